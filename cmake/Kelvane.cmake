@@ -1,0 +1,76 @@
+# Libraries, tests and benchmarks collect their sources from their folders, so
+# adding a class never means editing a build file.
+
+set(KELVANE_PCH_HEADERS
+    <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDebug> <QtCore/QDir>
+    <QtCore/QList> <QtCore/QMap> <QtCore/QMutex> <QtCore/QString>
+    <QtCore/QStringList> <QtCore/QUuid> <QtCore/QVector> <QtXml/QDomDocument>
+    <memory> <vector> <string> <functional>)
+
+function(kelvane_glob out)
+  set(files)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${folder}/*.cpp ${folder}/*.h)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# kelvane_library(<name> FOLDERS <folders under src/> LINKS <targets>)
+function(kelvane_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;LINKS" ${ARGN})
+  set(folders)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    list(APPEND folders ${PROJECT_SOURCE_DIR}/src/${folder})
+  endforeach()
+  kelvane_glob(sources ${folders})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(NOT sources)
+    # Header-only until its first class with a body arrives.
+    add_library(kelvane_${name} INTERFACE)
+    target_include_directories(kelvane_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(kelvane_${name} INTERFACE ${ARG_LINKS})
+    return()
+  endif()
+  kelvane_glob(sources ${folders})
+  add_library(kelvane_${name} STATIC ${sources})
+  target_include_directories(kelvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(kelvane_${name} PUBLIC ${ARG_LINKS})
+  target_precompile_headers(kelvane_${name} PRIVATE ${KELVANE_PCH_HEADERS})
+endfunction()
+
+# kelvane_tests(<library> FOLDERS <folders under tests/>): one GoogleTest
+# executable per library; every test case is its own ctest entry so ctest
+# runs them in parallel.
+function(kelvane_tests library)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  set(folders)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    list(APPEND folders ${PROJECT_SOURCE_DIR}/tests/${folder})
+  endforeach()
+  kelvane_glob(sources ${folders})
+  if(NOT sources)
+    return()
+  endif()
+  set(target kelvane_${library}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE kelvane_test_support kelvane_${library})
+  target_precompile_headers(${target} PRIVATE
+                            ${KELVANE_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  gtest_discover_tests(${target}
+                       DISCOVERY_MODE PRE_TEST
+                       DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
+endfunction()
+
+# kelvane_bench(<library>): one Google Benchmark executable per library.
+function(kelvane_bench library)
+  kelvane_glob(sources ${PROJECT_SOURCE_DIR}/bench/${library})
+  if(NOT sources)
+    return()
+  endif()
+  set(target kelvane_${library}_bench)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE kelvane_${library} benchmark::benchmark_main)
+endfunction()
