@@ -1,6 +1,7 @@
 #include "core/ZLocaleSettings.h"
 
 #include "core/LanguageCodes.h"
+#include "core/StringTable.h"
 #include "platform/locale/ILocaleSource.h"
 
 namespace {
@@ -9,6 +10,18 @@ constexpr int kMaxSeparatorLength = 3;
 constexpr int kPrimaryLanguageBits = 10;
 constexpr int kPrimaryLanguageMask = 0x3FF;
 constexpr int kSublanguageMask = 0x3F;
+
+// The language ids every interface language runs with.
+constexpr int kEnglishPrimaryLanguageId = 9;
+constexpr int kUnitedStatesSublanguageId = 1;
+
+// Ids of the locale's texts in the string table.
+constexpr int kDecimalSeparatorString = 4;
+constexpr int kHourMinuteSeparatorString = 6;
+constexpr int kMinuteSecondSeparatorString = 7;
+constexpr int kDateSeparatorString = 8;
+constexpr int kShortDatePatternString = 9;
+constexpr int k24HourClockString = 10;
 
 void ReadSeparator(const QString& answer, QString& field)
 {
@@ -60,6 +73,21 @@ void ZLocaleSettings::ResetFromSystem()
 {
     ReadSystemLocale();
     m_effective = m_system;
+}
+
+void ZLocaleSettings::ApplyStartupSettings(const QString& interfaceLanguageTag)
+{
+    ResetFromSystem();
+    SetUseLocalizedNames(true);
+    SetLanguage(GetLanguageAbbreviationForTag(interfaceLanguageTag), kEnglishPrimaryLanguageId,
+                kUnitedStatesSublanguageId);
+    SetShortDatePattern(StringTable::GetString(kShortDatePatternString));
+    SetDateSeparator(StringTable::GetString(kDateSeparatorString));
+    SetHourMinuteSeparator(StringTable::GetString(kHourMinuteSeparatorString));
+    SetMinuteSecondSeparator(StringTable::GetString(kMinuteSecondSeparatorString));
+    Set24HourClock(StringTable::GetString(k24HourClockString).toUpper() == QLatin1String("TRUE"));
+    if (StringTable::IsLoaded())
+        SetDecimalSeparator(StringTable::GetString(kDecimalSeparatorString));
 }
 
 QString ZLocaleSettings::GetDecimalSeparator() const

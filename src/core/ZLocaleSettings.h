@@ -21,6 +21,11 @@ public:
     void ReadSystemLocale();
     // ReadSystemLocale, then the effective record becomes the system record.
     void ResetFromSystem();
+    // The data engine's start-up order: the user's locale, localized names,
+    // the resource abbreviation of the interface language tag (with United
+    // States English ids whatever the tag), the date and time pieces of the
+    // string table and, once it is loaded, its decimal separator.
+    void ApplyStartupSettings(const QString& interfaceLanguageTag);
 
     QString GetDecimalSeparator() const;
     QString GetThousandsSeparator() const;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "core/LanguageCodes.h"
 #include "core/ZLocaleSettings.h"
 #include "platform/locale/QtLocaleSource.h"
 #include "platform/locale/SimulatedLocaleSource.h"
@@ -110,19 +109,33 @@ TEST(ZLocaleSettings, LatinDigitsReplaceAnEarlierNativeSet)
     EXPECT_TRUE(settings.GetNativeDigits().isEmpty());
 }
 
-TEST(ZLocaleSettings, InterfaceLanguageKeepsUnitedStatesIds)
+TEST(ZLocaleSettings, StartupTakesTheInterfaceLanguageWithUnitedStatesIds)
 {
-    for (const char* tag : {"de-DE", "ar-EG", "nb-NO"}) {
-        SCOPED_TRACE(tag);
+    const struct {
+        const char* tag;
+        const char* abbreviation;
+    } languages[] = {{"de-DE", "dex"}, {"ar-EG", "arx"}, {"nb-NO", "enu"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.tag);
         InstalledQtLocale installed(QLocale(QStringLiteral("fr_FR")));
         ZLocaleSettings settings;
-        settings.ResetFromSystem();
-        settings.SetLanguage(GetLanguageAbbreviationForTag(QLatin1String(tag)), 9, 1);
+        settings.SetUseLocalizedNames(false);
+        settings.SetShortDatePattern(QStringLiteral("dd_MM_yyyy"));
+        settings.Set24HourClock(true);
+
+        settings.ApplyStartupSettings(QLatin1String(language.tag));
         EXPECT_EQ(settings.GetLanguageId(), 0x0409);
-        EXPECT_EQ(settings.GetLanguageAbbreviation(),
-                  GetLanguageAbbreviationForTag(QLatin1String(tag)));
-        // Separators stay the user's.
+        EXPECT_EQ(settings.GetLanguageAbbreviation(), QLatin1String(language.abbreviation));
+        EXPECT_TRUE(settings.UsesLocalizedNames());
+        // The string table holds no texts: the date and time pieces end empty,
+        // and the separators stay the user's.
+        EXPECT_TRUE(settings.GetShortDatePattern().isEmpty());
+        EXPECT_TRUE(settings.GetDateSeparator().isEmpty());
+        EXPECT_TRUE(settings.GetHourMinuteSeparator().isEmpty());
+        EXPECT_TRUE(settings.GetMinuteSecondSeparator().isEmpty());
+        EXPECT_FALSE(settings.Uses24HourClock());
         EXPECT_EQ(settings.GetDecimalSeparator(), QStringLiteral(","));
+        EXPECT_EQ(settings.GetListSeparator(), QStringLiteral(";"));
     }
 }
 
