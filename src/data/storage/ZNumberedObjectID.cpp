@@ -117,6 +117,11 @@ void ZNumberedObjectID::LoadRegistry(const QDomElement& node)
         ForEachChildElement(nameSpaceElement, NameIDTag, [&inUse](const QDomElement& nameID) {
             inUse.append(static_cast<int>(nameID.attribute(ValueAttribute).toUInt()));
         });
+        // Create hands out the last entry + 1 and Reclaim inserts in order, so
+        // a list from a file that is unsorted or repeats a number would make
+        // them give out a number already in use.
+        std::sort(inUse.begin(), inUse.end());
+        inUse.erase(std::unique(inUse.begin(), inUse.end()), inUse.end());
     });
 }
 

@@ -53,7 +53,8 @@ public:
 
     // Replaces the registries by what the node holds: one "namespace" element
     // (attribute "name") per key with one "nameID" element (attribute "value")
-    // per number in use. Released numbers are not saved.
+    // per number in use. Released numbers are not saved. Loaded lists are
+    // sorted and rid of repeats, so new numbers stay unused.
     static void LoadRegistry(const QDomElement& node);
     static void SaveRegistry(QDomElement& node);
 

@@ -143,23 +143,40 @@ TEST_F(NumberedNames, RegistryXmlRoundTripKeepsNumbersInUseOnly)
     EXPECT_EQ(ZNumberedObjectID::NextNumber(Namespaces::Key::Run), 2);
 }
 
-TEST_F(NumberedNames, LoadRegistryReadsNumbersInDocumentOrder)
+TEST_F(NumberedNames, LoadRegistryReadsTheNamespacesOfTheExpectedTag)
 {
     QDomDocument document;
     ASSERT_TRUE(document.setContent(QStringLiteral(
         "<Names>"
-        "<namespace name=\"Run\"><nameID value=\"4\"/><nameID value=\"2\"/><note value=\"9\"/>"
+        "<namespace name=\"Run\"><nameID value=\"2\"/><note value=\"9\"/>"
         "<nameID value=\"5\"/></namespace>"
         "<other name=\"Trial\"><nameID value=\"1\"/></other>"
         "<namespace name=\"Page\"/>"
         "</Names>")));
     ZNumberedObjectID::LoadRegistry(document.documentElement());
-    EXPECT_EQ(ZNumberedObjectID::NumbersInUse("Run"), IDList({4, 2, 5}));
+    EXPECT_EQ(ZNumberedObjectID::NumbersInUse("Run"), IDList({2, 5}));
     EXPECT_EQ(ZNumberedObjectID::NumbersInUse("Page"), IDList());
     QDomDocument saved;
     QDomElement node = saved.createElement("Names");
     ZNumberedObjectID::SaveRegistry(node);
     EXPECT_EQ(node.elementsByTagName("namespace").count(), 2) << "Trial stood under another tag";
+}
+
+TEST_F(NumberedNames, RegistryWithUnsortedOrRepeatedNumbersStillHandsOutUnusedOnes)
+{
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<Names><namespace name=\"Run\">"
+        "<nameID value=\"7\"/><nameID value=\"2\"/><nameID value=\"7\"/><nameID value=\"3\"/>"
+        "</namespace></Names>")));
+    ZNumberedObjectID::LoadRegistry(document.documentElement());
+    EXPECT_EQ(ZNumberedObjectID::NumbersInUse("Run"), IDList({2, 3, 7}));
+
+    const ZNumberedObjectID created = ZNumberedObjectID::Create("Run");
+    EXPECT_EQ(created.GetNumber(), 8);
+    ZNumberedObjectID(QStringLiteral("Run"), 3).Release(true);
+    ZNumberedObjectID(QStringLiteral("Run"), 3).Reclaim();
+    EXPECT_EQ(ZNumberedObjectID::NumbersInUse("Run"), IDList({2, 3, 7, 8}));
 }
 
 struct NameCase {
