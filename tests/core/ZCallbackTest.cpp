@@ -4,9 +4,13 @@
 #include "core/ZCallback1V.h"
 #include "core/ZCallback1VRef.h"
 #include "core/ZCallbackLambda.h"
+#include "core/ZCallbackOut1.h"
+#include "core/ZCallbackWithOutput1.h"
 #include "core/ZConstP1RefStaticCallback.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
@@ -97,30 +101,50 @@ TEST(ZCallbackFamily, IsSameAsComparesObjectAndMember)
     }
 }
 
-// ZConstP1RefStaticCallback needs a result holder with Clone; an int wrapper
-// stands in, the real one (ZCallbackOut1) is tested with the completion callbacks.
-struct CloneableInt {
-    CloneableInt Clone() const { return *this; }
-    int value;
+using Reply = ZCallbackOut1<QString>;
+
+// A request handler's entry: it answers through the holder it was given.
+void Answer(const QString& request, Reply reply)
+{
+    reply.Invoke(request + " done");
+}
+void Ignore(const QString&, Reply) {}
+
+struct Replies {
+    void OnReply(QString text) { texts.append(text); }
+    QStringList texts;
 };
 
-void FreeA(const int&, CloneableInt) {}
-void FreeB(const int&, CloneableInt) {}
+TEST(ZCallbackFamily, StaticCallbackGivesEveryCallAFreshCloneOfItsReplyHolder)
+{
+    Replies replies;
+    using Static = ZConstP1RefStaticCallback<QString, Reply>;
+    Static answer(&Answer, "request",
+                  Reply(std::make_unique<ZCallbackWithOutput1<Replies, Replies, QString>>(&replies, &Replies::OnReply)));
+
+    answer.Invoke();
+    answer.Invoke();  // the stored holder kept its callback
+    EXPECT_EQ(replies.texts, (QStringList{"request done", "request done"}));
+
+    Static withoutReply(&Answer, "request", Reply());
+    withoutReply.Invoke();
+    EXPECT_EQ(replies.texts.size(), 2);
+}
 
 TEST(ZCallbackFamily, StaticCallbackMatchesItsFunctionOnly)
 {
-    using Static = ZConstP1RefStaticCallback<int, CloneableInt>;
-    Static a(&FreeA, 1, CloneableInt{0});
-    Static aAgain(&FreeA, 2, CloneableInt{0});
-    Static b(&FreeB, 1, CloneableInt{0});
+    using Static = ZConstP1RefStaticCallback<QString, Reply>;
+    Static answer(&Answer, "one", Reply());
+    Static answerAgain(&Answer, "two", Reply());
+    Static ignore(&Ignore, "one", Reply());
     Host host;
     ZCallback0<Host, Host> bump(&host, &Host::Bump);
 
-    EXPECT_TRUE(a.IsSameAs(aAgain));
-    EXPECT_FALSE(a.IsSameAs(b));
-    EXPECT_FALSE(a.IsSameAs(bump));
-    EXPECT_FALSE(bump.IsSameAs(a));
-    EXPECT_TRUE(a.Matches(&host, ZCallbackMemberKey::Of(&FreeA)));
+    EXPECT_TRUE(answer.IsSameAs(answerAgain));
+    EXPECT_FALSE(answer.IsSameAs(ignore));
+    EXPECT_FALSE(answer.IsSameAs(bump));
+    EXPECT_FALSE(bump.IsSameAs(answer));
+    EXPECT_TRUE(answer.Matches(&host, ZCallbackMemberKey::Of(&Answer)));
 }
 
 TEST(ZCallbackHolder, OwnsItsCallbackThroughMovesAndResets)
