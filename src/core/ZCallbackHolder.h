@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtCore/QMutex>
-
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -9,6 +7,8 @@
 // Move-only owner of one callback, guarded by its own mutex: moving, invoking,
 // replacing and deleting all take it, so a callback is never deleted while it
 // runs. I is the callback interface (ICallback, ICallbackWithOutput<T>, ...).
+// A standard mutex rather than QMutex: Qt 5 locks a QMutex inside the Qt
+// library, where ThreadSanitizer cannot see it.
 template <typename I>
 class ZCallbackHolder {
 public:
@@ -17,7 +17,7 @@ public:
 
     ZCallbackHolder(ZCallbackHolder&& other)
     {
-        QMutexLocker lock(&other.m_mutex);
+        std::scoped_lock lock(other.m_mutex);
         m_callback = std::move(other.m_callback);
     }
 
@@ -38,7 +38,7 @@ public:
 
     bool IsEmpty() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::scoped_lock lock(m_mutex);
         return !m_callback;
     }
 
@@ -46,7 +46,7 @@ public:
     template <typename... Args>
     void Invoke(Args&&... args)
     {
-        QMutexLocker lock(&m_mutex);
+        std::scoped_lock lock(m_mutex);
         if (m_callback)
             m_callback->Invoke(std::forward<Args>(args)...);
     }
@@ -54,7 +54,7 @@ public:
     // Installs another callback (or none); the old one is deleted under the lock.
     void Reset(std::unique_ptr<I> callback = nullptr)
     {
-        QMutexLocker lock(&m_mutex);
+        std::scoped_lock lock(m_mutex);
         m_callback = std::move(callback);
     }
 
@@ -63,11 +63,11 @@ protected:
     template <typename Action>
     auto WithCallback(Action&& action) const
     {
-        QMutexLocker lock(&m_mutex);
+        std::scoped_lock lock(m_mutex);
         return action(static_cast<const I*>(m_callback.get()));
     }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::unique_ptr<I> m_callback;
 };

@@ -6,10 +6,10 @@
 #include "core/ZCallback1VRef.h"
 #include "core/ZThreadMessenger.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QWaitCondition>
-
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -56,11 +56,10 @@ public:
         }
         // Held from before the post, so the delivery cannot finish before
         // this thread waits; the count guards against spurious wake-ups.
-        QMutexLocker lock(&m_mutex);
-        const quint64 ticket = ++m_postedCount;
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t ticket = ++m_postedCount;
         Post(result);
-        while (m_deliveredCount < ticket)
-            m_delivered.wait(&m_mutex);
+        m_delivered.wait(lock, [this, ticket] { return m_deliveredCount >= ticket; });
     }
 
     // Delivers to the same thread as this callback, wherever it is cloned.
@@ -93,10 +92,10 @@ private:
             InvokeTarget(result);
             return;
         }
-        QMutexLocker lock(&m_mutex);
+        std::scoped_lock lock(m_mutex);
         InvokeTarget(result);
         ++m_deliveredCount;
-        m_delivered.wakeAll();
+        m_delivered.notify_all();
     }
 
     void InvokeTarget(Result& result)
@@ -108,9 +107,10 @@ private:
     std::unique_ptr<Target> m_target;
     std::shared_ptr<ZThreadMessenger> m_messenger;
     const bool m_waitForDelivery;
-    QMutex m_mutex;
-    QWaitCondition m_delivered;
+    // Standard primitives, as in ZCallbackHolder, so ThreadSanitizer sees them.
+    std::mutex m_mutex;
+    std::condition_variable m_delivered;
     // Guarded by m_mutex; used by the waiting form only.
-    quint64 m_postedCount = 0;
-    quint64 m_deliveredCount = 0;
+    std::uint64_t m_postedCount = 0;
+    std::uint64_t m_deliveredCount = 0;
 };

@@ -9,7 +9,29 @@
 #include <exception>
 #include <memory>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace {
+
+// Qt's posted-event queue orders everything done before a post before the
+// event's handling, but it locks inside the Qt library, where ThreadSanitizer
+// cannot see it; these tell it about that order.
+void NoteHandOver([[maybe_unused]] void* queue)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(queue);
+#endif
+}
+
+void NoteTakeOver([[maybe_unused]] void* queue)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(queue);
+#endif
+}
 
 // Which queue runs on which thread. Written by Start and the destructor and
 // read from any thread, hence the lock.
@@ -103,6 +125,7 @@ _ThreadWithMessageQueueQT* _ThreadWithMessageQueueQT::FindForThread(QThread* thr
 
 bool _ThreadWithMessageQueueQT::event(QEvent* event)
 {
+    NoteTakeOver(this);
     const QEvent::Type type = event->type();
     if (type != CallbackEvent::Kind && type != QuitCallbackEvent::Kind)
         return QObject::event(event);
@@ -123,6 +146,7 @@ bool _ThreadWithMessageQueueQT::CheckStarted() const
 void _ThreadWithMessageQueueQT::Post(CallbackEvent* event)
 {
     // Qt's posted-event queue takes ownership and keeps the posting order.
+    NoteHandOver(this);
     QCoreApplication::postEvent(this, event, Qt::NormalEventPriority);
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 
@@ -15,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,35 +24,13 @@ using TestSupport::ProcessEventsUntil;
 
 const QString kNotStarted = QStringLiteral("WinThreadWithMessageQueue::PostWork: Error, thread not started");
 
-// What the work items did, in order, and on which thread.
-class WorkRecord {
+// Work items that note their label, in order, with the thread they ran on.
+class WorkRecord : public CoreTests::ThreadRecord<QString> {
 public:
     ZCallback Item(const QString& label)
     {
         return Work([this, label] { Add(label); });
     }
-    void Add(const QString& label)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_labels.append(label);
-        m_threads.append(QThread::currentThread());
-    }
-    QStringList Labels() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_labels;
-    }
-    QList<QThread*> Threads() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_threads;
-    }
-    bool HasCount(int count) const { return Labels().size() == count; }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_labels;
-    QList<QThread*> m_threads;
 };
 
 TEST(ThreadWithMessageQueue, PostingBeforeStartLogsEveryPostAndRunsNothing)
@@ -87,7 +65,7 @@ TEST_F(StartedQueue, RunsItemsOnItsThreadInPostingOrder)
     m_queue->PostWork(m_record.Item("third"));
 
     ASSERT_TRUE(ProcessEventsUntil([this] { return m_record.HasCount(3); }));
-    EXPECT_EQ(m_record.Labels(), (QStringList{"first", "second", "third"}));
+    EXPECT_EQ(m_record.Values(), (std::vector<QString>{"first", "second", "third"}));
     for (QThread* thread : m_record.Threads()) {
         EXPECT_EQ(thread, QueueThread());
         EXPECT_NE(thread, QThread::currentThread());
@@ -104,7 +82,7 @@ TEST_F(StartedQueue, QuitItemRunsLastAndLaterWorkIsDropped)
     EXPECT_EQ(late.Alive(), 0);  // destroyed at once, never queued
 
     ASSERT_TRUE(QueueThread()->wait(10000));
-    EXPECT_EQ(m_record.Labels(), (QStringList{"before 1", "before 2", "quit"}));
+    EXPECT_EQ(m_record.Values(), (std::vector<QString>{"before 1", "before 2", "quit"}));
     EXPECT_EQ(late.Runs(), 0);
 }
 

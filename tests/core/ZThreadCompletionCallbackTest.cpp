@@ -10,14 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QMutex>
-#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,9 +54,15 @@ public:
     // Holds the thread until Release; then it runs afterwards, if given.
     void Hold(std::function<void()> afterwards = {})
     {
-        m_held = true;
+        {
+            std::scoped_lock lock(m_gateMutex);
+            m_held = true;
+        }
         m_queue->PostWork(Work([this, afterwards] {
-            m_gate.acquire();
+            {
+                std::unique_lock lock(m_gateMutex);
+                m_gateOpened.wait(lock, [this] { return !m_held; });
+            }
             if (afterwards)
                 afterwards();
         }));
@@ -63,42 +70,20 @@ public:
 
     void Release()
     {
-        if (m_held.exchange(false))
-            m_gate.release();
+        std::scoped_lock lock(m_gateMutex);
+        m_held = false;
+        m_gateOpened.notify_all();
     }
 
 private:
-    QSemaphore m_gate;
-    std::atomic<bool> m_held{false};
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateOpened;
+    bool m_held = false;
     std::unique_ptr<WinThreadWithMessageQueue> m_queue = std::make_unique<WinThreadWithMessageQueue>();
 };
 
 // What reached the asking objects, kept apart from them so it outlives them.
-class Deliveries {
-public:
-    void Add(int value)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_values.append(value);
-        m_threads.append(QThread::currentThread());
-    }
-    QList<int> Values() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_values;
-    }
-    QList<QThread*> Threads() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_threads;
-    }
-    bool HasCount(int count) const { return Values().size() == count; }
-
-private:
-    mutable QMutex m_mutex;
-    QList<int> m_values;
-    QList<QThread*> m_threads;
-};
+using Deliveries = CoreTests::ThreadRecord<int>;
 
 // The object that asks a worker for results.
 class Asker {
@@ -154,12 +139,12 @@ TEST_F(CompletionCallback, ReturnsAtOnceAndDeliversInOrderOnTheAskingThread)
         m_callback->Invoke(2);
     });
     worker.join();  // returned while the asking thread was held
-    EXPECT_TRUE(m_deliveries.Values().isEmpty());
+    EXPECT_TRUE(m_deliveries.Values().empty());
 
     m_asking.Release();
     ASSERT_TRUE(ProcessEventsUntil([this] { return m_deliveries.HasCount(2); }));
-    EXPECT_EQ(m_deliveries.Values(), (QList<int>{1, 2}));
-    EXPECT_EQ(m_deliveries.Threads(), (QList<QThread*>{m_asking.Thread(), m_asking.Thread()}));
+    EXPECT_EQ(m_deliveries.Values(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(m_deliveries.Threads(), (std::vector<QThread*>{m_asking.Thread(), m_asking.Thread()}));
 }
 
 TEST_F(CompletionCallback, DeliveryAfterTheAskerWasDestroyedCallsNothing)
@@ -181,7 +166,43 @@ TEST_F(CompletionCallback, DeliveryAfterTheAskerWasDestroyedCallsNothing)
     m_asking.Release();
 
     m_asking.Run([] {});  // the delivery, queued earlier, has run by now
-    EXPECT_TRUE(m_deliveries.Values().isEmpty());
+    EXPECT_TRUE(m_deliveries.Values().empty());
+}
+
+// An asker whose handler ends the work, deleting the worker's callback from
+// inside the delivery that callback made.
+class EndingAsker {
+public:
+    EndingAsker(Deliveries& deliveries, ZGuardedCompletionCallback<int>& guard)
+        : m_deliveries(deliveries), m_guard(guard)
+    {
+    }
+    void OnResult(int value)
+    {
+        m_deliveries.Add(value);
+        m_guard.Reset();
+    }
+
+private:
+    Deliveries& m_deliveries;
+    ZGuardedCompletionCallback<int>& m_guard;
+};
+
+TEST_F(CompletionCallback, TargetMayDeleteTheCallbackThatDeliveredToIt)
+{
+    ZGuardedCompletionCallback<int> guard;
+    EndingAsker asker(m_deliveries, guard);
+    m_asking.Run([&] {
+        guard.Reset(std::make_unique<ZThreadCompletionCallback<int>>(
+            std::make_unique<ZCallbackWithOutput1<EndingAsker, EndingAsker, int>>(&asker, &EndingAsker::OnResult),
+            false));
+    });
+
+    guard.Invoke(4);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return m_deliveries.HasCount(1); }));
+    m_asking.Run([] {});
+    EXPECT_TRUE(guard.IsEmpty());
+    EXPECT_EQ(m_deliveries.Values(), std::vector<int>{4});
 }
 
 TEST_F(CompletionCallback, WaitingFormReturnsOnlyAfterTheTargetRanOnTheAskingThread)
@@ -191,7 +212,7 @@ TEST_F(CompletionCallback, WaitingFormReturnsOnlyAfterTheTargetRanOnTheAskingThr
 
     // As the request dispatcher does: the worker clones the callback, invokes
     // the clone and destroys it.
-    QList<int> seenWhenInvokeReturned;
+    std::vector<int> seenWhenInvokeReturned;
     std::thread worker([this, &seenWhenInvokeReturned] {
         std::unique_ptr<ICallbackWithOutput<int>> clone = m_callback->Clone();
         clone->Invoke(5);
@@ -203,8 +224,8 @@ TEST_F(CompletionCallback, WaitingFormReturnsOnlyAfterTheTargetRanOnTheAskingThr
     m_asking.Release();
     worker.join();
 
-    EXPECT_EQ(seenWhenInvokeReturned, QList<int>{5});
-    EXPECT_EQ(m_deliveries.Threads(), QList<QThread*>{m_asking.Thread()});
+    EXPECT_EQ(seenWhenInvokeReturned, std::vector<int>{5});
+    EXPECT_EQ(m_deliveries.Threads(), std::vector<QThread*>{m_asking.Thread()});
 }
 
 TEST_F(CompletionCallback, CloneMadeOnAnotherQueueThreadDeliversToTheCreator)
@@ -216,7 +237,7 @@ TEST_F(CompletionCallback, CloneMadeOnAnotherQueueThreadDeliversToTheCreator)
 
     clone->Invoke(3);
     ASSERT_TRUE(ProcessEventsUntil([this] { return m_deliveries.HasCount(1); }));
-    EXPECT_EQ(m_deliveries.Threads(), QList<QThread*>{m_asking.Thread()});
+    EXPECT_EQ(m_deliveries.Threads(), std::vector<QThread*>{m_asking.Thread()});
     m_asking.Run([&clone] { clone.reset(); });
 }
 
@@ -228,7 +249,7 @@ TEST(CompletionCallbackWithoutQueue, CallsTheTargetOnTheWorkerBeforeReturning)
     std::unique_ptr<ZThreadCompletionCallback<int>> callback = asker.MakeCallback(false);
 
     QThread* workerThread = nullptr;
-    QList<int> seenWhenInvokeReturned;
+    std::vector<int> seenWhenInvokeReturned;
     std::thread worker([&] {
         workerThread = QThread::currentThread();
         callback->Invoke(9);
@@ -236,8 +257,8 @@ TEST(CompletionCallbackWithoutQueue, CallsTheTargetOnTheWorkerBeforeReturning)
     });
     worker.join();
 
-    EXPECT_EQ(seenWhenInvokeReturned, QList<int>{9});
-    EXPECT_EQ(deliveries.Threads(), QList<QThread*>{workerThread});
+    EXPECT_EQ(seenWhenInvokeReturned, std::vector<int>{9});
+    EXPECT_EQ(deliveries.Threads(), std::vector<QThread*>{workerThread});
 }
 
 // A record the worker keeps changing after it reported.
