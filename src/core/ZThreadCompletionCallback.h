@@ -37,8 +37,9 @@ public:
 
     ~ZThreadCompletionCallback() override
     {
-        m_target.reset();
+        // Released first, so no delivery reaches the target once it goes.
         m_messenger->Release();
+        m_target.reset();
     }
 
     ZThreadCompletionCallback(const ZThreadCompletionCallback&) = delete;

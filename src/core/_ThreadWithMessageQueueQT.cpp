@@ -4,10 +4,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMap>
-#include <QtCore/QMutex>
 
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* address);
@@ -34,7 +34,8 @@ void NoteTakeOver([[maybe_unused]] void* queue)
 }
 
 // Which queue runs on which thread. Written by Start and the destructor and
-// read from any thread, hence the lock.
+// read from any thread, hence the lock (a standard one, which ThreadSanitizer
+// sees).
 class QueueRegistry {
 public:
     static QueueRegistry& Instance()
@@ -45,25 +46,25 @@ public:
 
     void Add(QThread* thread, _ThreadWithMessageQueueQT* queue)
     {
-        QMutexLocker lock(&m_mutex);
+        std::scoped_lock lock(m_mutex);
         m_queues.insert(thread, queue);
     }
 
     void Remove(QThread* thread, _ThreadWithMessageQueueQT* queue)
     {
-        QMutexLocker lock(&m_mutex);
+        std::scoped_lock lock(m_mutex);
         if (m_queues.value(thread) == queue)
             m_queues.remove(thread);
     }
 
     _ThreadWithMessageQueueQT* Find(QThread* thread) const
     {
-        QMutexLocker lock(&m_mutex);
+        std::scoped_lock lock(m_mutex);
         return m_queues.value(thread);
     }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QMap<QThread*, _ThreadWithMessageQueueQT*> m_queues;
 };
 

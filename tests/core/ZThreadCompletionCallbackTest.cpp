@@ -43,12 +43,12 @@ public:
     // Runs work on the thread and returns once it ran.
     void Run(std::function<void()> work)
     {
-        std::atomic<bool> done{false};
-        m_queue->PostWork(Work([&] {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_queue->PostWork(Work([work, done] {
             work();
-            done = true;
+            *done = true;
         }));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return done.load(); }));
+        ASSERT_TRUE(ProcessEventsUntil([done] { return done->load(); }));
     }
 
     // Holds the thread until Release; then it runs afterwards, if given.
