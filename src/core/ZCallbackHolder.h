@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QtCore/QMutex>
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+// Move-only owner of one callback, guarded by its own mutex: moving, invoking,
+// replacing and deleting all take it, so a callback is never deleted while it
+// runs. I is the callback interface (ICallback, ICallbackWithOutput<T>, ...).
+template <typename I>
+class ZCallbackHolder {
+public:
+    ZCallbackHolder() = default;
+    explicit ZCallbackHolder(std::unique_ptr<I> callback) : m_callback(std::move(callback)) {}
+
+    ZCallbackHolder(ZCallbackHolder&& other)
+    {
+        QMutexLocker lock(&other.m_mutex);
+        m_callback = std::move(other.m_callback);
+    }
+
+    // The callback held before is deleted; moving onto itself does nothing.
+    ZCallbackHolder& operator=(ZCallbackHolder&& other)
+    {
+        if (&other != this) {
+            std::scoped_lock lock(m_mutex, other.m_mutex);
+            m_callback = std::move(other.m_callback);
+        }
+        return *this;
+    }
+
+    ZCallbackHolder(const ZCallbackHolder&) = delete;
+    ZCallbackHolder& operator=(const ZCallbackHolder&) = delete;
+
+    ~ZCallbackHolder() { Reset(); }
+
+    bool IsEmpty() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return !m_callback;
+    }
+
+    // Runs the callback under the lock; does nothing when the holder is empty.
+    template <typename... Args>
+    void Invoke(Args&&... args)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_callback)
+            m_callback->Invoke(std::forward<Args>(args)...);
+    }
+
+    // Installs another callback (or none); the old one is deleted under the lock.
+    void Reset(std::unique_ptr<I> callback = nullptr)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_callback = std::move(callback);
+    }
+
+protected:
+    // Runs action with the held callback (null when empty) under the lock.
+    template <typename Action>
+    auto WithCallback(Action&& action) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return action(static_cast<const I*>(m_callback.get()));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::unique_ptr<I> m_callback;
+};
