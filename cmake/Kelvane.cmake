@@ -58,10 +58,15 @@ function(kelvane_tests library)
   target_link_libraries(${target} PRIVATE kelvane_test_support kelvane_${library})
   target_precompile_headers(${target} PRIVATE
                             ${KELVANE_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  set(environment)
+  if(KELVANE_SANITIZE STREQUAL "thread")
+    set(environment ENVIRONMENT
+        "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp halt_on_error=1")
+  endif()
   gtest_discover_tests(${target}
                        DISCOVERY_MODE PRE_TEST
                        DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES TIMEOUT 120 ${environment})
 endfunction()
 
 # kelvane_bench(<library>): one Google Benchmark executable per library.

@@ -24,13 +24,13 @@ void LogCapture::Handler(QtMsgType type, const QMessageLogContext&, const QStrin
     LogCapture* capture = g_active.load();
     if (capture == nullptr)
         return;
-    QMutexLocker lock(&capture->m_mutex);
+    std::lock_guard lock(capture->m_mutex);
     capture->m_entries.append({type, message});
 }
 
 QStringList LogCapture::Messages() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     QStringList messages;
     for (const Entry& entry : m_entries)
         messages.append(entry.message);
@@ -39,7 +39,7 @@ QStringList LogCapture::Messages() const
 
 QStringList LogCapture::Messages(QtMsgType type) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     QStringList messages;
     for (const Entry& entry : m_entries) {
         if (entry.type == type)
@@ -64,7 +64,7 @@ bool LogCapture::Contains(const QString& fragment) const
 
 void LogCapture::Clear()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_entries.clear();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
+
+#include <mutex>
 
 namespace TestSupport {
 
@@ -33,7 +34,8 @@ private:
     };
     static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
-    mutable QMutex m_mutex;
+    // A standard mutex, so ThreadSanitizer sees the ordering it gives.
+    mutable std::mutex m_mutex;
     QList<Entry> m_entries;
     QtMessageHandler m_previousHandler;
     LogCapture* m_outer;
