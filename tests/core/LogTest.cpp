@@ -143,7 +143,8 @@ TEST_F(LogFile, PathOutsideLatin1IsKept)
     qputenv("KELVANE_HOME", QFile::encodeName(home));
     StartLog(QStringLiteral("Kelvane"));
     qDebug("kept");
-    EXPECT_EQ(GetLogFilePath(), QDir::toNativeSeparators(home + QStringLiteral("/QUARVO Scientific/Kelvane/Kelvane.Log")));
+    EXPECT_EQ(GetLogFilePath(),
+              QDir::toNativeSeparators(home + QStringLiteral("/QUARVO Scientific/Kelvane/Kelvane.Log")));
     EXPECT_TRUE(ReadLog().endsWith(" Debug: kept\n"));
 }
 
@@ -183,7 +184,8 @@ TEST_F(LogFileDeathTest, WithoutAFileLinesGoToStandardError)
             qCritical("no log file");
             qFatal("still reported");
         },
-        testing::KilledBySignal(SIGABRT), "[0-9]{3}\\.[0-9]{3} [0-9]{4} Critical: no log file\n.* Fatal: still reported\n");
+        testing::KilledBySignal(SIGABRT),
+        "[0-9]{3}\\.[0-9]{3} [0-9]{4} Critical: no log file\n.* Fatal: still reported\n");
 }
 
 TEST(LogHexDump, SixteenBytesALineWithPrintableCharacters)

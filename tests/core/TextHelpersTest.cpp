@@ -10,6 +10,7 @@ TEST(SanitizeIdentifier, KeepsIdentifierCharactersAndReportsDrops)
         QString input, output;
         bool dropped;
     };
+    const QString subscripts = QStringLiteral("a") + QChar(0x1D62) + QChar(0x1D6A) + QChar(0x2094);
     const Case cases[] = {
         {QString(), QString(), false},
         {QStringLiteral("1abc"), QStringLiteral("abc"), true},
@@ -17,7 +18,7 @@ TEST(SanitizeIdentifier, KeepsIdentifierCharactersAndReportsDrops)
         {QStringLiteral("a_b.c9"), QStringLiteral("a_b.c9"), false},
         {QStringLiteral("_a"), QStringLiteral("a"), true},
         {QStringLiteral("a b-c"), QStringLiteral("abc"), true},
-        {QStringLiteral("a") + QChar(0x1D62) + QChar(0x1D6A) + QChar(0x2094), QStringLiteral("a") + QChar(0x1D62) + QChar(0x1D6A) + QChar(0x2094), false},
+        {subscripts, subscripts, false},
         {QStringLiteral("a") + QChar(0x2070) + QChar(0x00B2), QStringLiteral("a"), true},  // superscripts are not kept
         {QChar(0x2081) + QStringLiteral("a"), QStringLiteral("a"), true},  // a subscript may not lead
         {QString::fromUtf8("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xC3\xA9t\xC3\xA9"), false},
