@@ -203,9 +203,10 @@ public:
 
     // The text of a double by a formatter with default settings, mode 1 and
     // the decimals (clamped to 0..15): zero is "0", trailing fraction zeros
-    // can be trimmed, localeSign places the minus as the locale writes it and
-    // allowScientific lets very large and small values switch to scientific
-    // notation.
+    // can be trimmed, and allowScientific lets very large and small values
+    // switch to scientific notation. Native-digit text carries a trailing
+    // minus unless localeSign puts it in front; in right-to-left Latin text
+    // localeSign keeps the minus left of the digits.
     static QString FormatDouble(double value, bool trimTrailingZeros, int32_t decimals, bool localeSign,
                                 bool allowScientific);
 

@@ -103,7 +103,9 @@ public:
     void Digits(double& mantissa, int32_t count)
     {
         for (int32_t i = 0; i < count; ++i) {
-            const int digit = std::clamp(static_cast<int>(mantissa), 0, 9);
+            // Clamped before the conversion, which a mantissa at or above 10
+            // would otherwise leave undefined.
+            const int digit = static_cast<int>(std::clamp(mantissa, 0.0, 9.0));
             m_characters.append(QLatin1Char(static_cast<char>('0' + digit)));
             m_nonZeroWritten = m_nonZeroWritten || digit != 0;
             mantissa = (mantissa - digit) * 10.0;

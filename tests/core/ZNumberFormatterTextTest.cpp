@@ -122,6 +122,10 @@ TEST_F(NumberText, RoundingAndSwitchingEdges)
         {"unknown modes switch too", 1e9, 9, nullptr, "1.00x10⁹"},
         {"switch from mode 1 keeps the decimals", 1e-5, 1, decimals(4), "1.0000x10⁻⁵"},
         {"SN switch off", 1e9, 1, [](ZNumberFormatter& f) { f.SetSNThresholdAllowed(false); }, "1000000000.00"},
+        {"SN switch off for tiny values", 1e-300, 1, [](ZNumberFormatter& f) { f.SetSNThresholdAllowed(false); },
+         "0.00"},
+        {"SN switch off in mode 2", 1.5e-6, 2, [](ZNumberFormatter& f) { f.SetSNThresholdAllowed(false); },
+         "0.00000150"},
     };
     for (const StyledCase& c : cases) {
         SCOPED_TRACE(c.name);
