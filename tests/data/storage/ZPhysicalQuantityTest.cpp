@@ -79,32 +79,4 @@ TEST(ZPhysicalQuantity, XmlRoundTripOfEveryQuantityType)
     ExpectXmlRoundTrip(SamplingRate(1.23456789, UnitIds::Hertz));
 }
 
-TEST(ZDuration, ConvertsOnlyThroughSeconds)
-{
-    const struct {
-        double value;
-        int from;
-        int to;
-        bool converts;
-        double expected;
-    } cases[] = {
-        {1500, UnitIds::Milliseconds, UnitIds::Seconds, true, 1.5},
-        {2, UnitIds::Seconds, UnitIds::Microseconds, true, 2e6},
-        {90, UnitIds::Seconds, UnitIds::Minutes, true, 1.5},
-        {2, UnitIds::Hours, UnitIds::Seconds, true, 7200},
-        {5, UnitIds::Seconds, UnitIds::Seconds, true, 5},
-        {5, UnitIds::Milliseconds, UnitIds::Milliseconds, false, 5},
-        {5, UnitIds::Milliseconds, UnitIds::Microseconds, false, 5},
-        {1, UnitIds::Days, UnitIds::Seconds, false, 1},
-        {2, UnitIds::Seconds, UnitIds::Hertz, false, 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " from " << c.from << " to " << c.to);
-        ZDuration duration(c.value, c.from);
-        EXPECT_EQ(duration.ConvertToUnit(c.to), c.converts);
-        EXPECT_DOUBLE_EQ(duration.ToDouble(), c.expected);
-        EXPECT_EQ(duration.GetUnit(), c.converts ? c.to : c.from);
-    }
-}
-
 }  // namespace

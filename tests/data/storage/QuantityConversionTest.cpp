@@ -5,6 +5,7 @@
 
 #include "data/storage/SamplingRate.h"
 #include "data/storage/UnitIds.h"
+#include "data/storage/ZDuration.h"
 
 namespace {
 
@@ -13,15 +14,29 @@ using namespace UnitIds;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
+struct ConversionCase {
+    double value;
+    int from;
+    int to;
+    bool converts;
+    double expected;
+};
+
+template <typename Quantity, std::size_t Count>
+void ExpectConversions(const ConversionCase (&cases)[Count])
+{
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " from " << c.from << " to " << c.to);
+        Quantity quantity(c.value, c.from);
+        EXPECT_EQ(quantity.ConvertToUnit(c.to), c.converts);
+        EXPECT_DOUBLE_EQ(quantity.ToDouble(), c.expected);
+        EXPECT_EQ(quantity.GetUnit(), c.converts ? c.to : c.from);
+    }
+}
+
 TEST(SamplingRate, ConvertsBetweenPeriodsAndFrequencies)
 {
-    const struct {
-        double value;
-        int from;
-        int to;
-        bool converts;
-        double expected;
-    } cases[] = {
+    const ConversionCase cases[] = {
         {1000, Hertz, Microseconds, true, 1000},
         {250, Microseconds, Hertz, true, 4000},
         {2, Hertz, Seconds, true, 0.5},
@@ -42,13 +57,23 @@ TEST(SamplingRate, ConvertsBetweenPeriodsAndFrequencies)
         {1, Minutes, Hertz, false, 1},
         {1, Unitless, Seconds, false, 1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " from " << c.from << " to " << c.to);
-        SamplingRate rate(c.value, c.from);
-        EXPECT_EQ(rate.ConvertToUnit(c.to), c.converts);
-        EXPECT_DOUBLE_EQ(rate.ToDouble(), c.expected);
-        EXPECT_EQ(rate.GetUnit(), c.converts ? c.to : c.from);
-    }
+    ExpectConversions<SamplingRate>(cases);
+}
+
+TEST(ZDuration, ConvertsOnlyThroughSeconds)
+{
+    const ConversionCase cases[] = {
+        {1500, Milliseconds, Seconds, true, 1.5},
+        {2, Seconds, Microseconds, true, 2e6},
+        {90, Seconds, Minutes, true, 1.5},
+        {2, Hours, Seconds, true, 7200},
+        {5, Seconds, Seconds, true, 5},
+        {5, Milliseconds, Milliseconds, false, 5},
+        {5, Milliseconds, Microseconds, false, 5},
+        {1, Days, Seconds, false, 1},
+        {2, Seconds, Hertz, false, 2},
+    };
+    ExpectConversions<ZDuration>(cases);
 }
 
 TEST(SamplingRate, ConversionMakesAFreshRealValue)
