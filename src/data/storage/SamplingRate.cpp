@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/NumberHelpers.h"
 #include "data/storage/UnitIds.h"
 
 using namespace UnitIds;
@@ -72,6 +73,12 @@ QString SamplingRate::ToDebugString() const
 double SamplingRate::PeriodInSeconds(const SamplingRate& rate)
 {
     return rate.ToSeconds().ToDouble();
+}
+
+bool operator==(const SamplingRate& a, const SamplingRate& b)
+{
+    return CompareWithTolerance(SamplingRate::PeriodInSeconds(a), SamplingRate::PeriodInSeconds(b),
+                                std::numeric_limits<double>::epsilon()) == 0;
 }
 
 bool operator>(const SamplingRate& a, const SamplingRate& b)

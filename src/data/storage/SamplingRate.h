@@ -27,7 +27,9 @@ public:
     QString ToDebugString() const override;
 
     // Compared through the periods in seconds; a rate that cannot be
-    // converted is compared with its own number. NaN makes both false.
+    // converted is compared with its own number. Equal within one double
+    // epsilon; NaN makes every comparison false.
+    friend bool operator==(const SamplingRate& a, const SamplingRate& b);
     friend bool operator>(const SamplingRate& a, const SamplingRate& b);
     friend bool operator>=(const SamplingRate& a, const SamplingRate& b);
 

@@ -118,24 +118,29 @@ TEST(SamplingRate, CopiesInHertzAndSeconds)
     EXPECT_EQ(rate.GetUnit(), Microseconds);
 }
 
-TEST(SamplingRate, OrderedComparisonsAreThroughPeriods)
+TEST(SamplingRate, ComparisonsAreThroughPeriods)
 {
     const struct {
         SamplingRate a;
         SamplingRate b;
+        bool equal;
         bool greater;
         bool greaterOrEqual;
     } cases[] = {
-        {{1.0, Hertz}, {10.0, Hertz}, true, true},  // periods 1 s and 0.1 s
-        {{10.0, Hertz}, {1.0, Hertz}, false, false},
-        {{2.0, Hertz}, {0.5, Seconds}, false, true},
-        {{2.0, Minutes}, {100.0, Seconds}, true, true},  // minutes reach seconds
-        {{1.0, Seconds}, {1.0, KiloHertz}, true, true},
-        {{NaN, Seconds}, {1.0, Seconds}, false, false},
-        {{1.0, Seconds}, {NaN, Hertz}, false, false},
+        {{1.0, Hertz}, {10.0, Hertz}, false, true, true},  // periods 1 s and 0.1 s
+        {{10.0, Hertz}, {1.0, Hertz}, false, false, false},
+        {{2.0, Hertz}, {0.5, Seconds}, true, false, true},
+        {{250.0, Microseconds}, {4.0, KiloHertz}, true, false, true},
+        {{1.0, Hertz}, {1.0 + 1e-15, Hertz}, false, true, true},  // beyond one epsilon
+        {{2.0, Minutes}, {100.0, Seconds}, false, true, true},     // minutes reach seconds
+        {{1.0, Seconds}, {1.0, KiloHertz}, false, true, true},
+        {{NaN, Seconds}, {1.0, Seconds}, false, false, false},
+        {{1.0, Seconds}, {NaN, Hertz}, false, false, false},
+        {{NaN, Seconds}, {NaN, Seconds}, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a.ToDebugString().toStdString() << " vs " << c.b.ToDebugString().toStdString());
+        EXPECT_EQ(c.a == c.b, c.equal);
         EXPECT_EQ(c.a > c.b, c.greater);
         EXPECT_EQ(c.a >= c.b, c.greaterOrEqual);
     }
