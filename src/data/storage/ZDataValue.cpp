@@ -40,16 +40,6 @@ void ZDataValue::Clear()
     *this = ZDataValue();
 }
 
-bool ZDataValue::IsValid() const
-{
-    return IsPresentReal() && (m_attributes & InvalidMask) == 0 && !std::isnan(m_value);
-}
-
-double ZDataValue::ToDouble() const
-{
-    return IsImaginary() ? NaN : m_value;
-}
-
 quint32 ZDataValue::CombineAttributes(quint32 a, quint32 b)
 {
     return (a | b) & ~KindMask;

@@ -3,6 +3,8 @@
 #include <QtCore/QtGlobal>
 
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 class QDomElement;
@@ -61,9 +63,9 @@ public:
     double GetStoredValue() const { return m_value; }
 
     // Present, not imaginary, no invalid bit and not NaN.
-    bool IsValid() const;
+    bool IsValid() const { return IsPresentReal() && (m_attributes & InvalidMask) == 0 && !std::isnan(m_value); }
     // NaN for an imaginary value, else the stored number (also when empty).
-    double ToDouble() const;
+    double ToDouble() const { return IsImaginary() ? std::numeric_limits<double>::quiet_NaN() : m_value; }
 
     // (a OR b) without a kind.
     static quint32 CombineAttributes(quint32 a, quint32 b);
