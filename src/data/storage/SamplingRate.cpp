@@ -2,10 +2,13 @@
 
 #include <QtCore/QTextStream>
 
+#include <cmath>
 #include <limits>
 
 #include "core/NumberHelpers.h"
+#include "core/ZNumberFormatter.h"
 #include "data/storage/UnitIds.h"
+#include "hardware/manager/IHWResourceInfo.h"
 
 using namespace UnitIds;
 
@@ -61,6 +64,36 @@ SamplingRate SamplingRate::ToSeconds() const
     SamplingRate copy(*this);
     copy.ConvertToUnit(Seconds);
     return copy;
+}
+
+int SamplingRate::DisplayUnitForPeriod(double seconds)
+{
+    if (std::isnan(seconds))
+        return Seconds;
+    if (seconds <= 1) {
+        if (seconds > 0.001)
+            return Hertz;
+        if (seconds > 1e-6)
+            return KiloHertz;
+        return seconds > 1e-9 ? MegaHertz : GigaHertz;
+    }
+    if (seconds <= 60)
+        return Seconds;
+    if (seconds < 3600)
+        return Minutes;
+    return seconds < 86400 ? Hours : Days;
+}
+
+QString SamplingRate::ToDisplayString(const SamplingRate& rate, int outputMode, int digits)
+{
+    // The rate table reaches every display unit from seconds, whatever unit
+    // the rate itself is in.
+    SamplingRate shown = rate.ToSeconds();
+    const int unit = DisplayUnitForPeriod(shown.ToDouble());
+    shown.ConvertToUnit(unit);
+    const double number = shown.ToDouble();
+    ZNumberFormatter formatter(number, outputMode, digits);
+    return QStringLiteral("%1 %2").arg(formatter.GetText(number), IHWResourceInfo::UnitDisplayName(unit));
 }
 
 QString SamplingRate::ToDebugString() const

@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "core/NumberHelpers.h"
+#include "core/ZNumberFormatter.h"
 #include "core/XmlAttributes.h"
+#include "data/storage/ZStringDataValue.h"
 
 namespace {
 
@@ -26,6 +28,16 @@ ZDataValue::ZDataValue(double value)
 ZDataValue::ZDataValue(quint32 attributes, double value)
     : m_attributes((attributes & ~KindMask) | KindReal), m_value(value)
 {
+}
+
+ZDataValue::ZDataValue(const ZStringDataValue& text)
+{
+    if (!text.IsPresent() || text.GetText().trimmed().isEmpty())
+        return;
+    bool error = false;
+    const double number = ZNumberFormatter::ParseNumberLocal(text.GetText(), &error);
+    if (!error)
+        *this = ZDataValue(text.GetAttributes(), number);
 }
 
 ZDataValue& ZDataValue::operator=(double value)

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 class QDomElement;
+class ZStringDataValue;
 
 // The value type of the data library: a 32-bit attribute word and a double,
 // copied by value. Bits 0-7 of the word are the kind, bits 8-31 flags that
@@ -47,6 +48,10 @@ public:
     explicit ZDataValue(double value);
     // The flags of attributes with the kind set to real.
     ZDataValue(quint32 attributes, double value);
+    // Empty unless the text parses as a number with the current decimal
+    // separator; then that number, real, with the text value's flags. A text
+    // without any character but blanks reads as empty, not as 0.
+    explicit ZDataValue(const ZStringDataValue& text);
 
     // Value x, kind real, flags kept.
     ZDataValue& operator=(double value);

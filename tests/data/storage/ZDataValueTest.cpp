@@ -22,8 +22,7 @@ constexpr quint32 Bad = 0x10000000;
 
 ZDataValue Make(quint32 attributes, double value)
 {
-    ZDataValue v;
-    v.SetWithAttributes(value, 0);
+    ZDataValue v(value);
     v.SetAttributes(attributes);
     return v;
 }
