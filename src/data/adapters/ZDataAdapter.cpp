@@ -305,6 +305,11 @@ void ZDataAdapter::SetSettingValue1(QVariant) {}
 void ZDataAdapter::SetSettingValue2(QVariant) {}
 void ZDataAdapter::SetSettingValue3(QVariant) {}
 
+QString ZDataAdapter::GetDebugText() const
+{
+    return {};
+}
+
 ZAdapterSettings ZDataAdapter::MakeSettings(QVariant first, QVariant second, QVariant third) const
 {
     ZAdapterSettings settings;

@@ -106,6 +106,9 @@ public:
     virtual void SetSettingValue1(QVariant value);
     virtual void SetSettingValue2(QVariant value);
     virtual void SetSettingValue3(QVariant value);
+    // What the bundle's diagnostic dump shows of the adapter; empty for the
+    // kinds that show nothing.
+    virtual QString GetDebugText() const;
 
     // ---- The chain. ----
     // Inserts the adapter above this one, or below, where its rank places
