@@ -46,8 +46,7 @@ ZDataResultCode FakeSourceAdapter::GetDependentValue(unsigned index, ZDataValue&
 ZDataResultCode FakeSourceAdapter::GetDependentValues(unsigned first, unsigned& count,
                                                       QVector<ZDataValue>& values) const
 {
-    ++blockReads;
-    blockReadStarts.append(first);
+    blockReads.append({first, count});
     values.clear();
     if (failWith != Code::NoError) {
         count = 0;
@@ -214,6 +213,15 @@ ZDataResultCode FakeSourceAdapter::SetPoints(unsigned start, const QVector<ZData
 ZDataResultCode FakeSourceAdapter::SetDependentValues(unsigned start, const QVector<ZDataValue>& values)
 {
     return Receive(QStringLiteral("SetDependentValues"), start, {}, values);
+}
+
+ZDataResultCode BlockingSourceAdapter::GetDependentValue(unsigned index, ZDataValue& value) const
+{
+    if (blocking) {
+        entered.release();
+        release.acquire();
+    }
+    return FakeSourceAdapter::GetDependentValue(index, value);
 }
 
 void FakeSourceAdapter::RaiseChange(qint32 first, qint32 last, qint32 kind, bool rebuild)

@@ -4,8 +4,12 @@
 #include "data/adapters/ZDataAdapterTypes.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QSemaphore>
 #include <QtCore/QString>
 #include <QtCore/QVector>
+
+#include <atomic>
 
 namespace AdapterTests {
 
@@ -71,14 +75,29 @@ public:
     unsigned committed = ~0u;  // all values when above the count
     ZDataResultCode failWith = ZDataResultCode::NoError;
     double transformAddend = 0.0;
-    mutable int blockReads = 0;
-    mutable QVector<unsigned> blockReadStarts;
+    // The first row and count of every block read asked.
+    mutable QVector<QPair<unsigned, unsigned>> blockReads;
     mutable ZDataValue lastSearched;
     QList<ReceivedEdit> edits;
 
 private:
     ZDataResultCode Receive(const QString& operation, unsigned index, const QVector<ZDataValue>& independent,
                             const QVector<ZDataValue>& values, const ZStringDataValue& text = {});
+};
+
+// A source whose single-value reads stop, while blocking is set, until the
+// test releases them: a read on another thread then holds the locks of the
+// adapters below for as long as the test wants.
+class BlockingSourceAdapter : public FakeSourceAdapter {
+public:
+    using FakeSourceAdapter::FakeSourceAdapter;
+
+    ZDataResultCode GetDependentValue(unsigned index, ZDataValue& value) const override;
+
+    std::atomic<bool> blocking{false};
+    // Released once by every read that stops; the test releases it to let the read go on.
+    mutable QSemaphore entered;
+    mutable QSemaphore release;
 };
 
 // The number as a real value.
