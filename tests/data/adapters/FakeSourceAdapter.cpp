@@ -70,6 +70,17 @@ ZDataResultCode FakeSourceAdapter::GetDependentValueText(unsigned index, ZString
     return code;
 }
 
+ZDataResultCode FakeSourceAdapter::GetDependentValueTexts(unsigned first, unsigned& count,
+                                                          QVector<ZStringDataValue>& texts) const
+{
+    QVector<ZDataValue> values;
+    const Code code = GetDependentValues(first, count, values);
+    texts.clear();
+    for (const ZDataValue& value : values)
+        texts.append(ZStringDataValue(value));
+    return code;
+}
+
 ZDataResultCode FakeSourceAdapter::FindIndexForValue(const ZDataValue& independent, unsigned& index,
                                                      ZDataValue& value) const
 {

@@ -37,6 +37,8 @@ public:
     ZDataResultCode GetDependentValue(unsigned index, ZDataValue& value) const override;
     ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override;
     ZDataResultCode GetDependentValueText(unsigned index, ZStringDataValue& text) const override;
+    ZDataResultCode GetDependentValueTexts(unsigned first, unsigned& count,
+                                           QVector<ZStringDataValue>& texts) const override;
     ZDataResultCode FindIndexForValue(const ZDataValue& independent, unsigned& index,
                                       ZDataValue& dependent) const override;
     ZDataResultCode GetLastDependentValue(ZDataValue& value) const override;
