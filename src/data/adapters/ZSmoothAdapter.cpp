@@ -74,13 +74,51 @@ ZDataResultCode ZSmoothAdapter::GetDependentValues(unsigned first, unsigned& cou
     if (code != ZDataResultCode::NoError)
         return code;
     m_filter.FitToCount(total);
-    ZDataResultCode lastFailure = ZDataResultCode::NoError;
-    for (int i = 0; i < values.size(); ++i) {
-        const ZDataResultCode fill = SmoothAt(first + static_cast<unsigned>(i), total, values[i]);
-        if (fill != ZDataResultCode::NoError)
-            lastFailure = fill;
+    return SmoothBlock(first, total, values);
+}
+
+ZDataResultCode ZSmoothAdapter::SmoothBlock(unsigned first, unsigned count, QVector<ZDataValue>& values) const
+{
+    if (values.isEmpty())
+        return ZDataResultCode::NoError;
+    const unsigned last = first + static_cast<unsigned>(values.size()) - 1;
+    int before = 0;
+    int after = 0;
+    int unused = 0;
+    // Window starts and ends only grow with the row.
+    if (!m_filter.GetWindowAt(first, count, before, unused) || !m_filter.GetWindowAt(last, count, unused, after))
+        return ZDataResultCode::NoError;
+    const unsigned spanFirst = first - static_cast<unsigned>(before);
+    m_span.clear();
+    ZDataResultCode code = AppendRows(spanFirst, static_cast<unsigned>(before));
+    if (code != ZDataResultCode::NoError)
+        return code;
+    m_span.append(values);
+    code = AppendRows(last + 1, static_cast<unsigned>(after));
+    if (code != ZDataResultCode::NoError)
+        return code;
+
+    for (unsigned row = first; row <= last; ++row) {
+        int left = 0;
+        int right = 0;
+        m_filter.GetWindowAt(row, count, left, right);
+        const int start = static_cast<int>(row - spanFirst) - left;
+        const int places = left + right + 1;
+        // Rows the upstream did not deliver keep their raw values.
+        if (start + places <= m_span.size())
+            values[static_cast<int>(row - first)] = m_filter.SmoothAt(row, left, right, m_span.constData() + start, places);
     }
-    return lastFailure;
+    return ZDataResultCode::NoError;
+}
+
+ZDataResultCode ZSmoothAdapter::AppendRows(unsigned first, unsigned count) const
+{
+    if (count == 0)
+        return ZDataResultCode::NoError;
+    const ZDataResultCode code = ZDataAdapter::GetDependentValues(first, count, m_read);
+    if (code == ZDataResultCode::NoError)
+        m_span.append(m_read);
+    return code;
 }
 
 ZDataResultCode ZSmoothAdapter::SmoothAt(unsigned row, unsigned count, ZDataValue& value) const

@@ -55,12 +55,20 @@ private:
     ZDataResultCode SmoothAt(unsigned row, unsigned count, ZDataValue& value) const;
     // Reads the rows first..last into the window, reusing what it holds.
     ZDataResultCode FillWindow(int first, int last) const;
+    // Smooths a block read from first in place, the lock held: the rows
+    // that the windows of the block reach beyond it are read once, so the
+    // block's rows are not read again one by one.
+    ZDataResultCode SmoothBlock(unsigned first, unsigned count, QVector<ZDataValue>& values) const;
+    // Appends the upstream rows first..first+count-1 to the span.
+    ZDataResultCode AppendRows(unsigned first, unsigned count) const;
 
     unsigned m_points = 5;
     unsigned m_halfWidth = 2;
     mutable std::mutex m_lock;
     mutable SmoothingFilter m_filter;
     mutable SmoothingValueWindow m_window;
-    // The rows read into the window, kept so that reading allocates once.
+    // The rows read into the window, and the rows of a block's windows,
+    // kept so that reading allocates once.
     mutable QVector<ZDataValue> m_read;
+    mutable QVector<ZDataValue> m_span;
 };

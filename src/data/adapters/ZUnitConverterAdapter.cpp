@@ -39,7 +39,7 @@ ZDataResultCode ZUnitConverterAdapter::GetDependentValues(unsigned first, unsign
                                                           QVector<ZDataValue>& values) const
 {
     const ZDataResultCode code = ZDataAdapter::GetDependentValues(first, count, values);
-    if (code == ZDataResultCode::NoError) {
+    if (code == ZDataResultCode::NoError && !m_converter.IsIdentity()) {
         for (ZDataValue& value : values)
             m_converter.ConvertFromBaseUnit(value);
     }

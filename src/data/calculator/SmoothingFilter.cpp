@@ -83,13 +83,18 @@ bool SmoothingFilter::GetWindowAt(unsigned row, unsigned count, int& left, int& 
     return true;
 }
 
-ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const QVector<ZDataValue>& values)
+ZDataValue SmoothingFilter::SmoothAt(unsigned row, int left, int right, const QVector<ZDataValue>& values)
+{
+    return SmoothAt(row, left, right, values.constData(), values.size());
+}
+
+ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const ZDataValue* window, int count)
 {
     ZDataValue result(0.0);
     if (left < 0 || right < 0)
         return result;
     const int places = left + right + 1;
-    if (places != values.size() || places > m_oddPoints)
+    if (places != count || places > m_oddPoints)
         return result;
 
     std::span<const double> weights = CentreWeights();
@@ -97,16 +102,24 @@ ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const QVecto
         ComputeSmoothingCoefficients(ShiftedWeights(), m_points, left, right);
         weights = ShiftedWeights();
     }
-    const ZDataValue& centre = values[left];
-    result = centre * WeightAt(weights, places, 0);
+    // What ZDataValue arithmetic gives, without a call per term: one empty
+    // or imaginary value empties the result, and the flags of all values,
+    // kept only where the centre has them, are the centre's.
+    for (int i = 0; i < places; ++i) {
+        if (!window[i].IsPresent() || window[i].IsImaginary())
+            return ZDataValue();
+    }
+    // In the wrap-around order the weight of offset -i is at i + 1, that of
+    // offset i at places - i + 1 (WeightAt without its modulo).
+    const ZDataValue* centre = window + left;
+    double sum = centre->GetStoredValue() * weights[1];
     for (int i = 1; i <= std::max(left, right); ++i) {
         if (i <= left)
-            result += values[left - i] * WeightAt(weights, places, -i);
+            sum += centre[-i].GetStoredValue() * weights[static_cast<std::size_t>(i) + 1];
         if (i <= right)
-            result += values[left + i] * WeightAt(weights, places, i);
+            sum += centre[i].GetStoredValue() * weights[static_cast<std::size_t>(places - i) + 1];
     }
-    result.SetAttributes(result.GetAttributes() & (ZDataValue::KindMask | centre.GetFlags()));
-    return result;
+    return ZDataValue(centre->GetFlags(), sum);
 }
 
 double SmoothingFilter::GetCentreWeight(int offset) const

@@ -43,6 +43,9 @@ public:
     // the window gives an empty result; the result keeps only the flags that
     // the centre value carries.
     ZDataValue SmoothAt(unsigned row, int left, int right, const QVector<ZDataValue>& values);
+    // The same over count values from window on, for callers that keep the
+    // rows of many windows in one buffer.
+    ZDataValue SmoothAt(unsigned row, int left, int right, const ZDataValue* window, int count);
 
     int GetMaxPoints() const { return m_maxPoints; }
     int GetPoints() const { return m_points; }

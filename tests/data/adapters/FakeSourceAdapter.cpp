@@ -6,9 +6,9 @@ namespace AdapterTests {
 
 using Code = ZDataResultCode;
 
-ZDataValue Number(double value)
+ZDataValue Number(double value, quint32 flags)
 {
-    return ZDataValue(value);
+    return ZDataValue(flags, value);
 }
 
 FakeSourceAdapter::FakeSourceAdapter(const QVector<double>& values) : ZDataAdapter(ZDataAdapterRank::Source)

@@ -102,7 +102,7 @@ public:
     mutable QSemaphore release;
 };
 
-// The number as a real value.
-ZDataValue Number(double value);
+// The number as a real value, with flags when given.
+ZDataValue Number(double value, quint32 flags = 0);
 
 }  // namespace AdapterTests

@@ -134,13 +134,27 @@ TEST(ZDataAdapterChain, AddDownstreamInsideTheChainFollowsTheRanks)
     middle.RemoveFromChain();
 }
 
-TEST(ZDataAdapterChain, RemovingTheMiddleJoinsItsNeighbours)
-{
+// A source, a middle link of type 1003 and a bottom link of type 1004.
+class ThreeLinks : public ::testing::Test {
+protected:
+    ThreeLinks() : top({1.5, 2.5, 3.5})
+    {
+        middle.SetUpstream(&top);
+        bottom.SetUpstream(&middle);
+    }
+    ~ThreeLinks() override
+    {
+        bottom.RemoveFromChain();
+        middle.RemoveFromChain();
+    }
+
     FakeSourceAdapter top;
-    PlainAdapter middle(10);
-    PlainAdapter bottom(20);
-    middle.SetUpstream(&top);
-    bottom.SetUpstream(&middle);
+    PlainAdapter middle{10, 1003};
+    PlainAdapter bottom{20, 1004};
+};
+
+TEST_F(ThreeLinks, RemovingTheMiddleJoinsItsNeighbours)
+{
     ChangeRecorder heard(bottom);
 
     middle.RemoveFromChain();
@@ -180,14 +194,8 @@ TEST(ZDataAdapterChain, DestroyingALinkedAdapterUnlinksItsDownstream)
     EXPECT_EQ(bottom.GetDependentValue(0, value), Code::NoDataConnection);
 }
 
-TEST(ZDataAdapterChain, FindsAdaptersByTypeAndTheEndsOfTheChain)
+TEST_F(ThreeLinks, FindsAdaptersByTypeAndTheEndsOfTheChain)
 {
-    FakeSourceAdapter top;
-    PlainAdapter middle(10, 1003);
-    PlainAdapter bottom(20, 1004);
-    middle.SetUpstream(&top);
-    bottom.SetUpstream(&middle);
-
     EXPECT_EQ(bottom.FindAdapterOfType(1004, true), &bottom);
     EXPECT_EQ(bottom.FindAdapterOfType(1003, true), &middle);
     EXPECT_EQ(bottom.FindAdapterOfType(1000, true), &top);
@@ -197,8 +205,6 @@ TEST(ZDataAdapterChain, FindsAdaptersByTypeAndTheEndsOfTheChain)
     EXPECT_EQ(middle.GetChainEnd(true), &top);
     EXPECT_EQ(middle.GetChainEnd(false), &bottom);
     EXPECT_EQ(top.GetChainEnd(true), &top);
-    bottom.RemoveFromChain();
-    middle.RemoveFromChain();
 }
 
 TEST(ZDataAdapterChain, RankChangesOnlyWhileUnlinked)
@@ -272,14 +278,8 @@ TEST(ZDataAdapterUnlinked, AnswersWithoutAConnection)
         EXPECT_EQ(code, Code::NoDataConnection);
 }
 
-TEST(ZDataAdapterForwarding, ReadsAndEditsReachTheTop)
+TEST_F(ThreeLinks, ReadsAndEditsReachTheTop)
 {
-    FakeSourceAdapter top({1.5, 2.5, 3.5});
-    PlainAdapter middle(10);
-    PlainAdapter bottom(20);
-    middle.SetUpstream(&top);
-    bottom.SetUpstream(&middle);
-
     ZDataValue value;
     EXPECT_EQ(bottom.GetDependentValue(2, value), Code::NoError);
     EXPECT_EQ(value.ToDouble(), 3.5);
@@ -294,18 +294,10 @@ TEST(ZDataAdapterForwarding, ReadsAndEditsReachTheTop)
     EXPECT_EQ(top.edits[0].operation, QStringLiteral("SetPoint"));
     EXPECT_EQ(top.edits[0].dependent[0].ToDouble(), 9.0);
     EXPECT_EQ(top.edits[1].operation, QStringLiteral("AppendPoint"));
-    bottom.RemoveFromChain();
-    middle.RemoveFromChain();
 }
 
-TEST(ZDataAdapterNotices, TravelDownTheChain)
-{
-    FakeSourceAdapter top;
-    PlainAdapter middle(10);
-    PlainAdapter bottom(20);
-    middle.SetUpstream(&top);
-    bottom.SetUpstream(&middle);
-    ChangeRecorder heard(bottom);
+TEST_F(ThreeLinks, NoticesTravelDownTheChain)
+{    ChangeRecorder heard(bottom);
 
     top.RaiseChange(4, 9, 1, true);
     ZData::ZDataStartTimeChangedEventArgs start(QDateTime::fromSecsSinceEpoch(1000, Qt::UTC));
@@ -326,8 +318,6 @@ TEST(ZDataAdapterNotices, TravelDownTheChain)
     bottom.SetUpstream(&middle);
     top.RaiseChange(0, 0);
     EXPECT_EQ(heard.changes.size(), 2);
-    bottom.RemoveFromChain();
-    middle.RemoveFromChain();
 }
 
 TEST(ZDataAdapterXml, KeepsTheRank)

@@ -21,13 +21,6 @@ using Code = ZDataResultCode;
 // An empty value shows as NaN, so that a table can name it.
 constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
 
-ZDataValue PendingNumber(double number)
-{
-    ZDataValue value(number);
-    value.SetAttributes(value.GetAttributes() | ZDataValue::Pending);
-    return value;
-}
-
 bool IsPending(const ZDataValue& value)
 {
     return (value.GetAttributes() & ZDataValue::Pending) != 0;
@@ -147,7 +140,7 @@ TEST_F(FixedValueTest, TheTailCarriesThePendingMark)
 
 TEST_F(FixedValueTest, APendingHeadValueReadsEmptyInABlockOnly)
 {
-    source.dependent[1] = PendingNumber(11.0);
+    source.dependent[1] = Number(11.0, ZDataValue::Pending);
     ZDataValue value;
     ASSERT_EQ(preview.GetDependentValue(1, value), Code::NoError);
     EXPECT_TRUE(IsPending(value));
@@ -298,7 +291,7 @@ TEST(ZPreviewDataSlidingWindowAdapter, ShowsTheNewestValuesAfterTheCommittedOnes
     EXPECT_FALSE(value.IsPresent());
 
     // A pending head value reads empty.
-    source.dependent[1] = PendingNumber(1.0);
+    source.dependent[1] = Number(1.0, ZDataValue::Pending);
     ASSERT_EQ(preview.GetDependentValue(1, value), Code::NoError);
     EXPECT_FALSE(value.IsPresent());
 

@@ -11,13 +11,6 @@ namespace {
 using namespace AdapterTests;
 using Code = ZDataResultCode;
 
-ZDataValue Marked(double number)
-{
-    ZDataValue value(number);
-    value.SetAttributes(value.GetAttributes() | ZDataValue::Selected);
-    return value;
-}
-
 bool IsMarked(const ZDataValue& value)
 {
     return (value.GetAttributes() & ZDataValue::Selected) != 0;
@@ -33,7 +26,7 @@ protected:
           selection(key, token, scope)
     {
         for (ZDataValue& value : source.dependent)
-            value = Marked(value.ToDouble());
+            value = Number(value.ToDouble(), ZDataValue::Selected);
         selection.SetUpstream(&source);
     }
     ~SelectionTest() override { selection.RemoveFromChain(); }
@@ -135,7 +128,7 @@ TEST_F(SelectionTest, PassesUpstreamErrorsUnmarked)
 {
     FakeSelectionManager manager;
     source.failWith = Code::InvalidIndex;
-    ZDataValue value = Marked(9.0);
+    ZDataValue value = Number(9.0, ZDataValue::Selected);
     EXPECT_EQ(selection.GetDependentValue(0, value), Code::InvalidIndex);
     EXPECT_TRUE(IsMarked(value));
     ZSelectionAdapter unlinked(key, token, scope);

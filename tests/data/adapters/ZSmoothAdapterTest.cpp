@@ -76,25 +76,29 @@ TEST_F(SmoothTest, TheFirstValueIsSmoothedOverTheFirstWindow)
     EXPECT_EQ(source.blockReads[0], qMakePair(0u, 5u));
 }
 
-TEST_F(SmoothTest, ABlockReadGivesThePerIndexValuesAndReadsEachRowOnce)
+TEST_F(SmoothTest, ABlockReadGivesThePerIndexValuesReadingEachRowOnce)
 {
     smooth.SetSmoothPoints(11);
     QVector<ZDataValue> values;
     unsigned count = 50;
     ASSERT_EQ(smooth.GetDependentValues(0, count, values), Code::NoError);
     ASSERT_EQ(values.size(), 50);
-    unsigned rowsRead = 0;
-    for (const auto& read : source.blockReads)
-        rowsRead += read.second;
-    // The block itself, then the first window and one new row per step.
-    EXPECT_EQ(rowsRead, 50u + 11u + (50u - 11u));
+    EXPECT_EQ(source.blockReads, (QVector<QPair<unsigned, unsigned>>{{0, 50}}));
     for (unsigned row = 0; row < 50; ++row)
         EXPECT_NEAR(values[static_cast<int>(row)].ToDouble(), Expected(column, 11, row), 1e-9) << row;
 
+    // A part of the column also reads the rows its windows reach beyond it, once.
+    source.blockReads.clear();
     unsigned part = 4;
     ASSERT_EQ(smooth.GetDependentValues(20, part, values), Code::NoError);
+    EXPECT_EQ(source.blockReads, (QVector<QPair<unsigned, unsigned>>{{20, 4}, {15, 5}, {24, 5}}));
     ASSERT_EQ(values.size(), 4);
-    EXPECT_NEAR(values[0].ToDouble(), Expected(column, 11, 20), 1e-9);
+    for (unsigned row = 20; row < 24; ++row)
+        EXPECT_NEAR(values[static_cast<int>(row - 20)].ToDouble(), Expected(column, 11, row), 1e-9) << row;
+    part = 3;
+    ASSERT_EQ(smooth.GetDependentValues(47, part, values), Code::NoError);
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_NEAR(values[2].ToDouble(), Expected(column, 11, 49), 1e-9);
 }
 
 TEST_F(SmoothTest, SearchesAndLastValuesAreSmoothed)
