@@ -49,14 +49,13 @@ public:
     virtual int GetDataSourceType() const = 0;
     virtual int GetSourceKind() const = 0;
     virtual int GetValueType() const = 0;
-    virtual QUuid GetEUID() const;
-    virtual int GetGenericType() const;
-    // False.
-    virtual bool IsUserEditable() const;
-    virtual int GetDefaultDataGroupType() const;
-    virtual bool IsVisible() const;
+    virtual QUuid GetEUID() const { return m_euid; }
+    virtual int GetGenericType() const { return m_genericType; }
+    virtual bool IsUserEditable() const { return false; }
+    virtual int GetDefaultDataGroupType() const { return NoDataGroupType; }
+    virtual bool IsVisible() const { return m_visible; }
     virtual void SetVisible(bool visible);
-    virtual QString GetCustomGenericTypeString() const;
+    virtual QString GetCustomGenericTypeString() const { return m_customGenericTypeString; }
     // With generic type 1000 the name shown with the units changes, so
     // DefaultUnitChanged is raised with equal old and new units.
     virtual void SetCustomGenericTypeString(const QString& text);
@@ -70,46 +69,48 @@ public:
     // The custom generic type text for generic type 1000; else empty until
     // the resource registry's face offers generic measurement names.
     virtual QString GetGenericTypeName() const;
-    virtual QString GetMeasurementName() const;
-    virtual QString GetDefaultMeasurementName() const;
-    virtual QString GetLongName() const;
-    virtual QString GetDefaultLongName() const;
+    virtual QString GetMeasurementName() const { return m_measurementName; }
+    virtual QString GetDefaultMeasurementName() const { return m_measurementName; }
+    // Stores the name; the measurement name has no change event.
+    virtual void SetMeasurementName(const QString& name) { m_measurementName = name; }
+    virtual QString GetLongName() const { return m_longName; }
+    virtual QString GetDefaultLongName() const { return m_longName; }
     // Tells the repository (OnLongNameChanged), then raises NameChanged.
     virtual void SetLongName(const QString& name);
-    virtual QString GetShortName() const;
-    virtual QString GetDefaultShortName() const;
+    virtual QString GetShortName() const { return m_shortName; }
+    virtual QString GetDefaultShortName() const { return m_shortName; }
     virtual void SetShortName(const QString& name);
-    virtual QString GetSymbolName() const;
+    virtual QString GetSymbolName() const { return m_symbolName; }
     // Raises NameChanged, then tells the repository (OnSymbolNameChanged).
     virtual void SetSymbolName(const QString& name);
-    virtual QString GetDefaultSymbolName() const;
+    virtual QString GetDefaultSymbolName() const { return m_symbolName; }
     virtual void SetShowMeasurementSymbol(bool show);
-    virtual bool GetShowMeasurementSymbol() const;
+    virtual bool GetShowMeasurementSymbol() const { return m_showMeasurementSymbol; }
     // Channel texts belong to sensor columns: the base has none.
-    virtual void SetChannelIDName(const QString& name);
-    virtual QString GetChannelIDName() const;
-    virtual void SetShowChannelIDName(bool show);
-    virtual bool GetShowChannelIDName() const;
-    virtual void SetChannelIDInSymbol(bool show);
-    virtual bool GetChannelIDInSymbol() const;
-    virtual int GetNamingConvention() const;
+    virtual void SetChannelIDName(const QString&) {}
+    virtual QString GetChannelIDName() const { return QString(); }
+    virtual void SetShowChannelIDName(bool) {}
+    virtual bool GetShowChannelIDName() const { return false; }
+    virtual void SetChannelIDInSymbol(bool) {}
+    virtual bool GetChannelIDInSymbol() const { return false; }
+    virtual int GetNamingConvention() const { return m_namingConvention; }
     virtual void SetNamingConvention(int convention);
     virtual void SetShowUnits(bool show);
-    virtual bool GetShowUnits() const;
+    virtual bool GetShowUnits() const { return m_showUnits; }
 
     // ---- Accuracy and display range ----
-    virtual double GetDefaultAccuracy() const;
+    virtual double GetDefaultAccuracy() const { return m_accuracy.defaultAccuracy; }
     virtual void SetDefaultAccuracy(double accuracy);
-    virtual double GetDefaultMinimumDisplayValue() const;
+    virtual double GetDefaultMinimumDisplayValue() const { return m_accuracy.defaultMinimumDisplayValue; }
     // The display range setters raise nothing.
-    virtual void SetDefaultMinimumDisplayValue(double value);
-    virtual double GetDefaultMaximumDisplayValue() const;
-    virtual void SetDefaultMaximumDisplayValue(double value);
+    virtual void SetDefaultMinimumDisplayValue(double value) { m_accuracy.defaultMinimumDisplayValue = value; }
+    virtual double GetDefaultMaximumDisplayValue() const { return m_accuracy.defaultMaximumDisplayValue; }
+    virtual void SetDefaultMaximumDisplayValue(double value) { m_accuracy.defaultMaximumDisplayValue = value; }
     // Display range 0 to 10, default accuracy 1e-6, default digits, per-type
     // values 0, references null, accuracy type 0; the last minimum and
     // maximum set stay. No event.
     virtual void ResetAccuracyDefaults();
-    virtual int GetAccuracyType() const;
+    virtual int GetAccuracyType() const { return m_accuracy.accuracyType; }
     virtual void SetAccuracyType(int type);
     // Type 0 the default accuracy, 1 and 2 that type's minimum, any other
     // type the last minimum set.
@@ -122,18 +123,18 @@ public:
     // maximum set.
     virtual double GetMaxAccuracy(int type) const;
     virtual void SetMaxAccuracy(double accuracy, int type);
-    virtual ZDataToken GetMinAccuracyReference() const;
+    virtual ZDataToken GetMinAccuracyReference() const { return m_accuracy.minAccuracyReference; }
     // A notice only when the EUID, data-set id or unit differ.
     virtual void SetMinAccuracyReference(const ZDataToken& reference);
-    virtual ZDataToken GetMaxAccuracyReference() const;
+    virtual ZDataToken GetMaxAccuracyReference() const { return m_accuracy.maxAccuracyReference; }
     virtual void SetMaxAccuracyReference(const ZDataToken& reference);
     // ErrorChanged, except for an experimental constant.
     virtual void NotifyAccuracyChanged();
 
     // ---- Units ----
     virtual QString GetUnitName() const;
-    virtual int GetBaseUnit() const;
-    virtual int GetDefaultUnit() const;
+    virtual int GetBaseUnit() const { return m_baseUnit; }
+    virtual int GetDefaultUnit() const { return m_defaultUnit; }
     // Leaves the custom state: the custom text goes, and a custom base unit
     // follows the default unit (BaseUnitChanged, then DefaultUnitChanged,
     // both with the old default unit).
@@ -148,16 +149,16 @@ public:
     // A copy is stored; NumberFormatterChanged {old, new} when it differs.
     // Always 0.
     virtual int SetNumberFormatter(const ZNumberFormatter& formatter);
-    virtual ZNumberFormatter GetNumberFormatter() const;
+    virtual ZNumberFormatter GetNumberFormatter() const { return m_numberFormatter; }
 
     virtual int IncrementUseCount();
     // Never below 0.
     virtual int DecrementUseCount();
-    virtual int GetUseCount() const;
+    virtual int GetUseCount() const { return m_useCount; }
 
     // Columns that wait for their first data before collection may begin.
-    virtual bool IsWaitingForReady() const;
-    virtual bool IsReady() const;
+    virtual bool IsWaitingForReady() const { return m_waitingForReady; }
+    virtual bool IsReady() const { return m_ready; }
 
     // ---- XML ----
     // Writes the common attributes, the "DataSourceNumberFormatter" child
@@ -170,9 +171,9 @@ public:
     // nothing read, for a null element.
     virtual bool LoadFromXml(const QDomElement& element);
 
-    virtual bool IsLongName(const QString& text) const;
-    virtual bool IsShortName(const QString& text) const;
-    virtual bool IsSymbolName(const QString& text) const;
+    virtual bool IsLongName(const QString& text) const { return text == m_longName; }
+    virtual bool IsShortName(const QString& text) const { return text == m_shortName; }
+    virtual bool IsSymbolName(const QString& text) const { return text == m_symbolName; }
 
     // The column's face: the sender of its events.
     virtual ZData::IDataSource* GetDataSourceInterface() = 0;
@@ -180,14 +181,14 @@ public:
 
     // The repository starts deleting the column; listeners then ignore its
     // events.
-    virtual void MarkBeingDeleted();
+    virtual void MarkBeingDeleted() { m_isBeingDeleted = true; }
 
-    virtual bool GetUsePreferredColor() const;
-    virtual void SetUsePreferredColor(bool use);
-    virtual ColorValue GetPreferredColor() const;
-    virtual void SetPreferredColor(ColorValue color);
+    virtual bool GetUsePreferredColor() const { return m_usePreferredColor; }
+    virtual void SetUsePreferredColor(bool use) { m_usePreferredColor = use; }
+    virtual ColorValue GetPreferredColor() const { return m_preferredColor; }
+    virtual void SetPreferredColor(ColorValue color) { m_preferredColor = color; }
     // Nothing here: columns with data sets colour the data set's symbol.
-    virtual void SetDataSetColor(const QUuid& dataSetId, ColorValue color);
+    virtual void SetDataSetColor(const QUuid&, ColorValue) {}
 
     // ---- Raising the face's events; each column class raises the event of
     // its face with the record ----

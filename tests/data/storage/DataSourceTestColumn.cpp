@@ -14,6 +14,11 @@ bool TestColumn::QueryErrorState(bool& flag) const
     return errorStateAnswer;
 }
 
+std::string Lines(const QStringList& log)
+{
+    return log.join(QStringLiteral(" | ")).toStdString();
+}
+
 namespace {
 
 QString Bool(bool value)

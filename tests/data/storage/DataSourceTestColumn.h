@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringList>
 
+#include <string>
+
 #include "core/ZEventHandlerHost.h"
 #include "data/storage/DataSourceTypes.h"
 #include "data/storage/ZDataSourceFace.h"
@@ -67,5 +69,8 @@ private:
     ZData::IDataSource& m_source;
     QStringList& m_log;
 };
+
+// The log as one readable line, for comparisons whose failures must be read.
+std::string Lines(const QStringList& log);
 
 }  // namespace TestSupport
