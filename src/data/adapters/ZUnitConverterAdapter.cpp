@@ -4,6 +4,9 @@
 #include "core/XmlAttributes.h"
 #include "core/ZNumberFormatter.h"
 #include "data/adapters/ZDataAdapterTypes.h"
+#include "data/measurements/IDataMeasurement.h"
+#include "data/storage/IDataInfo.h"
+#include "data/storage/ZDataSource.h"
 
 #include <algorithm>
 
@@ -95,7 +98,20 @@ QVector<ZDataValue> ZUnitConverterAdapter::ToBase(const QVector<ZDataValue>& val
     return converted;
 }
 
-ZStringDataValue ZUnitConverterAdapter::ToBase(const ZStringDataValue& text) const
+ZNumberFormatter ZUnitConverterAdapter::TextFormatter()
+{
+    // Every measurement is a column, so the data set's measurement is also
+    // the data source whose formatter its texts follow.
+    ZData::IDataInfo* info = GetDataInfo();
+    const auto* source = dynamic_cast<const ZDataSource*>(info != nullptr ? info->GetDataMeasurement() : nullptr);
+    if (source != nullptr)
+        return source->GetNumberFormatter();
+    ZNumberFormatter formatter;
+    formatter.SetSNThresholdAllowed(false);
+    return formatter;
+}
+
+ZStringDataValue ZUnitConverterAdapter::ToBase(const ZStringDataValue& text)
 {
     ZStringDataValue converted = text;
     if (!text.IsPresent() || !IsNumericValueType(m_valueType) || m_converter.IsIdentity())
@@ -105,8 +121,7 @@ ZStringDataValue ZUnitConverterAdapter::ToBase(const ZStringDataValue& text) con
     const double number = ZNumberFormatter::ParseNumberLocal(text.GetText(), &error, &digits);
     if (error)
         return converted;
-    ZNumberFormatter formatter;
-    formatter.SetSNThresholdAllowed(false);
+    ZNumberFormatter formatter = TextFormatter();
     ZDataValue value(number);
     m_converter.ConvertToBaseUnit(value);
     formatter.SetFixedDecimals(std::max<int32_t>(digits, CountDecimalPlaces(value.ToDouble())));

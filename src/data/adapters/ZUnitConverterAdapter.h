@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/adapters/ZDataAdapter.h"
+#include "core/ZNumberFormatter.h"
 #include "data/storage/ZUnitConverter.h"
 
 // Presents a column in the unit the consumer shows (the converter unit)
@@ -67,7 +68,10 @@ private:
     ZDataResultCode FromBase(ZDataResultCode code, ZDataValue& value) const;
     ZDataValue ToBase(const ZDataValue& value) const;
     QVector<ZDataValue> ToBase(const QVector<ZDataValue>& values) const;
-    ZStringDataValue ToBase(const ZStringDataValue& text) const;
+    // A numeric text converted and formatted anew; other texts unchanged.
+    ZStringDataValue ToBase(const ZStringDataValue& text);
+    // The formatter of the column's data source, else a plain one.
+    ZNumberFormatter TextFormatter();
 
     ZUnitConverter m_converter;
     qint32 m_valueType = 0;
