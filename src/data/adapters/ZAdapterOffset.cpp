@@ -21,14 +21,14 @@ ZAdapterOffset::ZAdapterOffset(qint32 adapterType, double offset)
 ZDataResultCode ZAdapterOffset::Shifted(ZDataResultCode code, ZDataValue& value) const
 {
     if (code == ZDataResultCode::NoError)
-        value += m_offset;
+        value += GetOffset();
     return code;
 }
 
 ZDataValue ZAdapterOffset::Unshifted(const ZDataValue& value) const
 {
     ZDataValue shifted = value;
-    shifted -= m_offset;
+    shifted -= GetOffset();
     return shifted;
 }
 
@@ -41,8 +41,9 @@ ZDataResultCode ZAdapterOffset::GetDependentValues(unsigned first, unsigned& cou
 {
     const ZDataResultCode code = ZDataAdapter::GetDependentValues(first, count, values);
     if (code == ZDataResultCode::NoError) {
+        const double offset = GetOffset();
         for (ZDataValue& value : values)
-            value += m_offset;
+            value += offset;
     }
     return code;
 }
@@ -89,18 +90,18 @@ unsigned ZAdapterOffset::FindValue(const ZDataValue& value) const
 void ZAdapterOffset::TransformValue(ZDataValue& value) const
 {
     ZDataAdapter::TransformValue(value);
-    value += m_offset;
+    value += GetOffset();
 }
 
 void ZAdapterOffset::RaiseDataStartTimeChanged(ZData::ZDataStartTimeChangedEventArgs& args)
 {
-    m_offset = static_cast<double>(ToMSecsSinceEpochInZone(args.startTime)) / 1000.0;
+    SetOffset(static_cast<double>(ToMSecsSinceEpochInZone(args.startTime)) / 1000.0);
     ZDataAdapter::RaiseDataStartTimeChanged(args);
 }
 
 ZDataAdapter* ZAdapterOffset::Clone() const
 {
-    auto* clone = new ZAdapterOffset(m_adapterType, m_offset);
+    auto* clone = new ZAdapterOffset(m_adapterType, GetOffset());
     clone->SetRank(static_cast<qint32>(GetRank()));
     return clone;
 }
@@ -112,7 +113,7 @@ qint32 ZAdapterOffset::GetAdapterType() const
 
 ZAdapterSettings ZAdapterOffset::GetAdapterSettings() const
 {
-    return MakeSettings(QVariant(m_offset));
+    return MakeSettings(QVariant(GetOffset()));
 }
 
 qint32 ZAdapterOffset::GetSettingCount() const
@@ -122,7 +123,7 @@ qint32 ZAdapterOffset::GetSettingCount() const
 
 void ZAdapterOffset::SetSettingValue1(QVariant value)
 {
-    m_offset = value.toDouble();
+    SetOffset(value.toDouble());
 }
 
 QString ZAdapterOffset::GetDebugText() const
@@ -135,19 +136,20 @@ QString ZAdapterOffset::GetDebugText() const
     return QStringLiteral("ZAdapterOffset (0x%1)\nData Set Offset=%2\nmOffset=%3")
         .arg(reinterpret_cast<quintptr>(this), 0, 16)
         .arg(startTime)
-        .arg(m_offset, 0, 'g');
+        .arg(GetOffset(), 0, 'g');
 }
 
 void ZAdapterOffset::SaveToXml(QDomElement& element) const
 {
     ZDataAdapter::SaveToXml(element);
-    WriteDoubleAttribute(element, OffsetAttribute, m_offset);
+    WriteDoubleAttribute(element, OffsetAttribute, GetOffset());
 }
 
 bool ZAdapterOffset::LoadFromXml(const QDomElement& element)
 {
     const bool loaded = ZDataAdapter::LoadFromXml(element);
-    m_offset = 0.0;
-    ReadDoubleAttribute(element, OffsetAttribute, m_offset);
+    double offset = 0.0;
+    ReadDoubleAttribute(element, OffsetAttribute, offset);
+    SetOffset(offset);
     return loaded;
 }

@@ -2,6 +2,8 @@
 
 #include "data/adapters/ZDataAdapter.h"
 
+#include <atomic>
+
 // Adds a constant to the dependent values of a column: a user offset (type
 // 1007), the negated zero offset of a time column's data set (1012) or the
 // data set's start time in seconds since the epoch (1017), so that relative
@@ -14,8 +16,8 @@ public:
     ZAdapterOffset();
     ZAdapterOffset(qint32 adapterType, double offset);
 
-    double GetOffset() const { return m_offset; }
-    void SetOffset(double offset) { m_offset = offset; }
+    double GetOffset() const { return m_offset.load(std::memory_order_relaxed); }
+    void SetOffset(double offset) { m_offset.store(offset, std::memory_order_relaxed); }
 
     ZDataResultCode GetDependentValue(unsigned index, ZDataValue& value) const override;
     ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override;
@@ -54,5 +56,6 @@ private:
     ZDataValue Unshifted(const ZDataValue& value) const;
 
     qint32 m_adapterType;
-    double m_offset;
+    // Changed on the chain's thread while readers on other threads add it.
+    std::atomic<double> m_offset;
 };

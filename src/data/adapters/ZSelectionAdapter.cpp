@@ -86,7 +86,7 @@ void ZSelectionAdapter::MarkPoint(int row, ZDataValue& value) const
 {
     ZSelectionManager* manager = ZSelectionManager::Instance();
     bool selected = false;
-    if (m_anySetMode) {
+    if (GetAnySetMode()) {
         selected = manager != nullptr && manager->IsPointSelected(m_token, m_scope, row, value);
     } else {
         ZSelectionSet* set = manager != nullptr ? manager->FindSelectionSet(m_selectionSetKey) : nullptr;
@@ -98,7 +98,7 @@ void ZSelectionAdapter::MarkPoint(int row, ZDataValue& value) const
 void ZSelectionAdapter::MarkBlock(unsigned first, QVector<ZDataValue>& values) const
 {
     ZSelectionManager* manager = ZSelectionManager::Instance();
-    if (m_anySetMode) {
+    if (GetAnySetMode()) {
         // The sets of the scope add up: none clears what another marked.
         if (manager != nullptr)
             manager->MarkSelectedValues(m_token, m_scope, RowOf(first), values, true);

@@ -5,6 +5,7 @@
 
 #include <QtCore/QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -20,8 +21,8 @@ public:
     ~ZSelectionAdapter() override;
 
     // Set once by the bundle after construction; false at first.
-    void SetAnySetMode(bool anySet) { m_anySetMode = anySet; }
-    bool GetAnySetMode() const { return m_anySetMode; }
+    void SetAnySetMode(bool anySet) { m_anySetMode.store(anySet); }
+    bool GetAnySetMode() const { return m_anySetMode.load(); }
 
     ZDataResultCode GetDependentValue(unsigned index, ZDataValue& value) const override;
     ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override;
@@ -45,6 +46,7 @@ private:
     QUuid m_selectionSetKey;
     QUuid m_scope;
     ZDataToken m_token;
-    bool m_anySetMode = false;
+    // Set on the chain's thread, read by readers on any thread.
+    std::atomic<bool> m_anySetMode{false};
     mutable std::timed_mutex m_lock;
 };
