@@ -28,15 +28,41 @@ ZSelectionAdapter::ZSelectionAdapter(const QUuid& selectionSetKey, const ZDataTo
 ZSelectionAdapter::~ZSelectionAdapter()
 {
     // A read on another thread may still be marking.
-    std::lock_guard<std::timed_mutex> wait(m_lock);
+    m_lock.Lock();
+    const HeldLock held{m_lock};
+}
+
+bool ZSelectionAdapter::ReadLock::TryLock(std::chrono::milliseconds wait)
+{
+    std::unique_lock<std::mutex> locked(m_mutex);
+    if (!m_released.wait_for(locked, wait, [this] { return !m_held; }))
+        return false;
+    m_held = true;
+    return true;
+}
+
+void ZSelectionAdapter::ReadLock::Lock()
+{
+    std::unique_lock<std::mutex> locked(m_mutex);
+    m_released.wait(locked, [this] { return !m_held; });
+    m_held = true;
+}
+
+void ZSelectionAdapter::ReadLock::Unlock()
+{
+    {
+        std::lock_guard<std::mutex> locked(m_mutex);
+        m_held = false;
+    }
+    m_released.notify_one();
 }
 
 template <class Read, class RowOf>
 ZDataResultCode ZSelectionAdapter::MarkedRead(ZDataValue& value, Read read, RowOf rowOf) const
 {
-    std::unique_lock<std::timed_mutex> locked(m_lock, LockWait);
-    if (!locked.owns_lock())
+    if (!m_lock.TryLock(LockWait))
         return ZDataResultCode::UndefinedResult;
+    const HeldLock held{m_lock};
     const ZDataResultCode code = read();
     if (code == ZDataResultCode::NoError)
         MarkPoint(rowOf(), value);
@@ -73,9 +99,9 @@ ZDataResultCode ZSelectionAdapter::LookUpValue(const ZDataValue& key, ZDataValue
 ZDataResultCode ZSelectionAdapter::GetDependentValues(unsigned first, unsigned& count,
                                                       QVector<ZDataValue>& values) const
 {
-    std::unique_lock<std::timed_mutex> locked(m_lock, LockWait);
-    if (!locked.owns_lock())
+    if (!m_lock.TryLock(LockWait))
         return ZDataResultCode::UndefinedResult;
+    const HeldLock held{m_lock};
     const ZDataResultCode code = ZDataAdapter::GetDependentValues(first, count, values);
     if (code == ZDataResultCode::NoError)
         MarkBlock(first, values);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 // Marks every value it passes on as selected or not (ZDataValue::Selected),
@@ -36,6 +37,26 @@ public:
 private:
     static constexpr std::chrono::milliseconds LockWait{1000};
 
+    // A lock whose wait can be bounded, made of a standard mutex and
+    // condition so that ThreadSanitizer follows it.
+    class ReadLock {
+    public:
+        // False when the lock was not free within the wait.
+        bool TryLock(std::chrono::milliseconds wait);
+        void Lock();
+        void Unlock();
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_released;
+        bool m_held = false;
+    };
+    // Releases a lock taken when it goes.
+    struct HeldLock {
+        ReadLock& lock;
+        ~HeldLock() { lock.Unlock(); }
+    };
+
     // The upstream's answer from read, then, when it is NoError, the value
     // marked for the row that rowOf gives.
     template <class Read, class RowOf>
@@ -48,5 +69,5 @@ private:
     ZDataToken m_token;
     // Set on the chain's thread, read by readers on any thread.
     std::atomic<bool> m_anySetMode{false};
-    mutable std::timed_mutex m_lock;
+    mutable ReadLock m_lock;
 };
