@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+// The process-wide table of localised texts, keyed by the decimal text of an
+// integer id. It is created empty on first use and nothing in the back end
+// fills it, so every lookup answers an empty text and callers fall back to
+// their built-in texts.
+class StringTable {
+public:
+    // The text stored under the id, or an empty text.
+    static QString GetString(int id);
+
+    // Whether a language's texts were loaded into the table.
+    static bool IsLoaded();
+
+private:
+    StringTable() = default;
+    static const StringTable& Instance();
+
+    QHash<QString, QString> m_entries;
+    bool m_loaded = false;
+};
