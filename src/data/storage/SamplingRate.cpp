@@ -2,9 +2,13 @@
 
 #include <QtCore/QTextStream>
 
+#include <cmath>
 #include <limits>
 
+#include "core/NumberHelpers.h"
+#include "core/ZNumberFormatter.h"
 #include "data/storage/UnitIds.h"
+#include "hardware/manager/IHWResourceInfo.h"
 
 using namespace UnitIds;
 
@@ -62,6 +66,36 @@ SamplingRate SamplingRate::ToSeconds() const
     return copy;
 }
 
+int SamplingRate::DisplayUnitForPeriod(double seconds)
+{
+    if (std::isnan(seconds))
+        return Seconds;
+    if (seconds <= 1) {
+        if (seconds > 0.001)
+            return Hertz;
+        if (seconds > 1e-6)
+            return KiloHertz;
+        return seconds > 1e-9 ? MegaHertz : GigaHertz;
+    }
+    if (seconds <= 60)
+        return Seconds;
+    if (seconds < 3600)
+        return Minutes;
+    return seconds < 86400 ? Hours : Days;
+}
+
+QString SamplingRate::ToDisplayString(const SamplingRate& rate, int outputMode, int digits)
+{
+    // The rate table reaches every display unit from seconds, whatever unit
+    // the rate itself is in.
+    SamplingRate shown = rate.ToSeconds();
+    const int unit = DisplayUnitForPeriod(shown.ToDouble());
+    shown.ConvertToUnit(unit);
+    const double number = shown.ToDouble();
+    ZNumberFormatter formatter(number, outputMode, digits);
+    return QStringLiteral("%1 %2").arg(formatter.GetText(number), IHWResourceInfo::UnitDisplayName(unit));
+}
+
 QString SamplingRate::ToDebugString() const
 {
     QString text;
@@ -72,6 +106,12 @@ QString SamplingRate::ToDebugString() const
 double SamplingRate::PeriodInSeconds(const SamplingRate& rate)
 {
     return rate.ToSeconds().ToDouble();
+}
+
+bool operator==(const SamplingRate& a, const SamplingRate& b)
+{
+    return CompareWithTolerance(SamplingRate::PeriodInSeconds(a), SamplingRate::PeriodInSeconds(b),
+                                std::numeric_limits<double>::epsilon()) == 0;
 }
 
 bool operator>(const SamplingRate& a, const SamplingRate& b)

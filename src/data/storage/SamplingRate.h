@@ -23,14 +23,23 @@ public:
     SamplingRate ToHertz() const;
     SamplingRate ToSeconds() const;
 
+    // "<number> <unit>": the rate in the unit that suits its period (hertz
+    // up to kilohertz, megahertz and gigahertz for periods up to 1 s, else
+    // seconds, minutes, hours or days), the number made by a formatter of that
+    // output mode and digit count, the unit text from the resource registry.
+    static QString ToDisplayString(const SamplingRate& rate, int outputMode, int digits);
+
     // "{Value: <number>, UnitType: <unit id>}".
     QString ToDebugString() const override;
 
     // Compared through the periods in seconds; a rate that cannot be
-    // converted is compared with its own number. NaN makes both false.
+    // converted is compared with its own number. Equal within one double
+    // epsilon; NaN makes every comparison false.
+    friend bool operator==(const SamplingRate& a, const SamplingRate& b);
     friend bool operator>(const SamplingRate& a, const SamplingRate& b);
     friend bool operator>=(const SamplingRate& a, const SamplingRate& b);
 
 private:
+    static int DisplayUnitForPeriod(double seconds);
     static double PeriodInSeconds(const SamplingRate& rate);
 };

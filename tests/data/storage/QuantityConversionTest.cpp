@@ -6,6 +6,8 @@
 #include "data/storage/SamplingRate.h"
 #include "data/storage/UnitIds.h"
 #include "data/storage/ZDuration.h"
+#include "FakeHardwareResources.h"
+#include "NeutralNumberTexts.h"
 
 namespace {
 
@@ -118,26 +120,63 @@ TEST(SamplingRate, CopiesInHertzAndSeconds)
     EXPECT_EQ(rate.GetUnit(), Microseconds);
 }
 
-TEST(SamplingRate, OrderedComparisonsAreThroughPeriods)
+TEST(SamplingRate, ComparisonsAreThroughPeriods)
 {
     const struct {
         SamplingRate a;
         SamplingRate b;
+        bool equal;
         bool greater;
         bool greaterOrEqual;
     } cases[] = {
-        {{1.0, Hertz}, {10.0, Hertz}, true, true},  // periods 1 s and 0.1 s
-        {{10.0, Hertz}, {1.0, Hertz}, false, false},
-        {{2.0, Hertz}, {0.5, Seconds}, false, true},
-        {{2.0, Minutes}, {100.0, Seconds}, true, true},  // minutes reach seconds
-        {{1.0, Seconds}, {1.0, KiloHertz}, true, true},
-        {{NaN, Seconds}, {1.0, Seconds}, false, false},
-        {{1.0, Seconds}, {NaN, Hertz}, false, false},
+        {{1.0, Hertz}, {10.0, Hertz}, false, true, true},  // periods 1 s and 0.1 s
+        {{10.0, Hertz}, {1.0, Hertz}, false, false, false},
+        {{2.0, Hertz}, {0.5, Seconds}, true, false, true},
+        {{250.0, Microseconds}, {4.0, KiloHertz}, true, false, true},
+        {{1.0, Hertz}, {1.0 + 1e-15, Hertz}, false, true, true},  // beyond one epsilon
+        {{2.0, Minutes}, {100.0, Seconds}, false, true, true},     // minutes reach seconds
+        {{1.0, Seconds}, {1.0, KiloHertz}, false, true, true},
+        {{NaN, Seconds}, {1.0, Seconds}, false, false, false},
+        {{1.0, Seconds}, {NaN, Hertz}, false, false, false},
+        {{NaN, Seconds}, {NaN, Seconds}, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a.ToDebugString().toStdString() << " vs " << c.b.ToDebugString().toStdString());
+        EXPECT_EQ(c.a == c.b, c.equal);
         EXPECT_EQ(c.a > c.b, c.greater);
         EXPECT_EQ(c.a >= c.b, c.greaterOrEqual);
+    }
+}
+
+TEST(SamplingRate, DisplayTextInTheUnitThatSuitsThePeriod)
+{
+    TestSupport::NeutralNumberTexts texts;
+    const TestSupport::FakeResourceInfo registry({{Seconds, "s"}, {Minutes, "min"}, {Hours, "h"}, {Days, "d"},
+                                                  {Hertz, "Hz"}, {KiloHertz, "kHz"}, {MegaHertz, "MHz"},
+                                                  {GigaHertz, "GHz"}});
+    const struct {
+        SamplingRate rate;
+        int mode;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {{0.5, Hertz}, 1, 2, "2.00 s"},
+        {{1.0, Hertz}, 1, 2, "1.00 Hz"},
+        {{90.0, Seconds}, 1, 2, "1.50 min"},
+        {{2000.0, Hertz}, 1, 2, "2.00 kHz"},
+        {{250.0, Microseconds}, 1, 2, "4.00 kHz"},
+        {{0.5, Milliseconds}, 1, 2, "2.00 kHz"},  // no direct entry from milliseconds
+        {{5e-8, Seconds}, 1, 1, "20.0 MHz"},
+        {{2.0, Hours}, 1, 0, "2 h"},
+        {{3.0, Days}, 1, 2, "3.00 d"},
+        {{2.0, Minutes}, 1, 2, "2.00 min"},
+        {{0.5, Hertz}, 2, 3, "2.00 s"},
+        {{0.0, Seconds}, 1, 2, "\u221E GHz"},
+        {{NaN, Hertz}, 1, 2, "NAN s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate.ToDebugString().toStdString());
+        EXPECT_EQ(SamplingRate::ToDisplayString(c.rate, c.mode, c.digits), QString::fromUtf8(c.text));
     }
 }
 
