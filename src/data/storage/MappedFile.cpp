@@ -52,18 +52,19 @@ void MappedFile::SetCalls(const IFileMappingCalls& calls)
 
 bool MappedFile::Open(const QString& path)
 {
-    Close();
-    m_path = path;
-    m_descriptor = open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                        0644);
-    if (m_descriptor < 0)
+    Release();
+    const int descriptor =
+        open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (descriptor < 0)
         return Fail(errno);
     struct stat status {};
-    if (fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         const int error = errno != 0 ? errno : EINVAL;
-        Close();
+        close(descriptor);
         return Fail(error);
     }
+    m_descriptor = descriptor;
+    m_path = path;
     m_error = 0;
     return true;
 }
@@ -95,12 +96,11 @@ bool MappedFile::Map(qint64 size)
     const qint64 sizeBefore = FileSize();
     if (sizeBefore < 0)
         return Fail(errno);
-    if (size > sizeBefore) {
-        const int error = m_calls->Allocate(m_descriptor, size);
-        if (error != 0) {
-            RestoreFileSize(sizeBefore);
-            return Fail(error);
-        }
+    // Also below the old end: a file that came with a workbook may have holes.
+    const int error = m_calls->Allocate(m_descriptor, size);
+    if (error != 0) {
+        RestoreFileSize(sizeBefore);
+        return Fail(error);
     }
     uchar* start = m_calls->Map(m_descriptor, size);
     if (start == nullptr) {
@@ -129,6 +129,12 @@ void MappedFile::Close()
     if (m_descriptor >= 0)
         close(m_descriptor);
     m_descriptor = -1;
+}
+
+void MappedFile::Release()
+{
+    Close();
+    m_path.clear();
 }
 
 bool MappedFile::Remove()

@@ -40,8 +40,8 @@ public:
     void SetCalls(const IFileMappingCalls& calls);
 
     // Opens the file for reading and writing, creating it when missing. A
-    // symbolic link as the last path element is refused. Closes any file
-    // that was open before.
+    // symbolic link as the last path element and anything but a plain file
+    // are refused. Releases any file that was open before.
     bool Open(const QString& path);
     bool IsOpen() const;
     const QString& Path() const;
@@ -49,15 +49,18 @@ public:
     // Size of the file on disk; -1 when no file is open.
     qint64 FileSize() const;
 
-    // Maps bytes 0..size, growing the file first when it is shorter (it is
-    // never shortened). The previous mapping is released only after the new
-    // one exists, so pointers into it must be taken again after success.
+    // Maps bytes 0..size after reserving their disk blocks, growing the file
+    // when it is shorter (it is never shortened). The previous mapping is
+    // released only after the new one exists, so pointers into it must be
+    // taken again after success.
     bool Map(qint64 size);
 
     void Unmap();
     // Unmaps and closes; the file stays on disk.
     void Close();
-    // Closes and deletes the file; answers whether it is gone.
+    // Closes and forgets the file, so that Remove no longer reaches it.
+    void Release();
+    // Closes and deletes the file last opened; answers whether it is gone.
     bool Remove();
 
     uchar* Start() const;
