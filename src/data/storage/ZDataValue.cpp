@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 #include "core/NumberHelpers.h"
@@ -114,17 +113,17 @@ ZDataValue ZDataValue::Arithmetic(const ZDataValue& a, const ZDataValue& b, Oper
 
 ZDataValue operator+(const ZDataValue& a, const ZDataValue& b)
 {
-    return ZDataValue::Arithmetic(a, b, std::plus<double>());
+    return ZDataValue::Arithmetic(a, b, [](double x, double y) { return x + y; });
 }
 
 ZDataValue operator-(const ZDataValue& a, const ZDataValue& b)
 {
-    return ZDataValue::Arithmetic(a, b, std::minus<double>());
+    return ZDataValue::Arithmetic(a, b, [](double x, double y) { return x - y; });
 }
 
 ZDataValue operator*(const ZDataValue& a, const ZDataValue& b)
 {
-    ZDataValue product = ZDataValue::Arithmetic(a, b, std::multiplies<double>());
+    ZDataValue product = ZDataValue::Arithmetic(a, b, [](double x, double y) { return x * y; });
     if (a.IsImaginary() && b.IsImaginary())
         product = ZDataValue(product.m_attributes, -product.m_value);  // i·i = -1
     return product;
@@ -132,7 +131,7 @@ ZDataValue operator*(const ZDataValue& a, const ZDataValue& b)
 
 ZDataValue operator/(const ZDataValue& a, const ZDataValue& b)
 {
-    ZDataValue quotient = ZDataValue::Arithmetic(a, b, std::divides<double>());
+    ZDataValue quotient = ZDataValue::Arithmetic(a, b, [](double x, double y) { return x / y; });
     if (a.IsImaginary() && b.IsImaginary())
         quotient = ZDataValue(quotient.m_attributes, quotient.m_value);  // i/i = 1
     return quotient;
@@ -178,7 +177,7 @@ ZDataValue operator/(double x, const ZDataValue& a)
 
 ZDataValue ZDataValue::operator-() const
 {
-    return WithDouble(*this, std::negate<double>());
+    return WithDouble(*this, [](double x) { return -x; });
 }
 
 template <typename Operation>

@@ -185,6 +185,8 @@ private:
     bool IsPresentReal() const { return IsPresent() && !IsImaginary(); }
 
     quint32 m_attributes = 0;
+    // At offset 4, below a double's natural alignment: only ever copied, never
+    // bound to a reference or pointer.
     double m_value = 0.0;
 };
 #pragma pack(pop)
