@@ -460,6 +460,14 @@ TEST_F(DataCacheTest, ClearAndCloseForgetTheValues)
     EXPECT_EQ(cache.GetValue(0, value), IDataStorage::InvalidIndex);
 }
 
+TEST_F(DataCacheTest, ACacheMadeForLoadingTakesNoValuesBeforeItIsLoaded)
+{
+    ZDataCache cache;
+    EXPECT_EQ(cache.AppendValue(ZDataValue(1.0)), IDataStorage::FileSystemError);
+    EXPECT_EQ(cache.InsertValues(0, {ZDataValue(1.0)}), IDataStorage::FileSystemError);
+    EXPECT_EQ(cache.GetCount(), 0u);
+}
+
 TEST_F(DataCacheTest, AnswersWhatItIs)
 {
     ZDataCache cache(0);
