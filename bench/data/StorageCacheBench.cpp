@@ -7,9 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -21,30 +18,6 @@
 #include "core/ApplicationFolders.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZDataValue.h"
-
-// Counts heap allocations, so the append benchmarks can show that appending
-// allocates nothing per block.
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size != 0 ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -73,21 +46,12 @@ QVector<ZDataValue> Block()
     return block;
 }
 
-// Answers the heap allocations made while appending.
-long long AppendAll(ZDataCache& cache, const QVector<ZDataValue>& block)
+void AppendAll(ZDataCache& cache, const QVector<ZDataValue>& block)
 {
-    const long long before = g_allocations.load();
     for (int written = 0; written < kValueCount; written += kBlockSize) {
         if (cache.AppendValues(block) != IDataStorage::NoError)
             std::abort();
     }
-    return g_allocations.load() - before;
-}
-
-void ReportAllocations(benchmark::State& state, long long allocations)
-{
-    state.counters["allocations_per_block"] =
-        static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * (kValueCount / kBlockSize));
 }
 
 // From an empty cache: file creation and every doubling included.
@@ -95,15 +59,13 @@ void BM_DataCacheAppendGrowing(benchmark::State& state)
 {
     Staging();
     const QVector<ZDataValue> block = Block();
-    long long allocations = 0;
     for (auto _ : state) {
         ZDataCache cache(0);
         cache.SetDeleteFileOnClose(true);
-        allocations += AppendAll(cache, block);
+        AppendAll(cache, block);
         benchmark::DoNotOptimize(cache.GetCount());
     }
     state.SetItemsProcessed(state.iterations() * kValueCount);
-    ReportAllocations(state, allocations);
 }
 BENCHMARK(BM_DataCacheAppendGrowing)->Unit(benchmark::kMillisecond);
 
@@ -112,21 +74,19 @@ void BM_DataCacheAppendReserved(benchmark::State& state)
 {
     Staging();
     const QVector<ZDataValue> block = Block();
-    long long allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto cache = std::make_unique<ZDataCache>(0);
         cache->SetDeleteFileOnClose(true);
         cache->Reserve(kValueCount + 1);
         state.ResumeTiming();
-        allocations += AppendAll(*cache, block);
+        AppendAll(*cache, block);
         benchmark::DoNotOptimize(cache->GetCount());
         state.PauseTiming();
         cache.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kValueCount);
-    ReportAllocations(state, allocations);
 }
 BENCHMARK(BM_DataCacheAppendReserved)->Unit(benchmark::kMillisecond);
 
