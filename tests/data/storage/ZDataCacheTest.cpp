@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "data/storage/CacheTestSupport.h"
-#include "data/storage/NeutralNumberTexts.h"
+#include "support/TestLocale.h"
 #include "data/storage/StagingFolder.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZDataValue.h"
@@ -362,7 +362,7 @@ TEST_F(DataCacheTest, AppendDoublesFollowsTheStride)
 
 TEST_F(DataCacheTest, TextGoesInAsNumbers)
 {
-    TestSupport::NeutralNumberTexts texts;
+    TestSupport::TestLocale texts;
     ZDataCache cache(0);
     ASSERT_EQ(cache.AppendString(ZStringDataValue(QStringLiteral("2.5"))), IDataStorage::NoError);
     ASSERT_EQ(cache.AppendString(ZStringDataValue(QStringLiteral("abc"))), IDataStorage::NoError);
