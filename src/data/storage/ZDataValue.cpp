@@ -1,12 +1,15 @@
 #include "data/storage/ZDataValue.h"
 
-#include <QtCore/QLocale>
 #include <QtXml/QDomElement>
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
+
+#include "core/NumberHelpers.h"
+#include "core/ZNumberFormatter.h"
+#include "core/XmlAttributes.h"
+#include "data/storage/ZStringDataValue.h"
 
 namespace {
 
@@ -26,6 +29,16 @@ ZDataValue::ZDataValue(quint32 attributes, double value)
 {
 }
 
+ZDataValue::ZDataValue(const ZStringDataValue& text)
+{
+    if (!text.IsPresent() || text.GetText().trimmed().isEmpty())
+        return;
+    bool error = false;
+    const double number = ZNumberFormatter::ParseNumberLocal(text.GetText(), &error);
+    if (!error)
+        *this = ZDataValue(text.GetAttributes(), number);
+}
+
 ZDataValue& ZDataValue::operator=(double value)
 {
     m_attributes = GetFlags() | KindReal;
@@ -36,16 +49,6 @@ ZDataValue& ZDataValue::operator=(double value)
 void ZDataValue::Clear()
 {
     *this = ZDataValue();
-}
-
-bool ZDataValue::IsValid() const
-{
-    return IsPresentReal() && (m_attributes & InvalidMask) == 0 && !std::isnan(m_value);
-}
-
-double ZDataValue::ToDouble() const
-{
-    return IsImaginary() ? NaN : m_value;
 }
 
 quint32 ZDataValue::CombineAttributes(quint32 a, quint32 b)
@@ -75,7 +78,7 @@ int ZDataValue::CopyPlusOffset(void* destination, const void* source, double off
 
 void ZDataValue::SaveToXml(QDomElement& element) const
 {
-    element.setAttribute(ValueAttribute, QString::number(m_value, 'g', QLocale::FloatingPointShortest));
+    WriteDoubleAttribute(element, ValueAttribute, m_value);
     element.setAttribute(AttributeAttribute, QString::number(m_attributes));
 }
 
@@ -110,17 +113,17 @@ ZDataValue ZDataValue::Arithmetic(const ZDataValue& a, const ZDataValue& b, Oper
 
 ZDataValue operator+(const ZDataValue& a, const ZDataValue& b)
 {
-    return ZDataValue::Arithmetic(a, b, std::plus<double>());
+    return ZDataValue::Arithmetic(a, b, [](double x, double y) { return x + y; });
 }
 
 ZDataValue operator-(const ZDataValue& a, const ZDataValue& b)
 {
-    return ZDataValue::Arithmetic(a, b, std::minus<double>());
+    return ZDataValue::Arithmetic(a, b, [](double x, double y) { return x - y; });
 }
 
 ZDataValue operator*(const ZDataValue& a, const ZDataValue& b)
 {
-    ZDataValue product = ZDataValue::Arithmetic(a, b, std::multiplies<double>());
+    ZDataValue product = ZDataValue::Arithmetic(a, b, [](double x, double y) { return x * y; });
     if (a.IsImaginary() && b.IsImaginary())
         product = ZDataValue(product.m_attributes, -product.m_value);  // i·i = -1
     return product;
@@ -128,7 +131,7 @@ ZDataValue operator*(const ZDataValue& a, const ZDataValue& b)
 
 ZDataValue operator/(const ZDataValue& a, const ZDataValue& b)
 {
-    ZDataValue quotient = ZDataValue::Arithmetic(a, b, std::divides<double>());
+    ZDataValue quotient = ZDataValue::Arithmetic(a, b, [](double x, double y) { return x / y; });
     if (a.IsImaginary() && b.IsImaginary())
         quotient = ZDataValue(quotient.m_attributes, quotient.m_value);  // i/i = 1
     return quotient;
@@ -174,7 +177,7 @@ ZDataValue operator/(double x, const ZDataValue& a)
 
 ZDataValue ZDataValue::operator-() const
 {
-    return WithDouble(*this, std::negate<double>());
+    return WithDouble(*this, [](double x) { return -x; });
 }
 
 template <typename Operation>
@@ -220,6 +223,94 @@ template <typename Function>
 ZDataValue ZDataValue::Unary(const ZDataValue& v, Function function)
 {
     return Binary(v, v, [function](double x, double) { return function(x); });
+}
+
+bool ZDataValue::Ordered(const ZDataValue& a, const ZDataValue& b, bool bothEmpty, bool less, bool equal,
+                         bool greater)
+{
+    if (!a.IsPresent() && !b.IsPresent())
+        return bothEmpty;
+    if (!a.IsValid() || !b.IsValid())
+        return false;
+    switch (CompareWithTolerance(a.m_value, b.m_value, Tolerance)) {
+    case -1:
+        return less;
+    case 0:
+        return equal;
+    default:
+        return greater;
+    }
+}
+
+bool operator==(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, true, false, true, false);
+}
+
+bool operator!=(const ZDataValue& a, const ZDataValue& b)
+{
+    if (!a.IsPresent() && !b.IsPresent())
+        return false;
+    if (a.IsImaginary() != b.IsImaginary())
+        return false;
+    if (a.IsValid() && b.IsValid())
+        return !(a == b);
+    return true;  // one empty, or either not valid
+}
+
+bool operator<(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, false, true, false, false);
+}
+
+bool operator<=(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, true, true, true, false);
+}
+
+bool operator>(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, false, false, false, true);
+}
+
+bool operator>=(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, true, false, true, true);
+}
+
+ZDataValue ZDataValue::Truth(const ZDataValue& a, const ZDataValue& b, bool answer)
+{
+    return ZDataValue(a.m_attributes | b.m_attributes, answer ? 1.0 : 0.0);
+}
+
+ZDataValue ZDataValue::EqualTo(const ZDataValue& a, const ZDataValue& b)
+{
+    return Truth(a, b, a == b);
+}
+
+ZDataValue ZDataValue::NotEqualTo(const ZDataValue& a, const ZDataValue& b)
+{
+    return Truth(a, b, a != b);
+}
+
+ZDataValue ZDataValue::GreaterThan(const ZDataValue& a, const ZDataValue& b)
+{
+    return Truth(a, b, a > b);
+}
+
+ZDataValue ZDataValue::GreaterOrEqual(const ZDataValue& a, const ZDataValue& b)
+{
+    return Truth(a, b, a >= b);
+}
+
+ZDataValue ZDataValue::LessThan(const ZDataValue& a, const ZDataValue& b)
+{
+    return Truth(a, b, a < b);
+}
+
+ZDataValue ZDataValue::LessOrEqual(const ZDataValue& a, const ZDataValue& b)
+{
+    return Truth(a, b, a <= b);
 }
 
 bool ZDataValue::RefusesOperands(const ZDataValue& a, const ZDataValue& b, ZDataValue& refused)

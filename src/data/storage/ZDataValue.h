@@ -3,9 +3,12 @@
 #include <QtCore/QtGlobal>
 
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 class QDomElement;
+class ZStringDataValue;
 
 // The value type of the data library: a 32-bit attribute word and a double,
 // copied by value. Bits 0-7 of the word are the kind, bits 8-31 flags that
@@ -38,10 +41,17 @@ public:
 
     static constexpr int RawSize = 12;
 
+    // Comparisons treat numbers closer than this as equal.
+    static constexpr double Tolerance = 1e-9;
+
     ZDataValue() = default;
     explicit ZDataValue(double value);
     // The flags of attributes with the kind set to real.
     ZDataValue(quint32 attributes, double value);
+    // Empty unless the text parses as a number with the current decimal
+    // separator; then that number, real, with the text value's flags. A text
+    // without any character but blanks reads as empty, not as 0.
+    explicit ZDataValue(const ZStringDataValue& text);
 
     // Value x, kind real, flags kept.
     ZDataValue& operator=(double value);
@@ -58,9 +68,9 @@ public:
     double GetStoredValue() const { return m_value; }
 
     // Present, not imaginary, no invalid bit and not NaN.
-    bool IsValid() const;
+    bool IsValid() const { return IsPresentReal() && (m_attributes & InvalidMask) == 0 && !std::isnan(m_value); }
     // NaN for an imaginary value, else the stored number (also when empty).
-    double ToDouble() const;
+    double ToDouble() const { return IsImaginary() ? std::numeric_limits<double>::quiet_NaN() : m_value; }
 
     // (a OR b) without a kind.
     static quint32 CombineAttributes(quint32 a, quint32 b);
@@ -105,6 +115,25 @@ public:
     // imaginary leaves this value as it is; else the sum with both flags.
     ZDataValue& operator+=(const ZDataValue& b);
 
+    // Comparisons. Two empty values are equal; otherwise only two valid
+    // values compare, within Tolerance. So two imaginary values are never
+    // equal, and a real and an imaginary value are neither equal nor unequal.
+    friend bool operator==(const ZDataValue& a, const ZDataValue& b);
+    friend bool operator!=(const ZDataValue& a, const ZDataValue& b);
+    friend bool operator<(const ZDataValue& a, const ZDataValue& b);
+    friend bool operator<=(const ZDataValue& a, const ZDataValue& b);
+    friend bool operator>(const ZDataValue& a, const ZDataValue& b);
+    friend bool operator>=(const ZDataValue& a, const ZDataValue& b);
+
+    // The comparisons of the formula evaluator: the operator's answer as a
+    // real 1 or 0 carrying the flags of both operands; never empty.
+    static ZDataValue EqualTo(const ZDataValue& a, const ZDataValue& b);
+    static ZDataValue NotEqualTo(const ZDataValue& a, const ZDataValue& b);
+    static ZDataValue GreaterThan(const ZDataValue& a, const ZDataValue& b);
+    static ZDataValue GreaterOrEqual(const ZDataValue& a, const ZDataValue& b);
+    static ZDataValue LessThan(const ZDataValue& a, const ZDataValue& b);
+    static ZDataValue LessOrEqual(const ZDataValue& a, const ZDataValue& b);
+
     // Math of the formula evaluator. Unary results keep the operand's flags
     // with the kind set to real (Sqrt gives imaginary for a negative number);
     // Mod and Pow combine both operands' flags.
@@ -145,12 +174,19 @@ private:
     static ZDataValue Binary(const ZDataValue& a, const ZDataValue& b, Function function);
     template <typename Function>
     static ZDataValue Unary(const ZDataValue& v, Function function);
+    // The ordered comparisons: bothEmpty when both are empty, else whether
+    // both are valid and their tolerant comparison is one of the accepted.
+    static bool Ordered(const ZDataValue& a, const ZDataValue& b, bool bothEmpty, bool less, bool equal,
+                        bool greater);
+    static ZDataValue Truth(const ZDataValue& a, const ZDataValue& b, bool answer);
     template <typename Rule>
     static ZDataValue Logical(const ZDataValue& a, const ZDataValue& b, Rule rule);
     // Present and not imaginary: the operand that the double operations change.
     bool IsPresentReal() const { return IsPresent() && !IsImaginary(); }
 
     quint32 m_attributes = 0;
+    // At offset 4, below a double's natural alignment: only ever copied, never
+    // bound to a reference or pointer.
     double m_value = 0.0;
 };
 #pragma pack(pop)

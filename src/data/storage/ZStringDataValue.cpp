@@ -2,7 +2,17 @@
 
 #include <QtCore/QtEndian>
 
+#include <algorithm>
+
+#include "core/NumberHelpers.h"
+#include "core/ZNumberFormatter.h"
 #include "data/storage/ZDataValue.h"
+
+namespace {
+
+constexpr int MinimumDecimals = 8;
+
+}  // namespace
 
 ZStringDataValue::ZStringDataValue(const QString& text)
     : m_attributes(ZDataValue::KindText), m_text(text)
@@ -14,6 +24,30 @@ ZStringDataValue& ZStringDataValue::operator=(const QString& text)
     m_attributes = (m_attributes & ~ZDataValue::KindMask) | ZDataValue::KindText;
     m_text = text;
     return *this;
+}
+
+ZStringDataValue::ZStringDataValue(const ZDataValue& value)
+{
+    *this = value;
+}
+
+ZStringDataValue& ZStringDataValue::operator=(const ZDataValue& value)
+{
+    Clear();
+    if (!value.IsPresent())
+        return *this;
+    const double number = value.ToDouble();
+    ZNumberFormatter formatter;
+    formatter.SetFixedDecimals(std::max(MinimumDecimals, CountDecimalPlaces(number)));
+    m_text = formatter.Format(number);
+    m_attributes = value.GetFlags() | ZDataValue::KindText;
+    return *this;
+}
+
+void ZStringDataValue::AssignFormatted(const ZDataValue& value, const ZNumberFormatter& formatter)
+{
+    m_text = formatter.FormatToText(value.ToDouble());
+    m_attributes = value.GetFlags() | ZDataValue::KindText;
 }
 
 void ZStringDataValue::Clear()

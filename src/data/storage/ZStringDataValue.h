@@ -2,6 +2,9 @@
 
 #include <QtCore/QString>
 
+class ZDataValue;
+class ZNumberFormatter;
+
 // The text twin of ZDataValue: an attribute word (kind 0 empty or 2 text, and
 // the same flags) and a text. Used by text columns and the string cache.
 //
@@ -18,6 +21,15 @@ public:
 
     // The text; kind text, flags kept.
     ZStringDataValue& operator=(const QString& text);
+
+    // Empty for an empty value; otherwise the number's text in fixed
+    // decimals (at least 8, more when the number has more) with the value's
+    // flags as a text value. An imaginary value gives the text of NaN.
+    explicit ZStringDataValue(const ZDataValue& value);
+    ZStringDataValue& operator=(const ZDataValue& value);
+    // The number's text made by the formatter, uncached, with the value's
+    // flags as a text value; an empty value is not singled out.
+    void AssignFormatted(const ZDataValue& value, const ZNumberFormatter& formatter);
 
     void Clear();
 

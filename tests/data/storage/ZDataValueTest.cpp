@@ -22,8 +22,7 @@ constexpr quint32 Bad = 0x10000000;
 
 ZDataValue Make(quint32 attributes, double value)
 {
-    ZDataValue v;
-    v.SetWithAttributes(value, 0);
+    ZDataValue v(value);
     v.SetAttributes(attributes);
     return v;
 }
@@ -143,6 +142,58 @@ TEST(ZDataValue, OperationsOverAllKinds)
     for (const ValueCase& c : ValueCases) {
         SCOPED_TRACE(c.name);
         ExpectValue(c.operation(c.a, c.b), c.result);
+    }
+}
+
+struct ComparisonCase {
+    const char* name;
+    ZDataValue a;
+    ZDataValue b;
+    // The answers of ==, !=, <, <=, >, >= in that order, T or F.
+    const char* answers;
+};
+
+const ComparisonCase ComparisonCases[] = {
+    {"both empty", E, E, "TFFTFT"},
+    {"within tolerance", Make(Real, 3), Make(Real, 3.0000000005), "TFFTFT"},
+    {"2e-9 below", Make(Real, 3), Make(Real, 3.000000002), "FTTTFF"},
+    {"2e-9 above", Make(Real, 3.000000002), Make(Real, 3), "FTFFTT"},
+    {"flags do not matter", Make(Real | Sel, 1), Make(Real | Exc, 2), "FTTTFF"},
+    {"imaginary and real", Make(Imag, 2), Make(Real, 2), "FFFFFF"},
+    {"two imaginary", Make(Imag, 2), Make(Imag, 2), "FTFFFF"},
+    {"invalid bit left", Make(Real | Bad, 2), Make(Real, 2), "FTFFFF"},
+    {"invalid bit right", Make(Real, 2), Make(Real | 0x20000000, 5), "FTFFFF"},
+    {"empty and real", E, Make(Real, 0), "FTFFFF"},
+    {"real and empty", Make(Real, 0), E, "FTFFFF"},
+    {"empty and imaginary", E, Make(Imag, 2), "FFFFFF"},
+    {"NaN", Make(Real, NaN), Make(Real, NaN), "FTFFFF"},
+};
+
+TEST(ZDataValue, ComparisonsOverAllKinds)
+{
+    using Compare = bool (*)(const ZDataValue&, const ZDataValue&);
+    using Evaluate = ZDataValue (*)(const ZDataValue&, const ZDataValue&);
+    const struct {
+        const char* name;
+        Compare compare;
+        Evaluate evaluate;
+    } operators[] = {
+        {"==", [](const ZDataValue& a, const ZDataValue& b) { return a == b; }, &ZDataValue::EqualTo},
+        {"!=", [](const ZDataValue& a, const ZDataValue& b) { return a != b; }, &ZDataValue::NotEqualTo},
+        {"<", [](const ZDataValue& a, const ZDataValue& b) { return a < b; }, &ZDataValue::LessThan},
+        {"<=", [](const ZDataValue& a, const ZDataValue& b) { return a <= b; }, &ZDataValue::LessOrEqual},
+        {">", [](const ZDataValue& a, const ZDataValue& b) { return a > b; }, &ZDataValue::GreaterThan},
+        {">=", [](const ZDataValue& a, const ZDataValue& b) { return a >= b; }, &ZDataValue::GreaterOrEqual},
+    };
+    for (const ComparisonCase& c : ComparisonCases) {
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << operators[i].name);
+            const bool answer = c.answers[i] == 'T';
+            EXPECT_EQ(operators[i].compare(c.a, c.b), answer);
+            // The evaluator's form never gives an empty value.
+            const quint32 flags = ZDataValue::CombineAttributes(c.a.GetAttributes(), c.b.GetAttributes());
+            ExpectValue(operators[i].evaluate(c.a, c.b), {flags | Real, answer ? 1.0 : 0.0});
+        }
     }
 }
 

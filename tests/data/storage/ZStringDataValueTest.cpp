@@ -2,6 +2,10 @@
 
 #include <QtCore/QByteArray>
 
+#include <cmath>
+
+#include "NeutralNumberTexts.h"
+#include "core/ZNumberFormatter.h"
 #include "data/storage/ZDataValue.h"
 #include "data/storage/ZStringDataValue.h"
 
@@ -80,6 +84,89 @@ TEST(ZStringDataValue, OddByteCountKeepsWholeCodeUnits)
     ZStringDataValue value;
     EXPECT_EQ(value.FromRaw(bytes.constData(), bytes.size()), 11);
     EXPECT_EQ(value.GetText(), "a");
+}
+
+ZDataValue Make(quint32 attributes, double value)
+{
+    ZDataValue v(value);
+    v.SetAttributes(attributes);
+    return v;
+}
+
+ZStringDataValue Text(quint32 attributes, const QString& text)
+{
+    ZStringDataValue value(text);
+    value.SetAttributes(attributes);
+    return value;
+}
+
+TEST(ZStringDataValue, NumbersBecomeTextWithAtLeastEightDecimals)
+{
+    TestSupport::NeutralNumberTexts texts;
+    const struct {
+        const char* name;
+        ZDataValue value;
+        quint32 attributes;
+        const char* text;
+    } cases[] = {
+        {"empty", Make(ZDataValue::Selected, 5), 0, ""},
+        {"real", Make(ZDataValue::KindReal | ZDataValue::Selected, 2.5), ZDataValue::KindText | ZDataValue::Selected, "2.50000000"},
+        {"negative", Make(ZDataValue::KindReal, -3), ZDataValue::KindText, "-3.00000000"},
+        {"more decimals", Make(ZDataValue::KindReal, 1.123456789012), ZDataValue::KindText, "1.123456789012"},
+        {"imaginary", Make(ZDataValue::KindImaginary | ZDataValue::Pending, 2), ZDataValue::KindText | ZDataValue::Pending, "NAN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZStringDataValue constructed(c.value);
+        EXPECT_EQ(constructed.GetText(), c.text);
+        EXPECT_EQ(constructed.GetAttributes(), c.attributes);
+        ZStringDataValue assigned(QStringLiteral("old"));
+        assigned = c.value;
+        EXPECT_EQ(assigned.GetText(), c.text);
+        EXPECT_EQ(assigned.GetAttributes(), c.attributes);
+    }
+}
+
+TEST(ZStringDataValue, AssignFormattedUsesTheGivenFormatter)
+{
+    TestSupport::NeutralNumberTexts texts;
+    const ZNumberFormatter threeFigures(0.0, ZNumberFormatter::kSignificantFigures, 3);
+    ZStringDataValue value;
+    value.AssignFormatted(Make(ZDataValue::KindReal | ZDataValue::Excluded, 3.14159), threeFigures);
+    EXPECT_EQ(value.GetText(), "3.14");
+    EXPECT_EQ(value.GetAttributes(), ZDataValue::KindText | ZDataValue::Excluded);
+    value.AssignFormatted(ZDataValue(), threeFigures);
+    EXPECT_EQ(value.GetText(), "0.00");
+    EXPECT_EQ(value.GetAttributes(), ZDataValue::KindText);
+}
+
+TEST(ZStringDataValue, TextReadsAsANumberOnlyWhenItParses)
+{
+    TestSupport::NeutralNumberTexts texts;
+    const struct {
+        const char* name;
+        ZStringDataValue text;
+        const char* separator;
+        quint32 attributes;
+        double number;
+    } cases[] = {
+        {"number", Text(ZDataValue::KindText | ZDataValue::Selected, "2.5"), ".", ZDataValue::KindReal | ZDataValue::Selected, 2.5},
+        {"scientific", Text(ZDataValue::KindText, "1.5e3"), ".", ZDataValue::KindReal, 1500},
+        {"current separator", Text(ZDataValue::KindText, "2,5"), ",", ZDataValue::KindReal, 2.5},
+        {"other separator", Text(ZDataValue::KindText, "2.5"), ",", 0, 0},
+        {"letters", Text(ZDataValue::KindText, "abc"), ".", 0, 0},
+        {"trailing letter", Text(ZDataValue::KindText, "12a"), ".", 0, 0},
+        {"no text", Text(ZDataValue::KindText, ""), ".", 0, 0},
+        {"blanks", Text(ZDataValue::KindText, "  "), ".", 0, 0},
+        {"empty kind", Text(ZDataValue::Selected, "5"), ".", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::NeutralNumberTexts::SetDecimalSeparator(c.separator);
+        const ZDataValue number(c.text);
+        EXPECT_EQ(number.GetAttributes(), c.attributes);
+        EXPECT_EQ(number.GetStoredValue(), c.number);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+#include "data/storage/ZDuration.h"
+
+bool ZDuration::ConvertToUnit(int unit)
+{
+    return ConvertThrough(TimeConversions(), unit);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QPair>
+#include <QtXml/QDomDocument>
+
+#include "hardware/manager/IDatasheetDatabase.h"
+#include "hardware/manager/IHWResourceInfo.h"
+
+namespace TestSupport {
+
+// A datasheet database over a document given as text, with measurement unit
+// answers set by the test. Installed while it lives.
+class FakeDatasheetDatabase final : public IDatasheetDatabase {
+public:
+    explicit FakeDatasheetDatabase(const QString& document);
+    ~FakeDatasheetDatabase() override;
+    FakeDatasheetDatabase(const FakeDatasheetDatabase&) = delete;
+    FakeDatasheetDatabase& operator=(const FakeDatasheetDatabase&) = delete;
+
+    void SetMeasurementUnits(int sensorId, int measurementId, int defaultUnit, int usDefaultUnit);
+
+    QDomElement GetDocumentRoot() const override;
+    bool GetMeasurementUnitInfo(int sensorId, int measurementId, int& defaultUnit,
+                                int& usDefaultUnit) const override;
+
+private:
+    QDomDocument m_document;
+    QHash<QPair<int, int>, QPair<int, int>> m_measurementUnits;
+};
+
+// A resource registry with unit texts set by the test. Installed while it
+// lives.
+class FakeResourceInfo final : public IHWResourceInfo {
+public:
+    explicit FakeResourceInfo(const QHash<int, QString>& unitNames);
+    ~FakeResourceInfo() override;
+    FakeResourceInfo(const FakeResourceInfo&) = delete;
+    FakeResourceInfo& operator=(const FakeResourceInfo&) = delete;
+
+    QString GetUnitName(int unit) const override;
+
+private:
+    QHash<int, QString> m_unitNames;
+};
+
+}  // namespace TestSupport
