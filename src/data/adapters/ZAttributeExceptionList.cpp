@@ -24,6 +24,50 @@ quint32 ReadUnsigned(const QDomElement& element, const QString& name)
     return converted ? value : 0;
 }
 
+bool IsExcluded(const AttributeExceptionRecord& record)
+{
+    return (record.attributes & ZDataValue::Excluded) != 0;
+}
+
+// Gathers indices, given in ascending order, into maximal runs of
+// consecutive indices and appends one change record per run.
+class ExclusionRuns {
+public:
+    ExclusionRuns(ZExclusionRecord::Action action, QVector<ZExclusionRecord>& changes)
+        : m_action(action), m_changes(changes)
+    {
+    }
+    ~ExclusionRuns() { Close(); }
+    ExclusionRuns(const ExclusionRuns&) = delete;
+    ExclusionRuns& operator=(const ExclusionRuns&) = delete;
+
+    void Add(quint64 begin, quint64 end)
+    {
+        if (m_open && begin == m_end + 1) {
+            m_end = end;
+            return;
+        }
+        Close();
+        m_open = true;
+        m_begin = begin;
+        m_end = end;
+    }
+
+private:
+    void Close()
+    {
+        if (m_open)
+            m_changes.append({m_action, static_cast<qint32>(m_begin), static_cast<qint32>(m_end)});
+        m_open = false;
+    }
+
+    ZExclusionRecord::Action m_action;
+    QVector<ZExclusionRecord>& m_changes;
+    bool m_open = false;
+    quint64 m_begin = 0;
+    quint64 m_end = 0;
+};
+
 }  // namespace
 
 void ZAttributeExceptionList::SaveToXml(QDomElement& element) const
@@ -173,13 +217,58 @@ void ZAttributeExceptionList::TakePendingRange(unsigned& first, unsigned& last)
     RecountPending();
 }
 
+void ZAttributeExceptionList::ExcludeRange(unsigned first, unsigned last, QVector<ZExclusionRecord>& changes)
+{
+    if (last < first || first == NoIndex || last == NoIndex)
+        return;
+    const int begin = LowerBound(first);
+    const Records held = m_records.mid(begin, LowerBound(quint64(last) + 1) - begin);
+    {
+        ExclusionRuns runs(ZExclusionRecord::Excluded, changes);
+        quint64 next = first;
+        for (const AttributeExceptionRecord& record : held) {
+            if (record.index > next)
+                runs.Add(next, record.index - 1);
+            if (!IsExcluded(record))
+                runs.Add(record.index, record.index);
+            next = quint64(record.index) + 1;
+        }
+        if (next <= last)
+            runs.Add(next, last);
+    }
+    ReplaceRange(first, last, static_cast<int>(last - first + 1), [&](Records::iterator out) {
+        auto record = held.cbegin();
+        for (quint64 index = first; index <= last; ++index) {
+            quint32 word = ZDataValue::Excluded;
+            if (record != held.cend() && record->index == index)
+                word |= (record++)->attributes;
+            *out++ = {static_cast<quint32>(index), word};
+        }
+    });
+}
+
+void ZAttributeExceptionList::IncludeRange(unsigned first, unsigned last, QVector<ZExclusionRecord>& changes)
+{
+    if (!Overlaps(first, last))
+        return;
+    {
+        ExclusionRuns runs(ZExclusionRecord::Included, changes);
+        for (int at = LowerBound(first); at < m_records.size() && m_records[at].index <= last; ++at) {
+            if (IsExcluded(m_records[at])) {
+                runs.Add(m_records[at].index, m_records[at].index);
+                m_records[at].attributes &= ~ZDataValue::Excluded;
+            }
+        }
+    }
+    RemoveEmptyRecords();
+}
+
 bool ZAttributeExceptionList::HasExcludedInRange(unsigned first, unsigned last) const
 {
-    if (last < first || last == NoIndex || m_records.isEmpty() || last < m_records.first().index ||
-        m_records.last().index < first)
+    if (!Overlaps(first, last))
         return false;
     for (int at = LowerBound(first); at < m_records.size() && m_records[at].index <= last; ++at) {
-        if ((m_records[at].attributes & ZDataValue::Excluded) != 0)
+        if (IsExcluded(m_records[at]))
             return true;
     }
     return false;
@@ -193,7 +282,7 @@ bool ZAttributeExceptionList::HasIncludedInRange(unsigned first, unsigned last) 
     // to be false; the records are unique, so counting them is enough.
     quint64 excluded = 0;
     for (int at = LowerBound(first); at < m_records.size() && m_records[at].index <= last; ++at) {
-        if ((m_records[at].attributes & ZDataValue::Excluded) == 0)
+        if (!IsExcluded(m_records[at]))
             return true;
         ++excluded;
     }
@@ -205,6 +294,12 @@ int ZAttributeExceptionList::LowerBound(quint64 index) const
     const auto at = std::lower_bound(m_records.cbegin(), m_records.cend(), index,
                                      [](const AttributeExceptionRecord& r, quint64 key) { return r.index < key; });
     return static_cast<int>(at - m_records.cbegin());
+}
+
+bool ZAttributeExceptionList::Overlaps(unsigned first, unsigned last) const
+{
+    return first <= last && last != NoIndex && !m_records.isEmpty() && m_records.first().index <= last &&
+           first <= m_records.last().index;
 }
 
 template <typename Fill>

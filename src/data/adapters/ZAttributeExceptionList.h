@@ -3,6 +3,7 @@
 #include <QtCore/QVector>
 #include <QtCore/QtGlobal>
 
+#include "data/storage/IDataStorage.h"
 #include "data/storage/ISavable.h"
 
 class ZDataValue;
@@ -77,6 +78,17 @@ public:
     // NoIndex twice when no record is pending.
     void TakePendingRange(unsigned& first, unsigned& last);
 
+    // Sets the excluded bit on every index of first..last, creating records
+    // where needed, and appends {Excluded, begin, end} for every maximal run
+    // of indices that were not excluded before. Nothing when last < first or
+    // either is NoIndex.
+    void ExcludeRange(unsigned first, unsigned last, QVector<ZExclusionRecord>& changes);
+    // Clears the excluded bit in the records of first..last, appends
+    // {Included, begin, end} for every maximal run of consecutive indices
+    // whose records carried it (an index without a record ends a run), then
+    // drops records left empty.
+    void IncludeRange(unsigned first, unsigned last, QVector<ZExclusionRecord>& changes);
+
     bool HasExcludedInRange(unsigned first, unsigned last) const;
     // True when some index of first..last has no record or one without the
     // excluded bit.
@@ -87,6 +99,7 @@ private:
 
     // Position of the first record whose index is not below index.
     int LowerBound(quint64 index) const;
+    bool Overlaps(unsigned first, unsigned last) const;
     // Replaces the records of first..last by count new records that fill
     // writes in ascending order from the iterator it is given.
     template <typename Fill>

@@ -3,6 +3,8 @@
 #include <QtXml/QDomDocument>
 
 #include <initializer_list>
+#include <tuple>
+#include <vector>
 
 #include "data/adapters/ZAttributeExceptionList.h"
 #include "data/storage/ZDataValue.h"
@@ -206,6 +208,58 @@ TEST(ZAttributeExceptionListTest, RangeTestsOfExclusion)
         const ZAttributeExceptionList list = ListWith(c.records);
         EXPECT_EQ(list.HasExcludedInRange(c.first, c.last), c.hasExcluded);
         EXPECT_EQ(list.HasIncludedInRange(c.first, c.last), c.hasIncluded);
+    }
+}
+
+using Change = std::tuple<qint32, qint32, qint32>;
+
+std::vector<Change> Changes(const QVector<ZExclusionRecord>& records)
+{
+    std::vector<Change> changes;
+    for (const ZExclusionRecord& r : records)
+        changes.emplace_back(r.action, r.firstIndex, r.lastIndex);
+    return changes;
+}
+
+TEST(ZAttributeExceptionListTest, ExclusionReportsTheRunsItChanged)
+{
+    constexpr qint32 X = ZExclusionRecord::Excluded;
+    constexpr qint32 I = ZExclusionRecord::Included;
+    struct Case {
+        const char* name;
+        std::initializer_list<AttributeExceptionRecord> records;
+        bool exclude;
+        unsigned first;
+        unsigned last;
+        std::vector<Change> changes;
+        Records left;
+    };
+    const Case cases[] = {
+        {"exclude around excluded records", {{5, Exc}, {6, Exc}}, true, 3, 7,
+         {Change{X, 3, 4}, Change{X, 7, 7}}, {{3, Exc}, {4, Exc}, {5, Exc}, {6, Exc}, {7, Exc}}},
+        {"exclude keeps other flags", {{4, Pend}, {6, Exc}}, true, 4, 5, {Change{X, 4, 5}},
+         {{4, Pend | Exc}, {5, Exc}, {6, Exc}}},
+        {"exclude into an empty list", {}, true, 2, 3, {Change{X, 2, 3}}, {{2, Exc}, {3, Exc}}},
+        {"exclude before every record", {{9, Sel}}, true, 0, 1, {Change{X, 0, 1}}, {{0, Exc}, {1, Exc}, {9, Sel}}},
+        {"exclude nothing new", {{1, Exc}, {2, Exc}}, true, 1, 2, {}, {{1, Exc}, {2, Exc}}},
+        {"exclude a reversed range", {}, true, 3, 2, {}, {}},
+        {"exclude to no index", {}, true, 0, None, {}, {}},
+        {"include with gaps", {{2, Exc}, {3, Exc}, {7, Exc}}, false, 0, 10, {Change{I, 2, 3}, Change{I, 7, 7}}, {}},
+        {"include ends runs at unexcluded records", {{2, Exc}, {3, Sel}, {4, Exc | Pend}}, false, 2, 4,
+         {Change{I, 2, 2}, Change{I, 4, 4}}, {{3, Sel}, {4, Pend}}},
+        {"include outside the records", {{2, Exc}}, false, 3, 9, {}, {{2, Exc}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZAttributeExceptionList list = ListWith(c.records);
+        QVector<ZExclusionRecord> changes;
+        if (c.exclude)
+            list.ExcludeRange(c.first, c.last, changes);
+        else
+            list.IncludeRange(c.first, c.last, changes);
+        EXPECT_EQ(Changes(changes), c.changes);
+        EXPECT_EQ(list.GetRecords(), c.left);
+        ExpectConsistent(list);
     }
 }
 
