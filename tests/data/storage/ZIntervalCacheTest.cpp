@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "data/storage/CacheTestSupport.h"
-#include "data/storage/NeutralNumberTexts.h"
+#include "support/TestLocale.h"
 #include "data/storage/StagingFolder.h"
 #include "data/storage/StorageReads.h"
 #include "data/storage/ZStringDataValue.h"
@@ -381,7 +381,7 @@ TEST(ZIntervalCacheTest, CountsPastTheStorageBoundAreRefused)
 
 TEST(ZIntervalCacheTest, NumbersReadAsText)
 {
-    TestSupport::NeutralNumberTexts neutral;
+    TestSupport::TestLocale neutral;
     ZIntervalCache storage = FiveFromFive();
     QVector<ZExclusionRecord> changes;
     storage.ExcludeRange(1, 1, changes);
