@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/ColorValue.h"
+#include "data/storage/ZDataToken.h"
+
+#include <QtCore/QUuid>
+
+namespace ZData {
+class IDataMeasurement;
+}
+
+// The face of a measurement that each of its data sets holds as its owner:
+// what a data set asks of the column it belongs to. Only the operations the
+// data sets call so far are declared.
+class IDataSetContainer {
+public:
+    // The measurement's own token: EUID, null data-set id, type, default unit.
+    virtual ZDataToken GetDataToken() const = 0;
+    virtual QUuid GetEUID() const = 0;
+    virtual bool UsesRecordedSampleRates() const = 0;
+    // The sample period recorded for that data set's run; 0 when none.
+    virtual double GetDataSetSampleRate(const QUuid& dataSetId) const = 0;
+    // The measurement's interface face.
+    virtual ZData::IDataMeasurement* GetSourceInterface() = 0;
+    // Told after a data set's filter changed; refills the data set from
+    // parameter values where the kind does that.
+    virtual void RefreshDataSetFromParameters(const QUuid& dataSetId) = 0;
+    // The live data set collects pending values (recording states 2 and 4).
+    virtual bool IsReplaying() const = 0;
+    // Set while the measurement starts or stops a pending collection; every
+    // change notice carries it as its rebuild flag.
+    virtual bool IsChangingRecording() const = 0;
+    virtual bool GetUsePreferredColor() const = 0;
+    // The preferred colour when it is used, else kNoColor.
+    virtual ColorValue GetNewDataSetColor() const = 0;
+    // Whether the measurement's values for that data set are evenly spaced.
+    virtual bool HasUniformInterval(const QUuid& dataSetId) const = 0;
+
+protected:
+    // The data sets never delete their owner.
+    ~IDataSetContainer() = default;
+};
