@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "core/DateTimeFormats.h"
-#include "core/NumberTextTestLocale.h"
+#include "support/TestLocale.h"
 #include "core/ZLocaleSettings.h"
 #include "core/ZNumberFormatter.h"
 
-using NumberTextTest::LocaleKind;
-using NumberTextTest::TestLocale;
+using TestSupport::LocaleKind;
+using TestSupport::TestLocale;
 
 namespace {
 
@@ -245,7 +245,7 @@ TEST_F(DateTimeFormatList, ElapsedTimes)
 TEST(DateTimeFormatNative, DateNumbersInNativeDigits)
 {
     TestLocale locale(LocaleKind::Arabic);
-    const QString digits = NumberTextTest::ArabicIndicDigits();
+    const QString digits = TestSupport::ArabicIndicDigits();
     const QString expected = QString(digits.at(0)) + digits.at(5) + QLatin1Char('.') + digits.at(0) + digits.at(3) +
                              QStringLiteral(" 13:05");
     EXPECT_EQ(FormatDateTimeText(TuesdayAt(13, 5, 9), QStringLiteral("dd.MM HH:mm")), expected);

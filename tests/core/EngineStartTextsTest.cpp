@@ -3,12 +3,12 @@
 #include "core/DateTimeFormats.h"
 #include "core/EngineStartTexts.h"
 #include "core/NumberTextSymbols.h"
-#include "core/NumberTextTestLocale.h"
+#include "support/TestLocale.h"
 #include "core/StringTable.h"
 #include "core/ZLocaleSettings.h"
 
-using NumberTextTest::LocaleKind;
-using NumberTextTest::TestLocale;
+using TestSupport::LocaleKind;
+using TestSupport::TestLocale;
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "core/NumberTextSymbols.h"
-#include "core/NumberTextTestLocale.h"
+#include "support/TestLocale.h"
 #include "core/ZNumberFormatter.h"
 
-using NumberTextTest::LocaleKind;
-using NumberTextTest::TestLocale;
+using TestSupport::LocaleKind;
+using TestSupport::TestLocale;
 
 namespace {
 
@@ -38,7 +38,7 @@ const IntegerCase kIntegerCases[] = {
 QString ArabicIndic(const char* text)
 {
     QString converted = QString::fromUtf8(text);
-    const QString digits = NumberTextTest::ArabicIndicDigits();
+    const QString digits = TestSupport::ArabicIndicDigits();
     for (QChar& c : converted) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             c = digits.at(c.unicode() - u'0');

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/NumberTextTestLocale.h"
+#include "support/TestLocale.h"
 #include "core/ZNumberFormatter.h"
 
-using NumberTextTest::LocaleKind;
-using NumberTextTest::TestLocale;
+using TestSupport::LocaleKind;
+using TestSupport::TestLocale;
 
 namespace {
 

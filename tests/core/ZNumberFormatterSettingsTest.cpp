@@ -6,12 +6,12 @@
 
 #include "core/DateTimeFormats.h"
 #include "core/NumberTextSymbols.h"
-#include "core/NumberTextTestLocale.h"
+#include "support/TestLocale.h"
 #include "core/ZLocaleSettings.h"
 #include "core/ZNumberFormatter.h"
 
-using NumberTextTest::LocaleKind;
-using NumberTextTest::TestLocale;
+using TestSupport::LocaleKind;
+using TestSupport::TestLocale;
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <QtXml/QDomDocument>
 
-#include "core/NumberTextTestLocale.h"
+#include "support/TestLocale.h"
 #include "core/ZNumberFormatter.h"
 #include "core/ZNumberFormatterXml.h"
 
-using NumberTextTest::LocaleKind;
-using NumberTextTest::TestLocale;
+using TestSupport::LocaleKind;
+using TestSupport::TestLocale;
 
 namespace {
 

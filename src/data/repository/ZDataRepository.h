@@ -2,6 +2,9 @@
 
 #include "data/repository/IRepository.h"
 
+// Named by the data sources' block below.
+class ZDataSource;
+
 class IDataStorage;
 class ZDataParameterManager;
 class ZIndexCache;
@@ -33,6 +36,14 @@ public:
     // The first reservation, in elements, of a new cache for a sample period
     // in seconds.
     virtual int GetInitialCapacity(double period, bool flag) const = 0;
+
+    // What the data sources tell the repository.
+    // After a column's long name changed: sensor columns sharing a long name
+    // show their channel names.
+    virtual void OnLongNameChanged(ZDataSource* source, const QString& oldName, const QString& newName) = 0;
+    // After a column's symbol name changed: the sensor columns' symbols are
+    // checked again.
+    virtual void OnSymbolNameChanged() = 0;
 
 protected:
     // A new repository is the process-wide one until it is destroyed.

@@ -1,5 +1,7 @@
 #include "data/storage/ZDataToken.h"
 
+#include "data/storage/ZUnitsDatabase.h"
+
 #include <QtCore/QDataStream>
 
 namespace {
@@ -30,6 +32,16 @@ QByteArray ZDataToken::ToByteArray() const
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << m_dataSourceType << m_euid << m_dataSetID << m_unitType;
     return bytes;
+}
+
+bool ZDataToken::SetUnitType(int unitType)
+{
+    if (unitType == m_unitType)
+        return true;
+    if (!ZUnitsDatabase::AreUnitsConvertible(m_unitType, unitType))
+        return false;
+    m_unitType = unitType;
+    return true;
 }
 
 void ZDataToken::SaveToXml(QDomElement& element) const

@@ -35,6 +35,9 @@ public:
     quint32 GetDataSourceType() const { return m_dataSourceType; }
     void SetDataSourceType(quint32 dataSourceType) { m_dataSourceType = dataSourceType; }
     int GetUnitType() const { return m_unitType; }
+    // Takes the unit when it can be converted from the current one (same
+    // group, or time against frequency); false and unchanged otherwise.
+    bool SetUnitType(int unitType);
 
     // Writes "EUID", "TokenDataSetID" (braced ids), "TokenDataSourceType" and
     // "TokenUnitType" (decimal).

@@ -294,8 +294,10 @@ bool ZStorageCacheBase::EnsureCapacity(unsigned count)
     if (m_capacity >= 0 && static_cast<unsigned>(m_capacity) >= count)
         return true;
     // One more than the count, so that even a growth cut back to its minimum
-    // leaves room for count + 1 elements.
-    return count < MaxElementCount && GrowFor(count + 1);
+    // leaves room for count + 1 elements; the check after it covers a storage
+    // whose element size is not known yet (made for loading, never loaded).
+    return count < MaxElementCount && GrowFor(count + 1) && m_capacity >= 0
+           && static_cast<unsigned>(m_capacity) >= count;
 }
 
 unsigned ZStorageCacheBase::EnsureRoom(quint64 count)

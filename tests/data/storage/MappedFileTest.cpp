@@ -3,7 +3,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 #include "data/storage/FailingFileMappingCalls.h"
@@ -67,6 +69,34 @@ TEST_F(MappedFileTest, FailedGrowthLeavesFileMappingAndBytesAsTheyWere)
         EXPECT_EQ(FileBytes(PathOf("b.tmp")).left(4), QByteArray("kept"));
         QFile::remove(PathOf("b.tmp"));
     }
+}
+
+TEST_F(MappedFileTest, ASystemRefusalIsAnErrorCodeNotASignal)
+{
+    // A file size limit makes the real reservation fail, as a full disk would.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const sighandler_t previousHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    MappedFile file;
+    const bool opened = file.Open(PathOf("limited.tmp"));
+    const bool small = opened && file.Map(4096);
+    if (small)
+        std::memcpy(file.Start(), "kept", 4);
+    const bool large = opened && file.Map(1 << 20);
+    const int error = file.Error();
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(small);
+    EXPECT_FALSE(large);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(file.MappedSize(), 4096);
+    EXPECT_EQ(file.FileSize(), 4096);
+    EXPECT_EQ(std::memcmp(file.Start(), "kept", 4), 0);
 }
 
 TEST_F(MappedFileTest, ReservesBlocksBeforeMapping)

@@ -7,7 +7,7 @@
 #include "data/storage/UnitIds.h"
 #include "data/storage/ZDuration.h"
 #include "FakeHardwareResources.h"
-#include "NeutralNumberTexts.h"
+#include "support/TestLocale.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST(SamplingRate, ComparisonsAreThroughPeriods)
 
 TEST(SamplingRate, DisplayTextInTheUnitThatSuitsThePeriod)
 {
-    TestSupport::NeutralNumberTexts texts;
+    TestSupport::TestLocale texts;
     const TestSupport::FakeResourceInfo registry({{Seconds, "s"}, {Minutes, "min"}, {Hours, "h"}, {Days, "d"},
                                                   {Hertz, "Hz"}, {KiloHertz, "kHz"}, {MegaHertz, "MHz"},
                                                   {GigaHertz, "GHz"}});

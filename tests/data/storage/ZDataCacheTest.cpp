@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "data/storage/CacheTestSupport.h"
-#include "data/storage/NeutralNumberTexts.h"
+#include "support/TestLocale.h"
 #include "data/storage/StagingFolder.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZDataValue.h"
@@ -362,7 +362,7 @@ TEST_F(DataCacheTest, AppendDoublesFollowsTheStride)
 
 TEST_F(DataCacheTest, TextGoesInAsNumbers)
 {
-    TestSupport::NeutralNumberTexts texts;
+    TestSupport::TestLocale texts;
     ZDataCache cache(0);
     ASSERT_EQ(cache.AppendString(ZStringDataValue(QStringLiteral("2.5"))), IDataStorage::NoError);
     ASSERT_EQ(cache.AppendString(ZStringDataValue(QStringLiteral("abc"))), IDataStorage::NoError);
@@ -458,6 +458,14 @@ TEST_F(DataCacheTest, ClearAndCloseForgetTheValues)
     EXPECT_EQ(cache.GetCommittedCount(), 0u);
     ZDataValue value;
     EXPECT_EQ(cache.GetValue(0, value), IDataStorage::InvalidIndex);
+}
+
+TEST_F(DataCacheTest, ACacheMadeForLoadingTakesNoValuesBeforeItIsLoaded)
+{
+    ZDataCache cache;
+    EXPECT_EQ(cache.AppendValue(ZDataValue(1.0)), IDataStorage::FileSystemError);
+    EXPECT_EQ(cache.InsertValues(0, {ZDataValue(1.0)}), IDataStorage::FileSystemError);
+    EXPECT_EQ(cache.GetCount(), 0u);
 }
 
 TEST_F(DataCacheTest, AnswersWhatItIs)

@@ -129,3 +129,29 @@ TEST(ZDataToken, SaveWritesBracedIdsAndDecimalsThatLoadReadsBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZDataToken, SetUnitTypeTakesOnlyConvertibleUnits)
+{
+    const struct {
+        const char* name;
+        int from;
+        int to;
+        bool taken;
+    } cases[] = {
+        {"same unit", 256, 256, true},
+        {"time to frequency", 256, 7936, true},
+        {"within a group", 1280, 1281, true},
+        {"time to length", 256, 1280, false},
+        {"custom unit", 0x8000, 0x8001, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZDataToken token(QUuid::createUuid(), QUuid(), 1000, c.from);
+        EXPECT_EQ(token.SetUnitType(c.to), c.taken);
+        EXPECT_EQ(token.GetUnitType(), c.taken ? c.to : c.from);
+    }
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 
 #include "data/storage/CacheTestSupport.h"
 #include "data/storage/FailingFileMappingCalls.h"
-#include "data/storage/NeutralNumberTexts.h"
+#include "support/TestLocale.h"
 #include "data/storage/StagingFolder.h"
 #include "data/storage/ZDataValue.h"
 #include "data/storage/ZStringCache.h"
@@ -156,7 +156,7 @@ TEST_F(StringCacheTest, FindStringIsExactAndCaseSensitive)
 
 TEST_F(StringCacheTest, NumbersGoInAndComeOutAsText)
 {
-    TestSupport::NeutralNumberTexts texts;
+    TestSupport::TestLocale texts;
     ZStringCache cache(0);
     ASSERT_EQ(cache.AppendValue(ZDataValue(2.5)), IDataStorage::NoError);
     ASSERT_EQ(cache.AppendString(Text("abc")), IDataStorage::NoError);

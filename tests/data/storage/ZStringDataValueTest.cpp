@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "NeutralNumberTexts.h"
+#include "support/TestLocale.h"
 #include "core/ZNumberFormatter.h"
 #include "data/storage/ZDataValue.h"
 #include "data/storage/ZStringDataValue.h"
@@ -102,7 +102,7 @@ ZStringDataValue Text(quint32 attributes, const QString& text)
 
 TEST(ZStringDataValue, NumbersBecomeTextWithAtLeastEightDecimals)
 {
-    TestSupport::NeutralNumberTexts texts;
+    TestSupport::TestLocale texts;
     const struct {
         const char* name;
         ZDataValue value;
@@ -129,7 +129,7 @@ TEST(ZStringDataValue, NumbersBecomeTextWithAtLeastEightDecimals)
 
 TEST(ZStringDataValue, AssignFormattedUsesTheGivenFormatter)
 {
-    TestSupport::NeutralNumberTexts texts;
+    TestSupport::TestLocale texts;
     const ZNumberFormatter threeFigures(0.0, ZNumberFormatter::kSignificantFigures, 3);
     ZStringDataValue value;
     value.AssignFormatted(Make(ZDataValue::KindReal | ZDataValue::Excluded, 3.14159), threeFigures);
@@ -142,7 +142,7 @@ TEST(ZStringDataValue, AssignFormattedUsesTheGivenFormatter)
 
 TEST(ZStringDataValue, TextReadsAsANumberOnlyWhenItParses)
 {
-    TestSupport::NeutralNumberTexts texts;
+    TestSupport::TestLocale texts;
     const struct {
         const char* name;
         ZStringDataValue text;
@@ -162,7 +162,7 @@ TEST(ZStringDataValue, TextReadsAsANumberOnlyWhenItParses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestSupport::NeutralNumberTexts::SetDecimalSeparator(c.separator);
+        TestSupport::TestLocale::SetDecimalSeparator(c.separator);
         const ZDataValue number(c.text);
         EXPECT_EQ(number.GetAttributes(), c.attributes);
         EXPECT_EQ(number.GetStoredValue(), c.number);

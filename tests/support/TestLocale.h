@@ -2,7 +2,7 @@
 
 #include "platform/locale/SimulatedLocaleSource.h"
 
-namespace NumberTextTest {
+namespace TestSupport {
 
 enum class LocaleKind {
     Neutral,   // "C": decimal point, Latin digits
@@ -23,6 +23,9 @@ public:
 
     static Platform::SimulatedLocaleSource::Answers AnswersOf(LocaleKind kind);
 
+    // Changes the separator that parsing and formatting use from now on.
+    static void SetDecimalSeparator(const QString& separator);
+
 private:
     Platform::SimulatedLocaleSource m_source;
 };
@@ -30,4 +33,4 @@ private:
 // The Arabic-Indic digits 0 to 9.
 QString ArabicIndicDigits();
 
-}  // namespace NumberTextTest
+}  // namespace TestSupport

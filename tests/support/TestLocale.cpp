@@ -1,11 +1,11 @@
-#include "core/NumberTextTestLocale.h"
+#include "support/TestLocale.h"
 
 #include "core/DateTimeFormats.h"
 #include "core/NumberTextSymbols.h"
 #include "core/ZLocaleSettings.h"
 #include "core/ZNumberFormatter.h"
 
-namespace NumberTextTest {
+namespace TestSupport {
 
 QString ArabicIndicDigits()
 {
@@ -44,11 +44,16 @@ TestLocale::TestLocale(LocaleKind kind) : m_source(AnswersOf(kind))
     NumberTextSymbols& symbols = NumberTextSymbols::Shared();
     symbols = NumberTextSymbols();
     symbols.AssignLibraryTexts();
-    symbols.decimalSeparator = locale.GetDecimalSeparator();
+    SetDecimalSeparator(locale.GetDecimalSeparator());
 
     DateTimeTexts::Shared() = DateTimeTexts();
     SetDateTimeTimeZone(0);
     ZNumberFormatter::UpdateDateTimeFormatsAndSeparators();
 }
 
-}  // namespace NumberTextTest
+void TestLocale::SetDecimalSeparator(const QString& separator)
+{
+    NumberTextSymbols::Shared().decimalSeparator = separator;
+}
+
+}  // namespace TestSupport
