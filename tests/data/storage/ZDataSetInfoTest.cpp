@@ -90,7 +90,7 @@ TEST_F(DataSetInformation, ARunWithoutItsRunIsRenamedOnlyByAColumnThatPermitsIt)
 {
     struct Case {
         bool hasMeasurement;
-        quint32 type;
+        int type;
         bool permits;
         bool renamed;
     };
