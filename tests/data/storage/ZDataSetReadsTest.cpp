@@ -1,5 +1,8 @@
+#include "data/measurements/FakeDataSetContainer.h"
 #include "data/storage/DataSetTestSupport.h"
 #include "data/storage/ZDataSet.h"
+#include "data/storage/ZStringCache.h"
+#include "support/TestLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +230,53 @@ TEST(DataSetLastStoredValue, IsThePendingLastValueOrTheKeptOne)
     ASSERT_EQ(dataSet->GetLastStoredValueText(text), ZDataResultCode::NoError);
     EXPECT_EQ(text.GetText(), ZStringDataValue(value).GetText());
     EXPECT_FALSE(text.GetText().isEmpty());
+}
+
+TEST(DataSetTexts, NumbersAreWrittenInTheOwnersNumberFormat)
+{
+    StagingFolder staging;
+    TestLocale neutral;
+    FakeDataSetContainer owner;
+    owner.formatter.SetOutputFormatMode(1);
+    owner.formatter.SetFixedDecimals(3);
+    auto dataSet = MakeDataSet(CountingSegments({2, 2}), &owner);
+
+    ZStringDataValue text;
+    ASSERT_EQ(dataSet->GetDependentValueText(3, text), ZDataResultCode::NoError);
+    EXPECT_EQ(text.GetText(), QStringLiteral("30.000"));
+    EXPECT_EQ(text.GetAttributes(), ZDataValue::KindText);
+    unsigned index = 0;
+    ASSERT_EQ(dataSet->FindIndexForValueText(ZDataValue(2.0), index, text), ZDataResultCode::NoError);
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(text.GetText(), QStringLiteral("20.000"));
+    EXPECT_EQ(dataSet->GetDependentValueText(4, text), ZDataResultCode::InvalidIndex);
+
+    auto ownerless = MakeDataSet(CountingSegments({2}));
+    ASSERT_EQ(ownerless->GetDependentValueText(1, text), ZDataResultCode::NoError);
+    EXPECT_FALSE(text.IsPresent());
+}
+
+TEST(DataSetTexts, TextStoragesAnswerTheirOwnTexts)
+{
+    StagingFolder staging;
+    auto* texts = new ZStringCache(0);
+    texts->SetDeleteFileOnClose(true);
+    for (const char* entry : {"red", "green", "blue"})
+        texts->AppendString(ZStringDataValue(QString::fromLatin1(entry)));
+    FakeDataSetContainer owner;
+    ZDataSet dataSet(QUuid::createUuid(), 1, 4095, false, 2, NumberStorage({0, 1, 2}), texts, &owner);
+
+    ZStringDataValue text;
+    ASSERT_EQ(dataSet.GetDependentValueText(1, text), ZDataResultCode::NoError);
+    EXPECT_EQ(text.GetText(), QStringLiteral("green"));
+    QVector<ZStringDataValue> block;
+    unsigned count = 5;
+    ASSERT_EQ(dataSet.GetDependentValueTexts(1, count, block), ZDataResultCode::NoError);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(block[1].GetText(), QStringLiteral("blue"));
+    ASSERT_EQ(dataSet.GetLastDependentValueText(text), ZDataResultCode::NoError);
+    EXPECT_EQ(text.GetText(), QStringLiteral("blue"));
+    EXPECT_EQ(dataSet.GetDependentValueKind(), -1);
 }
 
 TEST(DataSetReads, EmptyDataSetAnswersNothing)
