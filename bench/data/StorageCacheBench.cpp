@@ -49,7 +49,7 @@ QVector<ZDataValue> Block()
 void AppendAll(ZDataCache& cache, const QVector<ZDataValue>& block)
 {
     for (int written = 0; written < kValueCount; written += kBlockSize) {
-        if (cache.AppendValues(block) != IDataStorage::NoError)
+        if (cache.AppendValues(block) != ZDataResultCode::NoError)
             std::abort();
     }
 }

@@ -27,8 +27,8 @@ struct AttributeExceptionRecord {
 // records once. All ranges include both ends.
 class ZAttributeExceptionList : public ISavable {
 public:
-    // What index answers stand for when there is none (all bits set).
-    static constexpr unsigned NoIndex = ~0u;
+    // What index answers stand for when there is none: the storages' own.
+    static constexpr unsigned NoIndex = IDataStorage::NoIndex;
 
     ZAttributeExceptionList() = default;
 

@@ -23,62 +23,63 @@ const QString kDataCacheStorageTypeAttribute = QStringLiteral("DataCacheStorageT
 
 // The storage kind of one side: one operation for a number, its twin for a
 // text.
-unsigned AppendOne(IDataStorage& storage, const ZDataValue& value)
+ZDataResultCode AppendOne(IDataStorage& storage, const ZDataValue& value)
 {
     return storage.AppendValue(value);
 }
 
-unsigned AppendOne(IDataStorage& storage, const ZStringDataValue& value)
+ZDataResultCode AppendOne(IDataStorage& storage, const ZStringDataValue& value)
 {
     return storage.AppendString(value);
 }
 
-unsigned InsertOne(IDataStorage& storage, unsigned index, const ZDataValue& value)
+ZDataResultCode InsertOne(IDataStorage& storage, unsigned index, const ZDataValue& value)
 {
     return storage.InsertValue(index, value);
 }
 
-unsigned InsertOne(IDataStorage& storage, unsigned index, const ZStringDataValue& value)
+ZDataResultCode InsertOne(IDataStorage& storage, unsigned index, const ZStringDataValue& value)
 {
     return storage.InsertString(index, value);
 }
 
-unsigned SetOne(IDataStorage& storage, unsigned index, const ZDataValue& value)
+ZDataResultCode SetOne(IDataStorage& storage, unsigned index, const ZDataValue& value)
 {
     return storage.SetValue(index, value);
 }
 
-unsigned SetOne(IDataStorage& storage, unsigned index, const ZStringDataValue& value)
+ZDataResultCode SetOne(IDataStorage& storage, unsigned index, const ZStringDataValue& value)
 {
     return storage.SetString(index, value);
 }
 
-unsigned ReadBlock(const IDataStorage& storage, unsigned index, unsigned& count, QVector<ZDataValue>& values)
+ZDataResultCode ReadBlock(const IDataStorage& storage, unsigned index, unsigned& count, QVector<ZDataValue>& values)
 {
     return storage.GetValues(index, count, values);
 }
 
-unsigned ReadBlock(const IDataStorage& storage, unsigned index, unsigned& count, QVector<ZStringDataValue>& values)
+ZDataResultCode ReadBlock(const IDataStorage& storage, unsigned index, unsigned& count,
+                          QVector<ZStringDataValue>& values)
 {
     return storage.GetStringValues(index, count, values);
 }
 
-unsigned WriteBlock(IDataStorage& storage, unsigned index, const QVector<ZDataValue>& values)
+ZDataResultCode WriteBlock(IDataStorage& storage, unsigned index, const QVector<ZDataValue>& values)
 {
     return storage.SetValues(index, values);
 }
 
-unsigned WriteBlock(IDataStorage& storage, unsigned index, const QVector<ZStringDataValue>& values)
+ZDataResultCode WriteBlock(IDataStorage& storage, unsigned index, const QVector<ZStringDataValue>& values)
 {
     return storage.SetStrings(index, values);
 }
 
-unsigned InsertBlock(IDataStorage& storage, unsigned index, const QVector<ZDataValue>& values)
+ZDataResultCode InsertBlock(IDataStorage& storage, unsigned index, const QVector<ZDataValue>& values)
 {
     return storage.InsertValues(index, values);
 }
 
-unsigned InsertBlock(IDataStorage& storage, unsigned index, const QVector<ZStringDataValue>& values)
+ZDataResultCode InsertBlock(IDataStorage& storage, unsigned index, const QVector<ZStringDataValue>& values)
 {
     return storage.InsertStrings(index, values);
 }
@@ -200,14 +201,14 @@ void SaveSide(QDomElement& parent, const QString& tag, const IDataStorage* stora
 // Appends one point: the dependent value, then the independent one; a refused
 // independent append takes the dependent value back.
 template <typename Dependent>
-unsigned AppendPoint(IDataStorage& dependentStorage, IDataStorage& independentStorage,
-                     const ZDataValue& independent, const Dependent& dependent)
+ZDataResultCode AppendPoint(IDataStorage& dependentStorage, IDataStorage& independentStorage,
+                            const ZDataValue& independent, const Dependent& dependent)
 {
-    unsigned result = AppendOne(dependentStorage, dependent);
-    if (result != IDataStorage::NoError)
+    ZDataResultCode result = AppendOne(dependentStorage, dependent);
+    if (result != ZDataResultCode::NoError)
         return result;
     result = independentStorage.AppendValue(independent);
-    if (result != IDataStorage::NoError)
+    if (result != ZDataResultCode::NoError)
         dependentStorage.RemoveValue(dependentStorage.GetCount() - 1);
     return result;
 }
@@ -217,18 +218,18 @@ unsigned AppendPoint(IDataStorage& dependentStorage, IDataStorage& independentSt
 // the empty values it was padded with, and so does a refused dependent
 // insert that left padding behind.
 template <typename Dependent>
-unsigned InsertPoint(IDataStorage& dependentStorage, IDataStorage& independentStorage, unsigned r,
-                     const ZDataValue& independent, const Dependent& dependent)
+ZDataResultCode InsertPoint(IDataStorage& dependentStorage, IDataStorage& independentStorage, unsigned r,
+                            const ZDataValue& independent, const Dependent& dependent)
 {
     const unsigned count = dependentStorage.GetCount();
-    unsigned result = InsertOne(dependentStorage, r, dependent);
-    if (result != IDataStorage::NoError) {
+    ZDataResultCode result = InsertOne(dependentStorage, r, dependent);
+    if (result != ZDataResultCode::NoError) {
         if (r >= count && dependentStorage.GetCount() > count)
             dependentStorage.RemoveRange(count, dependentStorage.GetCount() - 1);
         return result;
     }
     result = independentStorage.InsertValue(r, independent);
-    if (result != IDataStorage::NoError) {
+    if (result != ZDataResultCode::NoError) {
         if (r < count)
             dependentStorage.RemoveValue(r);
         else
@@ -240,15 +241,15 @@ unsigned InsertPoint(IDataStorage& dependentStorage, IDataStorage& independentSt
 // Overwrites one point at storage index r; a refused independent write puts
 // the old dependent value back.
 template <typename Dependent>
-unsigned SetPoint(IDataStorage& dependentStorage, IDataStorage& independentStorage, unsigned r,
-                  const ZDataValue& independent, const Dependent& dependent)
+ZDataResultCode SetPoint(IDataStorage& dependentStorage, IDataStorage& independentStorage, unsigned r,
+                         const ZDataValue& independent, const Dependent& dependent)
 {
     const SavedPoint old(dependentStorage, r);
-    unsigned result = SetOne(dependentStorage, r, dependent);
-    if (result != IDataStorage::NoError)
+    ZDataResultCode result = SetOne(dependentStorage, r, dependent);
+    if (result != ZDataResultCode::NoError)
         return result;
     result = independentStorage.SetValue(r, independent);
-    if (result != IDataStorage::NoError)
+    if (result != ZDataResultCode::NoError)
         old.WriteBack(dependentStorage, r);
     return result;
 }
@@ -257,22 +258,22 @@ unsigned SetPoint(IDataStorage& dependentStorage, IDataStorage& independentStora
 // values. A refused independent write cuts the dependent storage back to its
 // count when it grew, and writes the old values that were overwritten back.
 template <typename Dependent>
-unsigned SetBlock(IDataStorage& dependentStorage, IDataStorage& independentStorage, unsigned r,
-                  const QVector<ZDataValue>& independent, const QVector<Dependent>& dependent)
+ZDataResultCode SetBlock(IDataStorage& dependentStorage, IDataStorage& independentStorage, unsigned r,
+                         const QVector<ZDataValue>& independent, const QVector<Dependent>& dependent)
 {
     const unsigned count = dependentStorage.GetCount();
     QVector<Dependent> old;
     if (r < count) {
         unsigned oldCount = static_cast<unsigned>(dependent.size());
-        const unsigned read = ReadBlock(dependentStorage, r, oldCount, old);
-        if (read != IDataStorage::NoError)
+        const ZDataResultCode read = ReadBlock(dependentStorage, r, oldCount, old);
+        if (read != ZDataResultCode::NoError)
             return read;
     }
-    unsigned result = WriteBlock(dependentStorage, r, dependent);
-    if (result != IDataStorage::NoError)
+    ZDataResultCode result = WriteBlock(dependentStorage, r, dependent);
+    if (result != ZDataResultCode::NoError)
         return result;
     result = independentStorage.SetValues(r, independent);
-    if (result != IDataStorage::NoError) {
+    if (result != ZDataResultCode::NoError) {
         if (dependentStorage.GetCount() > count)
             dependentStorage.RemoveRange(count, dependentStorage.GetCount() - 1);
         if (!old.isEmpty())
@@ -284,52 +285,52 @@ unsigned SetBlock(IDataStorage& dependentStorage, IDataStorage& independentStora
 }  // namespace
 
 template <typename Dependent>
-unsigned ZDataSegment::InsertPointAt(unsigned a, const ZDataValue& independent, const Dependent& dependent)
+ZDataResultCode ZDataSegment::InsertPointAt(unsigned a, const ZDataValue& independent, const Dependent& dependent)
 {
     if (!MayStartAt(a))
-        return IDataStorage::InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (!HasBothStorages())
-        return MissingStorage;
+        return ZDataResultCode::UnitializedStorage;
     return InsertPoint(*m_dependent, *m_independent, a - m_startIndex, independent, dependent);
 }
 
 template <typename Dependent>
-unsigned ZDataSegment::SetPointAt(unsigned a, const ZDataValue& independent, const Dependent& dependent)
+ZDataResultCode ZDataSegment::SetPointAt(unsigned a, const ZDataValue& independent, const Dependent& dependent)
 {
     if (!IsInside(a))
-        return IDataStorage::InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (!HasBothStorages())
-        return MissingStorage;
-    const unsigned result = SetPoint(*m_dependent, *m_independent, a - m_startIndex, independent, dependent);
+        return ZDataResultCode::UnitializedStorage;
+    const ZDataResultCode result = SetPoint(*m_dependent, *m_independent, a - m_startIndex, independent, dependent);
     MatchIndependentCount();
     return result;
 }
 
 template <typename Dependent>
-unsigned ZDataSegment::SetBlockAt(unsigned a, const QVector<ZDataValue>& independent,
-                                  const QVector<Dependent>& dependent)
+ZDataResultCode ZDataSegment::SetBlockAt(unsigned a, const QVector<ZDataValue>& independent,
+                                         const QVector<Dependent>& dependent)
 {
     if (!MayStartAt(a))
-        return IDataStorage::InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (dependent.isEmpty())
-        return IDataStorage::NoError;
+        return ZDataResultCode::NoError;
     if (!HasBothStorages())
-        return MissingStorage;
-    const unsigned result = SetBlock(*m_dependent, *m_independent, a - m_startIndex, independent, dependent);
+        return ZDataResultCode::UnitializedStorage;
+    const ZDataResultCode result = SetBlock(*m_dependent, *m_independent, a - m_startIndex, independent, dependent);
     MatchIndependentCount();
     return result;
 }
 
 template <typename DependentChange, typename IndependentChange>
-unsigned ZDataSegment::ChangeBothAtEnd(DependentChange&& dependentChange, IndependentChange&& independentChange)
+ZDataResultCode ZDataSegment::ChangeBothAtEnd(DependentChange&& dependentChange, IndependentChange&& independentChange)
 {
     if (!HasBothStorages())
-        return MissingStorage;
+        return ZDataResultCode::UnitializedStorage;
     const unsigned count = m_dependent->GetCount();
-    unsigned result = dependentChange(*m_dependent);
-    if (result == IDataStorage::NoError)
+    ZDataResultCode result = dependentChange(*m_dependent);
+    if (result == ZDataResultCode::NoError)
         result = independentChange(*m_independent);
-    if (result != IDataStorage::NoError)
+    if (result != ZDataResultCode::NoError)
         CutDependentBackTo(count);
     return result;
 }
@@ -384,67 +385,69 @@ unsigned ZDataSegment::GetEndIndex() const
     return end < IDataStorage::NoIndex ? static_cast<unsigned>(end) : IDataStorage::NoIndex;
 }
 
-unsigned ZDataSegment::GetDependentValue(unsigned a, ZDataValue& out) const
+ZDataResultCode ZDataSegment::GetDependentValue(unsigned a, ZDataValue& out) const
 {
-    return IsInside(a) ? m_dependent->GetValue(a - m_startIndex, out) : IDataStorage::InvalidIndex;
+    return IsInside(a) ? m_dependent->GetValue(a - m_startIndex, out) : ZDataResultCode::InvalidIndex;
 }
 
-unsigned ZDataSegment::GetDependentText(unsigned a, ZStringDataValue& out) const
+ZDataResultCode ZDataSegment::GetDependentText(unsigned a, ZStringDataValue& out) const
 {
-    return IsInside(a) ? m_dependent->GetStringValue(a - m_startIndex, out) : IDataStorage::InvalidIndex;
+    return IsInside(a) ? m_dependent->GetStringValue(a - m_startIndex, out) : ZDataResultCode::InvalidIndex;
 }
 
-unsigned ZDataSegment::GetDependentValues(unsigned a, unsigned& count, QVector<ZDataValue>& out) const
+ZDataResultCode ZDataSegment::GetDependentValues(unsigned a, unsigned& count, QVector<ZDataValue>& out) const
 {
-    return IsInside(a) ? m_dependent->GetValues(a - m_startIndex, count, out) : IDataStorage::InvalidIndex;
+    return IsInside(a) ? m_dependent->GetValues(a - m_startIndex, count, out) : ZDataResultCode::InvalidIndex;
 }
 
-unsigned ZDataSegment::GetDependentTexts(unsigned a, unsigned& count, QVector<ZStringDataValue>& out) const
+ZDataResultCode ZDataSegment::GetDependentTexts(unsigned a, unsigned& count, QVector<ZStringDataValue>& out) const
 {
-    return IsInside(a) ? m_dependent->GetStringValues(a - m_startIndex, count, out) : IDataStorage::InvalidIndex;
+    return IsInside(a) ? m_dependent->GetStringValues(a - m_startIndex, count, out) : ZDataResultCode::InvalidIndex;
 }
 
-unsigned ZDataSegment::GetIndependentValue(unsigned a, ZDataValue& out) const
-{
-    if (!IsInside(a))
-        return IDataStorage::InvalidIndex;
-    return m_independent ? m_independent->GetValue(a - m_startIndex, out) : MissingStorage;
-}
-
-unsigned ZDataSegment::GetIndependentValues(unsigned a, unsigned& count, QVector<ZDataValue>& out) const
+ZDataResultCode ZDataSegment::GetIndependentValue(unsigned a, ZDataValue& out) const
 {
     if (!IsInside(a))
-        return IDataStorage::InvalidIndex;
-    return m_independent ? m_independent->GetValues(a - m_startIndex, count, out) : MissingStorage;
+        return ZDataResultCode::InvalidIndex;
+    return m_independent ? m_independent->GetValue(a - m_startIndex, out) : ZDataResultCode::UnitializedStorage;
 }
 
-unsigned ZDataSegment::AreDependentValuesEmpty(unsigned a, unsigned& count, bool& allEmpty) const
+ZDataResultCode ZDataSegment::GetIndependentValues(unsigned a, unsigned& count, QVector<ZDataValue>& out) const
+{
+    if (!IsInside(a))
+        return ZDataResultCode::InvalidIndex;
+    return m_independent ? m_independent->GetValues(a - m_startIndex, count, out) : ZDataResultCode::UnitializedStorage;
+}
+
+ZDataResultCode ZDataSegment::AreDependentValuesEmpty(unsigned a, unsigned& count, bool& allEmpty) const
 {
     QVector<ZDataValue> values;
-    const unsigned result = GetDependentValues(a, count, values);
-    if (result == IDataStorage::NoError)
+    const ZDataResultCode result = GetDependentValues(a, count, values);
+    if (result == ZDataResultCode::NoError)
         allEmpty = std::none_of(values.cbegin(), values.cend(), [](const ZDataValue& v) { return v.IsPresent(); });
     return result;
 }
 
-unsigned ZDataSegment::AppendDataPoint(const ZDataValue& independent, const ZDataValue& dependent)
+ZDataResultCode ZDataSegment::AppendDataPoint(const ZDataValue& independent, const ZDataValue& dependent)
 {
-    return HasBothStorages() ? AppendPoint(*m_dependent, *m_independent, independent, dependent) : MissingStorage;
+    return HasBothStorages() ? AppendPoint(*m_dependent, *m_independent, independent, dependent)
+                             : ZDataResultCode::UnitializedStorage;
 }
 
-unsigned ZDataSegment::AppendTextPoint(const ZDataValue& independent, const ZStringDataValue& dependent)
+ZDataResultCode ZDataSegment::AppendTextPoint(const ZDataValue& independent, const ZStringDataValue& dependent)
 {
-    return HasBothStorages() ? AppendPoint(*m_dependent, *m_independent, independent, dependent) : MissingStorage;
+    return HasBothStorages() ? AppendPoint(*m_dependent, *m_independent, independent, dependent)
+                             : ZDataResultCode::UnitializedStorage;
 }
 
-unsigned ZDataSegment::AppendValues(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent)
+ZDataResultCode ZDataSegment::AppendValues(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent)
 {
     return ChangeBothAtEnd([&](IDataStorage& y) { return y.AppendValues(dependent); },
                            [&](IDataStorage& x) { return x.AppendValues(independent); });
 }
 
-unsigned ZDataSegment::AppendDoubles(const double* first, const double* last, unsigned count, int stride,
-                                     unsigned attributes)
+ZDataResultCode ZDataSegment::AppendDoubles(const double* first, const double* last, unsigned count, int stride,
+                                            unsigned attributes)
 {
     const double* dependentFirst = first != nullptr ? first + 1 : nullptr;
     return ChangeBothAtEnd(
@@ -452,38 +455,39 @@ unsigned ZDataSegment::AppendDoubles(const double* first, const double* last, un
         [&](IDataStorage& x) { return x.AppendDoubles(first, last, count, stride, attributes); });
 }
 
-unsigned ZDataSegment::ExtendToValue(const ZDataValue& value, bool markPending)
+ZDataResultCode ZDataSegment::ExtendToValue(const ZDataValue& value, bool markPending)
 {
     return ChangeBothAtEnd([&](IDataStorage& y) { return y.ExtendToValue(value, markPending); },
                            [&](IDataStorage& x) { return x.ExtendToValue(value, markPending); });
 }
 
-unsigned ZDataSegment::InsertDataPoint(unsigned a, const ZDataValue& independent, const ZDataValue& dependent)
+ZDataResultCode ZDataSegment::InsertDataPoint(unsigned a, const ZDataValue& independent, const ZDataValue& dependent)
 {
     return InsertPointAt(a, independent, dependent);
 }
 
-unsigned ZDataSegment::InsertTextPoint(unsigned a, const ZDataValue& independent, const ZStringDataValue& dependent)
+ZDataResultCode ZDataSegment::InsertTextPoint(unsigned a, const ZDataValue& independent,
+                                              const ZStringDataValue& dependent)
 {
     return InsertPointAt(a, independent, dependent);
 }
 
-unsigned ZDataSegment::InsertValues(unsigned a, const QVector<ZDataValue>& independent,
-                                    const QVector<ZDataValue>& dependent)
+ZDataResultCode ZDataSegment::InsertValues(unsigned a, const QVector<ZDataValue>& independent,
+                                           const QVector<ZDataValue>& dependent)
 {
     if (!MayStartAt(a))
-        return IDataStorage::InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (dependent.isEmpty())
-        return IDataStorage::NoError;
+        return ZDataResultCode::NoError;
     if (!HasBothStorages())
-        return MissingStorage;
+        return ZDataResultCode::UnitializedStorage;
     const unsigned count = m_dependent->GetCount();
     const unsigned r = a - m_startIndex;
-    unsigned result = m_dependent->InsertValues(r, dependent);
-    if (result != IDataStorage::NoError)
+    ZDataResultCode result = m_dependent->InsertValues(r, dependent);
+    if (result != ZDataResultCode::NoError)
         return result;
     result = m_independent->InsertValues(r, independent);
-    if (result != IDataStorage::NoError) {
+    if (result != ZDataResultCode::NoError) {
         if (r >= count)
             CutDependentBackTo(count);
         else
@@ -492,72 +496,72 @@ unsigned ZDataSegment::InsertValues(unsigned a, const QVector<ZDataValue>& indep
     return result;
 }
 
-unsigned ZDataSegment::SetDataPoint(unsigned a, const ZDataValue& independent, const ZDataValue& dependent)
+ZDataResultCode ZDataSegment::SetDataPoint(unsigned a, const ZDataValue& independent, const ZDataValue& dependent)
 {
     return SetPointAt(a, independent, dependent);
 }
 
-unsigned ZDataSegment::SetTextPoint(unsigned a, const ZDataValue& independent, const ZStringDataValue& dependent)
+ZDataResultCode ZDataSegment::SetTextPoint(unsigned a, const ZDataValue& independent, const ZStringDataValue& dependent)
 {
     return SetPointAt(a, independent, dependent);
 }
 
-unsigned ZDataSegment::SetValues(unsigned a, const QVector<ZDataValue>& independent,
-                                 const QVector<ZDataValue>& dependent)
+ZDataResultCode ZDataSegment::SetValues(unsigned a, const QVector<ZDataValue>& independent,
+                                        const QVector<ZDataValue>& dependent)
 {
     return SetBlockAt(a, independent, dependent);
 }
 
-unsigned ZDataSegment::SetTextValues(unsigned a, const QVector<ZDataValue>& independent,
-                                     const QVector<ZStringDataValue>& dependent)
+ZDataResultCode ZDataSegment::SetTextValues(unsigned a, const QVector<ZDataValue>& independent,
+                                            const QVector<ZStringDataValue>& dependent)
 {
     return SetBlockAt(a, independent, dependent);
 }
 
-unsigned ZDataSegment::SetDependentValues(unsigned a, const QVector<ZDataValue>& dependent)
+ZDataResultCode ZDataSegment::SetDependentValues(unsigned a, const QVector<ZDataValue>& dependent)
 {
     if (!MayStartAt(a))
-        return IDataStorage::InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (!HasBothStorages())
-        return MissingStorage;
-    unsigned result = IDataStorage::NoError;
+        return ZDataResultCode::UnitializedStorage;
+    ZDataResultCode result = ZDataResultCode::NoError;
     if (!dependent.isEmpty())
         result = m_dependent->SetValues(a - m_startIndex, dependent);
-    return m_dependent->GetCount() != m_independent->GetCount() ? IDataStorage::InvalidOperation : result;
+    return m_dependent->GetCount() != m_independent->GetCount() ? ZDataResultCode::InvalidOperation : result;
 }
 
-unsigned ZDataSegment::RemovePoint(unsigned a)
+ZDataResultCode ZDataSegment::RemovePoint(unsigned a)
 {
     if (!IsInside(a))
-        return IDataStorage::InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (!HasBothStorages())
-        return MissingStorage;
+        return ZDataResultCode::UnitializedStorage;
     const unsigned r = a - m_startIndex;
     const SavedPoint old(*m_dependent, r);
-    unsigned result = m_dependent->RemoveValue(r);
-    if (result != IDataStorage::NoError)
+    ZDataResultCode result = m_dependent->RemoveValue(r);
+    if (result != ZDataResultCode::NoError)
         return result;
     result = m_independent->RemoveValue(r);
-    if (result != IDataStorage::NoError)
+    if (result != ZDataResultCode::NoError)
         old.InsertBack(*m_dependent, r);
     MatchIndependentCount();
     return result;
 }
 
-unsigned ZDataSegment::RemoveRange(unsigned first, unsigned last)
+ZDataResultCode ZDataSegment::RemoveRange(unsigned first, unsigned last)
 {
     if (m_startIndex == IDataStorage::NoIndex || last < first || !IsInside(first) || !IsInside(last))
-        return IDataStorage::InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (!HasBothStorages())
-        return MissingStorage;
+        return ZDataResultCode::UnitializedStorage;
     const unsigned r = first - m_startIndex;
     const unsigned rLast = last - m_startIndex;
     const SavedBlock old(*m_dependent, r, rLast - r + 1);
-    unsigned result = m_dependent->RemoveRange(r, rLast);
-    if (result != IDataStorage::NoError)
+    ZDataResultCode result = m_dependent->RemoveRange(r, rLast);
+    if (result != ZDataResultCode::NoError)
         return result;
     result = m_independent->RemoveRange(r, rLast);
-    if (result != IDataStorage::NoError)
+    if (result != ZDataResultCode::NoError)
         old.InsertBack(*m_dependent, r);
     return result;
 }
@@ -598,14 +602,14 @@ void ZDataSegment::SetIndependentDataOffset(double offset)
         m_independent->SetDataOffset(offset);
 }
 
-unsigned ZDataSegment::ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZDataSegment::ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
 {
-    return m_dependent ? m_dependent->ExcludeRange(first, count, changes) : MissingStorage;
+    return m_dependent ? m_dependent->ExcludeRange(first, count, changes) : ZDataResultCode::UnitializedStorage;
 }
 
-unsigned ZDataSegment::IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZDataSegment::IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
 {
-    return m_dependent ? m_dependent->IncludeRange(first, count, changes) : MissingStorage;
+    return m_dependent ? m_dependent->IncludeRange(first, count, changes) : ZDataResultCode::UnitializedStorage;
 }
 
 bool ZDataSegment::HasExcludedValues() const

@@ -31,17 +31,14 @@ protected:
 //
 // Every change of both storages changes the dependent storage first and takes
 // that change back when the independent storage refuses, answering the
-// independent storage's code. Results are the storage codes (0 done, 2
-// outside, 9 cannot grow, 10 not supported, ...); a segment that lacks a
-// storage an operation needs (a workbook named a storage type it cannot make)
-// answers UnitializedStorage.
+// independent storage's code. Results are the storages' codes (NoError,
+// InvalidIndex, FileSystemError, InvalidOperation, ...); a segment that lacks
+// a storage an operation needs (a workbook named a storage type it cannot
+// make) answers UnitializedStorage.
 //
 // No lock: the owning data set holds its lock around every call.
 class ZDataSegment : public ISavable, public ZEventHandlerHost {
 public:
-    // What a segment answers when it lacks a storage.
-    static constexpr unsigned MissingStorage = static_cast<unsigned>(ZDataResultCode::UnitializedStorage);
-
     // Takes both storages; no place yet (start index NoIndex).
     ZDataSegment(std::unique_ptr<IDataStorage> dependent, std::unique_ptr<IDataStorage> independent,
                  ZDataSegmentOwner* owner);
@@ -78,46 +75,48 @@ public:
     unsigned GetEndIndex() const;
 
     // InvalidIndex unless a lies inside; counts are cut to what exists.
-    unsigned GetDependentValue(unsigned a, ZDataValue& out) const;
-    unsigned GetDependentText(unsigned a, ZStringDataValue& out) const;
-    unsigned GetDependentValues(unsigned a, unsigned& count, QVector<ZDataValue>& out) const;
-    unsigned GetDependentTexts(unsigned a, unsigned& count, QVector<ZStringDataValue>& out) const;
-    unsigned GetIndependentValue(unsigned a, ZDataValue& out) const;
-    unsigned GetIndependentValues(unsigned a, unsigned& count, QVector<ZDataValue>& out) const;
+    ZDataResultCode GetDependentValue(unsigned a, ZDataValue& out) const;
+    ZDataResultCode GetDependentText(unsigned a, ZStringDataValue& out) const;
+    ZDataResultCode GetDependentValues(unsigned a, unsigned& count, QVector<ZDataValue>& out) const;
+    ZDataResultCode GetDependentTexts(unsigned a, unsigned& count, QVector<ZStringDataValue>& out) const;
+    ZDataResultCode GetIndependentValue(unsigned a, ZDataValue& out) const;
+    ZDataResultCode GetIndependentValues(unsigned a, unsigned& count, QVector<ZDataValue>& out) const;
     // Reads count dependent values from a; allEmpty tells whether all of
     // them are empty when the read succeeds.
-    unsigned AreDependentValuesEmpty(unsigned a, unsigned& count, bool& allEmpty) const;
+    ZDataResultCode AreDependentValuesEmpty(unsigned a, unsigned& count, bool& allEmpty) const;
 
     // At the segment's end.
-    unsigned AppendDataPoint(const ZDataValue& independent, const ZDataValue& dependent);
-    unsigned AppendTextPoint(const ZDataValue& independent, const ZStringDataValue& dependent);
-    unsigned AppendValues(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent);
+    ZDataResultCode AppendDataPoint(const ZDataValue& independent, const ZDataValue& dependent);
+    ZDataResultCode AppendTextPoint(const ZDataValue& independent, const ZStringDataValue& dependent);
+    ZDataResultCode AppendValues(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent);
     // Interleaved pairs: the independent values at first, first + stride, ...,
     // each dependent value one double later.
-    unsigned AppendDoubles(const double* first, const double* last, unsigned count, int stride, unsigned attributes);
-    unsigned ExtendToValue(const ZDataValue& value, bool markPending);
+    ZDataResultCode AppendDoubles(const double* first, const double* last, unsigned count, int stride,
+                                  unsigned attributes);
+    ZDataResultCode ExtendToValue(const ZDataValue& value, bool markPending);
 
     // InvalidIndex without a place or below it; beyond the end the storages
     // pad with empty values.
-    unsigned InsertDataPoint(unsigned a, const ZDataValue& independent, const ZDataValue& dependent);
-    unsigned InsertTextPoint(unsigned a, const ZDataValue& independent, const ZStringDataValue& dependent);
-    unsigned InsertValues(unsigned a, const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent);
+    ZDataResultCode InsertDataPoint(unsigned a, const ZDataValue& independent, const ZDataValue& dependent);
+    ZDataResultCode InsertTextPoint(unsigned a, const ZDataValue& independent, const ZStringDataValue& dependent);
+    ZDataResultCode InsertValues(unsigned a, const QVector<ZDataValue>& independent,
+                                 const QVector<ZDataValue>& dependent);
 
     // Point writes need a inside, block writes a place at or after the start.
     // Afterwards the independent count follows the dependent count (which
     // only implicit storages take).
-    unsigned SetDataPoint(unsigned a, const ZDataValue& independent, const ZDataValue& dependent);
-    unsigned SetTextPoint(unsigned a, const ZDataValue& independent, const ZStringDataValue& dependent);
-    unsigned SetValues(unsigned a, const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent);
-    unsigned SetTextValues(unsigned a, const QVector<ZDataValue>& independent,
-                           const QVector<ZStringDataValue>& dependent);
+    ZDataResultCode SetDataPoint(unsigned a, const ZDataValue& independent, const ZDataValue& dependent);
+    ZDataResultCode SetTextPoint(unsigned a, const ZDataValue& independent, const ZStringDataValue& dependent);
+    ZDataResultCode SetValues(unsigned a, const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent);
+    ZDataResultCode SetTextValues(unsigned a, const QVector<ZDataValue>& independent,
+                                  const QVector<ZStringDataValue>& dependent);
     // The dependent side alone; InvalidOperation when the two counts then
     // differ.
-    unsigned SetDependentValues(unsigned a, const QVector<ZDataValue>& dependent);
+    ZDataResultCode SetDependentValues(unsigned a, const QVector<ZDataValue>& dependent);
 
-    unsigned RemovePoint(unsigned a);
+    ZDataResultCode RemovePoint(unsigned a);
     // first..last must lie inside.
-    unsigned RemoveRange(unsigned first, unsigned last);
+    ZDataResultCode RemoveRange(unsigned first, unsigned last);
 
     // The independent storage's, then the dependent storage's, into the same
     // outputs; the dependent's report is what remains.
@@ -128,8 +127,8 @@ public:
     void SetIndependentDataOffset(double offset);
 
     // The dependent storage's, with storage indices.
-    unsigned ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes);
-    unsigned IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes);
+    ZDataResultCode ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes);
+    ZDataResultCode IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes);
     bool HasExcludedValues() const;
     bool HasExcludedInRange(unsigned first, unsigned last) const;
     bool HasIncludedInRange(unsigned first, unsigned last) const;
@@ -147,14 +146,14 @@ private:
     // end; when either refuses, the dependent storage is cut back to its
     // count before.
     template <typename DependentChange, typename IndependentChange>
-    unsigned ChangeBothAtEnd(DependentChange&& dependentChange, IndependentChange&& independentChange);
+    ZDataResultCode ChangeBothAtEnd(DependentChange&& dependentChange, IndependentChange&& independentChange);
     // The number and the text forms of the point and block changes.
     template <typename Dependent>
-    unsigned InsertPointAt(unsigned a, const ZDataValue& independent, const Dependent& dependent);
+    ZDataResultCode InsertPointAt(unsigned a, const ZDataValue& independent, const Dependent& dependent);
     template <typename Dependent>
-    unsigned SetPointAt(unsigned a, const ZDataValue& independent, const Dependent& dependent);
+    ZDataResultCode SetPointAt(unsigned a, const ZDataValue& independent, const Dependent& dependent);
     template <typename Dependent>
-    unsigned SetBlockAt(unsigned a, const QVector<ZDataValue>& independent, const QVector<Dependent>& dependent);
+    ZDataResultCode SetBlockAt(unsigned a, const QVector<ZDataValue>& independent, const QVector<Dependent>& dependent);
 
     std::unique_ptr<IDataStorage> m_dependent;
     std::unique_ptr<IDataStorage> m_independent;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "data/storage/ISavable.h"
+#include "data/storage/ZDataResultCode.h"
 
 class ZDataValue;
 class ZStringDataValue;
@@ -23,22 +24,16 @@ struct ZExclusionRecord {
 // The column store of the data library: one ordered sequence of values,
 // addressed by a zero-based index, holding one side of a data segment.
 // Stored numbers, stored texts and values computed from a rule all answer
-// through this interface; a kind that does not support an operation answers
-// InvalidOperation, or NoIndex for a search.
+// through this interface. Operations answer a ZDataResultCode: NoError;
+// InvalidIndex when an index or range lies outside the stored values;
+// FileSystemError when the storage's file cannot grow to hold the values;
+// InvalidOperation when this kind of storage does not support the operation
+// (a search answers NoIndex instead); InvalidValue when this kind cannot
+// represent the value; StorageBufferOverflow when it cannot take more values.
 //
 // Storages have no lock of their own: the owning data set serialises access.
 class IDataStorage : public ISavable {
 public:
-    // Result codes of the storage operations.
-    enum Result : unsigned {
-        NoError = 0,
-        InvalidIndex = 2,           // an index or range lies outside the stored values
-        FileSystemError = 9,        // the storage's file cannot grow to hold the values
-        InvalidOperation = 10,      // not supported by this kind of storage
-        InvalidValue = 12,          // the value cannot be represented by this kind of storage
-        StorageBufferOverflow = 13  // the storage cannot take more values
-    };
-
     // Storage type codes, as answered by GetStorageType and saved with a segment.
     enum Type : int {
         DataCacheType = 0,
@@ -53,6 +48,9 @@ public:
 
     // What a search answers when it finds nothing (all bits set).
     static constexpr unsigned NoIndex = ~0u;
+    // The most values any storage holds, so that every index and count fits
+    // the signed 32-bit fields that report them.
+    static constexpr quint64 MaxElementCount = 0x7FFFFFFF;
 
     ~IDataStorage() override = default;
 
@@ -88,13 +86,12 @@ public:
     virtual unsigned GetCommittedCount() const = 0;
 
     // One value as text or as a number; InvalidIndex when outside.
-    virtual unsigned GetStringValue(unsigned index, ZStringDataValue& out) const = 0;
-    virtual unsigned GetValue(unsigned index, ZDataValue& out) const = 0;
+    virtual ZDataResultCode GetStringValue(unsigned index, ZStringDataValue& out) const = 0;
+    virtual ZDataResultCode GetValue(unsigned index, ZDataValue& out) const = 0;
     // Up to count values from first: count is cut to what exists and out is
     // resized to it; InvalidIndex when first is outside.
-    virtual unsigned GetStringValues(unsigned first, unsigned& count,
-                                     QVector<ZStringDataValue>& out) const = 0;
-    virtual unsigned GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const = 0;
+    virtual ZDataResultCode GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const = 0;
+    virtual ZDataResultCode GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const = 0;
 
     // First index holding equal text.
     virtual unsigned FindString(const ZStringDataValue& value) const = 0;
@@ -114,29 +111,29 @@ public:
     // found tells which.
     virtual unsigned BinarySearch(const ZDataValue& value, bool& found) const = 0;
 
-    virtual unsigned AppendString(const ZStringDataValue& value) = 0;
-    virtual unsigned AppendValue(const ZDataValue& value) = 0;
-    virtual unsigned AppendStrings(const QVector<ZStringDataValue>& values) = 0;
-    virtual unsigned AppendValues(const QVector<ZDataValue>& values) = 0;
+    virtual ZDataResultCode AppendString(const ZStringDataValue& value) = 0;
+    virtual ZDataResultCode AppendValue(const ZDataValue& value) = 0;
+    virtual ZDataResultCode AppendStrings(const QVector<ZStringDataValue>& values) = 0;
+    virtual ZDataResultCode AppendValues(const QVector<ZDataValue>& values) = 0;
     // Appends the doubles at first, first + stride, ... below last as numbers
     // carrying attributes; count says how many the caller means.
-    virtual unsigned AppendDoubles(const double* first, const double* last, unsigned count,
-                                   int stride, unsigned attributes) = 0;
+    virtual ZDataResultCode AppendDoubles(const double* first, const double* last, unsigned count, int stride,
+                                          unsigned attributes) = 0;
 
     // An index beyond the end pads with empty values.
-    virtual unsigned InsertString(unsigned index, const ZStringDataValue& value) = 0;
-    virtual unsigned InsertValue(unsigned index, const ZDataValue& value) = 0;
-    virtual unsigned InsertStrings(unsigned index, const QVector<ZStringDataValue>& values) = 0;
-    virtual unsigned InsertValues(unsigned index, const QVector<ZDataValue>& values) = 0;
+    virtual ZDataResultCode InsertString(unsigned index, const ZStringDataValue& value) = 0;
+    virtual ZDataResultCode InsertValue(unsigned index, const ZDataValue& value) = 0;
+    virtual ZDataResultCode InsertStrings(unsigned index, const QVector<ZStringDataValue>& values) = 0;
+    virtual ZDataResultCode InsertValues(unsigned index, const QVector<ZDataValue>& values) = 0;
     // An implicit storage extends (or shortens) itself until its last value
     // is value.
-    virtual unsigned ExtendToValue(const ZDataValue& value, bool markPending) = 0;
+    virtual ZDataResultCode ExtendToValue(const ZDataValue& value, bool markPending) = 0;
 
-    virtual unsigned SetString(unsigned index, const ZStringDataValue& value) = 0;
-    virtual unsigned SetValue(unsigned index, const ZDataValue& value) = 0;
+    virtual ZDataResultCode SetString(unsigned index, const ZStringDataValue& value) = 0;
+    virtual ZDataResultCode SetValue(unsigned index, const ZDataValue& value) = 0;
     // Overwrite from index; values past the end are appended.
-    virtual unsigned SetStrings(unsigned index, const QVector<ZStringDataValue>& values) = 0;
-    virtual unsigned SetValues(unsigned index, const QVector<ZDataValue>& values) = 0;
+    virtual ZDataResultCode SetStrings(unsigned index, const QVector<ZStringDataValue>& values) = 0;
+    virtual ZDataResultCode SetValues(unsigned index, const QVector<ZDataValue>& values) = 0;
 
     // An additive offset applied to numbers on reading.
     virtual void SetDataOffset(double offset) = 0;
@@ -144,19 +141,17 @@ public:
     virtual double GetDataOffset() const = 0;
 
     // Later values move down by one.
-    virtual unsigned RemoveValue(unsigned index) = 0;
+    virtual ZDataResultCode RemoveValue(unsigned index) = 0;
     // Removes first..last inclusive, last cut to the end; InvalidIndex when
     // last < first or first is outside.
-    virtual unsigned RemoveRange(unsigned first, unsigned last) = 0;
+    virtual ZDataResultCode RemoveRange(unsigned first, unsigned last) = 0;
     // No storage supports it.
-    virtual unsigned Reserved() = 0;
+    virtual ZDataResultCode Reserved() = 0;
 
     // Sets (resp. clears) the excluded bit on count values from first and
     // appends a record for each run whose state changed.
-    virtual unsigned ExcludeRange(unsigned first, unsigned count,
-                                  QVector<ZExclusionRecord>& changes) = 0;
-    virtual unsigned IncludeRange(unsigned first, unsigned count,
-                                  QVector<ZExclusionRecord>& changes) = 0;
+    virtual ZDataResultCode ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) = 0;
+    virtual ZDataResultCode IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) = 0;
     virtual bool HasExcludedValues() const = 0;
     // Whether a value in first..last is (resp. is not) excluded; false when
     // last < first or last is NoIndex.

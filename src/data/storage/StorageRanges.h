@@ -14,15 +14,15 @@ namespace StorageRanges {
 // value i: count is cut to what exists and out resized to it; InvalidIndex
 // when first is outside.
 template <typename Value, typename ValueAt>
-unsigned ReadBlock(unsigned first, unsigned& count, unsigned size, QVector<Value>& out, ValueAt&& valueAt)
+ZDataResultCode ReadBlock(unsigned first, unsigned& count, unsigned size, QVector<Value>& out, ValueAt&& valueAt)
 {
     if (first >= size)
-        return IDataStorage::InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     count = std::min(count, size - first);
     out.resize(static_cast<int>(count));
     for (unsigned i = 0; i < count; ++i)
         out[static_cast<int>(i)] = valueAt(first + i);
-    return IDataStorage::NoError;
+    return ZDataResultCode::NoError;
 }
 
 // In the exclusion walks get(i) answers the attribute word of index i and

@@ -157,32 +157,32 @@ unsigned ZDataCache::GetCommittedCount() const
     return m_committedCount;
 }
 
-unsigned ZDataCache::GetStringValue(unsigned index, ZStringDataValue& out) const
+ZDataResultCode ZDataCache::GetStringValue(unsigned index, ZStringDataValue& out) const
 {
     out.Clear();
     ZDataValue value;
-    const unsigned result = GetValue(index, value);
-    if (result == NoError)
+    const ZDataResultCode result = GetValue(index, value);
+    if (result == ZDataResultCode::NoError)
         out = value;
     return result;
 }
 
-unsigned ZDataCache::GetValue(unsigned index, ZDataValue& out) const
+ZDataResultCode ZDataCache::GetValue(unsigned index, ZDataValue& out) const
 {
     out.Clear();
     if (index >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     out = ValueAt(index);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZDataCache::GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const
+ZDataResultCode ZDataCache::GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const
 {
     return StorageRanges::ReadBlock(first, count, m_count, out,
                                     [this](unsigned index) { return ZStringDataValue(ValueAt(index)); });
 }
 
-unsigned ZDataCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
+ZDataResultCode ZDataCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
 {
     return StorageRanges::ReadBlock(first, count, m_count, out, [this](unsigned index) { return ValueAt(index); });
 }
@@ -240,42 +240,42 @@ unsigned ZDataCache::BinarySearch(const ZDataValue& value, bool& found) const
     return NoIndex;
 }
 
-unsigned ZDataCache::AppendString(const ZStringDataValue& value)
+ZDataResultCode ZDataCache::AppendString(const ZStringDataValue& value)
 {
     return AppendValue(ZDataValue(value));
 }
 
-unsigned ZDataCache::AppendValue(const ZDataValue& value)
+ZDataResultCode ZDataCache::AppendValue(const ZDataValue& value)
 {
-    const unsigned result = EnsureRoom(m_count);
-    if (result != NoError)
+    const ZDataResultCode result = EnsureRoom(m_count);
+    if (result != ZDataResultCode::NoError)
         return result;
     WriteAtEnd(&value, 1);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZDataCache::AppendStrings(const QVector<ZStringDataValue>&)
+ZDataResultCode ZDataCache::AppendStrings(const QVector<ZStringDataValue>&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZDataCache::AppendValues(const QVector<ZDataValue>& values)
+ZDataResultCode ZDataCache::AppendValues(const QVector<ZDataValue>& values)
 {
-    const unsigned result = EnsureRoom(static_cast<quint64>(m_count) + values.size());
-    if (result != NoError)
+    const ZDataResultCode result = EnsureRoom(static_cast<quint64>(m_count) + values.size());
+    if (result != ZDataResultCode::NoError)
         return result;
     WriteAtEnd(values.constData(), values.size());
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZDataCache::AppendDoubles(const double* first, const double* last, unsigned, int stride,
-                                   unsigned attributes)
+ZDataResultCode ZDataCache::AppendDoubles(const double* first, const double* last, unsigned, int stride,
+                                          unsigned attributes)
 {
     quint64 n = 0;
     if (!CountStrided(first, last, stride, n))
-        return InvalidOperation;
-    const unsigned result = EnsureRoom(m_count + n);
-    if (result != NoError)
+        return ZDataResultCode::InvalidOperation;
+    const ZDataResultCode result = EnsureRoom(m_count + n);
+    if (result != ZDataResultCode::NoError)
         return result;
     for (quint64 k = 0; k < n; ++k) {
         const ZDataValue value(attributes, first[k * static_cast<quint64>(stride)]);
@@ -286,64 +286,64 @@ unsigned ZDataCache::AppendDoubles(const double* first, const double* last, unsi
     if (!IsPending(attributes))
         m_committedCount += static_cast<unsigned>(n);
     ValuesChanged();
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZDataCache::InsertString(unsigned index, const ZStringDataValue& value)
+ZDataResultCode ZDataCache::InsertString(unsigned index, const ZStringDataValue& value)
 {
     return InsertValue(index, ZDataValue(value));
 }
 
-unsigned ZDataCache::InsertValue(unsigned index, const ZDataValue& value)
+ZDataResultCode ZDataCache::InsertValue(unsigned index, const ZDataValue& value)
 {
     return InsertRecords(index, &value, 1);
 }
 
-unsigned ZDataCache::InsertStrings(unsigned, const QVector<ZStringDataValue>&)
+ZDataResultCode ZDataCache::InsertStrings(unsigned, const QVector<ZStringDataValue>&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZDataCache::InsertValues(unsigned index, const QVector<ZDataValue>& values)
+ZDataResultCode ZDataCache::InsertValues(unsigned index, const QVector<ZDataValue>& values)
 {
     return InsertRecords(index, values.constData(), values.size());
 }
 
-unsigned ZDataCache::ExtendToValue(const ZDataValue&, bool)
+ZDataResultCode ZDataCache::ExtendToValue(const ZDataValue&, bool)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZDataCache::SetString(unsigned index, const ZStringDataValue& value)
+ZDataResultCode ZDataCache::SetString(unsigned index, const ZStringDataValue& value)
 {
     return SetValue(index, ZDataValue(value));
 }
 
-unsigned ZDataCache::SetValue(unsigned index, const ZDataValue& value)
+ZDataResultCode ZDataCache::SetValue(unsigned index, const ZDataValue& value)
 {
     if (index >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     const quint32 before = AttributesAt(index);
     ZDataValue::CopyRaw(&value, RecordAt(index));
     CountOverwrite(before, value.GetAttributes());
     ValuesChanged();
     if (!IsEmptyKind(before) && !value.IsPresent())
         TrimTrailingEmptyValues();
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZDataCache::SetStrings(unsigned, const QVector<ZStringDataValue>&)
+ZDataResultCode ZDataCache::SetStrings(unsigned, const QVector<ZStringDataValue>&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZDataCache::SetValues(unsigned index, const QVector<ZDataValue>& values)
+ZDataResultCode ZDataCache::SetValues(unsigned index, const QVector<ZDataValue>& values)
 {
     const qint64 n = values.size();
     const quint64 end = static_cast<quint64>(index) + static_cast<quint64>(n);
     if (end > m_count) {
-        const unsigned result = EnsureRoom(end);
-        if (result != NoError)
+        const ZDataResultCode result = EnsureRoom(end);
+        if (result != ZDataResultCode::NoError)
             return result;
     }
     qint64 written = 0;
@@ -363,7 +363,7 @@ unsigned ZDataCache::SetValues(unsigned index, const QVector<ZDataValue>& values
     } else if (n > 0 && lastOverwrittenWasPresent && !values.last().IsPresent()) {
         TrimTrailingEmptyValues();
     }
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 void ZDataCache::SetDataOffset(double offset)
@@ -381,10 +381,10 @@ double ZDataCache::GetDataOffset() const
     return m_dataOffset;
 }
 
-unsigned ZDataCache::RemoveValue(unsigned index)
+ZDataResultCode ZDataCache::RemoveValue(unsigned index)
 {
     if (index >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     const bool wasPending = IsPending(AttributesAt(index));
     MoveTail(index + 1, -1);
     --m_count;
@@ -393,13 +393,13 @@ unsigned ZDataCache::RemoveValue(unsigned index)
         --m_committedCount;
     ValuesChanged();
     TrimTrailingEmptyValues();
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZDataCache::RemoveRange(unsigned first, unsigned last)
+ZDataResultCode ZDataCache::RemoveRange(unsigned first, unsigned last)
 {
     if (last < first || first >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     last = std::min(last, m_count - 1);
     const unsigned removed = last - first + 1;
     MoveTail(last + 1, -static_cast<qint64>(removed));
@@ -408,20 +408,20 @@ unsigned ZDataCache::RemoveRange(unsigned first, unsigned last)
     ValuesChanged();
     TrimTrailingEmptyValues();
     m_committedCount = CountCommitted(0, m_count);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZDataCache::Reserved()
+ZDataResultCode ZDataCache::Reserved()
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZDataCache::ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZDataCache::ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
 {
     return Exclusion(first, count, true, changes);
 }
 
-unsigned ZDataCache::IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZDataCache::IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
 {
     return Exclusion(first, count, false, changes);
 }
@@ -572,17 +572,17 @@ unsigned ZDataCache::SearchAscending(double value, bool& found) const
     return static_cast<unsigned>(low);
 }
 
-unsigned ZDataCache::InsertRecords(unsigned index, const ZDataValue* values, qint64 n)
+ZDataResultCode ZDataCache::InsertRecords(unsigned index, const ZDataValue* values, qint64 n)
 {
     if (n == 0)
-        return NoError;
-    const unsigned result = EnsureRoom(static_cast<quint64>(n) + std::max(m_count, index) - 1);
-    if (result != NoError)
+        return ZDataResultCode::NoError;
+    const ZDataResultCode result = EnsureRoom(static_cast<quint64>(n) + std::max(m_count, index) - 1);
+    if (result != ZDataResultCode::NoError)
         return result;
     if (index >= m_count) {
         WriteEmptyUpTo(index);
         WriteAtEnd(values, n);
-        return NoError;
+        return ZDataResultCode::NoError;
     }
     MoveTail(index, n);
     std::memcpy(RecordAt(index), values, static_cast<size_t>(n) * kRecordSize);
@@ -590,20 +590,20 @@ unsigned ZDataCache::InsertRecords(unsigned index, const ZDataValue* values, qin
     m_writePosition = GetWritePointer();
     m_committedCount += CountCommitted(index, index + static_cast<unsigned>(n));
     ValuesChanged();
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZDataCache::Exclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZDataCache::Exclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes)
 {
     if (first >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (count == 0)
-        return NoError;
+        return ZDataResultCode::NoError;
     const unsigned last = static_cast<unsigned>(std::min<quint64>(static_cast<quint64>(first) + count - 1, m_count - 1));
     StorageRanges::Mark(
         first, last, exclude, changes, [this](unsigned index) { return AttributesAt(index); },
         [this](unsigned index, quint32 attributes) { SetAttributesAt(index, attributes); });
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 void ZDataCache::WriteAtEnd(const ZDataValue* values, qint64 n)

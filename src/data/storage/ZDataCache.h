@@ -41,10 +41,10 @@ public:
     unsigned GetCount() const override;
     unsigned GetCommittedCount() const override;
 
-    unsigned GetStringValue(unsigned index, ZStringDataValue& out) const override;
-    unsigned GetValue(unsigned index, ZDataValue& out) const override;
-    unsigned GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const override;
-    unsigned GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
+    ZDataResultCode GetStringValue(unsigned index, ZStringDataValue& out) const override;
+    ZDataResultCode GetValue(unsigned index, ZDataValue& out) const override;
+    ZDataResultCode GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const override;
+    ZDataResultCode GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
 
     unsigned FindString(const ZStringDataValue& value) const override;
     // Imaginary values take part as NaN and never match.
@@ -57,40 +57,40 @@ public:
     unsigned BinarySearch(const ZDataValue& value, bool& found) const override;
 
     // Texts are read as numbers.
-    unsigned AppendString(const ZStringDataValue& value) override;
-    unsigned AppendValue(const ZDataValue& value) override;
-    unsigned AppendStrings(const QVector<ZStringDataValue>& values) override;
-    unsigned AppendValues(const QVector<ZDataValue>& values) override;
+    ZDataResultCode AppendString(const ZStringDataValue& value) override;
+    ZDataResultCode AppendValue(const ZDataValue& value) override;
+    ZDataResultCode AppendStrings(const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode AppendValues(const QVector<ZDataValue>& values) override;
     // The pointers decide how many doubles are appended: those at first,
     // first + stride, ... below last, each a number carrying attributes. A
     // stride below 1 over a non-empty range is InvalidOperation.
-    unsigned AppendDoubles(const double* first, const double* last, unsigned count, int stride,
-                           unsigned attributes) override;
+    ZDataResultCode AppendDoubles(const double* first, const double* last, unsigned count, int stride,
+                                  unsigned attributes) override;
 
-    unsigned InsertString(unsigned index, const ZStringDataValue& value) override;
-    unsigned InsertValue(unsigned index, const ZDataValue& value) override;
-    unsigned InsertStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
-    unsigned InsertValues(unsigned index, const QVector<ZDataValue>& values) override;
-    unsigned ExtendToValue(const ZDataValue& value, bool markPending) override;
+    ZDataResultCode InsertString(unsigned index, const ZStringDataValue& value) override;
+    ZDataResultCode InsertValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode InsertStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode InsertValues(unsigned index, const QVector<ZDataValue>& values) override;
+    ZDataResultCode ExtendToValue(const ZDataValue& value, bool markPending) override;
 
-    unsigned SetString(unsigned index, const ZStringDataValue& value) override;
+    ZDataResultCode SetString(unsigned index, const ZStringDataValue& value) override;
     // Writes the value as given (no offset is taken off); overwriting a
     // number with an empty value trims trailing empty values.
-    unsigned SetValue(unsigned index, const ZDataValue& value) override;
-    unsigned SetStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode SetValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode SetStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
     // Pads with empty values when index lies beyond the count.
-    unsigned SetValues(unsigned index, const QVector<ZDataValue>& values) override;
+    ZDataResultCode SetValues(unsigned index, const QVector<ZDataValue>& values) override;
 
     void SetDataOffset(double offset) override;
     bool SupportsDataOffset() const override;
     double GetDataOffset() const override;
 
-    unsigned RemoveValue(unsigned index) override;
-    unsigned RemoveRange(unsigned first, unsigned last) override;
-    unsigned Reserved() override;
+    ZDataResultCode RemoveValue(unsigned index) override;
+    ZDataResultCode RemoveRange(unsigned first, unsigned last) override;
+    ZDataResultCode Reserved() override;
 
-    unsigned ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
-    unsigned IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
+    ZDataResultCode ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
+    ZDataResultCode IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
     bool HasExcludedValues() const override;
     bool HasExcludedInRange(unsigned first, unsigned last) const override;
     bool HasIncludedInRange(unsigned first, unsigned last) const override;
@@ -123,8 +123,8 @@ private:
     // Lower bound of value on ascending records: found, or the insertion point.
     unsigned SearchAscending(double value, bool& found) const;
     // Inserts n values at index, padding with empty values beyond the end.
-    unsigned InsertRecords(unsigned index, const ZDataValue* values, qint64 n);
-    unsigned Exclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes);
+    ZDataResultCode InsertRecords(unsigned index, const ZDataValue* values, qint64 n);
+    ZDataResultCode Exclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes);
     // Writes values at the write position and counts them.
     void WriteAtEnd(const ZDataValue* values, qint64 n);
     void WriteEmptyUpTo(unsigned index);

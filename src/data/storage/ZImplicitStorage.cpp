@@ -32,25 +32,25 @@ bool ZImplicitStorage::HasFixedInterval() const
     return true;
 }
 
-unsigned ZImplicitStorage::GetStringValue(unsigned index, ZStringDataValue& out) const
+ZDataResultCode ZImplicitStorage::GetStringValue(unsigned index, ZStringDataValue& out) const
 {
     out.Clear();
     ZDataValue value;
-    const unsigned result = GetValue(index, value);
-    if (result == NoError)
+    const ZDataResultCode result = GetValue(index, value);
+    if (result == ZDataResultCode::NoError)
         out = value;
     return result;
 }
 
-unsigned ZImplicitStorage::GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const
+ZDataResultCode ZImplicitStorage::GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const
 {
     QVector<ZDataValue> values;
-    const unsigned result = GetValues(first, count, values);
-    if (result != NoError)
+    const ZDataResultCode result = GetValues(first, count, values);
+    if (result != ZDataResultCode::NoError)
         return result;
     out.resize(values.size());
     std::copy(values.cbegin(), values.cend(), out.begin());
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 unsigned ZImplicitStorage::FindString(const ZStringDataValue&) const
@@ -63,52 +63,52 @@ unsigned ZImplicitStorage::FindStringUnbounded(const ZStringDataValue&) const
     return NoIndex;
 }
 
-unsigned ZImplicitStorage::AppendString(const ZStringDataValue&)
+ZDataResultCode ZImplicitStorage::AppendString(const ZStringDataValue&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZImplicitStorage::AppendStrings(const QVector<ZStringDataValue>&)
+ZDataResultCode ZImplicitStorage::AppendStrings(const QVector<ZStringDataValue>&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZImplicitStorage::InsertString(unsigned, const ZStringDataValue&)
+ZDataResultCode ZImplicitStorage::InsertString(unsigned, const ZStringDataValue&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZImplicitStorage::InsertStrings(unsigned, const QVector<ZStringDataValue>&)
+ZDataResultCode ZImplicitStorage::InsertStrings(unsigned, const QVector<ZStringDataValue>&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZImplicitStorage::InsertValues(unsigned, const QVector<ZDataValue>&)
+ZDataResultCode ZImplicitStorage::InsertValues(unsigned, const QVector<ZDataValue>&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZImplicitStorage::SetString(unsigned, const ZStringDataValue&)
+ZDataResultCode ZImplicitStorage::SetString(unsigned, const ZStringDataValue&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZImplicitStorage::SetStrings(unsigned, const QVector<ZStringDataValue>&)
+ZDataResultCode ZImplicitStorage::SetStrings(unsigned, const QVector<ZStringDataValue>&)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZImplicitStorage::Reserved()
+ZDataResultCode ZImplicitStorage::Reserved()
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZImplicitStorage::ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZImplicitStorage::ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
 {
     return MarkExclusion(first, count, true, changes);
 }
 
-unsigned ZImplicitStorage::IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZImplicitStorage::IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
 {
     return MarkExclusion(first, count, false, changes);
 }
@@ -178,19 +178,19 @@ void ZImplicitStorage::LoadExceptionList(ZAttributeExceptionList& list, const QD
         list.LoadFromXml(child);
 }
 
-unsigned ZImplicitStorage::MarkExclusion(unsigned first, unsigned count, bool exclude,
-                                         QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZImplicitStorage::MarkExclusion(unsigned first, unsigned count, bool exclude,
+                                                QVector<ZExclusionRecord>& changes)
 {
     ZAttributeExceptionList* list = GetExceptionList();
     if (list == nullptr)
-        return InvalidOperation;
+        return ZDataResultCode::InvalidOperation;
     const unsigned size = GetCount();
     if (first >= size || count == 0)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     const unsigned last = static_cast<unsigned>(std::min<quint64>(quint64(first) + count - 1, size - 1));
     if (exclude)
         list->ExcludeRange(first, last, changes);
     else
         list->IncludeRange(first, last, changes);
-    return NoError;
+    return ZDataResultCode::NoError;
 }

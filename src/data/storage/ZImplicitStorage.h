@@ -15,42 +15,38 @@ public:
     bool HasFixedInterval() const override;
 
     // The numbers as text.
-    unsigned GetStringValue(unsigned index, ZStringDataValue& out) const override;
-    unsigned GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const override;
+    ZDataResultCode GetStringValue(unsigned index, ZStringDataValue& out) const override;
+    ZDataResultCode GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const override;
 
     unsigned FindString(const ZStringDataValue& value) const override;
     unsigned FindStringUnbounded(const ZStringDataValue& value) const override;
 
-    unsigned AppendString(const ZStringDataValue& value) override;
-    unsigned AppendStrings(const QVector<ZStringDataValue>& values) override;
-    unsigned InsertString(unsigned index, const ZStringDataValue& value) override;
-    unsigned InsertStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
-    unsigned InsertValues(unsigned index, const QVector<ZDataValue>& values) override;
-    unsigned SetString(unsigned index, const ZStringDataValue& value) override;
-    unsigned SetStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
-    unsigned Reserved() override;
+    ZDataResultCode AppendString(const ZStringDataValue& value) override;
+    ZDataResultCode AppendStrings(const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode InsertString(unsigned index, const ZStringDataValue& value) override;
+    ZDataResultCode InsertStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode InsertValues(unsigned index, const QVector<ZDataValue>& values) override;
+    ZDataResultCode SetString(unsigned index, const ZStringDataValue& value) override;
+    ZDataResultCode SetStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode Reserved() override;
 
     // Over first .. min(first + count - 1, GetCount() - 1) of the exception
     // list; InvalidIndex when first is outside or count is 0.
     // InvalidOperation for a storage without an exception list.
-    unsigned ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
-    unsigned IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
+    ZDataResultCode ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
+    ZDataResultCode IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
     // The exception list's answers; false without one.
     bool HasExcludedValues() const override;
     bool HasExcludedInRange(unsigned first, unsigned last) const override;
     bool HasIncludedInRange(unsigned first, unsigned last) const override;
 
 protected:
-    // The most values a rule-based storage holds: the bound of the stored
-    // kinds, so that every index and count fits the fields that report them.
-    static constexpr quint64 MaxCount = 0x7FFFFFFF;
-
     // q truncated toward zero as an index; NoIndex when q is not finite or
     // the truncation falls outside 0 .. 4294967294. Every double that becomes
     // an index goes through here, so no out-of-range conversion happens.
     static unsigned TruncatedIndex(double q);
     // Whether a storage may hold count values.
-    static bool FitsCount(quint64 count) { return count <= MaxCount; }
+    static bool FitsCount(quint64 count) { return count <= MaxElementCount; }
 
     // The attribute as an unsigned decimal number; 0 when missing or not one.
     static quint64 ReadUnsignedAttribute(const QDomElement& element, const QString& name);
@@ -67,5 +63,5 @@ protected:
     static void LoadExceptionList(ZAttributeExceptionList& list, const QDomElement& element);
 
 private:
-    unsigned MarkExclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes);
+    ZDataResultCode MarkExclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes);
 };

@@ -92,24 +92,24 @@ unsigned ZIndexCache::GetCommittedCount() const
     return m_count;
 }
 
-unsigned ZIndexCache::GetValue(unsigned index, ZDataValue& out) const
+ZDataResultCode ZIndexCache::GetValue(unsigned index, ZDataValue& out) const
 {
     out.Clear();
     if (index >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     out = ZDataValue(double(index));
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIndexCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
+ZDataResultCode ZIndexCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
 {
     if (first >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     count = std::min(count, m_count - first);
     out.resize(static_cast<int>(count));
     for (unsigned i = 0; i < count; ++i)
         out[static_cast<int>(i)] = ZDataValue(double(first + i));
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 unsigned ZIndexCache::FindValue(const ZDataValue& value) const
@@ -144,50 +144,50 @@ unsigned ZIndexCache::BinarySearch(const ZDataValue&, bool& found) const
     return NoIndex;
 }
 
-unsigned ZIndexCache::AppendValue(const ZDataValue&)
+ZDataResultCode ZIndexCache::AppendValue(const ZDataValue&)
 {
     return GrowTo(quint64(m_count) + 1);
 }
 
-unsigned ZIndexCache::AppendValues(const QVector<ZDataValue>& values)
+ZDataResultCode ZIndexCache::AppendValues(const QVector<ZDataValue>& values)
 {
     return GrowTo(quint64(m_count) + values.size());
 }
 
-unsigned ZIndexCache::AppendDoubles(const double*, const double*, unsigned count, int, unsigned)
+ZDataResultCode ZIndexCache::AppendDoubles(const double*, const double*, unsigned count, int, unsigned)
 {
     return GrowTo(quint64(m_count) + count);
 }
 
-unsigned ZIndexCache::InsertValue(unsigned index, const ZDataValue& value)
+ZDataResultCode ZIndexCache::InsertValue(unsigned index, const ZDataValue& value)
 {
     if (!IsWholeNumber(value.ToDouble()))
-        return InvalidValue;
+        return ZDataResultCode::InvalidValue;
     return GrowTo(index < m_count ? quint64(m_count) + 1 : quint64(index) + 1);
 }
 
-unsigned ZIndexCache::ExtendToValue(const ZDataValue& value, bool)
+ZDataResultCode ZIndexCache::ExtendToValue(const ZDataValue& value, bool)
 {
     const double number = value.ToDouble();
     if (!IsWholeNumber(number) || number < 0)
-        return InvalidValue;
-    if (number + 1 > double(MaxCount))
-        return StorageBufferOverflow;
+        return ZDataResultCode::InvalidValue;
+    if (number + 1 > double(MaxElementCount))
+        return ZDataResultCode::StorageBufferOverflow;
     m_count = static_cast<unsigned>(number) + 1;
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIndexCache::SetValue(unsigned index, const ZDataValue& value)
+ZDataResultCode ZIndexCache::SetValue(unsigned index, const ZDataValue& value)
 {
     if (!IsWholeNumber(value.ToDouble()))
-        return InvalidValue;
-    return index < m_count ? NoError : InvalidIndex;
+        return ZDataResultCode::InvalidValue;
+    return index < m_count ? ZDataResultCode::NoError : ZDataResultCode::InvalidIndex;
 }
 
-unsigned ZIndexCache::SetValues(unsigned index, const QVector<ZDataValue>& values)
+ZDataResultCode ZIndexCache::SetValues(unsigned index, const QVector<ZDataValue>& values)
 {
     const quint64 end = quint64(index) + values.size();
-    return end < m_count ? NoError : GrowTo(end);
+    return end < m_count ? ZDataResultCode::NoError : GrowTo(end);
 }
 
 void ZIndexCache::SetDataOffset(double) {}
@@ -202,26 +202,26 @@ double ZIndexCache::GetDataOffset() const
     return 0.0;
 }
 
-unsigned ZIndexCache::RemoveValue(unsigned index)
+ZDataResultCode ZIndexCache::RemoveValue(unsigned index)
 {
     if (index >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     --m_count;
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIndexCache::RemoveRange(unsigned first, unsigned last)
+ZDataResultCode ZIndexCache::RemoveRange(unsigned first, unsigned last)
 {
     if (last < first || first >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     m_count -= std::min(last, m_count - 1) - first + 1;
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIndexCache::GrowTo(quint64 count)
+ZDataResultCode ZIndexCache::GrowTo(quint64 count)
 {
     if (!FitsCount(count))
-        return StorageBufferOverflow;
+        return ZDataResultCode::StorageBufferOverflow;
     m_count = static_cast<unsigned>(count);
-    return NoError;
+    return ZDataResultCode::NoError;
 }

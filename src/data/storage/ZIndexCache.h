@@ -34,8 +34,8 @@ public:
     unsigned GetCount() const override;
     unsigned GetCommittedCount() const override;
 
-    unsigned GetValue(unsigned index, ZDataValue& out) const override;
-    unsigned GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
+    ZDataResultCode GetValue(unsigned index, ZDataValue& out) const override;
+    ZDataResultCode GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
 
     // The value's number when it is a whole number below the count.
     unsigned FindValue(const ZDataValue& value) const override;
@@ -49,32 +49,32 @@ public:
     unsigned BinarySearch(const ZDataValue& value, bool& found) const override;
 
     // Each adds to the count (StorageBufferOverflow past the storage bound).
-    unsigned AppendValue(const ZDataValue& value) override;
-    unsigned AppendValues(const QVector<ZDataValue>& values) override;
-    unsigned AppendDoubles(const double* first, const double* last, unsigned count, int stride,
-                           unsigned attributes) override;
+    ZDataResultCode AppendValue(const ZDataValue& value) override;
+    ZDataResultCode AppendValues(const QVector<ZDataValue>& values) override;
+    ZDataResultCode AppendDoubles(const double* first, const double* last, unsigned count, int stride,
+                                  unsigned attributes) override;
     // InvalidValue unless the number is whole; the count grows by one, or to
     // index + 1 when index lies beyond it.
-    unsigned InsertValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode InsertValue(unsigned index, const ZDataValue& value) override;
     // InvalidValue unless the number is a whole number not below 0; the
     // count becomes number + 1.
-    unsigned ExtendToValue(const ZDataValue& value, bool markPending) override;
+    ZDataResultCode ExtendToValue(const ZDataValue& value, bool markPending) override;
     // InvalidValue unless whole, InvalidIndex outside; changes nothing.
-    unsigned SetValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode SetValue(unsigned index, const ZDataValue& value) override;
     // The count becomes index + n when that is not below it.
-    unsigned SetValues(unsigned index, const QVector<ZDataValue>& values) override;
+    ZDataResultCode SetValues(unsigned index, const QVector<ZDataValue>& values) override;
 
     // No offset: ignored, 0.
     void SetDataOffset(double offset) override;
     bool SupportsDataOffset() const override;
     double GetDataOffset() const override;
 
-    unsigned RemoveValue(unsigned index) override;
-    unsigned RemoveRange(unsigned first, unsigned last) override;
+    ZDataResultCode RemoveValue(unsigned index) override;
+    ZDataResultCode RemoveRange(unsigned first, unsigned last) override;
 
 private:
     // The count grown to count, or StorageBufferOverflow.
-    unsigned GrowTo(quint64 count);
+    ZDataResultCode GrowTo(quint64 count);
 
     unsigned m_count = 0;
 };

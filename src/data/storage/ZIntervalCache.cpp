@@ -134,26 +134,26 @@ unsigned ZIntervalCache::GetCommittedCount() const
     return m_count > pending ? m_count - pending : 0;
 }
 
-unsigned ZIntervalCache::GetValue(unsigned index, ZDataValue& out) const
+ZDataResultCode ZIntervalCache::GetValue(unsigned index, ZDataValue& out) const
 {
     out.Clear();
     if (index >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     out = ZDataValue(RuleValue(index));
     m_exceptions.MergeAttributesAtIndex(index, out);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIntervalCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
+ZDataResultCode ZIntervalCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
 {
     if (first >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     count = std::min(count, m_count - first);
     out.resize(static_cast<int>(count));
     for (unsigned i = 0; i < count; ++i)
         out[static_cast<int>(i)] = ZDataValue(RuleValue(quint64(first) + i));
     m_exceptions.MergeAttributesIntoValues(first, out);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 unsigned ZIntervalCache::FindValue(const ZDataValue& value) const
@@ -197,69 +197,69 @@ unsigned ZIntervalCache::BinarySearch(const ZDataValue& value, bool& found) cons
     return std::min(TruncatedIndex(std::max(step, 0.0)), m_count - 1);
 }
 
-unsigned ZIntervalCache::AppendValue(const ZDataValue& value)
+ZDataResultCode ZIntervalCache::AppendValue(const ZDataValue& value)
 {
     if (!FitsCount(quint64(m_count) + 1))
-        return StorageBufferOverflow;
+        return ZDataResultCode::StorageBufferOverflow;
     if (m_count == 0)
         m_start = value;
     m_exceptions.SetAttributesAtIndex(m_count, value);
     ++m_count;
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIntervalCache::AppendValues(const QVector<ZDataValue>& values)
+ZDataResultCode ZIntervalCache::AppendValues(const QVector<ZDataValue>& values)
 {
     if (values.isEmpty())
-        return NoError;
+        return ZDataResultCode::NoError;
     if (!FitsCount(quint64(m_count) + values.size()))
-        return StorageBufferOverflow;
+        return ZDataResultCode::StorageBufferOverflow;
     if (m_count == 0)
         m_start = values.first();
     m_exceptions.SetAttributesFromValues(m_count, values);
     m_count += static_cast<unsigned>(values.size());
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIntervalCache::AppendDoubles(const double* first, const double* last, unsigned count, int,
-                                       unsigned attributes)
+ZDataResultCode ZIntervalCache::AppendDoubles(const double* first, const double* last, unsigned count, int,
+                                              unsigned attributes)
 {
     if (count == 0)
-        return NoError;
+        return ZDataResultCode::NoError;
     if (!FitsCount(quint64(m_count) + count))
-        return StorageBufferOverflow;
+        return ZDataResultCode::StorageBufferOverflow;
     if (m_count == 0 && first != nullptr && first < last)
         m_start = ZDataValue(*first);
     m_exceptions.SetAttributesForRange(m_count, m_count + count - 1, attributes);
     m_count += count;
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIntervalCache::InsertValue(unsigned index, const ZDataValue& value)
+ZDataResultCode ZIntervalCache::InsertValue(unsigned index, const ZDataValue& value)
 {
     const quint64 count = index < m_count ? quint64(m_count) + 1 : quint64(index) + 1;
     if (!FitsCount(count))
-        return StorageBufferOverflow;
+        return ZDataResultCode::StorageBufferOverflow;
     if (m_count == 0 || index == 0)
         m_start = value;
     m_count = static_cast<unsigned>(count);
     m_exceptions.ShiftIndices(index, 1);
     m_exceptions.SetAttributesAtIndex(index, value);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIntervalCache::ExtendToValue(const ZDataValue& value, bool markPending)
+ZDataResultCode ZIntervalCache::ExtendToValue(const ZDataValue& value, bool markPending)
 {
     if (!m_start.IsValid())
         m_start = ZDataValue(0.0);
     const double number = value.ToDouble();
     const double start = m_start.ToDouble();
     if (!HasUsableInterval() || !std::isfinite(number) || CompareWithTolerance(number, start, m_epsilon) < 0)
-        return InvalidValue;
+        return ZDataResultCode::InvalidValue;
     // A value within epsilon below the start still lands on index 0.
     const double steps = std::max(std::trunc((number - start) / m_interval + 0.5), 0.0);
-    if (!(steps < double(MaxCount)))
-        return StorageBufferOverflow;
+    if (!(steps < double(MaxElementCount)))
+        return ZDataResultCode::StorageBufferOverflow;
     const unsigned count = static_cast<unsigned>(steps) + 1;
     if (markPending) {
         if (count < m_count)
@@ -268,31 +268,31 @@ unsigned ZIntervalCache::ExtendToValue(const ZDataValue& value, bool markPending
             m_exceptions.SetAttributesForRange(m_count, count - 1, ZDataValue::Pending | ZDataValue::KindReal);
     }
     m_count = count;
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIntervalCache::SetValue(unsigned index, const ZDataValue& value)
+ZDataResultCode ZIntervalCache::SetValue(unsigned index, const ZDataValue& value)
 {
     if (index >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (index == 0)
         m_start = value;
     m_exceptions.SetAttributesAtIndex(index, value);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIntervalCache::SetValues(unsigned index, const QVector<ZDataValue>& values)
+ZDataResultCode ZIntervalCache::SetValues(unsigned index, const QVector<ZDataValue>& values)
 {
     if (values.isEmpty())
-        return NoError;
+        return ZDataResultCode::NoError;
     const quint64 end = quint64(index) + values.size();
     if (!FitsCount(end))
-        return StorageBufferOverflow;
+        return ZDataResultCode::StorageBufferOverflow;
     if (index == 0)
         m_start = values.first();
     m_count = std::max(m_count, static_cast<unsigned>(end));
     m_exceptions.SetAttributesFromValues(index, values);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 void ZIntervalCache::SetDataOffset(double offset)
@@ -311,24 +311,24 @@ double ZIntervalCache::GetDataOffset() const
     return m_start.IsValid() ? m_start.ToDouble() : 0.0;
 }
 
-unsigned ZIntervalCache::RemoveValue(unsigned index)
+ZDataResultCode ZIntervalCache::RemoveValue(unsigned index)
 {
     if (index >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (index == 0)
         m_start = m_start + m_interval;
     --m_count;
     m_exceptions.RemoveRange(index, index);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZIntervalCache::RemoveRange(unsigned first, unsigned last)
+ZDataResultCode ZIntervalCache::RemoveRange(unsigned first, unsigned last)
 {
     if (last < first || first >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     last = std::min(last, m_count - 1);
     if (first > 0 && last < m_count - 1)
-        return InvalidOperation;
+        return ZDataResultCode::InvalidOperation;
     const unsigned removed = last - first + 1;
     if (removed == m_count)
         m_start.Clear();
@@ -336,7 +336,7 @@ unsigned ZIntervalCache::RemoveRange(unsigned first, unsigned last)
         m_start += removed * m_interval;
     m_count -= removed;
     m_exceptions.RemoveRange(first, last);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 std::unique_ptr<ZDataCache> ZIntervalCache::ToDataCache(const ZIntervalCache& storage)
@@ -348,12 +348,12 @@ std::unique_ptr<ZDataCache> ZIntervalCache::ToDataCache(const ZIntervalCache& st
     for (unsigned first = 0; first < storage.m_count; first += kCopyBlock) {
         unsigned count = kCopyBlock;
         storage.GetValues(first, count, block);
-        const unsigned result = copy->AppendValues(block);
-        if (result != NoError) {
+        const ZDataResultCode result = copy->AppendValues(block);
+        if (result != ZDataResultCode::NoError) {
             qWarning().noquote()
                 << QStringLiteral("ZIntervalCache::ToDataCache: the copy cannot hold %1 values, error %2")
                        .arg(storage.m_count)
-                       .arg(result);
+                       .arg(static_cast<quint32>(result));
             return nullptr;
         }
     }

@@ -56,8 +56,8 @@ public:
     // The count less the pending records.
     unsigned GetCommittedCount() const override;
 
-    unsigned GetValue(unsigned index, ZDataValue& out) const override;
-    unsigned GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
+    ZDataResultCode GetValue(unsigned index, ZDataValue& out) const override;
+    ZDataResultCode GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
 
     // The grid index of a value on the grid, when below the count.
     unsigned FindValue(const ZDataValue& value) const override;
@@ -73,23 +73,23 @@ public:
 
     // The first value becomes the start; the flags are recorded from the
     // old count on. StorageBufferOverflow past the storage bound.
-    unsigned AppendValue(const ZDataValue& value) override;
-    unsigned AppendValues(const QVector<ZDataValue>& values) override;
+    ZDataResultCode AppendValue(const ZDataValue& value) override;
+    ZDataResultCode AppendValues(const QVector<ZDataValue>& values) override;
     // Only the first double is read (it becomes the start of an empty
     // storage); attributes are recorded for all count new indices.
-    unsigned AppendDoubles(const double* first, const double* last, unsigned count, int stride,
-                           unsigned attributes) override;
+    ZDataResultCode AppendDoubles(const double* first, const double* last, unsigned count, int stride,
+                                  unsigned attributes) override;
     // The value becomes the start at index 0 or in an empty storage; later
     // flags move up by one.
-    unsigned InsertValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode InsertValue(unsigned index, const ZDataValue& value) override;
     // Grows or shrinks the grid until its last value is the nearest grid
     // point to value. InvalidValue below the start, for a value that is not
     // finite or without a usable interval; StorageBufferOverflow past the
     // storage bound. With markPending the added indices are pending.
-    unsigned ExtendToValue(const ZDataValue& value, bool markPending) override;
+    ZDataResultCode ExtendToValue(const ZDataValue& value, bool markPending) override;
     // Index 0 sets the start; the value's flags are recorded.
-    unsigned SetValue(unsigned index, const ZDataValue& value) override;
-    unsigned SetValues(unsigned index, const QVector<ZDataValue>& values) override;
+    ZDataResultCode SetValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode SetValues(unsigned index, const QVector<ZDataValue>& values) override;
 
     // The start's number, when there are values.
     void SetDataOffset(double offset) override;
@@ -98,9 +98,9 @@ public:
     double GetDataOffset() const override;
 
     // Removing index 0 moves the start on by one interval.
-    unsigned RemoveValue(unsigned index) override;
+    ZDataResultCode RemoveValue(unsigned index) override;
     // InvalidOperation for a range that lies strictly inside.
-    unsigned RemoveRange(unsigned first, unsigned last) override;
+    ZDataResultCode RemoveRange(unsigned first, unsigned last) override;
 
     // A stored copy: a new numeric cache holding value(0) .. value(count - 1)
     // with their flags and this storage's epsilon. Null, and logged, when the

@@ -154,20 +154,20 @@ unsigned ZModelRangeCache::GetCommittedCount() const
     return m_steps + 1;
 }
 
-unsigned ZModelRangeCache::GetValue(unsigned index, ZDataValue& out) const
+ZDataResultCode ZModelRangeCache::GetValue(unsigned index, ZDataValue& out) const
 {
     out.Clear();
     if (index > m_steps)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     out = ZDataValue(index < m_steps ? StepValue(index) : LastValue());
     m_exceptions.MergeAttributesAtIndex(index, out);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZModelRangeCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
+ZDataResultCode ZModelRangeCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
 {
     if (first > m_steps)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     if (first == m_steps) {
         count = 1;
         out = {ZDataValue(LastValue())};
@@ -181,7 +181,7 @@ unsigned ZModelRangeCache::GetValues(unsigned first, unsigned& count, QVector<ZD
             out.last() = ZDataValue(m_end);
     }
     m_exceptions.MergeAttributesIntoValues(first, out);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 unsigned ZModelRangeCache::FindValue(const ZDataValue& value) const
@@ -215,44 +215,44 @@ unsigned ZModelRangeCache::BinarySearch(const ZDataValue&, bool& found) const
     return NoIndex;
 }
 
-unsigned ZModelRangeCache::AppendValue(const ZDataValue&)
+ZDataResultCode ZModelRangeCache::AppendValue(const ZDataValue&)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZModelRangeCache::AppendValues(const QVector<ZDataValue>&)
+ZDataResultCode ZModelRangeCache::AppendValues(const QVector<ZDataValue>&)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZModelRangeCache::AppendDoubles(const double*, const double*, unsigned, int, unsigned)
+ZDataResultCode ZModelRangeCache::AppendDoubles(const double*, const double*, unsigned, int, unsigned)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZModelRangeCache::InsertValue(unsigned, const ZDataValue&)
+ZDataResultCode ZModelRangeCache::InsertValue(unsigned, const ZDataValue&)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZModelRangeCache::ExtendToValue(const ZDataValue&, bool)
+ZDataResultCode ZModelRangeCache::ExtendToValue(const ZDataValue&, bool)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZModelRangeCache::SetValue(unsigned, const ZDataValue&)
+ZDataResultCode ZModelRangeCache::SetValue(unsigned, const ZDataValue&)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZModelRangeCache::SetStrings(unsigned, const QVector<ZStringDataValue>&)
+ZDataResultCode ZModelRangeCache::SetStrings(unsigned, const QVector<ZStringDataValue>&)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZModelRangeCache::SetValues(unsigned, const QVector<ZDataValue>&)
+ZDataResultCode ZModelRangeCache::SetValues(unsigned, const QVector<ZDataValue>&)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 void ZModelRangeCache::SetDataOffset(double) {}
@@ -267,14 +267,14 @@ double ZModelRangeCache::GetDataOffset() const
     return 0.0;
 }
 
-unsigned ZModelRangeCache::RemoveValue(unsigned)
+ZDataResultCode ZModelRangeCache::RemoveValue(unsigned)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZModelRangeCache::RemoveRange(unsigned, unsigned)
+ZDataResultCode ZModelRangeCache::RemoveRange(unsigned, unsigned)
 {
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 const ZAttributeExceptionList* ZModelRangeCache::GetExceptionList() const

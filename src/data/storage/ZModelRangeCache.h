@@ -14,7 +14,7 @@
 class ZModelRangeCache : public ZImplicitStorage {
 public:
     // The most steps a range holds, so that its count fits the storage bound.
-    static constexpr quint64 MaxSteps = MaxCount - 1;
+    static constexpr quint64 MaxSteps = MaxElementCount - 1;
 
     // Two values, begin and end: increment 0, one step, the end exact.
     ZModelRangeCache(double begin, double end);
@@ -73,9 +73,9 @@ public:
     unsigned GetCount() const override;
     unsigned GetCommittedCount() const override;
 
-    unsigned GetValue(unsigned index, ZDataValue& out) const override;
+    ZDataResultCode GetValue(unsigned index, ZDataValue& out) const override;
     // A block that reaches the last index ends with the end value itself.
-    unsigned GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
+    ZDataResultCode GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
 
     // The nearest step of a value between begin and end.
     unsigned FindValue(const ZDataValue& value) const override;
@@ -87,23 +87,23 @@ public:
     // Not supported: NoIndex, found false.
     unsigned BinarySearch(const ZDataValue& value, bool& found) const override;
 
-    unsigned AppendValue(const ZDataValue& value) override;
-    unsigned AppendValues(const QVector<ZDataValue>& values) override;
-    unsigned AppendDoubles(const double* first, const double* last, unsigned count, int stride,
-                           unsigned attributes) override;
-    unsigned InsertValue(unsigned index, const ZDataValue& value) override;
-    unsigned ExtendToValue(const ZDataValue& value, bool markPending) override;
-    unsigned SetValue(unsigned index, const ZDataValue& value) override;
-    unsigned SetStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
-    unsigned SetValues(unsigned index, const QVector<ZDataValue>& values) override;
+    ZDataResultCode AppendValue(const ZDataValue& value) override;
+    ZDataResultCode AppendValues(const QVector<ZDataValue>& values) override;
+    ZDataResultCode AppendDoubles(const double* first, const double* last, unsigned count, int stride,
+                                  unsigned attributes) override;
+    ZDataResultCode InsertValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode ExtendToValue(const ZDataValue& value, bool markPending) override;
+    ZDataResultCode SetValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode SetStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode SetValues(unsigned index, const QVector<ZDataValue>& values) override;
 
     // No offset: ignored, 0.
     void SetDataOffset(double offset) override;
     bool SupportsDataOffset() const override;
     double GetDataOffset() const override;
 
-    unsigned RemoveValue(unsigned index) override;
-    unsigned RemoveRange(unsigned first, unsigned last) override;
+    ZDataResultCode RemoveValue(unsigned index) override;
+    ZDataResultCode RemoveRange(unsigned first, unsigned last) override;
 
 protected:
     const ZAttributeExceptionList* GetExceptionList() const override;

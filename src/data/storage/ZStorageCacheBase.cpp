@@ -300,11 +300,11 @@ bool ZStorageCacheBase::EnsureCapacity(unsigned count)
            && static_cast<unsigned>(m_capacity) >= count;
 }
 
-unsigned ZStorageCacheBase::EnsureRoom(quint64 count)
+ZDataResultCode ZStorageCacheBase::EnsureRoom(quint64 count)
 {
     if (count >= MaxElementCount)
-        return StorageBufferOverflow;
-    return EnsureCapacity(static_cast<unsigned>(count)) ? NoError : FileSystemError;
+        return ZDataResultCode::StorageBufferOverflow;
+    return EnsureCapacity(static_cast<unsigned>(count)) ? ZDataResultCode::NoError : ZDataResultCode::FileSystemError;
 }
 
 std::unique_ptr<ZStorageCacheBase> ZStorageCacheBase::CloneStoredElements() const
@@ -313,7 +313,7 @@ std::unique_ptr<ZStorageCacheBase> ZStorageCacheBase::CloneStoredElements() cons
     clone->Reserve(static_cast<unsigned>(m_count * 1.1 + 0.5));
     if (m_count == 0)
         return clone;
-    if (clone->EnsureRoom(m_count - 1) != NoError) {
+    if (clone->EnsureRoom(m_count - 1) != ZDataResultCode::NoError) {
         qDebug().noquote() << QStringLiteral("ZStorageCacheBase::Clone: no room for %1 elements").arg(m_count);
         return nullptr;
     }

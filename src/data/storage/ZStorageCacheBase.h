@@ -27,9 +27,6 @@ public:
     static constexpr unsigned MaxReserveCount = 50000000;
     // Bytes of a numeric element: one raw ZDataValue record.
     static constexpr unsigned ValueElementSize = 12;
-    // The most elements a storage holds, so that every index and count fits
-    // the signed 32-bit fields that report them.
-    static constexpr quint64 MaxElementCount = 0x7FFFFFFF;
 
     // Element size 12, epsilon DBL_EPSILON, owns its file, no file yet.
     explicit ZStorageCacheBase(int keepTrailingEmpty);
@@ -105,7 +102,7 @@ public:
 protected:
     // EnsureCapacity as a result code: StorageBufferOverflow when count + 1
     // elements pass MaxElementCount, FileSystemError when the file cannot grow.
-    unsigned EnsureRoom(quint64 count);
+    ZDataResultCode EnsureRoom(quint64 count);
 
     // The numeric clone: a storage of the same class with the same stored
     // bytes and count; null when it cannot be made large enough.

@@ -125,31 +125,31 @@ unsigned ZStringCache::GetCommittedCount() const
     return m_count;
 }
 
-unsigned ZStringCache::GetStringValue(unsigned index, ZStringDataValue& out) const
+ZDataResultCode ZStringCache::GetStringValue(unsigned index, ZStringDataValue& out) const
 {
     out.Clear();
     if (index >= static_cast<unsigned>(m_values.size()))
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     out = m_values[static_cast<int>(index)];
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZStringCache::GetValue(unsigned index, ZDataValue& out) const
+ZDataResultCode ZStringCache::GetValue(unsigned index, ZDataValue& out) const
 {
     ZStringDataValue text;
-    const unsigned result = GetStringValue(index, text);
-    if (result == NoError)
+    const ZDataResultCode result = GetStringValue(index, text);
+    if (result == ZDataResultCode::NoError)
         out = ZDataValue(text);
     return result;
 }
 
-unsigned ZStringCache::GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const
+ZDataResultCode ZStringCache::GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const
 {
     return StorageRanges::ReadBlock(first, count, static_cast<unsigned>(m_values.size()), out,
                                     [this](unsigned index) { return m_values[static_cast<int>(index)]; });
 }
 
-unsigned ZStringCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
+ZDataResultCode ZStringCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
 {
     return StorageRanges::ReadBlock(first, count, static_cast<unsigned>(m_values.size()), out,
                                     [this](unsigned index) { return ZDataValue(m_values[static_cast<int>(index)]); });
@@ -190,34 +190,34 @@ unsigned ZStringCache::BinarySearch(const ZDataValue&, bool& found) const
     return NoIndex;
 }
 
-unsigned ZStringCache::AppendString(const ZStringDataValue& value)
+ZDataResultCode ZStringCache::AppendString(const ZStringDataValue& value)
 {
     return InsertTexts(static_cast<unsigned>(m_values.size()), &value, 1);
 }
 
-unsigned ZStringCache::AppendValue(const ZDataValue& value)
+ZDataResultCode ZStringCache::AppendValue(const ZDataValue& value)
 {
     return AppendString(ZStringDataValue(value));
 }
 
-unsigned ZStringCache::AppendStrings(const QVector<ZStringDataValue>& values)
+ZDataResultCode ZStringCache::AppendStrings(const QVector<ZStringDataValue>& values)
 {
     return InsertTexts(static_cast<unsigned>(m_values.size()), values.constData(), values.size());
 }
 
-unsigned ZStringCache::AppendValues(const QVector<ZDataValue>& values)
+ZDataResultCode ZStringCache::AppendValues(const QVector<ZDataValue>& values)
 {
     return AppendStrings(AsTexts(values));
 }
 
-unsigned ZStringCache::AppendDoubles(const double* first, const double* last, unsigned, int stride,
-                                     unsigned attributes)
+ZDataResultCode ZStringCache::AppendDoubles(const double* first, const double* last, unsigned, int stride,
+                                            unsigned attributes)
 {
     quint64 n = 0;
     if (!CountStrided(first, last, stride, n))
-        return InvalidOperation;
+        return ZDataResultCode::InvalidOperation;
     if (m_count + n > MaxElementCount)
-        return StorageBufferOverflow;
+        return ZDataResultCode::StorageBufferOverflow;
     QVector<ZStringDataValue> texts;
     texts.reserve(static_cast<int>(n));
     for (quint64 k = 0; k < n; ++k) {
@@ -228,56 +228,56 @@ unsigned ZStringCache::AppendDoubles(const double* first, const double* last, un
     return AppendStrings(texts);
 }
 
-unsigned ZStringCache::InsertString(unsigned index, const ZStringDataValue& value)
+ZDataResultCode ZStringCache::InsertString(unsigned index, const ZStringDataValue& value)
 {
     return InsertTexts(index, &value, 1);
 }
 
-unsigned ZStringCache::InsertValue(unsigned index, const ZDataValue& value)
+ZDataResultCode ZStringCache::InsertValue(unsigned index, const ZDataValue& value)
 {
     return InsertString(index, ZStringDataValue(value));
 }
 
-unsigned ZStringCache::InsertStrings(unsigned index, const QVector<ZStringDataValue>& values)
+ZDataResultCode ZStringCache::InsertStrings(unsigned index, const QVector<ZStringDataValue>& values)
 {
     return InsertTexts(index, values.constData(), values.size());
 }
 
-unsigned ZStringCache::InsertValues(unsigned index, const QVector<ZDataValue>& values)
+ZDataResultCode ZStringCache::InsertValues(unsigned index, const QVector<ZDataValue>& values)
 {
     return InsertStrings(index, AsTexts(values));
 }
 
-unsigned ZStringCache::ExtendToValue(const ZDataValue&, bool)
+ZDataResultCode ZStringCache::ExtendToValue(const ZDataValue&, bool)
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZStringCache::SetString(unsigned index, const ZStringDataValue& value)
+ZDataResultCode ZStringCache::SetString(unsigned index, const ZStringDataValue& value)
 {
     if (index >= static_cast<unsigned>(m_values.size()))
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     const ZStringDataValue& before = m_values[static_cast<int>(index)];
-    const unsigned result = MakeRoomFor(m_fileBytes - RecordBytes(before) + RecordBytes(value));
-    if (result != NoError)
+    const ZDataResultCode result = MakeRoomFor(m_fileBytes - RecordBytes(before) + RecordBytes(value));
+    if (result != ZDataResultCode::NoError)
         return result;
     const bool emptied = IsPresentText(before) && !IsPresentText(value);
     m_values[static_cast<int>(index)] = value;
     Changed(emptied);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZStringCache::SetValue(unsigned index, const ZDataValue& value)
+ZDataResultCode ZStringCache::SetValue(unsigned index, const ZDataValue& value)
 {
     return SetString(index, ZStringDataValue(value));
 }
 
-unsigned ZStringCache::SetStrings(unsigned index, const QVector<ZStringDataValue>& values)
+ZDataResultCode ZStringCache::SetStrings(unsigned index, const QVector<ZStringDataValue>& values)
 {
     return OverwriteTexts(index, values.constData(), values.size());
 }
 
-unsigned ZStringCache::SetValues(unsigned index, const QVector<ZDataValue>& values)
+ZDataResultCode ZStringCache::SetValues(unsigned index, const QVector<ZDataValue>& values)
 {
     return SetStrings(index, AsTexts(values));
 }
@@ -294,39 +294,39 @@ double ZStringCache::GetDataOffset() const
     return 0.0;
 }
 
-unsigned ZStringCache::RemoveValue(unsigned index)
+ZDataResultCode ZStringCache::RemoveValue(unsigned index)
 {
     if (index < static_cast<unsigned>(m_values.size()))
         m_values.removeAt(static_cast<int>(index));
     Changed(true);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZStringCache::RemoveRange(unsigned first, unsigned last)
+ZDataResultCode ZStringCache::RemoveRange(unsigned first, unsigned last)
 {
     const unsigned size = static_cast<unsigned>(m_values.size());
     if (last < first || first >= size)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     last = std::min(last, size - 1);
     m_values.erase(m_values.begin() + first, m_values.begin() + last + 1);
     Changed(true);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZStringCache::Reserved()
+ZDataResultCode ZStringCache::Reserved()
 {
-    return InvalidOperation;
+    return ZDataResultCode::InvalidOperation;
 }
 
-unsigned ZStringCache::ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZStringCache::ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
 {
     return Exclusion(first, count, true, changes);
 }
 
-unsigned ZStringCache::IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZStringCache::IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes)
 {
     if (first >= m_count)
-        return InvalidIndex;
+        return ZDataResultCode::InvalidIndex;
     return Exclusion(first, count, false, changes);
 }
 
@@ -383,45 +383,46 @@ bool ZStringCache::SyncToFile()
     return true;
 }
 
-unsigned ZStringCache::MakeRoomFor(quint64 totalBytes)
+ZDataResultCode ZStringCache::MakeRoomFor(quint64 totalBytes)
 {
     if (totalBytes <= MappedBytes())
-        return NoError;
+        return ZDataResultCode::NoError;
     // Twice what is needed, so a growing column does not remap on every change.
-    return IncreaseStorageBytes(2 * totalBytes, totalBytes) ? NoError : FileSystemError;
+    return IncreaseStorageBytes(2 * totalBytes, totalBytes) ? ZDataResultCode::NoError
+                                                            : ZDataResultCode::FileSystemError;
 }
 
-unsigned ZStringCache::InsertTexts(unsigned index, const ZStringDataValue* values, qint64 n)
+ZDataResultCode ZStringCache::InsertTexts(unsigned index, const ZStringDataValue* values, qint64 n)
 {
     if (n == 0)
-        return NoError;
+        return ZDataResultCode::NoError;
     const quint64 size = static_cast<quint64>(m_values.size());
     const quint64 padding = index > size ? index - size : 0;
     if (size + padding + static_cast<quint64>(n) > MaxElementCount)
-        return StorageBufferOverflow;
+        return ZDataResultCode::StorageBufferOverflow;
     quint64 total = m_fileBytes + padding * kEmptyRecordSize;
     for (qint64 k = 0; k < n; ++k)
         total += RecordBytes(values[k]);
-    const unsigned result = MakeRoomFor(total);
-    if (result != NoError)
+    const ZDataResultCode result = MakeRoomFor(total);
+    if (result != ZDataResultCode::NoError)
         return result;
     PadTo(index);
     for (qint64 k = 0; k < n; ++k)
         m_values.insert(static_cast<int>(index + k), values[k]);
     Changed(false);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZStringCache::OverwriteTexts(unsigned index, const ZStringDataValue* values, qint64 n)
+ZDataResultCode ZStringCache::OverwriteTexts(unsigned index, const ZStringDataValue* values, qint64 n)
 {
     if (n == 0) {
         Changed(true);
-        return NoError;
+        return ZDataResultCode::NoError;
     }
     const quint64 size = static_cast<quint64>(m_values.size());
     const quint64 end = static_cast<quint64>(index) + static_cast<quint64>(n);
     if (end > MaxElementCount)
-        return StorageBufferOverflow;
+        return ZDataResultCode::StorageBufferOverflow;
     quint64 total = m_fileBytes + (index > size ? index - size : 0) * kEmptyRecordSize;
     for (qint64 k = 0; k < n; ++k) {
         const quint64 at = index + static_cast<quint64>(k);
@@ -429,8 +430,8 @@ unsigned ZStringCache::OverwriteTexts(unsigned index, const ZStringDataValue* va
         if (at < size)
             total -= RecordBytes(m_values[static_cast<int>(at)]);
     }
-    const unsigned result = MakeRoomFor(total);
-    if (result != NoError)
+    const ZDataResultCode result = MakeRoomFor(total);
+    if (result != ZDataResultCode::NoError)
         return result;
     PadTo(index);
     for (qint64 k = 0; k < n; ++k) {
@@ -441,10 +442,11 @@ unsigned ZStringCache::OverwriteTexts(unsigned index, const ZStringDataValue* va
             m_values.append(values[k]);
     }
     Changed(true);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
-unsigned ZStringCache::Exclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes)
+ZDataResultCode ZStringCache::Exclusion(unsigned first, unsigned count, bool exclude,
+                                        QVector<ZExclusionRecord>& changes)
 {
     const unsigned size = static_cast<unsigned>(m_values.size());
     if (first < size && count > 0) {
@@ -455,7 +457,7 @@ unsigned ZStringCache::Exclusion(unsigned first, unsigned count, bool exclude, Q
             [this](unsigned index, quint32 attributes) { m_values[static_cast<int>(index)].SetAttributes(attributes); });
     }
     Changed(false);
-    return NoError;
+    return ZDataResultCode::NoError;
 }
 
 void ZStringCache::PadTo(unsigned index)

@@ -46,11 +46,11 @@ public:
     unsigned GetCount() const override;
     unsigned GetCommittedCount() const override;
 
-    unsigned GetStringValue(unsigned index, ZStringDataValue& out) const override;
+    ZDataResultCode GetStringValue(unsigned index, ZStringDataValue& out) const override;
     // The text read as a number; out stays as it was for an index outside.
-    unsigned GetValue(unsigned index, ZDataValue& out) const override;
-    unsigned GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const override;
-    unsigned GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
+    ZDataResultCode GetValue(unsigned index, ZDataValue& out) const override;
+    ZDataResultCode GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const override;
+    ZDataResultCode GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override;
 
     // The first index whose text is exactly equal (case-sensitive; the
     // attributes are not compared).
@@ -62,42 +62,42 @@ public:
     unsigned BinarySearch(const ZDataValue& value, bool& found) const override;
 
     // Numbers are stored as their text.
-    unsigned AppendString(const ZStringDataValue& value) override;
-    unsigned AppendValue(const ZDataValue& value) override;
-    unsigned AppendStrings(const QVector<ZStringDataValue>& values) override;
-    unsigned AppendValues(const QVector<ZDataValue>& values) override;
+    ZDataResultCode AppendString(const ZStringDataValue& value) override;
+    ZDataResultCode AppendValue(const ZDataValue& value) override;
+    ZDataResultCode AppendStrings(const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode AppendValues(const QVector<ZDataValue>& values) override;
     // The doubles at first, first + stride, ... below last, as texts with
     // attributes OR-ed into their attribute words. A stride below 1 over a
     // non-empty range is InvalidOperation.
-    unsigned AppendDoubles(const double* first, const double* last, unsigned count, int stride,
-                           unsigned attributes) override;
+    ZDataResultCode AppendDoubles(const double* first, const double* last, unsigned count, int stride,
+                                  unsigned attributes) override;
 
-    unsigned InsertString(unsigned index, const ZStringDataValue& value) override;
-    unsigned InsertValue(unsigned index, const ZDataValue& value) override;
-    unsigned InsertStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
-    unsigned InsertValues(unsigned index, const QVector<ZDataValue>& values) override;
-    unsigned ExtendToValue(const ZDataValue& value, bool markPending) override;
+    ZDataResultCode InsertString(unsigned index, const ZStringDataValue& value) override;
+    ZDataResultCode InsertValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode InsertStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode InsertValues(unsigned index, const QVector<ZDataValue>& values) override;
+    ZDataResultCode ExtendToValue(const ZDataValue& value, bool markPending) override;
 
     // Replacing a text by an empty value trims trailing empty values.
-    unsigned SetString(unsigned index, const ZStringDataValue& value) override;
-    unsigned SetValue(unsigned index, const ZDataValue& value) override;
+    ZDataResultCode SetString(unsigned index, const ZStringDataValue& value) override;
+    ZDataResultCode SetValue(unsigned index, const ZDataValue& value) override;
     // Overwrites from index and appends the rest, padding with empty values
     // when index lies beyond the values; then trims.
-    unsigned SetStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
-    unsigned SetValues(unsigned index, const QVector<ZDataValue>& values) override;
+    ZDataResultCode SetStrings(unsigned index, const QVector<ZStringDataValue>& values) override;
+    ZDataResultCode SetValues(unsigned index, const QVector<ZDataValue>& values) override;
 
     void SetDataOffset(double offset) override;
     bool SupportsDataOffset() const override;
     double GetDataOffset() const override;
 
     // An index beyond the values changes nothing and answers NoError.
-    unsigned RemoveValue(unsigned index) override;
-    unsigned RemoveRange(unsigned first, unsigned last) override;
-    unsigned Reserved() override;
+    ZDataResultCode RemoveValue(unsigned index) override;
+    ZDataResultCode RemoveRange(unsigned first, unsigned last) override;
+    ZDataResultCode Reserved() override;
 
     // A first index beyond the values changes nothing and answers NoError.
-    unsigned ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
-    unsigned IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
+    ZDataResultCode ExcludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
+    ZDataResultCode IncludeRange(unsigned first, unsigned count, QVector<ZExclusionRecord>& changes) override;
     bool HasExcludedValues() const override;
     bool HasExcludedInRange(unsigned first, unsigned last) const override;
     bool HasIncludedInRange(unsigned first, unsigned last) const override;
@@ -113,12 +113,12 @@ public:
 private:
     // Makes the file hold totalBytes of records; FileSystemError when it
     // cannot grow.
-    unsigned MakeRoomFor(quint64 totalBytes);
+    ZDataResultCode MakeRoomFor(quint64 totalBytes);
     // Inserts n values at index, padding with empty values up to index.
-    unsigned InsertTexts(unsigned index, const ZStringDataValue* values, qint64 n);
+    ZDataResultCode InsertTexts(unsigned index, const ZStringDataValue* values, qint64 n);
     // Overwrites from index, padding up to index and appending the rest.
-    unsigned OverwriteTexts(unsigned index, const ZStringDataValue* values, qint64 n);
-    unsigned Exclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes);
+    ZDataResultCode OverwriteTexts(unsigned index, const ZStringDataValue* values, qint64 n);
+    ZDataResultCode Exclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes);
     void PadTo(unsigned index);
     // Trims, takes the count from the values and rewrites the file.
     void Changed(bool trim);

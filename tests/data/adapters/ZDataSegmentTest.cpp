@@ -22,7 +22,6 @@
 namespace {
 
 constexpr unsigned None = IDataStorage::NoIndex;
-constexpr unsigned Missing = ZDataSegment::MissingStorage;
 
 using TestSupport::Real;
 using TestSupport::ValueAt;
@@ -31,61 +30,61 @@ using TestSupport::ValueAt;
 // refuse every change with a code, which it then does without changing.
 class RefusingStorage : public ZIndexCache {
 public:
-    void Refuse(unsigned code) { m_refusal = code; }
+    void Refuse(ZDataResultCode code) { m_refusal = code; }
 
-    unsigned AppendValue(const ZDataValue& v) override
+    ZDataResultCode AppendValue(const ZDataValue& v) override
     {
         return Unless([&] { return ZIndexCache::AppendValue(v); });
     }
-    unsigned AppendValues(const QVector<ZDataValue>& v) override
+    ZDataResultCode AppendValues(const QVector<ZDataValue>& v) override
     {
         return Unless([&] { return ZIndexCache::AppendValues(v); });
     }
-    unsigned AppendDoubles(const double* first, const double* last, unsigned count, int stride,
-                           unsigned attributes) override
+    ZDataResultCode AppendDoubles(const double* first, const double* last, unsigned count, int stride,
+                                  unsigned attributes) override
     {
         return Unless([&] { return ZIndexCache::AppendDoubles(first, last, count, stride, attributes); });
     }
-    unsigned InsertValue(unsigned index, const ZDataValue& v) override
+    ZDataResultCode InsertValue(unsigned index, const ZDataValue& v) override
     {
         return Unless([&] { return ZIndexCache::InsertValue(index, v); });
     }
-    unsigned InsertValues(unsigned index, const QVector<ZDataValue>& v) override
+    ZDataResultCode InsertValues(unsigned index, const QVector<ZDataValue>& v) override
     {
         return Unless([&] {
             SetCount(std::max(GetCount(), index) + static_cast<unsigned>(v.size()));
-            return 0u;
+            return ZDataResultCode::NoError;
         });
     }
-    unsigned ExtendToValue(const ZDataValue& v, bool markPending) override
+    ZDataResultCode ExtendToValue(const ZDataValue& v, bool markPending) override
     {
         return Unless([&] { return ZIndexCache::ExtendToValue(v, markPending); });
     }
-    unsigned SetValue(unsigned index, const ZDataValue& v) override
+    ZDataResultCode SetValue(unsigned index, const ZDataValue& v) override
     {
         return Unless([&] { return ZIndexCache::SetValue(index, v); });
     }
-    unsigned SetValues(unsigned index, const QVector<ZDataValue>& v) override
+    ZDataResultCode SetValues(unsigned index, const QVector<ZDataValue>& v) override
     {
         return Unless([&] { return ZIndexCache::SetValues(index, v); });
     }
-    unsigned RemoveValue(unsigned index) override
+    ZDataResultCode RemoveValue(unsigned index) override
     {
         return Unless([&] { return ZIndexCache::RemoveValue(index); });
     }
-    unsigned RemoveRange(unsigned first, unsigned last) override
+    ZDataResultCode RemoveRange(unsigned first, unsigned last) override
     {
         return Unless([&] { return ZIndexCache::RemoveRange(first, last); });
     }
 
 private:
     template <typename Call>
-    unsigned Unless(Call&& call)
+    ZDataResultCode Unless(Call&& call)
     {
-        return m_refusal != 0 ? m_refusal : call();
+        return m_refusal != ZDataResultCode::NoError ? m_refusal : call();
     }
 
-    unsigned m_refusal = 0;
+    ZDataResultCode m_refusal = ZDataResultCode::NoError;
 };
 
 struct Segment {
@@ -105,9 +104,9 @@ Segment MakeSegment(std::unique_ptr<IDataStorage> dependent)
     RefusingStorage* independentStorage = independent.get();
     for (int i = 10; i < 15; ++i) {
         if (dependentStorage->IsTextStorage())
-            EXPECT_EQ(dependentStorage->AppendString(ZStringDataValue(QString::number(i))), 0u);
+            EXPECT_EQ(dependentStorage->AppendString(ZStringDataValue(QString::number(i))), ZDataResultCode::NoError);
         else
-            EXPECT_EQ(dependentStorage->AppendValue(Real(i)), 0u);
+            EXPECT_EQ(dependentStorage->AppendValue(Real(i)), ZDataResultCode::NoError);
     }
     independentStorage->SetCount(5);
     auto segment = std::make_unique<ZDataSegment>(std::move(dependent), std::move(independent), nullptr);
@@ -120,7 +119,7 @@ std::vector<QString> Texts(const IDataStorage& storage)
     std::vector<QString> texts;
     for (unsigned i = 0; i < storage.GetCount(); ++i) {
         ZStringDataValue text;
-        EXPECT_EQ(storage.GetStringValue(i, text), 0u);
+        EXPECT_EQ(storage.GetStringValue(i, text), ZDataResultCode::NoError);
         texts.push_back(text.GetText());
     }
     return texts;
@@ -146,36 +145,36 @@ TEST_F(ZDataSegmentTest, IndicesAreCheckedAgainstTheExtent)
     ZDataSegment segment(std::move(dependent), std::make_unique<ZIntervalCache>(1.0), nullptr);
     ZDataValue value;
     EXPECT_EQ(segment.GetEndIndex(), None) << "no place yet";
-    EXPECT_EQ(segment.GetDependentValue(0, value), 2u);
-    EXPECT_EQ(segment.InsertDataPoint(0, Real(0), Real(0)), 2u);
-    EXPECT_EQ(segment.SetValues(0, {Real(0)}, {Real(0)}), 2u);
+    EXPECT_EQ(segment.GetDependentValue(0, value), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(segment.InsertDataPoint(0, Real(0), Real(0)), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(segment.SetValues(0, {Real(0)}, {Real(0)}), ZDataResultCode::InvalidIndex);
 
     segment.SetStartIndex(100);
     EXPECT_EQ(segment.GetEndIndex(), 149u);
-    EXPECT_EQ(segment.GetDependentValue(99, value), 2u);
-    EXPECT_EQ(segment.GetDependentValue(150, value), 2u);
-    EXPECT_EQ(segment.GetDependentValue(100, value), 0u);
+    EXPECT_EQ(segment.GetDependentValue(99, value), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(segment.GetDependentValue(150, value), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(segment.GetDependentValue(100, value), ZDataResultCode::NoError);
     EXPECT_EQ(value.GetStoredValue(), 0.0) << "storage index 0";
-    EXPECT_EQ(segment.GetDependentValue(149, value), 0u);
+    EXPECT_EQ(segment.GetDependentValue(149, value), ZDataResultCode::NoError);
     EXPECT_EQ(value.GetStoredValue(), 49.0);
     unsigned count = 10;
     QVector<ZDataValue> values;
-    EXPECT_EQ(segment.GetDependentValues(145, count, values), 0u);
+    EXPECT_EQ(segment.GetDependentValues(145, count, values), ZDataResultCode::NoError);
     EXPECT_EQ(count, 5u);
     bool allEmpty = true;
-    EXPECT_EQ(segment.AreDependentValuesEmpty(100, count, allEmpty), 0u);
+    EXPECT_EQ(segment.AreDependentValuesEmpty(100, count, allEmpty), ZDataResultCode::NoError);
     EXPECT_FALSE(allEmpty);
-    EXPECT_EQ(segment.RemoveRange(140, 150), 2u);
-    EXPECT_EQ(segment.RemoveRange(99, 120), 2u);
+    EXPECT_EQ(segment.RemoveRange(140, 150), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(segment.RemoveRange(99, 120), ZDataResultCode::InvalidIndex);
 }
 
 TEST_F(ZDataSegmentTest, TwoStorageChangesCarryOutOnBoth)
 {
     Segment s = MakeSegment(std::make_unique<ZDataCache>(0));
-    EXPECT_EQ(s->AppendDataPoint(Real(0), Real(15)), 0u);
-    EXPECT_EQ(s->InsertDataPoint(100, Real(0), Real(9)), 0u);
-    EXPECT_EQ(s->SetDataPoint(101, Real(0), Real(20)), 0u);
-    EXPECT_EQ(s->RemovePoint(102), 0u);
+    EXPECT_EQ(s->AppendDataPoint(Real(0), Real(15)), ZDataResultCode::NoError);
+    EXPECT_EQ(s->InsertDataPoint(100, Real(0), Real(9)), ZDataResultCode::NoError);
+    EXPECT_EQ(s->SetDataPoint(101, Real(0), Real(20)), ZDataResultCode::NoError);
+    EXPECT_EQ(s->RemovePoint(102), ZDataResultCode::NoError);
     EXPECT_EQ(Numbers(*s.dependent), (std::vector<double>{9, 20, 12, 13, 14, 15}));
     EXPECT_EQ(s.independent->GetCount(), 6u);
     EXPECT_EQ(s->GetEndIndex(), 105u);
@@ -188,7 +187,7 @@ TEST_F(ZDataSegmentTest, RefusedIndependentChangesAreTakenBackOnTheDependentSide
     const double pairs[] = {0, 20, 1, 21, 2, 22};
     struct Case {
         const char* name;
-        std::function<unsigned(ZDataSegment&)> change;
+        std::function<ZDataResultCode(ZDataSegment&)> change;
     };
     const Case numberCases[] = {
         {"append a point", [](ZDataSegment& s) { return s.AppendDataPoint(Real(5), Real(20)); }},
@@ -207,8 +206,8 @@ TEST_F(ZDataSegmentTest, RefusedIndependentChangesAreTakenBackOnTheDependentSide
     for (const Case& c : numberCases) {
         SCOPED_TRACE(c.name);
         Segment s = MakeSegment(std::make_unique<ZDataCache>(0));
-        s.independent->Refuse(9);
-        EXPECT_EQ(c.change(*s.segment), 9u);
+        s.independent->Refuse(ZDataResultCode::FileSystemError);
+        EXPECT_EQ(c.change(*s.segment), ZDataResultCode::FileSystemError);
         EXPECT_EQ(Numbers(*s.dependent), (std::vector<double>{10, 11, 12, 13, 14}));
         EXPECT_EQ(s.independent->GetCount(), 5u);
     }
@@ -227,8 +226,8 @@ TEST_F(ZDataSegmentTest, RefusedIndependentChangesAreTakenBackOnTheDependentSide
     for (const Case& c : textCases) {
         SCOPED_TRACE(c.name);
         Segment s = MakeSegment(std::make_unique<ZStringCache>(0));
-        s.independent->Refuse(9);
-        EXPECT_EQ(c.change(*s.segment), 9u);
+        s.independent->Refuse(ZDataResultCode::FileSystemError);
+        EXPECT_EQ(c.change(*s.segment), ZDataResultCode::FileSystemError);
         EXPECT_EQ(Texts(*s.dependent), (std::vector<QString>{QStringLiteral("10"), QStringLiteral("11"),
                                                               QStringLiteral("12"), QStringLiteral("13"),
                                                               QStringLiteral("14")}));
@@ -241,16 +240,16 @@ TEST_F(ZDataSegmentTest, RefusedExtensionIsTakenBack)
     dependent->AppendValue(Real(0));
     auto independent = std::make_unique<RefusingStorage>();
     independent->SetCount(1);
-    independent->Refuse(12);
+    independent->Refuse(ZDataResultCode::InvalidValue);
     RefusingStorage* refusing = independent.get();
     IDataStorage* extended = dependent.get();
     ZDataSegment segment(std::move(dependent), std::move(independent), nullptr);
-    EXPECT_EQ(segment.ExtendToValue(Real(4), true), 12u);
+    EXPECT_EQ(segment.ExtendToValue(Real(4), true), ZDataResultCode::InvalidValue);
     EXPECT_EQ(extended->GetCount(), 1u);
     EXPECT_EQ(extended->GetCommittedCount(), 1u) << "the pending marks went with the values";
 
-    refusing->Refuse(0);
-    EXPECT_EQ(segment.ExtendToValue(Real(4), false), 0u);
+    refusing->Refuse(ZDataResultCode::NoError);
+    EXPECT_EQ(segment.ExtendToValue(Real(4), false), ZDataResultCode::NoError);
     EXPECT_EQ(extended->GetCount(), 5u);
     EXPECT_EQ(refusing->GetCount(), 5u);
 }
@@ -266,10 +265,11 @@ TEST_F(ZDataSegmentTest, RefusedDependentChangeTouchesNeitherSide)
     IDataStorage* x = independent.get();
     ZDataSegment segment(std::move(dependent), std::move(independent), nullptr);
     segment.SetStartIndex(0);
-    EXPECT_EQ(segment.RemoveRange(1, 2), 10u) << "an interval storage keeps its inner values";
+    EXPECT_EQ(segment.RemoveRange(1, 2), ZDataResultCode::InvalidOperation)
+        << "an interval storage keeps its inner values";
     EXPECT_EQ(segment.GetEndIndex(), 4u);
     EXPECT_EQ(x->GetCount(), 5u);
-    EXPECT_EQ(segment.RemoveRange(3, 4), 0u);
+    EXPECT_EQ(segment.RemoveRange(3, 4), ZDataResultCode::NoError);
     EXPECT_EQ(x->GetCount(), 3u);
 }
 
@@ -281,7 +281,7 @@ TEST_F(ZDataSegmentTest, AppendDoublesSplitsInterleavedPairs)
     IDataStorage* x = independent.get();
     ZDataSegment segment(std::move(dependent), std::move(independent), nullptr);
     const double pairs[] = {0.5, 10, 1.5, 11, 2.5, 12};
-    EXPECT_EQ(segment.AppendDoubles(pairs, pairs + 6, 3, 2, 0), 0u);
+    EXPECT_EQ(segment.AppendDoubles(pairs, pairs + 6, 3, 2, 0), ZDataResultCode::NoError);
     EXPECT_EQ(Numbers(*x), (std::vector<double>{0.5, 1.5, 2.5}));
     EXPECT_EQ(Numbers(*y), (std::vector<double>{10, 11, 12}));
 }
@@ -289,11 +289,11 @@ TEST_F(ZDataSegmentTest, AppendDoublesSplitsInterleavedPairs)
 TEST_F(ZDataSegmentTest, InsertBeyondTheEndPadsBothSides)
 {
     Segment s = MakeSegment(std::make_unique<ZDataCache>(0));
-    EXPECT_EQ(s->InsertDataPoint(110, Real(0), Real(30)), 0u);
+    EXPECT_EQ(s->InsertDataPoint(110, Real(0), Real(30)), ZDataResultCode::NoError);
     EXPECT_EQ(s.dependent->GetCount(), 11u);
     EXPECT_EQ(s.independent->GetCount(), 11u);
     ZDataValue padding;
-    EXPECT_EQ(s->GetDependentValue(107, padding), 0u);
+    EXPECT_EQ(s->GetDependentValue(107, padding), ZDataResultCode::NoError);
     EXPECT_FALSE(padding.IsPresent());
     EXPECT_EQ(ValueAt(*s.dependent, 10), 30.0);
 }
@@ -301,10 +301,10 @@ TEST_F(ZDataSegmentTest, InsertBeyondTheEndPadsBothSides)
 TEST_F(ZDataSegmentTest, DependentOnlyWriteAnswersWhenTheCountsPart)
 {
     Segment s = MakeSegment(std::make_unique<ZDataCache>(0));
-    EXPECT_EQ(s->SetDependentValues(101, {Real(1), Real(2)}), 0u);
-    EXPECT_EQ(s->SetDependentValues(104, {Real(1), Real(2)}), 10u);
+    EXPECT_EQ(s->SetDependentValues(101, {Real(1), Real(2)}), ZDataResultCode::NoError);
+    EXPECT_EQ(s->SetDependentValues(104, {Real(1), Real(2)}), ZDataResultCode::InvalidOperation);
     EXPECT_EQ(s.dependent->GetCount(), 6u);
-    EXPECT_EQ(s->SetDependentValues(99, {Real(1)}), 2u);
+    EXPECT_EQ(s->SetDependentValues(99, {Real(1)}), ZDataResultCode::InvalidIndex);
 }
 
 TEST_F(ZDataSegmentTest, ExclusionAndPendingGoToTheStorages)
@@ -313,8 +313,8 @@ TEST_F(ZDataSegmentTest, ExclusionAndPendingGoToTheStorages)
     auto independent = std::make_unique<ZIntervalCache>(1.0);
     ZDataSegment segment(std::move(dependent), std::move(independent), nullptr);
     segment.SetStartIndex(10);
-    EXPECT_EQ(segment.AppendDataPoint(Real(0), Real(0)), 0u);
-    EXPECT_EQ(segment.ExtendToValue(Real(3), true), 0u);
+    EXPECT_EQ(segment.AppendDataPoint(Real(0), Real(0)), ZDataResultCode::NoError);
+    EXPECT_EQ(segment.ExtendToValue(Real(3), true), ZDataResultCode::NoError);
     unsigned first = 0;
     unsigned last = 0;
     segment.CommitPending(first, last);
@@ -324,7 +324,7 @@ TEST_F(ZDataSegmentTest, ExclusionAndPendingGoToTheStorages)
     EXPECT_EQ(segment.GetIndependentStorage()->GetCommittedCount(), 4u);
 
     QVector<ZExclusionRecord> changes;
-    EXPECT_EQ(segment.ExcludeRange(1, 2, changes), 0u) << "storage indices";
+    EXPECT_EQ(segment.ExcludeRange(1, 2, changes), ZDataResultCode::NoError) << "storage indices";
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].firstIndex, 1);
     EXPECT_TRUE(segment.HasExcludedValues());
@@ -403,9 +403,9 @@ TEST_F(ZDataSegmentTest, LoadedStoragesReadTheirOwnAttributes)
     segment.SetStartIndex(0);
     EXPECT_EQ(segment.GetEndIndex(), 2u);
     ZDataValue value;
-    EXPECT_EQ(segment.GetIndependentValue(2, value), 0u);
+    EXPECT_EQ(segment.GetIndependentValue(2, value), ZDataResultCode::NoError);
     EXPECT_EQ(value.GetStoredValue(), 3.0);
-    EXPECT_EQ(segment.GetDependentValue(2, value), 0u);
+    EXPECT_EQ(segment.GetDependentValue(2, value), ZDataResultCode::NoError);
     EXPECT_EQ(value.GetStoredValue(), 2.0);
 
     QDomDocument reference;
@@ -473,8 +473,9 @@ TEST_F(ZDataSegmentTest, HostileStorageElementsAreRefusedCleanly)
         // missing storage.
         segment.SetStartIndex(0);
         ZDataValue value;
-        EXPECT_NE(segment.GetIndependentValue(0, value), 0u);
-        EXPECT_EQ(segment.AppendDataPoint(Real(0), Real(0)) == 0, c.dependentMade && c.independentMade);
+        EXPECT_NE(segment.GetIndependentValue(0, value), ZDataResultCode::NoError);
+        EXPECT_EQ(segment.AppendDataPoint(Real(0), Real(0)) == ZDataResultCode::NoError,
+                  c.dependentMade && c.independentMade);
         unsigned first = 0;
         unsigned last = 0;
         segment.CommitPending(first, last);
@@ -490,12 +491,12 @@ TEST_F(ZDataSegmentTest, SegmentWithoutDependentStorageAnswersOutside)
     EXPECT_EQ(segment.GetEndIndex(), None);
     EXPECT_EQ(log.Count(QStringLiteral("ZDataSegment::GetEndIndex: No Dependent Cache Found")), 1);
     ZDataValue value;
-    EXPECT_EQ(segment.GetDependentValue(0, value), 2u);
-    EXPECT_EQ(segment.RemovePoint(0), 2u);
-    EXPECT_EQ(segment.AppendDataPoint(Real(0), Real(0)), Missing);
-    EXPECT_EQ(segment.InsertDataPoint(0, Real(0), Real(0)), Missing);
+    EXPECT_EQ(segment.GetDependentValue(0, value), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(segment.RemovePoint(0), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(segment.AppendDataPoint(Real(0), Real(0)), ZDataResultCode::UnitializedStorage);
+    EXPECT_EQ(segment.InsertDataPoint(0, Real(0), Real(0)), ZDataResultCode::UnitializedStorage);
     QVector<ZExclusionRecord> changes;
-    EXPECT_EQ(segment.ExcludeRange(0, 1, changes), Missing);
+    EXPECT_EQ(segment.ExcludeRange(0, 1, changes), ZDataResultCode::UnitializedStorage);
     EXPECT_FALSE(segment.HasExcludedValues());
 }
 

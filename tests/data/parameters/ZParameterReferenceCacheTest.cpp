@@ -22,7 +22,7 @@ TEST(ZParameterReferenceCacheTest, KeepsItsReferencesAndIdsThroughXml)
     EXPECT_EQ(loaded.GetCacheType(), 2);
     EXPECT_EQ(loaded.Clone(), nullptr) << "references are not copied";
 
-    ASSERT_EQ(loaded.AppendValue(ZDataValue(ZDataValue::Reference, 3.0)), 0u);
+    ASSERT_EQ(loaded.AppendValue(ZDataValue(ZDataValue::Reference, 3.0)), ZDataResultCode::NoError);
     const TestSupport::StorageElement saved = TestSupport::Saved(loaded);
     EXPECT_EQ(saved.element.attribute(QStringLiteral("EUID")),
               QStringLiteral("{8f0c1a52-3c4e-4d7a-9a51-0e3d2b6c7f10}"));
@@ -36,7 +36,7 @@ TEST(ZParameterReferenceCacheTest, KeepsItsReferencesAndIdsThroughXml)
     ASSERT_TRUE(reloaded.LoadFromXml(saved.element));
     EXPECT_EQ(reloaded.GetReferencedID(), loaded.GetReferencedID());
     ZDataValue reference;
-    EXPECT_EQ(reloaded.GetValue(0, reference), 0u);
+    EXPECT_EQ(reloaded.GetValue(0, reference), ZDataResultCode::NoError);
     EXPECT_EQ(reference.GetAttributes(), ZDataValue::KindReal | ZDataValue::Reference);
     EXPECT_EQ(reference.GetStoredValue(), 3.0);
 

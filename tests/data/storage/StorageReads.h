@@ -24,14 +24,14 @@ inline ZDataValue Imaginary(double x)
 inline double ValueAt(const IDataStorage& storage, unsigned index)
 {
     ZDataValue value;
-    EXPECT_EQ(storage.GetValue(index, value), 0u) << index;
+    EXPECT_EQ(storage.GetValue(index, value), ZDataResultCode::NoError) << index;
     return value.GetStoredValue();
 }
 
 inline quint32 AttributesAt(const IDataStorage& storage, unsigned index)
 {
     ZDataValue value;
-    EXPECT_EQ(storage.GetValue(index, value), 0u) << index;
+    EXPECT_EQ(storage.GetValue(index, value), ZDataResultCode::NoError) << index;
     return value.GetAttributes();
 }
 

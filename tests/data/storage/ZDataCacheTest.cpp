@@ -32,7 +32,7 @@ protected:
     void Fill(ZDataCache& cache, std::initializer_list<ZDataValue> values)
     {
         cache.SetEpsilon(1e-9);
-        ASSERT_EQ(cache.AppendValues(QVector<ZDataValue>(values)), IDataStorage::NoError);
+        ASSERT_EQ(cache.AppendValues(QVector<ZDataValue>(values)), ZDataResultCode::NoError);
     }
 
     static QVector<double> Numbers(const ZDataCache& cache)
@@ -69,9 +69,9 @@ TEST_F(DataCacheTest, FileHoldsTwelveByteRecordsAsStored)
 {
     ZDataCache cache(0);
     cache.SetDataOffset(100.0);
-    ASSERT_EQ(cache.AppendValue(ZDataValue(1.5)), IDataStorage::NoError);
-    ASSERT_EQ(cache.AppendValue(Pending(-2.0)), IDataStorage::NoError);
-    ASSERT_EQ(cache.AppendValue(ZDataValue()), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendValue(ZDataValue(1.5)), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.AppendValue(Pending(-2.0)), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.AppendValue(ZDataValue()), ZDataResultCode::NoError);
     const QByteArray expected = QByteArray::fromHex("01000000"
                                                     "000000000000f83f"
                                                     "01040000"
@@ -89,9 +89,9 @@ TEST_F(DataCacheTest, ReadsAddTheOffsetButTheFileKeepsTheNumber)
     Fill(cache, {ZDataValue(1.0), ZDataValue(), ZDataValue(3.0)});
     cache.SetDataOffset(10.0);
     ZDataValue value;
-    ASSERT_EQ(cache.GetValue(0, value), IDataStorage::NoError);
+    ASSERT_EQ(cache.GetValue(0, value), ZDataResultCode::NoError);
     EXPECT_EQ(value.GetStoredValue(), 11.0);
-    ASSERT_EQ(cache.GetValue(1, value), IDataStorage::NoError);
+    ASSERT_EQ(cache.GetValue(1, value), ZDataResultCode::NoError);
     EXPECT_FALSE(value.IsPresent());
     EXPECT_EQ(value.GetStoredValue(), 10.0);
     EXPECT_EQ(cache.FindValue(ZDataValue(11.0)), 0u);
@@ -100,12 +100,12 @@ TEST_F(DataCacheTest, ReadsAddTheOffsetButTheFileKeepsTheNumber)
 
     unsigned count = 10;
     QVector<ZDataValue> values;
-    ASSERT_EQ(cache.GetValues(1, count, values), IDataStorage::NoError);
+    ASSERT_EQ(cache.GetValues(1, count, values), ZDataResultCode::NoError);
     EXPECT_EQ(count, 2u);
     ASSERT_EQ(values.size(), 2);
     EXPECT_EQ(values[1].GetStoredValue(), 13.0);
-    EXPECT_EQ(cache.GetValues(3, count, values), IDataStorage::InvalidIndex);
-    EXPECT_EQ(cache.GetValue(3, value), IDataStorage::InvalidIndex);
+    EXPECT_EQ(cache.GetValues(3, count, values), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(cache.GetValue(3, value), ZDataResultCode::InvalidIndex);
     EXPECT_FALSE(value.IsPresent());
 }
 
@@ -160,14 +160,14 @@ TEST_F(DataCacheTest, SearchesRefuseValuesThatAreNotAscending)
     Fill(cache, {ZDataValue(1.0), ZDataValue(2.0)});
     EXPECT_TRUE(cache.IsAscending());
     // A change forgets the order.
-    ASSERT_EQ(cache.AppendValue(ZDataValue(0.5)), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendValue(ZDataValue(0.5)), ZDataResultCode::NoError);
     EXPECT_FALSE(cache.IsAscending());
     bool found = true;
     EXPECT_EQ(cache.BinarySearch(ZDataValue(1.0), found), kNone);
     // Imaginary numbers never match.
-    ASSERT_EQ(cache.SetValue(2, imaginary), IDataStorage::NoError);
+    ASSERT_EQ(cache.SetValue(2, imaginary), ZDataResultCode::NoError);
     EXPECT_EQ(cache.FindValue(ZDataValue(2.0)), 1u);
-    ASSERT_EQ(cache.SetValue(1, imaginary), IDataStorage::NoError);
+    ASSERT_EQ(cache.SetValue(1, imaginary), ZDataResultCode::NoError);
     EXPECT_EQ(cache.FindValue(ZDataValue(2.0)), kNone);
 
     ZDataCache empty(0);
@@ -227,14 +227,14 @@ TEST_F(DataCacheTest, TrailingEmptyValuesGoUnlessKept)
     for (const int keep : {0, 1}) {
         ZDataCache cache(keep);
         Fill(cache, {ZDataValue(5.0), ZDataValue(6.0), ZDataValue(7.0)});
-        ASSERT_EQ(cache.SetValue(2, ZDataValue()), IDataStorage::NoError);
+        ASSERT_EQ(cache.SetValue(2, ZDataValue()), ZDataResultCode::NoError);
         EXPECT_EQ(cache.GetCount(), keep ? 3u : 2u);
-        ASSERT_EQ(cache.SetValue(1, ZDataValue()), IDataStorage::NoError);
+        ASSERT_EQ(cache.SetValue(1, ZDataValue()), ZDataResultCode::NoError);
         EXPECT_EQ(cache.GetCount(), keep ? 3u : 1u);
         // A removal that leaves an empty value at the end trims it as well.
-        ASSERT_EQ(cache.InsertValue(1, ZDataValue()), IDataStorage::NoError);
-        ASSERT_EQ(cache.InsertValue(2, ZDataValue(8.0)), IDataStorage::NoError);
-        ASSERT_EQ(cache.RemoveValue(2), IDataStorage::NoError);
+        ASSERT_EQ(cache.InsertValue(1, ZDataValue()), ZDataResultCode::NoError);
+        ASSERT_EQ(cache.InsertValue(2, ZDataValue(8.0)), ZDataResultCode::NoError);
+        ASSERT_EQ(cache.RemoveValue(2), ZDataResultCode::NoError);
         EXPECT_EQ(cache.GetCount(), keep ? 4u : 1u);
         EXPECT_EQ(cache.GetCommittedCount(), cache.GetCount());
     }
@@ -244,14 +244,14 @@ TEST_F(DataCacheTest, InsertsMoveTheTailAndPadBeyondTheEnd)
 {
     ZDataCache cache(0);
     Fill(cache, {ZDataValue(1.0), ZDataValue(2.0), ZDataValue(3.0)});
-    ASSERT_EQ(cache.InsertValue(5, ZDataValue(6.0)), IDataStorage::NoError);
+    ASSERT_EQ(cache.InsertValue(5, ZDataValue(6.0)), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCount(), 6u);
     EXPECT_EQ(cache.GetCommittedCount(), 6u);
-    ASSERT_EQ(cache.InsertValue(0, Pending(0.5)), IDataStorage::NoError);
+    ASSERT_EQ(cache.InsertValue(0, Pending(0.5)), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCommittedCount(), 6u);
-    ASSERT_EQ(cache.InsertValues(2, {ZDataValue(1.25), Pending(1.5)}), IDataStorage::NoError);
-    ASSERT_EQ(cache.InsertValues(10, {ZDataValue(9.0), ZDataValue(10.0)}), IDataStorage::NoError);
-    ASSERT_EQ(cache.InsertValues(0, {}), IDataStorage::NoError);
+    ASSERT_EQ(cache.InsertValues(2, {ZDataValue(1.25), Pending(1.5)}), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.InsertValues(10, {ZDataValue(9.0), ZDataValue(10.0)}), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.InsertValues(0, {}), ZDataResultCode::NoError);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const QVector<double> numbers = Numbers(cache);
     const QVector<double> expected{0.5, 1.0, 1.25, 1.5, 2.0, 3.0, nan, nan, 6.0, nan, 9.0, 10.0};
@@ -270,19 +270,19 @@ TEST_F(DataCacheTest, SetValuesOverwritesAppendsAndPads)
 {
     ZDataCache cache(0);
     Fill(cache, {ZDataValue(1.0), Pending(2.0), ZDataValue(3.0)});
-    ASSERT_EQ(cache.SetValues(1, {ZDataValue(20.0), Pending(30.0), ZDataValue(40.0)}), IDataStorage::NoError);
+    ASSERT_EQ(cache.SetValues(1, {ZDataValue(20.0), Pending(30.0), ZDataValue(40.0)}), ZDataResultCode::NoError);
     EXPECT_EQ(Numbers(cache), (QVector<double>{1.0, 20.0, 30.0, 40.0}));
     EXPECT_EQ(cache.GetCommittedCount(), 3u);
-    ASSERT_EQ(cache.SetValues(6, {ZDataValue(7.0)}), IDataStorage::NoError);
+    ASSERT_EQ(cache.SetValues(6, {ZDataValue(7.0)}), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCount(), 7u);
     EXPECT_EQ(cache.GetCommittedCount(), 6u);
     // Emptying the last values by overwriting trims them.
-    ASSERT_EQ(cache.SetValues(5, {ZDataValue(), ZDataValue()}), IDataStorage::NoError);
+    ASSERT_EQ(cache.SetValues(5, {ZDataValue(), ZDataValue()}), ZDataResultCode::NoError);
     EXPECT_EQ(Numbers(cache), (QVector<double>{1.0, 20.0, 30.0, 40.0}));
-    EXPECT_EQ(cache.SetValue(4, ZDataValue(1.0)), IDataStorage::InvalidIndex);
-    ASSERT_EQ(cache.SetValue(2, ZDataValue(3.0)), IDataStorage::NoError);
+    EXPECT_EQ(cache.SetValue(4, ZDataValue(1.0)), ZDataResultCode::InvalidIndex);
+    ASSERT_EQ(cache.SetValue(2, ZDataValue(3.0)), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCommittedCount(), 4u);
-    ASSERT_EQ(cache.SetValue(0, Pending(3.0)), IDataStorage::NoError);
+    ASSERT_EQ(cache.SetValue(0, Pending(3.0)), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCommittedCount(), 3u);
 }
 
@@ -290,15 +290,15 @@ TEST_F(DataCacheTest, RemovingRanges)
 {
     ZDataCache cache(0);
     Fill(cache, {ZDataValue(0.0), Pending(1.0), ZDataValue(2.0), ZDataValue(3.0), ZDataValue(4.0)});
-    EXPECT_EQ(cache.RemoveRange(3, 2), IDataStorage::InvalidIndex);
-    EXPECT_EQ(cache.RemoveRange(5, 9), IDataStorage::InvalidIndex);
-    EXPECT_EQ(cache.RemoveValue(5), IDataStorage::InvalidIndex);
-    ASSERT_EQ(cache.RemoveRange(1, 2), IDataStorage::NoError);
+    EXPECT_EQ(cache.RemoveRange(3, 2), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(cache.RemoveRange(5, 9), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(cache.RemoveValue(5), ZDataResultCode::InvalidIndex);
+    ASSERT_EQ(cache.RemoveRange(1, 2), ZDataResultCode::NoError);
     EXPECT_EQ(Numbers(cache), (QVector<double>{0.0, 3.0, 4.0}));
     EXPECT_EQ(cache.GetCommittedCount(), 3u);
-    ASSERT_EQ(cache.RemoveRange(1, 1000), IDataStorage::NoError);
+    ASSERT_EQ(cache.RemoveRange(1, 1000), ZDataResultCode::NoError);
     EXPECT_EQ(Numbers(cache), (QVector<double>{0.0}));
-    ASSERT_EQ(cache.RemoveValue(0), IDataStorage::NoError);
+    ASSERT_EQ(cache.RemoveValue(0), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCount(), 0u);
     EXPECT_EQ(cache.GetCommittedCount(), 0u);
 }
@@ -309,13 +309,13 @@ TEST_F(DataCacheTest, ExclusionReportsTheRunsItChanged)
     Fill(cache, {ZDataValue(0.0), ZDataValue(kExcluded, 1.0), ZDataValue(2.0), ZDataValue(3.0)});
     EXPECT_TRUE(cache.IsAscending());
     QVector<ZExclusionRecord> changes;
-    ASSERT_EQ(cache.ExcludeRange(1, 3, changes), IDataStorage::NoError);
+    ASSERT_EQ(cache.ExcludeRange(1, 3, changes), ZDataResultCode::NoError);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].action, ZExclusionRecord::Excluded);
     EXPECT_EQ(changes[0].firstIndex, 2);
     EXPECT_EQ(changes[0].lastIndex, 3);
     changes.clear();
-    ASSERT_EQ(cache.IncludeRange(0, 4, changes), IDataStorage::NoError);
+    ASSERT_EQ(cache.IncludeRange(0, 4, changes), ZDataResultCode::NoError);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].action, ZExclusionRecord::Included);
     EXPECT_EQ(changes[0].firstIndex, 1);
@@ -323,13 +323,13 @@ TEST_F(DataCacheTest, ExclusionReportsTheRunsItChanged)
     EXPECT_FALSE(cache.HasExcludedValues());
 
     changes.clear();
-    ASSERT_EQ(cache.ExcludeRange(0, 1, changes), IDataStorage::NoError);
-    ASSERT_EQ(cache.ExcludeRange(2, 100, changes), IDataStorage::NoError);
+    ASSERT_EQ(cache.ExcludeRange(0, 1, changes), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.ExcludeRange(2, 100, changes), ZDataResultCode::NoError);
     ASSERT_EQ(changes.size(), 2);
     EXPECT_EQ(changes[1].firstIndex, 2);
     EXPECT_EQ(changes[1].lastIndex, 3);
-    EXPECT_EQ(cache.ExcludeRange(4, 1, changes), IDataStorage::InvalidIndex);
-    EXPECT_EQ(cache.IncludeRange(4, 1, changes), IDataStorage::InvalidIndex);
+    EXPECT_EQ(cache.ExcludeRange(4, 1, changes), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(cache.IncludeRange(4, 1, changes), ZDataResultCode::InvalidIndex);
     EXPECT_EQ(Attributes(cache), (QVector<quint32>{1 | kExcluded, 1, 1 | kExcluded, 1 | kExcluded}));
     EXPECT_TRUE(cache.IsAscending()) << "exclusion keeps the order";
 
@@ -346,17 +346,17 @@ TEST_F(DataCacheTest, AppendDoublesFollowsTheStride)
 {
     const double samples[] = {1.0, -1.0, 2.0, -2.0, 3.0, -3.0, 4.0};
     ZDataCache cache(0);
-    ASSERT_EQ(cache.AppendDoubles(samples, samples + 7, 4, 2, kPending | 0x7), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendDoubles(samples, samples + 7, 4, 2, kPending | 0x7), ZDataResultCode::NoError);
     EXPECT_EQ(Numbers(cache), (QVector<double>{1.0, 2.0, 3.0, 4.0}));
     EXPECT_EQ(Attributes(cache), (QVector<quint32>(4, kPending | 1)));
     EXPECT_EQ(cache.GetCommittedCount(), 0u);
     // The pointers decide, whatever the count says.
-    ASSERT_EQ(cache.AppendDoubles(samples, samples + 6, 1, 3, 0), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendDoubles(samples, samples + 6, 1, 3, 0), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCount(), 6u);
     EXPECT_EQ(cache.GetCommittedCount(), 2u);
-    EXPECT_EQ(cache.AppendDoubles(samples, samples + 6, 6, 0, 0), IDataStorage::InvalidOperation);
-    EXPECT_EQ(cache.AppendDoubles(samples, samples + 6, 6, -1, 0), IDataStorage::InvalidOperation);
-    EXPECT_EQ(cache.AppendDoubles(samples, samples, 0, 0, 0), IDataStorage::NoError);
+    EXPECT_EQ(cache.AppendDoubles(samples, samples + 6, 6, 0, 0), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(cache.AppendDoubles(samples, samples + 6, 6, -1, 0), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(cache.AppendDoubles(samples, samples, 0, 0, 0), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCount(), 6u);
 }
 
@@ -364,22 +364,22 @@ TEST_F(DataCacheTest, TextGoesInAsNumbers)
 {
     TestSupport::TestLocale texts;
     ZDataCache cache(0);
-    ASSERT_EQ(cache.AppendString(ZStringDataValue(QStringLiteral("2.5"))), IDataStorage::NoError);
-    ASSERT_EQ(cache.AppendString(ZStringDataValue(QStringLiteral("abc"))), IDataStorage::NoError);
-    ASSERT_EQ(cache.InsertString(0, ZStringDataValue(QStringLiteral("1"))), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendString(ZStringDataValue(QStringLiteral("2.5"))), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.AppendString(ZStringDataValue(QStringLiteral("abc"))), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.InsertString(0, ZStringDataValue(QStringLiteral("1"))), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCount(), 3u) << "the empty value at the end is not trimmed by appending";
     ZStringDataValue text;
-    ASSERT_EQ(cache.GetStringValue(1, text), IDataStorage::NoError);
+    ASSERT_EQ(cache.GetStringValue(1, text), ZDataResultCode::NoError);
     EXPECT_EQ(text.GetText().toDouble(), 2.5);
-    EXPECT_EQ(cache.GetStringValue(3, text), IDataStorage::InvalidIndex);
+    EXPECT_EQ(cache.GetStringValue(3, text), ZDataResultCode::InvalidIndex);
     EXPECT_FALSE(text.IsPresent());
     EXPECT_EQ(cache.FindString(ZStringDataValue(QStringLiteral("1"))), kNone);
     const QVector<ZStringDataValue> one{ZStringDataValue(QStringLiteral("1"))};
-    EXPECT_EQ(cache.AppendStrings(one), IDataStorage::InvalidOperation);
-    EXPECT_EQ(cache.InsertStrings(0, one), IDataStorage::InvalidOperation);
-    EXPECT_EQ(cache.SetStrings(0, one), IDataStorage::InvalidOperation);
-    EXPECT_EQ(cache.ExtendToValue(ZDataValue(1.0), false), IDataStorage::InvalidOperation);
-    EXPECT_EQ(cache.Reserved(), IDataStorage::InvalidOperation);
+    EXPECT_EQ(cache.AppendStrings(one), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(cache.InsertStrings(0, one), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(cache.SetStrings(0, one), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(cache.ExtendToValue(ZDataValue(1.0), false), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(cache.Reserved(), ZDataResultCode::InvalidOperation);
 }
 
 TEST_F(DataCacheTest, CloneCopiesRecordsIntoAFileOfItsOwn)
@@ -397,7 +397,7 @@ TEST_F(DataCacheTest, CloneCopiesRecordsIntoAFileOfItsOwn)
     EXPECT_EQ(copy.GetKeepTrailingEmptyFlag(), 1);
     EXPECT_NE(Saved(copy).element.attribute("FileName"), Saved(cache).element.attribute("FileName"));
     EXPECT_EQ(FileBytes(copy).left(36), FileBytes(cache).left(36));
-    ASSERT_EQ(copy.SetValue(0, ZDataValue(9.0)), IDataStorage::NoError);
+    ASSERT_EQ(copy.SetValue(0, ZDataValue(9.0)), ZDataResultCode::NoError);
     EXPECT_EQ(FileBytes(cache).left(12), NumberRecord(1, 1.0));
 }
 
@@ -457,14 +457,14 @@ TEST_F(DataCacheTest, ClearAndCloseForgetTheValues)
     EXPECT_TRUE(cache.CloseFile(false));
     EXPECT_EQ(cache.GetCommittedCount(), 0u);
     ZDataValue value;
-    EXPECT_EQ(cache.GetValue(0, value), IDataStorage::InvalidIndex);
+    EXPECT_EQ(cache.GetValue(0, value), ZDataResultCode::InvalidIndex);
 }
 
 TEST_F(DataCacheTest, ACacheMadeForLoadingTakesNoValuesBeforeItIsLoaded)
 {
     ZDataCache cache;
-    EXPECT_EQ(cache.AppendValue(ZDataValue(1.0)), IDataStorage::FileSystemError);
-    EXPECT_EQ(cache.InsertValues(0, {ZDataValue(1.0)}), IDataStorage::FileSystemError);
+    EXPECT_EQ(cache.AppendValue(ZDataValue(1.0)), ZDataResultCode::FileSystemError);
+    EXPECT_EQ(cache.InsertValues(0, {ZDataValue(1.0)}), ZDataResultCode::FileSystemError);
     EXPECT_EQ(cache.GetCount(), 0u);
 }
 

@@ -32,13 +32,13 @@ TEST(ZIndexCacheTest, ValuesAreTheRowNumbers)
     EXPECT_EQ(ValueAt(storage, 7), 7.0);
     unsigned count = 5;
     QVector<ZDataValue> block;
-    EXPECT_EQ(storage.GetValues(8, count, block), 0u);
+    EXPECT_EQ(storage.GetValues(8, count, block), ZDataResultCode::NoError);
     ASSERT_EQ(count, 2u);
     EXPECT_EQ(block[1].GetStoredValue(), 9.0);
     EXPECT_EQ(block[1].GetAttributes(), ZDataValue::KindReal);
     ZDataValue outside;
-    EXPECT_EQ(storage.GetValue(10, outside), 2u);
-    EXPECT_EQ(storage.GetValues(10, count, block), 2u);
+    EXPECT_EQ(storage.GetValue(10, outside), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(storage.GetValues(10, count, block), ZDataResultCode::InvalidIndex);
     EXPECT_EQ(storage.GetInterval(), 1.0);
     EXPECT_EQ(storage.GetEpsilon(), 1.0);
 }
@@ -78,35 +78,37 @@ TEST(ZIndexCacheTest, SearchesTakeWholeNumbersAsIndices)
 
 TEST(ZIndexCacheTest, EditsChangeOnlyTheCount)
 {
+    using enum ZDataResultCode;
     struct Case {
         const char* name;
-        std::function<unsigned(ZIndexCache&)> edit;
-        unsigned result;
+        std::function<ZDataResultCode(ZIndexCache&)> edit;
+        ZDataResultCode result;
         unsigned count;  // starting from 5
     };
     const double doubles[] = {0.0, 0.0, 0.0};
     const Case cases[] = {
-        {"append", [](ZIndexCache& s) { return s.AppendValue(Real(0.5)); }, 0, 6},
-        {"append a block", [](ZIndexCache& s) { return s.AppendValues({Real(1.0), Real(2.0)}); }, 0, 7},
-        {"append doubles", [&](ZIndexCache& s) { return s.AppendDoubles(doubles, doubles + 3, 3, 1, 0); }, 0, 8},
-        {"insert inside", [](ZIndexCache& s) { return s.InsertValue(2, ZDataValue()); }, 0, 6},
-        {"insert beyond the end", [](ZIndexCache& s) { return s.InsertValue(9, ZDataValue()); }, 0, 10},
-        {"insert a fraction", [](ZIndexCache& s) { return s.InsertValue(2, Real(2.5)); }, 12, 5},
-        {"extend", [](ZIndexCache& s) { return s.ExtendToValue(Real(9.0), true); }, 0, 10},
-        {"extend shorter", [](ZIndexCache& s) { return s.ExtendToValue(Real(1.0), false); }, 0, 2},
-        {"extend to a fraction", [](ZIndexCache& s) { return s.ExtendToValue(Real(2.5), false); }, 12, 5},
-        {"extend below 0", [](ZIndexCache& s) { return s.ExtendToValue(Real(-1.0), false); }, 12, 5},
-        {"extend past the bound", [](ZIndexCache& s) { return s.ExtendToValue(Real(1e300), false); }, 13, 5},
-        {"set", [](ZIndexCache& s) { return s.SetValue(0, Real(7.0)); }, 0, 5},
-        {"set a fraction", [](ZIndexCache& s) { return s.SetValue(0, Real(2.5)); }, 12, 5},
-        {"set outside", [](ZIndexCache& s) { return s.SetValue(5, Real(2.0)); }, 2, 5},
-        {"set a block past the end", [](ZIndexCache& s) { return s.SetValues(4, {Real(0), Real(0)}); }, 0, 6},
-        {"set a block inside", [](ZIndexCache& s) { return s.SetValues(0, {Real(0)}); }, 0, 5},
-        {"remove", [](ZIndexCache& s) { return s.RemoveValue(4); }, 0, 4},
-        {"remove outside", [](ZIndexCache& s) { return s.RemoveValue(5); }, 2, 5},
-        {"remove a range cut to the end", [](ZIndexCache& s) { return s.RemoveRange(3, 100); }, 0, 3},
-        {"remove a reversed range", [](ZIndexCache& s) { return s.RemoveRange(3, 2); }, 2, 5},
-        {"insert a block", [](ZIndexCache& s) { return s.InsertValues(0, {Real(0)}); }, 10, 5},
+        {"append", [](ZIndexCache& s) { return s.AppendValue(Real(0.5)); }, NoError, 6},
+        {"append a block", [](ZIndexCache& s) { return s.AppendValues({Real(1.0), Real(2.0)}); }, NoError, 7},
+        {"append doubles", [&](ZIndexCache& s) { return s.AppendDoubles(doubles, doubles + 3, 3, 1, 0); }, NoError, 8},
+        {"insert inside", [](ZIndexCache& s) { return s.InsertValue(2, ZDataValue()); }, NoError, 6},
+        {"insert beyond the end", [](ZIndexCache& s) { return s.InsertValue(9, ZDataValue()); }, NoError, 10},
+        {"insert a fraction", [](ZIndexCache& s) { return s.InsertValue(2, Real(2.5)); }, InvalidValue, 5},
+        {"extend", [](ZIndexCache& s) { return s.ExtendToValue(Real(9.0), true); }, NoError, 10},
+        {"extend shorter", [](ZIndexCache& s) { return s.ExtendToValue(Real(1.0), false); }, NoError, 2},
+        {"extend to a fraction", [](ZIndexCache& s) { return s.ExtendToValue(Real(2.5), false); }, InvalidValue, 5},
+        {"extend below 0", [](ZIndexCache& s) { return s.ExtendToValue(Real(-1.0), false); }, InvalidValue, 5},
+        {"extend past the bound", [](ZIndexCache& s) { return s.ExtendToValue(Real(1e300), false); },
+         StorageBufferOverflow, 5},
+        {"set", [](ZIndexCache& s) { return s.SetValue(0, Real(7.0)); }, NoError, 5},
+        {"set a fraction", [](ZIndexCache& s) { return s.SetValue(0, Real(2.5)); }, InvalidValue, 5},
+        {"set outside", [](ZIndexCache& s) { return s.SetValue(5, Real(2.0)); }, InvalidIndex, 5},
+        {"set a block past the end", [](ZIndexCache& s) { return s.SetValues(4, {Real(0), Real(0)}); }, NoError, 6},
+        {"set a block inside", [](ZIndexCache& s) { return s.SetValues(0, {Real(0)}); }, NoError, 5},
+        {"remove", [](ZIndexCache& s) { return s.RemoveValue(4); }, NoError, 4},
+        {"remove outside", [](ZIndexCache& s) { return s.RemoveValue(5); }, InvalidIndex, 5},
+        {"remove a range cut to the end", [](ZIndexCache& s) { return s.RemoveRange(3, 100); }, NoError, 3},
+        {"remove a reversed range", [](ZIndexCache& s) { return s.RemoveRange(3, 2); }, InvalidIndex, 5},
+        {"insert a block", [](ZIndexCache& s) { return s.InsertValues(0, {Real(0)}); }, InvalidOperation, 5},
     };
     for (const Case& c : cases) {
         ZIndexCache storage = WithCount(5);
@@ -119,8 +121,8 @@ TEST(ZIndexCacheTest, KeepsNoFlags)
 {
     ZIndexCache storage = WithCount(5);
     QVector<ZExclusionRecord> changes;
-    EXPECT_EQ(storage.ExcludeRange(0, 2, changes), 10u);
-    EXPECT_EQ(storage.IncludeRange(0, 2, changes), 10u);
+    EXPECT_EQ(storage.ExcludeRange(0, 2, changes), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(storage.IncludeRange(0, 2, changes), ZDataResultCode::InvalidOperation);
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_FALSE(storage.HasExcludedValues());
     EXPECT_FALSE(storage.HasIncludedInRange(0, 4));

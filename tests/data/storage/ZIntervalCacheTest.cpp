@@ -34,9 +34,9 @@ using TestSupport::ValueAt;
 ZIntervalCache FiveFromFive()
 {
     ZIntervalCache storage(0.1);
-    EXPECT_EQ(storage.AppendValue(Real(5.0)), 0u);
+    EXPECT_EQ(storage.AppendValue(Real(5.0)), ZDataResultCode::NoError);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(storage.AppendValue(Real(99.0)), 0u) << "later values only add to the count";
+        EXPECT_EQ(storage.AppendValue(Real(99.0)), ZDataResultCode::NoError) << "later values only add to the count";
     return storage;
 }
 
@@ -49,14 +49,14 @@ TEST(ZIntervalCacheTest, ValuesFollowTheRuleFromTheFirstValue)
     EXPECT_EQ(AttributesAt(storage, 2), ZDataValue::KindReal);
 
     ZDataValue outside;
-    EXPECT_EQ(storage.GetValue(5, outside), 2u);
+    EXPECT_EQ(storage.GetValue(5, outside), ZDataResultCode::InvalidIndex);
     unsigned count = 10;
     QVector<ZDataValue> block;
-    EXPECT_EQ(storage.GetValues(3, count, block), 0u);
+    EXPECT_EQ(storage.GetValues(3, count, block), ZDataResultCode::NoError);
     EXPECT_EQ(count, 2u);
     ASSERT_EQ(block.size(), 2);
     EXPECT_NEAR(block[1].GetStoredValue(), 5.4, 1e-12);
-    EXPECT_EQ(storage.GetValues(5, count, block), 2u);
+    EXPECT_EQ(storage.GetValues(5, count, block), ZDataResultCode::InvalidIndex);
 }
 
 TEST(ZIntervalCacheTest, SearchesFindGridPoints)
@@ -120,22 +120,22 @@ TEST(ZIntervalCacheTest, LosesValuesOnlyAtItsEnds)
 {
     {
         ZIntervalCache storage = FiveFromFive();
-        EXPECT_EQ(storage.RemoveRange(1, 2), 10u);
+        EXPECT_EQ(storage.RemoveRange(1, 2), ZDataResultCode::InvalidOperation);
         EXPECT_EQ(storage.GetCount(), 5u);
-        EXPECT_EQ(storage.RemoveRange(0, 1), 0u);
+        EXPECT_EQ(storage.RemoveRange(0, 1), ZDataResultCode::NoError);
         EXPECT_EQ(storage.GetCount(), 3u);
         EXPECT_NEAR(ValueAt(storage, 0), 5.2, 1e-12);
     }
     {
         ZIntervalCache storage = FiveFromFive();
-        EXPECT_EQ(storage.RemoveValue(0), 0u);
+        EXPECT_EQ(storage.RemoveValue(0), ZDataResultCode::NoError);
         EXPECT_EQ(storage.GetCount(), 4u);
         EXPECT_NEAR(ValueAt(storage, 0), 5.1, 1e-12);
-        EXPECT_EQ(storage.RemoveRange(2, 100), 0u) << "the end is cut to the count";
+        EXPECT_EQ(storage.RemoveRange(2, 100), ZDataResultCode::NoError) << "the end is cut to the count";
         EXPECT_EQ(storage.GetCount(), 2u);
-        EXPECT_EQ(storage.RemoveRange(2, 3), 2u);
-        EXPECT_EQ(storage.RemoveRange(1, 0), 2u);
-        EXPECT_EQ(storage.RemoveRange(0, 1), 0u);
+        EXPECT_EQ(storage.RemoveRange(2, 3), ZDataResultCode::InvalidIndex);
+        EXPECT_EQ(storage.RemoveRange(1, 0), ZDataResultCode::InvalidIndex);
+        EXPECT_EQ(storage.RemoveRange(0, 1), ZDataResultCode::NoError);
         EXPECT_EQ(storage.GetCount(), 0u);
         EXPECT_EQ(storage.GetDataOffset(), 0.0) << "the start is gone with the last value";
     }
@@ -144,7 +144,7 @@ TEST(ZIntervalCacheTest, LosesValuesOnlyAtItsEnds)
 TEST(ZIntervalCacheTest, ExtendToValueMarksAddedIndicesPendingUntilCommitted)
 {
     ZIntervalCache storage = FiveFromFive();
-    EXPECT_EQ(storage.ExtendToValue(Real(5.62), true), 0u);
+    EXPECT_EQ(storage.ExtendToValue(Real(5.62), true), ZDataResultCode::NoError);
     EXPECT_EQ(storage.GetCount(), 7u);
     EXPECT_EQ(storage.GetCommittedCount(), 5u);
     EXPECT_EQ(AttributesAt(storage, 6), ZDataValue::KindReal | Pend);
@@ -157,11 +157,11 @@ TEST(ZIntervalCacheTest, ExtendToValueMarksAddedIndicesPendingUntilCommitted)
     EXPECT_EQ(storage.GetCommittedCount(), 7u);
     EXPECT_EQ(AttributesAt(storage, 6), ZDataValue::KindReal);
 
-    EXPECT_EQ(storage.ExtendToValue(Real(5.75), true), 0u);
-    EXPECT_EQ(storage.ExtendToValue(Real(5.2), true), 0u) << "shrinking drops the pending tail";
+    EXPECT_EQ(storage.ExtendToValue(Real(5.75), true), ZDataResultCode::NoError);
+    EXPECT_EQ(storage.ExtendToValue(Real(5.2), true), ZDataResultCode::NoError) << "shrinking drops the pending tail";
     EXPECT_EQ(storage.GetCount(), 3u);
     EXPECT_EQ(storage.GetCommittedCount(), 3u);
-    EXPECT_EQ(storage.ExtendToValue(Real(4.0), false), 12u) << "below the start";
+    EXPECT_EQ(storage.ExtendToValue(Real(4.0), false), ZDataResultCode::InvalidValue) << "below the start";
     EXPECT_EQ(storage.GetCount(), 3u);
 }
 
@@ -188,21 +188,21 @@ TEST(ZIntervalCacheTest, FlagsOfGivenValuesAreRecordedAndMovedWithTheirIndices)
     ZIntervalCache storage(1.0);
     storage.AppendValues({Real(0.0), ZDataValue(Exc, 7.0), Real(7.0)});
     const double doubles[] = {0.0, 0.0};
-    EXPECT_EQ(storage.AppendDoubles(doubles, doubles + 2, 2, 1, Pend), 0u);
+    EXPECT_EQ(storage.AppendDoubles(doubles, doubles + 2, 2, 1, Pend), ZDataResultCode::NoError);
     EXPECT_EQ(storage.GetCount(), 5u);
     EXPECT_EQ(storage.GetCommittedCount(), 3u);
     EXPECT_EQ(AttributesAt(storage, 1), ZDataValue::KindReal | Exc);
     EXPECT_EQ(AttributesAt(storage, 4), ZDataValue::KindReal | Pend);
 
-    EXPECT_EQ(storage.InsertValue(1, ZDataValue(ZDataValue::Selected, 3.0)), 0u);
+    EXPECT_EQ(storage.InsertValue(1, ZDataValue(ZDataValue::Selected, 3.0)), ZDataResultCode::NoError);
     EXPECT_EQ(storage.GetCount(), 6u);
     EXPECT_EQ(AttributesAt(storage, 1), ZDataValue::KindReal | ZDataValue::Selected);
     EXPECT_EQ(AttributesAt(storage, 2), ZDataValue::KindReal | Exc) << "later flags move up";
 
-    EXPECT_EQ(storage.SetValue(2, Real(1.0)), 0u);
+    EXPECT_EQ(storage.SetValue(2, Real(1.0)), ZDataResultCode::NoError);
     EXPECT_EQ(AttributesAt(storage, 2), ZDataValue::KindReal);
-    EXPECT_EQ(storage.SetValue(6, Real(1.0)), 2u);
-    EXPECT_EQ(storage.SetValues(5, {Real(0.0), ZDataValue(Exc, 0.0)}), 0u);
+    EXPECT_EQ(storage.SetValue(6, Real(1.0)), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(storage.SetValues(5, {Real(0.0), ZDataValue(Exc, 0.0)}), ZDataResultCode::NoError);
     EXPECT_EQ(storage.GetCount(), 7u);
     EXPECT_EQ(AttributesAt(storage, 6), ZDataValue::KindReal | Exc);
     EXPECT_EQ(ValueAt(storage, 6), 6.0);
@@ -212,8 +212,8 @@ TEST(ZIntervalCacheTest, ExclusionIsKeptPerIndexAndReportedAsRuns)
 {
     ZIntervalCache storage = FiveFromFive();
     QVector<ZExclusionRecord> changes;
-    EXPECT_EQ(storage.ExcludeRange(1, 2, changes), 0u);
-    EXPECT_EQ(storage.ExcludeRange(2, 100, changes), 0u) << "the range is cut to the count";
+    EXPECT_EQ(storage.ExcludeRange(1, 2, changes), ZDataResultCode::NoError);
+    EXPECT_EQ(storage.ExcludeRange(2, 100, changes), ZDataResultCode::NoError) << "the range is cut to the count";
     ASSERT_EQ(changes.size(), 2);
     EXPECT_EQ(changes[0].action, ZExclusionRecord::Excluded);
     EXPECT_EQ(changes[0].firstIndex, 1);
@@ -226,15 +226,15 @@ TEST(ZIntervalCacheTest, ExclusionIsKeptPerIndexAndReportedAsRuns)
     EXPECT_EQ(AttributesAt(storage, 3), ZDataValue::KindReal | Exc);
 
     changes.clear();
-    EXPECT_EQ(storage.IncludeRange(0, 5, changes), 0u);
+    EXPECT_EQ(storage.IncludeRange(0, 5, changes), ZDataResultCode::NoError);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].action, ZExclusionRecord::Included);
     EXPECT_EQ(changes[0].firstIndex, 1);
     EXPECT_EQ(changes[0].lastIndex, 4);
     EXPECT_FALSE(storage.HasExcludedValues());
 
-    EXPECT_EQ(storage.ExcludeRange(5, 1, changes), 2u);
-    EXPECT_EQ(storage.ExcludeRange(0, 0, changes), 2u);
+    EXPECT_EQ(storage.ExcludeRange(5, 1, changes), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(storage.ExcludeRange(0, 0, changes), ZDataResultCode::InvalidIndex);
 }
 
 TEST(ZIntervalCacheTest, OffsetIsTheStartValue)
@@ -343,7 +343,7 @@ TEST(ZIntervalCacheTest, LoadingRefusesUnusableIntervalsAndCounts)
         EXPECT_EQ(log.Count(QLatin1String(c.message)), 1) << log.Messages().join('\n').toStdString();
         EXPECT_EQ(loaded.GetCount(), 0u);
         EXPECT_EQ(loaded.FindNearestIndex(Real(5.2), true, false), None);
-        EXPECT_EQ(loaded.ExtendToValue(Real(6.0), true), 12u);
+        EXPECT_EQ(loaded.ExtendToValue(Real(6.0), true), ZDataResultCode::InvalidValue);
         EXPECT_EQ(loaded.GetCount(), 0u);
     }
 }
@@ -360,7 +360,7 @@ TEST(ZIntervalCacheTest, UnusableIntervalsNeverDivide)
         EXPECT_EQ(storage.FindNearestIndex(Real(2.5), true, false), None);
         bool found = true;
         EXPECT_EQ(storage.BinarySearch(Real(2.0), found), None);
-        EXPECT_EQ(storage.ExtendToValue(Real(3.0), true), 12u);
+        EXPECT_EQ(storage.ExtendToValue(Real(3.0), true), ZDataResultCode::InvalidValue);
         EXPECT_EQ(storage.GetCount(), 2u);
     }
 }
@@ -369,14 +369,14 @@ TEST(ZIntervalCacheTest, CountsPastTheStorageBoundAreRefused)
 {
     ZIntervalCache storage(1e-9);
     storage.AppendValue(Real(0.0));
-    EXPECT_EQ(storage.ExtendToValue(Real(1e300), false), 13u);
-    EXPECT_EQ(storage.ExtendToValue(Real(10.0), true), 13u) << "ten billion values";
+    EXPECT_EQ(storage.ExtendToValue(Real(1e300), false), ZDataResultCode::StorageBufferOverflow);
+    EXPECT_EQ(storage.ExtendToValue(Real(10.0), true), ZDataResultCode::StorageBufferOverflow) << "ten billion values";
     EXPECT_EQ(storage.GetCount(), 1u);
-    EXPECT_EQ(storage.InsertValue(0x7FFFFFFF, Real(0.0)), 13u);
-    EXPECT_EQ(storage.ExtendToValue(Real(1e-6), true), 0u);
+    EXPECT_EQ(storage.InsertValue(0x7FFFFFFF, Real(0.0)), ZDataResultCode::StorageBufferOverflow);
+    EXPECT_EQ(storage.ExtendToValue(Real(1e-6), true), ZDataResultCode::NoError);
     EXPECT_EQ(storage.GetCount(), 1001u);
     EXPECT_EQ(storage.GetCommittedCount(), 1u);
-    EXPECT_EQ(storage.ExtendToValue(Real(NaN), true), 12u);
+    EXPECT_EQ(storage.ExtendToValue(Real(NaN), true), ZDataResultCode::InvalidValue);
 }
 
 TEST(ZIntervalCacheTest, NumbersReadAsText)
@@ -387,31 +387,31 @@ TEST(ZIntervalCacheTest, NumbersReadAsText)
     storage.ExcludeRange(1, 1, changes);
 
     ZStringDataValue text(QStringLiteral("old"));
-    EXPECT_EQ(storage.GetStringValue(1, text), 0u);
+    EXPECT_EQ(storage.GetStringValue(1, text), ZDataResultCode::NoError);
     EXPECT_EQ(text.GetText(), QStringLiteral("5.10000000"));
     EXPECT_EQ(text.GetAttributes(), ZDataValue::KindText | Exc);
-    EXPECT_EQ(storage.GetStringValue(5, text), 2u);
+    EXPECT_EQ(storage.GetStringValue(5, text), ZDataResultCode::InvalidIndex);
     EXPECT_FALSE(text.IsPresent());
 
     unsigned count = 9;
     QVector<ZStringDataValue> texts;
-    EXPECT_EQ(storage.GetStringValues(3, count, texts), 0u);
+    EXPECT_EQ(storage.GetStringValues(3, count, texts), ZDataResultCode::NoError);
     ASSERT_EQ(count, 2u);
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[1].GetText(), QStringLiteral("5.40000000"));
-    EXPECT_EQ(storage.GetStringValues(5, count, texts), 2u);
+    EXPECT_EQ(storage.GetStringValues(5, count, texts), ZDataResultCode::InvalidIndex);
 }
 
 TEST(ZIntervalCacheTest, TextOperationsAreNotSupported)
 {
     ZIntervalCache storage = FiveFromFive();
     const ZStringDataValue text(QStringLiteral("5.1"));
-    EXPECT_EQ(storage.AppendString(text), 10u);
-    EXPECT_EQ(storage.InsertString(0, text), 10u);
-    EXPECT_EQ(storage.SetString(0, text), 10u);
-    EXPECT_EQ(storage.SetStrings(0, {text}), 10u);
-    EXPECT_EQ(storage.InsertValues(0, {Real(1.0)}), 10u);
-    EXPECT_EQ(storage.Reserved(), 10u);
+    EXPECT_EQ(storage.AppendString(text), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(storage.InsertString(0, text), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(storage.SetString(0, text), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(storage.SetStrings(0, {text}), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(storage.InsertValues(0, {Real(1.0)}), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(storage.Reserved(), ZDataResultCode::InvalidOperation);
     EXPECT_EQ(storage.FindString(text), None);
     EXPECT_EQ(storage.FindStringUnbounded(text), None);
     EXPECT_EQ(storage.GetCount(), 5u);

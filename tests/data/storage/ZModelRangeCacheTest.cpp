@@ -76,7 +76,7 @@ TEST(ZModelRangeCacheTest, ConstructionsGiveTheirSteps)
         EXPECT_DOUBLE_EQ(range.GetEpsilon(), c.epsilon);
         ExpectValues(ValuesOneByOne(range), c.values);
         ZDataValue outside;
-        EXPECT_EQ(range.GetValue(c.steps + 1, outside), 2u);
+        EXPECT_EQ(range.GetValue(c.steps + 1, outside), ZDataResultCode::InvalidIndex);
     }
 }
 
@@ -114,21 +114,21 @@ TEST(ZModelRangeCacheTest, BlockReadsReachingTheLastIndexEndWithTheEnd)
 
     unsigned count = 10;
     QVector<ZDataValue> block;
-    EXPECT_EQ(range.GetValues(0, count, block), 0u);
+    EXPECT_EQ(range.GetValues(0, count, block), ZDataResultCode::NoError);
     ASSERT_EQ(count, 4u);
     EXPECT_DOUBLE_EQ(block[2].GetStoredValue(), 0.6);
     EXPECT_EQ(block[3].GetStoredValue(), 1.0);
 
     count = 2;
-    EXPECT_EQ(range.GetValues(1, count, block), 0u);
+    EXPECT_EQ(range.GetValues(1, count, block), ZDataResultCode::NoError);
     ASSERT_EQ(block.size(), 2);
     EXPECT_DOUBLE_EQ(block[1].GetStoredValue(), 0.6);
 
     count = 0;
-    EXPECT_EQ(range.GetValues(3, count, block), 0u) << "the last index alone";
+    EXPECT_EQ(range.GetValues(3, count, block), ZDataResultCode::NoError) << "the last index alone";
     ASSERT_EQ(count, 1u);
     EXPECT_DOUBLE_EQ(block[0].GetStoredValue(), 0.9);
-    EXPECT_EQ(range.GetValues(4, count, block), 2u);
+    EXPECT_EQ(range.GetValues(4, count, block), ZDataResultCode::InvalidIndex);
 }
 
 TEST(ZModelRangeCacheTest, SearchesFindTheNearestStep)
@@ -169,7 +169,7 @@ TEST(ZModelRangeCacheTest, TheRuleCannotBeEdited)
     ZModelRangeCache range(0.0, 1.0, 0.25);
     const std::vector<double> before = ValuesOneByOne(range);
     const double doubles[] = {5.0};
-    const unsigned answers[] = {
+    const ZDataResultCode answers[] = {
         range.AppendValue(Real(5.0)),
         range.AppendValues({Real(5.0)}),
         range.AppendDoubles(doubles, doubles + 1, 1, 1, 0),
@@ -181,22 +181,22 @@ TEST(ZModelRangeCacheTest, TheRuleCannotBeEdited)
         range.RemoveValue(1),
         range.RemoveRange(1, 2),
     };
-    for (const unsigned answer : answers)
-        EXPECT_EQ(answer, 0u);
+    for (const ZDataResultCode answer : answers)
+        EXPECT_EQ(answer, ZDataResultCode::NoError);
     range.SetCount(100);
     range.SetDataOffset(3.0);
     ExpectValues(ValuesOneByOne(range), before);
     EXPECT_EQ(range.GetDataOffset(), 0.0);
-    EXPECT_EQ(range.InsertValues(0, {Real(1.0)}), 10u);
-    EXPECT_EQ(range.AppendString(ZStringDataValue(QStringLiteral("5"))), 10u);
-    EXPECT_EQ(range.Reserved(), 10u);
+    EXPECT_EQ(range.InsertValues(0, {Real(1.0)}), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(range.AppendString(ZStringDataValue(QStringLiteral("5"))), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(range.Reserved(), ZDataResultCode::InvalidOperation);
 }
 
 TEST(ZModelRangeCacheTest, ExclusionCoversTheLastStep)
 {
     ZModelRangeCache range(0.0, 1.0, 0.25);
     QVector<ZExclusionRecord> changes;
-    EXPECT_EQ(range.ExcludeRange(3, 10, changes), 0u);
+    EXPECT_EQ(range.ExcludeRange(3, 10, changes), ZDataResultCode::NoError);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].firstIndex, 3);
     EXPECT_EQ(changes[0].lastIndex, 4);
@@ -206,7 +206,7 @@ TEST(ZModelRangeCacheTest, ExclusionCoversTheLastStep)
     range.GetValues(0, count, block);
     EXPECT_EQ(block[4].GetAttributes(), ZDataValue::KindReal | ZDataValue::Excluded);
     EXPECT_TRUE(range.HasExcludedValues());
-    EXPECT_EQ(range.ExcludeRange(5, 1, changes), 2u);
+    EXPECT_EQ(range.ExcludeRange(5, 1, changes), ZDataResultCode::InvalidIndex);
 
     const std::unique_ptr<IDataStorage> clone = range.Clone();
     range.Clear();

@@ -47,7 +47,7 @@ protected:
     {
         ASSERT_TRUE(cache.Reserve(0));
         for (int i = 0; i < 1000; ++i)
-            ASSERT_EQ(cache.AppendValue(ZDataValue(1.0 * i)), IDataStorage::NoError);
+            ASSERT_EQ(cache.AppendValue(ZDataValue(1.0 * i)), ZDataResultCode::NoError);
         ASSERT_EQ(QFileInfo(PathOf(cache)).size(), 12000);
     }
 
@@ -78,9 +78,9 @@ TEST_F(StorageCacheBaseTest, ReservedRoomTakesItsElementsWithoutGrowing)
     cache.SetFileMappingCalls(calls);
     ASSERT_TRUE(cache.Reserve(0));
     for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(cache.AppendValue(ZDataValue(1.0 * i)), IDataStorage::NoError);
+        ASSERT_EQ(cache.AppendValue(ZDataValue(1.0 * i)), ZDataResultCode::NoError);
     EXPECT_EQ(calls.AllocatedSizes(), QList<qint64>{12000});
-    ASSERT_EQ(cache.AppendValue(ZDataValue(1000.0)), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendValue(ZDataValue(1000.0)), ZDataResultCode::NoError);
     EXPECT_EQ(calls.AllocatedSizes().size(), 2);
 }
 
@@ -116,7 +116,7 @@ TEST_F(StorageCacheBaseTest, GrowthDoublesAndKeepsEveryValueByteForByte)
             values.append(ZDataValue(attributes, number));
             expected += NumberRecord(attributes | ZDataValue::KindReal, number);
         }
-        ASSERT_EQ(cache.AppendValues(values), IDataStorage::NoError);
+        ASSERT_EQ(cache.AppendValues(values), ZDataResultCode::NoError);
     }
     ASSERT_EQ(cache.GetCount(), 20000u);
     // Each growth asks for twice the elements it needs, so the file passes
@@ -127,7 +127,7 @@ TEST_F(StorageCacheBaseTest, GrowthDoublesAndKeepsEveryValueByteForByte)
         EXPECT_GT(sizes[i], 2 * sizes[i - 1] - 100) << i;
     EXPECT_EQ(StagingFolder::Bytes(PathOf(cache)).left(expected.size()), expected);
     ZDataValue value;
-    ASSERT_EQ(cache.GetValue(12345, value), IDataStorage::NoError);
+    ASSERT_EQ(cache.GetValue(12345, value), ZDataResultCode::NoError);
     EXPECT_EQ(value.GetStoredValue(), 12345.25);
 }
 
@@ -160,17 +160,17 @@ TEST_F(StorageCacheBaseTest, FailedGrowthKeepsTheDataAndRefusesAppendsUntilClear
         const QByteArray before = StagingFolder::Bytes(path);
         calls.FailAbove(12000, step);
 
-        EXPECT_EQ(cache.AppendValue(ZDataValue(1000.0)), IDataStorage::FileSystemError);
+        EXPECT_EQ(cache.AppendValue(ZDataValue(1000.0)), ZDataResultCode::FileSystemError);
         const int attempts = calls.AllocatedSizes().size() + calls.MappedSizes().size();
-        EXPECT_EQ(cache.AppendValues(Numbers(1000, 3)), IDataStorage::FileSystemError);
-        EXPECT_EQ(cache.InsertValue(5, ZDataValue(-1.0)), IDataStorage::FileSystemError);
+        EXPECT_EQ(cache.AppendValues(Numbers(1000, 3)), ZDataResultCode::FileSystemError);
+        EXPECT_EQ(cache.InsertValue(5, ZDataValue(-1.0)), ZDataResultCode::FileSystemError);
         EXPECT_EQ(calls.AllocatedSizes().size() + calls.MappedSizes().size(), attempts)
             << "a failed storage asks the system no more";
 
         EXPECT_EQ(cache.GetCount(), 1000u);
         for (unsigned i : {0u, 500u, 999u}) {
             ZDataValue value;
-            ASSERT_EQ(cache.GetValue(i, value), IDataStorage::NoError);
+            ASSERT_EQ(cache.GetValue(i, value), ZDataResultCode::NoError);
             EXPECT_EQ(value.GetStoredValue(), i);
         }
         EXPECT_EQ(StagingFolder::Bytes(path), before);
@@ -178,7 +178,7 @@ TEST_F(StorageCacheBaseTest, FailedGrowthKeepsTheDataAndRefusesAppendsUntilClear
 
         cache.Clear();
         calls.FailAbove(-1);
-        EXPECT_EQ(cache.AppendValues(Numbers(0, 1001)), IDataStorage::NoError);
+        EXPECT_EQ(cache.AppendValues(Numbers(0, 1001)), ZDataResultCode::NoError);
         EXPECT_EQ(cache.GetCount(), 1001u);
     }
 }
@@ -188,13 +188,13 @@ TEST_F(StorageCacheBaseTest, AStorageFullOfElementsAnswersOverflowWithoutAskingT
     FailingFileMappingCalls calls;
     ZDataCache cache(0);
     cache.SetFileMappingCalls(calls);
-    ASSERT_EQ(cache.AppendValue(ZDataValue(1.0)), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendValue(ZDataValue(1.0)), ZDataResultCode::NoError);
     const int attempts = calls.AllocatedSizes().size();
     const unsigned limit = static_cast<unsigned>(ZStorageCacheBase::MaxElementCount);
-    EXPECT_EQ(cache.InsertValue(limit, ZDataValue(2.0)), IDataStorage::StorageBufferOverflow);
-    EXPECT_EQ(cache.InsertValue(0xFFFFFFF0u, ZDataValue(2.0)), IDataStorage::StorageBufferOverflow);
-    EXPECT_EQ(cache.SetValues(0xFFFFFFF0u, Numbers(0, 100)), IDataStorage::StorageBufferOverflow);
-    EXPECT_EQ(cache.InsertValues(limit - 1, Numbers(0, 2)), IDataStorage::StorageBufferOverflow);
+    EXPECT_EQ(cache.InsertValue(limit, ZDataValue(2.0)), ZDataResultCode::StorageBufferOverflow);
+    EXPECT_EQ(cache.InsertValue(0xFFFFFFF0u, ZDataValue(2.0)), ZDataResultCode::StorageBufferOverflow);
+    EXPECT_EQ(cache.SetValues(0xFFFFFFF0u, Numbers(0, 100)), ZDataResultCode::StorageBufferOverflow);
+    EXPECT_EQ(cache.InsertValues(limit - 1, Numbers(0, 2)), ZDataResultCode::StorageBufferOverflow);
     EXPECT_FALSE(cache.EnsureCapacity(0xFFFFFFFFu));
     EXPECT_FALSE(cache.GrowFor(0xC0000000u));
     EXPECT_EQ(calls.AllocatedSizes().size(), attempts);
@@ -244,12 +244,12 @@ TEST_F(StorageCacheBaseTest, NameCountersStayUniqueAcrossThreads)
 TEST_F(StorageCacheBaseTest, ClosingKeepsTheNameAndReopensTheSameFile)
 {
     ZDataCache cache(0);
-    ASSERT_EQ(cache.AppendValues(Numbers(7, 3)), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendValues(Numbers(7, 3)), ZDataResultCode::NoError);
     const QString name = FileNameOf(cache);
     EXPECT_TRUE(cache.CloseFile(false));
     EXPECT_EQ(cache.GetCount(), 0u);
     EXPECT_TRUE(QFileInfo::exists(m_staging.PathOf(name)));
-    ASSERT_EQ(cache.AppendValue(ZDataValue(1.0)), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendValue(ZDataValue(1.0)), ZDataResultCode::NoError);
     EXPECT_EQ(FileNameOf(cache), name);
     EXPECT_TRUE(cache.CloseFile(true));
     EXPECT_FALSE(QFileInfo::exists(m_staging.PathOf(name)));
@@ -272,7 +272,7 @@ TEST_F(StorageCacheBaseTest, DestructionRemovesTheFileOnlyWhenAsked)
             ZDataCache cache(0);
             cache.SetOwnsFile(c.ownsFile);
             cache.SetDeleteFileOnClose(c.deleteOnClose);
-            ASSERT_EQ(cache.AppendValue(ZDataValue(3.0)), IDataStorage::NoError);
+            ASSERT_EQ(cache.AppendValue(ZDataValue(3.0)), ZDataResultCode::NoError);
             path = PathOf(cache);
             ASSERT_TRUE(QFileInfo::exists(path));
         }
@@ -287,7 +287,7 @@ TEST_F(StorageCacheBaseTest, XmlRoundTripReopensTheFileWithItsValues)
     TestSupport::StorageElement saved;
     {
         ZDataCache cache(0);
-        ASSERT_EQ(cache.AppendValues(Numbers(10, 5)), IDataStorage::NoError);
+        ASSERT_EQ(cache.AppendValues(Numbers(10, 5)), ZDataResultCode::NoError);
         cache.SetEpsilon(0.1);
         cache.SetDataOffset(0.1 + 0.2);
         saved = Saved(cache);
@@ -309,11 +309,11 @@ TEST_F(StorageCacheBaseTest, XmlRoundTripReopensTheFileWithItsValues)
         EXPECT_EQ(loaded.GetDataOffset(), 0.1 + 0.2);
         EXPECT_EQ(FileNameOf(loaded), fileName);
         ZDataValue value;
-        ASSERT_EQ(loaded.GetValue(4, value), IDataStorage::NoError);
+        ASSERT_EQ(loaded.GetValue(4, value), ZDataResultCode::NoError);
         EXPECT_EQ(value.GetStoredValue(), 14.0 + (0.1 + 0.2));
         // Appends go on in the same file.
-        ASSERT_EQ(loaded.AppendValue(ZDataValue(15.0)), IDataStorage::NoError);
-        ASSERT_EQ(loaded.RemoveValue(5), IDataStorage::NoError);
+        ASSERT_EQ(loaded.AppendValue(ZDataValue(15.0)), ZDataResultCode::NoError);
+        ASSERT_EQ(loaded.RemoveValue(5), ZDataResultCode::NoError);
     }
 }
 
@@ -380,7 +380,7 @@ TEST_P(HostileFileNameTest, IsRefusedAndTheStorageStartsEmptyUnderAFreshName)
         EXPECT_EQ(cache.GetCount(), 0u);
         EXPECT_TRUE(log.Contains("ZStorageCacheBase::Open: refused file name"));
         cache.SetDeleteFileOnClose(true);
-        ASSERT_EQ(cache.AppendValue(ZDataValue(5.0)), IDataStorage::NoError);
+        ASSERT_EQ(cache.AppendValue(ZDataValue(5.0)), ZDataResultCode::NoError);
         EXPECT_TRUE(QRegularExpression("^data/Z_[0-9a-f]{8,}_[0-9]+\\.tmp$").match(FileNameOf(cache)).hasMatch())
             << qPrintable(FileNameOf(cache));
     }

@@ -77,8 +77,8 @@ protected:
 TEST_F(StringCacheTest, FileHoldsVariableLengthRecords)
 {
     ZStringCache cache(0);
-    ASSERT_EQ(cache.AppendString(Text("ab")), IDataStorage::NoError);
-    ASSERT_EQ(cache.AppendString(ZStringDataValue()), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendString(Text("ab")), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.AppendString(ZStringDataValue()), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCount(), 2u) << "appending does not trim";
     EXPECT_EQ(StagingFolder::Bytes(PathOf(cache)).left(20), QByteArray::fromHex("02000000"
                                                                                 "04000000"
@@ -94,12 +94,12 @@ TEST_F(StringCacheTest, FileHoldsVariableLengthRecords)
 TEST_F(StringCacheTest, EveryChangeRewritesTheFile)
 {
     ZStringCache cache(0);
-    ASSERT_EQ(cache.AppendStrings({Text("one"), Text("two"), Text("three")}), IDataStorage::NoError);
-    ASSERT_EQ(cache.RemoveValue(0), IDataStorage::NoError);
-    ASSERT_EQ(cache.SetString(1, Text("\xC3\xA9t\xC3\xA9")), IDataStorage::NoError);
-    ASSERT_EQ(cache.InsertString(0, Text("zero")), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendStrings({Text("one"), Text("two"), Text("three")}), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.RemoveValue(0), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.SetString(1, Text("\xC3\xA9t\xC3\xA9")), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.InsertString(0, Text("zero")), ZDataResultCode::NoError);
     QVector<ZExclusionRecord> changes;
-    ASSERT_EQ(cache.ExcludeRange(2, 1, changes), IDataStorage::NoError);
+    ASSERT_EQ(cache.ExcludeRange(2, 1, changes), ZDataResultCode::NoError);
     const QByteArray expected = TextRecord("zero") + TextRecord("two")
                                 + TextRecord(2 | ZDataValue::Excluded, QString::fromUtf8("\xC3\xA9t\xC3\xA9"), 6);
     EXPECT_EQ(StagingFolder::Bytes(PathOf(cache)).left(expected.size()), expected);
@@ -110,10 +110,10 @@ TEST_F(StringCacheTest, TrailingEmptyValuesGoUnlessKept)
 {
     for (const int keep : {0, 1}) {
         ZStringCache cache(keep);
-        ASSERT_EQ(cache.AppendStrings({Text("a"), Text("b"), Text("c")}), IDataStorage::NoError);
-        ASSERT_EQ(cache.SetString(2, ZStringDataValue()), IDataStorage::NoError);
+        ASSERT_EQ(cache.AppendStrings({Text("a"), Text("b"), Text("c")}), ZDataResultCode::NoError);
+        ASSERT_EQ(cache.SetString(2, ZStringDataValue()), ZDataResultCode::NoError);
         EXPECT_EQ(cache.GetCount(), keep ? 3u : 2u);
-        ASSERT_EQ(cache.SetStrings(0, {Text("x"), ZStringDataValue()}), IDataStorage::NoError);
+        ASSERT_EQ(cache.SetStrings(0, {Text("x"), ZStringDataValue()}), ZDataResultCode::NoError);
         EXPECT_EQ(Texts(cache), keep ? (QStringList{"x", "<empty>", "<empty>"}) : (QStringList{"x"}));
         EXPECT_EQ(Saved(cache).element.attribute("DataCacheDataSize"), QString::number(cache.GetCount()));
     }
@@ -122,25 +122,25 @@ TEST_F(StringCacheTest, TrailingEmptyValuesGoUnlessKept)
 TEST_F(StringCacheTest, InsertsAndSetsPadWithEmptyValues)
 {
     ZStringCache cache(1);  // kept, so that a stray padding would show
-    ASSERT_EQ(cache.InsertString(3, Text("t")), IDataStorage::NoError);
+    ASSERT_EQ(cache.InsertString(3, Text("t")), ZDataResultCode::NoError);
     EXPECT_EQ(Texts(cache), (QStringList{"<empty>", "<empty>", "<empty>", "t"}));
-    ASSERT_EQ(cache.InsertStrings(1, {Text("p"), Text("q")}), IDataStorage::NoError);
+    ASSERT_EQ(cache.InsertStrings(1, {Text("p"), Text("q")}), ZDataResultCode::NoError);
     EXPECT_EQ(Texts(cache), (QStringList{"<empty>", "p", "q", "<empty>", "<empty>", "t"}));
-    ASSERT_EQ(cache.SetStrings(7, {Text("u"), Text("v")}), IDataStorage::NoError);
+    ASSERT_EQ(cache.SetStrings(7, {Text("u"), Text("v")}), ZDataResultCode::NoError);
     EXPECT_EQ(Texts(cache), (QStringList{"<empty>", "p", "q", "<empty>", "<empty>", "t", "<empty>", "u", "v"}));
-    ASSERT_EQ(cache.SetStrings(8, {Text("w"), Text("x")}), IDataStorage::NoError);
+    ASSERT_EQ(cache.SetStrings(8, {Text("w"), Text("x")}), ZDataResultCode::NoError);
     EXPECT_EQ(Texts(cache).mid(7), (QStringList{"u", "w", "x"}));
-    EXPECT_EQ(cache.InsertStrings(2, {}), IDataStorage::NoError);
-    EXPECT_EQ(cache.SetStrings(20, {}), IDataStorage::NoError);
+    EXPECT_EQ(cache.InsertStrings(2, {}), ZDataResultCode::NoError);
+    EXPECT_EQ(cache.SetStrings(20, {}), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCount(), 10u);
-    EXPECT_EQ(cache.SetString(10, Text("y")), IDataStorage::InvalidIndex);
+    EXPECT_EQ(cache.SetString(10, Text("y")), ZDataResultCode::InvalidIndex);
     EXPECT_EQ(cache.GetCommittedCount(), cache.GetCount());
 }
 
 TEST_F(StringCacheTest, FindStringIsExactAndCaseSensitive)
 {
     ZStringCache cache(0);
-    ASSERT_EQ(cache.AppendStrings({Text("ab"), Text("Ab"), Text("ab")}), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendStrings({Text("ab"), Text("Ab"), Text("ab")}), ZDataResultCode::NoError);
     EXPECT_EQ(cache.FindString(Text("Ab")), 1u);
     EXPECT_EQ(cache.FindString(Text("ab")), 0u);
     EXPECT_EQ(cache.FindString(Text("AB")), kNone);
@@ -158,51 +158,51 @@ TEST_F(StringCacheTest, NumbersGoInAndComeOutAsText)
 {
     TestSupport::TestLocale texts;
     ZStringCache cache(0);
-    ASSERT_EQ(cache.AppendValue(ZDataValue(2.5)), IDataStorage::NoError);
-    ASSERT_EQ(cache.AppendString(Text("abc")), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendValue(ZDataValue(2.5)), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.AppendString(Text("abc")), ZDataResultCode::NoError);
     const double samples[] = {7.0, 8.0, 9.0};
-    ASSERT_EQ(cache.AppendDoubles(samples, samples + 3, 3, 2, ZDataValue::Excluded), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendDoubles(samples, samples + 3, 3, 2, ZDataValue::Excluded), ZDataResultCode::NoError);
     EXPECT_EQ(cache.GetCount(), 4u);
     ZDataValue value(99.0);
-    ASSERT_EQ(cache.GetValue(0, value), IDataStorage::NoError);
+    ASSERT_EQ(cache.GetValue(0, value), ZDataResultCode::NoError);
     EXPECT_EQ(value.GetStoredValue(), 2.5);
-    ASSERT_EQ(cache.GetValue(1, value), IDataStorage::NoError);
+    ASSERT_EQ(cache.GetValue(1, value), ZDataResultCode::NoError);
     EXPECT_FALSE(value.IsPresent());
-    ASSERT_EQ(cache.GetValue(3, value), IDataStorage::NoError);
+    ASSERT_EQ(cache.GetValue(3, value), ZDataResultCode::NoError);
     EXPECT_EQ(value.GetStoredValue(), 9.0);
     EXPECT_TRUE(value.GetAttributes() & ZDataValue::Excluded);
     value = ZDataValue(99.0);
-    EXPECT_EQ(cache.GetValue(4, value), IDataStorage::InvalidIndex);
+    EXPECT_EQ(cache.GetValue(4, value), ZDataResultCode::InvalidIndex);
     EXPECT_EQ(value.GetStoredValue(), 99.0) << "left as it was";
-    EXPECT_EQ(cache.AppendDoubles(samples, samples + 3, 3, 0, 0), IDataStorage::InvalidOperation);
+    EXPECT_EQ(cache.AppendDoubles(samples, samples + 3, 3, 0, 0), ZDataResultCode::InvalidOperation);
 }
 
 TEST_F(StringCacheTest, RemovalsAndExclusion)
 {
     ZStringCache cache(0);
-    ASSERT_EQ(cache.AppendStrings({Text("a"), Text("b"), Text("c"), Text("d")}), IDataStorage::NoError);
-    EXPECT_EQ(cache.RemoveValue(10), IDataStorage::NoError);
-    EXPECT_EQ(cache.RemoveRange(2, 1), IDataStorage::InvalidIndex);
-    EXPECT_EQ(cache.RemoveRange(4, 5), IDataStorage::InvalidIndex);
+    ASSERT_EQ(cache.AppendStrings({Text("a"), Text("b"), Text("c"), Text("d")}), ZDataResultCode::NoError);
+    EXPECT_EQ(cache.RemoveValue(10), ZDataResultCode::NoError);
+    EXPECT_EQ(cache.RemoveRange(2, 1), ZDataResultCode::InvalidIndex);
+    EXPECT_EQ(cache.RemoveRange(4, 5), ZDataResultCode::InvalidIndex);
     QVector<ZExclusionRecord> changes;
-    ASSERT_EQ(cache.ExcludeRange(1, 1, changes), IDataStorage::NoError);
-    ASSERT_EQ(cache.ExcludeRange(0, 10, changes), IDataStorage::NoError);
+    ASSERT_EQ(cache.ExcludeRange(1, 1, changes), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.ExcludeRange(0, 10, changes), ZDataResultCode::NoError);
     ASSERT_EQ(changes.size(), 3);
     EXPECT_EQ(changes[1].firstIndex, 0);
     EXPECT_EQ(changes[1].lastIndex, 0);
     EXPECT_EQ(changes[2].firstIndex, 2);
     EXPECT_EQ(changes[2].lastIndex, 3);
-    EXPECT_EQ(cache.ExcludeRange(9, 1, changes), IDataStorage::NoError);
-    EXPECT_EQ(cache.IncludeRange(9, 1, changes), IDataStorage::InvalidIndex);
+    EXPECT_EQ(cache.ExcludeRange(9, 1, changes), ZDataResultCode::NoError);
+    EXPECT_EQ(cache.IncludeRange(9, 1, changes), ZDataResultCode::InvalidIndex);
     EXPECT_EQ(changes.size(), 3);
     EXPECT_TRUE(cache.HasExcludedValues());
     EXPECT_FALSE(cache.HasIncludedInRange(0, 3));
     changes.clear();
-    ASSERT_EQ(cache.IncludeRange(2, 1, changes), IDataStorage::NoError);
+    ASSERT_EQ(cache.IncludeRange(2, 1, changes), ZDataResultCode::NoError);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].action, ZExclusionRecord::Included);
     EXPECT_TRUE(cache.HasIncludedInRange(0, 3));
-    ASSERT_EQ(cache.RemoveRange(1, 100), IDataStorage::NoError);
+    ASSERT_EQ(cache.RemoveRange(1, 100), ZDataResultCode::NoError);
     EXPECT_EQ(Texts(cache), QStringList{"a"});
     ZStringCache empty(0);
     EXPECT_FALSE(empty.HasExcludedValues());
@@ -214,9 +214,9 @@ TEST_F(StringCacheTest, XmlRoundTripReadsTheTextsBack)
     TestSupport::StorageElement saved;
     {
         ZStringCache cache(0);
-        ASSERT_EQ(cache.AppendStrings({Text("first"), ZStringDataValue(), Text("third")}), IDataStorage::NoError);
+        ASSERT_EQ(cache.AppendStrings({Text("first"), ZStringDataValue(), Text("third")}), ZDataResultCode::NoError);
         QVector<ZExclusionRecord> changes;
-        ASSERT_EQ(cache.ExcludeRange(2, 1, changes), IDataStorage::NoError);
+        ASSERT_EQ(cache.ExcludeRange(2, 1, changes), ZDataResultCode::NoError);
         saved = Saved(cache);
     }
     ZStringCache loaded;
@@ -253,7 +253,7 @@ TEST_F(StringCacheTest, LoadingStopsAtTheFirstDamagedRecord)
         EXPECT_EQ(log.Contains("ZStringCache::LoadFromXml: text record"), c.texts.size() < int(c.savedCount))
             << c.what;
         // What was kept can be worked with and saved.
-        ASSERT_EQ(cache.AppendString(Text("new")), IDataStorage::NoError) << c.what;
+        ASSERT_EQ(cache.AppendString(Text("new")), ZDataResultCode::NoError) << c.what;
         QByteArray expected;
         for (const QString& text : c.texts)
             expected += TextRecord(text);
@@ -280,22 +280,22 @@ TEST_F(StringCacheTest, AFileThatCannotGrowRefusesTheChange)
     ASSERT_TRUE(cache.Reserve(0));  // 8000 bytes
     const QString longText(1000, QChar('x'));
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(cache.AppendString(ZStringDataValue(longText)), IDataStorage::NoError);
+        ASSERT_EQ(cache.AppendString(ZStringDataValue(longText)), ZDataResultCode::NoError);
     const QByteArray before = StagingFolder::Bytes(PathOf(cache));
     calls.FailAbove(8000);
 
-    EXPECT_EQ(cache.AppendString(ZStringDataValue(longText)), IDataStorage::FileSystemError);
-    EXPECT_EQ(cache.InsertString(0, ZStringDataValue(longText)), IDataStorage::FileSystemError);
+    EXPECT_EQ(cache.AppendString(ZStringDataValue(longText)), ZDataResultCode::FileSystemError);
+    EXPECT_EQ(cache.InsertString(0, ZStringDataValue(longText)), ZDataResultCode::FileSystemError);
     EXPECT_EQ(cache.SetStrings(2, {ZStringDataValue(longText), ZStringDataValue(longText)}),
-              IDataStorage::FileSystemError);
-    EXPECT_EQ(cache.SetString(0, ZStringDataValue(longText + longText)), IDataStorage::FileSystemError);
+              ZDataResultCode::FileSystemError);
+    EXPECT_EQ(cache.SetString(0, ZStringDataValue(longText + longText)), ZDataResultCode::FileSystemError);
     EXPECT_EQ(cache.GetCount(), 3u);
     EXPECT_EQ(StagingFolder::Bytes(PathOf(cache)), before);
     EXPECT_EQ(Saved(cache).element.attribute("DataCacheDataSize"), "3");
 
     // Changes that need no more room still go through.
-    ASSERT_EQ(cache.SetString(0, Text("short")), IDataStorage::NoError);
-    ASSERT_EQ(cache.AppendString(Text("fits")), IDataStorage::NoError);
+    ASSERT_EQ(cache.SetString(0, Text("short")), ZDataResultCode::NoError);
+    ASSERT_EQ(cache.AppendString(Text("fits")), ZDataResultCode::NoError);
     EXPECT_EQ(Texts(cache).first(), "short");
     EXPECT_EQ(Texts(cache).last(), "fits");
     EXPECT_EQ(StagingFolder::Bytes(PathOf(cache)).left(18), TextRecord("short"));
@@ -304,7 +304,7 @@ TEST_F(StringCacheTest, AFileThatCannotGrowRefusesTheChange)
 TEST_F(StringCacheTest, CloneCopiesTheTextsIntoAFileOfItsOwn)
 {
     ZStringCache cache(1);
-    ASSERT_EQ(cache.AppendStrings({Text("a"), ZStringDataValue()}), IDataStorage::NoError);
+    ASSERT_EQ(cache.AppendStrings({Text("a"), ZStringDataValue()}), ZDataResultCode::NoError);
     std::unique_ptr<IDataStorage> clone = cache.Clone();
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->GetStorageType(), IDataStorage::StringCacheType);
@@ -330,8 +330,8 @@ TEST_F(StringCacheTest, AnswersWhatItIs)
     EXPECT_EQ(cache.ByteOffsetToElementCount(80), -1);
     EXPECT_EQ(cache.BytesToCapacity(80), -1);
     EXPECT_FALSE(cache.GrowFor(10));
-    EXPECT_EQ(cache.ExtendToValue(ZDataValue(1.0), false), IDataStorage::InvalidOperation);
-    EXPECT_EQ(cache.Reserved(), IDataStorage::InvalidOperation);
+    EXPECT_EQ(cache.ExtendToValue(ZDataValue(1.0), false), ZDataResultCode::InvalidOperation);
+    EXPECT_EQ(cache.Reserved(), ZDataResultCode::InvalidOperation);
     unsigned first = 5;
     unsigned last = 6;
     cache.CommitPending(first, last);
