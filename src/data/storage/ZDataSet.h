@@ -305,8 +305,8 @@ private:
     ZDataResultCode ReadDependentText(const ZDataSegment& segment, unsigned index, ZStringDataValue& text) const;
 
     // The completed-segment reads, bounded by GetEndIndex.
-    using CompletedValueRead = unsigned (ZDataSegment::*)(unsigned, ZDataValue&) const;
-    using CompletedBlockRead = unsigned (ZDataSegment::*)(unsigned, unsigned&, QVector<ZDataValue>&) const;
+    using CompletedValueRead = ZDataResultCode (ZDataSegment::*)(unsigned, ZDataValue&) const;
+    using CompletedBlockRead = ZDataResultCode (ZDataSegment::*)(unsigned, unsigned&, QVector<ZDataValue>&) const;
     ZDataResultCode ReadCompletedValue(unsigned index, ZDataValue& value, CompletedValueRead read) const;
     ZDataResultCode ReadCompletedValues(unsigned first, unsigned& count, QVector<ZDataValue>& values,
                                         CompletedBlockRead read) const;
@@ -322,13 +322,6 @@ private:
     // none when it has none.
     template <class Answer, class Side, class Query>
     Answer AskFirstStorage(Side side, Query query, Answer none) const;
-
-    // The storages' and segments' codes as the data library's.
-    template <class Code>
-    static ZDataResultCode ToResult(Code code)
-    {
-        return static_cast<ZDataResultCode>(code);
-    }
 
     // Raises the notice after the lock is free, on the owning thread.
     void Notify(const ZData::ZDataChangedEventArgs& change, NoticeEvents events = NoticeEvents::DataSetAndReader);

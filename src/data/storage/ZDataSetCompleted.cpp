@@ -37,7 +37,7 @@ public:
             return true;
         }
         unsigned read = count;
-        if (storage.GetValues(from, read, m_values) != 0 || read != count)
+        if (storage.GetValues(from, read, m_values) != ZDataResultCode::NoError || read != count)
             return false;
         m_bytes = reinterpret_cast<const uchar*>(m_values.constData());
         return true;
@@ -86,7 +86,7 @@ ZDataResultCode ZDataSet::ReadCompletedValue(unsigned index, ZDataValue& value, 
     value.Clear();
     if (m_completedSegment == nullptr || index >= GetEndIndex())
         return ZDataResultCode::InvalidIndex;
-    return ToResult((m_completedSegment->*read)(index, value));
+    return (m_completedSegment->*read)(index, value);
 }
 
 ZDataResultCode ZDataSet::ReadCompletedValues(unsigned first, unsigned& count, QVector<ZDataValue>& values,
@@ -99,7 +99,7 @@ ZDataResultCode ZDataSet::ReadCompletedValues(unsigned first, unsigned& count, Q
     ZDataSetReadLocker locker(m_lock);
     if (m_completedSegment == nullptr || first >= GetEndIndex())
         return ZDataResultCode::InvalidIndex;
-    return ToResult((m_completedSegment->*read)(first, count, values));
+    return (m_completedSegment->*read)(first, count, values);
 }
 
 ZDataResultCode ZDataSet::GetCompletedDependentValue(unsigned index, ZDataValue& value) const
@@ -138,7 +138,7 @@ ZDataResultCode ZDataSet::FindCompletedIndexForValue(const ZDataValue& independe
         const unsigned found = m_completedSegment->GetStartIndex() + position;
         if (found < GetEndIndex()) {
             index = found;
-            const ZDataResultCode result = ToResult(m_completedSegment->GetDependentValue(found, dependent));
+            const ZDataResultCode result = m_completedSegment->GetDependentValue(found, dependent);
             if (result != ZDataResultCode::InvalidIndex)
                 return result;
         }
@@ -155,7 +155,7 @@ ZDataResultCode ZDataSet::GetCompletedLastValue(ZDataValue& value) const
     const unsigned end = GetEndIndex();
     if (end == 0)
         return ZDataResultCode::InvalidIndex;
-    return ToResult(m_completedSegment->GetDependentValue(end - 1, value));
+    return m_completedSegment->GetDependentValue(end - 1, value);
 }
 
 // --- Time search

@@ -261,11 +261,11 @@ bool ZDataSet::AreDependentValuesAscending() const
             return false;
         ZDataValue value;
         if (!isFirst) {
-            if (ToResult(segment.GetDependentValue(segment.GetStartIndex(), value)) != ZDataResultCode::NoError ||
+            if (segment.GetDependentValue(segment.GetStartIndex(), value) != ZDataResultCode::NoError ||
                 CompareWithTolerance(value.ToDouble(), previousLast, Tolerance) != 1)
                 return false;
         }
-        if (ToResult(segment.GetDependentValue(segment.GetEndIndex(), value)) != ZDataResultCode::NoError)
+        if (segment.GetDependentValue(segment.GetEndIndex(), value) != ZDataResultCode::NoError)
             return false;
         previousLast = value.ToDouble();
     }

@@ -77,7 +77,7 @@ ZDataResultCode ZDataSet::ReadDependentValue(unsigned index, ZDataValue& value, 
     const ZDataSegment* segment = index < Count(full) ? FindSegment(index) : nullptr;
     if (segment == nullptr)
         return ZDataResultCode::InvalidIndex;
-    return ToResult(segment->GetDependentValue(index, value));
+    return segment->GetDependentValue(index, value);
 }
 
 ZDataResultCode ZDataSet::ReadIndependentValue(unsigned index, ZDataValue& value, bool full) const
@@ -87,7 +87,7 @@ ZDataResultCode ZDataSet::ReadIndependentValue(unsigned index, ZDataValue& value
     const ZDataSegment* segment = index < Count(full) ? FindSegment(index) : nullptr;
     if (segment == nullptr)
         return ZDataResultCode::InvalidIndex;
-    return ToResult(segment->GetIndependentValue(index, value));
+    return segment->GetIndependentValue(index, value);
 }
 
 ZDataResultCode ZDataSet::ReadDependentText(const ZDataSegment& segment, unsigned index,
@@ -95,10 +95,10 @@ ZDataResultCode ZDataSet::ReadDependentText(const ZDataSegment& segment, unsigne
 {
     const IDataStorage* storage = segment.GetDependentStorage();
     if (storage != nullptr && storage->IsTextStorage())
-        return ToResult(segment.GetDependentText(index, text));
+        return segment.GetDependentText(index, text);
     text.Clear();
     ZDataValue number;
-    const ZDataResultCode result = ToResult(segment.GetDependentValue(index, number));
+    const ZDataResultCode result = segment.GetDependentValue(index, number);
     if (result == ZDataResultCode::NoError && m_owner != nullptr) {
         text.AssignFormatted(number, m_owner->GetNumberFormatter());
         text.SetAttributes(ZDataValue::KindText);
@@ -149,7 +149,7 @@ ZDataResultCode ZDataSet::ReadBlock(unsigned first, unsigned& count, QVector<Val
         return ZDataResultCode::InvalidIndex;
     }
     if (span.IsSingle())
-        return ToResult(read(*m_segments[span.first], first, count, values));
+        return read(*m_segments[span.first], first, count, values);
 
     // Scratch space kept per thread, so a block over several segments
     // allocates only while the blocks grow.
@@ -159,7 +159,7 @@ ZDataResultCode ZDataSet::ReadBlock(unsigned first, unsigned& count, QVector<Val
     count = 0;
     for (int position = span.first; position <= span.last && remaining > 0; ++position) {
         unsigned partCount = remaining;
-        const ZDataResultCode result = ToResult(read(*m_segments[position], first, partCount, part));
+        const ZDataResultCode result = read(*m_segments[position], first, partCount, part);
         if (result != ZDataResultCode::NoError)
             return result;
         values += part;
@@ -228,7 +228,7 @@ ZDataResultCode ZDataSet::IsBlockEmpty(unsigned first, unsigned& count, bool& al
     if (span.IsEmpty())
         return ZDataResultCode::InvalidIndex;
     if (span.IsSingle())
-        return ToResult(m_segments[span.first]->AreDependentValuesEmpty(first, count, allEmpty));
+        return m_segments[span.first]->AreDependentValuesEmpty(first, count, allEmpty);
 
     allEmpty = true;
     unsigned remaining = count;
@@ -237,7 +237,7 @@ ZDataResultCode ZDataSet::IsBlockEmpty(unsigned first, unsigned& count, bool& al
         unsigned examined = remaining;
         bool segmentEmpty = true;
         const ZDataResultCode result =
-            ToResult(m_segments[position]->AreDependentValuesEmpty(first, examined, segmentEmpty));
+            m_segments[position]->AreDependentValuesEmpty(first, examined, segmentEmpty);
         if (result != ZDataResultCode::NoError)
             return result;
         count += examined;
@@ -295,7 +295,7 @@ ZDataResultCode ZDataSet::FindIndexForValueIn(const ZDataValue& independent, uns
     if (segment == nullptr)
         return ZDataResultCode::ValueNotFound;
     index = found;
-    return ToResult(segment->GetDependentValue(found, dependent));
+    return segment->GetDependentValue(found, dependent);
 }
 
 ZDataResultCode ZDataSet::FindIndexForValue(const ZDataValue& independent, unsigned& index,
@@ -347,7 +347,7 @@ ZDataResultCode ZDataSet::GetLastDependentValueText(ZStringDataValue& text) cons
     const ZDataSegment* segment = visible > 0 ? FindSegment(visible - 1) : nullptr;
     if (segment == nullptr)
         return ZDataResultCode::InvalidIndex;
-    return ToResult(segment->GetDependentText(visible - 1, text));
+    return segment->GetDependentText(visible - 1, text);
 }
 
 ZDataResultCode ZDataSet::GetLastDependentValue(ZDataValue& value) const
@@ -358,7 +358,7 @@ ZDataResultCode ZDataSet::GetLastDependentValue(ZDataValue& value) const
     const ZDataSegment* segment = visible > 0 ? FindSegment(visible - 1) : nullptr;
     if (segment == nullptr)
         return ZDataResultCode::InvalidIndex;
-    return ToResult(segment->GetDependentValue(visible - 1, value));
+    return segment->GetDependentValue(visible - 1, value);
 }
 
 ZDataResultCode ZDataSet::GetLastStoredValue(ZDataValue& value) const
@@ -371,7 +371,7 @@ ZDataResultCode ZDataSet::GetLastStoredValue(ZDataValue& value) const
     });
     if (last == m_segments.rend())
         return ZDataResultCode::ValueNotFound;
-    const ZDataResultCode result = ToResult((*last)->GetDependentValue((*last)->GetEndIndex(), value));
+    const ZDataResultCode result = (*last)->GetDependentValue((*last)->GetEndIndex(), value);
     if (result != ZDataResultCode::NoError || (value.GetAttributes() & ZDataValue::Pending) != 0)
         return result;
     value = m_keptValue.Load();
