@@ -2,19 +2,14 @@
 
 #include "core/ZEvent.h"
 #include "data/measurements/ZDataSetUndeletedEventArgs.h"
-
-#include <QtCore/QtGlobal>
+#include "data/storage/IDataSource.h"
 
 namespace ZData {
 
 // The face of a measurement column. Only what its data sets need is
 // declared so far; the column interfaces complete it.
-class IDataMeasurement {
+class IDataMeasurement : public IDataSource {
 public:
-    virtual ~IDataMeasurement() = default;
-
-    // A ZDataSourceType code.
-    virtual quint32 GetDataSourceType() const = 0;
     // Whether a data set of the column may be renamed by itself, when no run
     // carries its name.
     virtual bool PermitsDataSetRenaming() const = 0;

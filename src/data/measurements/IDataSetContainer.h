@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ColorValue.h"
+#include "core/ZNumberFormatter.h"
 #include "data/storage/ZDataToken.h"
 
 #include <QtCore/QUuid>
@@ -20,6 +21,9 @@ public:
     virtual bool UsesRecordedSampleRates() const = 0;
     // The sample period recorded for that data set's run; 0 when none.
     virtual double GetDataSetSampleRate(const QUuid& dataSetId) const = 0;
+    // A copy of the measurement's number formatter, which turns its numbers
+    // into text.
+    virtual ZNumberFormatter GetNumberFormatter() const = 0;
     // The measurement's interface face.
     virtual ZData::IDataMeasurement* GetSourceInterface() = 0;
     // Told after a data set's filter changed; refills the data set from

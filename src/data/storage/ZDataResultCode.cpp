@@ -1,5 +1,7 @@
 #include "data/storage/ZDataResultCode.h"
 
+#include <ostream>
+
 #include "data/storage/NameTable.h"
 
 namespace {
@@ -32,4 +34,9 @@ QString FormatErrorNameCode(ZDataResultCode code)
 QString FormatErrorCodeName(ZDataResultCode code)
 {
     return QStringLiteral("error(%1) = %2").arg(QString::number(Number(code)), ZDataResultCodeName(code));
+}
+
+void PrintTo(ZDataResultCode code, std::ostream* os)
+{
+    *os << ZDataResultCodeName(code).toStdString() << '(' << Number(code) << ')';
 }

@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <iosfwd>
+
 // Result of every storage, data-set, adapter, input and bundle operation of the
 // data library. The names of 0 to 14 are the texts log lines show; 15 to 17
 // have the empty name.
@@ -42,3 +44,7 @@ QString FormatErrorNameCode(ZDataResultCode code);
 
 // "error(<code>) = <name>", the form of the data input's edit messages.
 QString FormatErrorCodeName(ZDataResultCode code);
+
+// "<name>(<code>)" on os, so that a failed test comparison shows the code by
+// name; GoogleTest finds it by argument-dependent lookup.
+void PrintTo(ZDataResultCode code, std::ostream* os);

@@ -74,7 +74,7 @@ QString ZDataSource::GetGenericTypeName() const
 {
     if (m_genericType == CustomGenericType)
         return m_customGenericTypeString;
-    return QString();
+    return IHWResourceInfo::GenericMeasurementDisplayName(m_genericType);
 }
 
 void ZDataSource::SetLongName(const QString& name)

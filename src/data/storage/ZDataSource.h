@@ -66,8 +66,8 @@ public:
     // AppendSymbolFlag the symbol name follows in the unit-label pattern,
     // unless the symbol name was asked for or is empty.
     virtual QString GetName(int kind, uint flags) const;
-    // The custom generic type text for generic type 1000; else empty until
-    // the resource registry's face offers generic measurement names.
+    // The custom generic type text for generic type 1000; else the resource
+    // registry's name of the generic measurement.
     virtual QString GetGenericTypeName() const;
     virtual QString GetMeasurementName() const { return m_measurementName; }
     virtual QString GetDefaultMeasurementName() const { return m_measurementName; }

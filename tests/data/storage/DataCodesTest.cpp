@@ -40,6 +40,12 @@ TEST(DataResultCode, LogFormsQuoteNameAndNumber)
     EXPECT_EQ(FormatErrorCodeName(ZDataResultCode::TextReadNotSupported), "error(17) = ");
 }
 
+TEST(DataResultCode, TestFailuresPrintNameAndNumber)
+{
+    EXPECT_EQ(testing::PrintToString(ZDataResultCode::InvalidIndex), "InvalidIndex(2)");
+    EXPECT_EQ(testing::PrintToString(ZDataResultCode::TextReadNotSupported), "(17)");
+}
+
 struct NameTableCase {
     const char* table;
     std::function<QString(qint32)> name;

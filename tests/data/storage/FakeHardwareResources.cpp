@@ -34,8 +34,9 @@ bool FakeDatasheetDatabase::GetMeasurementUnitInfo(int sensorId, int measurement
     return true;
 }
 
-FakeResourceInfo::FakeResourceInfo(const QHash<int, QString>& unitNames)
-    : m_unitNames(unitNames)
+FakeResourceInfo::FakeResourceInfo(const QHash<int, QString>& unitNames,
+                                   const QHash<int, QString>& genericMeasurementNames)
+    : m_unitNames(unitNames), m_genericMeasurementNames(genericMeasurementNames)
 {
     SetInstance(this);
 }
@@ -48,6 +49,11 @@ FakeResourceInfo::~FakeResourceInfo()
 QString FakeResourceInfo::GetUnitName(int unit) const
 {
     return m_unitNames.value(unit);
+}
+
+QString FakeResourceInfo::GetGenericMeasurementName(int genericType) const
+{
+    return m_genericMeasurementNames.value(genericType);
 }
 
 }  // namespace TestSupport

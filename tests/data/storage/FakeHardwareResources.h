@@ -29,19 +29,22 @@ private:
     QHash<QPair<int, int>, QPair<int, int>> m_measurementUnits;
 };
 
-// A resource registry with unit texts set by the test. Installed while it
-// lives.
+// A resource registry with unit and generic-measurement texts set by the
+// test. Installed while it lives.
 class FakeResourceInfo final : public IHWResourceInfo {
 public:
-    explicit FakeResourceInfo(const QHash<int, QString>& unitNames);
+    explicit FakeResourceInfo(const QHash<int, QString>& unitNames,
+                              const QHash<int, QString>& genericMeasurementNames = {});
     ~FakeResourceInfo() override;
     FakeResourceInfo(const FakeResourceInfo&) = delete;
     FakeResourceInfo& operator=(const FakeResourceInfo&) = delete;
 
     QString GetUnitName(int unit) const override;
+    QString GetGenericMeasurementName(int genericType) const override;
 
 private:
     QHash<int, QString> m_unitNames;
+    QHash<int, QString> m_genericMeasurementNames;
 };
 
 }  // namespace TestSupport

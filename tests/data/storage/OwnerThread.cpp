@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 
 namespace TestSupport {
 
@@ -47,6 +48,17 @@ bool OwnerThread::Run(std::function<void()> work)
 QThread* OwnerThread::Thread() const
 {
     return m_queue.GetQueue()->GetThread();
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 }  // namespace TestSupport

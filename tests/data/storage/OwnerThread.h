@@ -30,4 +30,8 @@ private:
     WinThreadWithMessageQueue m_queue;
 };
 
+// Waits, without running an event loop, until the condition holds; false
+// when it did not within the generous limit.
+bool WaitUntil(const std::function<bool()>& condition);
+
 }  // namespace TestSupport

@@ -7,7 +7,6 @@
 #include <QtCore/QThread>
 
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -17,6 +16,7 @@
 namespace {
 
 using TestSupport::OwnerThread;
+using TestSupport::WaitUntil;
 
 // Records which notices ran, in order, and on which thread.
 struct NoticeLog {
@@ -36,17 +36,6 @@ struct NoticeLog {
         return order.size();
     }
 };
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 class NotifierOnOwnerThread : public ::testing::Test {
 protected:
@@ -68,7 +57,7 @@ TEST_F(NotifierOnOwnerThread, NoticeFromAnotherThreadIsRaisedOnTheOwningThread)
 {
     m_notifier->Deliver([this] { m_log.Add(1); });
 
-    ASSERT_TRUE(WaitFor([this] { return m_log.Size() == 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return m_log.Size() == 1; }));
     EXPECT_EQ(m_log.threads[0], m_owner.Thread());
 }
 
@@ -95,7 +84,7 @@ TEST_F(NotifierOnOwnerThread, OwnNoticesWaitBehindPostedOnes)
     m_notifier->Deliver([this] { m_log.Add(1); });
     posted.set_value();
 
-    ASSERT_TRUE(WaitFor([this] { return m_log.Size() == 2; }));
+    ASSERT_TRUE(WaitUntil([this] { return m_log.Size() == 2; }));
     EXPECT_EQ(m_log.order, (std::vector<int>{1, 2}));
     EXPECT_EQ(m_log.threads[1], m_owner.Thread());
 }

@@ -194,11 +194,21 @@ TEST_F(DataSourceTest, GetNamePicksTheNameOfTheKindAndAppendsTheSymbolOnFlag8)
 
 TEST_F(DataSourceTest, GenericTypeNameOfACustomTypeIsItsText)
 {
+    TestSupport::FakeResourceInfo resources({}, {{ZDataSource::CustomGenericType, "Registry text"}});
     column.SetCustomGenericTypeString("Drop count");
     EXPECT_EQ(face.GetGenericTypeName(), "");
     EXPECT_EQ(face.GetCustomGenericTypeString(), "Drop count");
     column.SetGenericTypeAndUnits(ZDataSource::CustomGenericType, Second, true, false, 0);
     EXPECT_EQ(face.GetGenericTypeName(), "Drop count");
+}
+
+TEST_F(DataSourceTest, GenericTypeNameOfABuiltInTypeComesFromTheResourceRegistry)
+{
+    column.SetGenericTypeAndUnits(7, Second, true, false, 0);
+    EXPECT_EQ(face.GetGenericTypeName(), "") << "no registry installed";
+    TestSupport::FakeResourceInfo resources({}, {{7, "Temperature"}});
+    EXPECT_EQ(face.GetGenericTypeName(), "Temperature");
+    EXPECT_EQ(face.GetName(99, 0), "Temperature");
 }
 
 struct UnitCase {

@@ -1,0 +1,106 @@
+#include <benchmark/benchmark.h>
+
+#include "core/ApplicationFolders.h"
+#include "data/storage/ZDataCache.h"
+#include "data/storage/ZDataSet.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr unsigned ValueCount = 10'000'000;
+constexpr unsigned BlockSize = 10'000;
+
+// A time data set of ten million recorded values in one segment, in cache
+// files under a staging folder of its own.
+class RecordedDataSet {
+public:
+    RecordedDataSet()
+    {
+        SetExperimentStagingPath(QDir(m_staging.path()));
+        CreateStagingSubfolders();
+        SetRemoveStorageFilesOnClose(true);
+        auto* independent = new ZDataCache(0);
+        auto* dependent = new ZDataCache(0);
+        independent->Reserve(ValueCount);
+        dependent->Reserve(ValueCount);
+        for (unsigned i = 0; i < ValueCount; ++i) {
+            independent->AppendValue(ZDataValue(i * 0.001));
+            dependent->AppendValue(ZDataValue(0.5 * i));
+        }
+        m_dataSet = std::make_unique<ZDataSet>(QUuid::createUuid(), 1, 4095, false, 1, independent, dependent,
+                                               nullptr);
+    }
+
+    ZDataSet& DataSet() { return *m_dataSet; }
+
+private:
+    QTemporaryDir m_staging;
+    std::unique_ptr<ZDataSet> m_dataSet;
+};
+
+RecordedDataSet& Recorded()
+{
+    static RecordedDataSet recorded;
+    return recorded;
+}
+
+// Reads the ten million values in blocks with readBlock(first, block) and
+// reports the bytes read.
+template <class ReadBlock>
+void ReadInBlocks(benchmark::State& state, ReadBlock readBlock)
+{
+    QVector<ZDataValue> block;
+    block.reserve(BlockSize);
+    for (auto _ : state) {
+        for (unsigned first = 0; first < ValueCount; first += BlockSize) {
+            readBlock(first, block);
+            benchmark::DoNotOptimize(block.constData());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ValueCount) * ZDataValue::RawSize);
+}
+
+// Every display and calculation reads its column in blocks like this.
+void ReadTenMillionValuesInBlocks(benchmark::State& state)
+{
+    ZData::IDataRead& reader = Recorded().DataSet();
+    ReadInBlocks(state, [&reader](unsigned first, QVector<ZDataValue>& block) {
+        unsigned count = BlockSize;
+        reader.GetDependentValues(first, count, block);
+    });
+}
+BENCHMARK(ReadTenMillionValuesInBlocks)->Unit(benchmark::kMillisecond);
+
+// The storage alone, to tell the data set's share of the cost from the
+// storage's.
+void ReadTenMillionValuesFromTheStorage(benchmark::State& state)
+{
+    const IDataStorage& storage = *Recorded().DataSet().FindSegment(0)->GetDependentStorage();
+    ReadInBlocks(state, [&storage](unsigned first, QVector<ZDataValue>& block) {
+        unsigned count = BlockSize;
+        storage.GetValues(first, count, block);
+    });
+}
+BENCHMARK(ReadTenMillionValuesFromTheStorage)->Unit(benchmark::kMillisecond);
+
+// The floor: copying the same bytes in the same blocks.
+void CopyTenMillionRecordsInBlocks(benchmark::State& state)
+{
+    std::vector<ZDataValue> source(ValueCount);
+    for (unsigned i = 0; i < ValueCount; ++i)
+        source[i] = ZDataValue(0.5 * i);
+    ReadInBlocks(state, [&source](unsigned first, QVector<ZDataValue>& block) {
+        block.resize(BlockSize);
+        std::memcpy(block.data(), source.data() + first, BlockSize * sizeof(ZDataValue));
+    });
+}
+BENCHMARK(CopyTenMillionRecordsInBlocks)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "data/storage/MappedFile.h"
+
+#include <QtCore/QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class PosixCalls final : public IFileMappingCalls {
+public:
+    int Allocate(int descriptor, qint64 size) const override
+    {
+        return posix_fallocate(descriptor, 0, static_cast<off_t>(size));
+    }
+
+    uchar* Map(int descriptor, qint64 size) const override
+    {
+        void* start = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED,
+                           descriptor, 0);
+        return start == MAP_FAILED ? nullptr : static_cast<uchar*>(start);
+    }
+
+    void Unmap(uchar* start, qint64 size) const override
+    {
+        munmap(start, static_cast<size_t>(size));
+    }
+};
+
+}  // namespace
+
+const IFileMappingCalls& PosixFileMappingCalls()
+{
+    static const PosixCalls calls;
+    return calls;
+}
+
+MappedFile::MappedFile(const IFileMappingCalls& calls) : m_calls(&calls) {}
+
+MappedFile::~MappedFile()
+{
+    Close();
+}
+
+void MappedFile::SetCalls(const IFileMappingCalls& calls)
+{
+    m_calls = &calls;
+}
+
+bool MappedFile::Open(const QString& path)
+{
+    Release();
+    const int descriptor =
+        open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (descriptor < 0)
+        return Fail(errno);
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = errno != 0 ? errno : EINVAL;
+        close(descriptor);
+        return Fail(error);
+    }
+    m_descriptor = descriptor;
+    m_path = path;
+    m_error = 0;
+    return true;
+}
+
+bool MappedFile::IsOpen() const
+{
+    return m_descriptor >= 0;
+}
+
+const QString& MappedFile::Path() const
+{
+    return m_path;
+}
+
+qint64 MappedFile::FileSize() const
+{
+    struct stat status {};
+    if (m_descriptor < 0 || fstat(m_descriptor, &status) != 0)
+        return -1;
+    return status.st_size;
+}
+
+bool MappedFile::Map(qint64 size)
+{
+    if (m_descriptor < 0)
+        return Fail(EBADF);
+    if (size <= 0)
+        return Fail(EINVAL);
+    const qint64 sizeBefore = FileSize();
+    if (sizeBefore < 0)
+        return Fail(errno);
+    // Also below the old end: a file that came with a workbook may have holes.
+    const int error = m_calls->Allocate(m_descriptor, size);
+    if (error != 0) {
+        RestoreFileSize(sizeBefore);
+        return Fail(error);
+    }
+    uchar* start = m_calls->Map(m_descriptor, size);
+    if (start == nullptr) {
+        const int error = errno != 0 ? errno : ENOMEM;
+        RestoreFileSize(sizeBefore);
+        return Fail(error);
+    }
+    Unmap();
+    m_start = start;
+    m_mappedSize = size;
+    m_error = 0;
+    return true;
+}
+
+void MappedFile::Unmap()
+{
+    if (m_start != nullptr)
+        m_calls->Unmap(m_start, m_mappedSize);
+    m_start = nullptr;
+    m_mappedSize = 0;
+}
+
+void MappedFile::Close()
+{
+    Unmap();
+    if (m_descriptor >= 0)
+        close(m_descriptor);
+    m_descriptor = -1;
+}
+
+void MappedFile::Release()
+{
+    Close();
+    m_path.clear();
+}
+
+bool MappedFile::Remove()
+{
+    Close();
+    if (m_path.isEmpty())
+        return false;
+    if (unlink(QFile::encodeName(m_path).constData()) != 0)
+        return Fail(errno);
+    return true;
+}
+
+uchar* MappedFile::Start() const
+{
+    return m_start;
+}
+
+qint64 MappedFile::MappedSize() const
+{
+    return m_mappedSize;
+}
+
+int MappedFile::Error() const
+{
+    return m_error;
+}
+
+bool MappedFile::Fail(int error)
+{
+    m_error = error;
+    return false;
+}
+
+void MappedFile::RestoreFileSize(qint64 size)
+{
+    // A failed reservation may leave part of the new blocks behind; only the
+    // bytes beyond the old end go, so no stored byte is touched.
+    if (FileSize() > size)
+        (void)ftruncate(m_descriptor, static_cast<off_t>(size));
+}

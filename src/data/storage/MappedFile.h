@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+// The operating-system steps that can fail while a mapped file grows, kept
+// apart so that tests can make them fail on purpose.
+class IFileMappingCalls {
+public:
+    virtual ~IFileMappingCalls() = default;
+
+    // Reserves the file's blocks for bytes 0..size, growing the file to at
+    // least that size. Answers 0 or an errno value.
+    virtual int Allocate(int descriptor, qint64 size) const = 0;
+
+    // Maps bytes 0..size of the file shared for reading and writing. Answers
+    // null and sets errno on failure.
+    virtual uchar* Map(int descriptor, qint64 size) const = 0;
+
+    virtual void Unmap(uchar* start, qint64 size) const = 0;
+};
+
+// posix_fallocate, mmap and munmap.
+const IFileMappingCalls& PosixFileMappingCalls();
+
+// A file mapped into memory in one piece from its first byte.
+//
+// Mapping a larger size reserves the disk blocks first, so a full disk is an
+// error code and never a fault on a later write, and it maps the new size
+// before it releases the old mapping: on failure the file, its size, its
+// mapping and its contents stay as they were. Closing never removes the file;
+// only Remove does.
+class MappedFile {
+public:
+    explicit MappedFile(const IFileMappingCalls& calls = PosixFileMappingCalls());
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    void SetCalls(const IFileMappingCalls& calls);
+
+    // Opens the file for reading and writing, creating it when missing. A
+    // symbolic link as the last path element and anything but a plain file
+    // are refused. Releases any file that was open before.
+    bool Open(const QString& path);
+    bool IsOpen() const;
+    const QString& Path() const;
+
+    // Size of the file on disk; -1 when no file is open.
+    qint64 FileSize() const;
+
+    // Maps bytes 0..size after reserving their disk blocks, growing the file
+    // when it is shorter (it is never shortened). The previous mapping is
+    // released only after the new one exists, so pointers into it must be
+    // taken again after success.
+    bool Map(qint64 size);
+
+    void Unmap();
+    // Unmaps and closes; the file stays on disk.
+    void Close();
+    // Closes and forgets the file, so that Remove no longer reaches it.
+    void Release();
+    // Closes and deletes the file last opened; answers whether it is gone.
+    bool Remove();
+
+    uchar* Start() const;
+    qint64 MappedSize() const;
+
+    // errno of the last failure (0 when none).
+    int Error() const;
+
+private:
+    bool Fail(int error);
+    void RestoreFileSize(qint64 size);
+
+    const IFileMappingCalls* m_calls;
+    QString m_path;
+    int m_descriptor = -1;
+    uchar* m_start = nullptr;
+    qint64 m_mappedSize = 0;
+    int m_error = 0;
+};

@@ -1,0 +1,380 @@
+#pragma once
+
+#include "core/ZEvent.h"
+#include "core/ZEventHandlerHost.h"
+#include "data/adapters/ZDataSegment.h"
+#include "data/storage/IDataInfo.h"
+#include "data/storage/IDataRead.h"
+#include "data/storage/IDataReadFilter.h"
+#include "data/storage/ZDataChangedEventArgs.h"
+#include "data/storage/ZDataSetEventArgs.h"
+#include "data/storage/ZDataSetFullReplayFace.h"
+#include "data/storage/ZDataSetLock.h"
+#include "data/storage/ZDataSetNotifier.h"
+#include "data/storage/ZDataSetSharedValue.h"
+#include "data/storage/ZDataSetTransaction.h"
+#include "data/storage/ZDataSymbol.h"
+#include "data/storage/ZDataValue.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <QtCore/QVariant>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class IDataSetContainer;
+class IDataStorage;
+
+namespace Drosk {
+class IDataStreamProvider;
+class ZNewDataEventArgs;
+}  // namespace Drosk
+
+namespace ZData {
+class IDataParameterControl;
+class IDataReplayControl;
+class ZDataParameterValueChangedEventArgs;
+class ZDataReplayTimeUpdatedEventArgs;
+}  // namespace ZData
+
+// The values of one column for one data group, most often one run: an
+// ordered list of segments, each a pair of storages (dependent values and
+// their independent values) continuing the indices of the one before.
+// Measurements make and own their data sets; consumers read them through
+// the IDataRead face, with the replay limit, or the full-replay face.
+//
+// Threads: reads come from the data-engine thread and from workers and hold
+// the lock for reading; every change of the segments or the storages holds
+// it for writing. Change notices are raised after the lock is released, on
+// the thread that made the data set (see ZDataSetNotifier). The scalar state
+// that the sample-delivering and replay threads write is atomic.
+//
+// The operations are kept in one file per concern: ZDataSet.cpp (structure,
+// stream provider, run names), ZDataSetSegments.cpp (the segment list),
+// ZDataSetInfo.cpp (IDataInfo), ZDataSetReads.cpp (IDataRead and the
+// full-replay reads), ZDataSetReplay.cpp (the replay limit) and
+// ZDataSetCompleted.cpp (completed-segment reads, time search, block export,
+// filter).
+class ZDataSet : public ZData::IDataInfo,
+                 public ZData::IDataRead,
+                 public ZData::IDataReadFilter,
+                 public ZDataSegmentOwner,
+                 public ZEventHandlerHost {
+public:
+    // The data set of a new data group. It takes ownership of both storages,
+    // which become its first segment.
+    ZDataSet(const QUuid& id, const int& dataGroupNumber, int dataGroupType, bool readOnly,
+             int independentVariableType, IDataStorage* independentStorage, IDataStorage* dependentStorage,
+             IDataSetContainer* owner);
+    // A data set to be filled from a workbook: no identity, no segment, data
+    // group type 4095, read-only.
+    explicit ZDataSet(IDataSetContainer* owner);
+    // Raises DataSetDeleted before the segments and storages go.
+    ~ZDataSet() override;
+    ZDataSet(const ZDataSet&) = delete;
+    ZDataSet& operator=(const ZDataSet&) = delete;
+
+    // Every change of values or of their visibility, just before the same
+    // record is raised on DataChanged of the IDataRead face.
+    ZEvent<ZDataSet&, ZData::ZDataChangedEventArgs&> DataSetChanged;
+    ZEvent<ZDataSet&, ZData::ZDataStartTimeChangedEventArgs&> DataSetStartTimeChanged;
+    ZEvent<ZDataSet&, ZData::ZDataSetDeletedEventArgs&> DataSetDeleted;
+    ZEvent<ZDataSet&, ZNullTypelist> DataSetFillStarted;
+    ZEvent<ZDataSet&, ZNullTypelist> DataSetFillCompleted;
+    // Raised by DeleteAll alone, in place of DataSetChanged and DataChanged.
+    ZEvent<ZDataSet&, ZData::ZDataChangedEventArgs&> DataSetCleared;
+
+    // --- Stream provider (called by the owning measurement)
+    // Detaches the provider attached before; a null provider changes nothing.
+    void AttachStreamProvider(Drosk::IDataStreamProvider* provider);
+    // Also forgets the kept values.
+    void DetachStreamProvider();
+
+    // --- Segment list
+    // A new segment of the two storages, placed after the last segment's
+    // values; the caller owns it.
+    std::unique_ptr<ZDataSegment> MakeSegment(IDataStorage* dependent, IDataStorage* independent);
+    // Recording resumed into an existing data set continues in a new
+    // segment, which becomes the live one.
+    void AddSegment(IDataStorage* dependent, IDataStorage* independent);
+    // The segment holding the index, or null. The caller holds the lock or is
+    // the data set's only user.
+    ZDataSegment* FindSegment(unsigned index) const;
+    // The segments covering first..last: the one holding first up to the one
+    // holding last (or to the end). Locking as for FindSegment.
+    void CollectSegments(unsigned first, unsigned last, QList<ZDataSegment*>& segments) const;
+    // Drops empty segments from the end, keeping at least one.
+    void RemoveEmptySegments();
+    // Asked by a segment that must go.
+    void RemoveSegment(ZDataSegment& segment) override;
+    // Replaces interval storages by stored copies; answers the segment count.
+    int ConvertIntervalStorages();
+    // Empties the data set down to one empty segment; raises DataSetCleared.
+    // Answers 0.
+    ZDataResultCode DeleteAll();
+    // Makes this data set a copy of another, under a new id.
+    void CopyFrom(const ZDataSet& source, const QUuid& newId, bool copySymbol, bool copyGroupNumber,
+                  bool copyName);
+
+    // --- IDataInfo
+    QUuid GetDataSetID() const override;
+    QString GetName() const override;
+    void SetName(const QString& name) override;
+    void SetStartTime(const QDateTime& startTime) override;
+    QDateTime GetStartTime() const override;
+    QDateTime GetStopTime() const override;
+    bool IsReadOnly() const override;
+    bool IsRunDataSet() const override;
+    bool IsDataAvailable() const override;
+    ZData::IDataMeasurement* GetDataMeasurement() override;
+    ZData::IDataRead* GetDataRead() override;
+    ZData::IDataReadFilter* GetDataReadFilter() override;
+    ZDataToken GetDataToken() const override;
+    bool MatchesToken(const ZDataToken& token) const override;
+    ColorValue GetSymbolColor() override;
+    void SetSymbol(const ZDataSymbol& symbol) override;
+    ZDataSymbol* GetSymbol() override;
+    qint32 GetIndependentVariableType() const override;
+    bool HasUniformIndependentInterval() const override;
+    bool HasOrderedIndependentValues() const override;
+    double GetIndependentInterval() const override;
+    bool AreDependentValuesAscending() const override;
+    bool HasUniformDependentInterval() const override;
+    double GetDependentInterval() const override;
+    bool QueryOwnerFlag() const override;
+    double GetOwnerValue() const override;
+    bool IsLive() const override;
+    bool IsMonitoring() const override;
+    bool IsReplayLimited() const override;
+    bool IsCollectingPending() const override;
+    qint32 GetDataGroupType() const override;
+    qint32 GetDataGroupNumber() const override;
+    quint64 GetFillCount() const override;
+    bool HasData() const override;
+    bool HasDeletedBlocks() const override;
+    bool HasExcludedValues() const override;
+    bool HasExcludedInRange(unsigned first, unsigned last) const override;
+    bool HasIncludedInRange(unsigned first, unsigned last) const override;
+    bool HasTransactions() const override;
+    bool HasOffsetTransactions() const override;
+    qint32 GetRunMode() const override;
+    bool IndependentSupportsDataOffset() const override;
+    bool DependentSupportsDataOffset() const override;
+    double GetIndependentDataOffset() const override;
+    double GetDependentDataOffset() const override;
+    bool IsRegularDataSet() const override;
+    ZAggregateDataSet* AsAggregateDataSet() override;
+
+    // Evenly spaced independent values that the owner also reports as evenly
+    // spaced; false without an owner.
+    bool HasUniformSampling() const;
+    // 0 without segments, -1 for text values, else 1.
+    qint32 GetDependentValueKind() const;
+    // Stores and announces a new name; an equal name does nothing.
+    void Rename(const QString& newName);
+
+    // --- IDataRead and IDataReadFilter (the reads honour the replay limit)
+    ZData::IDataInfo* GetDataInfo() override;
+    unsigned GetSampleCount() const override;
+    unsigned GetCommittedSampleCount() const override;
+    void GetSampleCounts(unsigned& visible, unsigned& committed) const override;
+    ZDataResultCode GetDependentValueText(unsigned index, ZStringDataValue& text) const override;
+    ZDataResultCode GetDependentValue(unsigned index, ZDataValue& value) const override;
+    ZDataResultCode GetDependentValueTexts(unsigned first, unsigned& count,
+                                           QVector<ZStringDataValue>& texts) const override;
+    ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override;
+    ZDataResultCode IsBlockEmpty(unsigned first, unsigned& count, bool& allEmpty) const override;
+    ZDataResultCode FindIndexForValueText(const ZDataValue& independent, unsigned& index,
+                                          ZStringDataValue& dependent) const override;
+    ZDataResultCode FindIndexForValue(const ZDataValue& independent, unsigned& index,
+                                      ZDataValue& dependent) const override;
+    ZDataResultCode GetLastDependentValueText(ZStringDataValue& text) const override;
+    ZDataResultCode GetLastDependentValue(ZDataValue& value) const override;
+    ZDataResultCode GetLastStoredValueText(ZStringDataValue& text) const override;
+    ZDataResultCode GetLastStoredValue(ZDataValue& value) const override;
+    ZDataResultCode GetDataExtent(ZDataValue& value) const override;
+    ZDataResultCode LookUpValue(const ZDataValue& key, ZDataValue& value) const override;
+    ZDataResultCode GetIndependentValue(unsigned index, ZDataValue& value) const override;
+    ZDataResultCode GetIndependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override;
+    unsigned FindNearestIndex(const ZDataValue& value, bool roundUp, bool mustBeInside) const override;
+    unsigned FindValue(const ZDataValue& value) const override;
+    void TransformValue(ZDataValue& value) const override;
+    ZDataResultCode GetOffsetTimeValue(unsigned index, ZDataValue& value) const override;
+
+    bool IsFilterActive() const override;
+    qint32 GetFilterMode() const override;
+    void SetFilter(qint32 mode, const QList<int>& indices) override;
+    qint32 GetFilterIndices(QList<int>& indices) const override;
+    void SetFilter(qint32 mode, const QVector<int>& indices) override;
+    qint32 GetFilterIndices(QVector<int>& indices) const override;
+    void ClearFilter() override;
+
+    // The reads of IDataRead over every stored value, past the replay limit.
+    ZData::IFullReplayDataReadAccess* GetFullReplayAccess();
+
+    // --- Replay limit (called by the replay clock's owner)
+    // Only a time data set takes a clock, and only one at a time.
+    void AttachTimer(ZData::IDataReplayControl* replayControl);
+    // Makes every stored value visible again.
+    void DetachTimer();
+
+    // --- Completed segment, the last complete frame in frame mode
+    // One past the last index the completed-segment reads see.
+    unsigned GetEndIndex() const;
+    ZDataResultCode GetCompletedDependentValue(unsigned index, ZDataValue& value) const;
+    ZDataResultCode GetCompletedDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const;
+    ZDataResultCode FindCompletedIndexForValue(const ZDataValue& independent, unsigned& index,
+                                               ZDataValue& dependent) const;
+    ZDataResultCode GetCompletedLastValue(ZDataValue& value) const;
+    ZDataResultCode GetCompletedIndependentValue(unsigned index, ZDataValue& value) const;
+    ZDataResultCode GetCompletedIndependentValues(unsigned first, unsigned count, QVector<ZDataValue>& values) const;
+
+    // The index of the greatest time at or before time, or -1 (also for data
+    // sets whose independent variable is not time).
+    qint32 FindIndexAtOrBefore(const ZDataValue& time) const;
+    // The raw 12-byte records of count values from first, and of up to
+    // maxPending pending values at the end, as base64 text: the independent
+    // part first when withIndependent. *text becomes a new zero-terminated
+    // array that the caller deletes with delete[]. 10 for a block over
+    // several segments, 2 for a first index past the values or a storage
+    // that does not keep raw records; a block past the values is cut to them.
+    ZDataResultCode EncodeBlock(unsigned first, unsigned count, unsigned maxPending, bool withIndependent,
+                                char** text) const;
+
+protected:
+    // The segment-list steps that other operations combine; the caller holds
+    // the lock for writing.
+    void RenumberSegments();
+    void PruneEmptySegments();
+    void ResetSegments();
+    void RemoveTrailingEmptySegments();
+
+    ZDataSetLock& GetLock() const { return m_lock; }
+
+private:
+    friend class ZDataSetFullReplayFace;
+
+    // Which events a change notice is raised on.
+    enum class NoticeEvents { DataSetAndReader, DataSetOnly, Cleared };
+    // The segments holding first and last, as positions in m_segments.
+    struct SegmentSpan {
+        int first = -1;
+        int last = -1;
+        bool IsEmpty() const { return first < 0; }
+        bool IsSingle() const { return first >= 0 && first == last; }
+    };
+
+    // Counts of the data set.
+    unsigned StoredCount() const;
+    unsigned VisibleCount() const;
+    unsigned CommittedCount() const;
+    // The visible count, or the stored count when full.
+    unsigned Count(bool full) const;
+
+    int SegmentPositionOf(unsigned index) const;
+    SegmentSpan CoveringSegments(unsigned first, unsigned last) const;
+    ZDataSegment* FirstSegment() const;
+    void TakeOverFromLast(ZDataSegment* removed);
+    void DeleteDetachedCompletedSegment();
+
+    // The read workers of both faces; full reads past the replay limit.
+    ZDataResultCode ReadDependentValue(unsigned index, ZDataValue& value, bool full) const;
+    ZDataResultCode ReadIndependentValue(unsigned index, ZDataValue& value, bool full) const;
+    ZDataResultCode ReadDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values,
+                                        bool full) const;
+    ZDataResultCode ReadDependentTexts(unsigned first, unsigned& count, QVector<ZStringDataValue>& texts,
+                                       bool full) const;
+    ZDataResultCode ReadIndependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values,
+                                          bool full) const;
+    template <class Value, class SegmentRead>
+    ZDataResultCode ReadBlock(unsigned first, unsigned& count, QVector<Value>& values, bool full,
+                              SegmentRead read) const;
+    ZDataResultCode FindIndexForValueIn(const ZDataValue& independent, unsigned& index, ZDataValue& dependent,
+                                        bool full) const;
+    // Where the independent value lies below count: the index and the
+    // segment holding it, or NoIndex and null.
+    unsigned LocateIndependentValue(const ZDataValue& independent, unsigned count, ZDataSegment** segment) const;
+    unsigned FindStoredIndependentValue(const ZDataValue& independent, unsigned count,
+                                        ZDataSegment** segment) const;
+    // The dependent value at index as text: a text storage's own text, else
+    // the number in the owner's number format (empty without an owner).
+    ZDataResultCode ReadDependentText(const ZDataSegment& segment, unsigned index, ZStringDataValue& text) const;
+
+    // The completed-segment reads, bounded by GetEndIndex.
+    using CompletedValueRead = ZDataResultCode (ZDataSegment::*)(unsigned, ZDataValue&) const;
+    using CompletedBlockRead = ZDataResultCode (ZDataSegment::*)(unsigned, unsigned&, QVector<ZDataValue>&) const;
+    ZDataResultCode ReadCompletedValue(unsigned index, ZDataValue& value, CompletedValueRead read) const;
+    ZDataResultCode ReadCompletedValues(unsigned first, unsigned& count, QVector<ZDataValue>& values,
+                                        CompletedBlockRead read) const;
+
+    // Spacing of one side of the segments.
+    template <class Side>
+    bool HasUniformInterval(Side side) const;
+    template <class Side>
+    double UniformInterval(Side side) const;
+    template <class Query>
+    bool AnyCoveringSegment(unsigned first, unsigned last, Query query) const;
+    // The query's answer for the first segment's storage of that side, or
+    // none when it has none.
+    template <class Answer, class Side, class Query>
+    Answer AskFirstStorage(Side side, Query query, Answer none) const;
+
+    // Raises the notice after the lock is free, on the owning thread.
+    void Notify(const ZData::ZDataChangedEventArgs& change, NoticeEvents events = NoticeEvents::DataSetAndReader);
+    // A visibility change of the replay limit.
+    void NotifyVisibility(unsigned first, unsigned last, qint32 kind);
+    // The owner's bulk-update flag; false without an owner.
+    bool OwnerIsChangingRecording() const;
+    ZData::IDataParameterControl* ParameterControl() const;
+    // The run's parameter as the run-number face of the manager reads it.
+    QVariant RunParameter(const QUuid& parameterID) const;
+    void RaiseRenamed(const QString& newName);
+
+    // Handlers bound as delegates.
+    void OnNewData(Drosk::IDataStreamProvider& provider, Drosk::ZNewDataEventArgs& args);
+    void OnRunParameterChanged(ZData::IDataParameterControl& manager, ZData::ZDataParameterValueChangedEventArgs& args);
+    void OnReplayTimeUpdated(ZData::IDataReplayControl& clock, ZData::ZDataReplayTimeUpdatedEventArgs& args);
+    void SubscribeToRunParameters();
+
+    ZDataSetNotifier m_notifier;
+    ZDataSetFullReplayFace m_fullReplay;
+
+    QUuid m_dataSetId;
+    qint32 m_dataGroupNumber;
+    qint32 m_dataGroupType;
+    // In index order; each starts after the values of the one before.
+    std::vector<std::unique_ptr<ZDataSegment>> m_segments;
+    // Receives appended samples: the last of m_segments.
+    ZDataSegment* m_liveSegment = nullptr;
+    // The live segment, or in frame mode the last complete frame, which is
+    // then not in m_segments and is owned through this pointer.
+    ZDataSegment* m_completedSegment = nullptr;
+    IDataSetContainer* m_owner;
+    qint32 m_independentVariableType;
+    std::atomic<double> m_sampleTimeOffset{0.0};
+    QString m_name;
+    std::unique_ptr<ZDataSymbol> m_symbol;
+    bool m_readOnly;
+    std::atomic<bool> m_isLive{false};
+    std::atomic<bool> m_isMonitoring{false};
+    Drosk::IDataStreamProvider* m_streamProvider = nullptr;
+    ZDataSetSharedValue<ZDataValue> m_currentValue;
+    std::atomic<bool> m_replayLimited{false};
+    ZDataSetSharedValue<ZDataValue> m_replayTime;
+    std::atomic<unsigned> m_replayCount{0};
+    ZData::IDataReplayControl* m_replayControl = nullptr;
+    ZDataSetSharedValue<ZDataValue> m_keptValue;
+    ZDataSetSharedValue<ZDataValue> m_keptIndependentValue;
+    mutable ZDataSetLock m_lock;
+    std::atomic<quint64> m_fillCount{0};
+    bool m_dataHasBeenDeleted = false;
+    // Oldest first.
+    std::vector<std::unique_ptr<ZDataSetTransaction>> m_transactions;
+    QDateTime m_startTime;
+    qint32 m_filterMode = 0;
+    QList<int> m_filterIndices;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/repository/ZDataRepository.h"
+
+namespace TestSupport {
+
+// The process-wide repository while it lives, as the data sets see it: only
+// its name texts, set here. It finds no column and makes no storage.
+class FakeRepository final : public ZDataRepository {
+public:
+    QString GetCalibrationRunName() const override { return calibrationRunName; }
+
+    ZData::IDataSource* GetDataSource(const QUuid&) const override { return nullptr; }
+    void OnLongNameChanged(ZDataSource*, const QString&, const QString&) override {}
+    void OnSymbolNameChanged() override {}
+    IDataStorage* CreateDataCache(int, unsigned, double, bool, bool) override { return nullptr; }
+    IDataStorage* CreateStorageCache(IDataStorage*) override { return nullptr; }
+    ZIntervalCache* CreateIntervalCache(double) override { return nullptr; }
+    ZModelRangeCache* CreateModelRangeCache(double, double, unsigned) override { return nullptr; }
+    ZModelRangeCache* CreateModelRangeCache(double, double, double) override { return nullptr; }
+    ZIndexCache* CreateIndexCache() override { return nullptr; }
+    int GetInitialCapacity(double, bool) const override { return 0; }
+
+    QString calibrationRunName = QStringLiteral("!CalibrationRun!");
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QtCore/QList>
+
+#include <cerrno>
+
+#include "data/storage/MappedFile.h"
+
+namespace TestSupport {
+
+// The POSIX mapping calls, except that reserving or mapping more than a set
+// number of bytes fails as a full disk would. Records every size asked for.
+class FailingFileMappingCalls final : public IFileMappingCalls {
+public:
+    enum class Step { Allocate, Map };
+
+    // Sizes above largest fail in the given step; -1 lets every size pass.
+    void FailAbove(qint64 largest, Step step = Step::Allocate)
+    {
+        m_largest = largest;
+        m_step = step;
+    }
+
+    int Allocate(int descriptor, qint64 size) const override
+    {
+        m_allocated.append(size);
+        if (Fails(Step::Allocate, size))
+            return ENOSPC;
+        return PosixFileMappingCalls().Allocate(descriptor, size);
+    }
+
+    uchar* Map(int descriptor, qint64 size) const override
+    {
+        m_mapped.append(size);
+        if (Fails(Step::Map, size)) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        return PosixFileMappingCalls().Map(descriptor, size);
+    }
+
+    void Unmap(uchar* start, qint64 size) const override
+    {
+        PosixFileMappingCalls().Unmap(start, size);
+    }
+
+    // Sizes passed to Allocate and Map, in call order.
+    const QList<qint64>& AllocatedSizes() const { return m_allocated; }
+    const QList<qint64>& MappedSizes() const { return m_mapped; }
+
+private:
+    bool Fails(Step step, qint64 size) const { return m_step == step && m_largest >= 0 && size > m_largest; }
+
+    qint64 m_largest = -1;
+    Step m_step = Step::Allocate;
+    mutable QList<qint64> m_allocated;
+    mutable QList<qint64> m_mapped;
+};
+
+}  // namespace TestSupport
