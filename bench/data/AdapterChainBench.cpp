@@ -1,21 +1,25 @@
-// Reading a column through the adapter chain a bundle input sees (data set,
-// unit converter, offset) against reading the data set itself, and the
-// smoothing adapter against a plain convolution. Until the data set can be
-// built here, a reader over values in memory stands in for it: it takes a
-// read lock per read, as the data set does. Every benchmark reports the heap
-// allocations per value read.
+// Reading a column through the adapter chain a bundle input sees (data-set
+// adapter, unit converter, offset) against reading the data set itself, and
+// the smoothing adapter against a plain convolution. Every benchmark reports
+// the heap allocations per value read: operator new below counts them for the
+// whole benchmark program, at the cost of one relaxed atomic add each.
 
 #include "data/adapters/ZAdapterOffset.h"
+#include "core/ApplicationFolders.h"
 #include "data/adapters/ZDataAdapterTypes.h"
+#include "data/adapters/ZDataSetAdapter.h"
 #include "data/adapters/ZSmoothAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/calculator/SmoothingFilter.h"
+#include "data/storage/ZDataCache.h"
+#include "data/storage/ZDataSet.h"
 #include "data/storage/ZUnitsDatabase.h"
 #include "hardware/manager/IDatasheetDatabase.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QReadWriteLock>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
 #include <QtXml/QDomDocument>
 
 #include <atomic>
@@ -74,55 +78,42 @@ private:
     QDomDocument m_document;
 };
 
-// Stands in for a data set at the top of the chain.
-class MemoryDataSet final : public ZDataAdapter {
+// A data set of ValueCount recorded values in its storage files, in a
+// staging folder of its own.
+class RecordedDataSet {
 public:
-    MemoryDataSet() : ZDataAdapter(ZDataAdapterRank::Source)
+    RecordedDataSet()
     {
-        m_values.reserve(ValueCount);
-        for (unsigned i = 0; i < ValueCount; ++i)
+        SetExperimentStagingPath(QDir(m_staging.path()));
+        CreateStagingSubfolders();
+        SetRemoveStorageFilesOnClose(true);
+        QVector<ZDataValue> times;
+        times.reserve(ValueCount);
+        for (unsigned i = 0; i < ValueCount; ++i) {
+            times.append(ZDataValue(i * 0.01));
             m_values.append(ZDataValue(std::sin(i * 0.001) + (i % 7) * 0.01));
-    }
-
-    qint32 GetAdapterType() const override { return ZDataAdapterType::DataSet; }
-    unsigned GetSampleCount() const override
-    {
-        QReadLocker locked(&m_lock);
-        return static_cast<unsigned>(m_values.size());
-    }
-    ZDataResultCode GetDependentValue(unsigned index, ZDataValue& value) const override
-    {
-        QReadLocker locked(&m_lock);
-        if (index >= static_cast<unsigned>(m_values.size()))
-            return ZDataResultCode::InvalidIndex;
-        value = m_values[static_cast<int>(index)];
-        return ZDataResultCode::NoError;
-    }
-    ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override
-    {
-        QReadLocker locked(&m_lock);
-        const unsigned size = static_cast<unsigned>(m_values.size());
-        if (first >= size) {
-            values.clear();
-            count = 0;
-            return ZDataResultCode::InvalidIndex;
         }
-        count = std::min(count, size - first);
-        values.resize(static_cast<int>(count));
-        std::copy_n(m_values.constData() + first, count, values.data());
-        return ZDataResultCode::NoError;
+        auto* independent = new ZDataCache(0);
+        auto* dependent = new ZDataCache(0);
+        independent->AppendValues(times);
+        dependent->AppendValues(m_values);
+        m_dataSet = std::make_unique<ZDataSet>(QUuid::createUuid(), 1, 4095, false, 1, independent, dependent,
+                                               nullptr);
     }
 
+    ZDataSet& Set() { return *m_dataSet; }
+    const ZData::IDataRead& Reader() const { return *m_dataSet; }
     const QVector<ZDataValue>& Values() const { return m_values; }
 
 private:
-    mutable QReadWriteLock m_lock{QReadWriteLock::Recursive};
+    QTemporaryDir m_staging;
     QVector<ZDataValue> m_values;
+    std::unique_ptr<ZDataSet> m_dataSet;
 };
 
-MemoryDataSet& DataSet()
+RecordedDataSet& DataSet()
 {
-    static MemoryDataSet dataSet;
+    static RecordedDataSet dataSet;
     return dataSet;
 }
 
@@ -133,8 +124,8 @@ struct Chain {
     {
         converter.GetConverter().SetBaseUnit(Metre);
         converter.GetConverter().SetConverterUnit(shownUnit);
+        converter.SetUpstream(&source);
         offset.AddUpstreamAdapter(&converter);
-        converter.SetUpstream(&DataSet());
     }
     ~Chain()
     {
@@ -143,6 +134,7 @@ struct Chain {
     }
 
     LengthUnits units;
+    ZDataSetAdapter source{&DataSet().Set()};
     ZUnitConverterAdapter converter;
     ZAdapterOffset offset{ZDataAdapterType::UserOffset, 2.0};
 };
@@ -189,7 +181,7 @@ void ReadOneByOne(benchmark::State& state, const ZData::IDataRead& reader)
 
 void BM_DataSetBlocks(benchmark::State& state)
 {
-    ReadBlocks(state, DataSet());
+    ReadBlocks(state, DataSet().Reader());
 }
 
 void BM_ChainBlocks(benchmark::State& state)
@@ -207,7 +199,7 @@ void BM_ChainBlocksSameUnits(benchmark::State& state)
 
 void BM_DataSetOneByOne(benchmark::State& state)
 {
-    ReadOneByOne(state, DataSet());
+    ReadOneByOne(state, DataSet().Reader());
 }
 
 void BM_ChainOneByOne(benchmark::State& state)
@@ -220,9 +212,10 @@ constexpr unsigned SmoothPoints = 11;
 
 void BM_SmoothAdapterBlocks(benchmark::State& state)
 {
+    ZDataSetAdapter source(&DataSet().Set());
     ZSmoothAdapter smooth(49);
     smooth.SetSmoothPoints(SmoothPoints);
-    smooth.SetUpstream(&DataSet());
+    smooth.SetUpstream(&source);
     ReadBlocks(state, smooth);
     smooth.RemoveFromChain();
 }
