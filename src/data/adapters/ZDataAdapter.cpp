@@ -158,120 +158,132 @@ ZDataResultCode ZDataAdapter::GetOffsetTimeValue(unsigned index, ZDataValue& val
 
 using ZData::IDataEdit;
 
+namespace {
+
+// The editor's answer to an edit, NoDataConnection without an editor.
+template <class Method, class... Arguments>
+ZDataResultCode ForwardTo(IDataEdit* editor, Method method, Arguments&&... arguments)
+{
+    return editor != nullptr ? (editor->*method)(std::forward<Arguments>(arguments)...)
+                             : ZDataResultCode::NoDataConnection;
+}
+
+}  // namespace
+
 ZDataResultCode ZDataAdapter::WriteStringPoint(unsigned index, const ZDataValue& independent,
                                                const ZStringDataValue& text)
 {
-    return Forward(&IDataEdit::WriteStringPoint, index, independent, text);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::WriteStringPoint, index, independent, text);
 }
 
 ZDataResultCode ZDataAdapter::WritePoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent)
 {
-    return Forward(&IDataEdit::WritePoint, index, independent, dependent);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::WritePoint, index, independent, dependent);
 }
 
 ZDataResultCode ZDataAdapter::WritePointAtValue(const ZDataValue& independent, const ZDataValue& dependent)
 {
-    return Forward(&IDataEdit::WritePointAtValue, independent, dependent);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::WritePointAtValue, independent, dependent);
 }
 
 ZDataResultCode ZDataAdapter::AppendStringPoint(const ZDataValue& independent, const ZStringDataValue& text)
 {
-    return Forward(&IDataEdit::AppendStringPoint, independent, text);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::AppendStringPoint, independent, text);
 }
 
 ZDataResultCode ZDataAdapter::AppendPoint(const ZDataValue& independent, const ZDataValue& dependent)
 {
-    return Forward(&IDataEdit::AppendPoint, independent, dependent);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::AppendPoint, independent, dependent);
 }
 
 ZDataResultCode ZDataAdapter::AppendPoints(const QVector<ZDataValue>& independent,
                                            const QVector<ZDataValue>& dependent)
 {
-    return Forward(&IDataEdit::AppendPoints, independent, dependent);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::AppendPoints, independent, dependent);
 }
 
 ZDataResultCode ZDataAdapter::InsertStringPoint(unsigned index, const ZDataValue& independent,
                                                 const ZStringDataValue& text)
 {
-    return Forward(&IDataEdit::InsertStringPoint, index, independent, text);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::InsertStringPoint, index, independent, text);
 }
 
 ZDataResultCode ZDataAdapter::InsertPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent)
 {
-    return Forward(&IDataEdit::InsertPoint, index, independent, dependent);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::InsertPoint, index, independent, dependent);
 }
 
 ZDataResultCode ZDataAdapter::InsertPoints(unsigned index, const QVector<ZDataValue>& independent,
                                            const QVector<ZDataValue>& dependent)
 {
-    return Forward(&IDataEdit::InsertPoints, index, independent, dependent);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::InsertPoints, index, independent, dependent);
 }
 
 ZDataResultCode ZDataAdapter::SetStringPoint(unsigned index, const ZDataValue& independent,
                                              const ZStringDataValue& text)
 {
-    return Forward(&IDataEdit::SetStringPoint, index, independent, text);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::SetStringPoint, index, independent, text);
 }
 
 ZDataResultCode ZDataAdapter::SetPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent)
 {
-    return Forward(&IDataEdit::SetPoint, index, independent, dependent);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::SetPoint, index, independent, dependent);
 }
 
 ZDataResultCode ZDataAdapter::SetPoints(unsigned start, const QVector<ZDataValue>& independent,
                                         const QVector<ZDataValue>& dependent)
 {
-    return Forward(&IDataEdit::SetPoints, start, independent, dependent);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::SetPoints, start, independent, dependent);
 }
 
 ZDataResultCode ZDataAdapter::SetDependentValues(unsigned start, const QVector<ZDataValue>& dependent)
 {
-    return Forward(&IDataEdit::SetDependentValues, start, dependent);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::SetDependentValues, start, dependent);
 }
 
 ZDataResultCode ZDataAdapter::ClearPoint(unsigned index)
 {
-    return Forward(&IDataEdit::ClearPoint, index);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::ClearPoint, index);
 }
 
 ZDataResultCode ZDataAdapter::ClearRange(unsigned first, unsigned last)
 {
-    return Forward(&IDataEdit::ClearRange, first, last);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::ClearRange, first, last);
 }
 
 ZDataResultCode ZDataAdapter::DeleteAll()
 {
-    return Forward(&IDataEdit::DeleteAll);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::DeleteAll);
 }
 
 ZDataResultCode ZDataAdapter::RemovePoint(unsigned index)
 {
-    return Forward(&IDataEdit::RemovePoint, index);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::RemovePoint, index);
 }
 
 ZDataResultCode ZDataAdapter::DeleteBlock(QUuid& transactionId, unsigned first, unsigned last, bool keepForRecovery)
 {
-    return Forward(&IDataEdit::DeleteBlock, transactionId, first, last, keepForRecovery);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::DeleteBlock, transactionId, first, last, keepForRecovery);
 }
 
 ZDataResultCode ZDataAdapter::RecoverDeletedBlock(const QUuid& transactionId)
 {
-    return Forward(&IDataEdit::RecoverDeletedBlock, transactionId);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::RecoverDeletedBlock, transactionId);
 }
 
 ZDataResultCode ZDataAdapter::ExcludeRange(QUuid& transactionId, unsigned first, unsigned last)
 {
-    return Forward(&IDataEdit::ExcludeRange, transactionId, first, last);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::ExcludeRange, transactionId, first, last);
 }
 
 ZDataResultCode ZDataAdapter::IncludeRange(QUuid& transactionId, unsigned first, unsigned last)
 {
-    return Forward(&IDataEdit::IncludeRange, transactionId, first, last);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::IncludeRange, transactionId, first, last);
 }
 
 ZDataResultCode ZDataAdapter::UndoExclusion(const QUuid& transactionId)
 {
-    return Forward(&IDataEdit::UndoExclusion, transactionId);
+    return ForwardTo(GetUpstreamEditor(), &IDataEdit::UndoExclusion, transactionId);
 }
 
 // ---- What the adapter is ----

@@ -151,14 +151,16 @@ protected:
     ZAdapterSettings MakeSettings(QVariant first = QVariant(0.0), QVariant second = QVariant(0.0),
                                   QVariant third = QVariant()) const;
 
-    // The upstream's answer to a read or edit, NoDataConnection without one.
-    // The upstream is always an adapter, so it is also the upstream editor.
+    // The upstream's answer to a read, NoDataConnection without one.
     template <class Method, class... Arguments>
     ZDataResultCode Forward(Method method, Arguments&&... arguments) const
     {
         return m_upstream != nullptr ? (m_upstream->*method)(std::forward<Arguments>(arguments)...)
                                      : ZDataResultCode::NoDataConnection;
     }
+    // Where the edits go: the upstream adapter; a source adapter names the
+    // editor of what it reads. Null answers NoDataConnection.
+    virtual ZData::IDataEdit* GetUpstreamEditor() const { return m_upstream; }
 
 private:
     void OnUpstreamDataChanged(ZData::IDataRead& sender, ZData::ZDataChangedEventArgs& args);

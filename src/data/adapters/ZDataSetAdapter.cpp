@@ -386,129 +386,6 @@ ZDataResultCode ZDataSetAdapter::GetOffsetTimeValue(unsigned index, ZDataValue& 
     return Read(NoAccess, [&](const ZDataSetReadAccess& a) { return a.GetOffsetTimeValue(index, value); });
 }
 
-// ---- Edits ----
-
-using ZData::IDataEdit;
-
-ZDataResultCode ZDataSetAdapter::WriteStringPoint(unsigned index, const ZDataValue& independent,
-                                                  const ZStringDataValue& text)
-{
-    return Edit(&IDataEdit::WriteStringPoint, index, independent, text);
-}
-
-ZDataResultCode ZDataSetAdapter::WritePoint(unsigned index, const ZDataValue& independent,
-                                            const ZDataValue& dependent)
-{
-    return Edit(&IDataEdit::WritePoint, index, independent, dependent);
-}
-
-ZDataResultCode ZDataSetAdapter::WritePointAtValue(const ZDataValue& independent, const ZDataValue& dependent)
-{
-    return Edit(&IDataEdit::WritePointAtValue, independent, dependent);
-}
-
-ZDataResultCode ZDataSetAdapter::AppendStringPoint(const ZDataValue& independent, const ZStringDataValue& text)
-{
-    return Edit(&IDataEdit::AppendStringPoint, independent, text);
-}
-
-ZDataResultCode ZDataSetAdapter::AppendPoint(const ZDataValue& independent, const ZDataValue& dependent)
-{
-    return Edit(&IDataEdit::AppendPoint, independent, dependent);
-}
-
-ZDataResultCode ZDataSetAdapter::AppendPoints(const QVector<ZDataValue>& independent,
-                                              const QVector<ZDataValue>& dependent)
-{
-    return Edit(&IDataEdit::AppendPoints, independent, dependent);
-}
-
-ZDataResultCode ZDataSetAdapter::InsertStringPoint(unsigned index, const ZDataValue& independent,
-                                                   const ZStringDataValue& text)
-{
-    return Edit(&IDataEdit::InsertStringPoint, index, independent, text);
-}
-
-ZDataResultCode ZDataSetAdapter::InsertPoint(unsigned index, const ZDataValue& independent,
-                                             const ZDataValue& dependent)
-{
-    return Edit(&IDataEdit::InsertPoint, index, independent, dependent);
-}
-
-ZDataResultCode ZDataSetAdapter::InsertPoints(unsigned index, const QVector<ZDataValue>& independent,
-                                              const QVector<ZDataValue>& dependent)
-{
-    return Edit(&IDataEdit::InsertPoints, index, independent, dependent);
-}
-
-ZDataResultCode ZDataSetAdapter::SetStringPoint(unsigned index, const ZDataValue& independent,
-                                                const ZStringDataValue& text)
-{
-    return Edit(&IDataEdit::SetStringPoint, index, independent, text);
-}
-
-ZDataResultCode ZDataSetAdapter::SetPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent)
-{
-    return Edit(&IDataEdit::SetPoint, index, independent, dependent);
-}
-
-ZDataResultCode ZDataSetAdapter::SetPoints(unsigned start, const QVector<ZDataValue>& independent,
-                                           const QVector<ZDataValue>& dependent)
-{
-    return Edit(&IDataEdit::SetPoints, start, independent, dependent);
-}
-
-ZDataResultCode ZDataSetAdapter::SetDependentValues(unsigned start, const QVector<ZDataValue>& dependent)
-{
-    return Edit(&IDataEdit::SetDependentValues, start, dependent);
-}
-
-ZDataResultCode ZDataSetAdapter::ClearPoint(unsigned index)
-{
-    return Edit(&IDataEdit::ClearPoint, index);
-}
-
-ZDataResultCode ZDataSetAdapter::ClearRange(unsigned first, unsigned last)
-{
-    return Edit(&IDataEdit::ClearRange, first, last);
-}
-
-ZDataResultCode ZDataSetAdapter::DeleteAll()
-{
-    return Edit(&IDataEdit::DeleteAll);
-}
-
-ZDataResultCode ZDataSetAdapter::RemovePoint(unsigned index)
-{
-    return Edit(&IDataEdit::RemovePoint, index);
-}
-
-ZDataResultCode ZDataSetAdapter::DeleteBlock(QUuid& transactionId, unsigned first, unsigned last,
-                                             bool keepForRecovery)
-{
-    return Edit(&IDataEdit::DeleteBlock, transactionId, first, last, keepForRecovery);
-}
-
-ZDataResultCode ZDataSetAdapter::RecoverDeletedBlock(const QUuid& transactionId)
-{
-    return Edit(&IDataEdit::RecoverDeletedBlock, transactionId);
-}
-
-ZDataResultCode ZDataSetAdapter::ExcludeRange(QUuid& transactionId, unsigned first, unsigned last)
-{
-    return Edit(&IDataEdit::ExcludeRange, transactionId, first, last);
-}
-
-ZDataResultCode ZDataSetAdapter::IncludeRange(QUuid& transactionId, unsigned first, unsigned last)
-{
-    return Edit(&IDataEdit::IncludeRange, transactionId, first, last);
-}
-
-ZDataResultCode ZDataSetAdapter::UndoExclusion(const QUuid& transactionId)
-{
-    return Edit(&IDataEdit::UndoExclusion, transactionId);
-}
-
 // ---- The chain and the data set's events ----
 
 void ZDataSetAdapter::AddUpstreamAdapter(ZDataAdapter*) {}
@@ -522,6 +399,11 @@ void ZDataSetAdapter::RemoveFromChain()
 qint32 ZDataSetAdapter::GetAdapterType() const
 {
     return ZDataAdapterType::DataSet;
+}
+
+ZData::IDataEdit* ZDataSetAdapter::GetUpstreamEditor() const
+{
+    return m_editor;
 }
 
 using ChangedDelegate = ZTwoArgDelegate<ZDataSetAdapter, ZDataSetAdapter, ZDataSet&, ZDataChangedEventArgs&>;

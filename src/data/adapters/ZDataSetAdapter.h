@@ -95,8 +95,9 @@ public:
 
 // The source adapter that puts a data set at the top of a chain. It reads
 // through an exchangeable access, passes every edit to the data set's editor
-// and raises the data set's own events as its reader events. After the data
-// set announced its deletion reads and edits answer NoDataConnection.
+// (the base's edits, sent there) and raises the data set's own events as its
+// reader events. After the data set announced its deletion reads and edits
+// answer NoDataConnection.
 class ZDataSetAdapter : public ZDataAdapter {
 public:
     // Reads live; a null data set gives an adapter without a connection.
@@ -136,39 +137,15 @@ public:
     unsigned FindValue(const ZDataValue& value) const override;
     ZDataResultCode GetOffsetTimeValue(unsigned index, ZDataValue& value) const override;
 
-    ZDataResultCode WriteStringPoint(unsigned index, const ZDataValue& independent,
-                                     const ZStringDataValue& text) override;
-    ZDataResultCode WritePoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent) override;
-    ZDataResultCode WritePointAtValue(const ZDataValue& independent, const ZDataValue& dependent) override;
-    ZDataResultCode AppendStringPoint(const ZDataValue& independent, const ZStringDataValue& text) override;
-    ZDataResultCode AppendPoint(const ZDataValue& independent, const ZDataValue& dependent) override;
-    ZDataResultCode AppendPoints(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent) override;
-    ZDataResultCode InsertStringPoint(unsigned index, const ZDataValue& independent,
-                                      const ZStringDataValue& text) override;
-    ZDataResultCode InsertPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent) override;
-    ZDataResultCode InsertPoints(unsigned index, const QVector<ZDataValue>& independent,
-                                 const QVector<ZDataValue>& dependent) override;
-    ZDataResultCode SetStringPoint(unsigned index, const ZDataValue& independent,
-                                   const ZStringDataValue& text) override;
-    ZDataResultCode SetPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent) override;
-    ZDataResultCode SetPoints(unsigned start, const QVector<ZDataValue>& independent,
-                              const QVector<ZDataValue>& dependent) override;
-    ZDataResultCode SetDependentValues(unsigned start, const QVector<ZDataValue>& dependent) override;
-    ZDataResultCode ClearPoint(unsigned index) override;
-    ZDataResultCode ClearRange(unsigned first, unsigned last) override;
-    ZDataResultCode DeleteAll() override;
-    ZDataResultCode RemovePoint(unsigned index) override;
-    ZDataResultCode DeleteBlock(QUuid& transactionId, unsigned first, unsigned last, bool keepForRecovery) override;
-    ZDataResultCode RecoverDeletedBlock(const QUuid& transactionId) override;
-    ZDataResultCode ExcludeRange(QUuid& transactionId, unsigned first, unsigned last) override;
-    ZDataResultCode IncludeRange(QUuid& transactionId, unsigned first, unsigned last) override;
-    ZDataResultCode UndoExclusion(const QUuid& transactionId) override;
-
     // A source has no upstream: nothing is linked, nothing logged.
     void AddUpstreamAdapter(ZDataAdapter* adapter) override;
     // Unlinks the downstream adapter.
     void RemoveFromChain() override;
     qint32 GetAdapterType() const override;
+
+protected:
+    // Edits go to the data set's editor.
+    ZData::IDataEdit* GetUpstreamEditor() const override;
 
 private:
     void OnDataSetChanged(ZDataSet& dataSet, ZData::ZDataChangedEventArgs& args);
@@ -184,13 +161,6 @@ private:
     Answer Read(Answer without, Call call) const
     {
         return m_access != nullptr ? call(*m_access) : without;
-    }
-    // The data set's editor's answer, NoDataConnection without one.
-    template <class Method, class... Arguments>
-    ZDataResultCode Edit(Method method, Arguments&&... arguments)
-    {
-        return m_editor != nullptr ? (m_editor->*method)(std::forward<Arguments>(arguments)...)
-                                   : ZDataResultCode::NoDataConnection;
     }
 
     ZDataSet* m_dataSet;
