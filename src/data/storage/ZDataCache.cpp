@@ -184,7 +184,14 @@ ZDataResultCode ZDataCache::GetStringValues(unsigned first, unsigned& count, QVe
 
 ZDataResultCode ZDataCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
 {
-    return StorageRanges::ReadBlock(first, count, m_count, out, [this](unsigned index) { return ValueAt(index); });
+    if (m_dataOffset != 0.0 || first >= m_count)
+        return StorageRanges::ReadBlock(first, count, m_count, out, [this](unsigned index) { return ValueAt(index); });
+    // Records are ZDataValue's own byte form, so a block without an offset
+    // is one copy: this is the read every display and calculation makes.
+    count = std::min(count, m_count - first);
+    out.resize(static_cast<int>(count));
+    std::memcpy(static_cast<void*>(out.data()), RecordAt(first), std::size_t{count} * kRecordSize);
+    return ZDataResultCode::NoError;
 }
 
 unsigned ZDataCache::FindString(const ZStringDataValue&) const

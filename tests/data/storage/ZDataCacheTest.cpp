@@ -109,6 +109,27 @@ TEST_F(DataCacheTest, ReadsAddTheOffsetButTheFileKeepsTheNumber)
     EXPECT_FALSE(value.IsPresent());
 }
 
+TEST_F(DataCacheTest, BlockReadsMatchSingleReadsWithAndWithoutOffset)
+{
+    for (const double offset : {0.0, 2.5}) {
+        SCOPED_TRACE(offset);
+        ZDataCache cache(0);
+        Fill(cache, {ZDataValue(1.0), Pending(2.0), ZDataValue(), ZDataValue(kExcluded | ZDataValue::KindReal, 4.0)});
+        cache.SetDataOffset(offset);
+        unsigned count = 10;
+        QVector<ZDataValue> block;
+        ASSERT_EQ(cache.GetValues(1, count, block), ZDataResultCode::NoError);
+        ASSERT_EQ(count, 3u);
+        ASSERT_EQ(block.size(), 3);
+        for (unsigned i = 0; i < count; ++i) {
+            ZDataValue single;
+            ASSERT_EQ(cache.GetValue(1 + i, single), ZDataResultCode::NoError);
+            EXPECT_EQ(block[int(i)].GetAttributes(), single.GetAttributes()) << i;
+            EXPECT_EQ(block[int(i)].GetStoredValue(), single.GetStoredValue()) << i;
+        }
+    }
+}
+
 TEST_F(DataCacheTest, SearchesOnAscendingValues)
 {
     ZDataCache cache(0);
