@@ -1,0 +1,26 @@
+#include "data/bundles/ZSelectionManager.h"
+
+#include <atomic>
+
+namespace {
+
+// Read by the data readers of every thread.
+std::atomic<ZSelectionManager*> instance{nullptr};
+
+}  // namespace
+
+ZSelectionManager* ZSelectionManager::Instance()
+{
+    return instance.load();
+}
+
+ZSelectionManager::ZSelectionManager()
+{
+    instance.store(this);
+}
+
+ZSelectionManager::~ZSelectionManager()
+{
+    ZSelectionManager* self = this;
+    instance.compare_exchange_strong(self, nullptr);
+}

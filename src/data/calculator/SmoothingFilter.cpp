@@ -1,0 +1,204 @@
+#include "data/calculator/SmoothingFilter.h"
+
+#include "core/SavitzkyGolay.h"
+
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+SmoothingFilter::SmoothingFilter()
+{
+    ReserveCoefficients(m_maxPoints);
+    m_points = 0;
+    SetPoints(m_maxPoints);
+}
+
+bool SmoothingFilter::Configure(unsigned maxPoints, int mode)
+{
+    if (maxPoints < 2 || maxPoints > MaximumPoints || (mode != MovingAverage && mode != SavitzkyGolay))
+        return false;
+    const int points = static_cast<int>(maxPoints);
+    if (points == m_maxPoints && mode == m_mode)
+        return true;
+    if (!ReserveCoefficients(points))
+        return false;
+    m_maxPoints = points;
+    m_mode = mode;
+    // Also when only the mode changed: the weights are the mode's.
+    m_points = 0;
+    SetPoints(points);
+    return true;
+}
+
+bool SmoothingFilter::FitToCount(unsigned count)
+{
+    const unsigned maxPoints = static_cast<unsigned>(m_maxPoints);
+    int points = m_maxPoints;
+    if (count < maxPoints) {
+        if (count <= 2)
+            return false;
+        points = static_cast<int>(count % 2 == 0 ? count - 1 : count);
+    } else if (count == maxPoints && maxPoints % 2 == 0) {
+        points = m_maxPoints - 1;
+    }
+    return SetPoints(points);
+}
+
+bool SmoothingFilter::SetPoints(int points)
+{
+    if (points == m_points)
+        return false;
+    m_points = points;
+    m_oddPoints = points | 1;
+    m_halfWidth = points / 2;
+    ComputeSmoothingCoefficients(CentreWeights(), points, m_halfWidth, m_halfWidth);
+    return true;
+}
+
+bool SmoothingFilter::GetWindowAt(unsigned row, unsigned count, int& left, int& right) const
+{
+    if (count < static_cast<unsigned>(m_oddPoints))
+        return false;
+    const qint64 half = m_halfWidth;
+    const qint64 at = row;
+    const qint64 last = static_cast<qint64>(count) - 1;
+    qint64 before = half;
+    qint64 after = half;
+    if (at < half) {
+        before = at;
+        after = 2 * half - at;
+    } else if (at + half > last) {
+        const qint64 overshoot = at + half - last;
+        before = half + overshoot;
+        after = half - overshoot;
+        if (after < 0) {
+            before += after;
+            after = 0;
+        }
+    }
+    left = static_cast<int>(before);
+    right = static_cast<int>(after);
+    return true;
+}
+
+ZDataValue SmoothingFilter::SmoothAt(unsigned row, int left, int right, const QVector<ZDataValue>& values)
+{
+    return SmoothAt(row, left, right, values.constData(), values.size());
+}
+
+ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const ZDataValue* window, int count)
+{
+    ZDataValue result(0.0);
+    if (left < 0 || right < 0)
+        return result;
+    const int places = left + right + 1;
+    if (places != count || places > m_oddPoints)
+        return result;
+
+    std::span<const double> weights = CentreWeights();
+    if (left != m_halfWidth || right != m_halfWidth) {
+        ComputeSmoothingCoefficients(ShiftedWeights(), m_points, left, right);
+        weights = ShiftedWeights();
+    }
+    // What ZDataValue arithmetic gives, without a call per term: one empty
+    // or imaginary value empties the result, and the flags of all values,
+    // kept only where the centre has them, are the centre's.
+    for (int i = 0; i < places; ++i) {
+        if (!window[i].IsPresent() || window[i].IsImaginary())
+            return ZDataValue();
+    }
+    // In the wrap-around order the weight of offset -i is at i + 1, that of
+    // offset i at places - i + 1 (WeightAt without its modulo).
+    const ZDataValue* centre = window + left;
+    double sum = centre->GetStoredValue() * weights[1];
+    for (int i = 1; i <= std::max(left, right); ++i) {
+        if (i <= left)
+            sum += centre[-i].GetStoredValue() * weights[static_cast<std::size_t>(i) + 1];
+        if (i <= right)
+            sum += centre[i].GetStoredValue() * weights[static_cast<std::size_t>(places - i) + 1];
+    }
+    return ZDataValue(centre->GetFlags(), sum);
+}
+
+double SmoothingFilter::GetCentreWeight(int offset) const
+{
+    if (offset < -m_halfWidth || offset > m_halfWidth)
+        return 0.0;
+    return WeightAt(CentreWeights(), 2 * m_halfWidth + 1, offset);
+}
+
+bool SmoothingFilter::ReserveCoefficients(int points)
+{
+    const unsigned needed = 2u * (static_cast<unsigned>(points | 1) + 2u);
+    if (m_weightCapacity >= needed)
+        return true;
+    std::unique_ptr<double[]> weights(new (std::nothrow) double[needed]);
+    if (!weights) {
+        qWarning().noquote() << QStringLiteral("SmoothingFilter::ReserveCoefficients: no memory for %1 points")
+                                    .arg(points);
+        return false;
+    }
+    m_weights = std::move(weights);
+    m_weightCapacity = needed;
+    return true;
+}
+
+void SmoothingFilter::ComputeSmoothingCoefficients(std::span<double> destination, int np, int nl, int nr)
+{
+    const int places = nl + nr + 1;
+    if (m_mode == MovingAverage) {
+        std::fill(destination.begin() + 1, destination.begin() + places + 1, 1.0 / places);
+        return;
+    }
+    ComputeSavitzkyGolayCoefficients(destination, places, nl, nr, 0, Order);
+    if (np % 2 != 0 || nl + nr != np)
+        return;
+
+    // An even window: the places are one more than its points.
+    double& farLeft = WeightAt(destination, places, -nl);
+    double& farRight = WeightAt(destination, places, nr);
+    double others = 1.0;
+    if (nl == 0) {
+        others = 1.0 / (1.0 - farRight);
+        farRight = 0.0;
+    } else if (nr == 0) {
+        others = 1.0 / (1.0 - farLeft);
+        farLeft = 0.0;
+    } else {
+        const double leftShare = static_cast<double>(nl) / np;
+        const double rightShare = static_cast<double>(nr) / np;
+        const double outer = rightShare * std::fabs(farRight) + leftShare * std::fabs(farLeft);
+        farLeft *= 1.0 - leftShare;
+        farRight *= 1.0 - rightShare;
+        others = 1.0 / (1.0 - outer);
+    }
+    for (int offset = -nl + 1; offset < nr; ++offset)
+        WeightAt(destination, places, offset) *= others;
+    if (nl == 0)
+        WeightAt(destination, places, -nl) *= others;
+    if (nr == 0)
+        WeightAt(destination, places, nr) *= others;
+}
+
+double SmoothingFilter::WeightAt(std::span<const double> weights, int places, int offset)
+{
+    return weights[static_cast<std::size_t>((places - offset) % places) + 1];
+}
+
+double& SmoothingFilter::WeightAt(std::span<double> weights, int places, int offset)
+{
+    return weights[static_cast<std::size_t>((places - offset) % places) + 1];
+}
+
+std::span<double> SmoothingFilter::CentreWeights() const
+{
+    const unsigned half = m_weightCapacity / 2;
+    return {m_weights.get() + half, m_weightCapacity - half};
+}
+
+std::span<double> SmoothingFilter::ShiftedWeights() const
+{
+    return {m_weights.get(), m_weightCapacity / 2};
+}

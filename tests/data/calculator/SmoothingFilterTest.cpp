@@ -1,0 +1,163 @@
+#include "data/calculator/SmoothingFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QVector<ZDataValue> Values(std::initializer_list<double> numbers)
+{
+    QVector<ZDataValue> values;
+    for (double number : numbers)
+        values.append(ZDataValue(number));
+    return values;
+}
+
+struct WindowCase {
+    unsigned row;
+    unsigned count;
+    int left;
+    int right;
+};
+
+class SmoothingWindowAtTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(SmoothingWindowAtTest, KeepsTheFullWidthInsideTheData)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    int left = -1;
+    int right = -1;
+    ASSERT_TRUE(filter.GetWindowAt(GetParam().row, GetParam().count, left, right));
+    EXPECT_EQ(left, GetParam().left);
+    EXPECT_EQ(right, GetParam().right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SmoothingWindowAtTest,
+                         ::testing::Values(WindowCase{0, 100, 0, 6}, WindowCase{1, 100, 1, 5},
+                                           WindowCase{3, 100, 3, 3}, WindowCase{50, 100, 3, 3},
+                                           WindowCase{96, 100, 3, 3}, WindowCase{98, 100, 5, 1},
+                                           WindowCase{99, 100, 6, 0}, WindowCase{3, 7, 3, 3}));
+
+TEST(SmoothingFilter, StartsWithFivePointsAndRefusesFewerThanTwo)
+{
+    SmoothingFilter filter;
+    EXPECT_EQ(filter.GetMaxPoints(), 5);
+    EXPECT_EQ(filter.GetPoints(), 5);
+    EXPECT_EQ(filter.GetHalfWidth(), 2);
+    EXPECT_EQ(filter.GetMode(), SmoothingFilter::SavitzkyGolay);
+    EXPECT_FALSE(filter.Configure(1, SmoothingFilter::SavitzkyGolay));
+    EXPECT_FALSE(filter.Configure(SmoothingFilter::MaximumPoints + 1, SmoothingFilter::SavitzkyGolay));
+    EXPECT_FALSE(filter.Configure(9, 2));
+    EXPECT_EQ(filter.GetPoints(), 5);
+}
+
+TEST(SmoothingFilter, SevenPointWeightsAreTheFourthOrderOnes)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    const double expected[] = {5, -30, 75, 131, 75, -30, 5};
+    for (int offset = -3; offset <= 3; ++offset)
+        EXPECT_NEAR(filter.GetCentreWeight(offset), expected[offset + 3] / 231.0, 1e-12) << offset;
+}
+
+TEST(SmoothingFilter, EvenWindowHalvesItsOuterWeights)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(6, SmoothingFilter::SavitzkyGolay));
+    EXPECT_EQ(filter.GetOddPoints(), 7);
+    EXPECT_EQ(filter.GetHalfWidth(), 3);
+    EXPECT_NEAR(filter.GetCentreWeight(3), 2.5 / 231.0, 1e-12);
+    EXPECT_NEAR(filter.GetCentreWeight(-3), 2.5 / 231.0, 1e-12);
+    EXPECT_NEAR(filter.GetCentreWeight(0), 131.0 / 226.0, 1e-12);
+}
+
+TEST(SmoothingFilter, FitsTheWindowToShortData)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    EXPECT_TRUE(filter.FitToCount(4));
+    EXPECT_EQ(filter.GetPoints(), 3);
+    EXPECT_FALSE(filter.FitToCount(3));
+    EXPECT_TRUE(filter.FitToCount(100));
+    EXPECT_EQ(filter.GetPoints(), 7);
+    EXPECT_FALSE(filter.FitToCount(100));
+
+    EXPECT_FALSE(filter.FitToCount(2));
+    EXPECT_EQ(filter.GetPoints(), 7);
+    int left = 0;
+    int right = 0;
+    EXPECT_FALSE(filter.GetWindowAt(0, 2, left, right));
+}
+
+TEST(SmoothingFilter, SmoothsWithTheCentredWeights)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    const QVector<ZDataValue> window = Values({0, 0, 0, 231, 0, 0, 0});
+    EXPECT_NEAR(filter.SmoothAt(3, 3, 3, window).ToDouble(), 131.0, 1e-9);
+    // A quartic passes through the fourth-order fit unchanged, also in the shifted windows.
+    QVector<ZDataValue> quartic;
+    for (int x = 0; x < 7; ++x)
+        quartic.append(ZDataValue(std::pow(x, 4) - 3.0 * x));
+    for (int left = 0; left <= 6; ++left)
+        EXPECT_NEAR(filter.SmoothAt(0, left, 6 - left, quartic).ToDouble(), quartic[left].ToDouble(), 1e-7) << left;
+}
+
+TEST(SmoothingFilter, FivePointsOrFewerGiveTheCentreValue)
+{
+    SmoothingFilter filter;
+    const QVector<ZDataValue> window = Values({3, -8, 40, 2, 9});
+    for (int left = 0; left <= 4; ++left)
+        EXPECT_NEAR(filter.SmoothAt(0, left, 4 - left, window).ToDouble(), window[left].ToDouble(), 1e-9);
+    ASSERT_TRUE(filter.FitToCount(3));
+    EXPECT_NEAR(filter.SmoothAt(0, 1, 1, Values({4, 10, -2})).ToDouble(), 10.0, 1e-9);
+}
+
+TEST(SmoothingFilter, AMismatchedWindowGivesZero)
+{
+    SmoothingFilter filter;
+    const ZDataValue result = filter.SmoothAt(0, 2, 2, Values({1, 2, 3}));
+    EXPECT_TRUE(result.IsValid());
+    EXPECT_EQ(result.ToDouble(), 0.0);
+    EXPECT_EQ(filter.SmoothAt(0, 3, 3, Values({1, 2, 3, 4, 5, 6, 7})).ToDouble(), 0.0);
+}
+
+TEST(SmoothingFilter, AnEmptyValueEmptiesTheResult)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    QVector<ZDataValue> window = Values({1, 2, 3, 0, 5, 6, 7});
+    window[3] = ZDataValue();
+    EXPECT_FALSE(filter.SmoothAt(3, 3, 3, window).IsPresent());
+    window[3] = ZDataValue(4.0);
+    window[0] = ZDataValue();
+    EXPECT_FALSE(filter.SmoothAt(3, 3, 3, window).IsPresent());
+}
+
+TEST(SmoothingFilter, KeepsOnlyTheFlagsOfTheCentre)
+{
+    SmoothingFilter filter;
+    QVector<ZDataValue> window = Values({1, 2, 3, 4, 5});
+    window[2].SetAttributes(ZDataValue::KindReal | ZDataValue::Pending);
+    EXPECT_TRUE(filter.SmoothAt(2, 2, 2, window).GetAttributes() & ZDataValue::Pending);
+
+    window[2].SetAttributes(ZDataValue::KindReal);
+    window[1].SetAttributes(ZDataValue::KindReal | ZDataValue::Pending);
+    const ZDataValue result = filter.SmoothAt(2, 2, 2, window);
+    EXPECT_EQ(result.GetAttributes(), ZDataValue::KindReal);
+}
+
+TEST(SmoothingFilter, MovingAverageWeightsEqually)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(5, SmoothingFilter::MovingAverage));
+    EXPECT_NEAR(filter.SmoothAt(2, 2, 2, Values({1, 2, 3, 4, 10})).ToDouble(), 4.0, 1e-12);
+    EXPECT_NEAR(filter.SmoothAt(0, 0, 4, Values({1, 2, 3, 4, 10})).ToDouble(), 4.0, 1e-12);
+    // Back to the fit with the same size: the weights follow the mode.
+    ASSERT_TRUE(filter.Configure(5, SmoothingFilter::SavitzkyGolay));
+    EXPECT_NEAR(filter.SmoothAt(2, 2, 2, Values({1, 2, 3, 4, 10})).ToDouble(), 3.0, 1e-9);
+}
+
+}  // namespace
