@@ -23,6 +23,7 @@
 #include <QtCore/QVariant>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -377,4 +378,12 @@ private:
     QDateTime m_startTime;
     qint32 m_filterMode = 0;
     QList<int> m_filterIndices;
+
+    // --- Editing state
+    // Largest independent value the data set keeps: set by the live
+    // collection, also honoured by the time-base fills. The largest finite
+    // double means none.
+    std::atomic<double> m_endLimit{std::numeric_limits<double>::max()};
+    // The owner has been told that the end limit was reached.
+    std::atomic<bool> m_endLimitReported{false};
 };
