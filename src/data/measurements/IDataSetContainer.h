@@ -39,6 +39,11 @@ public:
     virtual ColorValue GetNewDataSetColor() const = 0;
     // Whether the measurement's values for that data set are evenly spaced.
     virtual bool HasUniformInterval(const QUuid& dataSetId) const = 0;
+    // Told by a data set whose storage could not grow (FileSystemError or
+    // StorageBufferOverflow); the repository takes it from there.
+    virtual void StartRepositoryTimer() = 0;
+    // Told once by a data set whose values reached its end limit.
+    virtual void NotifyEndLimitReached() = 0;
 
 protected:
     // The data sets never delete their owner.

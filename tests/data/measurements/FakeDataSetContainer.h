@@ -23,6 +23,8 @@ public:
     bool GetUsePreferredColor() const override { return usePreferredColor; }
     ColorValue GetNewDataSetColor() const override { return usePreferredColor ? preferredColor : kNoColor; }
     bool HasUniformInterval(const QUuid&) const override { return uniformInterval; }
+    void StartRepositoryTimer() override { ++storageFullNotices; }
+    void NotifyEndLimitReached() override { ++endLimitNotices; }
 
     ZDataToken token{QUuid::createUuid(), QUuid(), ZDataSourceType::SensorMeasurement, 0x0101};
     bool usesRecordedRates = false;
@@ -36,6 +38,8 @@ public:
     bool usePreferredColor = false;
     ColorValue preferredColor = 0xFF112233;
     bool uniformInterval = false;
+    int storageFullNotices = 0;
+    int endLimitNotices = 0;
 };
 
 }  // namespace TestSupport
