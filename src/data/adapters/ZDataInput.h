@@ -297,7 +297,7 @@ public:
     // becomes the one to fill, emptied.
     void SwapOutputBuffers();
     // Removes the rows after keepThrough (-1: every row; -2 or past the end:
-    // none).
+    // none); queued rows count as rows of the output.
     ZDataResultCode TruncateOutput(int keepThrough);
     // The rows of the output being filled; the input's count without one.
     unsigned GetOutputRowCount() const;

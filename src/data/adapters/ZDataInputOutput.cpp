@@ -260,13 +260,15 @@ ZDataResultCode ZDataInput::TruncateOutput(int keepThrough)
     if (m_backCache == nullptr)
         return Code::NoError;
     m_interpolationHint = -1;
+    // Queued rows follow the stored ones: flushed first, they are cut with
+    // them, so that none lands after the rows kept.
+    _FlushWriteCache();
     const qint64 rows = m_backCache->GetCount();
     if (rows == 0 || keepThrough == -2 || keepThrough >= rows - 1)
         return Code::NoError;
     const qint64 start = keepThrough == -1 ? 0 : qint64(keepThrough) + 1;
     if (start < 0)
         return Code::NoError;
-    _FlushWriteCache();
     const Code code = m_backCache->RemoveRange(static_cast<unsigned>(start), static_cast<unsigned>(rows - 1));
     m_lastOutputIndex = static_cast<qint32>(m_backCache->GetCount()) - 1;
     return code;

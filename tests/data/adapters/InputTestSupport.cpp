@@ -8,11 +8,18 @@ FakeMeasurement::FakeMeasurement(int type) : ZDataSourceFace(QUuid::createUuid()
 
 FakeMeasurement::~FakeMeasurement() = default;
 
-QUuid FakeMeasurement::AddDataSet(int count, int independentType)
+QUuid FakeMeasurement::AddDataSet(int count, int independentType, const QUuid& id)
 {
-    const QUuid id = QUuid::createUuid();
     m_dataSets[id] = TestSupport::MakeDataSet(TestSupport::CountingSegments({count}), nullptr, 4095, 1,
                                               independentType, id);
+    return id;
+}
+
+QUuid FakeMeasurement::AddEvenDataSet(unsigned count, double spacing)
+{
+    const QUuid id = QUuid::createUuid();
+    m_dataSets[id] = std::make_unique<ZDataSet>(id, 1, 4095, false, 1, TestSupport::IntervalStorage(1.0, count),
+                                                TestSupport::IntervalStorage(spacing, count), nullptr);
     return id;
 }
 

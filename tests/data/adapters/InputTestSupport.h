@@ -99,7 +99,10 @@ public:
 
     // Adds a data set of count counting points with the given independent-
     // variable type (1 time: ordered), and answers its id.
-    QUuid AddDataSet(int count, int independentVariableType = 1);
+    QUuid AddDataSet(int count, int independentVariableType = 1, const QUuid& id = QUuid::createUuid());
+    // A data set of count evenly spaced points: independent values 0, 1, ...
+    // and dependent values 0, spacing, 2 spacing, ...
+    QUuid AddEvenDataSet(unsigned count, double spacing);
     ZDataSet* DataSet(const QUuid& id) const;
 
     // The column's own setters raise its unit, number-format and accuracy
@@ -116,7 +119,7 @@ public:
     int GetSourceKind() const override { return 0; }
     int GetValueType() const override { return valueType; }
     bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return false; }
+    bool CanChangeGenericType(int, int, bool) const override { return true; }
     bool CanChangeBaseUnit() const override { return true; }
     bool IsValid() const override { return valid; }
     bool QueryErrorState(bool&) const override { return false; }
