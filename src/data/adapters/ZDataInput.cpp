@@ -94,16 +94,14 @@ ZUnitConverterAdapter* ZDataInput::FindUnitConverter() const
 
 void ZDataInput::ResetCaches()
 {
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     m_writeCache.clear();
     m_readCache.Clear();
-    m_firstIndependentValue.Clear();
-    m_lastIndependentValue.Clear();
 }
 
 void ZDataInput::ClearOutput()
 {
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     _ClearOutput();
 }
 
@@ -115,8 +113,6 @@ void ZDataInput::_ClearOutput()
     m_lastOutputIndex = -1;
     m_writeCache.clear();
     m_readCache.Clear();
-    m_firstIndependentValue.Clear();
-    m_lastIndependentValue.Clear();
 }
 
 void ZDataInput::ReleaseStatistics()

@@ -4,10 +4,10 @@
 #include "data/adapters/ZDataAdapter.h"
 #include "data/adapters/ZDataInputReadCache.h"
 #include "data/bundles/ZDataStatsResult.h"
+#include "data/storage/ZDataSetLock.h"
 #include "data/storage/ZDataToken.h"
 
 #include <QtCore/QList>
-#include <QtCore/QReadWriteLock>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
@@ -49,8 +49,9 @@ class ZNumberFormatterChangedEventArgs;
 //
 // The bundle creates and deletes its inputs (IsOwnedByChain is false) and
 // uses them on its own thread; binding happens only there. Its alignment and
-// displays may read an input from worker threads: the output, the read cache
-// and the write cache are guarded by the input's recursive read-write lock.
+// displays may read an input from worker threads: the output and the write
+// cache are guarded by the input's recursive read-write lock, the read cache
+// by a lock of its own.
 class ZDataInput : public ZDataAdapter {
 public:
     static constexpr qint32 Rank = 2147483647;
@@ -206,8 +207,8 @@ public:
 
     // The reads of the bundle's alignment and interpolation: the chain's
     // values, through the read cache while the bound data set's independent
-    // values are ordered. The cache is reloaded under the input's lock, so
-    // worker threads may read while the owner's thread reloads or resets it.
+    // values are ordered. The cache is reloaded under its lock, so worker
+    // threads may read while the owner's thread reloads or resets it.
     ZDataResultCode ReadDependentValueAtIndex(int index, ZDataValue& value);
     ZDataResultCode ReadIndependentValueAtIndex(int index, ZDataValue& value);
     // The chain's independent values of the first and the last index; kept
@@ -404,10 +405,8 @@ private:
     // ---- Reads ----
     // The chain's value at an index, through the read cache while ordered.
     ZDataResultCode ReadAtIndex(int index, ZDataValue& value, bool dependent);
-    // Reloads the read cache for the index; the caller holds the write lock.
-    ZDataResultCode ReloadReadCache(unsigned index);
     // A first or last independent value, kept while ordered.
-    ZDataResultCode CachedIndependentValue(ZDataValue& cached, bool last, ZDataValue& value);
+    ZDataResultCode BoundaryIndependentValue(bool last, ZDataValue& value);
     // A span (a half-width or a spacing) in the converter's unit: scaled, with
     // no unit offset added.
     static double ConvertSpan(const ZUnitConverter& converter, double span);
@@ -457,8 +456,7 @@ private:
     std::unique_ptr<ZDataInput> m_maxErrorInput;
     bool m_usingGlobalDefaultAccuracy = true;
     qint32 m_previewAdapterType = 0;
-    // Guarded by m_lock: the two outputs, the read and write caches and the
-    // cached independent values.
+    // Guarded by m_lock: the two outputs and the write cache.
     std::unique_ptr<ZReferenceCache> m_frontCache;
     // The output being filled; the front cache itself unless double-buffered.
     ZReferenceCache* m_backCache = nullptr;
@@ -466,13 +464,14 @@ private:
     qint32 m_lastOutputIndex = -1;
     bool m_timeAligned = false;
     bool m_orderedAxis = false;
+    // Locked by itself: readers on worker threads share it while the owner
+    // reloads it.
     ZDataInputReadCache m_readCache;
-    ZDataValue m_firstIndependentValue;
-    ZDataValue m_lastIndependentValue;
     QVector<ZDataValue> m_writeCache;
     bool m_flushErrorLogged = false;
     qint32 m_trackingMode = 3;
-    mutable QReadWriteLock m_lock{QReadWriteLock::Recursive};
+    // The recursive read-write lock data sets use, seen by ThreadSanitizer.
+    mutable ZDataSetLock m_lock;
     double m_minAccuracy[3] = {0.0, 0.0, 0.0};
     double m_maxAccuracy[3] = {0.0, 0.0, 0.0};
     ZDataToken m_minErrorToken;

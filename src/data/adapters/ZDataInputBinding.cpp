@@ -224,7 +224,7 @@ void ZDataInput::DetachDataSet()
         RemoveAdapter(top);
     m_dataSet = nullptr;
     m_pendingDataSetId = QUuid();
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     _ClearOutput();
     DeleteOutput();
 }
@@ -349,7 +349,7 @@ void ZDataInput::SetUpstream(ZDataAdapter* upstream)
     ZDataAdapter::SetUpstream(upstream);
     if (GetUpstream() == before)
         return;
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     SetOutputReferenceSource(GetUpstream());
 }
 
@@ -359,7 +359,7 @@ void ZDataInput::DetachUpstream()
         return;
     ZDataAdapter::DetachUpstream();
     // An upstream destroyed while linked must not stay the output's source.
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     SetOutputReferenceSource(nullptr);
 }
 

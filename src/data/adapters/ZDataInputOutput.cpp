@@ -164,7 +164,7 @@ bool ZDataInput::HasIncludedInRange(unsigned first, unsigned last) const
 
 void ZDataInput::EnsureReferenceCache(bool doubleBuffered)
 {
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     const unsigned upstreamCount = ZDataAdapter::GetSampleCount();
     if (m_frontCache == nullptr) {
         m_frontCache = std::make_unique<ZReferenceCache>(GetUpstream());
@@ -186,7 +186,7 @@ void ZDataInput::EnsureReferenceCache(bool doubleBuffered)
 
 void ZDataInput::ReleaseReferenceCache()
 {
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     _ClearOutput();
     DeleteOutput();
 }
@@ -200,7 +200,7 @@ void ZDataInput::DeleteOutput()
 
 void ZDataInput::EndDoubleBuffering()
 {
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     m_separateBackCache.reset();
     m_backCache = m_frontCache.get();
 }
@@ -226,7 +226,7 @@ void ZDataInput::QueueWriteReference(const ZDataValue& value, int upstreamIndex)
 
 void ZDataInput::FlushWriteCache()
 {
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     _FlushWriteCache();
 }
 
@@ -245,7 +245,7 @@ void ZDataInput::_FlushWriteCache()
 
 void ZDataInput::SwapOutputBuffers()
 {
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     if (m_frontCache == nullptr || m_separateBackCache == nullptr)
         return;
     _FlushWriteCache();
@@ -256,7 +256,7 @@ void ZDataInput::SwapOutputBuffers()
 
 ZDataResultCode ZDataInput::TruncateOutput(int keepThrough)
 {
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     if (m_backCache == nullptr)
         return Code::NoError;
     m_interpolationHint = -1;
@@ -277,7 +277,7 @@ ZDataResultCode ZDataInput::TruncateOutput(int keepThrough)
 unsigned ZDataInput::GetOutputRowCount() const
 {
     {
-        QReadLocker locker(&m_lock);
+        ZDataSetReadLocker locker(m_lock);
         if (m_backCache != nullptr)
             return m_backCache->GetCount();
     }
@@ -286,7 +286,7 @@ unsigned ZDataInput::GetOutputRowCount() const
 
 int ZDataInput::FindOutputIndexForReference(int upstreamIndex) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     if (m_backCache == nullptr)
         return upstreamIndex;
     if (m_backCache->GetCount() == 0)
@@ -296,7 +296,7 @@ int ZDataInput::FindOutputIndexForReference(int upstreamIndex) const
 
 int ZDataInput::GetNearestReferenceIndex(int row, bool forward) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     if (m_backCache == nullptr)
         return row;
     return m_backCache->GetNearestReference(static_cast<unsigned>(row), forward);

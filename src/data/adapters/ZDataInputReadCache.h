@@ -5,15 +5,24 @@
 
 #include <QtCore/QVector>
 
+#include <shared_mutex>
+
 namespace ZData {
 class IDataRead;
 }
 
-// One block of consecutive dependent and independent values of a chain, so
-// that an ordered column walked index by index, or searched by value, costs
-// one chain read per block. A block starts a little before the index it is
-// loaded for, so that short steps back stay inside it. Not locked: its
-// input guards it.
+// The read cache of a bundle input over an ordered column: one block of
+// consecutive dependent and independent values of the chain, and the
+// column's first and last independent values, so that the bundle's alignment
+// walking the column index by index, or searching it by value, costs one
+// chain read per block. A block starts a little before the index it is loaded
+// for, so that short steps back stay inside it.
+//
+// Readers on worker threads share the cache while the owner's thread
+// reloads or empties it: reads of a held value take its lock shared, every
+// load and change takes it alone, so a reader sees a block before or after a
+// reload, never half loaded. The chain is read while the lock is held alone;
+// nothing the chain calls may use the cache again.
 class ZDataInputReadCache {
 public:
     static constexpr unsigned BlockLength = 10000;
@@ -22,41 +31,39 @@ public:
     // Where the block for an index starts.
     static unsigned BlockStartFor(unsigned index) { return index >= LookBehind ? index - LookBehind : index; }
 
-    // -1 while empty.
-    qint64 GetStart() const { return m_start; }
-    // The dependent block covers the index.
+    // The dependent or independent value of the index, from the block held
+    // or from the block loaded for it. A failed load answers its code; it
+    // keeps the cache only when the dependent read found nothing at the start
+    // (InvalidIndex), else it empties it. NoDataConnection without a chain.
+    ZDataResultCode Read(const ZData::IDataRead* chain, unsigned index, bool dependent, ZDataValue& value);
+    // The first index whose independent value is not below the value, and
+    // its dependent value; ValueNotFound unless that value equals the one
+    // searched (within the values' tolerance). A value outside the block is
+    // first found in the chain, and its block loaded.
+    ZDataResultCode Find(const ZData::IDataRead* chain, const ZDataValue& value, unsigned& index,
+                         ZDataValue& dependent);
+    // The chain's independent value of the first or last index, kept until
+    // the cache is emptied.
+    ZDataResultCode GetBoundaryIndependent(const ZData::IDataRead* chain, bool last, ZDataValue& value);
+
+    // Empties the block and the kept independent values.
+    void Clear();
+    // After an append: only the last independent value may have changed.
+    void ForgetLastIndependent();
+
+private:
     bool Holds(unsigned index) const
     {
         return m_start >= 0 && index >= m_start && index < m_start + m_dependent.size();
     }
-
-    // Reads the block for the index: both reads succeed, or the block is as
-    // it was and the failing read's code is answered. keep tells the caller
-    // whether the failure leaves the rest of its caches valid: only a
-    // dependent read past the end (InvalidIndex) does.
-    ZDataResultCode Load(const ZData::IDataRead& chain, unsigned index, bool& keep);
-
-    // The values of a held index; InvalidIndex when the independent block
-    // does not reach it.
-    ZDataResultCode GetDependent(unsigned index, ZDataValue& value) const { return Copy(m_dependent, index, value); }
-    ZDataResultCode GetIndependent(unsigned index, ZDataValue& value) const
-    {
-        return Copy(m_independent, index, value);
-    }
-
-    // Whether the independent block spans the value (within the values'
-    // tolerance).
+    // The block spans the value.
     bool Spans(const ZDataValue& value) const;
-    // The first index whose independent value is not below the value, and
-    // its dependent value; ValueNotFound unless that value equals the one
-    // searched.
-    ZDataResultCode Find(const ZDataValue& value, unsigned& index, ZDataValue& dependent) const;
+    ZDataResultCode Copy(unsigned index, bool dependent, ZDataValue& value) const;
+    // Loads the block for the index; the caller holds the lock alone.
+    ZDataResultCode Load(const ZData::IDataRead* chain, unsigned index);
+    void ClearHeld();
 
-    void Clear();
-
-private:
-    ZDataResultCode Copy(const QVector<ZDataValue>& block, unsigned index, ZDataValue& value) const;
-
+    mutable std::shared_mutex m_lock;
     QVector<ZDataValue> m_dependent;
     QVector<ZDataValue> m_independent;
     // What a load reads into, swapped in when both reads succeeded, so that a
@@ -64,4 +71,6 @@ private:
     QVector<ZDataValue> m_nextDependent;
     QVector<ZDataValue> m_nextIndependent;
     qint64 m_start = -1;
+    ZDataValue m_firstIndependent;
+    ZDataValue m_lastIndependent;
 };

@@ -32,20 +32,20 @@ Code FormatRead(Code code, const ZDataValue& value, const ZNumberFormatter& form
     return code;
 }
 
-}  // namespace
-
-// ---- Output or chain ----
-
 // What the output answers under the read lock; nothing without an output.
 template <class Call>
-auto AskOutput(const QReadWriteLock& lock, const std::unique_ptr<ZReferenceCache>& output, Call call)
+auto AskOutput(ZDataSetLock& lock, const std::unique_ptr<ZReferenceCache>& output, Call call)
     -> std::optional<decltype(call(*output))>
 {
-    QReadLocker locker(const_cast<QReadWriteLock*>(&lock));
+    ZDataSetReadLocker locker(lock);
     if (output == nullptr)
         return std::nullopt;
     return call(*output);
 }
+
+}  // namespace
+
+// ---- Output or chain ----
 
 ZData::IDataInfo* ZDataInput::GetDataInfo()
 {
@@ -109,7 +109,7 @@ ZDataResultCode ZDataInput::LookUpValue(const ZDataValue& key, ZDataValue& value
 
 bool ZDataInput::HasOutput() const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     return m_frontCache != nullptr;
 }
 
@@ -248,94 +248,35 @@ ZDataResultCode ZDataInput::ReadAtIndex(int index, ZDataValue& value, bool depen
     if (index < 0)
         return Code::InvalidIndex;
     const auto row = static_cast<unsigned>(index);
-    if (!m_orderedAxis)
-        return dependent ? Forward(&IDataRead::GetDependentValue, row, value)
-                         : Forward(&IDataRead::GetIndependentValue, row, value);
-    const auto fromBlock = [&] {
-        return dependent ? m_readCache.GetDependent(row, value) : m_readCache.GetIndependent(row, value);
-    };
-    {
-        QReadLocker locker(&m_lock);
-        if (m_readCache.Holds(row))
-            return fromBlock();
-    }
-    // Readers on other threads see the block either before or after the
-    // reload, never half loaded.
-    QWriteLocker locker(&m_lock);
-    if (!m_readCache.Holds(row)) {
-        if (const Code code = ReloadReadCache(row); code != Code::NoError)
-            return code;
-    }
-    return fromBlock();
-}
-
-ZDataResultCode ZDataInput::ReloadReadCache(unsigned index)
-{
-    const ZDataAdapter* chain = GetUpstream();
-    if (chain == nullptr) {
-        ResetCaches();
-        return Code::NoDataConnection;
-    }
-    bool keep = false;
-    const Code code = m_readCache.Load(*chain, index, keep);
-    if (code != Code::NoError && !keep)
-        ResetCaches();
-    return code;
+    if (m_orderedAxis)
+        return m_readCache.Read(GetUpstream(), row, dependent, value);
+    return dependent ? Forward(&IDataRead::GetDependentValue, row, value)
+                     : Forward(&IDataRead::GetIndependentValue, row, value);
 }
 
 ZDataResultCode ZDataInput::GetFirstIndependentValue(ZDataValue& value)
 {
-    return CachedIndependentValue(m_firstIndependentValue, false, value);
+    return BoundaryIndependentValue(false, value);
 }
 
 ZDataResultCode ZDataInput::GetLastIndependentValue(ZDataValue& value)
 {
-    return CachedIndependentValue(m_lastIndependentValue, true, value);
+    return BoundaryIndependentValue(true, value);
 }
 
-ZDataResultCode ZDataInput::CachedIndependentValue(ZDataValue& cached, bool last, ZDataValue& value)
+ZDataResultCode ZDataInput::BoundaryIndependentValue(bool last, ZDataValue& value)
 {
-    const auto read = [&](ZDataValue& out) {
-        const unsigned index = last ? ZDataAdapter::GetSampleCount() - 1 : 0;
-        return Forward(&IDataRead::GetIndependentValue, index, out);
-    };
-    if (!m_orderedAxis)
-        return read(value);
-    {
-        QReadLocker locker(&m_lock);
-        if (cached.IsPresent()) {
-            value = cached;
-            return Code::NoError;
-        }
-    }
-    QWriteLocker locker(&m_lock);
-    if (!cached.IsPresent()) {
-        ZDataValue read_value;
-        if (const Code code = read(read_value); code != Code::NoError)
-            return code;
-        cached = read_value;
-    }
-    value = cached;
-    return Code::NoError;
+    if (m_orderedAxis)
+        return m_readCache.GetBoundaryIndependent(GetUpstream(), last, value);
+    const unsigned index = last ? ZDataAdapter::GetSampleCount() - 1 : 0;
+    return Forward(&IDataRead::GetIndependentValue, index, value);
 }
 
 ZDataResultCode ZDataInput::FindIndexForValue(const ZDataValue& value, int& index, ZDataValue& dependent)
 {
     unsigned found = 0;
-    Code code = Code::NoError;
-    if (!m_orderedAxis) {
-        code = Forward(&IDataRead::FindIndexForValue, value, found, dependent);
-    } else {
-        QWriteLocker locker(&m_lock);
-        if (!m_readCache.Spans(value)) {
-            ZDataValue ignored;
-            code = Forward(&IDataRead::FindIndexForValue, value, found, ignored);
-            if (code == Code::NoError)
-                code = ReloadReadCache(found);
-        }
-        if (code == Code::NoError)
-            code = m_readCache.Find(value, found, dependent);
-    }
+    const Code code = m_orderedAxis ? m_readCache.Find(GetUpstream(), value, found, dependent)
+                                    : Forward(&IDataRead::FindIndexForValue, value, found, dependent);
     if (code == Code::NoError)
         index = static_cast<int>(found);
     return code;
@@ -468,12 +409,10 @@ bool ZDataInput::HasFrameAdapter() const
 void ZDataInput::RaiseDataChanged(ZData::ZDataChangedEventArgs& args)
 {
     if (m_orderedAxis) {
-        if (args.changeKind == ZDataChangeKind::Appended) {
-            QWriteLocker locker(&m_lock);
-            m_lastIndependentValue.Clear();
-        } else {
+        if (args.changeKind == ZDataChangeKind::Appended)
+            m_readCache.ForgetLastIndependent();
+        else
             ResetCaches();
-        }
     }
     if (m_owner != nullptr)
         m_owner->OnInputDataChanged(*this, args);
