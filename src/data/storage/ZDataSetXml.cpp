@@ -181,8 +181,10 @@ bool ZDataSet::LoadFromXml(const QDomElement& element)
                                                                                 kFallbackEpsilon, false, false));
         if (dependent && independent)
             m_segments.push_back(MakeSegment(dependent.release(), independent.release()));
-        else
+        else {
             qWarning().noquote() << QStringLiteral("ZDataSet::LoadFromXml: no storage for an empty data set");
+            complete = false;
+        }
     }
     m_liveSegment = m_completedSegment = m_segments.empty() ? nullptr : m_segments.back().get();
     RenumberSegments();
