@@ -3,8 +3,8 @@
 #include "core/ZEvent.h"
 #include "core/ZEventHandlerHost.h"
 #include "core/ZTimer.h"
-#include "data/analysis/ZDataStats.h"
 #include "data/adapters/ZDataSegment.h"
+#include "data/analysis/ZDataStats.h"
 #include "data/storage/IDataInfo.h"
 #include "data/storage/IDataRead.h"
 #include "data/storage/IDataReadFilter.h"
@@ -283,7 +283,7 @@ public:
     void EndRefill();
     void CancelRefill();
 
-    // --- Persistence (ZDataSetXml.cpp)
+    // --- Persistence (ZDataSetXml.cpp, the transactions ZDataSetTransactionXml.cpp)
     // The full form: the attributes, "DataSymbol", one "DataSegmentElement"
     // per segment and the kept "Statistics".
     void SaveToXml(QDomElement& element) const override;

@@ -233,7 +233,8 @@ void ZDataSet::SaveTransactions(QDomElement& element) const
                       static_cast<quint32>(deletion->restoreCount));
             const bool single = deletion->ranges.size() == 1;
             for (const ZDataSetDeletedRange& range : deletion->ranges) {
-                QDomElement rangeElement = single ? deletionElement : AppendChildElement(deletionElement, kDeletedRangeTag);
+                QDomElement rangeElement =
+                    single ? deletionElement : AppendChildElement(deletionElement, kDeletedRangeTag);
                 if (!single)
                     SaveRange(rangeElement, range.restoreIndex, range.restoreCount);
                 QDomElement independent = AppendChildElement(rangeElement, kIndependentTag);
