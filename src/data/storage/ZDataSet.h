@@ -5,6 +5,7 @@
 #include "core/ZTimer.h"
 #include "data/adapters/ZDataSegment.h"
 #include "data/analysis/ZDataStats.h"
+#include "data/storage/IDataEdit.h"
 #include "data/storage/IDataInfo.h"
 #include "data/storage/IDataRead.h"
 #include "data/storage/IDataReadFilter.h"
@@ -19,6 +20,7 @@
 #include "data/storage/ZDataSymbol.h"
 #include "data/storage/ZDataValue.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -28,10 +30,12 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IDataSetContainer;
 class IDataStorage;
+class ZDataSetUndoSteps;
 
 namespace Drosk {
 class IDataStreamProvider;
@@ -66,6 +70,7 @@ class ZDataReplayTimeUpdatedEventArgs;
 class ZDataSet : public ZData::IDataInfo,
                  public ZData::IDataRead,
                  public ZData::IDataReadFilter,
+                 public ZData::IDataEdit,
                  public ZDataSegmentOwner,
                  public ISavable,
                  public ZEventHandlerHost {
@@ -312,6 +317,198 @@ public:
     void SetZeroOffsetValue(double value);
     double GetZeroOffsetValue() const;
 
+    // --- Editing
+    // The IDataEdit face edits as a user does: a read-only data set answers
+    // DataIsReadOnly, deletions and exclusions are recorded as transactions.
+    // The overloads with force also write into a read-only data set (the
+    // owning measurement's own writes); those with noRecord make no
+    // transaction (undo and replay). Every edit holds the write lock for its
+    // storage work, drops segments it left empty, and raises at most one
+    // change notice after releasing the lock; FileSystemError and
+    // StorageBufferOverflow also reach the owner (StartRepositoryTimer).
+    // DeleteAll and GetDataInfo of the face are declared above.
+    ZDataResultCode WriteStringPoint(unsigned index, const ZDataValue& independent,
+                                     const ZStringDataValue& text) override
+    {
+        return WriteStringPoint(index, independent, text, false);
+    }
+    ZDataResultCode WritePoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent) override
+    {
+        return WritePoint(index, independent, dependent, false);
+    }
+    // Overwrites the point whose independent value it is, else inserts where
+    // the first segment's ascending independent values place it.
+    ZDataResultCode WritePointAtValue(const ZDataValue& independent, const ZDataValue& dependent) override;
+    ZDataResultCode AppendStringPoint(const ZDataValue& independent, const ZStringDataValue& text) override
+    {
+        return AppendStringPoint(independent, text, false);
+    }
+    ZDataResultCode AppendPoint(const ZDataValue& independent, const ZDataValue& dependent) override
+    {
+        return AppendPoint(independent, dependent, false);
+    }
+    ZDataResultCode AppendPoints(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent) override
+    {
+        return AppendPoints(independent, dependent, false);
+    }
+    ZDataResultCode InsertStringPoint(unsigned index, const ZDataValue& independent,
+                                      const ZStringDataValue& text) override
+    {
+        return InsertStringPoint(index, independent, text, false);
+    }
+    ZDataResultCode InsertPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent) override
+    {
+        return InsertPoint(index, independent, dependent, false);
+    }
+    ZDataResultCode InsertPoints(unsigned index, const QVector<ZDataValue>& independent,
+                                 const QVector<ZDataValue>& dependent) override
+    {
+        return InsertPoints(index, independent, dependent, false);
+    }
+    ZDataResultCode SetStringPoint(unsigned index, const ZDataValue& independent, const ZStringDataValue& text) override
+    {
+        return SetStringPoint(index, independent, text, false);
+    }
+    ZDataResultCode SetPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent) override
+    {
+        return SetPoint(index, independent, dependent, false);
+    }
+    ZDataResultCode SetPoints(unsigned start, const QVector<ZDataValue>& independent,
+                              const QVector<ZDataValue>& dependent) override
+    {
+        return SetPoints(start, independent, dependent, false);
+    }
+    ZDataResultCode SetDependentValues(unsigned start, const QVector<ZDataValue>& dependent) override
+    {
+        return SetDependentValues(start, dependent, false);
+    }
+    ZDataResultCode ClearPoint(unsigned index) override { return ClearPoint(index, false); }
+    ZDataResultCode ClearRange(unsigned first, unsigned last) override { return ClearRange(first, last, false); }
+    ZDataResultCode RemovePoint(unsigned index) override { return RemovePoint(index, false); }
+    ZDataResultCode DeleteBlock(QUuid& transactionId, unsigned first, unsigned last, bool keepForRecovery) override
+    {
+        return DeleteBlock(transactionId, first, last, keepForRecovery, false);
+    }
+    ZDataResultCode RecoverDeletedBlock(const QUuid& transactionId) override;
+    ZDataResultCode ExcludeRange(QUuid& transactionId, unsigned first, unsigned last) override
+    {
+        return ExcludeRange(transactionId, first, last, false);
+    }
+    ZDataResultCode IncludeRange(QUuid& transactionId, unsigned first, unsigned last) override
+    {
+        return IncludeRange(transactionId, first, last, false);
+    }
+    ZDataResultCode UndoExclusion(const QUuid& transactionId) override;
+
+    // Point edits. Overwrites and clears need a segment holding the index
+    // (else InvalidIndex); inserts go into the segment holding the index, or
+    // the last one. Appends shift the independent value by the sample-time
+    // offset. The write-or-insert pair tests and acts under separate locks.
+    ZDataResultCode WriteStringPoint(unsigned index, const ZDataValue& independent, const ZStringDataValue& text,
+                                     bool force);
+    ZDataResultCode WritePoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent, bool force);
+    ZDataResultCode AppendStringPoint(const ZDataValue& independent, const ZStringDataValue& text, bool force);
+    ZDataResultCode AppendPoint(const ZDataValue& independent, const ZDataValue& dependent, bool force);
+    // InvalidOperation when both vectors are given with different lengths.
+    ZDataResultCode AppendPoints(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent,
+                                 bool force);
+    ZDataResultCode InsertStringPoint(unsigned index, const ZDataValue& independent, const ZStringDataValue& text,
+                                      bool force);
+    ZDataResultCode InsertPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent, bool force);
+    // InvalidOperation for vectors of different lengths.
+    ZDataResultCode InsertPoints(unsigned index, const QVector<ZDataValue>& independent,
+                                 const QVector<ZDataValue>& dependent, bool force);
+    // A notice only when a value really changed.
+    ZDataResultCode SetStringPoint(unsigned index, const ZDataValue& independent, const ZStringDataValue& text,
+                                   bool force);
+    ZDataResultCode SetPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent, bool force);
+    // Empties the point; a storage that drops empty values at its end may
+    // shrink, and the notice then names the dropped tail as deleted.
+    ZDataResultCode ClearPoint(unsigned index, bool force);
+    // Removing an inner point of an interval storage turns it into stored values first.
+    ZDataResultCode RemovePoint(unsigned index, bool force);
+
+    // Block writes: over existing points (Modified) and past the end
+    // (Appended), across segments. Without independent values only the
+    // dependent side is written. With truncate the points after the block
+    // go. InvalidOperation for independent values of another length than
+    // the dependent ones, or for truncate without independent values.
+    ZDataResultCode WriteValues(unsigned start, const QVector<ZDataValue>& independent,
+                                const QVector<ZDataValue>& dependent, bool truncate, bool force);
+    ZDataResultCode SetPoints(unsigned start, const QVector<ZDataValue>& independent,
+                              const QVector<ZDataValue>& dependent, bool force);
+    ZDataResultCode SetDependentValues(unsigned start, const QVector<ZDataValue>& dependent, bool force);
+    // Empties first..last in slices of at most 100,000 points, with one
+    // notice for the whole requested range.
+    ZDataResultCode ClearRange(unsigned first, unsigned last, bool force);
+    // DeleteAll, then the vectors as the only values (not forced). A
+    // read-only data set answers DataIsReadOnly and keeps its values.
+    ZDataResultCode ReplaceAllValues(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent);
+
+    // Deletes first..last (cut to the values). With keepForRecovery the
+    // removed values of each segment are kept in one deletion transaction,
+    // whose id transactionId receives (the null id with noRecord); without
+    // it transactionId is left alone. A data set whose dependent values are
+    // computed (model range, evaluation) answers NoError and keeps them;
+    // keeping values of evaluation or reference storages is
+    // InvalidOperation. A failed deletion removes nothing.
+    ZDataResultCode DeleteBlock(QUuid& transactionId, unsigned first, unsigned last, bool keepForRecovery,
+                                bool noRecord);
+    // RecoverDeletedBlock (above) undoes the newest transaction when it is
+    // that deletion (else TransactionIDNotFound): every kept block goes back
+    // at its index into the segment it came from, or nothing does and the
+    // transaction stays.
+
+    // Sets (clears) the excluded mark of first..last; transactionId is set to
+    // the null id, and to the new exclusion transaction's id unless noRecord.
+    // The transaction records the runs whose mark really changed.
+    ZDataResultCode ExcludeRange(QUuid& transactionId, unsigned first, unsigned last, bool noRecord);
+    ZDataResultCode IncludeRange(QUuid& transactionId, unsigned first, unsigned last, bool noRecord);
+
+    // The data offset of every segment's dependent (independent) storage,
+    // recorded as an offset transaction unless noRecord. InvalidOperation
+    // when the first segment's storage takes no offset; an unchanged offset
+    // changes and raises nothing.
+    ZDataResultCode SetDependentDataOffset(double offset, bool noRecord);
+    ZDataResultCode SetIndependentDataOffset(double offset, bool noRecord);
+
+    // An owner that rebuilds the values moves the transactions out into the
+    // holder, and back afterwards, when each is applied again without being
+    // recorded anew (their results are not reported). Transactions the data
+    // set made in between stay after the returned ones. Both answer true.
+    bool TakeTransactions(ZDataSetTransactions& holder);
+    bool ApplyTransactions(ZDataSetTransactions& holder);
+
+    // The measurement data transport's block write: count raw 12-byte records
+    // from first as unpadded base64, the independent block first when
+    // withIndependent. Each block must be exactly the base64 of count records
+    // (else StorageBufferError, and nothing is touched); a first index more
+    // than a million points past the end is InvalidIndex. Points between the
+    // end and first are filled with empty pairs. The notice (from
+    // collection) follows a write the storages took part in, also a failed one.
+    ZDataResultCode WriteEncodedBlock(unsigned first, unsigned count, bool withIndependent, const QByteArray& text);
+    // Installs fresh storages in place of the last segment (an owner that
+    // recomputed the column); takes both, and changes nothing when either is null.
+    void ReplaceStorages(std::unique_ptr<IDataStorage> dependent, std::unique_ptr<IDataStorage> independent);
+    // New storages of the same kinds (made by the repository) holding count
+    // points from first of the live segment, or of the completed segment
+    // (cut to what it holds). InvalidOperation without outputs or for a kind
+    // that is not copied.
+    ZDataResultCode CopyBlockToNewStorages(unsigned first, unsigned count,
+                                           std::unique_ptr<IDataStorage>* independentOut,
+                                           std::unique_ptr<IDataStorage>* dependentOut, bool fromCompletedSegment);
+    // Time bases lay out their own time column: FillRange empties the data
+    // set (transactions stay) and fills start..end, ExtendToValue grows or
+    // shrinks the last segment to value; both stop at the end limit and tell
+    // the owner once when they reach it.
+    ZDataResultCode FillRange(double start, double end, bool markPending, bool force);
+    ZDataResultCode ExtendToValue(double value, bool markPending, bool force);
+
+    // Recomputes the replay-visible count from the replay time (taken from
+    // the clock when none is known yet); Reset forgets the time first.
+    void RefreshReplayLimit();
+    void ResetReplayLimit();
+
 protected:
     // The segment-list steps that other operations combine; the caller holds
     // the lock for writing.
@@ -444,6 +641,82 @@ private:
     QDateTime m_startTime;
     qint32 m_filterMode = 0;
     QList<int> m_filterIndices;
+
+    // --- Editing (ZDataSetEdits.cpp: the common frame and the point edits;
+    // ZDataSetBlockEdits.cpp: block writes, clears, storage replacement and
+    // the time-base fills; ZDataSetBlockDecoding.cpp: the encoded block
+    // write; ZDataSetDeletionEdits.cpp and ZDataSetRecovery.cpp: deletion and
+    // its recovery; ZDataSetExclusionEdits.cpp; ZDataSetTransactionEdits.cpp:
+    // offsets and the transactions' take and re-apply)
+
+    // The part of a range that one segment holds: data-set indices and the
+    // storage position of the first.
+    struct SegmentShare {
+        ZDataSegment* segment;
+        unsigned first;
+        unsigned last;
+        unsigned position;
+        unsigned Count() const { return last - first + 1; }
+    };
+    // Where one kept block of a deletion goes back.
+    struct RecoveryTarget {
+        // Position in m_segments; with newSegment the place of a new one.
+        int segment = -1;
+        bool newSegment = false;
+        unsigned position = 0;
+    };
+
+    // After the lock is released: storage-full codes go to the owner; a
+    // success refreshes the replay limit when asked and raises the notice.
+    ZDataResultCode FinishEdit(ZDataResultCode result, const std::optional<ZData::ZDataChangedEventArgs>& change,
+                               bool refreshReplayLimit);
+    void ReportStorageFull(ZDataResultCode result);
+    // The notice of an edit: no flag but the owner's bulk-update flag.
+    ZData::ZDataChangedEventArgs EditChange(unsigned first, unsigned last, qint32 kind) const;
+    ZDataSegment* LastSegment() const;
+    // The shares of the non-empty segments covering first..last (the caller
+    // holds the lock); InvalidIndex when none does.
+    ZDataResultCode CollectShares(unsigned first, unsigned last, std::vector<SegmentShare>& shares) const;
+    // Before a removal of positions first..last: each interval storage of the
+    // segment that would lose inner points becomes stored values.
+    static ZDataResultCode StoreIntervalsLosingInnerPoints(ZDataSegment& segment, unsigned first, unsigned last);
+    template <class Append>
+    ZDataResultCode AppendAtEnd(bool force, Append append);
+    template <class Dependent>
+    ZDataResultCode InsertOnePoint(unsigned index, const ZDataValue& independent, const Dependent& dependent,
+                                   bool force);
+    template <class Dependent>
+    ZDataResultCode SetOnePoint(unsigned index, const ZDataValue& independent, const Dependent& dependent,
+                                bool force);
+    template <class Dependent>
+    ZDataResultCode WriteOnePoint(unsigned index, const ZDataValue& independent, const Dependent& dependent,
+                                  bool force);
+
+    // Deletion and recovery.
+    ZDataResultCode KeepAndPrepareShares(const std::vector<SegmentShare>& shares, bool keep,
+                                         ZDataSetDeletionRecord* deletion);
+    static ZDataResultCode RemoveShares(const std::vector<SegmentShare>& shares);
+    ZDataResultCode RestoreRange(const ZDataSetDeletedRange& range, ZDataSetUndoSteps& undo);
+    RecoveryTarget FindRecoveryTarget(const ZDataSetDeletedRange& range) const;
+    ZDataResultCode InsertRecoveredSegment(int place, const ZDataSetDeletedRange& range, ZDataSetUndoSteps& undo);
+    // The newest transaction when it has that type and id, else null.
+    ZDataSetTransaction* NewestTransaction(qint32 type, const QUuid& id) const;
+
+    // Exclusion: marks first..last and collects the changed runs (data-set
+    // indices); a failure takes the marks already made back.
+    ZDataResultCode ChangeExclusion(QUuid& transactionId, unsigned first, unsigned last, bool noRecord,
+                                    bool exclude);
+    ZDataResultCode MarkShares(const std::vector<SegmentShare>& shares, bool exclude,
+                               QVector<ZExclusionRecord>& runs);
+    void UnmarkRuns(const QVector<ZExclusionRecord>& runs);
+
+    ZDataResultCode SetDataOffset(bool dependent, double offset, bool noRecord);
+    void ReapplyTransaction(const ZDataSetTransaction& transaction);
+
+    // The time-base fills: clamps value to the end limit, answering whether
+    // it was reached; tells the owner once.
+    bool ClampToEndLimit(double& value) const;
+    void ReportEndLimitReached();
 
     // --- Editing state
     // Largest independent value the data set keeps: set by the live

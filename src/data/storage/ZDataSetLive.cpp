@@ -81,6 +81,38 @@ void ZDataSet::SetEndLimit(double limit)
         return;
     }
     m_endLimit = limit;
+    if (m_independentVariableType != TimeVariable)
+        return;
+    unsigned count = 0;
+    const unsigned first = FirstIndexBeyond(limit, count);
+    if (first == NoIndex || first >= count)
+        return;
+    // Values beyond the limit are gone for good: nothing kept, no record.
+    QUuid noTransaction;
+    DeleteBlock(noTransaction, first, count - 1, false, true);
+}
+
+unsigned ZDataSet::FirstIndexBeyond(double limit, unsigned& count) const
+{
+    ZDataSetReadLocker locker(m_lock);
+    count = StoredCount();
+    // The limit may fall in any segment of a recording resumed after it.
+    for (const auto& segment : m_segments) {
+        const IDataStorage* independent = segment->GetIndependentStorage();
+        if (independent == nullptr || !independent->IsAscending())
+            continue;
+        const unsigned position = independent->FindNearestIndex(ZDataValue(limit), true, true);
+        if (position == NoIndex)
+            continue;
+        unsigned first = segment->GetStartIndex() + position;
+        ZDataValue time;
+        // A value at the limit is kept.
+        if (segment->GetIndependentValue(first, time) == ZDataResultCode::NoError &&
+            std::abs(time.ToDouble() - limit) < Tolerance)
+            ++first;
+        return first;
+    }
+    return NoIndex;
 }
 
 // --- Live append, on the thread that delivers the samples

@@ -114,6 +114,33 @@ TEST_F(LiveDataSet, KeepsSamplesUpToTheEndLimitAndTellsTheOwnerOnce)
     EXPECT_EQ(Notices(), Both(0, 1, ZDataChangeKind::Appended));
 }
 
+TEST_F(LiveDataSet, AnEndLimitDropsTheStoredTimesBeyondIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> segments;
+        int independentVariableType;
+        double limit;
+        unsigned kept;
+    };
+    const Case cases[] = {
+        {"a value at the limit stays", {10}, 1, 5.0, 6},
+        {"between two values", {5, 5}, 1, 2.5, 3},
+        {"in a later segment", {5, 5}, 1, 7.0, 8},
+        {"past the values", {5, 5}, 1, 20.0, 10},
+        {"not a time data set", {10}, 2, 5.0, 10},
+    };
+    for (const Case& c : cases) {
+        Attach(MakeDataSet(CountingSegments(c.segments), &m_owner, 4095, 1, c.independentVariableType));
+        m_dataSet->SetEndLimit(c.limit);
+        EXPECT_EQ(Points(*m_dataSet).size(), c.kept) << c.name;
+        if (c.kept < 10)
+            EXPECT_EQ(Notices(), Both(static_cast<int>(c.kept), 9, ZDataChangeKind::Deleted)) << c.name;
+        else
+            EXPECT_EQ(m_recorder->Count(), 0u) << c.name;
+    }
+}
+
 TEST_F(LiveDataSet, PlacesSamplesByTheZeroOffsetWithoutChangingTheProvidersBlock)
 {
     m_dataSet->SetZeroOffset(5.0);
@@ -363,12 +390,14 @@ TEST_F(TriggeredDataSet, RemovingPendingValuesEndsAWaitingTrim)
 TEST_F(TriggeredDataSet, AnEndLimitSetWhileTheTrimWaitsAppliesToThePlacedTimes)
 {
     m_dataSet->StartTimedFill(5.0, 1.0);
-    m_dataSet->SetEndLimit(2.0);
+    m_dataSet->SetEndLimit(0.5);
     DeliverTimes(0, 6);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !Points(*m_dataSet).empty() && !Points(*m_dataSet).front().pending; }));
-    DeliverTimes(7, 9);
-    // Placed times -1, 0, 1 and then 2 = 7 - 5; 8 - 5 lies beyond the limit.
-    EXPECT_EQ(Points(*m_dataSet).size(), 4u);
+    EXPECT_EQ(Points(*m_dataSet).size(), 7u) << "the limit waits for the trim";
+    // Placed at -1, 0 and 1; the last lies beyond the limit.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Points(*m_dataSet).size() == 2; }));
+    EXPECT_EQ(Points(*m_dataSet).back(), (Point{0.0, 105.0, false}));
+    DeliverTimes(6, 6);
+    EXPECT_EQ(Points(*m_dataSet).size(), 2u);
     EXPECT_EQ(m_owner.endLimitNotices, 1);
 }
 

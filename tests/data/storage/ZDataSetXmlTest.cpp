@@ -341,4 +341,65 @@ TEST_F(TransactionXml, ARecordWithoutTypeIsADeletionAndBadRunsAreDropped)
                   Record(1, QStringLiteral("<ExclusionTransaction/>")))));
 }
 
+// A workbook saved after a deletion and opened again.
+class ReloadedDeletion : public DataSetXml {
+protected:
+    // Saves the data set and its transactions as its owner does and reads
+    // both into a new data set.
+    std::unique_ptr<ZDataSet> Reloaded(const ZDataSet& dataSet)
+    {
+        QDomElement element = Saved(dataSet);
+        QDomElement transactions = element.ownerDocument().createElement(QStringLiteral("DataSetTransactions"));
+        dataSet.SaveTransactions(transactions);
+        auto loaded = Loaded(element);
+        loaded->LoadTransactions(transactions);
+        return loaded;
+    }
+};
+
+TEST_F(ReloadedDeletion, NumbersComeBack)
+{
+    auto dataSet = MakeDataSet(CountingSegments({10}), &m_owner);
+    const std::vector<Point> before = Points(*dataSet);
+    QUuid id;
+    ASSERT_EQ(dataSet->DeleteBlock(id, 3, 5, true), ZDataResultCode::NoError);
+    auto loaded = Reloaded(*dataSet);
+    EXPECT_EQ(Points(*loaded).size(), 7u);
+    EXPECT_EQ(loaded->RecoverDeletedBlock(id), ZDataResultCode::NoError);
+    EXPECT_EQ(Points(*loaded), before);
+}
+
+TEST_F(ReloadedDeletion, ADeletionOverTwoSegmentsComesBackIntoBoth)
+{
+    auto dataSet = MakeDataSet(CountingSegments({5, 5}), &m_owner);
+    const std::vector<Point> before = Points(*dataSet);
+    QUuid id;
+    ASSERT_EQ(dataSet->DeleteBlock(id, 3, 6, true), ZDataResultCode::NoError);
+    const QDomElement transactions = SavedTransactions(*dataSet);
+    EXPECT_EQ(transactions.elementsByTagName(QStringLiteral("DeletedRange")).count(), 2);
+    auto loaded = Reloaded(*dataSet);
+    ASSERT_EQ(loaded->RecoverDeletedBlock(id), ZDataResultCode::NoError);
+    EXPECT_EQ(Points(*loaded), before);
+}
+
+TEST_F(ReloadedDeletion, TextsComeBack)
+{
+    auto* texts = new ZStringCache(0);
+    texts->SetDeleteFileOnClose(true);
+    for (const char* text : {"a", "b", "c", "d"})
+        texts->AppendString(ZStringDataValue(QString::fromLatin1(text)));
+    ZDataSet dataSet(QUuid::createUuid(), 1, 4095, false, 1, NumberStorage({0, 1, 2, 3}), texts, &m_owner);
+    QUuid id;
+    ASSERT_EQ(dataSet.DeleteBlock(id, 1, 2, true), ZDataResultCode::NoError);
+    auto loaded = Reloaded(dataSet);
+    ASSERT_EQ(loaded->RecoverDeletedBlock(id), ZDataResultCode::NoError);
+    QStringList read;
+    for (unsigned i = 0; i < loaded->GetSampleCount(); ++i) {
+        ZStringDataValue text;
+        EXPECT_EQ(loaded->GetDependentValueText(i, text), ZDataResultCode::NoError);
+        read << text.GetText();
+    }
+    EXPECT_EQ(read, (QStringList{"a", "b", "c", "d"}));
+}
+
 }  // namespace
