@@ -6,10 +6,14 @@
 namespace ZData {
 
 // The replay clock that shows a recorded run progressively. Only its
-// replay-time event is declared so far.
+// replay-time event and its current time are declared so far.
 class IDataReplayControl {
 public:
     virtual ~IDataReplayControl() = default;
+
+    // The last value of the replay's time line (the replay start while that
+    // is empty or below it); NaN when that value is imaginary.
+    virtual double GetReplayTime() const = 0;
 
     // Every new replay time, on the thread that advances the clock.
     ZEvent<IDataReplayControl&, ZDataReplayTimeUpdatedEventArgs&> ZDataReplayTimeUpdated;

@@ -18,6 +18,9 @@ public:
     // The measurement's own token: EUID, null data-set id, type, default unit.
     virtual ZDataToken GetDataToken() const = 0;
     virtual QUuid GetEUID() const = 0;
+    // The interval the measurement's interval storages must have; 0 for a
+    // measurement without a fixed period.
+    virtual double GetSamplePeriod() const = 0;
     virtual bool UsesRecordedSampleRates() const = 0;
     // The sample period recorded for that data set's run; 0 when none.
     virtual double GetDataSetSampleRate(const QUuid& dataSetId) const = 0;
@@ -39,6 +42,11 @@ public:
     virtual ColorValue GetNewDataSetColor() const = 0;
     // Whether the measurement's values for that data set are evenly spaced.
     virtual bool HasUniformInterval(const QUuid& dataSetId) const = 0;
+    // Told by a data set whose storage could not grow (FileSystemError or
+    // StorageBufferOverflow); the repository takes it from there.
+    virtual void StartRepositoryTimer() = 0;
+    // Told once by a data set whose values reached its end limit.
+    virtual void NotifyEndLimitReached() = 0;
 
 protected:
     // The data sets never delete their owner.

@@ -2,10 +2,14 @@
 
 #include "core/ZEvent.h"
 #include "core/ZEventHandlerHost.h"
+#include "core/ZTimer.h"
 #include "data/adapters/ZDataSegment.h"
+#include "data/analysis/ZDataStats.h"
+#include "data/storage/IDataEdit.h"
 #include "data/storage/IDataInfo.h"
 #include "data/storage/IDataRead.h"
 #include "data/storage/IDataReadFilter.h"
+#include "data/storage/ISavable.h"
 #include "data/storage/ZDataChangedEventArgs.h"
 #include "data/storage/ZDataSetEventArgs.h"
 #include "data/storage/ZDataSetFullReplayFace.h"
@@ -16,6 +20,7 @@
 #include "data/storage/ZDataSymbol.h"
 #include "data/storage/ZDataValue.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -23,11 +28,14 @@
 #include <QtCore/QVariant>
 
 #include <atomic>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IDataSetContainer;
 class IDataStorage;
+class ZDataSetUndoSteps;
 
 namespace Drosk {
 class IDataStreamProvider;
@@ -62,7 +70,9 @@ class ZDataReplayTimeUpdatedEventArgs;
 class ZDataSet : public ZData::IDataInfo,
                  public ZData::IDataRead,
                  public ZData::IDataReadFilter,
+                 public ZData::IDataEdit,
                  public ZDataSegmentOwner,
+                 public ISavable,
                  public ZEventHandlerHost {
 public:
     // The data set of a new data group. It takes ownership of both storages,
@@ -245,6 +255,260 @@ public:
     ZDataResultCode EncodeBlock(unsigned first, unsigned count, unsigned maxPending, bool withIndependent,
                                 char** text) const;
 
+    // --- Live collection (ZDataSetLive.cpp), driven by the owning measurement
+    // on the data-engine thread; the provider's blocks may arrive on another.
+    // The collection flags: recording into this data set, filling it without
+    // recording, and storing appended values as pending.
+    void SetLive(bool live);
+    void SetMonitoring(bool monitoring);
+    void SetPendingMode(bool pending);
+    // Live appends keep values up to the limit. A time data set drops the
+    // stored values beyond it at once; while a trigger trim waits in pending
+    // mode, the limit is applied when the trim completes.
+    void SetEndLimit(double limit);
+    // Time data sets only: later samples are placed relative to start.
+    void SetZeroOffset(double start);
+    // When a trigger fires over monitored pending values: keeps those from
+    // preTriggerSpan before triggerTime on, as soon as they are stored, and
+    // places them and later samples relative to the trigger. Needs the
+    // owning thread's event loop while it waits.
+    void StartTimedFill(double triggerTime, double preTriggerSpan);
+    void CommitPendingValues();
+    // Also ends a waiting trigger trim and forgets the kept point.
+    void RemovePendingValues();
+    // Manual sampling: the current pending reading (or, without one, the
+    // reading kept before) is written at index with independentValue, and
+    // the other pending values go. InvalidIndex when the data set holds no
+    // values, else the write's result.
+    ZDataResultCode KeepPendingValue(unsigned index, ZDataValue& independentValue);
+    // Frame mode: each frame fills the live segment while the completed
+    // segment holds the frame before; EndRefill swaps the two, CancelRefill
+    // drops the frame being filled.
+    void BeginRefill();
+    void EndRefill();
+    void CancelRefill();
+
+    // --- Persistence (ZDataSetXml.cpp, the transactions ZDataSetTransactionXml.cpp)
+    // The full form: the attributes, "DataSymbol", one "DataSegmentElement"
+    // per segment and the kept "Statistics".
+    void SaveToXml(QDomElement& element) const override;
+    // Reads the full form. Bad numbers read as 0 and a bad id as the null
+    // id; a segment without both storages is dropped and logged, and a
+    // storage that refuses its file comes up empty. Answers false when
+    // anything was dropped or refused; the data set is usable either way.
+    bool LoadFromXml(const QDomElement& element) override;
+    // "Name", "DataSetIndVarType", "DataSetID", "DataGroupNumber",
+    // "DataGroup", "DataSetReadOnly", "ZeroOffsetValue", "DataHasBeenDeleted"
+    // and a "DataSymbol" child.
+    void SaveAttributes(QDomElement& element) const;
+    void LoadAttributes(const QDomElement& element);
+    void SaveGroupAndSymbol(QDomElement& element) const;
+    void LoadGroupAndSymbol(const QDomElement& element);
+    // One "TransactionRecord" child per transaction, oldest first.
+    void SaveTransactions(QDomElement& element) const;
+    // Appends the records read; records that cannot be used are skipped.
+    void LoadTransactions(const QDomElement& element);
+    // One kept storage of a deletion: "StorageType" and what the kind keeps.
+    static void SaveStorageDescriptor(QDomElement& element, const ZDataSetStorageCopy& copy);
+    // False when the kept values cannot be had back as saved: a storage that
+    // refused its file, or a stored block of another count than expected.
+    static bool LoadStorageDescriptor(const QDomElement& element, quint32 expectedCount, ZDataSetStorageCopy& copy);
+    // The creating measurement's zero offset, kept for it and saved.
+    void SetZeroOffsetValue(double value);
+    double GetZeroOffsetValue() const;
+
+    // --- Editing
+    // The IDataEdit face edits as a user does: a read-only data set answers
+    // DataIsReadOnly, deletions and exclusions are recorded as transactions.
+    // The overloads with force also write into a read-only data set (the
+    // owning measurement's own writes); those with noRecord make no
+    // transaction (undo and replay). Every edit holds the write lock for its
+    // storage work, drops segments it left empty, and raises at most one
+    // change notice after releasing the lock; FileSystemError and
+    // StorageBufferOverflow also reach the owner (StartRepositoryTimer).
+    // DeleteAll and GetDataInfo of the face are declared above.
+    ZDataResultCode WriteStringPoint(unsigned index, const ZDataValue& independent,
+                                     const ZStringDataValue& text) override
+    {
+        return WriteStringPoint(index, independent, text, false);
+    }
+    ZDataResultCode WritePoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent) override
+    {
+        return WritePoint(index, independent, dependent, false);
+    }
+    // Overwrites the point whose independent value it is, else inserts where
+    // the first segment's ascending independent values place it.
+    ZDataResultCode WritePointAtValue(const ZDataValue& independent, const ZDataValue& dependent) override;
+    ZDataResultCode AppendStringPoint(const ZDataValue& independent, const ZStringDataValue& text) override
+    {
+        return AppendStringPoint(independent, text, false);
+    }
+    ZDataResultCode AppendPoint(const ZDataValue& independent, const ZDataValue& dependent) override
+    {
+        return AppendPoint(independent, dependent, false);
+    }
+    ZDataResultCode AppendPoints(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent) override
+    {
+        return AppendPoints(independent, dependent, false);
+    }
+    ZDataResultCode InsertStringPoint(unsigned index, const ZDataValue& independent,
+                                      const ZStringDataValue& text) override
+    {
+        return InsertStringPoint(index, independent, text, false);
+    }
+    ZDataResultCode InsertPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent) override
+    {
+        return InsertPoint(index, independent, dependent, false);
+    }
+    ZDataResultCode InsertPoints(unsigned index, const QVector<ZDataValue>& independent,
+                                 const QVector<ZDataValue>& dependent) override
+    {
+        return InsertPoints(index, independent, dependent, false);
+    }
+    ZDataResultCode SetStringPoint(unsigned index, const ZDataValue& independent, const ZStringDataValue& text) override
+    {
+        return SetStringPoint(index, independent, text, false);
+    }
+    ZDataResultCode SetPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent) override
+    {
+        return SetPoint(index, independent, dependent, false);
+    }
+    ZDataResultCode SetPoints(unsigned start, const QVector<ZDataValue>& independent,
+                              const QVector<ZDataValue>& dependent) override
+    {
+        return SetPoints(start, independent, dependent, false);
+    }
+    ZDataResultCode SetDependentValues(unsigned start, const QVector<ZDataValue>& dependent) override
+    {
+        return SetDependentValues(start, dependent, false);
+    }
+    ZDataResultCode ClearPoint(unsigned index) override { return ClearPoint(index, false); }
+    ZDataResultCode ClearRange(unsigned first, unsigned last) override { return ClearRange(first, last, false); }
+    ZDataResultCode RemovePoint(unsigned index) override { return RemovePoint(index, false); }
+    ZDataResultCode DeleteBlock(QUuid& transactionId, unsigned first, unsigned last, bool keepForRecovery) override
+    {
+        return DeleteBlock(transactionId, first, last, keepForRecovery, false);
+    }
+    ZDataResultCode RecoverDeletedBlock(const QUuid& transactionId) override;
+    ZDataResultCode ExcludeRange(QUuid& transactionId, unsigned first, unsigned last) override
+    {
+        return ExcludeRange(transactionId, first, last, false);
+    }
+    ZDataResultCode IncludeRange(QUuid& transactionId, unsigned first, unsigned last) override
+    {
+        return IncludeRange(transactionId, first, last, false);
+    }
+    ZDataResultCode UndoExclusion(const QUuid& transactionId) override;
+
+    // Point edits. Overwrites and clears need a segment holding the index
+    // (else InvalidIndex); inserts go into the segment holding the index, or
+    // the last one. Appends shift the independent value by the sample-time
+    // offset. The write-or-insert pair tests and acts under separate locks.
+    ZDataResultCode WriteStringPoint(unsigned index, const ZDataValue& independent, const ZStringDataValue& text,
+                                     bool force);
+    ZDataResultCode WritePoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent, bool force);
+    ZDataResultCode AppendStringPoint(const ZDataValue& independent, const ZStringDataValue& text, bool force);
+    ZDataResultCode AppendPoint(const ZDataValue& independent, const ZDataValue& dependent, bool force);
+    // InvalidOperation when both vectors are given with different lengths.
+    ZDataResultCode AppendPoints(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent,
+                                 bool force);
+    ZDataResultCode InsertStringPoint(unsigned index, const ZDataValue& independent, const ZStringDataValue& text,
+                                      bool force);
+    ZDataResultCode InsertPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent, bool force);
+    // InvalidOperation for vectors of different lengths.
+    ZDataResultCode InsertPoints(unsigned index, const QVector<ZDataValue>& independent,
+                                 const QVector<ZDataValue>& dependent, bool force);
+    // A notice only when a value really changed.
+    ZDataResultCode SetStringPoint(unsigned index, const ZDataValue& independent, const ZStringDataValue& text,
+                                   bool force);
+    ZDataResultCode SetPoint(unsigned index, const ZDataValue& independent, const ZDataValue& dependent, bool force);
+    // Empties the point; a storage that drops empty values at its end may
+    // shrink, and the notice then names the dropped tail as deleted.
+    ZDataResultCode ClearPoint(unsigned index, bool force);
+    // Removing an inner point of an interval storage turns it into stored values first.
+    ZDataResultCode RemovePoint(unsigned index, bool force);
+
+    // Block writes: over existing points (Modified) and past the end
+    // (Appended), across segments. Without independent values only the
+    // dependent side is written. With truncate the points after the block
+    // go. InvalidOperation for independent values of another length than
+    // the dependent ones, or for truncate without independent values.
+    ZDataResultCode WriteValues(unsigned start, const QVector<ZDataValue>& independent,
+                                const QVector<ZDataValue>& dependent, bool truncate, bool force);
+    ZDataResultCode SetPoints(unsigned start, const QVector<ZDataValue>& independent,
+                              const QVector<ZDataValue>& dependent, bool force);
+    ZDataResultCode SetDependentValues(unsigned start, const QVector<ZDataValue>& dependent, bool force);
+    // Empties first..last in slices of at most 100,000 points, with one
+    // notice for the whole requested range.
+    ZDataResultCode ClearRange(unsigned first, unsigned last, bool force);
+    // DeleteAll, then the vectors as the only values (not forced). A
+    // read-only data set answers DataIsReadOnly and keeps its values.
+    ZDataResultCode ReplaceAllValues(const QVector<ZDataValue>& independent, const QVector<ZDataValue>& dependent);
+
+    // Deletes first..last (cut to the values). With keepForRecovery the
+    // removed values of each segment are kept in one deletion transaction,
+    // whose id transactionId receives (the null id with noRecord); without
+    // it transactionId is left alone. A data set whose dependent values are
+    // computed (model range, evaluation) answers NoError and keeps them;
+    // keeping values of evaluation or reference storages is
+    // InvalidOperation. A failed deletion removes nothing.
+    ZDataResultCode DeleteBlock(QUuid& transactionId, unsigned first, unsigned last, bool keepForRecovery,
+                                bool noRecord);
+    // RecoverDeletedBlock (above) undoes the newest transaction when it is
+    // that deletion (else TransactionIDNotFound): every kept block goes back
+    // at its index into the segment it came from, or nothing does and the
+    // transaction stays.
+
+    // Sets (clears) the excluded mark of first..last; transactionId is set to
+    // the null id, and to the new exclusion transaction's id unless noRecord.
+    // The transaction records the runs whose mark really changed.
+    ZDataResultCode ExcludeRange(QUuid& transactionId, unsigned first, unsigned last, bool noRecord);
+    ZDataResultCode IncludeRange(QUuid& transactionId, unsigned first, unsigned last, bool noRecord);
+
+    // The data offset of every segment's dependent (independent) storage,
+    // recorded as an offset transaction unless noRecord. InvalidOperation
+    // when the first segment's storage takes no offset; an unchanged offset
+    // changes and raises nothing.
+    ZDataResultCode SetDependentDataOffset(double offset, bool noRecord);
+    ZDataResultCode SetIndependentDataOffset(double offset, bool noRecord);
+
+    // An owner that rebuilds the values moves the transactions out into the
+    // holder, and back afterwards, when each is applied again without being
+    // recorded anew (their results are not reported). Transactions the data
+    // set made in between stay after the returned ones. Both answer true.
+    bool TakeTransactions(ZDataSetTransactions& holder);
+    bool ApplyTransactions(ZDataSetTransactions& holder);
+
+    // The measurement data transport's block write: count raw 12-byte records
+    // from first as unpadded base64, the independent block first when
+    // withIndependent. Each block must be exactly the base64 of count records
+    // (else StorageBufferError, and nothing is touched); a first index more
+    // than a million points past the end is InvalidIndex. Points between the
+    // end and first are filled with empty pairs. The notice (from
+    // collection) follows a write the storages took part in, also a failed one.
+    ZDataResultCode WriteEncodedBlock(unsigned first, unsigned count, bool withIndependent, const QByteArray& text);
+    // Installs fresh storages in place of the last segment (an owner that
+    // recomputed the column); takes both, and changes nothing when either is null.
+    void ReplaceStorages(std::unique_ptr<IDataStorage> dependent, std::unique_ptr<IDataStorage> independent);
+    // New storages of the same kinds (made by the repository) holding count
+    // points from first of the live segment, or of the completed segment
+    // (cut to what it holds). InvalidOperation without outputs or for a kind
+    // that is not copied.
+    ZDataResultCode CopyBlockToNewStorages(unsigned first, unsigned count,
+                                           std::unique_ptr<IDataStorage>* independentOut,
+                                           std::unique_ptr<IDataStorage>* dependentOut, bool fromCompletedSegment);
+    // Time bases lay out their own time column: FillRange empties the data
+    // set (transactions stay) and fills start..end, ExtendToValue grows or
+    // shrinks the last segment to value; both stop at the end limit and tell
+    // the owner once when they reach it.
+    ZDataResultCode FillRange(double start, double end, bool markPending, bool force);
+    ZDataResultCode ExtendToValue(double value, bool markPending, bool force);
+
+    // Recomputes the replay-visible count from the replay time (taken from
+    // the clock when none is known yet); Reset forgets the time first.
+    void RefreshReplayLimit();
+    void ResetReplayLimit();
+
 protected:
     // The segment-list steps that other operations combine; the caller holds
     // the lock for writing.
@@ -377,4 +641,143 @@ private:
     QDateTime m_startTime;
     qint32 m_filterMode = 0;
     QList<int> m_filterIndices;
+
+    // --- Editing (ZDataSetEdits.cpp: the common frame and the point edits;
+    // ZDataSetBlockEdits.cpp: block writes, clears, storage replacement and
+    // the time-base fills; ZDataSetBlockDecoding.cpp: the encoded block
+    // write; ZDataSetDeletionEdits.cpp and ZDataSetRecovery.cpp: deletion and
+    // its recovery; ZDataSetExclusionEdits.cpp; ZDataSetTransactionEdits.cpp:
+    // offsets and the transactions' take and re-apply)
+
+    // The part of a range that one segment holds: data-set indices and the
+    // storage position of the first.
+    struct SegmentShare {
+        ZDataSegment* segment;
+        unsigned first;
+        unsigned last;
+        unsigned position;
+        unsigned Count() const { return last - first + 1; }
+    };
+    // Where one kept block of a deletion goes back.
+    struct RecoveryTarget {
+        // Position in m_segments; with newSegment the place of a new one.
+        int segment = -1;
+        bool newSegment = false;
+        unsigned position = 0;
+    };
+
+    // After the lock is released: storage-full codes go to the owner; a
+    // success refreshes the replay limit when asked and raises the notice.
+    ZDataResultCode FinishEdit(ZDataResultCode result, const std::optional<ZData::ZDataChangedEventArgs>& change,
+                               bool refreshReplayLimit);
+    void ReportStorageFull(ZDataResultCode result);
+    // The notice of an edit: no flag but the owner's bulk-update flag.
+    ZData::ZDataChangedEventArgs EditChange(unsigned first, unsigned last, qint32 kind) const;
+    ZDataSegment* LastSegment() const;
+    // The shares of the non-empty segments covering first..last (the caller
+    // holds the lock); InvalidIndex when none does.
+    ZDataResultCode CollectShares(unsigned first, unsigned last, std::vector<SegmentShare>& shares) const;
+    // Before a removal of positions first..last: each interval storage of the
+    // segment that would lose inner points becomes stored values.
+    static ZDataResultCode StoreIntervalsLosingInnerPoints(ZDataSegment& segment, unsigned first, unsigned last);
+    template <class Append>
+    ZDataResultCode AppendAtEnd(bool force, Append append);
+    template <class Dependent>
+    ZDataResultCode InsertOnePoint(unsigned index, const ZDataValue& independent, const Dependent& dependent,
+                                   bool force);
+    template <class Dependent>
+    ZDataResultCode SetOnePoint(unsigned index, const ZDataValue& independent, const Dependent& dependent,
+                                bool force);
+    template <class Dependent>
+    ZDataResultCode WriteOnePoint(unsigned index, const ZDataValue& independent, const Dependent& dependent,
+                                  bool force);
+
+    // Deletion and recovery.
+    ZDataResultCode KeepAndPrepareShares(const std::vector<SegmentShare>& shares, bool keep,
+                                         ZDataSetDeletionRecord* deletion);
+    static ZDataResultCode RemoveShares(const std::vector<SegmentShare>& shares);
+    ZDataResultCode RestoreRange(const ZDataSetDeletedRange& range, ZDataSetUndoSteps& undo);
+    RecoveryTarget FindRecoveryTarget(const ZDataSetDeletedRange& range) const;
+    ZDataResultCode InsertRecoveredSegment(int place, const ZDataSetDeletedRange& range, ZDataSetUndoSteps& undo);
+    // The newest transaction when it has that type and id, else null.
+    ZDataSetTransaction* NewestTransaction(qint32 type, const QUuid& id) const;
+
+    // Exclusion: marks first..last and collects the changed runs (data-set
+    // indices); a failure takes the marks already made back.
+    ZDataResultCode ChangeExclusion(QUuid& transactionId, unsigned first, unsigned last, bool noRecord,
+                                    bool exclude);
+    ZDataResultCode MarkShares(const std::vector<SegmentShare>& shares, bool exclude,
+                               QVector<ZExclusionRecord>& runs);
+    void UnmarkRuns(const QVector<ZExclusionRecord>& runs);
+
+    ZDataResultCode SetDataOffset(bool dependent, double offset, bool noRecord);
+    void ReapplyTransaction(const ZDataSetTransaction& transaction);
+
+    // The time-base fills: clamps value to the end limit, answering whether
+    // it was reached; tells the owner once.
+    bool ClampToEndLimit(double& value) const;
+    void ReportEndLimitReached();
+
+    // --- Editing state
+    // Largest independent value the data set keeps: set by the live
+    // collection, also honoured by the time-base fills. The largest finite
+    // double means none.
+    std::atomic<double> m_endLimit{std::numeric_limits<double>::max()};
+    // The owner has been told that the end limit was reached.
+    std::atomic<bool> m_endLimitReported{false};
+
+    // Live collection
+    // Armed by StartTimedFill; owned and used on the owning thread only.
+    struct TriggerTrim {
+        double triggerTime;
+        double preTriggerSpan;
+        // 0 when none.
+        double deferredEndLimit;
+    };
+    // The samples of a block to append (count pairs from first), and whether
+    // the block reached the end limit.
+    struct SampleRun {
+        const double* first = nullptr;
+        unsigned count = 0;
+        bool endLimitReached = false;
+    };
+    SampleRun ScanSamples(const double* samples, int count) const;
+    // The run's samples, or a copy of them placed by the sample time offset:
+    // the provider's buffer is shared with other data sets. The caller holds
+    // the write lock, which guards the copy.
+    const double* PlacedSamples(const SampleRun& run);
+    void ReportAppendResult(ZDataResultCode result, unsigned count);
+    void OnFillTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    // The trim's work on the last segment, under the write lock. False while
+    // the target time is not stored yet; last is the end of the range to
+    // announce, NoIndex when none.
+    bool TrimToTrigger(const TriggerTrim& trim, unsigned& last, unsigned& dependentCount);
+    void StopFillTimer();
+    // The owner's sample period when it is usable as an interval, else 0.
+    double UsableSamplePeriod() const;
+    // A spare segment of new storages like the live ones; null when the
+    // repository cannot make them. The caller holds the write lock.
+    std::unique_ptr<ZDataSegment> MakeSpareSegment();
+    // The first index whose time lies beyond the limit, or NoIndex; count is
+    // the stored count.
+    unsigned FirstIndexBeyond(double limit, unsigned& count) const;
+    // The notice of a collection change of first..last (NoIndex twice for
+    // none).
+    void NotifyCollection(unsigned first, unsigned last, qint32 kind, bool rebuild);
+    // Raises a fill event on the owning thread.
+    void NotifyFill(ZEvent<ZDataSet&, ZNullTypelist> ZDataSet::*event);
+
+    std::atomic<bool> m_pendingMode{false};
+    // Set while appends fail, so that a full disk is logged once.
+    std::atomic<bool> m_appendFailing{false};
+    std::unique_ptr<TriggerTrim> m_triggerTrim;
+    // Made on first use, on the owning thread.
+    std::unique_ptr<ZTimer> m_fillTimer;
+    std::vector<double> m_placedSamples;
+
+    // Persistence
+    // A segment read from its element, or null when it lacks a storage.
+    std::unique_ptr<ZDataSegment> LoadSegment(const QDomElement& element, bool& complete);
+    std::unique_ptr<ZDataStats> m_statistics;
+    double m_zeroOffsetValue = 0.0;
 };

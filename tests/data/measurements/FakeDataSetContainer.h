@@ -13,6 +13,7 @@ class FakeDataSetContainer : public IDataSetContainer {
 public:
     ZDataToken GetDataToken() const override { return token; }
     QUuid GetEUID() const override { return token.GetEUID(); }
+    double GetSamplePeriod() const override { return samplePeriod; }
     bool UsesRecordedSampleRates() const override { return usesRecordedRates; }
     double GetDataSetSampleRate(const QUuid&) const override { return recordedRate; }
     ZNumberFormatter GetNumberFormatter() const override { return formatter; }
@@ -23,8 +24,11 @@ public:
     bool GetUsePreferredColor() const override { return usePreferredColor; }
     ColorValue GetNewDataSetColor() const override { return usePreferredColor ? preferredColor : kNoColor; }
     bool HasUniformInterval(const QUuid&) const override { return uniformInterval; }
+    void StartRepositoryTimer() override { ++storageFullNotices; }
+    void NotifyEndLimitReached() override { ++endLimitNotices; }
 
     ZDataToken token{QUuid::createUuid(), QUuid(), ZDataSourceType::SensorMeasurement, 0x0101};
+    double samplePeriod = 0.0;
     bool usesRecordedRates = false;
     double recordedRate = 0.0;
     ZNumberFormatter formatter;
@@ -36,6 +40,8 @@ public:
     bool usePreferredColor = false;
     ColorValue preferredColor = 0xFF112233;
     bool uniformInterval = false;
+    int storageFullNotices = 0;
+    int endLimitNotices = 0;
 };
 
 }  // namespace TestSupport
