@@ -742,10 +742,11 @@ private:
         bool endLimitReached = false;
     };
     SampleRun ScanSamples(const double* samples, int count) const;
-    // The run's samples, or a copy of them placed by the sample time offset:
-    // the provider's buffer is shared with other data sets. The caller holds
-    // the write lock, which guards the copy.
-    const double* PlacedSamples(const SampleRun& run);
+    // The run's samples, or a copy of them whose times read back through the
+    // independent storage's own offset as time + sample time offset: the
+    // provider's buffer is shared with other data sets. The caller holds the
+    // write lock, which guards the copy.
+    const double* PlacedSamples(const SampleRun& run, const IDataStorage* independent);
     void ReportAppendResult(ZDataResultCode result, unsigned count);
     void OnFillTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
     // The trim's work on the last segment, under the write lock. False while

@@ -149,9 +149,14 @@ ZDataSet::SampleRun ZDataSet::ScanSamples(const double* samples, int count) cons
     return run;
 }
 
-const double* ZDataSet::PlacedSamples(const SampleRun& run)
+const double* ZDataSet::PlacedSamples(const SampleRun& run, const IDataStorage* independent)
 {
-    const double offset = m_sampleTimeOffset.load();
+    // A trigger trim shifts the stored times by the storage's read offset as
+    // well as setting the sample time offset: store what reads back as the
+    // placed time, or later samples would be shifted twice.
+    const double readOffset =
+        independent != nullptr && independent->SupportsDataOffset() ? independent->GetDataOffset() : 0.0;
+    const double offset = m_sampleTimeOffset.load() - readOffset;
     if (offset == 0.0)
         return run.first;
     const std::size_t doubles = 2 * static_cast<std::size_t>(run.count);
@@ -177,7 +182,7 @@ void ZDataSet::OnNewData(Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs& 
         if (m_liveSegment != nullptr) {
             oldEnd = m_liveSegment->GetEndIndex();
             if (run.count > 0) {
-                const double* first = PlacedSamples(run);
+                const double* first = PlacedSamples(run, m_liveSegment->GetIndependentStorage());
                 result = m_liveSegment->AppendDoubles(first, first + 2 * static_cast<std::size_t>(run.count),
                                                       run.count, 2, attributes);
             }

@@ -358,6 +358,24 @@ TEST_F(TriggeredDataSet, KeepsThePreTriggerSpanPlacedRelativeToTheTrigger)
     EXPECT_FALSE(Points(*m_dataSet).back().pending) << "collection goes on without pending values";
 }
 
+TEST_F(TriggeredDataSet, SamplesAfterTheTrimReadRelativeToTheTriggerInEitherTimeColumn)
+{
+    for (const bool storedTimes : {false, true}) {
+        SCOPED_TRACE(storedTimes ? "stored times" : "interval times");
+        Attach(storedTimes ? MakeDataSet({{}}, &m_owner) : IntervalDataSet(1.0));
+        m_dataSet->SetPendingMode(true);
+        DeliverTimes(0, 20);
+        m_dataSet->StartTimedFill(12.34, 2.0);
+        DeliverTimes(21, 22);
+        const std::vector<Point> points = Points(*m_dataSet);
+        ASSERT_EQ(points.size(), 12u);
+        EXPECT_NEAR(points.front().independent, -1.34, 1e-9);
+        EXPECT_NEAR(points[10].independent, 8.66, 1e-9);
+        EXPECT_NEAR(points.back().independent, 9.66, 1e-9);
+        EXPECT_EQ(points.back().dependent, 122.0);
+    }
+}
+
 TEST_F(TriggeredDataSet, WaitsUntilTheTargetTimeIsStored)
 {
     m_dataSet->StartTimedFill(5.0, 1.0);
