@@ -2,6 +2,7 @@
 
 #include "core/XmlAttributes.h"
 #include "core/ZDelegate.h"
+#include "data/bundles/ZDataStatsResult.h"
 
 #include <QtCore/QDebug>
 
@@ -16,6 +17,7 @@ using ZData::ZDataStartTimeChangedEventArgs;
 using ChangedDelegate = ZTwoArgDelegate<ZDataAdapter, ZDataAdapter, IDataRead&, ZDataChangedEventArgs&>;
 using StartTimeDelegate = ZTwoArgDelegate<ZDataAdapter, ZDataAdapter, IDataRead&, ZDataStartTimeChangedEventArgs&>;
 using FillDelegate = ZOneArgDelegate<ZDataAdapter, ZDataAdapter, IDataRead&>;
+using StatsDelegate = ZTwoArgDelegate<ZDataAdapter, ZDataAdapter, IDataRead&, ZData::ZDataStatsEventArgs&>;
 
 }  // namespace
 
@@ -429,6 +431,7 @@ void ZDataAdapter::SubscribeTo(ZDataAdapter& upstream)
     upstream.DataStartTimeChanged.AddHandler(StartTimeDelegate(this, &ZDataAdapter::OnUpstreamStartTimeChanged));
     upstream.FillStarted.AddHandler(FillDelegate(this, &ZDataAdapter::OnUpstreamFillStarted));
     upstream.FillCompleted.AddHandler(FillDelegate(this, &ZDataAdapter::OnUpstreamFillCompleted));
+    upstream.DataStats.AddHandler(StatsDelegate(this, &ZDataAdapter::RaiseDataStats));
 }
 
 void ZDataAdapter::UnsubscribeFrom(ZDataAdapter& upstream)
@@ -437,6 +440,7 @@ void ZDataAdapter::UnsubscribeFrom(ZDataAdapter& upstream)
     upstream.DataStartTimeChanged.RemoveHandler(StartTimeDelegate(this, &ZDataAdapter::OnUpstreamStartTimeChanged));
     upstream.FillStarted.RemoveHandler(FillDelegate(this, &ZDataAdapter::OnUpstreamFillStarted));
     upstream.FillCompleted.RemoveHandler(FillDelegate(this, &ZDataAdapter::OnUpstreamFillCompleted));
+    upstream.DataStats.RemoveHandler(StatsDelegate(this, &ZDataAdapter::RaiseDataStats));
 }
 
 // ---- Notices ----
@@ -483,6 +487,14 @@ void ZDataAdapter::RaiseFillCompleted()
 {
     if (FillCompleted.HandlerCount() > 0)
         FillCompleted.Raise(*this);
+}
+
+// ---- Statistics notice ----
+
+void ZDataAdapter::RaiseDataStats(IDataRead&, ZData::ZDataStatsEventArgs& args)
+{
+    if (DataStats.HandlerCount() > 0)
+        DataStats.Raise(*this, args);
 }
 
 // ---- XML ----

@@ -141,6 +141,10 @@ public:
     virtual void RaiseDataStartTimeChanged(ZData::ZDataStartTimeChangedEventArgs& args);
     virtual void RaiseFillStarted();
     virtual void RaiseFillCompleted();
+    // ---- Statistics notice: it takes the reader, so that it is itself the
+    // handler of the upstream's DataStats (and a bundle input can subscribe
+    // it to its own). ----
+    virtual void RaiseDataStats(ZData::IDataRead& reader, ZData::ZDataStatsEventArgs& args);
 
     // "DataAdapterRank"; loading takes the rank without SetRank's check.
     void SaveToXml(QDomElement& element) const override;

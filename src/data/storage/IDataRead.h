@@ -12,6 +12,7 @@
 namespace ZData {
 
 class IDataInfo;
+class ZDataStatsEventArgs;
 
 // Reads one column: its values and texts one at a time, in blocks and by
 // search. Implemented by data sets and by every adapter of a chain, so a
@@ -71,6 +72,9 @@ public:
     ZEvent<IDataRead&, ZDataStartTimeChangedEventArgs&> DataStartTimeChanged;
     ZEvent<IDataRead&, ZNullTypelist> FillStarted;
     ZEvent<IDataRead&, ZNullTypelist> FillCompleted;
+    // ---- Statistics: raised for a bundle input when its statistics change;
+    // adapters pass it on like the other events. ----
+    ZEvent<IDataRead&, ZDataStatsEventArgs&> DataStats;
 };
 
 }  // namespace ZData

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/ZEvent.h"
+#include "data/measurements/ZSingleValueChangedEventArgs.h"
+#include "data/storage/IDataSource.h"
+#include "data/storage/ZDataResultCode.h"
+#include "data/storage/ZDataValue.h"
+
+namespace ZData {
+
+// The face of a column that holds one value instead of data sets (an
+// experimental constant or an immediate calculation). Only what the constant
+// adapter needs is declared so far; the single-value sources complete it.
+// Its deletion is announced by the DataSourceDeleted event of the column face.
+class ISingleValueDataSource : public IDataSource {
+public:
+    // Stores the value in the base unit unless it is no number or already
+    // held; always NoError.
+    virtual ZDataResultCode SetValue(const ZDataValue& value) = 0;
+    // The value held; always NoError.
+    virtual ZDataResultCode GetValue(ZDataValue& out) const = 0;
+
+    // Raised with the face as sender after SetValue stored a new value.
+    ZEvent<ISingleValueDataSource&, ZSingleValueChangedEventArgs&> ZSingleValueChanged;
+};
+
+}  // namespace ZData
