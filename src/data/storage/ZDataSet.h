@@ -364,9 +364,11 @@ public:
 
     // Block writes: over existing points (Modified) and past the end
     // (Appended), across segments. Without independent values only the
-    // dependent side is written. With truncate the points after the block
-    // go. InvalidOperation for independent values of another length than
-    // the dependent ones, or for truncate without independent values.
+    // dependent side is written, and only over existing points. With
+    // truncate the points after the block go. InvalidOperation for
+    // independent values of another length than the dependent ones, for
+    // truncate without independent values, or for dependent values alone
+    // past the end.
     ZDataResultCode WriteValues(unsigned start, const QVector<ZDataValue>& independent,
                                 const QVector<ZDataValue>& dependent, bool truncate, bool force);
     ZDataResultCode SetPoints(unsigned start, const QVector<ZDataValue>& independent,
