@@ -42,10 +42,8 @@ ZDataResultCode ZUnitConverterAdapter::GetDependentValues(unsigned first, unsign
                                                           QVector<ZDataValue>& values) const
 {
     const ZDataResultCode code = ZDataAdapter::GetDependentValues(first, count, values);
-    if (code == ZDataResultCode::NoError && !m_converter.IsIdentity()) {
-        for (ZDataValue& value : values)
-            m_converter.ConvertFromBaseUnit(value);
-    }
+    if (code == ZDataResultCode::NoError && !m_converter.IsIdentity())
+        m_converter.ConvertFromBaseUnit(values);
     return code;
 }
 

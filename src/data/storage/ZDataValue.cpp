@@ -24,11 +24,6 @@ ZDataValue::ZDataValue(double value)
 {
 }
 
-ZDataValue::ZDataValue(quint32 attributes, double value)
-    : m_attributes((attributes & ~KindMask) | KindReal), m_value(value)
-{
-}
-
 ZDataValue::ZDataValue(const ZStringDataValue& text)
 {
     if (!text.IsPresent() || text.GetText().trimmed().isEmpty())
@@ -178,34 +173,6 @@ ZDataValue operator/(double x, const ZDataValue& a)
 ZDataValue ZDataValue::operator-() const
 {
     return WithDouble(*this, [](double x) { return -x; });
-}
-
-template <typename Operation>
-ZDataValue& ZDataValue::InPlace(Operation operation)
-{
-    if (IsPresentReal())
-        m_value = operation(m_value);
-    return *this;
-}
-
-ZDataValue& ZDataValue::operator+=(double x)
-{
-    return InPlace([x](double v) { return v + x; });
-}
-
-ZDataValue& ZDataValue::operator-=(double x)
-{
-    return InPlace([x](double v) { return v - x; });
-}
-
-ZDataValue& ZDataValue::operator*=(double x)
-{
-    return InPlace([x](double v) { return v * x; });
-}
-
-ZDataValue& ZDataValue::operator/=(double x)
-{
-    return InPlace([x](double v) { return v / x; });
 }
 
 ZDataValue& ZDataValue::operator+=(const ZDataValue& b)

@@ -47,7 +47,10 @@ public:
     ZDataValue() = default;
     explicit ZDataValue(double value);
     // The flags of attributes with the kind set to real.
-    ZDataValue(quint32 attributes, double value);
+    ZDataValue(quint32 attributes, double value)
+        : m_attributes((attributes & ~KindMask) | KindReal), m_value(value)
+    {
+    }
     // Empty unless the text parses as a number with the current decimal
     // separator; then that number, real, with the text value's flags. A text
     // without any character but blanks reads as empty, not as 0.
@@ -64,6 +67,8 @@ public:
     quint32 GetFlags() const { return m_attributes & ~KindMask; }
     bool IsPresent() const { return GetKind() != KindEmpty; }
     bool IsImaginary() const { return GetKind() == KindImaginary; }
+    // Present and not imaginary: the values arithmetic changes.
+    bool IsPresentReal() const { return IsPresent() && !IsImaginary(); }
     // The number as stored, whatever the kind.
     double GetStoredValue() const { return m_value; }
 
@@ -106,11 +111,11 @@ public:
     ZDataValue operator-() const;
 
     // In place with a double: only a present, non-imaginary value changes,
-    // and its attribute word stays.
-    ZDataValue& operator+=(double x);
-    ZDataValue& operator-=(double x);
-    ZDataValue& operator*=(double x);
-    ZDataValue& operator/=(double x);
+    // and its attribute word stays. Inline: adapters apply them per value.
+    ZDataValue& operator+=(double x) { return InPlace([x](double v) { return v + x; }); }
+    ZDataValue& operator-=(double x) { return InPlace([x](double v) { return v - x; }); }
+    ZDataValue& operator*=(double x) { return InPlace([x](double v) { return v * x; }); }
+    ZDataValue& operator/=(double x) { return InPlace([x](double v) { return v / x; }); }
     // An empty b empties this value; an empty value stays empty; exactly one
     // imaginary leaves this value as it is; else the sum with both flags.
     ZDataValue& operator+=(const ZDataValue& b);
@@ -165,7 +170,12 @@ private:
     template <typename Operation>
     static ZDataValue WithDouble(const ZDataValue& a, Operation operation);
     template <typename Operation>
-    ZDataValue& InPlace(Operation operation);
+    ZDataValue& InPlace(Operation operation)
+    {
+        if (IsPresentReal())
+            m_value = operation(m_value);
+        return *this;
+    }
     // The evaluator's rule: an empty operand gives an empty result, an
     // imaginary one an empty result with NaN; answers whether it refused.
     static bool RefusesOperands(const ZDataValue& a, const ZDataValue& b, ZDataValue& refused);
@@ -181,8 +191,6 @@ private:
     static ZDataValue Truth(const ZDataValue& a, const ZDataValue& b, bool answer);
     template <typename Rule>
     static ZDataValue Logical(const ZDataValue& a, const ZDataValue& b, Rule rule);
-    // Present and not imaginary: the operand that the double operations change.
-    bool IsPresentReal() const { return IsPresent() && !IsImaginary(); }
 
     quint32 m_attributes = 0;
     // At offset 4, below a double's natural alignment: only ever copied, never

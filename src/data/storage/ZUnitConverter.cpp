@@ -1,6 +1,5 @@
 #include "data/storage/ZUnitConverter.h"
 
-#include "data/storage/ZDataValue.h"
 #include "data/storage/ZUnitsDatabase.h"
 
 int ZUnitConverter::SetBaseUnit(int unit)
@@ -47,29 +46,26 @@ int ZUnitConverter::Update()
     return Ok;
 }
 
-bool ZUnitConverter::Converts(const ZDataValue& value) const
-{
-    return value.IsPresent() && m_baseUnit != m_converterUnit && m_active;
-}
-
 void ZUnitConverter::ConvertToBaseUnit(ZDataValue& value) const
 {
-    if (!Converts(value))
-        return;
-    value -= m_converterOffset;
-    value /= m_converterScale;
-    value *= m_baseScale;
-    value += m_baseOffset;
+    if (Converts(value) && value.IsPresentReal())
+        value = ZDataValue(value.GetAttributes(), ToBase(value.GetStoredValue()));
 }
 
 void ZUnitConverter::ConvertFromBaseUnit(ZDataValue& value) const
 {
-    if (!Converts(value))
+    if (Converts(value) && value.IsPresentReal())
+        value = ZDataValue(value.GetAttributes(), FromBase(value.GetStoredValue()));
+}
+
+void ZUnitConverter::ConvertFromBaseUnit(QVector<ZDataValue>& values) const
+{
+    if (!IsActive())
         return;
-    value -= m_baseOffset;
-    value /= m_baseScale;
-    value *= m_converterScale;
-    value += m_converterOffset;
+    for (ZDataValue& value : values) {
+        if (value.IsPresentReal())
+            value = ZDataValue(value.GetAttributes(), FromBase(value.GetStoredValue()));
+    }
 }
 
 bool ZUnitConverter::IsIdentity() const

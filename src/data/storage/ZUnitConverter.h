@@ -1,6 +1,8 @@
 #pragma once
 
-class ZDataValue;
+#include <QtCore/QVector>
+
+#include "data/storage/ZDataValue.h"
 
 // Converts values between the unit they are stored in (the base unit) and
 // the unit they are shown in (the converter unit), both of one unit group,
@@ -30,13 +32,20 @@ public:
     // imaginary value stays as it is and the attribute word is kept.
     void ConvertToBaseUnit(ZDataValue& value) const;
     void ConvertFromBaseUnit(ZDataValue& value) const;
+    // ConvertFromBaseUnit of every value: the read path of every converted
+    // column, so the arithmetic stays inline.
+    void ConvertFromBaseUnit(QVector<ZDataValue>& values) const;
 
     // The units are equal, or of one group with exactly equal scales and
     // offsets.
     bool IsIdentity() const;
 
 private:
-    bool Converts(const ZDataValue& value) const;
+    bool IsActive() const { return m_active && m_baseUnit != m_converterUnit; }
+    bool Converts(const ZDataValue& value) const { return value.IsPresent() && IsActive(); }
+    // The steps in this order keep the rounding of converting step by step.
+    double ToBase(double x) const { return (x - m_converterOffset) / m_converterScale * m_baseScale + m_baseOffset; }
+    double FromBase(double x) const { return (x - m_baseOffset) / m_baseScale * m_converterScale + m_converterOffset; }
 
     int m_active = 0;
     int m_baseUnit = -1;
