@@ -668,8 +668,9 @@ private:
         unsigned position = 0;
     };
 
-    // After the lock is released: storage-full codes go to the owner; a
-    // success refreshes the replay limit when asked and raises the notice.
+    // After the lock is released: storage-full codes go to the owner (on the
+    // owning thread); a success refreshes the replay limit when asked and
+    // raises the notice.
     ZDataResultCode FinishEdit(ZDataResultCode result, const std::optional<ZData::ZDataChangedEventArgs>& change,
                                bool refreshReplayLimit);
     void ReportStorageFull(ZDataResultCode result);
@@ -716,7 +717,7 @@ private:
     void ReapplyTransaction(const ZDataSetTransaction& transaction);
 
     // The time-base fills: clamps value to the end limit, answering whether
-    // it was reached; tells the owner once.
+    // it was reached; tells the owner once, on the owning thread.
     bool ClampToEndLimit(double& value) const;
     void ReportEndLimitReached();
 

@@ -286,7 +286,7 @@ void ZDataSet::ReportEndLimitReached()
 {
     if (m_owner == nullptr || m_endLimitReported.exchange(true))
         return;
-    m_owner->NotifyEndLimitReached();
+    m_notifier.Deliver([this] { m_owner->NotifyEndLimitReached(); });
 }
 
 ZDataResultCode ZDataSet::FillRange(double start, double end, bool markPending, bool force)

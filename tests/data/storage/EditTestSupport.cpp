@@ -1,8 +1,6 @@
 #include "data/storage/EditTestSupport.h"
 
 #include "data/storage/ZDataCache.h"
-#include "data/storage/ZIndexCache.h"
-#include "data/storage/ZIntervalCache.h"
 #include "data/storage/ZStringCache.h"
 
 #include <cmath>
@@ -64,12 +62,12 @@ std::unique_ptr<ZDataSet> MakeDataSetOf(IDataStorage* independent, IDataStorage*
     return std::make_unique<ZDataSet>(QUuid::createUuid(), 1, 4095, false, 1, independent, dependent, owner);
 }
 
-std::vector<Point> ReadPoints(ZDataSet& dataSet)
+std::vector<PointRead> ReadPoints(ZDataSet& dataSet)
 {
     unsigned count = dataSet.GetSampleCount();
     QVector<ZDataValue> independent;
     QVector<ZDataValue> dependent;
-    std::vector<Point> points;
+    std::vector<PointRead> points;
     if (count == 0)
         return points;
     unsigned independentCount = count;
@@ -139,22 +137,6 @@ std::vector<NoticeRange> RangesSince(const NoticeRecorder& recorder, std::size_t
 {
     std::vector<NoticeRange> all = Ranges(recorder.Notices());
     return std::vector<NoticeRange>(all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end());
-}
-
-IDataStorage* StorageRepository::CreateStorageCache(IDataStorage* model)
-{
-    switch (model->GetStorageType()) {
-    case IDataStorage::DataCacheType:
-        return new ZDataCache(0);
-    case IDataStorage::StringCacheType:
-        return new ZStringCache(0);
-    case IDataStorage::IntervalCacheType:
-        return new ZIntervalCache(model->GetInterval());
-    case IDataStorage::IndexCacheType:
-        return new ZIndexCache();
-    default:
-        return nullptr;
-    }
 }
 
 }  // namespace TestSupport

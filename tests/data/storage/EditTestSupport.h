@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/repository/ZDataRepository.h"
 #include "data/storage/DataSetTestSupport.h"
 #include "data/storage/ZDataSet.h"
 
@@ -32,11 +31,11 @@ std::unique_ptr<ZDataSet> MakeDataSetOf(IDataStorage* independent, IDataStorage*
                                         IDataSetContainer* owner = nullptr);
 
 // Every stored point, read through the reader face.
-struct Point {
+struct PointRead {
     ZDataValue independent;
     ZDataValue dependent;
 };
-std::vector<Point> ReadPoints(ZDataSet& dataSet);
+std::vector<PointRead> ReadPoints(ZDataSet& dataSet);
 // The dependent numbers (NaN for empty values).
 std::vector<double> Dependents(ZDataSet& dataSet);
 std::vector<double> Independents(ZDataSet& dataSet);
@@ -57,22 +56,5 @@ std::vector<NoticeRange> Raised(int first, int last, int kind);
 
 // The notices recorded since the mark.
 std::vector<NoticeRange> RangesSince(const NoticeRecorder& recorder, std::size_t mark);
-
-// The process-wide repository while it lives: makes empty storages like a
-// model (numeric, text, interval and row-number storages) and nothing else.
-class StorageRepository final : public ZDataRepository {
-public:
-    QString GetCalibrationRunName() const override { return QString(); }
-    ZData::IDataSource* GetDataSource(const QUuid&) const override { return nullptr; }
-    void OnLongNameChanged(ZDataSource*, const QString&, const QString&) override {}
-    void OnSymbolNameChanged() override {}
-    IDataStorage* CreateDataCache(int, unsigned, double, bool, bool) override { return nullptr; }
-    IDataStorage* CreateStorageCache(IDataStorage* model) override;
-    ZIntervalCache* CreateIntervalCache(double) override { return nullptr; }
-    ZModelRangeCache* CreateModelRangeCache(double, double, unsigned) override { return nullptr; }
-    ZModelRangeCache* CreateModelRangeCache(double, double, double) override { return nullptr; }
-    ZIndexCache* CreateIndexCache() override { return nullptr; }
-    int GetInitialCapacity(double, bool) const override { return 0; }
-};
 
 }  // namespace TestSupport

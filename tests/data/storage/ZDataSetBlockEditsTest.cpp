@@ -1,4 +1,5 @@
 #include "data/measurements/FakeDataSetContainer.h"
+#include "data/repository/StorageMakingRepository.h"
 #include "data/storage/DataCodeNames.h"
 #include "data/storage/EditTestSupport.h"
 #include "data/storage/ZDataCache.h"
@@ -301,7 +302,7 @@ TEST_F(DataSetBlockEdits, ReplacingAllValuesOfAReadOnlyDataSetKeepsThem)
 
 class DataSetBlockCopies : public DataSetBlockEdits {
 protected:
-    StorageRepository m_repository;
+    StorageMakingRepository m_repository;
 };
 
 TEST_F(DataSetBlockCopies, ABlockOfTheLiveSegmentIsCopiedIntoLikeStorages)
@@ -389,6 +390,21 @@ TEST_F(DataSetTimeBaseFills, ExtendToValueGrowsAndShrinksTheColumn)
         expected.push_back(notice);
     EXPECT_EQ(Ranges(recorder.Notices()), expected);
     EXPECT_EQ(Dependents(*dataSet), (std::vector<double>{0, 1, 2}));
+}
+
+TEST_F(DataSetTimeBaseFills, FillsStopAtTheEndLimitAndTellTheOwnerOnce)
+{
+    auto dataSet = TimeBase(&m_owner);
+    dataSet->SetEndLimit(5.0);
+    ASSERT_EQ(dataSet->FillRange(0.0, 10.0, false, false), ZDataResultCode::NoError);
+    EXPECT_EQ(Dependents(*dataSet), Numbers(0, 5, 1.0));
+    EXPECT_EQ(m_owner.endLimitNotices, 1);
+    NoticeRecorder recorder(*dataSet);
+    ASSERT_EQ(dataSet->ExtendToValue(8.0, false, false), ZDataResultCode::NoError);
+    EXPECT_EQ(recorder.Count(), 0u);
+    ASSERT_EQ(dataSet->ExtendToValue(3.0, false, false), ZDataResultCode::NoError);
+    EXPECT_EQ(Dependents(*dataSet), Numbers(0, 3, 1.0));
+    EXPECT_EQ(m_owner.endLimitNotices, 1);
 }
 
 TEST_F(DataSetTimeBaseFills, ExtendToValueNeedsAColumnThatExtends)

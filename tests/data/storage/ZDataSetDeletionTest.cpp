@@ -23,7 +23,7 @@ std::vector<double> Joined(std::initializer_list<std::vector<double>> parts)
 std::vector<bool> ExcludedMarks(ZDataSet& dataSet)
 {
     std::vector<bool> marks;
-    for (const Point& point : ReadPoints(dataSet))
+    for (const PointRead& point : ReadPoints(dataSet))
         marks.push_back((point.dependent.GetAttributes() & ZDataValue::Excluded) != 0);
     return marks;
 }

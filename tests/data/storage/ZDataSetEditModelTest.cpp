@@ -304,11 +304,11 @@ private:
 
     void CheckPoints()
     {
-        const std::vector<Point> points = ReadPoints(*m_dataSet);
+        const std::vector<PointRead> points = ReadPoints(*m_dataSet);
         ASSERT_EQ(points.size(), m_points.size()) << m_operation;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const ModelPoint& expected = m_points[i];
-            const Point& actual = points[i];
+            const PointRead& actual = points[i];
             ASSERT_EQ(actual.dependent.IsPresent(), expected.present) << m_operation << " at " << i;
             ASSERT_EQ(actual.independent.IsPresent(), expected.present) << m_operation << " at " << i;
             if (expected.present) {

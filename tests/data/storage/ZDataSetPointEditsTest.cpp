@@ -158,6 +158,30 @@ TEST_F(DataSetPointEdits, EachPointEditRaisesItsKindOfNoticeOverItsRange)
     }
 }
 
+TEST_F(DataSetPointEdits, AppendsShiftTheIndependentValueByTheSampleTimeOffset)
+{
+    auto dataSet = MakeEditDataSet(CountingSegments({1}));
+    dataSet->SetZeroOffset(5.0);
+    ZDataValue imaginary(3.0);
+    imaginary.SetAttributes(ZDataValue::KindImaginary);
+    ASSERT_EQ(dataSet->AppendPoint(ZDataValue(12.0), ZDataValue(1.0)), ZDataResultCode::NoError);
+    ASSERT_EQ(dataSet->AppendPoint(ZDataValue(), ZDataValue(2.0)), ZDataResultCode::NoError);
+    ASSERT_EQ(dataSet->AppendPoint(imaginary, ZDataValue(3.0)), ZDataResultCode::NoError);
+    ASSERT_EQ(dataSet->AppendPoints({ZDataValue(20.0), ZDataValue(), imaginary}, Values({4, 5, 6})),
+              ZDataResultCode::NoError);
+    const std::vector<PointRead> points = ReadPoints(*dataSet);
+    ASSERT_EQ(points.size(), 7u);
+    EXPECT_EQ(points[1].independent.ToDouble(), 7.0);
+    // A single value goes through the value addition, which empties an
+    // imaginary one; in a vector only numbers move.
+    EXPECT_FALSE(points[2].independent.IsPresent());
+    EXPECT_FALSE(points[3].independent.IsPresent());
+    EXPECT_EQ(points[4].independent.ToDouble(), 15.0);
+    EXPECT_FALSE(points[5].independent.IsPresent());
+    EXPECT_TRUE(points[6].independent.IsImaginary());
+    EXPECT_EQ(points[6].independent.GetStoredValue(), 3.0);
+}
+
 TEST_F(DataSetPointEdits, TextEditsWriteTextsAndCompareThemAsTexts)
 {
     auto dataSet = MakeDataSetOf(NumberCache({0, 1}, 0), TextCache({QStringLiteral("a"), QStringLiteral("b")}));
