@@ -182,14 +182,13 @@ ZDataResultCode ZDataSet::RecoverDeletedBlock(const QUuid& transactionId)
     const ZDataSetDeletionRecord* deletion = transaction != nullptr ? transaction->GetDeletion() : nullptr;
     if (deletion == nullptr)
         return ZDataResultCode::TransactionIDNotFound;
-    ZDataResultCode result = ZDataResultCode::NoError;
+    // A record that kept no block has nothing to put back.
+    ZDataResultCode result =
+        deletion->ranges.empty() ? ZDataResultCode::StorageBufferError : ZDataResultCode::NoError;
     {
         ZDataSetUndoSteps undo;
-        for (const ZDataSetDeletedRange& range : deletion->ranges) {
-            result = RestoreRange(range, undo);
-            if (result != ZDataResultCode::NoError)
-                break;
-        }
+        for (std::size_t k = 0; k < deletion->ranges.size() && result == ZDataResultCode::NoError; ++k)
+            result = RestoreRange(deletion->ranges[k], undo);
         if (result == ZDataResultCode::NoError)
             undo.Commit();
         // A failure takes every block back out and leaves the record in place.

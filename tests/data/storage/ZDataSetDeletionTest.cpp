@@ -247,6 +247,22 @@ TEST_F(DataSetDeletion, RecoveryPastTheValuesIsRefusedAndKeepsItsRecord)
     EXPECT_TRUE(dataSet->HasDeletedBlocks());
 }
 
+TEST_F(DataSetDeletion, RecordThatKeptNoBlockIsNotRecovered)
+{
+    auto dataSet = MakeEditDataSet(CountingSegments({4}));
+    auto deletion = std::make_unique<ZDataSetDeletionRecord>();
+    deletion->restoreIndex = 1;
+    deletion->restoreCount = 0;
+    ZDataSetTransactions holder;
+    holder.GetTransactions().push_back(ZDataSetTransaction::Make(std::move(deletion)));
+    const QUuid id = holder.GetTransactions().back()->GetID();
+    dataSet->ApplyTransactions(holder);
+    NoticeRecorder recorder(*dataSet);
+    EXPECT_EQ(dataSet->RecoverDeletedBlock(id), ZDataResultCode::StorageBufferError);
+    EXPECT_EQ(recorder.Count(), 0u);
+    EXPECT_EQ(Dependents(*dataSet), Numbers(0, 3));
+}
+
 TEST_F(DataSetDeletion, InnerDeletionOfIntervalValuesStoresThemAndRecoveryPutsTheIntervalBack)
 {
     auto dataSet = MakeDataSetOf(IntervalStorage(0.25, 8, 1.0), NumberCache(Numbers(0, 7), 0));
