@@ -430,9 +430,11 @@ public:
 
     // Block writes: over existing points (Modified) and past the end
     // (Appended), across segments. Without independent values only the
-    // dependent side is written. With truncate the points after the block
-    // go. InvalidOperation for independent values of another length than
-    // the dependent ones, or for truncate without independent values.
+    // dependent side is written, and only over existing points. With
+    // truncate the points after the block go. InvalidOperation for
+    // independent values of another length than the dependent ones, for
+    // truncate without independent values, or for dependent values alone
+    // past the end.
     ZDataResultCode WriteValues(unsigned start, const QVector<ZDataValue>& independent,
                                 const QVector<ZDataValue>& dependent, bool truncate, bool force);
     ZDataResultCode SetPoints(unsigned start, const QVector<ZDataValue>& independent,
@@ -666,8 +668,9 @@ private:
         unsigned position = 0;
     };
 
-    // After the lock is released: storage-full codes go to the owner; a
-    // success refreshes the replay limit when asked and raises the notice.
+    // After the lock is released: storage-full codes go to the owner (on the
+    // owning thread); a success refreshes the replay limit when asked and
+    // raises the notice.
     ZDataResultCode FinishEdit(ZDataResultCode result, const std::optional<ZData::ZDataChangedEventArgs>& change,
                                bool refreshReplayLimit);
     void ReportStorageFull(ZDataResultCode result);
@@ -714,7 +717,7 @@ private:
     void ReapplyTransaction(const ZDataSetTransaction& transaction);
 
     // The time-base fills: clamps value to the end limit, answering whether
-    // it was reached; tells the owner once.
+    // it was reached; tells the owner once, on the owning thread.
     bool ClampToEndLimit(double& value) const;
     void ReportEndLimitReached();
 
