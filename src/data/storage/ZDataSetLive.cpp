@@ -193,10 +193,8 @@ void ZDataSet::OnNewData(Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs& 
     // NoIndex + 1 is 0: an empty segment's first new index.
     if (newEnd != NoIndex && (oldEnd == NoIndex || newEnd > oldEnd))
         NotifyCollection(oldEnd + 1, newEnd, ZDataChangeKind::Appended, OwnerIsChangingRecording());
-    if (run.endLimitReached && m_owner != nullptr && !m_endLimitReported.exchange(true)) {
-        // The owner lives on the owning thread, as the notices do.
-        m_notifier.Deliver([this] { m_owner->NotifyEndLimitReached(); });
-    }
+    if (run.endLimitReached)
+        ReportEndLimitReached();
 }
 
 void ZDataSet::ReportAppendResult(ZDataResultCode result, unsigned count)
