@@ -53,9 +53,28 @@ ZDataResultCode SetOne(IDataStorage& storage, unsigned index, const ZStringDataV
     return storage.SetString(index, value);
 }
 
+// Reads add the storage's data offset and writes store numbers as given, so
+// what is kept to be written back must be read without the offset.
+double ReadOffset(const IDataStorage& storage)
+{
+    return storage.SupportsDataOffset() ? storage.GetDataOffset() : 0.0;
+}
+
+ZDataResultCode ReadStoredValue(const IDataStorage& storage, unsigned index, ZDataValue& value)
+{
+    const ZDataResultCode result = storage.GetValue(index, value);
+    value -= ReadOffset(storage);
+    return result;
+}
+
 ZDataResultCode ReadBlock(const IDataStorage& storage, unsigned index, unsigned& count, QVector<ZDataValue>& values)
 {
-    return storage.GetValues(index, count, values);
+    const ZDataResultCode result = storage.GetValues(index, count, values);
+    if (const double offset = ReadOffset(storage); offset != 0.0) {
+        for (ZDataValue& value : values)
+            value -= offset;
+    }
+    return result;
 }
 
 ZDataResultCode ReadBlock(const IDataStorage& storage, unsigned index, unsigned& count,
@@ -84,8 +103,8 @@ ZDataResultCode InsertBlock(IDataStorage& storage, unsigned index, const QVector
     return storage.InsertStrings(index, values);
 }
 
-// The dependent value of one point, read as text from a text storage, kept so
-// that a refused change can be taken back.
+// The dependent value of one point as stored (as text from a text storage),
+// kept so that a refused change can be taken back.
 class SavedPoint {
 public:
     SavedPoint(const IDataStorage& storage, unsigned index) : m_text(storage.IsTextStorage())
@@ -93,7 +112,7 @@ public:
         if (m_text)
             storage.GetStringValue(index, m_string);
         else
-            storage.GetValue(index, m_value);
+            ReadStoredValue(storage, index, m_value);
     }
 
     void WriteBack(IDataStorage& storage, unsigned index) const

@@ -32,10 +32,7 @@ unsigned ReferencedIndex(const ZDataValue& row)
 {
     if (row.IsImaginary())
         return 0;
-    const double number = row.GetStoredValue();
-    if (!std::isfinite(number) || number <= -1.0 || number >= 4294967295.0)
-        return IDataStorage::NoIndex;
-    return static_cast<unsigned>(number);
+    return IDataStorage::TruncatedIndex(row.GetStoredValue());
 }
 
 // Where the references of a block point: the first reference row's index and

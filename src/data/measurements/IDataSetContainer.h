@@ -18,6 +18,9 @@ public:
     // The measurement's own token: EUID, null data-set id, type, default unit.
     virtual ZDataToken GetDataToken() const = 0;
     virtual QUuid GetEUID() const = 0;
+    // The interval the measurement's interval storages must have; 0 for a
+    // measurement without a fixed period.
+    virtual double GetSamplePeriod() const = 0;
     virtual bool UsesRecordedSampleRates() const = 0;
     // The sample period recorded for that data set's run; 0 when none.
     virtual double GetDataSetSampleRate(const QUuid& dataSetId) const = 0;

@@ -3,6 +3,7 @@
 #include <QtCore/QVector>
 #include <QtCore/QtGlobal>
 
+#include <cmath>
 #include <memory>
 
 #include "data/storage/ISavable.h"
@@ -48,6 +49,16 @@ public:
 
     // What a search answers when it finds nothing (all bits set).
     static constexpr unsigned NoIndex = ~0u;
+
+    // q truncated toward zero as an index; NoIndex when q is not finite or
+    // the truncation falls outside 0 .. NoIndex - 1. Every double that becomes
+    // an index goes through here, so no out-of-range conversion happens.
+    static unsigned TruncatedIndex(double q)
+    {
+        if (!std::isfinite(q) || q <= -1.0 || q >= static_cast<double>(NoIndex))
+            return NoIndex;
+        return static_cast<unsigned>(q);
+    }
     // The most values any storage holds, so that every index and count fits
     // the signed 32-bit fields that report them.
     static constexpr quint64 MaxElementCount = 0x7FFFFFFF;

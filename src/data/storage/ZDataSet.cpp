@@ -91,12 +91,6 @@ void ZDataSet::DetachStreamProvider()
     m_keptIndependentValue.Store(ZDataValue());
 }
 
-void ZDataSet::OnNewData(Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs&)
-{
-    // Appending delivered blocks to the live segment belongs to the live
-    // collection, which is not built yet; until then blocks are not stored.
-}
-
 void ZDataSet::OnRunParameterChanged(ZData::IDataParameterControl&, ZData::ZDataParameterValueChangedEventArgs& args)
 {
     if (args.groupKind != m_dataGroupType || args.rowID != m_dataSetId || args.parameterID != RunNameParameterID)

@@ -2,11 +2,14 @@
 
 #include "core/ZEvent.h"
 #include "core/ZEventHandlerHost.h"
+#include "core/ZTimer.h"
 #include "data/adapters/ZDataSegment.h"
+#include "data/analysis/ZDataStats.h"
 #include "data/storage/IDataEdit.h"
 #include "data/storage/IDataInfo.h"
 #include "data/storage/IDataRead.h"
 #include "data/storage/IDataReadFilter.h"
+#include "data/storage/ISavable.h"
 #include "data/storage/ZDataChangedEventArgs.h"
 #include "data/storage/ZDataSetEventArgs.h"
 #include "data/storage/ZDataSetFullReplayFace.h"
@@ -69,6 +72,7 @@ class ZDataSet : public ZData::IDataInfo,
                  public ZData::IDataReadFilter,
                  public ZData::IDataEdit,
                  public ZDataSegmentOwner,
+                 public ISavable,
                  public ZEventHandlerHost {
 public:
     // The data set of a new data group. It takes ownership of both storages,
@@ -251,6 +255,68 @@ public:
     ZDataResultCode EncodeBlock(unsigned first, unsigned count, unsigned maxPending, bool withIndependent,
                                 char** text) const;
 
+    // --- Live collection (ZDataSetLive.cpp), driven by the owning measurement
+    // on the data-engine thread; the provider's blocks may arrive on another.
+    // The collection flags: recording into this data set, filling it without
+    // recording, and storing appended values as pending.
+    void SetLive(bool live);
+    void SetMonitoring(bool monitoring);
+    void SetPendingMode(bool pending);
+    // Live appends keep values up to the limit. A time data set drops the
+    // stored values beyond it at once; while a trigger trim waits in pending
+    // mode, the limit is applied when the trim completes.
+    void SetEndLimit(double limit);
+    // Time data sets only: later samples are placed relative to start.
+    void SetZeroOffset(double start);
+    // When a trigger fires over monitored pending values: keeps those from
+    // preTriggerSpan before triggerTime on, as soon as they are stored, and
+    // places them and later samples relative to the trigger. Needs the
+    // owning thread's event loop while it waits.
+    void StartTimedFill(double triggerTime, double preTriggerSpan);
+    void CommitPendingValues();
+    // Also ends a waiting trigger trim and forgets the kept point.
+    void RemovePendingValues();
+    // Manual sampling: the current pending reading (or, without one, the
+    // reading kept before) is written at index with independentValue, and
+    // the other pending values go. InvalidIndex when the data set holds no
+    // values, else the write's result.
+    ZDataResultCode KeepPendingValue(unsigned index, ZDataValue& independentValue);
+    // Frame mode: each frame fills the live segment while the completed
+    // segment holds the frame before; EndRefill swaps the two, CancelRefill
+    // drops the frame being filled.
+    void BeginRefill();
+    void EndRefill();
+    void CancelRefill();
+
+    // --- Persistence (ZDataSetXml.cpp, the transactions ZDataSetTransactionXml.cpp)
+    // The full form: the attributes, "DataSymbol", one "DataSegmentElement"
+    // per segment and the kept "Statistics".
+    void SaveToXml(QDomElement& element) const override;
+    // Reads the full form. Bad numbers read as 0 and a bad id as the null
+    // id; a segment without both storages is dropped and logged, and a
+    // storage that refuses its file comes up empty. Answers false when
+    // anything was dropped or refused; the data set is usable either way.
+    bool LoadFromXml(const QDomElement& element) override;
+    // "Name", "DataSetIndVarType", "DataSetID", "DataGroupNumber",
+    // "DataGroup", "DataSetReadOnly", "ZeroOffsetValue", "DataHasBeenDeleted"
+    // and a "DataSymbol" child.
+    void SaveAttributes(QDomElement& element) const;
+    void LoadAttributes(const QDomElement& element);
+    void SaveGroupAndSymbol(QDomElement& element) const;
+    void LoadGroupAndSymbol(const QDomElement& element);
+    // One "TransactionRecord" child per transaction, oldest first.
+    void SaveTransactions(QDomElement& element) const;
+    // Appends the records read; records that cannot be used are skipped.
+    void LoadTransactions(const QDomElement& element);
+    // One kept storage of a deletion: "StorageType" and what the kind keeps.
+    static void SaveStorageDescriptor(QDomElement& element, const ZDataSetStorageCopy& copy);
+    // False when the kept values cannot be had back as saved: a storage that
+    // refused its file, or a stored block of another count than expected.
+    static bool LoadStorageDescriptor(const QDomElement& element, quint32 expectedCount, ZDataSetStorageCopy& copy);
+    // The creating measurement's zero offset, kept for it and saved.
+    void SetZeroOffsetValue(double value);
+    double GetZeroOffsetValue() const;
+
     // --- Editing
     // The IDataEdit face edits as a user does: a read-only data set answers
     // DataIsReadOnly, deletions and exclusions are recorded as transactions.
@@ -364,9 +430,11 @@ public:
 
     // Block writes: over existing points (Modified) and past the end
     // (Appended), across segments. Without independent values only the
-    // dependent side is written. With truncate the points after the block
-    // go. InvalidOperation for independent values of another length than
-    // the dependent ones, or for truncate without independent values.
+    // dependent side is written, and only over existing points. With
+    // truncate the points after the block go. InvalidOperation for
+    // independent values of another length than the dependent ones, for
+    // truncate without independent values, or for dependent values alone
+    // past the end.
     ZDataResultCode WriteValues(unsigned start, const QVector<ZDataValue>& independent,
                                 const QVector<ZDataValue>& dependent, bool truncate, bool force);
     ZDataResultCode SetPoints(unsigned start, const QVector<ZDataValue>& independent,
@@ -600,8 +668,9 @@ private:
         unsigned position = 0;
     };
 
-    // After the lock is released: storage-full codes go to the owner; a
-    // success refreshes the replay limit when asked and raises the notice.
+    // After the lock is released: storage-full codes go to the owner (on the
+    // owning thread); a success refreshes the replay limit when asked and
+    // raises the notice.
     ZDataResultCode FinishEdit(ZDataResultCode result, const std::optional<ZData::ZDataChangedEventArgs>& change,
                                bool refreshReplayLimit);
     void ReportStorageFull(ZDataResultCode result);
@@ -648,7 +717,7 @@ private:
     void ReapplyTransaction(const ZDataSetTransaction& transaction);
 
     // The time-base fills: clamps value to the end limit, answering whether
-    // it was reached; tells the owner once.
+    // it was reached; tells the owner once, on the owning thread.
     bool ClampToEndLimit(double& value) const;
     void ReportEndLimitReached();
 
@@ -659,4 +728,60 @@ private:
     std::atomic<double> m_endLimit{std::numeric_limits<double>::max()};
     // The owner has been told that the end limit was reached.
     std::atomic<bool> m_endLimitReported{false};
+
+    // Live collection
+    // Armed by StartTimedFill; owned and used on the owning thread only.
+    struct TriggerTrim {
+        double triggerTime;
+        double preTriggerSpan;
+        // 0 when none.
+        double deferredEndLimit;
+    };
+    // The samples of a block to append (count pairs from first), and whether
+    // the block reached the end limit.
+    struct SampleRun {
+        const double* first = nullptr;
+        unsigned count = 0;
+        bool endLimitReached = false;
+    };
+    SampleRun ScanSamples(const double* samples, int count) const;
+    // The run's samples, or a copy of them whose times read back through the
+    // independent storage's own offset as time + sample time offset: the
+    // provider's buffer is shared with other data sets. The caller holds the
+    // write lock, which guards the copy.
+    const double* PlacedSamples(const SampleRun& run, const IDataStorage* independent);
+    void ReportAppendResult(ZDataResultCode result, unsigned count);
+    void OnFillTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    // The trim's work on the last segment, under the write lock. False while
+    // the target time is not stored yet; last is the end of the range to
+    // announce, NoIndex when none.
+    bool TrimToTrigger(const TriggerTrim& trim, unsigned& last, unsigned& dependentCount);
+    void StopFillTimer();
+    // The owner's sample period when it is usable as an interval, else 0.
+    double UsableSamplePeriod() const;
+    // A spare segment of new storages like the live ones; null when the
+    // repository cannot make them. The caller holds the write lock.
+    std::unique_ptr<ZDataSegment> MakeSpareSegment();
+    // The first index whose time lies beyond the limit, or NoIndex; count is
+    // the stored count.
+    unsigned FirstIndexBeyond(double limit, unsigned& count) const;
+    // The notice of a collection change of first..last (NoIndex twice for
+    // none).
+    void NotifyCollection(unsigned first, unsigned last, qint32 kind, bool rebuild);
+    // Raises a fill event on the owning thread.
+    void NotifyFill(ZEvent<ZDataSet&, ZNullTypelist> ZDataSet::*event);
+
+    std::atomic<bool> m_pendingMode{false};
+    // Set while appends fail, so that a full disk is logged once.
+    std::atomic<bool> m_appendFailing{false};
+    std::unique_ptr<TriggerTrim> m_triggerTrim;
+    // Made on first use, on the owning thread.
+    std::unique_ptr<ZTimer> m_fillTimer;
+    std::vector<double> m_placedSamples;
+
+    // Persistence
+    // A segment read from its element, or null when it lacks a storage.
+    std::unique_ptr<ZDataSegment> LoadSegment(const QDomElement& element, bool& complete);
+    std::unique_ptr<ZDataStats> m_statistics;
+    double m_zeroOffsetValue = 0.0;
 };

@@ -102,6 +102,10 @@ ZDataResultCode ZDataSet::WriteValues(unsigned start, const QVector<ZDataValue>&
 
     ZDataSetWriteLocker locker(m_lock);
     const unsigned count = StoredCount();
+    // Dependent values alone past the end would leave the two storages of a
+    // segment with different counts.
+    if (!withIndependent && last >= count)
+        return ZDataResultCode::InvalidOperation;
     std::vector<ZDataSegment*> targets;
     qint32 kind = ZDataChangeKind::Appended;
     if (start < count) {
@@ -282,7 +286,7 @@ void ZDataSet::ReportEndLimitReached()
 {
     if (m_owner == nullptr || m_endLimitReported.exchange(true))
         return;
-    m_owner->NotifyEndLimitReached();
+    m_notifier.Deliver([this] { m_owner->NotifyEndLimitReached(); });
 }
 
 ZDataResultCode ZDataSet::FillRange(double start, double end, bool markPending, bool force)

@@ -106,8 +106,9 @@ ZDataResultCode ZDataSet::FinishEdit(ZDataResultCode result, const std::optional
 
 void ZDataSet::ReportStorageFull(ZDataResultCode result)
 {
+    // The owner lives on the owning thread, as the notices do.
     if (ZDataSetEditSteps::IsStorageFull(result) && m_owner != nullptr)
-        m_owner->StartRepositoryTimer();
+        m_notifier.Deliver([this] { m_owner->StartRepositoryTimer(); });
 }
 
 ZData::ZDataChangedEventArgs ZDataSet::EditChange(unsigned first, unsigned last, qint32 kind) const

@@ -124,26 +124,38 @@ ZDataResultCode RestoreCopy(const SegmentSide& side, const ZDataSetStorageCopy& 
     }
 }
 
-// An empty storage that a kept copy can be restored into; null when nothing
-// was kept.
-std::unique_ptr<IDataStorage> BlankFor(const ZDataSetStorageCopy& copy)
+// An empty storage that a kept copy can be restored into, made like the
+// neighbouring segment's storage of that side where it is of the same kind,
+// so that the segment keeps the column's settings and data offset; null
+// when nothing was kept.
+std::unique_ptr<IDataStorage> BlankFor(const ZDataSetStorageCopy& copy, const IDataStorage* neighbour)
 {
+    const auto* model = neighbour != nullptr && neighbour->GetStorageType() == copy.kind
+                            ? dynamic_cast<const ZStorageCacheBase*>(neighbour)
+                            : nullptr;
+    std::unique_ptr<IDataStorage> blank;
     switch (copy.kind) {
     case ZDataSetStorageCopy::StoredValues:
-        return std::make_unique<ZDataCache>(0);
+        blank = model != nullptr ? model->CreateEmpty() : std::make_unique<ZDataCache>(0);
+        break;
     case ZDataSetStorageCopy::StoredTexts:
-        return std::make_unique<ZStringCache>(0);
+        blank = model != nullptr ? model->CreateEmpty() : std::make_unique<ZStringCache>(0);
+        break;
     case ZDataSetStorageCopy::IndexCount:
         return std::make_unique<ZIndexCache>();
-    case ZDataSetStorageCopy::IntervalClone: {
-        std::unique_ptr<IDataStorage> blank = copy.storage->Clone();
+    case ZDataSetStorageCopy::IntervalClone:
+        blank = copy.storage->Clone();
         if (blank)
             blank->Clear();
         return blank;
-    }
     default:
         return nullptr;
     }
+    if (model != nullptr) {
+        blank->SetEpsilon(model->GetEpsilon());
+        blank->SetDataOffset(model->GetDataOffset());
+    }
+    return blank;
 }
 
 bool IsComplete(const ZDataSetStorageCopy& copy)
@@ -170,14 +182,13 @@ ZDataResultCode ZDataSet::RecoverDeletedBlock(const QUuid& transactionId)
     const ZDataSetDeletionRecord* deletion = transaction != nullptr ? transaction->GetDeletion() : nullptr;
     if (deletion == nullptr)
         return ZDataResultCode::TransactionIDNotFound;
-    ZDataResultCode result = ZDataResultCode::NoError;
+    // A record that kept no block has nothing to put back.
+    ZDataResultCode result =
+        deletion->ranges.empty() ? ZDataResultCode::StorageBufferError : ZDataResultCode::NoError;
     {
         ZDataSetUndoSteps undo;
-        for (const ZDataSetDeletedRange& range : deletion->ranges) {
-            result = RestoreRange(range, undo);
-            if (result != ZDataResultCode::NoError)
-                break;
-        }
+        for (std::size_t k = 0; k < deletion->ranges.size() && result == ZDataResultCode::NoError; ++k)
+            result = RestoreRange(deletion->ranges[k], undo);
         if (result == ZDataResultCode::NoError)
             undo.Commit();
         // A failure takes every block back out and leaves the record in place.
@@ -258,8 +269,13 @@ ZDataSet::RecoveryTarget ZDataSet::FindRecoveryTarget(const ZDataSetDeletedRange
 
 ZDataResultCode ZDataSet::InsertRecoveredSegment(int place, const ZDataSetDeletedRange& range, ZDataSetUndoSteps& undo)
 {
-    std::unique_ptr<IDataStorage> independent = BlankFor(range.independentCopy);
-    std::unique_ptr<IDataStorage> dependent = BlankFor(range.dependentCopy);
+    const ZDataSegment* neighbour = nullptr;
+    if (!m_segments.empty())
+        neighbour = m_segments[place > 0 ? place - 1 : 0].get();
+    std::unique_ptr<IDataStorage> independent =
+        BlankFor(range.independentCopy, neighbour != nullptr ? neighbour->GetIndependentStorage() : nullptr);
+    std::unique_ptr<IDataStorage> dependent =
+        BlankFor(range.dependentCopy, neighbour != nullptr ? neighbour->GetDependentStorage() : nullptr);
     if (!independent || !dependent)
         return ZDataResultCode::InvalidOperation;
     auto segment = std::make_unique<ZDataSegment>(std::move(dependent), std::move(independent), this);

@@ -131,13 +131,6 @@ bool ZImplicitStorage::HasIncludedInRange(unsigned first, unsigned last) const
     return list != nullptr && list->HasIncludedInRange(first, last);
 }
 
-unsigned ZImplicitStorage::TruncatedIndex(double q)
-{
-    if (!std::isfinite(q) || q <= -1.0 || q >= 4294967295.0)
-        return NoIndex;
-    return static_cast<unsigned>(q);
-}
-
 quint64 ZImplicitStorage::ReadUnsignedAttribute(const QDomElement& element, const QString& name)
 {
     bool converted = false;

@@ -41,10 +41,6 @@ public:
     bool HasIncludedInRange(unsigned first, unsigned last) const override;
 
 protected:
-    // q truncated toward zero as an index; NoIndex when q is not finite or
-    // the truncation falls outside 0 .. 4294967294. Every double that becomes
-    // an index goes through here, so no out-of-range conversion happens.
-    static unsigned TruncatedIndex(double q);
     // Whether a storage may hold count values.
     static bool FitsCount(quint64 count) { return count <= MaxElementCount; }
 

@@ -203,13 +203,18 @@ TEST_F(ZDataSegmentTest, RefusedIndependentChangesAreTakenBackOnTheDependentSide
         {"remove a point", [](ZDataSegment& s) { return s.RemovePoint(101); }},
         {"remove a range", [](ZDataSegment& s) { return s.RemoveRange(101, 103); }},
     };
-    for (const Case& c : numberCases) {
-        SCOPED_TRACE(c.name);
-        Segment s = MakeSegment(std::make_unique<ZDataCache>(0));
-        s.independent->Refuse(ZDataResultCode::FileSystemError);
-        EXPECT_EQ(c.change(*s.segment), ZDataResultCode::FileSystemError);
-        EXPECT_EQ(Numbers(*s.dependent), (std::vector<double>{10, 11, 12, 13, 14}));
-        EXPECT_EQ(s.independent->GetCount(), 5u);
+    // A data offset shows on reads only: what is taken back must not gain it.
+    for (const double offset : {0.0, 5.0}) {
+        for (const Case& c : numberCases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", offset " << offset);
+            Segment s = MakeSegment(std::make_unique<ZDataCache>(0));
+            s.dependent->SetDataOffset(offset);
+            s.independent->Refuse(ZDataResultCode::FileSystemError);
+            EXPECT_EQ(c.change(*s.segment), ZDataResultCode::FileSystemError);
+            EXPECT_EQ(Numbers(*s.dependent),
+                      (std::vector<double>{10 + offset, 11 + offset, 12 + offset, 13 + offset, 14 + offset}));
+            EXPECT_EQ(s.independent->GetCount(), 5u);
+        }
     }
 
     const Case textCases[] = {

@@ -13,6 +13,7 @@ class FakeDataSetContainer : public IDataSetContainer {
 public:
     ZDataToken GetDataToken() const override { return token; }
     QUuid GetEUID() const override { return token.GetEUID(); }
+    double GetSamplePeriod() const override { return samplePeriod; }
     bool UsesRecordedSampleRates() const override { return usesRecordedRates; }
     double GetDataSetSampleRate(const QUuid&) const override { return recordedRate; }
     ZNumberFormatter GetNumberFormatter() const override { return formatter; }
@@ -27,6 +28,7 @@ public:
     void NotifyEndLimitReached() override { ++endLimitNotices; }
 
     ZDataToken token{QUuid::createUuid(), QUuid(), ZDataSourceType::SensorMeasurement, 0x0101};
+    double samplePeriod = 0.0;
     bool usesRecordedRates = false;
     double recordedRate = 0.0;
     ZNumberFormatter formatter;
