@@ -26,16 +26,16 @@ class IDataBundle;
 class IDataSetMeasurement;
 class IDataSource;
 class IIndependentMeasurement;
+class IUserEnteredDataMeasurement;
 class ZDataSetAddedEventArgs;
+class ZDataSetSingletonValueChangedEventArgs;
 class ZDataSourceDeletedEventArgs;
 class ZDataSourceTypeChangingArgs;
-class ZUnitChangedEventArgs;
-class ZDataSetSingletonValueChangedEventArgs;
 class ZDataTypeChangedEventArgs;
 class ZErrorChangedEventArgs;
 class ZIndependentVariableTypeChangedEventArgs;
-class IUserEnteredDataMeasurement;
 class ZNumberFormatterChangedEventArgs;
+class ZUnitChangedEventArgs;
 }  // namespace ZData
 
 // The bottom of an adapter chain: how a bundle reads, edits and presents one
