@@ -4,6 +4,7 @@
 // the heap allocations per value read: operator new below counts them for the
 // whole benchmark program, at the cost of one relaxed atomic add each.
 
+#include "BenchData.h"
 #include "data/adapters/ZAdapterOffset.h"
 #include "core/ApplicationFolders.h"
 #include "data/adapters/ZDataAdapterTypes.h"
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 #include <QtXml/QDomDocument>
 
@@ -78,27 +78,18 @@ private:
     QDomDocument m_document;
 };
 
-// A data set of ValueCount recorded values in its storage files, in a
-// staging folder of its own.
+// A data set of ValueCount recorded values in its storage files.
 class RecordedDataSet {
 public:
     RecordedDataSet()
     {
-        SetExperimentStagingPath(QDir(m_staging.path()));
-        CreateStagingSubfolders();
-        SetRemoveStorageFilesOnClose(true);
         QVector<ZDataValue> times;
         times.reserve(ValueCount);
         for (unsigned i = 0; i < ValueCount; ++i) {
             times.append(ZDataValue(i * 0.01));
             m_values.append(ZDataValue(std::sin(i * 0.001) + (i % 7) * 0.01));
         }
-        auto* independent = new ZDataCache(0);
-        auto* dependent = new ZDataCache(0);
-        independent->AppendValues(times);
-        dependent->AppendValues(m_values);
-        m_dataSet = std::make_unique<ZDataSet>(QUuid::createUuid(), 1, 4095, false, 1, independent, dependent,
-                                               nullptr);
+        m_dataSet = BenchData::MakeRecordedDataSet(times, m_values);
     }
 
     ZDataSet& Set() { return *m_dataSet; }
@@ -106,7 +97,6 @@ public:
     const QVector<ZDataValue>& Values() const { return m_values; }
 
 private:
-    QTemporaryDir m_staging;
     QVector<ZDataValue> m_values;
     std::unique_ptr<ZDataSet> m_dataSet;
 };

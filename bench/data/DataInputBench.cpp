@@ -2,6 +2,7 @@
 // input: here 10^6 rows read through the input's read cache, against the same
 // reads asked of the chain beneath the input.
 
+#include "BenchData.h"
 #include "core/ApplicationFolders.h"
 #include "data/adapters/ZDataInput.h"
 #include "data/adapters/ZDataInputSources.h"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
 #include <cmath>
@@ -24,15 +24,11 @@ namespace {
 
 constexpr unsigned RowCount = 1000000;
 
-// A recorded column of RowCount rows with one data set, in a staging folder
-// of its own.
+// A recorded column of RowCount rows with one data set.
 class RecordedColumn final : public ZDataSourceFace<ZDataSource, ZData::IDataSetMeasurement> {
 public:
     RecordedColumn() : ZDataSourceFace(QUuid::createUuid()), m_dataSetId(QUuid::createUuid())
     {
-        SetExperimentStagingPath(QDir(m_staging.path()));
-        CreateStagingSubfolders();
-        SetRemoveStorageFilesOnClose(true);
         QVector<ZDataValue> times;
         QVector<ZDataValue> values;
         times.reserve(RowCount);
@@ -41,11 +37,7 @@ public:
             times.append(ZDataValue(i * 0.01));
             values.append(ZDataValue(std::sin(i * 0.001)));
         }
-        auto* independent = new ZDataCache(0);
-        auto* dependent = new ZDataCache(0);
-        independent->AppendValues(times);
-        dependent->AppendValues(values);
-        m_dataSet = std::make_unique<ZDataSet>(m_dataSetId, 1, 4095, false, 1, independent, dependent, nullptr);
+        m_dataSet = BenchData::MakeRecordedDataSet(times, values, m_dataSetId);
     }
 
     const QUuid& DataSetId() const { return m_dataSetId; }
@@ -83,7 +75,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_staging;
     QUuid m_dataSetId;
     std::unique_ptr<ZDataSet> m_dataSet;
 };

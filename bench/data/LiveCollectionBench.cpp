@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchData.h"
 #include "core/ApplicationFolders.h"
 #include "core/ZDelegate.h"
 #include "data/storage/ZDataCache.h"
@@ -7,7 +8,6 @@
 #include "data/storage/ZIntervalCache.h"
 #include "hardware/api/IDataStreamProvider.h"
 
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
 #include <memory>
@@ -18,25 +18,6 @@ namespace {
 constexpr unsigned SampleCount = 10'000'000;
 constexpr int BlockSize = 500;
 constexpr unsigned BlockCount = SampleCount / BlockSize;
-
-// Cache files under a staging folder of their own, removed on close.
-class Staging {
-public:
-    Staging()
-    {
-        SetExperimentStagingPath(QDir(m_folder.path()));
-        CreateStagingSubfolders();
-        SetRemoveStorageFilesOnClose(true);
-    }
-
-private:
-    QTemporaryDir m_folder;
-};
-
-void EnsureStaging()
-{
-    static Staging staging;
-}
 
 // One block of (time, value) pairs as a sensor delivers it.
 const std::vector<double>& SampleBlock()
@@ -80,7 +61,7 @@ void DeliverAll(Provider& provider)
 // 500, with a subscriber to its notices.
 void LiveAppend(benchmark::State& state, bool intervalTime, double zeroOffset)
 {
-    EnsureStaging();
+    BenchData::Staging();
     for (auto _ : state) {
         state.PauseTiming();
         IDataStorage* independent = intervalTime ? static_cast<IDataStorage*>(new ZIntervalCache(0.001))
@@ -111,7 +92,7 @@ void LiveAppend(benchmark::State& state, bool intervalTime, double zeroOffset)
 // (unless the time is an interval) and the value cache.
 void RawAppend(benchmark::State& state, bool withTimeCache)
 {
-    EnsureStaging();
+    BenchData::Staging();
     const std::vector<double>& block = SampleBlock();
     const double* first = block.data();
     const double* last = first + block.size();

@@ -2,7 +2,6 @@
 // appending 10^7 values in blocks of 500 against memcpy into a pre-sized
 // mapping, and FindNearestIndex against std::lower_bound.
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchData.h"
 #include "core/ApplicationFolders.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZDataValue.h"
@@ -25,18 +25,6 @@ constexpr int kValueCount = 10000000;
 constexpr int kBlockSize = 500;
 constexpr size_t kBytes = static_cast<size_t>(kValueCount) * ZDataValue::RawSize;
 
-// One staging folder for the whole run.
-const QTemporaryDir& Staging()
-{
-    static const QTemporaryDir folder;
-    static const bool prepared = [] {
-        SetExperimentStagingPath(QDir(folder.path()));
-        CreateStagingSubfolders();
-        return true;
-    }();
-    (void)prepared;
-    return folder;
-}
 
 QVector<ZDataValue> Block()
 {
@@ -57,7 +45,7 @@ void AppendAll(ZDataCache& cache, const QVector<ZDataValue>& block)
 // From an empty cache: file creation and every doubling included.
 void BM_DataCacheAppendGrowing(benchmark::State& state)
 {
-    Staging();
+    BenchData::Staging();
     const QVector<ZDataValue> block = Block();
     for (auto _ : state) {
         ZDataCache cache(0);
@@ -72,7 +60,7 @@ BENCHMARK(BM_DataCacheAppendGrowing)->Unit(benchmark::kMillisecond);
 // Into a cache reserved for all values beforehand, like the baseline.
 void BM_DataCacheAppendReserved(benchmark::State& state)
 {
-    Staging();
+    BenchData::Staging();
     const QVector<ZDataValue> block = Block();
     for (auto _ : state) {
         state.PauseTiming();
@@ -93,7 +81,7 @@ BENCHMARK(BM_DataCacheAppendReserved)->Unit(benchmark::kMillisecond);
 // The same bytes copied into a mapping of a file sized for them.
 void BM_MemcpyIntoMappedFile(benchmark::State& state)
 {
-    const QByteArray path = QFile::encodeName(Staging().filePath(QStringLiteral("baseline.tmp")));
+    const QByteArray path = QFile::encodeName(BenchData::Staging().filePath(QStringLiteral("baseline.tmp")));
     const QVector<ZDataValue> block = Block();
     const size_t blockBytes = static_cast<size_t>(kBlockSize) * ZDataValue::RawSize;
     for (auto _ : state) {
@@ -131,7 +119,7 @@ std::vector<double> Queries()
 
 void BM_FindNearestIndex(benchmark::State& state)
 {
-    Staging();
+    BenchData::Staging();
     ZDataCache cache(0);
     cache.SetDeleteFileOnClose(true);
     cache.SetEpsilon(1e-9);

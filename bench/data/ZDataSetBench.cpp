@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchData.h"
 #include "core/ApplicationFolders.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZDataSet.h"
 
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
 #include <cstring>
@@ -16,31 +16,26 @@ namespace {
 constexpr unsigned ValueCount = 10'000'000;
 constexpr unsigned BlockSize = 10'000;
 
-// A time data set of ten million recorded values in one segment, in cache
-// files under a staging folder of its own.
+// A time data set of ten million recorded values in one segment of cache
+// files.
 class RecordedDataSet {
 public:
     RecordedDataSet()
     {
-        SetExperimentStagingPath(QDir(m_staging.path()));
-        CreateStagingSubfolders();
-        SetRemoveStorageFilesOnClose(true);
-        auto* independent = new ZDataCache(0);
-        auto* dependent = new ZDataCache(0);
-        independent->Reserve(ValueCount);
-        dependent->Reserve(ValueCount);
+        QVector<ZDataValue> times;
+        QVector<ZDataValue> values;
+        times.reserve(ValueCount);
+        values.reserve(ValueCount);
         for (unsigned i = 0; i < ValueCount; ++i) {
-            independent->AppendValue(ZDataValue(i * 0.001));
-            dependent->AppendValue(ZDataValue(0.5 * i));
+            times.append(ZDataValue(i * 0.001));
+            values.append(ZDataValue(0.5 * i));
         }
-        m_dataSet = std::make_unique<ZDataSet>(QUuid::createUuid(), 1, 4095, false, 1, independent, dependent,
-                                               nullptr);
+        m_dataSet = BenchData::MakeRecordedDataSet(times, values);
     }
 
     ZDataSet& DataSet() { return *m_dataSet; }
 
 private:
-    QTemporaryDir m_staging;
     std::unique_ptr<ZDataSet> m_dataSet;
 };
 
