@@ -234,9 +234,7 @@ ZDataResultCode ZFullReplayDataAccess::GetIndependentValues(unsigned first, unsi
 
 ZDataSetAdapter::ZDataSetAdapter(ZDataSet* dataSet)
     : ZDataAdapter(ZDataAdapterRank::Source),
-      m_dataSet(dataSet),
-      // Data sets that do not offer the edit face take no edits.
-      m_editor(dynamic_cast<ZData::IDataEdit*>(dataSet))
+      m_dataSet(dataSet)
 {
     if (m_dataSet != nullptr)
         Subscribe();
@@ -403,7 +401,8 @@ qint32 ZDataSetAdapter::GetAdapterType() const
 
 ZData::IDataEdit* ZDataSetAdapter::GetUpstreamEditor() const
 {
-    return m_editor;
+    // Null once the data set is deleted: edits then answer 8.
+    return m_dataSet;
 }
 
 using ChangedDelegate = ZTwoArgDelegate<ZDataSetAdapter, ZDataSetAdapter, ZDataSet&, ZDataChangedEventArgs&>;
@@ -459,7 +458,6 @@ void ZDataSetAdapter::OnDataSetDeleted(ZDataSet&, ZData::ZDataSetDeletedEventArg
 {
     Unsubscribe();
     m_dataSet = nullptr;
-    m_editor = nullptr;
     for (auto& [kind, access] : m_accesses) {
         if (access != nullptr)
             access->ForgetDataSet();

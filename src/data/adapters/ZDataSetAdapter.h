@@ -164,8 +164,6 @@ private:
     }
 
     ZDataSet* m_dataSet;
-    // The data set's edit face; null until the data set offers one.
-    ZData::IDataEdit* m_editor;
     ZDataSetReadAccess* m_access = nullptr;
     std::map<qint32, std::unique_ptr<ZDataSetReadAccess>> m_accesses;
 };

@@ -149,6 +149,21 @@ TEST_F(DataSetAdapterTest, PassesTheDataSetsNoticesDownTheChain)
     below.RemoveFromChain();
 }
 
+TEST_F(DataSetAdapterTest, EditsThroughAChainReachTheDataSet)
+{
+    ZUnitConverterAdapter below;
+    below.SetUpstream(&adapter);
+    EXPECT_EQ(below.AppendPoint(ZDataValue(5.0), ZDataValue(50.0)), Code::NoError);
+    EXPECT_EQ(below.SetPoint(1, ZDataValue(1.0), ZDataValue(11.0)), Code::NoError);
+    EXPECT_EQ(dataSet->GetSampleCount(), 6u);
+    ZDataValue value;
+    ASSERT_EQ(dataSet->GetDependentValue(5, value), Code::NoError);
+    EXPECT_EQ(value.ToDouble(), 50.0);
+    ASSERT_EQ(dataSet->GetDependentValue(1, value), Code::NoError);
+    EXPECT_EQ(value.ToDouble(), 11.0);
+    below.RemoveFromChain();
+}
+
 TEST_F(DataSetAdapterTest, AfterTheDataSetIsDeletedReadsAndEditsHaveNoConnection)
 {
     ZUnitConverterAdapter below;
