@@ -1,12 +1,6 @@
 # Libraries, tests and benchmarks collect their sources from their folders, so
 # adding a class never means editing a build file.
 
-set(KELVANE_PCH_HEADERS
-    <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDebug> <QtCore/QDir>
-    <QtCore/QList> <QtCore/QMap> <QtCore/QMutex> <QtCore/QString>
-    <QtCore/QStringList> <QtCore/QUuid> <QtCore/QVector> <QtXml/QDomDocument>
-    <memory> <vector> <string> <functional>)
-
 function(kelvane_glob out)
   set(files)
   foreach(folder IN LISTS ARGN)
@@ -37,7 +31,6 @@ function(kelvane_library name)
   add_library(kelvane_${name} STATIC ${sources})
   target_include_directories(kelvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(kelvane_${name} PUBLIC ${ARG_LINKS})
-  target_precompile_headers(kelvane_${name} PRIVATE ${KELVANE_PCH_HEADERS})
 endfunction()
 
 # kelvane_tests(<library> FOLDERS <folders under tests/>): one GoogleTest
@@ -56,8 +49,6 @@ function(kelvane_tests library)
   set(target kelvane_${library}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE kelvane_test_support kelvane_${library})
-  target_precompile_headers(${target} PRIVATE
-                            ${KELVANE_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   set(environment)
   if(KELVANE_SANITIZE STREQUAL "thread")
     set(environment ENVIRONMENT
@@ -77,5 +68,6 @@ function(kelvane_bench library)
   endif()
   set(target kelvane_${library}_bench)
   add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${target} PRIVATE kelvane_${library} benchmark::benchmark_main)
 endfunction()

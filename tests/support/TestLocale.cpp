@@ -1,9 +1,9 @@
 #include "support/TestLocale.h"
 
-#include "core/DateTimeFormats.h"
-#include "core/NumberTextSymbols.h"
-#include "core/ZLocaleSettings.h"
-#include "core/ZNumberFormatter.h"
+#include "core/text/DateTimeFormats.h"
+#include "core/text/NumberTextSymbols.h"
+#include "core/text/ZLocaleSettings.h"
+#include "core/text/ZNumberFormatter.h"
 
 namespace TestSupport {
 

@@ -1,9 +1,9 @@
 #include "data/adapters/ZAdapterOffset.h"
 
-#include "core/DateTimeFormats.h"
-#include "core/XmlAttributes.h"
+#include "core/support/XmlAttributes.h"
+#include "core/text/DateTimeFormats.h"
 #include "data/adapters/ZDataAdapterTypes.h"
-#include "data/storage/IDataInfo.h"
+#include "data/datasets/IDataInfo.h"
 
 namespace {
 

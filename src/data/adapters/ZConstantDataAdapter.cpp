@@ -1,10 +1,10 @@
 #include "data/adapters/ZConstantDataAdapter.h"
 
-#include "core/ZDelegate.h"
+#include "core/events/ZDelegate.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/measurements/ISingleValueDataSource.h"
 #include "data/measurements/ZSingleValueDataSource.h"
-#include "data/storage/DataCodeNames.h"
+#include "data/values/DataCodeNames.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "data/adapters/ZDataAdapter.h"
 
-#include "core/XmlAttributes.h"
-#include "core/ZDelegate.h"
+#include "core/events/ZDelegate.h"
+#include "core/support/XmlAttributes.h"
 #include "data/bundles/ZDataStatsResult.h"
 
 #include <QtCore/QDebug>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/ZEventHandlerHost.h"
-#include "data/storage/IDataEdit.h"
-#include "data/storage/IDataRead.h"
-#include "data/storage/ISavable.h"
-#include "data/storage/ZAdapterSettings.h"
+#include "core/events/ZEventHandlerHost.h"
+#include "core/support/ISavable.h"
+#include "data/datasets/IDataEdit.h"
+#include "data/datasets/IDataRead.h"
+#include "data/values/ZAdapterSettings.h"
 
 #include <QtCore/QVariant>
 

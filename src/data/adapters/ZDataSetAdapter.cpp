@@ -1,9 +1,9 @@
 #include "data/adapters/ZDataSetAdapter.h"
 
-#include "core/ZDelegate.h"
+#include "core/events/ZDelegate.h"
 #include "data/adapters/ZDataAdapterTypes.h"
-#include "data/storage/IFullReplayDataReadAccess.h"
-#include "data/storage/ZDataSet.h"
+#include "data/datasets/IFullReplayDataReadAccess.h"
+#include "data/datasets/ZDataSet.h"
 
 namespace {
 

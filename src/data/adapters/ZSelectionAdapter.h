@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/adapters/ZDataAdapter.h"
-#include "data/storage/ZDataToken.h"
+#include "data/values/ZDataToken.h"
 
 #include <QtCore/QUuid>
 

@@ -1,6 +1,6 @@
 #include "data/adapters/ZSmoothAdapter.h"
 
-#include "core/XmlAttributes.h"
+#include "core/support/XmlAttributes.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 
 #include <QtCore/QDebug>

@@ -1,12 +1,12 @@
 #include "data/adapters/ZUnitConverterAdapter.h"
 
-#include "core/NumberHelpers.h"
-#include "core/XmlAttributes.h"
-#include "core/ZNumberFormatter.h"
+#include "core/support/NumberHelpers.h"
+#include "core/support/XmlAttributes.h"
+#include "core/text/ZNumberFormatter.h"
 #include "data/adapters/ZDataAdapterTypes.h"
+#include "data/datasets/IDataInfo.h"
 #include "data/measurements/IDataMeasurement.h"
-#include "data/storage/IDataInfo.h"
-#include "data/storage/ZDataSource.h"
+#include "data/sources/ZDataSource.h"
 
 #include <algorithm>
 

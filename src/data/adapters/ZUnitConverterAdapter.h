@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/text/ZNumberFormatter.h"
 #include "data/adapters/ZDataAdapter.h"
-#include "core/ZNumberFormatter.h"
-#include "data/storage/ZUnitConverter.h"
+#include "data/values/ZUnitConverter.h"
 
 // Presents a column in the unit the consumer shows (the converter unit)
 // while the values upstream stay in the unit they are stored in (the base

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/storage/ISavable.h"
+#include "core/support/ISavable.h"
 
 #include <QtXml/QDomDocument>
 

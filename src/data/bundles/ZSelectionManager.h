@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/storage/ZDataToken.h"
-#include "data/storage/ZDataValue.h"
+#include "data/values/ZDataToken.h"
+#include "data/values/ZDataValue.h"
 
 #include <QtCore/QUuid>
 #include <QtCore/QVector>

@@ -1,6 +1,6 @@
 #include "data/calculator/SmoothingFilter.h"
 
-#include "core/SavitzkyGolay.h"
+#include "core/numerics/SavitzkyGolay.h"
 
 #include <QtCore/QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/storage/ZDataValue.h"
+#include "data/values/ZDataValue.h"
 
 #include <QtCore/QVector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ZEvent.h"
+#include "core/events/ZEvent.h"
 #include "data/measurements/ZDataSetUndeletedEventArgs.h"
-#include "data/storage/IDataSource.h"
+#include "data/sources/IDataSource.h"
 
 namespace ZData {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ZEvent.h"
+#include "core/events/ZEvent.h"
 #include "data/measurements/ZDataReplayTimeUpdatedEventArgs.h"
 
 namespace ZData {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ColorValue.h"
-#include "core/ZNumberFormatter.h"
-#include "data/storage/ZDataToken.h"
+#include "core/support/ColorValue.h"
+#include "core/text/ZNumberFormatter.h"
+#include "data/values/ZDataToken.h"
 
 #include <QtCore/QUuid>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/ZEvent.h"
+#include "core/events/ZEvent.h"
 #include "data/measurements/ZSingleValueChangedEventArgs.h"
-#include "data/storage/IDataSource.h"
-#include "data/storage/ZDataResultCode.h"
-#include "data/storage/ZDataValue.h"
+#include "data/sources/IDataSource.h"
+#include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataValue.h"
 
 namespace ZData {
 

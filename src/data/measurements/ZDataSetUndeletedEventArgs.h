@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ZEventArgs.h"
+#include "core/events/ZEventArgs.h"
 
 #include <QtCore/QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ZEventArgs.h"
-#include "data/storage/ZDataValue.h"
+#include "core/events/ZEventArgs.h"
+#include "data/values/ZDataValue.h"
 
 namespace ZData {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/storage/ZDataResultCode.h"
-#include "data/storage/ZDataSource.h"
-#include "data/storage/ZDataValue.h"
+#include "data/sources/ZDataSource.h"
+#include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataValue.h"
 
 class ZConstantDataAdapter;
 

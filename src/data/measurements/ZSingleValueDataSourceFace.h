@@ -2,7 +2,7 @@
 
 #include "data/measurements/ISingleValueDataSource.h"
 #include "data/measurements/ZSingleValueDataSource.h"
-#include "data/storage/ZDataSourceFace.h"
+#include "data/sources/ZDataSourceFace.h"
 
 #include <type_traits>
 

@@ -2,7 +2,7 @@
 
 #include <QtXml/QDomElement>
 
-#include "core/XmlAttributes.h"
+#include "core/support/XmlAttributes.h"
 
 namespace {
 

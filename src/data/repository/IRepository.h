@@ -4,8 +4,8 @@
 
 // For the data sources' block below.
 #include <QtCore/QUuid>
-#include "core/ZEvent.h"
-#include "data/storage/ZDataSourceEventArgs.h"
+#include "core/events/ZEvent.h"
+#include "data/sources/ZDataSourceEventArgs.h"
 
 namespace ZData {
 

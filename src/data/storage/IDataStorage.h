@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "data/storage/ISavable.h"
-#include "data/storage/ZDataResultCode.h"
+#include "core/support/ISavable.h"
+#include "data/values/ZDataResultCode.h"
 
 class ZDataValue;
 class ZStringDataValue;

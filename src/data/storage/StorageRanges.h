@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "data/storage/IDataStorage.h"
-#include "data/storage/ZDataValue.h"
+#include "data/values/ZDataValue.h"
 
 // The walks over index ranges that the stored kinds share.
 namespace StorageRanges {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <limits>
 
-#include "core/NumberHelpers.h"
-#include "core/XmlAttributes.h"
+#include "core/support/NumberHelpers.h"
+#include "core/support/XmlAttributes.h"
 #include "data/storage/StorageRanges.h"
-#include "data/storage/ZDataValue.h"
-#include "data/storage/ZStringDataValue.h"
+#include "data/values/ZDataValue.h"
+#include "data/values/ZStringDataValue.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <utility>
 
-#include "core/XmlAttributes.h"
-#include "data/adapters/ZAttributeExceptionList.h"
-#include "data/storage/ZDataValue.h"
-#include "data/storage/ZStringDataValue.h"
+#include "core/support/XmlAttributes.h"
+#include "data/storage/ZAttributeExceptionList.h"
+#include "data/values/ZDataValue.h"
+#include "data/values/ZStringDataValue.h"
 
 namespace {
 

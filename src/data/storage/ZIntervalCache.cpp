@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/NumberHelpers.h"
-#include "core/XmlAttributes.h"
+#include "core/support/NumberHelpers.h"
+#include "core/support/XmlAttributes.h"
 #include "data/storage/ZDataCache.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/adapters/ZAttributeExceptionList.h"
-#include "data/storage/ZDataValue.h"
+#include "data/storage/ZAttributeExceptionList.h"
 #include "data/storage/ZImplicitStorage.h"
+#include "data/values/ZDataValue.h"
 
 class ZDataCache;
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/NumberHelpers.h"
-#include "core/XmlAttributes.h"
-#include "data/storage/ZDataValue.h"
+#include "core/support/NumberHelpers.h"
+#include "core/support/XmlAttributes.h"
+#include "data/values/ZDataValue.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/adapters/ZAttributeExceptionList.h"
+#include "data/storage/ZAttributeExceptionList.h"
 #include "data/storage/ZImplicitStorage.h"
 
 // The points of a model range from a begin to an end value: steps + 1 values,

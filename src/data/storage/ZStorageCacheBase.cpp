@@ -8,9 +8,9 @@
 #include <cfloat>
 #include <cstring>
 
-#include "core/ApplicationFolders.h"
-#include "core/StagingFileResolver.h"
-#include "core/XmlAttributes.h"
+#include "core/files/ApplicationFolders.h"
+#include "core/files/StagingFileResolver.h"
+#include "core/support/XmlAttributes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "data/storage/StorageRanges.h"
-#include "data/storage/ZDataValue.h"
+#include "data/values/ZDataValue.h"
 
 namespace {
 

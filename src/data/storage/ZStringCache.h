@@ -3,7 +3,7 @@
 #include <QtCore/QList>
 
 #include "data/storage/ZStorageCacheBase.h"
-#include "data/storage/ZStringDataValue.h"
+#include "data/values/ZStringDataValue.h"
 
 // The storage of a column of texts. The values in memory are the truth; the
 // mapped file is a write-through copy that every change rewrites whole, so the

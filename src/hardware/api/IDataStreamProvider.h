@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ZEvent.h"
-#include "core/ZEventArgs.h"
+#include "core/events/ZEvent.h"
+#include "core/events/ZEventArgs.h"
 
 namespace Drosk {
 

@@ -1,6 +1,6 @@
 #include "data/adapters/ChangeRecorder.h"
 
-#include "core/ZDelegate.h"
+#include "core/events/ZDelegate.h"
 
 namespace AdapterTests {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ZEventHandlerHost.h"
-#include "data/storage/IDataRead.h"
+#include "core/events/ZEventHandlerHost.h"
+#include "data/datasets/IDataRead.h"
 
 #include <QtCore/QList>
 

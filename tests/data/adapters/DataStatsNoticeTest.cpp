@@ -2,8 +2,8 @@
 
 #include <QtCore/QList>
 
-#include "core/ZDelegate.h"
-#include "core/ZEventHandlerHost.h"
+#include "core/events/ZDelegate.h"
+#include "core/events/ZEventHandlerHost.h"
 #include "data/adapters/FakeSourceAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/bundles/ZDataStatsResult.h"

@@ -6,12 +6,12 @@
 #include <limits>
 #include <memory>
 
-#include "core/ZDelegate.h"
-#include "core/ZEventHandlerHost.h"
-#include "data/adapters/UnitTestUnits.h"
+#include "core/events/ZDelegate.h"
+#include "core/events/ZEventHandlerHost.h"
 #include "data/adapters/ZConstantDataAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/measurements/FakeSingleValueSource.h"
+#include "data/values/UnitTestUnits.h"
 #include "support/LogCapture.h"
 #include "support/TestLocale.h"
 

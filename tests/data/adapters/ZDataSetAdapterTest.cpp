@@ -1,9 +1,9 @@
 #include "data/adapters/ChangeRecorder.h"
-#include "data/adapters/UnitTestUnits.h"
 #include "data/adapters/ZDataSetAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/datasets/DataSetTestSupport.h"
 #include "data/measurements/FakeReplayControl.h"
-#include "data/storage/DataSetTestSupport.h"
+#include "data/values/UnitTestUnits.h"
 
 #include "support/LogCapture.h"
 

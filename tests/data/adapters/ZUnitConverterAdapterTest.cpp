@@ -1,6 +1,6 @@
 #include "data/adapters/FakeSourceAdapter.h"
-#include "data/adapters/UnitTestUnits.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/values/UnitTestUnits.h"
 
 #include "support/TestLocale.h"
 

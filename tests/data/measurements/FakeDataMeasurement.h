@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/measurements/IDataMeasurement.h"
-#include "data/storage/DataSourceTypes.h"
-#include "data/storage/ZDataSourceFace.h"
+#include "data/sources/ZDataSourceFace.h"
+#include "data/values/DataSourceTypes.h"
 
 namespace TestSupport {
 

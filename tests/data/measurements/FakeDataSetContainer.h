@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/measurements/IDataSetContainer.h"
 #include "data/measurements/FakeDataMeasurement.h"
+#include "data/measurements/IDataSetContainer.h"
 
 #include <QtCore/QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/measurements/ZSingleValueDataSourceFace.h"
-#include "data/storage/DataSourceTypes.h"
+#include "data/values/DataSourceTypes.h"
 
 namespace TestSupport {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <ostream>
 
-#include "core/ZDelegate.h"
-#include "core/ZEventHandlerHost.h"
+#include "core/events/ZDelegate.h"
+#include "core/events/ZEventHandlerHost.h"
 #include "data/adapters/ZConstantDataAdapter.h"
 #include "data/measurements/FakeSingleValueSource.h"
 

@@ -3,7 +3,7 @@
 #include "data/parameters/ZParameterReferenceCache.h"
 #include "data/storage/CacheTestSupport.h"
 #include "data/storage/StagingFolder.h"
-#include "data/storage/ZDataValue.h"
+#include "data/values/ZDataValue.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "data/storage/ISavable.h"
+#include "core/support/ISavable.h"
 
 namespace TestSupport {
 

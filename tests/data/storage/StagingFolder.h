@@ -5,7 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
-#include "core/ApplicationFolders.h"
+#include "core/files/ApplicationFolders.h"
 #include "support/TempHome.h"
 
 namespace TestSupport {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/storage/IDataStorage.h"
-#include "data/storage/ZDataValue.h"
+#include "data/values/ZDataValue.h"
 
 namespace TestSupport {
 

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "data/storage/CacheTestSupport.h"
-#include "support/TestLocale.h"
 #include "data/storage/StagingFolder.h"
 #include "data/storage/ZDataCache.h"
-#include "data/storage/ZDataValue.h"
-#include "data/storage/ZStringDataValue.h"
+#include "data/values/ZDataValue.h"
+#include "data/values/ZStringDataValue.h"
+#include "support/TestLocale.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <limits>
 
 #include "data/storage/CacheTestSupport.h"
-#include "support/TestLocale.h"
 #include "data/storage/StagingFolder.h"
 #include "data/storage/StorageReads.h"
-#include "data/storage/ZStringDataValue.h"
 #include "data/storage/ZDataCache.h"
-#include "data/storage/ZDataValue.h"
 #include "data/storage/ZIntervalCache.h"
+#include "data/values/ZDataValue.h"
+#include "data/values/ZStringDataValue.h"
 #include "support/LogCapture.h"
+#include "support/TestLocale.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "data/storage/CacheTestSupport.h"
 #include "data/storage/StorageReads.h"
-#include "data/storage/ZStringDataValue.h"
 #include "data/storage/ZModelRangeCache.h"
+#include "data/values/ZStringDataValue.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/ApplicationFolders.h"
+#include "core/files/ApplicationFolders.h"
 #include "data/storage/CacheTestSupport.h"
 #include "data/storage/FailingFileMappingCalls.h"
 #include "data/storage/StagingFolder.h"
 #include "data/storage/ZDataCache.h"
-#include "data/storage/ZDataValue.h"
+#include "data/values/ZDataValue.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "data/storage/CacheTestSupport.h"
 #include "data/storage/FailingFileMappingCalls.h"
-#include "support/TestLocale.h"
 #include "data/storage/StagingFolder.h"
-#include "data/storage/ZDataValue.h"
 #include "data/storage/ZStringCache.h"
+#include "data/values/ZDataValue.h"
 #include "support/LogCapture.h"
+#include "support/TestLocale.h"
 
 namespace {
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <memory>
+
+#include "core/files/ApplicationFolders.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/storage/ZDataCache.h"
+#include "data/values/ZDataValue.h"
+
+// What the data benchmarks share: one staging folder for the cache files of
+// the whole run, and recorded data sets over real cache files.
+namespace BenchData {
+
+inline const QTemporaryDir& Staging()
+{
+    static const QTemporaryDir folder;
+    static const bool prepared = [] {
+        SetExperimentStagingPath(QDir(folder.path()));
+        CreateStagingSubfolders();
+        SetRemoveStorageFilesOnClose(true);
+        return true;
+    }();
+    (void)prepared;
+    return folder;
+}
+
+// A time data set holding the pairs in one segment of numeric caches.
+inline std::unique_ptr<ZDataSet> MakeRecordedDataSet(const QVector<ZDataValue>& times,
+                                                     const QVector<ZDataValue>& values,
+                                                     const QUuid& id = QUuid::createUuid())
+{
+    Staging();
+    auto* independent = new ZDataCache(0);
+    auto* dependent = new ZDataCache(0);
+    independent->AppendValues(times);
+    dependent->AppendValues(values);
+    return std::make_unique<ZDataSet>(id, 1, 4095, false, 1, independent, dependent, nullptr);
+}
+
+}  // namespace BenchData

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "core/events/ZDelegateBase.h"
+
+class ZEventHandlerHost;
+
+// The handler list shared by every event: owned delegates in subscription
+// order. No lock; an event and its subscribers are used from one thread.
+//
+// Handlers may add or remove handlers, themselves included, and may destroy
+// the publisher while a raise is under way. A raise calls the handlers that
+// were subscribed when it began and are still subscribed when their turn
+// comes. Removal during a raise only empties the delegate's slot, and the
+// list is compacted when the outermost raise ends, so raising never
+// allocates.
+class ZEventBase {
+public:
+    ZEventBase() = default;
+    ~ZEventBase();
+    ZEventBase(const ZEventBase&) = delete;
+    ZEventBase& operator=(const ZEventBase&) = delete;
+
+    // Drops every delegate and tells each host. For owners that reset an event.
+    void RemoveAllHandlers();
+
+    // Drops the delegates of one host without touching its registrations; the
+    // host calls this from its destructor.
+    void RemoveHostHandlers(const ZEventHandlerHost* host);
+
+    int HandlerCount() const { return m_handlerCount; }
+
+protected:
+    // A second subscription with the same host and method key is ignored.
+    void AddDelegate(const ZDelegateBase& delegate);
+    // Removing a delegate that is not subscribed does nothing.
+    void RemoveDelegate(const ZDelegateBase& delegate);
+
+    // Calls call(delegate) for each delegate subscribed when the raise began
+    // that is still subscribed, in subscription order.
+    template <class Call>
+    void RaiseEach(const Call& call);
+
+private:
+    // Marks the event as being raised and learns whether a handler destroyed
+    // it. Raises nest when a handler raises the same event again.
+    class RaiseScope {
+    public:
+        explicit RaiseScope(ZEventBase& event);
+        ~RaiseScope();
+        RaiseScope(const RaiseScope&) = delete;
+        RaiseScope& operator=(const RaiseScope&) = delete;
+
+        bool EventDestroyed() const { return m_eventDestroyed; }
+
+    private:
+        ZEventBase& m_event;
+        bool m_eventDestroyed = false;
+        bool* m_outerEventDestroyed;
+    };
+
+    void DropDelegateAt(std::size_t index);
+    void DropEmptySlots();
+
+    std::vector<std::unique_ptr<ZDelegateBase>> m_delegates;
+    int m_handlerCount = 0;
+    int m_raiseDepth = 0;
+    bool m_hasEmptySlots = false;
+    bool* m_destroyedFlag = nullptr;
+};
+
+template <class Call>
+void ZEventBase::RaiseEach(const Call& call)
+{
+    if (m_handlerCount == 0)
+        return;
+    RaiseScope scope(*this);
+    const std::size_t end = m_delegates.size();
+    for (std::size_t i = 0; i < end; ++i) {
+        const ZDelegateBase* delegate = m_delegates[i].get();
+        if (delegate == nullptr)
+            continue;
+        call(*delegate);
+        if (scope.EventDestroyed())
+            return;
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include "core/files/ApplicationFolders.h"
+
+// The one gate for file names that come from outside (a workbook, a device,
+// the page): such a name may only point into its staging subfolder.
+namespace StagingFileResolver {
+
+// The absolute path of the file inside the kind's staging subfolder. Accepts
+// a plain file name, or one behind that subfolder's name ("data/x.tmp", also
+// with "\" as written on Windows). Refuses, with a warning and an empty
+// answer, absolute paths, drive letters and stream marks, "." and "..", other
+// folders, control characters, a subfolder that is missing or is a link, and
+// a file that is a link leading out of the subfolder.
+QString Resolve(StagingSubfolderKind kind, const QString& fileName);
+
+}  // namespace StagingFileResolver

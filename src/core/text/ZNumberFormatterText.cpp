@@ -1,0 +1,495 @@
+// Number text conversion: the cache, the digit layout of every output mode
+// with its rounding, and the assembly of the text.
+#include <algorithm>
+#include <cmath>
+
+#include <QtCore/QVarLengthArray>
+
+#include "core/support/TextHelpers.h"
+#include "core/text/NumberTextSymbols.h"
+#include "core/text/ZLocaleSettings.h"
+#include "core/text/ZNumberFormatter.h"
+
+namespace {
+
+constexpr int32_t kMostDecimals = 15;
+constexpr int32_t kResolutionFigures = 2;
+constexpr double kMinutesPerDegree = 60.0;
+const QChar kLeftToRightMark(0x200E);
+const QChar kDegreeSign(0x00B0);
+const QChar kPlusMinusSign(0x00B1);
+
+// 10^p, exact for |p| <= 22.
+double PowerOfTen(int32_t p)
+{
+    static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return p >= 0 && p <= 22 ? kExact[p] : std::pow(10.0, p);
+}
+
+// x × 10^p, dividing for negative p so that the result stays as exact as the
+// power of ten.
+double ScaleByPowerOfTen(double x, int32_t p)
+{
+    return p >= 0 ? x * PowerOfTen(p) : x / PowerOfTen(-p);
+}
+
+// A mantissa that reached 10 moves on to the next exponent.
+void Renormalise(ZNumberFormatter::Decomposition& decomposition)
+{
+    if (decomposition.mantissa >= 10.0) {
+        decomposition.mantissa /= 10.0;
+        ++decomposition.exponent;
+    }
+}
+
+// Adds half a unit of the digit at 10^power.
+void RoundAt(ZNumberFormatter::Decomposition& decomposition, int32_t power)
+{
+    decomposition.mantissa += ScaleByPowerOfTen(0.5, power);
+    Renormalise(decomposition);
+}
+
+// The template with "%1" and "%2" replaced in one pass, so that neither
+// replacement is searched again.
+QString FillTemplate(const QString& pattern, const QString& first, const QString& second)
+{
+    QString text;
+    text.reserve(pattern.size() + first.size() + second.size());
+    const int length = pattern.size();
+    for (int i = 0; i < length; ++i) {
+        if (pattern.at(i) == QLatin1Char('%') && i + 1 < length) {
+            const QChar next = pattern.at(i + 1);
+            if (next == QLatin1Char('1') || next == QLatin1Char('2')) {
+                text += next == QLatin1Char('1') ? first : second;
+                ++i;
+                continue;
+            }
+        }
+        text += pattern.at(i);
+    }
+    return text;
+}
+
+// The written exponent: superscript digits with a superscript minus, or the
+// text a default formatter gives the integer in mode 1 with no decimals (the
+// minus text in front, native digits where the locale has them).
+QString ExponentText(int32_t exponent, bool superscript)
+{
+    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    const QString digits = QString::number(std::abs(exponent));
+    QString text;
+    if (superscript) {
+        const QString& superscripts = SuperscriptCharactersText();
+        if (exponent < 0) {
+            text += symbols.superscriptMinus;
+        }
+        for (const QChar digit : digits) {
+            text += superscripts.at(digit.unicode() - u'0');
+        }
+        return text;
+    }
+    text = exponent < 0 ? symbols.minusText + digits : digits;
+    ZNumberFormatter::ToNativeDigitsIfNeeded(text);
+    return text;
+}
+
+// The digits, zeros and decimal separator of a mantissa, collected on the
+// stack so that the text is allocated once, together with its sign.
+class MantissaDigits {
+public:
+    // Each digit is the integer part of the mantissa, which then moves on to
+    // the next digit.
+    void Digits(double& mantissa, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            // Clamped before the conversion, which a mantissa at or above 10
+            // would otherwise leave undefined.
+            const int digit = static_cast<int>(std::clamp(mantissa, 0.0, 9.0));
+            m_characters.append(QLatin1Char(static_cast<char>('0' + digit)));
+            m_nonZeroWritten = m_nonZeroWritten || digit != 0;
+            mantissa = (mantissa - digit) * 10.0;
+        }
+    }
+
+    void Zeros(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            m_characters.append(QLatin1Char('0'));
+        }
+    }
+
+    void Separator(const QString& separator) { m_characters.append(separator.constData(), separator.size()); }
+
+    bool NonZeroWritten() const { return m_nonZeroWritten; }
+
+    // The digits with the negative style's sign around them, in a text with
+    // room left for an exponent part.
+    QString SignedText(bool negative, int32_t style) const
+    {
+        const QString& minus = NumberTextSymbols::Shared().minusText;
+        QString text;
+        text.reserve(m_characters.size() + minus.size() + kRoomForExponent);
+        if (negative) {
+            if (style == ZNumberFormatter::kNegativeParentheses) {
+                text += QLatin1Char('(');
+            } else if (style == ZNumberFormatter::kNegativeLeadingMinus) {
+                text += minus;
+            } else if (style == ZNumberFormatter::kNegativeLeadingMinusSpace) {
+                text += minus + QLatin1Char(' ');
+            }
+        }
+        text.append(m_characters.constData(), m_characters.size());
+        if (negative) {
+            if (style == ZNumberFormatter::kNegativeParentheses) {
+                text += QLatin1Char(')');
+            } else if (style == ZNumberFormatter::kNegativeTrailingMinus) {
+                text += minus;
+            } else if (style == ZNumberFormatter::kNegativeSpaceTrailingMinus) {
+                text += QLatin1Char(' ') + minus;
+            }
+        }
+        return text;
+    }
+
+private:
+    static constexpr int kRoomForExponent = 16;
+    QVarLengthArray<QChar, 64> m_characters;
+    bool m_nonZeroWritten = false;
+};
+
+// Removes trailing fraction zeros, and the separator when nothing is left
+// after it; a trailing minus of native-digit text stays at the end.
+void TrimTrailingZeros(QString& text, bool nativeDigits)
+{
+    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    const int separator = symbols.decimalSeparator.isEmpty() ? -1 : text.indexOf(symbols.decimalSeparator);
+    if (separator <= 0) {
+        return;
+    }
+    QChar zero = QLatin1Char('0');
+    QString trailingMinus;
+    if (nativeDigits) {
+        const QString nativeDigitText = ZLocaleSettings::Instance().GetNativeDigits();
+        if (!nativeDigitText.isEmpty()) {
+            zero = nativeDigitText.at(0);
+        }
+        if (!symbols.minusText.isEmpty() && text.endsWith(symbols.minusText.at(0))) {
+            trailingMinus = text.right(1);
+            text.chop(1);
+        }
+    }
+    int last = text.size() - 1;
+    while (last > separator && text.at(last) == zero) {
+        --last;
+    }
+    text.truncate(last == separator ? separator : last + 1);
+    text += trailingMinus;
+}
+
+}  // namespace
+
+QString ZNumberFormatter::GetText(double x)
+{
+    if (!m_settings.textStale && x == m_value && !m_cachedText.isEmpty()) {
+        return m_cachedText;
+    }
+    SetValue(x);
+    m_settings.textStale = false;
+    return BuildText();
+}
+
+QString ZNumberFormatter::Format(double x)
+{
+    return GetText(x);
+}
+
+QString ZNumberFormatter::BuildText()
+{
+    DigitLayout layout;
+    layout.superscript = m_settings.superscriptExponent;
+    layout.resolution = m_settings.showResolution;
+    layout.exponentFormat = m_settings.exponentFormat;
+    m_cachedText = TextOfValue(m_displayValue, m_decomposition, layout, m_outOfRangeState);
+    return m_cachedText;
+}
+
+QString ZNumberFormatter::FormatToText(double v) const
+{
+    const bool arabic = ZLocaleSettings::Instance().IsArabicLanguage();
+    DigitLayout layout;
+    layout.superscript = arabic;
+    layout.resolution = m_settings.showResolution;
+    layout.exponentFormat = arabic ? kExponentTimes : kExponentE;
+    // The value is not compared with the range: range marks belong to Value.
+    return TextOfValue(v, Decompose(v, m_settings.zlLowerValue, m_settings.zlUpperValue), layout, kInsideRange);
+}
+
+QString ZNumberFormatter::TextOfValue(double value, Decomposition decomposition, DigitLayout layout,
+                                      int32_t outOfRangeState) const
+{
+    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    if (decomposition.notANumber) {
+        return symbols.notANumberText;
+    }
+    if (decomposition.infinite) {
+        return decomposition.negative ? symbols.minusInfinityText : symbols.infinityText;
+    }
+    switch (m_settings.outputFormatMode) {
+    case kGeographic:
+        return FormatGeographic(value);
+    case kDateTime:
+    case kDateTimeMilliseconds:
+        return FormatDateTime(value, m_settings.dateTimeFormat, m_settings.elapsedTime, m_settings.outputFormatMode);
+    default:
+        FormatPartsForValue(value, decomposition, layout);
+        return AssembleText(decomposition, layout, outOfRangeState);
+    }
+}
+
+void ZNumberFormatter::FormatPartsForValue(double value, Decomposition& decomposition, DigitLayout& layout) const
+{
+    const Settings& s = m_settings;
+    const int32_t decimals = std::min(s.fixedDecimals, kMostDecimals);
+    const int32_t mode = s.outputFormatMode;
+
+    if (s.zlThresholdAllowed && decomposition.inZeroWindow) {
+        decomposition.negative = false;
+        switch (mode) {
+        case kFixedDecimals:
+            layout.fractionZeros = decimals;
+            layout.decimalPoint = decimals != 0;
+            break;
+        case kSignificantFigures:
+            layout.fractionZeros = s.significantFigures - 1;
+            break;
+        case kEngineering:
+            layout.fractionZeros = s.engineeringNotation;
+            break;
+        default:
+            layout.fractionZeros = s.scientificNotation - 1;
+            break;
+        }
+        return;
+    }
+
+    int32_t& e = decomposition.exponent;
+    const bool switchToScientific =
+        s.snThresholdAllowed && mode != kEngineering && (e >= s.snUpperExponent || e <= s.snLowerExponent);
+    const auto takeRoundedDigits = [&](int32_t leading, int32_t fractionDigits) {
+        layout.leadingDigits = leading;
+        layout.integerZeros = 0;
+        layout.fractionZeros = 0;
+        layout.decimalPoint = true;
+        layout.fractionDigits = fractionDigits;
+    };
+
+    if (switchToScientific || mode == kScientific) {
+        int32_t fractionDigits = s.scientificNotation - 1;
+        if (switchToScientific && mode == kFixedDecimals) {
+            fractionDigits = decimals;
+        } else if (switchToScientific && mode == kSignificantFigures) {
+            fractionDigits = s.significantFigures - 1;
+        }
+        RoundAt(decomposition, -fractionDigits);
+        takeRoundedDigits(1, fractionDigits);
+        layout.exponent = true;
+        layout.shownExponent = e;
+        return;
+    }
+
+    switch (mode) {
+    case kFixedDecimals: {
+        // From the value itself, so the rounding is that of the decimals.
+        decomposition.mantissa = ScaleByPowerOfTen(std::fabs(value) + ScaleByPowerOfTen(0.5, -decimals), -e);
+        Renormalise(decomposition);
+        if (e >= 0) {
+            takeRoundedDigits(e + 1, 0);
+        } else {
+            takeRoundedDigits(0, 0);
+            layout.integerZeros = 1;
+            layout.fractionZeros = std::min(std::abs(e + 1), decimals);
+        }
+        layout.fractionDigits = std::max(decimals - layout.fractionZeros, 0);
+        layout.decimalPoint = decimals != 0;
+        break;
+    }
+    case kSignificantFigures: {
+        const int32_t figures = s.significantFigures;
+        RoundAt(decomposition, 1 - figures);   // 5 × 10^-figures
+        takeRoundedDigits(e + 1, figures - e - 1);
+        if (e > figures - 1) {
+            layout.leadingDigits = figures;
+            layout.integerZeros = e - figures + 1;
+            layout.decimalPoint = false;
+        } else if (e < 0) {
+            layout.leadingDigits = 0;
+            layout.integerZeros = 1;
+            layout.fractionZeros = std::abs(e) - 1;
+            layout.fractionDigits = figures;
+        }
+        break;
+    }
+    case kEngineering: {
+        const int32_t decimalsAfterPoint = s.engineeringNotation;
+        int32_t r = std::abs(e) % 3;
+        int32_t power = -decimalsAfterPoint;
+        if (e > 0) {
+            power = -(r + decimalsAfterPoint);
+        } else if (r == 1) {
+            power = -decimalsAfterPoint - 2;
+        } else if (r == 2) {
+            power = -decimalsAfterPoint - 1;
+        }
+        RoundAt(decomposition, power);
+        r = std::abs(e) % 3;
+        if (e >= 0) {
+            takeRoundedDigits(r + 1, decimalsAfterPoint);
+            layout.shownExponent = e - r;
+            layout.exponent = layout.shownExponent != 0;
+        } else {
+            takeRoundedDigits(r == 0 ? 1 : (r == 1 ? 3 : 2), decimalsAfterPoint);
+            layout.shownExponent = (e - 2) / 3 * 3;
+            layout.exponent = true;
+        }
+        break;
+    }
+    default:
+        // Unknown modes keep the initial layout: "0".
+        break;
+    }
+}
+
+QString ZNumberFormatter::AssembleText(const Decomposition& decomposition, const DigitLayout& layout,
+                                       int32_t outOfRangeState) const
+{
+    const Settings& s = m_settings;
+    const bool outOfRange = outOfRangeState == kAboveRange || outOfRangeState == kBelowRange;
+    if (s.rangeValidation && s.rangeValidationAction == kRangeShowStars && outOfRange) {
+        return QStringLiteral("***");
+    }
+    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    MantissaDigits digits;
+    double mantissa = decomposition.mantissa;
+    digits.Digits(mantissa, layout.leadingDigits);
+    digits.Zeros(layout.integerZeros);
+    if (layout.decimalPoint && (layout.fractionZeros > 0 || layout.fractionDigits > 0)) {
+        digits.Separator(symbols.decimalSeparator);
+    }
+    digits.Zeros(layout.fractionZeros);
+    digits.Digits(mantissa, layout.fractionDigits);
+    // A negative value that shows only zeros gets no sign.
+    QString text = digits.SignedText(decomposition.negative && digits.NonZeroWritten(), s.negativeNumberStyle);
+
+    if (layout.exponent) {
+        const int32_t x = layout.shownExponent;
+        const QString exponent = ExponentText(x, layout.superscript);
+        if (layout.exponentFormat == kExponentE) {
+            text = FillTemplate(symbols.exponentTemplate, text, x > 0 ? symbols.plusText + exponent : exponent);
+        } else if (layout.exponentFormat == kExponentStar || layout.exponentFormat == kExponentTimes) {
+            const QString& pattern =
+                layout.exponentFormat == kExponentStar ? symbols.starExponentTemplate : symbols.timesExponentTemplate;
+            const QString caret = layout.superscript ? QString() : symbols.caret;
+            // Latin text reads "x10^5"; elsewhere the caret follows the exponent.
+            const bool latin = ZLocaleSettings::Instance().UsesLatinDigits();
+            text = FillTemplate(pattern, text, latin ? caret + exponent : exponent + caret);
+        }
+    }
+
+    if (s.rangeValidation && s.rangeValidationAction == kRangeAppendMark) {
+        if (outOfRangeState == kAboveRange) {
+            text += QStringLiteral(" >");
+        } else if (outOfRangeState == kBelowRange) {
+            text += QStringLiteral(" <");
+        }
+    }
+
+    if (layout.resolution) {
+        ZNumberFormatter resolution;
+        resolution.SetOutputFormatMode(kSignificantFigures);
+        resolution.SetSignificantFigures(kResolutionFigures);
+        text += QLatin1Char(' ') + kPlusMinusSign + QLatin1Char(' ') + resolution.GetText(s.resolution);
+    }
+
+    if (m_nativeDigits) {
+        ToNativeDigits(text);
+    }
+    return text;
+}
+
+QString ZNumberFormatter::FormatGeographic(double value) const
+{
+    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    QString positive = symbols.plusText;
+    QString negative = symbols.minusText;
+    if (m_settings.rangeUpper <= 90.0) {
+        positive = QStringLiteral("N");
+        negative = QStringLiteral("S");
+    } else if (m_settings.rangeUpper <= 180.0) {
+        positive = QStringLiteral("E");
+        negative = QStringLiteral("W");
+    }
+
+    ZNumberFormatter minutesFormatter;
+    minutesFormatter.SetOutputFormatMode(kFixedDecimals);
+    minutesFormatter.SetFixedDecimals(std::clamp(m_settings.fixedDecimals, 0, kMostDecimals));
+    minutesFormatter.SetSNThresholdAllowed(false);
+    const double halfUnit = ScaleByPowerOfTen(0.5, -minutesFormatter.GetFixedDecimals());
+
+    const double magnitude = std::fabs(value);
+    double degrees = std::floor(magnitude);
+    double minutes = (magnitude - degrees) * kMinutesPerDegree;
+    // Minutes that round up to 60 count as the next degree.
+    if (minutes + halfUnit >= kMinutesPerDegree) {
+        degrees += 1.0;
+        minutes = 0.0;
+    }
+
+    QString text = (value >= 0.0 ? positive : negative) + QLatin1Char(' ') + QString::number(degrees, 'f', 0) +
+                   kDegreeSign;
+    // Two minute digits, judged on the rounded minutes.
+    if (minutes + halfUnit < 10.0) {
+        text += QLatin1Char('0');
+    }
+    text += minutesFormatter.GetText(minutes);
+    if (m_nativeDigits) {
+        ToNativeDigits(text);
+    }
+    return text;
+}
+
+QString ZNumberFormatter::FormatDouble(double value, bool trimTrailingZeros, int32_t decimals, bool localeSign,
+                                       bool allowScientific)
+{
+    ZNumberFormatter formatter;
+    formatter.SetOutputFormatMode(kFixedDecimals);
+    formatter.SetFixedDecimals(std::clamp(decimals, 0, kMostDecimals));
+    formatter.SetSNThresholdAllowed(allowScientific);
+    if (value == 0.0) {
+        QString zero = QStringLiteral("0");
+        if (formatter.m_nativeDigits) {
+            ToNativeDigits(zero);
+        }
+        return zero;
+    }
+
+    const ZLocaleSettings& locale = ZLocaleSettings::Instance();
+    const bool negative = localeSign && value < 0.0;
+    const bool leadingMinus = negative && !locale.UsesLatinDigits();
+    if (leadingMinus) {
+        value = -value;
+    }
+    if (formatter.m_nativeDigits) {
+        formatter.SetNegativeNumberStyle(kNegativeTrailingMinus);
+    }
+    QString text = formatter.GetText(value);
+    if (trimTrailingZeros) {
+        TrimTrailingZeros(text, formatter.m_nativeDigits);
+    }
+    if (leadingMinus) {
+        text.prepend(NumberTextSymbols::Shared().minusText);
+    } else if (negative && locale.IsRightToLeft() && ContainsDigit(text)) {
+        text.prepend(kLeftToRightMark);
+    }
+    return text;
+}

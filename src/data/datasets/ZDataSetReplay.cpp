@@ -1,0 +1,106 @@
+#include "data/datasets/ZDataSet.h"
+
+#include "core/events/ZDelegate.h"
+#include "core/support/NumberHelpers.h"
+#include "data/measurements/IDataReplayControl.h"
+#include "data/storage/IDataStorage.h"
+#include "data/values/DataCodeNames.h"
+
+namespace {
+constexpr double Tolerance = 1e-9;
+constexpr qint32 TimeVariable = 1;
+
+// The independent value at a data-set index; left empty when no segment
+// holds the index.
+void ReadIndependentAt(const ZDataSegment* segment, unsigned index, ZDataValue& value)
+{
+    if (segment != nullptr)
+        segment->GetIndependentValue(index, value);
+}
+
+using ReplayDelegate = ZTwoArgDelegate<ZDataSet, ZDataSet, ZData::IDataReplayControl&,
+                                       ZData::ZDataReplayTimeUpdatedEventArgs&>;
+}  // namespace
+
+void ZDataSet::AttachTimer(ZData::IDataReplayControl* replayControl)
+{
+    if (replayControl == nullptr || m_replayControl != nullptr || m_independentVariableType != TimeVariable)
+        return;
+    m_replayControl = replayControl;
+    {
+        ZDataSetReadLocker locker(m_lock);
+        const unsigned stored = StoredCount();
+        m_replayCount = stored;
+        if (stored > 0) {
+            ZDataValue lastTime;
+            ReadIndependentAt(FindSegment(stored - 1), stored - 1, lastTime);
+            m_replayTime.Store(lastTime);
+        }
+    }
+    // The count is in place before readers see the limit.
+    m_replayLimited = true;
+    m_isMonitoring = true;
+    m_replayControl->ZDataReplayTimeUpdated.AddHandler(ReplayDelegate(this, &ZDataSet::OnReplayTimeUpdated));
+}
+
+void ZDataSet::DetachTimer()
+{
+    if (!m_replayLimited)
+        return;
+    m_replayControl->ZDataReplayTimeUpdated.RemoveHandler(ReplayDelegate(this, &ZDataSet::OnReplayTimeUpdated));
+    m_replayControl = nullptr;
+    unsigned stored = 0;
+    {
+        ZDataSetReadLocker locker(m_lock);
+        stored = StoredCount();
+    }
+    const unsigned hiddenFrom = m_replayCount;
+    m_replayLimited = false;
+    m_isMonitoring = false;
+    m_replayTime.Store(ZDataValue());
+    m_replayCount = 0;
+    if (hiddenFrom < stored)
+        NotifyVisibility(hiddenFrom, stored - 1, ZDataChangeKind::Appended);
+}
+
+void ZDataSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataReplayTimeUpdatedEventArgs& args)
+{
+    m_replayTime.Store(args.time);
+    const double time = args.time.ToDouble();
+    ZDataValue firstTime;
+    ZDataValue lastTime;
+    unsigned stored = 0;
+    unsigned nearest = NoIndex;
+    {
+        ZDataSetReadLocker locker(m_lock);
+        stored = StoredCount();
+        if (stored > 0) {
+            ReadIndependentAt(FindSegment(0), 0, firstTime);
+            ReadIndependentAt(FindSegment(stored - 1), stored - 1, lastTime);
+        }
+        const ZDataSegment* first = FirstSegment();
+        const IDataStorage* storage = first != nullptr ? first->GetIndependentStorage() : nullptr;
+        if (storage != nullptr && storage->IsAscending())
+            nearest = storage->FindNearestIndex(args.time, false, true);
+    }
+
+    const unsigned shown = m_replayCount;
+    if (shown != 0 && firstTime.IsValid() && CompareWithTolerance(time, firstTime.ToDouble(), Tolerance) < 0) {
+        m_replayCount = 0;
+        NotifyVisibility(0, shown - 1, ZDataChangeKind::Deleted);
+        return;
+    }
+    if (shown < stored && lastTime.IsValid() && CompareWithTolerance(time, lastTime.ToDouble(), Tolerance) > 0) {
+        m_replayCount = stored;
+        NotifyVisibility(shown, stored - 1, ZDataChangeKind::Appended);
+        return;
+    }
+    if (nearest == NoIndex)
+        return;
+    const unsigned visible = nearest + 1;
+    m_replayCount = visible;
+    if (visible < shown)
+        NotifyVisibility(visible, shown - 1, ZDataChangeKind::Deleted);
+    else if (visible > shown)
+        NotifyVisibility(shown, nearest, ZDataChangeKind::Appended);
+}

@@ -1,0 +1,135 @@
+#include "data/inputs/ZDataInputReadCache.h"
+
+#include "data/datasets/IDataRead.h"
+
+#include <algorithm>
+#include <mutex>
+
+using Code = ZDataResultCode;
+
+ZDataResultCode ZDataInputReadCache::Read(const ZData::IDataRead* chain, unsigned index, bool dependent,
+                                          ZDataValue& value)
+{
+    {
+        std::shared_lock reading(m_lock);
+        if (Holds(index))
+            return Copy(index, dependent, value);
+    }
+    std::unique_lock loading(m_lock);
+    if (!Holds(index)) {
+        if (const Code code = Load(chain, index); code != Code::NoError)
+            return code;
+    }
+    return Copy(index, dependent, value);
+}
+
+ZDataResultCode ZDataInputReadCache::Find(const ZData::IDataRead* chain, const ZDataValue& value, unsigned& index,
+                                          ZDataValue& dependent)
+{
+    std::unique_lock loading(m_lock);
+    if (!Spans(value)) {
+        if (chain == nullptr)
+            return Code::NoDataConnection;
+        unsigned found = 0;
+        ZDataValue ignored;
+        Code code = chain->FindIndexForValue(value, found, ignored);
+        if (code == Code::NoError)
+            code = Load(chain, found);
+        if (code != Code::NoError)
+            return code;
+    }
+    const auto found = std::lower_bound(m_independent.cbegin(), m_independent.cend(), value);
+    const auto position = static_cast<int>(found - m_independent.cbegin());
+    if (found == m_independent.cend() || *found > value || position >= m_dependent.size())
+        return Code::ValueNotFound;
+    index = static_cast<unsigned>(m_start + position);
+    dependent = m_dependent[position];
+    return Code::NoError;
+}
+
+ZDataResultCode ZDataInputReadCache::GetBoundaryIndependent(const ZData::IDataRead* chain, bool last,
+                                                            ZDataValue& value)
+{
+    ZDataValue& kept = last ? m_lastIndependent : m_firstIndependent;
+    {
+        std::shared_lock reading(m_lock);
+        if (kept.IsPresent()) {
+            value = kept;
+            return Code::NoError;
+        }
+    }
+    std::unique_lock loading(m_lock);
+    if (!kept.IsPresent()) {
+        if (chain == nullptr)
+            return Code::NoDataConnection;
+        ZDataValue read;
+        const unsigned index = last ? chain->GetSampleCount() - 1 : 0;
+        if (const Code code = chain->GetIndependentValue(index, read); code != Code::NoError)
+            return code;
+        kept = read;
+    }
+    value = kept;
+    return Code::NoError;
+}
+
+void ZDataInputReadCache::Clear()
+{
+    std::unique_lock changing(m_lock);
+    ClearHeld();
+}
+
+void ZDataInputReadCache::ForgetLastIndependent()
+{
+    std::unique_lock changing(m_lock);
+    m_lastIndependent.Clear();
+}
+
+bool ZDataInputReadCache::Spans(const ZDataValue& value) const
+{
+    return !m_independent.isEmpty() && !(value < m_independent.first()) && !(value > m_independent.last());
+}
+
+ZDataResultCode ZDataInputReadCache::Copy(unsigned index, bool dependent, ZDataValue& value) const
+{
+    const QVector<ZDataValue>& block = dependent ? m_dependent : m_independent;
+    const qint64 offset = index - m_start;
+    if (m_start < 0 || index < m_start || offset >= m_independent.size() || offset >= block.size())
+        return Code::InvalidIndex;
+    value = block[static_cast<int>(offset)];
+    return Code::NoError;
+}
+
+ZDataResultCode ZDataInputReadCache::Load(const ZData::IDataRead* chain, unsigned index)
+{
+    if (chain == nullptr) {
+        ClearHeld();
+        return Code::NoDataConnection;
+    }
+    const unsigned start = BlockStartFor(index);
+    unsigned count = BlockLength;
+    Code code = chain->GetDependentValues(start, count, m_nextDependent);
+    // Nothing at the start leaves the block as it was.
+    if (code == Code::InvalidIndex)
+        return code;
+    if (code == Code::NoError) {
+        count = BlockLength;
+        code = chain->GetIndependentValues(start, count, m_nextIndependent);
+    }
+    if (code != Code::NoError) {
+        ClearHeld();
+        return code;
+    }
+    m_dependent.swap(m_nextDependent);
+    m_independent.swap(m_nextIndependent);
+    m_start = start;
+    return Code::NoError;
+}
+
+void ZDataInputReadCache::ClearHeld()
+{
+    m_dependent.clear();
+    m_independent.clear();
+    m_start = -1;
+    m_firstIndependent.Clear();
+    m_lastIndependent.Clear();
+}

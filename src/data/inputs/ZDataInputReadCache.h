@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataValue.h"
+
+#include <QtCore/QVector>
+
+#include <shared_mutex>
+
+namespace ZData {
+class IDataRead;
+}
+
+// The read cache of a bundle input over an ordered column: one block of
+// consecutive dependent and independent values of the chain, and the
+// column's first and last independent values, so that the bundle's alignment
+// walking the column index by index, or searching it by value, costs one
+// chain read per block. A block starts a little before the index it is loaded
+// for, so that short steps back stay inside it.
+//
+// Readers on worker threads share the cache while the owner's thread
+// reloads or empties it: reads of a held value take its lock shared, every
+// load and change takes it alone, so a reader sees a block before or after a
+// reload, never half loaded. The chain is read while the lock is held alone;
+// nothing the chain calls may use the cache again.
+class ZDataInputReadCache {
+public:
+    static constexpr unsigned BlockLength = 10000;
+    static constexpr unsigned LookBehind = 100;
+
+    // Where the block for an index starts.
+    static unsigned BlockStartFor(unsigned index) { return index >= LookBehind ? index - LookBehind : index; }
+
+    // The dependent or independent value of the index, from the block held
+    // or from the block loaded for it. A failed load answers its code; it
+    // keeps the cache only when the dependent read found nothing at the start
+    // (InvalidIndex), else it empties it. NoDataConnection without a chain.
+    ZDataResultCode Read(const ZData::IDataRead* chain, unsigned index, bool dependent, ZDataValue& value);
+    // The first index whose independent value is not below the value, and
+    // its dependent value; ValueNotFound unless that value equals the one
+    // searched (within the values' tolerance). A value outside the block is
+    // first found in the chain, and its block loaded.
+    ZDataResultCode Find(const ZData::IDataRead* chain, const ZDataValue& value, unsigned& index,
+                         ZDataValue& dependent);
+    // The chain's independent value of the first or last index, kept until
+    // the cache is emptied.
+    ZDataResultCode GetBoundaryIndependent(const ZData::IDataRead* chain, bool last, ZDataValue& value);
+
+    // Empties the block and the kept independent values.
+    void Clear();
+    // After an append: only the last independent value may have changed.
+    void ForgetLastIndependent();
+
+private:
+    bool Holds(unsigned index) const
+    {
+        return m_start >= 0 && index >= m_start && index < m_start + m_dependent.size();
+    }
+    // The block spans the value.
+    bool Spans(const ZDataValue& value) const;
+    ZDataResultCode Copy(unsigned index, bool dependent, ZDataValue& value) const;
+    // Loads the block for the index; the caller holds the lock alone.
+    ZDataResultCode Load(const ZData::IDataRead* chain, unsigned index);
+    void ClearHeld();
+
+    mutable std::shared_mutex m_lock;
+    QVector<ZDataValue> m_dependent;
+    QVector<ZDataValue> m_independent;
+    // What a load reads into, swapped in when both reads succeeded, so that a
+    // failed load leaves the block and reloads allocate nothing.
+    QVector<ZDataValue> m_nextDependent;
+    QVector<ZDataValue> m_nextIndependent;
+    qint64 m_start = -1;
+    ZDataValue m_firstIndependent;
+    ZDataValue m_lastIndependent;
+};

@@ -1,0 +1,137 @@
+#include "data/values/ZNumberedObjectID.h"
+
+#include "core/support/XmlAttributes.h"
+#include "data/values/NamespaceKeys.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QMap>
+
+#include <algorithm>
+
+namespace {
+
+using Registry = QMap<QString, QList<int>>;
+
+Registry& InUseRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+Registry& ReleasedRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+const QString NamespaceTag = QStringLiteral("namespace");
+const QString NameAttribute = QStringLiteral("name");
+const QString NameIDTag = QStringLiteral("nameID");
+const QString ValueAttribute = QStringLiteral("value");
+
+// The registry files take the parent's first child element whatever its tag,
+// then its following siblings of the expected tag.
+template <typename Visit>
+void ForEachChildElement(const QDomElement& parent, const QString& siblingTag, Visit visit)
+{
+    for (QDomElement child = parent.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement(siblingTag))
+        visit(child);
+}
+
+}  // namespace
+
+ZNumberedObjectID::ZNumberedObjectID() : m_number(0), m_namespace(Namespaces::Key::None) {}
+
+ZNumberedObjectID::ZNumberedObjectID(const QString& nameSpace, int number)
+    : m_number(number), m_namespace(nameSpace)
+{
+}
+
+ZNumberedObjectID ZNumberedObjectID::Create(const QString& nameSpace)
+{
+    const int number = NextNumber(nameSpace);
+    InUseRegistry()[nameSpace].append(number);
+    ReleasedRegistry()[nameSpace].removeOne(number);
+    return ZNumberedObjectID(nameSpace, number);
+}
+
+void ZNumberedObjectID::Release(bool keep)
+{
+    if (keep && IsReleased())
+        return;
+    auto inUse = InUseRegistry().find(m_namespace);
+    if (inUse == InUseRegistry().end() || !inUse->removeOne(m_number)) {
+        qDebug().noquote() << "In NameFactory, line 250: ZNumberedObjectID was not created by Create()";
+        return;
+    }
+    QList<int>& released = ReleasedRegistry()[m_namespace];
+    if (keep)
+        released.append(m_number);
+    else
+        released.removeOne(m_number);
+}
+
+void ZNumberedObjectID::Reclaim()
+{
+    auto released = ReleasedRegistry().find(m_namespace);
+    if (released == ReleasedRegistry().end() || !released->removeOne(m_number))
+        return;
+    QList<int>& inUse = InUseRegistry()[m_namespace];
+    auto greater = std::find_if(inUse.begin(), inUse.end(), [this](int n) { return n > m_number; });
+    inUse.insert(greater, m_number);
+}
+
+bool ZNumberedObjectID::IsReleased() const
+{
+    return ReleasedRegistry().value(m_namespace).contains(m_number);
+}
+
+int ZNumberedObjectID::NextNumber(const QString& nameSpace)
+{
+    const QList<int> inUse = InUseRegistry().value(nameSpace);
+    return inUse.isEmpty() ? 1 : inUse.last() + 1;
+}
+
+QList<int> ZNumberedObjectID::NumbersInUse(const QString& nameSpace)
+{
+    return InUseRegistry()[nameSpace];
+}
+
+QList<int> ZNumberedObjectID::ReleasedNumbers(const QString& nameSpace)
+{
+    return ReleasedRegistry()[nameSpace];
+}
+
+void ZNumberedObjectID::ResetRegistries()
+{
+    InUseRegistry().clear();
+    ReleasedRegistry().clear();
+}
+
+void ZNumberedObjectID::LoadRegistry(const QDomElement& node)
+{
+    ResetRegistries();
+    ForEachChildElement(node, NamespaceTag, [](const QDomElement& nameSpaceElement) {
+        QList<int>& inUse = InUseRegistry()[nameSpaceElement.attribute(NameAttribute)];
+        ForEachChildElement(nameSpaceElement, NameIDTag, [&inUse](const QDomElement& nameID) {
+            inUse.append(static_cast<int>(nameID.attribute(ValueAttribute).toUInt()));
+        });
+        // Create hands out the last entry + 1 and Reclaim inserts in order, so
+        // a list from a file that is unsorted or repeats a number would make
+        // them give out a number already in use.
+        std::sort(inUse.begin(), inUse.end());
+        inUse.erase(std::unique(inUse.begin(), inUse.end()), inUse.end());
+    });
+}
+
+void ZNumberedObjectID::SaveRegistry(QDomElement& node)
+{
+    const Registry& registry = InUseRegistry();
+    for (auto entry = registry.cbegin(); entry != registry.cend(); ++entry) {
+        QDomElement nameSpaceElement = AppendChildElement(node, NamespaceTag);
+        nameSpaceElement.setAttribute(NameAttribute, entry.key());
+        for (int number : entry.value())
+            AppendChildElement(nameSpaceElement, NameIDTag).setAttribute(ValueAttribute, number);
+    }
+}

@@ -1,0 +1,59 @@
+#include "hardware/manager/FakeHardwareResources.h"
+
+namespace TestSupport {
+
+FakeDatasheetDatabase::FakeDatasheetDatabase(const QString& document)
+{
+    m_document.setContent(document);
+    SetInstance(this);
+}
+
+FakeDatasheetDatabase::~FakeDatasheetDatabase()
+{
+    SetInstance(nullptr);
+}
+
+void FakeDatasheetDatabase::SetMeasurementUnits(int sensorId, int measurementId, int defaultUnit, int usDefaultUnit)
+{
+    m_measurementUnits.insert({sensorId, measurementId}, {defaultUnit, usDefaultUnit});
+}
+
+QDomElement FakeDatasheetDatabase::GetDocumentRoot() const
+{
+    return m_document.documentElement();
+}
+
+bool FakeDatasheetDatabase::GetMeasurementUnitInfo(int sensorId, int measurementId, int& defaultUnit,
+                                                   int& usDefaultUnit) const
+{
+    const auto found = m_measurementUnits.constFind({sensorId, measurementId});
+    if (found == m_measurementUnits.constEnd())
+        return false;
+    defaultUnit = found->first;
+    usDefaultUnit = found->second;
+    return true;
+}
+
+FakeResourceInfo::FakeResourceInfo(const QHash<int, QString>& unitNames,
+                                   const QHash<int, QString>& genericMeasurementNames)
+    : m_unitNames(unitNames), m_genericMeasurementNames(genericMeasurementNames)
+{
+    SetInstance(this);
+}
+
+FakeResourceInfo::~FakeResourceInfo()
+{
+    SetInstance(nullptr);
+}
+
+QString FakeResourceInfo::GetUnitName(int unit) const
+{
+    return m_unitNames.value(unit);
+}
+
+QString FakeResourceInfo::GetGenericMeasurementName(int genericType) const
+{
+    return m_genericMeasurementNames.value(genericType);
+}
+
+}  // namespace TestSupport
