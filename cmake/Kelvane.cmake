@@ -71,3 +71,25 @@ function(kelvane_bench library)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${target} PRIVATE kelvane_${library} benchmark::benchmark_main)
 endfunction()
+
+# kelvane_fuzz_targets(<library>): one executable per tests/fuzz/<library>/
+# <Name>Fuzz.cpp. Normally each is linked with a replay main and ctest runs it
+# over its corpus in tests/fixtures/fuzz/<Name>/; with KELVANE_FUZZ it is a
+# libFuzzer binary instead (scripts/fuzz runs it).
+function(kelvane_fuzz_targets library)
+  file(GLOB entries CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/${library}/*Fuzz.cpp)
+  foreach(entry IN LISTS entries)
+    get_filename_component(stem ${entry} NAME_WE)
+    string(REGEX REPLACE "Fuzz$" "" name ${stem})
+    set(target kelvane_fuzz_${name})
+    if(KELVANE_FUZZ)
+      add_executable(${target} ${entry})
+      target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    else()
+      add_executable(${target} ${entry} ${PROJECT_SOURCE_DIR}/tests/fuzz/support/ReplayMain.cpp)
+      add_test(NAME fuzz.${name}
+               COMMAND ${target} ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz/${name})
+    endif()
+    target_link_libraries(${target} PRIVATE kelvane_fuzz_support kelvane_${library})
+  endforeach()
+endfunction()
