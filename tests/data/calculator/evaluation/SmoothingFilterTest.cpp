@@ -1,4 +1,4 @@
-#include "data/calculator/SmoothingFilter.h"
+#include "data/calculator/evaluation/SmoothingFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +103,30 @@ TEST(SmoothingFilter, SmoothsWithTheCentredWeights)
         quartic.append(ZDataValue(std::pow(x, 4) - 3.0 * x));
     for (int left = 0; left <= 6; ++left)
         EXPECT_NEAR(filter.SmoothAt(0, left, 6 - left, quartic).ToDouble(), quartic[left].ToDouble(), 1e-7) << left;
+}
+
+// Every row of a 10-row column, the shifted windows at both ends included.
+// The figures were computed exactly, apart from the code under test, as the
+// least-squares quartic through the seven rows lo .. lo + 6 that the window
+// takes (lo = clamp(row - 3, 0, 3)), evaluated at the row: the definition of
+// savgol_filter(y, 7, 4, mode='interp'). With Python fractions:
+//   A[i][j] = sum(Fraction(x) ** (i + j)), b[i] = sum(Fraction(y[x]) * x ** i)
+//   c = solve(A, b);  smoothed = sum(c[i] * row ** i)
+// Row 3 by hand: (5 x 2 - 30 x 7 + 75 x 1 + 131 x 8 + 75 x 2 - 30 x 8 + 5 x 1) / 231 = 838 / 231.
+TEST(SmoothingFilter, SmoothsEveryRowAsTheQuarticFitOfItsWindow)
+{
+    const QVector<ZDataValue> column = Values({2, 7, 1, 8, 2, 8, 1, 8, 2, 8});
+    const double expected[] = {1025.0 / 462, 438.0 / 77, 659.0 / 154, 838.0 / 231, 211.0 / 33,
+                               808.0 / 231,  1291.0 / 231, 351.0 / 77, 260.0 / 77,  1795.0 / 231};
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    for (int row = 0; row < column.size(); ++row) {
+        int left = 0;
+        int right = 0;
+        ASSERT_TRUE(filter.GetWindowAt(row, column.size(), left, right));
+        const QVector<ZDataValue> window = column.mid(row - left, left + right + 1);
+        EXPECT_NEAR(filter.SmoothAt(row, left, right, window).ToDouble(), expected[row], 1e-12) << row;
+    }
 }
 
 TEST(SmoothingFilter, FivePointsOrFewerGiveTheCentreValue)
