@@ -129,6 +129,42 @@ TEST(SmoothingFilter, SmoothsEveryRowAsTheQuarticFitOfItsWindow)
     }
 }
 
+// A window of 6 spans 7 rows; at the ends its weights are the 7-row ones
+// adjusted to behave like 6 points. Recomputed exactly with the fractions of
+// the test above: w = the quartic fit's weights at the row for the offsets of
+// the window; one side clipped to 0: the far weight of the other side
+// dropped and the rest divided by (1 - that weight); both sides present
+// (1 left, 5 right): the far left weight times 5/6, the far right one times
+// 1/6, the others divided by 1 - (5/6 |far right| + 1/6 |far left|).
+TEST(SmoothingFilter, EvenWindowAdjustsTheWeightsOfItsShiftedWindows)
+{
+    const QVector<ZDataValue> column = Values({2, 7, 1, 8, 2, 8, 1, 8, 2, 8});
+    struct {
+        int row;
+        double expected;
+    } const rows[] = {{0, 1020.0 / 457}, {1, 15803.0 / 2652}, {9, 3550.0 / 457}};
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(6, SmoothingFilter::SavitzkyGolay));
+    for (const auto& test : rows) {
+        int left = 0;
+        int right = 0;
+        ASSERT_TRUE(filter.GetWindowAt(test.row, column.size(), left, right));
+        ASSERT_EQ(left + right + 1, 7);
+        const QVector<ZDataValue> window = column.mid(test.row - left, 7);
+        EXPECT_NEAR(filter.SmoothAt(test.row, left, right, window).ToDouble(), test.expected, 1e-12) << test.row;
+    }
+}
+
+// A window narrower than the filter's, even a centred one, gets weights of
+// its own instead of reading past its values.
+TEST(SmoothingFilter, NarrowerCentredWindowGetsItsOwnWeights)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    // Five values: the quartic passes through them all.
+    EXPECT_NEAR(filter.SmoothAt(2, 2, 2, Values({3, -8, 40, 2, 9})).ToDouble(), 40.0, 1e-9);
+}
+
 TEST(SmoothingFilter, FivePointsOrFewerGiveTheCentreValue)
 {
     SmoothingFilter filter;
