@@ -10,7 +10,7 @@
 #include "data/adapters/ZDataSetAdapter.h"
 #include "data/adapters/ZSmoothAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
-#include "data/calculator/SmoothingFilter.h"
+#include "data/calculator/evaluation/SmoothingFilter.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/storage/ZDataCache.h"
 #include "data/values/ZUnitsDatabase.h"

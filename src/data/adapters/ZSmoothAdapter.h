@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/adapters/ZDataAdapter.h"
-#include "data/calculator/SmoothingFilter.h"
-#include "data/calculator/SmoothingValueWindow.h"
+#include "data/calculator/evaluation/SmoothingFilter.h"
+#include "data/calculator/evaluation/SmoothingValueWindow.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #include "data/adapters/ChangeRecorder.h"
 #include "data/adapters/FakeSourceAdapter.h"
 #include "data/adapters/ZSmoothAdapter.h"
-#include "data/calculator/SmoothingFilter.h"
+#include "data/calculator/evaluation/SmoothingFilter.h"
 
 #include "support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "data/calculator/SmoothingValueWindow.h"
+#include "data/calculator/evaluation/SmoothingValueWindow.h"
 
 void SmoothingValueWindow::Clear()
 {
@@ -41,6 +41,20 @@ bool SmoothingValueWindow::PlanRange(int& first, int& last, bool& evaluate)
         return true;
     }
     Clear();
+    return true;
+}
+
+bool SmoothingValueWindow::AppendValue(int row, const ZDataValue& value)
+{
+    if (m_capacity < 1)
+        return false;
+    if (m_values.isEmpty())
+        m_firstRow = row;
+    else if (row != End())
+        return false;
+    else if (m_values.size() >= m_capacity)
+        DropBefore(m_firstRow + 1);
+    m_values.append(value);
     return true;
 }
 

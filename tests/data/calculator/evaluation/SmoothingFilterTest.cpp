@@ -1,4 +1,4 @@
-#include "data/calculator/SmoothingFilter.h"
+#include "data/calculator/evaluation/SmoothingFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +103,66 @@ TEST(SmoothingFilter, SmoothsWithTheCentredWeights)
         quartic.append(ZDataValue(std::pow(x, 4) - 3.0 * x));
     for (int left = 0; left <= 6; ++left)
         EXPECT_NEAR(filter.SmoothAt(0, left, 6 - left, quartic).ToDouble(), quartic[left].ToDouble(), 1e-7) << left;
+}
+
+// Every row of a 10-row column, the shifted windows at both ends included.
+// The figures were computed exactly, apart from the code under test, as the
+// least-squares quartic through the seven rows lo .. lo + 6 that the window
+// takes (lo = clamp(row - 3, 0, 3)), evaluated at the row: the definition of
+// savgol_filter(y, 7, 4, mode='interp'). With Python fractions:
+//   A[i][j] = sum(Fraction(x) ** (i + j)), b[i] = sum(Fraction(y[x]) * x ** i)
+//   c = solve(A, b);  smoothed = sum(c[i] * row ** i)
+// Row 3 by hand: (5 x 2 - 30 x 7 + 75 x 1 + 131 x 8 + 75 x 2 - 30 x 8 + 5 x 1) / 231 = 838 / 231.
+TEST(SmoothingFilter, SmoothsEveryRowAsTheQuarticFitOfItsWindow)
+{
+    const QVector<ZDataValue> column = Values({2, 7, 1, 8, 2, 8, 1, 8, 2, 8});
+    const double expected[] = {1025.0 / 462, 438.0 / 77, 659.0 / 154, 838.0 / 231, 211.0 / 33,
+                               808.0 / 231,  1291.0 / 231, 351.0 / 77, 260.0 / 77,  1795.0 / 231};
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    for (int row = 0; row < column.size(); ++row) {
+        int left = 0;
+        int right = 0;
+        ASSERT_TRUE(filter.GetWindowAt(row, column.size(), left, right));
+        const QVector<ZDataValue> window = column.mid(row - left, left + right + 1);
+        EXPECT_NEAR(filter.SmoothAt(row, left, right, window).ToDouble(), expected[row], 1e-12) << row;
+    }
+}
+
+// A window of 6 spans 7 rows; at the ends its weights are the 7-row ones
+// adjusted to behave like 6 points. Recomputed exactly with the fractions of
+// the test above: w = the quartic fit's weights at the row for the offsets of
+// the window; one side clipped to 0: the far weight of the other side
+// dropped and the rest divided by (1 - that weight); both sides present
+// (1 left, 5 right): the far left weight times 5/6, the far right one times
+// 1/6, the others divided by 1 - (5/6 |far right| + 1/6 |far left|).
+TEST(SmoothingFilter, EvenWindowAdjustsTheWeightsOfItsShiftedWindows)
+{
+    const QVector<ZDataValue> column = Values({2, 7, 1, 8, 2, 8, 1, 8, 2, 8});
+    struct {
+        int row;
+        double expected;
+    } const rows[] = {{0, 1020.0 / 457}, {1, 15803.0 / 2652}, {9, 3550.0 / 457}};
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(6, SmoothingFilter::SavitzkyGolay));
+    for (const auto& test : rows) {
+        int left = 0;
+        int right = 0;
+        ASSERT_TRUE(filter.GetWindowAt(test.row, column.size(), left, right));
+        ASSERT_EQ(left + right + 1, 7);
+        const QVector<ZDataValue> window = column.mid(test.row - left, 7);
+        EXPECT_NEAR(filter.SmoothAt(test.row, left, right, window).ToDouble(), test.expected, 1e-12) << test.row;
+    }
+}
+
+// A window narrower than the filter's, even a centred one, gets weights of
+// its own instead of reading past its values.
+TEST(SmoothingFilter, NarrowerCentredWindowGetsItsOwnWeights)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    // Five values: the quartic passes through them all.
+    EXPECT_NEAR(filter.SmoothAt(2, 2, 2, Values({3, -8, 40, 2, 9})).ToDouble(), 40.0, 1e-9);
 }
 
 TEST(SmoothingFilter, FivePointsOrFewerGiveTheCentreValue)

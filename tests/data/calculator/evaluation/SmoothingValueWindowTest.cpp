@@ -1,4 +1,4 @@
-#include "data/calculator/SmoothingValueWindow.h"
+#include "data/calculator/evaluation/SmoothingValueWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +66,27 @@ TEST_P(SmoothingWindowPlanTest, LeavesOnlyTheMissingRowsToRead)
     EXPECT_EQ(HeldRows(window), Range(test.first, test.last));
 }
 
+// The same, reading the rows one at a time as the smooth transform does.
+TEST_P(SmoothingWindowPlanTest, LeavesOnlyTheMissingRowsToAppendOneByOne)
+{
+    const PlanCase& test = GetParam();
+    SmoothingValueWindow window;
+    window.Reset(test.capacity);
+    for (int row = test.heldFirst; test.heldFirst >= 0 && row <= test.heldLast; ++row)
+        ASSERT_TRUE(window.AppendValue(row, ZDataValue(row)));
+    int first = test.first;
+    int last = test.last;
+    bool evaluate = !test.evaluate;
+    ASSERT_TRUE(window.PlanRange(first, last, evaluate));
+    EXPECT_EQ(evaluate, test.evaluate);
+    int read = 0;
+    for (int row = first; evaluate && row <= last; ++row, ++read)
+        ASSERT_TRUE(window.AppendValue(row, ZDataValue(row)));
+    EXPECT_EQ(read, evaluate ? test.last - test.readFirst + 1 : 0);
+    EXPECT_EQ(window.GetFirstRow(), test.first);
+    EXPECT_EQ(HeldRows(window), Range(test.first, test.last));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Requests, SmoothingWindowPlanTest,
     ::testing::Values(PlanCase{"Empty", 7, -1, -1, 10, 16, true, 10},
@@ -109,6 +130,29 @@ TEST(SmoothingValueWindow, AppendsOnlyFollowingBlocksAndDropsTheOldest)
     EXPECT_EQ(window.GetCapacity(), 3);
     ASSERT_TRUE(window.AppendValues(20, Rows(20, 20)));
     EXPECT_EQ(window.GetFirstRow(), 20);
+}
+
+TEST(SmoothingValueWindow, AppendsOneFollowingValueAndDropsTheOldest)
+{
+    SmoothingValueWindow window;
+    window.Reset(3);
+    ASSERT_TRUE(window.AppendValue(7, ZDataValue(7)));
+    EXPECT_EQ(window.GetFirstRow(), 7);
+    EXPECT_FALSE(window.AppendValue(9, ZDataValue(9)));
+    EXPECT_FALSE(window.AppendValue(7, ZDataValue(7)));
+    for (int row = 8; row <= 10; ++row)
+        ASSERT_TRUE(window.AppendValue(row, ZDataValue(row)));
+    EXPECT_EQ(window.GetFirstRow(), 8);
+    EXPECT_EQ(HeldRows(window), Range(8, 10));
+
+    // After a clear any row may start the window again.
+    window.Clear();
+    ASSERT_TRUE(window.AppendValue(2, ZDataValue(2)));
+    EXPECT_EQ(window.GetFirstRow(), 2);
+
+    window.Reset(0);
+    EXPECT_FALSE(window.AppendValue(0, ZDataValue(0)));
+    EXPECT_TRUE(window.GetValues().isEmpty());
 }
 
 }  // namespace

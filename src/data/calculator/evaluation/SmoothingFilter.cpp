@@ -1,4 +1,4 @@
-#include "data/calculator/SmoothingFilter.h"
+#include "data/calculator/evaluation/SmoothingFilter.h"
 
 #include "core/numerics/SavitzkyGolay.h"
 
@@ -93,9 +93,11 @@ ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const ZDataV
     ZDataValue result(0.0);
     if (left < 0 || right < 0)
         return result;
-    const int places = left + right + 1;
-    if (places != count || places > m_oddPoints)
+    // Wide enough that no pair of extents can overflow it.
+    const qint64 extent = static_cast<qint64>(left) + right + 1;
+    if (extent != count || extent > m_oddPoints)
         return result;
+    const int places = static_cast<int>(extent);
 
     std::span<const double> weights = CentreWeights();
     if (left != m_halfWidth || right != m_halfWidth) {

@@ -20,6 +20,10 @@ public:
     // appends in order; evaluate is false when nothing is to be read. False
     // when last is below first or the range is longer than the capacity.
     bool PlanRange(int& first, int& last, bool& evaluate);
+    // Appends the value of row, dropping the oldest when the window is full.
+    // False when the window holds values and row does not follow them, or
+    // its capacity is 0.
+    bool AppendValue(int row, const ZDataValue& value);
     // Appends a block of consecutive rows starting at row. False when the
     // block is longer than the capacity, or the window holds values and row
     // does not follow them.
