@@ -7,7 +7,7 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputSources.h"
-#include "data/sources/ZDataSourceFace.h"
+#include "data/measurements/ZDataMeasurementFace.h"
 #include "data/storage/ZDataCache.h"
 #include "data/values/DataSourceTypes.h"
 #include "support/BenchData.h"
@@ -25,9 +25,9 @@ namespace {
 constexpr unsigned RowCount = 1000000;
 
 // A recorded column of RowCount rows with one data set.
-class RecordedColumn final : public ZDataSourceFace<ZDataSource, ZData::IDataSetMeasurement> {
+class RecordedColumn final : public ZDataMeasurementFace<ZDataMeasurement> {
 public:
-    RecordedColumn() : ZDataSourceFace(QUuid::createUuid()), m_dataSetId(QUuid::createUuid())
+    RecordedColumn() : ZDataMeasurementFace(QUuid::createUuid()), m_dataSetId(QUuid::createUuid())
     {
         QVector<ZDataValue> times;
         QVector<ZDataValue> values;

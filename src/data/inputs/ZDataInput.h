@@ -23,7 +23,7 @@ class ZUnitConverterAdapter;
 
 namespace ZData {
 class IDataBundle;
-class IDataSetMeasurement;
+class IDataMeasurement;
 class IDataSource;
 class IIndependentMeasurement;
 class IUserEnteredDataMeasurement;
@@ -72,7 +72,7 @@ public:
     // ---- Identity ----
     IInputOwner* GetOwner() const { return m_owner; }
     ZData::IDataSource* GetDataSource() const { return m_source; }
-    ZData::IDataSetMeasurement* GetMeasurement() const { return m_measurement; }
+    ZData::IDataMeasurement* GetMeasurement() const { return m_measurement; }
     // The topmost adapter reads a data set, or a video snapshot has one bound.
     bool HasDataSetSource() const;
     // The source when it is a column with data sets, else null.
@@ -377,7 +377,7 @@ private:
     void ReleaseSource(bool keepChain, BindingChange& change);
     void UpdateAssociations(const ZDataToken& oldToken, const BindingChange& change);
     void SubscribeSourceEvents(ZData::IDataSource& eventSource);
-    void SubscribeMeasurementEvents(ZData::IDataSetMeasurement& measurement);
+    void SubscribeMeasurementEvents(ZData::IDataMeasurement& measurement);
     void UnsubscribeEvents();
     void DeleteChain();
     std::unique_ptr<ZDataInput>& ErrorInputSlot(int limit);
@@ -394,11 +394,11 @@ private:
     void OnSourceDeleted(ZData::IDataSource& source, ZData::ZDataSourceDeletedEventArgs& args);
     void OnSourceNumberFormatterChanged(ZData::IDataSource& source, ZData::ZNumberFormatterChangedEventArgs& args);
     void OnSourceAccuracyChanged(ZData::IDataSource& source, ZData::ZErrorChangedEventArgs& args);
-    void OnDataSetAdded(ZData::IDataSetMeasurement& measurement, ZData::ZDataSetAddedEventArgs& args);
-    void OnDataSetDeleted(ZData::IDataSetMeasurement& measurement, ZData::ZDataSetDeletedEventArgs& args);
-    void OnSingletonValueChanged(ZData::IDataSetMeasurement& measurement,
+    void OnDataSetAdded(ZData::IDataMeasurement& measurement, ZData::ZDataSetAddedEventArgs& args);
+    void OnDataSetDeleted(ZData::IDataMeasurement& measurement, ZData::ZDataSetDeletedEventArgs& args);
+    void OnSingletonValueChanged(ZData::IDataMeasurement& measurement,
                                  ZData::ZDataSetSingletonValueChangedEventArgs& args);
-    void OnIndependentVariableTypeChanged(ZData::IDataSetMeasurement& measurement,
+    void OnIndependentVariableTypeChanged(ZData::IDataMeasurement& measurement,
                                           ZData::ZIndependentVariableTypeChangedEventArgs& args);
     void OnDataTypeChanged(ZData::IUserEnteredDataMeasurement& measurement, ZData::ZDataTypeChangedEventArgs& args);
 
@@ -446,7 +446,7 @@ private:
     std::unique_ptr<IDataStats> m_statistics;
     ZData::IDataSource* m_source = nullptr;
     // The same column as m_source when its type has data sets.
-    ZData::IDataSetMeasurement* m_measurement = nullptr;
+    ZData::IDataMeasurement* m_measurement = nullptr;
     ZData::IDataInfo* m_dataSet = nullptr;
     QList<ZData::IIndependentMeasurement*> m_independentSources;
     qint32 m_interpolationHint = -1;

@@ -16,7 +16,7 @@
 
 namespace {
 
-using ZData::IDataSetMeasurement;
+using ZData::IDataMeasurement;
 using ZData::IDataSource;
 using ZData::IUserEnteredDataMeasurement;
 
@@ -28,13 +28,13 @@ using FormatterDelegate =
     ZTwoArgDelegate<ZDataInput, ZDataInput, IDataSource&, ZData::ZNumberFormatterChangedEventArgs&>;
 using AccuracyDelegate = ZTwoArgDelegate<ZDataInput, ZDataInput, IDataSource&, ZData::ZErrorChangedEventArgs&>;
 using DataSetAddedDelegate =
-    ZTwoArgDelegate<ZDataInput, ZDataInput, IDataSetMeasurement&, ZData::ZDataSetAddedEventArgs&>;
+    ZTwoArgDelegate<ZDataInput, ZDataInput, IDataMeasurement&, ZData::ZDataSetAddedEventArgs&>;
 using DataSetDeletedDelegate =
-    ZTwoArgDelegate<ZDataInput, ZDataInput, IDataSetMeasurement&, ZData::ZDataSetDeletedEventArgs&>;
+    ZTwoArgDelegate<ZDataInput, ZDataInput, IDataMeasurement&, ZData::ZDataSetDeletedEventArgs&>;
 using SingletonDelegate =
-    ZTwoArgDelegate<ZDataInput, ZDataInput, IDataSetMeasurement&, ZData::ZDataSetSingletonValueChangedEventArgs&>;
+    ZTwoArgDelegate<ZDataInput, ZDataInput, IDataMeasurement&, ZData::ZDataSetSingletonValueChangedEventArgs&>;
 using IndependentTypeDelegate =
-    ZTwoArgDelegate<ZDataInput, ZDataInput, IDataSetMeasurement&, ZData::ZIndependentVariableTypeChangedEventArgs&>;
+    ZTwoArgDelegate<ZDataInput, ZDataInput, IDataMeasurement&, ZData::ZIndependentVariableTypeChangedEventArgs&>;
 using DataTypeDelegate =
     ZTwoArgDelegate<ZDataInput, ZDataInput, IUserEnteredDataMeasurement&, ZData::ZDataTypeChangedEventArgs&>;
 
@@ -49,7 +49,7 @@ bool IsSingleValue(const IDataSource* source)
     return source != nullptr && IsSingleValueSourceType(source->GetDataSourceType());
 }
 
-IUserEnteredDataMeasurement* AsUserEntered(IDataSetMeasurement* measurement)
+IUserEnteredDataMeasurement* AsUserEntered(IDataMeasurement* measurement)
 {
     return measurement != nullptr && measurement->GetDataSourceType() == ZDataSourceType::UserEnteredData
                ? dynamic_cast<IUserEnteredDataMeasurement*>(measurement)
@@ -110,11 +110,11 @@ void ZDataInput::SetDataSource(IDataSource* source, const QUuid& dataSetId, bool
 
 void ZDataInput::BindMeasurement(IDataSource* source, const QUuid& dataSetId, bool keepChain, BindingChange& change)
 {
-    IDataSetMeasurement* measurement = nullptr;
+    IDataMeasurement* measurement = nullptr;
     if (source != nullptr) {
         if (!IsSourceTypeWithDataSets(source->GetDataSourceType()))
             return;
-        measurement = dynamic_cast<IDataSetMeasurement*>(source);
+        measurement = dynamic_cast<IDataMeasurement*>(source);
         if (measurement == nullptr)
             return;
     }
@@ -269,7 +269,7 @@ void ZDataInput::SubscribeSourceEvents(IDataSource& eventSource)
         FormatterDelegate(this, &ZDataInput::OnSourceNumberFormatterChanged));
 }
 
-void ZDataInput::SubscribeMeasurementEvents(IDataSetMeasurement& measurement)
+void ZDataInput::SubscribeMeasurementEvents(IDataMeasurement& measurement)
 {
     measurement.ErrorChanged.AddHandler(AccuracyDelegate(this, &ZDataInput::OnSourceAccuracyChanged));
     measurement.ZDataSetAdded.AddHandler(DataSetAddedDelegate(this, &ZDataInput::OnDataSetAdded));
@@ -399,13 +399,13 @@ void ZDataInput::OnSourceAccuracyChanged(IDataSource&, ZData::ZErrorChangedEvent
         ReloadAccuracyFromSource();
 }
 
-void ZDataInput::OnDataSetAdded(IDataSetMeasurement&, ZData::ZDataSetAddedEventArgs& args)
+void ZDataInput::OnDataSetAdded(IDataMeasurement&, ZData::ZDataSetAddedEventArgs& args)
 {
     if (m_owner != nullptr)
         m_owner->OnInputDataSetAdded(*this, args);
 }
 
-void ZDataInput::OnDataSetDeleted(IDataSetMeasurement&, ZData::ZDataSetDeletedEventArgs& args)
+void ZDataInput::OnDataSetDeleted(IDataMeasurement&, ZData::ZDataSetDeletedEventArgs& args)
 {
     if (m_dataSet == nullptr || args.dataSetId != m_dataSet->GetDataSetID())
         return;
@@ -415,13 +415,13 @@ void ZDataInput::OnDataSetDeleted(IDataSetMeasurement&, ZData::ZDataSetDeletedEv
         DetachDataSet();
 }
 
-void ZDataInput::OnSingletonValueChanged(IDataSetMeasurement&, ZData::ZDataSetSingletonValueChangedEventArgs& args)
+void ZDataInput::OnSingletonValueChanged(IDataMeasurement&, ZData::ZDataSetSingletonValueChangedEventArgs& args)
 {
     if (m_owner != nullptr)
         m_owner->OnInputSingletonValueChanged(*this, args);
 }
 
-void ZDataInput::OnIndependentVariableTypeChanged(IDataSetMeasurement&,
+void ZDataInput::OnIndependentVariableTypeChanged(IDataMeasurement&,
                                                   ZData::ZIndependentVariableTypeChangedEventArgs& args)
 {
     if (m_owner != nullptr)

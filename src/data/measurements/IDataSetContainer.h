@@ -11,8 +11,8 @@ class IDataMeasurement;
 }
 
 // The face of a measurement that each of its data sets holds as its owner:
-// what a data set asks of the column it belongs to. Only the operations the
-// data sets call so far are declared.
+// what a data set asks of the column it belongs to. ZDataMeasurement answers
+// it for every measurement kind.
 class IDataSetContainer {
 public:
     // The measurement's own token: EUID, null data-set id, type, default unit.
@@ -21,12 +21,15 @@ public:
     // The interval the measurement's interval storages must have; 0 for a
     // measurement without a fixed period.
     virtual double GetSamplePeriod() const = 0;
+    virtual bool IsDataSetLive(const QUuid& dataSetId) const = 0;
     virtual bool UsesRecordedSampleRates() const = 0;
     // The sample period recorded for that data set's run; 0 when none.
     virtual double GetDataSetSampleRate(const QUuid& dataSetId) const = 0;
     // A copy of the measurement's number formatter, which turns its numbers
     // into text.
     virtual ZNumberFormatter GetNumberFormatter() const = 0;
+    // The group type of the data sets the measurement records.
+    virtual int GetDataGroup() const = 0;
     // The measurement's interface face.
     virtual ZData::IDataMeasurement* GetSourceInterface() = 0;
     // Told after a data set's filter changed; refills the data set from

@@ -260,6 +260,9 @@ protected:
     void SetAuxiliaryId2(const QUuid& id) { m_auxiliaryId2 = id; }
     void SetWaitingForReady(bool waiting) { m_waitingForReady = waiting; }
     void SetReady(bool ready) { m_ready = ready; }
+    // Takes the settings without NumberFormatterChanged, for columns whose
+    // formatter follows another object's.
+    void StoreNumberFormatter(const ZNumberFormatter& formatter) { m_numberFormatter = formatter; }
 
 private:
     // The settings CopyAccuracySettings copies, with their defaults.

@@ -4,7 +4,7 @@
 
 namespace InputTests {
 
-FakeMeasurement::FakeMeasurement(int type) : ZDataSourceFace(QUuid::createUuid()), sourceType(type) {}
+FakeMeasurement::FakeMeasurement(int type) : ZDataMeasurementFace(QUuid::createUuid()), sourceType(type) {}
 
 FakeMeasurement::~FakeMeasurement() = default;
 

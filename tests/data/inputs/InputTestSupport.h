@@ -8,7 +8,7 @@
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/inputs/ZDataInputSources.h"
-#include "data/sources/ZDataSourceFace.h"
+#include "data/measurements/ZDataMeasurementFace.h"
 #include "data/storage/StagingFolder.h"
 #include "data/values/DataSourceTypes.h"
 #include "experiment/ZFrameAdapter.h"
@@ -91,7 +91,7 @@ private:
 // A measurement column with data sets made from counting points (value ten
 // times the index, independent value the index), which raises its events
 // when the test asks. Its use count is the ZDataSource's.
-class FakeMeasurement : public ZDataSourceFace<ZDataSource, ZData::IDataSetMeasurement>,
+class FakeMeasurement : public ZDataMeasurementFace<ZDataMeasurement>,
                         public ZData::IUserEnteredDataMeasurement {
 public:
     explicit FakeMeasurement(int sourceType = ZDataSourceType::SensorMeasurement);
@@ -131,6 +131,11 @@ public:
     bool HasExpression() const override { return false; }
     double GetResolution() const override { return 0.0; }
     bool PermitsDataSetRenaming() const override { return false; }
+    // Announces a new format like a column that follows its hardware does.
+    int SetNumberFormatter(const ZNumberFormatter& formatter) override
+    {
+        return ZDataSource::SetNumberFormatter(formatter);
+    }
 
     ZData::IDataRead* GetDataRead(const QUuid& dataSetId) override;
     QUuid GetCurrentDataSetID() const override { return currentDataSet; }

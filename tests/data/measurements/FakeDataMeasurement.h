@@ -1,14 +1,35 @@
 #pragma once
 
-#include "data/measurements/IDataMeasurement.h"
-#include "data/sources/ZDataSourceFace.h"
+#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/storage/IDataStorage.h"
 #include "data/values/DataSourceTypes.h"
 
 namespace TestSupport {
 
-// A measurement column whose type and renaming permission the test sets.
-class FakeDataMeasurement final : public ZDataSourceFace<ZDataSource, ZData::IDataMeasurement> {
+// A time-based measurement column of the base kind with numeric values,
+// recording into run data sets; the test sets its type and renaming
+// permission.
+class FakeDataMeasurement final : public ZDataMeasurementFace<ZDataMeasurement> {
 public:
+    explicit FakeDataMeasurement(const QUuid& euid = QUuid::createUuid()) : ZDataMeasurementFace(euid)
+    {
+        SetDataGroup(1);
+    }
+
+    // A data set of that group made with fresh storages from the repository;
+    // answers its id, null when no storage could be made.
+    QUuid Add(int dataGroupType, int dataGroupNumber, const QUuid& id = QUuid::createUuid(),
+              const QString& name = QString())
+    {
+        IDataStorage* independent = nullptr;
+        IDataStorage* dependent = nullptr;
+        CreateStorages(1, 1, independent, dependent, 0.0, false);
+        QUuid made;
+        CreateDataSetWithStorages(made, dataGroupType, dataGroupNumber, id, name, 1, false, independent, dependent,
+                                  QString());
+        return made;
+    }
+
     int GetDataSourceType() const override { return type; }
     int GetSourceKind() const override { return 0; }
     int GetValueType() const override { return 0; }
@@ -17,13 +38,14 @@ public:
     bool CanChangeBaseUnit() const override { return false; }
     bool IsValid() const override { return true; }
     bool QueryErrorState(bool&) const override { return false; }
-    int GetIndependentVariableTypes() const override { return 0; }
     bool HasDataSets() const override { return true; }
     bool HasRecordedValues() const override { return true; }
     bool DependsOnParameters() const override { return false; }
     bool TracksRuns() const override { return true; }
     bool HasExpression() const override { return false; }
     double GetResolution() const override { return 0.0; }
+    int GetNaturalIndependentVariableType(int) const override { return 1; }
+    int GetIndependentVariableType() const override { return 1; }
 
     bool PermitsDataSetRenaming() const override { return permitsRenaming; }
 

@@ -14,9 +14,11 @@ public:
     ZDataToken GetDataToken() const override { return token; }
     QUuid GetEUID() const override { return token.GetEUID(); }
     double GetSamplePeriod() const override { return samplePeriod; }
+    bool IsDataSetLive(const QUuid&) const override { return false; }
     bool UsesRecordedSampleRates() const override { return usesRecordedRates; }
     double GetDataSetSampleRate(const QUuid&) const override { return recordedRate; }
     ZNumberFormatter GetNumberFormatter() const override { return formatter; }
+    int GetDataGroup() const override { return 1; }
     ZData::IDataMeasurement* GetSourceInterface() override { return hasMeasurement ? &measurement : nullptr; }
     void RefreshDataSetFromParameters(const QUuid& dataSetId) override { refreshed.append(dataSetId); }
     bool IsReplaying() const override { return replaying; }

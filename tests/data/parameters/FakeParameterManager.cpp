@@ -3,8 +3,8 @@
 namespace TestSupport {
 
 namespace {
-constexpr int RunGroup = 1;
-constexpr int UnknownRun = 5;
+constexpr int kRunGroup = 1;
+constexpr int kUnknownRun = 5;
 }  // namespace
 
 QUuid FakeParameterManager::AddRun(unsigned runNumber)
@@ -19,8 +19,8 @@ int FakeParameterManager::SetRunParameterValueByRunNumber(unsigned runNumber, co
 {
     auto run = m_runs.find(runNumber);
     if (run == m_runs.end())
-        return UnknownRun;
-    ZData::ZDataParameterValueChangedEventArgs changed(RunGroup, parameterID, run->id, run->values.value(parameterID),
+        return kUnknownRun;
+    ZData::ZDataParameterValueChangedEventArgs changed(kRunGroup, parameterID, run->id, run->values.value(parameterID),
                                                        value);
     changed.rowNumber = static_cast<int>(runNumber);
     run->values[parameterID] = value;
@@ -32,7 +32,7 @@ int FakeParameterManager::GetRunParameterDisplayText(QVariant& value, unsigned r
 {
     auto run = m_runs.constFind(runNumber);
     if (run == m_runs.constEnd())
-        return UnknownRun;
+        return kUnknownRun;
     value = run->values.value(parameterID);
     return 0;
 }
@@ -50,7 +50,7 @@ int FakeParameterManager::GetRunParameterValue(QVariant& value, const QUuid& run
             return 0;
         }
     }
-    return UnknownRun;
+    return kUnknownRun;
 }
 
 }  // namespace TestSupport

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/RepositoryFake.h"
 
 namespace TestSupport {
 
 // The process-wide repository while it lives, as the data sets see it: only
 // its name texts, set here. It finds no column and makes no storage.
-class FakeRepository final : public ZDataRepository {
+class FakeRepository final : public RepositoryFake {
 public:
     QString GetCalibrationRunName() const override { return calibrationRunName; }
 

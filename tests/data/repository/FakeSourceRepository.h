@@ -4,7 +4,7 @@
 #include <QtCore/QStringList>
 
 #include "core/events/ZEventHandlerHost.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/RepositoryFake.h"
 
 namespace TestSupport {
 
@@ -13,7 +13,7 @@ namespace TestSupport {
 // their behalf, into a shared log ("OnLongNameChanged(old,new)",
 // "OnSymbolNameChanged", "GenericTypeUnitChanged(type,unit)"), and finds the
 // columns the test registers. Makes no storage.
-class FakeSourceRepository final : public ZDataRepository, public ZEventHandlerHost {
+class FakeSourceRepository final : public RepositoryFake, public ZEventHandlerHost {
 public:
     explicit FakeSourceRepository(QStringList& log);
 

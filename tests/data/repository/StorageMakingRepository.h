@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/RepositoryFake.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZIntervalCache.h"
 #include "data/storage/ZStringCache.h"
@@ -11,7 +11,7 @@ namespace TestSupport {
 // storages of their own: it makes numeric, text and interval caches like the
 // repository does (their files go when they close) and counts them. It finds
 // no column.
-class StorageMakingRepository final : public ZDataRepository {
+class StorageMakingRepository final : public RepositoryFake {
 public:
     QString GetCalibrationRunName() const override { return QString(); }
     ZData::IDataSource* GetDataSource(const QUuid&) const override { return nullptr; }
