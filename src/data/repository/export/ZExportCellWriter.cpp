@@ -1,0 +1,70 @@
+#include "data/repository/export/ZExportCellWriter.h"
+
+#include "data/repository/export/ZExportFormat.h"
+
+namespace {
+
+constexpr QChar kQuote = QLatin1Char('"');
+
+}  // namespace
+
+ZExportCellWriter::ZExportCellWriter(const QString& separator, bool quoteEveryTitle)
+    : m_separator(separator), m_quoteEveryTitle(quoteEveryTitle)
+{
+}
+
+ZExportCellWriter ZExportCellWriter::ForTable(int kind, const QString& decimalSeparator)
+{
+    return ZExportCellWriter(ZExportFormat::FieldSeparator(kind, decimalSeparator), kind == ZExportFormat::Csv);
+}
+
+const QString& ZExportCellWriter::Separator() const
+{
+    return m_separator;
+}
+
+bool ZExportCellWriter::NeedsQuotes(QStringView cell) const
+{
+    // Cells are mostly short numbers: one pass for the fixed characters and a
+    // one-character separator, a search only for a longer one.
+    const QChar single = m_separator.size() == 1 ? m_separator.front() : kQuote;
+    for (const QChar c : cell) {
+        if (c == kQuote || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == single)
+            return true;
+    }
+    return m_separator.size() > 1 && cell.contains(m_separator);
+}
+
+void ZExportCellWriter::AppendCell(QString& line, QStringView cell) const
+{
+    if (NeedsQuotes(cell))
+        AppendQuoted(line, cell);
+    else
+        line.append(cell);
+}
+
+void ZExportCellWriter::AppendTitle(QString& line, QStringView title) const
+{
+    if (m_quoteEveryTitle)
+        AppendQuoted(line, title);
+    else
+        AppendCell(line, title);
+}
+
+void ZExportCellWriter::AppendSeparator(QString& line) const
+{
+    line.append(m_separator);
+}
+
+void ZExportCellWriter::AppendQuoted(QString& line, QStringView cell)
+{
+    line.append(kQuote);
+    qsizetype start = 0;
+    for (qsizetype i = cell.indexOf(kQuote); i >= 0; i = cell.indexOf(kQuote, start)) {
+        line.append(cell.mid(start, i + 1 - start));
+        line.append(kQuote);
+        start = i + 1;
+    }
+    line.append(cell.mid(start));
+    line.append(kQuote);
+}

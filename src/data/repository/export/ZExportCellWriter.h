@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+// The one way a cell of an exported table becomes text, for every table the
+// export writes (CSV, tab-separated, the simple table, the spectra table).
+//
+// A cell that holds the separator, a double quote, a carriage return or a
+// line feed is written between double quotes with its inner quotes doubled,
+// so a reader splits the line where the writer meant it; every other cell is
+// written unchanged. Titles of a CSV table are always quoted.
+class ZExportCellWriter {
+public:
+    // An empty separator separates nothing and quotes for nothing.
+    ZExportCellWriter(const QString& separator, bool quoteEveryTitle);
+
+    // The writer of a table of this kind (ZExportFormat): the kind's field
+    // separator, with every title quoted in CSV.
+    static ZExportCellWriter ForTable(int kind, const QString& decimalSeparator);
+
+    const QString& Separator() const;
+    bool NeedsQuotes(QStringView cell) const;
+
+    void AppendCell(QString& line, QStringView cell) const;
+    void AppendTitle(QString& line, QStringView title) const;
+    void AppendSeparator(QString& line) const;
+
+private:
+    static void AppendQuoted(QString& line, QStringView cell);
+
+    QString m_separator;
+    bool m_quoteEveryTitle;
+};
