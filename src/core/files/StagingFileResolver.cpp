@@ -74,31 +74,46 @@ const char* CheckFile(const QString& filePath, const QString& canonicalSubfolder
     return nullptr;
 }
 
-QString Refuse(const QString& fileName, const QString& subfolderName, const char* reason)
+QString Refuse(const QString& fileName, const QString& subfolderName, const QString& reason)
 {
-    qWarning().nospace() << "StagingFileResolver::Resolve: refused " << fileName << " for the staging folder "
-                         << subfolderName << ": " << reason;
+    QDebug line = qWarning().nospace();
+    line << "StagingFileResolver::Resolve: refused " << fileName << " for the staging folder " << subfolderName
+         << ": ";
+    line.noquote() << reason;
     return QString();
+}
+
+Resolution Refusal(const char* reason)
+{
+    return {QString(), QString::fromLatin1(reason)};
 }
 
 }  // namespace
 
-QString Resolve(StagingSubfolderKind kind, const QString& fileName)
+Resolution Check(StagingSubfolderKind kind, const QString& fileName)
 {
     const QString subfolderName = GetStagingSubfolderName(kind);
     if (subfolderName.isEmpty())
-        return Refuse(fileName, subfolderName, "no staging subfolder of this kind");
+        return Refusal("no staging subfolder of this kind");
     const PlainName plain = ToPlainName(fileName, subfolderName);
     if (plain.refusal != nullptr)
-        return Refuse(fileName, subfolderName, plain.refusal);
+        return Refusal(plain.refusal);
     const QString subfolderPath = GetExperimentStagingSubfolder(kind).absolutePath();
     QString canonicalSubfolder;
     if (const char* refusal = CheckSubfolder(subfolderPath, subfolderName, canonicalSubfolder))
-        return Refuse(fileName, subfolderName, refusal);
+        return Refusal(refusal);
     const QString filePath = subfolderPath + QLatin1Char('/') + plain.fileName;
     if (const char* refusal = CheckFile(filePath, canonicalSubfolder))
-        return Refuse(fileName, subfolderName, refusal);
-    return filePath;
+        return Refusal(refusal);
+    return {filePath, QString()};
+}
+
+QString Resolve(StagingSubfolderKind kind, const QString& fileName)
+{
+    const Resolution resolution = Check(kind, fileName);
+    if (!resolution.IsAccepted())
+        return Refuse(fileName, GetStagingSubfolderName(kind), resolution.refusal);
+    return resolution.path;
 }
 
 }  // namespace StagingFileResolver

@@ -16,4 +16,19 @@ namespace StagingFileResolver {
 // a file that is a link leading out of the subfolder.
 QString Resolve(StagingSubfolderKind kind, const QString& fileName);
 
+// What Check finds: the absolute path, or why the name is refused.
+struct Resolution {
+    QString path;
+    // Empty when the name is accepted.
+    QString refusal;
+
+    bool IsAccepted() const { return refusal.isEmpty(); }
+};
+
+// Resolve without the log line, for names the program makes itself (a new
+// cache file), whose callers log the refusal in their own terms. The same
+// containment applies: a subfolder that is missing or a link out refuses
+// every name.
+Resolution Check(StagingSubfolderKind kind, const QString& fileName);
+
 }  // namespace StagingFileResolver

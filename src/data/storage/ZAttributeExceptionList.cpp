@@ -1,5 +1,6 @@
 #include "data/storage/ZAttributeExceptionList.h"
 
+#include <QtCore/QDebug>
 #include <QtXml/QDomDocument>
 
 #include <algorithm>
@@ -83,9 +84,21 @@ void ZAttributeExceptionList::SaveToXml(QDomElement& element) const
 
 bool ZAttributeExceptionList::LoadFromXml(const QDomElement& element)
 {
+    bool allRead = true;
     for (QDomElement child = element.firstChildElement(kRecordTag); !child.isNull();
-         child = child.nextSiblingElement())
-        m_records.append({ReadUnsigned(child, kIndexAttribute), ReadUnsigned(child, kAttributesAttribute)});
+         child = child.nextSiblingElement()) {
+        const AttributeExceptionRecord record{ReadUnsigned(child, kIndexAttribute),
+                                              ReadUnsigned(child, kAttributesAttribute)};
+        if (record.index >= IndexCap) {
+            qWarning().noquote() << QStringLiteral("ZAttributeExceptionList::LoadFromXml: refused the record with "
+                                                   "index %1 and attributes %2: no storage holds that index")
+                                        .arg(record.index)
+                                        .arg(record.attributes);
+            allRead = false;
+            continue;
+        }
+        m_records.append(record);
+    }
 
     // Stable, so that among equal indices the record read last stays last and
     // survives the deduplication.
@@ -103,7 +116,8 @@ bool ZAttributeExceptionList::LoadFromXml(const QDomElement& element)
     }
     m_records = unique;
     RecountPending();
-    return true;
+    CheckOrder();
+    return allRead;
 }
 
 void ZAttributeExceptionList::Clear()
@@ -127,7 +141,7 @@ void ZAttributeExceptionList::MergeAttributesAtIndex(unsigned index, ZDataValue&
     if (m_records.isEmpty() || index < m_records.first().index || index > m_records.last().index)
         return;
     const int at = LowerBound(index);
-    if (m_records[at].index == index)
+    if (at < m_records.size() && m_records[at].index == index)
         value.SetAttributes(value.GetAttributes() | (m_records[at].attributes & ~ZDataValue::KindMask));
 }
 
@@ -137,7 +151,12 @@ void ZAttributeExceptionList::MergeAttributesIntoValues(unsigned start, QVector<
         return;
     const quint64 end = quint64(start) + values.size();
     for (int at = LowerBound(start); at < m_records.size() && m_records[at].index < end; ++at) {
-        ZDataValue& value = values[m_records[at].index - start];
+        // The order keeps every index found here at or after start; the check
+        // keeps the write inside values even if it were broken.
+        const quint64 offset = quint64(m_records[at].index) - start;
+        if (m_records[at].index < start || offset >= quint64(values.size()))
+            continue;
+        ZDataValue& value = values[static_cast<int>(offset)];
         value.SetAttributes(value.GetAttributes() | (m_records[at].attributes & ~ZDataValue::KindMask));
     }
 }
@@ -177,13 +196,35 @@ void ZAttributeExceptionList::SetAttributesForRange(unsigned first, unsigned las
 
 void ZAttributeExceptionList::ShiftIndices(unsigned from, int delta)
 {
-    for (int at = LowerBound(from); at < m_records.size(); ++at)
-        m_records[at].index += static_cast<quint32>(delta);
+    if (m_records.isEmpty() || delta == 0)
+        return;
+    if (delta > 0) {
+        const quint64 up = quint64(delta);
+        const int begin = LowerBound(from);
+        const int end = up >= IndexCap ? begin : std::max(begin, LowerBound(IndexCap - up));
+        if (end < m_records.size()) {
+            qWarning().noquote() << QStringLiteral("ZAttributeExceptionList::ShiftIndices: dropped %1 records that "
+                                                   "would pass the last index")
+                                        .arg(m_records.size() - end);
+            m_records.erase(m_records.begin() + end, m_records.end());
+        }
+        for (int at = begin; at < m_records.size(); ++at)
+            m_records[at].index += static_cast<quint32>(up);
+    } else {
+        const quint64 down = quint64(-qint64(delta));
+        const int dropBegin = LowerBound(from > down ? from - down : 0);
+        const int dropEnd = LowerBound(std::max<quint64>(from, down));
+        m_records.erase(m_records.begin() + dropBegin, m_records.begin() + dropEnd);
+        for (int at = dropBegin; at < m_records.size(); ++at)
+            m_records[at].index -= static_cast<quint32>(down);
+    }
+    RecountPending();
+    CheckOrder();
 }
 
 void ZAttributeExceptionList::RemoveRange(unsigned first, unsigned last)
 {
-    if (m_records.isEmpty() || m_records.last().index < first)
+    if (m_records.isEmpty() || last < first || m_records.last().index < first)
         return;
     const int begin = LowerBound(first);
     const int end = LowerBound(quint64(last) + 1);
@@ -192,6 +233,7 @@ void ZAttributeExceptionList::RemoveRange(unsigned first, unsigned last)
         m_records[at].index -= removed;
     m_records.erase(m_records.begin() + begin, m_records.begin() + end);
     RecountPending();
+    CheckOrder();
 }
 
 void ZAttributeExceptionList::RemoveEmptyRecords()
@@ -317,9 +359,20 @@ void ZAttributeExceptionList::ReplaceRange(unsigned first, unsigned last, int co
         fill(m_records.begin() + begin);
     m_pendingCount += static_cast<int>(
         std::count_if(m_records.cbegin() + begin, m_records.cbegin() + begin + count, IsPending));
+    CheckOrder();
 }
 
 void ZAttributeExceptionList::RecountPending()
 {
     m_pendingCount = static_cast<int>(std::count_if(m_records.cbegin(), m_records.cend(), IsPending));
+}
+
+void ZAttributeExceptionList::CheckOrder() const
+{
+#ifndef QT_NO_DEBUG
+    for (int at = 0; at < m_records.size(); ++at) {
+        Q_ASSERT(m_records[at].index < IndexCap);
+        Q_ASSERT(at == 0 || m_records[at - 1].index < m_records[at].index);
+    }
+#endif
 }

@@ -29,6 +29,9 @@ class ZAttributeExceptionList : public ISavable {
 public:
     // What index answers stand for when there is none: the storages' own.
     static constexpr unsigned NoIndex = IDataStorage::NoIndex;
+    // Every recorded index lies below the storages' element cap, so that
+    // shifts never wrap and every index fits the signed fields reporting it.
+    static constexpr quint64 IndexCap = IDataStorage::MaxElementCount;
 
     ZAttributeExceptionList() = default;
 
@@ -39,7 +42,9 @@ public:
     // Reads the first "AttributeExceptionRecord" child and every following
     // sibling element as a record (0 for a missing or unreadable number) and
     // adds them to those held. When an index is read more than once the last
-    // record read for it wins, so the list keeps one record per index.
+    // record read for it wins, so the list keeps one record per index. A
+    // record whose index is not below IndexCap is refused and logged; the
+    // answer is then false, and the other records are kept.
     bool LoadFromXml(const QDomElement& element) override;
 
     void Clear();
@@ -54,7 +59,7 @@ public:
 
     // ORs the recorded flags of index into value's attribute word.
     void MergeAttributesAtIndex(unsigned index, ZDataValue& value) const;
-    // The same for values[i] at index start + i.
+    // The same for values[i] at index start + i; never writes outside values.
     void MergeAttributesIntoValues(unsigned start, QVector<ZDataValue>& values) const;
 
     // Records the flags of the value (its word without the kind); a value
@@ -65,9 +70,13 @@ public:
     // Every index of first..last gets the word unchanged; word 0 drops them.
     void SetAttributesForRange(unsigned first, unsigned last, quint32 word);
 
-    // Adds delta to the index of every record at or after from.
+    // Adds delta to the index of every record at or after from. The records
+    // stay in ascending order: moving up drops the records that would reach
+    // IndexCap (logged); moving down drops the records on the delta indices
+    // before from, which the move covers, and those that would fall below 0.
     void ShiftIndices(unsigned from, int delta);
-    // Drops the records of first..last (first ≤ last) and closes the gap.
+    // Drops the records of first..last and closes the gap; nothing when
+    // last < first.
     void RemoveRange(unsigned first, unsigned last);
     // Drops the records whose word is 0.
     void RemoveEmptyRecords();
@@ -105,6 +114,8 @@ private:
     template <typename Fill>
     void ReplaceRange(unsigned first, unsigned last, int count, Fill&& fill);
     void RecountPending();
+    // Records ascend strictly and lie below IndexCap; checked in debug builds.
+    void CheckOrder() const;
 
     Records m_records;
     int m_pendingCount = 0;

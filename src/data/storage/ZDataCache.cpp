@@ -46,7 +46,9 @@ bool ZDataCache::LoadFromXml(const QDomElement& element)
 {
     const bool loaded = ZStorageCacheBase::LoadFromXml(element);
     ReadDoubleAttribute(element, kDataOffsetAttribute, m_dataOffset);
-    m_committedCount = m_count;
+    // Counted from the records: a file saved mid-recording holds pending
+    // values, and RemovePending must not take them off the committed count.
+    m_committedCount = CountCommitted(0, m_count);
     ValuesChanged();
     return loaded;
 }

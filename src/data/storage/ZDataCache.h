@@ -19,8 +19,8 @@ public:
 
     // The base's attributes and "DataOffsetValue".
     void SaveToXml(QDomElement& element) const override;
-    // The committed count becomes the count (pending bits in the file are not
-    // counted).
+    // The committed count is that of the loaded records without the pending
+    // bit, so it never exceeds the count.
     bool LoadFromXml(const QDomElement& element) override;
 
     int GetStorageType() const override;

@@ -164,11 +164,10 @@ void ZImplicitStorage::SaveExceptionList(const ZAttributeExceptionList& list, QD
     element.appendChild(child);
 }
 
-void ZImplicitStorage::LoadExceptionList(ZAttributeExceptionList& list, const QDomElement& element)
+bool ZImplicitStorage::LoadExceptionList(ZAttributeExceptionList& list, const QDomElement& element)
 {
     const QDomElement child = element.firstChildElement(kExceptionListTag);
-    if (!child.isNull())
-        list.LoadFromXml(child);
+    return child.isNull() || list.LoadFromXml(child);
 }
 
 ZDataResultCode ZImplicitStorage::MarkExclusion(unsigned first, unsigned count, bool exclude,

@@ -54,9 +54,10 @@ protected:
     ZAttributeExceptionList* GetExceptionList();
 
     // Writes the list as an "AttributeExceptionList" child when it holds
-    // records; reads the element's first such child when there is one.
+    // records; reads the element's first such child when there is one, false
+    // when the list refused a record.
     static void SaveExceptionList(const ZAttributeExceptionList& list, QDomElement& element);
-    static void LoadExceptionList(ZAttributeExceptionList& list, const QDomElement& element);
+    static bool LoadExceptionList(ZAttributeExceptionList& list, const QDomElement& element);
 
 private:
     ZDataResultCode MarkExclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes);

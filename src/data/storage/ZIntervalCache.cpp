@@ -66,8 +66,7 @@ bool ZIntervalCache::LoadFromXml(const QDomElement& element)
     m_start = ZDataValue(ReadDoubleAttribute(element, kStartAttribute, 0.0));
     ReadIntAttribute(element, kDigitsAttribute, m_significantDigits);
     m_epsilon = ReadDoubleAttribute(element, kEpsilonAttribute, kDefaultEpsilon);
-    LoadExceptionList(m_exceptions, element);
-    return true;
+    return LoadExceptionList(m_exceptions, element);
 }
 
 int ZIntervalCache::GetStorageType() const

@@ -99,8 +99,7 @@ bool ZModelRangeCache::LoadFromXml(const QDomElement& element)
     m_increment = ReadDoubleAttribute(element, kIncrementAttribute, 0.0);
     m_epsilon = ReadDoubleAttribute(element, kEpsilonAttribute, kDefaultEpsilon);
     m_endExact = m_increment == 0.0 || IsNotFinite(m_end);
-    LoadExceptionList(m_exceptions, element);
-    return true;
+    return LoadExceptionList(m_exceptions, element);
 }
 
 int ZModelRangeCache::GetStorageType() const

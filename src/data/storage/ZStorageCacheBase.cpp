@@ -380,7 +380,21 @@ void ZStorageCacheBase::ForgetMapping()
 
 bool ZStorageCacheBase::OpenFile()
 {
-    return m_file.Open(GenerateFilePath());
+    GenerateFilePath();
+    // Generated names pass the same gate as names from workbooks: a "data"
+    // folder that is missing or links out of staging refuses them, so the
+    // file is never made elsewhere.
+    const StagingFileResolver::Resolution resolution =
+        StagingFileResolver::Check(StagingSubfolderKind::Data, m_fileName);
+    if (!resolution.IsAccepted()) {
+        qWarning().noquote() << QStringLiteral("ZStorageCacheBase::OpenFile: no file %1 in the staging folder %2: %3")
+                                    .arg(m_fileName, GetExperimentStagingSubfolder(StagingSubfolderKind::Data)
+                                                         .absolutePath(),
+                                         resolution.refusal);
+        m_file.Release();
+        return false;
+    }
+    return m_file.Open(resolution.path);
 }
 
 void ZStorageCacheBase::StartOverUnderFreshName()

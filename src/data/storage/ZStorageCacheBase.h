@@ -128,6 +128,8 @@ private:
     // Takes the mapping of the file after it was (re)mapped.
     void AdoptMapping(quint64 usedBytes);
     void ForgetMapping();
+    // Opens the file under GenerateFilePath once the name resolves inside the
+    // staging "data" folder; refused (logged) otherwise.
     bool OpenFile();
     // Forgets the file's name so that the next growth makes a fresh one.
     void StartOverUnderFreshName();

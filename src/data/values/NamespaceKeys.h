@@ -6,27 +6,35 @@
 // application. Other subsystems may add keys of their own through the name
 // factory's SetNameTemplate.
 namespace Namespaces::Key {
-inline constexpr QLatin1String Run{"Run"};
-inline constexpr QLatin1String Set{"Set"};
-inline constexpr QLatin1String Trial{"Trial"};
-inline constexpr QLatin1String Calculation{"Calculation"};
-inline constexpr QLatin1String CalcConstant{"CalcConstant"};
-inline constexpr QLatin1String ModelRange{"ModelRange"};
-inline constexpr QLatin1String RunParameter{"RunParameter"};
-inline constexpr QLatin1String TrialParameter{"TrialParameter"};
-inline constexpr QLatin1String WorkbookPage{"WorkbookPage"};
-inline constexpr QLatin1String UserEnteredData{"UserEnteredData"};
-inline constexpr QLatin1String TextEntry{"TextEntry"};
-inline constexpr QLatin1String FFTSnapshot{"FFTSnapshot"};
-inline constexpr QLatin1String ScopeSnapshot{"ScopeSnapshot"};
-inline constexpr QLatin1String HistogramSnapshot{"HistogramSnapshot"};
-inline constexpr QLatin1String SGFreqExp{"SGFreqExp"};
-inline constexpr QLatin1String SGPhaseExp{"SGPhaseExp"};
-inline constexpr QLatin1String SGAmplExp{"SGAmplExp"};
-inline constexpr QLatin1String SGDCVExp{"SGDCVExp"};
-inline constexpr QLatin1String SGSwitchExp{"SGSwitchExp"};
-inline constexpr QLatin1String TrackedObject{"TrackedObject"};
-inline constexpr QLatin1String CalibrationRun{"CalibrationRun"};
+// QLatin1String's constructor from a pointer measures with strlen, which is
+// no constant expression for every compiler; the array size is.
+template <int N>
+constexpr QLatin1String Literal(const char (&text)[N])
+{
+    return QLatin1String(text, N - 1);
+}
+
+inline constexpr QLatin1String Run = Literal("Run");
+inline constexpr QLatin1String Set = Literal("Set");
+inline constexpr QLatin1String Trial = Literal("Trial");
+inline constexpr QLatin1String Calculation = Literal("Calculation");
+inline constexpr QLatin1String CalcConstant = Literal("CalcConstant");
+inline constexpr QLatin1String ModelRange = Literal("ModelRange");
+inline constexpr QLatin1String RunParameter = Literal("RunParameter");
+inline constexpr QLatin1String TrialParameter = Literal("TrialParameter");
+inline constexpr QLatin1String WorkbookPage = Literal("WorkbookPage");
+inline constexpr QLatin1String UserEnteredData = Literal("UserEnteredData");
+inline constexpr QLatin1String TextEntry = Literal("TextEntry");
+inline constexpr QLatin1String FFTSnapshot = Literal("FFTSnapshot");
+inline constexpr QLatin1String ScopeSnapshot = Literal("ScopeSnapshot");
+inline constexpr QLatin1String HistogramSnapshot = Literal("HistogramSnapshot");
+inline constexpr QLatin1String SGFreqExp = Literal("SGFreqExp");
+inline constexpr QLatin1String SGPhaseExp = Literal("SGPhaseExp");
+inline constexpr QLatin1String SGAmplExp = Literal("SGAmplExp");
+inline constexpr QLatin1String SGDCVExp = Literal("SGDCVExp");
+inline constexpr QLatin1String SGSwitchExp = Literal("SGSwitchExp");
+inline constexpr QLatin1String TrackedObject = Literal("TrackedObject");
+inline constexpr QLatin1String CalibrationRun = Literal("CalibrationRun");
 // The namespace of the default id, which no registry holds.
-inline constexpr QLatin1String None{"None"};
+inline constexpr QLatin1String None = Literal("None");
 }  // namespace Namespaces::Key

@@ -51,6 +51,11 @@ ZNumberedObjectID::ZNumberedObjectID(const QString& nameSpace, int number)
 ZNumberedObjectID ZNumberedObjectID::Create(const QString& nameSpace)
 {
     const int number = NextNumber(nameSpace);
+    if (number == 0) {
+        qWarning().noquote()
+            << QStringLiteral("ZNumberedObjectID::Create: the namespace %1 has no number left").arg(nameSpace);
+        return ZNumberedObjectID(nameSpace, 0);
+    }
     InUseRegistry()[nameSpace].append(number);
     ReleasedRegistry()[nameSpace].removeOne(number);
     return ZNumberedObjectID(nameSpace, number);
@@ -90,7 +95,9 @@ bool ZNumberedObjectID::IsReleased() const
 int ZNumberedObjectID::NextNumber(const QString& nameSpace)
 {
     const QList<int> inUse = InUseRegistry().value(nameSpace);
-    return inUse.isEmpty() ? 1 : inUse.last() + 1;
+    if (inUse.isEmpty())
+        return 1;
+    return inUse.last() < LargestNumber ? inUse.last() + 1 : 0;
 }
 
 QList<int> ZNumberedObjectID::NumbersInUse(const QString& nameSpace)
@@ -113,9 +120,20 @@ void ZNumberedObjectID::LoadRegistry(const QDomElement& node)
 {
     ResetRegistries();
     ForEachChildElement(node, NamespaceTag, [](const QDomElement& nameSpaceElement) {
-        QList<int>& inUse = InUseRegistry()[nameSpaceElement.attribute(NameAttribute)];
-        ForEachChildElement(nameSpaceElement, NameIDTag, [&inUse](const QDomElement& nameID) {
-            inUse.append(static_cast<int>(nameID.attribute(ValueAttribute).toUInt()));
+        const QString key = nameSpaceElement.attribute(NameAttribute);
+        QList<int>& inUse = InUseRegistry()[key];
+        ForEachChildElement(nameSpaceElement, NameIDTag, [&inUse, &key](const QDomElement& nameID) {
+            const QString text = nameID.attribute(ValueAttribute);
+            // Read wide, so that a number past the unsigned range is refused
+            // too instead of reading as 0.
+            const qulonglong number = text.toULongLong();
+            if (number > qulonglong(LargestNumber)) {
+                qWarning().noquote() << QStringLiteral("ZNumberedObjectID::LoadRegistry: refused number %1 of the "
+                                                       "namespace %2: it leaves no next number")
+                                            .arg(text, key);
+                return;
+            }
+            inUse.append(static_cast<int>(number));
         });
         // Create hands out the last entry + 1 and Reclaim inserts in order, so
         // a list from a file that is unsorted or repeats a number would make

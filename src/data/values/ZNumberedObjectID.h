@@ -25,8 +25,14 @@ public:
     }
     friend bool operator!=(const ZNumberedObjectID& a, const ZNumberedObjectID& b) { return !(a == b); }
 
+    // The largest number a registry hands out or loads, so that the next
+    // number always fits an int.
+    static constexpr int LargestNumber = 2147483646;
+
     // A new registered id with the namespace's next number. Released numbers
-    // are not reused; a number taken anew leaves the released list.
+    // are not reused; a number taken anew leaves the released list. When the
+    // namespace has handed out LargestNumber the answer is number 0 in the
+    // namespace, registered nowhere, and the failure is logged.
     static ZNumberedObjectID Create(const QString& nameSpace);
 
     // Gives the number back. With keep it goes to the released list, from
@@ -40,7 +46,8 @@ public:
 
     bool IsReleased() const;
 
-    // What Create would give: the last number in use + 1, or 1.
+    // What Create would give: the last number in use + 1, or 1; 0 when the
+    // numbers have run out.
     static int NextNumber(const QString& nameSpace);
 
     // The registry lists; asking creates the namespace's (empty) lists, and a
@@ -54,7 +61,8 @@ public:
     // Replaces the registries by what the node holds: one "namespace" element
     // (attribute "name") per key with one "nameID" element (attribute "value")
     // per number in use. Released numbers are not saved. Loaded lists are
-    // sorted and rid of repeats, so new numbers stay unused.
+    // sorted and rid of repeats, so new numbers stay unused; a number above
+    // LargestNumber is refused and logged.
     static void LoadRegistry(const QDomElement& node);
     static void SaveRegistry(QDomElement& node);
 

@@ -122,6 +122,32 @@ TEST_F(DataSetXml, MissingOrBadAttributesTakeTheirDefaults)
     EXPECT_EQ(parameters.ZRunParameterValueChanged.HandlerCount(), 1) << "group 0 follows run names";
 }
 
+// A crafted exception record on a loaded data set's storage: refused, so an
+// insert at 0 and a window read afterwards stay inside the storage.
+TEST_F(DataSetXml, ExceptionRecordPastTheLastIndexCannotWrapOnInsert)
+{
+    const QString storage = QStringLiteral(
+        "StorageType=\"1\" IntervalCacheInterval=\"1\" CacheDataCount=\"10\"><AttributeExceptionList>"
+        "<AttributeExceptionRecord AttributeExceptionIndex=\"4294967295\" AttributeExceptionAttributes=\"1024\"/>"
+        "<AttributeExceptionRecord AttributeExceptionIndex=\"6\" AttributeExceptionAttributes=\"131072\"/>"
+        "</AttributeExceptionList");
+    LogCapture log;
+    auto dataSet = Loaded(Parse(QStringLiteral("<DataSet DataSetReadOnly=\"FALSE\"><DataSegmentElement>"
+                                               "<DependentStorageElement %1></DependentStorageElement>"
+                                               "<IndependentStorageElement %1></IndependentStorageElement>"
+                                               "</DataSegmentElement></DataSet>")
+                                    .arg(storage)),
+                          false);
+    EXPECT_TRUE(log.Contains("refused the record with index 4294967295"));
+    ASSERT_EQ(dataSet->InsertPoint(0, ZDataValue(-1.0), ZDataValue(-1.0)), ZDataResultCode::NoError);
+    unsigned count = 5;
+    QVector<ZDataValue> values;
+    ASSERT_EQ(dataSet->GetIndependentValues(5, count, values), ZDataResultCode::NoError);
+    ASSERT_EQ(count, 5u);
+    EXPECT_EQ(values[2].GetAttributes(), ZDataValue::KindReal | ZDataValue::Excluded);
+    EXPECT_EQ(dataSet->GetCommittedSampleCount(), 11u);
+}
+
 TEST_F(DataSetXml, SegmentsComeBackWithTheirValuesAndIndices)
 {
     auto original = MakeDataSet(CountingSegments({3, 2}), &m_owner);

@@ -3,11 +3,13 @@
 #include <QtXml/QDomDocument>
 
 #include <initializer_list>
+#include <limits>
 #include <tuple>
 #include <vector>
 
 #include "data/storage/ZAttributeExceptionList.h"
 #include "data/values/ZDataValue.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -130,12 +132,67 @@ TEST(ZAttributeExceptionListTest, MergesOnlyTheFlagsOfRecordsInsideTheBlock)
     EXPECT_EQ(single.GetAttributes(), ZDataValue::KindReal | Exc) << "the record's kind byte is not merged";
 }
 
-TEST(ZAttributeExceptionListTest, ShiftIndicesMovesRecordsFromTheGivenIndex)
+// Shifts never wrap an index: what would pass the last index a storage can
+// hold goes, and a move down gives up the indices it covers.
+TEST(ZAttributeExceptionListTest, ShiftIndicesKeepsTheRecordsAscendingAndBelowTheCap)
 {
-    ZAttributeExceptionList list = ListWith({{1, Exc}, {3, Pend}, {8, Sel}});
-    list.ShiftIndices(3, 2);
-    EXPECT_EQ(list.GetRecords(), (Records{{1, Exc}, {5, Pend}, {10, Sel}}));
+    constexpr unsigned Last = 2147483646u;
+    struct Case {
+        const char* name;
+        std::initializer_list<AttributeExceptionRecord> records;
+        unsigned from;
+        int delta;
+        Records expected;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"up from an index", {{1, Exc}, {3, Pend}, {8, Sel}}, 3, 2, {{1, Exc}, {5, Pend}, {10, Sel}}, false},
+        {"up past the last index", {{5, Pend}, {Last - 1, Sel}, {Last, Exc}}, 0, 1, {{6, Pend}, {Last, Sel}}, true},
+        {"far up", {{5, Pend}, {9, Sel}}, 7, 2147483647, {{5, Pend}}, true},
+        {"records before from stay", {{Last - 1, Sel}}, Last, 5, {{Last - 1, Sel}}, false},
+        {"down over records", {{1, Exc}, {3, Sel}, {4, Exc}, {5, Pend}, {8, Sel}}, 5, -2,
+         {{1, Exc}, {3, Pend}, {6, Sel}}, false},
+        {"down past zero", {{0, Exc}, {1, Sel}, {4, Pend}}, 1, -3, {{1, Pend}}, false},
+        {"far down", {{0, Exc}, {Last, Sel}}, 0, std::numeric_limits<int>::min(), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZAttributeExceptionList list = ListWith(c.records);
+        TestSupport::LogCapture log;
+        list.ShiftIndices(c.from, c.delta);
+        EXPECT_EQ(list.GetRecords(), c.expected);
+        EXPECT_EQ(log.Contains("ZAttributeExceptionList::ShiftIndices: dropped"), c.logged);
+        ExpectConsistent(list);
+    }
+}
+
+TEST(ZAttributeExceptionListTest, LoadingRefusesIndicesNoStorageCanHold)
+{
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<AttributeExceptionList>"
+        "<AttributeExceptionRecord AttributeExceptionIndex='4294967295' AttributeExceptionAttributes='1024'/>"
+        "<AttributeExceptionRecord AttributeExceptionIndex='7' AttributeExceptionAttributes='131072'/>"
+        "<AttributeExceptionRecord AttributeExceptionIndex='2147483647' AttributeExceptionAttributes='1024'/>"
+        "<AttributeExceptionRecord AttributeExceptionIndex='2147483646' AttributeExceptionAttributes='1024'/>"
+        "</AttributeExceptionList>")));
+    ZAttributeExceptionList list;
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(list.LoadFromXml(document.documentElement()));
+    EXPECT_EQ(list.GetRecords(), (Records{{7, Exc}, {2147483646u, Pend}}));
+    EXPECT_EQ(log.Messages(), QStringList({"ZAttributeExceptionList::LoadFromXml: refused the record with index "
+                                           "4294967295 and attributes 1024: no storage holds that index",
+                                           "ZAttributeExceptionList::LoadFromXml: refused the record with index "
+                                           "2147483647 and attributes 1024: no storage holds that index"}));
     ExpectConsistent(list);
+
+    // Inserting at 0 now moves the last record off the end instead of
+    // wrapping it to 0, and a window read stays inside its block.
+    list.ShiftIndices(0, 1);
+    EXPECT_EQ(list.GetRecords(), (Records{{8, Exc}}));
+    QVector<ZDataValue> window(3, ZDataValue(1.0));
+    list.MergeAttributesIntoValues(6, window);
+    EXPECT_EQ(window[2].GetAttributes(), ZDataValue::KindReal | Exc);
 }
 
 TEST(ZAttributeExceptionListTest, RemoveRangeDropsRecordsAndClosesTheGap)
@@ -266,7 +323,7 @@ TEST(ZAttributeExceptionListTest, ExclusionReportsTheRunsItChanged)
 TEST(ZAttributeExceptionListTest, XmlRoundTripKeepsEveryRecord)
 {
     const ZAttributeExceptionList saved =
-        ListWith({{0, Pend}, {4, Exc | Pend}, {4000000000u, Sel}, {12, ZDataValue::InvalidMask}});
+        ListWith({{0, Pend}, {4, Exc | Pend}, {2147483646u, Sel}, {12, ZDataValue::InvalidMask}});
     QDomDocument document;
     QDomElement element = document.createElement(QStringLiteral("AttributeExceptionList"));
     saved.SaveToXml(element);

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "data/storage/CacheTestSupport.h"
 #include "data/storage/StagingFolder.h"
@@ -448,21 +450,48 @@ TEST_F(DataCacheTest, BlockWritesIntoTheMappingAreCounted)
     EXPECT_EQ(cache.GetCount(), 1000u);
 }
 
-TEST_F(DataCacheTest, LoadedPendingValuesCountAsCommitted)
+// A file may come with pending records (a recording saved before it was
+// accepted): they are not committed, and no later step counts them twice.
+TEST_F(DataCacheTest, LoadedPendingValuesAreNotCountedAsCommitted)
 {
+    struct Step {
+        const char* name;
+        std::function<void(ZDataCache&)> act;
+        unsigned count;
+        unsigned committed;
+    };
+    const std::vector<Step> steps = {
+        {"load only", [](ZDataCache&) {}, 3, 1},
+        {"RemovePending", [](ZDataCache& c) { unsigned f, l; c.RemovePending(f, l); }, 1, 1},
+        {"CommitPending", [](ZDataCache& c) { unsigned f, l; c.CommitPending(f, l); }, 3, 3},
+        {"overwrite pending with committed", [](ZDataCache& c) { c.SetValue(1, ZDataValue(7.0)); }, 3, 2},
+        {"overwrite committed with pending",
+         [](ZDataCache& c) { c.SetValue(0, ZDataValue(ZDataValue::KindReal | kPending, 7.0)); }, 3, 0},
+        {"remove a pending value", [](ZDataCache& c) { c.RemoveValue(2); }, 2, 1},
+        {"overwrite all, then RemovePending",
+         [](ZDataCache& c) {
+             c.SetValues(0, {ZDataValue(ZDataValue::KindReal | kPending, 1.0), ZDataValue(2.0), ZDataValue(3.0)});
+             unsigned f, l;
+             c.RemovePending(f, l);
+         },
+         2, 2},
+    };
     const QString name = QStringLiteral("pending.tmp");
-    ASSERT_TRUE(StagingFolder::Write(m_staging.DataPathOf(name),
-                                     NumberRecord(1, 1.0) + NumberRecord(1 | kPending, 2.0)));
-    ZDataCache cache;
-    ASSERT_TRUE(cache.LoadFromXml(TestSupport::ElementWith({{"FileName", "data\\" + name},
-                                                            {"DataCacheDataSize", "2"},
-                                                            {"DataOffsetValue", "0.5"}})
-                                      .element));
-    EXPECT_EQ(cache.GetCount(), 2u);
-    EXPECT_EQ(cache.GetCommittedCount(), 2u);
-    EXPECT_EQ(Numbers(cache), (QVector<double>{1.5, 2.5}));
-    EXPECT_EQ(Saved(cache).element.attribute("FileName"), "data/" + name);
-    cache.SetDeleteFileOnClose(true);
+    for (const Step& step : steps) {
+        ASSERT_TRUE(StagingFolder::Write(m_staging.DataPathOf(name), NumberRecord(1, 1.0) +
+                                                                         NumberRecord(1 | kPending, 2.0) +
+                                                                         NumberRecord(1 | kPending, 3.0)));
+        ZDataCache cache;
+        ASSERT_TRUE(cache.LoadFromXml(TestSupport::ElementWith({{"FileName", "data\\" + name},
+                                                                {"DataCacheDataSize", "3"},
+                                                                {"DataOffsetValue", "0.5"}})
+                                          .element));
+        EXPECT_EQ(Numbers(cache), (QVector<double>{1.5, 2.5, 3.5})) << step.name;
+        step.act(cache);
+        EXPECT_EQ(cache.GetCount(), step.count) << step.name;
+        EXPECT_EQ(cache.GetCommittedCount(), step.committed) << step.name;
+        EXPECT_EQ(Saved(cache).element.attribute("FileName"), "data/" + name);
+    }
 }
 
 TEST_F(DataCacheTest, ClearAndCloseForgetTheValues)

@@ -488,6 +488,36 @@ TEST_F(ZDataSegmentTest, HostileStorageElementsAreRefusedCleanly)
     }
 }
 
+// A record index no storage can hold used to wrap to 0 on the first insert
+// and send the next window read outside its block.
+TEST_F(ZDataSegmentTest, ExceptionRecordPastTheLastIndexIsRefusedAndReadsStayInside)
+{
+    const QString storage = QStringLiteral(
+        "StorageType='1' IntervalCacheInterval='1' CacheDataCount='10'>"
+        "<AttributeExceptionList>"
+        "<AttributeExceptionRecord AttributeExceptionIndex='6' AttributeExceptionAttributes='131072'/>"
+        "<AttributeExceptionRecord AttributeExceptionIndex='4294967295' AttributeExceptionAttributes='1024'/>"
+        "</AttributeExceptionList");
+    QDomDocument document;
+    ZDataSegment segment(nullptr, nullptr, nullptr);
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(segment.LoadFromXml(
+        SegmentElement(document, QStringLiteral("<DependentStorageElement %1></DependentStorageElement>").arg(storage),
+                       QStringLiteral("<IndependentStorageElement %1></IndependentStorageElement>").arg(storage))));
+    EXPECT_EQ(log.Count("ZAttributeExceptionList::LoadFromXml: refused the record with index 4294967295 and "
+                        "attributes 1024: no storage holds that index"),
+              2);
+    segment.SetStartIndex(0);
+    ASSERT_EQ(segment.InsertDataPoint(0, Real(-1), Real(-1)), ZDataResultCode::NoError);
+    unsigned count = 5;
+    QVector<ZDataValue> values;
+    ASSERT_EQ(segment.GetIndependentValues(5, count, values), ZDataResultCode::NoError);
+    ASSERT_EQ(count, 5u);
+    for (unsigned i = 0; i < count; ++i)
+        EXPECT_EQ(values[int(i)].GetAttributes(), ZDataValue::KindReal | (i == 2 ? ZDataValue::Excluded : 0u)) << i;
+    EXPECT_EQ(segment.GetDependentStorage()->GetCommittedCount(), 11u);
+}
+
 TEST_F(ZDataSegmentTest, SegmentWithoutDependentStorageAnswersOutside)
 {
     ZDataSegment segment(nullptr, std::make_unique<ZIndexCache>(), nullptr);

@@ -1,10 +1,13 @@
 // The file-backed base, driven through the numeric cache: naming, growth and
 // its failures, loading and saving, and closing.
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 #include <cfloat>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -14,7 +17,10 @@
 #include "data/storage/FailingFileMappingCalls.h"
 #include "data/storage/StagingFolder.h"
 #include "data/storage/ZDataCache.h"
+#include "data/storage/ZReferenceCache.h"
+#include "data/storage/ZStringCache.h"
 #include "data/values/ZDataValue.h"
+#include "data/values/ZStringDataValue.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -435,5 +441,73 @@ TEST_F(StorageCacheBaseTest, ByteArithmeticIsSixtyFourBit)
     EXPECT_EQ(cache.BytesToCapacity(12000), 999);
     EXPECT_EQ(cache.BytesToCapacity(0xFFFFFFFFull * 12), static_cast<int>(ZStorageCacheBase::MaxElementCount) - 1);
 }
+
+// A staging "data" folder that links out of staging, or is missing, must
+// not receive the files caches name for themselves: every kind built on the
+// base refuses to open and answers FileSystemError.
+class UnusableDataFolderTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        const QString sentinel = m_outside.path() + QStringLiteral("/sentinel.txt");
+        ASSERT_TRUE(StagingFolder::Write(sentinel, "keep"));
+        QDir staging(m_staging.Path());
+        ASSERT_TRUE(staging.rmdir(QStringLiteral("data")));
+        if (GetParam()) {
+            ASSERT_TRUE(QFile::link(m_outside.path(), staging.filePath(QStringLiteral("data"))));
+        }
+    }
+
+    void ExpectOutsideUntouched() const
+    {
+        EXPECT_EQ(QDir(m_outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList(QStringLiteral("sentinel.txt")));
+        EXPECT_EQ(StagingFolder::Bytes(m_outside.path() + QStringLiteral("/sentinel.txt")), QByteArray("keep"));
+    }
+
+    StagingFolder m_staging;
+    QTemporaryDir m_outside{TestSupport::TempHome::Current() + QStringLiteral("/outside-XXXXXX")};
+};
+
+TEST_P(UnusableDataFolderTest, CachesCreateNothingAndAnswerTheFileError)
+{
+    struct Kind {
+        const char* name;
+        std::function<std::unique_ptr<ZStorageCacheBase>()> make;
+        std::function<ZDataResultCode(ZStorageCacheBase&)> append;
+    };
+    const Kind kinds[] = {
+        {"numbers", [] { return std::make_unique<ZDataCache>(0); },
+         [](ZStorageCacheBase& c) { return c.AppendValue(ZDataValue(1.0)); }},
+        {"texts", [] { return std::make_unique<ZStringCache>(0); },
+         [](ZStorageCacheBase& c) { return c.AppendString(ZStringDataValue(QStringLiteral("a"))); }},
+        {"references", [] { return std::make_unique<ZReferenceCache>(nullptr); },
+         [](ZStorageCacheBase& c) { return c.AppendValue(ZDataValue(1.0)); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        LogCapture log;
+        {
+            std::unique_ptr<ZStorageCacheBase> cache = kind.make();
+            EXPECT_EQ(kind.append(*cache), ZDataResultCode::FileSystemError);
+            EXPECT_EQ(cache->GetCount(), 0u);
+            EXPECT_FALSE(cache->Reserve(10));
+            cache->Clear();
+            EXPECT_EQ(kind.append(*cache), ZDataResultCode::FileSystemError);
+            cache->CloseFile(true);
+        }
+        const QStringList warnings = log.Messages(QtWarningMsg);
+        ASSERT_FALSE(warnings.isEmpty());
+        EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("ZStorageCacheBase::OpenFile: no file Z_")));
+        EXPECT_TRUE(warnings.first().contains(QStringLiteral(" in the staging folder %1/data: ").arg(m_staging.Path())))
+            << qPrintable(warnings.first());
+        ExpectOutsideUntouched();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, UnusableDataFolderTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LinkOut" : "Missing";
+                         });
 
 }  // namespace

@@ -181,6 +181,48 @@ TEST_F(NumberedNames, RegistryWithUnsortedOrRepeatedNumbersStillHandsOutUnusedOn
     EXPECT_EQ(ZNumberedObjectID::NumbersInUse("Run"), IDList({2, 3, 7, 8}));
 }
 
+// Numbers a registry cannot hand a successor to: refused on load, so that a
+// workbook cannot make Create overflow or a save write a negative number.
+TEST_F(NumberedNames, RegistryNumbersWithoutASuccessorAreRefusedOnLoad)
+{
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<Names><namespace name=\"Run\">"
+        "<nameID value=\"4\"/><nameID value=\"2147483647\"/><nameID value=\"2147483648\"/>"
+        "<nameID value=\"4294967295\"/><nameID value=\"99999999999\"/>"
+        "</namespace></Names>")));
+    TestSupport::LogCapture log;
+    ZNumberedObjectID::LoadRegistry(document.documentElement());
+    EXPECT_EQ(ZNumberedObjectID::NumbersInUse("Run"), IDList({4}));
+    EXPECT_EQ(log.Messages(QtWarningMsg).size(), 4);
+    EXPECT_TRUE(log.Contains("ZNumberedObjectID::LoadRegistry: refused number 2147483647 of the namespace Run"));
+    EXPECT_EQ(ZNumberedObjectID::Create("Run").GetNumber(), 5);
+
+    QDomDocument saved;
+    QDomElement node = saved.createElement("Names");
+    ZNumberedObjectID::SaveRegistry(node);
+    QStringList values;
+    for (QDomElement id = node.firstChildElement().firstChildElement(); !id.isNull(); id = id.nextSiblingElement())
+        values << id.attribute("value");
+    EXPECT_EQ(values, QStringList({"4", "5"}));
+}
+
+TEST_F(NumberedNames, CreateAnswersNumberZeroWhenTheNumbersRunOut)
+{
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<Names><namespace name=\"Trial\"><nameID value=\"2147483645\"/></namespace></Names>")));
+    ZNumberedObjectID::LoadRegistry(document.documentElement());
+    EXPECT_EQ(ZNumberedObjectID::Create("Trial").GetNumber(), ZNumberedObjectID::LargestNumber);
+    EXPECT_EQ(ZNumberedObjectID::NextNumber("Trial"), 0);
+    TestSupport::LogCapture log;
+    const ZNumberedObjectID failed = ZNumberedObjectID::Create("Trial");
+    EXPECT_EQ(failed.GetNumber(), 0);
+    EXPECT_EQ(failed.GetNamespace(), QStringLiteral("Trial"));
+    EXPECT_EQ(log.Messages(), QStringList("ZNumberedObjectID::Create: the namespace Trial has no number left"));
+    EXPECT_EQ(ZNumberedObjectID::NumbersInUse("Trial"), IDList({2147483645, ZNumberedObjectID::LargestNumber}));
+}
+
 struct NameCase {
     const char* nameSpace;
     int number;

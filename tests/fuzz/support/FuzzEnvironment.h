@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtCore/QByteArray>
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -10,8 +14,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace FuzzSupport {
 
-// Sets up what the libraries expect of a process once: a QCoreApplication and
-// a fresh home folder (KELVANE_HOME) for staging files, both kept to the end.
+// Sets up what the libraries expect of a process once: a QCoreApplication, a
+// fresh home folder (KELVANE_HOME) and in it an experiment staging folder with
+// its subfolders, all kept to the end.
 void EnsureEnvironment();
+
+// The bytes as one XML document; its root element, null when they do not
+// parse. The document must outlive the element.
+QDomElement ParseElement(const QByteArray& bytes, QDomDocument& document);
+
+// Inputs that carry a cache file as well: the XML comes first, then, after
+// the first line "#file", the bytes of the staging file "data/fuzz.tmp" that
+// the XML may name.
+struct XmlWithFile {
+    QByteArray xml;
+    QByteArray file;
+};
+XmlWithFile SplitXmlAndFile(const std::uint8_t* data, std::size_t size);
+// Writes the file of such an input into the staging "data" folder.
+void WriteDataFile(const QByteArray& bytes);
+
+// Inputs larger than this are skipped: they only slow the search down.
+constexpr std::size_t MaxInputSize = 1 << 16;
+
+// The start of the XML targets: sets up the environment and answers the
+// input's root element, null for an input too large or not XML.
+QDomElement XmlInput(const std::uint8_t* data, std::size_t size, QDomDocument& document);
+// The same for inputs that carry a cache file, which goes to the staging
+// folder first.
+QDomElement XmlWithFileInput(const std::uint8_t* data, std::size_t size, QDomDocument& document);
 
 }  // namespace FuzzSupport
