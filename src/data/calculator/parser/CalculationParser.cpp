@@ -181,7 +181,7 @@ bool CalculationParser::Statement()
         m_service.PrintConsole("> ");
         return true;
     case TOKEN_LISTED:
-        while (At(TOKEN_LISTED))
+        while (!m_failed && At(TOKEN_LISTED))
             Advance();
         return Expect(TOKEN_END) && Expect(TOKEN_END_OF_INPUT);
     case TOKEN_LBRACE: {
@@ -480,6 +480,12 @@ CalculationParser::Parsed CalculationParser::Call()
 
 CalculationParser::Parsed CalculationParser::Arguments()
 {
+    // A call costs the parser more stack than one level of the tree.
+    DepthGuard guard(*this);
+    if (guard.TooDeep()) {
+        FailTooDeep();
+        return {};
+    }
     if (At(TOKEN_RPAREN))
         return {};
     struct Argument {

@@ -188,10 +188,18 @@ bool IsCircular(const CalcSymbolVector& symbols, const CalcSymbol* target, bool 
         return true;
     if (directOnly)
         return false;
+    // A referenced data-source alias stands for the formula that computes
+    // its column, so the search also starts from its partner.
     std::vector<const CalcSymbol*> starts;
     for (const CalcSymbol* symbol : symbols) {
-        if (symbol)
-            starts.push_back(symbol);
+        if (!symbol)
+            continue;
+        starts.push_back(symbol);
+        if (symbol->isSourceAlias && symbol->partner) {
+            if (MatchesTarget(symbol->partner, target))
+                return true;
+            starts.push_back(symbol->partner);
+        }
     }
     std::vector<const CalcSymbol*> visited;
     return Search(starts, target, visited);

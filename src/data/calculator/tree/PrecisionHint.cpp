@@ -57,7 +57,8 @@ public:
     }
 
 private:
-    bool OwnRule(const ASTNode* node)
+    // Kept out of Walk, so that the recursion's frames stay small.
+    [[gnu::noinline]] bool OwnRule(const ASTNode* node)
     {
         switch (node->kind) {
         case Number:
@@ -95,7 +96,7 @@ private:
         return true;
     }
 
-    bool ModelRangeRule(const ASTNode* node)
+    [[gnu::noinline]] bool ModelRangeRule(const ASTNode* node)
     {
         const bool range = Walk(node->left.node);
         const ASTNode* count = node->right.node;

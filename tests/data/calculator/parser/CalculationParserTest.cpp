@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"{0 .. 1}\n", 3, {0, 7, 0, 8}},
                       FailureCase{"x\ny\n", 3, {1, 0, 1, 1}},
                       FailureCase{"@@@a b@@@", 3, {0, 6, 0, 9}},
+                      FailureCase{"@@@a \x01 b@@@", 32, {0, 4, 0, 6}},  // an error in a listing ends it too
                       // The unknown character is recorded first; the statement ends with it.
                       FailureCase{"a \u2022 + ^\n", 32, {0, 1, 0, 3}}));
 
@@ -228,9 +229,10 @@ QByteArray LongProduct(int levels)
 QByteArray NestedCalls(int levels)
 {
     QByteArray text;
-    for (int i = 0; i < levels; ++i)
+    // A call counts twice: once for the tree, once for its argument list.
+    for (int i = 0; i < levels / 2; ++i)
         text += "sin(";
-    return text + "x" + QByteArray(levels, ')') + "\n";
+    return text + "x" + QByteArray(levels / 2, ')') + "\n";
 }
 
 class CalculationParserDepth : public ::testing::TestWithParam<DepthCase> {};

@@ -238,7 +238,7 @@ void FakeParseService::RecordScannerError(int code, const char* text, const Form
 
 void FakeParseService::RecordListingError(int code, const char* text, const FormulaLocation& location)
 {
-    m_scannerErrors.push_back({code, text, location});
+    RecordScannerError(code, text, location);
     AppendToken(code == 32 && QByteArray(text) == "[" ? TOKEN_OPEN_BRACKET : TOKEN_LISTED, text);
 }
 
