@@ -1,5 +1,6 @@
 #include "data/calculator/tree/CalcSymbolTable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 CalcSymbolTable::~CalcSymbolTable()
@@ -106,7 +107,8 @@ CalcSymbol* CalcSymbolTable::NextSymbol(const CalcSymbol* previous)
     m_current = nullptr;
     while (m_next < m_snapshot.size()) {
         CalcSymbol* candidate = m_snapshot.at(m_next++);
-        if (m_symbols.value(QByteArray(candidate->name), nullptr) == candidate) {
+        // Compared by pointer only: a symbol taken out may be freed already.
+        if (std::find(m_symbols.cbegin(), m_symbols.cend(), candidate) != m_symbols.cend()) {
             m_current = candidate;
             return candidate;
         }
