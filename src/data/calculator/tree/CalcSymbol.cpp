@@ -1,0 +1,275 @@
+#include "data/calculator/tree/CalcSymbol.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "data/calculator/tree/ASTNode.h"
+#include "data/calculator/tree/FormulaText.h"
+
+namespace {
+
+bool Contains(const CalcSymbolVector& symbols, const CalcSymbol* symbol)
+{
+    return std::find(symbols.begin(), symbols.end(), symbol) != symbols.end();
+}
+
+bool HasType(const CalcSymbol* symbol, int stype)
+{
+    if (stype == FirstMeasurementSymbol)
+        return IsMeasurementSymbolType(symbol->stype);
+    return symbol->stype == stype;
+}
+
+bool MatchesTarget(const CalcSymbol* candidate, const CalcSymbol* target)
+{
+    return candidate == target || (!candidate->euid.isNull() && candidate->euid == target->euid);
+}
+
+// Marks the symbol visited and gives the symbol whose dependencies carry the
+// search on: an alias of a data source continues through its partner.
+const CalcSymbol* Visit(const CalcSymbol* symbol, std::vector<const CalcSymbol*>& visited)
+{
+    visited.push_back(symbol);
+    if (symbol->isSourceAlias && symbol->partner) {
+        visited.push_back(symbol->partner);
+        return symbol->partner;
+    }
+    return symbol;
+}
+
+// Breadth-first over the dependency lists from the given symbols with one
+// visited list, so a long chain of definitions costs no stack.
+bool Search(std::vector<const CalcSymbol*> pending, const CalcSymbol* target,
+            std::vector<const CalcSymbol*>& visited)
+{
+    for (std::size_t next = 0; next < pending.size(); ++next) {
+        for (const SymbolDependency* link = pending[next]->dependencies; link; link = link->next) {
+            const CalcSymbol* dependency = link->symbol;
+            if (!dependency)
+                continue;
+            if (MatchesTarget(dependency, target))
+                return true;
+            if (std::find(visited.begin(), visited.end(), dependency) != visited.end())
+                continue;
+            pending.push_back(Visit(dependency, visited));
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsMeasurementSymbolType(int stype)
+{
+    return stype >= FirstMeasurementSymbol && stype <= LastMeasurementSymbol;
+}
+
+CalcSymbol* NewSymbol(const char* name)
+{
+    auto* symbol = new CalcSymbol;
+    symbol->name = DuplicateText(name);
+    return symbol;
+}
+
+void InitSymbol(CalcSymbol* symbol, const char* name)
+{
+    if (!symbol)
+        return;
+    *symbol = CalcSymbol();
+    symbol->name = DuplicateText(name);
+}
+
+void ReleaseSymbol(CalcSymbol* symbol)
+{
+    if (!symbol)
+        return;
+    const int stype = symbol->stype;
+    const bool ownsDefinition = ((stype >= UndefinedSymbol && stype <= ParameterSymbol) && !symbol->isSourceAlias) ||
+                                stype == UserFunctionSymbol;
+    if (ownsDefinition)
+        FreeTree(symbol->definition);
+    symbol->definition = nullptr;
+    // Every type but the built-in functions keeps a dependency list in this
+    // field, whatever type the symbol has reached by now.
+    if (stype != BuiltInFunctionSymbol)
+        FreeDependencies(symbol->dependencies);
+    symbol->dependencies = nullptr;
+    delete[] symbol->name;
+    symbol->name = nullptr;
+    if (symbol->partner && symbol->partner->partner == symbol)
+        symbol->partner->partner = nullptr;
+    symbol->partner = nullptr;
+}
+
+void FreeSymbol(CalcSymbol* symbol)
+{
+    if (!symbol)
+        return;
+    ReleaseSymbol(symbol);
+    delete symbol;
+}
+
+void AddDependency(CalcSymbol* symbol, CalcSymbol* other)
+{
+    if (!symbol || other == symbol)
+        return;
+    for (const SymbolDependency* link = symbol->dependencies; link; link = link->next) {
+        if (link->symbol == other)
+            return;
+    }
+    symbol->dependencies = new SymbolDependency{other, symbol->dependencies};
+}
+
+void RemoveDependency(CalcSymbol* symbol, CalcSymbol* other)
+{
+    if (!symbol || other == symbol)
+        return;
+    for (SymbolDependency** link = &symbol->dependencies; *link; link = &(*link)->next) {
+        if ((*link)->symbol == other) {
+            SymbolDependency* found = *link;
+            *link = found->next;
+            delete found;
+            return;
+        }
+    }
+}
+
+SymbolDependency* CopyDependencies(const SymbolDependency* head)
+{
+    SymbolDependency* copy = nullptr;
+    SymbolDependency** tail = &copy;
+    for (; head; head = head->next) {
+        *tail = new SymbolDependency{head->symbol, nullptr};
+        tail = &(*tail)->next;
+    }
+    return copy;
+}
+
+void FreeDependencies(SymbolDependency* head)
+{
+    while (head) {
+        SymbolDependency* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+CalcSymbol* FirstDependencyOfType(const CalcSymbol* symbol, int stype)
+{
+    if (!symbol)
+        return nullptr;
+    for (const SymbolDependency* link = symbol->dependencies; link; link = link->next) {
+        if (link->symbol && HasType(link->symbol, stype))
+            return link->symbol;
+    }
+    return nullptr;
+}
+
+bool DependsOn(const CalcSymbol* symbol, const CalcSymbol* other, bool directOnly)
+{
+    if (!symbol || !other || symbol == other || !symbol->dependencies)
+        return false;
+    if (directOnly) {
+        for (const SymbolDependency* link = symbol->dependencies; link; link = link->next) {
+            if (link->symbol == other)
+                return true;
+        }
+        return false;
+    }
+    std::vector<const CalcSymbol*> visited;
+    return Search({symbol}, other, visited);
+}
+
+bool IsCircular(const CalcSymbolVector& symbols, const CalcSymbol* target, bool directOnly)
+{
+    if (!target)
+        return false;
+    if (Contains(symbols, target))
+        return true;
+    if (directOnly)
+        return false;
+    // A referenced data-source alias stands for the formula that computes
+    // its column, so the search also starts from its partner.
+    std::vector<const CalcSymbol*> starts;
+    for (const CalcSymbol* symbol : symbols) {
+        if (!symbol)
+            continue;
+        starts.push_back(symbol);
+        if (symbol->isSourceAlias && symbol->partner) {
+            if (MatchesTarget(symbol->partner, target))
+                return true;
+            starts.push_back(symbol->partner);
+        }
+    }
+    std::vector<const CalcSymbol*> visited;
+    return Search(starts, target, visited);
+}
+
+void FreeSymbolVector(CalcSymbolVector& symbols)
+{
+    for (auto symbol = symbols.rbegin(); symbol != symbols.rend(); ++symbol)
+        FreeSymbol(*symbol);
+    symbols.clear();
+}
+
+CalcSymbol* FirstSymbolOfType(const CalcSymbolVector& symbols, int stype)
+{
+    for (CalcSymbol* symbol : symbols) {
+        if (symbol && HasType(symbol, stype))
+            return symbol;
+    }
+    return nullptr;
+}
+
+SymbolDependency* DependenciesFromVector(const CalcSymbolVector& symbols)
+{
+    SymbolDependency* head = nullptr;
+    for (auto symbol = symbols.rbegin(); symbol != symbols.rend(); ++symbol)
+        head = new SymbolDependency{*symbol, head};
+    return head;
+}
+
+bool DependenciesEqualVector(const SymbolDependency* head, const CalcSymbolVector& symbols)
+{
+    std::size_t length = 0;
+    for (; head; head = head->next, ++length) {
+        if (!Contains(symbols, head->symbol))
+            return false;
+    }
+    return length == symbols.size();
+}
+
+bool PrependSymbol(CalcSymbolVector& symbols, CalcSymbol* symbol)
+{
+    if (!Contains(symbols, symbol))
+        symbols.insert(symbols.begin(), symbol);
+    return true;
+}
+
+bool RemoveSymbolNamed(CalcSymbolVector& symbols, const char* name)
+{
+    if (!name)
+        return false;
+    for (auto symbol = symbols.begin(); symbol != symbols.end(); ++symbol) {
+        if (*symbol && (*symbol)->name && std::strcmp((*symbol)->name, name) == 0) {
+            symbols.erase(symbol);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReplaceSymbol(CalcSymbolVector& symbols, CalcSymbol* oldSymbol, CalcSymbol* newSymbol)
+{
+    const auto found = std::find(symbols.begin(), symbols.end(), oldSymbol);
+    if (Contains(symbols, newSymbol)) {
+        if (found == symbols.end())
+            return false;
+        symbols.erase(found);
+        return true;
+    }
+    if (found == symbols.end())
+        return false;
+    *found = newSymbol;
+    return true;
+}
