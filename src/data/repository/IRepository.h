@@ -7,6 +7,11 @@
 #include "core/events/ZEvent.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 
+// For the registry's block below.
+#include "data/repository/RepositoryEventArgs.h"
+#include "data/values/ZDataToken.h"
+#include "data/values/ZDataValue.h"
+
 namespace ZData {
 
 // The repository's main face. Only what the data sets need is declared so
@@ -24,6 +29,63 @@ public:
     ZEvent<IRepository&, ZDataSourceGenericTypeUnitChangedArgs&> DataSourceGenericTypeUnitChanged;
     // The live (not deleted) column with that EUID; null when none.
     virtual IDataSource* GetDataSource(const QUuid& euid) const = 0;
+
+    // The registry: look-ups, names, use counts and the registry's events.
+    // Look-ups skip deleted columns unless they say otherwise; where several
+    // entries share an EUID, the first one in the registry decides.
+    // What TokensMatch compares.
+    enum TokenMatchFlag : int {
+        MatchSameKind = 0x01,       // equal generic types
+        MatchSameRunNumber = 0x02,  // data sets of runs with equal numbers
+        MatchSameSource = 0x10,     // one column, or independents of one kind
+        MatchSameDataSet = 0x20,
+        MatchSameUnit = 0x40,
+    };
+    ZEvent<IRepository&, ZDataSourceEventArgs&> DataSourceAdded;
+    ZEvent<IRepository&, ZDataSourceDeletedEventArgs&> DataSourceDeleted;
+    ZEvent<IRepository&, ZDataSourceUndeletedEventArgs&> DataSourceUndeleted;
+    // At most once per recording.
+    ZEvent<IRepository&, RepositoryErrorEventArgs&> RepositoryError;
+    // -1 leaves new sensor columns' units, 0 metric, 1 US defaults.
+    virtual void SetDefaultUnitSystem(int system) = 0;
+    virtual int GetDefaultUnitSystem() const = 0;
+    // Live visible columns of that type.
+    virtual int CountDataSourcesOfType(int type) const = 0;
+    // The name the column's naming convention picks.
+    virtual QString GetSourceNameForDisplay(IDataSource* source) const = 0;
+    virtual IDataSource* GetDeletedDataSource(const QUuid& euid) const = 0;
+    // Live columns of a type group, else null.
+    virtual IDataSource* GetVideoDataSource(const QUuid& euid) const = 0;
+    virtual IDataSource* GetSourceWithDataSets(const QUuid& euid) const = 0;
+    virtual IDataSource* GetSensorMeasurement(const QUuid& euid) const = 0;
+    virtual IDataSource* GetSingleValueSource(const QUuid& euid) const = 0;
+    virtual IDataSource* GetVideoAnalysisMeasurement(const QUuid& euid) const = 0;
+    // Takes ownership of a column made outside the repository. A column of
+    // no known type, or whose EUID a live column has, is refused and stays
+    // the caller's.
+    virtual void AddDataSource(IDataSource* source) = 0;
+    virtual bool IsCollecting() const = 0;
+    virtual int GetCollectionState() const = 0;
+    virtual bool IsReplaySwitching() const = 0;
+    // The built-in columns' tokens; empty while they do not exist.
+    virtual ZDataToken GetMasterTimeToken() const = 0;
+    virtual ZDataToken GetMasterDateTimeToken() const = 0;
+    virtual ZDataToken GetMasterIndexToken() const = 0;
+    virtual ZDataToken GetMasterWavelengthToken() const = 0;
+    // Matches the token of every column.
+    virtual ZDataToken GetAnySourceToken() const = 0;
+    virtual bool TokensMatch(const ZDataToken& a, const ZDataToken& b, int flags) const = 0;
+    virtual void RetainDataSource(const ZDataToken& token) = 0;
+    virtual void ReleaseDataSource(const ZDataToken& token) = 0;
+    // While set, every live sensor column holds one more use.
+    virtual void SetRetainSensorMeasurements(bool retain) = 0;
+    // Kind 0 the generic type name, 1 short, 3 symbol, any other the long name.
+    virtual IDataSource* FindDataSourceByName(const QString& name, int kind) const = 0;
+    virtual bool IsNameInUse(const QString& name, int kind) const = 0;
+    // Whether the column id may not take the name.
+    virtual bool IsNameInUseForSource(const QString& name, int kind, const QUuid& id) const = 0;
+    // Passes the time on to the replay clock while samples are taken by hand.
+    virtual void RaiseReplayTimeUpdated(const ZDataValue& time) = 0;
 };
 
 }  // namespace ZData
