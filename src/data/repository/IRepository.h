@@ -14,6 +14,9 @@
 
 namespace ZData {
 
+class IDataInfo;
+class IDataRead;
+
 // The repository's main face. Only what the data sets need is declared so
 // far; the repository completes it.
 class IRepository {
@@ -84,6 +87,16 @@ public:
     virtual bool IsNameInUse(const QString& name, int kind) const = 0;
     // Whether the column id may not take the name.
     virtual bool IsNameInUseForSource(const QString& name, int kind, const QUuid& id) const = 0;
+    // The token of a column's data set: the run-selector EUID keeps a data-set
+    // id that names a run row; user-entered and sense-and-control columns
+    // take any id; other columns with data sets give that data set's token,
+    // or their own without it; empty for an unknown column.
+    virtual ZDataToken GetDataSetToken(const QUuid& euid, const QUuid& dataSetId) const = 0;
+    virtual ZDataToken GetDataSetTokenWithUnit(const QUuid& euid, const QUuid& dataSetId, int unitType) const = 0;
+    // The data set of a live measurement column (1000 to 1017), else null.
+    virtual IDataInfo* GetDataSetOfMeasurement(const QUuid& euid, const QUuid& dataSetId) const = 0;
+    // The reader of the token's data set in a live measurement column.
+    virtual IDataRead* GetDataReadByToken(const ZDataToken& token) const = 0;
     // Passes the time on to the replay clock while samples are taken by hand.
     virtual void RaiseReplayTimeUpdated(const ZDataValue& time) = 0;
 };

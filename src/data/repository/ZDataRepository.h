@@ -3,6 +3,7 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "data/repository/BuiltInNames.h"
 #include "data/repository/IRepository.h"
+#include "data/values/ZDataResultCode.h"
 
 #include <QtCore/QList>
 
@@ -14,6 +15,7 @@ class ZDataSource;
 class IDataStorage;
 class SurrogateTimeSync;
 class ZDataParameterManager;
+class ZDataSet;
 class ZIndexCache;
 class ZIntervalCache;
 class ZModelRangeCache;
@@ -107,6 +109,10 @@ public:
     bool IsNameInUse(const QString& name, int kind) const override;
     bool IsNameInUseForSource(const QString& name, int kind, const QUuid& id) const override;
     void RaiseReplayTimeUpdated(const ZDataValue& time) override;
+    ZDataToken GetDataSetToken(const QUuid& euid, const QUuid& dataSetId) const override;
+    ZDataToken GetDataSetTokenWithUnit(const QUuid& euid, const QUuid& dataSetId, int unitType) const override;
+    ZData::IDataInfo* GetDataSetOfMeasurement(const QUuid& euid, const QUuid& dataSetId) const override;
+    ZData::IDataRead* GetDataReadByToken(const ZDataToken& token) const override;
 
     // ---- The registry ----
     // The first entry with the EUID decides: null when it is deleted, and
@@ -142,6 +148,10 @@ public:
     // date-time, 3 index, 4 wavelength); empty for others.
     ZDataToken GetIndependentSourceToken(int kind) const;
     const BuiltInNames& GetBuiltInNames() const { return m_names; }
+    // The data set's own offset setters of a live measurement column,
+    // recorded for undo; InvalidValue (12) without such a column or data set.
+    int SetDependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset);
+    int SetIndependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset);
 
     // ---- Joining the registry from the column factories ----
     // Names the measurement and takes it through the add path. Answers its
@@ -184,6 +194,11 @@ private:
     void ShowChannelNamesMatching(const QString& name, bool onlyWhenShared);
     bool HaveSameIndependentKind(const QUuid& a, const QUuid& b) const;
     bool HaveSameRunNumber(const QUuid& runA, const QUuid& runB) const;
+    bool HasRunRow(const QUuid& runId) const;
+    // The data set of a live measurement column found by FindDataMeasurement.
+    ZDataSet* FindMeasurementDataSet(const QUuid& euid, const QUuid& dataSetId) const;
+    using OffsetSetter = ZDataResultCode (ZDataSet::*)(double offset, bool noRecord);
+    int SetDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset, OffsetSetter setter);
     void AppendAndAnnounce(ZDataSource* source);
     void OnDeferredDeleteElapsed(ZTimer& timer, ZTimerElapsedEventArgs& args);
     void OnErrorTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
