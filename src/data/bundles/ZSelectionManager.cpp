@@ -24,3 +24,15 @@ ZSelectionManager::~ZSelectionManager()
     ZSelectionManager* self = this;
     instance.compare_exchange_strong(self, nullptr);
 }
+
+ZSelectionSet* ZSelectionManager::FindSelectionSet(const QUuid& id)
+{
+    return m_sets.value(id, nullptr);
+}
+
+bool ZSelectionManager::IsPointSelected(const ZDataToken&, const QUuid&, int, const ZDataValue&)
+{
+    return false;
+}
+
+void ZSelectionManager::MarkSelectedValues(const ZDataToken&, const QUuid&, int, QVector<ZDataValue>&, bool) {}

@@ -3,6 +3,7 @@
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
@@ -11,9 +12,12 @@ class ZSelectionSet;
 // The process-wide register of selection sets: each set under the id it was
 // created with, and with the scope and data token of the input it belongs
 // to. Only what the selection adapter asks is declared so far; the bundles
-// complete the manager. Asked from any thread that reads data.
+// complete the manager, which starts with no set. Asked from any thread that
+// reads data.
 class ZSelectionManager {
 public:
+    // The new manager is the process-wide one until it is destroyed.
+    ZSelectionManager();
     // The process-wide manager; null while none exists.
     static ZSelectionManager* Instance();
 
@@ -22,14 +26,15 @@ public:
     ZSelectionManager& operator=(const ZSelectionManager&) = delete;
 
     // The set registered under the id, or null.
-    virtual ZSelectionSet* FindSelectionSet(const QUuid& id) = 0;
-    // Whether one of the sets of the scope for a matching token holds the point.
-    virtual bool IsPointSelected(const ZDataToken& token, const QUuid& scope, int row, const ZDataValue& value) = 0;
-    // The block marking of every set of the scope for a matching token, in turn.
+    virtual ZSelectionSet* FindSelectionSet(const QUuid& id);
+    // Whether one of the sets of the scope for a matching token holds the
+    // point; never while no set is registered.
+    virtual bool IsPointSelected(const ZDataToken& token, const QUuid& scope, int row, const ZDataValue& value);
+    // The block marking of every set of the scope for a matching token, in
+    // turn; the values stay as they are while no set is registered.
     virtual void MarkSelectedValues(const ZDataToken& token, const QUuid& scope, int firstRow,
-                                    QVector<ZDataValue>& values, bool addOnly) = 0;
+                                    QVector<ZDataValue>& values, bool addOnly);
 
-protected:
-    // The new manager is the process-wide one until it is destroyed.
-    ZSelectionManager();
+private:
+    QHash<QUuid, ZSelectionSet*> m_sets;
 };

@@ -37,6 +37,10 @@ protected:
 // records which columns are shown against it.
 class IIndependentMeasurement {
 public:
+    // Kinds of independent values.
+    enum Kind : int { TimeKind = 1, DateTimeKind = 2, IndexKind = 3, WavelengthKind = 4 };
+
+    virtual int GetIndependentKind() const = 0;
     virtual void AddAssociation(const ZDataToken& token) = 0;
     virtual void RemoveAssociation(const ZDataToken& token) = 0;
     // Moves the association of the old token to another data set of the

@@ -7,15 +7,19 @@
 #include "core/events/ZEvent.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 
-// For the measurements' block below.
+// For the registry's and the measurements' blocks below.
 #include <QtCore/QVector>
 #include "data/measurements/ZDataMeasurementEventArgs.h"
+#include "data/repository/RepositoryEventArgs.h"
 #include "data/values/ZDataToken.h"
+#include "data/values/ZDataValue.h"
 class ZDataMeasurement;
 
 namespace ZData {
 
+class IDataInfo;
 class IDataMeasurement;
+class IDataRead;
 
 // The repository's main face. Only what the data sets need is declared so
 // far; the repository completes it.
@@ -33,6 +37,73 @@ public:
     // The live (not deleted) column with that EUID; null when none.
     virtual IDataSource* GetDataSource(const QUuid& euid) const = 0;
 
+    // The registry: look-ups, names, use counts and the registry's events.
+    // Look-ups skip deleted columns unless they say otherwise; where several
+    // entries share an EUID, the first one in the registry decides.
+    // What TokensMatch compares.
+    enum TokenMatchFlag : int {
+        MatchSameKind = 0x01,       // equal generic types
+        MatchSameRunNumber = 0x02,  // data sets of runs with equal numbers
+        MatchSameSource = 0x10,     // one column, or independents of one kind
+        MatchSameDataSet = 0x20,
+        MatchSameUnit = 0x40,
+    };
+    ZEvent<IRepository&, ZDataSourceEventArgs&> DataSourceAdded;
+    ZEvent<IRepository&, ZDataSourceDeletedEventArgs&> DataSourceDeleted;
+    ZEvent<IRepository&, ZDataSourceUndeletedEventArgs&> DataSourceUndeleted;
+    // At most once per recording.
+    ZEvent<IRepository&, RepositoryErrorEventArgs&> RepositoryError;
+    // -1 leaves new sensor columns' units, 0 metric, 1 US defaults.
+    virtual void SetDefaultUnitSystem(int system) = 0;
+    virtual int GetDefaultUnitSystem() const = 0;
+    // Live visible columns of that type.
+    virtual int CountDataSourcesOfType(int type) const = 0;
+    // The name the column's naming convention picks.
+    virtual QString GetSourceNameForDisplay(IDataSource* source) const = 0;
+    virtual IDataSource* GetDeletedDataSource(const QUuid& euid) const = 0;
+    // Live columns of a type group, else null.
+    virtual IDataSource* GetVideoDataSource(const QUuid& euid) const = 0;
+    virtual IDataSource* GetSensorMeasurement(const QUuid& euid) const = 0;
+    virtual IDataSource* GetSingleValueSource(const QUuid& euid) const = 0;
+    virtual IDataSource* GetVideoAnalysisMeasurement(const QUuid& euid) const = 0;
+    // Takes ownership of a column made outside the repository. A column of
+    // no known type, or whose EUID a live column has, is refused and stays
+    // the caller's.
+    virtual void AddDataSource(IDataSource* source) = 0;
+    virtual bool IsCollecting() const = 0;
+    // The recording mode of the collection under way; 0 between collections.
+    virtual int GetCollectionState() const = 0;
+    virtual bool IsReplaySwitching() const = 0;
+    // The built-in columns' tokens; empty while they do not exist.
+    virtual ZDataToken GetMasterTimeToken() const = 0;
+    virtual ZDataToken GetMasterDateTimeToken() const = 0;
+    virtual ZDataToken GetMasterIndexToken() const = 0;
+    virtual ZDataToken GetMasterWavelengthToken() const = 0;
+    // Matches the token of every column.
+    virtual ZDataToken GetAnySourceToken() const = 0;
+    virtual bool TokensMatch(const ZDataToken& a, const ZDataToken& b, int flags) const = 0;
+    virtual void RetainDataSource(const ZDataToken& token) = 0;
+    virtual void ReleaseDataSource(const ZDataToken& token) = 0;
+    // While set, every live sensor column holds one more use.
+    virtual void SetRetainSensorMeasurements(bool retain) = 0;
+    // Kind 0 the generic type name, 1 short, 3 symbol, any other the long name.
+    virtual IDataSource* FindDataSourceByName(const QString& name, int kind) const = 0;
+    virtual bool IsNameInUse(const QString& name, int kind) const = 0;
+    // Whether the column id may not take the name.
+    virtual bool IsNameInUseForSource(const QString& name, int kind, const QUuid& id) const = 0;
+    // The token of a column's data set: the run-selector EUID keeps a data-set
+    // id that names a run row; user-entered and sense-and-control columns
+    // take any id; other columns with data sets give that data set's token,
+    // or their own without it; empty for an unknown column.
+    virtual ZDataToken GetDataSetToken(const QUuid& euid, const QUuid& dataSetId) const = 0;
+    virtual ZDataToken GetDataSetTokenWithUnit(const QUuid& euid, const QUuid& dataSetId, int unitType) const = 0;
+    // The data set of a live measurement column (1000 to 1017), else null.
+    virtual IDataInfo* GetDataSetOfMeasurement(const QUuid& euid, const QUuid& dataSetId) const = 0;
+    // The reader of the token's data set in a live measurement column.
+    virtual IDataRead* GetDataReadByToken(const ZDataToken& token) const = 0;
+    // Passes the time on to the replay clock while samples are taken by hand.
+    virtual void RaiseReplayTimeUpdated(const ZDataValue& time) = 0;
+
     // ---- What the measurements and the run and trial parameters need ----
     // The live column with that EUID when its type keeps data sets (200, 202,
     // 1000 to 1017), else null.
@@ -40,13 +111,9 @@ public:
     // The measurement object behind a face; null for other sources and for
     // the types 1006 and 1008.
     virtual ZDataMeasurement* GetDataMeasurementObject(IDataSource* source) const = 0;
-    // The recording mode of the collection under way; 0 between collections.
-    virtual int GetCollectionState() const = 0;
     // The kind of the last collection: 0 none, 1 recording, 2 manual
     // sampling, 3 logged data, 4 replaying a run.
     virtual int GetDataMode() const = 0;
-    // -1 keep the hardware's default units, 0 metric, 1 US customary.
-    virtual int GetDefaultUnitSystem() const = 0;
     // The localisable names of the across-runs data sets, "!CrossRun!" and
     // "!CrossRunStandardDeviation!" until their setters replace them.
     virtual QString GetCrossRunName() const = 0;
@@ -61,8 +128,6 @@ public:
     // When every source with an end limit reached it, the replay clock is
     // told its end is reached.
     virtual void CheckEndLimits() = 0;
-    // The token of the persistent row-index column.
-    virtual ZDataToken GetMasterIndexToken() const = 0;
     // Registers a run with the parameter manager; an empty name becomes
     // "!Run %1!" with the run number.
     virtual void RegisterRun(const QUuid& runId, unsigned runNumber, const QString& name) = 0;

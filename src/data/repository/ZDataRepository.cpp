@@ -1,16 +1,61 @@
 #include "data/repository/ZDataRepository.h"
 
+#include "core/events/ZDelegate.h"
+#include "core/threads/ZTimer.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/ZSingleValueDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/SurrogateTimeSync.h"
+#include "data/sources/IDataSource.h"
+#include "data/sources/ZDataSource.h"
+#include "data/values/DataSourceTypes.h"
+#include "data/values/ZUnitsDatabase.h"
+#include "data/bundles/ZSelectionManager.h"
 
 #include <atomic>
 
 namespace {
+
 std::atomic<ZDataRepository*> g_instance{nullptr};
+
+using RepositoryTimerDelegate = ZTwoArgDelegate<ZDataRepository, ZDataRepository, ZTimer&, ZTimerElapsedEventArgs&>;
+
+constexpr int TimerIntervalMs = 1;
+constexpr int ColumnErrorCode = 1;
+
+// The object types the face conversion knows.
+bool IsConvertibleSourceType(quint32 type)
+{
+    return IsSingleValueSourceType(type) || type == ZDataSourceType::Video || type == ZDataSourceType::VideoSnapshot ||
+           IsMeasurementSourceType(type);
+}
+
 }  // namespace
 
 ZDataRepository* ZDataRepository::Instance()
 {
     return g_instance.load();
+}
+
+void ZDataRepository::Create()
+{
+    ZDataRepository* repository = Instance();
+    if (repository == nullptr)
+        repository = new ZDataRepository();
+    else if (repository->m_initialized)
+        return;
+    ZUnitsDatabase::Load();
+    ZDataParameterManager::CreateCurrent();
+    if (ZSelectionManager::Instance() == nullptr)
+        new ZSelectionManager();
+    repository->Initialize();
+}
+
+void ZDataRepository::Destroy()
+{
+    delete Instance();
+    g_instance.store(nullptr);
+    ZDataParameterManager::DestroyCurrent();
 }
 
 ZDataParameterManager* ZDataRepository::GetDataParameterManager()
@@ -19,12 +64,203 @@ ZDataParameterManager* ZDataRepository::GetDataParameterManager()
 }
 
 ZDataRepository::ZDataRepository()
+    : m_errorTimer(std::make_unique<ZTimer>(false)), m_deferredDeleteTimer(std::make_unique<ZTimer>(false))
 {
     g_instance.store(this);
 }
 
 ZDataRepository::~ZDataRepository()
 {
+    DeleteAllDataSources();
     ZDataRepository* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
+}
+
+void ZDataRepository::Initialize()
+{
+    if (m_initialized)
+        return;
+    m_deferredDeleteTimer->Elapsed.AddHandler(
+        RepositoryTimerDelegate(this, &ZDataRepository::OnDeferredDeleteElapsed));
+    m_deferredDeleteTimer->Stop();
+    m_deferredDeleteTimer->QtTimer().setInterval(TimerIntervalMs);
+    m_errorTimer->Stop();
+    m_errorTimer->QtTimer().setInterval(TimerIntervalMs);
+    m_errorTimer->Elapsed.AddHandler(RepositoryTimerDelegate(this, &ZDataRepository::OnErrorTimer));
+    m_initialized = true;
+}
+
+// ---- The registry ----
+
+ZDataSource* ZDataRepository::FindDataSource(const QUuid& euid) const
+{
+    if (euid.isNull())
+        return nullptr;
+    for (ZDataSource* source : m_dataSources) {
+        if (source->GetEUID() == euid)
+            return source->IsDeleted() ? nullptr : source;
+    }
+    return nullptr;
+}
+
+ZDataSource* ZDataRepository::FindDeletedDataSource(const QUuid& euid) const
+{
+    if (euid.isNull())
+        return nullptr;
+    for (ZDataSource* source : m_dataSources) {
+        if (source->GetEUID() == euid)
+            return source->IsDeleted() ? source : nullptr;
+    }
+    return nullptr;
+}
+
+ZDataSource* ZDataRepository::FindDataMeasurement(const QUuid& euid) const
+{
+    ZDataSource* source = FindDataSource(euid);
+    if (source == nullptr)
+        return nullptr;
+    const quint32 type = source->GetDataSourceType();
+    const bool measurement = IsMeasurementSourceType(type) && type != ZDataSourceType::Index &&
+                             type != ZDataSourceType::IndependentReserved;
+    return measurement ? source : nullptr;
+}
+
+ZDataSource* ZDataRepository::GetDataSourceObject(ZData::IDataSource* face)
+{
+    if (face == nullptr || !IsConvertibleSourceType(face->GetDataSourceType()))
+        return nullptr;
+    return dynamic_cast<ZDataSource*>(face);
+}
+
+ZSingleValueDataSource* ZDataRepository::GetSingleValueSourceObject(ZData::IDataSource* face)
+{
+    if (face == nullptr || !IsSingleValueSourceType(face->GetDataSourceType()))
+        return nullptr;
+    return dynamic_cast<ZSingleValueDataSource*>(face);
+}
+
+bool ZDataRepository::AddDataSourceObject(ZDataSource* source)
+{
+    if (source == nullptr || FindDataSource(source->GetEUID()) != nullptr)
+        return false;
+    AppendAndAnnounce(source);
+    NotifyIndependentSources(source->GetDataToken());
+    return true;
+}
+
+void ZDataRepository::AppendAndAnnounce(ZDataSource* source)
+{
+    m_dataSources.append(source);
+    if (DataSourceAdded.HandlerCount() > 0) {
+        ZData::ZDataSourceEventArgs args(source->GetDataSourceInterface());
+        DataSourceAdded.Raise(*this, args);
+    }
+}
+
+void ZDataRepository::NotifyIndependentSources(const ZDataToken& token)
+{
+    for (ZDataSource* column : {m_masterTime, m_masterDateTime, m_masterIndex, m_masterWavelength}) {
+        if (auto* independent = dynamic_cast<ZData::IIndependentMeasurement*>(column))
+            independent->AddAssociation(token);
+    }
+}
+
+void ZDataRepository::AddDataSource(ZData::IDataSource* source)
+{
+    AddDataSourceObject(GetDataSourceObject(source));
+}
+
+ZDataToken ZDataRepository::RegisterNewMeasurement(const QString& name, ZDataSource* measurement)
+{
+    if (measurement == nullptr)
+        return ZDataToken();
+    const ZDataToken token = measurement->GetDataToken();
+    measurement->SetLongName(name);
+    // Nobody else holds a column the add path refused.
+    if (!AddDataSourceObject(measurement))
+        delete measurement;
+    return token;
+}
+
+ZDataToken ZDataRepository::RegisterSingleValueSource(const QString& name, ZSingleValueDataSource* source,
+                                                      const ZDataValue& value)
+{
+    if (source == nullptr)
+        return ZDataToken();
+    const ZDataToken token = source->GetDataToken();
+    source->SetLongName(name);
+    source->SetMeasurementName(name);
+    source->SetValue(value);
+    AppendAndAnnounce(source);
+    return token;
+}
+
+ZDataToken ZDataRepository::RegisterVideoSource(const QString& name, ZDataSource* source)
+{
+    if (source == nullptr)
+        return ZDataToken();
+    const ZDataToken token = source->GetDataToken();
+    source->GetDataSourceInterface()->SetLongName(name);
+    AppendAndAnnounce(source);
+    return token;
+}
+
+// ---- Deferred deletion and the error report ----
+
+void ZDataRepository::ScheduleDataSourceDeletion(ZData::IDataSource* source)
+{
+    ZDataSource* object = GetDataSourceObject(source);
+    if (object == nullptr || !m_dataSources.removeOne(object))
+        return;
+    m_dataSourcesToDelete.append(object);
+    m_deferredDeleteTimer->Start();
+}
+
+void ZDataRepository::OnDeferredDeleteElapsed(ZTimer&, ZTimerElapsedEventArgs&)
+{
+    OnDeferredDeleteTimer();
+}
+
+void ZDataRepository::OnDeferredDeleteTimer()
+{
+    m_deferredDeleteTimer->Stop();
+    // A deleted column may queue others: they go in the same pass.
+    while (!m_dataSourcesToDelete.isEmpty())
+        delete m_dataSourcesToDelete.takeFirst();
+}
+
+void ZDataRepository::StartErrorTimer()
+{
+    if (!m_errorReported)
+        m_errorTimer->Start();
+}
+
+void ZDataRepository::OnErrorTimer(ZTimer&, ZTimerElapsedEventArgs&)
+{
+    m_errorTimer->Stop();
+    if (m_errorReported)
+        return;
+    m_errorReported = true;
+    if (RepositoryError.HandlerCount() > 0) {
+        ZData::RepositoryErrorEventArgs args(ColumnErrorCode);
+        RepositoryError.Raise(*this, args);
+    }
+}
+
+void ZDataRepository::DeleteAllDataSources()
+{
+    OnDeferredDeleteTimer();
+    for (ZDataSource* source : m_dataSources)
+        source->SetTearingDown(true);
+    m_masterWavelength = m_masterIndex = m_masterTime = m_masterDateTime = nullptr;
+    while (!m_dataSources.isEmpty())
+        delete m_dataSources.takeLast();
+}
+
+void ZDataRepository::RaiseReplayTimeUpdated(const ZDataValue& time)
+{
+    if (m_replayTimeSync == nullptr || m_replayTimeSync->ZDataReplayTimeUpdated.HandlerCount() == 0)
+        return;
+    ZData::ZDataReplayTimeUpdatedEventArgs args(time);
+    m_replayTimeSync->ZDataReplayTimeUpdated.Raise(*m_replayTimeSync, args);
 }

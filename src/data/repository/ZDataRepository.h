@@ -1,52 +1,242 @@
 #pragma once
 
+#include "core/events/ZEventHandlerHost.h"
+#include "data/repository/BuiltInNames.h"
 #include "data/repository/IRepository.h"
+#include "data/values/ZDataResultCode.h"
+
+#include <QtCore/QList>
+
+#include <memory>
 
 // Named by the data sources' block below.
 class ZDataSource;
 
 class IDataStorage;
+class SurrogateTimeSync;
 class ZDataParameterManager;
+class ZDataSet;
 class ZIndexCache;
 class ZIntervalCache;
 class ZModelRangeCache;
+class ZSingleValueDataSource;
+class ZTimer;
+struct ZTimerElapsedEventArgs;
 
-// The process-wide data repository. Only its access points and the storage
-// factories are declared so far; the repository itself implements them.
-// Every storage made here is owned by the caller.
-class ZDataRepository : public ZData::IRepository {
+namespace ZData {
+class IIndependentMeasurement;
+}
+
+// The process-wide owner of the workbook's data sources. Its registry is a
+// plain list in the order the columns joined, deleted ones included (they
+// keep their place so that they can be restored); every look-up scans it from
+// the front. Everything runs on the data-engine thread, so there is no lock;
+// the repository's timers tick there too.
+//
+// Every storage made here is owned by the caller; the registry's columns
+// are owned by the repository.
+class ZDataRepository : public ZData::IRepository, public ZEventHandlerHost {
 public:
-    // The repository, or null while there is none.
+    // The repository, or null before Create and after Destroy; never makes one.
     static ZDataRepository* Instance();
+    // Makes the repository when there is none and brings it up; nothing while
+    // an initialized one exists.
+    static void Create();
+    // Deletes the repository, clears the pointer, then deletes the parameter
+    // manager.
+    static void Destroy();
     // The process-wide parameter manager, or null.
     static ZDataParameterManager* GetDataParameterManager();
 
+    // Binds the timers (1 ms each, stopped) and makes the built-in columns;
+    // once.
+    void Initialize();
+    bool IsInitialized() const { return m_initialized; }
+
+    // ---- Storage factories ----
     // Kind -1 a text cache, kind 1 a numeric cache, each with the
     // keep-trailing-empty flag, the delete-file flag, capacity reserved (at
     // least 1,000 elements) and the epsilon; other kinds make nothing.
     virtual IDataStorage* CreateDataCache(int kind, unsigned capacity, double epsilon, bool keepTrailingEmpty,
-                                          bool deleteFileOnClose) = 0;
-    // An empty storage of the model's kind and settings; null for kinds that
-    // cannot be made empty.
-    virtual IDataStorage* CreateStorageCache(IDataStorage* model) = 0;
-    virtual ZIntervalCache* CreateIntervalCache(double interval) = 0;
-    virtual ZModelRangeCache* CreateModelRangeCache(double begin, double end, unsigned steps) = 0;
-    virtual ZModelRangeCache* CreateModelRangeCache(double begin, double end, double increment) = 0;
-    virtual ZIndexCache* CreateIndexCache() = 0;
+                                          bool deleteFileOnClose);
+    // An empty storage of the model's kind and settings, numeric and text
+    // caches reserving the model's count; null for kinds that cannot be made
+    // empty (and for no model).
+    virtual IDataStorage* CreateStorageCache(IDataStorage* model);
+    virtual ZIntervalCache* CreateIntervalCache(double interval);
+    virtual ZModelRangeCache* CreateModelRangeCache(double begin, double end, unsigned steps);
+    virtual ZModelRangeCache* CreateModelRangeCache(double begin, double end, double increment);
+    virtual ZIndexCache* CreateIndexCache();
     // The first reservation, in elements, of a new cache for a sample period
-    // in seconds.
-    virtual int GetInitialCapacity(double period, bool flag) const = 0;
+    // in seconds: 10 while collection state 2 runs, 1500 with the flag, else
+    // 120, 60, 30 or 15 seconds of samples from the slowest band of periods
+    // to the fastest (at most 1,000,000); 1000 for no usable period.
+    virtual int GetInitialCapacity(double period, bool flag) const;
 
-    // What the data sources tell the repository.
-    // After a column's long name changed: sensor columns sharing a long name
-    // show their channel names.
-    virtual void OnLongNameChanged(ZDataSource* source, const QString& oldName, const QString& newName) = 0;
-    // After a column's symbol name changed: the sensor columns' symbols are
-    // checked again.
-    virtual void OnSymbolNameChanged() = 0;
+    // ---- What the data sources tell the repository ----
+    // After a column's long name changed (OnSourceRenamed).
+    virtual void OnLongNameChanged(ZDataSource* source, const QString& oldName, const QString& newName);
+    // After a column's symbol changed (UpdateSensorChannelSymbols).
+    virtual void OnSymbolNameChanged();
+
+    // ---- ZData::IRepository ----
+    QString GetCalibrationRunName() const override { return m_names.calibrationRun; }
+    ZData::IDataSource* GetDataSource(const QUuid& euid) const override;
+    void SetDefaultUnitSystem(int system) override { m_defaultUnitSystem = system; }
+    int GetDefaultUnitSystem() const override { return m_defaultUnitSystem; }
+    int CountDataSourcesOfType(int type) const override;
+    QString GetSourceNameForDisplay(ZData::IDataSource* source) const override;
+    ZData::IDataSource* GetDeletedDataSource(const QUuid& euid) const override;
+    ZData::IDataSource* GetVideoDataSource(const QUuid& euid) const override;
+    ZData::IDataMeasurement* GetSourceWithDataSets(const QUuid& euid) const override;
+    ZData::IDataSource* GetSensorMeasurement(const QUuid& euid) const override;
+    ZData::IDataSource* GetSingleValueSource(const QUuid& euid) const override;
+    ZData::IDataSource* GetVideoAnalysisMeasurement(const QUuid& euid) const override;
+    void AddDataSource(ZData::IDataSource* source) override;
+    bool IsCollecting() const override { return m_collectionState != 0; }
+    int GetCollectionState() const override { return m_collectionState; }
+    bool IsReplaySwitching() const override { return m_replaySwitching; }
+    ZDataToken GetMasterTimeToken() const override;
+    ZDataToken GetMasterDateTimeToken() const override;
+    ZDataToken GetMasterIndexToken() const override;
+    ZDataToken GetMasterWavelengthToken() const override;
+    ZDataToken GetAnySourceToken() const override;
+    bool TokensMatch(const ZDataToken& a, const ZDataToken& b, int flags) const override;
+    void RetainDataSource(const ZDataToken& token) override;
+    void ReleaseDataSource(const ZDataToken& token) override;
+    void SetRetainSensorMeasurements(bool retain) override;
+    ZData::IDataSource* FindDataSourceByName(const QString& name, int kind) const override;
+    bool IsNameInUse(const QString& name, int kind) const override;
+    bool IsNameInUseForSource(const QString& name, int kind, const QUuid& id) const override;
+    void RaiseReplayTimeUpdated(const ZDataValue& time) override;
+    ZDataToken GetDataSetToken(const QUuid& euid, const QUuid& dataSetId) const override;
+    ZDataToken GetDataSetTokenWithUnit(const QUuid& euid, const QUuid& dataSetId, int unitType) const override;
+    ZData::IDataInfo* GetDataSetOfMeasurement(const QUuid& euid, const QUuid& dataSetId) const override;
+    ZData::IDataRead* GetDataReadByToken(const ZDataToken& token) const override;
+    ZDataMeasurement* GetDataMeasurementObject(ZData::IDataSource* source) const override;
+    int GetDataMode() const override { return m_dataMode; }
+    QString GetCrossRunName() const override { return m_names.crossRun; }
+    QString GetCrossRunStandardDeviationName() const override { return m_names.crossRunStandardDeviation; }
+    // Cross-run columns are not made yet, so there is no run list to follow:
+    // both only log their call.
+    void UpdateCrossRunDataSource(const QUuid& sourceId, const QVector<int>& runNumbers) override;
+    void UpdateCrossRunSourceForRun(const QUuid& sourceId, int runNumber, bool include) override;
+    // Without a replay clock there is no end to report.
+    void CheckEndLimits() override {}
+    // Records the run's number and name with the parameter manager; an empty
+    // name becomes "!Run %1!".
+    void RegisterRun(const QUuid& runId, unsigned runNumber, const QString& name) override;
+    // The trial "!Number!" of the current trial; 0 without one.
+    unsigned GetCurrentTrialNumber() const override;
+
+    // ---- The registry ----
+    // The first entry with the EUID decides: null when it is deleted, and
+    // for a null EUID.
+    ZDataSource* FindDataSource(const QUuid& euid) const;
+    // The first entry with the EUID when it is deleted.
+    ZDataSource* FindDeletedDataSource(const QUuid& euid) const;
+    // FindDataSource, for measurement columns only (1000 to 1005, 1007,
+    // 1009 to 1017).
+    ZDataSource* FindDataMeasurement(const QUuid& euid) const;
+    // The column behind a face, by its type code (100, 101, 200, 202, 1000 to
+    // 1017); null for others and for null.
+    static ZDataSource* GetDataSourceObject(ZData::IDataSource* face);
+    // The single-value column behind a face of type 100 or 101.
+    static ZSingleValueDataSource* GetSingleValueSourceObject(ZData::IDataSource* face);
+    // The add path: null and a column whose EUID a live column has are
+    // refused (answer false); otherwise the column joins at the end,
+    // DataSourceAdded is raised and the built-in independent columns learn
+    // of its token.
+    bool AddDataSourceObject(ZDataSource* source);
+    // Gives a new column's token to the built-in independent columns, in the
+    // order time, date-time, index, wavelength.
+    void NotifyIndependentSources(const ZDataToken& token);
+    // Takes the column out of the registry, without an event, and deletes it
+    // on the next tick of the deferred-delete timer.
+    void ScheduleDataSourceDeletion(ZData::IDataSource* source);
+    // Deletes what is queued, in order; also what is queued meanwhile.
+    void OnDeferredDeleteTimer();
+    // Raises RepositoryError once on the next tick, unless it was raised
+    // already.
+    void StartErrorTimer() override;
+    // The token of the built-in column of an independent kind (1 time, 2
+    // date-time, 3 index, 4 wavelength); empty for others.
+    ZDataToken GetIndependentSourceToken(int kind) const;
+    const BuiltInNames& GetBuiltInNames() const { return m_names; }
+    // The data set's own offset setters of a live measurement column,
+    // recorded for undo; InvalidValue (12) without such a column or data set.
+    int SetDependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset);
+    int SetIndependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset);
+
+    // ---- Joining the registry from the column factories ----
+    // Names the measurement and takes it through the add path. Answers its
+    // token, or the empty token for null. A measurement the add path refuses
+    // is deleted; its token then names the live column with its EUID.
+    ZDataToken RegisterNewMeasurement(const QString& name, ZDataSource* measurement);
+    // Names the constant (long and measurement name), gives it the value and
+    // appends it without the duplicate check; DataSourceAdded follows.
+    ZDataToken RegisterSingleValueSource(const QString& name, ZSingleValueDataSource* source,
+                                         const ZDataValue& value);
+    // The same for video sources, with the long name only and no value.
+    ZDataToken RegisterVideoSource(const QString& name, ZDataSource* source);
+
+    // ---- Channel texts of sensor columns ----
+    // Sensor columns of one generic type that differ by channel show their
+    // channel names; so does a sensor column whose long name a non-sensor
+    // column has.
+    void UpdateSensorChannelNames();
+    // Sensor columns sharing a symbol across channels show the channel in
+    // their symbols.
+    void UpdateSensorChannelSymbols();
+    // The passes for one non-sensor column that was deleted, restored or
+    // renamed.
+    void OnNamedSourceDeleted(ZDataSource* source);
+    void OnNamedSourceRestored(ZDataSource* source);
+    void OnSourceRenamed(ZDataSource* source, const QString& oldName, const QString& newName);
 
 protected:
     // A new repository is the process-wide one until it is destroyed.
     ZDataRepository();
     ~ZDataRepository() override;
+
+private:
+    ZData::IDataSource* FindFaceOfType(const QUuid& euid, bool (*typeTest)(quint32)) const;
+    // Live columns that match the name as a long name.
+    bool IsLongNameInUse(const QString& name, bool skipConstants) const;
+    QList<ZDataSource*> LiveSensorColumns() const;
+    // Shows the channel name on the live sensor columns matching the name:
+    // when only is set, only where more than one of them matches it.
+    void ShowChannelNamesMatching(const QString& name, bool onlyWhenShared);
+    bool HaveSameIndependentKind(const QUuid& a, const QUuid& b) const;
+    bool HaveSameRunNumber(const QUuid& runA, const QUuid& runB) const;
+    bool HasRunRow(const QUuid& runId) const;
+    // The data set of a live measurement column found by FindDataMeasurement.
+    ZDataSet* FindMeasurementDataSet(const QUuid& euid, const QUuid& dataSetId) const;
+    using OffsetSetter = ZDataResultCode (ZDataSet::*)(double offset, bool noRecord);
+    int SetDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset, OffsetSetter setter);
+    void AppendAndAnnounce(ZDataSource* source);
+    void OnDeferredDeleteElapsed(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    void OnErrorTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    void DeleteAllDataSources();
+
+    bool m_initialized = false;
+    bool m_resetting = false;
+    QList<ZDataSource*> m_dataSources;
+    int m_collectionState = 0;
+    int m_dataMode = 0;
+    QUuid m_currentTrialId;
+    BuiltInNames m_names;
+    int m_defaultUnitSystem = -1;
+    // The built-in columns; also members of the registry.
+    ZDataSource* m_masterWavelength = nullptr;
+    ZDataSource* m_masterIndex = nullptr;
+    ZDataSource* m_masterTime = nullptr;
+    ZDataSource* m_masterDateTime = nullptr;
+    bool m_replaySwitching = false;
+    std::unique_ptr<ZTimer> m_errorTimer;
+    bool m_errorReported = false;
+    std::unique_ptr<ZTimer> m_deferredDeleteTimer;
+    QList<ZDataSource*> m_dataSourcesToDelete;
+    std::unique_ptr<SurrogateTimeSync> m_replayTimeSync;
+    bool m_retainSensorMeasurements = false;
 };

@@ -227,6 +227,27 @@ public:
     void SetGenericTypeAndUnits(int genericType, int unit, bool alsoDefault, bool announce, int reason);
     void SetGenericTypeAndCustomUnit(int genericType, const QString& unitText, bool announce, int reason);
 
+    // ---- Marks kept for the repository ----
+    // A deleted column stays registered so that it can be restored; the
+    // repository alone sets and reads the mark.
+    bool IsDeleted() const { return m_deleted; }
+    void SetDeleted(bool deleted) { m_deleted = deleted; }
+    // Only persistent columns are saved; columns rebuilt from others at each
+    // load clear it.
+    bool IsPersistent() const { return m_persistent; }
+    void SetPersistent(bool persistent) { m_persistent = persistent; }
+    // Set while a workbook is written, so that each column is written once.
+    bool IsWritten() const { return m_written; }
+    void SetWritten(bool written) { m_written = written; }
+    // Set on every column before the repository deletes them all.
+    bool IsTearingDown() const { return m_tearingDown; }
+    void SetTearingDown(bool tearingDown) { m_tearingDown = tearingDown; }
+    // The column this one replaced, and the column that replaced this one.
+    QUuid GetReplacedSourceId() const { return m_replacedSourceId; }
+    void SetReplacedSourceId(const QUuid& id) { m_replacedSourceId = id; }
+    QUuid GetReplacementSourceId() const { return m_replacementSourceId; }
+    void SetReplacementSourceId(const QUuid& id) { m_replacementSourceId = id; }
+
     // ---- Relationships ----
     // Records that this column depends on another; while the related column
     // is live, this column follows its deletion and restoration. An entry
@@ -323,4 +344,10 @@ private:
     QUuid m_auxiliaryId2;
     bool m_usePreferredColor = false;
     ColorValue m_preferredColor = kNoColor;
+    bool m_deleted = false;
+    bool m_persistent = true;
+    bool m_written = false;
+    bool m_tearingDown = false;
+    QUuid m_replacedSourceId;
+    QUuid m_replacementSourceId;
 };

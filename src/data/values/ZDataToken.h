@@ -15,7 +15,7 @@ public:
     // RFC 4122 order), unit (i32), big-endian.
     static constexpr int ByteSize = 40;
 
-    // The null token: null ids, type 0, unit -1 (none).
+    // The null token: null ids, type 0, unit -1 (none), row -1.
     ZDataToken() = default;
     ZDataToken(const QUuid& euid, const QUuid& dataSetID, quint32 dataSourceType, int unitType);
     // Reads the byte form. An empty array, or one too short to hold a whole
@@ -38,6 +38,10 @@ public:
     // Takes the unit when it can be converted from the current one (same
     // group, or time against frequency); false and unchanged otherwise.
     bool SetUnitType(int unitType);
+    // The next row a manual-sampling target writes; -1 when unset. Neither
+    // saved nor part of the byte form.
+    int GetRow() const { return m_row; }
+    void SetRow(int row) { m_row = row; }
 
     // Writes "EUID", "TokenDataSetID" (braced ids), "TokenDataSourceType" and
     // "TokenUnitType" (decimal).
@@ -52,4 +56,5 @@ private:
     QUuid m_dataSetID;
     quint32 m_dataSourceType = 0;
     int m_unitType = -1;
+    int m_row = -1;
 };

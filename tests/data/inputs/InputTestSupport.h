@@ -178,6 +178,7 @@ public:
 // An independent column that records the association calls it gets.
 class FakeIndependent final : public ZData::IIndependentMeasurement {
 public:
+    int GetIndependentKind() const override { return TimeKind; }
     void AddAssociation(const ZDataToken& token) override { calls.append(QStringLiteral("Add ") + Name(token)); }
     void RemoveAssociation(const ZDataToken& token) override
     {

@@ -3,7 +3,6 @@
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 
-#include "core/events/ZEventHandlerHost.h"
 #include "data/repository/RepositoryFake.h"
 
 namespace TestSupport {
@@ -13,7 +12,7 @@ namespace TestSupport {
 // their behalf, into a shared log ("OnLongNameChanged(old,new)",
 // "OnSymbolNameChanged", "GenericTypeUnitChanged(type,unit)"), and finds the
 // columns the test registers. Makes no storage.
-class FakeSourceRepository final : public RepositoryFake, public ZEventHandlerHost {
+class FakeSourceRepository final : public RepositoryFake {
 public:
     explicit FakeSourceRepository(QStringList& log);
 

@@ -27,6 +27,25 @@ TEST(ZDataToken, NullTokenHasNullIdsTypeZeroAndNoUnit)
     EXPECT_TRUE(NullToken.GetDataSetID().isNull());
     EXPECT_EQ(NullToken.GetDataSourceType(), 0u);
     EXPECT_EQ(NullToken.GetUnitType(), -1);
+    EXPECT_EQ(NullToken.GetRow(), -1);
+}
+
+TEST(ZDataToken, TheRowTravelsWithCopiesButIsNeitherSavedNorSerialised)
+{
+    ZDataToken token(SensorEUID, RunID, ZDataSourceType::SensorMeasurement, 0x0500);
+    token.SetRow(12);
+    const ZDataToken copy = token;
+    EXPECT_EQ(copy.GetRow(), 12);
+    EXPECT_EQ(ZDataToken(token.ToByteArray()).GetRow(), -1);
+    EXPECT_EQ(token.ToByteArray().size(), ZDataToken::ByteSize);
+    QDomDocument document;
+    QDomElement element = document.createElement("Token");
+    token.SaveToXml(element);
+    EXPECT_EQ(element.attributes().count(), 4);
+    ZDataToken loaded;
+    loaded.SetRow(3);
+    ASSERT_TRUE(loaded.LoadFromXml(element));
+    EXPECT_EQ(loaded.GetRow(), 3);
 }
 
 struct ByteCase {

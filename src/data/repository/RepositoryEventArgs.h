@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/events/ZEventArgs.h"
+
+namespace ZData {
+
+class IDataSource;
+
+// A column joined the repository.
+class ZDataSourceEventArgs : public ZEventArgs {
+public:
+    explicit ZDataSourceEventArgs(IDataSource* added) : source(added) {}
+
+    IDataSource* source;
+};
+
+// The repository's one error report; code 1 says that a column asked for it.
+class RepositoryErrorEventArgs : public ZEventArgs {
+public:
+    explicit RepositoryErrorEventArgs(int errorCode) : code(errorCode) {}
+
+    int code;
+};
+
+}  // namespace ZData

@@ -1,0 +1,107 @@
+#include "data/repository/ZDataRepository.h"
+
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/IDataMeasurement.h"
+#include "data/parameters/ZDataParameterManager.h"
+#include "data/sources/ZDataSource.h"
+#include "data/values/DataSourceTypes.h"
+#include "data/values/FixedIdentifiers.h"
+#include "data/values/ZDataResultCode.h"
+
+#include <QtCore/QVariant>
+
+namespace {
+
+ZData::IDataMeasurement* DataSetsOf(ZData::IDataSource* face)
+{
+    return dynamic_cast<ZData::IDataMeasurement*>(face);
+}
+
+}  // namespace
+
+ZDataToken ZDataRepository::GetDataSetToken(const QUuid& euid, const QUuid& dataSetId) const
+{
+    if (euid == RunSelectorEUID) {
+        ZDataToken token;
+        token.SetEUID(euid);
+        if (HasRunRow(dataSetId))
+            token.SetDataSetID(dataSetId);
+        return token;
+    }
+    ZData::IDataSource* source = GetDataSource(euid);
+    if (source == nullptr)
+        return ZDataToken();
+    ZDataToken token = source->GetDataToken();
+    const quint32 type = source->GetDataSourceType();
+    // These columns make a data set when the token's id is first written to.
+    if (type == ZDataSourceType::UserEnteredData || type == ZDataSourceType::SenseAndControl) {
+        token.SetDataSetID(dataSetId);
+        return token;
+    }
+    if (IsSourceTypeWithDataSets(type)) {
+        if (ZData::IDataMeasurement* measurement = DataSetsOf(source)) {
+            if (ZData::IDataInfo* dataSet = measurement->GetDataSet(dataSetId))
+                return dataSet->GetDataToken();
+        }
+    }
+    return token;
+}
+
+ZDataToken ZDataRepository::GetDataSetTokenWithUnit(const QUuid& euid, const QUuid& dataSetId, int unitType) const
+{
+    const ZDataToken token = GetDataSetToken(euid, dataSetId);
+    // The unit is replaced as it is, convertible or not.
+    return ZDataToken(token.GetEUID(), token.GetDataSetID(), token.GetDataSourceType(), unitType);
+}
+
+ZData::IDataInfo* ZDataRepository::GetDataSetOfMeasurement(const QUuid& euid, const QUuid& dataSetId) const
+{
+    ZData::IDataSource* source = GetDataSource(euid);
+    if (source == nullptr || !IsMeasurementSourceType(source->GetDataSourceType()))
+        return nullptr;
+    ZData::IDataMeasurement* measurement = DataSetsOf(source);
+    return measurement != nullptr ? measurement->GetDataSet(dataSetId) : nullptr;
+}
+
+ZData::IDataRead* ZDataRepository::GetDataReadByToken(const ZDataToken& token) const
+{
+    if (token.GetDataSetID().isNull())
+        return nullptr;
+    ZDataSource* source = FindDataMeasurement(token.GetEUID());
+    ZData::IDataMeasurement* measurement = source != nullptr ? DataSetsOf(source->GetDataSourceInterface()) : nullptr;
+    return measurement != nullptr ? measurement->GetDataRead(token.GetDataSetID()) : nullptr;
+}
+
+ZDataSet* ZDataRepository::FindMeasurementDataSet(const QUuid& euid, const QUuid& dataSetId) const
+{
+    ZDataSource* source = FindDataMeasurement(euid);
+    ZData::IDataMeasurement* measurement = source != nullptr ? DataSetsOf(source->GetDataSourceInterface()) : nullptr;
+    return measurement != nullptr ? dynamic_cast<ZDataSet*>(measurement->GetDataSet(dataSetId)) : nullptr;
+}
+
+int ZDataRepository::SetDependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset)
+{
+    return SetDataOffset(euid, dataSetId, offset, &ZDataSet::SetDependentDataOffset);
+}
+
+int ZDataRepository::SetIndependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset)
+{
+    return SetDataOffset(euid, dataSetId, offset, &ZDataSet::SetIndependentDataOffset);
+}
+
+int ZDataRepository::SetDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset, OffsetSetter setter)
+{
+    ZDataSet* dataSet = FindMeasurementDataSet(euid, dataSetId);
+    // Recorded, so that the change can be undone.
+    const ZDataResultCode code = dataSet != nullptr ? (dataSet->*setter)(offset, false) : ZDataResultCode::InvalidValue;
+    return static_cast<int>(code);
+}
+
+bool ZDataRepository::HasRunRow(const QUuid& runId) const
+{
+    // The manager answers 0 only for a run row of its run group.
+    const ZDataParameterManager* manager = GetDataParameterManager();
+    QVariant number;
+    return manager != nullptr && !runId.isNull() &&
+           manager->GetRunParameterValue(number, runId, RunNumberParameterID) == 0;
+}

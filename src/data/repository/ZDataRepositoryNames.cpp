@@ -1,0 +1,206 @@
+#include "data/repository/ZDataRepository.h"
+
+#include "core/text/LabelTemplates.h"
+#include "data/sources/IDataSource.h"
+#include "data/sources/ZDataSource.h"
+#include "data/values/DataSourceTypes.h"
+
+namespace {
+
+constexpr int GenericTypeNameKind = 0;
+constexpr int LongNameKind = 2;
+constexpr int SymbolNameKind = 3;
+
+bool IsSensorColumn(const ZDataSource* source)
+{
+    return source->GetDataSourceType() == ZDataSourceType::SensorMeasurement;
+}
+
+QString NameOfKind(const ZDataSource* source, int kind)
+{
+    switch (kind) {
+    case GenericTypeNameKind:
+        return source->GetGenericTypeName();
+    case 1:
+        return source->GetShortName();
+    case SymbolNameKind:
+        return source->GetSymbolName();
+    default:
+        return source->GetLongName();
+    }
+}
+
+}  // namespace
+
+ZData::IDataSource* ZDataRepository::FindDataSourceByName(const QString& name, int kind) const
+{
+    for (ZDataSource* source : m_dataSources) {
+        if (!source->IsDeleted() && NameOfKind(source, kind) == name)
+            return source->GetDataSourceInterface();
+    }
+    return nullptr;
+}
+
+bool ZDataRepository::IsNameInUse(const QString& name, int kind) const
+{
+    if (name.isEmpty())
+        return false;
+    if (kind != GenericTypeNameKind)
+        return IsLongNameInUse(name, kind == SymbolNameKind);
+    for (const ZDataSource* source : m_dataSources) {
+        if (!source->IsDeleted() && source->GetGenericTypeName() == name)
+            return true;
+    }
+    return false;
+}
+
+bool ZDataRepository::IsLongNameInUse(const QString& name, bool skipConstants) const
+{
+    for (const ZDataSource* source : m_dataSources) {
+        if (source->IsDeleted() || (skipConstants && source->GetDataSourceType() == ZDataSourceType::ExperimentalConstant))
+            continue;
+        if (source->IsLongName(name))
+            return true;
+    }
+    return false;
+}
+
+bool ZDataRepository::IsNameInUseForSource(const QString& name, int kind, const QUuid& id) const
+{
+    const ZDataSource* asking = FindDataSource(id);
+    if (asking == nullptr)
+        return IsNameInUse(name, kind);
+    if (kind == LongNameKind && name == asking->GetLongName())
+        return true;
+    const QString text =
+        asking->GetShowChannelIDName() ? FormatNameWithChannel(name, asking->GetChannelIDName(), false, false) : name;
+    if (text.isEmpty())
+        return false;
+    if (kind != LongNameKind)
+        return IsNameInUse(text, kind);
+    // A non-sensor column's name never conflicts with a sensor column's: the
+    // channel text tells them apart.
+    for (const ZDataSource* source : m_dataSources) {
+        if (!source->IsDeleted() && source->IsLongName(text) && (IsSensorColumn(asking) || !IsSensorColumn(source)))
+            return true;
+    }
+    return false;
+}
+
+// ---- Channel texts of sensor columns ----
+
+QList<ZDataSource*> ZDataRepository::LiveSensorColumns() const
+{
+    QList<ZDataSource*> columns;
+    for (ZDataSource* source : m_dataSources) {
+        if (!source->IsDeleted() && IsSensorColumn(source))
+            columns.append(source);
+    }
+    return columns;
+}
+
+void ZDataRepository::UpdateSensorChannelNames()
+{
+    if (m_resetting)
+        return;
+    QList<ZDataSource*> sensors;
+    QList<const ZDataSource*> others;
+    for (ZDataSource* source : m_dataSources) {
+        if (source->IsDeleted())
+            continue;
+        if (IsSensorColumn(source))
+            sensors.append(source);
+        else
+            others.append(source);
+    }
+    // Each group of one generic type is handled once, at its first member,
+    // and struck from the working list.
+    while (!sensors.isEmpty()) {
+        const ZDataSource* first = sensors.first();
+        QList<ZDataSource*> group;
+        for (auto it = sensors.begin(); it != sensors.end();) {
+            if ((*it)->GetGenericType() == first->GetGenericType()) {
+                group.append(*it);
+                it = sensors.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        bool groupDiffers = false;
+        for (const ZDataSource* member : group) {
+            if (member->GetChannelIDName() != first->GetChannelIDName()) {
+                groupDiffers = true;
+                break;
+            }
+        }
+        for (ZDataSource* member : group) {
+            bool show = groupDiffers;
+            for (int i = 0; !show && i < others.size(); ++i)
+                show = member->IsLongName(others[i]->GetLongName());
+            member->SetShowChannelIDName(show);
+        }
+    }
+}
+
+void ZDataRepository::UpdateSensorChannelSymbols()
+{
+    if (m_resetting)
+        return;
+    const QList<ZDataSource*> sensors = LiveSensorColumns();
+    for (ZDataSource* column : sensors) {
+        bool marked = false;
+        for (ZDataSource* other : sensors) {
+            if (other == column || other->GetChannelIDName() == column->GetChannelIDName())
+                continue;
+            if (other->GetSymbolName() == column->GetSymbolName()) {
+                other->SetChannelIDInSymbol(true);
+                marked = true;
+            }
+        }
+        column->SetChannelIDInSymbol(marked);
+    }
+}
+
+void ZDataRepository::ShowChannelNamesMatching(const QString& name, bool onlyWhenShared)
+{
+    QList<ZDataSource*> matching;
+    for (ZDataSource* column : LiveSensorColumns()) {
+        if (column->IsLongName(name))
+            matching.append(column);
+    }
+    const bool show = !onlyWhenShared || matching.size() > 1;
+    for (ZDataSource* column : matching)
+        column->SetShowChannelIDName(show);
+}
+
+void ZDataRepository::OnNamedSourceDeleted(ZDataSource* source)
+{
+    if (m_resetting || source == nullptr || IsSensorColumn(source))
+        return;
+    ShowChannelNamesMatching(source->GetLongName(), true);
+}
+
+void ZDataRepository::OnNamedSourceRestored(ZDataSource* source)
+{
+    if (m_resetting || source == nullptr || IsSensorColumn(source))
+        return;
+    ShowChannelNamesMatching(source->GetLongName(), false);
+}
+
+void ZDataRepository::OnSourceRenamed(ZDataSource* source, const QString& oldName, const QString& newName)
+{
+    if (m_resetting || source == nullptr || IsSensorColumn(source))
+        return;
+    ShowChannelNamesMatching(oldName, true);
+    ShowChannelNamesMatching(newName, false);
+}
+
+void ZDataRepository::OnLongNameChanged(ZDataSource* source, const QString& oldName, const QString& newName)
+{
+    OnSourceRenamed(source, oldName, newName);
+}
+
+void ZDataRepository::OnSymbolNameChanged()
+{
+    UpdateSensorChannelSymbols();
+}

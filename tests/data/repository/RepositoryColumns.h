@@ -1,0 +1,103 @@
+#pragma once
+
+#include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/sources/ZDataSourceFace.h"
+#include "data/values/DataSourceTypes.h"
+
+#include <QtCore/QList>
+
+namespace TestSupport {
+
+// The answers a test column leaves open, for the repository's columns below.
+template <class Interface>
+class RepositoryColumnBase : public ZDataSourceFace<ZDataSource, Interface> {
+public:
+    using ZDataSourceFace<ZDataSource, Interface>::ZDataSourceFace;
+
+    int GetSourceKind() const override { return 0; }
+    int GetValueType() const override { return 0; }
+    bool AllowsCustomUnits() const override { return false; }
+    bool CanChangeGenericType(int, int, bool) const override { return true; }
+    bool CanChangeBaseUnit() const override { return true; }
+    bool IsValid() const override { return true; }
+    bool QueryErrorState(bool&) const override { return false; }
+    int GetIndependentVariableTypes() const override { return 0; }
+    bool HasDataSets() const override { return false; }
+    bool HasRecordedValues() const override { return false; }
+    bool DependsOnParameters() const override { return false; }
+    bool TracksRuns() const override { return false; }
+    bool HasExpression() const override { return false; }
+    double GetResolution() const override { return 0.0; }
+};
+
+// A sensor column with a channel text; it shows the channel in its long name
+// and symbol while the repository tells it to, and then also answers to the
+// long name joined with the channel.
+class FakeSensorColumn final : public RepositoryColumnBase<ZData::IDataSource> {
+public:
+    FakeSensorColumn(const QString& longName, const QString& channel, int genericType = 1);
+
+    int GetDataSourceType() const override { return ZDataSourceType::SensorMeasurement; }
+    QString GetChannelIDName() const override { return channel; }
+    void SetShowChannelIDName(bool show) override { showChannelName = show; }
+    bool GetShowChannelIDName() const override { return showChannelName; }
+    void SetChannelIDInSymbol(bool show) override { channelInSymbol = show; }
+    bool GetChannelIDInSymbol() const override { return channelInSymbol; }
+    bool IsLongName(const QString& text) const override;
+
+    QString channel;
+    bool showChannelName = false;
+    bool channelInSymbol = false;
+};
+
+// An independent column of one kind that records the tokens it is given.
+class FakeIndependentColumn final : public ZDataMeasurementFace<ZDataMeasurement>,
+                                    public ZData::IIndependentMeasurement {
+public:
+    FakeIndependentColumn(int type, int kind) : ZDataMeasurementFace(QUuid::createUuid()), type(type), kind(kind) {}
+
+    int GetDataSourceType() const override { return type; }
+    int GetSourceKind() const override { return 0; }
+    int GetValueType() const override { return 0; }
+    bool AllowsCustomUnits() const override { return false; }
+    bool CanChangeGenericType(int, int, bool) const override { return true; }
+    bool CanChangeBaseUnit() const override { return true; }
+    bool IsValid() const override { return true; }
+    bool QueryErrorState(bool&) const override { return false; }
+    bool HasDataSets() const override { return false; }
+    bool HasRecordedValues() const override { return false; }
+    bool DependsOnParameters() const override { return false; }
+    bool TracksRuns() const override { return false; }
+    bool HasExpression() const override { return false; }
+    double GetResolution() const override { return 0.0; }
+    int GetNaturalIndependentVariableType(int) const override { return 0; }
+    int GetIndependentVariableType() const override { return 0; }
+    int GetIndependentKind() const override { return kind; }
+    void AddAssociation(const ZDataToken& token) override { associations.append(token); }
+    void RemoveAssociation(const ZDataToken&) override {}
+    void UpdateAssociationDataSet(const ZDataToken&, const QUuid&) override {}
+
+    int type;
+    int kind;
+    QList<ZDataToken> associations;
+};
+
+// A column that tells a flag when it is destroyed.
+class WatchedColumn final : public RepositoryColumnBase<ZData::IDataSource> {
+public:
+    WatchedColumn(int type, bool& destroyed, const QUuid& euid = QUuid::createUuid())
+        : RepositoryColumnBase(euid), type(type), m_destroyed(destroyed)
+    {
+    }
+    ~WatchedColumn() override { m_destroyed = true; }
+
+    int GetDataSourceType() const override { return type; }
+
+    int type;
+
+private:
+    bool& m_destroyed;
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,104 @@
+#include "data/repository/RepositoryColumns.h"
+#include "data/repository/RepositoryFixture.h"
+
+#include <random>
+
+namespace TestSupport {
+namespace {
+
+// What the registry should hold, kept as a plain list.
+struct ModelEntry {
+    QUuid euid;
+    int type;
+    QString longName;
+    QString shortName;
+    bool deleted;
+};
+
+constexpr int ModelTypes[] = {100, 1000, 1001, 1002, 1007, 1013, 200};
+
+// Random creates and renames, each followed by every look-up compared with
+// the plain list: the first entry of an EUID decides, deleted entries hide.
+TEST_F(RepositoryTest, RandomCreatesAndRenamesAgreeWithAPlainList)
+{
+    std::mt19937 random(29);
+    QList<ModelEntry> model;
+    QList<TestColumn*> columns;
+    const QStringList names = {"A", "B", "C", "Time", "Force", ""};
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+
+    for (int step = 0; step < 400; ++step) {
+        const int action = pick(4);
+        if (action == 0 || columns.isEmpty()) {
+            // A new column, sometimes reusing an EUID that is known already.
+            const bool reuse = !model.isEmpty() && pick(4) == 0;
+            const QUuid euid = reuse ? model[pick(model.size())].euid : QUuid::createUuid();
+            const int type = ModelTypes[pick(std::size(ModelTypes))];
+            auto* column = new TestColumn(type, euid);
+            column->SetLongName(names[pick(names.size())]);
+            bool liveHasIt = false;
+            for (const ModelEntry& entry : model) {
+                if (entry.euid == euid) {
+                    liveHasIt = !entry.deleted;
+                    break;
+                }
+            }
+            repository->AddDataSource(column);
+            if (liveHasIt) {
+                delete column;
+            } else {
+                model.append({euid, type, column->GetLongName(), QString(), false});
+                columns.append(column);
+            }
+        } else if (action == 1) {
+            const int i = pick(columns.size());
+            columns[i]->SetLongName(names[pick(names.size())]);
+            model[i].longName = columns[i]->GetLongName();
+        } else if (action == 2) {
+            const int i = pick(columns.size());
+            columns[i]->SetShortName(names[pick(names.size())]);
+            model[i].shortName = columns[i]->GetShortName();
+        } else {
+            // The runs' deletion sets the mark; here it is set directly.
+            const int i = pick(columns.size());
+            model[i].deleted = !model[i].deleted;
+            columns[i]->SetDeleted(model[i].deleted);
+        }
+
+        for (const ModelEntry& probe : model) {
+            int first = -1;
+            for (int i = 0; i < model.size() && first < 0; ++i) {
+                if (model[i].euid == probe.euid)
+                    first = i;
+            }
+            const ModelEntry& decider = model[first];
+            ZData::IDataSource* expected = decider.deleted ? nullptr : columns[first];
+            ASSERT_EQ(repository->GetDataSource(probe.euid), expected) << "step " << step;
+            ASSERT_EQ(repository->GetDeletedDataSource(probe.euid), decider.deleted ? columns[first] : nullptr);
+        }
+        for (const QString& name : names) {
+            ZData::IDataSource* expectedLong = nullptr;
+            ZData::IDataSource* expectedShort = nullptr;
+            for (int i = 0; i < model.size(); ++i) {
+                if (model[i].deleted)
+                    continue;
+                if (!expectedLong && model[i].longName == name)
+                    expectedLong = columns[i];
+                if (!expectedShort && model[i].shortName == name)
+                    expectedShort = columns[i];
+            }
+            ASSERT_EQ(repository->FindDataSourceByName(name, 2), expectedLong) << "step " << step;
+            ASSERT_EQ(repository->FindDataSourceByName(name, 1), expectedShort) << "step " << step;
+            ASSERT_EQ(repository->IsNameInUse(name, 2), !name.isEmpty() && expectedLong != nullptr);
+        }
+        for (int type : ModelTypes) {
+            int count = 0;
+            for (const ModelEntry& entry : model)
+                count += !entry.deleted && entry.type == type;
+            ASSERT_EQ(repository->CountDataSourcesOfType(type), count) << "step " << step;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace TestSupport
