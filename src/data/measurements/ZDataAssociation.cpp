@@ -1,0 +1,308 @@
+#include "data/measurements/ZDataAssociation.h"
+
+#include "core/events/ZDelegate.h"
+#include "data/datasets/ZDataChangedEventArgs.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/datasets/ZDataSetEventArgs.h"
+#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/ITrialMeasurement.h"
+#include "data/measurements/ZDataAssociationContainer.h"
+#include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/ZDataMeasurementEventArgs.h"
+#include "data/measurements/ZDataSetUndeletedEventArgs.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/sources/ZDataSourceEventArgs.h"
+
+namespace {
+
+// The trial kinds of the data-parameter columns.
+constexpr int TrialParameterType = 1015;
+constexpr int TrialRunParameterType = 1017;
+
+template <class Event, class Delegate>
+void Hook(Event& event, const Delegate& delegate, bool subscribe)
+{
+    if (subscribe)
+        event.AddHandler(delegate);
+    else
+        event.RemoveHandler(delegate);
+}
+
+using Self = ZDataAssociation;
+template <class Sender, class Args>
+using Handler = ZTwoArgDelegate<Self, Self, Sender, Args>;
+using FillHandler = ZOneArgDelegate<Self, Self, ZDataSet&>;
+
+}  // namespace
+
+ZDataAssociation::ZDataAssociation(ZDataAssociationContainer* owner)
+    : m_owner(owner)
+{
+}
+
+ZDataAssociation::~ZDataAssociation()
+{
+    m_refilled = true;
+    DetachDataSource();
+    m_owner = nullptr;
+}
+
+void ZDataAssociation::AttachDataSource(ZData::IDataMeasurement* source)
+{
+    if (source == nullptr || m_source != nullptr)
+        return;
+    m_source = source;
+    ZDataRepository* repository = ZDataRepository::Instance();
+    m_sourceObject = repository != nullptr ? repository->GetDataMeasurementObject(source) : nullptr;
+    SubscribeSource(true);
+    if (IsUnbound())
+        AttachAllDataSets();
+    else
+        AttachDataSet(m_dataSetId);
+    if (ZData::ITrialMeasurement* trials = TrialFace()) {
+        trials->TrialCreatedEvent.AddHandler(
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialAdded));
+        trials->TrialDeleteChangedEvent.AddHandler(
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialDeleted));
+        trials->TrialRowChangedEvent.AddHandler(
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialUndeleted));
+    }
+}
+
+void ZDataAssociation::DetachDataSource()
+{
+    if (m_source == nullptr)
+        return;
+    SubscribeSource(false);
+    DetachAllDataSets();
+    if (ZData::ITrialMeasurement* trials = TrialFace()) {
+        trials->TrialCreatedEvent.RemoveHandler(
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialAdded));
+        trials->TrialDeleteChangedEvent.RemoveHandler(
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialDeleted));
+        trials->TrialRowChangedEvent.RemoveHandler(
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialUndeleted));
+    }
+    m_dataSetId = QUuid();
+    m_source = nullptr;
+    m_sourceObject = nullptr;
+}
+
+void ZDataAssociation::SetDataSetID(const QUuid& dataSetId)
+{
+    if (dataSetId == m_dataSetId)
+        return;
+    DetachAllDataSets();
+    m_dataSetId = dataSetId;
+    if (IsUnbound())
+        AttachAllDataSets();
+    else
+        AttachDataSet(dataSetId);
+}
+
+ZData::IDataRead* ZDataAssociation::GetDataRead() const
+{
+    if (IsUnbound())
+        return nullptr;
+    ZDataSet* dataSet = GetSourceDataSetByID(m_dataSetId);
+    return dataSet != nullptr ? dataSet->GetDataRead() : nullptr;
+}
+
+ZDataSet* ZDataAssociation::GetSourceDataSetByID(const QUuid& dataSetId) const
+{
+    return m_sourceObject != nullptr ? m_sourceObject->GetDataSetByID(dataSetId) : nullptr;
+}
+
+QList<QUuid> ZDataAssociation::GetSourceDataSetIDs(int filter) const
+{
+    QList<QUuid> ids;
+    if (m_sourceObject != nullptr)
+        m_sourceObject->GetDataSetIDsOfGroupType(ids, filter);
+    return ids;
+}
+
+bool ZDataAssociation::Follows(const ZDataSet& dataSet) const
+{
+    return IsUnbound() || dataSet.GetDataSetID() == m_dataSetId;
+}
+
+ZData::ITrialMeasurement* ZDataAssociation::TrialFace() const
+{
+    const int type = m_source->GetDataSourceType();
+    if (type != TrialParameterType && type != TrialRunParameterType)
+        return nullptr;
+    return dynamic_cast<ZData::ITrialMeasurement*>(m_source);
+}
+
+void ZDataAssociation::AttachDataSet(const QUuid& dataSetId)
+{
+    if (dataSetId.isNull())
+        return;
+    ZDataSet* dataSet = GetSourceDataSetByID(dataSetId);
+    if (dataSet == nullptr)
+        return;
+    dataSet->DataSetChanged.AddHandler(Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &Self::OnDataChanged));
+    dataSet->DataSetCleared.AddHandler(Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &Self::OnDataCleared));
+    dataSet->DataSetFillStarted.AddHandler(FillHandler(this, &Self::OnFillStarted));
+    dataSet->DataSetFillCompleted.AddHandler(FillHandler(this, &Self::OnFillCompleted));
+}
+
+void ZDataAssociation::AttachAllDataSets()
+{
+    for (const QUuid& id : GetSourceDataSetIDs(ZDataMeasurement::AllDataSetsFilter))
+        AttachDataSet(id);
+}
+
+void ZDataAssociation::DetachDataSet(ZDataSet* dataSet)
+{
+    if (dataSet == nullptr)
+        return;
+    dataSet->DataSetChanged.RemoveHandler(
+        Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &Self::OnDataChanged));
+    dataSet->DataSetCleared.RemoveHandler(
+        Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &Self::OnDataCleared));
+    dataSet->DataSetFillStarted.RemoveHandler(FillHandler(this, &Self::OnFillStarted));
+    dataSet->DataSetFillCompleted.RemoveHandler(FillHandler(this, &Self::OnFillCompleted));
+}
+
+void ZDataAssociation::DetachAllDataSets()
+{
+    for (const QUuid& id : GetSourceDataSetIDs(ZDataMeasurement::AllDataSetsFilter)) {
+        if (!id.isNull())
+            DetachDataSet(GetSourceDataSetByID(id));
+    }
+}
+
+void ZDataAssociation::SubscribeSource(bool subscribe)
+{
+    using ZData::IDataMeasurement;
+    using ZData::IDataSource;
+    Hook(m_source->DataSourceDeleted,
+         Handler<IDataSource&, ZData::ZDataSourceDeletedEventArgs&>(this, &Self::OnSourceDeleted), subscribe);
+    Hook(m_source->DataSourceUndeleted,
+         Handler<IDataSource&, ZData::ZDataSourceUndeletedEventArgs&>(this, &Self::OnSourceUndeleted), subscribe);
+    Hook(m_source->ZDataSetAdded,
+         Handler<IDataMeasurement&, ZData::ZDataSetAddedEventArgs&>(this, &Self::OnDataSetAdded), subscribe);
+    Hook(m_source->ZDataSetDeleted,
+         Handler<IDataMeasurement&, ZData::ZDataSetDeletedEventArgs&>(this, &Self::OnDataSetDeleted), subscribe);
+    Hook(m_source->ZDataSetUndeleted,
+         Handler<IDataMeasurement&, ZData::ZDataSetUndeletedEventArgs&>(this, &Self::OnDataSetUndeleted),
+         subscribe);
+    Hook(m_source->DefaultUnitChanged,
+         Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnDefaultUnitChanged), subscribe);
+    Hook(m_source->BaseUnitChanged,
+         Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnBaseUnitChanged), subscribe);
+    Hook(m_source->ZDataSetsTrackRunsChanged,
+         Handler<IDataMeasurement&, ZData::ZDataSetsTrackRunsChangedEventArgs&>(this, &Self::OnTracksRunsChanged),
+         subscribe);
+    Hook(m_source->ZDataSetSingletonValueChanged,
+         Handler<IDataMeasurement&, ZData::ZDataSetSingletonValueChangedEventArgs&>(this,
+                                                                                    &Self::OnSingletonValueChanged),
+         subscribe);
+}
+
+void ZDataAssociation::OnSourceDeleted(ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs& args)
+{
+    m_owner->OnAssociationReleased(*this, *m_source, args);
+}
+
+void ZDataAssociation::OnSourceUndeleted(ZData::IDataSource&, ZData::ZDataSourceUndeletedEventArgs& args)
+{
+    m_owner->OnAssociatedSourceUndeleted(*this, *m_source, args);
+}
+
+void ZDataAssociation::OnDefaultUnitChanged(ZData::IDataSource&, ZData::ZUnitChangedEventArgs& args)
+{
+    m_owner->OnAssociatedDefaultUnitChanged(*this, *m_source, args);
+}
+
+void ZDataAssociation::OnBaseUnitChanged(ZData::IDataSource&, ZData::ZUnitChangedEventArgs& args)
+{
+    m_owner->OnAssociatedBaseUnitChanged(*this, *m_source, args);
+}
+
+void ZDataAssociation::OnDataSetAdded(ZData::IDataMeasurement&, ZData::ZDataSetAddedEventArgs& args)
+{
+    if (IsUnbound() || args.dataSetId == m_dataSetId) {
+        AttachDataSet(args.dataSetId);
+        m_owner->OnAssociatedDataSetAdded(*this, args);
+        return;
+    }
+    if (m_followedGroupNumber == 0 || args.dataGroupNumber != m_followedGroupNumber)
+        return;
+    // The replaced data set's notices must not reach the owner any more.
+    DetachDataSet(GetSourceDataSetByID(m_dataSetId));
+    AttachDataSet(args.dataSetId);
+    m_dataSetId = args.dataSetId;
+    m_owner->OnAssociatedDataSetReplaced(*this, args);
+}
+
+void ZDataAssociation::OnDataSetDeleted(ZData::IDataMeasurement&, ZData::ZDataSetDeletedEventArgs& args)
+{
+    m_owner->OnAssociatedDataSetDeleted(*this, args);
+    DetachDataSet(args.dataSet);
+}
+
+void ZDataAssociation::OnDataSetUndeleted(ZData::IDataMeasurement&, ZData::ZDataSetUndeletedEventArgs& args)
+{
+    if (!IsUnbound() && args.dataSetId != m_dataSetId)
+        return;
+    AttachDataSet(args.dataSetId);
+    m_owner->OnAssociatedDataSetUndeleted(*this, args);
+}
+
+void ZDataAssociation::OnTracksRunsChanged(ZData::IDataMeasurement&, ZData::ZDataSetsTrackRunsChangedEventArgs& args)
+{
+    m_owner->OnAssociatedDataSetsTrackRunsChanged(*this, *m_source, args);
+}
+
+void ZDataAssociation::OnSingletonValueChanged(ZData::IDataMeasurement&,
+                                               ZData::ZDataSetSingletonValueChangedEventArgs& args)
+{
+    m_owner->OnAssociatedSingletonValueChanged(*this, *m_source, args);
+}
+
+void ZDataAssociation::OnTrialAdded(ZData::ITrialMeasurement& source, ZData::TrialEventArgs& args)
+{
+    m_owner->OnAssociatedTrialAdded(*this, source, args);
+}
+
+void ZDataAssociation::OnTrialDeleted(ZData::ITrialMeasurement& source, ZData::TrialEventArgs& args)
+{
+    m_owner->OnAssociatedTrialDeleted(*this, source, args);
+}
+
+void ZDataAssociation::OnTrialUndeleted(ZData::ITrialMeasurement& source, ZData::TrialEventArgs& args)
+{
+    m_owner->OnAssociatedTrialUndeleted(*this, source, args);
+}
+
+void ZDataAssociation::OnDataChanged(ZDataSet& dataSet, ZData::ZDataChangedEventArgs& args)
+{
+    // A data set the binding left behind may still be subscribed while it
+    // waits for its deletion; only the followed one speaks to the owner.
+    if (Follows(dataSet))
+        m_owner->OnAssociatedDataChanged(*this, dataSet, args);
+}
+
+void ZDataAssociation::OnDataCleared(ZDataSet& dataSet, ZData::ZDataChangedEventArgs& args)
+{
+    if (Follows(dataSet))
+        m_owner->OnAssociatedDataResync(*this, dataSet, args);
+}
+
+void ZDataAssociation::OnFillStarted(ZDataSet& dataSet)
+{
+    if (!Follows(dataSet))
+        return;
+    m_refilled = false;
+    m_owner->OnAssociatedRefillBegun(*this, dataSet);
+}
+
+void ZDataAssociation::OnFillCompleted(ZDataSet& dataSet)
+{
+    if (!Follows(dataSet))
+        return;
+    m_refilled = true;
+    m_owner->OnAssociatedRefillEnded(*this, dataSet);
+}
