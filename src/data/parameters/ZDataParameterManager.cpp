@@ -226,13 +226,18 @@ int ZDataParameterManager::GetDataParameterIDs(int groupKind, QList<QUuid>& ids)
     return kDone;
 }
 
+void ZDataParameterManager::AppendToParameterOrder(const QUuid& id)
+{
+    if (!m_parameterOrder.contains(id))
+        m_parameterOrder.append(id);
+}
+
 int ZDataParameterManager::AddParameterTo(ZParameterGroup* group, const QUuid& id, const QString& name,
                                           int attributes)
 {
     if (group == nullptr)
         return kNoGroup;
-    if (!m_parameterOrder.contains(id))
-        m_parameterOrder.append(id);
+    AppendToParameterOrder(id);
     return group->AddParameter(id, name, attributes, false, QVariant());
 }
 

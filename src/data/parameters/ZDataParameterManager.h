@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/events/ZEventHandlerHost.h"
+#include "core/support/ISavable.h"
 #include "core/threads/ZTimer.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/parameters/IGroupParameterOwner.h"
@@ -19,10 +20,12 @@
 // runs) and a trial group (rows are trials), each with its built-in
 // parameters under fixed ids, the display order of all parameters, the runs
 // of each trial, presets and value reports that can be delivered later, one
-// per turn of a zero-interval timer. Used on the data-engine thread only.
+// per turn of a zero-interval timer. Saved in a workbook as the contents of
+// its "RunParameters" element. Used on the data-engine thread only.
 class ZDataParameterManager : public ZData::IDataParameterControl,
                               public IGroupParameterOwner,
-                              public ZEventHandlerHost {
+                              public ZEventHandlerHost,
+                              public ISavable {
 public:
     // The current manager, or null.
     static ZDataParameterManager* Current();
@@ -35,6 +38,15 @@ public:
     // Both groups made anew with their built-in parameters; the display
     // order, the runs of each trial and the queued reports start afresh.
     void Reset();
+
+    // ---- Workbook ----
+    // Both groups and the display order of the user parameters.
+    void SaveToXml(QDomElement& element) const override;
+    // Into a freshly reset store; never fails. A workbook from before trials
+    // gets the trial-id and comment parameters without losing values its
+    // runs hold; one from before the display order lists the user
+    // parameters by id.
+    bool LoadFromXml(const QDomElement& element) override;
 
     // ---- IDataParameterControl ----
     void SetReservedParameterName(const QUuid& id, const QString& name) override;
@@ -129,6 +141,8 @@ private:
     // The group defining the parameter, trials first; null when none does.
     ZParameterGroup* GroupDefining(const QUuid& id) const;
     ZParameterGroup* GroupDefiningRunsFirst(const QUuid& id) const;
+    // Unless the id is there already.
+    void AppendToParameterOrder(const QUuid& id);
     // Appends the id to the display order unless it is there.
     int AddParameterTo(ZParameterGroup* group, const QUuid& id, const QString& name, int attributes);
     int ChangeAttributes(const QUuid& id, int set, int cleared);

@@ -42,7 +42,7 @@ QUuid ZParameterGroup::NumberParameterID() const
     return m_definitions.contains(TrialNumberParameterID) ? TrialNumberParameterID : QUuid();
 }
 
-int ZParameterGroup::AddDefinition(const QUuid& id, const QString& name, int attributes)
+ParameterDefinition& ZParameterGroup::MakeDefinition(const QUuid& id, const QString& name, int attributes)
 {
     auto definition = std::make_shared<ParameterDefinition>();
     definition->id = id;
@@ -53,6 +53,12 @@ int ZParameterGroup::AddDefinition(const QUuid& id, const QString& name, int att
         m_altKeys.insert(id, std::make_shared<AltKeyIndex>());
     for (const auto& row : std::as_const(m_rows))
         row->insert(id, QVariant());
+    return *definition;
+}
+
+int ZParameterGroup::AddDefinition(const QUuid& id, const QString& name, int attributes)
+{
+    MakeDefinition(id, name, attributes);
     if (m_owner != nullptr)
         m_owner->OnParameterAdded(ZData::ZDataGroupParameterEventArgs(m_kind, id));
     return kDone;
@@ -68,6 +74,15 @@ int ZParameterGroup::AddParameter(const QUuid& id, const QString& name, int attr
     for (const auto& row : std::as_const(m_rows))
         row->insert(id, value);
     return kDone;
+}
+
+void ZParameterGroup::FillMissingValues(const QUuid& parameterID, const QVariant& value)
+{
+    for (const auto& row : std::as_const(m_rows)) {
+        QVariant& stored = (*row)[parameterID];
+        if (stored.isNull())
+            stored = value;
+    }
 }
 
 void ZParameterGroup::AddRow(const QUuid& rowID)

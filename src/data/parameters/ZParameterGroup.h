@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/support/ISavable.h"
 #include "data/parameters/IGroupParameterOwner.h"
 #include "data/parameters/ZDataParameterEventArgs.h"
 
@@ -8,8 +9,11 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QVariant>
+#include <QtXml/QDomElement>
 
 #include <memory>
+
+struct ParameterGroupXmlNames;
 
 // One row's values, by parameter id.
 using ParameterRow = QMap<QUuid, QVariant>;
@@ -49,8 +53,10 @@ private:
 //
 // Result codes: 0 done, 3 parameter already defined, 5 row not in the group,
 // 6 parameter not defined, 7 number value null, 8 number already used.
-// Used on the data-engine thread only.
-class ZParameterGroup {
+// In a workbook the run group is its own element's contents (ISavable); the
+// trial group has its own element and attribute names. Held rows and held
+// parameters are not saved. Used on the data-engine thread only.
+class ZParameterGroup : public ISavable {
 public:
     static constexpr int RunGroupKind = 1;
     static constexpr int TrialGroupKind = 2048;
@@ -58,7 +64,7 @@ public:
 
     // The owner (may be null) hears value changes and new parameters.
     ZParameterGroup(int kind, IGroupParameterOwner* owner);
-    ~ZParameterGroup();
+    ~ZParameterGroup() override;
     ZParameterGroup(const ZParameterGroup&) = delete;
     ZParameterGroup& operator=(const ZParameterGroup&) = delete;
 
@@ -96,6 +102,19 @@ public:
     bool GetParameterIDs(QList<QUuid>& ids) const;
     bool GetUserParameterIDs(QList<QUuid>& ids) const;
 
+    // The run group's definitions, presets and rows. Loading never fails:
+    // missing parts read as empty and a value that cannot be read as
+    // invalid; a loaded row replaces a live row of the same id, and the
+    // number index is rebuilt from the live rows.
+    void SaveToXml(QDomElement& element) const override;
+    bool LoadFromXml(const QDomElement& element) override;
+    void SaveTrialGroupToXml(QDomElement& element) const;
+    void LoadTrialGroupFromXml(const QDomElement& element);
+
+    // Every live row without a value (null) for the parameter takes the
+    // given one; values rows already hold stay. Nothing is reported.
+    void FillMissingValues(const QUuid& parameterID, const QVariant& value);
+
     bool HasRow(const QUuid& rowID) const { return m_rows.contains(rowID); }
     int RowCount() const { return m_rows.size(); }
     QList<QUuid> RowIDs() const { return m_rows.keys(); }
@@ -112,6 +131,15 @@ private:
     using AltKeyIndex = QMap<uint, QUuid>;
 
     int AddDefinition(const QUuid& id, const QString& name, int attributes);
+    // A definition with an invalid value in every live row, unreported.
+    ParameterDefinition& MakeDefinition(const QUuid& id, const QString& name, int attributes);
+    void SaveGroupToXml(QDomElement& element, const ParameterGroupXmlNames& names) const;
+    void WriteDefinitions(QDomElement& element, const QString& definitionTag, const QString& idName,
+                          const QString& attributesName, const QString& nameName) const;
+    void LoadGroupFromXml(const QDomElement& element, const ParameterGroupXmlNames& names);
+    void ReadDefinition(const QDomElement& element, const ParameterGroupXmlNames& names);
+    void ReadRow(const QDomElement& element, const ParameterGroupXmlNames& names);
+    void RebuildAltKeyIndex(const QUuid& parameterID);
     static bool IsNumberParameter(const QUuid& id);
 
     int m_kind;

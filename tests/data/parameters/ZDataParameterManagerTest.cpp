@@ -1,5 +1,6 @@
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
+#include "data/parameters/ParameterStoreTest.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/values/FixedIdentifiers.h"
 #include "support/EventLoop.h"
@@ -51,35 +52,7 @@ private:
     }
 };
 
-class ParameterManagerTest : public ::testing::Test {
-protected:
-    ParameterManagerTest()
-    {
-        ZDataParameterManager::CreateCurrent();
-        m = ZDataParameterManager::Current();
-    }
-    ~ParameterManagerTest() override { ZDataParameterManager::DestroyCurrent(); }
-
-    QUuid AddTrial(uint number)
-    {
-        const QUuid id = QUuid::createUuid();
-        m->EnsureTrial(id);
-        m->SetDataParameterValue(id, TrialNumberParameterID, number, true, false);
-        return id;
-    }
-    QUuid AddRun(uint number, const QUuid& trial, const QString& name = QString())
-    {
-        const QUuid id = QUuid::createUuid();
-        m->EnsureRun(id);
-        m->SetRunParameterValue(id, TrialIDParameterID, trial, true, false);
-        m->SetRunParameterValue(id, RunNumberParameterID, number, true, false);
-        if (!name.isEmpty())
-            m->SetRunParameterValue(id, RunNameParameterID, name, true, false);
-        return id;
-    }
-
-    ZDataParameterManager* m = nullptr;
-};
+class ParameterManagerTest : public ParameterStoreTest {};
 
 TEST_F(ParameterManagerTest, AFreshStoreHasTheBuiltInParametersInTheirOrder)
 {
