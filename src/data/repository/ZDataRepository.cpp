@@ -119,10 +119,13 @@ ZDataSource* ZDataRepository::FindDataMeasurement(const QUuid& euid) const
     ZDataSource* source = FindDataSource(euid);
     if (source == nullptr)
         return nullptr;
-    const quint32 type = source->GetDataSourceType();
-    const bool measurement = IsMeasurementSourceType(type) && type != ZDataSourceType::Index &&
-                             type != ZDataSourceType::IndependentReserved;
-    return measurement ? source : nullptr;
+    return IsDataMeasurementType(source->GetDataSourceType()) ? source : nullptr;
+}
+
+bool ZDataRepository::IsDataMeasurementType(quint32 type)
+{
+    return IsMeasurementSourceType(type) && type != ZDataSourceType::Index &&
+           type != ZDataSourceType::IndependentReserved;
 }
 
 ZDataSource* ZDataRepository::GetDataSourceObject(ZData::IDataSource* face)

@@ -200,6 +200,8 @@ protected:
     ~ZDataRepository() override;
 
 private:
+    // Measurement columns: 1000 to 1005, 1007, 1009 to 1017.
+    static bool IsDataMeasurementType(quint32 type);
     ZData::IDataSource* FindFaceOfType(const QUuid& euid, bool (*typeTest)(quint32)) const;
     // Live columns that match the name as a long name.
     bool IsLongNameInUse(const QString& name, bool skipConstants) const;

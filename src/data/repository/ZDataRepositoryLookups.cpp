@@ -62,10 +62,7 @@ ZData::IDataMeasurement* ZDataRepository::GetSourceWithDataSets(const QUuid& eui
 ZDataMeasurement* ZDataRepository::GetDataMeasurementObject(ZData::IDataSource* source) const
 {
     ZDataSource* object = GetDataSourceObject(source);
-    if (object == nullptr)
-        return nullptr;
-    const quint32 type = object->GetDataSourceType();
-    if (type == ZDataSourceType::Index || type == ZDataSourceType::IndependentReserved)
+    if (object == nullptr || !IsDataMeasurementType(object->GetDataSourceType()))
         return nullptr;
     return dynamic_cast<ZDataMeasurement*>(object);
 }

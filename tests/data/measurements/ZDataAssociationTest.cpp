@@ -5,7 +5,7 @@
 #include "data/measurements/FakeDataMeasurement.h"
 #include "data/measurements/ZDataAssociationContainer.h"
 #include "data/measurements/ZDataMeasurementEventArgs.h"
-#include "data/repository/RepositoryFake.h"
+#include "data/repository/FakeRepository.h"
 #include "data/storage/StagingFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,28 +13,6 @@
 #include <QtCore/QStringList>
 
 namespace {
-
-// Answers the one measurement object the tests attach to.
-class AssociationRepository final : public TestSupport::RepositoryFake {
-public:
-    ZDataMeasurement* GetDataMeasurementObject(ZData::IDataSource* source) const override
-    {
-        return source == measurement ? measurement : nullptr;
-    }
-    QString GetCalibrationRunName() const override { return QString(); }
-    ZData::IDataSource* GetDataSource(const QUuid&) const override { return nullptr; }
-    void OnLongNameChanged(ZDataSource*, const QString&, const QString&) override {}
-    void OnSymbolNameChanged() override {}
-    IDataStorage* CreateDataCache(int, unsigned, double, bool, bool) override { return nullptr; }
-    IDataStorage* CreateStorageCache(IDataStorage*) override { return nullptr; }
-    ZIntervalCache* CreateIntervalCache(double) override { return nullptr; }
-    ZModelRangeCache* CreateModelRangeCache(double, double, unsigned) override { return nullptr; }
-    ZModelRangeCache* CreateModelRangeCache(double, double, double) override { return nullptr; }
-    ZIndexCache* CreateIndexCache() override { return nullptr; }
-    int GetInitialCapacity(double, bool) const override { return 1000; }
-
-    TestSupport::FakeDataMeasurement* measurement = nullptr;
-};
 
 // Writes each call it hears as "<operation> <data-set name>".
 class OwnerLog final : public ZDataAssociationContainer {
@@ -119,8 +97,6 @@ public:
 
 class AssociationTest : public ::testing::Test {
 protected:
-    AssociationTest() { repository.measurement = &source; }
-
     // A run data set of the source with three points, group number as given.
     ZDataSet* AddRun(int groupNumber)
     {
@@ -139,7 +115,8 @@ protected:
     }
 
     TestSupport::StagingFolder staging;
-    AssociationRepository repository;
+    // Finds the measurement object behind the face as the repository does.
+    TestSupport::FakeRepository repository;
     TestSupport::FakeDataMeasurement source;
     OwnerLog owner;
     ZDataAssociation association{&owner};

@@ -10,9 +10,6 @@ class FakeRepository final : public RepositoryFake {
 public:
     QString GetCalibrationRunName() const override { return calibrationRunName; }
 
-    ZData::IDataSource* GetDataSource(const QUuid&) const override { return nullptr; }
-    void OnLongNameChanged(ZDataSource*, const QString&, const QString&) override {}
-    void OnSymbolNameChanged() override {}
     IDataStorage* CreateDataCache(int, unsigned, double, bool, bool) override { return nullptr; }
     IDataStorage* CreateStorageCache(IDataStorage*) override { return nullptr; }
     ZIntervalCache* CreateIntervalCache(double) override { return nullptr; }

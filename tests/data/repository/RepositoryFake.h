@@ -10,12 +10,10 @@
 namespace TestSupport {
 
 // What every repository of the tests answers to the measurements and the
-// parameter store: settable states and names, and a record of the calls
-// they make. It finds no column.
+// parameter store beyond the real repository: settable states and a record
+// of the calls they make. Its registry stays empty unless a test adds to it.
 class RepositoryFake : public ZDataRepository {
 public:
-    ZData::IDataMeasurement* GetSourceWithDataSets(const QUuid&) const override { return nullptr; }
-    ZDataMeasurement* GetDataMeasurementObject(ZData::IDataSource*) const override { return nullptr; }
     int GetCollectionState() const override { return collectionState; }
     int GetDataMode() const override { return dataMode; }
     int GetDefaultUnitSystem() const override { return unitSystem; }
@@ -31,7 +29,6 @@ public:
     }
     void StartErrorTimer() override { ++errorTimerStarts; }
     void CheckEndLimits() override { ++endLimitChecks; }
-    ZDataToken GetMasterIndexToken() const override { return ZDataToken(); }
     void RegisterRun(const QUuid&, unsigned, const QString&) override {}
     unsigned GetCurrentTrialNumber() const override { return currentTrialNumber; }
 

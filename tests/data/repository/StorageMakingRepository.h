@@ -10,9 +10,6 @@ namespace TestSupport {
 class StorageMakingRepository final : public RepositoryFake {
 public:
     QString GetCalibrationRunName() const override { return QString(); }
-    ZData::IDataSource* GetDataSource(const QUuid&) const override { return nullptr; }
-    void OnLongNameChanged(ZDataSource*, const QString&, const QString&) override {}
-    void OnSymbolNameChanged() override {}
 
     IDataStorage* CreateDataCache(int kind, unsigned capacity, double epsilon, bool keepTrailingEmpty,
                                   bool) override
