@@ -59,7 +59,8 @@ void ZDataAssociation::AttachDataSource(ZData::IDataMeasurement* source)
         AttachAllDataSets();
     else
         AttachDataSet(m_dataSetId);
-    if (ZData::ITrialMeasurement* trials = TrialFace()) {
+    m_trialFace = TrialFace();
+    if (ZData::ITrialMeasurement* trials = m_trialFace) {
         trials->TrialCreatedEvent.AddHandler(
             Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialAdded));
         trials->TrialDeleteChangedEvent.AddHandler(
@@ -75,7 +76,7 @@ void ZDataAssociation::DetachDataSource()
         return;
     SubscribeSource(false);
     DetachAllDataSets();
-    if (ZData::ITrialMeasurement* trials = TrialFace()) {
+    if (ZData::ITrialMeasurement* trials = m_trialFace) {
         trials->TrialCreatedEvent.RemoveHandler(
             Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialAdded));
         trials->TrialDeleteChangedEvent.RemoveHandler(
@@ -86,6 +87,7 @@ void ZDataAssociation::DetachDataSource()
     m_dataSetId = QUuid();
     m_source = nullptr;
     m_sourceObject = nullptr;
+    m_trialFace = nullptr;
 }
 
 void ZDataAssociation::SetDataSetID(const QUuid& dataSetId)

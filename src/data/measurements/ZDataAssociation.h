@@ -96,6 +96,9 @@ private:
 
     ZData::IDataMeasurement* m_source = nullptr;
     ZDataMeasurement* m_sourceObject = nullptr;
+    // Found once on attaching: a source that is being destroyed can no
+    // longer answer its type when it tells of its deletion.
+    ZData::ITrialMeasurement* m_trialFace = nullptr;
     QUuid m_dataSetId;
     int m_followedGroupNumber = 0;
     ZDataAssociationContainer* m_owner;

@@ -52,6 +52,10 @@ public:
     // once.
     void Initialize();
     bool IsInitialized() const { return m_initialized; }
+    // Makes the built-in independent columns (the master time and date-time
+    // columns so far), each holding one use, at the front of the registry,
+    // without DataSourceAdded.
+    void CreateBuiltInSources();
 
     // ---- Storage factories ----
     // Kind -1 a text cache, kind 1 a numeric cache, each with the

@@ -48,9 +48,12 @@ public:
     int GetIndependentVariableType() const override { return 1; }
 
     bool PermitsDataSetRenaming() const override { return permitsRenaming; }
+    bool IsDataSetLive(const QUuid&) const override { return live; }
 
     int type = ZDataSourceType::SensorMeasurement;
     bool permitsRenaming = false;
+    // Every data set reports itself live (collected at a constant period).
+    bool live = false;
 };
 
 }  // namespace TestSupport

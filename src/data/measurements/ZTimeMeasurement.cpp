@@ -1,0 +1,346 @@
+#include "data/measurements/ZTimeMeasurement.h"
+
+#include "core/events/ZDelegate.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/sources/ZDataSourceEventArgs.h"
+#include "data/storage/IDataStorage.h"
+#include "data/storage/ZIndexCache.h"
+#include "data/storage/ZIntervalCache.h"
+#include "data/values/DataSourceTypes.h"
+#include "data/values/FixedIdentifiers.h"
+
+#include <QtCore/QVariant>
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
+namespace {
+
+const QString kDataSetAttributesTag = QStringLiteral("DataSetAttributes");
+
+// The resource registry offers no translations of these keys yet, so the
+// keys are the texts.
+const QString kTimeName = QStringLiteral("Time");
+const QString kTimeShortName = QStringLiteral("time");
+const QString kTimeSymbol = QStringLiteral("t");
+const QString kDateTimeName = QStringLiteral("DateTimeMeas");
+const QString kDateTimeShortName = QStringLiteral("DateTimeMeasSN");
+const QString kDateTimeSymbol = QStringLiteral("DateTimeSymbol");
+
+constexpr int kSecondsUnit = 256;
+constexpr int kFixedDecimalsMode = 1;
+constexpr int kDateTimeMode = 4;
+constexpr int kTimeGenericType = 1;
+constexpr double kMasterPeriod = 1.0;
+
+QString& LiveRunName()
+{
+    static QString name = QStringLiteral("!Auto!");
+    return name;
+}
+
+using Self = ZTimeMeasurement;
+template <class Args>
+using MasterHandler = ZTwoArgDelegate<Self, Self, ZData::IDataSource&, Args&>;
+
+template <class Event, class Delegate>
+void Hook(Event& event, const Delegate& delegate, bool subscribe)
+{
+    if (subscribe)
+        event.AddHandler(delegate);
+    else
+        event.RemoveHandler(delegate);
+}
+
+}  // namespace
+
+ZTimeMeasurement::ZTimeMeasurement(const QUuid& euid, bool dateTime)
+    : ZDataMeasurementFace(euid, dateTime ? DateTimeKind : TimeKind, true, nullptr), m_dateTime(dateTime)
+{
+    Initialize();
+}
+
+ZTimeMeasurement::ZTimeMeasurement(const QUuid& euid, bool dateTime, ZTimeMeasurement* master)
+    : ZDataMeasurementFace(euid, dateTime ? DateTimeKind : TimeKind, true, master), m_dateTime(dateTime)
+{
+    Initialize();
+}
+
+ZTimeMeasurement::~ZTimeMeasurement()
+{
+    Reset();
+    UnsubscribeFromMaster();
+    // The face's destructor then announces the deletion.
+}
+
+void ZTimeMeasurement::SetLiveRunName(const QString& name)
+{
+    LiveRunName() = name;
+}
+
+QString ZTimeMeasurement::GetLiveRunName()
+{
+    return LiveRunName();
+}
+
+int ZTimeMeasurement::GetDataSourceType() const
+{
+    return ZDataSourceType::Time;
+}
+
+ZTimeMeasurement* ZTimeMeasurement::Master() const
+{
+    return static_cast<ZTimeMeasurement*>(GetMaster());
+}
+
+void ZTimeMeasurement::Initialize()
+{
+    SetLiveDataGroup(MonitorDataSetID, LiveRunNumber);
+    SetDataGroup(RunGroupType);
+    ZTimeMeasurement* master = Master();
+    SetGenericTypeAndUnits(kTimeGenericType, master != nullptr ? master->GetBaseUnit() : -1, true, false, 0);
+    SetHidden(master != nullptr);
+    if (ZDataRepository* repository = ZDataRepository::Instance())
+        SetRecordingStateValue(repository->GetCollectionState());
+    if (master != nullptr) {
+        SubscribeToMaster(true);
+        SetCurrentPeriod(FollowerPeriod);
+    } else {
+        InitializeMasterNames();
+        EnsureLiveRun();
+        SetCurrentPeriod(kMasterPeriod);
+    }
+    MakeLiveDataSet();
+}
+
+void ZTimeMeasurement::InitializeMasterNames()
+{
+    const int unit = m_dateTime ? 0 : kSecondsUnit;
+    SetGenericTypeAndUnits(kTimeGenericType, unit, true, false, 0);
+    ZDataSource::SetMeasurementName(m_dateTime ? kDateTimeName : kTimeName);
+    ZDataSource::SetLongName(m_dateTime ? kDateTimeName : kTimeName);
+    ZDataSource::SetShortName(m_dateTime ? kDateTimeShortName : kTimeShortName);
+    ZDataSource::SetSymbolName(m_dateTime ? kDateTimeSymbol : kTimeSymbol);
+    ZNumberFormatter formatter = ZDataSource::GetNumberFormatter();
+    if (m_dateTime) {
+        formatter.SetDateTimeFormat(1);
+        formatter.SetOutputFormatMode(kDateTimeMode);
+    } else {
+        formatter.SetFixedDecimals(3);
+        formatter.SetOutputFormatMode(kFixedDecimalsMode);
+    }
+    StoreNumberFormatter(formatter);
+}
+
+void ZTimeMeasurement::EnsureLiveRun() const
+{
+    ZDataParameterManager* manager = ZDataRepository::GetDataParameterManager();
+    if (manager == nullptr || manager->RunNumberExists(static_cast<unsigned>(LiveRunNumber)))
+        return;
+    manager->EnsureRun(MonitorDataSetID);
+    manager->SetRunParameterValue(MonitorDataSetID, RunNumberParameterID, QVariant(LiveRunNumber), true, false);
+    manager->SetRunParameterValue(MonitorDataSetID, RunNameParameterID, QVariant(LiveRunName()), true, false);
+    manager->SetRunParameterValue(MonitorDataSetID, ModeParameterID, QVariant(1), true, false);
+}
+
+void ZTimeMeasurement::MakeLiveDataSet()
+{
+    ZDataRepository* repository = ZDataRepository::Instance();
+    if (repository == nullptr)
+        return;
+    std::unique_ptr<IDataStorage> independent;
+    std::unique_ptr<IDataStorage> dependent;
+    const bool follower = Master() != nullptr;
+    if (follower) {
+        independent.reset(repository->CreateIntervalCache(FollowerPeriod));
+        dependent.reset(repository->CreateIntervalCache(FollowerPeriod));
+    } else {
+        independent.reset(repository->CreateIndexCache());
+        dependent.reset(repository->CreateIndexCache());
+    }
+    if (!independent || !dependent)
+        return;
+    AddDataSetInternal(new ZDataSet(MonitorDataSetID, LiveRunNumber, RunGroupType, true, follower ? 1 : 0,
+                                    independent.release(), dependent.release(), this));
+}
+
+ZDataToken ZTimeMeasurement::MasterToken() const
+{
+    ZDataToken token = Master()->GetDataToken();
+    token.SetDataSetID(QUuid());
+    return token;
+}
+
+void ZTimeMeasurement::AssociateWithMaster()
+{
+    if (Master() != nullptr && GetAssociationCount() == 0)
+        AddAssociation(MasterToken());
+}
+
+ZDataResultCode ZTimeMeasurement::GetTypicalRange(ZDataValue& minimum, ZDataValue& maximum) const
+{
+    minimum = ZDataValue(0.0);
+    maximum = ZDataValue(10.0);
+    return ZDataResultCode::NoError;
+}
+
+void ZTimeMeasurement::ResetAccuracyDefaults()
+{
+    ZIndependentMeasurement::ResetAccuracyDefaults();
+    ZDataSource::SetDefaultMinimumDisplayValue(0.0);
+    ZDataSource::SetDefaultMaximumDisplayValue(10.0);
+    if (Master() == nullptr) {
+        const QString name = m_dateTime ? kDateTimeName : kTimeName;
+        ZDataSource::SetMeasurementName(name);
+        ZDataSource::SetLongName(name);
+        ZDataSource::SetShortName(m_dateTime ? kDateTimeShortName : kTimeShortName);
+        ZDataSource::SetSymbolName(m_dateTime ? kDateTimeSymbol : kTimeSymbol);
+    }
+}
+
+int ZTimeMeasurement::SetNumberFormatter(const ZNumberFormatter& formatter)
+{
+    const ZNumberFormatter old = GetNumberFormatter();
+    if (ZTimeMeasurement* master = Master())
+        master->SetNumberFormatter(formatter);
+    else
+        StoreNumberFormatter(formatter);
+    ZData::ZNumberFormatterChangedEventArgs args(old, formatter);
+    RaiseNumberFormatterChanged(args);
+    return 0;
+}
+
+void ZTimeMeasurement::SetRecordingDataSet(const QUuid& dataSetId, int state)
+{
+    ZIndependentMeasurement::SetRecordingDataSet(dataSetId, state);
+    if (ZDataSet* recording = GetRecordingDataSet())
+        recording->ConvertIntervalStorages();
+    if (ZDataSet* live = GetLiveDataSet())
+        live->ConvertIntervalStorages();
+}
+
+void ZTimeMeasurement::RaiseDataSetAdded(ZData::ZDataSetAddedEventArgs& args)
+{
+    if (args.dataSetId != MonitorDataSetID)
+        ZDataMeasurementFace::RaiseDataSetAdded(args);
+}
+
+// ---- Following the master ----
+
+void ZTimeMeasurement::OnAssociationAdding(ZDataAssociation&)
+{
+    if (Master() == nullptr || GetAssociationCount() != 1)
+        return;
+    if (GetAssociation(0)->GetSourceObject() == Master())
+        RemoveAssociationAt(0, false);
+}
+
+void ZTimeMeasurement::OnAssociationRemoved(ZDataAssociation& association, bool final)
+{
+    if (Master() == nullptr || GetAssociationCount() != 0 || association.GetSourceObject() == Master() || final)
+        return;
+    AddAssociation(MasterToken());
+}
+
+void ZTimeMeasurement::SubscribeToMaster(bool subscribe)
+{
+    ZData::IDataSource* master = Master()->GetDataSourceInterface();
+    Hook(master->NameChanged, MasterHandler<ZData::ZNameChangedEventArgs>(this, &Self::OnMasterNameChanged),
+         subscribe);
+    Hook(master->DataSourceDeleted,
+         MasterHandler<ZData::ZDataSourceDeletedEventArgs>(this, &Self::OnMasterDeleted), subscribe);
+    Hook(master->DefaultUnitChanged, MasterHandler<ZData::ZUnitChangedEventArgs>(this, &Self::OnMasterUnitChanged),
+         subscribe);
+    Hook(master->NumberFormatterChanged,
+         MasterHandler<ZData::ZNumberFormatterChangedEventArgs>(this, &Self::OnMasterNumberFormatterChanged),
+         subscribe);
+    Hook(master->NamingConventionChanged,
+         MasterHandler<ZData::ZNamingConventionEventArgs>(this, &Self::OnMasterNamingConvention), subscribe);
+    Hook(master->ShowUnitsChanged, MasterHandler<ZData::ZMeasurementShowUnitsArgs>(this, &Self::OnMasterShowUnits),
+         subscribe);
+    m_subscribedToMaster = subscribe;
+}
+
+void ZTimeMeasurement::UnsubscribeFromMaster()
+{
+    if (m_subscribedToMaster)
+        SubscribeToMaster(false);
+}
+
+void ZTimeMeasurement::OnMasterNameChanged(ZData::IDataSource&, ZData::ZNameChangedEventArgs& args)
+{
+    RaiseNameChanged(args);
+}
+
+void ZTimeMeasurement::OnMasterDeleted(ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs&)
+{
+    UnsubscribeFromMaster();
+}
+
+void ZTimeMeasurement::OnMasterUnitChanged(ZData::IDataSource&, ZData::ZUnitChangedEventArgs& args)
+{
+    RaiseDefaultUnitChanged(args);
+}
+
+void ZTimeMeasurement::OnMasterNumberFormatterChanged(ZData::IDataSource&,
+                                                      ZData::ZNumberFormatterChangedEventArgs& args)
+{
+    RaiseNumberFormatterChanged(args);
+}
+
+void ZTimeMeasurement::OnMasterNamingConvention(ZData::IDataSource&, ZData::ZNamingConventionEventArgs& args)
+{
+    RaiseNamingConventionChanged(args);
+}
+
+void ZTimeMeasurement::OnMasterShowUnits(ZData::IDataSource&, ZData::ZMeasurementShowUnitsArgs& args)
+{
+    RaiseShowUnitsChanged(args);
+}
+
+// ---- Data-set symbols ----
+
+void ZTimeMeasurement::OnDataSetCreated(ZDataSet& set, int groupNumber)
+{
+    if (Master() != nullptr)
+        return;
+    const auto it = m_pendingSymbols.find(groupNumber);
+    if (it == m_pendingSymbols.end())
+        return;
+    set.SetSymbol(it.value());
+    m_pendingSymbols.erase(it);
+}
+
+void ZTimeMeasurement::SaveToXml(QDomElement& element) const
+{
+    if (Master() != nullptr)
+        return;
+    ZIndependentMeasurement::SaveToXml(element);
+    QDomDocument document = element.ownerDocument();
+    const QMap<QUuid, ZDataSet*>& sets = DataSets();
+    for (const ZDataSet* set : sets) {
+        if (!set->IsRegularDataSet())
+            continue;
+        QDomElement child = document.createElement(kDataSetAttributesTag);
+        set->SaveGroupAndSymbol(child);
+        element.appendChild(child);
+    }
+}
+
+bool ZTimeMeasurement::LoadFromXml(const QDomElement& element)
+{
+    if (!ZIndependentMeasurement::LoadFromXml(element))
+        return false;
+    m_pendingSymbols.clear();
+    for (QDomElement child = element.firstChildElement(kDataSetAttributesTag); !child.isNull();
+         child = child.nextSiblingElement(kDataSetAttributesTag)) {
+        // A scratch data set reads the attributes as every data set does.
+        ZDataSet scratch(nullptr);
+        scratch.LoadGroupAndSymbol(child);
+        const ZDataSymbol* symbol = scratch.GetSymbol();
+        m_pendingSymbols.insert(scratch.GetDataGroupNumber(), symbol != nullptr ? *symbol : ZDataSymbol());
+    }
+    return true;
+}
