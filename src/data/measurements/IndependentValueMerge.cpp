@@ -25,21 +25,24 @@ ZDataResultCode IndependentValueMerge::Load(Input& input, unsigned first) const
     const unsigned total = input.source->GetCount();
     unsigned count = first < total ? std::min(m_blockSize, total - first) : 0;
     input.blockStart = first;
-    input.position = 0;
-    if (count == 0) {
-        input.block.clear();
-        return ZDataResultCode::NoError;
+    input.block.clear();
+    if (count > 0) {
+        const ZDataResultCode result = input.source->ReadBlock(first, count, input.block);
+        if (result != ZDataResultCode::NoError) {
+            input.current = input.end = nullptr;
+            return result;
+        }
+        input.block.resize(static_cast<int>(count));
     }
-    const ZDataResultCode result = input.source->ReadBlock(first, count, input.block);
-    if (result != ZDataResultCode::NoError)
-        return result;
-    input.block.resize(static_cast<int>(count));
+    input.done = input.block.isEmpty();
+    input.current = input.block.constData();
+    input.end = input.current + input.block.size();
     return ZDataResultCode::NoError;
 }
 
 ZDataResultCode IndependentValueMerge::AddInput(const IndependentBlockSource& source, unsigned start)
 {
-    Input input{&source, QVector<ZDataValue>(), start, 0};
+    Input input{&source, QVector<ZDataValue>(), start, nullptr, nullptr, true};
     input.block.reserve(static_cast<int>(m_blockSize));
     const ZDataResultCode result = Load(input, start);
     if (result == ZDataResultCode::NoError)
@@ -47,46 +50,63 @@ ZDataResultCode IndependentValueMerge::AddInput(const IndependentBlockSource& so
     return result;
 }
 
+const ZDataValue* IndependentValueMerge::Current(Input& input, Outcome& outcome) const
+{
+    if (input.current != input.end)
+        return input.current;
+    const unsigned next = input.blockStart + static_cast<unsigned>(input.block.size());
+    if (next >= input.source->GetCount()) {
+        input.done = true;
+        return nullptr;
+    }
+    const ZDataResultCode result = Load(input, next);
+    if (result != ZDataResultCode::NoError) {
+        outcome = {result, true};
+        input.done = true;
+        return nullptr;
+    }
+    return input.current != input.end ? input.current : nullptr;
+}
+
 IndependentValueMerge::Outcome IndependentValueMerge::Run(const BlockSink& sink)
 {
     Outcome outcome;
     QVector<ZDataValue> output;
     output.reserve(static_cast<int>(m_blockSize));
+    // Moving the inputs may have moved their blocks.
+    for (Input& input : m_inputs) {
+        const std::ptrdiff_t position = input.current - input.block.constData();
+        input.current = input.block.constData() + position;
+        input.end = input.block.constData() + input.block.size();
+    }
     for (;;) {
         const ZDataValue* candidate = nullptr;
         for (Input& input : m_inputs) {
-            if (input.position >= input.block.size()) {
-                const unsigned next = input.blockStart + static_cast<unsigned>(input.block.size());
-                if (input.block.isEmpty() || next >= input.source->GetCount())
-                    continue;
-                const ZDataResultCode result = Load(input, next);
-                if (result != ZDataResultCode::NoError) {
-                    outcome = {result, true};
-                    break;
-                }
-                if (input.block.isEmpty())
-                    continue;
-            }
-            const ZDataValue& value = input.block[input.position];
+            if (input.done)
+                continue;
+            const ZDataValue* value = Current(input, outcome);
+            if (outcome.result != ZDataResultCode::NoError)
+                break;
             // Only a value smaller beyond the tolerance displaces the
             // candidate, so equal values go to the earliest input.
-            if (candidate == nullptr || value.ToDouble() < candidate->ToDouble() - m_tolerance)
-                candidate = &value;
+            if (value != nullptr && (candidate == nullptr || value->ToDouble() < candidate->ToDouble() - m_tolerance))
+                candidate = value;
         }
         if (outcome.result != ZDataResultCode::NoError || candidate == nullptr)
             break;
         const ZDataValue chosen = *candidate;
         output.append(chosen);
         for (Input& input : m_inputs) {
-            if (input.position < input.block.size() &&
-                std::abs(input.block[input.position].ToDouble() - chosen.ToDouble()) <= m_tolerance)
-                ++input.position;
+            if (input.current != input.end && std::abs(input.current->ToDouble() - chosen.ToDouble()) <= m_tolerance)
+                ++input.current;
         }
         if (static_cast<unsigned>(output.size()) >= m_blockSize) {
             const ZDataResultCode result = sink(output);
             output.clear();
-            if (result != ZDataResultCode::NoError)
+            if (result != ZDataResultCode::NoError) {
+                m_inputs.clear();
                 return {result, false};
+            }
         }
     }
     // What was merged before a failed read is kept too.

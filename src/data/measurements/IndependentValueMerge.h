@@ -59,13 +59,19 @@ private:
     struct Input {
         const IndependentBlockSource* source;
         QVector<ZDataValue> block;
-        // Index of the block's first value in the source, and the position
-        // inside the block.
+        // Index of the block's first value in the source.
         unsigned blockStart;
-        int position;
+        // The current and the end value of the block; equal when used up.
+        const ZDataValue* current;
+        const ZDataValue* end;
+        // No value is left to read.
+        bool done;
     };
 
     ZDataResultCode Load(Input& input, unsigned first) const;
+    // The input's current value, reading its next block when the block is
+    // used up; null when none is left.
+    const ZDataValue* Current(Input& input, Outcome& outcome) const;
 
     double m_tolerance;
     unsigned m_blockSize;
