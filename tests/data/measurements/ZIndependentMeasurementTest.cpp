@@ -3,10 +3,14 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/IndependentColumnSupport.h"
 #include "data/measurements/ZTimeMeasurement.h"
+#include "data/parameters/ZDataParameterManager.h"
+#include "data/values/FixedIdentifiers.h"
 #include "data/measurements/MeasurementTestSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QVariant>
 
 #include <cmath>
 #include <limits>
@@ -222,6 +226,49 @@ TEST_F(IndependentMeasurementTest, DeferredUndeletesOfOneDataSetAreQueuedOnce)
     ASSERT_NE(time->GetDataSetByID(run), nullptr);
     EXPECT_EQ(events.lines, QStringList{QStringLiteral("Undeleted ") + events.Name(run)});
     EXPECT_EQ(IndependentValues(*time->GetDataSetByID(run)), (std::vector<double>{0.0, 0.1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IndependentMeasurementTest, RecordingIntoAFollowedRunMakesItTheRecordingDataSet)
+{
+    auto* source = AddSource(true);
+    AddRun(*source, run, 1, {0.0, 0.1, 0.2}, 0.1);
+    time->BeginBatchUpdate();
+    Follow(*source);
+    time->SetRecordingState(QUuid::createUuid(), 1, 9, 3, 0.0, false, 0.0, true);
+    EXPECT_EQ(time->GetRecordingDataSet(), nullptr) << "a run no association follows changes nothing more";
+    time->EndBatchUpdate();
+
+    time->SetRecordingState(run, 1, 1, 3, 0.0, false, 0.0, true);
+    ZDataSet* recording = time->GetRecordingDataSet();
+    ASSERT_EQ(recording, time->GetDataSetByID(run));
+    EXPECT_TRUE(recording->IsLive());
+    EXPECT_TRUE(time->IsLive());
+    QVariant mode;
+    ZDataRepository::GetDataParameterManager()->GetRunParameterValue(mode, MonitorDataSetID, ModeParameterID);
+    EXPECT_EQ(mode.toInt(), 3);
+
+    time->StopRecordingAt(0.0);
+    EXPECT_EQ(time->GetRecordingDataSet(), nullptr);
+    EXPECT_FALSE(recording->IsLive());
+}
+
+// Two seconds of a 1e-12 s interval would not fit the reservation count.
+TEST_F(IndependentMeasurementTest, EmptyInputsWithATinyIntervalGetABoundedExplicitStorage)
+{
+    auto* a = AddSource(true);
+    auto* b = AddSource(false);
+    AddRun(*a, run, 1, {}, 1e-12);
+    AddRun(*b, run, 1, {}, 1e-12);
+    Follow(*a);
+    Follow(*b);
+    ZDataSet* own = time->GetDataSetByID(run);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->HasUniformIndependentInterval());
+    EXPECT_EQ(own->GetSampleCount(), 0u);
 }
 
 }  // namespace
