@@ -168,8 +168,6 @@ void ZCalcPeakAmpTransform::ResetRange()
 
 int ZCalcPeakAmpTransform::Accumulate(const CalcPoint& point, CalcPoint& out)
 {
-    if (!m_low.IsPresent())
-        ResetRange();
     const double v = point.x.ToDouble();
     if (point.y < m_low)
         m_low = point.y;

@@ -130,7 +130,10 @@ private:
 // peakamp(period, y): half the peak-to-peak amplitude once per period of x.
 class ZCalcPeakAmpTransform : public ZCalcAccumulatingTransform {
 public:
-    ZCalcPeakAmpTransform(int functionId, double period) : ZCalcAccumulatingTransform(functionId), m_period(period) {}
+    ZCalcPeakAmpTransform(int functionId, double period) : ZCalcAccumulatingTransform(functionId), m_period(period)
+    {
+        ResetRange();
+    }
     std::unique_ptr<ZCalcFunctionBaseTransform> Clone() const override;
 
     int Accumulate(const CalcPoint& point, CalcPoint& out) override;

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr int kPeriodFunctionId = 44;  // amplitude is 45
 
 double ClampFinite(double value)
 {
@@ -236,7 +237,7 @@ bool ZCalcWaveTransform::FindCycle(const ZDataValue& low, const ZDataValue& high
 ZDataValue ZCalcWaveTransform::CycleValue(quint32 start, quint32 peak) const
 {
     const TransformPoint& peakPoint = History().At(peak);
-    if (FunctionId() == 44)
+    if (FunctionId() == kPeriodFunctionId)
         return peakPoint.x - History().At(start).x;
     double sum = 0.0;
     int count = 0;
