@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "support/HeapAllocations.h"
+
 namespace {
 
 std::atomic<long long> allocations{0};
@@ -49,6 +51,11 @@ void operator delete(void* memory) noexcept
 void operator delete(void* memory, std::size_t) noexcept
 {
     std::free(memory);
+}
+
+long long HeapAllocationCount()
+{
+    return allocations.load(std::memory_order_relaxed);
 }
 
 namespace {

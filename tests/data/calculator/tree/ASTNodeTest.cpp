@@ -102,7 +102,8 @@ TEST(ASTNode, CopiesATransformCallAsAPlainCallWithoutBinding)
     smooth->stype = BuiltInFunctionSymbol;
     smooth->ftype = 49;
     ASTNode* call = NewNode(TransformCall);
-    call->left.binding = new TransformBinding{smooth};
+    call->left.binding = new TransformBinding;
+    call->left.binding->functionSymbol = smooth;
     call->right.node = Leaf(Number, 5, "5");
     ASTNode* copy = DeepCopy(call);
     EXPECT_EQ(copy->kind, FunctionCall);

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <atomic>
+#include <random>
+
+#include "data/calculator/evaluation/EvaluationContext.h"
+#include "data/values/ZDataValue.h"
+
+struct ASTNode;
+struct CalcSymbol;
+
+namespace ZData {
+class IDataBundle;
+}
+
+// Converts a number constant of a data source into another unit of it; the
+// data-source symbols provide it.
+class ISourceUnitConversion {
+public:
+    virtual double ConvertFromSourceUnit(const QUuid& sourceId, int unit, double value) = 0;
+
+protected:
+    ~ISourceUnitConversion() = default;
+};
+
+// Computes the value of a formula's syntax tree for one point: a row of a
+// calculated column's aligned inputs, a given independent value, or no data
+// at all. Constant subtrees are folded into their nodes on first evaluation,
+// so later rows recompute only what depends on data.
+//
+// The evaluator writes into the tree (folding), into symbols (assignments,
+// user-function parameters during a call) and into transform instances: the
+// caller evaluates one tree on one thread at a time. Internal errors go to
+// the log and to the context's status, never to the parser.
+class Evaluator {
+public:
+    Evaluator() = default;
+    explicit Evaluator(bool degrees) : m_degrees(degrees) {}
+    Evaluator(const Evaluator&) = delete;
+    Evaluator& operator=(const Evaluator&) = delete;
+
+    // Angles in degrees when set. Clear the folded values after a change.
+    bool UsesDegrees() const { return m_degrees; }
+    void SetDegrees(bool degrees) { m_degrees = degrees; }
+    // The flag the calculation thread raises to stop; null for none.
+    void SetStopFlag(const std::atomic<bool>* stopRequested) { m_stopRequested = stopRequested; }
+    // Converts number constants read with a unit; without one they stay as
+    // they are.
+    void SetUnitConversion(ISourceUnitConversion* conversion) { m_unitConversion = conversion; }
+
+    // ---- Entry operations ----
+    // One row. With independentInput -1 the independent value is row + 1;
+    // otherwise it is that bundle input's value at the row, and NoData
+    // without it (the tree is then not evaluated).
+    EvaluationResult EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId, int row, int independentInput,
+                                       const QVector<int>* dependencies, ZData::IDataBundle* bundle,
+                                       const QVector<ZDataValue>* fixedValues);
+    // One independent value; unreadable data references take x.
+    EvaluationResult EvaluateTreeAtValue(ASTNode* tree, double x);
+    // The same with the parameters of a curve fit.
+    EvaluationResult EvaluateTreeWithParameters(ASTNode* tree, double x, const QVector<double>* parameters);
+    // Without data: an empty result becomes NoValue.
+    EvaluationResult EvaluateTreeConstant(ASTNode* tree);
+
+    // ---- Recursive operations ----
+    ZDataValue RecEvaluate(ASTNode* node, EvaluationContext& context, bool top);
+    // RecEvaluate below the top, for transforms that evaluate their data
+    // argument at other rows.
+    ZDataValue EvaluateSubtree(ASTNode* node, EvaluationContext& context);
+    // Every folded node goes back to unevaluated, except literals, references
+    // and infinities; literals in degrees are reset too.
+    static void ClearFoldedValues(ASTNode* tree);
+    // The value of the dependency at position; the status of the read.
+    static int ReadInputValue(const EvaluationContext& context, int position, int row, ZDataValue& value);
+    // The aligned row count of the context's bundle; 0 without one.
+    static int GetRowCount(const EvaluationContext& context);
+
+private:
+    EvaluationResult Run(ASTNode* tree, EvaluationContext& context);
+    ZDataValue EvaluateKind(ASTNode* node, EvaluationContext& context, bool top);
+    ZDataValue EvaluateReference(ASTNode* node, EvaluationContext& context);
+    ZDataValue EvaluateTransformCall(ASTNode* node, EvaluationContext& context, bool top);
+    ZDataValue EvaluateFunction(int functionId, ASTNode* node, EvaluationContext& context);
+    ZDataValue EvaluateUserFunction(CalcSymbol* function, ASTNode* arguments, EvaluationContext& context);
+    // An operator or function on one or two operands, as the table of
+    // functions gives it.
+    ZDataValue ApplyFunction(int functionId, ASTNode* first, ASTNode* second, EvaluationContext& context);
+    ZDataValue Random(EvaluationContext& context);
+    // A unary node takes over a folded operand's state.
+    static void CopyFoldedUp(ASTNode* node, const ASTNode* operand, const ZDataValue& value);
+    static void FoldFunctionNode(ASTNode* node, int functionId, const ZDataValue& value);
+    static void InternalError(EvaluationContext& context, const char* message, int kind = -1);
+
+    bool m_degrees = false;
+    const std::atomic<bool>* m_stopRequested = nullptr;
+    ISourceUnitConversion* m_unitConversion = nullptr;
+    // Owned here rather than shared with the C library, so that calculation
+    // threads never draw from one another's sequence.
+    std::mt19937 m_random;
+};

@@ -1,0 +1,69 @@
+#include "data/calculator/evaluation/ZCalcSmoothTransform.h"
+
+#include <algorithm>
+
+#include "data/calculator/evaluation/Evaluator.h"
+
+ZCalcSmoothTransform::ZCalcSmoothTransform(int functionId, int points)
+    : ZCalcFunctionBaseTransform(functionId), m_points(points)
+{
+    m_configured = m_filter.Configure(static_cast<unsigned>(points | 1), SmoothingFilter::SavitzkyGolay);
+    m_values.Reset(points | 1);
+}
+
+std::unique_ptr<ZCalcFunctionBaseTransform> ZCalcSmoothTransform::Clone() const
+{
+    return std::make_unique<ZCalcSmoothTransform>(FunctionId(), m_points);
+}
+
+int ZCalcSmoothTransform::Evaluate(int row, const CalcPoint& point, CalcPoint& out)
+{
+    if (row == 0)
+        m_values.Clear();
+    out = point;
+    return Ok;
+}
+
+int ZCalcSmoothTransform::EvaluateInContext(Evaluator* evaluator, ASTNode* dataNode, EvaluationContext* context,
+                                            const CalcPoint& point, CalcPoint& out)
+{
+    if (!evaluator || !dataNode || !context)
+        return NoValue;
+    const int count = Evaluator::GetRowCount(*context);
+    const auto rows = static_cast<unsigned>(std::max(count, 0));
+    if (m_filter.FitToCount(rows))
+        m_values.Clear();
+    int left = 0;
+    int right = 0;
+    out = point;
+    if (context->row < 0 || !m_filter.GetWindowAt(static_cast<unsigned>(context->row), rows, left, right))
+        return Ok;
+    int first = context->row - left;
+    int last = context->row + right;
+    bool evaluate = false;
+    if (!m_values.PlanRange(first, last, evaluate)) {
+        m_values.Clear();
+        return Ok;
+    }
+    if (evaluate && !FillWindow(*evaluator, dataNode, *context, first, last)) {
+        m_values.Clear();
+        return NoValue;
+    }
+    out.y = m_filter.SmoothAt(static_cast<unsigned>(context->row), left, right, m_values.GetValues());
+    return Ok;
+}
+
+bool ZCalcSmoothTransform::FillWindow(Evaluator& evaluator, ASTNode* dataNode, const EvaluationContext& context,
+                                      int first, int last)
+{
+    // One copy serves all rows: once its status turns to an error the
+    // remaining rows read 0, and the current row's status stays untouched.
+    EvaluationContext neighbour = context;
+    for (int row = first; row <= last; ++row) {
+        if (context.StopRequested())
+            return false;
+        neighbour.row = row;
+        m_values.AppendValue(row, evaluator.EvaluateSubtree(dataNode, neighbour));
+    }
+    return true;
+}

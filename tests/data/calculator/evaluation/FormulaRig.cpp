@@ -1,0 +1,102 @@
+#include "data/calculator/evaluation/FormulaRig.h"
+
+#include "data/calculator/tree/ASTNode.h"
+#include "data/calculator/tree/CalcSymbol.h"
+#include "data/calculator/tree/TransformBinding.h"
+#include "data/calculator/tree/TreeOperations.h"
+
+namespace CalculatorTest {
+
+int VectorBundle::AddColumn(const QVector<ZDataValue>& values)
+{
+    m_columns.push_back(values);
+    m_reads.push_back(0);
+    return static_cast<int>(m_columns.size()) - 1;
+}
+
+int VectorBundle::GetInputValue(int i, int row, ZDataValue& value)
+{
+    if (i < 0 || i >= static_cast<int>(m_columns.size()))
+        return 6;
+    ++m_reads[i];
+    if (row < 0 || row >= m_columns[i].size())
+        return 2;
+    value = m_columns[i][row];
+    return 0;
+}
+
+int VectorBundle::GetAlignedCount()
+{
+    return m_columns.empty() ? 0 : m_columns.front().size();
+}
+
+QVector<ZDataValue> Column(std::initializer_list<std::optional<double>> values)
+{
+    QVector<ZDataValue> column;
+    for (const auto& value : values)
+        column.append(value ? ZDataValue(*value) : ZDataValue());
+    return column;
+}
+
+QVector<ZDataValue> Ramp(int count, double start, double step)
+{
+    QVector<ZDataValue> column;
+    for (int i = 0; i < count; ++i)
+        column.append(ZDataValue(start + i * step));
+    return column;
+}
+
+FormulaRig::FormulaRig(const QByteArray& text, int expressionKind) : m_expressionKind(expressionKind)
+{
+    m_parsed = m_service.Parse(text + "\n") == 0 && Root();
+}
+
+CalcSymbol* FormulaRig::Symbol(const char* name)
+{
+    return m_service.Names().Find(name);
+}
+
+void FormulaRig::Bind(const char* name, const QVector<ZDataValue>& values)
+{
+    CalcSymbol* symbol = Symbol(name);
+    if (!symbol)
+        return;
+    symbol->stype = MeasurementSymbol;
+    const int position = m_dependencies.size();
+    m_dependencies.append(m_bundle.AddColumn(values));
+    ASTNodeList references;
+    CollectNodesOfKind(Root(), Reference, NoNodeKind, references);
+    for (ASTNode* reference : references) {
+        if (reference->left.symbol == symbol) {
+            reference->status = Bound;
+            reference->cache.inputIndex = position;
+        }
+    }
+}
+
+void FormulaRig::BindIndependent(const QVector<ZDataValue>& values)
+{
+    m_independentInput = m_bundle.AddColumn(values);
+}
+
+int FormulaRig::BindCalls()
+{
+    ASTNodeList calls;
+    CollectNodesOfKind(Root(), FunctionCall, NoNodeKind, calls);
+    return BindTransforms(m_expressionKind, calls);
+}
+
+EvaluationResult FormulaRig::Row(int row, const QUuid& runId)
+{
+    return m_evaluator.EvaluateTreeAtRow(Root(), runId, row, m_independentInput, &m_dependencies, &m_bundle, nullptr);
+}
+
+std::vector<EvaluationResult> FormulaRig::Rows(int count, const QUuid& runId)
+{
+    std::vector<EvaluationResult> results;
+    for (int row = 0; row < count; ++row)
+        results.push_back(Row(row, runId));
+    return results;
+}
+
+}  // namespace CalculatorTest
