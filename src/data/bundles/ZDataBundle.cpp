@@ -15,23 +15,6 @@ namespace {
 
 using BundleTimerDelegate = ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZTimer&, ZTimerElapsedEventArgs&>;
 
-bool IsIndependentSourceType(int type)
-{
-    return type == ZDataSourceType::Time || type == ZDataSourceType::Index ||
-           type == ZDataSourceType::IndependentReserved || type == ZDataSourceType::Wavelength;
-}
-
-bool IsVideoSourceType(int type)
-{
-    return type >= ZDataSourceType::Video && type <= ZDataSourceType::VideoSnapshot;
-}
-
-bool HasDataSetsType(int type)
-{
-    return type == ZDataSourceType::Video || type == ZDataSourceType::VideoSnapshot ||
-           (type >= ZDataSourceType::SensorMeasurement && type <= ZDataSourceType::TrialParameterCalculation);
-}
-
 }  // namespace
 
 const QUuid ZDataBundle::IndexColumnDataSet{QStringLiteral("{af301ef8-d96e-4f20-91b8-e0de8a42b7a4}")};
@@ -146,8 +129,8 @@ QUuid ZDataBundle::ResolveDataSet(ZDataInput& input, ZData::IDataSource& source,
 {
     if (!given.isNull())
         return given;
-    const int type = source.GetDataSourceType();
-    if (HasDataSetsType(type)) {
+    const quint32 type = static_cast<quint32>(source.GetDataSourceType());
+    if (IsSourceTypeWithDataSets(type)) {
         if (type == ZDataSourceType::Index)
             return IndexColumnDataSet;
         if (type == ZDataSourceType::IndependentReserved)
