@@ -1,5 +1,6 @@
 #include "data/bundles/BundleTestSupport.h"
 
+#include "data/datasets/DataSetTestSupport.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
@@ -250,6 +251,49 @@ TEST_F(ValueAlignmentTest, TwoTimeInputsAlignByValue)
     ZDataValue value;
     ASSERT_EQ(bundle->GetInputValue(1, 5, value), 0);
     EXPECT_DOUBLE_EQ(value.GetStoredValue(), 50.0);
+}
+
+// A time column sampled every 0.4 s, its values counting 0, 1, 2, ...
+class SpacedColumn final : public InputTests::FakeMeasurement {
+public:
+    explicit SpacedColumn(unsigned count)
+        : m_id(QUuid::createUuid()),
+          m_dataSet(std::make_unique<ZDataSet>(m_id, 1, 4095, false, 1, TestSupport::IntervalStorage(0.4, count),
+                                               TestSupport::IntervalStorage(1.0, count), nullptr))
+    {
+        currentDataSet = m_id;
+    }
+
+    ZData::IDataRead* GetDataRead(const QUuid& id) override { return Find(id); }
+    ZData::IDataInfo* GetDataSet(const QUuid& id) override { return Find(id); }
+    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& id) override
+    {
+        return Find(id) != nullptr ? new ZDataSetAdapter(m_dataSet.get()) : nullptr;
+    }
+
+private:
+    ZDataSet* Find(const QUuid& id) const { return id == m_id ? m_dataSet.get() : nullptr; }
+
+    QUuid m_id;
+    std::unique_ptr<ZDataSet> m_dataSet;
+};
+
+TEST_F(ValueAlignmentTest, AValueBetweenTwoSamplesIsInterpolatedAndMarked)
+{
+    AddInputFor(*AddColumn(5));
+    auto* spaced = new SpacedColumn(12);
+    repository->AddDataSource(spaced);
+    AddInputFor(*spaced);
+    ASSERT_EQ(bundle->GetMasterInput(), bundle->GetInput(0));
+    bundle->ProcessPendingChanges();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 4);
+    ZDataValue value;
+    ASSERT_EQ(bundle->GetInputValue(1, 1, value), 0);
+    EXPECT_NEAR(value.GetStoredValue(), 2.5, 1e-9);
+    EXPECT_NE(value.GetFlags() & ZDataValue::Interpolated, 0u);
+    ASSERT_EQ(bundle->GetInputValue(1, 2, value), 0);
+    EXPECT_NEAR(value.GetStoredValue(), 5.0, 1e-9);
+    EXPECT_EQ(value.GetFlags() & ZDataValue::Interpolated, 0u);
 }
 
 TEST_F(ValueAlignmentTest, AnInputIndexedByRowAlignsByIndex)
