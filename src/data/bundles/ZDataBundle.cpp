@@ -1,0 +1,356 @@
+#include "data/bundles/ZDataBundle.h"
+
+#include "core/events/ZDelegate.h"
+#include "core/support/ZExperimentUIDManager.h"
+#include "core/threads/ZTimer.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/inputs/ZDataInput.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/IDataMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/sources/IDataSource.h"
+#include "data/values/DataSourceTypes.h"
+
+namespace {
+
+using BundleTimerDelegate = ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZTimer&, ZTimerElapsedEventArgs&>;
+
+}  // namespace
+
+const QUuid ZDataBundle::IndexColumnDataSet{QStringLiteral("{af301ef8-d96e-4f20-91b8-e0de8a42b7a4}")};
+const QUuid ZDataBundle::FrequencyColumnDataSet{QStringLiteral("{c5afb57e-0eaf-42a5-b765-80343c225c82}")};
+const QUuid ZDataBundle::OwnIndependentDataSet{QStringLiteral("{dda94ba9-0a86-441f-bf48-b4db4dbf23e8}")};
+const QUuid ZDataBundle::RunSelectorEuid{QStringLiteral("{5c6e25b5-d97c-4272-a606-6f0d90ed0b9e}")};
+
+ZDataBundle::ZDataBundle(ZData::IDataBundleOwner* owner)
+    : m_owner(owner),
+      m_bundleId(ZExperimentUIDManager::Instance().CreateUID()),
+      m_taskTimer(std::make_unique<ZTimer>(false)),
+      m_changeTimer(std::make_unique<ZTimer>(false)),
+      m_sliceClock(std::make_unique<ZStopwatchSliceClock>())
+{
+    m_taskTimer->QtTimer().setInterval(10);
+    m_changeTimer->QtTimer().setInterval(1);
+    m_changeTimer->Elapsed.AddHandler(BundleTimerDelegate(this, &ZDataBundle::OnChangeTimer));
+    // The repository's data-collection and manual-sampling events are
+    // followed once the repository raises them; nothing to subscribe yet.
+}
+
+ZDataBundle::~ZDataBundle()
+{
+    m_changeTimer->Stop();
+    m_taskTimer->Stop();
+    m_inputs.clear();
+    m_ownIndependentInput.reset();
+}
+
+ZDataInput* ZDataBundle::GetInput(int i) const
+{
+    return IsValidInput(i) ? m_inputs[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+ZDataInput* ZDataBundle::CreateInput()
+{
+    auto input = std::make_unique<ZDataInput>(this);
+    input->SetBundleIndex(GetInputCount());
+    input->SetTrackingMode(m_allInputTrackingMode);
+    input->SetUnlinked(m_inputsDetached);
+    m_inputs.push_back(std::move(input));
+    return m_inputs.back().get();
+}
+
+int ZDataBundle::AddInput(const ZDataToken& token)
+{
+    if (token.GetEUID().isNull())
+        return CreateInput()->GetBundleIndex();
+    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IDataSource* source = repository != nullptr ? repository->GetDataSource(token.GetEUID()) : nullptr;
+    if (source == nullptr)
+        return -1;
+    if (IsIndependentSourceType(source->GetDataSourceType())) {
+        auto* independent = dynamic_cast<ZData::IIndependentMeasurement*>(source);
+        auto* own = independent != nullptr ? GetIndependentSource(independent->GetIndependentKind()) : nullptr;
+        if (auto* ownSource = dynamic_cast<ZData::IDataSource*>(own))
+            source = ownSource;
+    }
+    if (IsVideoSourceType(source->GetDataSourceType()))
+        return -1;
+    ZDataInput* input = CreateInput();
+    BindInput(input, source, token.GetDataSetID(), false, true, false);
+    // Display units, the own independent time source and the statistics
+    // hook-up follow with the unit and statistics operations.
+    return input->GetBundleIndex();
+}
+
+void ZDataBundle::RemoveInput(int i)
+{
+    if (!IsValidInput(i))
+        return;
+    for (int later = i + 1; later < GetInputCount(); ++later)
+        m_inputs[static_cast<std::size_t>(later)]->SetBundleIndex(later - 1);
+    ZDataInput* input = GetInput(i);
+    if (m_masterInput == input)
+        m_masterInput = nullptr;
+    input->StopStatistics();
+    BindInput(input, nullptr, QUuid(), true, true, false);
+    m_inputs.erase(m_inputs.begin() + i);
+    ResetAlignment(4, 0, true);
+}
+
+void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const QUuid& dataSetId,
+                            bool useGivenDataSet, bool /*raiseEvents*/, bool replaced)
+{
+    if (input == nullptr)
+        return;
+    if (source != nullptr && IsIndependentSourceType(source->GetDataSourceType())) {
+        auto* independent = dynamic_cast<ZData::IIndependentMeasurement*>(source);
+        auto* own = independent != nullptr ? GetIndependentSource(independent->GetIndependentKind()) : nullptr;
+        if (auto* ownSource = dynamic_cast<ZData::IDataSource*>(own))
+            source = ownSource;
+    }
+    const QUuid resolved =
+        useGivenDataSet || source == nullptr ? dataSetId : ResolveDataSet(*input, *source, dataSetId,
+                                                                           input->GetDataSource());
+    ZData::IDataSource* oldSource = input->GetDataSource();
+    const QUuid oldDataSet = input->GetCurrentDataSetId();
+    m_binding = true;
+    input->SetDataSource(source, resolved, replaced);
+    m_binding = false;
+    input->SetReadAccessMode(TrackedDataGroup());
+    const bool changed = oldSource != input->GetDataSource() || oldDataSet != input->GetCurrentDataSetId();
+    if (changed)
+        ComputeEffectiveAlignmentMode();
+    if (changed && AnyInputHasDataSetSource())
+        ResetAlignment(5, 0, false);
+}
+
+QUuid ZDataBundle::ResolveDataSet(ZDataInput& input, ZData::IDataSource& source, const QUuid& given,
+                                  ZData::IDataSource* oldSource) const
+{
+    if (!given.isNull())
+        return given;
+    const quint32 type = static_cast<quint32>(source.GetDataSourceType());
+    if (IsSourceTypeWithDataSets(type)) {
+        if (type == ZDataSourceType::Index)
+            return IndexColumnDataSet;
+        if (type == ZDataSourceType::IndependentReserved)
+            return FrequencyColumnDataSet;
+    }
+    auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(&source);
+    if ((m_genericTokenMode & 2) != 0) {
+        const QUuid other = RunOfOtherInput(input, source);
+        if (!other.isNull())
+            return other;
+    }
+    if ((m_genericTokenMode & 1) != 0 && oldSource == nullptr && measurement != nullptr) {
+        const QUuid current = measurement->GetCurrentDataSetID();
+        if (!current.isNull())
+            return current;
+    }
+    if ((m_genericTokenMode & 4) != 0 && !input.GetCurrentDataSetId().isNull())
+        return input.GetCurrentDataSetId();
+    if (oldSource != nullptr && oldSource != &source && m_genericTokenMode != 0 && measurement != nullptr) {
+        const QUuid reading = input.GetCurrentDataSetId();
+        if (!reading.isNull() && measurement->GetDataSet(reading) != nullptr)
+            return reading;
+        return measurement->GetCurrentDataSetID();
+    }
+    return QUuid();
+}
+
+QUuid ZDataBundle::RunOfOtherInput(ZDataInput& input, ZData::IDataSource& source) const
+{
+    if (GetInputCount() != 2)
+        return QUuid();
+    ZDataInput* other = GetInput(input.GetBundleIndex() == 0 ? 1 : 0);
+    if (other == nullptr || other == &input)
+        return QUuid();
+    ZData::IDataSource* otherSource = other->GetDataSource();
+    if (otherSource != nullptr && otherSource->TracksRuns() && source.TracksRuns())
+        return other->GetCurrentDataSetId();
+    // The run-number look-up of a measurement with several data sets comes
+    // with the run-bound data groups of the runs.
+    return QUuid();
+}
+
+void ZDataBundle::SetInputSource(int i, const ZDataToken& token)
+{
+    ZDataInput* input = GetInput(i);
+    if (input == nullptr)
+        return;
+    ZData::IDataSource* source = nullptr;
+    if (token.GetEUID() == RunSelectorEuid) {
+        source = input->GetDataSource();
+    } else if (ZDataRepository* repository = ZDataRepository::Instance()) {
+        source = repository->GetDataSource(token.GetEUID());
+    }
+    BindInput(input, source, token.GetDataSetID(), false, true, false);
+}
+
+void ZDataBundle::RebindInput(int i, const QUuid& dataSetId)
+{
+    if (ZDataInput* input = GetInput(i))
+        BindInput(input, input->GetDataSource(), dataSetId, true, true, false);
+}
+
+void ZDataBundle::ClearInputSource(int i)
+{
+    if (ZDataInput* input = GetInput(i))
+        BindInput(input, nullptr, QUuid(), true, true, false);
+}
+
+bool ZDataBundle::AnyInputHasDataSetSource() const
+{
+    for (const auto& input : m_inputs) {
+        if (input->HasDataSetSource())
+            return true;
+    }
+    return false;
+}
+
+ZData::IIndependentMeasurement* ZDataBundle::GetIndependentSource(int kind) const
+{
+    for (ZData::IIndependentMeasurement* source : m_independentSources) {
+        if (source->GetIndependentKind() == kind)
+            return source;
+    }
+    // The repository's private independent columns come with the time axis;
+    // until then the bundle keeps only those handed to it.
+    return nullptr;
+}
+
+void ZDataBundle::SetIndependentSources(const QList<ZData::IIndependentMeasurement*>& sources)
+{
+    if (sources == m_independentSources)
+        return;
+    m_independentSources = sources;
+    for (const auto& input : m_inputs)
+        input->SetIndependentSources(sources);
+}
+
+void ZDataBundle::SetAlignmentMode(int mode)
+{
+    if (mode == m_alignmentMode)
+        return;
+    m_alignmentMode = mode;
+    if (AnyInputHasDataSetSource()) {
+        // A reset is refused while the mode in force is 0; leaving mode 0
+        // must still realign.
+        ComputeEffectiveAlignmentMode();
+        ResetAlignment(3, 0, false);
+    }
+}
+
+void ZDataBundle::SetBurstMode(int mode)
+{
+    if (mode == m_burstMode)
+        return;
+    m_burstMode = mode;
+    ComputeEffectiveAlignmentMode();
+    ApplyTrackedDataGroup(TrackedDataGroup());
+    if (AnyInputHasDataSetSource())
+        ResetAlignment(7, 0, false);
+}
+
+void ZDataBundle::SetForceDataGroup2(bool force)
+{
+    if (force == m_forceDataGroup2)
+        return;
+    m_forceDataGroup2 = force;
+    ApplyTrackedDataGroup(TrackedDataGroup());
+}
+
+void ZDataBundle::EndUpdate(bool quiet)
+{
+    m_updateSuspended = false;
+    ResetAlignment(quiet ? 0 : 4, 0, !quiet);
+}
+
+void ZDataBundle::ClearUpdatePending()
+{
+    m_updatePending = false;
+    if (AnyInputHasDataSetSource())
+        ResetAlignment(8, 0, false);
+}
+
+int ZDataBundle::SetAllInputTrackingMode(int mode)
+{
+    m_allInputTrackingMode = mode;
+    for (const auto& input : m_inputs)
+        input->SetTrackingMode(mode);
+    return GetInputCount();
+}
+
+int ZDataBundle::SetAllInputsTracking(bool stay)
+{
+    return SetAllInputTrackingMode(stay ? 0 : 3);
+}
+
+void ZDataBundle::LockInput(int i)
+{
+    if (ZDataInput* input = GetInput(i))
+        input->SetTrackingMode(3);
+}
+
+void ZDataBundle::UnlockInput(int i)
+{
+    if (ZDataInput* input = GetInput(i))
+        input->SetTrackingMode(0);
+}
+
+bool ZDataBundle::IsInputLocked(int i) const
+{
+    const ZDataInput* input = GetInput(i);
+    return input != nullptr && input->GetTrackingMode() != 0;
+}
+
+int ZDataBundle::TrackedDataGroup() const
+{
+    if (m_forceDataGroup2)
+        return 2;
+    if (m_burstMode == 2)
+        return m_frameInProgress ? 0 : 1;
+    if (m_burstMode == 1)
+        return 1;
+    return 0;
+}
+
+void ZDataBundle::ApplyTrackedDataGroup(int group)
+{
+    for (const auto& input : m_inputs)
+        input->SetReadAccessMode(group);
+    if (m_ownIndependentInput)
+        m_ownIndependentInput->SetReadAccessMode(group);
+}
+
+bool ZDataBundle::HasSelections() const
+{
+    // Selections reach the bundle with the selection manager's sets.
+    return false;
+}
+
+QUuid ZDataBundle::ResolveErrorDataSetToken(int, int, const ZDataToken& token)
+{
+    return token.GetDataSetID();
+}
+
+// The input callbacks queue changes once the input events are handled; until
+// then the bundle aligns what its owner asks for (UpdateData, QueueChange).
+void ZDataBundle::OnInputDataSetAdded(ZDataInput&, ZData::ZDataSetAddedEventArgs&) {}
+void ZDataBundle::OnInputDataSetDeleted(ZDataInput&, ZData::ZDataSetDeletedEventArgs&) {}
+void ZDataBundle::OnInputUnitChanged(ZDataInput&, ZData::ZUnitChangedEventArgs&) {}
+void ZDataBundle::OnInputDataSourceDeleted(ZDataInput&, ZData::ZDataSourceDeletedEventArgs&) {}
+void ZDataBundle::OnInputDataSourceTypeChanging(ZDataInput&, ZData::ZDataSourceTypeChangingArgs&) {}
+void ZDataBundle::OnInputDataChanged(ZDataInput&, ZData::ZDataChangedEventArgs&) {}
+void ZDataBundle::OnInputEdited(ZDataInput&, ZData::ZDataChangedEventArgs&) {}
+void ZDataBundle::OnInputLiveStarted(ZDataInput&) {}
+void ZDataBundle::OnInputLiveStopped(ZDataInput&) {}
+void ZDataBundle::OnInputDataTypeChanged(ZDataInput&, ZData::ZDataTypeChangedEventArgs&) {}
+void ZDataBundle::OnInputStatsChanged(ZDataInput&, ZData::ZDataStatsEventArgs&) {}
+void ZDataBundle::OnInputNumberFormatterChanged(ZDataInput&, ZData::ZInputNumberFormatterChangedEventArgs&) {}
+void ZDataBundle::OnInputSingletonValueChanged(ZDataInput&, ZData::ZDataSetSingletonValueChangedEventArgs&) {}
+void ZDataBundle::OnInputIndependentVariableTypeChanged(ZDataInput&,
+                                                        ZData::ZIndependentVariableTypeChangedEventArgs&)
+{
+}
+void ZDataBundle::OnInputErrorOptionsChanged(ZDataInput&, ZData::ZErrorOptionsChangedEventArgs&) {}

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "core/events/ZEvent.h"
+#include "core/events/ZEventHandlerHost.h"
+#include "data/bundles/IInputOwner.h"
+#include "data/bundles/ISliceClock.h"
+#include "data/bundles/ZBundleChangeQueue.h"
+#include "data/bundles/ZBundleEventArgs.h"
+
+#include <QtCore/QList>
+#include <QtCore/QUuid>
+
+#include <memory>
+#include <vector>
+
+class ZDataInput;
+class ZDataValue;
+class ZTimer;
+class ZTimerElapsedEventArgs;
+
+namespace ZData {
+class IDataBundleOwner;
+class IDataSource;
+class IIndependentMeasurement;
+}  // namespace ZData
+
+// The common base of every data bundle: an ordered list of inputs, each bound
+// to a column and one of its data sets, kept aligned on one independent axis
+// so that row i of every input belongs to the same moment or sample number.
+// The kinds add the bundle's read face and raise its events through the
+// hooks below. Lives on the data-engine thread and takes no lock of its own.
+class ZDataBundle : public IInputOwner, public ZEventHandlerHost {
+public:
+    // Alignment modes.
+    static constexpr int NoAlignment = 0;
+    static constexpr int ByIndex = 1;
+    static constexpr int ByOwnIndependent = 2;
+    static constexpr int ByTimeInput = 3;
+
+    // Data sets an input is bound to when none is named.
+    static const QUuid IndexColumnDataSet;
+    static const QUuid FrequencyColumnDataSet;
+    static const QUuid OwnIndependentDataSet;
+    // A token with this EUID keeps the input's source and changes its data set.
+    static const QUuid RunSelectorEuid;
+
+    explicit ZDataBundle(ZData::IDataBundleOwner* owner);
+    ~ZDataBundle() override;
+    ZDataBundle(const ZDataBundle&) = delete;
+    ZDataBundle& operator=(const ZDataBundle&) = delete;
+
+    ZEvent<ZDataBundle&, ZAlignmentResetEventArgs&> AlignmentReset;
+
+    // ---- Identity and owner ----
+    const QUuid& GetBundleId() const { return m_bundleId; }
+    ZData::IDataBundleOwner* GetOwner() const { return m_owner; }
+    void ClearOwner() { m_owner = nullptr; }
+    virtual int GetBundleKind() const = 0;
+
+    // ---- Inputs ----
+    int GetInputCount() const { return static_cast<int>(m_inputs.size()); }
+    // Null for a bad index.
+    ZDataInput* GetInput(int i) const;
+    bool IsValidInput(int i) const { return i >= 0 && i < GetInputCount(); }
+    // A new unbound input owned by the bundle, appended at the end.
+    ZDataInput* CreateInput();
+    // The new input's index, or -1 (unknown source, video source, or a kind
+    // with fixed inputs).
+    virtual int AddInput(const ZDataToken& token);
+    virtual void RemoveInput(int i);
+    // Binds the input; unless useGivenDataSet, the data set is resolved from
+    // the given id and GenericTokenMode.
+    void BindInput(ZDataInput* input, ZData::IDataSource* source, const QUuid& dataSetId, bool useGivenDataSet,
+                   bool raiseEvents, bool replaced);
+    void SetInputSource(int i, const ZDataToken& token);
+    void RebindInput(int i, const QUuid& dataSetId);
+    void ClearInputSource(int i);
+    bool AnyInputHasDataSetSource() const;
+    // The independent source of that kind among those kept for this bundle;
+    // null while none was handed over.
+    ZData::IIndependentMeasurement* GetIndependentSource(int kind) const;
+
+    // ---- Modes ----
+    int GetGenericTokenMode() const override { return m_genericTokenMode; }
+    void SetGenericTokenMode(int mode) { m_genericTokenMode = mode; }
+    int GetAlignmentMode() const { return m_alignmentMode; }
+    void SetAlignmentMode(int mode);
+    int GetEffectiveAlignmentMode() const { return m_effectiveAlignmentMode; }
+    int GetCommonLengthMode() const { return m_commonLengthMode; }
+    void SetCommonLengthMode(int mode) { m_commonLengthMode = mode; }
+    double GetValueTolerance() const { return m_valueTolerance; }
+    int GetBurstMode() const { return m_burstMode; }
+    void SetBurstMode(int mode);
+    bool GetForceDataGroup2() const { return m_forceDataGroup2; }
+    void SetForceDataGroup2(bool force);
+    void BeginUpdate() { m_updateSuspended = true; }
+    void EndUpdate(bool quiet);
+    void SetUpdatePending() { m_updatePending = true; }
+    void ClearUpdatePending();
+    bool IsUpdatePending() const { return m_updatePending; }
+
+    // ---- Tracking ----
+    int GetAllInputTrackingMode() const { return m_allInputTrackingMode; }
+    // Stores and copies to every input; answers the input count.
+    int SetAllInputTrackingMode(int mode);
+    // Tracking 0 for true (stay), 3 for false (follow the newest run).
+    int SetAllInputsTracking(bool stay);
+    bool IsAllInputLocked() const { return m_allInputTrackingMode == 3; }
+    void LockInput(int i);
+    void UnlockInput(int i);
+    bool IsInputLocked(int i) const;
+    // The tracked data group the rule gives now.
+    int TrackedDataGroup() const;
+    void ApplyTrackedDataGroup(int group);
+
+    // ---- Alignment ----
+    void QueueChange(unsigned first, unsigned last, int kind, int subKind, unsigned limit, unsigned flags);
+    void ResetAlignment(int kind, int subKind, bool reportDropped);
+    void AlignStep();
+    void ProcessPendingChanges();
+    // Aligns every row up to limit at once, in chunks.
+    void UpdateData(int limit, bool showProgress);
+    void ComputeEffectiveAlignmentMode();
+    void SelectMasterInput();
+    ZDataInput* GetMasterInput() const { return m_masterInput; }
+    int GetTimeInputCount() const { return m_timeInputCount; }
+    int GetAlignedCount() const;
+    int GetLastAlignedIndex() const { return m_lastAlignedIndex; }
+    int GetLastReportedIndex() const { return m_lastReportedIndex; }
+    bool IsAlignmentIdle() const override { return m_alignmentIdle; }
+    bool GetCurrentChangeFlag() const { return m_currentChangeFlag; }
+    double GetSliceBudget() const { return m_sliceBudget; }
+    const ZBundleChangeQueue& GetChangeQueue() const { return m_changeQueue; }
+    void SetSliceClock(std::unique_ptr<ISliceClock> clock) { m_sliceClock = std::move(clock); }
+    // The change timer runs while changes are queued.
+    bool IsChangeTimerActive() const;
+
+    // ---- Input owner ----
+    void OnInputDataSetAdded(ZDataInput& input, ZData::ZDataSetAddedEventArgs& args) override;
+    void OnInputDataSetDeleted(ZDataInput& input, ZData::ZDataSetDeletedEventArgs& args) override;
+    void OnInputUnitChanged(ZDataInput& input, ZData::ZUnitChangedEventArgs& args) override;
+    void OnInputDataSourceDeleted(ZDataInput& input, ZData::ZDataSourceDeletedEventArgs& args) override;
+    void OnInputDataSourceTypeChanging(ZDataInput& input, ZData::ZDataSourceTypeChangingArgs& args) override;
+    void OnInputDataChanged(ZDataInput& input, ZData::ZDataChangedEventArgs& args) override;
+    void OnInputEdited(ZDataInput& input, ZData::ZDataChangedEventArgs& args) override;
+    void OnInputLiveStarted(ZDataInput& input) override;
+    void OnInputLiveStopped(ZDataInput& input) override;
+    void OnInputDataTypeChanged(ZDataInput& input, ZData::ZDataTypeChangedEventArgs& args) override;
+    void OnInputStatsChanged(ZDataInput& input, ZData::ZDataStatsEventArgs& args) override;
+    void OnInputNumberFormatterChanged(ZDataInput& input, ZData::ZInputNumberFormatterChangedEventArgs& args) override;
+    void OnInputSingletonValueChanged(ZDataInput& input, ZData::ZDataSetSingletonValueChangedEventArgs& args) override;
+    void OnInputIndependentVariableTypeChanged(ZDataInput& input,
+                                               ZData::ZIndependentVariableTypeChangedEventArgs& args) override;
+    void OnInputErrorOptionsChanged(ZDataInput& input, ZData::ZErrorOptionsChangedEventArgs& args) override;
+    void SetIndependentSources(const QList<ZData::IIndependentMeasurement*>& sources) override;
+    bool HasSelections() const override;
+    QUuid ResolveErrorDataSetToken(int inputIndex, int limit, const ZDataToken& token) override;
+
+protected:
+    // Event-raising hooks: each kind raises the event on its read face.
+    virtual void RaiseDataChanged(ZData::ZBundleDataChangedEventArgs& args) = 0;
+    virtual void RaiseProgress(ZData::ZProgressEventArgs& args) = 0;
+    // Called after a record flagged for it was aligned; nothing in the base.
+    virtual void AfterAlignment() {}
+
+private:
+    struct Range {
+        int minimum = -1;
+        int maximum = -1;
+        bool complete = true;
+    };
+
+    QUuid ResolveDataSet(ZDataInput& input, ZData::IDataSource& source, const QUuid& given,
+                         ZData::IDataSource* oldSource) const;
+    QUuid RunOfOtherInput(ZDataInput& input, ZData::IDataSource& source) const;
+    bool BlocksQueueing() const;
+    bool BlocksStepping() const;
+    void StartChangeTimer();
+    void OnChangeTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    void CutBack(int row);
+    ZBundleChangeRecord* CurrentChangeRecord();
+    void FinishRecord();
+    void Announce(int first, int last, int reason, const ZBundleChangeRecord& record);
+    bool AnnouncesInBurst(const ZBundleChangeRecord& record) const;
+    void SwitchToAlignmentGroup();
+    void AlignByIndex(bool commonLength);
+    void AlignByValue(bool emptyWhenMissing, bool commonLength);
+    // Appends row e of the master's value v to the input's aligned rows;
+    // false when the input's data do not reach v yet.
+    bool AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emptyWhenMissing, bool commonLength,
+                       unsigned e, unsigned& writtenRows);
+    void MarkInputsAlignedByValue();
+    double MasterStartOffset() const;
+    bool IsMasterTimeBased() const;
+    void RunStepsUnbounded();
+
+    ZData::IDataBundleOwner* m_owner;
+    QUuid m_bundleId;
+    double m_valueTolerance = 1e-8;
+    std::vector<std::unique_ptr<ZDataInput>> m_inputs;
+    std::unique_ptr<ZDataInput> m_ownIndependentInput;
+    QList<ZData::IIndependentMeasurement*> m_independentSources;
+    int m_genericTokenMode = 1;
+    int m_burstMode = 0;
+    bool m_frameComplete = true;
+    bool m_frameInProgress = false;
+    int m_allInputTrackingMode = 3;
+    bool m_updateSuspended = false;
+    bool m_releasingInputs = false;
+    bool m_frozen = false;
+    int m_alignmentMode = ByIndex;
+    int m_effectiveAlignmentMode = ByIndex;
+    int m_commonLengthMode = 1;
+    std::unique_ptr<ZTimer> m_taskTimer;
+    std::unique_ptr<ZTimer> m_changeTimer;
+    std::unique_ptr<ISliceClock> m_sliceClock;
+    double m_sliceBudget = 10.0;
+    int m_alignedCount = 0;
+    int m_timeInputCount = 0;
+    bool m_aligning = false;
+    bool m_updatePending = false;
+    bool m_alignmentIdle = true;
+    int m_lastReportedIndex = -1;
+    int m_lastAlignedIndex = -1;
+    ZDataInput* m_masterInput = nullptr;
+    ZBundleChangeQueue m_changeQueue;
+    bool m_forceDataGroup2 = false;
+    bool m_binding = false;
+    bool m_inputsDetached = false;
+    bool m_currentChangeFlag = false;
+    bool m_previewsReset = false;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "data/bundles/IDataBundleOwner.h"
+#include "data/bundles/ISliceClock.h"
+#include "data/bundles/ZDataBundleFace.h"
+#include "data/bundles/ZSelectionManager.h"
+#include "data/inputs/InputTestSupport.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/values/ZDataToken.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace BundleTests {
+
+// The holder of a test bundle: records every data-changed and progress
+// event the bundle raises on its read face.
+class RecordingOwner final : public ZData::IDataBundleOwner, public ZEventHandlerHost {
+public:
+    QString GetOwnerName() override { return QStringLiteral("RecordingOwner"); }
+    bool OwnerOptionA() override { return false; }
+    bool OwnerOptionB(const QUuid&) override { return true; }
+
+    void Watch(ZData::IDataBundle& bundle);
+    void OnDataChanged(ZData::IDataBundle&, ZData::ZBundleDataChangedEventArgs& args) { changes.append(args); }
+    void OnProgress(ZData::IDataBundle&, ZData::ZProgressEventArgs& args) { progress.append(args); }
+
+    QList<ZData::ZBundleDataChangedEventArgs> changes;
+    QList<ZData::ZProgressEventArgs> progress;
+};
+
+// A bundle kind for the tests: its inputs may be added and removed like the
+// n-dimensional kind's.
+class TestBundle final : public ZDataBundleFace {
+public:
+    explicit TestBundle(ZData::IDataBundleOwner* owner) : ZDataBundleFace(owner) {}
+
+    int GetBundleKind() const override { return 2; }
+    int GetBundleKind() override { return 2; }
+    int AddInput(const ZDataToken& token) override { return ZDataBundle::AddInput(token); }
+    void RemoveInput(int i) override { ZDataBundle::RemoveInput(i); }
+    void BeginUpdate() override { ZDataBundle::BeginUpdate(); }
+    void EndUpdate(bool quiet) override { ZDataBundle::EndUpdate(quiet); }
+};
+
+// A slice clock that advances one millisecond at every look, so a slice of
+// budget b aligns b rows.
+class SteppingClock final : public ISliceClock {
+public:
+    void Start() override { elapsed = 0.0; }
+    void Stop() override {}
+    double ElapsedMilliseconds() const override { return elapsed++; }
+
+    mutable double elapsed = 0.0;
+};
+
+// A repository holding the test's columns, a recording owner and a bundle.
+class BundleTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A sensor column of the repository with one counting data set of count
+    // rows (independent value the row, value ten times the row).
+    InputTests::FakeMeasurement* AddColumn(int count, int independentType = 1);
+    // Adds an input bound to the column's data set; answers its index.
+    int AddInputFor(InputTests::FakeMeasurement& column);
+
+    TestSupport::StagingFolder staging;
+    ZDataRepository* repository = nullptr;
+    RecordingOwner owner;
+    std::unique_ptr<TestBundle> bundle;
+};
+
+}  // namespace BundleTests

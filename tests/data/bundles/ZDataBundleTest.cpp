@@ -1,0 +1,324 @@
+#include "data/bundles/BundleTestSupport.h"
+
+#include "data/datasets/DataSetTestSupport.h"
+#include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataValue.h"
+#include "data/values/ZStringDataValue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace BundleTests;
+
+constexpr unsigned Open = ZBundleChangeRecord::Open;
+
+TEST_F(BundleTest, StartsWithTheDocumentedDefaults)
+{
+    EXPECT_EQ(bundle->ZDataBundle::GetGenericTokenMode(), 1);
+    EXPECT_EQ(bundle->ZDataBundle::GetAllInputTrackingMode(), 3);
+    EXPECT_EQ(bundle->ZDataBundle::GetAlignmentMode(), 1);
+    EXPECT_EQ(bundle->ZDataBundle::GetCommonLengthMode(), 1);
+    EXPECT_DOUBLE_EQ(bundle->GetValueTolerance(), 1e-8);
+    EXPECT_DOUBLE_EQ(bundle->GetSliceBudget(), 10.0);
+    EXPECT_FALSE(bundle->IsChangeTimerActive());
+    EXPECT_TRUE(bundle->ZDataBundle::IsAlignmentIdle());
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), -1);
+    EXPECT_FALSE(bundle->ZDataBundle::GetBundleId().isNull());
+}
+
+TEST_F(BundleTest, AddInputWithANullEuidAddsAnUnboundInput)
+{
+    EXPECT_EQ(bundle->AddInput(ZDataToken()), 0);
+    EXPECT_EQ(bundle->AddInput(ZDataToken()), 1);
+    EXPECT_TRUE(bundle->InputHasNoSource(1));
+}
+
+TEST_F(BundleTest, AddInputOfAnUnknownSourceAddsNothing)
+{
+    EXPECT_EQ(bundle->AddInput(ZDataToken(QUuid::createUuid(), QUuid(), 1000, -1)), -1);
+    EXPECT_EQ(bundle->ZDataBundle::GetInputCount(), 0);
+}
+
+TEST_F(BundleTest, BindingWithoutADataSetTakesTheColumnsCurrentOne)
+{
+    auto* column = AddColumn(5);
+    const int i = bundle->AddInput(ZDataToken(column->GetEUID(), QUuid(), 1000, -1));
+    ASSERT_EQ(i, 0);
+    EXPECT_EQ(bundle->GetInputToken(0).GetDataSetID(), column->currentDataSet);
+    EXPECT_EQ(bundle->GetInputSampleCount(0), 5);
+}
+
+TEST_F(BundleTest, TheRunSelectorChangesOnlyTheDataSet)
+{
+    auto* column = AddColumn(5);
+    const QUuid second = column->AddDataSet(3);
+    ASSERT_EQ(AddInputFor(*column), 0);
+    bundle->SetInputSource(0, ZDataToken(ZDataBundle::RunSelectorEuid, second, 0, -1));
+    EXPECT_EQ(bundle->GetInputToken(0).GetEUID(), column->GetEUID());
+    EXPECT_EQ(bundle->GetInputToken(0).GetDataSetID(), second);
+}
+
+TEST_F(BundleTest, AnIndexColumnWithoutADataSetTakesItsFixedDataSet)
+{
+    auto* column = new InputTests::FakeMeasurement(1006);
+    column->AddDataSet(4, 2, ZDataBundle::IndexColumnDataSet);
+    column->currentDataSet = column->AddDataSet(2);
+    repository->AddDataSource(column);
+    ASSERT_EQ(bundle->AddInput(ZDataToken(column->GetEUID(), QUuid(), 1006, -1)), 0);
+    EXPECT_EQ(bundle->GetInputToken(0).GetDataSetID(), ZDataBundle::IndexColumnDataSet);
+}
+
+TEST_F(BundleTest, TrackingModesFollowLockAndUnlock)
+{
+    bundle->AddInput(ZDataToken());
+    EXPECT_EQ(bundle->GetInputTrackingMode(0), 3);
+    bundle->UnlockInput(0);
+    EXPECT_FALSE(bundle->IsInputLocked(0));
+    bundle->SetInputTrackingMode(0, 2);
+    EXPECT_TRUE(bundle->IsInputLocked(0));
+    bundle->LockInput(0);
+    EXPECT_EQ(bundle->GetInputTrackingMode(0), 3);
+    EXPECT_EQ(bundle->ZDataBundle::SetAllInputsTracking(true), 1);
+    EXPECT_EQ(bundle->GetInputTrackingMode(0), 0);
+    EXPECT_FALSE(bundle->ZDataBundle::IsAllInputLocked());
+    bundle->ZDataBundle::SetAllInputsTracking(false);
+    EXPECT_TRUE(bundle->ZDataBundle::IsAllInputLocked());
+}
+
+TEST_F(BundleTest, ABadInputIndexGetsTheAnswerOfItsFamily)
+{
+    bundle->AddInput(ZDataToken());
+    ZDataValue value;
+    ZStringDataValue text;
+    const int codeInvalid = static_cast<int>(ZDataResultCode::InputIndexInvalid);
+    for (int bad : {1, -1, 7}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(bundle->GetInputValue(bad, 0, value), codeInvalid);
+        EXPECT_EQ(bundle->GetInputValueText(bad, 0, text), codeInvalid);
+        EXPECT_EQ(bundle->GetInputSampleCount(bad), 0);
+        EXPECT_TRUE(bundle->InputHasNoSource(bad));
+        EXPECT_TRUE(bundle->IsInputSourceReady(bad));
+        EXPECT_FALSE(bundle->IsInputLocked(bad));
+        EXPECT_FALSE(bundle->InputHasSource(bad));
+        EXPECT_FALSE(bundle->InputHasDataSetSource(bad));
+        EXPECT_EQ(bundle->GetInputTrackingMode(bad), 0);
+        EXPECT_EQ(bundle->GetInputUnitID(bad), -1);
+        EXPECT_EQ(bundle->GetInputSourceType(bad), 0);
+        EXPECT_TRUE(bundle->GetInputToken(bad).GetEUID().isNull());
+        bundle->LockInput(bad);
+        bundle->RemoveInput(bad);
+    }
+    EXPECT_EQ(bundle->ZDataBundle::GetInputCount(), 1);
+}
+
+TEST_F(BundleTest, AlignsByIndexToTheShortestInput)
+{
+    AddInputFor(*AddColumn(10));
+    AddInputFor(*AddColumn(4));
+    owner.changes.clear();
+    bundle->ProcessPendingChanges();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 3);
+    EXPECT_EQ(bundle->ZDataBundle::GetAlignedCount(), 4);
+    ASSERT_FALSE(owner.changes.isEmpty());
+    EXPECT_EQ(owner.changes.last().FirstIndex, 0);
+    EXPECT_EQ(owner.changes.last().LastIndex, 3);
+    EXPECT_EQ(owner.changes.last().Reason, 1);
+    EXPECT_FALSE(bundle->IsChangeTimerActive());
+}
+
+TEST_F(BundleTest, WithoutCommonLengthTheLongestInputDecidesTheAnnouncedRows)
+{
+    bundle->ZDataBundle::SetCommonLengthMode(0);
+    AddInputFor(*AddColumn(10));
+    AddInputFor(*AddColumn(4));
+    owner.changes.clear();
+    bundle->ProcessPendingChanges();
+    ASSERT_FALSE(owner.changes.isEmpty());
+    EXPECT_EQ(owner.changes.last().FirstIndex, 0);
+    EXPECT_EQ(owner.changes.last().LastIndex, 9);
+    EXPECT_EQ(owner.changes.last().AlignedIndex, 3);
+}
+
+TEST_F(BundleTest, AnInputWithoutDataSetLeavesNothingAligned)
+{
+    bundle->AddInput(ZDataToken());
+    bundle->QueueChange(0, Open, 5, 0, Open, 0);
+    bundle->ProcessPendingChanges();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), -1);
+    EXPECT_TRUE(owner.changes.isEmpty());
+}
+
+TEST_F(BundleTest, RemovedRowsAreHandledBeforeEarlierChanges)
+{
+    AddInputFor(*AddColumn(10));
+    bundle->ProcessPendingChanges();
+    ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 9);
+    owner.changes.clear();
+    bundle->QueueChange(0, Open, 2, 0, Open, 0);
+    bundle->QueueChange(6, 9, 1, 4, Open, 0);
+    bundle->ProcessPendingChanges();
+    ASSERT_GE(owner.changes.size(), 2);
+    EXPECT_EQ(owner.changes[0].Reason, 4);
+    EXPECT_EQ(owner.changes[0].FirstIndex, 6);
+    EXPECT_EQ(owner.changes[0].AlignedIndex, 5);
+    EXPECT_EQ(owner.changes[1].Reason, 1);
+    EXPECT_EQ(owner.changes[1].FirstIndex, 6);
+    EXPECT_EQ(owner.changes[1].LastIndex, 9);
+}
+
+TEST_F(BundleTest, ResetReportsTheDroppedRowsAndQueuesItsKind)
+{
+    AddInputFor(*AddColumn(6));
+    bundle->ProcessPendingChanges();
+    owner.changes.clear();
+    bundle->ResetAlignment(5, 0, true);
+    ASSERT_EQ(owner.changes.size(), 1);
+    EXPECT_EQ(owner.changes[0].Reason, 4);
+    EXPECT_EQ(owner.changes[0].LastIndex, 5);
+    EXPECT_EQ(owner.changes[0].AlignedIndex, 6);
+    ASSERT_EQ(bundle->GetChangeQueue().Size(), 1);
+    EXPECT_EQ(bundle->GetChangeQueue().At(0).kind, 5);
+    EXPECT_TRUE(bundle->IsChangeTimerActive());
+}
+
+TEST_F(BundleTest, AResetOfKindZeroQueuesNothing)
+{
+    AddInputFor(*AddColumn(6));
+    bundle->ProcessPendingChanges();
+    bundle->ResetAlignment(0, 0, false);
+    EXPECT_TRUE(bundle->GetChangeQueue().IsEmpty());
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), -1);
+    EXPECT_TRUE(bundle->ZDataBundle::IsAlignmentIdle());
+}
+
+TEST_F(BundleTest, ModeZeroQueuesNothing)
+{
+    AddInputFor(*AddColumn(6));
+    bundle->ProcessPendingChanges();
+    bundle->ZDataBundle::SetAlignmentMode(0);
+    bundle->QueueChange(0, Open, 2, 0, Open, 0);
+    EXPECT_TRUE(bundle->GetChangeQueue().IsEmpty());
+}
+
+TEST_F(BundleTest, UpdateDataAlignsAOneRowBundle)
+{
+    bundle->BeginUpdate();
+    AddInputFor(*AddColumn(1));
+    AddInputFor(*AddColumn(1));
+    bundle->EndUpdate(true);
+    ASSERT_TRUE(bundle->GetChangeQueue().IsEmpty());
+    owner.changes.clear();
+    bundle->ZDataBundle::UpdateData(1000, false);
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 0);
+    ASSERT_EQ(owner.changes.size(), 1);
+    EXPECT_EQ(owner.changes[0].ChangeKind, 8);
+    EXPECT_TRUE(owner.progress.isEmpty());
+}
+
+TEST_F(BundleTest, UpdateDataReportsProgressFromTenThousandRows)
+{
+    bundle->BeginUpdate();
+    AddInputFor(*AddColumn(25000));
+    bundle->EndUpdate(true);
+    bundle->ZDataBundle::UpdateData(1 << 30, true);
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 24999);
+    ASSERT_GE(owner.progress.size(), 4);
+    EXPECT_EQ(owner.progress.first().phase, 0);
+    EXPECT_EQ(owner.progress.first().value, 4);  // two full chunks and a part
+    EXPECT_EQ(owner.progress.last().phase, 3);
+}
+
+// Two time-based sensor columns align by the time input.
+class ValueAlignmentTest : public BundleTest {
+protected:
+    void SetUp() override
+    {
+        BundleTest::SetUp();
+        bundle->ZDataBundle::SetAlignmentMode(3);
+    }
+};
+
+TEST_F(ValueAlignmentTest, TwoTimeInputsAlignByValue)
+{
+    AddInputFor(*AddColumn(12));
+    AddInputFor(*AddColumn(12));
+    EXPECT_EQ(bundle->GetEffectiveAlignmentMode(), 3);
+    EXPECT_EQ(bundle->GetTimeInputCount(), 2);
+    ASSERT_NE(bundle->GetMasterInput(), nullptr);
+    bundle->ProcessPendingChanges();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 11);
+    ZDataValue value;
+    ASSERT_EQ(bundle->GetInputValue(1, 5, value), 0);
+    EXPECT_DOUBLE_EQ(value.GetStoredValue(), 50.0);
+}
+
+// A time column sampled every 0.4 s, its values counting 0, 1, 2, ...
+class SpacedColumn final : public InputTests::FakeMeasurement {
+public:
+    explicit SpacedColumn(unsigned count)
+        : m_id(QUuid::createUuid()),
+          m_dataSet(std::make_unique<ZDataSet>(m_id, 1, 4095, false, 1, TestSupport::IntervalStorage(0.4, count),
+                                               TestSupport::IntervalStorage(1.0, count), nullptr))
+    {
+        currentDataSet = m_id;
+    }
+
+    ZData::IDataRead* GetDataRead(const QUuid& id) override { return Find(id); }
+    ZData::IDataInfo* GetDataSet(const QUuid& id) override { return Find(id); }
+    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& id) override
+    {
+        return Find(id) != nullptr ? new ZDataSetAdapter(m_dataSet.get()) : nullptr;
+    }
+
+private:
+    ZDataSet* Find(const QUuid& id) const { return id == m_id ? m_dataSet.get() : nullptr; }
+
+    QUuid m_id;
+    std::unique_ptr<ZDataSet> m_dataSet;
+};
+
+TEST_F(ValueAlignmentTest, AValueBetweenTwoSamplesIsInterpolatedAndMarked)
+{
+    AddInputFor(*AddColumn(5));
+    auto* spaced = new SpacedColumn(12);
+    repository->AddDataSource(spaced);
+    AddInputFor(*spaced);
+    ASSERT_EQ(bundle->GetMasterInput(), bundle->GetInput(0));
+    bundle->ProcessPendingChanges();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 4);
+    ZDataValue value;
+    ASSERT_EQ(bundle->GetInputValue(1, 1, value), 0);
+    EXPECT_NEAR(value.GetStoredValue(), 2.5, 1e-9);
+    EXPECT_NE(value.GetFlags() & ZDataValue::Interpolated, 0u);
+    ASSERT_EQ(bundle->GetInputValue(1, 2, value), 0);
+    EXPECT_NEAR(value.GetStoredValue(), 5.0, 1e-9);
+    EXPECT_EQ(value.GetFlags() & ZDataValue::Interpolated, 0u);
+}
+
+TEST_F(ValueAlignmentTest, AnInputIndexedByRowAlignsByIndex)
+{
+    AddInputFor(*AddColumn(12));
+    AddInputFor(*AddColumn(12, 2));
+    EXPECT_EQ(bundle->GetEffectiveAlignmentMode(), 1);
+}
+
+TEST_F(ValueAlignmentTest, TheSliceBudgetGrowsWhileSlicesAreShortAndIsResetWhenDone)
+{
+    bundle->SetSliceClock(std::make_unique<SteppingClock>());
+    AddInputFor(*AddColumn(1000));
+    AddInputFor(*AddColumn(1000));
+    bundle->AlignStep();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 9);
+    EXPECT_DOUBLE_EQ(bundle->GetSliceBudget(), 20.0);
+    bundle->AlignStep();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 29);
+    EXPECT_DOUBLE_EQ(bundle->GetSliceBudget(), 40.0);
+    while (!bundle->GetChangeQueue().IsEmpty())
+        bundle->AlignStep();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 999);
+    EXPECT_DOUBLE_EQ(bundle->GetSliceBudget(), 50.0);
+    EXPECT_TRUE(bundle->ZDataBundle::IsAlignmentIdle());
+}
+
+}  // namespace
