@@ -13,6 +13,7 @@
 #include "data/measurements/ZEvaluationCache.h"
 #include "data/measurements/ZExperimentalConstant.h"
 #include "data/measurements/ZImmediateCalculation.h"
+#include "data/repository/RepositoryFixture.h"
 #include "data/values/UnitIds.h"
 #include "data/values/ZStringDataValue.h"
 
@@ -363,6 +364,8 @@ TEST(EvaluationCacheStorageTest, IsAnEmptyStorageThatCannotChange)
     EXPECT_FALSE(cache.HasExcludedInRange(0, 5));
 }
 
+using EvaluationCacheRepositoryTest = TestSupport::RepositoryTest;
+
 TEST(EvaluationCacheStorageTest, ClonesAndLoadsWithTheirOwnEpsilons)
 {
     FakeCalculationExpression expression;
@@ -387,6 +390,21 @@ TEST(EvaluationCacheStorageTest, ClonesAndLoadsWithTheirOwnEpsilons)
     element.removeAttribute("CacheEpsilon");
     ASSERT_TRUE(loaded.LoadFromXml(element));
     EXPECT_EQ(loaded.GetEpsilon(), 1e-8);
+}
+
+// Data sets copy their storages through the repository's factory.
+TEST_F(EvaluationCacheRepositoryTest, TheRepositoryCopiesItWithoutItsFormula)
+{
+    FakeCalculationExpression expression;
+    ZEvaluationCache cache(&expression);
+    cache.SetEpsilon(0.5);
+    std::unique_ptr<IDataStorage> copy(repository->CreateStorageCache(&cache));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetStorageType(), IDataStorage::EvaluationCacheType);
+    EXPECT_EQ(copy->GetEpsilon(), 1e-7);
+    ZDataValue out;
+    EXPECT_EQ(static_cast<ZEvaluationCache*>(copy.get())->Evaluate(ZDataValue(1.0), out),
+              ZDataResultCode::NoDataConnection);
 }
 
 }  // namespace
