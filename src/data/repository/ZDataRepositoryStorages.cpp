@@ -63,6 +63,9 @@ IDataStorage* ZDataRepository::CreateStorageCache(IDataStorage* model)
     }
     case IDataStorage::IndexCacheType:
         return CreateIndexCache();
+    case IDataStorage::EvaluationCacheType:
+        // A copy evaluates nothing until its column gives it the formula.
+        return model->Clone().release();
     default:
         return nullptr;
     }

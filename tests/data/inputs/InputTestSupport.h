@@ -171,6 +171,14 @@ public:
         return const_cast<FakeCalculation*>(this);
     }
     bool HasReferenceFlags(int mask) const override { return (referenceFlags & mask) == mask; }
+    void SetExpression(ZCalculationSupport::ICalculationExpression*, bool, bool) override {}
+    void NotifyInputTypeChanging(const QUuid&, bool) override {}
+    void NotifyCalculationChanged() override {}
+    void SetCalculationFlag(bool) override {}
+    bool GetCalculationFlag() const override { return false; }
+    bool GetConstantValue(bool&, ZDataValue&) const override { return false; }
+    bool GetPrecisionFormatter(ZNumberFormatter&) const override { return false; }
+    int EvaluateAt(ZDataValue, ZDataValue&) override { return 4; }
 
     int referenceFlags = 0;
 };
