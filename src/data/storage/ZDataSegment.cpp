@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "data/parameters/ZParameterReferenceCache.h"
+#include "data/parameters/ZBaseReferenceCache.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZIndexCache.h"
 #include "data/storage/ZIntervalCache.h"
@@ -185,7 +185,7 @@ std::unique_ptr<IDataStorage> MakeStorage(const QDomElement& element)
     case IDataStorage::StringCacheType:
         return std::make_unique<ZStringCache>();
     case IDataStorage::ParameterReferenceCacheType:
-        return std::make_unique<ZParameterReferenceCache>();
+        return ZBaseReferenceCache::CreateForElement(element);
     default:
         return nullptr;
     }

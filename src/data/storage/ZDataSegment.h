@@ -52,7 +52,8 @@ public:
     void SaveToXml(QDomElement& parent) const override;
     // Makes each side's storage from its element by "StorageType" (0 numeric,
     // or text with "DataCacheStorageType" -1; 1 interval; 2 model range; 4
-    // index; 7 text; 8 parameter references) and lets it load itself. A side
+    // index; 7 text; 8 parameter references, or run references when marked
+    // "RunDataReference") and lets it load itself. A side
     // without an element keeps its storage; another type code, or one that is
     // no number, leaves the side without storage and is logged. Answers false
     // when a side ends without storage or a storage refused its element.
