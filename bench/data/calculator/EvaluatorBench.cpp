@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "data/bundles/IDataBundle.h"
+#include "data/bundles/IAlignedRowSource.h"
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcSymbol.h"
@@ -44,7 +44,7 @@ const Columns& Data()
     return columns;
 }
 
-class ArrayBundle : public ZData::IDataBundle {
+class ArrayBundle : public ZData::IAlignedRowSource {
 public:
     int GetInputValue(int i, int row, ZDataValue& value) override
     {

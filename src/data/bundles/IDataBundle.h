@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/events/ZEvent.h"
+#include "data/bundles/IAlignedRowSource.h"
 #include "data/bundles/ZBundleEventArgs.h"
 
 #include <QtCore/QUuid>
@@ -16,7 +17,7 @@ namespace ZData {
 // calculated columns, analyses, conditions and the exporter. Per-input
 // operations answer an index not below the input count with false, 0, the
 // empty token or 6 (InputIndexInvalid); setters then do nothing.
-class IDataBundle {
+class IDataBundle : public IAlignedRowSource {
 public:
     virtual ~IDataBundle() = default;
 
@@ -38,11 +39,8 @@ public:
     virtual int SetAllInputsTracking(bool stay) = 0;
     virtual bool IsAllInputLocked() = 0;
     virtual bool GetCurrentChangeFlag() = 0;
-    // The dependent value of input i at an aligned row.
-    virtual int GetInputValue(int i, int row, ZDataValue& value) = 0;
+    // GetInputValue and GetAlignedCount come from IAlignedRowSource.
     virtual int GetInputValueText(int i, int row, ZStringDataValue& text) = 0;
-    // The number of aligned rows.
-    virtual int GetAlignedCount() = 0;
     virtual int GetInputSampleCount(int i) = 0;
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate(bool quiet) = 0;

@@ -8,7 +8,7 @@
 #include "data/values/ZDataValue.h"
 
 namespace ZData {
-class IDataBundle;
+class IAlignedRowSource;
 }
 
 // The one result code of the evaluator, the transforms, the expressions and
@@ -44,7 +44,7 @@ struct EvaluationContext {
     int row = 0;
     const ZDataValue* defaultValue = nullptr;  // what an unreadable bound reference takes
     const QVector<double>* parameters = nullptr;  // the values of a curve fit's parameters
-    ZData::IDataBundle* bundle = nullptr;
+    ZData::IAlignedRowSource* bundle = nullptr;
     // The values of dependencies that are not bundle inputs, by position.
     const QVector<ZDataValue>* fixedValues = nullptr;
     // The bundle input of each dependency by position: 0 or more an input,

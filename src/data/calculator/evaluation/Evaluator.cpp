@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "data/bundles/IDataBundle.h"
+#include "data/bundles/IAlignedRowSource.h"
 #include "data/calculator/evaluation/ZCalcFunctionBaseTransform.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcSymbol.h"
@@ -96,7 +96,7 @@ EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context)
 }
 
 EvaluationResult Evaluator::EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId, int row, int independentInput,
-                                              const QVector<int>* dependencies, ZData::IDataBundle* bundle,
+                                              const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                               const QVector<ZDataValue>* fixedValues)
 {
     EvaluationContext context;

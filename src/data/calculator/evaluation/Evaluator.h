@@ -13,7 +13,7 @@ struct ASTNode;
 struct CalcSymbol;
 
 namespace ZData {
-class IDataBundle;
+class IAlignedRowSource;
 }
 
 // Converts a number constant of a data source into another unit of it; the
@@ -56,7 +56,7 @@ public:
     // otherwise it is that bundle input's value at the row, and NoData
     // without it (the tree is then not evaluated).
     EvaluationResult EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId, int row, int independentInput,
-                                       const QVector<int>* dependencies, ZData::IDataBundle* bundle,
+                                       const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                        const QVector<ZDataValue>* fixedValues);
     // One independent value; unreadable data references take x.
     EvaluationResult EvaluateTreeAtValue(ASTNode* tree, double x);

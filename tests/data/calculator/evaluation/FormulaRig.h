@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/bundles/IDataBundle.h"
+#include "data/bundles/IAlignedRowSource.h"
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/parser/FakeParseService.h"
 #include "data/values/ZDataValue.h"
@@ -16,7 +16,7 @@ namespace CalculatorTest {
 
 // A bundle over columns of values held by the test, counting the reads of
 // each column.
-class VectorBundle : public ZData::IDataBundle {
+class VectorBundle : public ZData::IAlignedRowSource {
 public:
     // Adds a column and returns its input index.
     int AddColumn(const QVector<ZDataValue>& values);
