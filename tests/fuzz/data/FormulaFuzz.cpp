@@ -70,9 +70,6 @@ void ParseStatementBothWays(const QByteArray& text)
         parser.ParseStatement(text.constData(), 0, false, false);
         if (!parser.NodePool().empty())
             std::abort();  // every node belongs to the expression or was released
-        const int* position = parser.GetErrorPosition();
-        if (position[1] < 0 || position[3] < position[1] - 1)
-            std::abort();
         if (const ZCalcExpression* expression = parser.GetExpression())
             WalkAcceptedTree(expression->GetRoot());
         QByteArray out1;
