@@ -9,9 +9,15 @@
 #include "data/calculator/tree/TreeOperations.h"
 #include "fuzz/support/FuzzEnvironment.h"
 
-// The parser service of the calculator is driven by the same stand-in as in
-// the unit tests, compiled into this target.
+// The grammar alone is driven by the same stand-in as in the unit tests, the
+// parser service with the unit tests' fake scopes, checker and printer; both
+// are compiled into this target.
 #include "data/calculator/parser/FakeParseService.cpp"
+#include "data/calculator/parser/FakeParserScopes.cpp"
+#include "data/calculator/tree/TreeDump.cpp"
+#include "data/calculator/parser/FunctionTable.h"
+#include "data/calculator/parser/ZCalcParser.h"
+#include "data/calculator/expressions/ZCalcExpression.h"
 
 namespace {
 
@@ -44,6 +50,35 @@ void ParseBothWays(const QByteArray& text)
     }
 }
 
+// The whole service: rewrite, both parses, diagnosis, error expression and
+// spacing pass, with one data source to resolve references against.
+void ParseStatementBothWays(const QByteArray& text)
+{
+    static const FunctionTable table;
+    for (const bool decimalComma : {false, true}) {
+        CalculatorTest::FakeParserScopes scopes;
+        scopes.AddDataSource("[T]", QUuid("{12345678-9abc-def0-1234-56789abcdef0}"), 2);
+        CalculatorTest::FakeChecker checker;
+        CalculatorTest::FakePrinter printer;
+        ZCalcParser parser(table, checker, printer);
+        parser.SetScopeSet(&scopes);
+        parser.RegisterFunctions();
+        parser.SetFunctionDisabled(63, true);
+        parser.SetCurrentScope(1);
+        parser.SetDecimalComma(decimalComma);
+        parser.Reset();
+        parser.ParseStatement(text.constData(), 0, false, false);
+        if (!parser.NodePool().empty())
+            std::abort();  // every node belongs to the expression or was released
+        if (const ZCalcExpression* expression = parser.GetExpression())
+            WalkAcceptedTree(expression->GetRoot());
+        QByteArray out1;
+        QByteArray out2;
+        parser.DescribeCallOf(11, "v", out1, out2);
+        parser.RetargetAssignment("target", 1);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -53,5 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<int>(size));
     ParseBothWays(text);
     ParseBothWays(text + "\n");
+    // The service works on NUL-terminated text.
+    ParseStatementBothWays(QByteArray(text.constData()));
     return 0;
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+class AstTreeSink;
+
+namespace ZCalcParserLib {
+
+// Debug views of the parser service.
+class ICalculationParserTester {
+public:
+    virtual ~ICalculationParserTester() = default;
+    // The tree of the current expression (index < 0) or of the stored one at
+    // that row of the level; false when there is none.
+    virtual bool FillTreeView(AstTreeSink& view, int level, int index) = 0;
+    virtual bool HasScope(int level) const = 0;
+    // Parses run to their end before returning.
+    virtual bool IsBusy() const = 0;
+};
+
+}  // namespace ZCalcParserLib
