@@ -11,8 +11,9 @@ namespace TestSupport {
 // into a shared log, "<name> <operation> <arguments>", in call order.
 class RunColumn final : public ZDataMeasurementFace<ZDataMeasurement> {
 public:
-    RunColumn(const QString& name, QStringList& log, int type = ZDataSourceType::Calculation, bool tracksRuns = true)
-        : ZDataMeasurementFace(QUuid::createUuid()), name(name), type(type), tracksRuns(tracksRuns), m_log(log)
+    RunColumn(const QString& name, QStringList& log, int type = ZDataSourceType::Calculation, bool tracksRuns = true,
+              const QUuid& euid = QUuid::createUuid())
+        : ZDataMeasurementFace(euid), name(name), type(type), tracksRuns(tracksRuns), m_log(log)
     {
     }
 
