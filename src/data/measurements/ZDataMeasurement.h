@@ -143,6 +143,9 @@ public:
     virtual void StopRecordingAt(double endLimit);
     virtual void BeginRecordingUnbound(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber, int state);
     virtual void StopRecording();
+    // The sampling rate changed; kinds that keep fixed-interval recordings
+    // mark them.
+    virtual void NotifySampleRateChanged() {}
 
     // ---- Deleted data sets ----
     // Newest first.

@@ -11,6 +11,7 @@
 #include <QtCore/QVector>
 #include "data/measurements/ZDataMeasurementEventArgs.h"
 #include "data/repository/RepositoryEventArgs.h"
+#include "data/repository/RunEventArgs.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 class ZDataMeasurement;
@@ -103,6 +104,11 @@ public:
     virtual IDataRead* GetDataReadByToken(const ZDataToken& token) const = 0;
     // Passes the time on to the replay clock while samples are taken by hand.
     virtual void RaiseReplayTimeUpdated(const ZDataValue& time) = 0;
+    // Collections and replacements, for the bundles' live previews and
+    // inputs.
+    ZEvent<IRepository&, DataCollectionEventArgs&> DataCollectionStarted;
+    ZEvent<IRepository&, DataCollectionEventArgs&> DataCollectionStopped;
+    ZEvent<IRepository&, ZDataSourceReplacedEventArgs&> DataSourceReplaced;
 
     // ---- What the measurements and the run and trial parameters need ----
     // The live column with that EUID when its type keeps data sets (200, 202,

@@ -23,3 +23,25 @@ public:
 };
 
 }  // namespace ZData
+
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+namespace ZData {
+
+// One column took over from another.
+class ZDataSourceReplacedEventArgs : public ZEventArgs {
+public:
+    ZDataSourceReplacedEventArgs(const QUuid& oldSource, const QUuid& newSource, int replaceFlag,
+                                 const QString& newLongName)
+        : oldId(oldSource), newId(newSource), flag(replaceFlag), longName(newLongName)
+    {
+    }
+
+    QUuid oldId;
+    QUuid newId;
+    int flag;
+    QString longName;
+};
+
+}  // namespace ZData

@@ -5,6 +5,7 @@
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZSingleValueDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/RepositoryThreadDispatch.h"
 #include "data/repository/SurrogateTimeSync.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
@@ -71,6 +72,7 @@ ZDataRepository::ZDataRepository()
 
 ZDataRepository::~ZDataRepository()
 {
+    Shutdown();
     DeleteAllDataSources();
     ZDataRepository* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
@@ -248,16 +250,6 @@ void ZDataRepository::OnErrorTimer(ZTimer&, ZTimerElapsedEventArgs&)
         ZData::RepositoryErrorEventArgs args(ColumnErrorCode);
         RepositoryError.Raise(*this, args);
     }
-}
-
-void ZDataRepository::DeleteAllDataSources()
-{
-    OnDeferredDeleteTimer();
-    for (ZDataSource* source : m_dataSources)
-        source->SetTearingDown(true);
-    m_masterWavelength = m_masterIndex = m_masterTime = m_masterDateTime = nullptr;
-    while (!m_dataSources.isEmpty())
-        delete m_dataSources.takeLast();
 }
 
 void ZDataRepository::RaiseReplayTimeUpdated(const ZDataValue& time)

@@ -3,10 +3,18 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "data/repository/BuiltInNames.h"
 #include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
+#include "data/repository/IRepositoryTrialControl.h"
+#include "data/measurements/TrialEventArgs.h"
+#include "data/repository/RunEventArgs.h"
 #include "data/values/ZDataResultCode.h"
 
 #include <QtCore/QList>
 
+#include <QtCore/QDateTime>
+
+#include <functional>
+#include <limits>
 #include <memory>
 
 // Named by the data sources' block below.
@@ -25,7 +33,24 @@ struct ZTimerElapsedEventArgs;
 
 namespace ZData {
 class IIndependentMeasurement;
+class IDataReplayControl;
+class ZDataReplayTimeUpdatedEventArgs;
 }
+
+// Named by the runs' and the hardware's blocks below.
+class ZDataMeasurement;
+class IHardwareColumns;
+class RepositoryThreadDispatch;
+namespace Drosk {
+class IDrosk;
+class IMeasurement;
+class MeasurementAddedEventArgs;
+class MeasurementRemovedEventArgs;
+class MeasurementEventArgs;
+class MeasurementQueryEventArgs;
+class SensorEventArgs;
+class SensorQueryEventArgs;
+}  // namespace Drosk
 
 // The process-wide owner of the workbook's data sources. Its registry is a
 // plain list in the order the columns joined, deleted ones included (they
@@ -35,7 +60,10 @@ class IIndependentMeasurement;
 //
 // Every storage made here is owned by the caller; the registry's columns
 // are owned by the repository.
-class ZDataRepository : public ZData::IRepository, public ZEventHandlerHost {
+class ZDataRepository : public ZData::IRepository,
+                        public ZEventHandlerHost,
+                        public ZData::IRepositoryRunControl,
+                        public ZData::IRepositoryTrialControl {
 public:
     // The repository, or null before Create and after Destroy; never makes one.
     static ZDataRepository* Instance();
@@ -198,10 +226,104 @@ public:
     void OnNamedSourceRestored(ZDataSource* source);
     void OnSourceRenamed(ZDataSource* source, const QString& oldName, const QString& newName);
 
+    // ---- Runs and trials ----
+    ZData::IRepositoryRunControl* GetRunControl() { return this; }
+    ZData::IRepositoryTrialControl* GetTrialControl() { return this; }
+    void DeleteRunByNumber(int dataGroupType, unsigned runNumber, bool keepForUndo, int option) override;
+    void RestoreRun(const QUuid& runId) override;
+    void DeleteRunForGood(const QUuid& runId, int option) override;
+    bool HasDataSetForGroup(int dataGroupType, int dataGroupNumber) override;
+    bool HasRecordedDataForGroup(int dataGroupType, int dataGroupNumber) override;
+    void DeleteRun(const QUuid& runId, bool keepForUndo, int option) override;
+    void UndeleteRun(const QUuid& runId, int ignored) override;
+    bool DeleteGroupDataSet(int dataGroupType, const QUuid& dataSetId, bool keepForUndo) override;
+    bool RestoreGroupDataSet(int dataGroupType, const QUuid& dataSetId) override;
+    bool DeleteGroupDataSetForGood(int dataGroupType, const QUuid& dataSetId) override;
+    void StartRecording(int runKind, unsigned runNumber, const QString& name, int mode, double value, bool option,
+                        double limit) override;
+    void ContinueRun(unsigned runNumber) override;
+    void EndPreStart(double triggerValue, double second) override;
+    int WriteManualSample(const ZDataToken& target, const ZPhysicalQuantity& value) override;
+    void StopRecording() override;
+    void StartHarvest(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber, const QString& name) override;
+    void StopHarvest() override { StopRecording(); }
+    void StartManualSampling(int runKind, unsigned runNumber, const QString& name, int mode) override;
+    void StopManualSampling() override;
+    void StartHarvestIntoRun(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber,
+                             const QString& name) override;
+    void StopHarvestIntoRun() override { StopRecording(); }
+    void CreateEmptyRun(int runKind, unsigned runNumber, const QString& name) override;
+    void SetManualSamplingTarget(const ZDataToken& target) override;
+    void SetManualSamplingTargets(const QVector<ZDataToken>& targets) override;
+    ZDataToken GetManualSamplingTarget() const override;
+    QVector<ZDataToken> GetManualSamplingTargets() const override { return m_manualSamplingTargets; }
+    void NotifySampleRateChanged() override;
+    void SetCollectionLimit(double limit) override { m_collectionLimit = limit; }
+    // The data timer's replay face; null until the data timer exists.
+    ZData::IDataReplayControl* GetReplayControl() const override { return nullptr; }
+    void StartReplay(unsigned runNumber) override;
+    void StopReplay() override;
+    ZData::IDataTimer* GetDataTimer() const override { return nullptr; }
+    QUuid CreateTrial(unsigned trialNumber, const QString& name) override;
+    void DeleteTrial(unsigned trialNumber, bool keepForUndo) override;
+    void RestoreTrial(const QUuid& trialId) override;
+    void DeleteTrialForGood(const QUuid& trialId) override;
+    bool TrialNumberExists(unsigned trialNumber) const override;
+    void SetCurrentTrial(unsigned trialNumber) override;
+    void MoveRunToTrial(int runNumber, int trialNumber) override;
+    // By DataMode: stops the recording, sampling, harvest or replay.
+    void StopCollection();
+    // The target EUID that WriteManualSample hands to every column.
+    QUuid GetAllColumnsId() const { return m_allColumnsId; }
+    QUuid GetCurrentRunId() const { return m_currentRunId; }
+    double GetCollectionLimit() const { return m_collectionLimit; }
+    ZEvent<ZDataRepository&, ZData::ManualSamplingTargetsChangedEventArgs&> ManualSamplingTargetsChanged;
+    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialAdded;
+    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialDeleting;
+    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialDeleted;
+    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialRestored;
+    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> CurrentTrialChanged;
+    ZEvent<ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&> RunMovedToTrial;
+
+    // ---- Removal, reset and shutdown ----
+    // Sensor columns, built-in independent columns, cross-run columns and
+    // constants made from definitions are refused. Sources depending on the
+    // column (relationship type 2) follow it.
+    bool DeleteDataSource(const QUuid& id, bool keepForUndo);
+    bool UndeleteDataSource(const QUuid& id);
+    // The new column takes the old one's names and settings; both live only.
+    void ReplaceDataSource(const QUuid& oldId, const QUuid& newId, int flag);
+    void MarkDataSourceDeleted(const QUuid& id, bool keepForUndo);
+    // Destroys a deleted source; the source hears its own final deletion
+    // first, so that those bound to it let go.
+    bool RemoveDeletedDataSource(const QUuid& id);
+    // Back to the state of a new workbook; the five registry events lose
+    // their handlers.
+    void Reset();
+    void Shutdown();
+
+    // ---- Hardware events ----
+    // Binds the hardware manager's events (once) and the columns the
+    // handlers make; from any thread the handlers carry their work to the
+    // repository's thread.
+    void BindHardware(Drosk::IDrosk* hardware, IHardwareColumns* columns);
+    void UnbindHardware();
+    // How long a removal query from another thread waits for its answer.
+    void SetQueryWaitMilliseconds(int milliseconds) { m_queryWaitMs = milliseconds; }
+    void OnMeasurementAdded(Drosk::IDrosk& hardware, Drosk::MeasurementAddedEventArgs& args);
+    void OnMeasurementRemoved(Drosk::IDrosk& hardware, Drosk::MeasurementRemovedEventArgs& args);
+    void OnMeasurementShown(Drosk::IDrosk& hardware, Drosk::MeasurementEventArgs& args);
+    void OnMeasurementChanged(Drosk::IDrosk& hardware, Drosk::MeasurementEventArgs& args);
+    void OnMeasurementRemovalQuery(Drosk::IDrosk& hardware, Drosk::MeasurementQueryEventArgs& args);
+    void OnSensorRemovalQuery(Drosk::IDrosk& hardware, Drosk::SensorQueryEventArgs& args);
+
 protected:
     // A new repository is the process-wide one until it is destroyed.
     ZDataRepository();
     ~ZDataRepository() override;
+    // Tells every bundle that its inputs on the old column now read the new
+    // one; nothing while the repository keeps no bundles.
+    virtual void ReplaceBundleInputSources(const QUuid& oldId, const QUuid& newId, int flag);
 
 private:
     // Measurement columns: 1000 to 1005, 1007, 1009 to 1017.
@@ -225,6 +347,51 @@ private:
     void OnErrorTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
     void DeleteAllDataSources();
 
+    // ---- Runs ----
+    // Live measurement columns other than the index kinds, in registry
+    // order; the two master time columns are left out when asked.
+    QList<ZDataMeasurement*> LiveColumns(bool withoutMasters) const;
+    QList<ZDataMeasurement*> MasterTimeColumns() const;
+    QList<ZDataMeasurement*> AllMeasurementColumns() const;
+    bool TracksRuns(ZDataMeasurement* column) const;
+    QUuid RunIdForStart(int runKind, unsigned runNumber) const;
+    void RecordRunParameters(const QVector<Drosk::ISensor*>& sensors, const QUuid& runId, unsigned runNumber,
+                             const QString& name, int mode);
+    void StampRunTime(const QUuid& parameterId, const QDateTime& time);
+    void BeginCollection(int runKind, int state, double value, bool option, double limit, int dataMode);
+    void StartHarvestRun(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber, const QString& name,
+                         bool intoRun);
+    void StopCollectionFor(bool manualOnly);
+    // Masters, then every other live column, deliver their held-back events.
+    void FlushColumns();
+    void RaiseCollectionEvent(ZEvent<IRepository&, ZData::DataCollectionEventArgs&>& event, int state,
+                              int previous, double value, bool option, const QUuid& runId, bool continued);
+    void RaiseTrialEvent(ZEvent<ZDataRepository&, ZData::TrialEventArgs&>& event, const QUuid& trialId,
+                         int number, bool keep);
+    void OnReplayTimeUpdated(ZData::IDataReplayControl& control, ZData::ZDataReplayTimeUpdatedEventArgs& args);
+    // Ends a column's part in the running collection by DataMode.
+    void EndColumnCollection(ZDataSource* source);
+
+    // ---- Removal ----
+    static bool IsDeletableType(ZDataSource* source);
+    void UndeleteRunsOfColumn(ZDataMeasurement* column);
+    void DeleteForGood(ZDataSource* source);
+
+    // ---- Hardware ----
+    bool IsRepositoryThread() const;
+    // On the repository's thread at once, else posted there.
+    void RunOnRepositoryThread(std::function<void()> work);
+    // Posted and awaited within the bound; false on time-out.
+    bool AskOnRepositoryThread(std::function<bool()> question);
+    void AddSensorColumn(Drosk::IMeasurement* measurement, bool reconnected);
+    void RemoveSensorColumn(Drosk::IMeasurement* measurement, bool keep);
+    void ShowSensorColumn(Drosk::IMeasurement* measurement);
+    bool MayRemoveMeasurement(const QUuid& euid) const;
+    bool MayRemoveMeasurements(const QList<QUuid>& euids) const;
+    // A measurement column (not an index kind) with data sets.
+    bool HoldsDataSets(ZDataSource* source) const;
+    void BindHardwareEvents(bool bind);
+
     bool m_initialized = false;
     bool m_resetting = false;
     QList<ZDataSource*> m_dataSources;
@@ -245,4 +412,19 @@ private:
     QList<ZDataSource*> m_dataSourcesToDelete;
     std::unique_ptr<SurrogateTimeSync> m_replayTimeSync;
     bool m_retainSensorMeasurements = false;
+    // Collection state of the run face.
+    int m_previousCollectionState = 0;
+    QUuid m_currentRunId;
+    int m_currentRunKind = 0;
+    double m_collectionValue = 0.0;
+    bool m_collectionOption = false;
+    QVector<ZDataToken> m_manualSamplingTargets;
+    double m_collectionLimit = std::numeric_limits<double>::max();
+    QUuid m_allColumnsId = QUuid::createUuid();
+    ZData::IDataReplayControl* m_subscribedReplayControl = nullptr;
+    // Hardware.
+    Drosk::IDrosk* m_hardware = nullptr;
+    IHardwareColumns* m_hardwareColumns = nullptr;
+    std::unique_ptr<RepositoryThreadDispatch> m_dispatch;
+    int m_queryWaitMs = 500;
 };

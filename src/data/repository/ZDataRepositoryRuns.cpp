@@ -1,10 +1,42 @@
 #include "data/repository/ZDataRepository.h"
 
+#include "core/events/ZDelegate.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/measurements/IDataReplayControl.h"
+#include "data/measurements/ISensorMeasurement.h"
+#include "data/measurements/ZDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/SurrogateTimeSync.h"
+#include "data/sources/IDataSource.h"
+#include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
+#include "data/values/ZDataResultCode.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QVariant>
+#include <QtCore/QVariantMap>
+
+namespace {
+
+constexpr double NoLimit = std::numeric_limits<double>::max();
+constexpr int RunKind = 1;
+constexpr int MonitorRunNumber = -4;
+constexpr int PreStartState = 4;
+
+using ReplayDelegate = ZTwoArgDelegate<ZDataRepository, ZDataRepository, ZData::IDataReplayControl&,
+                                       ZData::ZDataReplayTimeUpdatedEventArgs&>;
+
+bool IsGroupDataSetType(int type)
+{
+    return type == 8 || type == 9 || type == 11 || type == 12;
+}
+
+bool IsLimitSet(double limit)
+{
+    return limit >= 0.0 && limit < NoLimit;
+}
+
+}  // namespace
 
 void ZDataRepository::UpdateCrossRunDataSource(const QUuid& sourceId, const QVector<int>& runNumbers)
 {
@@ -28,10 +60,7 @@ void ZDataRepository::RegisterRun(const QUuid& runId, unsigned runNumber, const 
         return;
     }
     const QString runName = name.isEmpty() ? QStringLiteral("!Run %1!").arg(runNumber) : name;
-    manager->EnsureRun(runId);
-    manager->SetRunParameterValue(runId, RunNumberParameterID, QVariant(runNumber), true, false);
-    manager->SetRunParameterValue(runId, RunNameParameterID, QVariant(runName), true, false);
-    manager->SetRunParameterValue(runId, ModeParameterID, QVariant(1), true, false);
+    RecordRunParameters({}, runId, runNumber, runName, 1);
 }
 
 unsigned ZDataRepository::GetCurrentTrialNumber() const
@@ -40,4 +69,556 @@ unsigned ZDataRepository::GetCurrentTrialNumber() const
     if (manager == nullptr || m_currentTrialId.isNull())
         return 0;
     return manager->GetTrialNumber(m_currentTrialId);
+}
+
+// ---- Columns ----
+
+QList<ZDataMeasurement*> ZDataRepository::AllMeasurementColumns() const
+{
+    QList<ZDataMeasurement*> columns;
+    for (ZDataSource* source : m_dataSources) {
+        if (IsDataMeasurementType(source->GetDataSourceType()))
+            if (auto* column = dynamic_cast<ZDataMeasurement*>(source))
+                columns.append(column);
+    }
+    return columns;
+}
+
+QList<ZDataMeasurement*> ZDataRepository::LiveColumns(bool withoutMasters) const
+{
+    QList<ZDataMeasurement*> columns;
+    for (ZDataMeasurement* column : AllMeasurementColumns()) {
+        if (column->IsDeleted())
+            continue;
+        if (withoutMasters && (column == m_masterTime || column == m_masterDateTime))
+            continue;
+        columns.append(column);
+    }
+    return columns;
+}
+
+QList<ZDataMeasurement*> ZDataRepository::MasterTimeColumns() const
+{
+    QList<ZDataMeasurement*> masters;
+    for (ZDataSource* master : {m_masterTime, m_masterDateTime}) {
+        if (auto* column = dynamic_cast<ZDataMeasurement*>(master))
+            masters.append(column);
+    }
+    return masters;
+}
+
+bool ZDataRepository::TracksRuns(ZDataMeasurement* column) const
+{
+    const ZData::IDataSource* face = column->GetDataSourceInterface();
+    return face != nullptr && face->TracksRuns();
+}
+
+void ZDataRepository::FlushColumns()
+{
+    const QList<ZDataMeasurement*> masters = MasterTimeColumns();
+    for (ZDataMeasurement* master : masters)
+        master->FlushDeferredEvents();
+    for (ZDataMeasurement* column : LiveColumns(true))
+        column->FlushDeferredEvents();
+}
+
+void ZDataRepository::RaiseCollectionEvent(ZEvent<IRepository&, ZData::DataCollectionEventArgs&>& event, int state,
+                                           int previous, double value, bool option, const QUuid& runId,
+                                           bool continued)
+{
+    if (event.HandlerCount() == 0)
+        return;
+    ZData::DataCollectionEventArgs args(state, previous, value, option, runId, continued);
+    event.Raise(*this, args);
+}
+
+// ---- Run parameters ----
+
+QUuid ZDataRepository::RunIdForStart(int runKind, unsigned runNumber) const
+{
+    const ZDataParameterManager* manager = GetDataParameterManager();
+    if (runKind == RunKind && manager != nullptr && manager->RunNumberExists(runNumber))
+        return manager->GetRunIDForRunNumber(runNumber);
+    return QUuid::createUuid();
+}
+
+void ZDataRepository::RecordRunParameters(const QVector<Drosk::ISensor*>& sensors, const QUuid& runId,
+                                          unsigned runNumber, const QString& name, int mode)
+{
+    ZDataParameterManager* manager = GetDataParameterManager();
+    if (manager == nullptr || runId.isNull())
+        return;
+    bool known = false;
+    if (manager->RunNumberExists(runNumber)) {
+        const QUuid holder = manager->GetRunIDForRunNumber(runNumber);
+        known = holder == runId;
+        if (!known)
+            manager->SetRunDeleted(holder, false);
+    }
+    if (!known) {
+        const QUuid trialId = static_cast<int>(runNumber) == MonitorRunNumber ? QUuid() : m_currentTrialId;
+        int previous = 0;
+        const bool hasPrevious = manager->GetPreviousRunInTrial(static_cast<int>(runNumber), trialId, previous);
+        manager->EnsureRun(runId);
+        manager->SetRunParameterValue(runId, TrialIDParameterID, QVariant(trialId), true, false);
+        manager->SetRunParameterValue(runId, RunNumberParameterID, QVariant(runNumber), true, false);
+        manager->SetRunParameterValue(runId, RunNameParameterID, QVariant(name), true, false);
+        if (hasPrevious)
+            manager->ApplyTrialPresets(runNumber, static_cast<uint>(previous), trialId);
+    }
+    manager->SetRunParameterValue(runId, ModeParameterID, QVariant(mode), true, false);
+    // The sensors' rates need the sensor model's rate queries; until then
+    // the map stays empty.
+    Q_UNUSED(sensors);
+    manager->SetRunParameterValue(runId, RatesParameterID, QVariant(QVariantMap()), true, false);
+}
+
+void ZDataRepository::StampRunTime(const QUuid& parameterId, const QDateTime& time)
+{
+    if (ZDataParameterManager* manager = GetDataParameterManager())
+        manager->SetRunParameterValue(m_currentRunId, parameterId, QVariant(time), true, false);
+}
+
+void ZDataRepository::BeginCollection(int runKind, int state, double value, bool option, double limit, int dataMode)
+{
+    m_previousCollectionState = m_collectionState;
+    m_collectionState = state;
+    m_collectionValue = value;
+    m_currentRunKind = runKind;
+    m_collectionOption = option;
+    m_collectionLimit = limit;
+    m_dataMode = dataMode;
+}
+
+// ---- Starts ----
+
+void ZDataRepository::StartRecording(int runKind, unsigned runNumber, const QString& name, int mode, double value,
+                                     bool option, double limit)
+{
+    if (m_collectionState != 0)
+        return;
+    m_errorReported = false;
+    m_currentRunId = RunIdForStart(runKind, runNumber);
+    if (runKind == RunKind)
+        RecordRunParameters({}, m_currentRunId, runNumber, name, mode);
+    BeginCollection(runKind, mode, value, option, limit, 1);
+    const double columnLimit = mode == 1 ? limit : NoLimit;
+    const int number = static_cast<int>(runNumber);
+    for (ZDataMeasurement* master : MasterTimeColumns()) {
+        master->BeginDeferredEvents();
+        master->SetRecordingState(m_currentRunId, runKind, number, mode, value, option, columnLimit, true);
+    }
+    for (ZDataMeasurement* column : LiveColumns(true)) {
+        if (!TracksRuns(column))
+            continue;
+        column->BeginDeferredEvents();
+        column->SetRecordingState(m_currentRunId, runKind, number, mode, value, option, columnLimit, true);
+    }
+    if (!m_currentRunId.isNull() && runKind == RunKind) {
+        const QDateTime now = QDateTime::currentDateTime();
+        StampRunTime(RecordingStartParameterID, now);
+        StampRunTime(StartTimeParameterID, now);
+    }
+    FlushColumns();
+    RaiseCollectionEvent(DataCollectionStarted, mode, m_previousCollectionState, value, option, m_currentRunId,
+                         false);
+}
+
+void ZDataRepository::StartManualSampling(int runKind, unsigned runNumber, const QString& name, int mode)
+{
+    if (m_collectionState != 0)
+        return;
+    m_errorReported = false;
+    m_currentRunId = RunIdForStart(runKind, runNumber);
+    if (runKind == RunKind)
+        RecordRunParameters({}, m_currentRunId, runNumber, name, mode);
+    BeginCollection(runKind, mode, 0.0, false, NoLimit, 2);
+    // The data timer that takes the sync as a client is not made yet.
+    m_replayTimeSync = std::make_unique<SurrogateTimeSync>();
+    const int number = static_cast<int>(runNumber);
+    for (ZDataMeasurement* master : MasterTimeColumns()) {
+        master->BeginDeferredEvents();
+        master->SetRecordingState(m_currentRunId, runKind, number, mode, 0.0, false, NoLimit, true);
+    }
+    for (ZDataMeasurement* column : LiveColumns(true)) {
+        if (!TracksRuns(column))
+            continue;
+        column->BeginDeferredEvents();
+        column->BeginRecordingUnbound(m_currentRunId, runKind, number, mode);
+    }
+    if (!m_currentRunId.isNull() && runKind == RunKind) {
+        const QDateTime now = QDateTime::currentDateTime();
+        StampRunTime(RecordingStartParameterID, now);
+        StampRunTime(StartTimeParameterID, now);
+    }
+    FlushColumns();
+    RaiseCollectionEvent(DataCollectionStarted, mode, m_previousCollectionState, 0.0, false, m_currentRunId, false);
+}
+
+void ZDataRepository::StartHarvest(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber, const QString& name)
+{
+    StartHarvestRun(sensors, runNumber, name, false);
+}
+
+void ZDataRepository::StartHarvestIntoRun(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber,
+                                          const QString& name)
+{
+    StartHarvestRun(sensors, runNumber, name, true);
+}
+
+void ZDataRepository::StartHarvestRun(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber,
+                                      const QString& name, bool intoRun)
+{
+    if (m_collectionState != 0)
+        return;
+    m_errorReported = false;
+    m_currentRunId = RunIdForStart(RunKind, runNumber);
+    RecordRunParameters(sensors, m_currentRunId, runNumber, name, 1);
+    BeginCollection(RunKind, 1, 0.0, false, NoLimit, 3);
+    const int number = static_cast<int>(runNumber);
+    for (ZDataMeasurement* master : MasterTimeColumns()) {
+        master->BeginDeferredEvents();
+        master->SetRecordingState(m_currentRunId, RunKind, number, 1, 0.0, false, 0.0, false);
+    }
+    for (Drosk::ISensor* sensor : sensors) {
+        for (ZDataMeasurement* column : LiveColumns(true)) {
+            auto* face = dynamic_cast<ZData::ISensorMeasurement*>(column->GetDataSourceInterface());
+            if (face == nullptr || sensor == nullptr || face->GetHardwareSensor() != sensor)
+                continue;
+            column->BeginDeferredEvents();
+            if (intoRun)
+                column->BeginRecordingUnbound(m_currentRunId, RunKind, number, 1);
+            else
+                column->SetRecordingState(m_currentRunId, RunKind, number, 1, 0.0, false, 0.0, false);
+        }
+    }
+    // The logged start time needs the sensor model's logged-data query; the
+    // run keeps no start stamp until then.
+    FlushColumns();
+    RaiseCollectionEvent(DataCollectionStarted, 1, m_previousCollectionState, 0.0, false, m_currentRunId, false);
+}
+
+void ZDataRepository::EndPreStart(double triggerValue, double second)
+{
+    if (m_collectionState != PreStartState)
+        return;
+    m_previousCollectionState = PreStartState;
+    m_collectionState = 1;
+    for (ZDataMeasurement* master : MasterTimeColumns()) {
+        master->BeginDeferredEvents();
+        master->BeginTimedFill(triggerValue, second, m_collectionState, m_collectionLimit);
+    }
+    for (ZDataMeasurement* column : LiveColumns(true)) {
+        if (!TracksRuns(column))
+            continue;
+        column->BeginDeferredEvents();
+        column->BeginTimedFill(triggerValue, second, m_collectionState, m_collectionLimit);
+    }
+    if (m_currentRunKind == RunKind)
+        StampRunTime(StartTimeParameterID, QDateTime::currentDateTime());
+    FlushColumns();
+    m_collectionValue = 0.0;
+    m_collectionOption = false;
+    RaiseCollectionEvent(DataCollectionStarted, 1, PreStartState, 0.0, false, m_currentRunId, false);
+}
+
+void ZDataRepository::ContinueRun(unsigned runNumber)
+{
+    ZDataParameterManager* manager = GetDataParameterManager();
+    const QUuid runId = manager != nullptr ? manager->GetRunIDForRunNumber(runNumber) : QUuid();
+    QVariant mode;
+    int state = 0;
+    if (manager != nullptr && manager->GetRunParameterValue(mode, runId, ModeParameterID) == 0)
+        state = mode.toInt();
+    m_previousCollectionState = m_collectionState;
+    m_collectionState = state;
+    m_currentRunId = runId;
+    m_currentRunKind = RunKind;
+    m_collectionValue = 0.0;
+    m_collectionOption = false;
+    m_collectionLimit = NoLimit;
+    for (ZDataMeasurement* column : AllMeasurementColumns())
+        column->SetRecordingDataSet(runId, state);
+    RaiseCollectionEvent(DataCollectionStarted, state, m_previousCollectionState, 0.0, false, runId, true);
+}
+
+void ZDataRepository::CreateEmptyRun(int runKind, unsigned runNumber, const QString& name)
+{
+    if (m_collectionState != 0)
+        return;
+    const QUuid runId = RunIdForStart(RunKind, runNumber);
+    RecordRunParameters({}, runId, runNumber, name, 0);
+    for (ZDataMeasurement* column : LiveColumns(true)) {
+        if (!IsDataParameterSourceType(column->GetDataSourceType()))
+            continue;
+        column->BeginDeferredEvents();
+        column->SetRecordingState(runId, runKind, static_cast<int>(runNumber), 0, 0.0, false, 0.0, true);
+        column->StopRecordingAt(0.0);
+    }
+    FlushColumns();
+}
+
+// ---- Stops ----
+
+void ZDataRepository::StopRecording()
+{
+    StopCollectionFor(false);
+}
+
+void ZDataRepository::StopManualSampling()
+{
+    StopCollectionFor(true);
+}
+
+void ZDataRepository::StopCollectionFor(bool manualOnly)
+{
+    if (m_collectionState != 0) {
+        m_previousCollectionState = m_collectionState;
+        m_collectionState = 0;
+        m_collectionValue = 0.0;
+        m_collectionOption = false;
+        m_manualSamplingTargets.clear();
+        if (manualOnly)
+            m_replayTimeSync.reset();
+        const QList<ZDataMeasurement*> masters = MasterTimeColumns();
+        QList<ZDataMeasurement*> columns = manualOnly ? QList<ZDataMeasurement*>() : masters;
+        for (ZDataMeasurement* column : LiveColumns(true)) {
+            if (!manualOnly || IsSensorSourceType(column->GetDataSourceType()))
+                columns.append(column);
+        }
+        for (ZDataMeasurement* column : columns) {
+            column->BeginDeferredEvents();
+            if (manualOnly)
+                column->StopRecording();
+            else
+                column->StopRecordingAt(m_collectionLimit);
+        }
+        m_collectionLimit = NoLimit;
+        FlushColumns();
+        RaiseCollectionEvent(DataCollectionStopped, 0, m_previousCollectionState, 0.0, false, m_currentRunId, false);
+    }
+    if (!m_currentRunId.isNull() && m_currentRunKind == RunKind)
+        StampRunTime(StopTimeParameterID, QDateTime::currentDateTime());
+    m_currentRunId = QUuid();
+}
+
+void ZDataRepository::StopCollection()
+{
+    switch (m_dataMode) {
+    case 1:
+        StopRecording();
+        break;
+    case 2:
+        StopManualSampling();
+        break;
+    case 3:
+        StopHarvest();
+        break;
+    case 4:
+        StopReplay();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Replay ----
+
+void ZDataRepository::StartReplay(unsigned runNumber)
+{
+    if (m_dataMode == 4)
+        return;
+    m_replaySwitching = true;
+    m_dataMode = 4;
+    ZData::IDataReplayControl* control = GetReplayControl();
+    if (control != nullptr) {
+        control->ZDataReplayTimeUpdated.AddHandler(ReplayDelegate(this, &ZDataRepository::OnReplayTimeUpdated));
+        m_subscribedReplayControl = control;
+    }
+    const ZDataParameterManager* manager = GetDataParameterManager();
+    m_currentRunId = manager != nullptr ? manager->GetRunIDForRunNumber(runNumber) : QUuid();
+    if (!m_currentRunId.isNull()) {
+        for (ZDataMeasurement* column : LiveColumns(false))
+            column->AttachReplayTimer(m_currentRunId, control);
+    }
+    m_replaySwitching = false;
+}
+
+void ZDataRepository::StopReplay()
+{
+    m_replaySwitching = true;
+    if (m_subscribedReplayControl != nullptr) {
+        m_subscribedReplayControl->ZDataReplayTimeUpdated.RemoveHandler(
+            ReplayDelegate(this, &ZDataRepository::OnReplayTimeUpdated));
+        m_subscribedReplayControl = nullptr;
+    }
+    m_dataMode = 0;
+    for (ZDataMeasurement* column : LiveColumns(false))
+        column->DetachReplayTimer();
+    m_currentRunId = QUuid();
+    m_replaySwitching = false;
+}
+
+void ZDataRepository::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataReplayTimeUpdatedEventArgs& args)
+{
+    for (ZDataMeasurement* column : LiveColumns(false))
+        column->OnClockTick(args);
+}
+
+// ---- Deleting and restoring runs ----
+
+void ZDataRepository::DeleteRunByNumber(int, unsigned runNumber, bool keepForUndo, int option)
+{
+    const ZDataParameterManager* manager = GetDataParameterManager();
+    const QUuid runId = manager != nullptr ? manager->GetRunIDForRunNumber(runNumber) : QUuid();
+    if (!runId.isNull())
+        DeleteRun(runId, keepForUndo, option);
+}
+
+void ZDataRepository::DeleteRunForGood(const QUuid& runId, int option)
+{
+    DeleteRun(runId, false, option);
+}
+
+void ZDataRepository::DeleteRun(const QUuid& runId, bool keepForUndo, int option)
+{
+    // The columns' deletion takes no option yet; it is theirs to read.
+    Q_UNUSED(option);
+    if (ZDataParameterManager* manager = GetDataParameterManager())
+        manager->SetRunDeleted(runId, keepForUndo);
+    for (ZDataMeasurement* column : LiveColumns(false)) {
+        if (!TracksRuns(column))
+            continue;
+        column->BeginDeferredEvents();
+        column->DeleteDataSet(runId, keepForUndo);
+    }
+    FlushColumns();
+}
+
+void ZDataRepository::RestoreRun(const QUuid& runId)
+{
+    if (ZDataParameterManager* manager = GetDataParameterManager())
+        manager->UndeleteRun(runId);
+    for (ZDataMeasurement* column : LiveColumns(false)) {
+        if (!TracksRuns(column))
+            continue;
+        column->BeginDeferredEvents();
+        column->UndeleteDataSet(runId);
+    }
+    FlushColumns();
+}
+
+void ZDataRepository::UndeleteRun(const QUuid& runId, int)
+{
+    RestoreRun(runId);
+}
+
+bool ZDataRepository::DeleteGroupDataSet(int dataGroupType, const QUuid& dataSetId, bool keepForUndo)
+{
+    if (!IsGroupDataSetType(dataGroupType))
+        return false;
+    for (ZDataMeasurement* column : LiveColumns(false)) {
+        const ZData::IDataInfo* dataSet = column->GetDataSet(dataSetId);
+        if (dataSet == nullptr || dataSet->GetDataGroupType() != dataGroupType)
+            continue;
+        column->BeginDeferredEvents();
+        column->DeleteDataSet(dataSetId, keepForUndo);
+    }
+    FlushColumns();
+    return true;
+}
+
+bool ZDataRepository::RestoreGroupDataSet(int dataGroupType, const QUuid& dataSetId)
+{
+    if (!IsGroupDataSetType(dataGroupType))
+        return false;
+    for (ZDataMeasurement* column : LiveColumns(false)) {
+        if (column->GetDeletedDataSet(dataSetId) == nullptr)
+            continue;
+        column->BeginDeferredEvents();
+        column->UndeleteDataSet(dataSetId);
+    }
+    FlushColumns();
+    return true;
+}
+
+bool ZDataRepository::DeleteGroupDataSetForGood(int dataGroupType, const QUuid& dataSetId)
+{
+    return DeleteGroupDataSet(dataGroupType, dataSetId, false);
+}
+
+bool ZDataRepository::HasDataSetForGroup(int dataGroupType, int dataGroupNumber)
+{
+    for (ZDataMeasurement* column : LiveColumns(false)) {
+        const quint32 type = column->GetDataSourceType();
+        if ((type == ZDataSourceType::SensorMeasurement || type == ZDataSourceType::VideoAnalysis) &&
+            column->FindDataSetByGroup(dataGroupType, dataGroupNumber) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool ZDataRepository::HasRecordedDataForGroup(int dataGroupType, int dataGroupNumber)
+{
+    for (ZDataMeasurement* column : LiveColumns(false)) {
+        const quint32 type = column->GetDataSourceType();
+        if (type != ZDataSourceType::SensorMeasurement && type != ZDataSourceType::VideoAnalysis &&
+            type != ZDataSourceType::SenseAndControl)
+            continue;
+        ZData::IDataInfo* dataSet = column->FindDataSetByGroup(dataGroupType, dataGroupNumber);
+        if (dataSet != nullptr && dataSet->GetFillCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+// ---- Manual samples ----
+
+int ZDataRepository::WriteManualSample(const ZDataToken& target, const ZPhysicalQuantity& value)
+{
+    if (target.GetRow() == -1)
+        return static_cast<int>(ZDataResultCode::InvalidIndex);
+    if (target.GetEUID() == m_allColumnsId) {
+        for (ZDataMeasurement* column : LiveColumns(false))
+            column->SetRecordingValue(target.GetRow(), value);
+        return static_cast<int>(ZDataResultCode::NoError);
+    }
+    ZDataSource* source = FindDataMeasurement(target.GetEUID());
+    auto* column = dynamic_cast<ZDataMeasurement*>(source);
+    if (column == nullptr)
+        return static_cast<int>(ZDataResultCode::InvalidValue);
+    return column->SetRecordingValue(target.GetRow(), value);
+}
+
+void ZDataRepository::SetManualSamplingTarget(const ZDataToken& target)
+{
+    SetManualSamplingTargets({target});
+}
+
+void ZDataRepository::SetManualSamplingTargets(const QVector<ZDataToken>& targets)
+{
+    bool same = targets.size() == m_manualSamplingTargets.size();
+    for (int i = 0; same && i < targets.size(); ++i) {
+        same = targets[i].GetEUID() == m_manualSamplingTargets[i].GetEUID() &&
+               targets[i].GetRow() == m_manualSamplingTargets[i].GetRow();
+    }
+    if (same)
+        return;
+    const QVector<ZDataToken> previous = m_manualSamplingTargets;
+    m_manualSamplingTargets = targets;
+    if (ManualSamplingTargetsChanged.HandlerCount() > 0) {
+        ZData::ManualSamplingTargetsChangedEventArgs args(previous, targets);
+        ManualSamplingTargetsChanged.Raise(*this, args);
+    }
+}
+
+ZDataToken ZDataRepository::GetManualSamplingTarget() const
+{
+    return m_manualSamplingTargets.isEmpty() ? ZDataToken() : m_manualSamplingTargets.first();
+}
+
+void ZDataRepository::NotifySampleRateChanged()
+{
+    for (ZDataMeasurement* column : AllMeasurementColumns())
+        column->NotifySampleRateChanged();
 }

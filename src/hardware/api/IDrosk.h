@@ -1,13 +1,65 @@
 #pragma once
 
+#include "core/events/ZEvent.h"
+#include "core/events/ZEventArgs.h"
+
 #include <QtCore/QUuid>
 
 #include <atomic>
 
 namespace Drosk {
 
+class IDrosk;
 class IFrameMode;
+class IMeasurement;
 class ISensor;
+
+// ---- Records of the events the data library follows ----
+class MeasurementEventArgs : public ZEventArgs {
+public:
+    explicit MeasurementEventArgs(IMeasurement* subject) : measurement(subject) {}
+    IMeasurement* measurement;
+};
+
+class MeasurementAddedEventArgs : public ZEventArgs {
+public:
+    MeasurementAddedEventArgs(IMeasurement* subject, bool wasReconnected)
+        : measurement(subject), reconnected(wasReconnected)
+    {
+    }
+    IMeasurement* measurement;
+    // The measurement comes back after it was taken away with kept set.
+    bool reconnected;
+};
+
+class MeasurementRemovedEventArgs : public ZEventArgs {
+public:
+    MeasurementRemovedEventArgs(IMeasurement* subject, bool wasKept) : measurement(subject), kept(wasKept) {}
+    IMeasurement* measurement;
+    // The measurement object survives and may come back.
+    bool kept;
+};
+
+// The raiser presets the answer to true and uses what the last handler left.
+class MeasurementQueryEventArgs : public ZEventArgs {
+public:
+    explicit MeasurementQueryEventArgs(IMeasurement* subject) : measurement(subject) {}
+    IMeasurement* measurement;
+    bool answer = true;
+};
+
+class SensorEventArgs : public ZEventArgs {
+public:
+    explicit SensorEventArgs(ISensor* subject) : sensor(subject) {}
+    ISensor* sensor;
+};
+
+class SensorQueryEventArgs : public ZEventArgs {
+public:
+    explicit SensorQueryEventArgs(ISensor* subject) : sensor(subject) {}
+    ISensor* sensor;
+    bool answer = true;
+};
 
 // The hardware root: the process-wide hardware manager's face. The hardware
 // manager completes it.
@@ -40,6 +92,26 @@ private:
         return current;
     }
     // ---- End of the data library's look-ups ----
+
+public:
+    // ---- Events the data library follows; raised on the thread that does
+    // the work (the polling thread for detection) ----
+    ZEvent<IDrosk&, SensorEventArgs&> SensorConnected;
+    ZEvent<IDrosk&, SensorQueryEventArgs&> SensorQuery;
+    ZEvent<IDrosk&, MeasurementAddedEventArgs&> MeasurementAdded;
+    ZEvent<IDrosk&, MeasurementRemovedEventArgs&> MeasurementRemoved;
+    ZEvent<IDrosk&, MeasurementEventArgs&> MeasurementShown;
+    // A measurement became available, or unavailable.
+    ZEvent<IDrosk&, MeasurementEventArgs&> MeasurementMaskChanged;
+    ZEvent<IDrosk&, MeasurementEventArgs&> MeasurementAvailabilityChanged;
+    ZEvent<IDrosk&, MeasurementQueryEventArgs&> MeasurementQuery;
+    // Bracket the announcements of one sensor's measurements.
+    ZEvent<IDrosk&, SensorEventArgs&> SensorMeasurementsAdding;
+    ZEvent<IDrosk&, SensorEventArgs&> SensorMeasurementsAdded;
+    // A second such bracket.
+    ZEvent<IDrosk&, SensorEventArgs&> SensorNoticeA;
+    ZEvent<IDrosk&, SensorEventArgs&> SensorNoticeB;
+    // ---- End of the events the data library follows ----
 };
 
 }  // namespace Drosk

@@ -1,0 +1,238 @@
+#include "data/repository/ZDataRepository.h"
+
+#include "core/events/ZDelegate.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/ZDataMeasurement.h"
+#include "data/repository/IHardwareColumns.h"
+#include "data/repository/RepositoryThreadDispatch.h"
+#include "data/sources/ZDataSource.h"
+#include "data/values/DataSourceTypes.h"
+#include "hardware/api/IDrosk.h"
+
+namespace {
+
+constexpr int FollowsSourceRelationship = 2;
+
+template <class Args>
+using HardwareDelegate = ZTwoArgDelegate<ZDataRepository, ZDataRepository, Drosk::IDrosk&, Args&>;
+
+template <class Args>
+void Bind(bool bind, ZEvent<Drosk::IDrosk&, Args&>& event, ZDataRepository* repository,
+          void (ZDataRepository::*handler)(Drosk::IDrosk&, Args&))
+{
+    if (bind)
+        event.AddHandler(HardwareDelegate<Args>(repository, handler));
+    else
+        event.RemoveHandler(HardwareDelegate<Args>(repository, handler));
+}
+
+}  // namespace
+
+void ZDataRepository::BindHardware(Drosk::IDrosk* hardware, IHardwareColumns* columns)
+{
+    if (m_hardware != nullptr || hardware == nullptr || columns == nullptr)
+        return;
+    if (!m_dispatch)
+        m_dispatch = std::make_unique<RepositoryThreadDispatch>();
+    m_hardware = hardware;
+    m_hardwareColumns = columns;
+    BindHardwareEvents(true);
+}
+
+void ZDataRepository::UnbindHardware()
+{
+    if (m_hardware == nullptr)
+        return;
+    BindHardwareEvents(false);
+    m_hardware = nullptr;
+    m_hardwareColumns = nullptr;
+}
+
+void ZDataRepository::BindHardwareEvents(bool bind)
+{
+    Drosk::IDrosk& hardware = *m_hardware;
+    Bind(bind, hardware.MeasurementAdded, this, &ZDataRepository::OnMeasurementAdded);
+    Bind(bind, hardware.MeasurementRemoved, this, &ZDataRepository::OnMeasurementRemoved);
+    Bind(bind, hardware.MeasurementShown, this, &ZDataRepository::OnMeasurementShown);
+    Bind(bind, hardware.MeasurementMaskChanged, this, &ZDataRepository::OnMeasurementChanged);
+    Bind(bind, hardware.MeasurementAvailabilityChanged, this, &ZDataRepository::OnMeasurementChanged);
+    Bind(bind, hardware.MeasurementQuery, this, &ZDataRepository::OnMeasurementRemovalQuery);
+    Bind(bind, hardware.SensorQuery, this, &ZDataRepository::OnSensorRemovalQuery);
+}
+
+bool ZDataRepository::IsRepositoryThread() const
+{
+    return !m_dispatch || m_dispatch->IsOwnThread();
+}
+
+void ZDataRepository::RunOnRepositoryThread(std::function<void()> work)
+{
+    if (IsRepositoryThread())
+        work();
+    else
+        m_dispatch->Post(std::move(work));
+}
+
+bool ZDataRepository::AskOnRepositoryThread(std::function<bool()> question)
+{
+    if (IsRepositoryThread())
+        return question();
+    return m_dispatch->Ask(std::move(question), m_queryWaitMs);
+}
+
+// ---- The handlers: each carries its work to the repository's thread ----
+
+void ZDataRepository::OnMeasurementAdded(Drosk::IDrosk&, Drosk::MeasurementAddedEventArgs& args)
+{
+    Drosk::IMeasurement* measurement = args.measurement;
+    const bool reconnected = args.reconnected;
+    RunOnRepositoryThread([this, measurement, reconnected] { AddSensorColumn(measurement, reconnected); });
+}
+
+void ZDataRepository::OnMeasurementRemoved(Drosk::IDrosk&, Drosk::MeasurementRemovedEventArgs& args)
+{
+    Drosk::IMeasurement* measurement = args.measurement;
+    const bool kept = args.kept;
+    RunOnRepositoryThread([this, measurement, kept] { RemoveSensorColumn(measurement, kept); });
+}
+
+void ZDataRepository::OnMeasurementShown(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args)
+{
+    Drosk::IMeasurement* measurement = args.measurement;
+    RunOnRepositoryThread([this, measurement] { ShowSensorColumn(measurement); });
+}
+
+void ZDataRepository::OnMeasurementChanged(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args)
+{
+    Drosk::IMeasurement* measurement = args.measurement;
+    RunOnRepositoryThread([this, measurement] {
+        if (m_hardwareColumns == nullptr)
+            return;
+        const QList<ZDataSource*> sources = m_dataSources;
+        for (ZDataSource* source : sources) {
+            if (IsSensorSourceType(source->GetDataSourceType()) &&
+                m_hardwareColumns->GetHardwareMeasurement(source) == measurement)
+                m_hardwareColumns->RaiseSensorMeasurementEvent(source);
+        }
+    });
+}
+
+void ZDataRepository::OnMeasurementRemovalQuery(Drosk::IDrosk&, Drosk::MeasurementQueryEventArgs& args)
+{
+    if (m_hardwareColumns == nullptr)
+        return;
+    const QUuid euid = m_hardwareColumns->GetMeasurementEuid(args.measurement);
+    args.answer = AskOnRepositoryThread([this, euid] { return MayRemoveMeasurement(euid); });
+}
+
+void ZDataRepository::OnSensorRemovalQuery(Drosk::IDrosk&, Drosk::SensorQueryEventArgs& args)
+{
+    if (m_hardwareColumns == nullptr || !args.answer)
+        return;
+    const QList<QUuid> euids = m_hardwareColumns->GetSensorMeasurementEuids(args.sensor);
+    args.answer = AskOnRepositoryThread([this, euids] { return MayRemoveMeasurements(euids); });
+}
+
+// ---- The work, on the repository's thread ----
+
+void ZDataRepository::AddSensorColumn(Drosk::IMeasurement* measurement, bool reconnected)
+{
+    if (m_hardwareColumns == nullptr)
+        return;
+    const QUuid euid = m_hardwareColumns->GetMeasurementEuid(measurement);
+    if (reconnected && FindDeletedDataSource(euid) != nullptr) {
+        ShowSensorColumn(measurement);
+        return;
+    }
+    ZDataSource* column = m_hardwareColumns->MakeSensorColumn(measurement);
+    if (column == nullptr)
+        return;
+    if (m_retainSensorMeasurements)
+        column->IncrementUseCount();
+    m_dataSources.append(column);
+    UpdateSensorChannelNames();
+    UpdateSensorChannelSymbols();
+    if (DataSourceAdded.HandlerCount() > 0) {
+        ZData::ZDataSourceEventArgs added(column->GetDataSourceInterface());
+        DataSourceAdded.Raise(*this, added);
+    }
+    NotifyIndependentSources(column->GetDataToken());
+}
+
+void ZDataRepository::RemoveSensorColumn(Drosk::IMeasurement* measurement, bool keep)
+{
+    if (m_hardwareColumns == nullptr)
+        return;
+    ZDataSource* column = FindDataSource(m_hardwareColumns->GetMeasurementEuid(measurement));
+    if (column == nullptr)
+        return;
+    QList<QUuid> ids = column->GetRelatedSourceIDsOfType(FollowsSourceRelationship, false);
+    ids.append(column->GetEUID());
+    for (const QUuid& id : ids) {
+        ZDataSource* source = FindDataSource(id);
+        if (source == nullptr)
+            continue;
+        for (ZDataSource* master : {m_masterTime, m_masterDateTime}) {
+            if (auto* independent = dynamic_cast<ZData::IIndependentMeasurement*>(master))
+                independent->RemoveAssociation(source->GetDataToken());
+        }
+        if (keep) {
+            MarkDataSourceDeleted(id, true);
+            if (IsSensorSourceType(source->GetDataSourceType()))
+                m_hardwareColumns->DetachMeasurement(source);
+        }
+    }
+    if (!keep) {
+        for (const QUuid& id : ids)
+            MarkDataSourceDeleted(id, false);
+    }
+    UpdateSensorChannelNames();
+    UpdateSensorChannelSymbols();
+}
+
+void ZDataRepository::ShowSensorColumn(Drosk::IMeasurement* measurement)
+{
+    if (m_hardwareColumns == nullptr)
+        return;
+    ZDataSource* column = FindDeletedDataSource(m_hardwareColumns->GetMeasurementEuid(measurement));
+    if (column == nullptr)
+        return;
+    m_hardwareColumns->AttachMeasurement(column, measurement);
+    UndeleteDataSource(column->GetEUID());
+    for (const QUuid& id : column->GetRelatedSourceIDsOfType(FollowsSourceRelationship, false)) {
+        ZDataSource* follower = FindDeletedDataSource(id);
+        if (follower == nullptr)
+            continue;
+        if (IsSensorSourceType(follower->GetDataSourceType()))
+            m_hardwareColumns->AttachMeasurement(follower, measurement);
+        UndeleteDataSource(id);
+    }
+}
+
+bool ZDataRepository::HoldsDataSets(ZDataSource* source) const
+{
+    if (!IsDataMeasurementType(source->GetDataSourceType()))
+        return false;
+    const auto* column = dynamic_cast<const ZDataMeasurement*>(source);
+    return column != nullptr && column->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter) > 0;
+}
+
+bool ZDataRepository::MayRemoveMeasurement(const QUuid& euid) const
+{
+    ZDataSource* source = FindDataSource(euid);
+    return source == nullptr || (source->GetUseCount() <= 0 && !HoldsDataSets(source));
+}
+
+bool ZDataRepository::MayRemoveMeasurements(const QList<QUuid>& euids) const
+{
+    int uses = 0;
+    for (const QUuid& euid : euids) {
+        ZDataSource* source = FindDataSource(euid);
+        if (source == nullptr)
+            continue;
+        uses += source->GetUseCount();
+        if (HoldsDataSets(source))
+            return false;
+    }
+    return uses <= 0;
+}

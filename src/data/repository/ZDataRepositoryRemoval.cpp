@@ -1,0 +1,276 @@
+#include "data/repository/ZDataRepository.h"
+
+#include "core/threads/ZTimer.h"
+#include "data/measurements/ZDataMeasurement.h"
+#include "data/parameters/ZDataParameterManager.h"
+#include "data/sources/IDataSource.h"
+#include "data/sources/ZDataSource.h"
+#include "data/values/DataSourceTypes.h"
+
+#include <QtCore/QMap>
+
+namespace {
+
+// Sources that depend on another and go and come back with it.
+constexpr int FollowsSourceRelationship = 2;
+
+}  // namespace
+
+bool ZDataRepository::IsDeletableType(ZDataSource* source)
+{
+    switch (source->GetDataSourceType()) {
+    case ZDataSourceType::ExperimentalConstant:
+    case ZDataSourceType::ImmediateCalculation:
+    case ZDataSourceType::Video:
+    case ZDataSourceType::VideoSnapshot:
+    case ZDataSourceType::UserEnteredData:
+    case ZDataSourceType::ModelRange:
+    case ZDataSourceType::Calculation:
+    case ZDataSourceType::VideoAnalysis:
+    case ZDataSourceType::Snapshot:
+    case ZDataSourceType::Configurable:
+    case ZDataSourceType::SenseAndControl:
+    case ZDataSourceType::RunDataParameter:
+    case ZDataSourceType::TrialDataParameter:
+    case ZDataSourceType::RunParameterCalculation:
+    case ZDataSourceType::TrialParameterCalculation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ZDataRepository::EndColumnCollection(ZDataSource* source)
+{
+    if (m_collectionState == 0 || !IsDataMeasurementType(source->GetDataSourceType()))
+        return;
+    auto* column = dynamic_cast<ZDataMeasurement*>(source);
+    if (column == nullptr)
+        return;
+    switch (m_dataMode) {
+    case 1:
+    case 3:
+        column->StopRecordingAt(std::numeric_limits<double>::max());
+        break;
+    case 2:
+        column->StopRecording();
+        break;
+    case 4:
+        column->DetachReplayTimer();
+        break;
+    default:
+        break;
+    }
+}
+
+void ZDataRepository::MarkDataSourceDeleted(const QUuid& id, bool keepForUndo)
+{
+    if (ZDataSource* source = FindDataSource(id)) {
+        source->SetDeleted(true);
+        EndColumnCollection(source);
+        if (IsSensorSourceType(source->GetDataSourceType())) {
+            UpdateSensorChannelNames();
+            UpdateSensorChannelSymbols();
+        } else {
+            OnNamedSourceDeleted(source);
+        }
+        if (keepForUndo) {
+            ZData::ZDataSourceDeletedEventArgs args(source->GetDataSourceInterface(), true);
+            if (DataSourceDeleted.HandlerCount() > 0)
+                DataSourceDeleted.Raise(*this, args);
+            source->RaiseDataSourceDeleted(args);
+        }
+    }
+    if (!keepForUndo)
+        RemoveDeletedDataSource(id);
+}
+
+bool ZDataRepository::RemoveDeletedDataSource(const QUuid& id)
+{
+    ZDataSource* source = FindDeletedDataSource(id);
+    if (source == nullptr)
+        return false;
+    ZData::ZDataSourceDeletedEventArgs args(source->GetDataSourceInterface(), false);
+    if (DataSourceDeleted.HandlerCount() > 0)
+        DataSourceDeleted.Raise(*this, args);
+    m_dataSources.removeOne(source);
+    DeleteForGood(source);
+    return true;
+}
+
+void ZDataRepository::DeleteForGood(ZDataSource* source)
+{
+    // Inputs and recovery listeners wait for the source's own final
+    // deletion; measurement columns announce it as they are destroyed, every
+    // other source hears it here.
+    if (!IsMeasurementSourceType(source->GetDataSourceType())) {
+        ZData::ZDataSourceDeletedEventArgs args(source->GetDataSourceInterface(), false);
+        source->RaiseDataSourceDeleted(args);
+    }
+    delete source;
+}
+
+bool ZDataRepository::DeleteDataSource(const QUuid& id, bool keepForUndo)
+{
+    QList<QUuid> followers;
+    bool result = false;
+    if (ZDataSource* source = FindDataSource(id)) {
+        if (!IsDeletableType(source))
+            return false;
+        followers = source->GetRelatedSourceIDsOfType(FollowsSourceRelationship, false);
+        MarkDataSourceDeleted(id, keepForUndo);
+        result = true;
+    } else if (!keepForUndo) {
+        if (ZDataSource* deleted = FindDeletedDataSource(id))
+            followers = deleted->GetRelatedSourceIDsOfType(FollowsSourceRelationship, false);
+        result = RemoveDeletedDataSource(id);
+    }
+    for (const QUuid& follower : followers)
+        DeleteDataSource(follower, keepForUndo);
+    return result;
+}
+
+void ZDataRepository::UndeleteRunsOfColumn(ZDataMeasurement* column)
+{
+    ZDataParameterManager* manager = GetDataParameterManager();
+    if (manager == nullptr)
+        return;
+    QMap<int, QUuid> runs;
+    column->BuildGroupNumberMap(runs, ZDataMeasurement::RunGroupType, ZDataMeasurement::AllDataSetsFilter);
+    for (const QUuid& runId : runs) {
+        if (!manager->HasRun(runId))
+            manager->UndeleteRun(runId);
+    }
+}
+
+bool ZDataRepository::UndeleteDataSource(const QUuid& id)
+{
+    ZDataSource* source = FindDeletedDataSource(id);
+    if (source == nullptr)
+        return false;
+    source->SetDeleted(false);
+    if (IsSensorSourceType(source->GetDataSourceType())) {
+        UpdateSensorChannelNames();
+        UpdateSensorChannelSymbols();
+    } else {
+        OnNamedSourceRestored(source);
+    }
+    if (IsDataMeasurementType(source->GetDataSourceType())) {
+        if (auto* column = dynamic_cast<ZDataMeasurement*>(source)) {
+            UndeleteRunsOfColumn(column);
+            if (m_dataMode == 4)
+                column->AttachReplayTimer(m_currentRunId, GetReplayControl());
+        }
+    }
+    ZData::ZDataSourceUndeletedEventArgs args(source->GetDataSourceInterface());
+    if (DataSourceUndeleted.HandlerCount() > 0)
+        DataSourceUndeleted.Raise(*this, args);
+    source->RaiseDataSourceUndeleted(args);
+    NotifyIndependentSources(source->GetDataToken());
+    for (const QUuid& follower : source->GetRelatedSourceIDsOfType(FollowsSourceRelationship, true))
+        UndeleteDataSource(follower);
+    return true;
+}
+
+void ZDataRepository::ReplaceDataSource(const QUuid& oldId, const QUuid& newId, int flag)
+{
+    ZDataSource* oldSource = FindDataSource(oldId);
+    ZDataSource* newSource = FindDataSource(newId);
+    if (oldSource == nullptr || newSource == nullptr)
+        return;
+    newSource->SetLongName(oldSource->GetLongName());
+    newSource->SetShortName(oldSource->GetShortName());
+    newSource->SetSymbolName(oldSource->GetSymbolName());
+    newSource->SetNamingConvention(oldSource->GetNamingConvention());
+    newSource->SetDefaultUnit(oldSource->GetDefaultUnit());
+    newSource->SetNumberFormatter(oldSource->GetNumberFormatter());
+    newSource->SetShowMeasurementSymbol(oldSource->GetShowMeasurementSymbol());
+    newSource->SetShowUnits(oldSource->GetShowUnits());
+    newSource->CopyAccuracySettings(*oldSource);
+    newSource->SetReplacedSourceId(oldId);
+    oldSource->SetReplacementSourceId(newId);
+    ReplaceBundleInputSources(oldId, newId, flag);
+    if (DataSourceReplaced.HandlerCount() > 0) {
+        ZData::ZDataSourceReplacedEventArgs args(oldId, newId, flag, newSource->GetLongName());
+        DataSourceReplaced.Raise(*this, args);
+    }
+}
+
+void ZDataRepository::ReplaceBundleInputSources(const QUuid&, const QUuid&, int) {}
+
+void ZDataRepository::DeleteAllDataSources()
+{
+    QList<QUuid> crossRun, calculations, nonPersistent, general;
+    for (ZDataSource* source : m_dataSources) {
+        source->SetTearingDown(true);
+        const quint32 type = source->GetDataSourceType();
+        if (source == m_masterTime || source == m_masterDateTime || type == ZDataSourceType::DataTimer)
+            continue;
+        if (type == ZDataSourceType::CrossRunCalculation)
+            crossRun.append(source->GetEUID());
+        else if (type == ZDataSourceType::Calculation || type == ZDataSourceType::RunParameterCalculation ||
+                 type == ZDataSourceType::TrialParameterCalculation)
+            calculations.append(source->GetEUID());
+        else if (IsIndependentSourceType(type) && !source->IsPersistent())
+            nonPersistent.append(source->GetEUID());
+        else
+            general.append(source->GetEUID());
+    }
+    const auto deleteAll = [this](const QList<QUuid>& ids) {
+        for (const QUuid& id : ids)
+            MarkDataSourceDeleted(id, false);
+    };
+    deleteAll(crossRun);
+    deleteAll(calculations);
+    OnDeferredDeleteTimer();
+    for (ZDataSource* master : {m_masterTime, m_masterDateTime}) {
+        if (master != nullptr)
+            MarkDataSourceDeleted(master->GetEUID(), false);
+    }
+    m_masterTime = m_masterDateTime = nullptr;
+    deleteAll(nonPersistent);
+    OnDeferredDeleteTimer();
+    deleteAll(general);
+    OnDeferredDeleteTimer();
+    m_masterWavelength = m_masterIndex = nullptr;
+    // What is left shares an EUID with a live source or was deleted with
+    // keep: it goes as well, unannounced to the registry's listeners.
+    while (!m_dataSources.isEmpty())
+        DeleteForGood(m_dataSources.takeLast());
+}
+
+void ZDataRepository::Reset()
+{
+    m_defaultUnitSystem = -1;
+    m_resetting = true;
+    if (m_collectionState != 0)
+        StopCollection();
+    OnDeferredDeleteTimer();
+    DeleteAllDataSources();
+    if (ZDataParameterManager* manager = GetDataParameterManager())
+        manager->Reset();
+    DataSourceAdded.RemoveAllHandlers();
+    DataSourceDeleted.RemoveAllHandlers();
+    DataSourceUndeleted.RemoveAllHandlers();
+    DataCollectionStarted.RemoveAllHandlers();
+    DataCollectionStopped.RemoveAllHandlers();
+    m_resetting = false;
+}
+
+void ZDataRepository::Shutdown()
+{
+    if (!m_initialized)
+        return;
+    m_initialized = false;
+    m_resetting = true;
+    m_errorTimer->Stop();
+    m_errorTimer->Elapsed.RemoveAllHandlers();
+    if (m_collectionState != 0)
+        StopCollection();
+    UnbindHardware();
+    m_deferredDeleteTimer->Stop();
+    m_deferredDeleteTimer->Elapsed.RemoveAllHandlers();
+    OnDeferredDeleteTimer();
+    DeleteAllDataSources();
+    m_resetting = false;
+}

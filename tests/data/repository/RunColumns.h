@@ -1,0 +1,110 @@
+#pragma once
+
+#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/values/DataSourceTypes.h"
+
+#include <QtCore/QStringList>
+
+namespace TestSupport {
+
+// A measurement column that writes every run operation the repository calls
+// into a shared log, "<name> <operation> <arguments>", in call order.
+class RunColumn final : public ZDataMeasurementFace<ZDataMeasurement> {
+public:
+    RunColumn(const QString& name, QStringList& log, int type = ZDataSourceType::Calculation, bool tracksRuns = true,
+              const QUuid& euid = QUuid::createUuid())
+        : ZDataMeasurementFace(euid), name(name), type(type), tracksRuns(tracksRuns), m_log(log)
+    {
+    }
+
+    int GetDataSourceType() const override { return type; }
+    int GetSourceKind() const override { return 0; }
+    int GetValueType() const override { return 0; }
+    bool AllowsCustomUnits() const override { return false; }
+    bool CanChangeGenericType(int, int, bool) const override { return true; }
+    bool CanChangeBaseUnit() const override { return true; }
+    bool IsValid() const override { return true; }
+    bool QueryErrorState(bool&) const override { return false; }
+    bool HasDataSets() const override { return true; }
+    bool HasRecordedValues() const override { return true; }
+    bool DependsOnParameters() const override { return false; }
+    bool TracksRuns() const override { return tracksRuns; }
+    bool HasExpression() const override { return false; }
+    double GetResolution() const override { return 0.0; }
+
+    void BeginDeferredEvents() override
+    {
+        Log("defer");
+        ZDataMeasurement::BeginDeferredEvents();
+    }
+    void FlushDeferredEvents() override
+    {
+        Log("flush");
+        ZDataMeasurement::FlushDeferredEvents();
+    }
+    void SetRecordingState(const QUuid& id, int groupType, int number, int state, double value, bool option,
+                           double limit, bool live) override
+    {
+        lastRunId = id;
+        Log(QStringLiteral("start %1 %2 %3 %4 %5 %6 %7")
+                .arg(groupType)
+                .arg(number)
+                .arg(state)
+                .arg(value)
+                .arg(option)
+                .arg(limit)
+                .arg(live));
+    }
+    void BeginRecordingUnbound(const QUuid& id, int groupType, int number, int state) override
+    {
+        lastRunId = id;
+        Log(QStringLiteral("append %1 %2 %3").arg(groupType).arg(number).arg(state));
+    }
+    void BeginTimedFill(double start, double step, int state, double limit) override
+    {
+        Log(QStringLiteral("prestart-end %1 %2 %3 %4").arg(start).arg(step).arg(state).arg(limit));
+    }
+    void SetRecordingDataSet(const QUuid&, int state) override { Log(QStringLiteral("continue %1").arg(state)); }
+    void StopRecordingAt(double limit) override { Log(QStringLiteral("stop %1").arg(limit)); }
+    void StopRecording() override { Log("stop-manual"); }
+    void DeleteDataSet(const QUuid& id, bool keep) override
+    {
+        Log(QStringLiteral("delete %1 %2").arg(id == lastRunId).arg(keep));
+        ZDataMeasurement::DeleteDataSet(id, keep);
+    }
+    void UndeleteDataSet(const QUuid& id) override
+    {
+        Log(QStringLiteral("undelete %1").arg(id == lastRunId));
+        ZDataMeasurement::UndeleteDataSet(id);
+    }
+    int SetRecordingValue(int row, const ZDataValue&) override
+    {
+        Log(QStringLiteral("sample %1").arg(row));
+        return sampleAnswer;
+    }
+    void AttachReplayTimer(const QUuid& id, ZData::IDataReplayControl*) override
+    {
+        Log(QStringLiteral("replay %1").arg(id == lastRunId));
+    }
+    void DetachReplayTimer() override { Log("replay-stop"); }
+    void NotifySampleRateChanged() override { Log("rate"); }
+    int GetDataSetCount(int filter) const override
+    {
+        return dataSetCount >= 0 ? dataSetCount : ZDataMeasurement::GetDataSetCount(filter);
+    }
+
+    QString name;
+    int type;
+    bool tracksRuns;
+    int sampleAnswer = 0;
+    // Negative: the base's count.
+    int dataSetCount = -1;
+    QUuid lastRunId;
+
+private:
+    void Log(const QString& text) { m_log.append(name + QLatin1Char(' ') + text); }
+
+    QStringList& m_log;
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,145 @@
+#include "data/repository/RepositoryFixture.h"
+#include "data/repository/RunColumns.h"
+
+#include "core/events/ZDelegate.h"
+#include "data/sources/DataSourceTestColumn.h"
+
+namespace TestSupport {
+namespace {
+
+// The repository's deletion events and the sources' own notices, as text.
+class DeletionLog final : public ZEventHandlerHost {
+public:
+    explicit DeletionLog(ZData::IRepository& repository)
+    {
+        repository.DataSourceDeleted.AddHandler(
+            ZTwoArgDelegate<DeletionLog, DeletionLog, ZData::IRepository&, ZData::ZDataSourceDeletedEventArgs&>(
+                this, &DeletionLog::OnDeleted));
+    }
+    void Watch(ZData::IDataSource& source)
+    {
+        source.DataSourceDeleted.AddHandler(
+            ZTwoArgDelegate<DeletionLog, DeletionLog, ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs&>(
+                this, &DeletionLog::OnOwnNotice));
+    }
+    void OnError(ZData::IRepository&, ZData::RepositoryErrorEventArgs&) { lines.append(QStringLiteral("error")); }
+    QStringList lines;
+
+private:
+    void OnDeleted(ZData::IRepository&, ZData::ZDataSourceDeletedEventArgs& args)
+    {
+        lines.append(QStringLiteral("repository %1").arg(args.keptForUndelete));
+    }
+    void OnOwnNotice(ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs& args)
+    {
+        lines.append(QStringLiteral("own %1").arg(args.keptForUndelete));
+    }
+};
+
+TEST_F(RepositoryTest, OnlyDeletableTypesAreDeleted)
+{
+    const struct {
+        int type;
+        bool deletable;
+    } cases[] = {{100, true},  {101, true},  {200, true},   {202, true},   {1000, false}, {1001, true},
+                 {1002, false}, {1004, false}, {1005, true}, {1006, false}, {1007, true}, {1008, false},
+                 {1009, true},  {1010, true},  {1011, true}, {1012, false}, {1013, true}, {1014, true},
+                 {1017, true}};
+    for (const auto& c : cases) {
+        TestColumn* column = AddOfType(c.type);
+        EXPECT_EQ(repository->DeleteDataSource(column->GetEUID(), true), c.deletable) << c.type;
+        EXPECT_EQ(repository->FindDataSource(column->GetEUID()) == nullptr, c.deletable) << c.type;
+    }
+}
+
+TEST_F(RepositoryTest, DependentSourcesGoAndComeBackWithTheirSource)
+{
+    TestColumn* column = AddOfType(ZDataSourceType::UserEnteredData, QStringLiteral("x"));
+    TestColumn* calculation = AddOfType(ZDataSourceType::Calculation, QStringLiteral("y"));
+    column->AddRelationship(2, ZDataSourceType::Calculation, calculation->GetEUID());
+
+    EXPECT_TRUE(repository->DeleteDataSource(column->GetEUID(), true));
+    EXPECT_EQ(repository->FindDeletedDataSource(calculation->GetEUID()), calculation);
+
+    EXPECT_TRUE(repository->UndeleteDataSource(column->GetEUID()));
+    EXPECT_EQ(repository->FindDataSource(column->GetEUID()), column);
+    EXPECT_EQ(repository->FindDataSource(calculation->GetEUID()), calculation);
+    EXPECT_FALSE(repository->UndeleteDataSource(column->GetEUID()));
+}
+
+TEST_F(RepositoryTest, ASourceDeletedForGoodHearsItsOwnFinalDeletionOnce)
+{
+    DeletionLog log(*repository);
+    TestColumn* constant = AddOfType(ZDataSourceType::ExperimentalConstant);
+    log.Watch(*constant);
+    QStringList runLog;
+    auto* measurement = Add<RunColumn>(QStringLiteral("m"), runLog);
+    log.Watch(*measurement);
+
+    EXPECT_TRUE(repository->DeleteDataSource(constant->GetEUID(), true));
+    EXPECT_EQ(log.lines, QStringList({"repository 1", "own 1"}));
+    log.lines.clear();
+    // Already deleted: removed for good.
+    EXPECT_TRUE(repository->DeleteDataSource(constant->GetEUID(), false));
+    EXPECT_EQ(log.lines, QStringList({"repository 0", "own 0"}));
+    EXPECT_EQ(repository->GetDeletedDataSource(constant->GetEUID()), nullptr);
+
+    log.lines.clear();
+    EXPECT_TRUE(repository->DeleteDataSource(measurement->GetEUID(), false));
+    EXPECT_EQ(log.lines, QStringList({"repository 0", "own 0"}));
+}
+
+// Stands for the bundles until the repository keeps them.
+class ReplacingRepository final : public ZDataRepository {
+public:
+    QStringList replacements;
+
+protected:
+    void ReplaceBundleInputSources(const QUuid& oldId, const QUuid& newId, int flag) override
+    {
+        replacements.append(QStringLiteral("%1>%2 %3").arg(oldId.toString(), newId.toString()).arg(flag));
+    }
+};
+
+TEST(RepositoryReplaceTest, TheNewSourceTakesTheOldOnesSettingsAndTheBundlesAreTold)
+{
+    auto* repository = new ReplacingRepository();
+    auto* oldColumn = new TestColumn(ZDataSourceType::Calculation);
+    auto* newColumn = new TestColumn(ZDataSourceType::Calculation);
+    repository->AddDataSource(oldColumn);
+    repository->AddDataSource(newColumn);
+    oldColumn->SetLongName(QStringLiteral("Speed"));
+    oldColumn->SetSymbolName(QStringLiteral("v"));
+    oldColumn->SetDefaultAccuracy(0.5);
+
+    repository->ReplaceDataSource(QUuid::createUuid(), newColumn->GetEUID(), 3);
+    EXPECT_TRUE(repository->replacements.isEmpty());
+
+    repository->ReplaceDataSource(oldColumn->GetEUID(), newColumn->GetEUID(), 3);
+    EXPECT_EQ(newColumn->GetLongName(), QStringLiteral("Speed"));
+    EXPECT_EQ(newColumn->GetSymbolName(), QStringLiteral("v"));
+    EXPECT_EQ(newColumn->GetDefaultAccuracy(), 0.5);
+    EXPECT_EQ(newColumn->GetReplacedSourceId(), oldColumn->GetEUID());
+    EXPECT_EQ(oldColumn->GetReplacementSourceId(), newColumn->GetEUID());
+    EXPECT_EQ(repository->replacements.size(), 1);
+    delete repository;
+}
+
+TEST_F(RepositoryTest, ResetEmptiesTheRegistryAndDropsTheFiveEventsHandlers)
+{
+    DeletionLog log(*repository);
+    AddOfType(ZDataSourceType::Calculation);
+    repository->RepositoryError.AddHandler(
+        ZTwoArgDelegate<DeletionLog, DeletionLog, ZData::IRepository&, ZData::RepositoryErrorEventArgs&>(
+            &log, &DeletionLog::OnError));
+    repository->Reset();
+    EXPECT_EQ(log.lines, QStringList({"repository 0"}));
+    EXPECT_EQ(repository->DataSourceDeleted.HandlerCount(), 0);
+    EXPECT_EQ(repository->DataSourceAdded.HandlerCount(), 0);
+    EXPECT_EQ(repository->DataCollectionStarted.HandlerCount(), 0);
+    EXPECT_EQ(repository->RepositoryError.HandlerCount(), 1);
+    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Calculation), 0);
+}
+
+}  // namespace
+}  // namespace TestSupport
