@@ -288,6 +288,9 @@ protected:
     // every data set deleted with its event heard, then DataSourceDeleted.
     void DeleteDataSetsOnDestruction();
     const QMap<QUuid, ZDataSet*>& DataSets() const { return m_dataSets; }
+    bool IsReplayTimerAttached() const { return m_replayTimerAttached; }
+    // Collection has ended: no data set records any more.
+    void ClearRecordingDataSet() { m_recordingDataSet = nullptr; }
 
 private:
     using GroupKey = QPair<int, int>;

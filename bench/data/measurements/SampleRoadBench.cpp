@@ -1,0 +1,121 @@
+#include <benchmark/benchmark.h>
+
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/ZDataAssociation.h"
+#include "data/measurements/ZDataAssociationContainer.h"
+#include "data/measurements/ZSensorMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "support/BenchData.h"
+
+// The tests' hardware fakes are header-only over the hardware faces; the
+// road is measured over the same ones.
+#include "../../../tests/hardware/api/FakeHardwareMeasurement.h"
+
+#include <QtCore/QUuid>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr unsigned SampleCount = 10'000'000;
+constexpr int BlockSize = 500;
+constexpr unsigned BlockCount = SampleCount / BlockSize;
+
+// One block of (time, value) records as a sensor delivers it, the same
+// block the bare append of the live-collection benchmark takes.
+std::vector<double> SampleBlock()
+{
+    std::vector<double> pairs;
+    for (int i = 0; i < BlockSize; ++i) {
+        pairs.push_back(i * 0.001);
+        pairs.push_back(0.5 * i);
+    }
+    return pairs;
+}
+
+// A column that follows the sensor column and only counts what it hears.
+class CountingFollower final : public ZDataAssociationContainer {
+public:
+    void OnAssociatedBaseUnitChanged(ZDataAssociation&, ZData::IDataMeasurement&,
+                                     ZData::ZUnitChangedEventArgs&) override
+    {
+    }
+    void OnAssociatedDefaultUnitChanged(ZDataAssociation&, ZData::IDataMeasurement&,
+                                        ZData::ZUnitChangedEventArgs&) override
+    {
+    }
+    void OnAssociatedDataSetAdded(ZDataAssociation&, ZData::ZDataSetAddedEventArgs&) override {}
+    void OnAssociatedDataSetDeleted(ZDataAssociation&, ZData::ZDataSetDeletedEventArgs&) override {}
+    void OnAssociatedDataSetUndeleted(ZDataAssociation&, ZData::ZDataSetUndeletedEventArgs&) override {}
+    void OnAssociatedDataSetReplaced(ZDataAssociation&, ZData::ZDataSetAddedEventArgs&) override {}
+    void OnAssociatedDataSetsTrackRunsChanged(ZDataAssociation&, ZData::IDataMeasurement&,
+                                              ZData::ZDataSetsTrackRunsChangedEventArgs&) override
+    {
+    }
+    void OnAssociatedSingletonValueChanged(ZDataAssociation&, ZData::IDataMeasurement&,
+                                           ZData::ZDataSetSingletonValueChangedEventArgs&) override
+    {
+    }
+    void OnAssociatedTrialAdded(ZDataAssociation&, ZData::ITrialMeasurement&, ZData::TrialEventArgs&) override {}
+    void OnAssociatedTrialDeleted(ZDataAssociation&, ZData::ITrialMeasurement&, ZData::TrialEventArgs&) override {}
+    void OnAssociatedTrialUndeleted(ZDataAssociation&, ZData::ITrialMeasurement&, ZData::TrialEventArgs&) override
+    {
+    }
+    void OnAssociationReleased(ZDataAssociation&, ZData::IDataMeasurement&,
+                               ZData::ZDataSourceDeletedEventArgs&) override
+    {
+    }
+    void OnAssociatedSourceUndeleted(ZDataAssociation&, ZData::IDataMeasurement&,
+                                     ZData::ZDataSourceUndeletedEventArgs&) override
+    {
+    }
+    void OnAssociatedDataChanged(ZDataAssociation&, ZDataSet&, ZData::ZDataChangedEventArgs&) override { ++notices; }
+    void OnAssociatedDataResync(ZDataAssociation&, ZDataSet&, ZData::ZDataChangedEventArgs&) override {}
+    void OnAssociatedRefillBegun(ZDataAssociation&, ZDataSet&) override {}
+    void OnAssociatedRefillEnded(ZDataAssociation&, ZDataSet&) override {}
+
+    long notices = 0;
+};
+
+// Ten million samples from the hardware's stream, in blocks of 500, into the
+// sensor column's run data set, with one association following the run.
+// Compare with BM_LiveAppendIntervalTimes: the same append without the
+// column, its storages made by the repository or the follower.
+void BM_SampleRoadSensorRunAndAssociation(benchmark::State& state)
+{
+    BenchData::Staging();
+    ZDataRepository::Create();
+    const std::vector<double> block = SampleBlock();
+    TestSupport::FakeSensor sensor;
+    TestSupport::FakeHardwareMeasurement hardware(&sensor);
+    hardware.samplePeriod = 0.001;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto column = std::make_unique<ZSensorMeasurement>(hardware.uuid);
+        column->AttachHardwareMeasurement(&hardware);
+        CountingFollower follower;
+        auto association = std::make_unique<ZDataAssociation>(&follower);
+        association->AttachDataSource(column.get());
+        const QUuid runId = QUuid::createUuid();
+        column->SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 0.0, true);
+        state.ResumeTiming();
+
+        for (unsigned b = 0; b < BlockCount; ++b)
+            hardware.Deliver(block.data(), BlockSize);
+
+        state.PauseTiming();
+        benchmark::DoNotOptimize(follower.notices);
+        if (column->GetDataSetByID(runId)->GetSampleCount() != SampleCount)
+            state.SkipWithError("samples were lost");
+        column->StopRecording();
+        association.reset();
+        column.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(SampleCount));
+    ZDataRepository::Destroy();
+}
+BENCHMARK(BM_SampleRoadSensorRunAndAssociation)->Unit(benchmark::kMillisecond);
+
+}  // namespace

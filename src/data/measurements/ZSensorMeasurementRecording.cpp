@@ -1,0 +1,144 @@
+#include "data/measurements/ZSensorMeasurement.h"
+
+#include "data/datasets/ZDataSet.h"
+#include "data/storage/IDataStorage.h"
+#include "hardware/api/IMeasurement.h"
+
+#include <QtCore/QDebug>
+
+#include <limits>
+
+namespace {
+constexpr int PreviewState = 2;
+constexpr int ReplayState = 4;
+
+bool IsPreviewOrReplay(int state)
+{
+    return state == PreviewState || state == ReplayState;
+}
+}  // namespace
+
+bool ZSensorMeasurement::UsesIntervalStorage(int state) const
+{
+    return (state == 1 || state == 3 || state == ReplayState) && m_hardware != nullptr && m_hardware->IsLive();
+}
+
+ZDataSet* ZSensorMeasurement::MakeRecordingDataSet(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber,
+                                                   int state)
+{
+    const int independentType = m_hardware != nullptr ? m_hardware->GetIndependentVariableType() : 1;
+    const double period = m_hardware != nullptr ? m_hardware->GetSamplePeriod() : 0.0;
+    IDataStorage* independent = nullptr;
+    IDataStorage* dependent = nullptr;
+    CreateStoragesForKind(independentType, independent, dependent, period, UsesIntervalStorage(state));
+    if (independent == nullptr || dependent == nullptr) {
+        qWarning().noquote() << QStringLiteral("ZSensorMeasurement::MakeRecordingDataSet: no storage for %1")
+                                    .arg(dataSetId.toString());
+        return nullptr;
+    }
+    const int type = dataGroupType == UnsavedGroupType ? UnsavedGroupType : GetDataGroup();
+    QUuid made;
+    CreateDataSetWithStorages(made, type, dataGroupNumber, dataSetId, QString(), independentType, true, independent,
+                              dependent, QString());
+    return GetDataSetByID(made);
+}
+
+void ZSensorMeasurement::StartStream(ZDataSet& dataSet)
+{
+    dataSet.AttachStreamProvider(m_hardware->GetDataStreamProvider());
+}
+
+void ZSensorMeasurement::MarkPreview(ZDataSet& dataSet, int state)
+{
+    if (IsPreviewOrReplay(state) && !IsNeverPreviews())
+        dataSet.SetPendingMode(true);
+}
+
+void ZSensorMeasurement::SetRecordingState(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber, int state,
+                                           double, bool, double endLimit, bool collecting)
+{
+    if (!IsHardwareConnected())
+        return;
+    SetRecordingStateValue(state);
+    ZDataSet* dataSet = MakeRecordingDataSet(dataSetId, dataGroupType, dataGroupNumber, state);
+    if (dataSet == nullptr)
+        return;
+    ZDataMeasurement::SetRecordingDataSet(dataSet->GetDataSetID(), state);
+    StartStream(*dataSet);
+    if (collecting)
+        dataSet->SetLive(true);
+    else
+        dataSet->SetMonitoring(true);
+    SetEndLimit(false);
+    if (endLimit != 0.0) {
+        dataSet->SetEndLimit(endLimit);
+        SetEndLimit(true);
+    }
+    MarkPreview(*dataSet, state);
+}
+
+void ZSensorMeasurement::SetRecordingDataSet(const QUuid& dataSetId, int state)
+{
+    if (!IsHardwareConnected())
+        return;
+    ZDataMeasurement::SetRecordingDataSet(dataSetId, state);
+    ZDataSet* dataSet = GetRecordingDataSet();
+    if (dataSet == nullptr)
+        return;
+    if (!IsExpectingFramedData() && dataSet->GetSampleCount() > 0) {
+        // New values continue after the old ones, in storages of their own.
+        IDataStorage* independent = nullptr;
+        IDataStorage* dependent = nullptr;
+        CreateStoragesForKind(dataSet->GetIndependentVariableType(), independent, dependent,
+                              m_hardware->GetSamplePeriod(), UsesIntervalStorage(state));
+        if (independent != nullptr && dependent != nullptr)
+            dataSet->AddSegment(dependent, independent);
+    }
+    StartStream(*dataSet);
+    dataSet->SetLive(true);
+    MarkPreview(*dataSet, state);
+}
+
+void ZSensorMeasurement::BeginRecordingUnbound(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber,
+                                               int state)
+{
+    SetRecordingStateValue(state);
+    ZDataSet* dataSet = MakeRecordingDataSet(dataSetId, dataGroupType, dataGroupNumber, state);
+    if (dataSet == nullptr)
+        return;
+    ZDataMeasurement::SetRecordingDataSet(dataSet->GetDataSetID(), state);
+    dataSet->SetLive(true);
+    SetEndLimit(false);
+    MarkPreview(*dataSet, state);
+}
+
+void ZSensorMeasurement::StopRecordingAt(double endLimit)
+{
+    EndRecording(endLimit);
+}
+
+void ZSensorMeasurement::StopRecording()
+{
+    EndRecording(std::numeric_limits<double>::max());
+}
+
+void ZSensorMeasurement::EndRecording(double endLimit)
+{
+    if (IsReplayTimerAttached())
+        return;
+    if (ZDataSet* dataSet = GetRecordingDataSet()) {
+        const bool changing = IsPreviewOrReplay(GetRecordingState());
+        if (changing)
+            SetChangingRecording(true);
+        dataSet->SetLive(false);
+        dataSet->SetMonitoring(false);
+        dataSet->DetachStreamProvider();
+        dataSet->RemovePendingValues();
+        dataSet->RemoveEmptySegments();
+        dataSet->CancelRefill();
+        dataSet->SetEndLimit(endLimit);
+        ClearRecordingDataSet();
+        SetChangingRecording(false);
+    }
+    ZDataMeasurement::StopRecordingAt(endLimit);
+}
