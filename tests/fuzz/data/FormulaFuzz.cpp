@@ -4,6 +4,7 @@
 #include <QtCore/QByteArray>
 
 #include <cstdlib>
+#include <utility>
 
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/TreeOperations.h"
@@ -70,6 +71,9 @@ void ParseStatementBothWays(const QByteArray& text)
         parser.ParseStatement(text.constData(), 0, false, false);
         if (!parser.NodePool().empty())
             std::abort();  // every node belongs to the expression or was released
+        const int* span = parser.GetErrorPosition();
+        if (std::make_pair(span[2], span[3]) < std::make_pair(span[0], span[1]))
+            std::abort();  // a span never ends before it begins, by line, then column
         if (const ZCalcExpression* expression = parser.GetExpression())
             WalkAcceptedTree(expression->GetRoot());
         QByteArray out1;

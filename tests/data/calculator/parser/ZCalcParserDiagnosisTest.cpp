@@ -49,6 +49,22 @@ INSTANTIATE_TEST_SUITE_P(ZCalcParser, DiagnosesCodesWithoutSpan,
                                            CodeCase{"x = \"ab", 30}, CodeCase{"[ab + 1", 36},
                                            CodeCase{"1 2 3 ]", 32}));
 
+// The fuzzer's find: an error at the end of the text ends at the start of
+// the next line, so its end column is below its begin column; spans order by
+// line first.
+TEST_F(ZCalcParserFixture, AnErrorAtTheEndOfTheTextEndsOnTheNextLine)
+{
+    for (const char* text : {"x =", "{f~(x; y)} ="}) {
+        Parse(text);
+        const int* position = parser.GetErrorPosition();
+        EXPECT_EQ(position[0], 0) << text;
+        EXPECT_EQ(position[2], 1) << text;
+        EXPECT_EQ(position[3], 0) << text;
+        ASSERT_NE(Root(), nullptr) << text;
+        EXPECT_EQ(Root()->right.node->spacing[3], 0) << "the stored error length is never negative: " << text;
+    }
+}
+
 TEST_F(ZCalcParserFixture, NamesTheUnknownFunctionAndCharacter)
 {
     Parse("foo(1, 2)");
