@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/measurements/ZDataMeasurementFace.h"
+#include "data/sources/ConstantAnswerColumn.h"
 #include "data/storage/IDataStorage.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -9,9 +10,9 @@ namespace TestSupport {
 // A time-based measurement column of the base kind with numeric values,
 // recording into run data sets; the test sets its type and renaming
 // permission.
-class FakeDataMeasurement final : public ZDataMeasurementFace<ZDataMeasurement> {
+class FakeDataMeasurement final : public ConstantAnswerColumn<ZDataMeasurementFace<ZDataMeasurement>> {
 public:
-    explicit FakeDataMeasurement(const QUuid& euid = QUuid::createUuid()) : ZDataMeasurementFace(euid)
+    explicit FakeDataMeasurement(const QUuid& euid = QUuid::createUuid()) : ConstantAnswerColumn(euid)
     {
         SetDataGroup(1);
     }
@@ -31,19 +32,11 @@ public:
     }
 
     int GetDataSourceType() const override { return type; }
-    int GetSourceKind() const override { return 0; }
-    int GetValueType() const override { return 0; }
-    bool AllowsCustomUnits() const override { return false; }
     bool CanChangeGenericType(int, int, bool) const override { return false; }
     bool CanChangeBaseUnit() const override { return false; }
-    bool IsValid() const override { return true; }
-    bool QueryErrorState(bool&) const override { return false; }
     bool HasDataSets() const override { return true; }
     bool HasRecordedValues() const override { return true; }
-    bool DependsOnParameters() const override { return false; }
     bool TracksRuns() const override { return true; }
-    bool HasExpression() const override { return false; }
-    double GetResolution() const override { return 0.0; }
     int GetNaturalIndependentVariableType(int) const override { return 1; }
     int GetIndependentVariableType() const override { return 1; }
 

@@ -4,6 +4,7 @@
 #include "data/measurements/ZDataMeasurementFace.h"
 #include "data/sources/ZDataSourceFace.h"
 #include "data/values/DataSourceTypes.h"
+#include "data/sources/ConstantAnswerColumn.h"
 
 #include <QtCore/QList>
 
@@ -11,24 +12,11 @@ namespace TestSupport {
 
 // The answers a test column leaves open, for the repository's columns below.
 template <class Interface>
-class RepositoryColumnBase : public ZDataSourceFace<ZDataSource, Interface> {
+class RepositoryColumnBase : public ConstantAnswerColumn<ZDataSourceFace<ZDataSource, Interface>> {
 public:
-    using ZDataSourceFace<ZDataSource, Interface>::ZDataSourceFace;
+    using ConstantAnswerColumn<ZDataSourceFace<ZDataSource, Interface>>::ConstantAnswerColumn;
 
-    int GetSourceKind() const override { return 0; }
-    int GetValueType() const override { return 0; }
-    bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return true; }
-    bool CanChangeBaseUnit() const override { return true; }
-    bool IsValid() const override { return true; }
-    bool QueryErrorState(bool&) const override { return false; }
     int GetIndependentVariableTypes() const override { return 0; }
-    bool HasDataSets() const override { return false; }
-    bool HasRecordedValues() const override { return false; }
-    bool DependsOnParameters() const override { return false; }
-    bool TracksRuns() const override { return false; }
-    bool HasExpression() const override { return false; }
-    double GetResolution() const override { return 0.0; }
 };
 
 // A sensor column with a channel text; it shows the channel in its long name
@@ -52,25 +40,12 @@ public:
 };
 
 // An independent column of one kind that records the tokens it is given.
-class FakeIndependentColumn final : public ZDataMeasurementFace<ZDataMeasurement>,
+class FakeIndependentColumn final : public ConstantAnswerColumn<ZDataMeasurementFace<ZDataMeasurement>>,
                                     public ZData::IIndependentMeasurement {
 public:
-    FakeIndependentColumn(int type, int kind) : ZDataMeasurementFace(QUuid::createUuid()), type(type), kind(kind) {}
+    FakeIndependentColumn(int type, int kind) : ConstantAnswerColumn(QUuid::createUuid()), type(type), kind(kind) {}
 
     int GetDataSourceType() const override { return type; }
-    int GetSourceKind() const override { return 0; }
-    int GetValueType() const override { return 0; }
-    bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return true; }
-    bool CanChangeBaseUnit() const override { return true; }
-    bool IsValid() const override { return true; }
-    bool QueryErrorState(bool&) const override { return false; }
-    bool HasDataSets() const override { return false; }
-    bool HasRecordedValues() const override { return false; }
-    bool DependsOnParameters() const override { return false; }
-    bool TracksRuns() const override { return false; }
-    bool HasExpression() const override { return false; }
-    double GetResolution() const override { return 0.0; }
     int GetNaturalIndependentVariableType(int) const override { return 0; }
     int GetIndependentVariableType() const override { return 0; }
     int GetIndependentKind() const override { return kind; }

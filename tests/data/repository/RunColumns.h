@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/measurements/ZDataMeasurementFace.h"
+#include "data/sources/ConstantAnswerColumn.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QStringList>
@@ -9,28 +10,18 @@ namespace TestSupport {
 
 // A measurement column that writes every run operation the repository calls
 // into a shared log, "<name> <operation> <arguments>", in call order.
-class RunColumn final : public ZDataMeasurementFace<ZDataMeasurement> {
+class RunColumn final : public ConstantAnswerColumn<ZDataMeasurementFace<ZDataMeasurement>> {
 public:
     RunColumn(const QString& name, QStringList& log, int type = ZDataSourceType::Calculation, bool tracksRuns = true,
               const QUuid& euid = QUuid::createUuid())
-        : ZDataMeasurementFace(euid), name(name), type(type), tracksRuns(tracksRuns), m_log(log)
+        : ConstantAnswerColumn(euid), name(name), type(type), tracksRuns(tracksRuns), m_log(log)
     {
     }
 
     int GetDataSourceType() const override { return type; }
-    int GetSourceKind() const override { return 0; }
-    int GetValueType() const override { return 0; }
-    bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return true; }
-    bool CanChangeBaseUnit() const override { return true; }
-    bool IsValid() const override { return true; }
-    bool QueryErrorState(bool&) const override { return false; }
     bool HasDataSets() const override { return true; }
     bool HasRecordedValues() const override { return true; }
-    bool DependsOnParameters() const override { return false; }
     bool TracksRuns() const override { return tracksRuns; }
-    bool HasExpression() const override { return false; }
-    double GetResolution() const override { return 0.0; }
 
     void BeginDeferredEvents() override
     {
