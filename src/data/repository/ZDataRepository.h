@@ -19,6 +19,8 @@
 
 // Named by the data sources' block below.
 class ZDataSource;
+class ZDataSummary;
+class ZDataSummaryDefinition;
 
 class IDataStorage;
 class SurrogateTimeSync;
@@ -301,6 +303,13 @@ public:
     // their handlers.
     void Reset();
     void Shutdown();
+
+    // ---- Data summaries ----
+    // Clears the summary and fills it from the definition. Only the data
+    // sources (kind 11, every live source under the root) are listed so far;
+    // other kinds are logged as unexpected. The filters are not applied yet.
+    void ConstructDataSummary(ZDataSummary* summary, ZDataSummaryDefinition* definition, int mode,
+                              int dataGroupType, int genericType, int unit, const QList<int>& excludedGenericTypes);
 
     // ---- Hardware events ----
     // Binds the hardware manager's events (once) and the columns the

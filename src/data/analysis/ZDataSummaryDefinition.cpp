@@ -1,0 +1,24 @@
+#include "data/analysis/ZDataSummaryDefinition.h"
+
+ZDataSummaryDefinition::~ZDataSummaryDefinition()
+{
+    ZDataSummaryDefinition::Clear();
+}
+
+void ZDataSummaryDefinition::Clear()
+{
+    qDeleteAll(m_children);
+    m_children.clear();
+}
+
+ZDataSummaryDefinition* ZDataSummaryDefinition::AddChild(ZDataSummaryDefinition* child)
+{
+    if (child)
+        m_children.append(child);
+    return child;
+}
+
+ZDataSummaryDefinition* ZDataSummaryDefinition::GetChild(int index) const
+{
+    return index >= 0 && index < m_children.size() ? m_children.at(index) : nullptr;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QtGlobal>
+
+// A node of the shape a caller wants a data summary in: its kind says what
+// the repository lists at that place (1 the root; 11 data sources), its
+// children what it lists under each entry. Owns its children.
+class ZDataSummaryDefinition {
+public:
+    static constexpr qint32 RootKind = 1;
+    static constexpr qint32 DataSourceKind = 11;
+
+    explicit ZDataSummaryDefinition(qint32 kind = RootKind) : m_kind(kind) {}
+    ZDataSummaryDefinition(const ZDataSummaryDefinition&) = delete;
+    ZDataSummaryDefinition& operator=(const ZDataSummaryDefinition&) = delete;
+    virtual ~ZDataSummaryDefinition();
+
+    qint32 GetKind() const { return m_kind; }
+    // Deletes the children.
+    virtual void Clear();
+    // Takes ownership; null is ignored. Returns the child.
+    virtual ZDataSummaryDefinition* AddChild(ZDataSummaryDefinition* child);
+    // Null past the end.
+    virtual ZDataSummaryDefinition* GetChild(int index) const;
+    int GetChildCount() const { return m_children.size(); }
+
+private:
+    qint32 m_kind;
+    QList<ZDataSummaryDefinition*> m_children;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include "core/text/ZNumberFormatter.h"
+#include "data/calculator/tree/ASTNode.h"
+#include "data/calculator/tree/CalcInput.h"
+#include "data/calculator/tree/CalcSymbol.h"
+
+namespace ZData {
+class IDataSource;
+}
+namespace ZCalculationSupport {
+class ICalculationExpression;
+}
+
+// What the calculator asks of or tells the repository's columns. Each
+// operation looks the column up by its EUID in the process-wide repository
+// and gives the neutral answer noted when there is no repository, no such
+// column or a column of another kind.
+namespace ZCalcParserLib {
+
+ZData::IDataSource* GetSource(const QUuid& euid);
+bool UndeleteSource(const QUuid& euid);
+// Null when the undelete failed.
+ZData::IDataSource* UndeleteAndGetSource(const QUuid& euid);
+// A computed column lets go of its formula first. False for the null EUID.
+bool DeleteSource(const QUuid& euid, bool keepForUndo);
+// Adds the column to the repository; its EUID is returned and stamped into
+// the target of an assignment root. Null for no column.
+QUuid AddSourceForExpression(ZData::IDataSource* source, ASTNode* root);
+// The column a formula of that kind makes: an immediate calculation holding
+// the folded value of a constant root. Calculated columns and model ranges
+// are not made yet (null). With add set the column joins the repository.
+ZData::IDataSource* CreateSourceForExpression(const QString& name, int expressionKind, ASTNode* root, quint32 flags,
+                                              bool measurement, bool add);
+// A computed column gets the formula (rebuilt, edits not kept).
+void BindExpression(ZData::IDataSource* source, ZCalculationSupport::ICalculationExpression* expression);
+// For a computed column: its NotifyCalculationChanged; true when sent.
+bool NotifyCalculationChanged(const QUuid& euid);
+// Immediate calculations (type 101) only so far: the formula moves to the
+// input column, which takes the name unless keepName is set or the name is
+// empty. False for other kinds.
+bool ChangeInputKind(const QUuid& euid, const QUuid& inputEuid, const QString& name, bool flag, bool keepName);
+bool RenameSource(const QUuid& euid, const QString& name);
+// Copies the quantity (generic type and unit) of the EUID's column to the
+// target when the target allows both to change.
+bool CopyQuantityFrom(const QUuid& euid, ZData::IDataSource* target);
+// 1 when the EUID's column has the symbol's name, 2 when the column of the
+// symbol's EUID has it, else 0. The symbol's name is bracketed.
+int CompareSourceName(const QUuid& euid, const CalcSymbol* symbol);
+bool GetSourceType(const QUuid& euid, int& type);
+// The column's run data sets (group type 13), tracksRuns its TracksRuns.
+int GetRunDataSetCount(const QUuid& euid, bool& tracksRuns);
+// 1 immediate calculation, 2 calculation, 3 model range (alternate 4, 5, 6).
+int ClassifyComputedSource(const QUuid& euid, bool alternate);
+bool CopyNumberFormatter(const QUuid& euid, ZNumberFormatter& formatter);
+bool FormatValueLikeSource(const QUuid& euid, double value, QString& text);
+bool IsModelRangeSource(const ZData::IDataSource* source, bool& isModelRange);
+// Rebuilds the inputs from the collected Reference and TransformCall nodes:
+// equal inputs are shared; each node is bound to its input's position.
+void CollectInputs(const ASTNodeList& nodes, CalcInputList& inputs);
+
+}  // namespace ZCalcParserLib
