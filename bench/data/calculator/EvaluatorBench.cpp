@@ -1,5 +1,7 @@
-// The calculator's row evaluation through a bundle over two arrays, against
-// muparser evaluating the same formula row by row and a plain loop.
+// The calculator's row evaluation through a bundle over two arrays, by the
+// flattened program and by the tree walk, against muparser evaluating the
+// same formula row by row and a plain loop; and the parse rate of the parser
+// service against muparser's parse and first evaluation.
 
 #include <benchmark/benchmark.h>
 
@@ -7,14 +9,24 @@
 
 #include <QtCore/QVector>
 
+#include <QtCore/QByteArray>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "data/bundles/IAlignedRowSource.h"
+#include "data/calculator/evaluation/EvaluationProgram.h"
 #include "data/calculator/evaluation/Evaluator.h"
+#include "data/calculator/parser/FunctionTable.h"
+#include "data/calculator/parser/IExpressionChecker.h"
+#include "data/calculator/parser/IFormulaTextPrinter.h"
+#include "data/calculator/parser/IParserScopes.h"
+#include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcSymbol.h"
+#include "data/calculator/tree/CalcSymbolTable.h"
 #include "data/calculator/tree/TransformBinding.h"
 #include "data/values/ZDataValue.h"
 #include "support/HeapAllocations.h"
@@ -48,15 +60,17 @@ class ArrayBundle : public ZData::IAlignedRowSource {
 public:
     int GetInputValue(int i, int row, ZDataValue& value) override
     {
-        const std::vector<double>& column = i == 0 ? Data().temp : Data().x;
         if (i < 0 || i > 1)
             return 6;
         if (row < 0 || row >= kRows)
             return 2;
-        value = ZDataValue(column[row]);
+        value = ZDataValue(i == 0 ? m_columns.temp[row] : m_columns.x[row]);
         return 0;
     }
     int GetAlignedCount() override { return kRows; }
+
+private:
+    const Columns& m_columns = Data();
 };
 
 // Formula trees built as the grammar builds them.
@@ -124,9 +138,18 @@ void BuildSmooth(Tree& tree)
     BindTransforms(1, ASTNodeList{tree.root});
 }
 
-void RunCalculator(benchmark::State& state, Tree& tree)
+void CountPerRow(benchmark::State& state)
+{
+    state.counters["ns/row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Every row of the arrays through the flattened program, or with walk set
+// through the tree walk.
+void RunCalculator(benchmark::State& state, Tree& tree, bool walk)
 {
     Evaluator evaluator;
+    EvaluationProgram program(tree.root);
     ArrayBundle bundle;
     const QVector<int> dependencies{0, 1};
     const QUuid run = QUuid::createUuid();
@@ -134,36 +157,35 @@ void RunCalculator(benchmark::State& state, Tree& tree)
     long long allocations = 0;
     for (auto _ : state) {
         const long long before = HeapAllocationCount();
-        for (int row = 0; row < kRows; ++row)
-            sink += evaluator.EvaluateTreeAtRow(tree.root, run, row, -1, &dependencies, &bundle, nullptr)
-                        .value.GetStoredValue();
+        for (int row = 0; row < kRows; ++row) {
+            const EvaluationResult result =
+                walk ? evaluator.EvaluateTreeAtRow(tree.root, run, row, -1, &dependencies, &bundle, nullptr)
+                     : evaluator.EvaluateProgramAtRow(program, run, row, -1, &dependencies, &bundle, nullptr);
+            sink += result.value.GetStoredValue();
+        }
         allocations += HeapAllocationCount() - before;
     }
     benchmark::DoNotOptimize(sink);
-    state.counters["ns/row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountPerRow(state);
     state.counters["allocations/row"] = static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kRows);
 }
 
-void BM_Calculator_Formula(benchmark::State& state)
+template <void (*Build)(Tree&), bool Walk>
+void BM_Calculator(benchmark::State& state)
 {
     Tree tree;
+    Build(tree);
+    RunCalculator(state, tree, Walk);
+}
+
+void Formula(Tree& tree)
+{
     BuildFormula(tree, false);
-    RunCalculator(state, tree);
 }
 
-void BM_Calculator_FormulaWithConstant(benchmark::State& state)
+void FormulaWithConstant(Tree& tree)
 {
-    Tree tree;
     BuildFormula(tree, true);
-    RunCalculator(state, tree);
-}
-
-void BM_Calculator_Smooth7(benchmark::State& state)
-{
-    Tree tree;
-    BuildSmooth(tree);
-    RunCalculator(state, tree);
 }
 
 void RunMuparser(benchmark::State& state, const char* expression, int neighbours)
@@ -191,8 +213,7 @@ void RunMuparser(benchmark::State& state, const char* expression, int neighbours
         }
     }
     benchmark::DoNotOptimize(sink);
-    state.counters["ns/row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountPerRow(state);
 }
 
 void BM_Muparser_Formula(benchmark::State& state)
@@ -219,8 +240,7 @@ void BM_Loop_Formula(benchmark::State& state)
             sink += 2.0 * data.temp[row] + std::sin(data.x[row]);
         benchmark::DoNotOptimize(sink);
     }
-    state.counters["ns/row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountPerRow(state);
 }
 
 void BM_Loop_Smooth7(benchmark::State& state)
@@ -236,32 +256,143 @@ void BM_Loop_Smooth7(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sink);
     }
-    state.counters["ns/row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountPerRow(state);
+}
+
+// Typical formula texts: the formula above, a long argument list, and a
+// formula of 1 KiB. Each has a calculator and a muparser spelling.
+struct ParseText {
+    std::string calculator;
+    std::string muparser;
+};
+
+std::string ArgumentList()
+{
+    std::string list = "x";
+    for (int i = 1; i < 64; ++i)
+        list += ", " + std::to_string(i);
+    return list;
+}
+
+std::string LongFormula(const char* term)
+{
+    std::string text;
+    while (text.size() < 1024)
+        text += std::string(term) + " + ";
+    return text + "1";
+}
+
+const std::vector<ParseText>& ParseTexts()
+{
+    static const std::vector<ParseText> texts{
+        {"2*[Temp]+sin([x])", "2*Temp+sin(x)"},
+        {"outputstate(" + ArgumentList() + ")", "sum(" + ArgumentList() + ")"},
+        {LongFormula("2*[Temp]+sin([x])"), LongFormula("2*Temp+sin(x)")},
+    };
+    return texts;
+}
+
+// The scope set of a calculator page with the two columns: names are made in
+// level 1, the bracketed names are data sources.
+class BenchScopes : public ZCalcParserLib::IParserScopes {
+public:
+    BenchScopes()
+    {
+        for (const char* name : {"[Temp]", "[x]"}) {
+            bool created = false;
+            CalcSymbol* symbol = m_sources.Lookup(name, true, created);
+            symbol->stype = SensorSymbol;
+            symbol->euid = QUuid::createUuid();
+        }
+    }
+    bool HasContainer(int level) const override { return level == 1; }
+    CalcSymbol* Lookup(const char* name, int level) override { return level == 1 ? m_names.Find(name) : nullptr; }
+    CalcSymbol* CreateName(const char* name, int level) override
+    {
+        bool created = false;
+        return level == 1 ? m_names.Lookup(name, true, created) : nullptr;
+    }
+    CalcSymbol* FindContainerSymbol(int level, const char* name) override { return Lookup(name, level); }
+    int FindBadAssignmentRow(int, const CalcSymbol*) override { return -1; }
+    const ASTNode* StoredExpressionRoot(int, int) override { return nullptr; }
+    CalcSymbol* FindDataSourceSymbolByEUID(const QUuid&) override { return nullptr; }
+    CalcSymbol* FindDataSourceSymbolByName(const char*) override { return nullptr; }
+    CalcSymbol* FindDataSourceSymbol(const char* bracketedName) override { return m_sources.Find(bracketedName); }
+    int GetDefaultUnit(const CalcSymbol*) override { return -1; }
+    int GetUnitByName(const CalcSymbol*, const char*) override { return -1; }
+    QUuid GetDataGroupId(const CalcSymbol*, const char*) override { return QUuid(); }
+    bool DescribeDataGroup(const QUuid&, int&, int&) override { return false; }
+
+private:
+    CalcSymbolTable m_names;
+    CalcSymbolTable m_sources;
+};
+
+// The semantic checker and the printer are not what is measured here.
+class PassingChecker : public ZCalcParserLib::IExpressionChecker {
+public:
+    ExpressionAnalysis Check(ASTNode*, const Request&) override { return {}; }
+};
+
+class SilentPrinter : public ZCalcParserLib::IFormulaTextPrinter {
+public:
+    QByteArray PrintInfix(const ASTNode*) override { return {}; }
+};
+
+void CountFormulas(benchmark::State& state)
+{
+    state.counters["formulas/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Parser_ParseStatement(benchmark::State& state)
+{
+    const FunctionTable table;
+    BenchScopes scopes;
+    PassingChecker checker;
+    SilentPrinter printer;
+    ZCalcParser parser(table, checker, printer);
+    parser.SetScopeSet(&scopes);
+    parser.RegisterFunctions();
+    parser.SetFunctionDisabled(63, true);
+    parser.SetCurrentScope(1);
+    const std::string& text = ParseTexts()[static_cast<std::size_t>(state.range(0))].calculator;
+    for (auto _ : state) {
+        parser.Reset();
+        if (parser.ParseStatement(text.c_str(), 0, false, false) != 0) {
+            state.SkipWithError("the formula does not parse");
+            break;
+        }
+    }
+    CountFormulas(state);
 }
 
 void BM_Muparser_ParseAndFirstEval(benchmark::State& state)
 {
     double temp = 1.0;
     double x = 2.0;
+    const std::string& text = ParseTexts()[static_cast<std::size_t>(state.range(0))].muparser;
     for (auto _ : state) {
         mu::Parser parser;
-        parser.DefineVar("T0", &temp);
+        parser.DefineVar("Temp", &temp);
         parser.DefineVar("x", &x);
-        parser.SetExpr("2*T0+sin(x)");
+        parser.SetExpr(text);
         benchmark::DoNotOptimize(parser.Eval());
     }
-    state.counters["formulas/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    CountFormulas(state);
 }
 
-BENCHMARK(BM_Calculator_Formula)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, Formula, false)->Name("BM_Calculator_Formula")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, Formula, true)->Name("BM_CalculatorWalk_Formula")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_Formula)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop_Formula)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Calculator_FormulaWithConstant)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, false)->Name("BM_Calculator_FormulaWithConstant")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, true)->Name("BM_CalculatorWalk_FormulaWithConstant")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_FormulaWithConstant)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Calculator_Smooth7)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, false)->Name("BM_Calculator_Smooth7")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, true)->Name("BM_CalculatorWalk_Smooth7")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_Smooth7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop_Smooth7)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Muparser_ParseAndFirstEval);
+BENCHMARK(BM_Parser_ParseStatement)->DenseRange(0, 2);
+BENCHMARK(BM_Muparser_ParseAndFirstEval)->DenseRange(0, 2);
 
 }  // namespace

@@ -19,11 +19,6 @@ const QString AttributeAttribute = QStringLiteral("Attribute");
 
 }  // namespace
 
-ZDataValue::ZDataValue(double value)
-    : m_attributes(KindReal), m_value(value)
-{
-}
-
 ZDataValue::ZDataValue(const ZStringDataValue& text)
 {
     if (!text.IsPresent() || text.GetText().trimmed().isEmpty())
@@ -32,13 +27,6 @@ ZDataValue::ZDataValue(const ZStringDataValue& text)
     const double number = ZNumberFormatter::ParseNumberLocal(text.GetText(), &error);
     if (!error)
         *this = ZDataValue(text.GetAttributes(), number);
-}
-
-ZDataValue& ZDataValue::operator=(double value)
-{
-    m_attributes = GetFlags() | KindReal;
-    m_value = value;
-    return *this;
 }
 
 void ZDataValue::Clear()
@@ -106,27 +94,27 @@ ZDataValue ZDataValue::Arithmetic(const ZDataValue& a, const ZDataValue& b, Oper
     return WithKind(a.m_attributes | b.m_attributes, a.GetKind(), operation(a.m_value, b.m_value));
 }
 
-ZDataValue operator+(const ZDataValue& a, const ZDataValue& b)
+ZDataValue ZDataValue::Sum(const ZDataValue& a, const ZDataValue& b)
 {
-    return ZDataValue::Arithmetic(a, b, [](double x, double y) { return x + y; });
+    return Arithmetic(a, b, [](double x, double y) { return x + y; });
 }
 
-ZDataValue operator-(const ZDataValue& a, const ZDataValue& b)
+ZDataValue ZDataValue::Difference(const ZDataValue& a, const ZDataValue& b)
 {
-    return ZDataValue::Arithmetic(a, b, [](double x, double y) { return x - y; });
+    return Arithmetic(a, b, [](double x, double y) { return x - y; });
 }
 
-ZDataValue operator*(const ZDataValue& a, const ZDataValue& b)
+ZDataValue ZDataValue::Product(const ZDataValue& a, const ZDataValue& b)
 {
-    ZDataValue product = ZDataValue::Arithmetic(a, b, [](double x, double y) { return x * y; });
+    ZDataValue product = Arithmetic(a, b, [](double x, double y) { return x * y; });
     if (a.IsImaginary() && b.IsImaginary())
         product = ZDataValue(product.m_attributes, -product.m_value);  // i·i = -1
     return product;
 }
 
-ZDataValue operator/(const ZDataValue& a, const ZDataValue& b)
+ZDataValue ZDataValue::Quotient(const ZDataValue& a, const ZDataValue& b)
 {
-    ZDataValue quotient = ZDataValue::Arithmetic(a, b, [](double x, double y) { return x / y; });
+    ZDataValue quotient = Arithmetic(a, b, [](double x, double y) { return x / y; });
     if (a.IsImaginary() && b.IsImaginary())
         quotient = ZDataValue(quotient.m_attributes, quotient.m_value);  // i/i = 1
     return quotient;

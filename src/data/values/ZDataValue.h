@@ -45,7 +45,7 @@ public:
     static constexpr double Tolerance = 1e-9;
 
     ZDataValue() = default;
-    explicit ZDataValue(double value);
+    explicit ZDataValue(double value) : m_attributes(KindReal), m_value(value) {}
     // The flags of attributes with the kind set to real.
     ZDataValue(quint32 attributes, double value)
         : m_attributes((attributes & ~KindMask) | KindReal), m_value(value)
@@ -57,7 +57,12 @@ public:
     explicit ZDataValue(const ZStringDataValue& text);
 
     // Value x, kind real, flags kept.
-    ZDataValue& operator=(double value);
+    ZDataValue& operator=(double value)
+    {
+        m_attributes = GetFlags() | KindReal;
+        m_value = value;
+        return *this;
+    }
 
     void Clear();
 
@@ -94,11 +99,24 @@ public:
     void LoadFromXml(const QDomElement& element);
 
     // Value with value: empty when either is empty or exactly one is
-    // imaginary; otherwise a's kind with the flags of both.
-    friend ZDataValue operator+(const ZDataValue& a, const ZDataValue& b);
-    friend ZDataValue operator-(const ZDataValue& a, const ZDataValue& b);
-    friend ZDataValue operator*(const ZDataValue& a, const ZDataValue& b);
-    friend ZDataValue operator/(const ZDataValue& a, const ZDataValue& b);
+    // imaginary; otherwise a's kind with the flags of both. Two real values
+    // are combined inline: the formula evaluator does this for every row.
+    friend ZDataValue operator+(const ZDataValue& a, const ZDataValue& b)
+    {
+        return BothReal(a, b) ? ZDataValue(a.m_attributes | b.m_attributes, a.m_value + b.m_value) : Sum(a, b);
+    }
+    friend ZDataValue operator-(const ZDataValue& a, const ZDataValue& b)
+    {
+        return BothReal(a, b) ? ZDataValue(a.m_attributes | b.m_attributes, a.m_value - b.m_value) : Difference(a, b);
+    }
+    friend ZDataValue operator*(const ZDataValue& a, const ZDataValue& b)
+    {
+        return BothReal(a, b) ? ZDataValue(a.m_attributes | b.m_attributes, a.m_value * b.m_value) : Product(a, b);
+    }
+    friend ZDataValue operator/(const ZDataValue& a, const ZDataValue& b)
+    {
+        return BothReal(a, b) ? ZDataValue(a.m_attributes | b.m_attributes, a.m_value / b.m_value) : Quotient(a, b);
+    }
 
     // Value with a plain double: empty for an empty or imaginary value, else
     // real with the value's flags.
@@ -160,6 +178,15 @@ public:
     static ZDataValue LogicalNot(const ZDataValue& v);
 
 private:
+    static bool BothReal(const ZDataValue& a, const ZDataValue& b)
+    {
+        return a.GetKind() == KindReal && b.GetKind() == KindReal;
+    }
+    // The operators for every other pair of kinds.
+    static ZDataValue Sum(const ZDataValue& a, const ZDataValue& b);
+    static ZDataValue Difference(const ZDataValue& a, const ZDataValue& b);
+    static ZDataValue Product(const ZDataValue& a, const ZDataValue& b);
+    static ZDataValue Quotient(const ZDataValue& a, const ZDataValue& b);
     static ZDataValue EmptyWith(double value);
     static ZDataValue WithKind(quint32 flags, quint32 kind, double value);
     // Value with value: the arithmetic operators' rule for empty and

@@ -68,8 +68,13 @@ struct EvaluationResult {
 };
 
 // A value's flags reduced to the pending bit: the kind and 0x400 stay.
-inline ZDataValue KeepPendingFlag(ZDataValue value)
+inline void KeepPendingFlagOf(ZDataValue& value)
 {
     value.SetAttributes(value.GetAttributes() & (ZDataValue::KindMask | ZDataValue::Pending));
+}
+
+inline ZDataValue KeepPendingFlag(ZDataValue value)
+{
+    KeepPendingFlagOf(value);
     return value;
 }

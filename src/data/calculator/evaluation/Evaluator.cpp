@@ -5,99 +5,53 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <new>
 
 #include "data/bundles/IAlignedRowSource.h"
+#include "data/calculator/evaluation/EvaluationProgram.h"
+#include "data/calculator/evaluation/FunctionValues.h"
+#include "data/calculator/evaluation/NodeFolding.h"
 #include "data/calculator/evaluation/ZCalcFunctionBaseTransform.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcSymbol.h"
 #include "data/calculator/tree/TransformBinding.h"
 
+using namespace FunctionValues;
+
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-// From this n on the factorial is past the largest double.
-constexpr double kFactorialOverflow = 171.0;
 // Arguments of a user function kept on the stack; more take the heap.
 constexpr int kInlineArguments = 16;
 
-enum FunctionId : int {
-    AddId = 0, SubtractId = 1, MultiplyId = 2, DivideId = 3,
-    LessId = 4, GreaterId = 5, LessOrEqualId = 6, GreaterOrEqualId = 7, EqualId = 8, NotEqualId = 9,
-    PowerId = 10, SinId = 11, CosId = 12, TanId = 13, ArcsinId = 14, ArccosId = 15, ArctanId = 16,
-    ExpId = 17, TenToId = 18, PowId = 19, ReciprocalId = 20, AbsId = 21, SquareId = 22, LnId = 23,
-    LogId = 24, SqrtId = 25, FactorialId = 26, NotId = 28, AndId = 29, OrId = 30, XorId = 31,
-    NandId = 32, NorId = 33, RandomId = 53, ModId = 54, OutputSwitchId = 60, OutputVoltageId = 61,
-    OutputStateId = 62,
-};
-
-bool IsTwoArgumentFunction(int id)
-{
-    return id == PowId || id == ModId || (id >= AndId && id <= NorId);
-}
-
-bool IsLogicalPair(int id)
-{
-    return id >= AndId && id <= NorId;
-}
-
-bool IsFolded(const ASTNode* node)
-{
-    return node && node->status == Folded;
-}
-
-// Results that read back from a folded cache as the same value: a cached
-// number is real, so empty and imaginary results are recomputed.
-bool Foldable(const ZDataValue& value)
-{
-    return value.IsPresentReal();
-}
-
-void Fold(ASTNode* node, const ZDataValue& value)
-{
-    if (!Foldable(value))
-        return;
-    node->status = Folded;
-    node->cache.value = value.GetStoredValue();
-}
-
-ZDataValue Scalar(const ZDataValue& operand, double number)
-{
-    ZDataValue result = operand;
-    result = number;
-    return result;
-}
-
-ZDataValue Factorial(const ZDataValue& operand)
-{
-    if (!operand.IsValid())
-        return operand;
-    const double rounded = operand.GetStoredValue() + 0.5;
-    if (!std::isfinite(rounded))
-        return ZDataValue();
-    if (rounded >= kFactorialOverflow)
-        return Scalar(operand, std::numeric_limits<double>::infinity());
-    const int n = static_cast<int>(rounded);  // within -171..170 after the checks
-    double product = 1.0;
-    for (int i = n; i >= 2; --i)
-        product *= i;
-    return Scalar(operand, product);
-}
-
 }  // namespace
 
-EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context)
+EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program)
 {
     context.stopRequested = m_stopRequested;
-    context.result = RecEvaluate(tree, context, true);
+    context.result = program ? program->Run(*this, context) : RecEvaluate(tree, context, true);
     return {context.status, context.independentValue, context.result};
 }
 
 EvaluationResult Evaluator::EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId, int row, int independentInput,
                                               const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                               const QVector<ZDataValue>* fixedValues)
+{
+    return AtRow(tree, nullptr, runId, row, independentInput, dependencies, bundle, fixedValues);
+}
+
+EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, const QUuid& runId, int row,
+                                                 int independentInput, const QVector<int>* dependencies,
+                                                 ZData::IAlignedRowSource* bundle,
+                                                 const QVector<ZDataValue>* fixedValues)
+{
+    return AtRow(program.Tree(), &program, runId, row, independentInput, dependencies, bundle, fixedValues);
+}
+
+EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
+                                  int independentInput, const QVector<int>* dependencies,
+                                  ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
 {
     EvaluationContext context;
     context.runId = runId;
@@ -110,7 +64,7 @@ EvaluationResult Evaluator::EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId,
     } else if (!bundle || !dependencies || bundle->GetInputValue(independentInput, row, context.independentValue) != 0) {
         return {NoData, context.independentValue, ZDataValue(0.0)};
     }
-    return Run(tree, context);
+    return Run(tree, context, program);
 }
 
 EvaluationResult Evaluator::EvaluateTreeAtValue(ASTNode* tree, double x)
@@ -160,74 +114,50 @@ ZDataValue Evaluator::RecEvaluate(ASTNode* node, EvaluationContext& context, boo
         return ZDataValue(0.0);
     }
     if (node->status == Folded)
-        return ZDataValue(node->cache.value);
+        return FoldedValue(node);
     if (!context.IsRunning())
         return ZDataValue(0.0);
     return KeepPendingFlag(EvaluateKind(node, context, top));
 }
 
-void Evaluator::CopyFoldedUp(ASTNode* node, const ASTNode* operand, const ZDataValue& value)
+bool Evaluator::CopyFoldedUp(ASTNode* node, const ASTNode* operand, const ZDataValue& value)
 {
-    if (IsFolded(operand))
-        Fold(node, value);
+    return IsFolded(operand) && FoldNode(node, value);
+}
+
+ZDataValue Evaluator::EvaluateUnary(ASTNode* node, const ZDataValue& operand)
+{
+    ZDataValue value = operand;
+    if (node->kind == AbsoluteValue)
+        value = Scalar(operand, std::fabs(operand.ToDouble()));
+    else if (node->kind == UnaryMinus)
+        value = operand * -1.0;
+    CopyFoldedUp(node, node->left.node, value);
+    return value;
 }
 
 ZDataValue Evaluator::EvaluateKind(ASTNode* node, EvaluationContext& context, bool top)
 {
+    if (const int id = OperatorId(node->kind); id >= 0)
+        return EvaluateFunction(id, node, context);
     switch (node->kind) {
     case Number: {
         const ZDataValue value(node->left.number);
-        Fold(node, value);
+        FoldNode(node, value);
         return value;
     }
     case NumberDegrees: {
         const ZDataValue value(m_degrees ? node->left.number : node->left.number * kRadiansPerDegree);
-        Fold(node, value);
+        FoldNode(node, value);
         return value;
     }
     case Reference:
         return EvaluateReference(node, context);
-    case Add:
-        return EvaluateFunction(AddId, node, context);
-    case Subtract:
-        return EvaluateFunction(SubtractId, node, context);
-    case Multiply:
-    case ImplicitMultiply:
-        return EvaluateFunction(MultiplyId, node, context);
-    case Divide:
-        return EvaluateFunction(DivideId, node, context);
-    case AbsoluteValue: {
-        const ZDataValue operand = RecEvaluate(node->left.node, context, false);
-        const ZDataValue value = Scalar(operand, std::fabs(operand.ToDouble()));
-        CopyFoldedUp(node, node->left.node, value);
-        return value;
-    }
+    case AbsoluteValue:
     case UnaryPlus:
-    case Parentheses: {
-        const ZDataValue value = RecEvaluate(node->left.node, context, false);
-        CopyFoldedUp(node, node->left.node, value);
-        return value;
-    }
-    case UnaryMinus: {
-        const ZDataValue value = RecEvaluate(node->left.node, context, false) * -1.0;
-        CopyFoldedUp(node, node->left.node, value);
-        return value;
-    }
-    case Power:
-    case PowerSuperscript:
-        return EvaluateFunction(PowerId, node, context);
-    case Greater:
-        return EvaluateFunction(GreaterId, node, context);
-    case Less:
-        return EvaluateFunction(LessId, node, context);
-    case NotEqual:
-        return EvaluateFunction(NotEqualId, node, context);
-    case Equal:
-        return EvaluateFunction(EqualId, node, context);
-    case GreaterOrEqual:
-        return EvaluateFunction(GreaterOrEqualId, node, context);
-    case LessOrEqual:
-        return EvaluateFunction(LessOrEqualId, node, context);
+    case Parentheses:
+    case UnaryMinus:
+        return EvaluateUnary(node, RecEvaluate(node->left.node, context, false));
     case FunctionCall:
         return EvaluateFunction(node->left.symbol ? node->left.symbol->ftype : -1, node, context);
     case UserFunctionCall: {
@@ -237,7 +167,7 @@ ZDataValue Evaluator::EvaluateKind(ASTNode* node, EvaluationContext& context, bo
             argumentsFolded = argumentsFolded && IsFolded(argument);
         });
         if (argumentsFolded)
-            Fold(node, value);
+            FoldNode(node, value);
         return value;
     }
     case FunctionDefinition:
@@ -304,7 +234,7 @@ ZDataValue Evaluator::EvaluateReference(ASTNode* node, EvaluationContext& contex
         if (unit && unit->kind == ReferenceUnit && m_unitConversion)
             number = m_unitConversion->ConvertFromSourceUnit(symbol->euid, unit->left.integer, number);
         const ZDataValue value(number);
-        Fold(node, value);
+        FoldNode(node, value);
         return value;
     }
     case VariableSymbol:
@@ -339,13 +269,18 @@ ZDataValue Evaluator::EvaluateTransformCall(ASTNode* node, EvaluationContext& co
     point.x = binding->independentArgument ? RecEvaluate(binding->independentArgument, context, false)
                                            : context.independentValue;
     point.y = RecEvaluate(binding->dataArgument, context, false);
-    ZCalcFunctionBaseTransform* instance = binding->SelectInstance(context.runId);
+    return RunTransform(*binding, point, context);
+}
+
+ZDataValue Evaluator::RunTransform(TransformBinding& binding, const CalcPoint& point, EvaluationContext& context)
+{
+    ZCalcFunctionBaseTransform* instance = binding.SelectInstance(context.runId);
     if (!instance)
         return ZDataValue(0.0);
     CalcPoint out;
     int status;
     if (instance->NeedsContext())
-        status = instance->EvaluateInContext(this, binding->dataArgument, &context, point, out);
+        status = instance->EvaluateInContext(this, binding.dataArgument, &context, point, out);
     else if (instance->NeedsIndependent())
         status = instance->EvaluateWithIndependent(context.row, context.independentValue, point, out);
     else
@@ -361,12 +296,10 @@ ZDataValue Evaluator::EvaluateFunction(int functionId, ASTNode* node, Evaluation
 {
     ASTNode* first = nullptr;
     ASTNode* second = nullptr;
-    ASTNode* list = nullptr;
     if (node->kind == FunctionCall) {
         ASTNode* argument = node->right.node;
         if (IsTwoArgumentFunction(functionId)) {
             if (argument && argument->kind == ArgumentList) {
-                list = argument;
                 first = argument->left.node;
                 second = argument->right.node;
             }
@@ -378,15 +311,19 @@ ZDataValue Evaluator::EvaluateFunction(int functionId, ASTNode* node, Evaluation
         second = RightChild(node);
     }
     const ZDataValue value = ApplyFunction(functionId, first, second, context);
-    if (list && IsLogicalPair(functionId) && IsFolded(first) && IsFolded(second))
-        Fold(list, value);
-    if (node->kind == FunctionCall) {
-        if (IsFolded(node->right.node))
-            Fold(node, value);
-    } else if (IsFolded(first) && IsFolded(second)) {
-        Fold(node, value);
-    }
+    FoldFunction(functionId, node, value);
     return value;
+}
+
+bool Evaluator::FoldFunction(int functionId, ASTNode* node, const ZDataValue& value)
+{
+    if (node->kind != FunctionCall)
+        return IsFolded(LeftChild(node)) && IsFolded(RightChild(node)) && FoldNode(node, value);
+    ASTNode* argument = node->right.node;
+    if (IsLogicalPair(functionId) && argument && argument->kind == ArgumentList && IsFolded(argument->left.node) &&
+        IsFolded(argument->right.node))
+        FoldNode(argument, value);
+    return IsFolded(argument) && FoldNode(node, value);
 }
 
 ZDataValue Evaluator::ApplyFunction(int id, ASTNode* first, ASTNode* second, EvaluationContext& context)
@@ -400,103 +337,17 @@ ZDataValue Evaluator::ApplyFunction(int id, ASTNode* first, ASTNode* second, Eva
         const ZDataValue last = RecEvaluate(first, context, false);
         return last.IsValid() ? Scalar(last, last.GetStoredValue() != 0.0 ? 1.0 : 0.0) : ZDataValue();
     }
-    const bool twoOperands = id <= PowerId || IsTwoArgumentFunction(id);
+    const bool twoOperands = TakesTwoOperands(id);
     if (!first || (twoOperands && !second)) {
         InternalError(context, "internal error: null RecEvaluate");
         return ZDataValue();
     }
     const ZDataValue a = RecEvaluate(first, context, false);
-    if (id <= DivideId) {
-        const ZDataValue b = RecEvaluate(second, context, false);
-        switch (id) {
-        case AddId:
-            return a + b;
-        case SubtractId:
-            return a - b;
-        case MultiplyId:
-            return a * b;
-        default:
-            return a / b;
-        }
-    }
-    if (id == OutputVoltageId)
-        return a;
-    if (id == FactorialId)
-        return Factorial(a);
-    if (!a.IsValid())
+    if (!twoOperands)
+        return Apply(id, a, m_degrees);
+    if (GuardsFirstOperand(id) && !a.IsValid())
         return ZDataValue();
-    if (twoOperands) {
-        const ZDataValue b = RecEvaluate(second, context, false);
-        if (!b.IsValid())
-            return ZDataValue();
-        switch (id) {
-        case LessId:
-            return ZDataValue::LessThan(a, b);
-        case GreaterId:
-            return ZDataValue::GreaterThan(a, b);
-        case LessOrEqualId:
-            return ZDataValue::LessOrEqual(a, b);
-        case GreaterOrEqualId:
-            return ZDataValue::GreaterOrEqual(a, b);
-        case EqualId:
-            return ZDataValue::EqualTo(a, b);
-        case NotEqualId:
-            return ZDataValue::NotEqualTo(a, b);
-        case PowerId:
-        case PowId:
-            return ZDataValue::Pow(a, b);
-        case ModId:
-            return ZDataValue::Mod(a, b);
-        case AndId:
-            return ZDataValue::LogicalAnd(a, b);
-        case OrId:
-            return ZDataValue::LogicalOr(a, b);
-        case XorId:
-            return ZDataValue::LogicalXor(a, b);
-        case NandId:
-            return ZDataValue::LogicalNot(ZDataValue::LogicalAnd(a, b));
-        default:
-            return ZDataValue::LogicalNot(ZDataValue::LogicalOr(a, b));
-        }
-    }
-    const double x = a.GetStoredValue();
-    const double angleScale = m_degrees ? kRadiansPerDegree : 1.0;
-    switch (id) {
-    case SinId:
-        return Scalar(a, std::sin(x * angleScale));
-    case CosId:
-        return Scalar(a, std::cos(x * angleScale));
-    case TanId:
-        return Scalar(a, std::tan(x * angleScale));
-    case ArcsinId:
-        return Scalar(a, std::asin(x) / angleScale);
-    case ArccosId:
-        return Scalar(a, std::acos(x) / angleScale);
-    case ArctanId:
-        return Scalar(a, std::atan(x) / angleScale);
-    case ExpId:
-        return ZDataValue::Exp(a);
-    case TenToId:
-        return Scalar(a, std::pow(10.0, x));
-    case ReciprocalId:
-        return 1.0 / a;
-    case AbsId:
-        return Scalar(a, std::fabs(x));
-    case SquareId:
-        return a * a;
-    case LnId:
-        return ZDataValue::Ln(a);
-    case LogId:
-        return Scalar(a, std::log10(x));
-    case SqrtId:
-        return ZDataValue::Sqrt(a);
-    case NotId:
-        return ZDataValue::LogicalNot(a);
-    case OutputSwitchId:
-        return Scalar(a, x != 0.0 ? 1.0 : 0.0);
-    default:
-        return ZDataValue();  // neg and the ids without an evaluation
-    }
+    return Combine(id, a, RecEvaluate(second, context, false));
 }
 
 ZDataValue Evaluator::Random(EvaluationContext& context)
@@ -566,24 +417,6 @@ void Evaluator::ClearFoldedValues(ASTNode* tree)
         if (LeftIsNode(node))
             ClearFoldedValues(node->left.node);
     }
-}
-
-int Evaluator::ReadInputValue(const EvaluationContext& context, int position, int row, ZDataValue& value)
-{
-    if (!context.dependencies || position < 0 || position >= context.dependencies->size())
-        return NoData;
-    const int input = context.dependencies->at(position);
-    if (input == -2) {
-        if (!context.fixedValues || position >= context.fixedValues->size())
-            return OutOfRange;
-        value = context.fixedValues->at(position);
-        return Ok;
-    }
-    if (input < 0)
-        return NoData;
-    if (!context.bundle)
-        return NoSource;
-    return context.bundle->GetInputValue(input, row, value);
 }
 
 int Evaluator::GetRowCount(const EvaluationContext& context)

@@ -6,15 +6,14 @@
 #include <atomic>
 #include <random>
 
+#include "data/bundles/IAlignedRowSource.h"
 #include "data/calculator/evaluation/EvaluationContext.h"
 #include "data/values/ZDataValue.h"
 
 struct ASTNode;
 struct CalcSymbol;
-
-namespace ZData {
-class IAlignedRowSource;
-}
+struct TransformBinding;
+class EvaluationProgram;
 
 // Converts a number constant of a data source into another unit of it; the
 // data-source symbols provide it.
@@ -58,6 +57,11 @@ public:
     EvaluationResult EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId, int row, int independentInput,
                                        const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                        const QVector<ZDataValue>* fixedValues);
+    // The same through the tree flattened into a program, which gives the
+    // same result and the same writes: the path for row after row.
+    EvaluationResult EvaluateProgramAtRow(EvaluationProgram& program, const QUuid& runId, int row,
+                                          int independentInput, const QVector<int>* dependencies,
+                                          ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
     // One independent value; unreadable data references take x.
     EvaluationResult EvaluateTreeAtValue(ASTNode* tree, double x);
     // The same with the parameters of a curve fit.
@@ -74,24 +78,53 @@ public:
     // and infinities; literals in degrees are reset too.
     static void ClearFoldedValues(ASTNode* tree);
     // The value of the dependency at position; the status of the read.
-    static int ReadInputValue(const EvaluationContext& context, int position, int row, ZDataValue& value);
+    // Inline: every data reference of every row reads through it.
+    static int ReadInputValue(const EvaluationContext& context, int position, int row, ZDataValue& value)
+    {
+        if (!context.dependencies || position < 0 || position >= context.dependencies->size())
+            return NoData;
+        const int input = context.dependencies->at(position);
+        if (input >= 0)
+            return context.bundle ? context.bundle->GetInputValue(input, row, value) : NoSource;
+        if (input != -2)
+            return NoData;
+        if (!context.fixedValues || position >= context.fixedValues->size())
+            return OutOfRange;
+        value = context.fixedValues->at(position);
+        return Ok;
+    }
     // The aligned row count of the context's bundle; 0 without one.
     static int GetRowCount(const EvaluationContext& context);
 
 private:
-    EvaluationResult Run(ASTNode* tree, EvaluationContext& context);
+    // The program shares the steps below with the tree walk.
+    friend class EvaluationProgram;
+
+    EvaluationResult AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
+                           int independentInput, const QVector<int>* dependencies,
+                           ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
+    // The tree's value, through the program when one is given.
+    EvaluationResult Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program = nullptr);
     ZDataValue EvaluateKind(ASTNode* node, EvaluationContext& context, bool top);
     ZDataValue EvaluateReference(ASTNode* node, EvaluationContext& context);
     ZDataValue EvaluateTransformCall(ASTNode* node, EvaluationContext& context, bool top);
+    // The call's transform on its evaluated arguments; its code becomes the
+    // context's status.
+    ZDataValue RunTransform(TransformBinding& binding, const CalcPoint& point, EvaluationContext& context);
     ZDataValue EvaluateFunction(int functionId, ASTNode* node, EvaluationContext& context);
     ZDataValue EvaluateUserFunction(CalcSymbol* function, ASTNode* arguments, EvaluationContext& context);
     // An operator or function on one or two operands, as the table of
     // functions gives it.
     ZDataValue ApplyFunction(int functionId, ASTNode* first, ASTNode* second, EvaluationContext& context);
     ZDataValue Random(EvaluationContext& context);
-    // A unary node takes over a folded operand's state.
-    static void CopyFoldedUp(ASTNode* node, const ASTNode* operand, const ZDataValue& value);
-    static void FoldFunctionNode(ASTNode* node, int functionId, const ZDataValue& value);
+    // The value of AbsoluteValue, UnaryPlus, Parentheses and UnaryMinus over
+    // the operand's value; the node takes over a folded operand's state.
+    static ZDataValue EvaluateUnary(ASTNode* node, const ZDataValue& operand);
+    // Answers whether it folded.
+    static bool CopyFoldedUp(ASTNode* node, const ASTNode* operand, const ZDataValue& value);
+    // Folds an operator or call node (and the argument list of a logical
+    // pair) whose operands are folded; answers whether the node folded.
+    static bool FoldFunction(int functionId, ASTNode* node, const ZDataValue& value);
     static void InternalError(EvaluationContext& context, const char* message, int kind = -1);
 
     bool m_degrees = false;

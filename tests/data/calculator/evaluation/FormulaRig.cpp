@@ -91,6 +91,12 @@ EvaluationResult FormulaRig::Row(int row, const QUuid& runId)
     return m_evaluator.EvaluateTreeAtRow(Root(), runId, row, m_independentInput, &m_dependencies, &m_bundle, nullptr);
 }
 
+EvaluationResult FormulaRig::Row(EvaluationProgram& program, int row, const QUuid& runId)
+{
+    return m_evaluator.EvaluateProgramAtRow(program, runId, row, m_independentInput, &m_dependencies, &m_bundle,
+                                            nullptr);
+}
+
 std::vector<EvaluationResult> FormulaRig::Rows(int count, const QUuid& runId)
 {
     std::vector<EvaluationResult> results;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/bundles/IAlignedRowSource.h"
+#include "data/calculator/evaluation/EvaluationProgram.h"
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/parser/FakeParseService.h"
 #include "data/values/ZDataValue.h"
@@ -23,6 +24,7 @@ public:
     int GetInputValue(int i, int row, ZDataValue& value) override;
     int GetAlignedCount() override;
     int Reads(int i) const { return m_reads[i]; }
+    int ColumnCount() const { return static_cast<int>(m_columns.size()); }
 
 private:
     std::vector<QVector<ZDataValue>> m_columns;
@@ -47,6 +49,8 @@ public:
     int BindCalls();
 
     EvaluationResult Row(int row, const QUuid& runId = QUuid());
+    // The same row through a program of this rig's tree.
+    EvaluationResult Row(EvaluationProgram& program, int row, const QUuid& runId = QUuid());
     // Rows 0..count-1 in order.
     std::vector<EvaluationResult> Rows(int count, const QUuid& runId = QUuid());
 

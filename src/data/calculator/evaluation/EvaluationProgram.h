@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QtCore/QtGlobal>
+
+#include <vector>
+
+#include "data/calculator/evaluation/EvaluationContext.h"
+#include "data/values/ZDataValue.h"
+
+struct ASTNode;
+class Evaluator;
+
+// A formula's syntax tree flattened into a list of instructions over a
+// stack of values, so that evaluating it at row after row does not walk the
+// tree: the calculation thread's path (Evaluator::EvaluateProgramAtRow). It
+// gives what the tree walk gives, bit for bit, and makes the same writes
+// into the tree (folding), the symbols and the transforms and the same reads
+// of the bundle.
+//
+// Operators, built-in functions, data references and a transform call at
+// the top are flattened. Everything else (branches, assignments, user
+// functions, transform calls inside a formula, random, ill-formed nodes) is
+// handed to the tree walk whole, as are all nodes after one whose walk could
+// change the status, since the walk skips those by the status. Folded nodes
+// are read from their cache.
+//
+// A row that folds a flattened node compiles the program again, within the
+// room it already has, so constant subtrees cost nothing from the next row
+// on. Compile again after the tree changes in any other way (bound again,
+// edited, folding cleared). One evaluation at a time, like the tree.
+class EvaluationProgram {
+public:
+    EvaluationProgram() = default;
+    explicit EvaluationProgram(ASTNode* tree) { Compile(tree); }
+
+    void Compile(ASTNode* tree);
+    ASTNode* Tree() const { return m_tree; }
+    // True when no node but folded ones, leaves and random is handed to the
+    // tree walk.
+    bool IsFlat() const { return m_flat; }
+
+    // The value of the tree for the context, as RecEvaluate at the top gives
+    // it.
+    ZDataValue Run(Evaluator& evaluator, EvaluationContext& context);
+
+private:
+    enum Operation : quint8 {
+        Walk,       // the node through the tree walk; its cache when folded
+        Input,      // a bound data reference
+        Add,        // + - * / over the two values on top, inline
+        Subtract,
+        Multiply,
+        Divide,
+        Operator,   // another operator, or a function of two arguments, over the two values on top
+        Guard,      // skips to jump with a placeholder when the top is not usable
+        Unary,      // abs, sign or parentheses over the top value
+        Call,       // a built-in function of one argument
+        Transform,  // the top transform call over its argument values
+    };
+    struct Instruction {
+        Operation operation;
+        bool top;      // Walk: the node is the tree's root
+        // Whether the node can fold: false once a data reference or a
+        // transform stands below it, which never fold.
+        bool mayFold;
+        int function;  // the function id, or for Transform whether x is on the stack
+        int jump;      // Guard: the instruction that combines the operands
+        ASTNode* node;
+    };
+
+    // Each answers whether what it emitted can fold.
+    bool Emit(ASTNode* node, bool top);
+    bool EmitWalk(ASTNode* node, bool top);
+    // Two operands and what combines them; the second is skipped at run time
+    // where the walk skips it.
+    bool EmitPair(ASTNode* first, ASTNode* second, int function, ASTNode* node);
+    void Push(Operation operation, ASTNode* node, bool mayFold, int function = 0, bool top = false);
+    void Grow(int change);
+    // An operator's or call's result in place: folded into its node as the
+    // walk does, then its flags reduced.
+    void Reduce(ZDataValue& value, const Instruction& instruction);
+
+    ASTNode* m_tree = nullptr;
+    std::vector<Instruction> m_instructions;
+    std::vector<ZDataValue> m_stack;
+    int m_depth = 0;
+    int m_maxDepth = 0;
+    bool m_flat = true;
+    // Set once an instruction is emitted whose walk could change the status.
+    bool m_statusMayChange = false;
+    // Set by a run that folded a flattened node.
+    bool m_folded = false;
+};

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "data/calculator/evaluation/EvaluationProgram.h"
+#include "data/calculator/evaluation/Evaluator.h"
+#include "data/calculator/evaluation/FormulaRig.h"
+#include "data/calculator/tree/ASTNode.h"
+
+namespace {
+
+using CalculatorTest::FormulaRig;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+ZDataValue Imaginary(double number)
+{
+    ZDataValue value(number);
+    value.SetAttributes(ZDataValue::KindImaginary);
+    return value;
+}
+
+ZDataValue Flagged(double number)
+{
+    return ZDataValue(ZDataValue::Interpolated | ZDataValue::Pending | ZDataValue::Selected, number);
+}
+
+// Rows that go through every rule of the value type: plain numbers, zero,
+// NaN, empty and imaginary values, flags that are reduced to the pending
+// bit, a number too large to square.
+const QVector<ZDataValue> kX{ZDataValue(1.5), ZDataValue(-2.0), ZDataValue(kNaN), ZDataValue(), Imaginary(3.0),
+                             Flagged(4.0), ZDataValue(0.0), ZDataValue(1e300), ZDataValue(-0.5), ZDataValue(2.0),
+                             ZDataValue(3.25), ZDataValue(-7.0)};
+const QVector<ZDataValue> kY{ZDataValue(2.0), ZDataValue(0.0), ZDataValue(3.0), ZDataValue(1.0), ZDataValue(-1.0),
+                             ZDataValue(), Flagged(0.25), ZDataValue(kNaN), ZDataValue(7.0), Imaginary(-2.0),
+                             ZDataValue(0.5), ZDataValue(-3.0)};
+
+bool SameBits(const ZDataValue& a, const ZDataValue& b)
+{
+    return std::memcmp(&a, &b, sizeof(ZDataValue)) == 0;
+}
+
+std::string Describe(const ZDataValue& value)
+{
+    return "kind " + std::to_string(value.GetKind()) + " attributes " + std::to_string(value.GetAttributes()) +
+           " number " + std::to_string(value.GetStoredValue());
+}
+
+// The two trees hold the same kinds, statuses and caches: the program made
+// the same folding writes as the walk.
+void ExpectSameTree(const ASTNode* walked, const ASTNode* run)
+{
+    ASSERT_EQ(walked == nullptr, run == nullptr);
+    if (!walked)
+        return;
+    ASSERT_EQ(walked->kind, run->kind);
+    EXPECT_EQ(walked->status, run->status) << "node kind " << walked->kind;
+    if (walked->status == Folded) {
+        EXPECT_EQ(std::memcmp(&walked->cache, &run->cache, sizeof(walked->cache)), 0) << "node kind " << walked->kind;
+    }
+    if (LeftIsNode(walked))
+        ExpectSameTree(LeftChild(walked), LeftChild(run));
+    if (RightIsNode(walked))
+        ExpectSameTree(RightChild(walked), RightChild(run));
+}
+
+struct ProgramCase {
+    const char* text;
+    bool flat;  // the fast path takes every node but leaves and folded ones
+    bool degrees = false;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* out)
+{
+    *out << '"' << c.text << '"' << (c.degrees ? " deg" : "");
+}
+
+class ProgramAgainstTreeWalk : public ::testing::TestWithParam<ProgramCase> {};
+
+// One rig walks its tree, the other runs a program of its own copy of the
+// same formula; both are fed the same rows.
+TEST_P(ProgramAgainstTreeWalk, GivesTheSameResultsWritesAndReads)
+{
+    const ProgramCase& c = GetParam();
+    FormulaRig walked(c.text);
+    FormulaRig run(c.text);
+    ASSERT_TRUE(walked.Parsed());
+    ASSERT_TRUE(run.Parsed());
+    for (FormulaRig* rig : {&walked, &run}) {
+        rig->Eval().SetDegrees(c.degrees);
+        rig->Bind("x", kX);
+        rig->Bind("y", kY);
+        rig->BindCalls();
+    }
+    EvaluationProgram program(run.Root());
+    EXPECT_EQ(program.IsFlat(), c.flat);
+    for (int row = 0; row < kX.size(); ++row) {
+        const EvaluationResult expected = walked.Row(row);
+        const EvaluationResult actual = run.Row(program, row);
+        ASSERT_EQ(actual.status, expected.status) << "row " << row;
+        EXPECT_TRUE(SameBits(actual.value, expected.value))
+            << "row " << row << ": " << Describe(actual.value) << " instead of " << Describe(expected.value);
+        EXPECT_TRUE(SameBits(actual.independentValue, expected.independentValue)) << "row " << row;
+    }
+    ASSERT_EQ(run.Bundle().ColumnCount(), walked.Bundle().ColumnCount());
+    for (int input = 0; input < walked.Bundle().ColumnCount(); ++input)
+        EXPECT_EQ(run.Bundle().Reads(input), walked.Bundle().Reads(input)) << "input " << input;
+    ExpectSameTree(walked.Root(), run.Root());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, ProgramAgainstTreeWalk,
+    ::testing::Values(ProgramCase{"2*x + sin(y)", true}, ProgramCase{"2*x + sin(y) + (3*4 - 5)*2", true},
+                      ProgramCase{"x/y - y*y", true}, ProgramCase{"x^y", true}, ProgramCase{"pow(x, y)", true},
+                      ProgramCase{"mod(x, y)", true}, ProgramCase{"-x + abs(y)", true},
+                      ProgramCase{"sqrt(x) * sqrt(y)", true}, ProgramCase{"sqrt(-4) * x", true},
+                      ProgramCase{"ln(x) + log(y) + exp(y)", true}, ProgramCase{"factorial(x) + 1/0", true},
+                      ProgramCase{"tan(x) + cos(y) + arctan(x)", true}, ProgramCase{"arcsin(y) + x", true, true},
+                      ProgramCase{"sin(30\u00B0) + x", true}, ProgramCase{"sin(30\u00B0) + x", true, true},
+                      ProgramCase{"x*x - y", true}, ProgramCase{"ln(-1) + x", true}));
+
+// Comparisons and logical functions skip their second operand when the
+// first is not usable: the reads of y tell whether the program did too.
+INSTANTIATE_TEST_SUITE_P(
+    Guarded, ProgramAgainstTreeWalk,
+    ::testing::Values(ProgramCase{"x < y", true}, ProgramCase{"x >= y + 2*3", true}, ProgramCase{"x == y", true},
+                      ProgramCase{"x <> y", true}, ProgramCase{"and(x, y)", true}, ProgramCase{"nor(x, y)", true},
+                      ProgramCase{"not(x) + and(1, 0)", true}, ProgramCase{"log(-1) < y", true}));
+
+// A transform at the top runs over arguments the program computes; one
+// inside a formula, and everything after it, is left to the walk.
+INSTANTIATE_TEST_SUITE_P(
+    Transforms, ProgramAgainstTreeWalk,
+    ::testing::Values(ProgramCase{"smooth(7, x)", true}, ProgramCase{"smooth(5, 2*y + 1)", true},
+                      ProgramCase{"avg(x)", true}, ProgramCase{"singleMin(y)", true}, ProgramCase{"stddev(x*y)", true},
+                      ProgramCase{"integral(y, x)", true}, ProgramCase{"derivative(3, y, x)", true},
+                      ProgramCase{"previous(1, x)", true}, ProgramCase{"diff(2, y)", true},
+                      ProgramCase{"avgfilter(3, x + y)", true}, ProgramCase{"limit(0, 2, x)", true},
+                      ProgramCase{"filter(0, 2, y)", true}, ProgramCase{"avg(x) + 1", false},
+                      ProgramCase{"2 * avgfilter(2, y) + x", false}, ProgramCase{"x + min(y) * y", false}));
+
+TEST(EvaluationProgram, FoldingOnTheFirstRowShortensTheProgramAndItReadsTheFoldedCache)
+{
+    FormulaRig rig("2*3 + x");
+    rig.Bind("x", CalculatorTest::Column({1, 2, 3}));
+    EvaluationProgram program(rig.Root());
+    ASTNode* product = rig.Root()->left.node;
+    EXPECT_DOUBLE_EQ(rig.Row(program, 0).value.GetStoredValue(), 7.0);
+    EXPECT_EQ(product->status, Folded);
+    product->cache.value = 100.0;
+    EXPECT_DOUBLE_EQ(rig.Row(program, 1).value.GetStoredValue(), 102.0);
+    // Cleared folding with a program compiled again: computed afresh.
+    Evaluator::ClearFoldedValues(rig.Root());
+    program.Compile(rig.Root());
+    EXPECT_DOUBLE_EQ(rig.Row(program, 2).value.GetStoredValue(), 9.0);
+}
+
+TEST(EvaluationProgram, DegreesSetAfterCompilingApplyOnceTheFoldingIsCleared)
+{
+    FormulaRig rig("sin(30) + x");
+    rig.Bind("x", CalculatorTest::Column({1, 1}));
+    EvaluationProgram program(rig.Root());
+    EXPECT_DOUBLE_EQ(rig.Row(program, 0).value.GetStoredValue(), std::sin(30.0) + 1.0);
+    rig.Eval().SetDegrees(true);
+    Evaluator::ClearFoldedValues(rig.Root());
+    program.Compile(rig.Root());
+    EXPECT_NEAR(rig.Row(program, 1).value.GetStoredValue(), 1.5, 1e-15);
+}
+
+TEST(EvaluationProgram, MissingIndependentInputGivesNoDataWithoutEvaluating)
+{
+    FormulaRig rig("x + 1");
+    rig.Bind("x", CalculatorTest::Column({5}));
+    EvaluationProgram program(rig.Root());
+    QVector<int> dependencies{0};
+    const EvaluationResult result =
+        rig.Eval().EvaluateProgramAtRow(program, QUuid(), 0, 9, &dependencies, &rig.Bundle(), nullptr);
+    EXPECT_EQ(result.status, NoData);
+    EXPECT_EQ(rig.Bundle().Reads(0), 0);
+}
+
+}  // namespace
