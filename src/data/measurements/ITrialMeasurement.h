@@ -3,9 +3,13 @@
 #include "core/events/ZEvent.h"
 #include "data/measurements/TrialEventArgs.h"
 
+#include <QtCore/QList>
+#include <QtCore/QUuid>
+
 namespace ZData {
 
 class IDataMeasurement;
+class ITrialInfo;
 
 // The trial face of the trial-kind parameter columns (type codes 1015 and
 // 1017): their trials come and go with the repository's. Only what the
@@ -22,6 +26,10 @@ public:
     ZEvent<ITrialMeasurement&, TrialEventArgs&> TrialRunDeleteChangedEvent;
 
     virtual IDataMeasurement* GetMeasurement() = 0;
+    // The info of that trial, or null.
+    virtual ITrialInfo* GetTrialInfo(const QUuid& trialID) = 0;
+    // Appended in ascending trial number.
+    virtual void GetTrialInfos(QList<ITrialInfo*>& infos) = 0;
 };
 
 }  // namespace ZData

@@ -1,11 +1,14 @@
 #include "data/measurements/ZDataMeasurement.h"
 
+#include "core/events/ZDelegate.h"
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/adapters/ZDataSetAdapter.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetEventArgs.h"
 #include "data/measurements/IDataMeasurement.h"
 #include "data/measurements/ZDataSetUndeletedEventArgs.h"
+#include "data/parameters/ParameterDataSets.h"
+#include "data/repository/RunEventArgs.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 
@@ -437,8 +440,46 @@ void ZDataMeasurement::CreateDataSet(QUuid& dataSetId, const QString& name, int 
     AddDataSetInternal(dataSet);
 }
 
-void ZDataMeasurement::GetOrCreateDataSet(int, int, const QUuid&)
+void ZDataMeasurement::GetOrCreateDataSet(int dataGroupType, int dataGroupNumber, const QUuid& dataSetId)
 {
+    const QUuid id = dataSetId.isNull() ? AllRunsDataSetID : dataSetId;
+    if (m_dataSets.contains(id))
+        return;
+    const int sourceType = GetDataSourceType();
+    const bool parameterKind = sourceType >= 1014 && sourceType <= 1017;
+    ZDataSet* dataSet =
+        parameterKind
+            ? ParameterDataSets::CreateAcrossDataSet(this, id, dataGroupNumber != MonitorRunNumber, GetEUID(),
+                                                     sourceType, 0)
+            : ParameterDataSets::CreateRunReferenceDataSet(this, dataGroupType, dataGroupNumber, id, GetEUID(),
+                                                           sourceType, GetSourceInterface()->TracksRuns());
+    if (dataSet == nullptr)
+        return;
+    AddDataSetInternal(dataSet);
+    ZDataRepository* repository = ZDataRepository::Instance();
+    if (repository == nullptr || m_subscribedToRunMoves)
+        return;
+    repository->RunMovedToTrial.AddHandler(
+        ZTwoArgDelegate<ZDataMeasurement, ZDataMeasurement, ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>(
+            this, &ZDataMeasurement::OnRunMovedToTrial));
+    m_subscribedToRunMoves = true;
+}
+
+void ZDataMeasurement::RefillAcrossRunsView()
+{
+    if (ZDataSet* acrossRuns = m_dataSets.value(AllRunsDataSetID, nullptr))
+        ParameterDataSets::FillFromParameterRow(*acrossRuns);
+}
+
+void ZDataMeasurement::OnRunMovedToTrial(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&)
+{
+    RefillAcrossRunsView();
+}
+
+void ZDataMeasurement::OnDataSetEventRaised(int kind)
+{
+    if (kind >= AddedEvent && kind <= UndeletedEvent)
+        RefillAcrossRunsView();
 }
 
 void ZDataMeasurement::CreateDataSetWithStorages(QUuid& outId, int dataGroupType, int dataGroupNumber,

@@ -24,6 +24,7 @@ class IDataStorage;
 class ZDataSet;
 class ZDataSetAdapter;
 class ZEventArgs;
+class ZDataRepository;
 
 namespace ZData {
 class IAggregateDataSetOwner;
@@ -36,6 +37,7 @@ class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
 class ZDataSetDeletedEventArgs;
 class ZDataSetUndeletedEventArgs;
+class ZRunMovedToTrialEventArgs;
 }  // namespace ZData
 
 // The implementation base of every measurement column: a data source that
@@ -122,8 +124,10 @@ public:
     virtual void SetExpectsFramedData(bool expects) { m_expectsFramedData = expects; }
     virtual void CreateDataSet(QUuid& dataSetId, const QString& name, int dataGroupNumber,
                                int independentVariableType);
-    // The data set of a parameter view: made by the parameter columns, which
-    // replace this hook; the base only finds an existing one.
+    // The data set of a parameter view (a null id names the across-runs
+    // one), made when it does not exist: over the column's parameter for the
+    // parameter kinds, else over this column's run values; from then on the
+    // column follows runs moving between trials.
     virtual void GetOrCreateDataSet(int dataGroupType, int dataGroupNumber, const QUuid& dataSetId);
     virtual bool KeepsOwnIndependentValues() const { return m_keepsOwnIndependentValues; }
 
@@ -272,9 +276,9 @@ protected:
     // Same kind (0 to 2) and the same data set; subclasses add their kinds.
     virtual bool IsSamePendingEvent(const PendingEvent& a, const PendingEvent& b) const;
     virtual void OnOtherPendingEvent(PendingEvent&) {}
-    // After a data-set event was raised; parameter columns refill their
-    // across-runs data set here.
-    virtual void OnDataSetEventRaised(int) {}
+    // After a data-set event was raised: kinds 0 to 2 refill the across-runs
+    // parameter view, when there is one.
+    virtual void OnDataSetEventRaised(int kind);
 
     // Queues the record unless an equal one is queued already.
     void QueueEvent(int kind, std::unique_ptr<ZEventArgs> args);
@@ -309,6 +313,8 @@ private:
     void MakeCrossRunDataSet(int dataGroupType, int dataGroupNumber, const QString& name);
     static void SaveSnapshotMap(QDomElement& parent, const QString& tag, const QMap<GroupKey, int>& map);
     static void LoadSnapshotMap(const QDomElement& parent, const QString& tag, QMap<GroupKey, int>& map);
+    void OnRunMovedToTrial(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&);
+    void RefillAcrossRunsView();
 
     int m_dataGroup = NoDataGroupType;
     QMap<QUuid, ZDataSet*> m_dataSets;
@@ -328,4 +334,5 @@ private:
     QMap<GroupKey, int> m_nextFftSnapshotNumbers;
     bool m_hasEndLimit = false;
     bool m_endLimitReached = false;
+    bool m_subscribedToRunMoves = false;
 };

@@ -44,6 +44,9 @@ public:
     QUuid dataSetId;
     qint32 dataGroupType;
     qint32 dataGroupNumber;
+    // The descriptions of the changed row, where the column has them.
+    IDataInfo* firstInfo = nullptr;
+    IDataInfo* secondInfo = nullptr;
 };
 
 // Independent-variable types: 1 time, 2 row index, 5 another column, 7 and 8

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/events/ZEvent.h"
+#include "core/events/ZEventArgs.h"
+
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QtGlobal>
@@ -14,6 +17,14 @@ namespace ZData {
 class IDataInfo;
 class IDataMeasurement;
 
+// The value type of a parameter column: 0 not yet known, 1 numbers, 2 text.
+class ZDataTypeChangedEventArgs : public ZEventArgs {
+public:
+    ZDataTypeChangedEventArgs(int before, int after) : oldType(before), newType(after) {}
+    int oldType;
+    int newType;
+};
+
 // What a parameter column gives the readers of its single run and trial
 // values (parameter adapters, run and trial infos). Results: NoError;
 // NoDataConnection when there is no value or the form does not apply to the
@@ -22,6 +33,8 @@ class IDataMeasurement;
 class IDataParameterReferenceMeasurementAccess {
 public:
     virtual ~IDataParameterReferenceMeasurementAccess() = default;
+
+    ZEvent<IDataParameterReferenceMeasurementAccess&, ZDataTypeChangedEventArgs&> ZDataTypeChanged;
 
     virtual QUuid GetParameterID() const = 0;
     virtual ZDataToken GetDataToken() const = 0;

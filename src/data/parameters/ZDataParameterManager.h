@@ -103,6 +103,15 @@ public:
     int ClearDataParameterAttributes(const QUuid& id, int bits);
     // Debug listing of every run's and trial's values.
     void DumpParameters() const;
+    // The number of the first run or trial (of the group defining the
+    // parameter) whose value is text that is not a number; 0 when every value
+    // is a number or empty, and for a parameter no group defines.
+    int FindRowWithParameterValue(const QUuid& id) const;
+    // The largest count of decimals over the parameter's number values; 0
+    // when there is none.
+    int GetHighestParameterValue(const QUuid& id) const;
+    // The trial has a value of the parameter that is not null.
+    bool HasTrialValue(uint trialNumber, const QUuid& id) const;
 
     // ---- Runs and trials ----
     void EnsureRun(const QUuid& runID);
@@ -155,6 +164,9 @@ private:
     void NoteRunNumbered(const QUuid& runID);
     QUuid RunTrialID(const QUuid& runID) const;
     QString FormatRates(const QVariant& rates) const;
+    // Row number and value text of every live run or trial (negative run
+    // numbers left out) in the group defining the parameter.
+    QList<QPair<int, QString>> ParameterValueTexts(const QUuid& id) const;
     void RaiseRowEvent(ZEvent<ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs&>& event,
                        ZData::ZDataParameterRowChangedEventArgs& args);
 

@@ -213,6 +213,11 @@ public:
                                          const ZDataValue& value);
     // The same for video sources, with the long name only and no value.
     ZDataToken RegisterVideoSource(const QString& name, ZDataSource* source);
+    // The column of a parameter the manager knows (EUID = the parameter id,
+    // named like the parameter), unless its attributes carry 0x200; the
+    // empty token otherwise. A parameter has one live column at most: the
+    // token of a second call names the first column.
+    ZDataToken CreateDataParameterMeasurement(const QUuid& parameterID);
 
     // ---- Channel texts of sensor columns ----
     // Sensor columns of one generic type that differ by channel show their

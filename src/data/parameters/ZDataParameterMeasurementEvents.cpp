@@ -1,0 +1,362 @@
+#include "data/parameters/ZDataParameterMeasurement.h"
+
+#include "core/events/ZDelegate.h"
+#include "core/text/ZNumberFormatter.h"
+#include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/RunEventArgs.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/sources/ZDataSourceEventArgs.h"
+#include "data/values/FixedIdentifiers.h"
+
+#include <memory>
+
+namespace {
+constexpr int NumericAttribute = 0x400;
+
+using Self = ZDataParameterMeasurement;
+using ValueDelegate =
+    ZTwoArgDelegate<Self, Self, ZData::IDataParameterControl&, ZData::ZDataParameterValueChangedEventArgs&>;
+using RowDelegate =
+    ZTwoArgDelegate<Self, Self, ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs&>;
+using TrialDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::TrialEventArgs&>;
+using MovedDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>;
+
+// The same list subscribes and unsubscribes.
+template <class Event, class Delegate>
+void Subscribe(bool subscribe, Event& event, const Delegate& delegate)
+{
+    if (subscribe)
+        event.AddHandler(delegate);
+    else
+        event.RemoveHandler(delegate);
+}
+}  // namespace
+
+// ---- Subscriptions ----
+
+void ZDataParameterMeasurement::SubscribeToParameterEvents()
+{
+    ChangeSubscriptions(true);
+}
+
+void ZDataParameterMeasurement::UnsubscribeFromParameterEvents()
+{
+    ChangeSubscriptions(false);
+}
+
+void ZDataParameterMeasurement::ChangeSubscriptions(bool subscribe)
+{
+    if (ZData::IDataParameterControl* manager = Manager()) {
+        Subscribe(subscribe, manager->ZRunParameterValueChanged, ValueDelegate(this, &Self::OnMeasuredParameterChanged));
+        // Only trial columns follow trial values; removing is harmless for both.
+        if (IsTrialColumn() || !subscribe)
+            Subscribe(subscribe, manager->ZDataParameterValueChanged,
+                      ValueDelegate(this, &Self::OnMeasuredParameterChanged));
+        Subscribe(subscribe, manager->ZRunDeleted, RowDelegate(this, &Self::OnRunDeleted));
+        Subscribe(subscribe, manager->ZRunUndeleted, RowDelegate(this, &Self::OnRunUndeleted));
+    }
+    if (ZDataRepository* repository = Repository()) {
+        Subscribe(subscribe, repository->TrialAdded, TrialDelegate(this, &Self::OnTrialAdded));
+        Subscribe(subscribe, repository->TrialDeleting, TrialDelegate(this, &Self::OnTrialDeleting));
+        Subscribe(subscribe, repository->TrialDeleted, TrialDelegate(this, &Self::OnTrialDeleted));
+        Subscribe(subscribe, repository->TrialRestored, TrialDelegate(this, &Self::OnTrialUndeleted));
+        Subscribe(subscribe, repository->RunMovedToTrial, MovedDelegate(this, &Self::OnRunMovedBetweenTrials));
+    }
+}
+
+void ZDataParameterMeasurement::RaiseTrialEvent(ZEvent<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>& event,
+                                                const QUuid& trialID, int trialNumber, ZData::IDataInfo* info,
+                                                bool flag)
+{
+    if (event.HandlerCount() == 0)
+        return;
+    ZData::TrialEventArgs args(trialID, trialNumber, info, flag);
+    event.Raise(*this, args);
+}
+
+// ---- Value type and decimals ----
+
+void ZDataParameterMeasurement::SetValueTypeState(int state, bool numeric, int oldType, int newType)
+{
+    m_valueTypeState = state;
+    if (ZDataParameterManager* manager = ZDataParameterManager::Current()) {
+        if (numeric)
+            manager->SetDataParameterAttributes(GetEUID(), NumericAttribute);
+        else
+            manager->ClearDataParameterAttributes(GetEUID(), NumericAttribute);
+    }
+    if (ZDataTypeChanged.HandlerCount() == 0)
+        return;
+    ZData::ZDataTypeChangedEventArgs args(oldType, newType);
+    ZDataTypeChanged.Raise(*this, args);
+}
+
+void ZDataParameterMeasurement::RecheckValueType()
+{
+    const ZDataParameterManager* manager = ZDataParameterManager::Current();
+    const int row = manager != nullptr ? manager->FindRowWithParameterValue(GetEUID()) : 0;
+    if (row == 0)
+        SetValueTypeState(0, true, 0, 1);
+    else
+        SetValueTypeState(row, false, 0, 2);
+}
+
+void ZDataParameterMeasurement::UpdateValueType(const QVariant& value, int rowNumber)
+{
+    if (m_valueTypeState == ValueTypeUnknown) {
+        RecheckValueType();
+        return;
+    }
+    const QString text = value.toString();
+    if (m_valueTypeState == 0) {
+        if (!text.trimmed().isEmpty() && !ZNumberFormatter::IsValidNumberText(text))
+            SetValueTypeState(rowNumber, false, 1, 2);
+        return;
+    }
+    if (rowNumber != m_valueTypeState && m_valueTypeState != -1)
+        return;
+    if (!ZNumberFormatter::IsValidNumberText(text))
+        return;
+    const ZDataParameterManager* manager = ZDataParameterManager::Current();
+    const int row = manager != nullptr ? manager->FindRowWithParameterValue(GetEUID()) : 0;
+    if (row == 0)
+        SetValueTypeState(0, true, 2, 1);
+    else
+        m_valueTypeState = row;
+}
+
+void ZDataParameterMeasurement::AdaptNumberFormat(int decimals, bool wasNumeric)
+{
+    const ZNumberFormatter before = GetNumberFormatter();
+    ZNumberFormatter after = before;
+    const int current = before.GetFixedDecimals();
+    if (wasNumeric && current == decimals)
+        return;
+    if (wasNumeric && current < decimals) {
+        after.SetFixedDecimals(decimals);
+    } else {
+        const ZDataParameterManager* manager = ZDataParameterManager::Current();
+        const int highest = manager != nullptr ? manager->GetHighestParameterValue(GetEUID()) : 0;
+        if (highest == current)
+            return;
+        after.SetFixedDecimals(highest);
+    }
+    // Stored directly: going through SetNumberFormatter would end the
+    // automatic adaptation.
+    StoreNumberFormatter(after);
+    ZData::ZNumberFormatterChangedEventArgs args(before, after);
+    RaiseNumberFormatterChanged(args);
+}
+
+// ---- Manager events ----
+
+void ZDataParameterMeasurement::OnMeasuredParameterChanged(ZData::IDataParameterControl&,
+                                                           ZData::ZDataParameterValueChangedEventArgs& args)
+{
+    if (args.parameterID != GetEUID())
+        return;
+    const bool wasNumeric = m_valueTypeState == 0;
+    UpdateValueType(args.newValue, args.rowNumber != 0 ? args.rowNumber : -1);
+    if (m_autoDetectNumberFormat && GetValueType() == 1) {
+        bool error = false;
+        int32_t decimals = 0;
+        ZNumberFormatter::ParseNumberLocal(args.newValue.toString(), &error, &decimals);
+        AdaptNumberFormat(decimals, wasNumeric);
+    }
+    if (ZDataSetSingletonValueChanged.HandlerCount() > 0) {
+        const uint row = static_cast<uint>(args.rowNumber);
+        if (args.groupKind == TrialGroupType)
+            m_trialInfos.NotifySingletonValueChanged(args.groupKind, row);
+        else
+            m_runInfos.NotifySingletonValueChanged(args.groupKind, row);
+    }
+    if (IsTrialColumn()) {
+        FillDataSetFromParameters(m_acrossTrialsDataSet);
+        return;
+    }
+    if (const ZData::IDataParameterControl* manager = Manager())
+        EnsureTrialDataSet(manager->GetTrialNumberForRun(args.rowNumber));
+}
+
+uint ZDataParameterMeasurement::RefillForRunRow(const ZData::ZDataParameterRowChangedEventArgs& args,
+                                                QUuid& trialID)
+{
+    uint trial = 0;
+    QVariant value;
+    const ZData::IDataParameterControl* manager = Manager();
+    if (args.accessor != nullptr && manager != nullptr && args.accessor->GetValue(TrialIDParameterID, value) == 0) {
+        trialID = QUuid(value.toString());
+        trial = manager->GetTrialNumber(trialID);
+        EnsureTrialDataSet(trial);
+    }
+    RefillAcrossSets();
+    return trial;
+}
+
+void ZDataParameterMeasurement::OnRunDeleted(ZData::IDataParameterControl&,
+                                             ZData::ZDataParameterRowChangedEventArgs& args)
+{
+    if (IsTrialColumn()) {
+        RefillAcrossSets();
+        return;
+    }
+    QUuid trialID;
+    const uint trial = RefillForRunRow(args, trialID);
+    if (args.rowNumber == m_valueTypeState)
+        UpdateValueType(QStringLiteral("0"), args.rowNumber);
+    else if (m_valueTypeState == 0)
+        RecheckValueType();
+    if (trial != 0)
+        RaiseTrialEvent(TrialRunDeleteChangedEvent, trialID, static_cast<int>(trial), nullptr, true);
+}
+
+void ZDataParameterMeasurement::OnRunUndeleted(ZData::IDataParameterControl&,
+                                               ZData::ZDataParameterRowChangedEventArgs& args)
+{
+    if (IsTrialColumn()) {
+        RefillAcrossSets();
+        return;
+    }
+    QUuid trialID;
+    const uint trial = RefillForRunRow(args, trialID);
+    RecheckValueType();
+    RaiseTrialEvent(TrialRunsChangedEvent, trialID, static_cast<int>(trial), nullptr, false);
+}
+
+// ---- Repository trial events ----
+
+void ZDataParameterMeasurement::OnTrialAdded(ZDataRepository&, ZData::TrialEventArgs& args)
+{
+    RefillAcrossSets();
+    if (!IsTrialColumn()) {
+        EnsureTrialDataSet(static_cast<uint>(args.trialNumber));
+        RaiseTrialEvent(TrialCreatedEvent, args.trialId, args.trialNumber, args.trialInfo, args.flag);
+        return;
+    }
+    const uint number = static_cast<uint>(args.trialNumber);
+    if (m_trialInfos.HasRow(number))
+        return;
+    auto* info = new ZTrialParameterTrialInfo(this, args.trialId, number);
+    m_trialInfos.InsertInfo(number, info);
+    RaiseTrialEvent(TrialCreatedEvent, args.trialId, args.trialNumber, info, args.flag);
+}
+
+void ZDataParameterMeasurement::OnTrialDeleting(ZDataRepository&, ZData::TrialEventArgs& args)
+{
+    if (!IsTrialColumn()) {
+        RaiseTrialEvent(TrialDeleteChangingEvent, args.trialId, args.trialNumber, args.trialInfo, args.flag);
+        return;
+    }
+    if (ZTrialParameterTrialInfo* info = m_trialInfos.FindByTrialID(args.trialId))
+        RaiseTrialEvent(TrialDeleteChangingEvent, args.trialId, args.trialNumber, info, args.flag);
+}
+
+void ZDataParameterMeasurement::OnTrialDeleted(ZDataRepository&, ZData::TrialEventArgs& args)
+{
+    RefillAcrossSets();
+    if (!IsTrialColumn()) {
+        RaiseTrialEvent(TrialDeleteChangedEvent, args.trialId, args.trialNumber, nullptr, args.flag);
+        return;
+    }
+    std::unique_ptr<ZTrialParameterTrialInfo> dropped;
+    ZTrialParameterTrialInfo* info = m_trialInfos.RemoveInfo(args.trialId, args.flag);
+    if (info == nullptr)
+        return;
+    if (!args.flag)
+        dropped.reset(info);
+    RaiseTrialEvent(TrialDeleteChangedEvent, args.trialId, args.trialNumber, info, args.flag);
+}
+
+void ZDataParameterMeasurement::OnTrialUndeleted(ZDataRepository&, ZData::TrialEventArgs& args)
+{
+    RefillAcrossSets();
+    const uint number = static_cast<uint>(args.trialNumber);
+    if (!IsTrialColumn()) {
+        EnsureTrialDataSet(number);
+        RaiseTrialEvent(TrialRowChangedEvent, args.trialId, args.trialNumber, args.trialInfo, args.flag);
+        return;
+    }
+    ZTrialParameterTrialInfo* info = m_trialInfos.TakeDeletedInfo(number);
+    if (info == nullptr) {
+        info = m_trialInfos.GetLiveInfo(number);
+        if (info == nullptr) {
+            info = new ZTrialParameterTrialInfo(this, args.trialId, number);
+            m_trialInfos.InsertInfo(number, info);
+        }
+    }
+    RaiseTrialEvent(TrialRowChangedEvent, args.trialId, args.trialNumber, info, args.flag);
+}
+
+void ZDataParameterMeasurement::OnRunMovedBetweenTrials(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs& args)
+{
+    RefillAcrossSets();
+    EnsureTrialDataSet(static_cast<uint>(args.previousTrialNumber));
+    EnsureTrialDataSet(static_cast<uint>(args.trialNumber));
+}
+
+// ---- The base's data-set operations ----
+
+void ZDataParameterMeasurement::SetRecordingState(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber,
+                                                  int state, double startValue, bool startFlag, double endLimit,
+                                                  bool collecting)
+{
+    ZDataMeasurement::SetRecordingState(dataSetId, dataGroupType, dataGroupNumber, state, startValue, startFlag,
+                                        endLimit, collecting);
+    const uint run = static_cast<uint>(dataGroupNumber);
+    if (m_runInfos.HasRow(run))
+        return;
+    auto* info = new ZRunParameterDataInfo(this, dataSetId, run);
+    m_runInfos.InsertInfo(run, info);
+    auto added = std::make_unique<ZData::ZDataSetAddedEventArgs>(dataSetId, dataGroupType, dataGroupNumber, info);
+    if (AreEventsDeferred()) {
+        QueueEvent(AddedEvent, std::move(added));
+        return;
+    }
+    RaiseDataSetAdded(*added);
+    RefillAcrossSets();
+    if (const ZDataRepository* repository = Repository())
+        EnsureTrialDataSet(repository->GetCurrentTrialNumber());
+}
+
+void ZDataParameterMeasurement::DeleteDataSet(const QUuid& dataSetId, bool keepForUndelete)
+{
+    std::unique_ptr<ZRunParameterDataInfo> dropped;
+    ZRunParameterDataInfo* info = m_runInfos.RemoveInfo(dataSetId, keepForUndelete);
+    if (info == nullptr)
+        return;
+    if (!keepForUndelete)
+        dropped.reset(info);
+    // The record names data sets only; an info is announced by its id.
+    ZData::ZDataSetDeletedEventArgs args(dataSetId, nullptr, keepForUndelete);
+    RaiseDataSetDeleted(args);
+}
+
+void ZDataParameterMeasurement::UndeleteDataSet(const QUuid& dataSetId)
+{
+    const ZData::IDataParameterControl* manager = Manager();
+    const uint run = manager != nullptr ? manager->GetRunNumber(dataSetId) : 0;
+    if (run == 0 || m_runInfos.HasRow(run))
+        return;
+    ZRunParameterDataInfo* info = m_runInfos.TakeDeletedInfo(run);
+    if (info == nullptr) {
+        info = new ZRunParameterDataInfo(this, dataSetId, run);
+        m_runInfos.InsertInfo(run, info);
+    }
+    ZData::ZDataSetUndeletedEventArgs args(dataSetId, info);
+    RaiseDataSetUndeleted(args);
+}
+
+void ZDataParameterMeasurement::OnDataSetEventRaised(int kind)
+{
+    if (m_addingOwnDataSet || kind < AddedEvent || kind > UndeletedEvent)
+        return;
+    RefillAcrossSets();
+    if (kind != AddedEvent)
+        return;
+    const ZDataRepository* repository = Repository();
+    const ZData::IDataParameterControl* manager = Manager();
+    const uint trial = repository != nullptr ? repository->GetCurrentTrialNumber() : 0;
+    const QUuid trialID = manager != nullptr ? manager->GetTrialIDForTrialNumber(trial) : QUuid();
+    EnsureTrialDataSet(trial);
+    RaiseTrialEvent(TrialRunsChangedEvent, trialID, static_cast<int>(trial), nullptr, false);
+}
