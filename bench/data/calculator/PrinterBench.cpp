@@ -1,5 +1,6 @@
 // Printing stored formulas back as plain text, as marked-up text and as
-// MathML: time and heap allocations per formula.
+// MathML: time per formula, and the C++ allocations (operator new; Qt's
+// text buffers use malloc and are not counted) per formula.
 
 #include <benchmark/benchmark.h>
 
@@ -155,7 +156,7 @@ void PrintStoredFormulas(benchmark::State& state, Form form)
         prints += kFormulas;
     }
     state.SetItemsProcessed(prints);
-    state.counters["allocations_per_formula"] =
+    state.counters["operator_new_per_formula"] =
         static_cast<double>(HeapAllocationCount() - allocationsBefore) / static_cast<double>(prints);
     // Seconds per formula.
     state.counters["per_formula"] =

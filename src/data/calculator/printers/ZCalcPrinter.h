@@ -43,8 +43,8 @@ enum MathMLElementKind : int {
 // parts in the neutral colour, subscripts from names) or into infix text with
 // the user's spacing, optional HTML markup and direction marks. A printer is
 // made for one tree, prints once and is dropped; it keeps no state between
-// prints and shares nothing with other printers, so any thread may print its
-// own tree. Every name and literal that goes into markup is escaped.
+// prints and shares no buffer with other printers. Every name and literal
+// that goes into markup is escaped.
 class ZCalcPrinter {
 public:
     // Option bits of PrintMathMLWithFlags.
