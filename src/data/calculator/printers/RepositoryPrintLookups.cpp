@@ -1,0 +1,44 @@
+#include "data/calculator/printers/RepositoryPrintLookups.h"
+
+#include "core/text/ZNumberFormatter.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/measurements/IDataMeasurement.h"
+#include "data/repository/IRepository.h"
+#include "data/sources/IDataSource.h"
+
+bool RepositoryPrintLookups::GetCompatibleUnits(const QUuid& euid, QList<UnitWithName>& units) const
+{
+    ZData::IDataSource* source = m_repository ? m_repository->GetDataSource(euid) : nullptr;
+    if (!source)
+        return false;
+    units = source->GetCompatibleUnits();
+    return true;
+}
+
+bool RepositoryPrintLookups::GetDataSetDisplayName(const QUuid& euid, int dataGroupType, int dataGroupNumber,
+                                                   QString& name) const
+{
+    ZData::IDataMeasurement* measurement = m_repository ? m_repository->GetSourceWithDataSets(euid) : nullptr;
+    ZData::IDataInfo* dataSet = measurement ? measurement->FindDataSetByGroup(dataGroupType, dataGroupNumber)
+                                            : nullptr;
+    if (!dataSet)
+        return false;
+    name = dataSet->GetName();
+    return true;
+}
+
+bool RepositoryPrintLookups::FormatValueLikeSource(const QUuid& euid, double value, QString& text) const
+{
+    ZData::IDataSource* source = m_repository ? m_repository->GetDataSource(euid) : nullptr;
+    if (!source)
+        return false;
+    // A copy, so that the column's one-entry text cache is left alone.
+    ZNumberFormatter formatter = source->GetNumberFormatter();
+    text = formatter.GetText(value);
+    return true;
+}
+
+QString RepositoryPrintLookups::GetDisplayText(int) const
+{
+    return QString();
+}
