@@ -14,6 +14,8 @@
 // over when they are built.
 namespace ZData {
 
+class IDataInfo;
+
 // Value types: 0 not yet known, 1 numbers, 2 text.
 class ZDataTypeChangedEventArgs : public ZEventArgs {
 public:
@@ -23,11 +25,30 @@ public:
     qint32 newType;
 };
 
-// The user-entered column's notice that its values turned from numbers to
+// The user-entered column's own face, reached from its measurement face by
+// cast: its data sets made by number or one after the other, removed and
+// restored by id or alias id, its declared data type, whether its data sets
+// follow the runs, and the notice that its values turned from numbers to
 // text or back.
 class IUserEnteredDataMeasurement {
 public:
     ZEvent<IUserEnteredDataMeasurement&, ZDataTypeChangedEventArgs&> ZDataTypeChanged;
+
+    // Nothing (and a null id) when a data set of that number exists.
+    virtual void CreateDataSetForNumber(QUuid& dataSetId, const QString& name, unsigned dataGroupNumber) = 0;
+    // The next free data set, or a new run's; null when none could be made.
+    virtual IDataInfo* CreateNextDataSet(QUuid& dataSetId, const QString& name) = 0;
+    virtual void DeleteUserDataSet(const QUuid& dataSetOrAliasId, bool keepForUndelete) = 0;
+    virtual void UndeleteUserDataSet(const QUuid& dataSetOrAliasId) = 0;
+    // 1 numbers, 2 text, 3 decided from the values.
+    virtual void SetDataType(int type) = 0;
+    virtual void SetDataSetsTrackRuns(bool track) = 0;
+    virtual void SetDataSetCreationFollowsRuns(bool follows) = 0;
+    virtual void SetDataSetDeletionFollowsRuns(bool follows) = 0;
+    virtual void SetNewDataSetCopiesPriorDataSet(bool copies) = 0;
+    virtual bool GetDataSetCreationFollowsRuns() const = 0;
+    virtual bool GetDataSetDeletionFollowsRuns() const = 0;
+    virtual bool GetNewDataSetCopiesPriorDataSet() const = 0;
 
 protected:
     ~IUserEnteredDataMeasurement() = default;

@@ -89,6 +89,7 @@ void ZDataRepository::Initialize()
     m_errorTimer->Stop();
     m_errorTimer->QtTimer().setInterval(TimerIntervalMs);
     m_errorTimer->Elapsed.AddHandler(RepositoryTimerDelegate(this, &ZDataRepository::OnErrorTimer));
+    CreateBuiltInSources();
     m_initialized = true;
 }
 

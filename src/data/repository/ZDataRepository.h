@@ -82,9 +82,9 @@ public:
     // once.
     void Initialize();
     bool IsInitialized() const { return m_initialized; }
-    // Makes the built-in independent columns (the master time and date-time
-    // columns so far), each holding one use, at the front of the registry,
-    // without DataSourceAdded.
+    // Makes the built-in independent columns (the master time, date-time and
+    // row-index columns so far), each holding one use, at the front of the
+    // registry, without DataSourceAdded.
     void CreateBuiltInSources();
 
     // ---- Storage factories ----
@@ -112,6 +112,9 @@ public:
     virtual void OnLongNameChanged(ZDataSource* source, const QString& oldName, const QString& newName);
     // After a column's symbol changed (UpdateSensorChannelSymbols).
     virtual void OnSymbolNameChanged();
+    // Ascending numbers of the runs for which some live sensor column holds
+    // a data set.
+    QVector<int> GetSensorRunNumbers() const;
 
     // ---- ZData::IRepository ----
     QString GetCalibrationRunName() const override { return m_names.calibrationRun; }
@@ -218,6 +221,19 @@ public:
     // empty token otherwise. A parameter has one live column at most: the
     // token of a second call names the first column.
     ZDataToken CreateDataParameterMeasurement(const QUuid& parameterID);
+
+    // ---- Factories of the keyed-in columns (run-tracking ones follow the
+    // runs at once); each answers the new column's token ----
+    // Text-stored, of the data type (3 decided from the values), row index
+    // as independent variable; a null id is replaced by a new one.
+    ZDataToken CreateUserEnteredMeasurement(const QString& name, int dataType, bool tracksRuns, const QUuid& id);
+    ZDataToken CreateUserEnteredMeasurementWithNewId(const QString& name, int dataType, bool tracksRuns);
+    // Of a value kind (1 numbers, -1 texts, another kind: decided from the
+    // values), with a new id.
+    ZDataToken CreateUserEnteredMeasurementOfKind(const QString& name, int valueKind, int independentType,
+                                                  bool tracksRuns);
+    ZDataToken CreateSenseAndControlMeasurement(const QString& name, int dataType, int independentType,
+                                                int naturalIndependentType, const QUuid& id);
 
     // ---- Channel texts of sensor columns ----
     // Sensor columns of one generic type that differ by channel show their

@@ -137,6 +137,20 @@ public:
         return ZDataSource::SetNumberFormatter(formatter);
     }
 
+    // The user-entered face's operations play no part in the inputs' tests.
+    void CreateDataSetForNumber(QUuid&, const QString&, unsigned) override {}
+    ZData::IDataInfo* CreateNextDataSet(QUuid&, const QString&) override { return nullptr; }
+    void DeleteUserDataSet(const QUuid&, bool) override {}
+    void UndeleteUserDataSet(const QUuid&) override {}
+    void SetDataType(int) override {}
+    void SetDataSetsTrackRuns(bool) override {}
+    void SetDataSetCreationFollowsRuns(bool) override {}
+    void SetDataSetDeletionFollowsRuns(bool) override {}
+    void SetNewDataSetCopiesPriorDataSet(bool) override {}
+    bool GetDataSetCreationFollowsRuns() const override { return true; }
+    bool GetDataSetDeletionFollowsRuns() const override { return false; }
+    bool GetNewDataSetCopiesPriorDataSet() const override { return false; }
+
     ZData::IDataRead* GetDataRead(const QUuid& dataSetId) override;
     QUuid GetCurrentDataSetID() const override { return currentDataSet; }
     ZData::IDataInfo* GetDataSet(const QUuid& dataSetId) override;

@@ -2,6 +2,7 @@
 #include "data/repository/RepositoryFixture.h"
 
 #include <random>
+#include <utility>
 
 namespace TestSupport {
 namespace {
@@ -26,6 +27,13 @@ TEST_F(RepositoryTest, RandomCreatesAndRenamesAgreeWithAPlainList)
     QList<TestColumn*> columns;
     const QStringList names = {"A", "B", "C", "Time", "Force", ""};
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // The built-in columns stand at the front of the registry, before every
+    // column the steps add.
+    QList<ZData::IDataSource*> builtIns;
+    for (const ZDataToken& token : {repository->GetMasterIndexToken(), repository->GetMasterTimeToken(),
+                                    repository->GetMasterDateTimeToken()})
+        builtIns.append(repository->GetDataSource(token.GetEUID()));
+    ASSERT_FALSE(builtIns.contains(nullptr));
 
     for (int step = 0; step < 400; ++step) {
         const int action = pick(4);
@@ -79,6 +87,12 @@ TEST_F(RepositoryTest, RandomCreatesAndRenamesAgreeWithAPlainList)
         for (const QString& name : names) {
             ZData::IDataSource* expectedLong = nullptr;
             ZData::IDataSource* expectedShort = nullptr;
+            for (ZData::IDataSource* builtIn : std::as_const(builtIns)) {
+                if (!expectedLong && builtIn->GetLongName() == name)
+                    expectedLong = builtIn;
+                if (!expectedShort && builtIn->GetShortName() == name)
+                    expectedShort = builtIn;
+            }
             for (int i = 0; i < model.size(); ++i) {
                 if (model[i].deleted)
                     continue;
@@ -93,6 +107,8 @@ TEST_F(RepositoryTest, RandomCreatesAndRenamesAgreeWithAPlainList)
         }
         for (int type : ModelTypes) {
             int count = 0;
+            for (const ZData::IDataSource* builtIn : std::as_const(builtIns))
+                count += builtIn->IsVisible() && builtIn->GetDataSourceType() == type;
             for (const ModelEntry& entry : model)
                 count += !entry.deleted && entry.type == type;
             ASSERT_EQ(repository->CountDataSourcesOfType(type), count) << "step " << step;

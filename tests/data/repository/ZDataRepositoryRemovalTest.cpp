@@ -133,7 +133,9 @@ TEST_F(RepositoryTest, ResetEmptiesTheRegistryAndDropsTheFiveEventsHandlers)
         ZTwoArgDelegate<DeletionLog, DeletionLog, ZData::IRepository&, ZData::RepositoryErrorEventArgs&>(
             &log, &DeletionLog::OnError));
     repository->Reset();
-    EXPECT_EQ(log.lines, QStringList({"repository 0"}));
+    // The three built-in columns (row index, time, date-time) go with the
+    // added one, each announced.
+    EXPECT_EQ(log.lines, QStringList({"repository 0", "repository 0", "repository 0", "repository 0"}));
     EXPECT_EQ(repository->DataSourceDeleted.HandlerCount(), 0);
     EXPECT_EQ(repository->DataSourceAdded.HandlerCount(), 0);
     EXPECT_EQ(repository->DataCollectionStarted.HandlerCount(), 0);

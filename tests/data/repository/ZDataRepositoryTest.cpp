@@ -167,7 +167,8 @@ TEST_F(RepositoryTest, CountsLeaveOutHiddenAndDeletedColumns)
     AddOfType(ZDataSourceType::Calculation)->SetDeleted(true);
     AddOfType(ZDataSourceType::UserEnteredData);
     EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Calculation), 1);
-    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Time), 0);
+    // The built-in time and date-time columns.
+    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Time), 2);
 }
 
 TEST_F(RepositoryTest, UseCountsFollowTokensAndTheSensorRetainFlagCountsOnce)
@@ -231,15 +232,31 @@ TEST_F(RepositoryTest, BuiltInNamesStartAtTheirReservedDefaults)
     EXPECT_EQ(repository->GetDefaultUnitSystem(), 1);
 }
 
-TEST_F(RepositoryTest, WithoutBuiltInColumnsTheirTokensAreEmpty)
+TEST_F(RepositoryTest, StartUpMakesTheBuiltInColumnsEachHoldingOneUseWithoutAnnouncingThem)
 {
-    for (int kind = 0; kind <= 5; ++kind) {
-        const ZDataToken token = repository->GetIndependentSourceToken(kind);
-        EXPECT_TRUE(token.GetEUID().isNull()) << kind;
-        EXPECT_EQ(token.GetDataSourceType(), 0u);
-        EXPECT_EQ(token.GetUnitType(), -1);
-        EXPECT_EQ(token.GetRow(), -1);
+    // Made by Create, before any handler could listen; a second Create
+    // makes none.
+    AddedLog log(*repository);
+    ZDataRepository::Create();
+    EXPECT_TRUE(log.added.isEmpty());
+    struct Case {
+        int kind;
+        quint32 type;
+    };
+    for (const Case& c : {Case{1, ZDataSourceType::Time}, Case{2, ZDataSourceType::Time},
+                          Case{3, ZDataSourceType::Index}}) {
+        const ZDataToken token = repository->GetIndependentSourceToken(c.kind);
+        ASSERT_FALSE(token.GetEUID().isNull()) << c.kind;
+        EXPECT_EQ(token.GetDataSourceType(), c.type) << c.kind;
+        const ZData::IDataSource* column = repository->GetDataSource(token.GetEUID());
+        ASSERT_NE(column, nullptr) << c.kind;
+        EXPECT_EQ(column->GetUseCount(), 1) << c.kind;
     }
+    EXPECT_EQ(repository->GetMasterIndexToken().GetEUID(), MasterIndexEUID);
+    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Index), 1);
+    // Not made yet: the wavelength column.
+    for (int kind : {0, 4, 5})
+        EXPECT_TRUE(repository->GetIndependentSourceToken(kind).GetEUID().isNull()) << kind;
     EXPECT_FALSE(repository->IsCollecting());
     EXPECT_EQ(repository->GetCollectionState(), 0);
     EXPECT_FALSE(repository->IsReplaySwitching());
