@@ -4,6 +4,7 @@
 #include "data/measurements/ZDataAssociation.h"
 #include "data/measurements/ZDataAssociationContainer.h"
 #include "data/measurements/ZSensorMeasurement.h"
+#include "data/measurements/ZTimeMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "support/BenchData.h"
 
@@ -79,26 +80,42 @@ public:
 };
 
 // Ten million samples from the hardware's stream, in blocks of 500, into the
-// sensor column's run data set, with one association following the run.
-// Compare with BM_LiveAppendIntervalTimes: the same append without the
-// column, its storages made by the repository or the follower.
-void BM_SampleRoadSensorRunAndAssociation(benchmark::State& state)
+// sensor column's run data set, with one association following the run and,
+// when asked, the master time column following the sensor column. Compare
+// with BM_LiveAppendIntervalTimes: the same append without the columns.
+void SampleRoad(benchmark::State& state, bool withTimeColumn)
 {
     BenchData::Staging();
     ZDataRepository::Create();
+    ZDataRepository* repository = ZDataRepository::Instance();
     const std::vector<double> block = SampleBlock();
     TestSupport::FakeSensor sensor;
     TestSupport::FakeHardwareMeasurement hardware(&sensor);
     hardware.samplePeriod = 0.001;
     for (auto _ : state) {
         state.PauseTiming();
-        auto column = std::make_unique<ZSensorMeasurement>(hardware.uuid);
+        // The registry owns the sensor column; the time column finds it there.
+        auto* column = new ZSensorMeasurement(hardware.uuid);
         column->AttachHardwareMeasurement(&hardware);
+        repository->AddDataSource(column);
+        std::unique_ptr<ZTimeMeasurement> time;
+        const QUuid runId = QUuid::createUuid();
         CountingFollower follower;
         auto association = std::make_unique<ZDataAssociation>(&follower);
-        association->AttachDataSource(column.get());
-        const QUuid runId = QUuid::createUuid();
+        association->AttachDataSource(column);
+        // As a recording starts: events held back, masters first, then
+        // delivered, masters first.
+        if (withTimeColumn) {
+            time = std::make_unique<ZTimeMeasurement>(QUuid::createUuid(), false);
+            time->AddAssociation(column->GetDataToken());
+            time->BeginDeferredEvents();
+            time->SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 0.0, true);
+        }
+        column->BeginDeferredEvents();
         column->SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 0.0, true);
+        if (time)
+            time->FlushDeferredEvents();
+        column->FlushDeferredEvents();
         state.ResumeTiming();
 
         for (unsigned b = 0; b < BlockCount; ++b)
@@ -108,14 +125,31 @@ void BM_SampleRoadSensorRunAndAssociation(benchmark::State& state)
         benchmark::DoNotOptimize(follower.notices);
         if (column->GetDataSetByID(runId)->GetSampleCount() != SampleCount)
             state.SkipWithError("samples were lost");
+        if (time && time->GetDataSetByID(runId)->GetSampleCount() != SampleCount)
+            state.SkipWithError("the time column lost rows");
         column->StopRecording();
+        if (time)
+            time->StopRecording();
+        time.reset();
         association.reset();
-        column.reset();
+        repository->MarkDataSourceDeleted(hardware.uuid, false);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(SampleCount));
     ZDataRepository::Destroy();
 }
+
+void BM_SampleRoadSensorRunAndAssociation(benchmark::State& state)
+{
+    SampleRoad(state, false);
+}
 BENCHMARK(BM_SampleRoadSensorRunAndAssociation)->Unit(benchmark::kMillisecond);
+
+// The whole road: the time column as well.
+void BM_SampleRoadWithTimeColumn(benchmark::State& state)
+{
+    SampleRoad(state, true);
+}
+BENCHMARK(BM_SampleRoadWithTimeColumn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

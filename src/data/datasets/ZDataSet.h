@@ -287,6 +287,12 @@ public:
     void BeginRefill();
     void EndRefill();
     void CancelRefill();
+    // A restart of the recorded values: before the next appended block, a
+    // data set whose live times are an interval storage is emptied and takes
+    // the owner's current sample period as its interval; other data sets
+    // append as before. The next block and a new frame clear the request.
+    void SetResetIntervalOnNextData(bool reset);
+    bool IsResetIntervalOnNextData() const;
 
     // --- Persistence (ZDataSetXml.cpp, the transactions ZDataSetTransactionXml.cpp)
     // The full form: the attributes, "DataSymbol", one "DataSegmentElement"
@@ -770,6 +776,9 @@ private:
     void NotifyCollection(unsigned first, unsigned last, qint32 kind, bool rebuild);
     // Raises a fill event on the owning thread.
     void NotifyFill(ZEvent<ZDataSet&, ZNullTypelist> ZDataSet::*event);
+    // The restart asked for by SetResetIntervalOnNextData, on the thread that
+    // delivers the samples.
+    void RestartIntervalValues();
 
     std::atomic<bool> m_pendingMode{false};
     // Set while appends fail, so that a full disk is logged once.
@@ -778,6 +787,7 @@ private:
     // Made on first use, on the owning thread.
     std::unique_ptr<ZTimer> m_fillTimer;
     std::vector<double> m_placedSamples;
+    std::atomic<bool> m_resetIntervalOnNextData{false};
 
     // Persistence
     // A segment read from its element, or null when it lacks a storage.

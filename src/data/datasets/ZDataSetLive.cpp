@@ -173,6 +173,8 @@ const double* ZDataSet::PlacedSamples(const SampleRun& run, const IDataStorage* 
 void ZDataSet::OnNewData(Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs& args)
 {
     const SampleRun run = ScanSamples(args.samples, args.count);
+    if (m_resetIntervalOnNextData.exchange(false))
+        RestartIntervalValues();
     const unsigned attributes = m_pendingMode ? ZDataValue::Pending : 0;
     ZDataResultCode result = ZDataResultCode::NoError;
     unsigned oldEnd = NoIndex;
@@ -262,6 +264,7 @@ void ZDataSet::BeginRefill()
                 interval->Reset(period);
             m_liveSegment->ClearStorages();
         }
+        m_resetIntervalOnNextData = false;
         ++m_fillCount;
     }
     NotifyFill(&ZDataSet::DataSetFillStarted);
@@ -454,4 +457,37 @@ bool ZDataSet::TrimToTrigger(const TriggerTrim& trim, unsigned& last, unsigned& 
     if (committedLast != NoIndex && (last == NoIndex || committedLast > last))
         last = committedLast;
     return true;
+}
+
+// --- Restart of the recorded values
+
+void ZDataSet::SetResetIntervalOnNextData(bool reset)
+{
+    m_resetIntervalOnNextData = reset;
+}
+
+bool ZDataSet::IsResetIntervalOnNextData() const
+{
+    return m_resetIntervalOnNextData;
+}
+
+void ZDataSet::RestartIntervalValues()
+{
+    const auto liveInterval = [this]() -> ZIntervalCache* {
+        IDataStorage* times = m_liveSegment != nullptr ? m_liveSegment->GetIndependentStorage() : nullptr;
+        return times != nullptr && times->GetStorageType() == IDataStorage::IntervalCacheType
+                   ? static_cast<ZIntervalCache*>(times)
+                   : nullptr;
+    };
+    {
+        ZDataSetReadLocker locker(m_lock);
+        if (liveInterval() == nullptr)
+            return;
+    }
+    DeleteAll();
+    const double period = UsableSamplePeriod();
+    ZDataSetWriteLocker locker(m_lock);
+    ZIntervalCache* interval = liveInterval();
+    if (interval != nullptr && period > 0.0)
+        interval->Reset(period);
 }

@@ -128,6 +128,20 @@ public:
     // Nothing while a replay timer is attached.
     void StopRecordingAt(double endLimit) override;
     void StopRecording() override;
+    // When a trigger ends the pre-start: the recording data set keeps its
+    // values from step before the start, moved to a whole number of sample
+    // periods, and places later samples relative to it. Only while
+    // connected.
+    void BeginTimedFill(double start, double step, int state, double endLimit) override;
+    // Manual sampling: the current reading becomes the row at index, with
+    // the value as its independent value. InvalidOperation unless the
+    // recording state is 2, UnitializedStorage without a recording data set,
+    // InvalidIndex for a negative index; else the data set's result.
+    int SetRecordingValue(int index, const ZDataValue& value) override;
+    // The recording data set's restart request (false, or nothing, without
+    // one): its next block starts the values afresh at the current period.
+    bool IsRecordingRestartPending() const override;
+    void SetRecordingRestartPending(bool pending) override;
 
     // ---- XML ----
     void SaveToXml(QDomElement& element) const override;

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDebug>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -15,6 +16,16 @@ constexpr int ReplayState = 4;
 bool IsPreviewOrReplay(int state)
 {
     return state == PreviewState || state == ReplayState;
+}
+
+// The nearest whole number of periods; the start itself for a period that
+// spaces no grid.
+double SnappedToPeriod(double start, double period)
+{
+    if (!std::isfinite(period) || period <= 0.0)
+        return start;
+    const double periods = std::trunc(start / period + 0.5);
+    return std::isfinite(periods) ? periods * period : start;
 }
 }  // namespace
 
@@ -141,4 +152,46 @@ void ZSensorMeasurement::EndRecording(double endLimit)
         SetChangingRecording(false);
     }
     ZDataMeasurement::StopRecordingAt(endLimit);
+}
+
+void ZSensorMeasurement::BeginTimedFill(double start, double step, int state, double endLimit)
+{
+    if (!IsHardwareConnected())
+        return;
+    SetRecordingStateValue(state);
+    SetChangingRecording(true);
+    if (ZDataSet* dataSet = GetRecordingDataSet()) {
+        dataSet->StartTimedFill(SnappedToPeriod(start, m_hardware->GetSamplePeriod()), step);
+        if (endLimit != std::numeric_limits<double>::max()) {
+            dataSet->SetEndLimit(endLimit);
+            SetEndLimit(true);
+        }
+    }
+    SetChangingRecording(false);
+}
+
+int ZSensorMeasurement::SetRecordingValue(int index, const ZDataValue& value)
+{
+    if (GetRecordingState() != PreviewState)
+        return static_cast<int>(ZDataResultCode::InvalidOperation);
+    ZDataSet* dataSet = GetRecordingDataSet();
+    if (dataSet == nullptr)
+        return static_cast<int>(ZDataResultCode::UnitializedStorage);
+    // A negative row would reach the data set as a huge index.
+    if (index < 0)
+        return static_cast<int>(ZDataResultCode::InvalidIndex);
+    ZDataValue independent = value;
+    return static_cast<int>(dataSet->KeepPendingValue(static_cast<unsigned>(index), independent));
+}
+
+bool ZSensorMeasurement::IsRecordingRestartPending() const
+{
+    const ZDataSet* dataSet = GetRecordingDataSet();
+    return dataSet != nullptr && dataSet->IsResetIntervalOnNextData();
+}
+
+void ZSensorMeasurement::SetRecordingRestartPending(bool pending)
+{
+    if (ZDataSet* dataSet = GetRecordingDataSet())
+        dataSet->SetResetIntervalOnNextData(pending);
 }

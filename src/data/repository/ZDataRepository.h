@@ -346,6 +346,12 @@ public:
     void OnMeasurementChanged(Drosk::IDrosk& hardware, Drosk::MeasurementEventArgs& args);
     void OnMeasurementRemovalQuery(Drosk::IDrosk& hardware, Drosk::MeasurementQueryEventArgs& args);
     void OnSensorRemovalQuery(Drosk::IDrosk& hardware, Drosk::SensorQueryEventArgs& args);
+    // A sensor connected or was put back: its live columns raise their
+    // sensor-measurement events.
+    void OnSensorConnected(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    // The sensor's live columns take their measurements' channel texts (or
+    // the interface's), then the sensor names are passed over again.
+    void OnSensorChanged(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
 
 protected:
     // A new repository is the process-wide one until it is destroyed.
@@ -421,6 +427,10 @@ private:
     // A measurement column (not an index kind) with data sets.
     bool HoldsDataSets(ZDataSource* source) const;
     void BindHardwareEvents(bool bind);
+    // Live sensor columns bound to a measurement of the sensor.
+    QList<ZDataSource*> LiveSensorColumnsOf(const Drosk::ISensor* sensor) const;
+    void RaiseSensorEventsOf(const Drosk::ISensor* sensor);
+    void UpdateSensorChannelTexts(const Drosk::ISensor* sensor);
 
     bool m_initialized = false;
     bool m_resetting = false;

@@ -8,6 +8,9 @@
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "hardware/api/IDrosk.h"
+#include "hardware/api/IInterface.h"
+#include "hardware/api/IMeasurement.h"
+#include "hardware/api/ISensorInfo.h"
 
 namespace {
 
@@ -58,6 +61,9 @@ void ZDataRepository::BindHardwareEvents(bool bind)
     Bind(bind, hardware.MeasurementAvailabilityChanged, this, &ZDataRepository::OnMeasurementChanged);
     Bind(bind, hardware.MeasurementQuery, this, &ZDataRepository::OnMeasurementRemovalQuery);
     Bind(bind, hardware.SensorQuery, this, &ZDataRepository::OnSensorRemovalQuery);
+    Bind(bind, hardware.SensorConnected, this, &ZDataRepository::OnSensorConnected);
+    Bind(bind, hardware.SensorReattached, this, &ZDataRepository::OnSensorConnected);
+    Bind(bind, hardware.SensorNameChanged, this, &ZDataRepository::OnSensorChanged);
 }
 
 bool ZDataRepository::IsRepositoryThread() const
@@ -129,11 +135,64 @@ void ZDataRepository::OnSensorRemovalQuery(Drosk::IDrosk&, Drosk::SensorQueryEve
 {
     if (m_hardwareColumns == nullptr || !args.answer)
         return;
-    const QList<QUuid> euids = m_hardwareColumns->GetSensorMeasurementEuids(args.sensor);
-    args.answer = AskOnRepositoryThread([this, euids] { return MayRemoveMeasurements(euids); });
+    // The columns are looked up where they live.
+    Drosk::ISensor* sensor = args.sensor;
+    args.answer = AskOnRepositoryThread([this, sensor] {
+        return m_hardwareColumns == nullptr ||
+               MayRemoveMeasurements(m_hardwareColumns->GetSensorMeasurementEuids(sensor));
+    });
+}
+
+void ZDataRepository::OnSensorConnected(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
+{
+    const Drosk::ISensor* sensor = args.sensor;
+    RunOnRepositoryThread([this, sensor] { RaiseSensorEventsOf(sensor); });
+}
+
+void ZDataRepository::OnSensorChanged(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
+{
+    const Drosk::ISensor* sensor = args.sensor;
+    RunOnRepositoryThread([this, sensor] { UpdateSensorChannelTexts(sensor); });
 }
 
 // ---- The work, on the repository's thread ----
+
+QList<ZDataSource*> ZDataRepository::LiveSensorColumnsOf(const Drosk::ISensor* sensor) const
+{
+    QList<ZDataSource*> columns;
+    if (m_hardwareColumns == nullptr || sensor == nullptr)
+        return columns;
+    for (ZDataSource* column : LiveSensorColumns()) {
+        const Drosk::IMeasurement* measurement = m_hardwareColumns->GetHardwareMeasurement(column);
+        if (measurement != nullptr && measurement->GetSensor() == sensor)
+            columns.append(column);
+    }
+    return columns;
+}
+
+void ZDataRepository::RaiseSensorEventsOf(const Drosk::ISensor* sensor)
+{
+    for (ZDataSource* column : LiveSensorColumnsOf(sensor))
+        m_hardwareColumns->RaiseSensorMeasurementEvent(column);
+}
+
+void ZDataRepository::UpdateSensorChannelTexts(const Drosk::ISensor* sensor)
+{
+    const QList<ZDataSource*> columns = LiveSensorColumnsOf(sensor);
+    if (columns.isEmpty())
+        return;
+    const Drosk::IInterface* interface = sensor->GetInterface();
+    const QString interfaceText = interface != nullptr ? interface->GetChannelText() : QString();
+    for (ZDataSource* column : columns) {
+        const QString own = m_hardwareColumns->GetHardwareMeasurement(column)->GetChannelIdName();
+        if (!own.isEmpty())
+            column->SetChannelIDName(own);
+        else if (!interfaceText.isEmpty())
+            column->SetChannelIDName(interfaceText);
+    }
+    UpdateSensorChannelNames();
+    UpdateSensorChannelSymbols();
+}
 
 void ZDataRepository::AddSensorColumn(Drosk::IMeasurement* measurement, bool reconnected)
 {

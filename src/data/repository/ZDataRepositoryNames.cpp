@@ -5,6 +5,10 @@
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
 namespace {
 
 constexpr int GenericTypeNameKind = 0;
@@ -146,19 +150,15 @@ void ZDataRepository::UpdateSensorChannelSymbols()
 {
     if (m_resetting)
         return;
+    // A column shows its channel in its symbol when another column with the
+    // same symbol sits on another channel: when its symbol is found on more
+    // than one channel. Grouping by symbol keeps the pass linear.
     const QList<ZDataSource*> sensors = LiveSensorColumns();
-    for (ZDataSource* column : sensors) {
-        bool marked = false;
-        for (ZDataSource* other : sensors) {
-            if (other == column || other->GetChannelIDName() == column->GetChannelIDName())
-                continue;
-            if (other->GetSymbolName() == column->GetSymbolName()) {
-                other->SetChannelIDInSymbol(true);
-                marked = true;
-            }
-        }
-        column->SetChannelIDInSymbol(marked);
-    }
+    QHash<QString, QSet<QString>> channelsOfSymbol;
+    for (const ZDataSource* column : sensors)
+        channelsOfSymbol[column->GetSymbolName()].insert(column->GetChannelIDName());
+    for (ZDataSource* column : sensors)
+        column->SetChannelIDInSymbol(channelsOfSymbol.value(column->GetSymbolName()).size() > 1);
 }
 
 void ZDataRepository::ShowChannelNamesMatching(const QString& name, bool onlyWhenShared)

@@ -111,6 +111,10 @@ public:
     // A second such bracket.
     ZEvent<IDrosk&, SensorEventArgs&> SensorNoticeA;
     ZEvent<IDrosk&, SensorEventArgs&> SensorNoticeB;
+    // A detached sensor was put back.
+    ZEvent<IDrosk&, SensorEventArgs&> SensorReattached;
+    // A sensor's identifying name, and with it its channel text, changed.
+    ZEvent<IDrosk&, SensorEventArgs&> SensorNameChanged;
     // ---- End of the events the data library follows ----
 };
 

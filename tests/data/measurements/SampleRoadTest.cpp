@@ -8,6 +8,7 @@
 #include "data/measurements/ZDataAssociation.h"
 #include "data/measurements/ZDataAssociationContainer.h"
 #include "data/measurements/ZSensorMeasurement.h"
+#include "data/measurements/ZTimeMeasurement.h"
 #include "data/repository/StorageMakingRepository.h"
 #include "data/storage/StagingFolder.h"
 #include "hardware/api/FakeHardwareMeasurement.h"
@@ -17,6 +18,8 @@
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -113,14 +116,18 @@ private:
     int lastRow = -1;
 };
 
-// Notes the thread of the column's own notices.
+// Notes the thread of the sensor column's own notices and of the time
+// column's run changes.
 class ColumnNoticeThreads : public ZEventHandlerHost {
 public:
-    explicit ColumnNoticeThreads(ZSensorMeasurement& column)
+    ColumnNoticeThreads(ZSensorMeasurement& column, ZDataSet& timeRun)
     {
         column.NumberFormatterChanged.AddHandler(
             ZTwoArgDelegate<ColumnNoticeThreads, ColumnNoticeThreads, ZData::IDataSource&,
                             ZData::ZNumberFormatterChangedEventArgs&>(this, &ColumnNoticeThreads::OnFormatter));
+        timeRun.DataSetChanged.AddHandler(
+            ZTwoArgDelegate<ColumnNoticeThreads, ColumnNoticeThreads, ZDataSet&, ZData::ZDataChangedEventArgs&>(
+                this, &ColumnNoticeThreads::OnTimeRunChanged));
     }
     std::vector<QThread*> Threads() const
     {
@@ -129,7 +136,9 @@ public:
     }
 
 private:
-    void OnFormatter(ZData::IDataSource&, ZData::ZNumberFormatterChangedEventArgs&)
+    void OnFormatter(ZData::IDataSource&, ZData::ZNumberFormatterChangedEventArgs&) { Note(); }
+    void OnTimeRunChanged(ZDataSet&, ZData::ZDataChangedEventArgs&) { Note(); }
+    void Note()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         threads.push_back(QThread::currentThread());
@@ -145,24 +154,40 @@ protected:
     {
         sensor.interface = &interface;
         ASSERT_TRUE(m_engine.Run([this] {
-            column = std::make_unique<ZSensorMeasurement>(hardware.uuid);
+            // The registry owns the sensor column; the time column finds it
+            // there.
+            column = new ZSensorMeasurement(hardware.uuid);
             column->AttachHardwareMeasurement(&hardware);
-            columnNotices = std::make_unique<ColumnNoticeThreads>(*column);
+            repository.AddDataSource(column);
+            time = std::make_unique<ZTimeMeasurement>(QUuid::createUuid(), false);
+            time->AddAssociation(column->GetDataToken());
             association = std::make_unique<ZDataAssociation>(&owner);
-            association->AttachDataSource(column.get());
+            association->AttachDataSource(column);
+            // As a recording starts: events held back, masters first, then
+            // delivered, masters first.
+            time->BeginDeferredEvents();
+            column->BeginDeferredEvents();
+            time->SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 0.0, true);
             column->SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 0.0, true);
+            time->FlushDeferredEvents();
+            column->FlushDeferredEvents();
             run = column->GetDataSetByID(runId);
-            // The time column of this road follows the same run here.
+            timeRun = time->GetDataSetByID(runId);
+            if (timeRun != nullptr)
+                columnNotices = std::make_unique<ColumnNoticeThreads>(*column, *timeRun);
         }));
         ASSERT_NE(run, nullptr);
+        ASSERT_NE(timeRun, nullptr) << "the time column follows the sensor column's run";
     }
     void TearDown() override
     {
         m_engine.Run([this] {
             column->StopRecording();
-            association.reset();
+            time->StopRecording();
             columnNotices.reset();
-            column.reset();
+            time.reset();
+            association.reset();
+            repository.MarkDataSourceDeleted(hardware.uuid, false);
         });
     }
 
@@ -173,10 +198,14 @@ protected:
     FakeHardwareMeasurement hardware{&sensor};
     ThreadNotingOwner owner;
     const QUuid runId = QUuid::createUuid();
-    std::unique_ptr<ZSensorMeasurement> column;
+    ZSensorMeasurement* column = nullptr;
+    std::unique_ptr<ZTimeMeasurement> time;
     std::unique_ptr<ColumnNoticeThreads> columnNotices;
     std::unique_ptr<ZDataAssociation> association;
     ZDataSet* run = nullptr;
+    ZDataSet* timeRun = nullptr;
+
+    bool RunOnEngine(std::function<void()> work) { return m_engine.Run(std::move(work)); }
 
     QThread* EngineThread() const { return m_engine.Thread(); }
 
@@ -212,6 +241,22 @@ TEST_F(SampleRoad, BlocksFromTheProvidersThreadReachTheRunAndItsFollowersOnTheEn
     ZDataValue last;
     ASSERT_EQ(run->GetDataRead()->GetDependentValue(SampleCount - 1, last), ZDataResultCode::NoError);
     EXPECT_DOUBLE_EQ(last.ToDouble(), 20.0 + SampleCount - 1);
+
+    // The time column holds one row per sample, each the sensor run's time.
+    ASSERT_TRUE(WaitUntil([this] { return timeRun->GetSampleCount() == SampleCount; }));
+    unsigned mismatches = 0;
+    ASSERT_TRUE(RunOnEngine([this, &mismatches] {
+        for (unsigned row = 0; row < SampleCount; ++row) {
+            ZDataValue sampleTime;
+            ZDataValue axisTime;
+            if (run->GetIndependentValue(row, sampleTime) != ZDataResultCode::NoError ||
+                timeRun->GetIndependentValue(row, axisTime) != ZDataResultCode::NoError ||
+                std::abs(sampleTime.ToDouble() - axisTime.ToDouble()) > 1e-9)
+                ++mismatches;
+        }
+    }));
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(timeRun->GetSampleCount(), SampleCount) << "no row twice";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QtXml/QDomDocument>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -360,6 +361,157 @@ TEST_F(SensorRecording, AnUnboundRecordingMakesTheDataSetWithoutAStream)
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(column.GetRecordingDataSet(), run);
     EXPECT_EQ(run->GetDataGroupNumber(), 2);
+}
+
+// Pre-start in state 4 holds the monitored samples as pending values; the
+// trigger keeps those from the pre-trigger span on, placed relative to the
+// trigger moved to a whole sample period.
+TEST_F(SensorRecording, ATimedFillKeepsThePreTriggerSpanFromTheSnappedTriggerTime)
+{
+    struct Case {
+        const char* name;
+        double endLimit;
+        unsigned count;
+        double last;
+        bool hasEndLimit;
+    };
+    for (const Case& c : {Case{"no limit", std::numeric_limits<double>::max(), 11u, 8.0, false},
+                          Case{"limit 5", 5.0, 8u, 5.0, true}}) {
+        hardware.samplePeriod = 1.0;
+        ZSensorMeasurement fresh(QUuid::createUuid());
+        ASSERT_TRUE(fresh.AttachHardwareMeasurement(&hardware));
+        const QUuid runId = QUuid::createUuid();
+        fresh.SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 4, 0.0, false, 0.0, true);
+        ZDataSet* run = fresh.GetDataSetByID(runId);
+        ASSERT_NE(run, nullptr) << c.name;
+        std::vector<double> block;
+        for (int t = 0; t <= 20; ++t) {
+            block.push_back(t);
+            block.push_back(100.0 + t);
+        }
+        hardware.Deliver(block.data(), 21);
+        ASSERT_EQ(run->GetSampleCount(), 21u) << c.name;
+
+        // 12.34 lies nearest to 12 periods; 10 and later stay, as -2 on.
+        fresh.BeginTimedFill(12.34, 2.0, 1, c.endLimit);
+        EXPECT_EQ(fresh.GetRecordingState(), 1) << c.name;
+        EXPECT_FALSE(fresh.IsChangingRecording()) << c.name;
+        EXPECT_EQ(fresh.HasEndLimit(), c.hasEndLimit) << c.name;
+        ASSERT_EQ(run->GetSampleCount(), c.count) << c.name;
+        EXPECT_EQ(run->GetCommittedSampleCount(), c.count) << c.name << ": the kept values are no longer pending";
+        ZDataValue time;
+        ZDataValue value;
+        ASSERT_EQ(run->GetIndependentValue(0, time), ZDataResultCode::NoError);
+        EXPECT_NEAR(time.ToDouble(), -2.0, 1e-9) << c.name;
+        ASSERT_EQ(run->GetDependentValue(0, value), ZDataResultCode::NoError);
+        EXPECT_DOUBLE_EQ(value.ToDouble(), 110.0) << c.name;
+        ASSERT_EQ(run->GetIndependentValue(c.count - 1, time), ZDataResultCode::NoError);
+        EXPECT_NEAR(time.ToDouble(), c.last, 1e-9) << c.name;
+        fresh.StopRecording();
+    }
+}
+
+TEST_F(SensorRecording, ATimedFillWithoutConnectionOrDataSetTouchesNoValues)
+{
+    ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));
+    sensor.connected = false;
+    column.BeginTimedFill(1.0, 0.5, 1, 10.0);
+    EXPECT_EQ(column.GetRecordingState(), 0);
+    EXPECT_FALSE(column.HasEndLimit());
+
+    sensor.connected = true;
+    column.BeginTimedFill(1.0, 0.5, 1, 10.0);
+    EXPECT_EQ(column.GetRecordingState(), 1) << "the state is stored without a data set";
+    EXPECT_FALSE(column.HasEndLimit());
+}
+
+TEST_F(SensorRecording, AManualSampleKeepsTheCurrentReadingAtItsRow)
+{
+    ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));
+    const QUuid runId = QUuid::createUuid();
+    ZDataSet* run = StartRun(runId, 1, 2);
+    ASSERT_NE(run, nullptr);
+    const double readings[] = {0.0, 20.5, 0.1, 20.6};
+    hardware.Deliver(readings, 2);
+    ASSERT_EQ(column.SetRecordingValue(0, ZDataValue(1.5)), 0);
+    // Readings at or before the kept point are not taken.
+    const double early[] = {1.0, 30.0};
+    hardware.Deliver(early, 1);
+    EXPECT_EQ(run->GetSampleCount(), 1u);
+    const double later[] = {2.0, 21.0};
+    hardware.Deliver(later, 1);
+    ASSERT_EQ(column.SetRecordingValue(1, ZDataValue(3.0)), 0);
+
+    ASSERT_EQ(run->GetSampleCount(), 2u);
+    EXPECT_EQ(run->GetCommittedSampleCount(), 2u);
+    const double expected[][2] = {{1.5, 20.6}, {3.0, 21.0}};
+    for (unsigned row = 0; row < 2; ++row) {
+        ZDataValue time;
+        ZDataValue value;
+        ASSERT_EQ(run->GetIndependentValue(row, time), ZDataResultCode::NoError);
+        ASSERT_EQ(run->GetDependentValue(row, value), ZDataResultCode::NoError);
+        EXPECT_DOUBLE_EQ(time.ToDouble(), expected[row][0]) << row;
+        EXPECT_DOUBLE_EQ(value.ToDouble(), expected[row][1]) << row;
+    }
+    EXPECT_EQ(column.SetRecordingValue(-1, ZDataValue(4.0)), static_cast<int>(ZDataResultCode::InvalidIndex));
+    EXPECT_EQ(run->GetSampleCount(), 2u);
+}
+
+TEST_F(SensorRecording, AManualSampleIsRefusedOutsideManualSamplingOrWithoutADataSet)
+{
+    ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));
+    ZDataSet* run = StartRun(QUuid::createUuid(), 1, 1);
+    ASSERT_NE(run, nullptr);
+    const double readings[] = {0.0, 20.5};
+    hardware.Deliver(readings, 1);
+    EXPECT_EQ(column.SetRecordingValue(0, ZDataValue(1.0)), static_cast<int>(ZDataResultCode::InvalidOperation));
+    column.StopRecording();
+
+    column.BeginTimedFill(0.0, 0.0, 2, std::numeric_limits<double>::max());
+    ASSERT_EQ(column.GetRecordingState(), 2);
+    EXPECT_EQ(column.SetRecordingValue(0, ZDataValue(1.0)), static_cast<int>(ZDataResultCode::UnitializedStorage));
+}
+
+TEST_F(SensorRecording, ARestartEmptiesAnIntervalRecordingAndTakesTheNewPeriod)
+{
+    struct Case {
+        const char* name;
+        bool live;
+        unsigned count;
+    };
+    for (const Case& c : {Case{"interval times", true, 2u}, Case{"stored times", false, 5u}}) {
+        hardware.live = c.live;
+        hardware.samplePeriod = 0.1;
+        ZSensorMeasurement fresh(QUuid::createUuid());
+        ASSERT_TRUE(fresh.AttachHardwareMeasurement(&hardware));
+        EXPECT_FALSE(fresh.IsRecordingRestartPending()) << c.name;
+        fresh.SetRecordingRestartPending(true);
+        EXPECT_FALSE(fresh.IsRecordingRestartPending()) << c.name << ": no recording, nothing to restart";
+
+        const QUuid runId = QUuid::createUuid();
+        fresh.SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 0.0, true);
+        ZDataSet* run = fresh.GetDataSetByID(runId);
+        ASSERT_NE(run, nullptr) << c.name;
+        const double first[] = {0.0, 1.0, 0.1, 2.0, 0.2, 3.0};
+        hardware.Deliver(first, 3);
+
+        hardware.samplePeriod = 0.5;
+        fresh.SetRecordingRestartPending(true);
+        EXPECT_TRUE(fresh.IsRecordingRestartPending()) << c.name;
+        const double next[] = {0.0, 4.0, 0.5, 5.0};
+        hardware.Deliver(next, 2);
+        EXPECT_FALSE(fresh.IsRecordingRestartPending()) << c.name << ": one block takes the request";
+        ASSERT_EQ(run->GetSampleCount(), c.count) << c.name;
+        ZDataValue value;
+        ASSERT_EQ(run->GetDependentValue(0, value), ZDataResultCode::NoError);
+        EXPECT_DOUBLE_EQ(value.ToDouble(), c.live ? 4.0 : 1.0) << c.name;
+        if (c.live) {
+            ZDataValue time;
+            ASSERT_EQ(run->GetIndependentValue(1, time), ZDataResultCode::NoError);
+            EXPECT_NEAR(time.ToDouble(), 0.5, 1e-9) << c.name << ": the new period spaces the times";
+        }
+        fresh.StopRecording();
+    }
 }
 
 // ---- XML ----

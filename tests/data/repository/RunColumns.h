@@ -6,6 +6,8 @@
 
 #include <QtCore/QStringList>
 
+#include <functional>
+
 namespace TestSupport {
 
 // A measurement column that writes every run operation the repository calls
@@ -91,9 +93,15 @@ public:
     // Negative: the base's count.
     int dataSetCount = -1;
     QUuid lastRunId;
+    // When set, asked at every call; a non-empty answer ends the log line.
+    std::function<QString()> context;
 
 private:
-    void Log(const QString& text) { m_log.append(name + QLatin1Char(' ') + text); }
+    void Log(const QString& text)
+    {
+        const QString note = context ? context() : QString();
+        m_log.append(name + QLatin1Char(' ') + text + (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
+    }
 
     QStringList& m_log;
 };

@@ -2,6 +2,7 @@
 #include "data/repository/RunColumns.h"
 
 #include "data/repository/IHardwareColumns.h"
+#include "hardware/api/FakeDrosk.h"
 #include "hardware/api/IDrosk.h"
 
 #include <QtCore/QCoreApplication>
@@ -12,13 +13,6 @@
 
 namespace TestSupport {
 namespace {
-
-// A hardware root whose events the tests raise, from any thread.
-class FakeDrosk final : public Drosk::IDrosk {
-public:
-    Drosk::ISensor* FindSensorByUuid(const QUuid&) const override { return nullptr; }
-    Drosk::IFrameMode* GetFrameMode() const override { return nullptr; }
-};
 
 // Stands for a hardware measurement; the repository only passes it on.
 struct FakeMeasurement {

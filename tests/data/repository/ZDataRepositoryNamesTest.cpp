@@ -3,6 +3,8 @@
 
 #include "core/text/LabelTemplates.h"
 
+#include <random>
+
 namespace TestSupport {
 namespace {
 
@@ -182,6 +184,38 @@ TEST_F(ChannelNamesTest, SharedSymbolsOnOtherChannelsShowTheChannel)
     second->SetSymbolName(QStringLiteral("S"));
     EXPECT_FALSE(first->channelInSymbol);
     EXPECT_FALSE(second->channelInSymbol);
+}
+
+// Random symbols and channels against the rule itself: a column shows its
+// channel in its symbol exactly when another live column with its symbol
+// sits on another channel.
+TEST_F(ChannelNamesTest, TheSymbolRuleHoldsOverRandomSymbolsAndChannels)
+{
+    std::mt19937 random(7);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    QList<FakeSensorColumn*> sensors;
+    for (int i = 0; i < 24; ++i)
+        sensors.append(AddSensor(QStringLiteral("S%1").arg(i), QStringLiteral("CH%1").arg(pick(3))));
+    for (int step = 0; step < 60; ++step) {
+        FakeSensorColumn* changed = sensors[pick(sensors.size())];
+        if (pick(4) == 0) {
+            changed->SetDeleted(!changed->IsDeleted());
+            repository->UpdateSensorChannelSymbols();
+        } else {
+            changed->SetSymbolName(QStringLiteral("T%1").arg(pick(4)));
+        }
+        for (const FakeSensorColumn* column : sensors) {
+            if (column->IsDeleted())
+                continue;
+            bool expected = false;
+            for (const FakeSensorColumn* other : sensors) {
+                expected = expected || (other != column && !other->IsDeleted() &&
+                                        other->GetSymbolName() == column->GetSymbolName() &&
+                                        other->GetChannelIDName() != column->GetChannelIDName());
+            }
+            ASSERT_EQ(column->channelInSymbol, expected) << "step " << step << ", " << column->GetLongName().toStdString();
+        }
+    }
 }
 
 }  // namespace

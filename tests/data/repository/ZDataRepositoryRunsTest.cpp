@@ -119,6 +119,35 @@ TEST_F(RunFaceTest, StartRecordingDefersStartsEveryRunColumnThenFlushesAndAnnoun
     EXPECT_TRUE(log.isEmpty());
 }
 
+// The time axis must exist before any column's run takes values: the
+// masters start first, wherever they sit in the registry.
+TEST_F(RunFaceTest, TheMasterTimeColumnsStartBeforeEveryOtherColumn)
+{
+    repository->CreateBuiltInSources();
+    auto* time = dynamic_cast<ZDataMeasurement*>(repository->FindDataSource(repository->GetMasterTimeToken().GetEUID()));
+    auto* dateTime =
+        dynamic_cast<ZDataMeasurement*>(repository->FindDataSource(repository->GetMasterDateTimeToken().GetEUID()));
+    ASSERT_NE(time, nullptr);
+    ASSERT_NE(dateTime, nullptr);
+    const auto masterStates = [time, dateTime] {
+        return QStringLiteral("masters %1 %2").arg(time->GetRecordingState()).arg(dateTime->GetRecordingState());
+    };
+    first->context = masterStates;
+    second->context = masterStates;
+    untracked->context = masterStates;
+
+    repository->StartRecording(1, 3, QString(), 2, 0.0, false, DBL_MAX);
+    ASSERT_FALSE(log.isEmpty());
+    for (const QString& line : log)
+        EXPECT_TRUE(line.endsWith(QStringLiteral("masters 2 2"))) << line.toStdString();
+
+    log.clear();
+    repository->StopRecording();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(time->GetRecordingState(), 0);
+    EXPECT_EQ(dateTime->GetRecordingState(), 0);
+}
+
 TEST_F(RunFaceTest, TheLimitReachesTheColumnsOnlyInModeOne)
 {
     const struct {
