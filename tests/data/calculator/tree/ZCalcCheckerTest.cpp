@@ -11,6 +11,7 @@
 #include "data/calculator/parser/FunctionTable.h"
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/tree/ICheckerQuestions.h"
+#include "data/calculator/tree/TransformBinding.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 #include "data/calculator/tree/ZCalcExpressionChecker.h"
 #include "support/TestLocale.h"
@@ -320,6 +321,50 @@ TEST_F(CheckerFixture, ResetStatusesKeepsLiteralsAndUnboundReferences)
     EXPECT_EQ(root->right.node->status, StatusNone);
     EXPECT_EQ(root->right.node->left.node->status, Folded) << "a literal keeps its status";
     EXPECT_EQ(root->left.node->status, Pending) << "a reference to an undefined name keeps its status";
+}
+
+// An internal formula's transform standing for its column.
+TEST(ZCalcCheckerRecord, CountsATransformOfAnInternalFormulaAsData)
+{
+    FunctionTable table;
+    CheckerQuestions questions;
+    CalcSymbol* function = NewSymbol("avg");
+    function->stype = BuiltInFunctionSymbol;
+    function->ftype = 36;
+    CalcSymbol* internal = NewSymbol("[internal]");
+    internal->stype = CalculationSymbol;
+    internal->euid = QUuid::createUuid();
+    questions.sourceSymbols.insert(internal->euid, internal);
+    questions.tracking.append(internal->euid);
+
+    ASTNode* call = NewNode(TransformCall);
+    call->left.binding = new TransformBinding;
+    call->left.binding->functionSymbol = function;
+    call->left.binding->internalExpressionId = internal->euid;
+    call->left.binding->bindingFlags = 0x30000;
+    ZCalcChecker record;
+    record.functions = &table;
+    record.questions = &questions;
+    InitChecker(record);
+    record.transformsAsData = 1;
+    ASTNodeList transformInputs;
+    Check(record, call, nullptr, nullptr, &transformInputs);
+    EXPECT_EQ(record.code, CheckValid);
+    EXPECT_EQ(record.kind, MeasurementExpression);
+    EXPECT_EQ(transformInputs, ASTNodeList{call});
+    EXPECT_EQ(record.referenceFlags, 0x230021u) << std::hex << record.referenceFlags;
+    EXPECT_EQ(record.flags & CheckFlags::LiveRuns, CheckFlags::LiveRuns);
+
+    function->ftype = 65;
+    Check(record, call, nullptr, nullptr, &transformInputs);
+    EXPECT_EQ(record.kind, RunParameterExpression) << "a single-value statistic";
+    record.transformsAsData = 0;
+    Check(record, call);
+    EXPECT_EQ(transformInputs.size(), 1u) << "the list given before is not touched";
+    EXPECT_EQ(record.flags & CheckFlags::SingleValue, CheckFlags::SingleValue) << "checked as a call";
+    FreeTree(call);
+    FreeSymbol(internal);
+    FreeSymbol(function);
 }
 
 }  // namespace

@@ -76,8 +76,14 @@ INSTANTIATE_TEST_SUITE_P(ZCalcDataSourceManager, MapsSourceTypes,
                                            TypeCase{1014, RunParameterSymbol}, TypeCase{1015, TrialParameterSymbol},
                                            TypeCase{1016, RunParameterSymbol}, TypeCase{1017, TrialParameterSymbol},
                                            TypeCase{1013, MeasurementSymbol}, TypeCase{200, -1},
-                                           TypeCase{100, NumberSymbol}, TypeCase{101, NumberSymbol},
-                                           TypeCase{1018, -1}));
+                                           TypeCase{100, NumberSymbol}, TypeCase{101, NumberSymbol}));
+
+TEST(ZCalcDataSourceManagerTypes, GiveNoSymbolOutsideTheMappedTypes)
+{
+    // The repository keeps no column of these types, so only the table is asked.
+    for (int type : {0, 102, 199, 999, 1018})
+        EXPECT_EQ(ZCalcDataSourceManager::SymbolTypeForSource(type), -1) << type;
+}
 
 TEST_F(DataSourceSymbolsTest, MapsColumnsThatExistedBeforeIt)
 {
