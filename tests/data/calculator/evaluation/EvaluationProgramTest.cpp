@@ -112,7 +112,7 @@ TEST_P(ProgramAgainstTreeWalk, GivesTheSameResultsWritesAndReads)
 
 INSTANTIATE_TEST_SUITE_P(
     Arithmetic, ProgramAgainstTreeWalk,
-    ::testing::Values(ProgramCase{"2*x + sin(y)", true}, ProgramCase{"2*x + sin(y) + (3*4 - 5)*2", true},
+    ::testing::Values(ProgramCase{"x", true}, ProgramCase{"2*x + sin(y)", true}, ProgramCase{"2*x + sin(y) + (3*4 - 5)*2", true},
                       ProgramCase{"x/y - y*y", true}, ProgramCase{"x^y", true}, ProgramCase{"pow(x, y)", true},
                       ProgramCase{"mod(x, y)", true}, ProgramCase{"-x + abs(y)", true},
                       ProgramCase{"sqrt(x) * sqrt(y)", true}, ProgramCase{"sqrt(-4) * x", true},
