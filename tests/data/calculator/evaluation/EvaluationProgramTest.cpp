@@ -8,6 +8,7 @@
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/evaluation/FormulaRig.h"
 #include "data/calculator/tree/ASTNode.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -179,6 +180,17 @@ TEST(EvaluationProgram, MissingIndependentInputGivesNoDataWithoutEvaluating)
         rig.Eval().EvaluateProgramAtRow(program, QUuid(), 0, 9, &dependencies, &rig.Bundle(), nullptr);
     EXPECT_EQ(result.status, NoData);
     EXPECT_EQ(rig.Bundle().Reads(0), 0);
+}
+
+TEST(EvaluationProgram, WithoutATreeAnswersAsTheWalkOfANullTree)
+{
+    TestSupport::LogCapture log;
+    FormulaRig rig("x");
+    EvaluationProgram program;
+    const EvaluationResult result = rig.Row(program, 0);
+    EXPECT_EQ(result.status, NoExpression);
+    EXPECT_DOUBLE_EQ(result.value.GetStoredValue(), 0.0);
+    EXPECT_TRUE(log.Contains("Evaluator::RecEvaluate: internal error: null RecEvaluate"));
 }
 
 }  // namespace
