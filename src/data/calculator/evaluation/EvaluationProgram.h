@@ -30,7 +30,8 @@ class Evaluator;
 // edited, folding cleared). One evaluation at a time, like the tree.
 class EvaluationProgram {
 public:
-    EvaluationProgram() = default;
+    // Without a tree it answers as the walk of a null tree does.
+    EvaluationProgram() : EvaluationProgram(nullptr) {}
     explicit EvaluationProgram(ASTNode* tree) { Compile(tree); }
 
     void Compile(ASTNode* tree);

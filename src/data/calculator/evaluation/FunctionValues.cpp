@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "data/calculator/tree/ASTNode.h"
-
 namespace FunctionValues {
 
 namespace {
@@ -30,38 +28,6 @@ ZDataValue Factorial(const ZDataValue& operand)
 }
 
 }  // namespace
-
-int OperatorId(int nodeKind)
-{
-    switch (nodeKind) {
-    case Add:
-        return AddId;
-    case Subtract:
-        return SubtractId;
-    case Multiply:
-    case ImplicitMultiply:
-        return MultiplyId;
-    case Divide:
-        return DivideId;
-    case Power:
-    case PowerSuperscript:
-        return PowerId;
-    case Greater:
-        return GreaterId;
-    case Less:
-        return LessId;
-    case NotEqual:
-        return NotEqualId;
-    case Equal:
-        return EqualId;
-    case GreaterOrEqual:
-        return GreaterOrEqualId;
-    case LessOrEqual:
-        return LessOrEqualId;
-    default:
-        return -1;
-    }
-}
 
 ZDataValue Combine(int id, const ZDataValue& a, const ZDataValue& b)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/calculator/tree/ASTNode.h"
 #include "data/values/ZDataValue.h"
 
 // The values of the formula language's operators and built-in functions on
@@ -18,7 +19,37 @@ enum FunctionId : int {
 };
 
 // The function id an operator node kind applies; -1 for other kinds.
-int OperatorId(int nodeKind);
+inline int OperatorId(int nodeKind)
+{
+    switch (nodeKind) {
+    case Add:
+        return AddId;
+    case Subtract:
+        return SubtractId;
+    case Multiply:
+    case ImplicitMultiply:
+        return MultiplyId;
+    case Divide:
+        return DivideId;
+    case Power:
+    case PowerSuperscript:
+        return PowerId;
+    case Greater:
+        return GreaterId;
+    case Less:
+        return LessId;
+    case NotEqual:
+        return NotEqualId;
+    case Equal:
+        return EqualId;
+    case GreaterOrEqual:
+        return GreaterOrEqualId;
+    case LessOrEqual:
+        return LessOrEqualId;
+    default:
+        return -1;
+    }
+}
 
 // pow, mod and the logical pairs: called with an argument list of two.
 inline bool IsTwoArgumentFunction(int id)

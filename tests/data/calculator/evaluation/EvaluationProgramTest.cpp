@@ -8,6 +8,7 @@
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/evaluation/FormulaRig.h"
 #include "data/calculator/tree/ASTNode.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_P(ProgramAgainstTreeWalk, GivesTheSameResultsWritesAndReads)
 
 INSTANTIATE_TEST_SUITE_P(
     Arithmetic, ProgramAgainstTreeWalk,
-    ::testing::Values(ProgramCase{"2*x + sin(y)", true}, ProgramCase{"2*x + sin(y) + (3*4 - 5)*2", true},
+    ::testing::Values(ProgramCase{"x", true}, ProgramCase{"2*x + sin(y)", true}, ProgramCase{"2*x + sin(y) + (3*4 - 5)*2", true},
                       ProgramCase{"x/y - y*y", true}, ProgramCase{"x^y", true}, ProgramCase{"pow(x, y)", true},
                       ProgramCase{"mod(x, y)", true}, ProgramCase{"-x + abs(y)", true},
                       ProgramCase{"sqrt(x) * sqrt(y)", true}, ProgramCase{"sqrt(-4) * x", true},
@@ -179,6 +180,17 @@ TEST(EvaluationProgram, MissingIndependentInputGivesNoDataWithoutEvaluating)
         rig.Eval().EvaluateProgramAtRow(program, QUuid(), 0, 9, &dependencies, &rig.Bundle(), nullptr);
     EXPECT_EQ(result.status, NoData);
     EXPECT_EQ(rig.Bundle().Reads(0), 0);
+}
+
+TEST(EvaluationProgram, WithoutATreeAnswersAsTheWalkOfANullTree)
+{
+    TestSupport::LogCapture log;
+    FormulaRig rig("x");
+    EvaluationProgram program;
+    const EvaluationResult result = rig.Row(program, 0);
+    EXPECT_EQ(result.status, NoExpression);
+    EXPECT_DOUBLE_EQ(result.value.GetStoredValue(), 0.0);
+    EXPECT_TRUE(log.Contains("Evaluator::RecEvaluate: internal error: null RecEvaluate"));
 }
 
 }  // namespace
