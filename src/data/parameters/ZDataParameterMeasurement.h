@@ -167,7 +167,6 @@ private:
     bool IsTrialColumn() const { return m_sourceType == TrialParameterType; }
     static ZData::IDataParameterControl* Manager();
     static ZDataRepository* Repository();
-    void ReadParameterAttributes(bool nameFromManager);
     void MakeAcrossDataSets();
     void SyncInfos();
     void ApplyNumberParameterFormat();
@@ -177,8 +176,6 @@ private:
     void AddOwnDataSet(ZDataSet* dataSet);
     ZAggregateDataSet* FindAggregate(const QUuid& id) const;
     bool IsAcrossID(const QUuid& id) const;
-    // The number of the highest-numbered row that has a live info.
-    uint LatestInfoNumber() const;
     void SetValueTypeState(int state, bool numeric, int oldType, int newType);
     void RaiseTrialEvent(ZEvent<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>& event, const QUuid& trialID,
                          int trialNumber, ZData::IDataInfo* info, bool flag);
