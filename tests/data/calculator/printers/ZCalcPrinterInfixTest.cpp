@@ -181,3 +181,22 @@ TEST_F(PrinterInfix, PrintsNothingWithoutARoot)
 
 }  // namespace
 }  // namespace CalculatorTest
+
+namespace CalculatorTest {
+namespace {
+
+TEST_F(PrinterFixture, ServesTheParserServiceWithPlainTextInItsSeparators)
+{
+    Parse("y = max(1, [Temp])");
+    QByteArray text;
+    ASSERT_TRUE(parser.GetInfixText(text));
+    EXPECT_EQ(text, QByteArray("y = max(1, [Temp (\xC2\xB0" "C)])")) << "no marks, no markup";
+
+    SetDecimalComma(true);
+    Parse("y = max(1,5; 2)");
+    ASSERT_TRUE(parser.GetInfixText(text));
+    EXPECT_EQ(text, QByteArray("y = max(1,5; 2)"));
+}
+
+}  // namespace
+}  // namespace CalculatorTest
