@@ -6,12 +6,16 @@
 
 #include <QtCore/QUuid>
 
+class ZDataAdapter;
 class ZDataInput;
 class ZDataToken;
 class ZDataValue;
 class ZStringDataValue;
 
 namespace ZData {
+
+class IDataRead;
+class IDataSource;
 
 // The face of a bundle of aligned inputs that its holders use: displays,
 // calculated columns, analyses, conditions and the exporter. Per-input
@@ -25,6 +29,19 @@ public:
     ZEvent<IDataBundle&, ZBundleDataChangedEventArgs&> DataChanged;
     // Progress of a complete alignment.
     ZEvent<IDataBundle&, ZProgressEventArgs&> Progress;
+    // Binding: the source-changed hook's column change (or the repository's
+    // replacement), the data-set hook's data-set change, and what a binding
+    // gave or took.
+    ZEvent<IDataBundle&, ZInputDataSourceChangedEventArgs&> InputDataSourceChanged;
+    ZEvent<IDataBundle&, ZInputDataSourceReplacedEventArgs&> InputDataSourceReplaced;
+    ZEvent<IDataBundle&, ZInputDataSetChangedEventArgs&> InputDataSetChanged;
+    ZEvent<IDataBundle&, ZInputUnitChangedEventArgs&> InputDisplayUnitChanged;
+    ZEvent<IDataBundle&, ZInputDataSourceChangedEventArgs&> InputDataSourceSet;
+    ZEvent<IDataBundle&, ZInputDataSourceChangedEventArgs&> InputDataSourceRemoved;
+    ZEvent<IDataBundle&, ZInputDataSetChangedEventArgs&> InputDataSetSet;
+    ZEvent<IDataBundle&, ZInputDataSetChangedEventArgs&> InputDataSetRemoved;
+    // SetInputAdapterSettings changed an adapter.
+    ZEvent<IDataBundle&, ZInputAdapterChangedEventArgs&> InputAdapterChanged;
 
     virtual QUuid GetBundleId() = 0;
     virtual bool IsEmpty() = 0;
@@ -77,6 +94,53 @@ public:
     virtual void SetBurstMode(int mode) = 0;
     virtual int GetBurstMode() = 0;
     virtual int GetBundleKind() = 0;
+
+    // ---- Sources and adapters of the inputs ----
+    // Every input's source is ready; true without inputs.
+    virtual bool AreInputSourcesReady() = 0;
+    // Some input's token matches under the flags; false for a null EUID.
+    virtual bool HasInputForToken(const ZDataToken& token, int flags) = 0;
+    virtual bool InputSourceTracksRuns(int i) = 0;
+    virtual bool IsInputSourceEditable(int i) = 0;
+    virtual bool IsInputSingleValueSource(int i) = 0;
+    // No source, or a measurement column (1000 to 1017).
+    virtual bool IsInputMeasurementOrEmpty(int i) = 0;
+    // The source is an independent column of date-time kind.
+    virtual bool IsInputDateTime(int i) = 0;
+    virtual IDataSource* GetInputDataSource(int i) = 0;
+    virtual IDataRead* GetInputUpstream(int i) = 0;
+    // Adds the adapter upstream of the input; the input count for a bad i.
+    virtual int AddInputAdapter(int i, ZDataAdapter* adapter) = 0;
+    // Category (the action) 1 add, 2 remove, 3 change, 4 add or change;
+    // false for another category or a refused operation.
+    virtual bool SetInputAdapterSettings(int i, const ZAdapterSettings& settings) = 0;
+    // The settings of the adapter of that type upstream of the input.
+    virtual bool GetInputAdapterSettings(int i, int type, ZAdapterSettings& settings) = 0;
+    // The smoothing window upstream of the input; 0 without one.
+    virtual int GetInputSmoothPoints(int i) = 0;
+    // The offset of the date-time offset adapter; 0 without one.
+    virtual double GetInputTimeOffset(int i) = 0;
+    // 0, or 6 for a bad i.
+    virtual int SetInputDisplayUnit(int i, int unit) = 0;
+
+    // ---- Detaching and live previews ----
+    virtual void SetInputsDetached(bool detached) = 0;
+    virtual bool AreInputsDetached() = 0;
+    virtual void SetPreviewLength(int length) = 0;
+    virtual int GetPreviewLength() = 0;
+    virtual void SetPreviewEnabled(bool enabled) = 0;
+    virtual bool IsPreviewEnabled() = 0;
+    virtual void SetPreviewAlways(bool always) = 0;
+    virtual bool GetPreviewAlways() = 0;
+    virtual bool ArePreviewsReset() = 0;
+
+    // ---- Searching an input ----
+    // The row whose value is nearest the target on one side: upward the
+    // smallest greater value, downward the greatest smaller one. 0 with an
+    // empty target (nothing found, row -1), 6 for a bad i, 8 without data
+    // set, 2 without samples; flag: rows remain beyond the found one.
+    virtual int FindNearestValue(int i, const ZDataValue& target, bool upward, ZDataValue& value,
+                                 ZStringDataValue& text, int& row, bool& more) = 0;
 };
 
 }  // namespace ZData

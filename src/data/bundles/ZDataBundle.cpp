@@ -3,13 +3,18 @@
 #include "core/events/ZDelegate.h"
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/threads/ZTimer.h"
+#include "data/bundles/IDataBundleOwner.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/ZIndependentMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
+#include "data/values/ZDataToken.h"
+
+#include <utility>
 
 namespace {
 
@@ -38,10 +43,30 @@ ZDataBundle::ZDataBundle(ZData::IDataBundleOwner* owner)
 
 ZDataBundle::~ZDataBundle()
 {
+    if (Destroyed.HandlerCount() > 0)
+        Destroyed.Raise(*this);
     m_changeTimer->Stop();
     m_taskTimer->Stop();
     m_inputs.clear();
     m_ownIndependentInput.reset();
+    // The private independent columns serve this bundle only.
+    if (ZDataRepository* repository = ZDataRepository::Instance()) {
+        for (ZData::IIndependentMeasurement* source : std::as_const(m_privateSources))
+            repository->ScheduleDataSourceDeletion(dynamic_cast<ZData::IDataSource*>(source));
+    }
+}
+
+double ZDataBundle::PrepareMaster()
+{
+    ComputeEffectiveAlignmentMode();
+    SelectMasterInput();
+    return MasterStartOffset();
+}
+
+double ZDataBundle::GetMasterPeriod() const
+{
+    const ZDataInput* input = m_masterInput != nullptr ? m_masterInput : m_ownIndependentInput.get();
+    return input != nullptr ? input->GetSamplePeriod() : 0.0;
 }
 
 ZDataInput* ZDataBundle::GetInput(int i) const
@@ -55,6 +80,7 @@ ZDataInput* ZDataBundle::CreateInput()
     input->SetBundleIndex(GetInputCount());
     input->SetTrackingMode(m_allInputTrackingMode);
     input->SetUnlinked(m_inputsDetached);
+    input->SetIndependentSources(m_independentSources);
     m_inputs.push_back(std::move(input));
     return m_inputs.back().get();
 }
@@ -67,18 +93,15 @@ int ZDataBundle::AddInput(const ZDataToken& token)
     ZData::IDataSource* source = repository != nullptr ? repository->GetDataSource(token.GetEUID()) : nullptr;
     if (source == nullptr)
         return -1;
-    if (IsIndependentSourceType(source->GetDataSourceType())) {
-        auto* independent = dynamic_cast<ZData::IIndependentMeasurement*>(source);
-        auto* own = independent != nullptr ? GetIndependentSource(independent->GetIndependentKind()) : nullptr;
-        if (auto* ownSource = dynamic_cast<ZData::IDataSource*>(own))
-            source = ownSource;
-    }
+    source = OwnIndependentReplacement(source);
     if (IsVideoSourceType(source->GetDataSourceType()))
         return -1;
     ZDataInput* input = CreateInput();
     BindInput(input, source, token.GetDataSetID(), false, true, false);
-    // Display units, the own independent time source and the statistics
-    // hook-up follow with the unit and statistics operations.
+    if (token.GetUnitType() != -1)
+        SetInputDisplayUnit(input->GetBundleIndex(), token.GetUnitType());
+    EnsureOwnTimeSource();
+    // The statistics hook-up follows with the statistics operations.
     return input->GetBundleIndex();
 }
 
@@ -98,30 +121,84 @@ void ZDataBundle::RemoveInput(int i)
 }
 
 void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const QUuid& dataSetId,
-                            bool useGivenDataSet, bool /*raiseEvents*/, bool replaced)
+                            bool useGivenDataSet, bool raiseEvents, bool replaced, int value)
 {
     if (input == nullptr)
         return;
-    if (source != nullptr && IsIndependentSourceType(source->GetDataSourceType())) {
-        auto* independent = dynamic_cast<ZData::IIndependentMeasurement*>(source);
-        auto* own = independent != nullptr ? GetIndependentSource(independent->GetIndependentKind()) : nullptr;
-        if (auto* ownSource = dynamic_cast<ZData::IDataSource*>(own))
-            source = ownSource;
-    }
+    source = OwnIndependentReplacement(source);
     const QUuid resolved =
         useGivenDataSet || source == nullptr ? dataSetId : ResolveDataSet(*input, *source, dataSetId,
                                                                            input->GetDataSource());
     ZData::IDataSource* oldSource = input->GetDataSource();
-    const QUuid oldDataSet = input->GetCurrentDataSetId();
+    ZData::IDataInfo* oldDataSet = input->GetDataInfo();
     m_binding = true;
     input->SetDataSource(source, resolved, replaced);
     m_binding = false;
+    const bool sourceChanged = oldSource != input->GetDataSource();
+    const bool dataSetChanged = oldDataSet != input->GetDataInfo();
+    if (input->HasDataSetSource() || sourceChanged)
+        input->RefreshStatisticsSource();
+    if (sourceChanged)
+        OnInputSourceChanged(*input, oldSource, replaced, value);
+    if (dataSetChanged)
+        OnInputDataSetChanged(*input, oldDataSet);
+    if (raiseEvents)
+        RaiseBindingEvents(*input, oldSource, oldDataSet);
+    UpdateTimeOfDayOffset(*input);
+    UpdateUnitConverter(*input);
     input->SetReadAccessMode(TrackedDataGroup());
-    const bool changed = oldSource != input->GetDataSource() || oldDataSet != input->GetCurrentDataSetId();
-    if (changed)
-        ComputeEffectiveAlignmentMode();
-    if (changed && AnyInputHasDataSetSource())
+    EnsureOwnTimeSource();
+    if ((sourceChanged || dataSetChanged) && AnyInputHasDataSetSource())
         ResetAlignment(5, 0, false);
+}
+
+void ZDataBundle::OnInputSourceChanged(ZDataInput& input, ZData::IDataSource* oldSource, bool replaced, int value)
+{
+    ComputeEffectiveAlignmentMode();
+    // Scope selections and live previews follow with the selection manager
+    // and the collection handlers.
+    if (replaced) {
+        ZData::ZInputDataSourceReplacedEventArgs args(input.GetBundleIndex(), input.GetDataSource(), oldSource, value);
+        RaiseInputDataSourceReplaced(args);
+    } else {
+        ZData::ZInputDataSourceChangedEventArgs args(input.GetBundleIndex(), input.GetDataSource(), oldSource);
+        RaiseInputDataSourceChanged(args);
+    }
+}
+
+void ZDataBundle::OnInputDataSetChanged(ZDataInput& input, ZData::IDataInfo* oldDataSet)
+{
+    ComputeEffectiveAlignmentMode();
+    ZData::ZInputDataSetChangedEventArgs args(input.GetBundleIndex(), input.GetSourceToken().GetDataSetID(),
+                                              input.GetDataInfo(), oldDataSet);
+    RaiseInputDataSetChanged(args);
+}
+
+void ZDataBundle::RaiseBindingEvents(ZDataInput& input, ZData::IDataSource* oldSource, ZData::IDataInfo* oldDataSet)
+{
+    const int i = input.GetBundleIndex();
+    ZData::IDataSource* source = input.GetDataSource();
+    ZData::ZInputDataSourceChangedEventArgs sourceArgs(i, source, oldSource);
+    if (source != nullptr && source != oldSource)
+        RaiseInputDataSourceSet(sourceArgs);
+    else if (source == nullptr && oldSource != nullptr)
+        RaiseInputDataSourceRemoved(sourceArgs);
+    ZData::IDataInfo* dataSet = input.GetDataInfo();
+    ZData::ZInputDataSetChangedEventArgs dataSetArgs(i, input.GetSourceToken().GetDataSetID(), dataSet, oldDataSet);
+    if (dataSet != nullptr && dataSet != oldDataSet)
+        RaiseInputDataSetSet(dataSetArgs);
+    else if (dataSet == nullptr && oldDataSet != nullptr)
+        RaiseInputDataSetRemoved(dataSetArgs);
+}
+
+ZData::IDataSource* ZDataBundle::OwnIndependentReplacement(ZData::IDataSource* source)
+{
+    if (source == nullptr || !IsIndependentSourceType(source->GetDataSourceType()))
+        return source;
+    auto* independent = dynamic_cast<ZData::IIndependentMeasurement*>(source);
+    auto* own = independent != nullptr ? GetIndependentSource(independent->GetIndependentKind()) : nullptr;
+    auto* ownSource = dynamic_cast<ZData::IDataSource*>(own);
+    return ownSource != nullptr ? ownSource : source;
 }
 
 QUuid ZDataBundle::ResolveDataSet(ZDataInput& input, ZData::IDataSource& source, const QUuid& given,
@@ -208,15 +285,75 @@ bool ZDataBundle::AnyInputHasDataSetSource() const
     return false;
 }
 
-ZData::IIndependentMeasurement* ZDataBundle::GetIndependentSource(int kind) const
+ZData::IIndependentMeasurement* ZDataBundle::GetIndependentSource(int kind)
 {
-    for (ZData::IIndependentMeasurement* source : m_independentSources) {
+    for (ZData::IIndependentMeasurement* source : std::as_const(m_independentSources)) {
         if (source->GetIndependentKind() == kind)
             return source;
     }
-    // The repository's private independent columns come with the time axis;
-    // until then the bundle keeps only those handed to it.
-    return nullptr;
+    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IIndependentMeasurement* made =
+        repository != nullptr ? repository->CreateIndependentMeasurement(kind, this) : nullptr;
+    if (made == nullptr)
+        return nullptr;
+    m_privateSources.append(made);
+    return AdoptIndependentSource(made);
+}
+
+ZData::IIndependentMeasurement* ZDataBundle::AdoptIndependentSource(ZData::IIndependentMeasurement* source)
+{
+    auto* column = dynamic_cast<ZIndependentMeasurement*>(source);
+    if (column != nullptr)
+        column->SuspendDataSets(m_inputsDetached);
+    if (column != nullptr && !m_inputsDetached) {
+        column->BeginBatchUpdate();
+        for (const auto& input : m_inputs) {
+            if (input->GetDataSource() != nullptr)
+                source->AddAssociation(input->GetSourceToken());
+        }
+        column->EndBatchUpdate();
+    }
+    m_independentSources.append(source);
+    for (const auto& input : m_inputs)
+        input->SetIndependentSources(m_independentSources);
+    const int kind = source->GetIndependentKind();
+    if (kind == ZData::IIndependentMeasurement::TimeKind || kind == ZData::IIndependentMeasurement::DateTimeKind) {
+        if (!m_ownIndependentInput)
+            m_ownIndependentInput = std::make_unique<ZDataInput>(nullptr);
+        m_ownIndependentInput->SetUnlinked(m_inputsDetached);
+        m_ownIndependentInput->SetDataSource(dynamic_cast<ZData::IDataSource*>(source), OwnIndependentDataSet, false);
+        m_ownIndependentInput->SetTrackingMode(0);
+    }
+    return source;
+}
+
+void ZDataBundle::EnsureOwnTimeSource()
+{
+    if (m_releasingInputs || m_timeInputCount <= 1)
+        return;
+    for (ZData::IIndependentMeasurement* source : std::as_const(m_independentSources)) {
+        const int kind = source->GetIndependentKind();
+        if (kind == ZData::IIndependentMeasurement::TimeKind || kind == ZData::IIndependentMeasurement::DateTimeKind)
+            return;
+    }
+    GetIndependentSource(ZData::IIndependentMeasurement::TimeKind);
+}
+
+void ZDataBundle::ReplaceInputSource(const QUuid& oldId, const QUuid& newId, int flag)
+{
+    if (m_owner == nullptr || !m_owner->OwnerOptionB(oldId))
+        return;
+    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IDataSource* replacement = repository != nullptr ? repository->GetDataSource(newId) : nullptr;
+    if (replacement == nullptr)
+        return;
+    for (const auto& input : m_inputs) {
+        ZData::IDataSource* source = input->GetDataSource();
+        if (source == nullptr || source == replacement || source->GetEUID() != oldId ||
+            source->GetGenericType() != replacement->GetGenericType())
+            continue;
+        BindInput(input.get(), replacement, QUuid(), false, false, true, flag);
+    }
 }
 
 void ZDataBundle::SetIndependentSources(const QList<ZData::IIndependentMeasurement*>& sources)

@@ -2,6 +2,7 @@
 
 #include "core/events/ZEvent.h"
 #include "core/events/ZEventHandlerHost.h"
+#include "data/bundles/IBundleDetail.h"
 #include "data/bundles/IInputOwner.h"
 #include "data/bundles/ISliceClock.h"
 #include "data/bundles/ZBundleChangeQueue.h"
@@ -13,12 +14,15 @@
 #include <memory>
 #include <vector>
 
+class ZDataAdapter;
 class ZDataInput;
 class ZDataValue;
+class ZStringDataValue;
 class ZTimer;
 class ZTimerElapsedEventArgs;
 
 namespace ZData {
+class IDataInfo;
 class IDataBundleOwner;
 class IDataSource;
 class IIndependentMeasurement;
@@ -29,7 +33,7 @@ class IIndependentMeasurement;
 // so that row i of every input belongs to the same moment or sample number.
 // The kinds add the bundle's read face and raise its events through the
 // hooks below. Lives on the data-engine thread and takes no lock of its own.
-class ZDataBundle : public IInputOwner, public ZEventHandlerHost {
+class ZDataBundle : public IInputOwner, public IBundleDetail, public ZEventHandlerHost {
 public:
     // Alignment modes.
     static constexpr int NoAlignment = 0;
@@ -49,18 +53,16 @@ public:
     ZDataBundle(const ZDataBundle&) = delete;
     ZDataBundle& operator=(const ZDataBundle&) = delete;
 
-    ZEvent<ZDataBundle&, ZAlignmentResetEventArgs&> AlignmentReset;
-
     // ---- Identity and owner ----
-    const QUuid& GetBundleId() const { return m_bundleId; }
+    QUuid GetBundleId() const override { return m_bundleId; }
     ZData::IDataBundleOwner* GetOwner() const { return m_owner; }
     void ClearOwner() { m_owner = nullptr; }
-    virtual int GetBundleKind() const = 0;
+    double PrepareMaster() override;
+    double GetMasterPeriod() const override;
 
     // ---- Inputs ----
-    int GetInputCount() const { return static_cast<int>(m_inputs.size()); }
-    // Null for a bad index.
-    ZDataInput* GetInput(int i) const;
+    int GetInputCount() const override { return static_cast<int>(m_inputs.size()); }
+    ZDataInput* GetInput(int i) const override;
     bool IsValidInput(int i) const { return i >= 0 && i < GetInputCount(); }
     // A new unbound input owned by the bundle, appended at the end.
     ZDataInput* CreateInput();
@@ -70,15 +72,51 @@ public:
     virtual void RemoveInput(int i);
     // Binds the input; unless useGivenDataSet, the data set is resolved from
     // the given id and GenericTokenMode.
+    // value is the repository's replacement flag, passed to the replaced
+    // event.
     void BindInput(ZDataInput* input, ZData::IDataSource* source, const QUuid& dataSetId, bool useGivenDataSet,
-                   bool raiseEvents, bool replaced);
+                   bool raiseEvents, bool replaced, int value = 0);
     void SetInputSource(int i, const ZDataToken& token);
     void RebindInput(int i, const QUuid& dataSetId);
     void ClearInputSource(int i);
     bool AnyInputHasDataSetSource() const;
-    // The independent source of that kind among those kept for this bundle;
-    // null while none was handed over.
-    ZData::IIndependentMeasurement* GetIndependentSource(int kind) const;
+    // The independent source of that kind kept for this bundle; asks the
+    // repository for a private one when there is none (null when it makes
+    // none). A time or date-time one gets the own independent input.
+    ZData::IIndependentMeasurement* GetIndependentSource(int kind);
+    const QList<ZData::IIndependentMeasurement*>& GetIndependentSources() const { return m_independentSources; }
+    // The input bound to the bundle's own time or date-time column; null
+    // until one was made.
+    ZDataInput* GetOwnIndependentInput() const { return m_ownIndependentInput.get(); }
+    // Inputs on the old column are re-bound to the new one of the same
+    // generic type, unless the owner refuses.
+    void ReplaceInputSource(const QUuid& oldId, const QUuid& newId, int flag);
+
+    // ---- Adapters ----
+    // The adapter a settings record describes (its action is the category,
+    // its rank the code); null for a type the bundle does not make.
+    static ZDataAdapter* MakeAdapter(const ZAdapterSettings& settings);
+    bool SetInputAdapterSettings(int i, const ZAdapterSettings& settings);
+    // 0 or 6 (bad index).
+    int SetInputDisplayUnit(int i, int unit);
+
+    // ---- Detaching and previews ----
+    void SetInputsDetached(bool detached);
+    bool AreInputsDetached() const { return m_inputsDetached; }
+    void SetPreviewLength(int length) { m_previewLength = length; }
+    int GetPreviewLength() const { return m_previewLength; }
+    void SetPreviewEnabled(bool enabled) { m_previewEnabled = enabled; }
+    bool IsPreviewEnabled() const { return m_previewEnabled; }
+    void SetPreviewAlways(bool always) { m_previewAlways = always; }
+    bool GetPreviewAlways() const { return m_previewAlways; }
+    bool ArePreviewsReset() const { return m_previewsReset; }
+
+    // ---- Searching ----
+    // The row of input i whose value is nearest the target on one side
+    // (upward the smallest greater value); ascending values of a data set
+    // read directly are searched by halves, others in blocks.
+    int FindNearestValue(int i, const ZDataValue& target, bool upward, ZDataValue& value, ZStringDataValue& text,
+                         int& row, bool& more);
 
     // ---- Modes ----
     int GetGenericTokenMode() const override { return m_genericTokenMode; }
@@ -89,8 +127,8 @@ public:
     int GetCommonLengthMode() const { return m_commonLengthMode; }
     void SetCommonLengthMode(int mode) { m_commonLengthMode = mode; }
     double GetValueTolerance() const { return m_valueTolerance; }
-    int GetBurstMode() const { return m_burstMode; }
-    void SetBurstMode(int mode);
+    int GetBurstMode() const override { return m_burstMode; }
+    void SetBurstMode(int mode) override;
     bool GetForceDataGroup2() const { return m_forceDataGroup2; }
     void SetForceDataGroup2(bool force);
     void BeginUpdate() { m_updateSuspended = true; }
@@ -157,9 +195,20 @@ public:
     QUuid ResolveErrorDataSetToken(int inputIndex, int limit, const ZDataToken& token) override;
 
 protected:
+    // While an input is bound the kinds keep some of their events back.
+    bool IsBinding() const { return m_binding; }
     // Event-raising hooks: each kind raises the event on its read face.
     virtual void RaiseDataChanged(ZData::ZBundleDataChangedEventArgs& args) = 0;
     virtual void RaiseProgress(ZData::ZProgressEventArgs& args) = 0;
+    virtual void RaiseInputDisplayUnitChanged(ZData::ZInputUnitChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSourceSet(ZData::ZInputDataSourceChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSourceRemoved(ZData::ZInputDataSourceChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSetSet(ZData::ZInputDataSetChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSetRemoved(ZData::ZInputDataSetChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSourceChanged(ZData::ZInputDataSourceChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSourceReplaced(ZData::ZInputDataSourceReplacedEventArgs& args) = 0;
+    virtual void RaiseInputDataSetChanged(ZData::ZInputDataSetChangedEventArgs& args) = 0;
+    virtual void RaiseInputAdapterChanged(ZData::ZInputAdapterChangedEventArgs& args) = 0;
     // Called after a record flagged for it was aligned; nothing in the base.
     virtual void AfterAlignment() {}
 
@@ -170,6 +219,15 @@ private:
         bool complete = true;
     };
 
+    // The binding's steps after the input took its new source and data set.
+    void OnInputSourceChanged(ZDataInput& input, ZData::IDataSource* oldSource, bool replaced, int value);
+    void OnInputDataSetChanged(ZDataInput& input, ZData::IDataInfo* oldDataSet);
+    void RaiseBindingEvents(ZDataInput& input, ZData::IDataSource* oldSource, ZData::IDataInfo* oldDataSet);
+    void UpdateTimeOfDayOffset(ZDataInput& input);
+    void UpdateUnitConverter(ZDataInput& input);
+    void EnsureOwnTimeSource();
+    ZData::IIndependentMeasurement* AdoptIndependentSource(ZData::IIndependentMeasurement* source);
+    ZData::IDataSource* OwnIndependentReplacement(ZData::IDataSource* source);
     QUuid ResolveDataSet(ZDataInput& input, ZData::IDataSource& source, const QUuid& given,
                          ZData::IDataSource* oldSource) const;
     QUuid RunOfOtherInput(ZDataInput& input, ZData::IDataSource& source) const;
@@ -200,6 +258,8 @@ private:
     std::vector<std::unique_ptr<ZDataInput>> m_inputs;
     std::unique_ptr<ZDataInput> m_ownIndependentInput;
     QList<ZData::IIndependentMeasurement*> m_independentSources;
+    // Those the repository made for this bundle; deleted with it.
+    QList<ZData::IIndependentMeasurement*> m_privateSources;
     int m_genericTokenMode = 1;
     int m_burstMode = 0;
     bool m_frameComplete = true;
@@ -229,4 +289,7 @@ private:
     bool m_inputsDetached = false;
     bool m_currentChangeFlag = false;
     bool m_previewsReset = false;
+    bool m_previewEnabled = false;
+    bool m_previewAlways = false;
+    int m_previewLength = 0;
 };

@@ -1,7 +1,11 @@
 #include "data/bundles/ZDataBundleFace.h"
 
+#include "data/adapters/ZDataAdapterTypes.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
+#include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
@@ -12,6 +16,13 @@
 namespace {
 
 constexpr int InputIndexInvalid = static_cast<int>(ZDataResultCode::InputIndexInvalid);
+
+template <class Args>
+void RaiseWhenHeard(ZEvent<ZData::IDataBundle&, Args&>& event, ZData::IDataBundle& bundle, Args& args)
+{
+    if (event.HandlerCount() > 0)
+        event.Raise(bundle, args);
+}
 
 }  // namespace
 
@@ -106,14 +117,156 @@ bool ZDataBundleFace::GetSampleCountLimits(int n, int& largest, int& sum)
     return GetEffectiveAlignmentMode() != ByIndex;
 }
 
+bool ZDataBundleFace::AreInputSourcesReady()
+{
+    for (int i = 0; i < ZDataBundle::GetInputCount(); ++i) {
+        if (!GetInput(i)->IsSourceReady())
+            return false;
+    }
+    return true;
+}
+
+bool ZDataBundleFace::HasInputForToken(const ZDataToken& token, int flags)
+{
+    const ZDataRepository* repository = ZDataRepository::Instance();
+    if (token.GetEUID().isNull() || repository == nullptr)
+        return false;
+    for (int i = 0; i < ZDataBundle::GetInputCount(); ++i) {
+        if (repository->TokensMatch(GetInput(i)->GetSourceToken(), token, flags))
+            return true;
+    }
+    return false;
+}
+
+bool ZDataBundleFace::InputSourceTracksRuns(int i)
+{
+    const ZData::IDataSource* source = GetInputDataSource(i);
+    return source != nullptr && source->TracksRuns();
+}
+
+bool ZDataBundleFace::IsInputSourceEditable(int i)
+{
+    const ZData::IDataSource* source = GetInputDataSource(i);
+    return source != nullptr && source->IsUserEditable();
+}
+
+bool ZDataBundleFace::IsInputSingleValueSource(int i)
+{
+    const ZData::IDataSource* source = GetInputDataSource(i);
+    return source != nullptr && IsSingleValueSourceType(static_cast<quint32>(source->GetDataSourceType()));
+}
+
+bool ZDataBundleFace::IsInputMeasurementOrEmpty(int i)
+{
+    if (!IsValidInput(i))
+        return false;
+    const ZData::IDataSource* source = GetInputDataSource(i);
+    return source == nullptr || IsMeasurementSourceType(static_cast<quint32>(source->GetDataSourceType()));
+}
+
+bool ZDataBundleFace::IsInputDateTime(int i)
+{
+    const auto* independent = dynamic_cast<const ZData::IIndependentMeasurement*>(GetInputDataSource(i));
+    return independent != nullptr && independent->GetIndependentKind() == ZData::IIndependentMeasurement::DateTimeKind;
+}
+
+ZData::IDataSource* ZDataBundleFace::GetInputDataSource(int i)
+{
+    const ZDataInput* input = GetInput(i);
+    return input != nullptr ? input->GetDataSource() : nullptr;
+}
+
+ZData::IDataRead* ZDataBundleFace::GetInputUpstream(int i)
+{
+    const ZDataInput* input = GetInput(i);
+    return input != nullptr ? input->GetUpstream() : nullptr;
+}
+
+int ZDataBundleFace::AddInputAdapter(int i, ZDataAdapter* adapter)
+{
+    ZDataInput* input = GetInput(i);
+    if (input == nullptr)
+        return ZDataBundle::GetInputCount();
+    input->AddUpstreamAdapter(adapter);
+    return 0;
+}
+
+bool ZDataBundleFace::GetInputAdapterSettings(int i, int type, ZAdapterSettings& settings)
+{
+    ZDataInput* input = GetInput(i);
+    const ZDataAdapter* adapter = input != nullptr ? input->FindAdapterOfType(type, true) : nullptr;
+    if (adapter == nullptr)
+        return false;
+    settings = adapter->GetAdapterSettings();
+    return true;
+}
+
+int ZDataBundleFace::GetInputSmoothPoints(int i)
+{
+    ZAdapterSettings settings;
+    return GetInputAdapterSettings(i, ZDataAdapterType::Smooth, settings) ? settings.first.toInt() : 0;
+}
+
+double ZDataBundleFace::GetInputTimeOffset(int i)
+{
+    ZAdapterSettings settings;
+    return GetInputAdapterSettings(i, ZDataAdapterType::DateTimeOffset, settings) ? settings.first.toDouble() : 0.0;
+}
+
 void ZDataBundleFace::RaiseDataChanged(ZData::ZBundleDataChangedEventArgs& args)
 {
-    if (DataChanged.HandlerCount() > 0)
-        DataChanged.Raise(*this, args);
+    if (!IsBinding())
+        RaiseWhenHeard(DataChanged, *this, args);
 }
 
 void ZDataBundleFace::RaiseProgress(ZData::ZProgressEventArgs& args)
 {
-    if (Progress.HandlerCount() > 0)
-        Progress.Raise(*this, args);
+    RaiseWhenHeard(Progress, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDisplayUnitChanged(ZData::ZInputUnitChangedEventArgs& args)
+{
+    if (!IsBinding())
+        RaiseWhenHeard(InputDisplayUnitChanged, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSourceSet(ZData::ZInputDataSourceChangedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSourceSet, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSourceRemoved(ZData::ZInputDataSourceChangedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSourceRemoved, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSetSet(ZData::ZInputDataSetChangedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSetSet, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSetRemoved(ZData::ZInputDataSetChangedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSetRemoved, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSourceChanged(ZData::ZInputDataSourceChangedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSourceChanged, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSourceReplaced(ZData::ZInputDataSourceReplacedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSourceReplaced, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSetChanged(ZData::ZInputDataSetChangedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSetChanged, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputAdapterChanged(ZData::ZInputAdapterChangedEventArgs& args)
+{
+    if (!IsBinding())
+        RaiseWhenHeard(InputAdapterChanged, *this, args);
 }

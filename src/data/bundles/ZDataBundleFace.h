@@ -58,7 +58,52 @@ public:
     int GetBurstMode() override { return ZDataBundle::GetBurstMode(); }
     int GetBundleKind() override = 0;
 
+    bool AreInputSourcesReady() override;
+    bool HasInputForToken(const ZDataToken& token, int flags) override;
+    bool InputSourceTracksRuns(int i) override;
+    bool IsInputSourceEditable(int i) override;
+    bool IsInputSingleValueSource(int i) override;
+    bool IsInputMeasurementOrEmpty(int i) override;
+    bool IsInputDateTime(int i) override;
+    ZData::IDataSource* GetInputDataSource(int i) override;
+    ZData::IDataRead* GetInputUpstream(int i) override;
+    int AddInputAdapter(int i, ZDataAdapter* adapter) override;
+    bool SetInputAdapterSettings(int i, const ZAdapterSettings& settings) override
+    {
+        return ZDataBundle::SetInputAdapterSettings(i, settings);
+    }
+    bool GetInputAdapterSettings(int i, int type, ZAdapterSettings& settings) override;
+    int GetInputSmoothPoints(int i) override;
+    double GetInputTimeOffset(int i) override;
+    int SetInputDisplayUnit(int i, int unit) override { return ZDataBundle::SetInputDisplayUnit(i, unit); }
+    void SetInputsDetached(bool detached) override { ZDataBundle::SetInputsDetached(detached); }
+    bool AreInputsDetached() override { return ZDataBundle::AreInputsDetached(); }
+    void SetPreviewLength(int length) override { ZDataBundle::SetPreviewLength(length); }
+    int GetPreviewLength() override { return ZDataBundle::GetPreviewLength(); }
+    void SetPreviewEnabled(bool enabled) override { ZDataBundle::SetPreviewEnabled(enabled); }
+    bool IsPreviewEnabled() override { return ZDataBundle::IsPreviewEnabled(); }
+    void SetPreviewAlways(bool always) override { ZDataBundle::SetPreviewAlways(always); }
+    bool GetPreviewAlways() override { return ZDataBundle::GetPreviewAlways(); }
+    bool ArePreviewsReset() override { return ZDataBundle::ArePreviewsReset(); }
+    int FindNearestValue(int i, const ZDataValue& target, bool upward, ZDataValue& value, ZStringDataValue& text,
+                         int& row, bool& more) override
+    {
+        return ZDataBundle::FindNearestValue(i, target, upward, value, text, row, more);
+    }
+
+    // ---- IBundleDetail ----
+    ZData::IDataBundle* GetDataBundle() override { return this; }
+
 protected:
     void RaiseDataChanged(ZData::ZBundleDataChangedEventArgs& args) override;
     void RaiseProgress(ZData::ZProgressEventArgs& args) override;
+    void RaiseInputDisplayUnitChanged(ZData::ZInputUnitChangedEventArgs& args) override;
+    void RaiseInputDataSourceSet(ZData::ZInputDataSourceChangedEventArgs& args) override;
+    void RaiseInputDataSourceRemoved(ZData::ZInputDataSourceChangedEventArgs& args) override;
+    void RaiseInputDataSetSet(ZData::ZInputDataSetChangedEventArgs& args) override;
+    void RaiseInputDataSetRemoved(ZData::ZInputDataSetChangedEventArgs& args) override;
+    void RaiseInputDataSourceChanged(ZData::ZInputDataSourceChangedEventArgs& args) override;
+    void RaiseInputDataSourceReplaced(ZData::ZInputDataSourceReplacedEventArgs& args) override;
+    void RaiseInputDataSetChanged(ZData::ZInputDataSetChangedEventArgs& args) override;
+    void RaiseInputAdapterChanged(ZData::ZInputAdapterChangedEventArgs& args) override;
 };

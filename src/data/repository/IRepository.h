@@ -15,8 +15,12 @@
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 class ZDataMeasurement;
+// For the bundles' block below.
+class IBundleDetail;
 
 namespace ZData {
+
+class IDataBundle;
 
 class IDataInfo;
 class IDataMeasurement;
@@ -139,6 +143,13 @@ public:
     virtual void RegisterRun(const QUuid& runId, unsigned runNumber, const QString& name) = 0;
     // The current trial's number; 0 when there is none.
     virtual unsigned GetCurrentTrialNumber() const = 0;
+
+    // ---- The bundles the repository keeps ----
+    // The bundle's owner is cleared and the bundle deleted on the next tick
+    // of the deferred-delete timer; nothing for null or a bundle not kept.
+    virtual void DeleteBundle(IDataBundle* bundle) = 0;
+    // The inside view of a kept bundle; null for null or a bundle not kept.
+    virtual IBundleDetail* GetBundleDetail(IDataBundle* bundle) const = 0;
 };
 
 }  // namespace ZData

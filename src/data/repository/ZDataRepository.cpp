@@ -72,6 +72,7 @@ ZDataRepository::ZDataRepository()
 
 ZDataRepository::~ZDataRepository()
 {
+    DeleteAllBundles();
     Shutdown();
     DeleteAllDataSources();
     ZDataRepository* self = this;
@@ -230,6 +231,7 @@ void ZDataRepository::OnDeferredDeleteElapsed(ZTimer&, ZTimerElapsedEventArgs&)
 void ZDataRepository::OnDeferredDeleteTimer()
 {
     m_deferredDeleteTimer->Stop();
+    DeleteQueuedBundles();
     // A deleted column may queue others: they go in the same pass.
     while (!m_dataSourcesToDelete.isEmpty())
         delete m_dataSourcesToDelete.takeFirst();

@@ -12,6 +12,7 @@
 #include <QtCore/QList>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QMap>
 
 #include <functional>
 #include <limits>
@@ -38,6 +39,9 @@ class IIndependentMeasurement;
 class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
 }
+
+// Named by the bundles' block below.
+class ZDataBundle;
 
 // Named by the runs' and the hardware's blocks below.
 class ZDataMeasurement;
@@ -353,13 +357,24 @@ public:
     // the interface's), then the sensor names are passed over again.
     void OnSensorChanged(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
 
+    // ---- Bundles ----
+    // Keeps a bundle the factories made under its id, owned from now on; a
+    // different bundle kept under an equal id is let go as DeleteBundle
+    // does. Nothing for null.
+    void RegisterBundle(ZDataBundle* bundle);
+    const QMap<QUuid, ZDataBundle*>& GetBundles() const { return m_bundles; }
+    void DeleteBundle(ZData::IDataBundle* bundle) override;
+    IBundleDetail* GetBundleDetail(ZData::IDataBundle* bundle) const override;
+    // A private independent column for one bundle, following the built-in
+    // one of its kind: 1 time, 2 date-time. It joins the registry without an
+    // event or a use; null for other kinds and while the built-in column is
+    // missing.
+    ZData::IIndependentMeasurement* CreateIndependentMeasurement(int kind, ZDataBundle* bundle);
+
 protected:
     // A new repository is the process-wide one until it is destroyed.
     ZDataRepository();
     ~ZDataRepository() override;
-    // Tells every bundle that its inputs on the old column now read the new
-    // one; nothing while the repository keeps no bundles.
-    virtual void ReplaceBundleInputSources(const QUuid& oldId, const QUuid& newId, int flag);
 
 private:
     // Measurement columns: 1000 to 1005, 1007, 1009 to 1017.
@@ -432,6 +447,13 @@ private:
     void RaiseSensorEventsOf(const Drosk::ISensor* sensor);
     void UpdateSensorChannelTexts(const Drosk::ISensor* sensor);
 
+    // ---- Bundles ----
+    void ReleaseBundle(ZDataBundle* bundle);
+    // Deletes the queued bundles, also those queued meanwhile.
+    void DeleteQueuedBundles();
+    // Lets go of every kept bundle and deletes it at once.
+    void DeleteAllBundles();
+
     bool m_initialized = false;
     bool m_resetting = false;
     QList<ZDataSource*> m_dataSources;
@@ -467,4 +489,7 @@ private:
     IHardwareColumns* m_hardwareColumns = nullptr;
     std::unique_ptr<RepositoryThreadDispatch> m_dispatch;
     int m_queryWaitMs = 500;
+    // Bundles, by id; owned.
+    QMap<QUuid, ZDataBundle*> m_bundles;
+    QList<ZDataBundle*> m_bundlesToDelete;
 };

@@ -1,6 +1,7 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/threads/ZTimer.h"
+#include "data/bundles/ZDataBundle.h"
 #include "data/measurements/ZDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/sources/IDataSource.h"
@@ -189,14 +190,13 @@ void ZDataRepository::ReplaceDataSource(const QUuid& oldId, const QUuid& newId, 
     newSource->CopyAccuracySettings(*oldSource);
     newSource->SetReplacedSourceId(oldId);
     oldSource->SetReplacementSourceId(newId);
-    ReplaceBundleInputSources(oldId, newId, flag);
+    for (ZDataBundle* bundle : m_bundles.values())
+        bundle->ReplaceInputSource(oldId, newId, flag);
     if (DataSourceReplaced.HandlerCount() > 0) {
         ZData::ZDataSourceReplacedEventArgs args(oldId, newId, flag, newSource->GetLongName());
         DataSourceReplaced.Raise(*this, args);
     }
 }
-
-void ZDataRepository::ReplaceBundleInputSources(const QUuid&, const QUuid&, int) {}
 
 void ZDataRepository::DeleteAllDataSources()
 {
@@ -270,6 +270,8 @@ void ZDataRepository::Shutdown()
     UnbindHardware();
     m_deferredDeleteTimer->Stop();
     m_deferredDeleteTimer->Elapsed.RemoveAllHandlers();
+    // Bundles first: their inputs let go of the columns about to go.
+    DeleteAllBundles();
     OnDeferredDeleteTimer();
     DeleteAllDataSources();
     m_resetting = false;

@@ -12,6 +12,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace BundleTests {
 
@@ -21,7 +22,7 @@ class RecordingOwner final : public ZData::IDataBundleOwner, public ZEventHandle
 public:
     QString GetOwnerName() override { return QStringLiteral("RecordingOwner"); }
     bool OwnerOptionA() override { return false; }
-    bool OwnerOptionB(const QUuid&) override { return true; }
+    bool OwnerOptionB(const QUuid&) override { return allowsReplacement; }
 
     void Watch(ZData::IDataBundle& bundle);
     void OnDataChanged(ZData::IDataBundle&, ZData::ZBundleDataChangedEventArgs& args) { changes.append(args); }
@@ -29,6 +30,28 @@ public:
 
     QList<ZData::ZBundleDataChangedEventArgs> changes;
     QList<ZData::ZProgressEventArgs> progress;
+    bool allowsReplacement = true;
+};
+
+// The binding, unit and adapter events of a bundle as text lines, e.g.
+// "source set 0", "unit 0 -1>257", "adapter 0 1010".
+class BindingLog final : public ZEventHandlerHost {
+public:
+    explicit BindingLog(ZData::IDataBundle& bundle);
+
+    QStringList lines;
+
+private:
+    void OnSourceSet(ZData::IDataBundle&, ZData::ZInputDataSourceChangedEventArgs& args);
+    void OnSourceRemoved(ZData::IDataBundle&, ZData::ZInputDataSourceChangedEventArgs& args);
+    void OnSourceChanged(ZData::IDataBundle&, ZData::ZInputDataSourceChangedEventArgs& args);
+    void OnSourceReplaced(ZData::IDataBundle&, ZData::ZInputDataSourceReplacedEventArgs& args);
+    void OnDataSetSet(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args);
+    void OnDataSetRemoved(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args);
+    void OnDataSetChanged(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args);
+    void OnUnit(ZData::IDataBundle&, ZData::ZInputUnitChangedEventArgs& args);
+    void OnAdapter(ZData::IDataBundle&, ZData::ZInputAdapterChangedEventArgs& args);
+    void Note(const QString& what, int input) { lines.append(QStringLiteral("%1 %2").arg(what).arg(input)); }
 };
 
 // A bundle kind for the tests: its inputs may be added and removed like the

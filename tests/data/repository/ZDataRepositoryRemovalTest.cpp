@@ -2,6 +2,7 @@
 #include "data/repository/RunColumns.h"
 
 #include "core/events/ZDelegate.h"
+#include "data/bundles/BundleTestSupport.h"
 #include "data/sources/DataSourceTestColumn.h"
 
 namespace TestSupport {
@@ -89,21 +90,28 @@ TEST_F(RepositoryTest, ASourceDeletedForGoodHearsItsOwnFinalDeletionOnce)
     EXPECT_EQ(log.lines, QStringList({"repository 0", "own 0"}));
 }
 
-// Stands for the bundles until the repository keeps them.
-class ReplacingRepository final : public ZDataRepository {
-public:
-    QStringList replacements;
+class ReplacingRepository final : public ZDataRepository {};
 
-protected:
-    void ReplaceBundleInputSources(const QUuid& oldId, const QUuid& newId, int flag) override
+// A bundle owner that records the columns it is asked to let its inputs
+// follow to a replacement.
+class ReplacementOwner final : public ZData::IDataBundleOwner {
+public:
+    QString GetOwnerName() override { return QStringLiteral("ReplacementOwner"); }
+    bool OwnerOptionA() override { return false; }
+    bool OwnerOptionB(const QUuid& euid) override
     {
-        replacements.append(QStringLiteral("%1>%2 %3").arg(oldId.toString(), newId.toString()).arg(flag));
+        asked.append(euid);
+        return true;
     }
+
+    QList<QUuid> asked;
 };
 
 TEST(RepositoryReplaceTest, TheNewSourceTakesTheOldOnesSettingsAndTheBundlesAreTold)
 {
     auto* repository = new ReplacingRepository();
+    ReplacementOwner owner;
+    repository->RegisterBundle(new BundleTests::TestBundle(&owner));
     auto* oldColumn = new TestColumn(ZDataSourceType::Calculation);
     auto* newColumn = new TestColumn(ZDataSourceType::Calculation);
     repository->AddDataSource(oldColumn);
@@ -113,7 +121,7 @@ TEST(RepositoryReplaceTest, TheNewSourceTakesTheOldOnesSettingsAndTheBundlesAreT
     oldColumn->SetDefaultAccuracy(0.5);
 
     repository->ReplaceDataSource(QUuid::createUuid(), newColumn->GetEUID(), 3);
-    EXPECT_TRUE(repository->replacements.isEmpty());
+    EXPECT_TRUE(owner.asked.isEmpty());
 
     repository->ReplaceDataSource(oldColumn->GetEUID(), newColumn->GetEUID(), 3);
     EXPECT_EQ(newColumn->GetLongName(), QStringLiteral("Speed"));
@@ -121,7 +129,7 @@ TEST(RepositoryReplaceTest, TheNewSourceTakesTheOldOnesSettingsAndTheBundlesAreT
     EXPECT_EQ(newColumn->GetDefaultAccuracy(), 0.5);
     EXPECT_EQ(newColumn->GetReplacedSourceId(), oldColumn->GetEUID());
     EXPECT_EQ(oldColumn->GetReplacementSourceId(), newColumn->GetEUID());
-    EXPECT_EQ(repository->replacements.size(), 1);
+    EXPECT_EQ(owner.asked, QList<QUuid>({oldColumn->GetEUID()}));
     delete repository;
 }
 

@@ -1,0 +1,79 @@
+#include "data/repository/ZDataRepository.h"
+
+#include "core/support/ZExperimentUIDManager.h"
+#include "core/threads/ZTimer.h"
+#include "data/bundles/IDataBundle.h"
+#include "data/bundles/ZDataBundle.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/ZTimeMeasurement.h"
+
+void ZDataRepository::RegisterBundle(ZDataBundle* bundle)
+{
+    if (bundle == nullptr)
+        return;
+    ZDataBundle* kept = m_bundles.value(bundle->GetBundleId(), nullptr);
+    if (kept != nullptr && kept != bundle)
+        ReleaseBundle(kept);
+    m_bundles.insert(bundle->GetBundleId(), bundle);
+}
+
+void ZDataRepository::DeleteBundle(ZData::IDataBundle* bundle)
+{
+    if (bundle == nullptr)
+        return;
+    ZDataBundle* kept = m_bundles.value(bundle->GetBundleId(), nullptr);
+    if (kept == nullptr)
+        return;
+    m_bundles.remove(kept->GetBundleId());
+    ReleaseBundle(kept);
+}
+
+IBundleDetail* ZDataRepository::GetBundleDetail(ZData::IDataBundle* bundle) const
+{
+    if (bundle == nullptr)
+        return nullptr;
+    return m_bundles.value(bundle->GetBundleId(), nullptr);
+}
+
+void ZDataRepository::ReleaseBundle(ZDataBundle* bundle)
+{
+    bundle->ClearOwner();
+    m_bundlesToDelete.append(bundle);
+    m_deferredDeleteTimer->Start();
+}
+
+void ZDataRepository::DeleteQueuedBundles()
+{
+    // A bundle deleted may let go of another (an FFT bundle's source bundle):
+    // it goes in the same pass.
+    while (!m_bundlesToDelete.isEmpty())
+        delete m_bundlesToDelete.takeFirst();
+}
+
+void ZDataRepository::DeleteAllBundles()
+{
+    const QList<ZDataBundle*> kept = m_bundles.values();
+    m_bundles.clear();
+    for (ZDataBundle* bundle : kept) {
+        bundle->ClearOwner();
+        m_bundlesToDelete.append(bundle);
+    }
+    DeleteQueuedBundles();
+}
+
+ZData::IIndependentMeasurement* ZDataRepository::CreateIndependentMeasurement(int kind, ZDataBundle*)
+{
+    ZDataSource* master = nullptr;
+    if (kind == ZData::IIndependentMeasurement::TimeKind)
+        master = m_masterTime;
+    else if (kind == ZData::IIndependentMeasurement::DateTimeKind)
+        master = m_masterDateTime;
+    // The private index and wavelength columns come with their column kinds.
+    auto* masterTime = dynamic_cast<ZTimeMeasurement*>(master);
+    if (masterTime == nullptr)
+        return nullptr;
+    auto* column = new ZTimeMeasurement(ZExperimentUIDManager::Instance().CreateUID(),
+                                        kind == ZData::IIndependentMeasurement::DateTimeKind, masterTime);
+    m_dataSources.append(column);
+    return column;
+}
