@@ -83,6 +83,24 @@ bool IsDirectionMark(int codePoint)
     return codePoint == 0x200E || codePoint == 0x200F || codePoint == 0x61C;
 }
 
+std::size_t DirectionMarkLengthAt(const unsigned char* text, std::size_t remaining)
+{
+    if (remaining == 0)
+        return 0;
+    const DecodedCharacter character = DecodeCharacter(text, remaining);
+    return IsDirectionMark(character.codePoint) ? static_cast<std::size_t>(character.length) : 0;
+}
+
+std::size_t DirectionMarkLengthBefore(const unsigned char* begin, const unsigned char* end)
+{
+    // The marks are two (U+061C) or three (U+200E, U+200F) bytes long.
+    for (std::size_t length = 2; length <= 3; ++length) {
+        if (static_cast<std::size_t>(end - begin) >= length && DirectionMarkLengthAt(end - length, length) == length)
+            return length;
+    }
+    return 0;
+}
+
 bool IsNameCharacter(int codePoint)
 {
     if (InRange(codePoint, 'a', 'z') || InRange(codePoint, 'A', 'Z'))

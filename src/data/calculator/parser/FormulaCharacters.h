@@ -26,6 +26,11 @@ bool IsSuperscriptDigit(int codePoint);
 int SuperscriptDigitValue(int codePoint);
 // Direction marks that the text printer writes: skipped like blanks.
 bool IsDirectionMark(int codePoint);
+// The byte length of the direction mark that starts at text, or 0.
+std::size_t DirectionMarkLengthAt(const unsigned char* text, std::size_t remaining);
+// The byte length of the direction mark that ends just before end (no earlier
+// than begin), or 0.
+std::size_t DirectionMarkLengthBefore(const unsigned char* begin, const unsigned char* end);
 // Letters and most characters from U+0080 to U+FFFF, but no blanks,
 // operators, superscripts or direction marks.
 bool IsNameCharacter(int codePoint);

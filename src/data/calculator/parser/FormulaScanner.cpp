@@ -451,7 +451,7 @@ int FormulaScanner::NormalAction(const Match& match, TokenValue& value, const Fo
         m_service.PrintConsole("c> ");
         return -1;
     case RuleReference:
-        value.reference = m_service.ResolveReference(MatchedText(match).constData());
+        value.reference = m_service.ResolveReference(WithoutDirectionMarks(MatchedText(match)).constData());
         token = TOKEN_REFERENCE;
         operand = true;
         break;

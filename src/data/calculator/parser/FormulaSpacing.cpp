@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "data/calculator/parser/FormulaCharacters.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcSymbol.h"
 #include "data/calculator/tree/TransformBinding.h"
@@ -26,7 +27,9 @@ public:
     bool Match(ASTNode* node);
 
 private:
-    static quint8 Gap(std::size_t bytes) { return static_cast<quint8>(bytes % 256); }
+    // The blank bytes between two positions: direction marks the text printer
+    // wrote are not the user's spacing.
+    quint8 Gap(std::size_t from, std::size_t to) const;
 
     bool MatchCharacter(char character, quint8* count);
     bool MatchText(const char* token, quint8* count);
@@ -45,6 +48,19 @@ private:
     const SpelledNames& m_spelledNames;
 };
 
+quint8 SpacingPass::Gap(std::size_t from, std::size_t to) const
+{
+    std::size_t blanks = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_text);
+    for (std::size_t at = from; at < to;) {
+        const DecodedCharacter character = DecodeCharacter(bytes + at, to - at);
+        if (!IsDirectionMark(character.codePoint))
+            blanks += static_cast<std::size_t>(character.length);
+        at += static_cast<std::size_t>(character.length);
+    }
+    return static_cast<quint8>(blanks % 256);
+}
+
 bool SpacingPass::MatchCharacter(char character, quint8* count)
 {
     const void* found = m_position < m_length ? std::memchr(m_text + m_position, character, m_length - m_position)
@@ -53,7 +69,7 @@ bool SpacingPass::MatchCharacter(char character, quint8* count)
         return false;
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - m_text);
     if (count)
-        *count = Gap(at - m_position);
+        *count = Gap(m_position, at);
     m_position = at + 1;
     return true;
 }
@@ -67,14 +83,15 @@ bool SpacingPass::MatchText(const char* token, quint8* count)
         return false;
     const std::size_t at = static_cast<std::size_t>(found - m_text);
     const std::size_t end = at + std::strlen(token);
-    std::size_t gap = at - m_position;
+    const std::size_t start = m_position;
+    std::size_t gapEnd = at;
     m_position = end;
-    if (gap != 0 && m_text[at - 1] == '"' && m_text[end] == '"') {
-        --gap;
+    if (at != start && m_text[at - 1] == '"' && m_text[end] == '"') {
+        --gapEnd;
         ++m_position;
     }
     if (count)
-        *count = Gap(gap);
+        *count = Gap(start, gapEnd);
     return true;
 }
 
@@ -92,7 +109,7 @@ bool SpacingPass::MatchBracketedName(const char* name, quint8* count)
     if (!close)
         return false;
     if (count)
-        *count = Gap(static_cast<std::size_t>(open - m_text) - m_position);
+        *count = Gap(m_position, static_cast<std::size_t>(open - m_text));
     m_position = static_cast<std::size_t>(close - m_text) + 1;
     return true;
 }
@@ -105,11 +122,15 @@ bool SpacingPass::MatchReference(ASTNode* node)
     const auto spelled = m_spelledNames.constFind(symbol);
     if (spelled != m_spelledNames.constEnd()) {
         std::size_t at = m_position;
-        while (at < m_length && std::isspace(static_cast<unsigned char>(m_text[at])))
-            ++at;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_text);
+        for (std::size_t mark = 0; at < m_length; at += mark) {
+            mark = std::isspace(bytes[at]) ? 1 : DirectionMarkLengthAt(bytes + at, m_length - at);
+            if (mark == 0)
+                break;
+        }
         const std::size_t written = static_cast<std::size_t>(spelled->size());
         if (at + written <= m_length && std::memcmp(m_text + at, spelled->constData(), written) == 0) {
-            node->spacing[0] = Gap(at - m_position);
+            node->spacing[0] = Gap(m_position, at);
             m_position = at + written;
             return true;
         }

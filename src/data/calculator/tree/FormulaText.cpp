@@ -1,5 +1,7 @@
 #include "data/calculator/tree/FormulaText.h"
 
+#include "data/calculator/parser/FormulaCharacters.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -39,6 +41,23 @@ char* JoinLeftSide(const char* text, int signPosition, int leftStart, int leftEn
     if (addLineFeed)
         joined += '\n';
     return DuplicateText(joined);
+}
+
+// The byte length of the blank or direction mark at the start or the end of
+// [begin, end), or 0: the marks the text printer puts around a name trim like
+// blanks.
+int LeadingSpacing(const unsigned char* begin, const unsigned char* end)
+{
+    if (std::isspace(*begin))
+        return 1;
+    return static_cast<int>(DirectionMarkLengthAt(begin, static_cast<std::size_t>(end - begin)));
+}
+
+int TrailingSpacing(const unsigned char* begin, const unsigned char* end)
+{
+    if (std::isspace(end[-1]))
+        return 1;
+    return static_cast<int>(DirectionMarkLengthBefore(begin, end));
 }
 
 }  // namespace
@@ -114,10 +133,19 @@ int FindAssignment(const char* text, const IFunctionNameLookup* functions, int& 
         return 0;
     leftStart = 0;
     leftEnd = signPosition;
-    while (leftStart < leftEnd && std::isspace(static_cast<unsigned char>(text[leftStart])))
-        ++leftStart;
-    while (leftEnd > leftStart && std::isspace(static_cast<unsigned char>(text[leftEnd - 1])))
-        --leftEnd;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    while (leftStart < leftEnd) {
+        const int step = LeadingSpacing(bytes + leftStart, bytes + leftEnd);
+        if (step == 0)
+            break;
+        leftStart += step;
+    }
+    while (leftEnd > leftStart) {
+        const int step = TrailingSpacing(bytes + leftStart, bytes + leftEnd);
+        if (step == 0)
+            break;
+        leftEnd -= step;
+    }
     trimmed = leftStart > 0 || leftEnd < signPosition;
     return ClassifyName(QByteArray(text + leftStart, leftEnd - leftStart).constData(), functions);
 }

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"myfit(x)\n", false, "USER_FUNCTION myfit | LPAREN | NAME x | RPAREN | END"},
         ScanCase{"a\u200Eb\u061C\n", false, "NAME a | NAME b | END"},
         ScanCase{"\"x y\u200F\"\n", false, "NAME x y | END"},
+        ScanCase{"[Temp (K), Run 1\u200F]\n", false, "REFERENCE [Temp (K), Run 1] | END"},
         ScanCase{"a \\\nb\n", false, "NAME a | NAME b | END"},
         ScanCase{"x\r\n", false, "NAME x | END"},
         ScanCase{"@@@a + (b@@@\n", false, "LISTED a | LISTED | LISTED | LISTED b | END"}));

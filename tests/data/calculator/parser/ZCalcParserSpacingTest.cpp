@@ -48,6 +48,19 @@ TEST_F(ZCalcParserFixture, MatchesQuotedNamesQualifiedReferencesAndOneCharacterC
     EXPECT_EQ(equal->right.node->spacing[0], 1);
 }
 
+TEST_F(ZCalcParserFixture, DirectionMarksAreNotSpacing)
+{
+    const ASTNode* add = Parse("a\u200E +\u200F\u200Fb");
+    ASSERT_EQ(add->kind, Add);
+    EXPECT_EQ(Counts(add), QByteArray("1,0,0,0"));
+    EXPECT_EQ(add->right.node->spacing[0], 0);
+
+    scopes.AddDataSource("[T]", QUuid::createUuid());
+    const ASTNode* sum = Parse("\u061C[T] + 1");
+    ASSERT_EQ(sum->kind, Add);
+    EXPECT_EQ(sum->left.node->spacing[0], 0);
+}
+
 TEST_F(ZCalcParserFixture, StoresGapsModulo256)
 {
     const ASTNode* add = Parse("a" + QByteArray(300, ' ') + "+b");

@@ -108,6 +108,13 @@ TEST(FormulaText, FindsAndQuotesTheLeftSideOfAnAssignment)
     EXPECT_TRUE(trimmed);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(end, 4);
+    EXPECT_EQ(FindAssignment("\u200Fy\u200F = 2", nullptr, sign, trimmed, start, end), 0)
+        << "direction marks around the target trim like blanks";
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 4);
+    EXPECT_EQ(FindAssignment("\u061Cy\u061C= 2", nullptr, sign, trimmed, start, end), 0);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 3);
     EXPECT_EQ(FindAssignment("\"a=b\"= 3", nullptr, sign, trimmed, start, end), 0);
     EXPECT_EQ(sign, 5) << "a quoted name directly before the sign comes first";
 
