@@ -1,7 +1,9 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/support/ZExperimentUIDManager.h"
+#include "data/measurements/ZDataTimer.h"
 #include "data/measurements/ZTimeMeasurement.h"
+#include "data/measurements/ZWavelengthMeasurement.h"
 
 void ZDataRepository::CreateBuiltInSources()
 {
@@ -15,4 +17,13 @@ void ZDataRepository::CreateBuiltInSources()
     }
     m_masterTime = time;
     m_masterDateTime = dateTime;
+    // The wavelength column leads the registry; the data timer follows the time columns.
+    auto* wavelength = new ZWavelengthMeasurement(ZWavelengthMeasurement::MasterEUID, nullptr);
+    wavelength->SetHidden(true);
+    auto* dataTimer = new ZDataTimer(time);
+    for (ZDataSource* column : {static_cast<ZDataSource*>(wavelength), static_cast<ZDataSource*>(dataTimer)})
+        column->IncrementUseCount();
+    m_dataSources.prepend(wavelength);
+    m_dataSources.append(dataTimer);
+    m_masterWavelength = wavelength;
 }
