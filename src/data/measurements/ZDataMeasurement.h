@@ -295,6 +295,11 @@ protected:
     bool IsReplayTimerAttached() const { return m_replayTimerAttached; }
     // Collection has ended: no data set records any more.
     void ClearRecordingDataSet() { m_recordingDataSet = nullptr; }
+    // Clock columns follow a replay without binding a timer to a data set.
+    void SetReplayTimerAttached(bool attached) { m_replayTimerAttached = attached; }
+    // The replay binding, for kinds that make data sets while a replay runs.
+    QUuid GetReplayDataSetID() const { return m_replayDataSetId; }
+    ZData::IDataReplayControl* GetReplayTimer() const { return m_replayTimer; }
 
 private:
     using GroupKey = QPair<int, int>;

@@ -10,6 +10,7 @@
 #include "data/values/ZDataResultCode.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMap>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
@@ -29,12 +30,15 @@ class ZDataParameterManager;
 class ZDataSet;
 class ZIndexCache;
 class ZIntervalCache;
+class ZDataTimer;
+class ZMultiMeasurementDataTransport;
 class ZModelRangeCache;
 class ZSingleValueDataSource;
 class ZTimer;
 struct ZTimerElapsedEventArgs;
 
 namespace ZData {
+class IDataTimeSyncAndControl;
 class IIndependentMeasurement;
 class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
@@ -162,8 +166,9 @@ public:
     // both only log their call.
     void UpdateCrossRunDataSource(const QUuid& sourceId, const QVector<int>& runNumbers) override;
     void UpdateCrossRunSourceForRun(const QUuid& sourceId, int runNumber, bool include) override;
-    // Without a replay clock there is no end to report.
-    void CheckEndLimits() override {}
+    // Tells the data timer its end is reached once every column with an end
+    // limit reached it.
+    void CheckEndLimits() override;
     // Records the run's number and name with the parameter manager; an empty
     // name becomes "!Run %1!".
     void RegisterRun(const QUuid& runId, unsigned runNumber, const QString& name) override;
@@ -287,10 +292,10 @@ public:
     void NotifySampleRateChanged() override;
     void SetCollectionLimit(double limit) override { m_collectionLimit = limit; }
     // The data timer's replay face; null until the data timer exists.
-    ZData::IDataReplayControl* GetReplayControl() const override { return nullptr; }
+    ZData::IDataReplayControl* GetReplayControl() const override;
     void StartReplay(unsigned runNumber) override;
     void StopReplay() override;
-    ZData::IDataTimer* GetDataTimer() const override { return nullptr; }
+    ZData::IDataTimer* GetDataTimer() const override;
     QUuid CreateTrial(unsigned trialNumber, const QString& name) override;
     void DeleteTrial(unsigned trialNumber, bool keepForUndo) override;
     void RestoreTrial(const QUuid& trialId) override;
@@ -370,6 +375,27 @@ public:
     // event or a use; null for other kinds and while the built-in column is
     // missing.
     ZData::IIndependentMeasurement* CreateIndependentMeasurement(int kind, ZDataBundle* bundle);
+
+    // ---- Clocks and data transports (ZDataRepositoryClocks.cpp) ----
+    // A clock-timer column named "!UserClockTime %1!" with a process-wide
+    // counter from 1 (never reset), through the add path; answers its token.
+    ZDataToken CreateClockTimerMeasurement(bool tracksRuns, bool useFixedLengthDataSets);
+    // The replay clock's time sources; null clients are ignored.
+    void AddDataTimerClient(ZData::IDataTimeSyncAndControl* client);
+    void RemoveDataTimerClient(ZData::IDataTimeSyncAndControl* client);
+    // The live data timer of the registry, or null.
+    ZDataTimer* GetDataTimerObject() const;
+    QList<ZDataSource*> GetLiveSensorColumns() const { return LiveSensorColumns(); }
+    // One block per sensor column with a data set of the run, from index 0
+    // with the maximum count; noLimit lifts the 512-value block limit. The
+    // caller owns the transport.
+    ZMultiMeasurementDataTransport* CreateSensorDataTransport(unsigned runNumber, bool noLimit, int maximumCount);
+    // The same for data sets holding values, each from the index the map
+    // records for its column (0 when none), without a maximum count.
+    ZMultiMeasurementDataTransport* CreateSensorDataTransportWithRates(unsigned runNumber, bool noLimit,
+                                                                        const QMap<QUuid, int>& startIndices);
+    // An empty transport for incoming blocks.
+    ZMultiMeasurementDataTransport* CreateDataTransport();
 
 protected:
     // A new repository is the process-wide one until it is destroyed.

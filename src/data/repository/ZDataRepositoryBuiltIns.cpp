@@ -1,14 +1,15 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/support/ZExperimentUIDManager.h"
+#include "data/measurements/ZDataTimer.h"
 #include "data/measurements/ZIndexMeasurement.h"
 #include "data/measurements/ZTimeMeasurement.h"
+#include "data/measurements/ZWavelengthMeasurement.h"
 #include "data/values/FixedIdentifiers.h"
 
 void ZDataRepository::CreateBuiltInSources()
 {
     ZExperimentUIDManager& ids = ZExperimentUIDManager::Instance();
-    // The wavelength column joins first, once it exists.
     // Workbooks name the row index by its fixed EUID.
     auto* index = new ZIndexMeasurement(MasterIndexEUID);
     index->SetPersistent(true);
@@ -23,5 +24,13 @@ void ZDataRepository::CreateBuiltInSources()
     m_masterIndex = index;
     m_masterTime = time;
     m_masterDateTime = dateTime;
-    // The data timer over the master time column joins last, once it exists.
+    // The wavelength column leads the registry; the data timer follows the time columns.
+    auto* wavelength = new ZWavelengthMeasurement(ZWavelengthMeasurement::MasterEUID, nullptr);
+    wavelength->SetHidden(true);
+    auto* dataTimer = new ZDataTimer(time);
+    for (ZDataSource* column : {static_cast<ZDataSource*>(wavelength), static_cast<ZDataSource*>(dataTimer)})
+        column->IncrementUseCount();
+    m_dataSources.prepend(wavelength);
+    m_dataSources.append(dataTimer);
+    m_masterWavelength = wavelength;
 }

@@ -1,0 +1,154 @@
+#include "data/measurements/ZMeasurementDataTransport.h"
+
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/ZDataMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/sources/ZDataSource.h"
+#include "data/storage/IDataStorage.h"
+#include "data/values/ZDataValue.h"
+
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+// 12 bytes of a record make 16 base64 characters.
+constexpr qint64 kCharactersPerRecord = 16;
+
+ZDataMeasurement* FindMeasurement(const QUuid& sourceId)
+{
+    ZDataRepository* repository = ZDataRepository::Instance();
+    return repository != nullptr ? dynamic_cast<ZDataMeasurement*>(repository->FindDataMeasurement(sourceId))
+                                 : nullptr;
+}
+
+int Code(ZDataResultCode code)
+{
+    return static_cast<int>(code);
+}
+}  // namespace
+
+ZMeasurementDataTransport::ZMeasurementDataTransport(int layout, const QUuid& sourceId, const QUuid& dataSetId,
+                                                     unsigned startIndex, int maximumCount, int count,
+                                                     double timeOffset)
+    : m_layout(layout),
+      m_sourceId(sourceId),
+      m_dataSetId(dataSetId),
+      m_startIndex(startIndex),
+      m_maximumCount(maximumCount),
+      m_count(count),
+      m_timeOffset(timeOffset)
+{
+}
+
+ZData::IDataMeasurement* ZMeasurementDataTransport::GetDataSource() const
+{
+    ZDataRepository* repository = ZDataRepository::Instance();
+    return repository != nullptr ? repository->GetSourceWithDataSets(m_sourceId) : nullptr;
+}
+
+ZDataSet* ZMeasurementDataTransport::FindDataSet() const
+{
+    ZDataMeasurement* measurement = FindMeasurement(m_sourceId);
+    return measurement != nullptr ? measurement->GetDataSetByID(m_dataSetId) : nullptr;
+}
+
+// ---- Outgoing ----
+
+void ZMeasurementDataTransport::Fill(const ZDataSet& dataSet, unsigned first, unsigned count, unsigned pending)
+{
+    m_buffer.clear();
+    m_count = 0;
+    char* text = nullptr;
+    const bool withIndependent = m_layout == PairLayout;
+    if (count + pending == 0 ||
+        dataSet.EncodeBlock(first, count, pending, withIndependent, &text) != ZDataResultCode::NoError ||
+        text == nullptr)
+        return;
+    std::unique_ptr<char[]> owned(text);
+    m_buffer = QByteArray(owned.get());
+    m_startIndex = first;
+    m_count = int(m_buffer.size() / kCharactersPerRecord / (withIndependent ? 2 : 1));
+}
+
+void ZMeasurementDataTransport::FillFrom(const ZDataSet& dataSet, int perBlockLimit)
+{
+    unsigned readable = 0;
+    unsigned committed = 0;
+    dataSet.GetSampleCounts(readable, committed);
+    committed = std::min(committed, readable);
+    if (m_maximumCount == 0) {
+        if (m_startIndex >= readable) {
+            Fill(dataSet, m_startIndex, 0, 0);
+            return;
+        }
+        unsigned count = readable - m_startIndex;
+        if (perBlockLimit > 0)
+            count = std::min(count, unsigned(perBlockLimit));
+        Fill(dataSet, m_startIndex, count, 0);
+        return;
+    }
+    const unsigned committedPart = m_startIndex < committed ? committed - m_startIndex : 0;
+    const unsigned pending = std::min(readable - committed, unsigned(std::max(m_maximumCount, 0)));
+    // One request takes at most one block of committed values; the pending
+    // ones follow only when the committed part reaches them.
+    if (perBlockLimit > 0 && committedPart > unsigned(perBlockLimit)) {
+        Fill(dataSet, m_startIndex, unsigned(perBlockLimit), 0);
+        return;
+    }
+    if (committedPart == 0)
+        Fill(dataSet, readable - pending, pending, 0);
+    else
+        Fill(dataSet, m_startIndex, committedPart, pending);
+}
+
+// ---- Incoming ----
+
+void ZMeasurementDataTransport::SetIncomingData(const QByteArray& data)
+{
+    // A deep copy: the caller's buffer may be raw data that it reuses.
+    m_buffer = QByteArray(data.constData(), data.size());
+}
+
+int ZMeasurementDataTransport::CheckIncoming(const ZDataSet& dataSet) const
+{
+    if (m_layout != UniformLayout && m_layout != PairLayout)
+        return Code(ZDataResultCode::InvalidOperation);
+    if (m_count <= 0 || quint64(m_startIndex) + quint64(m_count) > IDataStorage::MaxElementCount)
+        return Code(ZDataResultCode::InvalidIndex);
+    if (!std::isfinite(m_timeOffset))
+        return Code(ZDataResultCode::InvalidValue);
+    const qint64 expected = qint64(m_count) * kCharactersPerRecord * (m_layout == PairLayout ? 2 : 1);
+    if (qint64(m_buffer.size()) != expected)
+        return Code(ZDataResultCode::StorageBufferError);
+    if (dataSet.IsReadOnly()) {
+        // Recorded runs keep their values; only a collection under way takes blocks.
+        const ZDataMeasurement* owner = FindMeasurement(m_sourceId);
+        if (owner == nullptr || owner->GetRecordingDataSet() != &dataSet)
+            return Code(ZDataResultCode::DataIsReadOnly);
+    }
+    return Code(ZDataResultCode::NoError);
+}
+
+int ZMeasurementDataTransport::WriteToDataSet()
+{
+    ZDataSet* dataSet = FindDataSet();
+    if (dataSet == nullptr)
+        return Code(ZDataResultCode::InvalidValue);
+    const int checked = CheckIncoming(*dataSet);
+    if (checked != Code(ZDataResultCode::NoError)) {
+        qDebug() << "ZMeasurementDataTransport::WriteToDataSet: refused a block of" << m_count << "values:"
+                 << ZDataResultCodeName(ZDataResultCode(checked));
+        return checked;
+    }
+    const ZDataResultCode written =
+        dataSet->WriteEncodedBlock(m_startIndex, unsigned(m_count), m_layout == PairLayout, m_buffer);
+    if (written != ZDataResultCode::NoError || m_timeOffset == 0.0)
+        return Code(written);
+    ZDataValue first;
+    if (dataSet->GetDependentValue(0, first) != ZDataResultCode::NoError)
+        return Code(written);
+    return Code(dataSet->SetPoint(0, ZDataValue(m_timeOffset), first, true));
+}

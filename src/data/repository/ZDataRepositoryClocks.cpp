@@ -1,0 +1,129 @@
+#include "data/repository/ZDataRepository.h"
+
+#include "core/support/ZExperimentUIDManager.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/ISensorMeasurement.h"
+#include "data/measurements/ZClockTimerMeasurement.h"
+#include "data/measurements/ZDataTimer.h"
+#include "data/measurements/ZMultiMeasurementDataTransport.h"
+#include "data/values/DataSourceTypes.h"
+
+#include <functional>
+
+namespace {
+// Numbers the clock-timer columns of the process; never reset, so a name
+// is not given twice even across workbooks.
+unsigned g_clockTimerCounter = 0;
+}  // namespace
+
+// ---- Clock timers ----
+
+ZDataToken ZDataRepository::CreateClockTimerMeasurement(bool tracksRuns, bool useFixedLengthDataSets)
+{
+    auto* column = new ZClockTimerMeasurement(ZExperimentUIDManager::Instance().CreateUID(), tracksRuns,
+                                              useFixedLengthDataSets);
+    ++g_clockTimerCounter;
+    const QString name = QString(m_names.userClockTimeFormat).replace(QStringLiteral("%1"),
+                                                                      QString::number(g_clockTimerCounter));
+    return RegisterNewMeasurement(name, column);
+}
+
+// ---- The data timer ----
+
+ZDataTimer* ZDataRepository::GetDataTimerObject() const
+{
+    for (ZDataSource* source : m_dataSources) {
+        if (!source->IsDeleted() && source->GetDataSourceType() == ZDataSourceType::DataTimer)
+            return dynamic_cast<ZDataTimer*>(source);
+    }
+    return nullptr;
+}
+
+ZData::IDataReplayControl* ZDataRepository::GetReplayControl() const
+{
+    return GetDataTimerObject();
+}
+
+ZData::IDataTimer* ZDataRepository::GetDataTimer() const
+{
+    return GetDataTimerObject();
+}
+
+void ZDataRepository::AddDataTimerClient(ZData::IDataTimeSyncAndControl* client)
+{
+    ZDataTimer* timer = GetDataTimerObject();
+    if (client != nullptr && timer != nullptr)
+        timer->AddClient(client);
+}
+
+void ZDataRepository::RemoveDataTimerClient(ZData::IDataTimeSyncAndControl* client)
+{
+    ZDataTimer* timer = GetDataTimerObject();
+    if (client != nullptr && timer != nullptr)
+        timer->RemoveClient(client);
+}
+
+void ZDataRepository::CheckEndLimits()
+{
+    ZDataTimer* timer = GetDataTimerObject();
+    if (timer == nullptr)
+        return;
+    for (ZDataMeasurement* column : LiveColumns(false)) {
+        if (column != timer && column->HasEndLimit() && !column->IsEndLimitReached())
+            return;
+    }
+    timer->SetEndReached(true);
+}
+
+// ---- Data transports ----
+
+namespace {
+using BlockAdder = std::function<void(ZMultiMeasurementDataTransport&, ZData::ISensorMeasurement*, ZDataSet*)>;
+
+// Every sensor column's data set of the run, deleted columns included, in registry order.
+void AddSensorBlocks(const QList<ZDataSource*>& sources, unsigned runNumber,
+                     ZMultiMeasurementDataTransport& transport, const BlockAdder& add)
+{
+    for (ZDataSource* source : sources) {
+        auto* column = dynamic_cast<ZDataMeasurement*>(source);
+        auto* face = dynamic_cast<ZData::ISensorMeasurement*>(source);
+        if (column == nullptr || face == nullptr ||
+            source->GetDataSourceType() != ZDataSourceType::SensorMeasurement)
+            continue;
+        auto* dataSet =
+            dynamic_cast<ZDataSet*>(column->FindDataSetByGroup(ZDataMeasurement::RunGroupType, int(runNumber)));
+        if (dataSet != nullptr)
+            add(transport, face, dataSet);
+    }
+}
+}  // namespace
+
+ZMultiMeasurementDataTransport* ZDataRepository::CreateSensorDataTransport(unsigned runNumber, bool noLimit,
+                                                                           int maximumCount)
+{
+    auto* transport = new ZMultiMeasurementDataTransport(noLimit);
+    AddSensorBlocks(m_dataSources, runNumber, *transport,
+                    [maximumCount](ZMultiMeasurementDataTransport& to, ZData::ISensorMeasurement* face,
+                                   ZDataSet* dataSet) { to.AddMeasurement(face, dataSet, 0, maximumCount); });
+    return transport;
+}
+
+ZMultiMeasurementDataTransport* ZDataRepository::CreateSensorDataTransportWithRates(
+    unsigned runNumber, bool noLimit, const QMap<QUuid, int>& startIndices)
+{
+    auto* transport = new ZMultiMeasurementDataTransport(noLimit);
+    AddSensorBlocks(m_dataSources, runNumber, *transport,
+                    [&startIndices](ZMultiMeasurementDataTransport& to, ZData::ISensorMeasurement* face,
+                                    ZDataSet* dataSet) {
+                        if (!dataSet->HasData())
+                            return;
+                        const int start = startIndices.value(face->GetEUID(), 0);
+                        to.AddMeasurement(face, dataSet, start > 0 ? unsigned(start) : 0u, 0);
+                    });
+    return transport;
+}
+
+ZMultiMeasurementDataTransport* ZDataRepository::CreateDataTransport()
+{
+    return new ZMultiMeasurementDataTransport(false);
+}

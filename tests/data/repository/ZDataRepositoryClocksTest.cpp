@@ -1,0 +1,65 @@
+#include "data/repository/ZDataRepository.h"
+
+#include "data/measurements/FakeTimeSync.h"
+#include "data/measurements/ZClockTimerMeasurement.h"
+#include "data/measurements/ZDataTimer.h"
+#include "data/measurements/ZWavelengthMeasurement.h"
+#include "data/repository/RepositoryFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using RepositoryClocksTest = TestSupport::RepositoryTest;
+
+TEST_F(RepositoryClocksTest, MakesTheWavelengthAndDataTimerColumns)
+{
+    EXPECT_EQ(repository->GetDataTimer(), nullptr);
+    repository->CreateBuiltInSources();
+    ZData::IDataSource* wavelength = repository->GetDataSource(ZWavelengthMeasurement::MasterEUID);
+    ASSERT_NE(wavelength, nullptr);
+    EXPECT_TRUE(wavelength->IsHidden());
+    EXPECT_EQ(repository->GetMasterWavelengthToken().GetEUID(), ZWavelengthMeasurement::MasterEUID);
+    ZDataTimer* timer = repository->GetDataTimerObject();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(repository->GetDataTimer(), static_cast<ZData::IDataTimer*>(timer));
+    EXPECT_EQ(repository->GetReplayControl(), static_cast<ZData::IDataReplayControl*>(timer));
+    EXPECT_EQ(timer->GetUseCount(), 1);
+
+    TestSupport::FakeTimeSync sync;
+    repository->AddDataTimerClient(nullptr);
+    repository->AddDataTimerClient(&sync);
+    EXPECT_EQ(timer->GetTimeSync(), &sync);
+    repository->RemoveDataTimerClient(&sync);
+    EXPECT_EQ(timer->GetTimeSync(), nullptr);
+}
+
+TEST_F(RepositoryClocksTest, EndOfTheCollectionWaitsForEveryColumnWithAnEndLimit)
+{
+    repository->CreateBuiltInSources();
+    ZDataTimer* timer = repository->GetDataTimerObject();
+    timer->SetRecordingState(QUuid::createUuid(), 1, 1, 1, 0.0, false, 10.0, true);
+    timer->SetEndReached(false);
+    repository->CheckEndLimits();
+    EXPECT_TRUE(timer->IsEndReached());
+}
+
+TEST_F(RepositoryClocksTest, ClockTimerColumnsAreNumberedAcrossResets)
+{
+    const ZDataToken first = repository->CreateClockTimerMeasurement(true, false);
+    auto* column = dynamic_cast<ZClockTimerMeasurement*>(repository->GetDataSource(first.GetEUID()));
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(column->TracksRuns());
+    EXPECT_FALSE(column->UsesFixedLengthDataSets());
+    const QString name = column->GetLongName();
+    ASSERT_TRUE(name.startsWith(QStringLiteral("!UserClockTime ")));
+    const int number = name.mid(15, name.size() - 16).toInt();
+    EXPECT_GE(number, 1);
+
+    repository->Reset();
+    const ZDataToken second = repository->CreateClockTimerMeasurement(false, true);
+    EXPECT_EQ(repository->GetDataSource(second.GetEUID())->GetLongName(),
+              QStringLiteral("!UserClockTime %1!").arg(number + 1));
+}
+
+}  // namespace
