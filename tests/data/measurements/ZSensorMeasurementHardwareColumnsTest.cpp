@@ -200,7 +200,9 @@ TEST_F(SensorHardwareEvents, AMeasurementAddedOnThePollingThreadIsBoundOnTheRepo
     EXPECT_EQ(ColumnOf(hardware)->GetHardwareMeasurement(), &hardware);
 
     // The sensor query from the poller is answered here while this thread
-    // runs its queue; a time-out would answer false.
+    // runs its queue; a time-out would answer false, so the wait is generous
+    // for slow (instrumented) builds.
+    repository.SetQueryWaitMilliseconds(5000);
     std::atomic<int> answer{-1};
     std::thread asker([this, &answer] { answer = MayRemove(sensor) ? 1 : 0; });
     EXPECT_TRUE(ProcessUntil([&answer] { return answer.load() != -1; }));
