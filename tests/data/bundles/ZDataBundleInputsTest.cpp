@@ -308,14 +308,7 @@ TEST_F(BundleTest, FindNearestValueWithAnEmptyTargetFindsNothing)
 }
 
 // The bundle's own time column, made by the repository from the built-in one.
-class OwnIndependentTest : public BundleTest {
-protected:
-    void SetUp() override
-    {
-        BundleTest::SetUp();
-        repository->CreateBuiltInSources();
-    }
-};
+using OwnIndependentTest = BundleTest;
 
 TEST_F(OwnIndependentTest, ATimeSourceComesWithTheOwnIndependentInput)
 {

@@ -169,7 +169,6 @@ TEST_F(TimeMeasurementTest, SymbolsSurviveASaveAndReachTheirDataSetsOnceWhenLoad
 
 TEST_F(TimeMeasurementTest, TheRepositoryMakesTheMasterTimeAndDateTimeColumnsHoldingAUse)
 {
-    repository->CreateBuiltInSources();
     const ZDataToken time = repository->GetMasterTimeToken();
     const ZDataToken dateTime = repository->GetMasterDateTimeToken();
     EXPECT_EQ(time.GetDataSourceType(), 1002u);

@@ -14,8 +14,6 @@ using RepositoryClocksTest = TestSupport::RepositoryTest;
 
 TEST_F(RepositoryClocksTest, MakesTheWavelengthAndDataTimerColumns)
 {
-    EXPECT_EQ(repository->GetDataTimer(), nullptr);
-    repository->CreateBuiltInSources();
     ZData::IDataSource* wavelength = repository->GetDataSource(ZWavelengthMeasurement::MasterEUID);
     ASSERT_NE(wavelength, nullptr);
     EXPECT_TRUE(wavelength->IsHidden());
@@ -36,7 +34,6 @@ TEST_F(RepositoryClocksTest, MakesTheWavelengthAndDataTimerColumns)
 
 TEST_F(RepositoryClocksTest, EndOfTheCollectionWaitsForEveryColumnWithAnEndLimit)
 {
-    repository->CreateBuiltInSources();
     ZDataTimer* timer = repository->GetDataTimerObject();
     timer->SetRecordingState(QUuid::createUuid(), 1, 1, 1, 0.0, false, 10.0, true);
     timer->SetEndReached(false);

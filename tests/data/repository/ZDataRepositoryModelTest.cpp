@@ -1,6 +1,8 @@
 #include "data/repository/RepositoryColumns.h"
 #include "data/repository/RepositoryFixture.h"
 
+#include "data/measurements/ZDataTimer.h"
+
 #include <random>
 #include <utility>
 
@@ -30,9 +32,10 @@ TEST_F(RepositoryTest, RandomCreatesAndRenamesAgreeWithAPlainList)
     // The built-in columns stand at the front of the registry, before every
     // column the steps add.
     QList<ZData::IDataSource*> builtIns;
-    for (const ZDataToken& token : {repository->GetMasterIndexToken(), repository->GetMasterTimeToken(),
-                                    repository->GetMasterDateTimeToken()})
+    for (const ZDataToken& token : {repository->GetMasterWavelengthToken(), repository->GetMasterIndexToken(),
+                                    repository->GetMasterTimeToken(), repository->GetMasterDateTimeToken()})
         builtIns.append(repository->GetDataSource(token.GetEUID()));
+    builtIns.append(repository->GetDataSource(repository->GetDataTimerObject()->GetEUID()));
     ASSERT_FALSE(builtIns.contains(nullptr));
 
     for (int step = 0; step < 400; ++step) {

@@ -141,9 +141,9 @@ TEST_F(RepositoryTest, ResetEmptiesTheRegistryAndDropsTheFiveEventsHandlers)
         ZTwoArgDelegate<DeletionLog, DeletionLog, ZData::IRepository&, ZData::RepositoryErrorEventArgs&>(
             &log, &DeletionLog::OnError));
     repository->Reset();
-    // The three built-in columns (row index, time, date-time) go with the
-    // added one, each announced.
-    EXPECT_EQ(log.lines, QStringList({"repository 0", "repository 0", "repository 0", "repository 0"}));
+    // The built-in row index, time, date-time and wavelength columns go with
+    // the added one, each announced; the data timer goes last, unannounced.
+    EXPECT_EQ(log.lines, QStringList({"repository 0", "repository 0", "repository 0", "repository 0", "repository 0"}));
     EXPECT_EQ(repository->DataSourceDeleted.HandlerCount(), 0);
     EXPECT_EQ(repository->DataSourceAdded.HandlerCount(), 0);
     EXPECT_EQ(repository->DataCollectionStarted.HandlerCount(), 0);

@@ -32,7 +32,6 @@ protected:
         m_savedLabels = GetLabelTemplates();
         SetLabelTemplates(LabelTemplates::Standard());
         sensor.interface = &interface;
-        repository->CreateBuiltInSources();
         for (FakeHardwareMeasurement* m : measurements) {
             m->live = false;
             // Bound before it is registered, so that the masters follow it.

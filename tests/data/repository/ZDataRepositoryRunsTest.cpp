@@ -123,7 +123,6 @@ TEST_F(RunFaceTest, StartRecordingDefersStartsEveryRunColumnThenFlushesAndAnnoun
 // masters start first, wherever they sit in the registry.
 TEST_F(RunFaceTest, TheMasterTimeColumnsStartBeforeEveryOtherColumn)
 {
-    repository->CreateBuiltInSources();
     auto* time = dynamic_cast<ZDataMeasurement*>(repository->FindDataSource(repository->GetMasterTimeToken().GetEUID()));
     auto* dateTime =
         dynamic_cast<ZDataMeasurement*>(repository->FindDataSource(repository->GetMasterDateTimeToken().GetEUID()));

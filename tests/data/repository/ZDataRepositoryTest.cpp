@@ -3,6 +3,7 @@
 
 #include "core/events/ZDelegate.h"
 #include "data/measurements/FakeSingleValueSource.h"
+#include "data/measurements/ZDataTimer.h"
 #include "data/parameters/FakeParameterManager.h"
 #include "data/values/FixedIdentifiers.h"
 #include "hardware/manager/FakeHardwareResources.h"
@@ -244,7 +245,7 @@ TEST_F(RepositoryTest, StartUpMakesTheBuiltInColumnsEachHoldingOneUseWithoutAnno
         quint32 type;
     };
     for (const Case& c : {Case{1, ZDataSourceType::Time}, Case{2, ZDataSourceType::Time},
-                          Case{3, ZDataSourceType::Index}}) {
+                          Case{3, ZDataSourceType::Index}, Case{4, ZDataSourceType::Wavelength}}) {
         const ZDataToken token = repository->GetIndependentSourceToken(c.kind);
         ASSERT_FALSE(token.GetEUID().isNull()) << c.kind;
         EXPECT_EQ(token.GetDataSourceType(), c.type) << c.kind;
@@ -254,8 +255,10 @@ TEST_F(RepositoryTest, StartUpMakesTheBuiltInColumnsEachHoldingOneUseWithoutAnno
     }
     EXPECT_EQ(repository->GetMasterIndexToken().GetEUID(), MasterIndexEUID);
     EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Index), 1);
-    // Not made yet: the wavelength column.
-    for (int kind : {0, 4, 5})
+    EXPECT_TRUE(repository->GetDataSource(repository->GetMasterWavelengthToken().GetEUID())->IsHidden());
+    ASSERT_NE(repository->GetDataTimerObject(), nullptr);
+    EXPECT_EQ(repository->GetDataTimerObject()->GetUseCount(), 1);
+    for (int kind : {0, 5})
         EXPECT_TRUE(repository->GetIndependentSourceToken(kind).GetEUID().isNull()) << kind;
     EXPECT_FALSE(repository->IsCollecting());
     EXPECT_EQ(repository->GetCollectionState(), 0);

@@ -107,17 +107,23 @@ TEST_F(DataSourceSymbolsTest, KeepsTheSecondColumnOfANameOnlyByItsEuid)
     EXPECT_EQ(Symbol("[Voltage]"), firstSymbol);
     EXPECT_EQ(secondSymbol->euid, second->GetEUID());
 
+    // The built-in columns are mapped too; each line is numbered in EUID order.
     const QStringList lines = symbols->DumpMapped(true);
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines.first(), QStringLiteral("# Mapped symbols found = 2"));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.first(), QStringLiteral("# Mapped symbols found = %1").arg(lines.size() - 2));
+    EXPECT_EQ(lines.last(), QStringLiteral("# Deleted symbols found = 0"));
     const QString firstLine =
         QStringLiteral("[Voltage] ( stype = 7, ftype = 0, value = 0 ) ID = %1").arg(first->GetEUID().toString());
     const QString secondLine =
         QStringLiteral("[Voltage] ( stype = 7, ftype = 0, value = 0 ) ID = *%1").arg(second->GetEUID().toString());
+    QStringList voltageLines;
+    for (int i = 1; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(lines.at(i).startsWith(QStringLiteral("%1: ").arg(i - 1))) << lines.at(i).toStdString();
+        if (lines.at(i).contains(QStringLiteral("[Voltage]")))
+            voltageLines << lines.at(i).section(QStringLiteral(": "), 1);
+    }
     const bool firstSorted = first->GetEUID() < second->GetEUID();
-    EXPECT_EQ(lines.at(1), QStringLiteral("0: ") + (firstSorted ? firstLine : secondLine));
-    EXPECT_EQ(lines.at(2), QStringLiteral("1: ") + (firstSorted ? secondLine : firstLine));
-    EXPECT_EQ(lines.at(3), QStringLiteral("# Deleted symbols found = 0"));
+    EXPECT_EQ(voltageLines, firstSorted ? QStringList({firstLine, secondLine}) : QStringList({secondLine, firstLine}));
 
     RaiseDeleted(first, true);
     EXPECT_EQ(Symbol("[Voltage]"), secondSymbol) << "the second column takes the name";
