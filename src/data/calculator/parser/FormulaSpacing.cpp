@@ -86,9 +86,18 @@ bool SpacingPass::MatchText(const char* token, quint8* count)
     const std::size_t start = m_position;
     std::size_t gapEnd = at;
     m_position = end;
-    if (at != start && m_text[at - 1] == '"' && m_text[end] == '"') {
-        --gapEnd;
-        ++m_position;
+    // The quotes of a quoted name, and direction marks inside them, belong to
+    // the name.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_text);
+    std::size_t open = at;
+    while (const std::size_t mark = DirectionMarkLengthBefore(bytes + start, bytes + open))
+        open -= mark;
+    std::size_t close = end;
+    while (const std::size_t mark = DirectionMarkLengthAt(bytes + close, m_length - close))
+        close += mark;
+    if (open != start && m_text[open - 1] == '"' && m_text[close] == '"') {
+        gapEnd = open - 1;
+        m_position = close + 1;
     }
     if (count)
         *count = Gap(start, gapEnd);

@@ -55,6 +55,11 @@ TEST_F(ZCalcParserFixture, DirectionMarksAreNotSpacing)
     EXPECT_EQ(Counts(add), QByteArray("1,0,0,0"));
     EXPECT_EQ(add->right.node->spacing[0], 0);
 
+    const ASTNode* quoted = Parse("1 +  \u200F\"my value\u200F\" - 2");
+    ASSERT_EQ(quoted->kind, Subtract);
+    EXPECT_EQ(quoted->left.node->right.node->spacing[0], 2) << "marks inside the quotes belong to the name";
+    EXPECT_EQ(quoted->spacing[0], 1);
+
     scopes.AddDataSource("[T]", QUuid::createUuid());
     const ASTNode* sum = Parse("\u061C[T] + 1");
     ASSERT_EQ(sum->kind, Add);

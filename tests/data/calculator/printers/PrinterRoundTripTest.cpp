@@ -51,28 +51,25 @@ TEST_P(PrinterRoundTrip, PrintsTextThatParsesBackToTheSameTreeAndText)
         ExpectStablePrint(Written(formula), {});
 }
 
-// Only right sides without data groups: the parser reads marks around an
-// assignment target as part of the target's name, and the mark before a
-// reference's closing bracket as part of its data group's name.
-TEST_P(PrinterRoundTrip, KeepsTheTreeOfAnExpressionThroughDirectionMarks)
+// Marks around names, targets and inside references are not the user's text:
+// the statement parses back to the same tree and prints the same marked text.
+TEST_P(PrinterRoundTrip, KeepsTheTreeOfAStatementThroughDirectionMarks)
 {
     SetDecimalComma(GetParam());
     PrintOptions rightToLeft;
     rightToLeft.directionMarks = true;
     rightToLeft.rightToLeft = true;
     for (const char* formula : kFormulas) {
-        QByteArray written = Written(formula);
-        if (written.contains(", Run 1"))
-            continue;
-        if (Parse(written)->kind == Assignment)
-            written = written.mid(written.indexOf('=') + 1);
+        const QByteArray written = Written(formula);
         const QString marked = Infix(Parse(written), rightToLeft);
         const QString plain = Infix(Parse(written));
         QString unmarked = marked;
         unmarked.remove(QChar(0x200F));
         EXPECT_EQ(unmarked, plain) << "marks are only added";
         const QByteArray tree = DumpTree(Parse(written));
-        EXPECT_EQ(DumpTree(Parse(marked.toUtf8())), tree) << marked.toStdString();
+        const ASTNode* again = Parse(marked.toUtf8());
+        EXPECT_EQ(DumpTree(again), tree) << marked.toStdString();
+        EXPECT_EQ(Infix(again, rightToLeft), marked) << formula;
     }
     EXPECT_TRUE(Infix(Parse(Written("a + max(1%L 2)")), rightToLeft).contains(QChar(0x200F)));
 }
