@@ -24,6 +24,12 @@ public:
         return start == MAP_FAILED ? nullptr : static_cast<uchar*>(start);
     }
 
+    uchar* Remap(uchar* start, qint64 oldSize, qint64 newSize) const override
+    {
+        void* moved = mremap(start, static_cast<size_t>(oldSize), static_cast<size_t>(newSize), MREMAP_MAYMOVE);
+        return moved == MAP_FAILED ? nullptr : static_cast<uchar*>(moved);
+    }
+
     void Unmap(uchar* start, qint64 size) const override
     {
         munmap(start, static_cast<size_t>(size));
@@ -102,13 +108,13 @@ bool MappedFile::Map(qint64 size)
         RestoreFileSize(sizeBefore);
         return Fail(error);
     }
-    uchar* start = m_calls->Map(m_descriptor, size);
+    errno = 0;
+    uchar* start = m_start != nullptr ? m_calls->Remap(m_start, m_mappedSize, size) : m_calls->Map(m_descriptor, size);
     if (start == nullptr) {
         const int error = errno != 0 ? errno : ENOMEM;
         RestoreFileSize(sizeBefore);
         return Fail(error);
     }
-    Unmap();
     m_start = start;
     m_mappedSize = size;
     m_error = 0;

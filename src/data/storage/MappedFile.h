@@ -17,19 +17,25 @@ public:
     // null and sets errno on failure.
     virtual uchar* Map(int descriptor, qint64 size) const = 0;
 
+    // Resizes the mapping at start from oldSize to newSize bytes of the same
+    // file, moving it when it cannot grow in place. Answers the new start, or
+    // null with errno set and the old mapping untouched.
+    virtual uchar* Remap(uchar* start, qint64 oldSize, qint64 newSize) const = 0;
+
     virtual void Unmap(uchar* start, qint64 size) const = 0;
 };
 
-// posix_fallocate, mmap and munmap.
+// posix_fallocate, mmap, mremap and munmap.
 const IFileMappingCalls& PosixFileMappingCalls();
 
 // A file mapped into memory in one piece from its first byte.
 //
 // Mapping a larger size reserves the disk blocks first, so a full disk is an
-// error code and never a fault on a later write, and it maps the new size
-// before it releases the old mapping: on failure the file, its size, its
-// mapping and its contents stay as they were. Closing never removes the file;
-// only Remove does.
+// error code and never a fault on a later write. An existing mapping is
+// resized in place where the system can, otherwise moved with its pages, so
+// growth copies nothing and faults no page in again; on failure the file, its
+// size, its mapping and its contents stay as they were. Closing never removes
+// the file; only Remove does.
 class MappedFile {
 public:
     explicit MappedFile(const IFileMappingCalls& calls = PosixFileMappingCalls());
@@ -50,9 +56,9 @@ public:
     qint64 FileSize() const;
 
     // Maps bytes 0..size after reserving their disk blocks, growing the file
-    // when it is shorter (it is never shortened). The previous mapping is
-    // released only after the new one exists, so pointers into it must be
-    // taken again after success.
+    // when it is shorter (it is never shortened). The mapping may move, so
+    // pointers into it must be taken again after success; a failure keeps the
+    // previous mapping where it was.
     bool Map(qint64 size);
 
     void Unmap();

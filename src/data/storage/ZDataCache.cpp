@@ -113,6 +113,10 @@ void ZDataCache::RemovePending(unsigned& first, unsigned& last)
 {
     first = NoIndex;
     last = NoIndex;
+    // The committed count is exact, so a recording without pending values
+    // stops without reading every record.
+    if (m_committedCount == m_count)
+        return;
     ValuesChanged();
     unsigned runStart = 0;
     while (runStart < m_count && !IsPending(AttributesAt(runStart)))

@@ -16,10 +16,10 @@
 // more than MaxElementCount elements.
 //
 // Growth never puts stored values at risk: the file's blocks are reserved
-// before the larger size is mapped, the old mapping is released only after the
-// new one exists, and when the file cannot grow the storage keeps its file,
-// mapping and values and refuses further growth (appends answer
-// FileSystemError) until Clear or CloseFile.
+// before the mapping is resized (it may move, so the storage takes its start
+// again), a refused resize leaves the old mapping as it was, and when the file
+// cannot grow the storage keeps its file, mapping and values and refuses
+// further growth (appends answer FileSystemError) until Clear or CloseFile.
 class ZStorageCacheBase : public IDataStorage {
 public:
     // Bounds of Reserve, in elements.

@@ -56,6 +56,7 @@ bool ZStringCache::LoadFromXml(const QDomElement& element)
         m_count = static_cast<unsigned>(m_values.size());
     }
     m_fileBytes = static_cast<quint64>(position - reinterpret_cast<const char*>(MappingStart()));
+    m_fileValueCount = m_count;
     return loaded;
 }
 
@@ -111,6 +112,7 @@ void ZStringCache::Clear()
     ZStorageCacheBase::Clear();
     m_values.clear();
     m_fileBytes = 0;
+    m_fileValueCount = 0;
 }
 
 void ZStringCache::SetCount(unsigned) {}
@@ -263,7 +265,7 @@ ZDataResultCode ZStringCache::SetString(unsigned index, const ZStringDataValue& 
         return result;
     const bool emptied = IsPresentText(before) && !IsPresentText(value);
     m_values[static_cast<int>(index)] = value;
-    Changed(emptied);
+    Changed(emptied, index);
     return ZDataResultCode::NoError;
 }
 
@@ -298,7 +300,7 @@ ZDataResultCode ZStringCache::RemoveValue(unsigned index)
 {
     if (index < static_cast<unsigned>(m_values.size()))
         m_values.removeAt(static_cast<int>(index));
-    Changed(true);
+    Changed(true, index);
     return ZDataResultCode::NoError;
 }
 
@@ -309,7 +311,7 @@ ZDataResultCode ZStringCache::RemoveRange(unsigned first, unsigned last)
         return ZDataResultCode::InvalidIndex;
     last = std::min(last, size - 1);
     m_values.erase(m_values.begin() + first, m_values.begin() + last + 1);
-    Changed(true);
+    Changed(true, first);
     return ZDataResultCode::NoError;
 }
 
@@ -370,17 +372,38 @@ void ZStringCache::TrimTrailingEmptyValues()
 
 bool ZStringCache::SyncToFile()
 {
-    quint64 total = 0;
-    for (const ZStringDataValue& value : m_values)
-        total += RecordBytes(value);
-    if (total > MappedBytes() && !IncreaseStorageBytes(total, total))
+    return WriteFrom(0);
+}
+
+bool ZStringCache::WriteFrom(unsigned first)
+{
+    const unsigned size = static_cast<unsigned>(m_values.size());
+    first = std::min({first, m_fileValueCount, size});
+    // The file's records end where the last write ended: an append needs no
+    // walk over the values before it.
+    const quint64 offset = first == m_fileValueCount ? m_fileBytes : BytesOf(0, first);
+    const quint64 total = offset + BytesOf(first, size);
+    if (total > MappedBytes() && !IncreaseStorageBytes(total, total)) {
+        // The records before first still match the values.
+        m_fileValueCount = first;
+        m_fileBytes = offset;
         return false;
-    char* position = reinterpret_cast<char*>(MappingStart());
-    for (const ZStringDataValue& value : m_values)
-        position += value.ToRaw(position);
+    }
+    char* position = reinterpret_cast<char*>(MappingStart()) + offset;
+    for (unsigned index = first; index < size; ++index)
+        position += m_values[static_cast<int>(index)].ToRaw(position);
     m_writePosition = reinterpret_cast<uchar*>(position);
     m_fileBytes = total;
+    m_fileValueCount = size;
     return true;
+}
+
+quint64 ZStringCache::BytesOf(unsigned first, unsigned end) const
+{
+    quint64 bytes = 0;
+    for (unsigned index = first; index < end; ++index)
+        bytes += RecordBytes(m_values[static_cast<int>(index)]);
+    return bytes;
 }
 
 ZDataResultCode ZStringCache::MakeRoomFor(quint64 totalBytes)
@@ -409,14 +432,14 @@ ZDataResultCode ZStringCache::InsertTexts(unsigned index, const ZStringDataValue
     PadTo(index);
     for (qint64 k = 0; k < n; ++k)
         m_values.insert(static_cast<int>(index + k), values[k]);
-    Changed(false);
+    Changed(false, static_cast<unsigned>(std::min<quint64>(index, size)));
     return ZDataResultCode::NoError;
 }
 
 ZDataResultCode ZStringCache::OverwriteTexts(unsigned index, const ZStringDataValue* values, qint64 n)
 {
     if (n == 0) {
-        Changed(true);
+        Changed(true, static_cast<unsigned>(m_values.size()));
         return ZDataResultCode::NoError;
     }
     const quint64 size = static_cast<quint64>(m_values.size());
@@ -441,7 +464,7 @@ ZDataResultCode ZStringCache::OverwriteTexts(unsigned index, const ZStringDataVa
         else
             m_values.append(values[k]);
     }
-    Changed(true);
+    Changed(true, static_cast<unsigned>(std::min<quint64>(index, size)));
     return ZDataResultCode::NoError;
 }
 
@@ -456,7 +479,7 @@ ZDataResultCode ZStringCache::Exclusion(unsigned first, unsigned count, bool exc
             [this](unsigned index) { return m_values[static_cast<int>(index)].GetAttributes(); },
             [this](unsigned index, quint32 attributes) { m_values[static_cast<int>(index)].SetAttributes(attributes); });
     }
-    Changed(false);
+    Changed(false, first);
     return ZDataResultCode::NoError;
 }
 
@@ -466,12 +489,12 @@ void ZStringCache::PadTo(unsigned index)
         m_values.append(ZStringDataValue());
 }
 
-void ZStringCache::Changed(bool trim)
+void ZStringCache::Changed(bool trim, unsigned firstChanged)
 {
     if (trim)
         TrimTrailingEmptyValues();
     m_count = static_cast<unsigned>(m_values.size());
-    SyncToFile();
+    WriteFrom(firstChanged);
 }
 
 QVector<ZStringDataValue> ZStringCache::AsTexts(const QVector<ZDataValue>& values)

@@ -6,8 +6,9 @@
 #include "data/values/ZStringDataValue.h"
 
 // The storage of a column of texts. The values in memory are the truth; the
-// mapped file is a write-through copy that every change rewrites whole, so the
-// file and the saved count are always ready to go with the workbook. Loading
+// mapped file is a write-through copy that every change rewrites from the
+// first value it touched, so the file and the saved count are always ready to
+// go with the workbook while an append writes only its own records. Loading
 // reads the values back from the file once.
 //
 // File format: the values in index order, each as a record of its attribute
@@ -120,14 +121,22 @@ private:
     ZDataResultCode OverwriteTexts(unsigned index, const ZStringDataValue* values, qint64 n);
     ZDataResultCode Exclusion(unsigned first, unsigned count, bool exclude, QVector<ZExclusionRecord>& changes);
     void PadTo(unsigned index);
-    // Trims, takes the count from the values and rewrites the file.
-    void Changed(bool trim);
+    // Trims, takes the count from the values and rewrites the file from the
+    // first value that changed; the values before it must be as last written.
+    void Changed(bool trim, unsigned firstChanged);
+    // Writes the records of the values from first on behind those before it,
+    // which the file already holds; false when the file cannot grow.
+    bool WriteFrom(unsigned first);
+    // Record bytes of the values first..end-1.
+    quint64 BytesOf(unsigned first, unsigned end) const;
 
     static QVector<ZStringDataValue> AsTexts(const QVector<ZDataValue>& values);
     static quint64 RecordBytes(const ZStringDataValue& value);
 
     QList<ZStringDataValue> m_values;
-    // Bytes of the records of all values, as last written to the file.
+    // The file holds the records of the first m_fileValueCount values in
+    // m_fileBytes bytes from its start, as last written.
     quint64 m_fileBytes = 0;
+    unsigned m_fileValueCount = 0;
     bool m_trimming = false;
 };

@@ -9,7 +9,8 @@
 namespace TestSupport {
 
 // The POSIX mapping calls, except that reserving or mapping more than a set
-// number of bytes fails as a full disk would. Records every size asked for.
+// number of bytes fails as a full disk would (the Map step covers fresh and
+// resized mappings). Records every size asked for.
 class FailingFileMappingCalls final : public IFileMappingCalls {
 public:
     enum class Step { Allocate, Map };
@@ -39,14 +40,27 @@ public:
         return PosixFileMappingCalls().Map(descriptor, size);
     }
 
+    uchar* Remap(uchar* start, qint64 oldSize, qint64 newSize) const override
+    {
+        m_mapped.append(newSize);
+        m_remapped.append(newSize);
+        if (Fails(Step::Map, newSize)) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        return PosixFileMappingCalls().Remap(start, oldSize, newSize);
+    }
+
     void Unmap(uchar* start, qint64 size) const override
     {
         PosixFileMappingCalls().Unmap(start, size);
     }
 
-    // Sizes passed to Allocate and Map, in call order.
+    // Sizes passed to Allocate, to Map or Remap, and to Remap alone, in call
+    // order.
     const QList<qint64>& AllocatedSizes() const { return m_allocated; }
     const QList<qint64>& MappedSizes() const { return m_mapped; }
+    const QList<qint64>& RemappedSizes() const { return m_remapped; }
 
 private:
     bool Fails(Step step, qint64 size) const { return m_step == step && m_largest >= 0 && size > m_largest; }
@@ -55,6 +69,7 @@ private:
     Step m_step = Step::Allocate;
     mutable QList<qint64> m_allocated;
     mutable QList<qint64> m_mapped;
+    mutable QList<qint64> m_remapped;
 };
 
 }  // namespace TestSupport

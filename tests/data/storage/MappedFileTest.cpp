@@ -108,6 +108,11 @@ TEST_F(MappedFileTest, ReservesBlocksBeforeMapping)
     ASSERT_TRUE(file.Map(24000));
     EXPECT_EQ(calls.AllocatedSizes(), (QList<qint64>{12000, 24000}));
     EXPECT_EQ(calls.MappedSizes(), (QList<qint64>{12000, 24000}));
+    EXPECT_EQ(calls.RemappedSizes(), QList<qint64>{24000}) << "growth resizes the mapping it has";
+    file.Close();
+    ASSERT_TRUE(file.Open(PathOf("c.tmp")));
+    ASSERT_TRUE(file.Map(100));
+    EXPECT_EQ(calls.RemappedSizes(), QList<qint64>{24000}) << "a closed file is mapped afresh";
 }
 
 TEST_F(MappedFileTest, MappingLessThanTheFileNeverShortensIt)

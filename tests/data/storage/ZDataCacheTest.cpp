@@ -245,6 +245,68 @@ TEST_F(DataCacheTest, RemovePendingTakesOnlyTheFirstRun)
     EXPECT_EQ(none.GetCount(), 1u);
 }
 
+// Stopping skips the scan when nothing is pending, so every way a pending
+// value can arrive must leave it to be found and removed.
+TEST_F(DataCacheTest, PendingValuesArriveByEveryWriteAndAreRemoved)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ZDataCache&)> write;
+        unsigned first;
+        QVector<double> left;
+    };
+    const std::vector<Case> cases = {
+        {"AppendValue", [](ZDataCache& c) { c.AppendValue(Pending(3.0)); }, 2, {1.0, 2.0}},
+        {"AppendValues", [](ZDataCache& c) { c.AppendValues({Pending(3.0), Pending(4.0)}); }, 2, {1.0, 2.0}},
+        {"AppendDoubles",
+         [](ZDataCache& c) {
+             const double samples[] = {3.0, 4.0};
+             c.AppendDoubles(samples, samples + 2, 2, 1, kPending | ZDataValue::KindReal);
+         },
+         2, {1.0, 2.0}},
+        {"InsertValue", [](ZDataCache& c) { c.InsertValue(1, Pending(1.5)); }, 1, {1.0, 2.0}},
+        {"SetValue", [](ZDataCache& c) { c.SetValue(0, Pending(1.0)); }, 0, {2.0}},
+        {"SetValues past the end", [](ZDataCache& c) { c.SetValues(1, {ZDataValue(2.0), Pending(3.0)}); }, 2,
+         {1.0, 2.0}},
+        {"block write at the end",
+         [](ZDataCache& c) {
+             const QByteArray block = NumberRecord(1 | kPending, 3.0);
+             uchar* end = c.GetWritePointer();
+             std::memcpy(end, block.constData(), static_cast<size_t>(block.size()));
+             c.CountWrittenRange(end, end + block.size());
+         },
+         2, {1.0, 2.0}},
+        {"block write over the values",
+         [](ZDataCache& c) {
+             const QByteArray block = NumberRecord(1 | kPending, 2.0);
+             uchar* end = c.GetWritePointer();
+             std::memcpy(end - block.size(), block.constData(), static_cast<size_t>(block.size()));
+             c.ResetCountsToPrefix(2);
+         },
+         1, {1.0}},
+        {"committed, then pending again",
+         [](ZDataCache& c) {
+             c.AppendValue(Pending(3.0));
+             unsigned f, l;
+             c.CommitPending(f, l);
+             c.AppendValue(Pending(4.0));
+         },
+         3, {1.0, 2.0, 3.0}},
+    };
+    for (const Case& c : cases) {
+        ZDataCache cache(0);
+        ASSERT_TRUE(cache.Reserve(0));
+        Fill(cache, {ZDataValue(1.0), ZDataValue(2.0)});
+        c.write(cache);
+        unsigned first = kNone;
+        unsigned last = kNone;
+        cache.RemovePending(first, last);
+        EXPECT_EQ(first, c.first) << c.name;
+        EXPECT_EQ(Numbers(cache), c.left) << c.name;
+        EXPECT_EQ(cache.GetCommittedCount(), cache.GetCount()) << c.name;
+    }
+}
+
 TEST_F(DataCacheTest, TrailingEmptyValuesGoUnlessKept)
 {
     for (const int keep : {0, 1}) {

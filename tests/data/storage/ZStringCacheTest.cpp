@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "data/storage/CacheTestSupport.h"
 #include "data/storage/FailingFileMappingCalls.h"
 #include "data/storage/StagingFolder.h"
@@ -104,6 +107,63 @@ TEST_F(StringCacheTest, EveryChangeRewritesTheFile)
                                 + TextRecord(2 | ZDataValue::Excluded, QString::fromUtf8("\xC3\xA9t\xC3\xA9"), 6);
     EXPECT_EQ(StagingFolder::Bytes(PathOf(cache)).left(expected.size()), expected);
     EXPECT_EQ(Texts(cache), (QStringList{"zero", "two", QString::fromUtf8("\xC3\xA9t\xC3\xA9")}));
+}
+
+// Changes write only from the first value they touch; after each one the file
+// must hold what rewriting every value gives, and a reopened storage must read
+// every value back.
+TEST_F(StringCacheTest, EachChangeLeavesTheFileAsAWholeRewriteWould)
+{
+    struct Step {
+        const char* name;
+        std::function<ZDataResultCode(ZStringCache&)> change;
+    };
+    const std::vector<Step> steps = {
+        {"append", [](ZStringCache& c) { return c.AppendStrings({Text("one"), Text("two"), Text("three")}); }},
+        {"append a number", [](ZStringCache& c) { return c.AppendValue(ZDataValue(4.5)); }},
+        {"insert in the middle", [](ZStringCache& c) { return c.InsertString(1, Text("one and a half")); }},
+        {"insert past the end", [](ZStringCache& c) { return c.InsertString(7, Text("seven")); }},
+        {"set a longer text", [](ZStringCache& c) { return c.SetString(0, Text("the first one")); }},
+        {"set a shorter text", [](ZStringCache& c) { return c.SetString(2, Text("2")); }},
+        {"overwrite and extend", [](ZStringCache& c) { return c.SetStrings(6, {Text("six"), Text("7"), Text("8")}); }},
+        {"remove", [](ZStringCache& c) { return c.RemoveValue(3); }},
+        {"exclude",
+         [](ZStringCache& c) {
+             QVector<ZExclusionRecord> changes;
+             return c.ExcludeRange(1, 2, changes);
+         }},
+        {"empty the last, trimming", [](ZStringCache& c) { return c.SetString(c.GetCount() - 1, ZStringDataValue()); }},
+        {"remove a range", [](ZStringCache& c) { return c.RemoveRange(0, 1); }},
+        {"append after the cuts", [](ZStringCache& c) { return c.AppendString(Text("last")); }},
+    };
+    SetRemoveStorageFilesOnClose(false);
+    TestSupport::StorageElement saved;
+    QStringList texts;
+    {
+        ZStringCache cache(0);
+        for (const Step& step : steps) {
+            ASSERT_EQ(step.change(cache), ZDataResultCode::NoError) << step.name;
+            QByteArray whole;
+            for (unsigned i = 0; i < cache.GetCount(); ++i) {
+                ZStringDataValue value;
+                cache.GetStringValue(i, value);
+                QByteArray record(value.GetRawSize(), '\0');
+                value.ToRaw(record.data());
+                whole += record;
+            }
+            EXPECT_EQ(StagingFolder::Bytes(PathOf(cache)).left(whole.size()), whole) << step.name;
+            ASSERT_TRUE(cache.SyncToFile());
+            EXPECT_EQ(StagingFolder::Bytes(PathOf(cache)).left(whole.size()), whole) << step.name;
+        }
+        texts = Texts(cache);
+        saved = Saved(cache);
+    }
+    ASSERT_EQ(texts.size(), 6);
+    ZStringCache reopened;
+    ASSERT_TRUE(reopened.LoadFromXml(saved.element));
+    EXPECT_EQ(Texts(reopened), texts);
+    EXPECT_TRUE(reopened.HasExcludedInRange(0, 0));
+    reopened.SetDeleteFileOnClose(true);
 }
 
 TEST_F(StringCacheTest, TrailingEmptyValuesGoUnlessKept)
