@@ -22,6 +22,27 @@ constexpr std::array<int, 256> MakeDecodeTable()
 
 constexpr std::array<int, 256> kDecodeTable = MakeDecodeTable();
 
+// The alphabet's 6-bit values; every other byte (padding too) has the high
+// bit, so that a run of characters can be checked by or-ing their entries.
+constexpr quint8 kNotAlphabet = 0x80;
+
+constexpr std::array<quint8, 256> MakeAlphabetTable()
+{
+    std::array<quint8, 256> table{};
+    for (quint8& value : table)
+        value = kNotAlphabet;
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<quint8>(i);
+    return table;
+}
+
+constexpr std::array<quint8, 256> kAlphabetTable = MakeAlphabetTable();
+
+quint32 AlphabetValue(char character)
+{
+    return kAlphabetTable[static_cast<unsigned char>(character)];
+}
+
 int DecodeValue(char character)
 {
     return kDecodeTable[static_cast<unsigned char>(character)];
@@ -127,4 +148,23 @@ int Base64CharValue(char character)
 {
     const int value = DecodeValue(character);
     return value == kInvalid ? 0 : value;
+}
+
+bool IsUnpaddedBase64(const char* characters, qint64 count)
+{
+    quint32 seen = 0;
+    for (qint64 i = 0; i < count; ++i)
+        seen |= AlphabetValue(characters[i]);
+    return (seen & kNotAlphabet) == 0;
+}
+
+void Base64DecodeGroups(const char* characters, qint64 groups, quint8* output)
+{
+    for (qint64 group = 0; group < groups; ++group, characters += 4, output += 3) {
+        const quint32 bits = AlphabetValue(characters[0]) << 18 | AlphabetValue(characters[1]) << 12
+                             | AlphabetValue(characters[2]) << 6 | AlphabetValue(characters[3]);
+        output[0] = static_cast<quint8>(bits >> 16);
+        output[1] = static_cast<quint8>(bits >> 8);
+        output[2] = static_cast<quint8>(bits);
+    }
 }

@@ -31,3 +31,13 @@ int Base64Decode(const char* characters, int count, quint8* output);
 // The 6-bit value of an alphabet character; 64 for "="; 0 for any other
 // character.
 int Base64CharValue(char character);
+
+// Whether all count characters are of the alphabet; padding and every other
+// character answer false. The check to run before Base64DecodeGroups.
+bool IsUnpaddedBase64(const char* characters, qint64 count);
+
+// Decodes groups whole groups of four alphabet characters (checked with
+// IsUnpaddedBase64 first) into 3 × groups bytes of output, in one pass
+// without a terminating zero: a block of raw records goes straight into a
+// storage's memory.
+void Base64DecodeGroups(const char* characters, qint64 groups, quint8* output);

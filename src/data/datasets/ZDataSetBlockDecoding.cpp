@@ -3,6 +3,7 @@
 #include "core/support/Base64.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZDataCache.h"
+#include "data/storage/ZDataSegment.h"
 #include "data/storage/ZIntervalCache.h"
 #include "data/values/DataCodeNames.h"
 
@@ -21,11 +22,6 @@ constexpr unsigned RecordBytes = ZStorageCacheBase::ValueElementSize;
 quint64 EncodedLength(unsigned count)
 {
     return quint64(count) * RecordBytes / 3 * 4;
-}
-
-bool IsBase64Character(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 // The numeric cache that takes a block of raw records, written straight into
@@ -54,14 +50,9 @@ public:
         const unsigned before = m_cache->GetCount();
         uchar* start = m_cache->GetWritePointer() - m_cache->ElementToByteOffset(before);
         uchar* out = start + m_cache->ElementToByteOffset(m_position);
-        const quint64 groups = EncodedLength(m_count) / 4;
-        for (quint64 group = 0; group < groups; ++group, text += 4, out += 3) {
-            const quint32 bits = quint32(Base64CharValue(text[0])) << 18 | quint32(Base64CharValue(text[1])) << 12
-                                 | quint32(Base64CharValue(text[2])) << 6 | quint32(Base64CharValue(text[3]));
-            out[0] = static_cast<uchar>(bits >> 16);
-            out[1] = static_cast<uchar>(bits >> 8);
-            out[2] = static_cast<uchar>(bits);
-        }
+        const qint64 groups = qint64(EncodedLength(m_count) / 4);
+        Base64DecodeGroups(text, groups, out);
+        out += groups * 3;
         // Overwritten records may have changed their pending bits and order.
         if (m_position < before)
             m_cache->ResetCountsToPrefix(before);
@@ -75,18 +66,31 @@ private:
     unsigned m_count = 0;
 };
 
-// Extends an interval storage so that it covers the position.
+// Extends an interval storage so that it covers the position. An empty one
+// counts from the start its extension lays the grid from, so that a block
+// can open a new recording.
 ZDataResultCode ExtendIntervalToCount(IDataStorage* storage, unsigned lastPosition)
 {
     auto* interval = dynamic_cast<ZIntervalCache*>(storage);
     if (interval == nullptr)
         return ZDataResultCode::StorageBufferError;
-    ZDataValue start;
-    const ZDataResultCode result = interval->GetValue(0, start);
-    if (result != ZDataResultCode::NoError)
-        return result;
+    ZDataValue start(interval->GetDataOffset());
+    if (interval->GetCount() > 0) {
+        const ZDataResultCode result = interval->GetValue(0, start);
+        if (result != ZDataResultCode::NoError)
+            return result;
+    }
     return interval->ExtendToValue(ZDataValue(start.ToDouble() + double(lastPosition) * interval->GetInterval()),
                                    false);
+}
+
+// Takes back the pairs a failed write appended to the segment, so that the
+// data set ends as it began.
+void RemovePairsAppendedAfter(ZDataSegment& segment, unsigned countBefore)
+{
+    const unsigned count = segment.GetDependentStorage()->GetCount();
+    if (count > countBefore)
+        segment.RemoveRange(segment.GetStartIndex() + countBefore, segment.GetStartIndex() + count - 1);
 }
 
 ZDataResultCode AppendEmptyPairs(ZDataSegment& segment, unsigned count)
@@ -115,7 +119,7 @@ ZDataResultCode ZDataSet::WriteEncodedBlock(unsigned first, unsigned count, bool
     // decoded into a mapped file.
     const quint64 partLength = EncodedLength(count);
     const bool wellFormed = quint64(text.size()) == (withIndependent ? 2 : 1) * partLength
-                            && std::all_of(text.cbegin(), text.cend(), IsBase64Character);
+                            && IsUnpaddedBase64(text.constData(), text.size());
     if (!wellFormed)
         return ZDataResultCode::StorageBufferError;
     const unsigned last = first + count - 1;
@@ -149,24 +153,23 @@ ZDataResultCode ZDataSet::WriteEncodedBlock(unsigned first, unsigned count, bool
     ZDataResultCode result = dependent.Prepare(segment->GetDependentStorage(), position, count);
     if (result == ZDataResultCode::NoError && withIndependent)
         result = independent.Prepare(segment->GetIndependentStorage(), position, count);
-    bool touched = false;
-    if (result == ZDataResultCode::NoError && gap > 0) {
-        touched = true;
+    // Nothing is decoded before every step that can fail has succeeded; a
+    // failure takes the filler pairs back.
+    const bool fills = result == ZDataResultCode::NoError && gap > 0;
+    if (fills)
         result = AppendEmptyPairs(*segment, gap);
-    }
-    if (result == ZDataResultCode::NoError && !withIndependent && reachesPastEnd) {
-        touched = true;
+    if (result == ZDataResultCode::NoError && !withIndependent && reachesPastEnd)
         result = ExtendIntervalToCount(segment->GetIndependentStorage(), position + count - 1);
-    }
     if (result == ZDataResultCode::NoError) {
-        touched = true;
         if (withIndependent)
             independent.Write(text.constData());
         dependent.Write(text.constData() + (withIndependent ? partLength : 0));
+    } else if (fills) {
+        RemovePairsAppendedAfter(*segment, position - gap);
     }
     locker.Unlock();
     ReportStorageFull(result);
-    if (touched)
+    if (result == ZDataResultCode::NoError)
         Notify(ZData::ZDataChangedEventArgs(static_cast<qint32>(first), static_cast<qint32>(last),
                                             inside > 0 ? ZDataChangeKind::Modified : ZDataChangeKind::Appended, true,
                                             false, false, false));

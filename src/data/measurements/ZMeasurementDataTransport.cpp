@@ -108,8 +108,11 @@ void ZMeasurementDataTransport::FillFrom(const ZDataSet& dataSet, int perBlockLi
 
 void ZMeasurementDataTransport::SetIncomingData(const QByteArray& data)
 {
-    // A deep copy: the caller's buffer may be raw data that it reuses.
-    m_buffer = QByteArray(data.constData(), data.size());
+    // Bytes the array owns are shared, not copied: a block of a long run is
+    // tens of megabytes. Raw data around a buffer the caller may reuse owns
+    // nothing (it reports no capacity) and is copied.
+    const bool ownsItsBytes = data.capacity() >= data.size();
+    m_buffer = ownsItsBytes ? data : QByteArray(data.constData(), data.size());
 }
 
 int ZMeasurementDataTransport::CheckIncoming(const ZDataSet& dataSet) const

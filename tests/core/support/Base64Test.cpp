@@ -164,4 +164,37 @@ TEST(Base64CharValue, GivesSixBitValuesPaddingAndZeroOtherwise)
         EXPECT_EQ(Base64CharValue(c.character), c.value) << c.character;
 }
 
+TEST(Base64Groups, OnlyTheAlphabetPassesTheCheck)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool passes;
+    };
+    const std::vector<Case> cases{
+        {"every alphabet character", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", true},
+        {"nothing", "", true},
+        {"padding", "QUI=", false},
+        {"url alphabet", "QU-_", false},
+        {"line break", "QUJD\nREVG", false},
+        {"zero byte", std::string("QU\0D", 4), false},
+        {"high byte last", "QUJDREV\xC3", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsUnpaddedBase64(c.text.data(), qint64(c.text.size())), c.passes) << c.name;
+}
+
+TEST(Base64Groups, WholeGroupsDecodeAsTheEncoderWroteThem)
+{
+    std::string bytes;
+    for (int i = 0; i < 256 * 3; ++i)
+        bytes.push_back(static_cast<char>(i * 7 + i / 256));
+    const std::string text = Encode(bytes);
+    // One byte past the decoded block shows that nothing is written beyond it.
+    std::vector<quint8> decoded(bytes.size() + 1, 0xEE);
+    Base64DecodeGroups(text.data(), qint64(text.size() / 4), decoded.data());
+    EXPECT_EQ(std::string(decoded.begin(), decoded.end() - 1), bytes);
+    EXPECT_EQ(decoded.back(), 0xEE);
+}
+
 }  // namespace

@@ -98,6 +98,62 @@ TEST_F(DataSetEncodedBlock, WithoutIndependentValuesAnIntervalColumnIsExtended)
     EXPECT_EQ(stored->GetSampleCount(), 2u);
 }
 
+// A uniform block opens a new recording: the empty interval column lays its
+// grid from its own start, also behind filler pairs.
+TEST_F(DataSetEncodedBlock, UniformBlockOpensAnEmptyRecordingWithIntervalTimes)
+{
+    struct Case {
+        const char* name;
+        unsigned first;
+        std::vector<double> independents;
+        std::vector<double> dependents;
+    };
+    const double empty = std::nan("");
+    const std::vector<Case> cases{
+        {"at the start", 0, {0, 0.5, 1}, {3, 4, 5}},
+        {"behind two filler pairs", 2, {0, 0.5, 1, 1.5, 2}, {empty, empty, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        auto dataSet = MakeDataSetOf(new ZIntervalCache(0.5), NumberCache({}, 1));
+        NoticeRecorder recorder(*dataSet);
+        ASSERT_EQ(dataSet->WriteEncodedBlock(c.first, 3, false, Encoded({3, 4, 5})), ZDataResultCode::NoError)
+            << c.name;
+        EXPECT_EQ(Independents(*dataSet), c.independents) << c.name;
+        const std::vector<double> dependents = Dependents(*dataSet);
+        ASSERT_EQ(dependents.size(), c.dependents.size()) << c.name;
+        for (std::size_t i = 0; i < dependents.size(); ++i)
+            EXPECT_TRUE(dependents[i] == c.dependents[i] || (std::isnan(dependents[i]) && std::isnan(c.dependents[i])))
+                << c.name << " at " << i;
+        EXPECT_EQ(Ranges(recorder.Notices()), Raised(int(c.first), int(c.first) + 2, ZDataChangeKind::Appended))
+            << c.name;
+    }
+}
+
+// A step that fails after the filler pairs went in takes them back: count,
+// values and listeners see nothing.
+TEST_F(DataSetEncodedBlock, FailedBlockPastTheEndLeavesTheDataSetAsItWas)
+{
+    struct Case {
+        const char* name;
+        IDataStorage* independent;
+        ZDataResultCode result;
+    };
+    const std::vector<Case> cases{
+        {"stored times are not extended", NumberCache({0, 1}, 1), ZDataResultCode::StorageBufferError},
+        {"times without a usable interval", IntervalStorage(0.0, 2, 7.0), ZDataResultCode::InvalidValue},
+    };
+    for (const Case& c : cases) {
+        auto dataSet = MakeDataSetOf(c.independent, NumberCache({10, 20}, 1));
+        const std::vector<double> independentsBefore = Independents(*dataSet);
+        NoticeRecorder recorder(*dataSet);
+        EXPECT_EQ(dataSet->WriteEncodedBlock(5, 1, false, Encoded({3})), c.result) << c.name;
+        EXPECT_EQ(dataSet->GetSampleCount(), 2u) << c.name;
+        EXPECT_EQ(Dependents(*dataSet), (std::vector<double>{10, 20})) << c.name;
+        EXPECT_EQ(Independents(*dataSet), independentsBefore) << c.name;
+        EXPECT_EQ(recorder.Count(), 0u) << c.name;
+    }
+}
+
 // In a later segment the block lands at the segment's own positions.
 TEST_F(DataSetEncodedBlock, BlockInALaterSegmentWritesThatSegmentsPoints)
 {
