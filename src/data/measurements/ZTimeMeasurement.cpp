@@ -49,13 +49,13 @@ using MasterHandler = ZTwoArgDelegate<Self, Self, ZData::IDataSource&, Args&>;
 }  // namespace
 
 ZTimeMeasurement::ZTimeMeasurement(const QUuid& euid, bool dateTime)
-    : ZDataMeasurementFace(euid, dateTime ? DateTimeKind : TimeKind, true, nullptr), m_dateTime(dateTime)
+    : ZFixedSettingsColumnFace(euid, dateTime ? DateTimeKind : TimeKind, true, nullptr), m_dateTime(dateTime)
 {
     Initialize();
 }
 
 ZTimeMeasurement::ZTimeMeasurement(const QUuid& euid, bool dateTime, ZTimeMeasurement* master)
-    : ZDataMeasurementFace(euid, dateTime ? DateTimeKind : TimeKind, true, master), m_dateTime(dateTime)
+    : ZFixedSettingsColumnFace(euid, dateTime ? DateTimeKind : TimeKind, true, master), m_dateTime(dateTime)
 {
     Initialize();
 }
