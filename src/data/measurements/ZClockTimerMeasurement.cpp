@@ -22,7 +22,7 @@ const QString kNumberPlaceholder = QStringLiteral("%1");
 }  // namespace
 
 ZClockTimerMeasurement::ZClockTimerMeasurement(const QUuid& euid, bool tracksRuns, bool useFixedLengthDataSets)
-    : ZDataMeasurementFace(euid),
+    : ZFixedSettingsColumnFace(euid),
       m_tracksRuns(tracksRuns),
       m_useFixedLengthDataSets(useFixedLengthDataSets),
       m_nextGroupNumber(1)
@@ -33,7 +33,7 @@ ZClockTimerMeasurement::ZClockTimerMeasurement(const QUuid& euid, bool tracksRun
 }
 
 ZClockTimerMeasurement::ZClockTimerMeasurement()
-    : ZDataMeasurementFace(QUuid()), m_tracksRuns(false), m_useFixedLengthDataSets(false), m_nextGroupNumber(0)
+    : ZFixedSettingsColumnFace(QUuid()), m_tracksRuns(false), m_useFixedLengthDataSets(false), m_nextGroupNumber(0)
 {
     ApplyClockUnits();
 }

@@ -2,6 +2,7 @@
 
 #include "data/measurements/IClockTimerMeasurement.h"
 #include "data/measurements/ZClockTimerBase.h"
+#include "data/measurements/ZComputedColumnFace.h"
 #include "data/measurements/ZDataMeasurementFace.h"
 
 #include <QtCore/QString>
@@ -10,7 +11,8 @@
 // The user's clock-timer column. A column that tracks runs records one data
 // set per run while collecting; one that does not keeps the data sets made
 // by CreateFixedLengthDataSet, numbered from its next group number.
-class ZClockTimerMeasurement final : public ZDataMeasurementFace<ZClockTimerBase, ZData::IClockTimerMeasurement> {
+class ZClockTimerMeasurement final
+    : public ZFixedSettingsColumnFace<ZDataMeasurementFace<ZClockTimerBase, ZData::IClockTimerMeasurement>> {
 public:
     // The spacing of a new column.
     static constexpr double DefaultPeriod = 0.1;
@@ -38,41 +40,20 @@ public:
 
     // ---- Fixed answers ----
     int GetDataSourceType() const override;
-    int GetSourceKind() const override { return 1; }
-    int GetValueType() const override { return 1; }
-    bool IsValid() const override { return true; }
-    bool HasDataSets() const override { return true; }
-    bool IsUserEditable() const override { return false; }
-    bool QueryErrorState(bool&) const override { return false; }
-    bool DependsOnParameters() const override { return false; }
-    bool HasExpression() const override { return false; }
-    bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return false; }
-    bool CanChangeBaseUnit() const override { return false; }
-    bool GetShowChannelIDName() const override { return false; }
-    void SetShowChannelIDName(bool) override {}
-    void SetCustomUnitString(const QString&, int) override {}
-    void SetGenericTypeAndBaseUnit(int, int, bool, int) override {}
-    void SetCustomGenericType(int, const QString&, int) override {}
-    void ResetAccuracyDefaults() override {}
     bool TracksRuns() const override { return m_tracksRuns; }
     bool HasRecordedValues() const override { return true; }
     // The period without data sets; otherwise the finest regular spacing,
     // at most 1e-8.
     double GetResolution() const override;
-    int GetNaturalIndependentVariableType(int) const override { return 1; }
     int GetIndependentVariableType() const override { return 1; }
     int GetDataSetIndependentVariable(const QUuid&, QUuid&) const override { return 2; }
     int GetIndependentVariable(QUuid&) const override { return 2; }
     bool IsLive() const override { return true; }
-    bool IsDataSetLive(const QUuid&) const override { return true; }
     bool UsesRecordedSampleRates() const override { return true; }
     double GetSamplePeriod() const override { return 0.0; }
     double GetSamplePeriodForRate() const override { return 0.0; }
     double GetDataSetSampleRate(const QUuid&) const override { return ZClockTimerBase::GetPeriod(); }
     ZDataResultCode GetTypicalRange(ZDataValue& minimum, ZDataValue& maximum) const override;
-    void CreateDataSet(QUuid&, const QString&, int, int) override {}
-    void GetOrCreateDataSet(int, int, const QUuid&) override {}
     bool IsReplaying() const override;
 
     // ---- Collection: only a column that tracks runs records ----

@@ -1,5 +1,6 @@
 #include "data/measurements/ZDataAssociation.h"
 
+#include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataChangedEventArgs.h"
 #include "data/datasets/ZDataSet.h"
@@ -18,15 +19,6 @@ namespace {
 // The trial kinds of the data-parameter columns.
 constexpr int TrialParameterType = 1015;
 constexpr int TrialRunParameterType = 1017;
-
-template <class Event, class Delegate>
-void Hook(Event& event, const Delegate& delegate, bool subscribe)
-{
-    if (subscribe)
-        event.AddHandler(delegate);
-    else
-        event.RemoveHandler(delegate);
-}
 
 using Self = ZDataAssociation;
 template <class Sender, class Args>
@@ -179,28 +171,31 @@ void ZDataAssociation::SubscribeSource(bool subscribe)
 {
     using ZData::IDataMeasurement;
     using ZData::IDataSource;
-    Hook(m_source->DataSourceDeleted,
-         Handler<IDataSource&, ZData::ZDataSourceDeletedEventArgs&>(this, &Self::OnSourceDeleted), subscribe);
-    Hook(m_source->DataSourceUndeleted,
-         Handler<IDataSource&, ZData::ZDataSourceUndeletedEventArgs&>(this, &Self::OnSourceUndeleted), subscribe);
-    Hook(m_source->ZDataSetAdded,
-         Handler<IDataMeasurement&, ZData::ZDataSetAddedEventArgs&>(this, &Self::OnDataSetAdded), subscribe);
-    Hook(m_source->ZDataSetDeleted,
-         Handler<IDataMeasurement&, ZData::ZDataSetDeletedEventArgs&>(this, &Self::OnDataSetDeleted), subscribe);
-    Hook(m_source->ZDataSetUndeleted,
-         Handler<IDataMeasurement&, ZData::ZDataSetUndeletedEventArgs&>(this, &Self::OnDataSetUndeleted),
-         subscribe);
-    Hook(m_source->DefaultUnitChanged,
-         Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnDefaultUnitChanged), subscribe);
-    Hook(m_source->BaseUnitChanged,
-         Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnBaseUnitChanged), subscribe);
-    Hook(m_source->ZDataSetsTrackRunsChanged,
-         Handler<IDataMeasurement&, ZData::ZDataSetsTrackRunsChangedEventArgs&>(this, &Self::OnTracksRunsChanged),
-         subscribe);
-    Hook(m_source->ZDataSetSingletonValueChanged,
-         Handler<IDataMeasurement&, ZData::ZDataSetSingletonValueChangedEventArgs&>(this,
-                                                                                    &Self::OnSingletonValueChanged),
-         subscribe);
+    SetSubscribed(m_source->DataSourceDeleted,
+                  Handler<IDataSource&, ZData::ZDataSourceDeletedEventArgs&>(this, &Self::OnSourceDeleted), subscribe);
+    SetSubscribed(m_source->DataSourceUndeleted,
+                  Handler<IDataSource&, ZData::ZDataSourceUndeletedEventArgs&>(this, &Self::OnSourceUndeleted),
+                  subscribe);
+    SetSubscribed(m_source->ZDataSetAdded,
+                  Handler<IDataMeasurement&, ZData::ZDataSetAddedEventArgs&>(this, &Self::OnDataSetAdded), subscribe);
+    SetSubscribed(m_source->ZDataSetDeleted,
+                  Handler<IDataMeasurement&, ZData::ZDataSetDeletedEventArgs&>(this, &Self::OnDataSetDeleted),
+                  subscribe);
+    SetSubscribed(m_source->ZDataSetUndeleted,
+                  Handler<IDataMeasurement&, ZData::ZDataSetUndeletedEventArgs&>(this, &Self::OnDataSetUndeleted),
+                  subscribe);
+    SetSubscribed(m_source->DefaultUnitChanged,
+                  Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnDefaultUnitChanged), subscribe);
+    SetSubscribed(m_source->BaseUnitChanged,
+                  Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnBaseUnitChanged), subscribe);
+    SetSubscribed(
+        m_source->ZDataSetsTrackRunsChanged,
+        Handler<IDataMeasurement&, ZData::ZDataSetsTrackRunsChangedEventArgs&>(this, &Self::OnTracksRunsChanged),
+        subscribe);
+    SetSubscribed(m_source->ZDataSetSingletonValueChanged,
+                  Handler<IDataMeasurement&, ZData::ZDataSetSingletonValueChangedEventArgs&>(
+                      this, &Self::OnSingletonValueChanged),
+                  subscribe);
 }
 
 void ZDataAssociation::OnSourceDeleted(ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs& args)

@@ -15,7 +15,7 @@ constexpr double kTypicalMaximum = 10.0;
 }  // namespace
 
 ZDataTimer::ZDataTimer(ZDataMeasurement* masterTime)
-    : ZDataMeasurementFace(ZExperimentUIDManager::Instance().CreateUID()),
+    : ZFixedSettingsColumnFace(ZExperimentUIDManager::Instance().CreateUID()),
       m_timeLineId(ZExperimentUIDManager::Instance().CreateUID()),
       m_masterTime(masterTime)
 {

@@ -3,6 +3,7 @@
 #include "data/measurements/IDataReplayControl.h"
 #include "data/measurements/IDataTimer.h"
 #include "data/measurements/ZClockTimerBase.h"
+#include "data/measurements/ZComputedColumnFace.h"
 #include "data/measurements/ZDataMeasurementFace.h"
 #include "data/values/ZDataValue.h"
 
@@ -39,7 +40,7 @@ class ZDataReplayTimeOffsetChangedEventArgs;
 //
 // Used on the data-engine thread. Sensor samples arrive on the polling
 // thread; only their time crosses to the data-engine thread.
-class ZDataTimer final : public ZDataMeasurementFace<ZClockTimerBase, ZData::IDataTimer>,
+class ZDataTimer final : public ZFixedSettingsColumnFace<ZDataMeasurementFace<ZClockTimerBase, ZData::IDataTimer>>,
                          public ZData::IDataReplayControl {
 public:
     static constexpr double DefaultPeriod = 0.1;
@@ -127,39 +128,18 @@ public:
 
     // ---- Fixed answers ----
     int GetDataSourceType() const override;
-    int GetSourceKind() const override { return 1; }
-    int GetValueType() const override { return 1; }
-    bool IsValid() const override { return true; }
-    bool HasDataSets() const override { return true; }
-    bool IsUserEditable() const override { return false; }
-    bool QueryErrorState(bool&) const override { return false; }
-    bool DependsOnParameters() const override { return false; }
-    bool HasExpression() const override { return false; }
-    bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return false; }
-    bool CanChangeBaseUnit() const override { return false; }
-    bool GetShowChannelIDName() const override { return false; }
-    void SetShowChannelIDName(bool) override {}
-    void SetCustomUnitString(const QString&, int) override {}
-    void SetGenericTypeAndBaseUnit(int, int, bool, int) override {}
-    void SetCustomGenericType(int, const QString&, int) override {}
-    void ResetAccuracyDefaults() override {}
     bool HasRecordedValues() const override { return HasPermanentDataSet(); }
     bool TracksRuns() const override { return false; }
     double GetResolution() const override { return ZClockTimerBase::GetPeriod(); }
     double GetSamplePeriod() const override { return ZClockTimerBase::GetPeriod(); }
-    int GetNaturalIndependentVariableType(int) const override { return 1; }
     int GetIndependentVariableType() const override { return 1; }
     int GetDataSetIndependentVariable(const QUuid&, QUuid&) const override { return 1; }
     int GetIndependentVariable(QUuid&) const override { return 1; }
     bool IsLive() const override { return true; }
-    bool IsDataSetLive(const QUuid&) const override { return true; }
     bool UsesRecordedSampleRates() const override { return false; }
     double GetDataSetSampleRate(const QUuid&) const override { return 0.0; }
     double GetSamplePeriodForRate() const override { return 0.0; }
     ZDataResultCode GetTypicalRange(ZDataValue& minimum, ZDataValue& maximum) const override;
-    void CreateDataSet(QUuid&, const QString&, int, int) override {}
-    void GetOrCreateDataSet(int, int, const QUuid&) override {}
 
     // The period only, then the source's attributes: no data sets.
     void SaveToXml(QDomElement& element) const override;

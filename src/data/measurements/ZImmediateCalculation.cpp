@@ -1,5 +1,6 @@
 #include "data/measurements/ZImmediateCalculation.h"
 
+#include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
@@ -22,7 +23,7 @@ ZImmediateCalculation::ZImmediateCalculation(const QUuid& euid)
 ZImmediateCalculation::~ZImmediateCalculation()
 {
     if (m_expression != nullptr)
-        Unhook(*m_expression);
+        SubscribeExpression(*m_expression, false);
     AnnounceDestruction();
 }
 
@@ -49,7 +50,7 @@ ZDataResultCode ZImmediateCalculation::SetValueInUnit(const ZDataValue&, int)
 void ZImmediateCalculation::SetExpression(ICalculationExpression* expression, bool, bool)
 {
     if (m_expression != nullptr)
-        Unhook(*m_expression);
+        SubscribeExpression(*m_expression, false);
     m_expression = expression;
     if (expression != nullptr) {
         bool valid = false;
@@ -59,7 +60,7 @@ void ZImmediateCalculation::SetExpression(ICalculationExpression* expression, bo
         ZNumberFormatter formatter = GetNumberFormatter();
         if (expression->GetPrecisionFormatter(formatter))
             StoreNumberFormatter(formatter);
-        Hook(*expression);
+        SubscribeExpression(*expression, true);
     }
     if (ZCalculationExpressionChanged.HandlerCount() > 0)
         ZCalculationExpressionChanged.Raise(*this);
@@ -86,19 +87,12 @@ void ZImmediateCalculation::NotifyCalculationChanged()
         ZCalculationChanged.Raise(*this);
 }
 
-void ZImmediateCalculation::Hook(ICalculationExpression& expression)
+void ZImmediateCalculation::SubscribeExpression(ICalculationExpression& expression, bool subscribe)
 {
-    expression.ImmediateCalculationValueChanged.AddHandler(
-        ValueChangedDelegate(this, &ZImmediateCalculation::OnExpressionValueChanged));
-    expression.ExpressionDestroyed.AddHandler(DestroyedDelegate(this, &ZImmediateCalculation::OnExpressionDestroyed));
-}
-
-void ZImmediateCalculation::Unhook(ICalculationExpression& expression)
-{
-    expression.ImmediateCalculationValueChanged.RemoveHandler(
-        ValueChangedDelegate(this, &ZImmediateCalculation::OnExpressionValueChanged));
-    expression.ExpressionDestroyed.RemoveHandler(
-        DestroyedDelegate(this, &ZImmediateCalculation::OnExpressionDestroyed));
+    SetSubscribed(expression.ImmediateCalculationValueChanged,
+                  ValueChangedDelegate(this, &ZImmediateCalculation::OnExpressionValueChanged), subscribe);
+    SetSubscribed(expression.ExpressionDestroyed,
+                  DestroyedDelegate(this, &ZImmediateCalculation::OnExpressionDestroyed), subscribe);
 }
 
 void ZImmediateCalculation::OnExpressionValueChanged(ICalculationExpression&,

@@ -51,8 +51,7 @@ public:
     double GetResolution() const override { return 1e-8; }
 
 private:
-    void Hook(ZCalculationSupport::ICalculationExpression& expression);
-    void Unhook(ZCalculationSupport::ICalculationExpression& expression);
+    void SubscribeExpression(ZCalculationSupport::ICalculationExpression& expression, bool subscribe);
     void OnExpressionValueChanged(ZCalculationSupport::ICalculationExpression& expression,
                                   ZCalculationSupport::ZImmediateCalculationValueChangedEventArgs& args);
     void OnExpressionDestroyed(ZCalculationSupport::ICalculationExpression& expression);

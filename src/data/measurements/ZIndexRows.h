@@ -3,6 +3,7 @@
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
+#include "data/datasets/ZDataInfoDefaults.h"
 #include "data/values/ZDataSymbol.h"
 
 #include <QtCore/QUuid>
@@ -13,7 +14,7 @@ class ZIndexMeasurement;
 // holds i + 1, and there are as many rows as the column's row count says.
 // It describes itself and reads itself; it cannot be edited. Owned by its
 // column, which it answers for.
-class ZIndexRows final : public ZData::IDataInfo, public ZData::IDataRead {
+class ZIndexRows final : public ZDataInfoDefaults<>, public ZData::IDataRead {
 public:
     explicit ZIndexRows(ZIndexMeasurement& column);
 
@@ -31,7 +32,6 @@ public:
     bool IsDataAvailable() const override { return true; }
     ZData::IDataMeasurement* GetDataMeasurement() override;
     ZData::IDataRead* GetDataRead() override { return this; }
-    ZData::IDataReadFilter* GetDataReadFilter() override { return nullptr; }
     ZDataToken GetDataToken() const override;
     bool MatchesToken(const ZDataToken& token) const override;
     ColorValue GetSymbolColor() override { return kNoColor; }
@@ -44,31 +44,14 @@ public:
     bool AreDependentValuesAscending() const override { return false; }
     bool HasUniformDependentInterval() const override { return true; }
     double GetDependentInterval() const override { return 1.0; }
-    bool QueryOwnerFlag() const override { return false; }
-    double GetOwnerValue() const override { return 0.0; }
     // While the repository previews (2) or replays (4).
     bool IsLive() const override;
-    bool IsMonitoring() const override { return false; }
-    bool IsReplayLimited() const override { return false; }
-    bool IsCollectingPending() const override { return false; }
     qint32 GetDataGroupType() const override { return IndexGroupType; }
     qint32 GetDataGroupNumber() const override { return 0; }
-    quint64 GetFillCount() const override { return 0; }
     bool HasData() const override { return false; }
-    bool HasDeletedBlocks() const override { return false; }
-    bool HasExcludedValues() const override { return false; }
-    bool HasExcludedInRange(unsigned, unsigned) const override { return false; }
     bool HasIncludedInRange(unsigned, unsigned) const override { return false; }
-    bool HasTransactions() const override { return false; }
-    bool HasOffsetTransactions() const override { return false; }
-    qint32 GetRunMode() const override { return 0; }
-    bool IndependentSupportsDataOffset() const override { return false; }
-    bool DependentSupportsDataOffset() const override { return false; }
-    double GetIndependentDataOffset() const override { return 0.0; }
-    double GetDependentDataOffset() const override { return 0.0; }
     // Like every plain data set.
     bool IsRegularDataSet() const override { return true; }
-    ZAggregateDataSet* AsAggregateDataSet() override { return nullptr; }
 
     // ---- ZData::IDataRead ----
     ZData::IDataInfo* GetDataInfo() override { return this; }

@@ -1,5 +1,6 @@
 #include "data/measurements/ZSensorMeasurement.h"
 
+#include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/parameters/ZDataParameterManager.h"
@@ -133,15 +134,10 @@ bool ZSensorMeasurement::DecideMultiSensorInterface() const
 
 void ZSensorMeasurement::SubscribeHardware(bool subscribe)
 {
-    if (subscribe) {
-        m_hardware->PreferredColorChanged.AddHandler(ColorDelegate(this, &ZSensorMeasurement::OnHardwareColorChanged));
-        m_hardware->NumFmtDigitsCountChanged.AddHandler(
-            DigitsDelegate(this, &ZSensorMeasurement::OnHardwareDigitsChanged));
-        return;
-    }
-    m_hardware->PreferredColorChanged.RemoveHandler(ColorDelegate(this, &ZSensorMeasurement::OnHardwareColorChanged));
-    m_hardware->NumFmtDigitsCountChanged.RemoveHandler(
-        DigitsDelegate(this, &ZSensorMeasurement::OnHardwareDigitsChanged));
+    SetSubscribed(m_hardware->PreferredColorChanged, ColorDelegate(this, &ZSensorMeasurement::OnHardwareColorChanged),
+                  subscribe);
+    SetSubscribed(m_hardware->NumFmtDigitsCountChanged,
+                  DigitsDelegate(this, &ZSensorMeasurement::OnHardwareDigitsChanged), subscribe);
 }
 
 void ZSensorMeasurement::DetachHardwareMeasurement()

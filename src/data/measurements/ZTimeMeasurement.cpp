@@ -1,5 +1,6 @@
 #include "data/measurements/ZTimeMeasurement.h"
 
+#include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/parameters/ZDataParameterManager.h"
@@ -45,25 +46,16 @@ using Self = ZTimeMeasurement;
 template <class Args>
 using MasterHandler = ZTwoArgDelegate<Self, Self, ZData::IDataSource&, Args&>;
 
-template <class Event, class Delegate>
-void Hook(Event& event, const Delegate& delegate, bool subscribe)
-{
-    if (subscribe)
-        event.AddHandler(delegate);
-    else
-        event.RemoveHandler(delegate);
-}
-
 }  // namespace
 
 ZTimeMeasurement::ZTimeMeasurement(const QUuid& euid, bool dateTime)
-    : ZDataMeasurementFace(euid, dateTime ? DateTimeKind : TimeKind, true, nullptr), m_dateTime(dateTime)
+    : ZFixedSettingsColumnFace(euid, dateTime ? DateTimeKind : TimeKind, true, nullptr), m_dateTime(dateTime)
 {
     Initialize();
 }
 
 ZTimeMeasurement::ZTimeMeasurement(const QUuid& euid, bool dateTime, ZTimeMeasurement* master)
-    : ZDataMeasurementFace(euid, dateTime ? DateTimeKind : TimeKind, true, master), m_dateTime(dateTime)
+    : ZFixedSettingsColumnFace(euid, dateTime ? DateTimeKind : TimeKind, true, master), m_dateTime(dateTime)
 {
     Initialize();
 }
@@ -247,19 +239,19 @@ void ZTimeMeasurement::OnAssociationRemoved(ZDataAssociation& association, bool 
 void ZTimeMeasurement::SubscribeToMaster(bool subscribe)
 {
     ZData::IDataSource* master = Master()->GetDataSourceInterface();
-    Hook(master->NameChanged, MasterHandler<ZData::ZNameChangedEventArgs>(this, &Self::OnMasterNameChanged),
-         subscribe);
-    Hook(master->DataSourceDeleted,
-         MasterHandler<ZData::ZDataSourceDeletedEventArgs>(this, &Self::OnMasterDeleted), subscribe);
-    Hook(master->DefaultUnitChanged, MasterHandler<ZData::ZUnitChangedEventArgs>(this, &Self::OnMasterUnitChanged),
-         subscribe);
-    Hook(master->NumberFormatterChanged,
-         MasterHandler<ZData::ZNumberFormatterChangedEventArgs>(this, &Self::OnMasterNumberFormatterChanged),
-         subscribe);
-    Hook(master->NamingConventionChanged,
-         MasterHandler<ZData::ZNamingConventionEventArgs>(this, &Self::OnMasterNamingConvention), subscribe);
-    Hook(master->ShowUnitsChanged, MasterHandler<ZData::ZMeasurementShowUnitsArgs>(this, &Self::OnMasterShowUnits),
-         subscribe);
+    SetSubscribed(master->NameChanged, MasterHandler<ZData::ZNameChangedEventArgs>(this, &Self::OnMasterNameChanged),
+                  subscribe);
+    SetSubscribed(master->DataSourceDeleted,
+                  MasterHandler<ZData::ZDataSourceDeletedEventArgs>(this, &Self::OnMasterDeleted), subscribe);
+    SetSubscribed(master->DefaultUnitChanged,
+                  MasterHandler<ZData::ZUnitChangedEventArgs>(this, &Self::OnMasterUnitChanged), subscribe);
+    SetSubscribed(master->NumberFormatterChanged,
+                  MasterHandler<ZData::ZNumberFormatterChangedEventArgs>(this, &Self::OnMasterNumberFormatterChanged),
+                  subscribe);
+    SetSubscribed(master->NamingConventionChanged,
+                  MasterHandler<ZData::ZNamingConventionEventArgs>(this, &Self::OnMasterNamingConvention), subscribe);
+    SetSubscribed(master->ShowUnitsChanged,
+                  MasterHandler<ZData::ZMeasurementShowUnitsArgs>(this, &Self::OnMasterShowUnits), subscribe);
     m_subscribedToMaster = subscribe;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/ZComputedColumnFace.h"
 #include "data/measurements/ZDataMeasurementFace.h"
+#include "data/measurements/ZIndependentColumnFace.h"
 #include "data/measurements/ZIndependentMeasurement.h"
 #include "data/values/ZDataSymbol.h"
 
@@ -29,8 +31,8 @@ class ZUnitChangedEventArgs;
 // from its master and repeating the master's naming and format events; it
 // follows its master whenever it has no other association. A follower
 // relies on its master outliving it.
-class ZTimeMeasurement final : public ZDataMeasurementFace<ZIndependentMeasurement>,
-                               public ZData::IIndependentMeasurement {
+class ZTimeMeasurement final
+    : public ZFixedSettingsColumnFace<ZIndependentColumnFace<ZDataMeasurementFace<ZIndependentMeasurement>>> {
 public:
     // The monitor run's number.
     static constexpr int LiveRunNumber = -2;
@@ -51,45 +53,16 @@ public:
     // A follower without associations follows every data set of its master.
     void AssociateWithMaster();
 
-    // ---- IIndependentMeasurement ----
-    int GetIndependentKind() const override { return ZIndependentMeasurement::GetIndependentKind(); }
-    void AddAssociation(const ZDataToken& token) override { ZIndependentMeasurement::AddAssociation(token); }
-    void RemoveAssociation(const ZDataToken& token) override { ZIndependentMeasurement::RemoveAssociation(token); }
-    void UpdateAssociationDataSet(const ZDataToken& token, const QUuid& dataSetId) override
-    {
-        ZIndependentMeasurement::UpdateAssociationDataSet(token, dataSetId);
-    }
-
     // ---- Fixed answers ----
     int GetDataSourceType() const override;
-    int GetSourceKind() const override { return 1; }
-    int GetValueType() const override { return 1; }
-    int GetNaturalIndependentVariableType(int) const override { return 1; }
     int GetIndependentVariableType() const override { return 1; }
     // The row index is the time column's own independent variable.
     int GetDataSetIndependentVariable(const QUuid&, QUuid&) const override { return 2; }
     int GetIndependentVariable(QUuid&) const override { return 2; }
-    bool IsUserEditable() const override { return false; }
-    bool IsValid() const override { return true; }
-    bool QueryErrorState(bool&) const override { return false; }
-    bool HasDataSets() const override { return true; }
     bool HasRecordedValues() const override { return true; }
     bool TracksRuns() const override { return true; }
-    bool DependsOnParameters() const override { return false; }
-    bool HasExpression() const override { return false; }
-    bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return false; }
-    bool CanChangeBaseUnit() const override { return false; }
-    void SetCustomUnitString(const QString&, int) override {}
-    void SetGenericTypeAndBaseUnit(int, int, bool, int) override {}
-    void SetCustomGenericType(int, const QString&, int) override {}
-    bool GetShowChannelIDName() const override { return false; }
-    void SetShowChannelIDName(bool) override {}
-    bool IsDataSetLive(const QUuid&) const override { return true; }
     double GetDataSetSampleRate(const QUuid&) const override { return 0.0; }
     ZData::IDataEdit* GetDataEdit(const QUuid&) override { return nullptr; }
-    void CreateDataSet(QUuid&, const QString&, int, int) override {}
-    void GetOrCreateDataSet(int, int, const QUuid&) override {}
     ZDataResultCode GetTypicalRange(ZDataValue& minimum, ZDataValue& maximum) const override;
     double GetSamplePeriodForRate() const override { return GetDefaultAccuracy(); }
     double GetResolution() const override { return ComputeResolution(); }

@@ -5,6 +5,7 @@
 // most decimals seen may have dropped.
 #include "data/measurements/ZUserEnteredDataMeasurement.h"
 
+#include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "core/text/NumberTextSymbols.h"
 #include "core/text/ZNumberFormatter.h"
@@ -61,10 +62,7 @@ void ZUserEnteredDataMeasurement::HookDataSet(ZDataSet& dataSet, bool hook)
 {
     // A second subscription of the same handler is ignored by the event.
     const DataChangedDelegate handler(this, &ZUserEnteredDataMeasurement::OnDataSetDataChanged);
-    if (hook)
-        dataSet.DataSetChanged.AddHandler(handler);
-    else
-        dataSet.DataSetChanged.RemoveHandler(handler);
+    SetSubscribed(dataSet.DataSetChanged, handler, hook);
 }
 
 void ZUserEnteredDataMeasurement::HookDataSets(bool hook)

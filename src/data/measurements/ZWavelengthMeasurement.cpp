@@ -15,7 +15,7 @@ const QString kWavelengthSymbol = QStringLiteral("wavelen");
 }  // namespace
 
 ZWavelengthMeasurement::ZWavelengthMeasurement(const QUuid& euid, ZWavelengthMeasurement* master)
-    : ZDataMeasurementFace(euid, kWavelengthKind, true, master)
+    : ZComputedColumnFace(euid, kWavelengthKind, true, master)
 {
     ZDataSource::SetMeasurementName(kWavelengthName);
     ZDataSource::SetLongName(kWavelengthName);

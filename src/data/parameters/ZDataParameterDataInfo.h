@@ -2,6 +2,7 @@
 
 #include "core/events/ZEventHandlerHost.h"
 #include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataInfoDefaults.h"
 #include "data/parameters/ITrialInfo.h"
 #include "data/parameters/ZDataParameterBaseAdapter.h"
 #include "data/values/ZDataSymbol.h"
@@ -65,7 +66,9 @@ private:
 // The constant answers of a parameter info's description: one value per
 // row, always there, never live, without spacing, exclusions or offsets.
 template <class Interface>
-class ZDataParameterInfoFace : public ZDataParameterDataInfo, public Interface, public ZEventHandlerHost {
+class ZDataParameterInfoFace : public ZDataParameterDataInfo,
+                               public ZDataInfoDefaults<Interface>,
+                               public ZEventHandlerHost {
 public:
     using ZDataParameterDataInfo::ZDataParameterDataInfo;
 
@@ -74,7 +77,6 @@ public:
     bool IsRunDataSet() const override { return true; }
     bool IsDataAvailable() const override { return true; }
     ZData::IDataMeasurement* GetDataMeasurement() override { return OwnerMeasurement(); }
-    ZData::IDataReadFilter* GetDataReadFilter() override { return nullptr; }
     ZDataToken GetDataToken() const override { return RowToken(); }
     bool MatchesToken(const ZDataToken& token) const override { return MatchesRowToken(token); }
     ColorValue GetSymbolColor() override { return SymbolColor(); }
@@ -86,28 +88,11 @@ public:
     bool AreDependentValuesAscending() const override { return true; }
     bool HasUniformDependentInterval() const override { return false; }
     double GetDependentInterval() const override { return 0.0; }
-    bool QueryOwnerFlag() const override { return false; }
-    double GetOwnerValue() const override { return 0.0; }
     bool IsLive() const override { return false; }
-    bool IsMonitoring() const override { return false; }
-    bool IsReplayLimited() const override { return false; }
-    bool IsCollectingPending() const override { return false; }
     qint32 GetDataGroupNumber() const override { return static_cast<qint32>(GetRowNumber()); }
-    quint64 GetFillCount() const override { return 0; }
     bool HasData() const override { return true; }
-    bool HasDeletedBlocks() const override { return false; }
-    bool HasExcludedValues() const override { return false; }
-    bool HasExcludedInRange(unsigned, unsigned) const override { return false; }
     bool HasIncludedInRange(unsigned, unsigned) const override { return true; }
-    bool HasTransactions() const override { return false; }
-    bool HasOffsetTransactions() const override { return false; }
-    qint32 GetRunMode() const override { return 0; }
-    bool IndependentSupportsDataOffset() const override { return false; }
-    bool DependentSupportsDataOffset() const override { return false; }
-    double GetIndependentDataOffset() const override { return 0.0; }
-    double GetDependentDataOffset() const override { return 0.0; }
     bool IsRegularDataSet() const override { return true; }
-    ZAggregateDataSet* AsAggregateDataSet() override { return nullptr; }
 };
 
 // The value of a parameter column for one run, described like a data set

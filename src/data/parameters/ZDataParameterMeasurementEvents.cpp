@@ -1,5 +1,6 @@
 #include "data/parameters/ZDataParameterMeasurement.h"
 
+#include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/parameters/ZDataParameterManager.h"
@@ -21,15 +22,6 @@ using RowDelegate =
 using TrialDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::TrialEventArgs&>;
 using MovedDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>;
 
-// The same list subscribes and unsubscribes.
-template <class Event, class Delegate>
-void Subscribe(bool subscribe, Event& event, const Delegate& delegate)
-{
-    if (subscribe)
-        event.AddHandler(delegate);
-    else
-        event.RemoveHandler(delegate);
-}
 }  // namespace
 
 // ---- Subscriptions ----
@@ -47,20 +39,21 @@ void ZDataParameterMeasurement::UnsubscribeFromParameterEvents()
 void ZDataParameterMeasurement::ChangeSubscriptions(bool subscribe)
 {
     if (ZData::IDataParameterControl* manager = Manager()) {
-        Subscribe(subscribe, manager->ZRunParameterValueChanged, ValueDelegate(this, &Self::OnMeasuredParameterChanged));
+        SetSubscribed(manager->ZRunParameterValueChanged, ValueDelegate(this, &Self::OnMeasuredParameterChanged),
+                      subscribe);
         // Only trial columns follow trial values; removing is harmless for both.
         if (IsTrialColumn() || !subscribe)
-            Subscribe(subscribe, manager->ZDataParameterValueChanged,
-                      ValueDelegate(this, &Self::OnMeasuredParameterChanged));
-        Subscribe(subscribe, manager->ZRunDeleted, RowDelegate(this, &Self::OnRunDeleted));
-        Subscribe(subscribe, manager->ZRunUndeleted, RowDelegate(this, &Self::OnRunUndeleted));
+            SetSubscribed(manager->ZDataParameterValueChanged, ValueDelegate(this, &Self::OnMeasuredParameterChanged),
+                          subscribe);
+        SetSubscribed(manager->ZRunDeleted, RowDelegate(this, &Self::OnRunDeleted), subscribe);
+        SetSubscribed(manager->ZRunUndeleted, RowDelegate(this, &Self::OnRunUndeleted), subscribe);
     }
     if (ZDataRepository* repository = Repository()) {
-        Subscribe(subscribe, repository->TrialAdded, TrialDelegate(this, &Self::OnTrialAdded));
-        Subscribe(subscribe, repository->TrialDeleting, TrialDelegate(this, &Self::OnTrialDeleting));
-        Subscribe(subscribe, repository->TrialDeleted, TrialDelegate(this, &Self::OnTrialDeleted));
-        Subscribe(subscribe, repository->TrialRestored, TrialDelegate(this, &Self::OnTrialUndeleted));
-        Subscribe(subscribe, repository->RunMovedToTrial, MovedDelegate(this, &Self::OnRunMovedBetweenTrials));
+        SetSubscribed(repository->TrialAdded, TrialDelegate(this, &Self::OnTrialAdded), subscribe);
+        SetSubscribed(repository->TrialDeleting, TrialDelegate(this, &Self::OnTrialDeleting), subscribe);
+        SetSubscribed(repository->TrialDeleted, TrialDelegate(this, &Self::OnTrialDeleted), subscribe);
+        SetSubscribed(repository->TrialRestored, TrialDelegate(this, &Self::OnTrialUndeleted), subscribe);
+        SetSubscribed(repository->RunMovedToTrial, MovedDelegate(this, &Self::OnRunMovedBetweenTrials), subscribe);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "data/repository/ZDataRepository.h"
 
+#include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZDataMeasurement.h"
@@ -23,10 +24,7 @@ template <class Args>
 void Bind(bool bind, ZEvent<Drosk::IDrosk&, Args&>& event, ZDataRepository* repository,
           void (ZDataRepository::*handler)(Drosk::IDrosk&, Args&))
 {
-    if (bind)
-        event.AddHandler(HardwareDelegate<Args>(repository, handler));
-    else
-        event.RemoveHandler(HardwareDelegate<Args>(repository, handler));
+    SetSubscribed(event, HardwareDelegate<Args>(repository, handler), bind);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/events/EventSubscription.h"
 #include "core/events/ZEvent.h"
 #include "core/events/ZEventArgs.h"
 #include "core/events/ZEventHandlerHost.h"
@@ -409,3 +410,17 @@ TEST(Event, CloneKeepsHostMemberAndName)
 }
 
 }  // namespace
+
+TEST(Event, SetSubscribedAddsOnTrueAndRemovesOnFalse)
+{
+    Harness harness;
+    SetSubscribed(harness.event, harness.a->First(), true);
+    SetSubscribed(harness.event, harness.b->First(), true);
+    EXPECT_EQ(harness.Raise(), (Log{"a.first", "b.first"}));
+
+    SetSubscribed(harness.event, harness.a->First(), false);
+    EXPECT_EQ(harness.Raise(), (Log{"b.first"}));
+    // Removing what is not there changes nothing.
+    SetSubscribed(harness.event, harness.a->First(), false);
+    EXPECT_EQ(harness.event.HandlerCount(), 1);
+}

@@ -11,6 +11,7 @@
 #include "data/values/FixedIdentifiers.h"
 #include "support/TestLocale.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
@@ -47,6 +48,14 @@ protected:
         m->SetRunParameterValue(id, TrialIDParameterID, m->GetTrialIDForTrialNumber(trial), true, false);
         m->SetRunParameterValue(id, RunNumberParameterID, number, true, false);
         return id;
+    }
+    // Trials 1 and 2, runs 1 and 2 in trial 1 and run 3 in trial 2; the
+    // runs' ids in run order.
+    QList<QUuid> AddTwoTrialsOfThreeRuns()
+    {
+        AddTrial(1);
+        AddTrial(2);
+        return {AddRun(1, 1), AddRun(2, 1), AddRun(3, 2)};
     }
     QUuid AddRunParameter(const QString& name = QStringLiteral("Colour"))
     {

@@ -50,9 +50,7 @@ protected:
     void SetUp() override
     {
         ParameterColumnTest::SetUp();
-        AddTrial(1);
-        AddTrial(2);
-        runs = {AddRun(1, 1), AddRun(2, 1), AddRun(3, 2)};
+        runs = AddTwoTrialsOfThreeRuns();
         parameter = AddRunParameter();
         column = std::make_unique<ZDataParameterMeasurement>(1, parameter);
     }

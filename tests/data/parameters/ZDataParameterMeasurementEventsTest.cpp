@@ -59,9 +59,7 @@ protected:
     void SetUp() override
     {
         ParameterColumnTest::SetUp();
-        AddTrial(1);
-        AddTrial(2);
-        runs = {AddRun(1, 1), AddRun(2, 1), AddRun(3, 2)};
+        runs = AddTwoTrialsOfThreeRuns();
         colour = AddRunParameter();
         column = std::make_unique<ZDataParameterMeasurement>(1, colour);
         log = std::make_unique<ColumnLog>(*column);

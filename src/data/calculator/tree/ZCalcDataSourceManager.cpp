@@ -2,6 +2,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QSet>
+#include "core/events/EventSubscription.h"
 
 #include "core/events/ZDelegate.h"
 #include "data/analysis/ZDataSummary.h"
@@ -34,15 +35,6 @@ constexpr int kDataSourceScope = 4;
 constexpr int kRunDataSetGroup = 13;
 constexpr int kLongNameKind = 2;
 constexpr int kSingleValueReason = 1;
-
-template <class Event, class Delegate>
-void Hook(Event& event, const Delegate& delegate, bool subscribe)
-{
-    if (subscribe)
-        event.AddHandler(delegate);
-    else
-        event.RemoveHandler(delegate);
-}
 
 QByteArray BracketedName(const QString& longName)
 {
@@ -534,8 +526,9 @@ ZCalcDataSourceManager::DataSetWatch* ZCalcDataSourceManager::FindWatch(const QU
 void ZCalcDataSourceManager::HookDataSet(ZData::IDataInfo* dataSet, bool hook)
 {
     if (dataSet)
-        Hook(dataSet->DataSetNameChanged,
-             Handler<ZData::IDataInfo&, ZData::ZDataSetNameChangedEventArgs&>(this, &Self::OnDataSetNameChanged), hook);
+        SetSubscribed(
+            dataSet->DataSetNameChanged,
+            Handler<ZData::IDataInfo&, ZData::ZDataSetNameChangedEventArgs&>(this, &Self::OnDataSetNameChanged), hook);
 }
 
 void ZCalcDataSourceManager::WatchDataSet(const QUuid& euid, const QUuid& dataSetId)
@@ -586,37 +579,39 @@ void ZCalcDataSourceManager::SubscribeRepository(bool subscribe)
     if (!m_repository)
         return;
     ZData::IRepository& repository = *m_repository;
-    Hook(repository.DataSourceAdded,
-         Handler<ZData::IRepository&, ZData::ZDataSourceEventArgs&>(this, &Self::OnDataSourceAdded), subscribe);
-    Hook(repository.DataSourceDeleted,
-         Handler<ZData::IRepository&, ZData::ZDataSourceDeletedEventArgs&>(this, &Self::OnDataSourceDeleted),
-         subscribe);
-    Hook(repository.DataSourceUndeleted,
-         Handler<ZData::IRepository&, ZData::ZDataSourceUndeletedEventArgs&>(this, &Self::OnDataSourceUndeleted),
-         subscribe);
-    Hook(repository.DataSourceReplaced,
-         Handler<ZData::IRepository&, ZData::ZDataSourceReplacedEventArgs&>(this, &Self::OnDataSourceReplaced),
-         subscribe);
+    SetSubscribed(repository.DataSourceAdded,
+                  Handler<ZData::IRepository&, ZData::ZDataSourceEventArgs&>(this, &Self::OnDataSourceAdded),
+                  subscribe);
+    SetSubscribed(repository.DataSourceDeleted,
+                  Handler<ZData::IRepository&, ZData::ZDataSourceDeletedEventArgs&>(this, &Self::OnDataSourceDeleted),
+                  subscribe);
+    SetSubscribed(
+        repository.DataSourceUndeleted,
+        Handler<ZData::IRepository&, ZData::ZDataSourceUndeletedEventArgs&>(this, &Self::OnDataSourceUndeleted),
+        subscribe);
+    SetSubscribed(repository.DataSourceReplaced,
+                  Handler<ZData::IRepository&, ZData::ZDataSourceReplacedEventArgs&>(this, &Self::OnDataSourceReplaced),
+                  subscribe);
 }
 
 void ZCalcDataSourceManager::SubscribeSource(ZData::IDataSource* source, bool subscribe)
 {
     if (!source)
         return;
-    Hook(source->NameChanged, Handler<ZData::IDataSource&, ZData::ZNameChangedEventArgs&>(this, &Self::OnNameChanged),
-         subscribe);
-    Hook(source->DefaultUnitChanged,
-         Handler<ZData::IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnUnitChanged), subscribe);
+    SetSubscribed(source->NameChanged,
+                  Handler<ZData::IDataSource&, ZData::ZNameChangedEventArgs&>(this, &Self::OnNameChanged), subscribe);
+    SetSubscribed(source->DefaultUnitChanged,
+                  Handler<ZData::IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnUnitChanged), subscribe);
     if (source->GetDataSourceType() == static_cast<int>(ZDataSourceType::ImmediateCalculation))
-        Hook(source->NumberFormatterChanged,
-             Handler<ZData::IDataSource&, ZData::ZNumberFormatterChangedEventArgs&>(this,
-                                                                                    &Self::OnNumberFormatterChanged),
-             subscribe);
+        SetSubscribed(source->NumberFormatterChanged,
+                      Handler<ZData::IDataSource&, ZData::ZNumberFormatterChangedEventArgs&>(
+                          this, &Self::OnNumberFormatterChanged),
+                      subscribe);
     if (auto* single = dynamic_cast<ZData::ISingleValueDataSource*>(source))
-        Hook(single->ZSingleValueChanged,
-             Handler<ZData::ISingleValueDataSource&, ZData::ZSingleValueChangedEventArgs&>(this,
-                                                                                           &Self::OnSingleValueChanged),
-             subscribe);
+        SetSubscribed(single->ZSingleValueChanged,
+                      Handler<ZData::ISingleValueDataSource&, ZData::ZSingleValueChangedEventArgs&>(
+                          this, &Self::OnSingleValueChanged),
+                      subscribe);
 }
 
 void ZCalcDataSourceManager::ForEachContainer(std::initializer_list<int> levels,
