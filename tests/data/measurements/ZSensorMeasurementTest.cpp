@@ -29,6 +29,9 @@ TEST_F(SensorBinding, RefusesNullAndASecondBinding)
     column.DetachHardwareMeasurement();
     EXPECT_EQ(column.GetHardwareSensor(), nullptr);
     EXPECT_TRUE(column.AttachHardwareMeasurement(&other));
+    EXPECT_EQ(column.GetHardwareMeasurement(), &other);
+    // The hardware goes before the fixture's column: unbind first.
+    column.DetachHardwareMeasurement();
 }
 
 TEST_F(SensorBinding, TakesNamesUnitsRangeAndColourFromTheHardware)

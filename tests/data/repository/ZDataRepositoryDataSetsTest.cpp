@@ -48,6 +48,8 @@ TEST_F(DataSetLookupTest, DataSetTokensComeFromTheDataSetOrTheColumn)
 
 TEST_F(DataSetLookupTest, TheRunSelectorKeepsOnlyIdsOfRunRows)
 {
+    // The fake takes the place of the manager the repository made.
+    ZDataParameterManager::DestroyCurrent();
     auto* parameters = new FakeParameterManager();
     const QUuid run = parameters->AddRun(1);
     const ZDataToken ofRun = repository->GetDataSetToken(RunSelectorEUID, run);

@@ -77,13 +77,14 @@ TEST_F(RepositoryTest, ASourceDeletedForGoodHearsItsOwnFinalDeletionOnce)
     auto* measurement = Add<RunColumn>(QStringLiteral("m"), runLog);
     log.Watch(*measurement);
 
-    EXPECT_TRUE(repository->DeleteDataSource(constant->GetEUID(), true));
+    const QUuid constantId = constant->GetEUID();
+    EXPECT_TRUE(repository->DeleteDataSource(constantId, true));
     EXPECT_EQ(log.lines, QStringList({"repository 1", "own 1"}));
     log.lines.clear();
     // Already deleted: removed for good.
-    EXPECT_TRUE(repository->DeleteDataSource(constant->GetEUID(), false));
+    EXPECT_TRUE(repository->DeleteDataSource(constantId, false));
     EXPECT_EQ(log.lines, QStringList({"repository 0", "own 0"}));
-    EXPECT_EQ(repository->GetDeletedDataSource(constant->GetEUID()), nullptr);
+    EXPECT_EQ(repository->GetDeletedDataSource(constantId), nullptr);
 
     log.lines.clear();
     EXPECT_TRUE(repository->DeleteDataSource(measurement->GetEUID(), false));

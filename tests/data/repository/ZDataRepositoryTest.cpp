@@ -110,6 +110,10 @@ TEST_F(RepositoryTest, ARegisteredMeasurementTheAddPathRefusesIsDeletedAndTheTok
     EXPECT_EQ(twinToken.GetEUID(), first->GetEUID());
     EXPECT_EQ(log.added.size(), 1);
     EXPECT_EQ(repository->RegisterNewMeasurement(QStringLiteral("none"), nullptr).GetEUID(), QUuid());
+    // The registry owns the live one: it goes with the repository, while the
+    // flags it reports to still exist.
+    ZDataRepository::Destroy();
+    EXPECT_TRUE(firstGone);
 }
 
 TEST_F(RepositoryTest, TypeGroupLookUpsAnswerOnlyLiveColumnsOfTheirGroup)
@@ -132,7 +136,8 @@ TEST_F(RepositoryTest, TypeGroupLookUpsAnswerOnlyLiveColumnsOfTheirGroup)
         EXPECT_EQ(repository->GetVideoDataSource(id) != nullptr, c.video);
         // Only a column with the measurement face is a source with data sets.
         EXPECT_EQ(repository->GetSourceWithDataSets(id), nullptr);
-        const QUuid measurementId = Add<FakeIndependentColumn>(c.type, 0)->GetEUID();
+        FakeIndependentColumn* measurement = Add<FakeIndependentColumn>(c.type, 0);
+        const QUuid measurementId = measurement->GetEUID();
         EXPECT_EQ(repository->GetSourceWithDataSets(measurementId) != nullptr, c.withDataSets);
         EXPECT_EQ(repository->GetSensorMeasurement(id) != nullptr, c.sensor);
         EXPECT_EQ(repository->GetSingleValueSource(id) != nullptr, c.singleValue);
@@ -141,6 +146,11 @@ TEST_F(RepositoryTest, TypeGroupLookUpsAnswerOnlyLiveColumnsOfTheirGroup)
         column->SetDeleted(true);
         EXPECT_EQ(repository->GetSourceWithDataSets(id), nullptr);
         EXPECT_EQ(repository->FindDataMeasurement(id), nullptr);
+        // A type without a column object is refused, so the test still owns it.
+        if (ZDataRepository::GetDataSourceObject(column) == nullptr) {
+            delete column;
+            delete measurement;
+        }
     }
 }
 

@@ -14,7 +14,9 @@ protected:
     void SetUp() override
     {
         RepositoryTest::SetUp();
-        // Destroyed with the repository.
+        // Takes the place of the manager the repository made; destroyed with
+        // the repository.
+        ZDataParameterManager::DestroyCurrent();
         parameters = new FakeParameterManager();
         // Two run rows that carry one run number, and a third with another.
         runOneA = parameters->AddRun(1);
