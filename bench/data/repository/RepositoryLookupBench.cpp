@@ -9,33 +9,19 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
+#include "support/BenchMeasurementColumn.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/repository/ZDataRepository.h"
-#include "data/measurements/ZDataMeasurementFace.h"
 #include "data/values/DataSourceTypes.h"
 
 namespace {
 
 // A time column: the token match of two of them compares their kinds, so it
 // looks up both.
-class BenchColumn final : public ZDataMeasurementFace<ZDataMeasurement>, public ZData::IIndependentMeasurement {
+class BenchColumn final : public BenchData::BenchMeasurementColumn, public ZData::IIndependentMeasurement {
 public:
-    BenchColumn() : ZDataMeasurementFace(QUuid::createUuid()) {}
+    BenchColumn() : BenchMeasurementColumn(ZDataSourceType::Time) {}
 
-    int GetDataSourceType() const override { return ZDataSourceType::Time; }
-    int GetSourceKind() const override { return 0; }
-    int GetValueType() const override { return 1; }
-    bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return false; }
-    bool CanChangeBaseUnit() const override { return false; }
-    bool IsValid() const override { return true; }
-    bool QueryErrorState(bool&) const override { return false; }
-    bool HasDataSets() const override { return true; }
-    bool HasRecordedValues() const override { return true; }
-    bool DependsOnParameters() const override { return false; }
-    bool TracksRuns() const override { return true; }
-    bool HasExpression() const override { return false; }
-    double GetResolution() const override { return 0.0; }
     int GetNaturalIndependentVariableType(int) const override { return 1; }
     int GetIndependentVariableType() const override { return 1; }
     int GetIndependentKind() const override { return TimeKind; }

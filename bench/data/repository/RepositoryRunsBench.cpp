@@ -9,35 +9,20 @@
 
 #include <cfloat>
 
+#include "support/BenchMeasurementColumn.h"
 #include "data/repository/ZDataRepository.h"
-#include "data/measurements/ZDataMeasurementFace.h"
 #include "data/values/DataSourceTypes.h"
 
 namespace {
 
-class BenchRunColumn final : public ZDataMeasurementFace<ZDataMeasurement> {
+class BenchRunColumn final : public BenchData::BenchMeasurementColumn {
 public:
-    explicit BenchRunColumn(int type) : ZDataMeasurementFace(QUuid::createUuid()), m_type(type) {}
+    using BenchMeasurementColumn::BenchMeasurementColumn;
 
-    int GetDataSourceType() const override { return m_type; }
-    int GetSourceKind() const override { return 0; }
-    int GetValueType() const override { return 1; }
-    bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return false; }
-    bool CanChangeBaseUnit() const override { return false; }
-    bool IsValid() const override { return true; }
-    bool QueryErrorState(bool&) const override { return false; }
-    bool HasDataSets() const override { return true; }
-    bool HasRecordedValues() const override { return true; }
-    bool DependsOnParameters() const override { return false; }
-    bool TracksRuns() const override { return true; }
-    bool HasExpression() const override { return false; }
-    double GetResolution() const override { return 0.0; }
     QString GetChannelIDName() const override { return m_channel; }
     void SetChannel(const QString& channel) { m_channel = channel; }
 
 private:
-    int m_type;
     QString m_channel;
 };
 
