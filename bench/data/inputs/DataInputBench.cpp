@@ -7,10 +7,10 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputSources.h"
-#include "data/measurements/ZDataMeasurementFace.h"
 #include "data/storage/ZDataCache.h"
 #include "data/values/DataSourceTypes.h"
 #include "support/BenchData.h"
+#include "support/BenchMeasurementColumn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +25,10 @@ namespace {
 constexpr unsigned RowCount = 1000000;
 
 // A recorded column of RowCount rows with one data set.
-class RecordedColumn final : public ZDataMeasurementFace<ZDataMeasurement> {
+class RecordedColumn final : public BenchData::BenchMeasurementColumn {
 public:
-    RecordedColumn() : ZDataMeasurementFace(QUuid::createUuid()), m_dataSetId(QUuid::createUuid())
+    RecordedColumn()
+        : BenchMeasurementColumn(ZDataSourceType::SensorMeasurement), m_dataSetId(QUuid::createUuid())
     {
         QVector<ZDataValue> times;
         QVector<ZDataValue> values;
@@ -42,21 +43,8 @@ public:
 
     const QUuid& DataSetId() const { return m_dataSetId; }
 
-    int GetDataSourceType() const override { return ZDataSourceType::SensorMeasurement; }
-    int GetSourceKind() const override { return 0; }
-    int GetValueType() const override { return 1; }
-    bool AllowsCustomUnits() const override { return false; }
-    bool CanChangeGenericType(int, int, bool) const override { return false; }
-    bool CanChangeBaseUnit() const override { return false; }
-    bool IsValid() const override { return true; }
-    bool QueryErrorState(bool&) const override { return false; }
     int GetIndependentVariableTypes() const override { return 1; }
-    bool HasDataSets() const override { return true; }
-    bool HasRecordedValues() const override { return true; }
-    bool DependsOnParameters() const override { return false; }
     bool TracksRuns() const override { return false; }
-    bool HasExpression() const override { return false; }
-    double GetResolution() const override { return 0.0; }
     bool PermitsDataSetRenaming() const override { return false; }
 
     ZData::IDataRead* GetDataRead(const QUuid& id) override { return id == m_dataSetId ? m_dataSet.get() : nullptr; }
