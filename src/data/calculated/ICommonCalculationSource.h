@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/events/ZEvent.h"
-#include "data/calculated/ICalculationExpression.h"
+#include "data/calculator/expressions/ICalculationExpression.h"
 
 #include <QtCore/QUuid>
 

@@ -1,7 +1,7 @@
 #include "data/measurements/ZEvaluationCache.h"
 
 #include "core/support/XmlAttributes.h"
-#include "data/calculated/ICalculationExpression.h"
+#include "data/calculator/expressions/ICalculationExpression.h"
 #include "data/values/ZDataValue.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/events/ZEventHandlerHost.h"
-#include "data/calculated/ICalculationExpression.h"
+#include "data/calculator/expressions/ICalculationExpression.h"
 #include "data/measurements/IImmediateCalculation.h"
 #include "data/measurements/ZSingleValueDataSourceFace.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/calculated/ICalculationExpression.h"
+#include "data/calculator/expressions/ICalculationExpression.h"
 
 namespace TestSupport {
 

@@ -2,7 +2,7 @@
 
 #include "core/events/ZEvent.h"
 #include "core/text/ZNumberFormatter.h"
-#include "data/calculated/ZCalculationExpressionEventArgs.h"
+#include "data/calculator/expressions/ZCalculationExpressionEventArgs.h"
 #include "data/values/ZDataValue.h"
 
 namespace ZCalculationSupport {
