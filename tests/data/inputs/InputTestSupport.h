@@ -4,6 +4,7 @@
 #include "data/analysis/IDataStats.h"
 #include "data/bundles/IInputOwner.h"
 #include "data/calculated/ICommonCalculationSource.h"
+#include "data/calculator/expressions/NeutralCalculationExpression.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputEventArgs.h"
@@ -176,7 +177,7 @@ private:
 // A calculation column whose formula does or does not read entered values.
 class FakeCalculation final : public FakeMeasurement,
                               public ZData::ICommonCalculationSource,
-                              public ZCalculationSupport::ICalculationExpression {
+                              public TestSupport::NeutralCalculationExpression {
 public:
     FakeCalculation() : FakeMeasurement(ZDataSourceType::Calculation) {}
 
@@ -190,9 +191,6 @@ public:
     void NotifyCalculationChanged() override {}
     void SetCalculationFlag(bool) override {}
     bool GetCalculationFlag() const override { return false; }
-    bool GetConstantValue(bool&, ZDataValue&) const override { return false; }
-    bool GetPrecisionFormatter(ZNumberFormatter&) const override { return false; }
-    int EvaluateAt(ZDataValue, ZDataValue&) override { return 4; }
 
     int referenceFlags = 0;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "data/calculator/expressions/ICalculationExpression.h"
+#include "data/calculator/expressions/NeutralCalculationExpression.h"
 
 namespace TestSupport {
 
 // A formula whose value, suggested format and evaluation status the test
 // sets; SetValue announces the new result as the calculator does.
-class FakeCalculationExpression final : public ZCalculationSupport::ICalculationExpression {
+class FakeCalculationExpression final : public NeutralCalculationExpression {
 public:
     bool GetConstantValue(bool& valid, ZDataValue& out) const override
     {
