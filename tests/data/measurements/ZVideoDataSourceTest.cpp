@@ -142,6 +142,23 @@ TEST_F(VideoDataSourceTest, AHeldBackRecordingThatNeverResumesIsDiscardedWithIts
     EXPECT_TRUE(SentinelIntact());
 }
 
+TEST_F(VideoDataSourceTest, ASecondSetForARunAlreadyHeldIsRefusedAndLeavesTheFirstsFile)
+{
+    video->StartVideoRecording(run, 1, 2, 1);
+    video->StopVideoRecording();
+    const QString first = camera.captureFile;
+    ASSERT_TRUE(Touch(first));
+    camera.calls.clear();
+    camera.captureFile.clear();
+    video->StartVideoRecording(run, 1, 2, 1);
+    EXPECT_FALSE(camera.calls.contains(QStringLiteral("SetCaptureFile")));
+    video->StopVideoRecording();
+    video->CreateFileSet(run, 2);
+    EXPECT_EQ(video->GetFileSetCount(), 1);
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_EQ(video->GetDataSetByID(run)->GetSyncOffset(), 0.25);
+}
+
 TEST_F(VideoDataSourceTest, NoSetWithoutAConnectedCameraThatCapturesToFiles)
 {
     struct Case {
