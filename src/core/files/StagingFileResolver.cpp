@@ -1,6 +1,7 @@
 #include "core/files/StagingFileResolver.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 
@@ -106,6 +107,17 @@ Resolution Check(StagingSubfolderKind kind, const QString& fileName)
     if (const char* refusal = CheckFile(filePath, canonicalSubfolder))
         return Refusal(refusal);
     return {filePath, QString()};
+}
+
+Resolution CheckAbsolutePath(StagingSubfolderKind kind, const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isAbsolute())
+        return Refusal("the path is not absolute");
+    const QString subfolder = QDir::cleanPath(GetExperimentStagingSubfolder(kind).absolutePath());
+    if (GetStagingSubfolderName(kind).isEmpty() || QDir::cleanPath(file.absolutePath()) != subfolder)
+        return Refusal("the path is outside the staging subfolder");
+    return Check(kind, file.fileName());
 }
 
 QString Resolve(StagingSubfolderKind kind, const QString& fileName)

@@ -31,4 +31,8 @@ struct Resolution {
 // every name.
 Resolution Check(StagingSubfolderKind kind, const QString& fileName);
 
+// Check for an absolute path the program holds: its folder must be the
+// kind's staging subfolder itself, and its file name must pass Check.
+Resolution CheckAbsolutePath(StagingSubfolderKind kind, const QString& path);
+
 }  // namespace StagingFileResolver

@@ -132,3 +132,40 @@ TEST_F(StagingFileResolverTest, RefusalNamesTheFileQuotedAndEscaped)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StagingFileResolverTest, AbsolutePathsMustLieDirectlyInTheSubfolder)
+{
+    struct Case {
+        QString path;
+        bool accepted;
+    };
+    const QString data = m_staging.absoluteFilePath(QStringLiteral("data"));
+    const Case cases[] = {
+        {Data(QStringLiteral("existing.tmp")), true},
+        {Data(QStringLiteral("new.tmp")), true},
+        {data + QStringLiteral("/../data/new.tmp"), true},
+        {data + QStringLiteral("/../secret.txt"), false},
+        {data + QStringLiteral("/sub/new.tmp"), false},
+        {Data(QStringLiteral("out.tmp")), false},
+        {m_staging.absoluteFilePath(QStringLiteral("images/x.png")), false},
+        {QStringLiteral("data/new.tmp"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const StagingFileResolver::Resolution resolution =
+            StagingFileResolver::CheckAbsolutePath(StagingSubfolderKind::Data, c.path);
+        EXPECT_EQ(resolution.IsAccepted(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(QDir::cleanPath(resolution.path), QDir::cleanPath(c.path));
+        }
+    }
+    // The videos folder is a link out: nothing in it is accepted.
+    EXPECT_FALSE(StagingFileResolver::CheckAbsolutePath(StagingSubfolderKind::Videos,
+                                                        m_staging.absoluteFilePath(QStringLiteral("videos/x.mp4")))
+                     .IsAccepted());
+}
+
+}  // namespace
