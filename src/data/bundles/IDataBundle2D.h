@@ -57,6 +57,12 @@ public:
     // The newest stored values while data are collected (states 2 and 4);
     // 5 (ValueNotFound) otherwise, with both values empty.
     virtual int GetLatestPoint(ZDataValue& x, ZDataValue& y) = 0;
+    // Exclusion groups and deletion groups, undone newest first: 14
+    // (TransactionIDNotFound) when no exclusion is left, 0 when no deletion.
+    virtual int IncludeAllData() = 0;
+    virtual int UndoExclude() = 0;
+    virtual int UndoInclude() = 0;
+    virtual int UndoDelete() = 0;
     // On a time input the offset moves the other input's data set in time
     // instead of the time column; other inputs keep the base's offset.
     virtual int SetInputDataOffset(int i, double offset) = 0;

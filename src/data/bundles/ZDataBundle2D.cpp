@@ -67,7 +67,7 @@ double ValueInSourceUnits(const ZDataInput& input, double displayed)
 
 const QString ZDataBundle2D::PredictionSetNameFormat = QStringLiteral("!Prediction Set #%1!");
 
-ZDataBundle2D::ZDataBundle2D(ZData::IDataBundleOwner* owner) : ZDataBundleFace(owner)
+ZDataBundle2D::ZDataBundle2D(ZData::IDataBundleOwner* owner) : ZDataBundleFace(owner), m_edits(*this)
 {
     SetAlignmentMode(ByTimeInput);
     ZDataBundle::AddInput(ZDataToken());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/bundles/IDataBundle2D.h"
+#include "data/bundles/ZBundleEditUndo.h"
 #include "data/bundles/ZDataBundleFace.h"
 #include "data/values/ZDataResultCode.h"
 
@@ -56,6 +57,10 @@ public:
     int DeletePredictionSet() override;
     void UndoDeletePredictionSet() override;
     int GetLatestPoint(ZDataValue& x, ZDataValue& y) override;
+    int IncludeAllData() override { return m_edits.IncludeAllInputs(); }
+    int UndoExclude() override { return m_edits.UndoLastExclusion(); }
+    int UndoInclude() override { return m_edits.UndoLastExclusion(); }
+    int UndoDelete() override { return m_edits.UndoLastDeletion(); }
     int SetInputDataOffset(int i, double offset) override;
     int AddInputDataOffset(int i, double offset) override;
     double GetInputDataOffset(int i) override;
@@ -95,4 +100,5 @@ private:
     int m_collectionOption = 0;
     QList<QUuid> m_deletedPredictionSets;
     std::vector<std::unique_ptr<AppendTransaction>> m_appendUndoStack;
+    ZBundleEditUndo m_edits;
 };

@@ -6,6 +6,7 @@
 #include "data/bundles/ZDataBundle.h"
 #include "data/bundles/ZDataBundle1D.h"
 #include "data/bundles/ZDataBundle2D.h"
+#include "data/bundles/ZDataBundlenD.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZTimeMeasurement.h"
 
@@ -107,7 +108,9 @@ ZData::IDataBundle2D* ZDataRepository::CreateBundle2D(ZData::IDataBundleOwner* o
     return bundle;
 }
 
-ZData::IDataBundlenD* ZDataRepository::CreateBundlenD(ZData::IDataBundleOwner*)
+ZData::IDataBundlenD* ZDataRepository::CreateBundlenD(ZData::IDataBundleOwner* owner)
 {
-    return nullptr;
+    auto* bundle = new ZDataBundlenD(owner);
+    RegisterBundle(bundle);
+    return bundle;
 }

@@ -24,4 +24,10 @@ QUuid PredictionColumn::AddPredictionSet()
     return id;
 }
 
+QUuid AddEditableDataSet(InputTests::FakeMeasurement& column, int count)
+{
+    column.currentDataSet = column.AdoptDataSet(TestSupport::MakeEditDataSet(TestSupport::CountingSegments({count})));
+    return column.currentDataSet;
+}
+
 }  // namespace BundleTests

@@ -24,4 +24,8 @@ public:
     QStringList madeNames;
 };
 
+// Gives the column an editable data set of count counting points (value ten
+// times the row) and makes it the current one; answers its id.
+QUuid AddEditableDataSet(InputTests::FakeMeasurement& column, int count);
+
 }  // namespace BundleTests

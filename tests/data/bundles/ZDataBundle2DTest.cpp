@@ -78,6 +78,8 @@ TEST_F(Bundle2DTest, ANewPairHasTwoUnboundInputsAlignedByTime)
     EXPECT_EQ(pair->ZDataBundle::GetPreviewLength(), 25);
     EXPECT_EQ(static_cast<const IBundleDetail&>(*pair).GetBundleKind(), 1);
     EXPECT_EQ(pair->GetCollectionOption(), 0);
+    EXPECT_EQ(pair->UndoExclude(), Code(ZDataResultCode::TransactionIDNotFound));
+    EXPECT_EQ(pair->UndoDelete(), 0);
 
     auto* column = AddColumn(3);
     ZData::IDataBundle& face = *pair;
@@ -156,6 +158,26 @@ TEST_F(Bundle2DTest, PointListsAreCutToTheShorterInput)
     EXPECT_DOUBLE_EQ(xs[0].ToDouble(), 20.0);
     EXPECT_DOUBLE_EQ(ys[2].ToDouble(), 40.0);
     EXPECT_EQ(pair->GetPointCount(), 5u);
+}
+
+TEST_F(Bundle2DTest, IncludingEverythingIsOneUndoableGroup)
+{
+    auto* x = new InputTests::FakeMeasurement();
+    auto* y = new InputTests::FakeMeasurement();
+    for (auto* column : {x, y}) {
+        AddEditableDataSet(*column, 4);
+        repository->AddDataSource(column);
+    }
+    Bind(0, *x, x->currentDataSet);
+    Bind(1, *y, y->currentDataSet);
+    pair->ProcessPendingChanges();
+    QUuid block;
+    ASSERT_EQ(x->DataSet(x->currentDataSet)->ExcludeRange(block, 1, 2), ZDataResultCode::NoError);
+    EXPECT_EQ(pair->IncludeAllData(), 0);
+    EXPECT_FALSE(x->DataSet(x->currentDataSet)->HasExcludedValues());
+    EXPECT_EQ(pair->UndoInclude(), 0);
+    EXPECT_TRUE(x->DataSet(x->currentDataSet)->HasExcludedInRange(1, 2));
+    EXPECT_EQ(pair->UndoExclude(), Code(ZDataResultCode::TransactionIDNotFound));
 }
 
 TEST_F(Bundle2DTest, TheLastPointOfAnEmptyAlignmentReportsBothReadsFailing)
