@@ -63,6 +63,9 @@ public:
     virtual int UndoExclude() = 0;
     virtual int UndoInclude() = 0;
     virtual int UndoDelete() = 0;
+    // Every run of excluded rows of every input but a time or index axis,
+    // as one deletion group; 0 when there is none.
+    virtual int DeleteExcludedData() = 0;
     // On a time input the offset moves the other input's data set in time
     // instead of the time column; other inputs keep the base's offset.
     virtual int SetInputDataOffset(int i, double offset) = 0;

@@ -5,6 +5,9 @@
 #include "data/inputs/ZDataInput.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataValue.h"
+
+#include <QtCore/QVector>
 
 #include <algorithm>
 
@@ -13,6 +16,7 @@ namespace {
 constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
 // Same source and same data set.
 constexpr int SameDataSet = 0x30;
+constexpr unsigned ScanBlock = 10000;
 
 int Exclude(ZDataInput& input, QUuid& blockId, unsigned first, unsigned last)
 {
@@ -198,4 +202,31 @@ int ZBundleEditUndo::UndoLastDeletion()
             record.result = Code(input->RecoverDeletedBlock(record.blockId));
     }
     return FirstFailure(group.records, false);
+}
+
+void ZBundleEditUndo::CollectExcludedRanges(int input, QList<ZBundleIndexRange>& ranges) const
+{
+    const ZDataInput* source = m_bundle.GetInput(input);
+    if (source == nullptr)
+        return;
+    const unsigned count = source->GetSampleCount();
+    QVector<ZDataValue> values;
+    int runStart = -1;
+    for (unsigned first = 0; first < count; first += ScanBlock) {
+        unsigned read = std::min(ScanBlock, count - first);
+        if (source->GetDependentValues(first, read, values) != ZDataResultCode::NoError)
+            break;
+        for (unsigned k = 0; k < read; ++k) {
+            const int row = static_cast<int>(first + k);
+            const bool excluded = (values[static_cast<int>(k)].GetAttributes() & ZDataValue::Excluded) != 0;
+            if (excluded && runStart < 0)
+                runStart = row;
+            if (!excluded && runStart >= 0) {
+                ranges.append({input, runStart, row - 1, false});
+                runStart = -1;
+            }
+        }
+    }
+    if (runStart >= 0)
+        ranges.append({input, runStart, static_cast<int>(count) - 1, false});
 }

@@ -42,6 +42,9 @@ public:
     // other than 14, newest record first, or 0.
     int UndoLastExclusion();
 
+    // Every run of excluded rows of the input (aligned rows), appended as
+    // ranges; nothing for a bad index.
+    void CollectExcludedRanges(int input, QList<ZBundleIndexRange>& ranges) const;
     // Deletes the ranges (bad inputs skipped), ranges of inputs on one data
     // set joined where they touch, as one group; the first failure is
     // answered.

@@ -243,6 +243,20 @@ bool ZDataBundle2D::HasNoParameterInputs()
     return true;
 }
 
+// ---- Deletion ----
+
+int ZDataBundle2D::DeleteExcludedData()
+{
+    QList<ZBundleIndexRange> ranges;
+    for (int i = 0; i < ZDataBundle::GetInputCount(); ++i) {
+        const int type = SourceTypeOf(GetInput(i));
+        // The axes are laid out by their owners, not edited.
+        if (type != ZDataSourceType::Time && type != ZDataSourceType::Index)
+            m_edits.CollectExcludedRanges(i, ranges);
+    }
+    return ranges.isEmpty() ? Code(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
+}
+
 // ---- Binding X to what Y is plotted against ----
 
 int ZDataBundle2D::BindMissingIndependentInput()

@@ -61,6 +61,7 @@ public:
     int UndoExclude() override { return m_edits.UndoLastExclusion(); }
     int UndoInclude() override { return m_edits.UndoLastExclusion(); }
     int UndoDelete() override { return m_edits.UndoLastDeletion(); }
+    int DeleteExcludedData() override;
     int SetInputDataOffset(int i, double offset) override;
     int AddInputDataOffset(int i, double offset) override;
     double GetInputDataOffset(int i) override;

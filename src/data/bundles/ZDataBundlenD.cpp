@@ -8,14 +8,11 @@
 #include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
 
-#include <QtCore/QVector>
-
 #include <algorithm>
 
 namespace {
 
 constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-constexpr unsigned ScanBlock = 10000;
 
 }  // namespace
 
@@ -221,37 +218,12 @@ bool ZDataBundlenD::IsInputRangeIncluded(int i, int first, int last)
 
 // ---- Deletion ----
 
-void ZDataBundlenD::CollectExcludedRanges(int input, QList<ZBundleIndexRange>& ranges) const
-{
-    const ZDataInput* source = GetInput(input);
-    const unsigned count = source->GetSampleCount();
-    QVector<ZDataValue> values;
-    int runStart = -1;
-    for (unsigned first = 0; first < count; first += ScanBlock) {
-        unsigned read = std::min(ScanBlock, count - first);
-        if (source->GetDependentValues(first, read, values) != ZDataResultCode::NoError)
-            break;
-        for (unsigned k = 0; k < read; ++k) {
-            const int row = static_cast<int>(first + k);
-            const bool excluded = (values[static_cast<int>(k)].GetAttributes() & ZDataValue::Excluded) != 0;
-            if (excluded && runStart < 0)
-                runStart = row;
-            if (!excluded && runStart >= 0) {
-                ranges.append({input, runStart, row - 1, false});
-                runStart = -1;
-            }
-        }
-    }
-    if (runStart >= 0)
-        ranges.append({input, runStart, static_cast<int>(count) - 1, false});
-}
-
 int ZDataBundlenD::DeleteExcludedData(const QList<int>& inputs)
 {
     QList<ZBundleIndexRange> ranges;
     for (int i : inputs) {
         if (IsValidInput(i))
-            CollectExcludedRanges(i, ranges);
+            m_edits.CollectExcludedRanges(i, ranges);
     }
     return ranges.isEmpty() ? Code(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
 }

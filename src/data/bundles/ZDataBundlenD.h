@@ -58,8 +58,6 @@ private:
     using RangeEdit = int (ZBundleEditUndo::*)(int input, int first, int last, QList<ZBundleEditRecord>& records);
 
     int EditRanges(const QList<ZBundleIndexRange>& ranges, RangeEdit edit);
-    // Every run of excluded rows of the input, appended as ranges.
-    void CollectExcludedRanges(int input, QList<ZBundleIndexRange>& ranges) const;
     bool IsCollectingNow() const;
 
     bool m_scopedSelections = true;

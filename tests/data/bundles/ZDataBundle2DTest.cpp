@@ -160,7 +160,7 @@ TEST_F(Bundle2DTest, PointListsAreCutToTheShorterInput)
     EXPECT_EQ(pair->GetPointCount(), 5u);
 }
 
-TEST_F(Bundle2DTest, IncludingEverythingIsOneUndoableGroup)
+TEST_F(Bundle2DTest, InclusionsAndDeletionsOfExcludedRowsAreUndoableGroups)
 {
     auto* x = new InputTests::FakeMeasurement();
     auto* y = new InputTests::FakeMeasurement();
@@ -178,6 +178,15 @@ TEST_F(Bundle2DTest, IncludingEverythingIsOneUndoableGroup)
     EXPECT_EQ(pair->UndoInclude(), 0);
     EXPECT_TRUE(x->DataSet(x->currentDataSet)->HasExcludedInRange(1, 2));
     EXPECT_EQ(pair->UndoExclude(), Code(ZDataResultCode::TransactionIDNotFound));
+
+    EXPECT_EQ(pair->DeleteExcludedData(), 0);
+    pair->ProcessPendingChanges();
+    EXPECT_EQ(x->DataSet(x->currentDataSet)->GetSampleCount(), 2u);
+    EXPECT_EQ(y->DataSet(y->currentDataSet)->GetSampleCount(), 4u);
+    EXPECT_EQ(pair->UndoDelete(), 0);
+    EXPECT_EQ(x->DataSet(x->currentDataSet)->GetSampleCount(), 4u);
+    EXPECT_EQ(pair->DeleteExcludedData(), 0);
+    EXPECT_EQ(pair->GetYInput()->GetSampleCount(), 4u);
 }
 
 TEST_F(Bundle2DTest, TheLastPointOfAnEmptyAlignmentReportsBothReadsFailing)
