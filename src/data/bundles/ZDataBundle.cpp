@@ -150,6 +150,8 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
     EnsureOwnTimeSource();
     if ((sourceChanged || dataSetChanged) && AnyInputHasDataSetSource())
         ResetAlignment(5, 0, false);
+    if (sourceChanged)
+        OnInputRebound(*input, oldSource);
 }
 
 void ZDataBundle::OnInputSourceChanged(ZDataInput& input, ZData::IDataSource* oldSource, bool replaced, int value)

@@ -211,6 +211,13 @@ protected:
     virtual void RaiseInputAdapterChanged(ZData::ZInputAdapterChangedEventArgs& args) = 0;
     // Called after a record flagged for it was aligned; nothing in the base.
     virtual void AfterAlignment() {}
+    // Called at the end of a binding that changed the input's column;
+    // nothing in the base.
+    virtual void OnInputRebound(ZDataInput& input, ZData::IDataSource* oldSource);
+    // Hands a private independent column of this bundle that no input reads
+    // any more to the repository for deletion; false (nothing done) for any
+    // other column.
+    bool ReleasePrivateSource(ZData::IDataSource* source);
 
 private:
     struct Range {

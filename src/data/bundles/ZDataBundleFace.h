@@ -6,7 +6,7 @@
 // A bundle with its read face: the operations every kind shares, answered by
 // the bundle's state, and the raising hooks raising the face's events. The
 // kinds derive from it and replace what they do differently.
-class ZDataBundleFace : public ZDataBundle, public ZData::IDataBundle {
+class ZDataBundleFace : public ZDataBundle, public virtual ZData::IDataBundle {
 public:
     explicit ZDataBundleFace(ZData::IDataBundleOwner* owner) : ZDataBundle(owner) {}
 

@@ -21,6 +21,10 @@ class IBundleDetail;
 namespace ZData {
 
 class IDataBundle;
+class IDataBundle1D;
+class IDataBundle2D;
+class IDataBundlenD;
+class IDataBundleOwner;
 
 class IDataInfo;
 class IDataMeasurement;
@@ -150,6 +154,11 @@ public:
     virtual void DeleteBundle(IDataBundle* bundle) = 0;
     // The inside view of a kept bundle; null for null or a bundle not kept.
     virtual IBundleDetail* GetBundleDetail(IDataBundle* bundle) const = 0;
+    // New bundles kept under their ids for the owner, which hands them back
+    // with DeleteBundle.
+    virtual IDataBundle1D* CreateBundle1D(IDataBundleOwner* owner) = 0;
+    virtual IDataBundle2D* CreateBundle2D(IDataBundleOwner* owner) = 0;
+    virtual IDataBundlenD* CreateBundlenD(IDataBundleOwner* owner) = 0;
 };
 
 }  // namespace ZData

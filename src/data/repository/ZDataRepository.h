@@ -40,6 +40,10 @@ struct ZTimerElapsedEventArgs;
 namespace ZData {
 class IDataTimeSyncAndControl;
 class IIndependentMeasurement;
+class IDataBundle1D;
+class IDataBundle2D;
+class IDataBundlenD;
+class IDataBundleOwner;
 class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
 }
@@ -375,6 +379,14 @@ public:
     // event or a use; null for other kinds and while the built-in column is
     // missing.
     ZData::IIndependentMeasurement* CreateIndependentMeasurement(int kind, ZDataBundle* bundle);
+    // The next group number of a prediction data set: a process-wide
+    // counter from 1, never reset, like the clock-timer counter.
+    int NextPredictionSetNumber();
+    // New bundles of the three basic kinds, kept under their ids; the
+    // repository deletes them when the owner hands them back.
+    ZData::IDataBundle1D* CreateBundle1D(ZData::IDataBundleOwner* owner) override;
+    ZData::IDataBundle2D* CreateBundle2D(ZData::IDataBundleOwner* owner) override;
+    ZData::IDataBundlenD* CreateBundlenD(ZData::IDataBundleOwner* owner) override;
 
     // ---- Clocks and data transports (ZDataRepositoryClocks.cpp) ----
     // A clock-timer column named "!UserClockTime %1!" with a process-wide

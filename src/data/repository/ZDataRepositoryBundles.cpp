@@ -4,6 +4,9 @@
 #include "core/threads/ZTimer.h"
 #include "data/bundles/IDataBundle.h"
 #include "data/bundles/ZDataBundle.h"
+#include "data/bundles/ZDataBundle1D.h"
+#include "data/bundles/ZDataBundle2D.h"
+#include "data/bundles/ZDataBundlenD.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZTimeMeasurement.h"
 
@@ -76,4 +79,38 @@ ZData::IIndependentMeasurement* ZDataRepository::CreateIndependentMeasurement(in
                                         kind == ZData::IIndependentMeasurement::DateTimeKind, masterTime);
     m_dataSources.append(column);
     return column;
+}
+
+namespace {
+
+// Numbers the prediction data sets of the process; never reset, so that a
+// number is not given twice even across workbooks.
+int g_predictionSetCounter = 0;
+
+}  // namespace
+
+int ZDataRepository::NextPredictionSetNumber()
+{
+    return ++g_predictionSetCounter;
+}
+
+ZData::IDataBundle1D* ZDataRepository::CreateBundle1D(ZData::IDataBundleOwner* owner)
+{
+    auto* bundle = new ZDataBundle1D(owner);
+    RegisterBundle(bundle);
+    return bundle;
+}
+
+ZData::IDataBundle2D* ZDataRepository::CreateBundle2D(ZData::IDataBundleOwner* owner)
+{
+    auto* bundle = new ZDataBundle2D(owner);
+    RegisterBundle(bundle);
+    return bundle;
+}
+
+ZData::IDataBundlenD* ZDataRepository::CreateBundlenD(ZData::IDataBundleOwner* owner)
+{
+    auto* bundle = new ZDataBundlenD(owner);
+    RegisterBundle(bundle);
+    return bundle;
 }

@@ -23,6 +23,13 @@ QUuid FakeMeasurement::AddEvenDataSet(unsigned count, double spacing)
     return id;
 }
 
+QUuid FakeMeasurement::AdoptDataSet(std::unique_ptr<ZDataSet> dataSet)
+{
+    const QUuid id = dataSet->GetDataSetID();
+    m_dataSets[id] = std::move(dataSet);
+    return id;
+}
+
 ZDataSet* FakeMeasurement::DataSet(const QUuid& id) const
 {
     const auto found = m_dataSets.find(id);

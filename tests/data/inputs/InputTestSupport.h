@@ -105,6 +105,8 @@ public:
     // and dependent values 0, spacing, 2 spacing, ...
     QUuid AddEvenDataSet(unsigned count, double spacing);
     ZDataSet* DataSet(const QUuid& id) const;
+    // Takes a data set the test made; it is kept under its own id.
+    QUuid AdoptDataSet(std::unique_ptr<ZDataSet> dataSet);
 
     // The column's own setters raise its unit, number-format and accuracy
     // notices; these raise the others.

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/bundles/IDataBundle.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+class ZDataValue;
+
+namespace ZData {
+
+// The face of a bundle of (x, y) points: X is input 0, Y input 1. Graphs read
+// points through it, enter points into prediction data sets and take
+// snapshots. A pair read reads X and then Y and answers Y's code only when
+// both reads failed; the unreadable value of a half-read pair stays empty.
+class IDataBundle2D : public virtual IDataBundle {
+public:
+    // The smaller of X's and Y's committed sample counts.
+    virtual unsigned GetPointCount() = 0;
+    virtual int GetPointText(unsigned row, QString& x, QString& y) = 0;
+    virtual int GetPoint(unsigned row, ZDataValue& x, ZDataValue& y) = 0;
+    // count rows from first, cut to the shorter input; count comes back as
+    // the number of pairs read. 2 (InvalidIndex) for a first row past the end.
+    virtual int GetPoints(unsigned first, unsigned& count, QVector<ZDataValue>& xs, QVector<ZDataValue>& ys) = 0;
+    // The point of the last aligned row.
+    virtual int GetLastPoint(ZDataValue& x, ZDataValue& y) = 0;
+    // Writes a point of one input at a row; 6 for a bad input.
+    virtual int SetInputStringAtIndex(unsigned input, unsigned row, const ZDataValue& independent,
+                                      const QString& text) = 0;
+    virtual int SetInputDataAtIndex(unsigned input, unsigned row, const ZDataValue& independent,
+                                    const ZDataValue& dependent) = 0;
+    // Read when the repository starts a pre-start collection; 0 at first.
+    virtual void SetCollectionOption(int option) = 0;
+    virtual int GetCollectionOption() = 0;
+    virtual bool IsXLive() = 0;
+    // Binds the input without a column to the column the other input's values
+    // are plotted against; the index of the input bound, or -1 when both or
+    // neither have a column.
+    virtual int BindMissingIndependentInput() = 0;
+    // Copies what X and Y show into new data sets of group type 9, both under
+    // one id; id receives it. 10 (InvalidOperation) when no input is copied.
+    virtual int TakeSnapshot(QUuid& id, int groupNumber, const QString& nameTemplate) = 0;
+    // False when an input reads a model range, a video-analysis or a
+    // data-parameter column, or a data set of data-group type 3.
+    virtual bool HasNoSpecialInputs() = 0;
+    virtual bool HasNoParameterInputs() = 0;
+    // Point entry into prediction data sets (data-group type 12), undone
+    // newest first; an empty undo stack answers 0.
+    virtual void StartPredictionSet() = 0;
+    virtual int AppendPoint(const ZDataValue& x, const ZDataValue& y) = 0;
+    virtual int AppendPoints(const QVector<ZDataValue>& xs, const QVector<ZDataValue>& ys) = 0;
+    virtual int UndoAppend() = 0;
+    // Deletes Y's prediction data set (in every column), recoverably.
+    virtual int DeletePredictionSet() = 0;
+    virtual void UndoDeletePredictionSet() = 0;
+    // The newest stored values while data are collected (states 2 and 4);
+    // 5 (ValueNotFound) otherwise, with both values empty.
+    virtual int GetLatestPoint(ZDataValue& x, ZDataValue& y) = 0;
+    // Exclusion groups and deletion groups, undone newest first: 14
+    // (TransactionIDNotFound) when no exclusion is left, 0 when no deletion.
+    virtual int IncludeAllData() = 0;
+    virtual int UndoExclude() = 0;
+    virtual int UndoInclude() = 0;
+    virtual int UndoDelete() = 0;
+    // Every run of excluded rows of every input but a time or index axis,
+    // as one deletion group; 0 when there is none.
+    virtual int DeleteExcludedData() = 0;
+    // On a time input the offset moves the other input's data set in time
+    // instead of the time column; other inputs keep the base's offset.
+    virtual int SetInputDataOffset(int i, double offset) = 0;
+    virtual int AddInputDataOffset(int i, double offset) = 0;
+    virtual double GetInputDataOffset(int i) = 0;
+};
+
+}  // namespace ZData

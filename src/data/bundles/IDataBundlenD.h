@@ -1,0 +1,64 @@
+#pragma once
+
+#include "data/bundles/IDataBundle.h"
+#include "data/bundles/ZBundleIndexRange.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+class ZDataToken;
+class ZDataValue;
+
+namespace ZData {
+
+// The face of a bundle of any number of inputs side by side on one aligned
+// row axis: tables, bar graphs, maps, calculated columns and the exporter
+// read, edit, exclude and delete rows of single inputs through it. A bad
+// input index answers 6 (InputIndexInvalid), 0 or false; list operations
+// skip entries that name no input.
+class IDataBundlenD : public virtual IDataBundle {
+public:
+    // Over all inputs: their committed counts, or their plain counts.
+    virtual unsigned GetMaxSampleCount(bool committed) = 0;
+    // The input's committed count.
+    virtual unsigned GetInputSampleCount(unsigned i) = 0;
+    virtual int GetInputLastValueText(unsigned i, QString& text) = 0;
+    virtual int GetInputLastValue(unsigned i, ZDataValue& value) = 0;
+    virtual int SetInputStringAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
+                                      const QString& text) = 0;
+    virtual int SetInputDataAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
+                                    const ZDataValue& dependent) = 0;
+    virtual int InsertInputStringAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
+                                         const QString& text) = 0;
+    virtual int InsertInputDataAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
+                                       const ZDataValue& dependent) = 0;
+    virtual int ClearInputDataRange(unsigned i, unsigned first, unsigned last) = 0;
+    // Not undoable through UndoDelete.
+    virtual int DeleteInputDataRange(unsigned i, unsigned first, unsigned last) = 0;
+    // One undo group.
+    virtual int DeleteRanges(const QList<ZBundleIndexRange>& ranges) = 0;
+    // The input is attached and its data set live.
+    virtual bool IsInputLive(unsigned i) = 0;
+    virtual bool IsInputLiveForToken(unsigned i, const ZDataToken& token) = 0;
+    // 5 (ValueNotFound) outside data-collection states 2 and 4, tested
+    // before the index.
+    virtual int GetInputLatestValueText(unsigned i, QString& text) = 0;
+    virtual int GetInputLatestValue(unsigned i, ZDataValue& value) = 0;
+    // Grouped edits: one undo group of the edits that succeeded; the code
+    // of the last entry.
+    virtual int ExcludeRanges(const QList<ZBundleIndexRange>& ranges) = 0;
+    virtual int IncludeRanges(const QList<ZBundleIndexRange>& ranges) = 0;
+    virtual int IncludeInputsData(const QList<int>& inputs) = 0;
+    virtual int IncludeAllData() = 0;
+    virtual bool IsInputRangeExcluded(int i, int first, int last) = 0;
+    virtual bool IsInputRangeIncluded(int i, int first, int last) = 0;
+    // Inclusions and exclusions share one stack; 14 when it is empty.
+    virtual int UndoExclude() = 0;
+    virtual int UndoInclude() = 0;
+    // Every run of excluded rows of the listed inputs, as one group.
+    virtual int DeleteExcludedData(const QList<int>& inputs) = 0;
+    // 0 when there is nothing to undo.
+    virtual int UndoDelete() = 0;
+};
+
+}  // namespace ZData

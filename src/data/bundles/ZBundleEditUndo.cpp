@@ -1,0 +1,232 @@
+#include "data/bundles/ZBundleEditUndo.h"
+
+#include "core/support/ZExperimentUIDManager.h"
+#include "data/bundles/ZDataBundle.h"
+#include "data/inputs/ZDataInput.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataValue.h"
+
+#include <QtCore/QVector>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
+// Same source and same data set.
+constexpr int SameDataSet = 0x30;
+constexpr unsigned ScanBlock = 10000;
+
+int Exclude(ZDataInput& input, QUuid& blockId, unsigned first, unsigned last)
+{
+    return Code(input.ExludeData(blockId, first, last));
+}
+
+int Include(ZDataInput& input, QUuid& blockId, unsigned first, unsigned last)
+{
+    return Code(input.IncludeData(blockId, first, last));
+}
+
+bool SameData(const ZDataToken& a, const ZDataToken& b)
+{
+    const ZDataRepository* repository = ZDataRepository::Instance();
+    return repository != nullptr && repository->TokensMatch(a, b, SameDataSet);
+}
+
+// The input's own rows of a run of aligned rows.
+void ToInputRows(const ZDataInput& input, int first, int last, int& inputFirst, int& inputLast)
+{
+    inputFirst = input.GetNearestReferenceIndex(first, true);
+    inputLast = input.GetNearestReferenceIndex(last, false);
+}
+
+}  // namespace
+
+ZDataInput* ZBundleEditUndo::FindInput(const ZDataToken& token) const
+{
+    for (int i = 0; i < m_bundle.GetInputCount(); ++i) {
+        ZDataInput* input = m_bundle.GetInput(i);
+        if (input->GetDataSource() != nullptr && SameData(input->GetSourceToken(), token))
+            return input;
+    }
+    return nullptr;
+}
+
+int ZBundleEditUndo::MarkInputRange(int input, int first, int last, Mark mark, QList<ZBundleEditRecord>& records)
+{
+    ZDataInput* target = m_bundle.GetInput(input);
+    if (target == nullptr)
+        return Code(ZDataResultCode::InputIndexInvalid);
+    if (first < 0 || last < first)
+        return Code(ZDataResultCode::InvalidIndex);
+    int inputFirst = 0;
+    int inputLast = 0;
+    ToInputRows(*target, first, last, inputFirst, inputLast);
+    QUuid blockId;
+    const int code = mark(*target, blockId, static_cast<unsigned>(inputFirst), static_cast<unsigned>(inputLast));
+    if (code == Code(ZDataResultCode::NoError)) {
+        ZBundleEditRecord record;
+        record.token = target->GetSourceToken();
+        record.blockId = blockId;
+        records.append(record);
+    }
+    return code;
+}
+
+int ZBundleEditUndo::ExcludeInputRange(int input, int first, int last, QList<ZBundleEditRecord>& records)
+{
+    return MarkInputRange(input, first, last, &Exclude, records);
+}
+
+int ZBundleEditUndo::IncludeInputRange(int input, int first, int last, QList<ZBundleEditRecord>& records)
+{
+    return MarkInputRange(input, first, last, &Include, records);
+}
+
+int ZBundleEditUndo::IncludeInputAll(int input, QList<ZBundleEditRecord>& records)
+{
+    const ZDataInput* target = m_bundle.GetInput(input);
+    if (target == nullptr)
+        return Code(ZDataResultCode::InputIndexInvalid);
+    const int count = static_cast<int>(target->GetSampleCount());
+    if (count == 0)
+        return Code(ZDataResultCode::NoError);
+    return IncludeInputRange(input, 0, count - 1, records);
+}
+
+int ZBundleEditUndo::IncludeAllInputs()
+{
+    QList<ZBundleEditRecord> records;
+    int code = Code(ZDataResultCode::NoError);
+    for (int i = 0; i < m_bundle.GetInputCount(); ++i)
+        code = IncludeInputAll(i, records);
+    PushExclusionGroup(records);
+    return code;
+}
+
+void ZBundleEditUndo::PushExclusionGroup(const QList<ZBundleEditRecord>& records)
+{
+    if (!records.isEmpty())
+        m_exclusions.push_back({ZExperimentUIDManager::Instance().CreateUID(), records});
+}
+
+int ZBundleEditUndo::FirstFailure(const QList<ZBundleEditRecord>& records, bool newestFirst)
+{
+    for (int k = 0; k < records.size(); ++k) {
+        const int result = records[newestFirst ? records.size() - 1 - k : k].result;
+        if (result != Code(ZDataResultCode::NoError) && result != Code(ZDataResultCode::TransactionIDNotFound))
+            return result;
+    }
+    return Code(ZDataResultCode::NoError);
+}
+
+int ZBundleEditUndo::UndoLastExclusion()
+{
+    if (m_exclusions.empty())
+        return Code(ZDataResultCode::TransactionIDNotFound);
+    Group group = std::move(m_exclusions.back());
+    m_exclusions.pop_back();
+    for (int k = group.records.size() - 1; k >= 0; --k) {
+        ZBundleEditRecord& record = group.records[k];
+        if (ZDataInput* input = FindInput(record.token))
+            record.result = Code(input->UndoExclusion(record.blockId));
+    }
+    return FirstFailure(group.records, true);
+}
+
+int ZBundleEditUndo::DeleteInputRanges(const QList<ZBundleIndexRange>& ranges)
+{
+    // Ranges of inputs that read one data set are deleted together, so
+    // that rows two inputs share go once.
+    struct DataSetRanges {
+        ZDataInput* input;
+        std::vector<std::pair<int, int>> rows;
+    };
+    std::vector<DataSetRanges> byDataSet;
+    for (const ZBundleIndexRange& range : ranges) {
+        ZDataInput* input = m_bundle.GetInput(range.input);
+        if (input == nullptr || input->GetDataSource() == nullptr || range.first < 0 || range.last < range.first)
+            continue;
+        int first = 0;
+        int last = 0;
+        ToInputRows(*input, range.first, range.last, first, last);
+        auto same = std::find_if(byDataSet.begin(), byDataSet.end(), [&](const DataSetRanges& entry) {
+            return SameData(entry.input->GetSourceToken(), input->GetSourceToken());
+        });
+        if (same == byDataSet.end())
+            same = byDataSet.insert(byDataSet.end(), {input, {}});
+        same->rows.emplace_back(first, last);
+    }
+    QList<ZBundleEditRecord> records;
+    int code = Code(ZDataResultCode::NoError);
+    for (DataSetRanges& entry : byDataSet) {
+        std::sort(entry.rows.begin(), entry.rows.end());
+        std::vector<std::pair<int, int>> joined;
+        for (const auto& rows : entry.rows) {
+            if (!joined.empty() && rows.first <= joined.back().second + 1)
+                joined.back().second = std::max(joined.back().second, rows.second);
+            else
+                joined.push_back(rows);
+        }
+        // From the end, so that earlier rows keep their numbers.
+        for (auto rows = joined.rbegin(); rows != joined.rend(); ++rows) {
+            QUuid blockId;
+            const int result = Code(entry.input->DeleteBlock(blockId, static_cast<unsigned>(rows->first),
+                                                             static_cast<unsigned>(rows->second), true));
+            if (result != Code(ZDataResultCode::NoError)) {
+                if (code == Code(ZDataResultCode::NoError))
+                    code = result;
+                continue;
+            }
+            ZBundleEditRecord record;
+            record.token = entry.input->GetSourceToken();
+            record.blockId = blockId;
+            records.append(record);
+        }
+    }
+    if (!records.isEmpty())
+        m_deletions.push_back({ZExperimentUIDManager::Instance().CreateUID(), records});
+    return code;
+}
+
+int ZBundleEditUndo::UndoLastDeletion()
+{
+    if (m_deletions.empty())
+        return Code(ZDataResultCode::NoError);
+    Group group = std::move(m_deletions.back());
+    m_deletions.pop_back();
+    for (int k = group.records.size() - 1; k >= 0; --k) {
+        ZBundleEditRecord& record = group.records[k];
+        if (ZDataInput* input = FindInput(record.token))
+            record.result = Code(input->RecoverDeletedBlock(record.blockId));
+    }
+    return FirstFailure(group.records, false);
+}
+
+void ZBundleEditUndo::CollectExcludedRanges(int input, QList<ZBundleIndexRange>& ranges) const
+{
+    const ZDataInput* source = m_bundle.GetInput(input);
+    if (source == nullptr)
+        return;
+    const unsigned count = source->GetSampleCount();
+    QVector<ZDataValue> values;
+    int runStart = -1;
+    for (unsigned first = 0; first < count; first += ScanBlock) {
+        unsigned read = std::min(ScanBlock, count - first);
+        if (source->GetDependentValues(first, read, values) != ZDataResultCode::NoError)
+            break;
+        for (unsigned k = 0; k < read; ++k) {
+            const int row = static_cast<int>(first + k);
+            const bool excluded = (values[static_cast<int>(k)].GetAttributes() & ZDataValue::Excluded) != 0;
+            if (excluded && runStart < 0)
+                runStart = row;
+            if (!excluded && runStart >= 0) {
+                ranges.append({input, runStart, row - 1, false});
+                runStart = -1;
+            }
+        }
+    }
+    if (runStart >= 0)
+        ranges.append({input, runStart, static_cast<int>(count) - 1, false});
+}

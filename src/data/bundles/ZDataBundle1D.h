@@ -1,0 +1,38 @@
+#pragma once
+
+#include "data/bundles/IDataBundle1D.h"
+#include "data/bundles/ZDataBundleFace.h"
+
+class ZDataInput;
+
+// A bundle of exactly one input, made with it and keeping it for life; the
+// input's column and data set change through binding. Selections play no
+// part: the bundle reports none.
+class ZDataBundle1D : public ZDataBundleFace, public ZData::IDataBundle1D {
+public:
+    explicit ZDataBundle1D(ZData::IDataBundleOwner* owner);
+    ~ZDataBundle1D() override;
+
+    // The single input; null when the bundle did not end up with one.
+    ZDataInput* GetTheInput() const { return m_input; }
+
+    int GetBundleKind() const override { return 0; }
+    int GetBundleKind() override { return 0; }
+    bool HasSelections() const override { return false; }
+
+    unsigned GetSampleCount() override;
+    int GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) override;
+    int GetLastValueText(QString& text) override;
+    int GetLastValue(ZDataValue& value) override;
+    void SetInputValueOffset(unsigned input, double offset) override;
+
+protected:
+    // A private time column the input no longer reads is handed back to the
+    // repository: nobody else reads it.
+    void OnInputRebound(ZDataInput& input, ZData::IDataSource* oldSource) override;
+
+private:
+    void ReadTheInput();
+
+    ZDataInput* m_input = nullptr;
+};

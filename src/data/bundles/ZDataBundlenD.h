@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/bundles/IDataBundlenD.h"
+#include "data/bundles/ZBundleEditUndo.h"
+#include "data/bundles/ZDataBundleFace.h"
+
+// The bundle kind whose inputs come and go while it lives, all aligned on one
+// row axis; it edits, excludes and deletes rows of single inputs with undo
+// groups. It starts without inputs and with scoped selections.
+class ZDataBundlenD : public ZDataBundleFace, public ZData::IDataBundlenD {
+public:
+    explicit ZDataBundlenD(ZData::IDataBundleOwner* owner);
+    ~ZDataBundlenD() override;
+
+    int GetBundleKind() const override { return 2; }
+    int GetBundleKind() override { return 2; }
+    bool GetScopedSelections() const { return m_scopedSelections; }
+
+    // The only kind whose list of inputs changes.
+    void BeginUpdate() override { ZDataBundle::BeginUpdate(); }
+    void EndUpdate(bool quiet) override { ZDataBundle::EndUpdate(quiet); }
+    int AddInput(const ZDataToken& token) override { return ZDataBundle::AddInput(token); }
+    void RemoveInput(int i) override { ZDataBundle::RemoveInput(i); }
+
+    using ZDataBundleFace::GetInputSampleCount;
+    unsigned GetMaxSampleCount(bool committed) override;
+    unsigned GetInputSampleCount(unsigned i) override;
+    int GetInputLastValueText(unsigned i, QString& text) override;
+    int GetInputLastValue(unsigned i, ZDataValue& value) override;
+    int SetInputStringAtIndex(unsigned i, unsigned row, const ZDataValue& independent, const QString& text) override;
+    int SetInputDataAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
+                            const ZDataValue& dependent) override;
+    int InsertInputStringAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
+                                 const QString& text) override;
+    int InsertInputDataAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
+                               const ZDataValue& dependent) override;
+    int ClearInputDataRange(unsigned i, unsigned first, unsigned last) override;
+    int DeleteInputDataRange(unsigned i, unsigned first, unsigned last) override;
+    int DeleteRanges(const QList<ZBundleIndexRange>& ranges) override;
+    bool IsInputLive(unsigned i) override;
+    bool IsInputLiveForToken(unsigned i, const ZDataToken& token) override;
+    int GetInputLatestValueText(unsigned i, QString& text) override;
+    int GetInputLatestValue(unsigned i, ZDataValue& value) override;
+    int ExcludeRanges(const QList<ZBundleIndexRange>& ranges) override;
+    int IncludeRanges(const QList<ZBundleIndexRange>& ranges) override;
+    int IncludeInputsData(const QList<int>& inputs) override;
+    int IncludeAllData() override { return m_edits.IncludeAllInputs(); }
+    bool IsInputRangeExcluded(int i, int first, int last) override;
+    bool IsInputRangeIncluded(int i, int first, int last) override;
+    int UndoExclude() override { return m_edits.UndoLastExclusion(); }
+    int UndoInclude() override { return m_edits.UndoLastExclusion(); }
+    int DeleteExcludedData(const QList<int>& inputs) override;
+    int UndoDelete() override { return m_edits.UndoLastDeletion(); }
+
+    const ZBundleEditUndo& GetEdits() const { return m_edits; }
+
+private:
+    using RangeEdit = int (ZBundleEditUndo::*)(int input, int first, int last, QList<ZBundleEditRecord>& records);
+
+    int EditRanges(const QList<ZBundleIndexRange>& ranges, RangeEdit edit);
+    bool IsCollectingNow() const;
+
+    bool m_scopedSelections = true;
+    ZBundleEditUndo m_edits;
+};

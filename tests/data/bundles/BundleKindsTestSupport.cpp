@@ -1,0 +1,33 @@
+#include "data/bundles/BundleKindsTestSupport.h"
+
+#include <memory>
+
+namespace BundleTests {
+
+void PredictionColumn::CreateDataSet(QUuid& dataSetId, const QString& name, int dataGroupNumber,
+                                     int independentVariableType)
+{
+    if (dataSetId.isNull())
+        dataSetId = QUuid::createUuid();
+    auto dataSet = std::make_unique<ZDataSet>(dataSetId, dataGroupNumber, 12, refusing, independentVariableType,
+                                              TestSupport::NumberCache({}, 0), TestSupport::NumberCache({}, 0),
+                                              nullptr);
+    dataSet->SetName(name.arg(dataGroupNumber));
+    madeNames.append(dataSet->GetName());
+    AdoptDataSet(std::move(dataSet));
+}
+
+QUuid PredictionColumn::AddPredictionSet()
+{
+    QUuid id;
+    CreateDataSet(id, QStringLiteral("Prediction %1"), 1, 2);
+    return id;
+}
+
+QUuid AddEditableDataSet(InputTests::FakeMeasurement& column, int count)
+{
+    column.currentDataSet = column.AdoptDataSet(TestSupport::MakeEditDataSet(TestSupport::CountingSegments({count})));
+    return column.currentDataSet;
+}
+
+}  // namespace BundleTests
