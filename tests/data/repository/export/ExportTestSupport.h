@@ -45,18 +45,19 @@ public:
 
     // A data set of the group with the values, independent values 0, 1, ...
     QUuid AddDataSet(int groupType, int number, const std::vector<double>& values, const QString& name = QString(),
-                     int independentType = 1)
+                     int independentType = 1, const QUuid& id = QUuid::createUuid())
     {
         std::vector<double> rows;
         for (std::size_t i = 0; i < values.size(); ++i)
             rows.push_back(static_cast<double>(i));
-        return AddDataSetWith(groupType, number, rows, values, name, independentType);
+        return AddDataSetWith(groupType, number, rows, values, name, independentType, id);
     }
     QUuid AddDataSetWith(int groupType, int number, const std::vector<double>& independent,
-                         const std::vector<double>& values, const QString& name, int independentType)
+                         const std::vector<double>& values, const QString& name, int independentType,
+                         const QUuid& wanted = QUuid::createUuid())
     {
         QUuid id;
-        this->CreateDataSetWithStorages(id, groupType, number, QUuid::createUuid(), name, independentType, false,
+        this->CreateDataSetWithStorages(id, groupType, number, wanted, name, independentType, false,
                                         TestSupport::NumberStorage(independent), TestSupport::NumberStorage(values),
                                         QString());
         return id;

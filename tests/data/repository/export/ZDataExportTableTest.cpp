@@ -192,5 +192,105 @@ TEST_F(TableExport, SmallExportsReportNoProgress)
     EXPECT_TRUE(recorder.seen.isEmpty());
 }
 
+TEST_F(TableExport, TheDateTimeColumnGoesOnRequestAndIndexAndClockColumnsNever)
+{
+    AddMeasurement(ZDataSourceType::DataTimer, QStringLiteral("Clock"), QString());
+    auto* sensor = AddMeasurement(ZDataSourceType::SensorMeasurement, QStringLiteral("Force"), QStringLiteral("N"));
+    const QUuid dateTime = repository->GetMasterDateTimeToken().GetEUID();
+    ASSERT_FALSE(dateTime.isNull());
+    for (const bool include : {true, false}) {
+        ZDataExport exporter;
+        exporter.IncludeDateTime = include;
+        QList<QUuid> euids{QUuid::createUuid()};
+        const int answered = exporter.IdentifyAllDataMeasurements(euids);
+        EXPECT_EQ(answered, euids.size());
+        EXPECT_EQ(euids.contains(dateTime), include);
+        EXPECT_TRUE(euids.contains(sensor->GetEUID()));
+        EXPECT_FALSE(euids.contains(repository->GetMasterIndexToken().GetEUID()));
+        for (const QUuid& euid : euids) {
+            const ZData::IDataSource* source = repository->GetDataSource(euid);
+            if (source != nullptr)
+                EXPECT_NE(source->GetDataSourceType(), ZDataSourceType::DataTimer);
+        }
+    }
+}
+
+// Data sets of one id outside the runs form a block of their own, after the
+// run blocks.
+TEST_F(TableExport, SharedGroupsFollowTheRuns)
+{
+    auto* force = AddMeasurement(ZDataSourceType::SensorMeasurement, QStringLiteral("Force"), QStringLiteral("N"));
+    auto* work = AddMeasurement(ZDataSourceType::Calculation, QStringLiteral("Work"), QStringLiteral("J"));
+    const QUuid shared = QUuid::createUuid();
+    force->AddRun(1, {1.0});
+    work->AddRun(1, {2.0});
+    force->AddDataSet(12, 1, {3.0, 4.0}, QStringLiteral("Made"), 1, shared);
+    work->AddDataSet(12, 1, {5.0}, QStringLiteral("Made"), 1, shared);
+    AddRunName(1, QStringLiteral("Run 1"));
+    EXPECT_EQ(Export(QStringLiteral("shared.csv"), 2),
+              QByteArray("\xEF\xBB\xBF\"Force (N) Run 1\",\"Work (J) Run 1\",\"Force (N) Made\",\"Work (J) Made\"\n"
+                         "1.00,2.00,3.00,5.00\n,,4.00,\n"));
+}
+
+// Enough values for progress: the whole protocol in order, then cancels at
+// the start (nothing written, old file kept) and at the first row report
+// (the rows written so far stay).
+class ProgressExport : public TableExport {
+protected:
+    void SetUp() override
+    {
+        TableExport::SetUp();
+        std::vector<double> values(12000, 1.5);
+        auto* sensor = AddMeasurement(ZDataSourceType::SensorMeasurement, QStringLiteral("Force"), QStringLiteral("N"));
+        sensor->AddRun(1, values);
+        AddRunName(1, QStringLiteral("Run 1"));
+    }
+
+    bool Run(ProgressRecorder& recorder, const QString& path)
+    {
+        ZDataExport exporter;
+        exporter.ExportProgress.AddHandler(
+            ZOneArgDelegate<ProgressRecorder, ProgressRecorder, ZData::ZExportProgressEventArgs&>(
+                &recorder, &ProgressRecorder::OnProgress));
+        return exporter.ExportData(path, 2);
+    }
+};
+
+TEST_F(ProgressExport, ReportsTheExportTheBundleAndTheRows)
+{
+    ProgressRecorder recorder;
+    ASSERT_TRUE(Run(recorder, PathOf(QStringLiteral("progress.csv"))));
+    QStringList ours;
+    for (const QString& line : recorder.seen) {
+        if (!line.startsWith(QLatin1Char('1')))
+            ours.append(line);
+    }
+    EXPECT_EQ(ours, (QStringList{"0 0 2", "0 1 2", "0 2 1", "2 0 3", "2 1 3", "2 2 1", "2 2 1", "2 3 0", "0 3 0"}));
+    EXPECT_GT(recorder.seen.size(), ours.size()) << "the bundle's own reports are forwarded";
+}
+
+TEST_F(ProgressExport, ACancelAtTheStartLeavesTheOldFile)
+{
+    const QString path = PathOf(QStringLiteral("cancelled.csv"));
+    ASSERT_TRUE(TestSupport::StagingFolder::Write(path, "old"));
+    ProgressRecorder recorder;
+    recorder.cancelAt = 1;
+    EXPECT_FALSE(Run(recorder, path));
+    EXPECT_EQ(recorder.seen, QStringList{"0 0 2"});
+    EXPECT_EQ(Read(path), QByteArray("old"));
+}
+
+TEST_F(ProgressExport, ACancelWhileWritingStopsTheRows)
+{
+    const QString path = PathOf(QStringLiteral("partial.csv"));
+    ProgressRecorder recorder;
+    Run(recorder, path);
+    recorder.cancelAt = recorder.seen.indexOf(QStringLiteral("2 2 1")) + 1;
+    ASSERT_GT(recorder.cancelAt, 0);
+    recorder.seen.clear();
+    EXPECT_TRUE(Run(recorder, path));
+    EXPECT_EQ(Read(path), QByteArray("\xEF\xBB\xBF\"Force (N) Run 1\"\n1.50\n"));
+}
+
 }  // namespace
 }  // namespace ExportTests
