@@ -31,7 +31,6 @@ ZDataExport::ZDataExport() : ZDataExport(false, false) {}
 ZDataExport::ZDataExport(bool filterByTokens, bool useChannelNames)
     : FilterByTokens(filterByTokens),
       UseChannelNames(useChannelNames),
-      m_repository(ZDataRepository::Instance()),
       m_calls(&PosixFileWriteCalls())
 {
 }
@@ -51,6 +50,11 @@ bool ZDataExport::OwnerOptionA()
 bool ZDataExport::OwnerOptionB(const QUuid&)
 {
     return false;
+}
+
+ZDataRepository* ZDataExport::Repository()
+{
+    return ZDataRepository::Instance();
 }
 
 ZExportDocumentTexts& ZDataExport::DocumentTexts()
@@ -83,7 +87,7 @@ bool ZDataExport::WriteFile(const QString& fileName, bool byteOrderMark, Writer&
 
 bool ZDataExport::ExportData(const QString& fileName, int mode)
 {
-    if (m_repository == nullptr) {
+    if (Repository() == nullptr) {
         qWarning() << "ZDataExport::ExportData: no repository";
         return false;
     }
@@ -99,7 +103,7 @@ bool ZDataExport::ExportSpectra(const QString& fileName, int separatorKind, int,
                                 const QList<ExportColumnItem*>& items, const QStringList& headerTexts,
                                 const ExportMetadataTable& metadata)
 {
-    if (m_repository == nullptr) {
+    if (Repository() == nullptr) {
         qWarning() << "ZDataExport::ExportSpectra: no repository";
         return false;
     }
@@ -119,13 +123,13 @@ QString ZDataExport::FieldSeparator(int kind) const
 
 int ZDataExport::IdentifyAllDataMeasurements(QList<QUuid>& euids)
 {
-    if (m_repository == nullptr)
+    if (Repository() == nullptr)
         return euids.size();
-    const QUuid excluded = IncludeDateTime ? QUuid() : m_repository->GetMasterDateTimeToken().GetEUID();
+    const QUuid excluded = IncludeDateTime ? QUuid() : Repository()->GetMasterDateTimeToken().GetEUID();
     ZDataSummaryDefinition definition;
     definition.AddChild(new ZDataSummaryDefinition(ZDataSummaryDefinition::DataSourceKind));
     ZDataSummary summary;
-    m_repository->ConstructDataSummary(&summary, &definition, FilterByTokens ? kFilteredMeasurements : kAllMeasurements,
+    Repository()->ConstructDataSummary(&summary, &definition, FilterByTokens ? kFilteredMeasurements : kAllMeasurements,
                                        1, -1, -1, {});
     for (int i = 0; i < summary.GetChildCount(); ++i) {
         const ZDataSummary* entry = summary.GetChildSummary(i);

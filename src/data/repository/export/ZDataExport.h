@@ -128,6 +128,9 @@ private:
     struct Block;
     class ExportBundle;
 
+    // The repository of the moment; null outside the data engine's life.
+    static ZDataRepository* Repository();
+
     // ---- Files ----
     // Opens the target's temporary, runs the writer and commits only on true.
     template <class Writer>
@@ -178,6 +181,5 @@ private:
     void CloseSpectrumBundle(ZData::IDataBundle* bundle, QMap<int, quint32>& codes,
                              QList<ZData::IDataBundle*>& bundles);
 
-    ZDataRepository* m_repository;
     const IFileWriteCalls* m_calls;
 };

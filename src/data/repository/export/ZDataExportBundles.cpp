@@ -55,13 +55,13 @@ ZData::IDataBundle* ZDataExport::NewBundle()
     // until then the export makes its own and hands it to the repository,
     // which keeps and deletes it like any other.
     auto* bundle = new ExportBundle(this);
-    m_repository->RegisterBundle(bundle);
+    Repository()->RegisterBundle(bundle);
     return bundle;
 }
 
 ZData::IDataBundle* ZDataExport::CreateExportBundle(int alignmentMode)
 {
-    if (m_repository == nullptr)
+    if (Repository() == nullptr)
         return nullptr;
     ZData::IDataBundle* bundle = NewBundle();
     if (bundle == nullptr)
@@ -80,7 +80,7 @@ ZData::IDataBundle* ZDataExport::CreateExportBundle(int alignmentMode)
 void ZDataExport::Discard(ZData::IDataBundle* bundle)
 {
     bundle->SetUpdatePending();
-    m_repository->DeleteBundle(bundle);
+    Repository()->DeleteBundle(bundle);
 }
 
 void ZDataExport::ReleaseExportBundles(QList<ZData::IDataBundle*>& bundles)
@@ -106,8 +106,8 @@ QList<ZDataExport::Block> ZDataExport::PlanBlocks(const QList<QUuid>& euids, int
     QList<ZDataMeasurement*> others;
     QList<ZDataMeasurement*> runColumns;
     for (const QUuid& euid : euids) {
-        ZData::IDataMeasurement* face = m_repository->GetSourceWithDataSets(euid);
-        ZDataMeasurement* measurement = face != nullptr ? m_repository->GetDataMeasurementObject(face) : nullptr;
+        ZData::IDataMeasurement* face = Repository()->GetSourceWithDataSets(euid);
+        ZDataMeasurement* measurement = face != nullptr ? Repository()->GetDataMeasurementObject(face) : nullptr;
         if (measurement == nullptr)
             continue;
         if (!face->TracksRuns())
@@ -180,7 +180,7 @@ QList<ZDataExport::Block> ZDataExport::PlanBlocks(const QList<QUuid>& euids, int
 int ZDataExport::BuildExportBundles(const QList<QUuid>& euids, const QList<ZDataToken>& filter, int mode,
                                     QList<ZData::IDataBundle*>& bundles)
 {
-    if (m_repository == nullptr)
+    if (Repository() == nullptr)
         return 0;
     const QList<Block> blocks = PlanBlocks(euids, mode);
     for (const Block& block : blocks) {

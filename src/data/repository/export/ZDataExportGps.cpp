@@ -118,9 +118,10 @@ int ZDataExport::FindGpsInputs(ZData::IDataBundle& bundle, int& time, int& latit
 
 void ZDataExport::SetCoordinateDecimals(ZData::IDataBundle& bundle, int input, int decimals)
 {
-    if (input < 0)
+    ZDataRepository* repository = Repository();
+    if (input < 0 || repository == nullptr)
         return;
-    IBundleDetail* detail = m_repository->GetBundleDetail(&bundle);
+    IBundleDetail* detail = repository->GetBundleDetail(&bundle);
     ZDataInput* target = detail != nullptr ? detail->GetInput(input) : nullptr;
     if (target == nullptr)
         return;

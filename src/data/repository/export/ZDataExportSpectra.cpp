@@ -66,6 +66,9 @@ bool SameWavelengths(ZData::IDataRead& a, ZData::IDataRead& b)
 int ZDataExport::GroupSpectrumItems(const QList<ExportColumnItem*>& items, QList<int>& firstItems,
                                     QList<QUuid>& groupIds)
 {
+    ZDataRepository* repository = Repository();
+    if (repository == nullptr)
+        return 0;
     int groupStart = 0;
     QUuid groupId;
     QUuid pendingId;
@@ -80,8 +83,8 @@ int ZDataExport::GroupSpectrumItems(const QList<ExportColumnItem*>& items, QList
     for (int i = 0; i < items.size(); ++i) {
         const ExportColumnItem& item = *items[i];
         ZData::IDataMeasurement* face =
-            HasFlag(item, ExportColumnItem::GroupFlag) ? m_repository->GetSourceWithDataSets(item.SourceId) : nullptr;
-        ZDataMeasurement* measurement = face != nullptr ? m_repository->GetDataMeasurementObject(face) : nullptr;
+            HasFlag(item, ExportColumnItem::GroupFlag) ? repository->GetSourceWithDataSets(item.SourceId) : nullptr;
+        ZDataMeasurement* measurement = face != nullptr ? repository->GetDataMeasurementObject(face) : nullptr;
         if (measurement == nullptr)
             continue;
         ZData::IDataRead* reader = measurement->GetDataRead(item.DataSetId);
@@ -148,6 +151,9 @@ void ZDataExport::CloseSpectrumBundle(ZData::IDataBundle* bundle, QMap<int, quin
 
 int ZDataExport::BuildSpectrumBundles(const QList<ExportColumnItem*>& items, QList<ZData::IDataBundle*>& bundles)
 {
+    ZDataRepository* repository = Repository();
+    if (repository == nullptr)
+        return 0;
     ZNumberFormatter formatter;
     formatter.SetDefaults();
     formatter.SetOutputFormatMode(1);
@@ -173,17 +179,17 @@ int ZDataExport::BuildSpectrumBundles(const QList<ExportColumnItem*>& items, QLi
         }
         if (bundle == nullptr || !HasFlag(item, ExportColumnItem::ColumnFlag | ExportColumnItem::GroupFlag))
             continue;
-        ZData::IDataMeasurement* measurement = m_repository->GetSourceWithDataSets(item.SourceId);
+        ZData::IDataMeasurement* measurement = repository->GetSourceWithDataSets(item.SourceId);
         ZData::IDataInfo* dataSet = measurement != nullptr ? measurement->GetDataSet(item.DataSetId) : nullptr;
         if (dataSet == nullptr)
             continue;
         if (HasFlag(item, ExportColumnItem::GroupFlag) && !hasIndependent) {
             const int variable = dataSet->GetIndependentVariableType();
-            const ZDataToken master = variable == kTimeVariable         ? m_repository->GetMasterTimeToken()
-                                      : variable == kWavelengthVariable ? m_repository->GetMasterWavelengthToken()
+            const ZDataToken master = variable == kTimeVariable         ? repository->GetMasterTimeToken()
+                                      : variable == kWavelengthVariable ? repository->GetMasterWavelengthToken()
                                                                         : ZDataToken();
             ZData::IDataMeasurement* masterColumn =
-                master.GetEUID().isNull() ? nullptr : m_repository->GetSourceWithDataSets(master.GetEUID());
+                master.GetEUID().isNull() ? nullptr : repository->GetSourceWithDataSets(master.GetEUID());
             ZData::IDataInfo* masterData = masterColumn != nullptr ? masterColumn->GetDataSet(groupId) : nullptr;
             if (masterData != nullptr) {
                 const int input = bundle->AddInput(masterData->GetDataToken());
@@ -198,7 +204,7 @@ int ZDataExport::BuildSpectrumBundles(const QList<ExportColumnItem*>& items, QLi
         if (input < 0)
             continue;
         codes[input] = static_cast<quint32>(i);
-        IBundleDetail* detail = m_repository->GetBundleDetail(bundle);
+        IBundleDetail* detail = repository->GetBundleDetail(bundle);
         if (ZDataInput* target = detail != nullptr ? detail->GetInput(input) : nullptr)
             target->SetNumberFormatter(formatter, false);
         if (HasFlag(item, ExportColumnItem::InverseFlag))
