@@ -9,8 +9,10 @@
 #include <QtCore/QTemporaryDir>
 
 #include <charconv>
+#include <chrono>
 #include <vector>
 
+#include "core/events/ZDelegate.h"
 #include "core/files/ApplicationFolders.h"
 #include "data/bundles/IDataBundle.h"
 #include "data/repository/ZDataRepository.h"
@@ -70,15 +72,45 @@ Experiment& Shared()
     return experiment;
 }
 
+// Times the stages of one export from its progress reports: the refresh
+// from the start to the rows' range, the writing from there to the rows' end.
+class StageClock : public ZEventHandlerHost {
+public:
+    void OnProgress(ZData::ZExportProgressEventArgs& args)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (args.Stage == 0 && args.Kind == 1)
+            m_start = now;
+        if (args.Stage == 2 && args.Kind == 0) {
+            refresh += std::chrono::duration<double, std::milli>(now - m_start).count();
+            m_start = now;
+        }
+        if (args.Stage == 2 && args.Kind == 3)
+            writing += std::chrono::duration<double, std::milli>(now - m_start).count();
+    }
+
+    double refresh = 0.0;
+    double writing = 0.0;
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
 void ExportDataMode2(benchmark::State& state)
 {
     Experiment& experiment = Shared();
     const QString path = QDir(experiment.folder.path()).filePath(QStringLiteral("export.csv"));
+    StageClock clock;
     for (auto _ : state) {
         ZDataExport exporter(false, true);
         exporter.IncludeDateTime = false;
+        exporter.ExportProgress.AddHandler(
+            ZOneArgDelegate<StageClock, StageClock, ZData::ZExportProgressEventArgs&>(&clock, &StageClock::OnProgress));
         benchmark::DoNotOptimize(exporter.ExportData(path, 2));
     }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["refresh_ms"] = clock.refresh / runs;
+    state.counters["writing_ms"] = clock.writing / runs;
     state.SetItemsProcessed(state.iterations() * kRows * 3);
 }
 BENCHMARK(ExportDataMode2)->Unit(benchmark::kMillisecond)->Iterations(3);

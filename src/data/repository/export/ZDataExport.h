@@ -17,6 +17,7 @@
 class IFileWriteCalls;
 class ZDataMeasurement;
 class ZDataRepository;
+class ZExportBlockCells;
 class ZExportCellWriter;
 class ZExportTextOutput;
 
@@ -157,7 +158,7 @@ private:
     bool WriteSimpleTable(ZExportTextOutput& out, int kind);
     int WriteColumnHeader(ZExportTextOutput& out, const ZExportCellWriter& cells,
                           const QList<ZData::IDataBundle*>& bundles);
-    void AppendBundleRow(QString& line, ZData::IDataBundle& bundle, int row, const ZExportCellWriter& cells);
+    void AppendBundleRow(QString& line, ZExportBlockCells& texts, int inputs, int row, const ZExportCellWriter& cells);
 
     // ---- GPS documents ----
     bool WriteGpsDocument(ZExportTextOutput& out, int kind, int mode);

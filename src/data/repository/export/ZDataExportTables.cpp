@@ -7,7 +7,9 @@
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/IDataMeasurement.h"
 #include "data/measurements/ZDataMeasurement.h"
+#include "data/repository/ZDataRepository.h"
 #include "data/repository/export/ZDataExportBlocks.h"
+#include "data/repository/export/ZExportBlockCells.h"
 #include "data/repository/export/ZExportCellWriter.h"
 #include "data/repository/export/ZExportProgressPlan.h"
 #include "data/repository/export/ZExportTextOutput.h"
@@ -73,16 +75,15 @@ int ZDataExport::WriteColumnHeader(ZExportTextOutput& out, const ZExportCellWrit
     return largest;
 }
 
-void ZDataExport::AppendBundleRow(QString& line, ZData::IDataBundle& bundle, int row, const ZExportCellWriter& cells)
+void ZDataExport::AppendBundleRow(QString& line, ZExportBlockCells& texts, int inputs, int row,
+                                  const ZExportCellWriter& cells)
 {
-    ZStringDataValue text;
-    const int count = bundle.GetInputCount();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < inputs; ++i) {
         if (i > 0)
             cells.AppendSeparator(line);
         // A row the input does not have, or an empty value, is an empty cell.
-        if (bundle.GetInputValueText(i, row, text) == 0 && text.IsPresent())
-            cells.AppendCell(line, text.GetText());
+        if (const QString* text = texts.Text(i, row))
+            cells.AppendCell(line, *text);
     }
 }
 
@@ -115,11 +116,14 @@ bool ZDataExport::WriteAlignedTable(ZExportTextOutput& out, int kind, int mode)
     if (started && UpdateExportBundles(bundles, kUnlimitedRows, report)) {
         const int rows = std::min(kUnlimitedRows, WriteColumnHeader(out, cells, bundles));
         if (!report || (!RaiseProgress(2, 0, plan.count) && !RaiseProgress(2, 1, plan.count))) {
+            std::vector<ZExportBlockCells> texts;
+            for (ZData::IDataBundle* bundle : std::as_const(bundles))
+                texts.emplace_back(*bundle, Repository()->GetBundleDetail(bundle));
             QString line;
             for (int r = 0; r < rows && !out.HasFailed(); ++r) {
                 line.clear();
                 for (int b = 0; b < bundles.size(); ++b) {
-                    AppendBundleRow(line, *bundles[b], r, cells);
+                    AppendBundleRow(line, texts[static_cast<std::size_t>(b)], bundles[b]->GetInputCount(), r, cells);
                     line.append(b + 1 < bundles.size() ? cells.Separator() : QString(kLineFeed));
                 }
                 out.Write(line);

@@ -209,8 +209,9 @@ TEST_F(TableExport, TheDateTimeColumnGoesOnRequestAndIndexAndClockColumnsNever)
         EXPECT_FALSE(euids.contains(repository->GetMasterIndexToken().GetEUID()));
         for (const QUuid& euid : euids) {
             const ZData::IDataSource* source = repository->GetDataSource(euid);
-            if (source != nullptr)
+            if (source != nullptr) {
                 EXPECT_NE(source->GetDataSourceType(), ZDataSourceType::DataTimer);
+            }
         }
     }
 }
