@@ -15,7 +15,6 @@
 #include <QtCore/QtGlobal>
 
 class IFileWriteCalls;
-class ZDataMeasurement;
 class ZDataRepository;
 class ZExportBlockCells;
 class ZExportCellWriter;

@@ -89,7 +89,8 @@ void ZDataExport::AppendBundleRow(QString& line, ZExportBlockCells& texts, int i
 
 bool ZDataExport::WriteAlignedTable(ZExportTextOutput& out, int kind, int mode)
 {
-    const ZExportCellWriter cells(FieldSeparator(kind), kind == CsvKind);
+    const ZExportCellWriter cells =
+        ZExportCellWriter::ForTable(kind, ZLocaleSettings::Instance().GetDecimalSeparator());
     QList<QUuid> euids;
     if (IdentifyAllDataMeasurements(euids) == 0)
         return false;
