@@ -1,5 +1,7 @@
 #include "data/repository/export/ExportTestSupport.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
 #include <QtCore/QXmlStreamReader>
 
 namespace ExportTests {
@@ -98,6 +100,25 @@ TEST_F(DocumentExport, HostileNamesReadBackFromBothDocuments)
         EXPECT_TRUE(descriptions.last().contains(hostile + QStringLiteral(" (°) = "))) << file.toStdString();
     }
 }
+
+// Whole documents against their fixtures; today's date stands as {DATE}.
+class DocumentFixture : public DocumentExport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DocumentFixture, MatchesByteForByte)
+{
+    AddTrack();
+    auto* latitude = dynamic_cast<SensorColumn*>(repository->FindDataSourceByName(QStringLiteral("Latitude"), 2));
+    ASSERT_NE(latitude, nullptr);
+    latitude->FindDataSetByGroup(1, 1)->SetStartTime(QDateTime(QDate(2026, 3, 1), QTime(12, 0, 0), Qt::UTC));
+    const QString name = QString::fromLatin1(GetParam());
+    QByteArray written = Export(name);
+    written.replace(QDate::currentDate().toString(Qt::ISODate).toLatin1(), "{DATE}");
+    const QByteArray expected = Golden(name);
+    ASSERT_FALSE(expected.isEmpty()) << GetParam();
+    EXPECT_EQ(written, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DocumentFixture, ::testing::Values("track.gpx", "track.kml"));
 
 TEST_F(DocumentExport, ADocumentWithoutMeasurementsAnswersFalse)
 {
