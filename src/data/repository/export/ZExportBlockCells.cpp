@@ -4,6 +4,8 @@
 #include "data/bundles/IDataBundle.h"
 #include "data/inputs/ZDataInput.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned kBlockRows = 4096;
@@ -13,8 +15,10 @@ constexpr unsigned kBlockRows = 4096;
 ZExportBlockCells::ZExportBlockCells(ZData::IDataBundle& bundle, IBundleDetail* detail) : m_bundle(bundle)
 {
     m_columns.resize(static_cast<std::size_t>(bundle.GetInputCount()));
-    for (std::size_t i = 0; i < m_columns.size(); ++i)
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
         m_columns[i].input = detail != nullptr ? detail->GetInput(static_cast<int>(i)) : nullptr;
+        m_columns[i].count = bundle.GetInputSampleCount(static_cast<int>(i));
+    }
 }
 
 const QString* ZExportBlockCells::ReadSingle(int i, int row)
@@ -31,9 +35,11 @@ const QString* ZExportBlockCells::Text(int i, int row)
     Column& column = m_columns[static_cast<std::size_t>(i)];
     if (column.input == nullptr)
         return ReadSingle(i, row);
+    if (row >= column.count)
+        return nullptr;
     if (row < column.first || row >= column.first + column.texts.size()) {
         column.first = row;
-        unsigned count = kBlockRows;
+        unsigned count = std::min(kBlockRows, static_cast<unsigned>(column.count - row));
         if (column.input->GetDependentValueTexts(static_cast<unsigned>(row), count, column.texts)
             != ZDataResultCode::NoError)
             column.texts.clear();

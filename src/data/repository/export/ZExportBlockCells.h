@@ -30,6 +30,8 @@ public:
 private:
     struct Column {
         ZDataInput* input = nullptr;
+        // Rows past the input's count are empty cells, read from no one.
+        int count = 0;
         int first = 0;
         QVector<ZStringDataValue> texts;
     };
