@@ -1,0 +1,159 @@
+// ExportData of one run of 10^6 rows of a time and two value columns in the
+// application's mode, beside the floor: the same doubles in shortest
+// round-trip form with std::to_chars into one buffer and one write. The
+// bundle refresh is measured on its own; the writing is the rest.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <charconv>
+#include <chrono>
+#include <vector>
+
+#include "core/events/ZDelegate.h"
+#include "core/files/ApplicationFolders.h"
+#include "data/bundles/IDataBundle.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/repository/export/ZDataExport.h"
+#include "data/storage/ZDataCache.h"
+#include "data/values/DataSourceTypes.h"
+#include "data/values/ZDataValue.h"
+#include "support/BenchMeasurementColumn.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+IDataStorage* Numbers(double step, double start)
+{
+    auto* storage = new ZDataCache(0);
+    storage->SetDeleteFileOnClose(true);
+    for (int i = 0; i < kRows; ++i)
+        storage->AppendValue(ZDataValue(start + step * i));
+    return storage;
+}
+
+class Experiment {
+public:
+    QTemporaryDir folder;
+
+    Experiment()
+    {
+        // The value caches keep their files in the staging folder.
+        SetExperimentStagingPath(QDir(folder.path()));
+        CreateStagingSubfolders();
+        ZDataRepository::Create();
+        repository = ZDataRepository::Instance();
+        AddColumn(ZDataSourceType::Time, 0.01, 0.0, QStringLiteral("Time"));
+        AddColumn(ZDataSourceType::SensorMeasurement, 0.001, 20.0, QStringLiteral("Temperature"));
+        AddColumn(ZDataSourceType::SensorMeasurement, -0.002, 101.3, QStringLiteral("Pressure"));
+        repository->RegisterRun(QUuid::createUuid(), 1, QStringLiteral("Run 1"));
+    }
+    ~Experiment() { ZDataRepository::Destroy(); }
+
+    void AddColumn(int type, double step, double start, const QString& name)
+    {
+        auto* column = new BenchData::BenchMeasurementColumn(type);
+        column->SetLongName(name);
+        QUuid id;
+        column->CreateDataSetWithStorages(id, 1, 1, QUuid::createUuid(), QStringLiteral("Run 1"), 1, false,
+                                          Numbers(0.01, 0.0), Numbers(step, start), QString());
+        repository->AddDataSource(column);
+    }
+
+    ZDataRepository* repository = nullptr;
+};
+
+Experiment& Shared()
+{
+    static Experiment experiment;
+    return experiment;
+}
+
+// Times the stages of one export from its progress reports: the refresh
+// from the start to the rows' range, the writing from there to the rows' end.
+class StageClock : public ZEventHandlerHost {
+public:
+    void OnProgress(ZData::ZExportProgressEventArgs& args)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (args.Stage == 0 && args.Kind == 1)
+            m_start = now;
+        if (args.Stage == 2 && args.Kind == 0) {
+            refresh += std::chrono::duration<double, std::milli>(now - m_start).count();
+            m_start = now;
+        }
+        if (args.Stage == 2 && args.Kind == 3)
+            writing += std::chrono::duration<double, std::milli>(now - m_start).count();
+    }
+
+    double refresh = 0.0;
+    double writing = 0.0;
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
+void ExportDataMode2(benchmark::State& state)
+{
+    Experiment& experiment = Shared();
+    const QString path = QDir(experiment.folder.path()).filePath(QStringLiteral("export.csv"));
+    StageClock clock;
+    for (auto _ : state) {
+        ZDataExport exporter(false, true);
+        exporter.IncludeDateTime = false;
+        exporter.ExportProgress.AddHandler(
+            ZOneArgDelegate<StageClock, StageClock, ZData::ZExportProgressEventArgs&>(&clock, &StageClock::OnProgress));
+        benchmark::DoNotOptimize(exporter.ExportData(path, 2));
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["refresh_ms"] = clock.refresh / runs;
+    state.counters["writing_ms"] = clock.writing / runs;
+    state.SetItemsProcessed(state.iterations() * kRows * 3);
+}
+BENCHMARK(ExportDataMode2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void RefreshExportBundles(benchmark::State& state)
+{
+    Shared();
+    for (auto _ : state) {
+        ZDataExport exporter(false, true);
+        exporter.IncludeDateTime = false;
+        QList<QUuid> euids;
+        exporter.IdentifyAllDataMeasurements(euids);
+        QList<ZData::IDataBundle*> bundles;
+        exporter.BuildExportBundles(euids, {}, 2, bundles);
+        benchmark::DoNotOptimize(exporter.UpdateExportBundles(bundles, kRows, false));
+        exporter.ReleaseExportBundles(bundles);
+    }
+}
+BENCHMARK(RefreshExportBundles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor: the same values, shortest round trip, one buffer, one write.
+void ToCharsFloor(benchmark::State& state)
+{
+    Experiment& experiment = Shared();
+    const QString path = QDir(experiment.folder.path()).filePath(QStringLiteral("floor.csv"));
+    std::vector<char> buffer(static_cast<std::size_t>(kRows) * 3 * 26);
+    for (auto _ : state) {
+        char* out = buffer.data();
+        char* const end = buffer.data() + buffer.size();
+        for (int i = 0; i < kRows; ++i) {
+            out = std::to_chars(out, end, 0.01 * i).ptr;
+            *out++ = ',';
+            out = std::to_chars(out, end, 20.0 + 0.001 * i).ptr;
+            *out++ = ',';
+            out = std::to_chars(out, end, 101.3 - 0.002 * i).ptr;
+            *out++ = '\n';
+        }
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        benchmark::DoNotOptimize(file.write(buffer.data(), out - buffer.data()));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * 3);
+}
+BENCHMARK(ToCharsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
