@@ -126,7 +126,6 @@ public:
 
 private:
     struct Block;
-    class ExportBundle;
 
     // The repository of the moment; null outside the data engine's life.
     static ZDataRepository* Repository();

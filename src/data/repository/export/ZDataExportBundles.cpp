@@ -3,7 +3,7 @@
 #include <QtCore/QDebug>
 
 #include "core/events/ZDelegate.h"
-#include "data/bundles/ZDataBundleFace.h"
+#include "data/bundles/IDataBundlenD.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/IDataMeasurement.h"
 #include "data/measurements/ZDataMeasurement.h"
@@ -14,20 +14,6 @@
 
 #include <algorithm>
 #include <limits>
-
-// The export's bundle: its inputs are added and removed in one batch, as the
-// n-dimensional kind's are.
-class ZDataExport::ExportBundle final : public ZDataBundleFace {
-public:
-    explicit ExportBundle(ZData::IDataBundleOwner* owner) : ZDataBundleFace(owner) {}
-
-    int GetBundleKind() const override { return 2; }
-    int GetBundleKind() override { return 2; }
-    int AddInput(const ZDataToken& token) override { return ZDataBundle::AddInput(token); }
-    void RemoveInput(int i) override { ZDataBundle::RemoveInput(i); }
-    void BeginUpdate() override { ZDataBundle::BeginUpdate(); }
-    void EndUpdate(bool quiet) override { ZDataBundle::EndUpdate(quiet); }
-};
 
 namespace {
 
@@ -51,12 +37,7 @@ int ClampedLimit(unsigned rowLimit)
 
 ZData::IDataBundle* ZDataExport::NewBundle()
 {
-    // The n-dimensional bundle and its factory come with the bundle kinds;
-    // until then the export makes its own and hands it to the repository,
-    // which keeps and deletes it like any other.
-    auto* bundle = new ExportBundle(this);
-    Repository()->RegisterBundle(bundle);
-    return bundle;
+    return Repository()->CreateBundlenD(this);
 }
 
 ZData::IDataBundle* ZDataExport::CreateExportBundle(int alignmentMode)
