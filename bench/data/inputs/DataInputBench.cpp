@@ -10,7 +10,7 @@
 #include "data/storage/ZDataCache.h"
 #include "data/values/DataSourceTypes.h"
 #include "support/BenchData.h"
-#include "support/BenchMeasurementColumn.h"
+#include "support/BenchDataSetColumn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,10 +25,16 @@ namespace {
 constexpr unsigned RowCount = 1000000;
 
 // A recorded column of RowCount rows with one data set.
-class RecordedColumn final : public BenchData::BenchMeasurementColumn {
+class RecordedColumn final : public BenchData::BenchDataSetColumn {
 public:
-    RecordedColumn()
-        : BenchMeasurementColumn(ZDataSourceType::SensorMeasurement), m_dataSetId(QUuid::createUuid())
+    RecordedColumn() : RecordedColumn(QUuid::createUuid()) {}
+
+    bool TracksRuns() const override { return false; }
+
+private:
+    explicit RecordedColumn(const QUuid& id) : BenchDataSetColumn(Recorded(id), id) {}
+
+    static std::unique_ptr<ZDataSet> Recorded(const QUuid& id)
     {
         QVector<ZDataValue> times;
         QVector<ZDataValue> values;
@@ -38,33 +44,8 @@ public:
             times.append(ZDataValue(i * 0.01));
             values.append(ZDataValue(std::sin(i * 0.001)));
         }
-        m_dataSet = BenchData::MakeRecordedDataSet(times, values, m_dataSetId);
+        return BenchData::MakeRecordedDataSet(times, values, id);
     }
-
-    const QUuid& DataSetId() const { return m_dataSetId; }
-
-    int GetIndependentVariableTypes() const override { return 1; }
-    bool TracksRuns() const override { return false; }
-    bool PermitsDataSetRenaming() const override { return false; }
-
-    ZData::IDataRead* GetDataRead(const QUuid& id) override { return id == m_dataSetId ? m_dataSet.get() : nullptr; }
-    QUuid GetCurrentDataSetID() const override { return m_dataSetId; }
-    ZData::IDataInfo* GetDataSet(const QUuid& id) override { return id == m_dataSetId ? m_dataSet.get() : nullptr; }
-    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& id) override
-    {
-        return id == m_dataSetId ? new ZDataSetAdapter(m_dataSet.get()) : nullptr;
-    }
-    qint32 GetIndependentVariableType() const override { return 1; }
-    qint32 GetDataSetIndependentVariable(const QUuid&, QUuid&) const override { return 1; }
-    qint32 GetIndependentVariable(QUuid&) const override { return 1; }
-    ZDataResultCode GetTypicalRange(ZDataValue&, ZDataValue&) const override
-    {
-        return ZDataResultCode::UndefinedResult;
-    }
-
-private:
-    QUuid m_dataSetId;
-    std::unique_ptr<ZDataSet> m_dataSet;
 };
 
 RecordedColumn& Column()
