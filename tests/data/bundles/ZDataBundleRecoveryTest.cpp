@@ -13,6 +13,7 @@
 #include "data/measurements/ZDataSetUndeletedEventArgs.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataCodeNames.h"
+#include "data/values/DataSourceTypes.h"
 #include "data/values/UnitIds.h"
 #include "data/values/ZDataResultCode.h"
 
@@ -482,6 +483,98 @@ TEST_F(BundleTest, UndoTakesTheNewestGroupAndAnswersItsFirstRealFailure)
     EXPECT_EQ(bundle->UndoLastExclusion(), 0);
     EXPECT_FALSE(input->HasExcludedData());
     EXPECT_EQ(bundle->UndoLastExclusion(), static_cast<int>(ZDataResultCode::TransactionIDNotFound));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace BundleTests;
+
+// Column A holds X and its current data set Y; column B holds a data set
+// with X's id and its own current one.
+class ResolutionTest : public BundleTest {
+protected:
+    void SetUp() override
+    {
+        BundleTest::SetUp();
+        a = AddColumn(4);
+        x = a->AddDataSet(3);
+        b = AddColumn(2);
+        b->AddDataSet(3, 1, x);
+        ASSERT_EQ(bundle->AddInput(ZDataToken(a->GetEUID(), x, a->GetDataSourceType(), -1)), 0);
+        ASSERT_EQ(bundle->GetInput(0)->GetSourceToken().GetDataSetID(), x);
+        ASSERT_NE(a->currentDataSet, x);
+    }
+
+    InputTests::FakeMeasurement* a = nullptr;
+    InputTests::FakeMeasurement* b = nullptr;
+    QUuid x;
+};
+
+TEST_F(ResolutionTest, ANewColumnKeepsTheDataSetTheInputReadsNotItsOldColumnsCurrentOne)
+{
+    bundle->SetInputSource(0, ZDataToken(b->GetEUID(), QUuid(), b->GetDataSourceType(), -1));
+    EXPECT_EQ(bundle->GetInput(0)->GetDataSource(), static_cast<ZData::IDataSource*>(b));
+    EXPECT_EQ(bundle->GetInput(0)->GetSourceToken().GetDataSetID(), x);
+}
+
+TEST_F(ResolutionTest, TheRunOfTheOtherInputIsTheDataSetThatInputReads)
+{
+    bundle->SetGenericTokenMode(2);
+    ASSERT_EQ(bundle->AddInput(ZDataToken()), 1);
+    bundle->SetInputSource(1, ZDataToken(b->GetEUID(), QUuid(), b->GetDataSourceType(), -1));
+    EXPECT_EQ(bundle->GetInput(1)->GetSourceToken().GetDataSetID(), x);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace BundleTests;
+
+// The repository's own removal: a kept deletion, then undo or the final one,
+// which only the column itself announces as it is destroyed.
+class RepositoryRemovalTest : public BundleTest {
+protected:
+    void SetUp() override
+    {
+        BundleTest::SetUp();
+        column = new InputTests::FakeMeasurement(ZDataSourceType::UserEnteredData);
+        column->currentDataSet = column->AddDataSet(4);
+        repository->AddDataSource(column);
+        euid = column->GetEUID();
+        ASSERT_EQ(AddInputFor(*column), 0);
+        log = std::make_unique<RecoveryLog>(*bundle);
+    }
+
+    QStringList Events() const
+    {
+        return log->lines.filter(QRegularExpression(QStringLiteral("^source")));
+    }
+
+    InputTests::FakeMeasurement* column = nullptr;
+    QUuid euid;
+    std::unique_ptr<RecoveryLog> log;
+};
+
+TEST_F(RepositoryRemovalTest, AKeptDeletionIsUndoneThroughTheRepository)
+{
+    ASSERT_TRUE(repository->DeleteDataSource(euid, true));
+    EXPECT_TRUE(bundle->InputHasNoSource(0));
+    ASSERT_TRUE(repository->UndeleteDataSource(euid));
+    EXPECT_EQ(Events(), QStringList({"source deleted 0 kept", "source restored 0"}));
+    EXPECT_EQ(bundle->GetInput(0)->GetDataSource(), static_cast<ZData::IDataSource*>(column));
+    EXPECT_TRUE(bundle->GetRecoveryListeners().empty());
+}
+
+TEST_F(RepositoryRemovalTest, TheFinalDeletionOfAKeptColumnReachesTheBundleThroughItsListener)
+{
+    ASSERT_TRUE(repository->DeleteDataSource(euid, true));
+    ASSERT_TRUE(repository->DeleteDataSource(euid, false));
+    EXPECT_EQ(Events(), QStringList({"source deleted 0 kept", "source deleted 0 final"}));
+    EXPECT_TRUE(bundle->GetRecoveryListeners().empty());
+    EXPECT_TRUE(bundle->InputHasNoSource(0));
 }
 
 }  // namespace

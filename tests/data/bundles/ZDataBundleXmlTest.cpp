@@ -258,3 +258,33 @@ TEST_F(BundleXmlTest, AnInputWithoutSourceSavesNullIdentifiers)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace BundleTests;
+
+TEST_F(BundleTest, ATimeInputIsSavedUnderTheMasterTimeColumn)
+{
+    repository->Initialize();
+    const ZDataToken master = repository->GetMasterTimeToken();
+    ASSERT_FALSE(master.GetEUID().isNull());
+    ASSERT_EQ(bundle->AddInput(master), 0);
+    ZData::IDataSource* bound = bundle->GetInput(0)->GetDataSource();
+    ASSERT_NE(bound, nullptr);
+    // The input reads the bundle's own time column, a copy of the master.
+    EXPECT_NE(bound->GetEUID(), master.GetEUID());
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("BundleInput"));
+    bundle->SaveInputToXml(0, element);
+    EXPECT_EQ(QUuid(element.attribute(QStringLiteral("BundleMeasID"))), master.GetEUID());
+    // Loading binds the bundle's own time column again, not the master.
+    auto loaded = std::make_unique<TestBundle>(&owner);
+    loaded->AddInput(ZDataToken());
+    loaded->LoadInputFromXml(0, element);
+    ZData::IDataSource* restored = loaded->GetInput(0)->GetDataSource();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetDataSourceType(), bound->GetDataSourceType());
+    EXPECT_NE(restored->GetEUID(), master.GetEUID());
+}
+
+}  // namespace
