@@ -150,9 +150,10 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
                                                                            input->GetDataSource());
     ZData::IDataSource* oldSource = input->GetDataSource();
     ZData::IDataInfo* oldDataSet = input->GetDataInfo();
-    m_binding = true;
+    // A load holds the flag across all its bindings.
+    const bool outerBinding = std::exchange(m_binding, true);
     input->SetDataSource(source, resolved, replaced);
-    m_binding = false;
+    m_binding = outerBinding;
     const bool sourceChanged = oldSource != input->GetDataSource();
     const bool dataSetChanged = oldDataSet != input->GetDataInfo();
     if (input->HasDataSetSource() || sourceChanged)

@@ -319,12 +319,14 @@ void ZDataBundleFace::RaiseInputDataSourceTypeChanging(ZData::ZInputDataSourceTy
 
 void ZDataBundleFace::RaiseStatistics(ZData::ZDataStatsEventArgs& args)
 {
-    RaiseWhenHeard(Statistics, *this, args);
+    if (!IsBinding())
+        RaiseWhenHeard(Statistics, *this, args);
 }
 
 void ZDataBundleFace::RaiseInputNumberFormatChanged(ZData::ZInputNumberFormatterChangedEventArgs& args)
 {
-    RaiseWhenHeard(InputNumberFormatChanged, *this, args);
+    if (!IsBinding())
+        RaiseWhenHeard(InputNumberFormatChanged, *this, args);
 }
 
 void ZDataBundleFace::RaiseErrorOptionsChanged(ZData::ZErrorOptionsChangedEventArgs& args)

@@ -1,11 +1,13 @@
 #include "data/bundles/BundleTestSupport.h"
 
+#include "core/events/ZDelegate.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/adapters/ZAdapterOffset.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZSmoothAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/inputs/ZDataInputEventArgs.h"
 #include "data/values/UnitIds.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,21 @@ namespace {
 
 using namespace BundleTests;
 using InputTests::FakeMeasurement;
+
+// Counts a bundle's number-format events.
+class FormatEvents final : public ZEventHandlerHost {
+public:
+    explicit FormatEvents(ZData::IDataBundle& bundle)
+    {
+        bundle.InputNumberFormatChanged.AddHandler(
+            ZTwoArgDelegate<FormatEvents, FormatEvents, ZData::IDataBundle&,
+                            ZData::ZInputNumberFormatterChangedEventArgs&>(this, &FormatEvents::OnChanged));
+    }
+
+    void OnChanged(ZData::IDataBundle&, ZData::ZInputNumberFormatterChangedEventArgs&) { ++count; }
+
+    int count = 0;
+};
 
 // A bundle element read from text, or written by a bundle.
 class BundleXmlTest : public BundleTest {
@@ -89,7 +106,10 @@ TEST_F(BundleXmlTest, ABundleSavedAndLoadedBindsTheSameInputsWithTheirSettings)
     EXPECT_EQ(saved.attribute(QStringLiteral("BundleAlignmentMode")), QStringLiteral("1"));
 
     auto loaded = Fresh(2);
+    FormatEvents formats(*loaded);
     loaded->LoadFromXml(saved);
+    // Loading is one binding: the new formats are not announced.
+    EXPECT_EQ(formats.count, 0);
     EXPECT_EQ(loaded->GetGenericTokenMode(), 2);
     EXPECT_EQ(loaded->GetBurstMode(), 2);
     EXPECT_EQ(loaded->GetAllInputTrackingMode(), 0);
@@ -106,6 +126,8 @@ TEST_F(BundleXmlTest, ABundleSavedAndLoadedBindsTheSameInputsWithTheirSettings)
     EXPECT_EQ(back->GetAccuracyType(), 2);
     EXPECT_DOUBLE_EQ(back->GetAccuracyValue(ZDataInput::LowerLimit), 0.1);
     EXPECT_DOUBLE_EQ(back->GetAccuracyValue(ZDataInput::UpperLimit), 0.2);
+    back->SetNumberFormatter(ZNumberFormatter(), false);
+    EXPECT_EQ(formats.count, 1);
     // Loading realigned at once.
     EXPECT_EQ(loaded->GetAlignedCount(), 3);
     EXPECT_TRUE(loaded->IsAlignmentIdle());
@@ -210,7 +232,13 @@ TEST_F(BundleXmlTest, TheDisplayUnitOfASavedConverterIsApplied)
     bundle->SetInputDisplayUnit(0, UnitIds::Minutes);
     const QDomElement saved = Save();
     auto loaded = Fresh(1);
+    RecordingOwner watcher;
+    watcher.Watch(*loaded);
+    BindingLog log(*loaded);
     loaded->LoadFromXml(saved);
+    // The whole load is one binding: no data or unit events.
+    EXPECT_TRUE(watcher.changes.isEmpty());
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("unit")).isEmpty());
     auto* converter = dynamic_cast<ZUnitConverterAdapter*>(
         loaded->GetInput(0)->FindAdapterOfType(ZDataAdapterType::UnitConverter, true));
     ASSERT_NE(converter, nullptr);
