@@ -1,10 +1,8 @@
 #pragma once
 
-#include "data/adapters/ZDataSetAdapter.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/values/DataSourceTypes.h"
 #include "support/BenchData.h"
-#include "support/BenchMeasurementColumn.h"
+#include "support/BenchDataSetColumn.h"
 
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
@@ -16,10 +14,16 @@ namespace BenchData {
 
 // A recorded sensor column of rowCount rows in one data set: time i/100 s,
 // value sin(i/1000).
-class RecordedColumn final : public BenchMeasurementColumn {
+class RecordedColumn final : public BenchDataSetColumn {
 public:
-    explicit RecordedColumn(unsigned rowCount)
-        : BenchMeasurementColumn(ZDataSourceType::SensorMeasurement), m_dataSetId(QUuid::createUuid())
+    explicit RecordedColumn(unsigned rowCount) : RecordedColumn(rowCount, QUuid::createUuid()) {}
+
+    bool TracksRuns() const override { return false; }
+
+private:
+    RecordedColumn(unsigned rowCount, const QUuid& id) : BenchDataSetColumn(Recorded(rowCount, id), id) {}
+
+    static std::unique_ptr<ZDataSet> Recorded(unsigned rowCount, const QUuid& id)
     {
         QVector<ZDataValue> times;
         QVector<ZDataValue> values;
@@ -29,34 +33,8 @@ public:
             times.append(ZDataValue(i * 0.01));
             values.append(ZDataValue(std::sin(i * 0.001)));
         }
-        m_dataSet = MakeRecordedDataSet(times, values, m_dataSetId);
+        return MakeRecordedDataSet(times, values, id);
     }
-
-    const QUuid& DataSetId() const { return m_dataSetId; }
-
-    int GetIndependentVariableTypes() const override { return 1; }
-    bool TracksRuns() const override { return false; }
-    bool PermitsDataSetRenaming() const override { return false; }
-
-    ZData::IDataRead* GetDataRead(const QUuid& id) override { return id == m_dataSetId ? m_dataSet.get() : nullptr; }
-    QUuid GetCurrentDataSetID() const override { return m_dataSetId; }
-    ZData::IDataInfo* GetDataSet(const QUuid& id) override { return id == m_dataSetId ? m_dataSet.get() : nullptr; }
-    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& id) override
-    {
-        return id == m_dataSetId ? new ZDataSetAdapter(m_dataSet.get()) : nullptr;
-    }
-    qint32 GetIndependentVariableType() const override { return 1; }
-    qint32 GetDataSetIndependentVariable(const QUuid&, QUuid&) const override { return 1; }
-    qint32 GetIndependentVariable(QUuid&) const override { return 1; }
-    ZDataResultCode GetTypicalRange(ZDataValue&, ZDataValue&) const override
-    {
-        return ZDataResultCode::UndefinedResult;
-    }
-
-private:
-    QUuid m_dataSetId;
-    std::unique_ptr<ZDataSet> m_dataSet;
 };
-
 
 }  // namespace BenchData

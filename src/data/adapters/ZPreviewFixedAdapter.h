@@ -15,6 +15,8 @@ class ZPreviewFixedAdapter : public ZPreviewAdapter {
 public:
     unsigned GetSampleCount() const override { return m_end; }
     unsigned GetTailSize() const { return m_tailSize; }
+    // The rows passed through from upstream before the fixed tail.
+    unsigned GetHead() const { return m_head; }
     const Value& GetFixedValue() const { return m_fixedValue; }
 
     // A new fixed value raises a change over the rows it shows.

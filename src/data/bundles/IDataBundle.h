@@ -3,6 +3,7 @@
 #include "core/events/ZEvent.h"
 #include "data/bundles/IAlignedRowSource.h"
 #include "data/bundles/ZBundleEventArgs.h"
+#include "data/bundles/ZBundleRecoveryEventArgs.h"
 
 #include <QtCore/QUuid>
 
@@ -16,6 +17,9 @@ namespace ZData {
 
 class IDataRead;
 class IDataSource;
+class ZDataStatsEventArgs;
+class ZErrorOptionsChangedEventArgs;
+class ZInputNumberFormatterChangedEventArgs;
 
 // The face of a bundle of aligned inputs that its holders use: displays,
 // calculated columns, analyses, conditions and the exporter. Per-input
@@ -42,6 +46,19 @@ public:
     ZEvent<IDataBundle&, ZInputDataSetChangedEventArgs&> InputDataSetRemoved;
     // SetInputAdapterSettings changed an adapter.
     ZEvent<IDataBundle&, ZInputAdapterChangedEventArgs&> InputAdapterChanged;
+    // What the inputs' columns and data sets did: a unit change of the
+    // column, a new run followed, deletions (recoverable or final), a
+    // restoration after undo, and a change of the column's type.
+    ZEvent<IDataBundle&, ZInputUnitChangedEventArgs&> InputSourceUnitChanged;
+    ZEvent<IDataBundle&, ZInputDataSetChangedEventArgs&> InputDataSetReplaced;
+    ZEvent<IDataBundle&, ZInputDataSetChangedEventArgs&> InputDataSetRestored;
+    ZEvent<IDataBundle&, ZInputDataSetDeletedEventArgs&> InputDataSetDeleted;
+    ZEvent<IDataBundle&, ZInputDataSourceDeletedEventArgs&> InputDataSourceDeleted;
+    ZEvent<IDataBundle&, ZInputDataSourceChangedEventArgs&> InputSourceRestored;
+    ZEvent<IDataBundle&, ZInputDataSourceTypeChangingEventArgs&> InputDataSourceTypeChanging;
+    ZEvent<IDataBundle&, ZDataStatsEventArgs&> Statistics;
+    ZEvent<IDataBundle&, ZInputNumberFormatterChangedEventArgs&> InputNumberFormatChanged;
+    ZEvent<IDataBundle&, ZErrorOptionsChangedEventArgs&> ErrorOptionsChanged;
 
     virtual QUuid GetBundleId() = 0;
     virtual bool IsEmpty() = 0;

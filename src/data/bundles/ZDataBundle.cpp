@@ -10,7 +10,9 @@
 #include "data/measurements/IDataMeasurement.h"
 #include "data/measurements/ZIndependentMeasurement.h"
 #include "data/repository/ZDataRepository.h"
+#include "data/bundles/ZRecoverableDataListener.h"
 #include "data/sources/IDataSource.h"
+#include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataToken.h"
 
@@ -37,12 +39,13 @@ ZDataBundle::ZDataBundle(ZData::IDataBundleOwner* owner)
     m_taskTimer->QtTimer().setInterval(10);
     m_changeTimer->QtTimer().setInterval(1);
     m_changeTimer->Elapsed.AddHandler(BundleTimerDelegate(this, &ZDataBundle::OnChangeTimer));
-    // The repository's data-collection and manual-sampling events are
-    // followed once the repository raises them; nothing to subscribe yet.
+    SetCollectionSubscriptions(true);
 }
 
 ZDataBundle::~ZDataBundle()
 {
+    if (!m_tornDown)
+        TearDown();
     if (Destroyed.HandlerCount() > 0)
         Destroyed.Raise(*this);
     m_changeTimer->Stop();
@@ -109,6 +112,12 @@ void ZDataBundle::RemoveInput(int i)
 {
     if (!IsValidInput(i))
         return;
+    RemoveInputAt(i);
+    ResetAlignment(4, 0, true);
+}
+
+void ZDataBundle::RemoveInputAt(int i)
+{
     for (int later = i + 1; later < GetInputCount(); ++later)
         m_inputs[static_cast<std::size_t>(later)]->SetBundleIndex(later - 1);
     ZDataInput* input = GetInput(i);
@@ -117,7 +126,17 @@ void ZDataBundle::RemoveInput(int i)
     input->StopStatistics();
     BindInput(input, nullptr, QUuid(), true, true, false);
     m_inputs.erase(m_inputs.begin() + i);
-    ResetAlignment(4, 0, true);
+    // Listeners keep input indices: those of the removed input have nothing
+    // left to restore, later ones follow their input.
+    for (auto it = m_recoveryListeners.begin(); it != m_recoveryListeners.end();) {
+        if ((*it)->GetInputIndex() == i) {
+            it = m_recoveryListeners.erase(it);
+            continue;
+        }
+        if ((*it)->GetInputIndex() > i)
+            (*it)->SetInputIndex((*it)->GetInputIndex() - 1);
+        ++it;
+    }
 }
 
 void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const QUuid& dataSetId,
@@ -131,9 +150,10 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
                                                                            input->GetDataSource());
     ZData::IDataSource* oldSource = input->GetDataSource();
     ZData::IDataInfo* oldDataSet = input->GetDataInfo();
-    m_binding = true;
+    // A load holds the flag across all its bindings.
+    const bool outerBinding = std::exchange(m_binding, true);
     input->SetDataSource(source, resolved, replaced);
-    m_binding = false;
+    m_binding = outerBinding;
     const bool sourceChanged = oldSource != input->GetDataSource();
     const bool dataSetChanged = oldDataSet != input->GetDataInfo();
     if (input->HasDataSetSource() || sourceChanged)
@@ -229,7 +249,7 @@ QUuid ZDataBundle::ResolveDataSet(ZDataInput& input, ZData::IDataSource& source,
     if ((m_genericTokenMode & 4) != 0 && !input.GetCurrentDataSetId().isNull())
         return input.GetCurrentDataSetId();
     if (oldSource != nullptr && oldSource != &source && m_genericTokenMode != 0 && measurement != nullptr) {
-        const QUuid reading = input.GetCurrentDataSetId();
+        const QUuid reading = input.GetSourceToken().GetDataSetID();
         if (!reading.isNull() && measurement->GetDataSet(reading) != nullptr)
             return reading;
         return measurement->GetCurrentDataSetID();
@@ -246,7 +266,7 @@ QUuid ZDataBundle::RunOfOtherInput(ZDataInput& input, ZData::IDataSource& source
         return QUuid();
     ZData::IDataSource* otherSource = other->GetDataSource();
     if (otherSource != nullptr && otherSource->TracksRuns() && source.TracksRuns())
-        return other->GetCurrentDataSetId();
+        return other->GetSourceToken().GetDataSetID();
     // The run-number look-up of a measurement with several data sets comes
     // with the run-bound data groups of the runs.
     return QUuid();
@@ -299,6 +319,11 @@ ZData::IIndependentMeasurement* ZDataBundle::GetIndependentSource(int kind)
     if (made == nullptr)
         return nullptr;
     m_privateSources.append(made);
+    if (auto* column = dynamic_cast<ZData::IDataSource*>(made)) {
+        column->DataSourceDeleted.AddHandler(
+            ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs&>(
+                this, &ZDataBundle::OnIndependentSourceDeleted));
+    }
     return AdoptIndependentSource(made);
 }
 
@@ -472,24 +497,3 @@ QUuid ZDataBundle::ResolveErrorDataSetToken(int, int, const ZDataToken& token)
 {
     return token.GetDataSetID();
 }
-
-// The input callbacks queue changes once the input events are handled; until
-// then the bundle aligns what its owner asks for (UpdateData, QueueChange).
-void ZDataBundle::OnInputDataSetAdded(ZDataInput&, ZData::ZDataSetAddedEventArgs&) {}
-void ZDataBundle::OnInputDataSetDeleted(ZDataInput&, ZData::ZDataSetDeletedEventArgs&) {}
-void ZDataBundle::OnInputUnitChanged(ZDataInput&, ZData::ZUnitChangedEventArgs&) {}
-void ZDataBundle::OnInputDataSourceDeleted(ZDataInput&, ZData::ZDataSourceDeletedEventArgs&) {}
-void ZDataBundle::OnInputDataSourceTypeChanging(ZDataInput&, ZData::ZDataSourceTypeChangingArgs&) {}
-void ZDataBundle::OnInputDataChanged(ZDataInput&, ZData::ZDataChangedEventArgs&) {}
-void ZDataBundle::OnInputEdited(ZDataInput&, ZData::ZDataChangedEventArgs&) {}
-void ZDataBundle::OnInputLiveStarted(ZDataInput&) {}
-void ZDataBundle::OnInputLiveStopped(ZDataInput&) {}
-void ZDataBundle::OnInputDataTypeChanged(ZDataInput&, ZData::ZDataTypeChangedEventArgs&) {}
-void ZDataBundle::OnInputStatsChanged(ZDataInput&, ZData::ZDataStatsEventArgs&) {}
-void ZDataBundle::OnInputNumberFormatterChanged(ZDataInput&, ZData::ZInputNumberFormatterChangedEventArgs&) {}
-void ZDataBundle::OnInputSingletonValueChanged(ZDataInput&, ZData::ZDataSetSingletonValueChangedEventArgs&) {}
-void ZDataBundle::OnInputIndependentVariableTypeChanged(ZDataInput&,
-                                                        ZData::ZIndependentVariableTypeChangedEventArgs&)
-{
-}
-void ZDataBundle::OnInputErrorOptionsChanged(ZDataInput&, ZData::ZErrorOptionsChangedEventArgs&) {}

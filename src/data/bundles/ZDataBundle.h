@@ -4,18 +4,25 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "data/bundles/IBundleDetail.h"
 #include "data/bundles/IInputOwner.h"
+#include "data/bundles/IRecoverableDataListenerOwner.h"
 #include "data/bundles/ISliceClock.h"
 #include "data/bundles/ZBundleChangeQueue.h"
 #include "data/bundles/ZBundleEventArgs.h"
+#include "data/bundles/ZBundleRecoveryEventArgs.h"
+#include "data/values/ZDataToken.h"
 
 #include <QtCore/QList>
 #include <QtCore/QUuid>
+#include <QtCore/QVector>
+#include <QtXml/QDomElement>
 
 #include <memory>
 #include <vector>
 
 class ZDataAdapter;
 class ZDataInput;
+class ZDataRepository;
+class ZRecoverableDataListener;
 class ZDataValue;
 class ZStringDataValue;
 class ZTimer;
@@ -26,14 +33,46 @@ class IDataInfo;
 class IDataBundleOwner;
 class IDataSource;
 class IIndependentMeasurement;
+class IRepository;
+class DataCollectionEventArgs;
+class ManualSamplingTargetsChangedEventArgs;
 }  // namespace ZData
+
+// One edit of one input that the bundle can undo: the input's token and the
+// block the input's delete or exclude operation answered.
+struct ZBundleEditRecord {
+    ZDataToken token;
+    QUuid blockId;
+    // A selection deleted together with the data; null when none.
+    QUuid selectionId;
+    int result = 0;
+};
+
+// The edits of one user action, undone together.
+struct ZBundleEditGroup {
+    QUuid id;
+    std::vector<ZBundleEditRecord> records;
+};
+
+// The bundle's copy of the repository's data-collection record.
+struct ZBundleCollectionState {
+    int state = 0;
+    int previousState = 0;
+    QUuid collectingDataSetId;
+    double previewSpan = 0.0;
+    bool spanEnabled = false;
+    QVector<ZDataToken> targets;
+};
 
 // The common base of every data bundle: an ordered list of inputs, each bound
 // to a column and one of its data sets, kept aligned on one independent axis
 // so that row i of every input belongs to the same moment or sample number.
 // The kinds add the bundle's read face and raise its events through the
 // hooks below. Lives on the data-engine thread and takes no lock of its own.
-class ZDataBundle : public IInputOwner, public IBundleDetail, public ZEventHandlerHost {
+class ZDataBundle : public IInputOwner,
+                    public IBundleDetail,
+                    public IRecoverableDataListenerOwner,
+                    public ZEventHandlerHost {
 public:
     // Alignment modes.
     static constexpr int NoAlignment = 0;
@@ -194,6 +233,80 @@ public:
     bool HasSelections() const override;
     QUuid ResolveErrorDataSetToken(int inputIndex, int limit, const ZDataToken& token) override;
 
+    // ---- Recovery of deleted and changed data ----
+    void OnRecoverableDataSetUndeleted(ZRecoverableDataListener& listener,
+                                       ZData::ZDataSetUndeletedEventArgs& args) override;
+    void OnRecoverableDataSetDeleted(ZRecoverableDataListener& listener,
+                                     ZData::ZDataSetDeletedEventArgs& args) override;
+    void OnRecoverableSourceUndeleted(ZRecoverableDataListener& listener,
+                                      ZData::ZDataSourceUndeletedEventArgs& args) override;
+    void OnRecoverableSourceDeleted(ZRecoverableDataListener& listener,
+                                    ZData::ZDataSourceDeletedEventArgs& args) override;
+    void OnRecoverableSourceTypeChanged(ZRecoverableDataListener& listener,
+                                        ZData::ZDataSourceTypeChangingArgs& args) override;
+    void OnRecoverableUnitChanged(ZRecoverableDataListener& listener, ZData::ZUnitChangedEventArgs& args) override;
+    void ReleaseListener(ZRecoverableDataListener& listener) override;
+    // Oldest first.
+    const std::vector<std::unique_ptr<ZRecoverableDataListener>>& GetRecoveryListeners() const
+    {
+        return m_recoveryListeners;
+    }
+    bool GetFollowNewDataSets() const { return m_followNewDataSets; }
+    void SetFollowNewDataSets(bool follow) { m_followNewDataSets = follow; }
+    bool GetSpecialGroupOnly() const { return m_specialGroupOnly; }
+    void SetSpecialGroupOnly(bool only) { m_specialGroupOnly = only; }
+    // Shift the stored values of the data set input i reads, given in the
+    // input's unit: 6 bad index, 8 without data set, else the repository's
+    // answer.
+    int SetInputDataOffset(int i, double value);
+    int AddInputDataOffset(int i, double value);
+    // The deletion and exclusion operations push one group per action.
+    void PushDeletionGroup(ZBundleEditGroup group) { m_deletionUndoStack.push_back(std::move(group)); }
+    void PushExclusionGroup(ZBundleEditGroup group) { m_exclusionUndoStack.push_back(std::move(group)); }
+    int GetDeletionUndoDepth() const { return static_cast<int>(m_deletionUndoStack.size()); }
+    int GetExclusionUndoDepth() const { return static_cast<int>(m_exclusionUndoStack.size()); }
+    // 0 on an empty stack, else the first failing result (14 is no failure).
+    int UndoLastDeletion();
+    // 14 on an empty stack, else the last failing result (14 is no failure).
+    int UndoLastExclusion();
+    // The first input whose token matches under the repository's flags.
+    ZDataInput* FindInputForToken(const ZDataToken& token, int flags) const;
+
+    // ---- Persistence ----
+    // The bundle's modes as attributes and one "BundleInput" child per input.
+    void SaveToXml(QDomElement& element);
+    // Into the existing inputs; realigns at once unless detached.
+    void LoadFromXml(const QDomElement& element);
+    void SaveInputToXml(int i, QDomElement& element);
+    void LoadInputFromXml(int i, const QDomElement& element);
+    void WriteInputElement(ZDataInput* input, QDomElement& element);
+    void ReadInputElement(ZDataInput* input, const QDomElement& element);
+
+    // ---- Data collection ----
+    void OnDataCollectionStarted(ZData::IRepository& repository, ZData::DataCollectionEventArgs& args);
+    void OnDataCollectionStopped(ZData::IRepository& repository, ZData::DataCollectionEventArgs& args);
+    void OnManualSamplingTargetsChanged(ZDataRepository& repository,
+                                        ZData::ManualSamplingTargetsChangedEventArgs& args);
+    // Shows row token.GetRow() of the token's input in its fixed preview.
+    void ShowManualSamplingValue(const ZDataToken& token);
+    const ZBundleCollectionState& GetCollectionState() const { return m_collectionState; }
+    const ZDataToken& GetManualSamplingToken() const { return m_manualSamplingToken; }
+    void SetManualSamplingToken(const ZDataToken& token) { m_manualSamplingToken = token; }
+    // Takes every preview adapter (1013 to 1016) out of every input.
+    void RemoveAllPreviews();
+    void ClearChangeQueue() { m_changeQueue.Clear(); }
+
+    // ---- Teardown ----
+    // The first step of every kind's destructor: timers, queue, undo groups,
+    // listeners, subscriptions and private independent columns go; the
+    // inputs stay.
+    void TearDown();
+    // After the kind's own clean-up: every input is unbound and deleted.
+    void ReleaseInputs();
+    bool IsTornDown() const { return m_tornDown; }
+    bool AreInputsReleased() const { return m_inputsReleased; }
+    void OnIndependentSourceDeleted(ZData::IDataSource& source, ZData::ZDataSourceDeletedEventArgs& args);
+
 protected:
     // While an input is bound the kinds keep some of their events back.
     bool IsBinding() const { return m_binding; }
@@ -209,6 +322,20 @@ protected:
     virtual void RaiseInputDataSourceReplaced(ZData::ZInputDataSourceReplacedEventArgs& args) = 0;
     virtual void RaiseInputDataSetChanged(ZData::ZInputDataSetChangedEventArgs& args) = 0;
     virtual void RaiseInputAdapterChanged(ZData::ZInputAdapterChangedEventArgs& args) = 0;
+    virtual void RaiseInputSourceUnitChanged(ZData::ZInputUnitChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSetReplaced(ZData::ZInputDataSetChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSetRestored(ZData::ZInputDataSetChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSetDeleted(ZData::ZInputDataSetDeletedEventArgs& args) = 0;
+    virtual void RaiseInputDataSourceDeleted(ZData::ZInputDataSourceDeletedEventArgs& args) = 0;
+    virtual void RaiseInputSourceRestored(ZData::ZInputDataSourceChangedEventArgs& args) = 0;
+    virtual void RaiseInputDataSourceTypeChanging(ZData::ZInputDataSourceTypeChangingEventArgs& args) = 0;
+    virtual void RaiseStatistics(ZData::ZDataStatsEventArgs& args) = 0;
+    virtual void RaiseInputNumberFormatChanged(ZData::ZInputNumberFormatterChangedEventArgs& args) = 0;
+    virtual void RaiseErrorOptionsChanged(ZData::ZErrorOptionsChangedEventArgs& args) = 0;
+    // The two-dimensional kind's collection option; 1 clears the preview
+    // span of a pre-start collection.
+    void SetBundleCollectionOption(int option) { m_bundleCollectionOption = option; }
+    int GetBundleCollectionOption() const { return m_bundleCollectionOption; }
     // Called after a record flagged for it was aligned; nothing in the base.
     virtual void AfterAlignment() {}
     // Called at the end of a binding that changed the input's column;
@@ -299,4 +426,31 @@ private:
     bool m_previewEnabled = false;
     bool m_previewAlways = false;
     int m_previewLength = 0;
+
+    // ---- Recovery, collection and teardown ----
+    std::unique_ptr<QDomDocument> SaveInputState(ZDataInput& input);
+    ZRecoverableDataListener& AddListener(int inputIndex);
+    // The newest listener of the input in that mode other than the given one.
+    ZRecoverableDataListener* NewestListener(int inputIndex, int mode, const ZRecoverableDataListener* except) const;
+    void StackListener(ZRecoverableDataListener& listener);
+    void ReleaseStackedListener(ZRecoverableDataListener& listener);
+    void ReportUnitChange(ZDataInput& input, int oldBase, int oldDisplay);
+    void BindTimeInputsTo(const QUuid& dataSetId);
+    int UndoGroup(std::vector<ZBundleEditGroup>& stack, bool deletion);
+    void RemoveInputAt(int i);
+    void SetCollectionSubscriptions(bool subscribe);
+    void LoadAccuracy(ZDataInput& input, const QDomElement& element);
+    void LoadAdapters(ZDataInput& input, const QDomElement& element);
+
+    std::vector<std::unique_ptr<ZRecoverableDataListener>> m_recoveryListeners;
+    std::vector<ZBundleEditGroup> m_deletionUndoStack;
+    std::vector<ZBundleEditGroup> m_exclusionUndoStack;
+    bool m_followNewDataSets = true;
+    bool m_specialGroupOnly = false;
+    ZBundleCollectionState m_collectionState;
+    ZDataToken m_manualSamplingToken;
+    int m_bundleCollectionOption = 0;
+    ZDataRepository* m_collectionSource = nullptr;
+    bool m_tornDown = false;
+    bool m_inputsReleased = false;
 };

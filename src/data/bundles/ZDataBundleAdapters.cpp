@@ -210,3 +210,17 @@ void ZDataBundle::SetInputsDetached(bool detached)
         m_ownIndependentInput->SetUnlinked(detached);
     ResetAlignment(5, 0, true);
 }
+
+void ZDataBundle::RemoveAllPreviews()
+{
+    static constexpr int PreviewTypes[] = {ZDataAdapterType::PreviewFixedValue, ZDataAdapterType::PreviewFixedLength,
+                                           ZDataAdapterType::PreviewSlidingWindow,
+                                           ZDataAdapterType::PreviewFixedStringValue};
+    for (const auto& input : m_inputs) {
+        for (const int type : PreviewTypes) {
+            if (ZDataAdapter* preview = input->FindAdapterOfType(type, true))
+                RemoveFromInput(preview);
+        }
+        input->SetPreviewAdapterType(0);
+    }
+}

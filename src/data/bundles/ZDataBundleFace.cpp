@@ -1,7 +1,9 @@
 #include "data/bundles/ZDataBundleFace.h"
 
 #include "data/adapters/ZDataAdapterTypes.h"
+#include "data/bundles/ZDataStatsResult.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/inputs/ZDataInputEventArgs.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
@@ -269,4 +271,65 @@ void ZDataBundleFace::RaiseInputAdapterChanged(ZData::ZInputAdapterChangedEventA
 {
     if (!IsBinding())
         RaiseWhenHeard(InputAdapterChanged, *this, args);
+}
+
+ZDataBundleFace::~ZDataBundleFace()
+{
+    if (!IsTornDown())
+        TearDown();
+    if (!AreInputsReleased())
+        ReleaseInputs();
+}
+
+void ZDataBundleFace::RaiseInputSourceUnitChanged(ZData::ZInputUnitChangedEventArgs& args)
+{
+    if (!IsBinding())
+        RaiseWhenHeard(InputSourceUnitChanged, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSetReplaced(ZData::ZInputDataSetChangedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSetReplaced, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSetRestored(ZData::ZInputDataSetChangedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSetRestored, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSetDeleted(ZData::ZInputDataSetDeletedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSetDeleted, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSourceDeleted(ZData::ZInputDataSourceDeletedEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSourceDeleted, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputSourceRestored(ZData::ZInputDataSourceChangedEventArgs& args)
+{
+    RaiseWhenHeard(InputSourceRestored, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputDataSourceTypeChanging(ZData::ZInputDataSourceTypeChangingEventArgs& args)
+{
+    RaiseWhenHeard(InputDataSourceTypeChanging, *this, args);
+}
+
+void ZDataBundleFace::RaiseStatistics(ZData::ZDataStatsEventArgs& args)
+{
+    if (!IsBinding())
+        RaiseWhenHeard(Statistics, *this, args);
+}
+
+void ZDataBundleFace::RaiseInputNumberFormatChanged(ZData::ZInputNumberFormatterChangedEventArgs& args)
+{
+    if (!IsBinding())
+        RaiseWhenHeard(InputNumberFormatChanged, *this, args);
+}
+
+void ZDataBundleFace::RaiseErrorOptionsChanged(ZData::ZErrorOptionsChangedEventArgs& args)
+{
+    RaiseWhenHeard(ErrorOptionsChanged, *this, args);
 }

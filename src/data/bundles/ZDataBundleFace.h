@@ -9,6 +9,9 @@
 class ZDataBundleFace : public ZDataBundle, public virtual ZData::IDataBundle {
 public:
     explicit ZDataBundleFace(ZData::IDataBundleOwner* owner) : ZDataBundle(owner) {}
+    // Tears down and releases the inputs unless the kind did; the inputs'
+    // unbinding still raises this face's events.
+    ~ZDataBundleFace() override;
 
     QUuid GetBundleId() override { return ZDataBundle::GetBundleId(); }
     bool IsEmpty() override { return ZDataBundle::GetInputCount() == 0; }
@@ -106,4 +109,14 @@ protected:
     void RaiseInputDataSourceReplaced(ZData::ZInputDataSourceReplacedEventArgs& args) override;
     void RaiseInputDataSetChanged(ZData::ZInputDataSetChangedEventArgs& args) override;
     void RaiseInputAdapterChanged(ZData::ZInputAdapterChangedEventArgs& args) override;
+    void RaiseInputSourceUnitChanged(ZData::ZInputUnitChangedEventArgs& args) override;
+    void RaiseInputDataSetReplaced(ZData::ZInputDataSetChangedEventArgs& args) override;
+    void RaiseInputDataSetRestored(ZData::ZInputDataSetChangedEventArgs& args) override;
+    void RaiseInputDataSetDeleted(ZData::ZInputDataSetDeletedEventArgs& args) override;
+    void RaiseInputDataSourceDeleted(ZData::ZInputDataSourceDeletedEventArgs& args) override;
+    void RaiseInputSourceRestored(ZData::ZInputDataSourceChangedEventArgs& args) override;
+    void RaiseInputDataSourceTypeChanging(ZData::ZInputDataSourceTypeChangingEventArgs& args) override;
+    void RaiseStatistics(ZData::ZDataStatsEventArgs& args) override;
+    void RaiseInputNumberFormatChanged(ZData::ZInputNumberFormatterChangedEventArgs& args) override;
+    void RaiseErrorOptionsChanged(ZData::ZErrorOptionsChangedEventArgs& args) override;
 };

@@ -66,6 +66,7 @@ public:
     void RemoveInput(int i) override { ZDataBundle::RemoveInput(i); }
     void BeginUpdate() override { ZDataBundle::BeginUpdate(); }
     void EndUpdate(bool quiet) override { ZDataBundle::EndUpdate(quiet); }
+    using ZDataBundle::SetBundleCollectionOption;
 };
 
 // A slice clock that advances one millisecond at every look, so a slice of

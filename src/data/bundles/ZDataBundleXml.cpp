@@ -1,0 +1,254 @@
+#include "data/bundles/ZDataBundle.h"
+
+#include "core/support/XmlAttributes.h"
+#include "core/text/ZNumberFormatter.h"
+#include "core/text/ZNumberFormatterXml.h"
+#include "data/adapters/ZAdapterOffset.h"
+#include "data/adapters/ZDataAdapterTypes.h"
+#include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/inputs/ZDataInput.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/sources/IDataSource.h"
+#include "data/values/DataSourceTypes.h"
+
+#include <QtXml/QDomDocument>
+
+namespace {
+
+const QString BundleInputTag = QStringLiteral("BundleInput");
+const QString DataAdapterTag = QStringLiteral("DataAdapter");
+const QString AdapterTypeAttribute = QStringLiteral("DataAdapterType");
+
+QString IdText(const QUuid& id)
+{
+    return id.toString(QUuid::WithBraces);
+}
+
+// Missing or unparsable text reads as the null id.
+QUuid ReadId(const QDomElement& element, const QString& name)
+{
+    return QUuid(element.attribute(name));
+}
+
+bool IsSavedAsMaster(int sourceType)
+{
+    return sourceType == ZDataSourceType::Time || sourceType == ZDataSourceType::Index ||
+           sourceType == ZDataSourceType::IndependentReserved || sourceType == ZDataSourceType::Wavelength;
+}
+
+// The repository's built-in column standing for the independent kind, so a
+// saved time or index input names the master column, not one run's copy.
+QUuid MasterEuid(const ZData::IDataSource& source)
+{
+    const auto* independent = dynamic_cast<const ZData::IIndependentMeasurement*>(&source);
+    const ZDataRepository* repository = ZDataRepository::Instance();
+    if (independent == nullptr || repository == nullptr)
+        return source.GetEUID();
+    switch (independent->GetIndependentKind()) {
+    case ZData::IIndependentMeasurement::TimeKind:
+        return repository->GetMasterTimeToken().GetEUID();
+    case ZData::IIndependentMeasurement::DateTimeKind:
+        return repository->GetMasterDateTimeToken().GetEUID();
+    case ZData::IIndependentMeasurement::IndexKind:
+        return repository->GetMasterIndexToken().GetEUID();
+    case ZData::IIndependentMeasurement::WavelengthKind:
+        return repository->GetMasterWavelengthToken().GetEUID();
+    default:
+        return source.GetEUID();
+    }
+}
+
+// "TRUE" or "1" for true; a tracking mode saved as a flag gives 3 or 0.
+bool ReadTrackingFlag(const QDomElement& element, const QString& name, int& mode)
+{
+    if (!element.hasAttribute(name))
+        return false;
+    bool locked = false;
+    ReadBoolAttribute(element, name, locked);
+    mode = locked ? 3 : 0;
+    return true;
+}
+
+int ReadIntOr(const QDomElement& element, const QString& name, int fallback)
+{
+    int value = fallback;
+    ReadIntAttribute(element, name, value);
+    return value;
+}
+
+template <class Adapter>
+Adapter* AdapterOfType(ZDataInput& input, int type)
+{
+    return dynamic_cast<Adapter*>(input.FindAdapterOfType(type, true));
+}
+
+}  // namespace
+
+void ZDataBundle::SaveToXml(QDomElement& element)
+{
+    if (element.isNull())
+        return;
+    WriteIntAttribute(element, QStringLiteral("BundleAlignmentMode"), m_alignmentMode);
+    WriteIntAttribute(element, QStringLiteral("BundleGenericTokenMode"), m_genericTokenMode);
+    WriteIntAttribute(element, QStringLiteral("BundleBurstMode"), m_burstMode);
+    WriteIntAttribute(element, QStringLiteral("AllInputTrackingMode"), m_allInputTrackingMode);
+    for (const auto& input : m_inputs) {
+        QDomElement child = AppendChildElement(element, BundleInputTag);
+        WriteInputElement(input.get(), child);
+    }
+}
+
+void ZDataBundle::LoadFromXml(const QDomElement& element)
+{
+    if (element.isNull())
+        return;
+    m_binding = true;
+    // Stored as read: the setters would realign and announce each change.
+    unsigned alignment = element.attribute(QStringLiteral("BundleAlignmentMode")).toUInt();
+    m_alignmentMode = static_cast<int>(alignment);
+    m_genericTokenMode = element.attribute(QStringLiteral("BundleGenericTokenMode")).toInt();
+    m_burstMode = element.attribute(QStringLiteral("BundleBurstMode")).toInt();
+    int tracking = m_allInputTrackingMode;
+    if (!ReadTrackingFlag(element, QStringLiteral("BundleAllInputLocked"), tracking))
+        ReadIntAttribute(element, QStringLiteral("AllInputTrackingMode"), tracking);
+    m_allInputTrackingMode = tracking;
+    for (QDomElement child = element.firstChildElement(BundleInputTag); !child.isNull();
+         child = child.nextSiblingElement(BundleInputTag)) {
+        bool parsed = true;
+        const unsigned index = child.attribute(QStringLiteral("BundleIndex"), QStringLiteral("0")).toUInt(&parsed);
+        // The owner made the inputs; an element for none of them is skipped.
+        if (parsed && index < static_cast<unsigned>(GetInputCount()))
+            ReadInputElement(GetInput(static_cast<int>(index)), child);
+    }
+    if (!m_inputsDetached) {
+        m_changeQueue.Clear();
+        ComputeEffectiveAlignmentMode();
+        ResetAlignment(9, 0, false);
+        ProcessPendingChanges();
+    }
+    m_binding = false;
+}
+
+void ZDataBundle::SaveInputToXml(int i, QDomElement& element)
+{
+    if (IsValidInput(i))
+        WriteInputElement(GetInput(i), element);
+}
+
+void ZDataBundle::LoadInputFromXml(int i, const QDomElement& element)
+{
+    if (IsValidInput(i))
+        ReadInputElement(GetInput(i), element);
+}
+
+void ZDataBundle::WriteInputElement(ZDataInput* input, QDomElement& element)
+{
+    if (input == nullptr || element.isNull())
+        return;
+    const ZDataToken token = input->GetSourceToken();
+    const ZData::IDataSource* source = input->GetDataSource();
+    QUuid euid = token.GetEUID();
+    if (source != nullptr && IsSavedAsMaster(source->GetDataSourceType()))
+        euid = MasterEuid(*source);
+    WriteIntAttribute(element, QStringLiteral("BundleIndex"), input->GetBundleIndex());
+    element.setAttribute(QStringLiteral("BundleMeasID"), IdText(euid));
+    element.setAttribute(QStringLiteral("BundleDataSetID"), IdText(token.GetDataSetID()));
+    WriteIntAttribute(element, QStringLiteral("InputDataSetTrackingMode"), input->GetTrackingMode());
+    WriteBoolAttribute(element, QStringLiteral("InputUsingDefaultNumberFormat"),
+                       input->IsUsingSourceNumberFormatter());
+    SaveNumberFormatterToXml(element, QString::fromLatin1(kInputNumberFormatterElement),
+                             input->GetEffectiveNumberFormatter(-1));
+    const int accuracyType = input->GetAccuracyType();
+    WriteIntAttribute(element, QStringLiteral("AccuracyType"), accuracyType);
+    if (accuracyType == 3) {
+        const ZDataToken lower = input->GetErrorDataSetToken(ZDataInput::LowerLimit);
+        const ZDataToken upper = input->GetErrorDataSetToken(ZDataInput::UpperLimit);
+        element.setAttribute(QStringLiteral("MinAccuracy"), IdText(lower.GetEUID()));
+        element.setAttribute(QStringLiteral("MaxAccuracy"), IdText(upper.GetEUID()));
+        element.setAttribute(QStringLiteral("MinErrorDataSetID"), IdText(lower.GetDataSetID()));
+        element.setAttribute(QStringLiteral("MaxErrorDataSetID"), IdText(upper.GetDataSetID()));
+    } else {
+        WriteDoubleAttribute(element, QStringLiteral("MinAccuracy"), input->GetAccuracyValue(ZDataInput::LowerLimit));
+        WriteDoubleAttribute(element, QStringLiteral("MaxAccuracy"), input->GetAccuracyValue(ZDataInput::UpperLimit));
+    }
+    WriteBoolAttribute(element, QStringLiteral("UsingGlobalDefaultAccuracy"), input->IsUsingGlobalDefaultAccuracy());
+    for (ZDataAdapter* adapter = input->GetUpstream(); adapter != nullptr; adapter = adapter->GetUpstream()) {
+        const int type = adapter->GetAdapterType();
+        if (type == ZDataAdapterType::DataSet || type == ZDataAdapterType::Constant)
+            continue;
+        QDomElement child = AppendChildElement(element, DataAdapterTag);
+        WriteIntAttribute(child, AdapterTypeAttribute, type);
+        adapter->SaveToXml(child);
+    }
+}
+
+void ZDataBundle::ReadInputElement(ZDataInput* input, const QDomElement& element)
+{
+    if (input == nullptr || element.isNull())
+        return;
+    ZDataRepository* repository = ZDataRepository::Instance();
+    const QUuid euid = ReadId(element, QStringLiteral("BundleMeasID"));
+    ZData::IDataSource* source = repository != nullptr && !euid.isNull() ? repository->GetDataSource(euid) : nullptr;
+    BindInput(input, source, ReadId(element, QStringLiteral("BundleDataSetID")), true, false, false);
+    int mode = input->GetTrackingMode();
+    if (ReadTrackingFlag(element, QStringLiteral("InputTrackLatestDataSet"), mode) ||
+        ReadIntAttribute(element, QStringLiteral("InputDataSetTrackingMode"), mode))
+        input->SetTrackingMode(mode);
+    bool useSource = false;
+    ReadBoolAttribute(element, QStringLiteral("InputUsingDefaultNumberFormat"), useSource);
+    if (useSource) {
+        input->UseSourceNumberFormatter();
+    } else {
+        ZNumberFormatter formatter;
+        LoadNumberFormatterFromXml(element, QString::fromLatin1(kInputNumberFormatterElement), formatter);
+        input->SetNumberFormatter(formatter, false);
+    }
+    if (element.hasAttribute(QStringLiteral("MinAccuracy")))
+        LoadAccuracy(*input, element);
+    LoadAdapters(*input, element);
+}
+
+void ZDataBundle::LoadAccuracy(ZDataInput& input, const QDomElement& element)
+{
+    input.SetAccuracyType(ReadIntOr(element, QStringLiteral("AccuracyType"), 0));
+    if (input.GetAccuracyType() != 3) {
+        double lower = 0.0;
+        double upper = 0.0;
+        ReadDoubleAttribute(element, QStringLiteral("MinAccuracy"), lower);
+        ReadDoubleAttribute(element, QStringLiteral("MaxAccuracy"), upper);
+        input.SetAccuracyLimit(ZDataInput::LowerLimit, lower);
+        input.SetAccuracyLimit(ZDataInput::UpperLimit, upper);
+        return;
+    }
+    const bool withDataSets = element.hasAttribute(QStringLiteral("MinErrorDataSetID"));
+    const QUuid upperSet = withDataSets ? ReadId(element, QStringLiteral("MaxErrorDataSetID")) : QUuid();
+    const QUuid lowerSet = withDataSets ? ReadId(element, QStringLiteral("MinErrorDataSetID")) : QUuid();
+    input.SetErrorDataSets(ZDataToken(ReadId(element, QStringLiteral("MaxAccuracy")), upperSet, 0, -1),
+                           ZDataInput::UpperLimit);
+    input.SetErrorDataSets(ZDataToken(ReadId(element, QStringLiteral("MinAccuracy")), lowerSet, 0, -1),
+                           ZDataInput::LowerLimit);
+}
+
+void ZDataBundle::LoadAdapters(ZDataInput& input, const QDomElement& element)
+{
+    for (QDomElement child = element.firstChildElement(DataAdapterTag); !child.isNull();
+         child = child.nextSiblingElement(DataAdapterTag)) {
+        const int type = ReadIntOr(child, AdapterTypeAttribute, 0);
+        if (type == ZDataAdapterType::UnitConverter) {
+            // Only the display unit: the base unit comes from the column.
+            ZUnitConverterAdapter saved;
+            if (saved.LoadFromXml(child))
+                SetInputDisplayUnit(input.GetBundleIndex(), saved.GetConverter().GetConverterUnit());
+        } else if (type == ZDataAdapterType::UserOffset || type == ZDataAdapterType::ZeroOffset) {
+            ZAdapterOffset* offset = AdapterOfType<ZAdapterOffset>(input, type);
+            if (offset == nullptr) {
+                offset = new ZAdapterOffset(type, 0.0);
+                input.AddUpstreamAdapter(offset);
+            }
+            offset->LoadFromXml(child);
+        }
+        // The quick calculation (1006) comes with the analysis adapters;
+        // every other type is not restored from a file.
+    }
+}

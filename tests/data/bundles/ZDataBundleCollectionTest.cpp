@@ -1,0 +1,245 @@
+#include "data/bundles/BundleTestSupport.h"
+
+#include "data/adapters/ZDataAdapterTypes.h"
+#include "data/adapters/ZPreviewDataFixedValueAdapter.h"
+#include "data/bundles/ZRecoverableDataListener.h"
+#include "data/datasets/ZDataSetEventArgs.h"
+#include "data/inputs/ZDataInput.h"
+#include "data/measurements/ZIndexMeasurement.h"
+#include "data/repository/RunEventArgs.h"
+#include "data/values/DataSourceTypes.h"
+#include "data/values/ZDataValue.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QVector>
+
+namespace {
+
+using namespace BundleTests;
+using InputTests::FakeMeasurement;
+
+class CollectionTest : public BundleTest {
+protected:
+    void Start(int state, double span = 0.0, bool spanEnabled = false, const QUuid& run = QUuid::createUuid())
+    {
+        ZData::DataCollectionEventArgs args(state, 0, span, spanEnabled, run, false);
+        repository->DataCollectionStarted.Raise(*repository, args);
+    }
+
+    void Stop(const QUuid& run)
+    {
+        ZData::DataCollectionEventArgs args(0, 1, 0.0, false, run, false);
+        repository->DataCollectionStopped.Raise(*repository, args);
+    }
+
+    void Targets(const QVector<ZDataToken>& targets)
+    {
+        ZData::ManualSamplingTargetsChangedEventArgs args({}, targets);
+        repository->ManualSamplingTargetsChanged.Raise(*repository, args);
+    }
+
+    // Four records the queue keeps apart, the third flagged to re-evaluate
+    // the previews.
+    void QueueFour()
+    {
+        bundle->ProcessPendingChanges();
+        bundle->QueueChange(0, 1, 2, 0, ZBundleChangeRecord::Open, 0);
+        bundle->QueueChange(0, 1, 3, 0, ZBundleChangeRecord::Open, 0);
+        bundle->QueueChange(0, 1, 5, 0, ZBundleChangeRecord::Open, ZBundleChangeRecord::ReevaluatePreviews);
+        bundle->QueueChange(0, 1, 6, 0, ZBundleChangeRecord::Open, 0);
+        ASSERT_EQ(bundle->GetChangeQueue().Size(), 4);
+    }
+
+    ZPreviewDataFixedValueAdapter* AddFixedPreview(int i)
+    {
+        auto* preview = new ZPreviewDataFixedValueAdapter(0, 1, ZDataValue());
+        bundle->GetInput(i)->AddUpstreamAdapter(preview);
+        return preview;
+    }
+
+    FakeMeasurement* AddTypedColumn(int type)
+    {
+        auto* column = new FakeMeasurement(type);
+        column->currentDataSet = column->AddDataSet(3);
+        repository->AddDataSource(column);
+        return column;
+    }
+};
+
+TEST_F(CollectionTest, ARecordingStartDropsTheRecordsAheadOfTheFirstFlaggedOne)
+{
+    ASSERT_EQ(AddInputFor(*AddColumn(5)), 0);
+    bundle->SetPreviewEnabled(true);
+    QueueFour();
+    const QUuid run = QUuid::createUuid();
+    Start(1, 2.5, true, run);
+    ASSERT_EQ(bundle->GetChangeQueue().Size(), 2);
+    EXPECT_EQ(bundle->GetChangeQueue().At(0).kind, 5);
+    EXPECT_TRUE(bundle->IsChangeTimerActive());
+    EXPECT_EQ(bundle->GetCollectionState().state, 1);
+    EXPECT_EQ(bundle->GetCollectionState().collectingDataSetId, run);
+    EXPECT_DOUBLE_EQ(bundle->GetCollectionState().previewSpan, 2.5);
+    EXPECT_TRUE(bundle->GetCollectionState().spanEnabled);
+}
+
+TEST_F(CollectionTest, AnIndexAndParameterPairKeepsItsQueueWhenRecordingStarts)
+{
+    ASSERT_EQ(AddInputFor(*AddTypedColumn(ZDataSourceType::Index)), 0);
+    ASSERT_EQ(AddInputFor(*AddTypedColumn(1014)), 1);
+    bundle->SetPreviewEnabled(true);
+    QueueFour();
+    Start(1);
+    EXPECT_EQ(bundle->GetChangeQueue().Size(), 4);
+}
+
+TEST_F(CollectionTest, APreStartClearsTheQueueAndTheSpanWithTheCollectionOption)
+{
+    ASSERT_EQ(AddInputFor(*AddColumn(5)), 0);
+    bundle->SetPreviewEnabled(true);
+    bundle->SetBundleCollectionOption(1);
+    QueueFour();
+    Start(4, 3.0, true);
+    EXPECT_EQ(bundle->GetChangeQueue().Size(), 0);
+    EXPECT_FALSE(bundle->IsChangeTimerActive());
+    EXPECT_DOUBLE_EQ(bundle->GetCollectionState().previewSpan, 0.0);
+
+    bundle->SetBundleCollectionOption(0);
+    Start(4, 3.0, true);
+    EXPECT_DOUBLE_EQ(bundle->GetCollectionState().previewSpan, 3.0);
+}
+
+TEST_F(CollectionTest, WithoutPreviewsTheQueueIsLeftAlone)
+{
+    ASSERT_EQ(AddInputFor(*AddColumn(5)), 0);
+    QueueFour();
+    Start(4);
+    EXPECT_EQ(bundle->GetChangeQueue().Size(), 4);
+}
+
+TEST_F(CollectionTest, AStopForgetsTheRunTheTargetsTheTokenAndThePreviews)
+{
+    ASSERT_EQ(AddInputFor(*AddColumn(5)), 0);
+    AddFixedPreview(0);
+    const QUuid run = QUuid::createUuid();
+    Start(2, 0.0, false, run);
+    Targets({bundle->GetInput(0)->GetSourceToken()});
+    ZDataToken token = bundle->GetInput(0)->GetSourceToken();
+    token.SetRow(1);
+    bundle->SetManualSamplingToken(token);
+
+    Stop(run);
+    EXPECT_TRUE(bundle->GetCollectionState().collectingDataSetId.isNull());
+    EXPECT_TRUE(bundle->GetCollectionState().targets.isEmpty());
+    EXPECT_EQ(bundle->GetCollectionState().state, 0);
+    EXPECT_EQ(bundle->GetCollectionState().previousState, 1);
+    EXPECT_TRUE(bundle->GetManualSamplingToken().GetEUID().isNull());
+    EXPECT_EQ(bundle->GetManualSamplingToken().GetRow(), -1);
+    EXPECT_EQ(bundle->GetInput(0)->FindAdapterOfType(ZDataAdapterType::PreviewFixedValue, true), nullptr);
+}
+
+TEST_F(CollectionTest, DetachedInputsIgnoreEveryCollectionEvent)
+{
+    ASSERT_EQ(AddInputFor(*AddColumn(5)), 0);
+    bundle->SetInputsDetached(true);
+    Start(2);
+    Targets({bundle->GetInput(0)->GetSourceToken()});
+    EXPECT_EQ(bundle->GetCollectionState().state, 0);
+    EXPECT_TRUE(bundle->GetCollectionState().targets.isEmpty());
+    Stop(QUuid());
+    EXPECT_EQ(bundle->GetCollectionState().previousState, 0);
+}
+
+TEST_F(CollectionTest, TheMatchedTargetsRowShowsInTheFixedPreview)
+{
+    auto* column = AddColumn(5);
+    auto* unrelated = AddColumn(2);
+    ASSERT_EQ(AddInputFor(*column), 0);
+    ZPreviewDataFixedValueAdapter* preview = AddFixedPreview(0);
+    bundle->SetManualSamplingToken(bundle->GetInput(0)->GetSourceToken());
+    ZDataToken other = unrelated->GetDataToken();
+    other.SetRow(4);
+    ZDataToken matching = bundle->GetInput(0)->GetSourceToken();
+    matching.SetRow(2);
+
+    Targets({other, matching});
+    EXPECT_EQ(bundle->GetManualSamplingToken().GetRow(), 2);
+    EXPECT_EQ(preview->GetFixedValue().ToDouble(), 20.0);
+    EXPECT_EQ(preview->GetHead(), 0u);
+
+    Targets({other});
+    EXPECT_EQ(bundle->GetManualSamplingToken().GetRow(), -1);
+    EXPECT_FALSE(preview->GetFixedValue().IsValid());
+}
+
+TEST_F(CollectionTest, AnIndexColumnsPreviewShowsTheRowCountedFromOne)
+{
+    auto* index = new ZIndexMeasurement(QUuid::createUuid());
+    repository->AddDataSource(index);
+    ASSERT_EQ(bundle->AddInput(index->GetDataToken()), 0);
+    ZPreviewDataFixedValueAdapter* preview = AddFixedPreview(0);
+    ZDataToken token = bundle->GetInput(0)->GetSourceToken();
+    ASSERT_NE(bundle->FindInputForToken(token, 0x30), nullptr);
+    ASSERT_NE(bundle->GetInput(0)->FindAdapterOfType(ZDataAdapterType::PreviewFixedValue, true), nullptr);
+    for (const int row : {3, -1}) {
+        SCOPED_TRACE(row);
+        token.SetRow(row);
+        bundle->ShowManualSamplingValue(token);
+        EXPECT_EQ(preview->GetFixedValue().ToDouble(), row + 1.0);
+    }
+}
+
+// ---- Teardown ----
+
+TEST_F(BundleTest, TearDownLeavesOnlyTheInputsAndReleaseTakesThemToo)
+{
+    auto* column = AddColumn(5);
+    ASSERT_EQ(AddInputFor(*column), 0);
+    ASSERT_EQ(AddInputFor(*AddColumn(3)), 1);
+    bundle->QueueChange(0, 1, 2, 0, ZBundleChangeRecord::Open, 0);
+    bundle->PushDeletionGroup({QUuid::createUuid(), {{ZDataToken(), QUuid::createUuid(), QUuid(), 0}}});
+    bundle->PushExclusionGroup({QUuid::createUuid(), {}});
+    ZData::ZDataSetDeletedEventArgs deleted(column->currentDataSet, column->DataSet(column->currentDataSet), true);
+    column->ZDataSetDeleted.Raise(*column, deleted);
+    ASSERT_EQ(bundle->GetRecoveryListeners().size(), 1u);
+
+    bundle->TearDown();
+    EXPECT_TRUE(bundle->IsTornDown());
+    EXPECT_EQ(bundle->GetChangeQueue().Size(), 0);
+    EXPECT_FALSE(bundle->IsChangeTimerActive());
+    EXPECT_TRUE(bundle->IsAlignmentIdle());
+    EXPECT_TRUE(bundle->GetRecoveryListeners().empty());
+    EXPECT_EQ(bundle->GetDeletionUndoDepth(), 0);
+    EXPECT_EQ(bundle->GetExclusionUndoDepth(), 0);
+    EXPECT_EQ(bundle->GetInputCount(), 2);
+    // The repository's collection events no longer reach the bundle.
+    ZData::DataCollectionEventArgs start(2, 0, 0.0, false, QUuid::createUuid(), false);
+    repository->DataCollectionStarted.Raise(*repository, start);
+    EXPECT_EQ(bundle->GetCollectionState().state, 0);
+
+    BindingLog log(*bundle);
+    bundle->ReleaseInputs();
+    EXPECT_TRUE(bundle->AreInputsReleased());
+    EXPECT_EQ(bundle->GetInputCount(), 0);
+    EXPECT_EQ(bundle->GetTimeInputCount(), 0);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("source removed 0")));
+}
+
+TEST_F(BundleTest, ABundleDestroyedWithListenersAndUndoGroupsLeavesNothingBehind)
+{
+    auto* column = AddColumn(5);
+    ASSERT_EQ(AddInputFor(*column), 0);
+    ZData::ZDataSourceDeletedEventArgs deleted(column, true);
+    static_cast<ZData::IDataSource&>(*column).DataSourceDeleted.Raise(*column, deleted);
+    ASSERT_EQ(bundle->GetRecoveryListeners().size(), 1u);
+    bundle->PushDeletionGroup({QUuid::createUuid(), {}});
+    bundle.reset();
+    // The column's events reach no destroyed listener.
+    ZData::ZDataSourceUndeletedEventArgs undeleted(column);
+    static_cast<ZData::IDataSource&>(*column).DataSourceUndeleted.Raise(*column, undeleted);
+    ZData::ZDataSourceDeletedEventArgs gone(column, false);
+    static_cast<ZData::IDataSource&>(*column).DataSourceDeleted.Raise(*column, gone);
+    EXPECT_EQ(static_cast<ZData::IDataSource&>(*column).DataSourceUndeleted.HandlerCount(), 0);
+}
+
+}  // namespace

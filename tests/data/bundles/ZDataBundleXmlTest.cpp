@@ -1,0 +1,318 @@
+#include "data/bundles/BundleTestSupport.h"
+
+#include "core/events/ZDelegate.h"
+#include "core/text/ZNumberFormatter.h"
+#include "data/adapters/ZAdapterOffset.h"
+#include "data/adapters/ZDataAdapterTypes.h"
+#include "data/adapters/ZSmoothAdapter.h"
+#include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/inputs/ZDataInput.h"
+#include "data/inputs/ZDataInputEventArgs.h"
+#include "data/values/UnitIds.h"
+
+#include <gtest/gtest.h>
+
+#include <QtXml/QDomDocument>
+
+namespace {
+
+using namespace BundleTests;
+using InputTests::FakeMeasurement;
+
+// Counts a bundle's number-format events.
+class FormatEvents final : public ZEventHandlerHost {
+public:
+    explicit FormatEvents(ZData::IDataBundle& bundle)
+    {
+        bundle.InputNumberFormatChanged.AddHandler(
+            ZTwoArgDelegate<FormatEvents, FormatEvents, ZData::IDataBundle&,
+                            ZData::ZInputNumberFormatterChangedEventArgs&>(this, &FormatEvents::OnChanged));
+    }
+
+    void OnChanged(ZData::IDataBundle&, ZData::ZInputNumberFormatterChangedEventArgs&) { ++count; }
+
+    int count = 0;
+};
+
+// A bundle element read from text, or written by a bundle.
+class BundleXmlTest : public BundleTest {
+protected:
+    void SetUp() override
+    {
+        BundleTest::SetUp();
+        column = AddColumn(5);
+        other = AddColumn(3);
+    }
+
+    QDomElement Parse(const QString& text)
+    {
+        EXPECT_TRUE(document.setContent(text));
+        return document.documentElement();
+    }
+
+    QDomElement Save()
+    {
+        document = QDomDocument();
+        QDomElement element = document.createElement(QStringLiteral("DataBundle"));
+        document.appendChild(element);
+        bundle->SaveToXml(element);
+        return element;
+    }
+
+    // A new bundle with count unbound inputs, as an owner makes it before
+    // loading.
+    std::unique_ptr<TestBundle> Fresh(int count)
+    {
+        auto made = std::make_unique<TestBundle>(&owner);
+        for (int i = 0; i < count; ++i)
+            made->AddInput(ZDataToken());
+        return made;
+    }
+
+    QString Input(const QString& attributes, const QString& children = QString()) const
+    {
+        return QStringLiteral("<BundleInput BundleIndex=\"0\" BundleMeasID=\"%1\" BundleDataSetID=\"%2\" %3>%4"
+                              "</BundleInput>")
+            .arg(column->GetEUID().toString(), column->currentDataSet.toString(), attributes, children);
+    }
+
+    FakeMeasurement* column = nullptr;
+    FakeMeasurement* other = nullptr;
+    QDomDocument document;
+};
+
+TEST_F(BundleXmlTest, ABundleSavedAndLoadedBindsTheSameInputsWithTheirSettings)
+{
+    ASSERT_EQ(AddInputFor(*column), 0);
+    ASSERT_EQ(AddInputFor(*other), 1);
+    bundle->SetGenericTokenMode(2);
+    bundle->SetBurstMode(2);
+    bundle->SetAllInputTrackingMode(0);
+    ZDataInput* input = bundle->GetInput(0);
+    ZNumberFormatter formatter;
+    formatter.SetOutputFormatMode(1);
+    formatter.SetFixedDecimals(5);
+    input->SetNumberFormatter(formatter, false);
+    input->SetAccuracyType(2);
+    input->SetAccuracyLimit(ZDataInput::LowerLimit, 0.1);
+    input->SetAccuracyLimit(ZDataInput::UpperLimit, 0.2);
+    bundle->GetInput(1)->SetTrackingMode(3);
+
+    const QDomElement saved = Save();
+    const QDomElement first = saved.firstChildElement(QStringLiteral("BundleInput"));
+    EXPECT_EQ(first.attribute(QStringLiteral("MinAccuracy")), QStringLiteral("0.1"));
+    EXPECT_EQ(first.attribute(QStringLiteral("InputUsingDefaultNumberFormat")), QStringLiteral("FALSE"));
+    EXPECT_FALSE(first.firstChildElement(QStringLiteral("InputNumberFormatter")).isNull());
+    EXPECT_EQ(saved.attribute(QStringLiteral("BundleAlignmentMode")), QStringLiteral("1"));
+
+    auto loaded = Fresh(2);
+    FormatEvents formats(*loaded);
+    loaded->LoadFromXml(saved);
+    // Loading is one binding: the new formats are not announced.
+    EXPECT_EQ(formats.count, 0);
+    EXPECT_EQ(loaded->GetGenericTokenMode(), 2);
+    EXPECT_EQ(loaded->GetBurstMode(), 2);
+    EXPECT_EQ(loaded->GetAllInputTrackingMode(), 0);
+    EXPECT_EQ(loaded->GetAlignmentMode(), 1);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(loaded->GetInput(i)->GetSourceToken().GetEUID(), bundle->GetInput(i)->GetSourceToken().GetEUID());
+        EXPECT_EQ(loaded->GetInput(i)->GetSourceToken().GetDataSetID(),
+                  bundle->GetInput(i)->GetSourceToken().GetDataSetID());
+        EXPECT_EQ(loaded->GetInput(i)->GetTrackingMode(), bundle->GetInput(i)->GetTrackingMode());
+    }
+    ZDataInput* back = loaded->GetInput(0);
+    EXPECT_EQ(back->GetEffectiveNumberFormatter(-1).GetFixedDecimals(), 5);
+    EXPECT_EQ(back->GetAccuracyType(), 2);
+    EXPECT_DOUBLE_EQ(back->GetAccuracyValue(ZDataInput::LowerLimit), 0.1);
+    EXPECT_DOUBLE_EQ(back->GetAccuracyValue(ZDataInput::UpperLimit), 0.2);
+    back->SetNumberFormatter(ZNumberFormatter(), false);
+    EXPECT_EQ(formats.count, 1);
+    // Loading realigned at once.
+    EXPECT_EQ(loaded->GetAlignedCount(), 3);
+    EXPECT_TRUE(loaded->IsAlignmentIdle());
+}
+
+TEST_F(BundleXmlTest, DetachedInputsAreLoadedWithoutRealigning)
+{
+    ASSERT_EQ(AddInputFor(*column), 0);
+    const QDomElement saved = Save();
+    auto loaded = Fresh(1);
+    loaded->SetInputsDetached(true);
+    loaded->LoadFromXml(saved);
+    EXPECT_EQ(loaded->GetInput(0)->GetDataSource(), static_cast<ZData::IDataSource*>(column));
+    EXPECT_EQ(loaded->GetAlignedCount(), 0);
+}
+
+struct BundleAttributesCase {
+    const char* name;
+    const char* attributes;
+    int alignment;
+    int tracking;
+};
+
+TEST_F(BundleXmlTest, TheBundlesModesReadAsTabledIncludingTheLegacyLock)
+{
+    const BundleAttributesCase cases[] = {
+        {"no alignment attribute", "", 0, 3},
+        {"alignment", "BundleAlignmentMode=\"3\"", 3, 3},
+        {"not a number", "BundleAlignmentMode=\"x\"", 0, 3},
+        {"tracking", "AllInputTrackingMode=\"1\"", 0, 1},
+        {"legacy lock wins", "BundleAllInputLocked=\"TRUE\" AllInputTrackingMode=\"0\"", 0, 3},
+        {"legacy lock read as one", "BundleAllInputLocked=\"1\" AllInputTrackingMode=\"0\"", 0, 3},
+        {"other lock text is false", "BundleAllInputLocked=\"yes\" AllInputTrackingMode=\"1\"", 0, 0},
+    };
+    for (const BundleAttributesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = Fresh(0);
+        loaded->LoadFromXml(Parse(QStringLiteral("<DataBundle %1/>").arg(QString::fromLatin1(c.attributes))));
+        EXPECT_EQ(loaded->GetAlignmentMode(), c.alignment);
+        EXPECT_EQ(loaded->GetAllInputTrackingMode(), c.tracking);
+        EXPECT_EQ(loaded->GetGenericTokenMode(), 0);
+        EXPECT_EQ(loaded->GetBurstMode(), 0);
+    }
+}
+
+TEST_F(BundleXmlTest, TheLegacyFollowFlagDecidesTheInputsTrackingMode)
+{
+    auto loaded = Fresh(1);
+    loaded->LoadFromXml(Parse(QStringLiteral("<DataBundle>%1</DataBundle>")
+                                  .arg(Input("InputTrackLatestDataSet=\"1\" InputDataSetTrackingMode=\"0\""))));
+    EXPECT_EQ(loaded->GetInput(0)->GetTrackingMode(), 3);
+    loaded->LoadFromXml(Parse(QStringLiteral("<DataBundle>%1</DataBundle>")
+                                  .arg(Input("InputTrackLatestDataSet=\"no\" InputDataSetTrackingMode=\"3\""))));
+    EXPECT_EQ(loaded->GetInput(0)->GetTrackingMode(), 0);
+}
+
+TEST_F(BundleXmlTest, ErrorBarsFromDataSetsWithoutSavedDataSetIdsNameOnlyTheColumns)
+{
+    auto loaded = Fresh(1);
+    const QString attributes = QStringLiteral("AccuracyType=\"3\" MinAccuracy=\"%1\" MaxAccuracy=\"%2\"")
+                                   .arg(other->GetEUID().toString(), column->GetEUID().toString());
+    loaded->LoadFromXml(Parse(QStringLiteral("<DataBundle>%1</DataBundle>").arg(Input(attributes))));
+    ZDataInput* input = loaded->GetInput(0);
+    EXPECT_EQ(input->GetAccuracyType(), 3);
+    EXPECT_EQ(input->GetErrorDataSetToken(ZDataInput::LowerLimit).GetEUID(), other->GetEUID());
+    EXPECT_EQ(input->GetErrorDataSetToken(ZDataInput::UpperLimit).GetEUID(), column->GetEUID());
+}
+
+TEST_F(BundleXmlTest, AdaptersAreSavedNearestFirstAndOnlyTheKnownOnesAreLoaded)
+{
+    ASSERT_EQ(AddInputFor(*column), 0);
+    ZDataInput* input = bundle->GetInput(0);
+    input->AddUpstreamAdapter(new ZAdapterOffset(ZDataAdapterType::UserOffset, 2.5));
+    QStringList types;
+    const QDomElement saved = Save().firstChildElement(QStringLiteral("BundleInput"));
+    for (QDomElement e = saved.firstChildElement(QStringLiteral("DataAdapter")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("DataAdapter")))
+        types.append(e.attribute(QStringLiteral("DataAdapterType")));
+    ASSERT_FALSE(types.isEmpty());
+    EXPECT_FALSE(types.contains(QStringLiteral("1000")));
+    EXPECT_TRUE(types.contains(QStringLiteral("1003")));
+    EXPECT_TRUE(types.contains(QStringLiteral("1007")));
+
+    // A smoothing adapter in the file is not restored.
+    QDomDocument smoothDocument;
+    QDomElement smooth = smoothDocument.createElement(QStringLiteral("DataAdapter"));
+    smooth.setAttribute(QStringLiteral("DataAdapterType"), 1010);
+    auto loaded = Fresh(1);
+    QDomElement element = saved.cloneNode(true).toElement();
+    element.appendChild(smooth);
+    loaded->LoadInputFromXml(0, element);
+    ZDataInput* back = loaded->GetInput(0);
+    EXPECT_EQ(back->FindAdapterOfType(ZDataAdapterType::Smooth, true), nullptr);
+    auto* offset = dynamic_cast<ZAdapterOffset*>(back->FindAdapterOfType(ZDataAdapterType::UserOffset, true));
+    ASSERT_NE(offset, nullptr);
+}
+
+TEST_F(BundleXmlTest, TheDisplayUnitOfASavedConverterIsApplied)
+{
+    ASSERT_EQ(AddInputFor(*column), 0);
+    column->SetDefaultUnit(UnitIds::Seconds);
+    bundle->SetInputDisplayUnit(0, UnitIds::Minutes);
+    const QDomElement saved = Save();
+    auto loaded = Fresh(1);
+    RecordingOwner watcher;
+    watcher.Watch(*loaded);
+    BindingLog log(*loaded);
+    loaded->LoadFromXml(saved);
+    // The whole load is one binding: no data or unit events.
+    EXPECT_TRUE(watcher.changes.isEmpty());
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("unit")).isEmpty());
+    auto* converter = dynamic_cast<ZUnitConverterAdapter*>(
+        loaded->GetInput(0)->FindAdapterOfType(ZDataAdapterType::UnitConverter, true));
+    ASSERT_NE(converter, nullptr);
+    EXPECT_EQ(converter->GetConverter().GetConverterUnit(), UnitIds::Minutes);
+}
+
+struct HostileCase {
+    const char* name;
+    QString element;
+};
+
+TEST_F(BundleXmlTest, HostileInputElementsLeaveTheInputsAsDocumented)
+{
+    const QString unknown = QUuid::createUuid().toString();
+    const HostileCase cases[] = {
+        {"index beyond the inputs", QStringLiteral("<BundleInput BundleIndex=\"7\" BundleMeasID=\"%1\"/>")
+                                        .arg(column->GetEUID().toString())},
+        {"index not a number", QStringLiteral("<BundleInput BundleIndex=\"-x\" BundleMeasID=\"%1\"/>")
+                                   .arg(column->GetEUID().toString())},
+        {"identifier not parsable", QStringLiteral("<BundleInput BundleIndex=\"0\" BundleMeasID=\"{zz}\"/>")},
+        {"unknown column", QStringLiteral("<BundleInput BundleIndex=\"0\" BundleMeasID=\"%1\"/>").arg(unknown)},
+        {"accuracy not a number",
+         QStringLiteral("<BundleInput BundleIndex=\"0\" AccuracyType=\"1\" MinAccuracy=\"abc\" MaxAccuracy=\"\"/>")},
+        {"adapter without type", QStringLiteral("<BundleInput BundleIndex=\"0\"><DataAdapter/></BundleInput>")},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = Fresh(1);
+        loaded->LoadFromXml(Parse(QStringLiteral("<DataBundle>%1</DataBundle>").arg(c.element)));
+        EXPECT_TRUE(loaded->InputHasNoSource(0));
+        EXPECT_EQ(loaded->GetInputCount(), 1);
+    }
+    auto loaded = Fresh(1);
+    loaded->LoadFromXml(
+        Parse(QStringLiteral("<DataBundle>%1</DataBundle>").arg(Input("AccuracyType=\"1\" MinAccuracy=\"abc\""))));
+    EXPECT_DOUBLE_EQ(loaded->GetInput(0)->GetAccuracyValue(ZDataInput::LowerLimit), 0.0);
+}
+
+TEST_F(BundleXmlTest, AnInputWithoutSourceSavesNullIdentifiers)
+{
+    bundle->AddInput(ZDataToken());
+    const QDomElement input = Save().firstChildElement(QStringLiteral("BundleInput"));
+    EXPECT_EQ(input.attribute(QStringLiteral("BundleMeasID")), QUuid().toString());
+    EXPECT_EQ(input.attribute(QStringLiteral("BundleDataSetID")), QUuid().toString());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace BundleTests;
+
+TEST_F(BundleTest, ATimeInputIsSavedUnderTheMasterTimeColumn)
+{
+    repository->Initialize();
+    const ZDataToken master = repository->GetMasterTimeToken();
+    ASSERT_FALSE(master.GetEUID().isNull());
+    ASSERT_EQ(bundle->AddInput(master), 0);
+    ZData::IDataSource* bound = bundle->GetInput(0)->GetDataSource();
+    ASSERT_NE(bound, nullptr);
+    // The input reads the bundle's own time column, a copy of the master.
+    EXPECT_NE(bound->GetEUID(), master.GetEUID());
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("BundleInput"));
+    bundle->SaveInputToXml(0, element);
+    EXPECT_EQ(QUuid(element.attribute(QStringLiteral("BundleMeasID"))), master.GetEUID());
+    // Loading binds the bundle's own time column again, not the master.
+    auto loaded = std::make_unique<TestBundle>(&owner);
+    loaded->AddInput(ZDataToken());
+    loaded->LoadInputFromXml(0, element);
+    ZData::IDataSource* restored = loaded->GetInput(0)->GetDataSource();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetDataSourceType(), bound->GetDataSourceType());
+    EXPECT_NE(restored->GetEUID(), master.GetEUID());
+}
+
+}  // namespace

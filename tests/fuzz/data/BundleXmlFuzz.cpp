@@ -1,0 +1,67 @@
+// A bundle element from a workbook, loaded into a bundle of two inputs, one
+// of them bound to a column of the repository
+// ({4f1c2b5e-0a6d-4c1e-9b7a-2d3e4f5a6b7c}, data set
+// {7d9e1f20-3b4c-4d5e-8f60-718293a4b5c6}); whatever it says, the load leaves
+// two inputs, and what it loaded saves and loads again.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "data/bundles/ZDataBundleFace.h"
+#include "data/measurements/ZConfigurableMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/values/ZDataToken.h"
+#include "fuzz/support/FuzzEnvironment.h"
+
+#include <QtXml/QDomDocument>
+
+namespace {
+
+const QUuid ColumnId{QStringLiteral("{4f1c2b5e-0a6d-4c1e-9b7a-2d3e4f5a6b7c}")};
+const QUuid DataSetId{QStringLiteral("{7d9e1f20-3b4c-4d5e-8f60-718293a4b5c6}")};
+
+class FuzzBundle final : public ZDataBundleFace {
+public:
+    FuzzBundle() : ZDataBundleFace(nullptr) {}
+
+    int GetBundleKind() const override { return 2; }
+    int GetBundleKind() override { return 2; }
+};
+
+void EnsureColumn()
+{
+    static const bool made = [] {
+        ZDataRepository::Create();
+        auto* column = new ZConfigurableMeasurement(ColumnId, 0, 2,
+                                                    ZConfigurableMeasurementCommon::Settings{1, 1, 1, 1, false, false},
+                                                    true);
+        ZDataRepository::Instance()->AddDataSource(column);
+        QUuid id = DataSetId;
+        column->CreateDataSetWithID(id);
+        return true;
+    }();
+    (void)made;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    QDomDocument document;
+    const QDomElement element = FuzzSupport::XmlInput(data, size, document);
+    if (element.isNull())
+        return 0;
+    EnsureColumn();
+    auto bundle = std::make_unique<FuzzBundle>();
+    bundle->ZDataBundle::AddInput(ZDataToken(ColumnId, DataSetId, 0, -1));
+    bundle->ZDataBundle::AddInput(ZDataToken());
+    bundle->LoadFromXml(element);
+    if (bundle->ZDataBundle::GetInputCount() != 2)
+        std::abort();
+    QDomDocument saved;
+    QDomElement again = saved.createElement(QStringLiteral("DataBundle"));
+    saved.appendChild(again);
+    bundle->SaveToXml(again);
+    bundle->LoadFromXml(again);
+    return 0;
+}
