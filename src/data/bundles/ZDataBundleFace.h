@@ -91,6 +91,9 @@ public:
         return ZDataBundle::FindNearestValue(i, target, upward, value, text, row, more);
     }
 
+    void SetLiveData(bool live) override { m_liveData = live; }
+    bool IsLiveData() override { return m_liveData; }
+
     // ---- IBundleDetail ----
     ZData::IDataBundle* GetDataBundle() override { return this; }
 
@@ -106,4 +109,7 @@ protected:
     void RaiseInputDataSourceReplaced(ZData::ZInputDataSourceReplacedEventArgs& args) override;
     void RaiseInputDataSetChanged(ZData::ZInputDataSetChangedEventArgs& args) override;
     void RaiseInputAdapterChanged(ZData::ZInputAdapterChangedEventArgs& args) override;
+
+private:
+    bool m_liveData = false;
 };
