@@ -158,6 +158,12 @@ public:
     // set, 2 without samples; flag: rows remain beyond the found one.
     virtual int FindNearestValue(int i, const ZDataValue& target, bool upward, ZDataValue& value,
                                  ZStringDataValue& text, int& row, bool& more) = 0;
+
+    // ---- Options kept for the holder ----
+    // The holder's rows come in live (a calculated column over a recording);
+    // stored only, false when made.
+    virtual void SetLiveData(bool live) = 0;
+    virtual bool IsLiveData() = 0;
 };
 
 }  // namespace ZData

@@ -94,6 +94,9 @@ public:
         return ZDataBundle::FindNearestValue(i, target, upward, value, text, row, more);
     }
 
+    void SetLiveData(bool live) override { m_liveData = live; }
+    bool IsLiveData() override { return m_liveData; }
+
     // ---- IBundleDetail ----
     ZData::IDataBundle* GetDataBundle() override { return this; }
 
@@ -119,4 +122,7 @@ protected:
     void RaiseStatistics(ZData::ZDataStatsEventArgs& args) override;
     void RaiseInputNumberFormatChanged(ZData::ZInputNumberFormatterChangedEventArgs& args) override;
     void RaiseErrorOptionsChanged(ZData::ZErrorOptionsChangedEventArgs& args) override;
+
+private:
+    bool m_liveData = false;
 };

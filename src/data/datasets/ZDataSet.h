@@ -293,6 +293,10 @@ public:
     // append as before. The next block and a new frame clear the request.
     void SetResetIntervalOnNextData(bool reset);
     bool IsResetIntervalOnNextData() const;
+    // Set by a calculated column while its calculation writes this data set;
+    // read by calculation workers whose inputs it feeds, hence atomic.
+    void SetCalculationBusy(bool busy) { m_calculationBusy = busy; }
+    bool IsCalculationBusy() const { return m_calculationBusy; }
 
     // --- Persistence (ZDataSetXml.cpp, the transactions ZDataSetTransactionXml.cpp)
     // The full form: the attributes, "DataSymbol", one "DataSegmentElement"
@@ -788,6 +792,7 @@ private:
     std::unique_ptr<ZTimer> m_fillTimer;
     std::vector<double> m_placedSamples;
     std::atomic<bool> m_resetIntervalOnNextData{false};
+    std::atomic<bool> m_calculationBusy{false};
 
     // Persistence
     // A segment read from its element, or null when it lacks a storage.

@@ -1,0 +1,253 @@
+#pragma once
+
+#include "data/bundles/IDataBundleOwner.h"
+#include "data/calculated/ICalculationMeasurement.h"
+#include "data/calculated/ICalculationThreadOwner.h"
+#include "data/calculator/expressions/ICalculationExpression.h"
+#include "data/calculator/tree/CalcInput.h"
+#include "data/measurements/ZDataMeasurementFace.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <map>
+#include <memory>
+
+class ZCalculationThread;
+class ZDataRepository;
+class ZDataSetTransactions;
+
+namespace ZData {
+class IDataBundle;
+class ZBundleDataChangedEventArgs;
+class ZDataChangedEventArgs;
+class ZInputUnitChangedEventArgs;
+class ManualSamplingTargetsChangedEventArgs;
+}  // namespace ZData
+
+// A column whose values come from a formula over other columns (type 1007).
+// The calculator owns the formula and attaches it; the column keeps one
+// output data set per run of its inputs, each with a bundle that aligns the
+// inputs and a worker thread that evaluates the formula over the bundle's
+// rows and writes the values back on the data-engine thread. Changes of a
+// bundle become work orders for only the rows they touch.
+//
+// Lives on the data-engine thread; the workers touch none of its members.
+class ZCalculationMeasurement : public ZDataMeasurementFace<ZDataMeasurement, ZData::ICalculationMeasurement>,
+                                public ZData::IDataBundleOwner,
+                                public ICalculationThreadOwner {
+public:
+    // Edit state of an output data set, kept per data set.
+    enum CalcDataType { Computed = 0, ComputedAndEdited = 1, StoredInFull = 2, Transient = 3 };
+
+    // Independent-variable types the column reports.
+    static constexpr int TimeIndependent = 1;
+    static constexpr int RowIndexIndependent = 2;
+
+    // The calculation of one output data set. The column owns the bundle and
+    // the thread until the calculation is torn down.
+    struct DataSetCalculation {
+        std::unique_ptr<ZData::IDataBundle> bundle;
+        std::unique_ptr<ZCalculationThread> thread;
+        // 1 time, 2 row index; 0 when unknown.
+        int indVarKind = 0;
+        // Seconds; 0 when unknown.
+        double samplePeriod = 0.0;
+    };
+
+    explicit ZCalculationMeasurement(const QUuid& euid = QUuid());
+    // Stops and waits for every worker before its bundle goes; the formula
+    // itself stays.
+    ~ZCalculationMeasurement() override;
+
+    // ---- Data source ----
+    int GetDataSourceType() const override;
+    int GetSourceKind() const override { return 1; }
+    int GetValueType() const override { return 1; }
+    bool IsUserEditable() const override { return false; }
+    // False only for a formula that reads one model range alone and that
+    // range has no step.
+    bool IsValid() const override;
+    // An input reported an error state; the second flag is cleared.
+    bool QueryErrorState(bool& flag) const override;
+    QString GetMeasurementName() const override { return GetLongName(); }
+    void SetShowChannelIDName(bool) override {}
+    void ResetAccuracyDefaults() override {}
+    bool AllowsCustomUnits() const override { return true; }
+    bool CanChangeGenericType(int, int, bool) const override { return true; }
+    bool CanChangeBaseUnit() const override { return true; }
+    // With a formula and listeners to the unit, the change is bracketed as a
+    // live update of the formulas that read this column.
+    void SetCustomUnitString(const QString& text, int reason) override;
+    void SetGenericTypeAndBaseUnit(int genericType, int unit, bool alsoDefault, int reason) override;
+    void SetCustomGenericType(int genericType, const QString& unitText, int reason) override;
+    bool HasDataSets() const override { return true; }
+    bool HasRecordedValues() const override { return true; }
+    bool HasExpression() const override { return true; }
+    // The formula yields one value per data set.
+    bool DependsOnParameters() const override;
+    bool TracksRuns() const override { return m_dataSetsTrackRuns; }
+    double GetResolution() const override { return 1e-8; }
+
+    // ---- Measurement ----
+    int GetNaturalIndependentVariableType(int) const override { return 1; }
+    int GetIndependentVariableType() const override;
+    // Live only when every input exists, a named input data set is evenly
+    // spaced and every input is live; never for an accumulating formula.
+    bool IsLive() const override;
+    // The largest of the inputs' periods; 0 when an input is missing.
+    double GetSamplePeriod() const override;
+    bool IsDataSetLive(const QUuid& dataSetId) const override;
+    int GetDataSetIndependentVariable(const QUuid& dataSetId, QUuid& sourceId) const override;
+    int GetIndependentVariable(QUuid& sourceId) const override;
+    // The sample period of that data set's calculation; 0 when absent.
+    double GetDataSetSampleRate(const QUuid& dataSetId) const override;
+    // Records the data set as transient.
+    void CreateDataSet(QUuid& dataSetId, const QString& name, int dataGroupNumber,
+                       int independentVariableType) override;
+    // Snapshot data sets (group types 8, 9, 11) are stored in full.
+    void CreateDataSetWithStorages(QUuid& outId, int dataGroupType, int dataGroupNumber, const QUuid& dataSetId,
+                                   const QString& name, int independentVariableType, bool flag,
+                                   IDataStorage* independentStorage, IDataStorage* dependentStorage,
+                                   const QString& ownerData) override;
+    // A computed data set loses its values first and is never kept for
+    // undelete through this path's listeners.
+    void DeleteDataSet(const QUuid& dataSetId, bool keepForUndelete) override;
+    bool IsLiveSensorCalculation() const { return m_liveSensorCalculation; }
+
+    // ---- Calculation measurement ----
+    void CollectSourceTokens(bool throughCalculations, bool all, QList<ZDataToken>& tokens) override;
+    void Recalculate(bool flag) override;
+    void StopCalculations() override;
+    void Rebuild(bool flag) override;
+    void BeginUpdate() override;
+    int EndUpdate() override;
+    bool IsUpdateSuspended() const { return m_updateSuspended; }
+
+    // ---- Common calculation source ----
+    // Unhooks from the attached formula, takes the new one (null detaches),
+    // announces it and, with rebuild, builds the calculation again.
+    void SetExpression(ZCalculationSupport::ICalculationExpression* expression, bool rebuild,
+                       bool keepEdited) override;
+    ZCalculationSupport::ICalculationExpression* GetExpression() const override { return m_expression; }
+    void NotifyInputTypeChanging(const QUuid& sourceId, bool flag) override;
+    void NotifyCalculationChanged() override;
+    void SetCalculationFlag(bool flag) override { m_calculationFlag = flag; }
+    bool GetCalculationFlag() const override { return m_calculationFlag; }
+
+    // ---- Bundle owner ----
+    // "ZCalculationMeasurement " and the long name.
+    QString GetOwnerName() override;
+    bool OwnerOptionA() override { return false; }
+    bool OwnerOptionB(const QUuid&) override { return false; }
+
+    // ---- Thread owner ----
+    bool OnWorkOrderCompleted(ZData::IDataBundle* bundle, ZDataSet* dataSet, unsigned start, unsigned end) override;
+
+    // ---- Data-set calculations ----
+    // Gives the output data set its bundle and thread (owned from now on) and
+    // listens to the bundle; the data set must be the column's. False, taking
+    // nothing, for an unknown data set or one that already has a calculation.
+    bool AttachDataSetCalculation(const QUuid& dataSetId, std::unique_ptr<ZData::IDataBundle> bundle,
+                                  std::unique_ptr<ZCalculationThread> thread, int indVarKind, double samplePeriod);
+    // The bundle of that data set's calculation, or null.
+    ZData::IDataBundle* GetDataSetBundle(const QUuid& dataSetId) const;
+    ZCalculationThread* GetDataSetThread(const QUuid& dataSetId) const;
+    // Starts the work of a data set that has just been given its calculation.
+    void StartDataSetCalculation(ZData::IDataBundle* bundle, const QUuid& dataSetId);
+    // Stops the data set's worker, deletes the data set's values and computes
+    // them all again; a recording data set keeps taking its live stream.
+    // refill is not acted on yet: a refill is ended by the input
+    // associations, which this column does not hold yet.
+    void RestartDataSetCalculation(const QUuid& dataSetId, bool refill);
+    // Computes rows 0..last of the data set again as one recompute order.
+    void RecomputeDataSet(const QUuid& dataSetId);
+    // Turns a bundle change into work orders on the data set's thread.
+    void QueueBundleChange(const QUuid& dataSetId, bool live, const ZData::ZBundleDataChangedEventArgs& change);
+    // Stops the data set's worker and waits until it has really ended, then
+    // lets go of the bundle's events; the bundle itself stays.
+    void ReleaseBundle(ZData::IDataBundle* bundle, const QUuid& dataSetId);
+    // Tears the calculation down, then deletes every data set.
+    void ResetCalculation();
+
+    // ---- Edit state ----
+    // CalcDataType of the data set; -1 when the column keeps none.
+    int GetCalcDataType(const QUuid& dataSetId) const;
+    // The user's edits of a data set, replayed once a recomputation reaches
+    // every row they touch.
+    void SetPendingTransactions(const QUuid& dataSetId, std::unique_ptr<ZDataSetTransactions> transactions);
+    bool HasPendingTransactions() const { return !m_pendingTransactions.empty(); }
+
+    // ---- Inputs ----
+    const CalcInputList& GetDependencies() const { return m_dependencies; }
+    // Whether the rows are numbered instead of following an input.
+    bool IsRowIndexed() const { return m_rowIndexed; }
+    int GetAlignmentMode() const { return m_alignmentMode; }
+
+protected:
+    // Called after a data set's orders complete and after a synthetic
+    // computation; nothing here.
+    virtual void OnDataSetComputed(ZData::IDataBundle*, const QUuid&) {}
+
+private:
+    using ExpressionChangedArgs = ZCalculationSupport::ZExpressionChangedEventArgs;
+
+    void SubscribeExpression(ZCalculationSupport::ICalculationExpression& expression, bool subscribe);
+    void SubscribeBundle(ZData::IDataBundle& bundle, bool subscribe);
+    void SubscribeDataSet(const QUuid& dataSetId, bool subscribe);
+    void OnExpressionChanged(ZCalculationSupport::ICalculationExpression& expression, ExpressionChangedArgs& args);
+    void OnExpressionDestroyed(ZCalculationSupport::ICalculationExpression& expression);
+    void OnSettingsChanged(bool needsRecalculation);
+    void OnBundleDataChanged(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args);
+    void OnInputUnitChanged(ZData::IDataBundle& bundle, ZData::ZInputUnitChangedEventArgs& args);
+    void OnDataSetDataChanged(ZData::IDataRead& reader, ZData::ZDataChangedEventArgs& args);
+    void OnManualSamplingTargetsChanged(ZDataRepository& repository,
+                                        ZData::ManualSamplingTargetsChangedEventArgs& args);
+
+    // Every data set's calculation stopped and released; the input lists
+    // emptied.
+    void TearDownCalculation();
+    // The formula's inputs and its row-index setting.
+    void ReadDependencies();
+    // The values of the inputs that are no bundle inputs, in the units the
+    // formula wants; empty values for bundle inputs and unreadable values.
+    QVector<ZDataValue> GatherFixedInputValues() const;
+    // Starts the data set's thread with the fixed-input values and queues
+    // its rows 0..last as one recompute order.
+    void QueueRecompute(const QUuid& dataSetId, unsigned last);
+    void QueuePieces(ZCalculationThread& thread, int kind, int start, int end, unsigned rowCount, bool live,
+                     const QUuid& dataSetId);
+    void SetAlignment(int mode);
+    void RaiseIndependentTypeChange(int before);
+    const QUuid* FindDataSetOfBundle(const ZData::IDataBundle& bundle) const;
+    // The input's source as a measurement, or null.
+    ZData::IDataMeasurement* InputMeasurement(const CalcInput& input) const;
+    // The named data set of an input; null without one or when it is gone.
+    ZData::IDataInfo* NamedInputDataSet(const CalcInput& input) const;
+    // Runs the unit change, bracketed as a live update of the formulas that
+    // read this column when it has a formula and the unit has listeners.
+    template <class Change>
+    void WithLiveUpdate(Change change);
+    void ReleaseCalculation(const QUuid& dataSetId);
+    // The input's column, or null.
+    ZData::IDataSource* InputSource(const CalcInput& input) const;
+
+    int m_measurementIndVarType = RowIndexIndependent;
+    int m_inputIndVarType = RowIndexIndependent;
+    ZCalculationSupport::ICalculationExpression* m_expression = nullptr;
+    std::map<QUuid, DataSetCalculation> m_dataSetCalculations;
+    QMap<QUuid, int> m_calcDataTypes;
+    CalcInputList m_dependencies;
+    std::map<QUuid, std::unique_ptr<ZDataSetTransactions>> m_pendingTransactions;
+    QUuid m_independentSourceId;
+    int m_alignmentMode = 1;
+    int m_updateSuspendCount = 0;
+    bool m_liveSensorCalculation = false;
+    bool m_updateSuspended = false;
+    bool m_inputInError = false;
+    bool m_rowIndexed = false;
+    bool m_calculationFlag = false;
+    bool m_dataSetsTrackRuns = true;
+    bool m_samplingTargetsChanged = false;
+};

@@ -1,0 +1,366 @@
+#include "data/calculated/ZCalculationThread.h"
+
+#include "core/threads/ZCallbackWithOutput1.h"
+#include "core/threads/ZThreadCompletionCallback.h"
+#include "data/bundles/IDataBundle.h"
+#include "data/calculated/ICalculationThreadOwner.h"
+#include "data/calculator/expressions/ICalculationExpression.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/datasets/IDataRead.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/values/ZDataResultCode.h"
+
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// What a row evaluation answers.
+constexpr int RowValue = 0;
+constexpr int RowSingleValue = 2;
+// Answers above this one end the order.
+constexpr int LastRowAnswer = RowSingleValue;
+
+bool IsEvaluatedKind(qint32 kind)
+{
+    return kind == ZCalculationWorkOrder::AppendRows || kind == ZCalculationWorkOrder::RowsChanged ||
+           kind == ZCalculationWorkOrder::RecomputeRows;
+}
+
+}  // namespace
+
+ZCalculationThread::ZCalculationThread(bool synchronous, ICalculationThreadOwner* owner)
+    : m_synchronous(synchronous), m_owner(owner)
+{
+    using Target = ZCallbackWithOutput1<ZCalculationThread, ZCalculationThread, ZThreadCompletionArgs>;
+    m_completion.Reset(std::make_unique<ZThreadCompletionCallback<ZThreadCompletionArgs>>(
+        std::make_unique<Target>(this, &ZCalculationThread::OnOrderDone), false));
+}
+
+ZCalculationThread::~ZCalculationThread()
+{
+    {
+        std::scoped_lock lock(m_runningMutex);
+        m_running = false;
+    }
+    {
+        std::scoped_lock lock(m_queueMutex);
+        m_stopRequested = true;
+        m_workArrived.notify_all();
+    }
+    // The worker reads the bundle, the formula and the data set: none of them
+    // may go before it has ended, so a row past the time limit is waited for.
+    if (!wait(StopWaitMilliseconds)) {
+        qWarning() << "ZCalculationThread::~ZCalculationThread: the worker outlived the stop wait; waiting for it";
+        wait();
+    }
+    ClearLists();
+    // A completion still queued for this thread runs nothing from now on.
+    m_completion.Reset();
+}
+
+bool ZCalculationThread::Start(ZCalculationSupport::ICalculationExpression* expression, ZData::IDataBundle* bundle,
+                               const QVector<ZDataValue>& scratch, ZDataSet* dataSet)
+{
+    if (IsRunning())
+        return false;
+    // A worker that has just decided to end may still be returning.
+    wait();
+    m_expression = expression;
+    m_bundle = bundle;
+    m_scratch = scratch;
+    m_dataSet = dataSet;
+    m_dataSetId = dataSet != nullptr ? dataSet->GetDataSetID() : QUuid();
+    m_stopRequested = false;
+    if (!m_synchronous)
+        Launch();
+    return true;
+}
+
+bool ZCalculationThread::Stop()
+{
+    {
+        std::scoped_lock lock(m_runningMutex);
+        m_running = false;
+    }
+    {
+        std::scoped_lock lock(m_queueMutex);
+        m_stopRequested = true;
+        m_workArrived.notify_all();
+    }
+    const bool ended = wait(StopWaitMilliseconds);
+    ClearLists();
+    return ended;
+}
+
+bool ZCalculationThread::IsRunning() const
+{
+    std::scoped_lock lock(m_runningMutex);
+    return m_running;
+}
+
+void ZCalculationThread::Launch()
+{
+    {
+        std::scoped_lock lock(m_runningMutex);
+        m_running = true;
+    }
+    start(QThread::InheritPriority);
+}
+
+// Merging rules, with L the last queued order and N the new one (all
+// comparisons unsigned): N before L joins it when it overlaps L or ends just
+// before it; N from L's start on joins when it continues L or reaches past
+// its end. Orders of kind 4 never merge, and no merged order grows past
+// MaximumRows (N before L included, so no order is ever longer).
+bool ZCalculationThread::Absorb(ZCalculationWorkOrder& last, const ZCalculationWorkOrder& next)
+{
+    if (next.kind != last.kind || next.kind == ZCalculationWorkOrder::DeleteRows)
+        return false;
+    if (next.start < last.start) {
+        const quint32 end = std::max(last.end, next.end);
+        const bool joins = next.end >= last.start || next.end == last.start - 1;
+        if (!joins || end - next.start >= ZCalculationWorkOrder::MaximumRows)
+            return false;
+        last.start = next.start;
+        last.end = end;
+    } else {
+        const bool continues = last.end < next.start && next.start == last.end + 1;
+        const bool reachesPast = last.end >= next.start && last.end < next.end;
+        if (!(continues || reachesPast) || next.end == 0 ||
+            next.end - last.start >= ZCalculationWorkOrder::MaximumRows)
+            return false;
+        last.end = next.end;
+    }
+    if (next.live)
+        last.live = true;
+    return true;
+}
+
+void ZCalculationThread::QueueOrder(int kind, unsigned start, unsigned end, bool live, bool rowIndexed)
+{
+    ZCalculationWorkOrder order;
+    order.live = live;
+    order.rowIndexed = rowIndexed;
+    order.kind = kind;
+    order.start = start;
+    order.end = end;
+    if (m_synchronous) {
+        if (Compute(order, false) == Outcome::Finished && m_dataSet != nullptr)
+            WriteBack(order);
+        return;
+    }
+    {
+        std::scoped_lock lock(m_queueMutex);
+        if (m_pending.empty() || !Absorb(m_pending.back(), order))
+            m_pending.push_back(std::move(order));
+        m_workArrived.notify_all();
+    }
+    // The worker may have ended between the owner's Start and this order;
+    // the order must not wait for the next change.
+    if (m_expression != nullptr && !StopRequested() && !IsRunning()) {
+        wait();
+        Launch();
+    }
+}
+
+QVector<ZCalculationThread::QueuedRange> ZCalculationThread::GetQueuedRanges() const
+{
+    std::scoped_lock lock(m_queueMutex);
+    QVector<QueuedRange> ranges;
+    ranges.reserve(static_cast<int>(m_pending.size()));
+    for (const ZCalculationWorkOrder& order : m_pending)
+        ranges.append({order.kind, order.start, order.end, order.live});
+    return ranges;
+}
+
+void ZCalculationThread::run()
+{
+    for (;;) {
+        if (TakeNextOrder(m_current)) {
+            if (Compute(m_current, true) == Outcome::Finished)
+                Finish(std::move(m_current));
+        } else {
+            {
+                std::unique_lock lock(m_queueMutex);
+                m_workArrived.wait_for(lock, std::chrono::milliseconds(IdleMilliseconds),
+                                       [this] { return !m_pending.empty() || StopRequested(); });
+            }
+            if (!StopRequested() && EndWhenIdle())
+                return;
+        }
+        if (StopRequested() || !IsRunning()) {
+            EndWorker();
+            return;
+        }
+    }
+}
+
+bool ZCalculationThread::TakeNextOrder(ZCalculationWorkOrder& order)
+{
+    std::scoped_lock lock(m_queueMutex);
+    if (m_pending.empty())
+        return false;
+    order = std::move(m_pending.front());
+    m_pending.pop_front();
+    return true;
+}
+
+bool ZCalculationThread::EndWhenIdle()
+{
+    if (AnyInputBeingFilled())
+        return false;
+    // Decided under the queue mutex, so an order queued meanwhile either is
+    // seen here or finds the worker ended and launches it again.
+    std::scoped_lock lock(m_queueMutex);
+    if (!m_pending.empty())
+        return false;
+    ClearBusyFlag();
+    std::scoped_lock running(m_runningMutex);
+    m_running = false;
+    return true;
+}
+
+bool ZCalculationThread::AnyInputBeingFilled() const
+{
+    if (m_bundle == nullptr)
+        return false;
+    const int count = m_bundle->GetInputCount();
+    for (int i = 0; i < count; ++i) {
+        ZData::IDataRead* upstream = m_bundle->GetInputUpstream(i);
+        ZData::IDataInfo* info = upstream != nullptr ? upstream->GetDataInfo() : nullptr;
+        if (info == nullptr)
+            continue;
+        if (info->IsLive())
+            return true;
+        auto* dataSet = dynamic_cast<ZDataSet*>(info);
+        if (dataSet != nullptr && dataSet->IsCalculationBusy())
+            return true;
+    }
+    return false;
+}
+
+void ZCalculationThread::EndWorker()
+{
+    {
+        std::scoped_lock lock(m_runningMutex);
+        m_running = false;
+    }
+    ClearBusyFlag();
+}
+
+void ZCalculationThread::ClearBusyFlag()
+{
+    if (m_dataSet != nullptr)
+        m_dataSet->SetCalculationBusy(false);
+}
+
+ZCalculationThread::Outcome ZCalculationThread::Compute(ZCalculationWorkOrder& order, bool stoppable)
+{
+    if (IsEvaluatedKind(order.kind))
+        return EvaluateRows(order, stoppable);
+    if (order.kind == ZCalculationWorkOrder::DeleteRows || order.kind == ZCalculationWorkOrder::CommitPendingRows)
+        return Outcome::Finished;
+    return Outcome::Dropped;
+}
+
+ZCalculationThread::Outcome ZCalculationThread::EvaluateRows(ZCalculationWorkOrder& order, bool stoppable)
+{
+    if (order.end < order.start || m_expression == nullptr)
+        return Outcome::Finished;
+    const int rows = static_cast<int>(order.end - order.start + 1);
+    order.independentValues.reserve(rows);
+    order.dependentValues.reserve(rows);
+    ZDataValue results[2];
+    for (quint32 row = order.start;; ++row) {
+        results[0] = ZDataValue(0.0);
+        results[1] = ZDataValue(0.0);
+        const int answer = m_expression->EvaluateRow(m_dataSetId, static_cast<int>(row), m_bundle, &m_scratch,
+                                                     order.rowIndexed, results, &m_stopRequested);
+        if (answer == RowValue) {
+            order.independentValues.append(results[0]);
+            order.dependentValues.append(results[1]);
+        } else if (answer == RowSingleValue) {
+            if (order.dependentValues.isEmpty()) {
+                order.independentValues.append(results[0]);
+                order.dependentValues.append(results[1]);
+            } else {
+                order.independentValues[0] = results[0];
+                order.dependentValues[0] = results[1];
+            }
+            order.replaceFromStart = true;
+        } else if (answer > LastRowAnswer) {
+            return Outcome::Finished;
+        }
+        if (stoppable && StopRequested())
+            return Outcome::Dropped;
+        if (row == order.end)
+            return Outcome::Finished;
+    }
+}
+
+void ZCalculationThread::Finish(ZCalculationWorkOrder&& order)
+{
+    {
+        std::scoped_lock lock(m_doneMutex);
+        m_done.push_back(std::move(order));
+    }
+    m_completion.Invoke(ZThreadCompletionArgs());
+}
+
+void ZCalculationThread::OnOrderDone(ZThreadCompletionArgs)
+{
+    ZCalculationWorkOrder order;
+    {
+        std::scoped_lock lock(m_doneMutex);
+        if (m_done.empty())
+            return;
+        order = std::move(m_done.front());
+        m_done.pop_front();
+    }
+    WriteBack(order);
+}
+
+void ZCalculationThread::WriteBack(ZCalculationWorkOrder& order)
+{
+    m_writingLive = order.live;
+    Apply(order);
+    m_writingLive = false;
+    if (m_owner != nullptr && m_owner->OnWorkOrderCompleted(m_bundle, m_dataSet, order.start, order.end))
+        m_owner = nullptr;
+}
+
+void ZCalculationThread::Apply(ZCalculationWorkOrder& order)
+{
+    if (m_dataSet == nullptr)
+        return;
+    ZDataResultCode result = ZDataResultCode::NoError;
+    if (order.kind == ZCalculationWorkOrder::DeleteRows) {
+        QUuid transaction;
+        result = m_dataSet->DeleteBlock(transaction, order.start, order.end, false, true);
+    } else if (order.kind == ZCalculationWorkOrder::CommitPendingRows) {
+        m_dataSet->CommitPendingValues();
+    } else if (!order.dependentValues.isEmpty()) {
+        // A value standing for the whole column is the only value left.
+        const unsigned from = order.replaceFromStart ? 0u : order.start;
+        result = m_dataSet->WriteValues(from, order.independentValues, order.dependentValues,
+                                        order.replaceFromStart, true);
+    }
+    if (result != ZDataResultCode::NoError)
+        qWarning() << "ZCalculationThread::WriteBack: order of kind" << order.kind << "rows" << order.start << "to"
+                   << order.end << "not written, result" << static_cast<int>(result);
+}
+
+void ZCalculationThread::ClearLists()
+{
+    {
+        std::scoped_lock lock(m_queueMutex);
+        m_pending.clear();
+    }
+    std::scoped_lock lock(m_doneMutex);
+    m_done.clear();
+}

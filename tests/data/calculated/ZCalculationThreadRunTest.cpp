@@ -1,0 +1,168 @@
+#include "data/calculated/CalculationTestSupport.h"
+#include "data/calculated/ZCalculationThread.h"
+#include "data/datasets/DataSetTestSupport.h"
+#include "data/datasets/OwnerThread.h"
+#include "data/datasets/ZDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using CalculationTests::RecordingThreadOwner;
+using CalculationTests::ScaleFormula;
+using Clock = std::chrono::steady_clock;
+using TestSupport::WaitUntil;
+
+long long MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A worker made, fed and written back on a queue thread that plays the
+// data-engine thread, over a data set of ten counting rows.
+class RunningThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.Run([this] {
+            dataSet = TestSupport::MakeDataSet(TestSupport::CountingSegments({10}));
+            thread = std::make_unique<ZCalculationThread>(false, &owner);
+        }));
+    }
+
+    void TearDown() override
+    {
+        engine.Run([this] {
+            thread.reset();
+            dataSet.reset();
+        });
+    }
+
+    // Starts the worker and queues one order, on the engine thread.
+    bool StartWith(int kind, unsigned start, unsigned end)
+    {
+        bool started = false;
+        engine.Run([&] {
+            started = thread->Start(&formula, nullptr, {}, dataSet.get());
+            thread->QueueOrder(kind, start, end, false, false);
+        });
+        return started;
+    }
+
+    int Completions()
+    {
+        int count = 0;
+        engine.Run([&] { count = owner.completions.size(); });
+        return count;
+    }
+
+    unsigned RowCount()
+    {
+        unsigned count = 0;
+        engine.Run([&] { count = dataSet->GetSampleCount(); });
+        return count;
+    }
+
+    TestSupport::StagingFolder staging;
+    ScaleFormula formula;
+    RecordingThreadOwner owner;
+    TestSupport::OwnerThread engine;
+    std::unique_ptr<ZDataSet> dataSet;
+    std::unique_ptr<ZCalculationThread> thread;
+};
+
+TEST_F(RunningThread, ComputesAndEndsAQuarterSecondAfterItsQueueRanEmpty)
+{
+    ASSERT_TRUE(StartWith(1, 10, 19));
+    ASSERT_TRUE(WaitUntil([this] { return Completions() == 1; }));
+    const Clock::time_point written = Clock::now();
+    EXPECT_EQ(RowCount(), 20u);
+    bool startedAgain = true;
+    engine.Run([&] { startedAgain = thread->Start(&formula, nullptr, {}, dataSet.get()); });
+    EXPECT_FALSE(startedAgain) << "a running worker keeps the inputs it started with";
+    ASSERT_TRUE(WaitUntil([this] { return !thread->IsRunning(); }));
+    const long long idle = MillisecondsSince(written);
+    EXPECT_GE(idle, 150);
+    EXPECT_LE(idle, 3000);
+}
+
+TEST_F(RunningThread, AnEndedWorkerStartsAgainForTheNextOrder)
+{
+    ASSERT_TRUE(StartWith(1, 10, 10));
+    ASSERT_TRUE(WaitUntil([this] { return Completions() == 1 && !thread->IsRunning(); }));
+    EXPECT_TRUE(StartWith(1, 11, 11));
+    ASSERT_TRUE(WaitUntil([this] { return Completions() == 2; }));
+    EXPECT_EQ(RowCount(), 12u);
+}
+
+TEST_F(RunningThread, AnOrderQueuedAfterTheWorkerEndedIsNotStranded)
+{
+    ASSERT_TRUE(StartWith(1, 10, 10));
+    ASSERT_TRUE(WaitUntil([this] { return Completions() == 1 && !thread->IsRunning(); }));
+    // As when the worker ends between the owner's Start and its order.
+    engine.Run([this] { thread->QueueOrder(1, 11, 11, false, false); });
+    ASSERT_TRUE(WaitUntil([this] { return Completions() == 2; }));
+    EXPECT_EQ(RowCount(), 12u);
+}
+
+TEST_F(RunningThread, StopDropsTheOrderItIsComputing)
+{
+    formula.rowMilliseconds = 20;
+    ASSERT_TRUE(StartWith(1, 10, 200));
+    ASSERT_TRUE(WaitUntil([this] { return formula.Evaluations() >= 3; }));
+    bool ended = false;
+    engine.Run([&] { ended = thread->Stop(); });
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(thread->IsRunning());
+    EXPECT_LT(formula.Evaluations(), 191);
+    EXPECT_EQ(Completions(), 0);
+    EXPECT_EQ(RowCount(), 10u);
+}
+
+TEST_F(RunningThread, ALongRowEndsEarlyThroughTheStopFlag)
+{
+    formula.rowMilliseconds = 60000;
+    ASSERT_TRUE(StartWith(3, 0, 0));
+    ASSERT_TRUE(WaitUntil([this] { return formula.InRow(); }));
+    const Clock::time_point asked = Clock::now();
+    bool ended = false;
+    engine.Run([&] { ended = thread->Stop(); });
+    EXPECT_TRUE(ended);
+    EXPECT_LT(MillisecondsSince(asked), 2000);
+}
+
+TEST_F(RunningThread, DestructionDuringASlowRowWaitsForItAndDropsItsCompletion)
+{
+    formula.rowMilliseconds = 400;
+    formula.rowStoppable = false;
+    ASSERT_TRUE(StartWith(1, 10, 10));
+    ASSERT_TRUE(WaitUntil([this] { return formula.InRow(); }));
+    bool stillInRow = true;
+    engine.Run([&] {
+        thread.reset();
+        stillInRow = formula.InRow();
+    });
+    EXPECT_FALSE(stillInRow);
+    EXPECT_EQ(formula.Evaluations(), 1);
+    EXPECT_EQ(Completions(), 0);
+    EXPECT_EQ(RowCount(), 10u);
+}
+
+TEST_F(RunningThread, DestructionWaitsPastTheStopLimitForARowThatIgnoresIt)
+{
+    formula.rowMilliseconds = static_cast<int>(ZCalculationThread::StopWaitMilliseconds) + 300;
+    formula.rowStoppable = false;
+    ASSERT_TRUE(StartWith(3, 0, 0));
+    ASSERT_TRUE(WaitUntil([this] { return formula.InRow(); }));
+    bool stillInRow = true;
+    engine.Run([&] {
+        thread.reset();
+        stillInRow = formula.InRow();
+    });
+    EXPECT_FALSE(stillInRow);
+}
+
+}  // namespace
