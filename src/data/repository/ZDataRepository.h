@@ -51,6 +51,8 @@ class ZDataBundle;
 
 // Named by the persistence and cross-run blocks below.
 class ICrossRunColumns;
+class ISummaryHardware;
+struct SummaryWalk;
 class ZExperimentalConstant;
 
 // Named by the runs' and the hardware's blocks below.
@@ -343,12 +345,23 @@ public:
     void Reset();
     void Shutdown();
 
-    // ---- Data summaries ----
-    // Clears the summary and fills it from the definition. Only the data
-    // sources (kind 11, every live source under the root) are listed so far;
-    // other kinds are logged as unexpected. The filters are not applied yet.
+    // ---- Data summaries (ZDataRepositorySummaries.cpp) ----
+    // Clears the summary and fills it from the definition's children: mode 0
+    // lists visible sources, 1 invisible ones, 2 both, 3 and above hidden
+    // ones too; a generic type or unit of -1 filters nothing; sources of the
+    // excluded generic types are left out.
     void ConstructDataSummary(ZDataSummary* summary, ZDataSummaryDefinition* definition, int mode,
                               int dataGroupType, int genericType, int unit, const QList<int>& excludedGenericTypes);
+    // Appends to the entry what the definition's children make.
+    void ConstructDataSummaryGroup(ZDataSummary* entry, const ZDataSummaryDefinition* definition, int mode,
+                                   int dataGroupType, int genericType, int unit,
+                                   const QList<int>& excludedGenericTypes);
+    // Clears the definition and gives it the standard shape: free sensors,
+    // the special sensor, video analysis, user-entered and sense-and-control
+    // columns, calculations, histograms and time columns.
+    void FillStandardSummaryDefinition(ZDataSummaryDefinition* definition);
+    // The hardware manager's answers; without it no sensor is listed.
+    void SetSummaryHardware(ISummaryHardware* hardware) { m_summaryHardware = hardware; }
 
     // ---- Hardware events ----
     // Binds the hardware manager's events (once) and the columns the
@@ -624,4 +637,23 @@ private:
     ICrossRunColumns* m_crossRunColumns = nullptr;
     // The live cross-run columns of the source: the mean, then the deviation.
     QList<ZDataSource*> CrossRunColumnsOf(const QUuid& sourceId) const;
+    // Data summaries.
+    void AddSensorEntries(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk,
+                          bool onlyFreeSensors);
+    void AddDataSourceEntries(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    void AddDataSetEntries(ZDataSummary* entry, const SummaryWalk& walk) const;
+    bool IsChosenForEntry(const ZDataSummary* entry, ZDataSource* source) const;
+    void BuildCalculationsGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    void BuildImmediateCalculationGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request,
+                                        const SummaryWalk& walk);
+    void BuildSingleValueGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    void BuildParameterGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request) const;
+    void BuildVideoAnalysisGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    bool HasSingleValueForSummary(const ZDataSummary* entry, const SummaryWalk& walk, int which) const;
+    bool SensorMatchesSummaryFilter(const Drosk::ISensor* sensor, int genericType, int unit) const;
+    // A kind-11 entry for the source under the entry, filled from the request.
+    void AddSourceEntry(ZDataSummary* entry, ZDataSource* source, const ZDataSummaryDefinition* request,
+                        const SummaryWalk& walk);
+    QString GroupTitle(int kind) const;
+    ISummaryHardware* m_summaryHardware = nullptr;
 };
