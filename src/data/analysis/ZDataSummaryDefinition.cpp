@@ -18,6 +18,13 @@ ZDataSummaryDefinition* ZDataSummaryDefinition::AddChild(ZDataSummaryDefinition*
     return child;
 }
 
+ZDataSummaryDefinition* ZDataSummaryDefinition::AddChild(qint32 kind)
+{
+    if (kind < FirstChildKind || kind > LastChildKind)
+        return nullptr;
+    return AddChild(new ZDataSummaryDefinition(kind));
+}
+
 ZDataSummaryDefinition* ZDataSummaryDefinition::GetChild(int index) const
 {
     return index >= 0 && index < m_children.size() ? m_children.at(index) : nullptr;

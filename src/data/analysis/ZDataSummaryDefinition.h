@@ -4,12 +4,15 @@
 #include <QtCore/QtGlobal>
 
 // A node of the shape a caller wants a data summary in: its kind says what
-// the repository lists at that place (1 the root; 11 data sources), its
-// children what it lists under each entry. Owns its children.
+// the repository lists at that place (1 the root; 2 to 30 sensors, groups,
+// data sources, data sets, parameters and group headers), its children what
+// it lists under each entry. Owns its children.
 class ZDataSummaryDefinition {
 public:
     static constexpr qint32 RootKind = 1;
     static constexpr qint32 DataSourceKind = 11;
+    static constexpr qint32 FirstChildKind = 2;
+    static constexpr qint32 LastChildKind = 30;
 
     explicit ZDataSummaryDefinition(qint32 kind = RootKind) : m_kind(kind) {}
     ZDataSummaryDefinition(const ZDataSummaryDefinition&) = delete;
@@ -21,6 +24,9 @@ public:
     virtual void Clear();
     // Takes ownership; null is ignored. Returns the child.
     virtual ZDataSummaryDefinition* AddChild(ZDataSummaryDefinition* child);
+    // Appends a new child of a kind from 2 to 30 and returns it; null for
+    // other kinds.
+    virtual ZDataSummaryDefinition* AddChild(qint32 kind);
     // Null past the end.
     virtual ZDataSummaryDefinition* GetChild(int index) const;
     int GetChildCount() const { return m_children.size(); }

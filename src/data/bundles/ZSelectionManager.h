@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
+#include <QtXml/QDomElement>
 
 class ZSelectionSet;
 
@@ -34,6 +35,12 @@ public:
     // turn; the values stay as they are while no set is registered.
     virtual void MarkSelectedValues(const ZDataToken& token, const QUuid& scope, int firstRow,
                                     QVector<ZDataValue>& values, bool addOnly);
+    // The "SelectionManager" element of the repository's: one
+    // "SelectionScopeID" per scope in ascending id order, so the last scope's
+    // id remains; nothing without scopes. Loading restores nothing: the
+    // bundles make their scopes and selections again as they load.
+    virtual void SaveToXml(QDomElement& element) const;
+    virtual bool LoadFromXml(const QDomElement& element);
 
 private:
     QHash<QUuid, ZSelectionSet*> m_sets;

@@ -30,3 +30,18 @@ struct BuiltInNames {
     QString predictionSetFormat = QStringLiteral("!Prediction Set #%1!");
     QString preparingData = QStringLiteral("!Preparing Data!");
 };
+
+// Texts kept for column kinds that read them elsewhere or not at all: the
+// time columns' texts (stored only), and the names calculated and
+// model-range columns give their data sets.
+struct ColumnTexts {
+    QString time1 = QStringLiteral("!Time!");
+    QString time2 = QStringLiteral("!Time!");
+    QString time3 = QStringLiteral("!Time!");
+    QString time4 = QStringLiteral("!Time!");
+    QString timeSymbol = QStringLiteral("!t!");
+    QString frequency = QStringLiteral("!Frequency!");
+    QString model = QStringLiteral("!Model!");
+    QString set = QStringLiteral("!Set!");
+    QString range = QStringLiteral("!Range!");
+};

@@ -15,6 +15,8 @@
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 class ZDataMeasurement;
+// For the persistence block below.
+#include <QtXml/QDomElement>
 // For the bundles' block below.
 class IBundleDetail;
 
@@ -159,6 +161,54 @@ public:
     virtual IDataBundle1D* CreateBundle1D(IDataBundleOwner* owner) = 0;
     virtual IDataBundle2D* CreateBundle2D(IDataBundleOwner* owner) = 0;
     virtual IDataBundlenD* CreateBundlenD(IDataBundleOwner* owner) = 0;
+    // ---- The workbook's data ----
+    // Fills the "DataRepository" element the workbook container made.
+    virtual void SaveToXml(QDomElement& element) = 0;
+    // Reads such an element into the running repository, which the container
+    // has reset before.
+    virtual void LoadFromXml(const QDomElement& element) = 0;
+    // Definitions of the constants every workbook gets (never checked for
+    // duplicates); a custom unit text gives generic type 1000.
+    virtual void AddConstantDefinitionWithUnitText(int id, const QString& name, const QString& symbol,
+                                                   const ZDataValue& value, const QString& unitText) = 0;
+    virtual void AddConstantDefinition(int id, const QString& name, const QString& symbol, const ZDataValue& value,
+                                       int genericType, int unit) = 0;
+
+    // ---- Localisable names ----
+    // Each replaces one reserved text of the repository or of a column kind;
+    // names already given keep their text.
+    virtual void SetIndexName(const QString& text) = 0;
+    virtual void SetFrequencyName(const QString& text) = 0;
+    virtual void SetClockName(const QString& text) = 0;
+    virtual void SetUserEnteredDataName(const QString& text) = 0;
+    virtual void SetSenseAndControlName(const QString& text) = 0;
+    virtual void SetCalculationsName(const QString& text) = 0;
+    virtual void SetExperimentConstantsName(const QString& text) = 0;
+    virtual void SetVideoName(const QString& text) = 0;
+    virtual void SetSpareName(const QString& text) = 0;
+    virtual void SetPreviewDataSetName(const QString& text) = 0;
+    virtual void SetCrossRunName(const QString& text) = 0;
+    virtual void SetCrossRunStandardDeviationName(const QString& text) = 0;
+    virtual void SetCalibrationRunName(const QString& text) = 0;
+    virtual void SetVideoAnalysisName(const QString& text) = 0;
+    virtual void SetBinsNameFormat(const QString& text) = 0;
+    virtual void SetCountsNameFormat(const QString& text) = 0;
+    virtual void SetFFTNameFormat(const QString& text) = 0;
+    virtual void SetFrequencyNameFormat(const QString& text) = 0;
+    virtual void SetUserClockTimeNameFormat(const QString& text) = 0;
+    virtual void SetPredictionSetNameFormat(const QString& text) = 0;
+    virtual void SetPreparingDataName(const QString& text) = 0;
+    virtual void SetAutoName(const QString& text) = 0;
+    virtual void SetRunNameFormat(const QString& text) = 0;
+    virtual void SetTimeText1(const QString& text) = 0;
+    virtual void SetTimeText2(const QString& text) = 0;
+    virtual void SetTimeText3(const QString& text) = 0;
+    virtual void SetTimeText4(const QString& text) = 0;
+    virtual void SetTimeSymbolText(const QString& text) = 0;
+    virtual void SetFrequencyText(const QString& text) = 0;
+    virtual void SetModelName(const QString& text) = 0;
+    virtual void SetSetName(const QString& text) = 0;
+    virtual void SetRangeName(const QString& text) = 0;
 };
 
 }  // namespace ZData

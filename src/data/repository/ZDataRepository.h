@@ -2,6 +2,7 @@
 
 #include "core/events/ZEventHandlerHost.h"
 #include "data/repository/BuiltInNames.h"
+#include "data/repository/ConstantDefinition.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/repository/IRepositoryTrialControl.h"
@@ -10,6 +11,7 @@
 #include "data/values/ZDataResultCode.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QMap>
 
 #include <QtCore/QDateTime>
@@ -50,6 +52,12 @@ class ZDataReplayTimeUpdatedEventArgs;
 
 // Named by the bundles' block below.
 class ZDataBundle;
+
+// Named by the persistence and cross-run blocks below.
+class ICrossRunColumns;
+class ISummaryHardware;
+struct SummaryWalk;
+class ZExperimentalConstant;
 
 // Named by the runs' and the hardware's blocks below.
 class ZDataMeasurement;
@@ -166,8 +174,9 @@ public:
     int GetDataMode() const override { return m_dataMode; }
     QString GetCrossRunName() const override { return m_names.crossRun; }
     QString GetCrossRunStandardDeviationName() const override { return m_names.crossRunStandardDeviation; }
-    // Cross-run columns are not made yet, so there is no run list to follow:
-    // both only log their call.
+    // Both make the source's pair ("CrossRun", "CrossRunSD") on first use;
+    // a null source id does nothing. The first gives the pair the run list,
+    // the second takes one run in or out; either way the pair recomputes.
     void UpdateCrossRunDataSource(const QUuid& sourceId, const QVector<int>& runNumbers) override;
     void UpdateCrossRunSourceForRun(const QUuid& sourceId, int runNumber, bool include) override;
     // Tells the data timer its end is reached once every column with an end
@@ -201,6 +210,8 @@ public:
     // Gives a new column's token to the built-in independent columns, in the
     // order time, date-time, index, wavelength.
     void NotifyIndependentSources(const ZDataToken& token);
+    // The registry in its order, deleted columns included.
+    const QList<ZDataSource*>& GetDataSources() const { return m_dataSources; }
     // Takes the column out of the registry, without an event, and deletes it
     // on the next tick of the deferred-delete timer.
     void ScheduleDataSourceDeletion(ZData::IDataSource* source);
@@ -338,12 +349,23 @@ public:
     void Reset();
     void Shutdown();
 
-    // ---- Data summaries ----
-    // Clears the summary and fills it from the definition. Only the data
-    // sources (kind 11, every live source under the root) are listed so far;
-    // other kinds are logged as unexpected. The filters are not applied yet.
+    // ---- Data summaries (ZDataRepositorySummaries.cpp) ----
+    // Clears the summary and fills it from the definition's children: mode 0
+    // lists visible sources, 1 invisible ones, 2 both, 3 and above hidden
+    // ones too; a generic type or unit of -1 filters nothing; sources of the
+    // excluded generic types are left out.
     void ConstructDataSummary(ZDataSummary* summary, ZDataSummaryDefinition* definition, int mode,
                               int dataGroupType, int genericType, int unit, const QList<int>& excludedGenericTypes);
+    // Appends to the entry what the definition's children make.
+    void ConstructDataSummaryGroup(ZDataSummary* entry, const ZDataSummaryDefinition* definition, int mode,
+                                   int dataGroupType, int genericType, int unit,
+                                   const QList<int>& excludedGenericTypes);
+    // Clears the definition and gives it the standard shape: free sensors,
+    // the special sensor, video analysis, user-entered and sense-and-control
+    // columns, calculations, histograms and time columns.
+    void FillStandardSummaryDefinition(ZDataSummaryDefinition* definition);
+    // The hardware manager's answers; without it no sensor is listed.
+    void SetSummaryHardware(ISummaryHardware* hardware) { m_summaryHardware = hardware; }
 
     // ---- Hardware events ----
     // Binds the hardware manager's events (once) and the columns the
@@ -408,6 +430,80 @@ public:
                                                                         const QMap<QUuid, int>& startIndices);
     // An empty transport for incoming blocks.
     ZMultiMeasurementDataTransport* CreateDataTransport();
+
+
+    // ---- The workbook's data (ZDataRepositoryXml*.cpp) ----
+    // Writes the selection manager, the master time, date-time and data-timer
+    // columns, one "DataSource" per live persistent column, the elements the
+    // last load could not restore (unchanged), the run parameters and
+    // "CurrentTrialID".
+    void SaveToXml(QDomElement& element) override;
+    // Replaces the definitions' constants by the workbook's, reads the run
+    // parameters and the built-in columns, recreates the saved columns with
+    // the independent columns in batch mode, then the selection manager, the
+    // missing definitions' constants and the current trial.
+    void LoadFromXml(const QDomElement& element) override;
+    // "DataSource" elements of the last load that made no column: sensor
+    // columns whose hardware measurement is not there, and kinds this build
+    // cannot make. The next save writes them back unchanged, so the
+    // workbook keeps their data; the container can tell the user.
+    int GetUnrestoredSourceCount() const { return m_unrestoredSourceElements.size(); }
+    // The trial "CurrentTrialID" names.
+    QUuid GetCurrentTrialId() const { return m_currentTrialId; }
+
+    // ---- Constant definitions (ZDataRepositoryConstants.cpp) ----
+    void AddConstantDefinitionWithUnitText(int id, const QString& name, const QString& symbol,
+                                           const ZDataValue& value, const QString& unitText) override;
+    void AddConstantDefinition(int id, const QString& name, const QString& symbol, const ZDataValue& value,
+                               int genericType, int unit) override;
+    const QList<ConstantDefinition>& GetConstantDefinitions() const { return m_constantDefinitions; }
+    // A constant for every definition whose id no constant that is not
+    // user-defined carries (deleted ones count); running it twice makes none.
+    void InstantiateConstantDefinitions();
+
+    // ---- Localisable names (ZDataRepositoryLocalisableNames.cpp) ----
+    void SetIndexName(const QString& text) override;
+    void SetFrequencyName(const QString& text) override;
+    void SetClockName(const QString& text) override;
+    void SetUserEnteredDataName(const QString& text) override;
+    void SetSenseAndControlName(const QString& text) override;
+    void SetCalculationsName(const QString& text) override;
+    void SetExperimentConstantsName(const QString& text) override;
+    void SetVideoName(const QString& text) override;
+    void SetSpareName(const QString& text) override;
+    void SetPreviewDataSetName(const QString& text) override;
+    void SetCrossRunName(const QString& text) override;
+    void SetCrossRunStandardDeviationName(const QString& text) override;
+    void SetCalibrationRunName(const QString& text) override;
+    void SetVideoAnalysisName(const QString& text) override;
+    void SetBinsNameFormat(const QString& text) override;
+    void SetCountsNameFormat(const QString& text) override;
+    void SetFFTNameFormat(const QString& text) override;
+    void SetFrequencyNameFormat(const QString& text) override;
+    void SetUserClockTimeNameFormat(const QString& text) override;
+    void SetPredictionSetNameFormat(const QString& text) override;
+    void SetPreparingDataName(const QString& text) override;
+    void SetAutoName(const QString& text) override;
+    void SetRunNameFormat(const QString& text) override;
+    void SetTimeText1(const QString& text) override;
+    void SetTimeText2(const QString& text) override;
+    void SetTimeText3(const QString& text) override;
+    void SetTimeText4(const QString& text) override;
+    void SetTimeSymbolText(const QString& text) override;
+    void SetFrequencyText(const QString& text) override;
+    void SetModelName(const QString& text) override;
+    void SetSetName(const QString& text) override;
+    void SetRangeName(const QString& text) override;
+    const ColumnTexts& GetColumnTexts() const { return m_columnTexts; }
+
+    // ---- Cross-run columns (ZDataRepositoryCrossRun.cpp) ----
+    // The cross-run column kind; the repository makes no pair without it.
+    void SetCrossRunColumns(ICrossRunColumns* columns) { m_crossRunColumns = columns; }
+    // Whether a cross-run column, deleted or not, covers the source.
+    bool HasCrossRunMeasurement(const QUuid& sourceId) const;
+    // The mean column named name and the deviation column named name + "SD",
+    // over a live source that keeps data sets; nothing otherwise.
+    void CreateCrossRunMeasurements(const QUuid& sourceId, const QString& name);
 
 protected:
     // A new repository is the process-wide one until it is destroyed.
@@ -530,4 +626,46 @@ private:
     // Bundles, by id; owned.
     QMap<QUuid, ZDataBundle*> m_bundles;
     QList<ZDataBundle*> m_bundlesToDelete;
+    // Persistence.
+    // The built-in columns saved in elements of their own, by tag.
+    QList<QPair<QString, ZDataSource*>> SavedBuiltInColumns() const;
+    // An empty data-parameter column for LoadFromXml to fill.
+    static ZDataSource* MakeParameterColumnToLoad();
+    void SaveDataSources(QDomElement& element);
+    void LoadDataSources(const QDomElement& element);
+    void RemoveDefinitionConstants();
+    // Makes, loads and adds the column of a "DataSource" element, or keeps
+    // a copy of an element it cannot restore; sensor columns' run numbers
+    // join runNumbers.
+    void LoadDataSourceElement(const QDomElement& element, QVector<int>& runNumbers);
+    // False when the element's column could not be restored.
+    bool LoadSensorElement(const QDomElement& element, QVector<int>& runNumbers);
+    // A constant without a name takes its definition's, unless localised
+    // names are in use.
+    void NameFromDefinition(ZExperimentalConstant* constant) const;
+    QList<ConstantDefinition> m_constantDefinitions;
+    QList<QDomElement> m_unrestoredSourceElements;
+    ColumnTexts m_columnTexts;
+    ICrossRunColumns* m_crossRunColumns = nullptr;
+    // The live cross-run columns of the source: the mean, then the deviation.
+    QList<ZDataSource*> CrossRunColumnsOf(const QUuid& sourceId) const;
+    // Data summaries.
+    void AddSensorEntries(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk,
+                          bool onlyFreeSensors);
+    void AddDataSourceEntries(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    void AddDataSetEntries(ZDataSummary* entry, const SummaryWalk& walk) const;
+    bool IsChosenForEntry(const ZDataSummary* entry, ZDataSource* source) const;
+    void BuildCalculationsGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    void BuildImmediateCalculationGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request,
+                                        const SummaryWalk& walk);
+    void BuildSingleValueGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    void BuildParameterGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request) const;
+    void BuildVideoAnalysisGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    bool HasSingleValueForSummary(const ZDataSummary* entry, const SummaryWalk& walk, int which) const;
+    bool SensorMatchesSummaryFilter(const Drosk::ISensor* sensor, int genericType, int unit) const;
+    // A kind-11 entry for the source under the entry, filled from the request.
+    void AddSourceEntry(ZDataSummary* entry, ZDataSource* source, const ZDataSummaryDefinition* request,
+                        const SummaryWalk& walk);
+    QString GroupTitle(int kind) const;
+    ISummaryHardware* m_summaryHardware = nullptr;
 };

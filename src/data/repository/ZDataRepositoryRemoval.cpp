@@ -247,6 +247,8 @@ void ZDataRepository::Reset()
         StopCollection();
     OnDeferredDeleteTimer();
     DeleteAllDataSources();
+    // A new workbook does not carry the last one's unrestored columns.
+    m_unrestoredSourceElements.clear();
     if (ZDataParameterManager* manager = GetDataParameterManager())
         manager->Reset();
     DataSourceAdded.RemoveAllHandlers();

@@ -38,16 +38,6 @@ bool IsLimitSet(double limit)
 
 }  // namespace
 
-void ZDataRepository::UpdateCrossRunDataSource(const QUuid& sourceId, const QVector<int>& runNumbers)
-{
-    qDebug() << "ZDataRepository::UpdateCrossRunDataSource" << sourceId << runNumbers;
-}
-
-void ZDataRepository::UpdateCrossRunSourceForRun(const QUuid& sourceId, int runNumber, bool include)
-{
-    qDebug() << "ZDataRepository::UpdateCrossRunSourceForRun" << sourceId << runNumber << include;
-}
-
 void ZDataRepository::RegisterRun(const QUuid& runId, unsigned runNumber, const QString& name)
 {
     ZDataParameterManager* manager = GetDataParameterManager();

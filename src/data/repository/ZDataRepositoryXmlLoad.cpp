@@ -1,0 +1,225 @@
+#include "data/repository/ZDataRepository.h"
+
+#include "core/support/XmlAttributes.h"
+#include "core/text/ZLocaleSettings.h"
+#include "data/bundles/ZSelectionManager.h"
+#include "data/measurements/ZClockTimerMeasurement.h"
+#include "data/measurements/ZConfigurableMeasurement.h"
+#include "data/measurements/ZExperimentalConstant.h"
+#include "data/measurements/ZImmediateCalculation.h"
+#include "data/measurements/ZIndependentMeasurement.h"
+#include "data/measurements/ZSenseAndControlMeasurement.h"
+#include "data/measurements/ZSensorMeasurement.h"
+#include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/RepositoryXmlNames.h"
+#include "data/values/DataSourceTypes.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QUuid>
+
+#include <initializer_list>
+
+namespace {
+
+constexpr int RunDataSetsFilter = 1;
+
+// An empty column of a kind that is made, loaded and added with nothing
+// more (but the parameter columns); null for the other codes.
+ZDataSource* MakeColumnToLoad(int type)
+{
+    switch (type) {
+    case ZDataSourceType::ImmediateCalculation:
+        return new ZImmediateCalculation(QUuid());
+    case ZDataSourceType::UserEnteredData:
+        return new ZUserEnteredDataMeasurement();
+    case ZDataSourceType::ClockTimer:
+        return new ZClockTimerMeasurement();
+    case ZDataSourceType::Configurable:
+        return new ZConfigurableMeasurement();
+    case ZDataSourceType::SenseAndControl:
+        return new ZSenseAndControlMeasurement();
+    default:
+        return nullptr;
+    }
+}
+
+// Saved kinds whose column classes this build does not have yet.
+bool IsKindWithoutColumnClass(int type)
+{
+    switch (type) {
+    case ZDataSourceType::Video:
+    case ZDataSourceType::VideoSnapshot:
+    case ZDataSourceType::ModelRange:
+    case ZDataSourceType::Calculation:
+    case ZDataSourceType::VideoAnalysis:
+    case ZDataSourceType::Snapshot:
+    case ZDataSourceType::RunParameterCalculation:
+    case ZDataSourceType::TrialParameterCalculation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The columns among these that keep a batch mode, in the order given.
+QList<ZIndependentMeasurement*> BatchColumns(std::initializer_list<ZDataSource*> sources)
+{
+    QList<ZIndependentMeasurement*> columns;
+    for (ZDataSource* source : sources)
+        if (auto* column = dynamic_cast<ZIndependentMeasurement*>(source))
+            columns.append(column);
+    return columns;
+}
+
+bool RegistersMissingRuns(int type)
+{
+    return type == ZDataSourceType::UserEnteredData || type == ZDataSourceType::SenseAndControl;
+}
+
+}  // namespace
+
+void ZDataRepository::LoadFromXml(const QDomElement& element)
+{
+    m_unrestoredSourceElements.clear();
+    RemoveDefinitionConstants();
+    if (ZDataParameterManager* manager = GetDataParameterManager())
+        manager->LoadFromXml(element.firstChildElement(RepositoryXml::RunParameters));
+    for (const auto& [tag, column] : SavedBuiltInColumns()) {
+        const QDomElement child = element.firstChildElement(tag);
+        if (column != nullptr && !child.isNull())
+            column->LoadFromXml(child);
+    }
+    // The independent columns rebuild their associations once, at the end.
+    for (ZIndependentMeasurement* column : BatchColumns({m_masterTime, m_masterDateTime, m_masterIndex, m_masterWavelength}))
+        column->BeginBatchUpdate();
+    LoadDataSources(element);
+    for (ZIndependentMeasurement* column : BatchColumns({m_masterDateTime, m_masterTime, m_masterIndex, m_masterWavelength}))
+        column->EndBatchUpdate();
+    if (ZSelectionManager* manager = ZSelectionManager::Instance())
+        manager->LoadFromXml(element.firstChildElement(RepositoryXml::SelectionManager));
+    InstantiateConstantDefinitions();
+    if (element.hasAttribute(RepositoryXml::CurrentTrialId)) {
+        m_currentTrialId = QUuid(element.attribute(RepositoryXml::CurrentTrialId));
+    } else {
+        const ZDataParameterManager* manager = GetDataParameterManager();
+        m_currentTrialId = manager != nullptr ? manager->GetTrialIDForTrialNumber(1) : QUuid();
+    }
+}
+
+void ZDataRepository::RemoveDefinitionConstants()
+{
+    // Constants that are not the user's come from the definitions; the
+    // workbook's own copies and then the missing definitions replace them.
+    QList<QUuid> euids;
+    for (const ZDataSource* source : m_dataSources) {
+        const auto* constant = dynamic_cast<const ZExperimentalConstant*>(source);
+        if (constant != nullptr && !constant->IsUserDefined())
+            euids.append(constant->GetEUID());
+    }
+    for (const QUuid& euid : euids)
+        MarkDataSourceDeleted(euid, false);
+}
+
+void ZDataRepository::LoadDataSources(const QDomElement& element)
+{
+    QVector<int> sensorRunNumbers;
+    for (QDomElement child = element.firstChildElement(RepositoryXml::DataSource); !child.isNull();
+         child = child.nextSiblingElement(RepositoryXml::DataSource))
+        LoadDataSourceElement(child, sensorRunNumbers);
+    for (ZDataSource* source : m_dataSources) {
+        auto* column = dynamic_cast<ZUserEnteredDataMeasurement*>(source);
+        if (column != nullptr && column->TracksRuns())
+            column->BuildAliases(sensorRunNumbers);
+    }
+}
+
+void ZDataRepository::LoadDataSourceElement(const QDomElement& element, QVector<int>& runNumbers)
+{
+    int type = 0;
+    ReadIntAttribute(element, RepositoryXml::SourceType, type);
+    if (type == ZDataSourceType::SensorMeasurement) {
+        if (!LoadSensorElement(element, runNumbers))
+            m_unrestoredSourceElements.append(element.cloneNode(true).toElement());
+        return;
+    }
+    if (IsKindWithoutColumnClass(type)) {
+        qWarning().noquote() << QStringLiteral(
+                                    "ZDataRepository::LoadDataSources: columns of type %1 cannot be made yet; "
+                                    "their element is kept for the next save")
+                                    .arg(type);
+        m_unrestoredSourceElements.append(element.cloneNode(true).toElement());
+        return;
+    }
+    ZDataSource* column = nullptr;
+    if (type == ZDataSourceType::ExperimentalConstant)
+        column = new ZExperimentalConstant();
+    else if (type == ZDataSourceType::RunDataParameter || type == ZDataSourceType::TrialDataParameter)
+        column = MakeParameterColumnToLoad();
+    else
+        column = MakeColumnToLoad(type);
+    if (column == nullptr)
+        return;
+    if (!column->LoadFromXml(element)) {
+        qWarning().noquote() << QStringLiteral(
+                                    "ZDataRepository::LoadDataSources: a column of type %1 could not be read; "
+                                    "its element is kept for the next save")
+                                    .arg(type);
+        delete column;
+        m_unrestoredSourceElements.append(element.cloneNode(true).toElement());
+        return;
+    }
+    if (auto* constant = dynamic_cast<ZExperimentalConstant*>(column))
+        NameFromDefinition(constant);
+    if (!AddDataSourceObject(column)) {
+        delete column;
+        return;
+    }
+    if (RegistersMissingRuns(type))
+        static_cast<ZUserEnteredDataMeasurement*>(column)->EnsureRunsForDataSets();
+}
+
+bool ZDataRepository::LoadSensorElement(const QDomElement& element, QVector<int>& runNumbers)
+{
+    if (ZDataSource* live = FindDataSource(QUuid(element.attribute(RepositoryXml::Euid)))) {
+        live->LoadFromXml(element);
+        if (const auto* measurement = dynamic_cast<const ZDataMeasurement*>(live))
+            measurement->GetDataSetsForGroups(runNumbers, RunDataSetsFilter);
+        return true;
+    }
+    bool isVirtual = false;
+    ReadBoolAttribute(element, RepositoryXml::IsVirtual, isVirtual);
+    if (!isVirtual) {
+        qDebug().noquote() << QStringLiteral("Unable to find opened Repository sensor measurement ") +
+                                  element.attribute(RepositoryXml::LongName) + QStringLiteral(" in the DROSK!");
+        return false;
+    }
+    auto* column = new ZSensorMeasurement();
+    column->LoadFromXml(element);
+    column->GetDataSetsForGroups(runNumbers, RunDataSetsFilter);
+    const auto* real = dynamic_cast<const ZSensorMeasurement*>(FindDataSource(column->GetRealSensorMeasurementID()));
+    if (real == nullptr) {
+        qDebug().noquote() << QStringLiteral("Unable to find real measurement in Repository sensor measurements list: ") +
+                                  column->GetLongName();
+        delete column;
+        return false;
+    }
+    column->AttachHardwareMeasurement(real->GetHardwareMeasurement());
+    if (!AddDataSourceObject(column))
+        delete column;
+    return true;
+}
+
+void ZDataRepository::NameFromDefinition(ZExperimentalConstant* constant) const
+{
+    if (!constant->GetLongName().isEmpty() || ZLocaleSettings::Instance().UsesLocalizedNames())
+        return;
+    for (const ConstantDefinition& definition : m_constantDefinitions) {
+        if (definition.Id != constant->GetConstantType())
+            continue;
+        constant->SetMeasurementName(definition.Name);
+        constant->SetLongName(definition.Name);
+        constant->SetSymbolName(definition.Symbol);
+        return;
+    }
+}
