@@ -43,16 +43,6 @@ void ToInputRows(const ZDataInput& input, int first, int last, int& inputFirst, 
 
 }  // namespace
 
-ZDataInput* ZBundleEditUndo::FindInput(const ZDataToken& token) const
-{
-    for (int i = 0; i < m_bundle.GetInputCount(); ++i) {
-        ZDataInput* input = m_bundle.GetInput(i);
-        if (input->GetDataSource() != nullptr && SameData(input->GetSourceToken(), token))
-            return input;
-    }
-    return nullptr;
-}
-
 int ZBundleEditUndo::MarkInputRange(int input, int first, int last, Mark mark, QList<ZBundleEditRecord>& records)
 {
     ZDataInput* target = m_bundle.GetInput(input);
@@ -105,34 +95,15 @@ int ZBundleEditUndo::IncludeAllInputs()
     return code;
 }
 
+ZBundleEditGroup ZBundleEditUndo::NewGroup(const QList<ZBundleEditRecord>& records)
+{
+    return {ZExperimentUIDManager::Instance().CreateUID(), {records.begin(), records.end()}};
+}
+
 void ZBundleEditUndo::PushExclusionGroup(const QList<ZBundleEditRecord>& records)
 {
     if (!records.isEmpty())
-        m_exclusions.push_back({ZExperimentUIDManager::Instance().CreateUID(), records});
-}
-
-int ZBundleEditUndo::FirstFailure(const QList<ZBundleEditRecord>& records, bool newestFirst)
-{
-    for (int k = 0; k < records.size(); ++k) {
-        const int result = records[newestFirst ? records.size() - 1 - k : k].result;
-        if (result != Code(ZDataResultCode::NoError) && result != Code(ZDataResultCode::TransactionIDNotFound))
-            return result;
-    }
-    return Code(ZDataResultCode::NoError);
-}
-
-int ZBundleEditUndo::UndoLastExclusion()
-{
-    if (m_exclusions.empty())
-        return Code(ZDataResultCode::TransactionIDNotFound);
-    Group group = std::move(m_exclusions.back());
-    m_exclusions.pop_back();
-    for (int k = group.records.size() - 1; k >= 0; --k) {
-        ZBundleEditRecord& record = group.records[k];
-        if (ZDataInput* input = FindInput(record.token))
-            record.result = Code(input->UndoExclusion(record.blockId));
-    }
-    return FirstFailure(group.records, true);
+        m_bundle.PushExclusionGroup(NewGroup(records));
 }
 
 int ZBundleEditUndo::DeleteInputRanges(const QList<ZBundleIndexRange>& ranges)
@@ -186,22 +157,8 @@ int ZBundleEditUndo::DeleteInputRanges(const QList<ZBundleIndexRange>& ranges)
         }
     }
     if (!records.isEmpty())
-        m_deletions.push_back({ZExperimentUIDManager::Instance().CreateUID(), records});
+        m_bundle.PushDeletionGroup(NewGroup(records));
     return code;
-}
-
-int ZBundleEditUndo::UndoLastDeletion()
-{
-    if (m_deletions.empty())
-        return Code(ZDataResultCode::NoError);
-    Group group = std::move(m_deletions.back());
-    m_deletions.pop_back();
-    for (int k = group.records.size() - 1; k >= 0; --k) {
-        ZBundleEditRecord& record = group.records[k];
-        if (ZDataInput* input = FindInput(record.token))
-            record.result = Code(input->RecoverDeletedBlock(record.blockId));
-    }
-    return FirstFailure(group.records, false);
 }
 
 void ZBundleEditUndo::CollectExcludedRanges(int input, QList<ZBundleIndexRange>& ranges) const

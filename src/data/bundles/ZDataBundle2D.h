@@ -58,9 +58,9 @@ public:
     void UndoDeletePredictionSet() override;
     int GetLatestPoint(ZDataValue& x, ZDataValue& y) override;
     int IncludeAllData() override { return m_edits.IncludeAllInputs(); }
-    int UndoExclude() override { return m_edits.UndoLastExclusion(); }
-    int UndoInclude() override { return m_edits.UndoLastExclusion(); }
-    int UndoDelete() override { return m_edits.UndoLastDeletion(); }
+    int UndoExclude() override { return UndoLastExclusion(); }
+    int UndoInclude() override { return UndoLastExclusion(); }
+    int UndoDelete() override { return UndoLastDeletion(); }
     int DeleteExcludedData() override;
     int SetInputDataOffset(int i, double offset) override;
     int AddInputDataOffset(int i, double offset) override;

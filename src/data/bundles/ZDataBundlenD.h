@@ -47,12 +47,11 @@ public:
     int IncludeAllData() override { return m_edits.IncludeAllInputs(); }
     bool IsInputRangeExcluded(int i, int first, int last) override;
     bool IsInputRangeIncluded(int i, int first, int last) override;
-    int UndoExclude() override { return m_edits.UndoLastExclusion(); }
-    int UndoInclude() override { return m_edits.UndoLastExclusion(); }
+    int UndoExclude() override { return UndoLastExclusion(); }
+    int UndoInclude() override { return UndoLastExclusion(); }
     int DeleteExcludedData(const QList<int>& inputs) override;
-    int UndoDelete() override { return m_edits.UndoLastDeletion(); }
+    int UndoDelete() override { return UndoLastDeletion(); }
 
-    const ZBundleEditUndo& GetEdits() const { return m_edits; }
 
 private:
     using RangeEdit = int (ZBundleEditUndo::*)(int input, int first, int last, QList<ZBundleEditRecord>& records);

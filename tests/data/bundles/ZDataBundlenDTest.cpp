@@ -92,15 +92,15 @@ TEST_F(BundlenDTest, GroupedExclusionKeepsTheEditsThatSucceeded)
     const int i = AddEditableInput(6);
     ASSERT_EQ(i, 0);
     EXPECT_EQ(table->ExcludeRanges({}), 0);
-    EXPECT_EQ(table->GetEdits().ExclusionDepth(), 0);
+    EXPECT_EQ(table->GetExclusionUndoDepth(), 0);
 
     const int code = table->ExcludeRanges({{1, 0, 1, false}, {0, 2, 3, false}});
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(table->GetEdits().ExclusionDepth(), 1);
+    EXPECT_EQ(table->GetExclusionUndoDepth(), 1);
     EXPECT_EQ(ExcludedRows(0), std::vector<bool>({false, false, true, true, false, false}));
     EXPECT_EQ(table->ExcludeRanges({{0, 4, 4, false}, {5, 0, 1, false}}),
               Code(ZDataResultCode::InputIndexInvalid));
-    EXPECT_EQ(table->GetEdits().ExclusionDepth(), 2);
+    EXPECT_EQ(table->GetExclusionUndoDepth(), 2);
 
     EXPECT_EQ(table->UndoExclude(), 0);
     EXPECT_EQ(ExcludedRows(0), std::vector<bool>({false, false, true, true, false, false}));
@@ -123,7 +123,7 @@ TEST_F(BundlenDTest, DeletionsOfExcludedRowsAreUndoneButPlainRangeDeletionsAreNo
 {
     AddEditableInput(6);
     EXPECT_EQ(table->DeleteExcludedData({0}), 0);
-    EXPECT_EQ(table->GetEdits().DeletionDepth(), 0);
+    EXPECT_EQ(table->GetDeletionUndoDepth(), 0);
 
     ASSERT_EQ(table->ExcludeRanges({{0, 1, 2, false}}), 0);
     EXPECT_EQ(table->DeleteExcludedData({3, 0}), 0);
