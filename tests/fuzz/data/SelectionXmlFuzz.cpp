@@ -1,11 +1,13 @@
 // A selection set's element as a workbook holds it: loading must never
-// crash, and what loaded must answer its queries, save and load again to
-// the same selections.
+// crash, and what loaded must answer its queries and save to a text that
+// loads back to itself.
 #include <QtCore/QByteArray>
 #include <QtXml/QDomDocument>
 
 #include "data/bundles/ZSelectionSet.h"
 #include "fuzz/support/FuzzEnvironment.h"
+
+#include <QtCore/QString>
 
 #include <cstdlib>
 #include <vector>
@@ -26,6 +28,15 @@ void AskEverything(const ZSelectionSet& set)
     }
 }
 
+QString SavedText(const ZSelectionSet& set)
+{
+    QDomDocument saved;
+    QDomElement root = saved.createElement(QStringLiteral("Selections"));
+    saved.appendChild(root);
+    set.SaveToXml(root);
+    return saved.toString();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -40,21 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set.LoadFromXml(document.documentElement());
     AskEverything(set);
 
-    QDomDocument saved;
-    QDomElement root = saved.createElement(QStringLiteral("Selections"));
-    saved.appendChild(root);
-    set.SaveToXml(root);
+    // What loaded saves to a text that loads and saves to the same text.
+    const QString text = SavedText(set);
     ZSelectionSet again;
-    again.LoadFromXml(root);
-    std::vector<ZSelection> first;
-    std::vector<ZSelection> second;
-    set.GetSelections(first);
-    again.GetSelections(second);
-    if (first.size() != second.size())
+    QDomDocument reread;
+    if (!reread.setContent(text))
         std::abort();
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        if (first[i] != second[i] || first[i].GetDataToken().ToByteArray() != second[i].GetDataToken().ToByteArray())
-            std::abort();
-    }
+    again.LoadFromXml(reread.documentElement());
+    if (SavedText(again) != text)
+        std::abort();
     return 0;
 }
