@@ -47,6 +47,10 @@ ZDataBundle::~ZDataBundle()
         Destroyed.Raise(*this);
     m_changeTimer->Stop();
     m_taskTimer->Stop();
+    m_tasks.clear();
+    SubscribeScope(false);
+    for (const auto& input : m_inputs)
+        StopSelectionWorkers(*input);
     m_inputs.clear();
     m_ownIndependentInput.reset();
     // The private independent columns serve this bundle only.
@@ -131,6 +135,8 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
                                                                            input->GetDataSource());
     ZData::IDataSource* oldSource = input->GetDataSource();
     ZData::IDataInfo* oldDataSet = input->GetDataInfo();
+    // No selection worker may read the input while it changes.
+    StopSelectionWorkers(*input);
     m_binding = true;
     input->SetDataSource(source, resolved, replaced);
     m_binding = false;
@@ -172,6 +178,7 @@ void ZDataBundle::OnInputDataSetChanged(ZDataInput& input, ZData::IDataInfo* old
     ZData::ZInputDataSetChangedEventArgs args(input.GetBundleIndex(), input.GetSourceToken().GetDataSetID(),
                                               input.GetDataInfo(), oldDataSet);
     RaiseInputDataSetChanged(args);
+    ApplyScopeSelections(input);
 }
 
 void ZDataBundle::RaiseBindingEvents(ZDataInput& input, ZData::IDataSource* oldSource, ZData::IDataInfo* oldDataSet)

@@ -36,9 +36,9 @@ ZSelectionManager::~ZSelectionManager()
     DeleteAllSelectionSets();
 }
 
-ZSelectionManager* ZSelectionManager::Instance()
+ZSelectionManager* ZSelectionManager::Instance(bool make)
 {
-    if (ZSelectionManager* existing = instance.load())
+    if (ZSelectionManager* existing = instance.load(); existing != nullptr || !make)
         return existing;
     std::scoped_lock lock(creationMutex);
     if (ZSelectionManager* existing = instance.load())
@@ -316,6 +316,22 @@ void ZSelectionManager::StartSelectionUpdate(const ZSelection& xSelection, const
     if (set->GetWorker() == nullptr)
         set->SetWorker(std::make_unique<ZSelectionThread>(*this));
     set->GetWorker()->StartUpdate(xSelection, ySelection, xInput, yInput);
+}
+
+void ZSelectionManager::StopWorkersReading(const ZData::IDataRead* input)
+{
+    std::vector<ZSelectionThread*> workers;
+    {
+        std::scoped_lock lock(m_mutex);
+        for (const auto& entry : m_entries) {
+            ZSelectionThread* worker = entry.second.set ? entry.second.set->GetWorker() : nullptr;
+            if (worker != nullptr && worker->Reads(input))
+                workers.push_back(worker);
+        }
+    }
+    // Stopped with no lock held: a scan asks the manager for its sets.
+    for (ZSelectionThread* worker : workers)
+        worker->Stop();
 }
 
 void ZSelectionManager::SaveToXml(QDomElement& element) const

@@ -37,8 +37,11 @@ public:
     ZSelectionManager& operator=(const ZSelectionManager&) = delete;
 
     // The process-wide manager, made on first use; safe from any thread.
-    static ZSelectionManager* Instance();
+    static ZSelectionManager* Instance() { return Instance(true); }
     static void Create() { Instance(); }
+    // The process-wide manager when one exists; never makes one. For
+    // teardown paths, which must not bring a manager back.
+    static ZSelectionManager* ExistingInstance() { return Instance(false); }
     // Deletes the process-wide manager; the next Instance makes a new one.
     static void Destroy();
     // Whether two tokens name the same column and data set (the
@@ -103,6 +106,9 @@ public:
     // Starts (or restarts) the worker of the Y selection's set on the box.
     void StartSelectionUpdate(const ZSelection& xSelection, const ZSelection& ySelection, ZData::IDataRead* xInput,
                               ZData::IDataRead* yInput);
+    // Stops every worker that scans the input and waits until each has
+    // ended: its owner calls this before the input is re-bound or freed.
+    void StopWorkersReading(const ZData::IDataRead* input);
 
     // One "SelectionScopeID" attribute, the id of the last scope in id order.
     void SaveToXml(QDomElement& element) const override;
@@ -111,6 +117,8 @@ public:
     bool LoadFromXml(const QDomElement& element) override;
 
 private:
+    static ZSelectionManager* Instance(bool make);
+
     struct SelectionEntry {
         QUuid scopeId;
         ZSelectionSetKey key;

@@ -160,6 +160,12 @@ bool ZSelectionThread::Stop()
     return true;
 }
 
+bool ZSelectionThread::Reads(const ZData::IDataRead* input) const
+{
+    std::scoped_lock lock(m_mutex);
+    return input != nullptr && (m_xInput == input || m_yInput == input);
+}
+
 ZSelection ZSelectionThread::GetSelection(bool x) const
 {
     std::scoped_lock lock(m_mutex);

@@ -58,6 +58,8 @@ public:
     // freed while it runs.
     bool Stop();
     bool IsRunning() const { return m_running.load(); }
+    // Whether the input is one of the two the box is scanned on.
+    bool Reads(const ZData::IDataRead* input) const;
 
     // A copy of the X (true) or Y selection of the box being computed.
     ZSelection GetSelection(bool x) const;
