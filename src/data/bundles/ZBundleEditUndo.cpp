@@ -7,7 +7,6 @@
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
 
-#include <QtCore/QVector>
 
 #include <algorithm>
 
@@ -16,7 +15,6 @@ namespace {
 constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
 // Same source and same data set.
 constexpr int SameDataSet = 0x30;
-constexpr unsigned ScanBlock = 10000;
 
 int Exclude(ZDataInput& input, QUuid& blockId, unsigned first, unsigned last)
 {
@@ -106,7 +104,7 @@ void ZBundleEditUndo::PushExclusionGroup(const QList<ZBundleEditRecord>& records
         m_bundle.PushExclusionGroup(NewGroup(records));
 }
 
-int ZBundleEditUndo::DeleteInputRanges(const QList<ZBundleIndexRange>& ranges)
+int ZBundleEditUndo::DeleteInputRanges(const std::vector<ZBundleIndexRange>& ranges)
 {
     // Ranges of inputs that read one data set are deleted together, so
     // that rows two inputs share go once.
@@ -116,12 +114,12 @@ int ZBundleEditUndo::DeleteInputRanges(const QList<ZBundleIndexRange>& ranges)
     };
     std::vector<DataSetRanges> byDataSet;
     for (const ZBundleIndexRange& range : ranges) {
-        ZDataInput* input = m_bundle.GetInput(range.input);
-        if (input == nullptr || input->GetDataSource() == nullptr || range.first < 0 || range.last < range.first)
+        ZDataInput* input = m_bundle.GetInput(range.inputIndex);
+        if (input == nullptr || input->GetDataSource() == nullptr || range.firstIndex < 0 || range.lastIndex < range.firstIndex)
             continue;
         int first = 0;
         int last = 0;
-        ToInputRows(*input, range.first, range.last, first, last);
+        ToInputRows(*input, range.firstIndex, range.lastIndex, first, last);
         auto same = std::find_if(byDataSet.begin(), byDataSet.end(), [&](const DataSetRanges& entry) {
             return SameData(entry.input->GetSourceToken(), input->GetSourceToken());
         });
@@ -159,31 +157,4 @@ int ZBundleEditUndo::DeleteInputRanges(const QList<ZBundleIndexRange>& ranges)
     if (!records.isEmpty())
         m_bundle.PushDeletionGroup(NewGroup(records));
     return code;
-}
-
-void ZBundleEditUndo::CollectExcludedRanges(int input, QList<ZBundleIndexRange>& ranges) const
-{
-    const ZDataInput* source = m_bundle.GetInput(input);
-    if (source == nullptr)
-        return;
-    const unsigned count = source->GetSampleCount();
-    QVector<ZDataValue> values;
-    int runStart = -1;
-    for (unsigned first = 0; first < count; first += ScanBlock) {
-        unsigned read = std::min(ScanBlock, count - first);
-        if (source->GetDependentValues(first, read, values) != ZDataResultCode::NoError)
-            break;
-        for (unsigned k = 0; k < read; ++k) {
-            const int row = static_cast<int>(first + k);
-            const bool excluded = (values[static_cast<int>(k)].GetAttributes() & ZDataValue::Excluded) != 0;
-            if (excluded && runStart < 0)
-                runStart = row;
-            if (!excluded && runStart >= 0) {
-                ranges.append({input, runStart, row - 1, false});
-                runStart = -1;
-            }
-        }
-    }
-    if (runStart >= 0)
-        ranges.append({input, runStart, static_cast<int>(count) - 1, false});
 }

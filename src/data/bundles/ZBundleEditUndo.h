@@ -5,6 +5,8 @@
 
 #include <QtCore/QList>
 
+#include <vector>
+
 class ZDataInput;
 
 // The undoable exclusion, inclusion and deletion edits of a bundle's inputs:
@@ -26,13 +28,10 @@ public:
     // Nothing is pushed for an empty list.
     void PushExclusionGroup(const QList<ZBundleEditRecord>& records);
 
-    // Every run of excluded rows of the input (aligned rows), appended as
-    // ranges; nothing for a bad index.
-    void CollectExcludedRanges(int input, QList<ZBundleIndexRange>& ranges) const;
     // Deletes the ranges (bad inputs skipped), ranges of inputs on one data
     // set joined where they touch, as one group; the first failure is
     // answered.
-    int DeleteInputRanges(const QList<ZBundleIndexRange>& ranges);
+    int DeleteInputRanges(const std::vector<ZBundleIndexRange>& ranges);
 
 private:
     using Mark = int (*)(ZDataInput& input, QUuid& blockId, unsigned first, unsigned last);

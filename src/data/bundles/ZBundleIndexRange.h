@@ -1,10 +1,13 @@
 #pragma once
 
-// A run of rows of one input of a bundle, first to last inclusive, in the
-// bundle's aligned rows; the flag is the collector's own.
+// Rows first..last of one bundle input, as the range collectors hand them to
+// the bundle's range deletion.
 struct ZBundleIndexRange {
-    int input = -1;
-    int first = 0;
-    int last = 0;
-    bool flag = false;
+    int inputIndex = -1;
+    int firstIndex = -1;
+    int lastIndex = -1;
+    // Found by scanning the whole input rather than one selection.
+    bool wholeInputScan = false;
+
+    bool operator==(const ZBundleIndexRange&) const = default;
 };

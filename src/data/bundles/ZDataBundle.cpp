@@ -50,6 +50,10 @@ ZDataBundle::~ZDataBundle()
         Destroyed.Raise(*this);
     m_changeTimer->Stop();
     m_taskTimer->Stop();
+    m_tasks.clear();
+    SubscribeScope(false);
+    for (const auto& input : m_inputs)
+        StopSelectionWorkers(*input);
     m_inputs.clear();
     m_ownIndependentInput.reset();
     // The private independent columns serve this bundle only.
@@ -152,6 +156,8 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
     ZData::IDataInfo* oldDataSet = input->GetDataInfo();
     // A load holds the flag across all its bindings.
     const bool outerBinding = std::exchange(m_binding, true);
+    // No selection worker may read the input while it changes.
+    StopSelectionWorkers(*input);
     input->SetDataSource(source, resolved, replaced);
     m_binding = outerBinding;
     const bool sourceChanged = oldSource != input->GetDataSource();
@@ -194,6 +200,7 @@ void ZDataBundle::OnInputDataSetChanged(ZDataInput& input, ZData::IDataInfo* old
     ZData::ZInputDataSetChangedEventArgs args(input.GetBundleIndex(), input.GetSourceToken().GetDataSetID(),
                                               input.GetDataInfo(), oldDataSet);
     RaiseInputDataSetChanged(args);
+    ApplyScopeSelections(input);
 }
 
 void ZDataBundle::RaiseBindingEvents(ZDataInput& input, ZData::IDataSource* oldSource, ZData::IDataInfo* oldDataSet)

@@ -10,12 +10,16 @@
 #include "data/bundles/ZBundleEventArgs.h"
 #include "data/bundles/ZBundleRecoveryEventArgs.h"
 #include "data/values/ZDataToken.h"
+#include "data/bundles/ZBundleIndexRange.h"
+#include "data/bundles/ZBundleTaskArgs.h"
+#include "data/bundles/ZSelection.h"
 
 #include <QtCore/QList>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 #include <QtXml/QDomElement>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -27,6 +31,8 @@ class ZDataValue;
 class ZStringDataValue;
 class ZTimer;
 class ZTimerElapsedEventArgs;
+class ZSelectionScope;
+class ZSelectionSet;
 
 namespace ZData {
 class IDataInfo;
@@ -306,6 +312,62 @@ public:
     bool IsTornDown() const { return m_tornDown; }
     bool AreInputsReleased() const { return m_inputsReleased; }
     void OnIndependentSourceDeleted(ZData::IDataSource& source, ZData::ZDataSourceDeletedEventArgs& args);
+    // ---- Selections and deferred tasks ----
+    // Task kinds.
+    static constexpr int SelectionTask = 1;
+    static constexpr int SelectionWithdrawnTask = 2;
+    static constexpr int InterpolationDisposalTask = 3;
+    // Follows the scope's selections: the inputs' selection adapters are
+    // taken out for the old scope and put back for the new one.
+    void SetSelectionScope(const QUuid& scopeId);
+    QUuid GetSelectionScopeId() const { return m_selectionScopeId; }
+    // When set, an input gets a selection adapter even without a set.
+    void SetScopedSelections(bool scoped) { m_scopedSelections = scoped; }
+    bool GetScopedSelections() const { return m_scopedSelections; }
+    // The last value-range selection; other updates reset it.
+    const ZSelection& GetLastSelection() const { return m_lastSelection; }
+    void SetLastSelection(const ZSelection& selection) { m_lastSelection = selection; }
+    // A new selection set in the scope for input i, followed by the bundle;
+    // null for a bad index or without a scope.
+    QUuid GetInputSelectionSetId(int i);
+    // The set behind the input's selection adapter, or null.
+    ZSelectionSet* FindInputSelectionSet(const ZDataInput& input) const;
+    void RemoveSelectionAdapter(ZDataInput& input);
+    void EnsureSelectionAdapter(ZDataInput& input, ZSelectionSet* set);
+    void ApplyScopeSelections(ZDataInput& input);
+    // Applies a copy of a non-empty selection to input i; the bundle becomes
+    // its owner.
+    void ApplySelectionCopy(int i, ZSelection& selection);
+    // Stores the selection for input i, its rows mapped into the input's
+    // source rows first when they are bundle rows.
+    void UpdateSelection(int i, ZSelection& selection, int updateKind);
+    void DeleteSelection(int i, const QUuid& selectionId);
+    bool InputHasActiveSelection(int i) const;
+    // The rows of the input, as range records appended to the list: runs of
+    // excluded values (whole input, read in chunks), runs of excluded or of
+    // included values inside the selections, and the selections' rows.
+    void CollectExcludedRanges(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges) const;
+    void CollectExcludedSelectedRanges(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges,
+                                       bool internalOnly) const;
+    void CollectIncludedSelectedRanges(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges,
+                                       bool internalOnly) const;
+    void CollectSelectionRanges(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges, bool internalOnly) const;
+    // Queues a task and starts the task timer; a withdrawal equal to a
+    // queued one is dropped.
+    void QueueTask(int kind, std::unique_ptr<ZUpdateAlignedDataAttributeTaskArgs> args);
+    // Runs the first queued task; the task timer's handler.
+    void RunNextTask();
+    int GetQueuedTaskCount() const { return static_cast<int>(m_tasks.size()); }
+    bool IsTaskTimerActive() const;
+    // Handlers of the scope's and the sets' selection events.
+    void OnScopeSelectionAdded(ZSelectionScope& scope, ZData::ZSelectionEventArgs& args);
+    void OnScopeSelectionUpdated(ZSelectionScope& scope, ZData::ZSelectionUpdatedEventArgs& args);
+    void OnScopeActivationChanged(ZSelectionScope& scope, ZData::ZSelectionEventArgs& args);
+    void OnScopeSelectionRemoved(ZSelectionScope& scope, ZData::ZSelectionEventArgs& args);
+    void OnSetSelectionAdded(ZSelectionSet& set, ZData::ZSelectionEventArgs& args);
+    void OnSetSelectionUpdated(ZSelectionSet& set, ZData::ZSelectionUpdatedEventArgs& args);
+    void OnSetActivationChanged(ZSelectionSet& set, ZData::ZSelectionEventArgs& args);
+    void OnSetSelectionRemoved(ZSelectionSet& set, ZData::ZSelectionEventArgs& args);
 
 protected:
     // While an input is bound the kinds keep some of their events back.
@@ -345,6 +407,13 @@ protected:
     // any more to the repository for deletion; false (nothing done) for any
     // other column.
     bool ReleasePrivateSource(ZData::IDataSource* source);
+    // Selection hooks the task timer runs with the event copy; the kinds
+    // that show selections implement them, the base does nothing.
+    virtual void HandleSelectionAdded(ZData::ZSelectionEventArgs&) {}
+    virtual void HandleSelectionUpdated(ZData::ZSelectionUpdatedEventArgs&) {}
+    virtual void HandleSelectionActivated(ZData::ZSelectionEventArgs&) {}
+    virtual void HandleSelectionDeactivated(ZData::ZSelectionEventArgs&) {}
+    virtual void HandleSelectionRemoved(ZData::ZSelectionEventArgs&) {}
 
 private:
     struct Range {
@@ -453,4 +522,33 @@ private:
     ZDataRepository* m_collectionSource = nullptr;
     bool m_tornDown = false;
     bool m_inputsReleased = false;
+    // ---- Selections and deferred tasks ----
+    struct Task {
+        int kind;
+        std::unique_ptr<ZUpdateAlignedDataAttributeTaskArgs> args;
+    };
+    void SubscribeScope(bool subscribe);
+    void SubscribeSet(ZSelectionSet& set);
+    void StartTaskTimer();
+    void OnTaskTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    void AppendTask(int kind, std::unique_ptr<ZUpdateAlignedDataAttributeTaskArgs> args);
+    bool IsMatchingInput(const ZDataInput& input, const ZSelection& selection) const;
+    void OnSelectionAdded(ZData::ZSelectionEventArgs& args, ZSelectionSet* set);
+    void OnSelectionUpdated(ZData::ZSelectionUpdatedEventArgs& args, ZSelectionSet* set);
+    void OnActivationChanged(ZData::ZSelectionEventArgs& args);
+    // Queues the removal; answers the inputs the scope no longer selects.
+    std::vector<ZDataInput*> OnSelectionRemoved(ZData::ZSelectionEventArgs& args, ZSelectionSet* set);
+    // The selections of the input's set the collectors take; none for a
+    // time or row-index input.
+    std::vector<ZSelection> CollectedSelections(const ZDataInput& input, bool internalOnly) const;
+    void CollectSelectedRuns(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges, bool internalOnly,
+                             bool excluded) const;
+    void MapToReferenceRows(ZDataInput& input, ZSelection& selection) const;
+    // Stops, and waits for, every selection worker reading the input.
+    void StopSelectionWorkers(const ZDataInput& input) const;
+
+    QUuid m_selectionScopeId;
+    bool m_scopedSelections = false;
+    ZSelection m_lastSelection;
+    std::deque<Task> m_tasks;
 };

@@ -247,14 +247,11 @@ bool ZDataBundle2D::HasNoParameterInputs()
 
 int ZDataBundle2D::DeleteExcludedData()
 {
-    QList<ZBundleIndexRange> ranges;
-    for (int i = 0; i < ZDataBundle::GetInputCount(); ++i) {
-        const int type = SourceTypeOf(GetInput(i));
-        // The axes are laid out by their owners, not edited.
-        if (type != ZDataSourceType::Time && type != ZDataSourceType::Index)
-            m_edits.CollectExcludedRanges(i, ranges);
-    }
-    return ranges.isEmpty() ? Code(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
+    // The collector leaves the axes alone: their owners lay them out.
+    std::vector<ZBundleIndexRange> ranges;
+    for (int i = 0; i < ZDataBundle::GetInputCount(); ++i)
+        CollectExcludedRanges(*GetInput(i), ranges);
+    return ranges.empty() ? Code(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
 }
 
 // ---- Binding X to what Y is plotted against ----

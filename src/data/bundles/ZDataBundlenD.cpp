@@ -104,7 +104,7 @@ int ZDataBundlenD::DeleteInputDataRange(unsigned i, unsigned first, unsigned las
 
 int ZDataBundlenD::DeleteRanges(const QList<ZBundleIndexRange>& ranges)
 {
-    return m_edits.DeleteInputRanges(ranges);
+    return m_edits.DeleteInputRanges({ranges.begin(), ranges.end()});
 }
 
 // ---- Collection ----
@@ -166,7 +166,7 @@ int ZDataBundlenD::EditRanges(const QList<ZBundleIndexRange>& ranges, RangeEdit 
     QList<ZBundleEditRecord> records;
     int code = Code(ZDataResultCode::NoError);
     for (const ZBundleIndexRange& range : ranges)
-        code = (m_edits.*edit)(range.input, range.first, range.last, records);
+        code = (m_edits.*edit)(range.inputIndex, range.firstIndex, range.lastIndex, records);
     m_edits.PushExclusionGroup(records);
     return code;
 }
@@ -220,10 +220,10 @@ bool ZDataBundlenD::IsInputRangeIncluded(int i, int first, int last)
 
 int ZDataBundlenD::DeleteExcludedData(const QList<int>& inputs)
 {
-    QList<ZBundleIndexRange> ranges;
+    std::vector<ZBundleIndexRange> ranges;
     for (int i : inputs) {
         if (IsValidInput(i))
-            m_edits.CollectExcludedRanges(i, ranges);
+            CollectExcludedRanges(*GetInput(i), ranges);
     }
-    return ranges.isEmpty() ? Code(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
+    return ranges.empty() ? Code(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
 }

@@ -59,12 +59,14 @@ TEST_F(SelectionTest, WithoutASetTheMarkIsCleared)
     EXPECT_EQ(MarksOfBlock(), std::vector<bool>(5, false));
 }
 
-TEST_F(SelectionTest, WithoutAManagerTheMarkIsCleared)
+TEST_F(SelectionTest, WithTheManagerMadeOnFirstUseTheMarkIsCleared)
 {
+    ZSelectionManager::Destroy();
     ZDataValue value;
     ASSERT_EQ(selection.GetDependentValue(2, value), Code::NoError);
     EXPECT_FALSE(IsMarked(value));
     EXPECT_EQ(MarksOfBlock(), std::vector<bool>(5, false));
+    ZSelectionManager::Destroy();
 }
 
 TEST_F(SelectionTest, MarksThePointsOfTheInputsOwnSet)

@@ -56,7 +56,7 @@ private:
 
 // A bundle kind for the tests: its inputs may be added and removed like the
 // n-dimensional kind's.
-class TestBundle final : public ZDataBundleFace {
+class TestBundle : public ZDataBundleFace {
 public:
     explicit TestBundle(ZData::IDataBundleOwner* owner) : ZDataBundleFace(owner) {}
 

@@ -201,7 +201,7 @@ TEST_F(BundlenDTest, EditsAndUndoFollowAPlainModelOfTheRows)
             }
             const int code = action == 0 ? table->ExcludeRanges(ranges) : table->IncludeRanges(ranges);
             if (!ranges.isEmpty())
-                EXPECT_EQ(code, ranges.last().input < Inputs ? 0 : Code(ZDataResultCode::InputIndexInvalid));
+                EXPECT_EQ(code, ranges.last().inputIndex < Inputs ? 0 : Code(ZDataResultCode::InputIndexInvalid));
             if (anyEdit)
                 history.push_back(done);
         } else if (action == 2) {
