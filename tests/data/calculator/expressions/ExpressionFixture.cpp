@@ -85,9 +85,14 @@ std::unique_ptr<ZCalcExpression> ExpressionTest::Analysed(const QByteArray& text
     return expression;
 }
 
-ZDataSource* ExpressionTest::Column(const QUuid& euid) const
+std::unique_ptr<ZCalcScopedExpression> ExpressionTest::ScopedWithTarget(const QByteArray& text, bool attach)
 {
-    return dynamic_cast<ZDataSource*>(repository->GetDataSource(euid));
+    auto scoped = std::make_unique<ZCalcScopedExpression>(m_container, Analysed(text).release());
+    scoped->GetExpression()->CreateTarget(false);
+    scoped->GetExpression()->RefreshTargetEUID();
+    if (attach)
+        scoped->GetExpression()->AttachToTarget(scoped.get());
+    return scoped;
 }
 
 RecordingCalculationColumn* ExpressionTest::Recording(const QUuid& euid) const

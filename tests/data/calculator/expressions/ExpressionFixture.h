@@ -8,6 +8,7 @@
 
 #include "data/calculated/ICommonCalculationSource.h"
 #include "data/calculator/expressions/ZCalcExpression.h"
+#include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/parser/FakeParserScopes.h"
 #include "data/calculator/parser/FunctionTable.h"
 #include "data/calculator/parser/ZCalcParser.h"
@@ -73,7 +74,9 @@ protected:
     std::unique_ptr<ZCalcExpression> Parse(const QByteArray& text);
     // Parsed and analysed with preparing, as the container does.
     std::unique_ptr<ZCalcExpression> Analysed(const QByteArray& text);
-    ZDataSource* Column(const QUuid& euid) const;
+    // The analysed formula in a row of the level-1 container, with a new
+    // target column added; attached to it when attach is set.
+    std::unique_ptr<ZCalcScopedExpression> ScopedWithTarget(const QByteArray& text, bool attach);
     // The recording column the repository knows by the EUID; null otherwise.
     RecordingCalculationColumn* Recording(const QUuid& euid) const;
     ZCalcScopeContainer* Container() const { return m_container; }

@@ -23,20 +23,11 @@ struct ValueLog : ZEventHandlerHost {
     QStringList lines;
 };
 
-class FormulaBindingTest : public ExpressionTest {
-protected:
-    std::unique_ptr<ZCalcScopedExpression> Scoped(const QByteArray& text)
-    {
-        auto scoped = std::make_unique<ZCalcScopedExpression>(Container(), Analysed(text).release());
-        scoped->GetExpression()->CreateTarget(false);
-        scoped->GetExpression()->RefreshTargetEUID();
-        return scoped;
-    }
-};
+using FormulaBindingTest = ExpressionTest;
 
 TEST_F(FormulaBindingTest, AttachingGivesTheColumnTheRowAndReattachingKeepsItsValues)
 {
-    auto scoped = Scoped("[Voltage] * 2");
+    auto scoped = ScopedWithTarget("[Voltage] * 2", false);
     ZCalcExpression* expression = scoped->GetExpression();
     expression->AttachToTarget(scoped.get());
     RecordingCalculationColumn* column = Recording(scoped->GetTargetEUID());
@@ -51,7 +42,7 @@ TEST_F(FormulaBindingTest, AttachingGivesTheColumnTheRowAndReattachingKeepsItsVa
 
 TEST_F(FormulaBindingTest, ANonCalculableTargetIsHidden)
 {
-    auto scoped = Scoped("2 + 5");
+    auto scoped = ScopedWithTarget("2 + 5", false);
     scoped->GetExpression()->AttachToTarget(scoped.get());
     const ZData::IDataSource* column = repository->GetDataSource(scoped->GetTargetEUID());
     ASSERT_NE(column, nullptr);
@@ -62,7 +53,7 @@ TEST_F(FormulaBindingTest, ANonCalculableTargetIsHidden)
 
 TEST_F(FormulaBindingTest, ADetachedSymbolWaitsAndRevalidateChecksAndBindsAgain)
 {
-    auto scoped = Scoped("[Voltage] * 2");
+    auto scoped = ScopedWithTarget("[Voltage] * 2", false);
     ZCalcExpression* expression = scoped->GetExpression();
     ValueLog log;
     scoped->ExpressionChanged.AddHandler(
@@ -84,7 +75,7 @@ TEST_F(FormulaBindingTest, ADetachedSymbolWaitsAndRevalidateChecksAndBindsAgain)
 
 TEST_F(FormulaBindingTest, RecomputingAConstantAlwaysAnnouncesTheValue)
 {
-    auto scoped = Scoped("x = 3");
+    auto scoped = ScopedWithTarget("x = 3", false);
     ValueLog log;
     scoped->ImmediateCalculationValueChanged.AddHandler(
         ZTwoArgDelegate<ValueLog, ValueLog, ICalculationExpression&,
@@ -113,7 +104,7 @@ TEST_F(FormulaBindingTest, OldTargetsGoAsTheTransactionKindSays)
 
 TEST_F(FormulaBindingTest, ChangingAReferenceUnitRewritesTheInputAndRecalculates)
 {
-    auto scoped = Scoped("[Voltage] * 2");
+    auto scoped = ScopedWithTarget("[Voltage] * 2", false);
     ZCalcExpression* expression = scoped->GetExpression();
     const int oldUnit = expression->GetInputs()[0].unit;
     scoped->ChangeReferenceUnit(0, current->GetEUID(), 7, oldUnit, 7);

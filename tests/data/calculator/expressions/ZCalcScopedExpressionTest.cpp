@@ -42,18 +42,7 @@ struct ChangeLog : ZEventHandlerHost {
     QUuid newTarget;
 };
 
-class ScopedExpressionTest : public ExpressionTest {
-protected:
-    // A scoped formula bound to a new target column.
-    std::unique_ptr<ZCalcScopedExpression> Bound(const QByteArray& text)
-    {
-        auto scoped = std::make_unique<ZCalcScopedExpression>(Container(), Analysed(text).release());
-        scoped->GetExpression()->CreateTarget(false);
-        scoped->GetExpression()->RefreshTargetEUID();
-        scoped->GetExpression()->AttachToTarget(scoped.get());
-        return scoped;
-    }
-};
+using ScopedExpressionTest = ExpressionTest;
 
 TEST(ScopedExpressionDefaults, WithoutAnExpressionObjectEveryAnswerIsTheDefault)
 {
@@ -176,7 +165,7 @@ TEST_F(ScopedExpressionTest, MissingIndependentArgumentsGetANewNumberedName)
 
 TEST_F(ScopedExpressionTest, RemovingTheObjectDeletesOrKeepsTheTargetAsAsked)
 {
-    auto dropped = Bound("[Voltage] * 2");
+    auto dropped = ScopedWithTarget("[Voltage] * 2", true);
     const QUuid droppedTarget = dropped->GetTargetEUID();
     ChangeLog log;
     log.Watch(*dropped);
@@ -185,7 +174,7 @@ TEST_F(ScopedExpressionTest, RemovingTheObjectDeletesOrKeepsTheTargetAsAsked)
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("removed 1 0")});
     EXPECT_EQ(dropped->GetValidity(), 3);
 
-    auto kept = Bound("[Voltage] * 3");
+    auto kept = ScopedWithTarget("[Voltage] * 3", true);
     const QUuid keptTarget = kept->GetTargetEUID();
     kept->RemoveExpressionObject(true, true);
     RecordingCalculationColumn* column = Recording(keptTarget);
@@ -196,7 +185,7 @@ TEST_F(ScopedExpressionTest, RemovingTheObjectDeletesOrKeepsTheTargetAsAsked)
 
 TEST_F(ScopedExpressionTest, ReplacingRaisesReplacedAndMorphingNamesTheNewTarget)
 {
-    auto scoped = Bound("[Voltage] * 2");
+    auto scoped = ScopedWithTarget("[Voltage] * 2", true);
     ChangeLog log;
     log.Watch(*scoped);
     std::unique_ptr<ZCalcExpression> next = Analysed("[Voltage] * 4");
