@@ -116,3 +116,32 @@ TEST_F(FormulaBindingTest, ChangingAReferenceUnitRewritesTheInputAndRecalculates
 
 }  // namespace
 }  // namespace CalculatorTest
+
+namespace CalculatorTest {
+namespace {
+
+TEST_F(FormulaBindingTest, WithoutAnAnalysedKindTheTargetsTypeDecides)
+{
+    struct Case {
+        int type;
+        int plain;
+        int assigned;
+    };
+    const Case cases[] = {{ZDataSourceType::ImmediateCalculation, 1, 4}, {ZDataSourceType::ModelRange, 3, 6},
+                          {ZDataSourceType::RunParameterCalculation, 7, 9}, {1015, 8, 10},
+                          {ZDataSourceType::Calculation, 2, 5}};
+    for (const Case& c : cases) {
+        const QUuid column = AddOfType(c.type)->GetEUID();
+        for (const char* text : {"[Voltage] * 2", "k = [Voltage] * 2"}) {
+            std::unique_ptr<ZCalcExpression> expression = Analysed(text);
+            expression->BindTarget(column, false);
+            expression->AnalysisRecord().kind = 0;
+            EXPECT_EQ(expression->GetKind(false), 0);
+            EXPECT_EQ(expression->GetKind(true), text[0] == 'k' ? c.assigned : c.plain) << c.type << " " << text;
+            expression->ForgetTarget();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace CalculatorTest
