@@ -108,6 +108,7 @@ ZCalcExpression::ZCalcExpression(const ExpressionSettings& settings, ASTNode* ro
 
 ZCalcExpression::~ZCalcExpression()
 {
+    DropUnaddedTarget();
     const QUuid target = m_targetEuid;
     m_target = nullptr;
     DeleteSource(target, true);
@@ -273,12 +274,23 @@ bool ZCalcExpression::CreateTarget(bool addNow)
     ASTNodeList nodes;
     ChooseInputNodes(nodes);
     const bool readsData = LowByte(m_analysis.referenceFlags) != 0;
+    DropUnaddedTarget();
     ZData::IDataSource* made =
         CreateSourceForExpression(GetTargetName(), 0, m_root, m_analysis.flags, readsData, addNow);
     if (made)
         m_target = made;
     BindInputs(nodes);
     return !addNow && made;
+}
+
+void ZCalcExpression::DropUnaddedTarget()
+{
+    // A column made by CreateTarget(false) belongs to nobody until the
+    // repository adds it; without this it would outlive the formula.
+    if (m_target && m_targetEuid.isNull() && !GetSource(m_target->GetEUID()))
+        delete m_target;
+    if (m_targetEuid.isNull())
+        m_target = nullptr;
 }
 
 bool ZCalcExpression::RefreshTargetEUID()

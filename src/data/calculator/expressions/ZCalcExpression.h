@@ -141,6 +141,8 @@ private:
     void BindInputs(const ASTNodeList& nodes);
     void LookUpTarget(const QUuid& euid, bool restoreDeleted);
     void ClearBinding();
+    // Deletes a target column that was made but never added.
+    void DropUnaddedTarget();
     void FreeTreeKeepingSymbol();
     // Evaluates the tree once without data; the constant (NaN when
     // imaginary) and whether the status carried a value.

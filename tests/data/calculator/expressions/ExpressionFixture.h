@@ -26,6 +26,10 @@ class RecordingCalculationColumn final : public ZDataSourceFace<ZDataSource>,
                                          public ZData::ICommonCalculationSource {
 public:
     explicit RecordingCalculationColumn(int sourceType);
+    ~RecordingCalculationColumn() override { ++destroyed; }
+
+    // Recording columns destroyed so far in the process.
+    static inline int destroyed = 0;
 
     int GetDataSourceType() const override { return m_type; }
     int GetSourceKind() const override { return 0; }

@@ -113,6 +113,17 @@ TEST_F(ExpressionTest, DestroyingABoundExpressionDeletesItsTargetUnlessItForgotI
     EXPECT_NE(repository->GetDataSource(targets[2]), nullptr);
 }
 
+TEST_F(ExpressionTest, ATargetMadeButNeverAddedGoesWithTheFormula)
+{
+    const int before = RecordingCalculationColumn::destroyed;
+    std::unique_ptr<ZCalcExpression> expression = Analysed("[Voltage] * 2");
+    ASSERT_TRUE(expression->CreateTarget(false));
+    ASSERT_TRUE(expression->CreateTarget(false)) << "a second column replaces the first";
+    EXPECT_EQ(RecordingCalculationColumn::destroyed, before + 1);
+    expression.reset();
+    EXPECT_EQ(RecordingCalculationColumn::destroyed, before + 2);
+}
+
 TEST_F(ExpressionTest, BindTargetLooksTheColumnUpAndStampsTheAssignedSymbol)
 {
     TestSupport::TestColumn* column = AddOfType(1007, QStringLiteral("z"));
