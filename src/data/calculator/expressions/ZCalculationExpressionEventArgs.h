@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QUuid>
+
 #include "core/events/ZEventArgs.h"
 #include "data/values/ZDataValue.h"
 
@@ -43,3 +45,35 @@ public:
 };
 
 }  // namespace ZCalculationSupport
+
+namespace ZCalcParserLib {
+
+// A row's formula now fills another column: the one it filled before, the
+// one it fills now, and whether a restoring step made the change.
+class ZExpressionMorphedEventArgs : public ZEventArgs {
+public:
+    ZExpressionMorphedEventArgs(const QUuid& before, const QUuid& after, bool restore)
+        : oldTarget(before), newTarget(after), transactionKind3(restore)
+    {
+    }
+
+    QUuid oldTarget;
+    QUuid newTarget;
+    bool transactionKind3;
+};
+
+// A row lost its expression object: the column it filled, the scope the row
+// belongs to and whether that column stays.
+class ZExpressionRemovedEventArgs : public ZEventArgs {
+public:
+    ZExpressionRemovedEventArgs(const QUuid& target, qint32 scope, bool kept)
+        : oldTarget(target), scopeId(scope), targetKept(kept)
+    {
+    }
+
+    QUuid oldTarget;
+    qint32 scopeId;
+    bool targetKept;
+};
+
+}  // namespace ZCalcParserLib

@@ -102,3 +102,26 @@ void ZCalcScopeContainer::ReplaceInDependencies(CalcSymbol* from, CalcSymbol* to
             AddDependency(symbol, to);
     }
 }
+
+int ZCalcScopeContainer::FindExpressionRow(const ZCalcParserLib::ICalculationExpressionAccess*) const
+{
+    return -1;
+}
+
+void ZCalcScopeContainer::CollectReferencers(const CalcSymbol*, int, QList<QUuid>&) const {}
+
+void ZCalcScopeContainer::BeginLiveUpdate(const QUuid& source)
+{
+    if (!m_liveUpdateSources.contains(source))
+        m_liveUpdateSources.append(source);
+}
+
+void ZCalcScopeContainer::EndLiveUpdate(const QUuid& source)
+{
+    m_liveUpdateSources.removeAll(source);
+}
+
+bool ZCalcScopeContainer::IsLiveUpdateInput(const QUuid& source, bool) const
+{
+    return m_liveUpdateSources.contains(source);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QUuid>
 
 #include "data/calculator/tree/CalcSymbolTable.h"
@@ -7,6 +8,10 @@
 
 class CalcScopeSet;
 class ZCalcParser;
+
+namespace ZCalcParserLib {
+class ICalculationExpressionAccess;
+}
 
 // The formulas of one scope level and the names they define. So far it holds
 // the level's symbol table; the rows of formulas, their editing and their
@@ -63,6 +68,20 @@ public:
     virtual void MarkRowChanged(int row, bool raise);
     virtual void RaiseRowsChanged();
     virtual void MarkRowsUsingDataSet(const ZDataToken& token);
+    // The row of the formula; -1 while the container has no such row.
+    virtual int FindExpressionRow(const ZCalcParserLib::ICalculationExpressionAccess* expression) const;
+    // Adds the target columns of the rows other than position that read the
+    // symbol; nothing while there are no rows.
+    virtual void CollectReferencers(const CalcSymbol* symbol, int position, QList<QUuid>& out) const;
+
+    // ---- Live updates ----
+    // A live update of the column's readers starts or ends; the container
+    // keeps which columns are in one.
+    virtual void BeginLiveUpdate(const QUuid& source);
+    virtual void EndLiveUpdate(const QUuid& source);
+    // Whether the column is in a live update (the flag is for the rows'
+    // own question, which arrives with them).
+    virtual bool IsLiveUpdateInput(const QUuid& source, bool flag) const;
 
 private:
     void ReplaceInDependencies(CalcSymbol* from, CalcSymbol* to);
@@ -71,4 +90,5 @@ private:
     int m_argument;
     ZCalcParser* m_parser = nullptr;
     CalcSymbolTable m_symbols;
+    QList<QUuid> m_liveUpdateSources;
 };

@@ -20,6 +20,19 @@ constexpr int kCustomGenericType = 1000;
 constexpr quint32 kMeasurementFlag = 0x80;
 constexpr quint32 kModelRangeFlag = 0x02;
 
+ComputedSourceMaker g_computedSourceMaker = nullptr;
+
+int ComputedTypeOfKind(int expressionKind, quint32 flags, bool measurement)
+{
+    if (!measurement && !(flags & kMeasurementFlag))
+        return ZDataSourceType::ModelRange;
+    if (expressionKind == 7 || expressionKind == 9)
+        return ZDataSourceType::RunParameterCalculation;
+    if (expressionKind == 8 || expressionKind == 10)
+        return ZDataSourceType::TrialParameterCalculation;
+    return ZDataSourceType::Calculation;
+}
+
 ZData::ICommonCalculationSource* CalculationFaceOf(ZData::IDataSource* source)
 {
     if (!source || !IsComputedSourceType(static_cast<quint32>(source->GetDataSourceType())))
@@ -87,22 +100,49 @@ QUuid AddSourceForExpression(ZData::IDataSource* source, ASTNode* root)
     return euid;
 }
 
-ZData::IDataSource* CreateSourceForExpression(const QString& name, int, ASTNode* root, quint32 flags,
+ZData::IDataSource* CreateSourceForExpression(const QString& name, int expressionKind, ASTNode* root, quint32 flags,
                                               bool measurement, bool add)
 {
-    if (measurement || (flags & (kMeasurementFlag | kModelRangeFlag)) || !ZDataRepository::Instance())
+    if (!ZDataRepository::Instance())
         return nullptr;
-    auto* calculation = new ZImmediateCalculation(QUuid::createUuid());
-    calculation->SetLongName(name);
-    if (root && root->status == Folded) {
-        const double folded = root->kind == Assignment && root->right.node ? root->right.node->cache.value
-                                                                           : root->cache.value;
-        // The column refuses outside writes; its own holder keeps the value.
-        calculation->ZSingleValueDataSource::SetValue(ZDataValue(folded));
+    ZData::IDataSource* source = nullptr;
+    if (measurement || (flags & (kMeasurementFlag | kModelRangeFlag))) {
+        if (!g_computedSourceMaker)
+            return nullptr;
+        source = g_computedSourceMaker(ComputedTypeOfKind(expressionKind, flags, measurement), name);
+        if (!source)
+            return nullptr;
+    } else {
+        auto* calculation = new ZImmediateCalculation(QUuid::createUuid());
+        calculation->SetLongName(name);
+        if (root && root->status == Folded) {
+            const double folded = root->kind == Assignment && root->right.node ? root->right.node->cache.value
+                                                                               : root->cache.value;
+            // The column refuses outside writes; its own holder keeps the value.
+            calculation->ZSingleValueDataSource::SetValue(ZDataValue(folded));
+        }
+        source = calculation->GetDataSourceInterface();
     }
-    ZData::IDataSource* source = calculation->GetDataSourceInterface();
     if (add)
         AddSourceForExpression(source, root);
+    return source;
+}
+
+void SetComputedSourceMaker(ComputedSourceMaker maker)
+{
+    g_computedSourceMaker = maker;
+}
+
+ZData::IDataSource* AttachExpression(const QUuid& euid, ZCalculationSupport::ICalculationExpression* expression,
+                                     bool)
+{
+    ZData::IDataSource* source = GetSource(euid);
+    ZData::ICommonCalculationSource* computed = CalculationFaceOf(source);
+    if (!computed)
+        return nullptr;
+    const int type = source->GetDataSourceType();
+    const bool keepsValues = type == ZDataSourceType::Calculation || IsDataParameterSourceType(static_cast<quint32>(type));
+    computed->SetExpression(expression, !keepsValues, true);
     return source;
 }
 

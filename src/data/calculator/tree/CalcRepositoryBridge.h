@@ -30,13 +30,28 @@ bool DeleteSource(const QUuid& euid, bool keepForUndo);
 // Adds the column to the repository; its EUID is returned and stamped into
 // the target of an assignment root. Null for no column.
 QUuid AddSourceForExpression(ZData::IDataSource* source, ASTNode* root);
-// The column a formula of that kind makes: an immediate calculation holding
-// the folded value of a constant root. Calculated columns and model ranges
-// are not made yet (null). With add set the column joins the repository.
+// The column a formula of that kind makes: a calculated column (data-parameter
+// calculation 1016 for kinds 7 and 9, 1017 for 8 and 10, else 1007) for a
+// formula that reads data or must be calculated (flags 0x80), a model range
+// for flags 0x2, otherwise an immediate calculation holding the folded value
+// of a constant root. Calculated columns and model ranges come from the
+// registered maker (null without one). With add set the column joins the
+// repository.
 ZData::IDataSource* CreateSourceForExpression(const QString& name, int expressionKind, ASTNode* root, quint32 flags,
                                               bool measurement, bool add);
+// Makes a new, not yet added column of a computed type (1005, 1007, 1016,
+// 1017) with the name; null when it cannot. The library of calculated columns
+// registers it; null unregisters.
+using ComputedSourceMaker = ZData::IDataSource* (*)(int sourceType, const QString& name);
+void SetComputedSourceMaker(ComputedSourceMaker maker);
 // A computed column gets the formula (rebuilt, edits not kept).
 void BindExpression(ZData::IDataSource* source, ZCalculationSupport::ICalculationExpression* expression);
+// The column of the EUID takes the formula again: a calculated or
+// data-parameter column keeps its values (not rebuilt, edits kept), an
+// immediate calculation or model range is rebuilt. The column, or null for
+// any other kind.
+ZData::IDataSource* AttachExpression(const QUuid& euid, ZCalculationSupport::ICalculationExpression* expression,
+                                     bool restart);
 // For a computed column: its NotifyCalculationChanged; true when sent.
 bool NotifyCalculationChanged(const QUuid& euid);
 // Immediate calculations (type 101) only so far: the formula moves to the
