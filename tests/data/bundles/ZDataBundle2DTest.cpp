@@ -185,8 +185,11 @@ TEST_F(Bundle2DTest, InclusionsAndDeletionsOfExcludedRowsAreUndoableGroups)
     EXPECT_EQ(y->DataSet(y->currentDataSet)->GetSampleCount(), 4u);
     EXPECT_EQ(pair->UndoDelete(), 0);
     EXPECT_EQ(x->DataSet(x->currentDataSet)->GetSampleCount(), 4u);
+    // The restored rows come back excluded and go again; Y keeps its rows.
+    pair->ProcessPendingChanges();
     EXPECT_EQ(pair->DeleteExcludedData(), 0);
-    EXPECT_EQ(pair->GetYInput()->GetSampleCount(), 4u);
+    EXPECT_EQ(x->DataSet(x->currentDataSet)->GetSampleCount(), 2u);
+    EXPECT_EQ(y->DataSet(y->currentDataSet)->GetSampleCount(), 4u);
 }
 
 TEST_F(Bundle2DTest, TheLastPointOfAnEmptyAlignmentReportsBothReadsFailing)
