@@ -9,6 +9,7 @@
 
 class ZDataAdapter;
 class ZDataInput;
+class ZSelection;
 class ZDataToken;
 class ZDataValue;
 class ZStringDataValue;
@@ -158,6 +159,15 @@ public:
     // set, 2 without samples; flag: rows remain beyond the found one.
     virtual int FindNearestValue(int i, const ZDataValue& target, bool upward, ZDataValue& value,
                                  ZStringDataValue& text, int& row, bool& more) = 0;
+
+    // ---- Selections ----
+    // Follows the scope's selections (null: none).
+    virtual void SetSelectionScope(const QUuid& scopeId) = 0;
+    // Stores the selection for input i; bundle rows are mapped into the
+    // input's source rows first.
+    virtual void UpdateSelection(int i, ZSelection& selection, int updateKind) = 0;
+    virtual void DeleteSelection(int i, const QUuid& selectionId) = 0;
+    virtual bool InputHasActiveSelection(int i) = 0;
 
     // ---- Options kept for the holder ----
     // The holder's rows come in live (a calculated column over a recording);

@@ -94,6 +94,14 @@ public:
         return ZDataBundle::FindNearestValue(i, target, upward, value, text, row, more);
     }
 
+    void SetSelectionScope(const QUuid& scopeId) override { ZDataBundle::SetSelectionScope(scopeId); }
+    void UpdateSelection(int i, ZSelection& selection, int updateKind) override
+    {
+        ZDataBundle::UpdateSelection(i, selection, updateKind);
+    }
+    void DeleteSelection(int i, const QUuid& selectionId) override { ZDataBundle::DeleteSelection(i, selectionId); }
+    bool InputHasActiveSelection(int i) override { return ZDataBundle::InputHasActiveSelection(i); }
+
     void SetLiveData(bool live) override { m_liveData = live; }
     bool IsLiveData() override { return m_liveData; }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/events/ZEvent.h"
-#include "core/events/ZEventArgs.h"
 
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QtGlobal>
 
+#include "data/inputs/ZDataInputSources.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
 
@@ -16,14 +16,6 @@ namespace ZData {
 
 class IDataInfo;
 class IDataMeasurement;
-
-// The value type of a parameter column: 0 not yet known, 1 numbers, 2 text.
-class ZDataTypeChangedEventArgs : public ZEventArgs {
-public:
-    ZDataTypeChangedEventArgs(int before, int after) : oldType(before), newType(after) {}
-    int oldType;
-    int newType;
-};
 
 // What a parameter column gives the readers of its single run and trial
 // values (parameter adapters, run and trial infos). Results: NoError;

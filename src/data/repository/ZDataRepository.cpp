@@ -47,8 +47,7 @@ void ZDataRepository::Create()
         return;
     ZUnitsDatabase::Load();
     ZDataParameterManager::CreateCurrent();
-    if (ZSelectionManager::Instance() == nullptr)
-        new ZSelectionManager();
+    ZSelectionManager::Create();
     repository->Initialize();
 }
 
@@ -56,6 +55,8 @@ void ZDataRepository::Destroy()
 {
     delete Instance();
     g_instance.store(nullptr);
+    // After the bundles: they leave their selection scopes as they go.
+    ZSelectionManager::Destroy();
     ZDataParameterManager::DestroyCurrent();
 }
 

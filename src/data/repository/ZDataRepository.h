@@ -629,8 +629,6 @@ private:
     // Persistence.
     // The built-in columns saved in elements of their own, by tag.
     QList<QPair<QString, ZDataSource*>> SavedBuiltInColumns() const;
-    // An empty data-parameter column for LoadFromXml to fill.
-    static ZDataSource* MakeParameterColumnToLoad();
     void SaveDataSources(QDomElement& element);
     void LoadDataSources(const QDomElement& element);
     void RemoveDefinitionConstants();

@@ -12,6 +12,7 @@
 #include "data/measurements/ZSensorMeasurement.h"
 #include "data/measurements/ZUserEnteredDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/parameters/ZDataParameterMeasurement.h"
 #include "data/repository/RepositoryXmlNames.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -39,6 +40,9 @@ ZDataSource* MakeColumnToLoad(int type)
         return new ZConfigurableMeasurement();
     case ZDataSourceType::SenseAndControl:
         return new ZSenseAndControlMeasurement();
+    case ZDataSourceType::RunDataParameter:
+    case ZDataSourceType::TrialDataParameter:
+        return new ZDataParameterMeasurement();
     default:
         return nullptr;
     }
@@ -154,8 +158,6 @@ void ZDataRepository::LoadDataSourceElement(const QDomElement& element, QVector<
     ZDataSource* column = nullptr;
     if (type == ZDataSourceType::ExperimentalConstant)
         column = new ZExperimentalConstant();
-    else if (type == ZDataSourceType::RunDataParameter || type == ZDataSourceType::TrialDataParameter)
-        column = MakeParameterColumnToLoad();
     else
         column = MakeColumnToLoad(type);
     if (column == nullptr)

@@ -31,7 +31,6 @@ protected:
     void TearDown() override
     {
         ZDataRepository::Destroy();
-        delete ZSelectionManager::Instance();
     }
     ZDataToken TokenOf(int k) const
     {

@@ -97,7 +97,6 @@ void BundleTest::TearDown()
 {
     bundle.reset();
     ZDataRepository::Destroy();
-    delete ZSelectionManager::Instance();
 }
 
 InputTests::FakeMeasurement* BundleTest::AddColumn(int count, int independentType)

@@ -186,6 +186,26 @@ TEST_F(BundleSelectionsTest, RemovingTheLastSelectionTakesTheAdapterOut)
     EXPECT_FALSE(kind->InputHasActiveSelection(5));
 }
 
+TEST_F(BundleSelectionsTest, TheHoldersFaceStoresAndDeletesAnInputsSelection)
+{
+    AddInput();
+    ZData::IDataBundle& face = *kind;
+    face.SetSelectionScope(scopeA);
+    EXPECT_EQ(kind->GetSelectionScopeId(), scopeA);
+    const QUuid id = kind->GetInputSelectionSetId(0);
+    ZSelection rows = Manager().GetSelection(id);
+    rows.SetIndexRange(2, 4);
+    face.UpdateSelection(0, rows, 0);
+    EXPECT_TRUE(face.InputHasActiveSelection(0));
+    EXPECT_TRUE(kind->GetInput(0)->IsSelectionAttached());
+
+    face.DeleteSelection(0, id);
+    EXPECT_FALSE(face.InputHasActiveSelection(0));
+    EXPECT_FALSE(kind->GetInput(0)->IsSelectionAttached());
+    face.SetSelectionScope(QUuid());
+    EXPECT_TRUE(kind->GetSelectionScopeId().isNull());
+}
+
 TEST_F(BundleSelectionsTest, ExcludedRunsAreCollectedInChunks)
 {
     InputTests::FakeMeasurement* big = AddColumn(250000);

@@ -34,7 +34,6 @@ protected:
     {
         column.reset();
         ZDataRepository::Destroy();
-        delete ZSelectionManager::Instance();
     }
 
     // An output data set of rows counting points, wired with a bundle

@@ -136,7 +136,6 @@ TEST(CalculationRace, AppendsAndSettingChangesDuringARecomputationGiveTheSingleT
         watch.reset();
         column.reset();
         ZDataRepository::Destroy();
-        delete ZSelectionManager::Instance();
     });
 }
 

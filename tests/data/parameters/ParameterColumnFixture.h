@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "data/bundles/ZSelectionManager.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
@@ -37,7 +36,6 @@ protected:
     void TearDown() override
     {
         ZDataRepository::Destroy();
-        delete ZSelectionManager::Instance();
     }
 
     QUuid AddTrial(uint number) { return repository->CreateTrial(number, QStringLiteral("Trial %1").arg(number)); }

@@ -1,10 +1,14 @@
 #include "data/parameters/ParameterColumnFixture.h"
 
 #include "core/events/ZDelegate.h"
+// The user-entered column's face declares the same type-change record: this
+// file must compile with both faces in view.
+#include "data/inputs/ZDataInputSources.h"
 #include "data/parameters/ZDataParameterMeasurement.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace TestSupport {
 namespace {
@@ -53,6 +57,12 @@ private:
     void OnUndeleted(ZData::ITrialMeasurement&, ZData::TrialEventArgs& a) { Trial("undeleted", a); }
     void OnRunRemoved(ZData::ITrialMeasurement&, ZData::TrialEventArgs& a) { Trial("run-removed", a); }
 };
+
+// A parameter column's type notice and a keyed-in column's reach one handler.
+static_assert(std::is_same_v<decltype(ZData::IDataParameterReferenceMeasurementAccess::ZDataTypeChanged),
+                             ZEvent<ZData::IDataParameterReferenceMeasurementAccess&, ZData::ZDataTypeChangedEventArgs&>>);
+static_assert(std::is_same_v<decltype(ZData::IUserEnteredDataMeasurement::ZDataTypeChanged),
+                             ZEvent<ZData::IUserEnteredDataMeasurement&, ZData::ZDataTypeChangedEventArgs&>>);
 
 class ColumnEventsTest : public ParameterColumnTest {
 protected:

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "data/bundles/ZSelectionManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/DataSourceTestColumn.h"
 
@@ -10,8 +9,8 @@
 
 namespace TestSupport {
 
-// A repository made as the data engine makes it, and destroyed after the test
-// with the selection manager it made.
+// A repository made as the data engine makes it (with its selection
+// manager), and destroyed after the test.
 class RepositoryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -23,7 +22,6 @@ protected:
     void TearDown() override
     {
         ZDataRepository::Destroy();
-        delete ZSelectionManager::Instance();
     }
 
     // Hands a new column to the repository, which owns it from then on.

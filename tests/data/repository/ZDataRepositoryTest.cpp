@@ -2,6 +2,7 @@
 #include "data/repository/RepositoryFixture.h"
 
 #include "core/events/ZDelegate.h"
+#include "data/bundles/ZSelectionManager.h"
 #include "data/measurements/FakeSingleValueSource.h"
 #include "data/measurements/ZDataTimer.h"
 #include "data/parameters/FakeParameterManager.h"
@@ -29,9 +30,10 @@ private:
     void OnAdded(ZData::IRepository&, ZData::ZDataSourceEventArgs& args) { added.append(args.source); }
 };
 
-TEST(ZDataRepositoryLifeTest, InstanceLivesFromCreateToDestroyAndTakesTheParameterManagerAlong)
+TEST(ZDataRepositoryLifeTest, InstanceLivesFromCreateToDestroyAndTakesTheParameterAndSelectionManagersAlong)
 {
     ASSERT_EQ(ZDataRepository::Instance(), nullptr);
+    ASSERT_EQ(ZSelectionManager::ExistingInstance(), nullptr);
     // A units section the start-up must load.
     FakeDatasheetDatabase database(QStringLiteral(
         R"(<Datasheets><Units><UnitGroup ID="5" Tag="Length" Default="m"><Unit ID="0" Tag="m" Scale="1" Offset="0"/>
@@ -43,14 +45,16 @@ TEST(ZDataRepositoryLifeTest, InstanceLivesFromCreateToDestroyAndTakesTheParamet
     ASSERT_NE(repository, nullptr);
     EXPECT_TRUE(repository->IsInitialized());
     EXPECT_EQ(ZUnitsDatabase::GetUnitConversion(0x0501).scale, 100.0);
-    EXPECT_NE(ZSelectionManager::Instance(), nullptr);
+    ZSelectionManager* selections = ZSelectionManager::ExistingInstance();
+    EXPECT_NE(selections, nullptr);
     ZDataRepository::Create();
+    EXPECT_EQ(ZSelectionManager::ExistingInstance(), selections);
     EXPECT_EQ(ZDataRepository::Instance(), repository);
 
     ZDataRepository::Destroy();
     EXPECT_EQ(ZDataRepository::Instance(), nullptr);
     EXPECT_EQ(ZDataParameterManager::Current(), nullptr);
-    delete ZSelectionManager::Instance();
+    EXPECT_EQ(ZSelectionManager::ExistingInstance(), nullptr);
 }
 
 TEST_F(RepositoryTest, AddPathAppendsAnnouncesAndRefusesASecondLiveEntryForAnEUID)

@@ -35,7 +35,6 @@ protected:
     void Restart()
     {
         ZDataRepository::Destroy();
-        delete ZSelectionManager::Instance();
         ZDataRepository::Create();
         repository = ZDataRepository::Instance();
     }

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "data/bundles/ZSelectionManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "fuzz/support/FuzzEnvironment.h"
 
@@ -15,7 +14,6 @@ namespace {
 void Restart()
 {
     ZDataRepository::Destroy();
-    delete ZSelectionManager::Instance();
     ZDataRepository::Create();
 }
 
@@ -51,6 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QDomDocument again;
     SaveInto(again);
     ZDataRepository::Destroy();
-    delete ZSelectionManager::Instance();
     return 0;
 }

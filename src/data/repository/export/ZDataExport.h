@@ -113,9 +113,16 @@ public:
                         unsigned rowLimit);
     bool WriteKmlFolders(ZExportTextOutput& out, const QList<ZDataToken>& filter, int kind, int mode,
                          unsigned rowLimit);
-    // Time, latitude, longitude and altitude inputs, -1 when absent; answers
-    // the input count.
-    int FindGpsInputs(ZData::IDataBundle& bundle, int& time, int& latitude, int& longitude, int& altitude);
+    // A bundle's time, latitude, longitude and altitude inputs, -1 when absent.
+    struct GpsInputs {
+        int time = -1;
+        int latitude = -1;
+        int longitude = -1;
+        int altitude = -1;
+        // A track needs both coordinates.
+        bool HasPosition() const { return latitude >= 0 && longitude >= 0; }
+    };
+    GpsInputs FindGpsInputs(ZData::IDataBundle& bundle);
     void SetCoordinateDecimals(ZData::IDataBundle& bundle, int input, int decimals);
     QString InputDataSetName(ZData::IDataBundle& bundle, int input);
 
@@ -165,6 +172,10 @@ private:
     // or bundles.
     bool PrepareGpsBundles(int kind, int mode, const QList<ZDataToken>& filter, unsigned rowLimit,
                            QList<ZData::IDataBundle*>& bundles);
+    // Prepares the GPS bundles and hands each one that has a position to the
+    // writer with its inputs and its row count; false without bundles.
+    template <class TrackWriter>
+    bool ForEachGpsTrack(const QList<ZDataToken>& filter, int kind, int mode, unsigned rowLimit, TrackWriter&& write);
     void WritePointDescription(QString& text, ZData::IDataBundle& bundle, int row, const QString& separator);
     static QString CoordinateAt(ZData::IDataBundle& bundle, int input, int row, int decimals);
 

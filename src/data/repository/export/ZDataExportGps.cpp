@@ -21,7 +21,9 @@
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -85,35 +87,45 @@ int GpsRoleOf(ZData::IDataSource& source)
     return -1;
 }
 
+// The rows a track writes: the longest input's count, at most rowLimit.
+int TrackRowCount(ZData::IDataBundle& bundle, unsigned rowLimit)
+{
+    int rows = 0;
+    const int count = bundle.GetInputCount();
+    for (int i = 0; i < count; ++i)
+        rows = std::max(rows, bundle.GetInputSampleCount(i));
+    return static_cast<int>(std::min<unsigned>(rows, rowLimit));
+}
+
 }  // namespace
 
-int ZDataExport::FindGpsInputs(ZData::IDataBundle& bundle, int& time, int& latitude, int& longitude, int& altitude)
+ZDataExport::GpsInputs ZDataExport::FindGpsInputs(ZData::IDataBundle& bundle)
 {
-    time = latitude = longitude = altitude = -1;
+    GpsInputs gps;
     const int count = bundle.GetInputCount();
     for (int i = 0; i < count; ++i) {
-        if (time >= 0 && latitude >= 0 && longitude >= 0 && altitude >= 0)
+        if (gps.time >= 0 && gps.latitude >= 0 && gps.longitude >= 0 && gps.altitude >= 0)
             break;
         ZData::IDataSource* source = bundle.GetInputDataSource(i);
         if (source == nullptr)
             continue;
         if (source->GetGenericType() == kTimeType)
-            time = i;
+            gps.time = i;
         switch (GpsRoleOf(*source)) {
         case 0:
-            latitude = i;
+            gps.latitude = i;
             break;
         case 1:
-            longitude = i;
+            gps.longitude = i;
             break;
         case 2:
-            altitude = i;
+            gps.altitude = i;
             break;
         default:
             break;
         }
     }
-    return count;
+    return gps;
 }
 
 void ZDataExport::SetCoordinateDecimals(ZData::IDataBundle& bundle, int input, int decimals)
@@ -186,16 +198,12 @@ bool ZDataExport::PrepareGpsBundles(int kind, int mode, const QList<ZDataToken>&
         return false;
     const int decimals = kind == GpxKind ? kGpxDecimals : kKmlDecimals;
     for (ZData::IDataBundle* bundle : std::as_const(bundles)) {
-        int time = -1;
-        int latitude = -1;
-        int longitude = -1;
-        int altitude = -1;
-        FindGpsInputs(*bundle, time, latitude, longitude, altitude);
-        if (latitude < 0 || longitude < 0)
+        const GpsInputs gps = FindGpsInputs(*bundle);
+        if (!gps.HasPosition())
             continue;
-        SetCoordinateDecimals(*bundle, latitude, decimals);
-        SetCoordinateDecimals(*bundle, longitude, decimals);
-        SetCoordinateDecimals(*bundle, altitude, decimals);
+        SetCoordinateDecimals(*bundle, gps.latitude, decimals);
+        SetCoordinateDecimals(*bundle, gps.longitude, decimals);
+        SetCoordinateDecimals(*bundle, gps.altitude, decimals);
         bundle->UpdateData(static_cast<int>(std::min<unsigned>(rowLimit, kUnlimitedRows)), false);
     }
     return true;
@@ -238,35 +246,38 @@ bool ZDataExport::WriteGpsDocument(ZExportTextOutput& out, int kind, int mode)
     return written;
 }
 
-bool ZDataExport::WriteGpxTracks(ZExportTextOutput& out, const QList<ZDataToken>& filter, int kind, int mode,
-                                 unsigned rowLimit)
+template <class TrackWriter>
+bool ZDataExport::ForEachGpsTrack(const QList<ZDataToken>& filter, int kind, int mode, unsigned rowLimit,
+                                  TrackWriter&& write)
 {
-    const QString separator = FieldSeparator(kind) + QLatin1Char('\n');
     QList<ZData::IDataBundle*> bundles;
     if (!PrepareGpsBundles(kind, mode, filter, rowLimit, bundles)) {
         ReleaseExportBundles(bundles);
         return false;
     }
-    QString text;
     for (ZData::IDataBundle* bundle : std::as_const(bundles)) {
-        int time = -1;
-        int latitude = -1;
-        int longitude = -1;
-        int altitude = -1;
-        const int inputs = FindGpsInputs(*bundle, time, latitude, longitude, altitude);
-        if (latitude < 0 || longitude < 0)
-            continue;
-        int rows = 0;
-        for (int i = 0; i < inputs; ++i)
-            rows = std::max(rows, bundle->GetInputSampleCount(i));
-        rows = std::min<unsigned>(rows, rowLimit);
+        const GpsInputs gps = FindGpsInputs(*bundle);
+        if (gps.HasPosition())
+            write(bundle, gps, TrackRowCount(*bundle, rowLimit));
+    }
+    ReleaseExportBundles(bundles);
+    return true;
+}
+
+bool ZDataExport::WriteGpxTracks(ZExportTextOutput& out, const QList<ZDataToken>& filter, int kind, int mode,
+                                 unsigned rowLimit)
+{
+    const QString separator = FieldSeparator(kind) + QLatin1Char('\n');
+    QString text;
+    return ForEachGpsTrack(filter, kind, mode, rowLimit, [&](ZData::IDataBundle* bundle, const GpsInputs& gps,
+                                                             int rows) {
         out.Write(QString::fromLatin1("\t<trk>\r"));
-        out.Write(QStringLiteral("\t<name>%1</name>\n").arg(Escaped(InputDataSetName(*bundle, latitude))));
+        out.Write(QStringLiteral("\t<name>%1</name>\n").arg(Escaped(InputDataSetName(*bundle, gps.latitude))));
         out.Write(QString::fromLatin1("\t<trkseg>\n"));
         int point = 0;
         for (int r = 0; r < rows; ++r) {
-            const QString lat = CoordinateAt(*bundle, latitude, r, kGpxDecimals);
-            const QString lon = CoordinateAt(*bundle, longitude, r, kGpxDecimals);
+            const QString lat = CoordinateAt(*bundle, gps.latitude, r, kGpxDecimals);
+            const QString lon = CoordinateAt(*bundle, gps.longitude, r, kGpxDecimals);
             if (lat.isEmpty() || lon.isEmpty())
                 continue;
             text = QStringLiteral("\t<trkpt lat= \"%1\" lon=\"%2\">\n\t\t<name>%3</name>\n\t\t<desc>\n")
@@ -276,39 +287,23 @@ bool ZDataExport::WriteGpxTracks(ZExportTextOutput& out, const QList<ZDataToken>
             out.Write(text);
         }
         out.Write(QString::fromLatin1("\t</trkseg>\n\t</trk>\n"));
-    }
-    ReleaseExportBundles(bundles);
-    return true;
+    });
 }
 
 bool ZDataExport::WriteKmlFolders(ZExportTextOutput& out, const QList<ZDataToken>& filter, int kind, int mode,
                                   unsigned rowLimit)
 {
     const QString separator = FieldSeparator(kind) + QLatin1Char('\n');
-    QList<ZData::IDataBundle*> bundles;
-    if (!PrepareGpsBundles(kind, mode, filter, rowLimit, bundles)) {
-        ReleaseExportBundles(bundles);
-        return false;
-    }
     const ZExportDocumentTexts& texts = DocumentTexts();
     QString text;
     QString route;
-    for (ZData::IDataBundle* bundle : std::as_const(bundles)) {
-        int time = -1;
-        int latitude = -1;
-        int longitude = -1;
-        int altitude = -1;
-        const int inputs = FindGpsInputs(*bundle, time, latitude, longitude, altitude);
-        if (latitude < 0 || longitude < 0)
-            continue;
-        int rows = 0;
-        for (int i = 0; i < inputs; ++i)
-            rows = std::max(rows, bundle->GetInputSampleCount(i));
-        ZData::IDataRead* upstream = bundle->GetInputUpstream(latitude);
+    return ForEachGpsTrack(filter, kind, mode, rowLimit, [&](ZData::IDataBundle* bundle, const GpsInputs& gps,
+                                                             int rows) {
+        ZData::IDataRead* upstream = bundle->GetInputUpstream(gps.latitude);
         ZData::IDataInfo* dataSet = upstream != nullptr ? upstream->GetDataInfo() : nullptr;
         // Start times are kept in local time; the document's are UTC.
         const QDateTime start = dataSet != nullptr ? dataSet->GetStartTime().toUTC() : QDateTime();
-        const QString runName = Escaped(InputDataSetName(*bundle, latitude));
+        const QString runName = Escaped(InputDataSetName(*bundle, gps.latitude));
         out.Write(QStringLiteral("\t\t<Folder>\n\t\t\t<name>%1, %2</name>\n")
                       .arg(Escaped(texts.DataPointsFolderName), runName));
         route = QStringLiteral("\t\t<Folder>\n\t\t\t<name>%1, %2</name>\n\t\t\t<Placemark>\n\t\t\t\t<name>%3</name>\n"
@@ -317,15 +312,15 @@ bool ZDataExport::WriteKmlFolders(ZExportTextOutput& out, const QList<ZDataToken
                     .arg(Escaped(texts.RouteFolderName), runName, Escaped(texts.PathName));
         int point = 0;
         for (int r = 0; r < rows; ++r) {
-            const QString lat = CoordinateAt(*bundle, latitude, r, kKmlDecimals);
-            const QString lon = CoordinateAt(*bundle, longitude, r, kKmlDecimals);
+            const QString lat = CoordinateAt(*bundle, gps.latitude, r, kKmlDecimals);
+            const QString lon = CoordinateAt(*bundle, gps.longitude, r, kKmlDecimals);
             if (lat.isEmpty() || lon.isEmpty())
                 continue;
-            const QString alt = CoordinateAt(*bundle, altitude, r, kKmlDecimals);
+            const QString alt = CoordinateAt(*bundle, gps.altitude, r, kKmlDecimals);
             // The time column counts seconds from the start.
             ZDataValue seconds;
             qint64 milliseconds = 0;
-            if (time >= 0 && bundle->GetInputValue(time, r, seconds) == 0 && seconds.IsPresentReal())
+            if (gps.time >= 0 && bundle->GetInputValue(gps.time, r, seconds) == 0 && seconds.IsPresentReal())
                 milliseconds = static_cast<qint64>(seconds.GetStoredValue() * 1000.0);
             const QString when = start.addMSecs(milliseconds).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
             text = QStringLiteral("\t\t\t<Placemark>\n\t\t\t\t<name>%1</name>\n\t\t\t\t<styleUrl>#waypoint</styleUrl>\n"
@@ -343,7 +338,5 @@ bool ZDataExport::WriteKmlFolders(ZExportTextOutput& out, const QList<ZDataToken
         out.Write(QString::fromLatin1("\t\t</Folder>\n"));
         route.append(QLatin1String("\n\t\t\t\t\t</coordinates>\n\t\t\t\t</LineString>\n\t\t\t</Placemark>\n\t\t</Folder>\n"));
         out.Write(route);
-    }
-    ReleaseExportBundles(bundles);
-    return true;
+    });
 }

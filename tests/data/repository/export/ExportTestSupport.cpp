@@ -1,13 +1,11 @@
 #include "data/repository/export/ExportTestSupport.h"
 
-#include "data/bundles/ZSelectionManager.h"
 
 namespace ExportTests {
 
 void ExportTest::TearDown()
 {
     ZDataRepository::Destroy();
-    delete ZSelectionManager::Instance();
 }
 
 QByteArray ExportTest::Golden(const QString& name)

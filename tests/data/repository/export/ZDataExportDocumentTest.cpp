@@ -1,5 +1,8 @@
 #include "data/repository/export/ExportTestSupport.h"
 
+#include "core/files/ZAtomicFileWriter.h"
+#include "data/repository/export/ZExportTextOutput.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QXmlStreamReader>
@@ -98,6 +101,30 @@ TEST_F(DocumentExport, HostileNamesReadBackFromBothDocuments)
         EXPECT_TRUE(wellFormed) << file.toStdString();
         ASSERT_FALSE(descriptions.isEmpty());
         EXPECT_TRUE(descriptions.last().contains(hostile + QStringLiteral(" (°) = "))) << file.toStdString();
+    }
+}
+
+TEST_F(DocumentExport, BothTrackWritersStopAtTheRowLimit)
+{
+    AddTrack();
+    struct Case {
+        int kind;
+        const char* point;
+    };
+    const Case cases[] = {{ZDataExport::GpxKind, "<trkpt "}, {ZDataExport::KmlKind, "<styleUrl>#waypoint</styleUrl>"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.kind);
+        const QString path = PathOf(QStringLiteral("limited.xml"));
+        ZAtomicFileWriter file(path);
+        ASSERT_TRUE(file.Open());
+        ZExportTextOutput out(file, false);
+        ZDataExport exporter;
+        const bool written = test.kind == ZDataExport::GpxKind ? exporter.WriteGpxTracks(out, {}, test.kind, 2, 2)
+                                                               : exporter.WriteKmlFolders(out, {}, test.kind, 2, 2);
+        ASSERT_TRUE(written);
+        ASSERT_TRUE(out.Flush());
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(Read(path).count(test.point), 2);
     }
 }
 
