@@ -12,6 +12,7 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZUnitsDatabase.h"
 #include "data/bundles/ZSelectionManager.h"
+#include "data/calculator/tree/CalcRepositoryBridge.h"
 
 #include <atomic>
 
@@ -50,10 +51,12 @@ void ZDataRepository::Create()
     if (ZSelectionManager::Instance() == nullptr)
         new ZSelectionManager();
     repository->Initialize();
+    ZCalcParserLib::SetComputedSourceMaker(&ZDataRepository::MakeComputedSource);
 }
 
 void ZDataRepository::Destroy()
 {
+    ZCalcParserLib::SetComputedSourceMaker(nullptr);
     delete Instance();
     g_instance.store(nullptr);
     ZDataParameterManager::DestroyCurrent();
