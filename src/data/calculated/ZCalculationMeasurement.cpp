@@ -215,6 +215,12 @@ bool ZCalculationMeasurement::IsDataSetLive(const QUuid& dataSetId) const
     return dataSet != nullptr ? dataSet->HasUniformIndependentInterval() : IsLive();
 }
 
+bool ZCalculationMeasurement::IsBusy() const
+{
+    const ZCalculationThread* thread = GetDataSetThread(GetCurrentDataSetID());
+    return thread != nullptr && thread->IsWritingLive();
+}
+
 int ZCalculationMeasurement::GetDataSetIndependentVariable(const QUuid& dataSetId, QUuid& sourceId) const
 {
     if (m_rowIndexed) {

@@ -103,6 +103,9 @@ public:
     int GetIndependentVariable(QUuid& sourceId) const override;
     // The sample period of that data set's calculation; 0 when absent.
     double GetDataSetSampleRate(const QUuid& dataSetId) const override;
+    // True exactly while the current data set's thread writes back a live
+    // order; false without a current data set or its calculation.
+    bool IsBusy() const override;
     // Records the data set as transient.
     void CreateDataSet(QUuid& dataSetId, const QString& name, int dataGroupNumber,
                        int independentVariableType) override;

@@ -50,6 +50,12 @@ public:
     virtual void StartRepositoryTimer() = 0;
     // Told once by a data set whose values reached its end limit.
     virtual void NotifyEndLimitReached() = 0;
+    // Whether the measurement is writing values into its current data set
+    // just now; the repository's data summary may leave a busy one out.
+    virtual bool IsBusy() const = 0;
+    // Brings the measurement's data sets in line with its inputs again, for
+    // the kinds whose data sets follow other columns.
+    virtual void ResyncDataSets() = 0;
 
 protected:
     // The data sets never delete their owner.

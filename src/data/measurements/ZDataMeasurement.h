@@ -230,6 +230,10 @@ public:
     bool GetUsePreferredColor() const override { return ZDataSource::GetUsePreferredColor(); }
     ColorValue GetNewDataSetColor() const override;
     bool HasUniformInterval(const QUuid&) const override { return false; }
+    // Only kinds that write values of their own on other threads get busy.
+    bool IsBusy() const override { return false; }
+    // Data sets that follow no other column need no resync.
+    void ResyncDataSets() override {}
 
     // ---- XML ----
     // The source's attributes, "DataGroup", the two flags, one "DataSet" per

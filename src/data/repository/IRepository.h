@@ -174,6 +174,13 @@ public:
     virtual void AddConstantDefinition(int id, const QString& name, const QString& symbol, const ZDataValue& value,
                                        int genericType, int unit) = 0;
 
+    // ---- Calculated columns, returned unregistered: the caller adds them
+    // with AddDataSource once it has set them up ----
+    // A calculated column (1007) with that EUID, a null one kept as null.
+    virtual IDataMeasurement* CreateCalculationMeasurementWithId(const QString& name, const QUuid& id) = 0;
+    // The same with a new EUID.
+    virtual IDataMeasurement* CreateCalculationMeasurement(const QString& name) = 0;
+
     // ---- Localisable names ----
     // Each replaces one reserved text of the repository or of a column kind;
     // names already given keep their text.

@@ -12,6 +12,7 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZUnitsDatabase.h"
 #include "data/bundles/ZSelectionManager.h"
+#include "data/calculator/tree/CalcRepositoryBridge.h"
 
 #include <atomic>
 
@@ -49,10 +50,12 @@ void ZDataRepository::Create()
     ZDataParameterManager::CreateCurrent();
     ZSelectionManager::Create();
     repository->Initialize();
+    ZCalcParserLib::SetComputedSourceMaker(&ZDataRepository::MakeComputedSource);
 }
 
 void ZDataRepository::Destroy()
 {
+    ZCalcParserLib::SetComputedSourceMaker(nullptr);
     delete Instance();
     g_instance.store(nullptr);
     // After the bundles: they leave their selection scopes as they go.

@@ -461,6 +461,16 @@ public:
     // user-defined carries (deleted ones count); running it twice makes none.
     void InstantiateConstantDefinitions();
 
+    // ---- Calculated columns (ZDataRepositoryCalculations.cpp) ----
+    // Named; while a run is replayed the column starts replaying it before
+    // it is returned.
+    ZData::IDataMeasurement* CreateCalculationMeasurementWithId(const QString& name, const QUuid& id) override;
+    ZData::IDataMeasurement* CreateCalculationMeasurement(const QString& name) override;
+    // The maker the calculator's formulas get their computed columns from,
+    // registered while a repository exists: a calculated column for 1007,
+    // null for the computed types not made here yet (1005, 1016, 1017).
+    static ZData::IDataSource* MakeComputedSource(int sourceType, const QString& name);
+
     // ---- Localisable names (ZDataRepositoryLocalisableNames.cpp) ----
     void SetIndexName(const QString& text) override;
     void SetFrequencyName(const QString& text) override;
@@ -556,6 +566,8 @@ private:
     void OnReplayTimeUpdated(ZData::IDataReplayControl& control, ZData::ZDataReplayTimeUpdatedEventArgs& args);
     // Ends a column's part in the running collection by DataMode.
     void EndColumnCollection(ZDataSource* source);
+    // A new column joins a replay under way as StartReplay tells the others.
+    void JoinReplay(ZDataMeasurement* column);
 
     // ---- Removal ----
     static bool IsDeletableType(ZDataSource* source);

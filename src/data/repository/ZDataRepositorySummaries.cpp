@@ -111,11 +111,7 @@ bool DependsOnData(const ZDataSource* source)
     const auto* calculation = dynamic_cast<const ZImmediateCalculation*>(source);
     const ZCalculationSupport::ICalculationExpression* expression =
         calculation != nullptr ? calculation->GetExpression() : nullptr;
-    if (expression == nullptr)
-        return false;
-    bool valid = false;
-    ZDataValue value;
-    return !expression->GetConstantValue(valid, value);
+    return expression != nullptr && expression->HasDependencies();
 }
 
 Drosk::ISensor* HardwareSensorOf(ZDataSource* source)

@@ -2,6 +2,8 @@
 #include "data/calculated/CalculationTestSupport.h"
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/calculated/ZCalculationThread.h"
+#include "core/events/ZDelegate.h"
+#include "core/events/ZEventHandlerHost.h"
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetTransaction.h"
@@ -389,6 +391,46 @@ TEST_F(CalculationColumn, ANewFormulaStopsTheOldOnesCalculations)
     EXPECT_EQ(column->GetDataSetBundle(id), nullptr);
     EXPECT_EQ(column->GetExpression(), &replacement);
     column->SetExpression(nullptr, false, false);
+}
+
+// Notes what the column answers to IsBusy while each value is written.
+class BusyWatch final : public ZEventHandlerHost {
+public:
+    BusyWatch(ZDataSet& dataSet, const ZCalculationMeasurement& column) : m_column(column)
+    {
+        dataSet.DataSetChanged.AddHandler(
+            ZTwoArgDelegate<BusyWatch, BusyWatch, ZDataSet&, ZData::ZDataChangedEventArgs&>(this,
+                                                                                            &BusyWatch::OnChanged));
+    }
+
+    QVector<bool> answers;
+
+private:
+    void OnChanged(ZDataSet&, ZData::ZDataChangedEventArgs&) { answers << m_column.IsBusy(); }
+
+    const ZCalculationMeasurement& m_column;
+};
+
+TEST_F(CalculationColumn, IsBusyExactlyWhileALiveOrderIsWrittenIntoTheCurrentDataSet)
+{
+    EXPECT_FALSE(column->IsBusy()) << "no data set";
+    InputTests::FakeMeasurement* input = AddInputColumn(4);
+    formula.inputs = {InputOf(input->GetEUID(), 0)};
+    Attach();
+    // The hand-made output data set is the current one of its group.
+    column->SetDataGroup(ZDataMeasurement::CreatedGroupType);
+    const QUuid id = AddOutput(0, input);
+    ASSERT_EQ(column->GetCurrentDataSetID(), id);
+    BusyWatch watch(*column->GetDataSetByID(id), *column);
+    for (const bool live : {true, false}) {
+        watch.answers.clear();
+        bundle->SetLiveData(live);
+        ZData::ZBundleDataChangedEventArgs appended(0, 3, 3, 1, 8, 0, false);
+        bundle->DataChanged.Raise(*bundle, appended);
+        ASSERT_FALSE(watch.answers.isEmpty()) << "live " << live;
+        EXPECT_EQ(watch.answers, QVector<bool>(watch.answers.size(), live)) << "live " << live;
+        EXPECT_FALSE(column->IsBusy()) << "after the write, live " << live;
+    }
 }
 
 }  // namespace

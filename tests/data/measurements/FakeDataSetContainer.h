@@ -28,6 +28,8 @@ public:
     bool HasUniformInterval(const QUuid&) const override { return uniformInterval; }
     void StartRepositoryTimer() override { ++storageFullNotices; }
     void NotifyEndLimitReached() override { ++endLimitNotices; }
+    bool IsBusy() const override { return false; }
+    void ResyncDataSets() override {}
 
     ZDataToken token{QUuid::createUuid(), QUuid(), ZDataSourceType::SensorMeasurement, 0x0101};
     double samplePeriod = 0.0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/analysis/ZDataSummary.h"
+#include "data/calculator/expressions/NeutralCalculationExpression.h"
 #include "data/measurements/ZExperimentalConstant.h"
 #include "data/measurements/ZImmediateCalculation.h"
 #include "data/parameters/ZDataParameterManager.h"
@@ -226,6 +227,33 @@ TEST_F(RepositorySummariesTest, ImmediateCalculationsAreListedWithoutAnyConstant
     definition.AddChild(10);
     definition.AddChild(8);
     EXPECT_EQ(Walk(definition), (QStringList{"10", "  11 Alone", "8", "  11 Alone"}));
+}
+
+// A formula that reads other columns or not, and never folds to a
+// constant: what decides is whether it reads data.
+class ReadingFormula final : public TestSupport::NeutralCalculationExpression {
+public:
+    explicit ReadingFormula(bool readsData) : m_readsData(readsData) {}
+    bool HasDependencies() const override { return m_readsData; }
+
+private:
+    bool m_readsData;
+};
+
+TEST_F(RepositorySummariesTest, ImmediateCalculationsReadingDataAreListedWithTheCalculations)
+{
+    ReadingFormula reading(true);
+    ReadingFormula notReading(false);
+    ZImmediateCalculation* readsData = Immediate("Reads data", 8);
+    ZImmediateCalculation* readsNone = Immediate("Reads none", 8);
+    readsData->SetExpression(&reading, false, false);
+    readsNone->SetExpression(&notReading, false, false);
+    ZDataSummaryDefinition definition;
+    definition.AddChild(7);
+    definition.AddChild(8);
+    EXPECT_EQ(Walk(definition), (QStringList{"7", "  11 Reads data", "8", "  11 Reads none"}));
+    readsData->SetExpression(nullptr, false, false);
+    readsNone->SetExpression(nullptr, false, false);
 }
 
 TEST_F(RepositorySummariesTest, TheGenericTypeAndCustomUnitFilter)

@@ -130,8 +130,12 @@ TEST_F(RepositoryBridgeTest, AFoldedConstantMakesAnImmediateCalculationHoldingIt
     EXPECT_DOUBLE_EQ(value.ToDouble(), 42.5);
     EXPECT_EQ(target->euid, source->GetEUID()) << "the target is stamped with the new column";
     EXPECT_EQ(GetSource(source->GetEUID()), source) << "added to the repository";
-    EXPECT_EQ(CreateSourceForExpression(QStringLiteral("m"), 5, root, 0x80, false, true), nullptr)
-        << "calculated columns are not made here yet";
+    ZData::IDataSource* calculated = CreateSourceForExpression(QStringLiteral("m"), 5, root, 0x80, false, true);
+    ASSERT_NE(calculated, nullptr) << "the repository's maker makes calculated columns";
+    EXPECT_EQ(calculated->GetDataSourceType(), 1007);
+    EXPECT_EQ(GetSource(calculated->GetEUID()), calculated);
+    EXPECT_EQ(CreateSourceForExpression(QStringLiteral("r"), 5, root, 0x2, false, true), nullptr)
+        << "model ranges are not made here yet";
 }
 
 TEST_F(RepositoryBridgeTest, RenamesComparesAndTypesColumns)

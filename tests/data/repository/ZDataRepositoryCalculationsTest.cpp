@@ -1,0 +1,87 @@
+#include "data/calculated/ZCalculationMeasurement.h"
+#include "data/calculator/expressions/ExpressionFixture.h"
+#include "data/calculator/tree/CalcRepositoryBridge.h"
+#include "data/repository/RepositoryFixture.h"
+#include "data/values/DataSourceTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using RepositoryCalculationsTest = TestSupport::RepositoryTest;
+
+TEST_F(RepositoryCalculationsTest, CalculatedColumnsAreNamedAndLeftForTheCallerToAdd)
+{
+    const QUuid given = QUuid::createUuid();
+    struct Made {
+        ZData::IDataMeasurement* column;
+        const char* how;
+    };
+    const Made made[] = {{repository->CreateCalculationMeasurementWithId(QStringLiteral("Given"), given), "given id"},
+                         {repository->CreateCalculationMeasurementWithId(QStringLiteral("Null"), QUuid()), "null id"},
+                         {repository->CreateCalculationMeasurement(QStringLiteral("New")), "new id"}};
+    for (const Made& one : made) {
+        ASSERT_NE(one.column, nullptr) << one.how;
+        EXPECT_NE(dynamic_cast<ZCalculationMeasurement*>(one.column), nullptr) << one.how;
+        EXPECT_EQ(one.column->GetDataSourceType(), ZDataSourceType::Calculation) << one.how;
+    }
+    EXPECT_EQ(made[0].column->GetEUID(), given);
+    EXPECT_TRUE(made[1].column->GetEUID().isNull()) << "a null id is not replaced";
+    EXPECT_FALSE(made[2].column->GetEUID().isNull());
+    EXPECT_NE(made[2].column->GetEUID(), given);
+    EXPECT_EQ(made[0].column->GetLongName(), QStringLiteral("Given"));
+    EXPECT_EQ(made[2].column->GetLongName(), QStringLiteral("New"));
+
+    EXPECT_EQ(repository->GetDataSource(given), nullptr) << "not registered by the factory";
+    const int before = repository->GetDataSources().size();
+    repository->AddDataSource(made[0].column);
+    EXPECT_EQ(repository->GetDataSource(given), made[0].column);
+    EXPECT_EQ(repository->GetDataSources().size(), before + 1);
+    delete made[1].column;
+    delete made[2].column;
+}
+
+TEST_F(RepositoryCalculationsTest, TheCalculatorMakesItsCalculatedColumnsHere)
+{
+    ZData::IDataSource* made =
+        ZCalcParserLib::CreateSourceForExpression(QStringLiteral("y"), 0, nullptr, 0x80, false, false);
+    ASSERT_NE(made, nullptr) << "the repository registered its maker when it was made";
+    EXPECT_NE(dynamic_cast<ZCalculationMeasurement*>(made), nullptr);
+    EXPECT_EQ(made->GetLongName(), QStringLiteral("y"));
+    delete made;
+    for (const int notMadeHere : {1005, 1016, 1017, 1000})
+        EXPECT_EQ(ZDataRepository::MakeComputedSource(notMadeHere, QStringLiteral("z")), nullptr) << notMadeHere;
+}
+
+// The expression fixture with the repository's own maker instead of its
+// recording columns.
+class RealCalculatedTargetTest : public CalculatorTest::ExpressionTest {
+protected:
+    void SetUp() override
+    {
+        ExpressionTest::SetUp();
+        ZCalcParserLib::SetComputedSourceMaker(&ZDataRepository::MakeComputedSource);
+    }
+};
+
+TEST_F(RealCalculatedTargetTest, AFormulaReadingAColumnGetsARealCalculatedColumnThatGoesWithIt)
+{
+    std::unique_ptr<ZCalcScopedExpression> scoped = ScopedWithTarget("y = [Voltage] * 2", true);
+    ASSERT_TRUE(scoped);
+    const QUuid target = scoped->GetExpression()->GetTargetId();
+    auto* column = dynamic_cast<ZCalculationMeasurement*>(repository->GetDataSource(target));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->GetDataSourceType(), ZDataSourceType::Calculation);
+    EXPECT_EQ(column->GetLongName(), QStringLiteral("y"));
+    EXPECT_EQ(column->GetExpression(), scoped.get());
+
+    scoped.reset();
+    EXPECT_EQ(repository->GetDataSource(target), nullptr);
+    auto* deleted = dynamic_cast<ZCalculationMeasurement*>(repository->GetDeletedDataSource(target));
+    ASSERT_NE(deleted, nullptr) << "kept for undo";
+    EXPECT_EQ(deleted->GetExpression(), nullptr) << "the formula was detached before it went";
+}
+
+}  // namespace
