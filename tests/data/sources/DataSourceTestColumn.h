@@ -11,7 +11,7 @@
 namespace TestSupport {
 
 // A column whose type and permission answers the test sets.
-class TestColumn final : public ZDataSourceFace<ZDataSource> {
+class TestColumn : public ZDataSourceFace<ZDataSource> {
 public:
     explicit TestColumn(int type = ZDataSourceType::UserEnteredData, const QUuid& euid = QUuid::createUuid());
 

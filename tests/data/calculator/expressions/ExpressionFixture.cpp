@@ -15,17 +15,6 @@ ZData::IDataSource* MakeRecordingColumn(int sourceType, const QString& name)
 
 }  // namespace
 
-RecordingCalculationColumn::RecordingCalculationColumn(int sourceType)
-    : ZDataSourceFace<ZDataSource>(QUuid::createUuid()), m_type(sourceType)
-{
-}
-
-bool RecordingCalculationColumn::QueryErrorState(bool& flag) const
-{
-    flag = false;
-    return false;
-}
-
 void RecordingCalculationColumn::SetExpression(ZCalculationSupport::ICalculationExpression* expression, bool rebuild,
                                                bool keepEdited)
 {

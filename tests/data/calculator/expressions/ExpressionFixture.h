@@ -15,37 +15,23 @@
 #include "data/calculator/tree/CalcScopeSet.h"
 #include "data/calculator/tree/ZCalcExpressionChecker.h"
 #include "data/repository/RepositoryFixture.h"
-#include "data/sources/ZDataSourceFace.h"
+#include "data/sources/DataSourceTestColumn.h"
 #include "support/TestLocale.h"
 
 namespace CalculatorTest {
 
 // A computed column of any computed type that records what the calculator
 // attaches to it.
-class RecordingCalculationColumn final : public ZDataSourceFace<ZDataSource>,
+class RecordingCalculationColumn final : public TestSupport::TestColumn,
                                          public ZData::ICommonCalculationSource {
 public:
-    explicit RecordingCalculationColumn(int sourceType);
+    explicit RecordingCalculationColumn(int sourceType) : TestColumn(sourceType) {}
     ~RecordingCalculationColumn() override { ++destroyed; }
 
     // Recording columns destroyed so far in the process.
     static inline int destroyed = 0;
 
-    int GetDataSourceType() const override { return m_type; }
-    int GetSourceKind() const override { return 0; }
-    int GetValueType() const override { return 0; }
-    bool AllowsCustomUnits() const override { return true; }
-    bool CanChangeGenericType(int, int, bool) const override { return true; }
-    bool CanChangeBaseUnit() const override { return true; }
-    bool IsValid() const override { return true; }
-    bool QueryErrorState(bool& flag) const override;
-    int GetIndependentVariableTypes() const override { return 0; }
-    bool HasDataSets() const override { return false; }
-    bool HasRecordedValues() const override { return false; }
-    bool DependsOnParameters() const override { return false; }
-    bool TracksRuns() const override { return false; }
     bool HasExpression() const override { return m_expression != nullptr; }
-    double GetResolution() const override { return 0.0; }
 
     void SetExpression(ZCalculationSupport::ICalculationExpression* expression, bool rebuild,
                        bool keepEdited) override;
@@ -60,7 +46,6 @@ public:
     int recalculations = 0;
 
 private:
-    int m_type;
     ZCalculationSupport::ICalculationExpression* m_expression = nullptr;
     bool m_flag = false;
 };
