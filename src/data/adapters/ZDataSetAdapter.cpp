@@ -249,7 +249,8 @@ ZDataSetAdapter::~ZDataSetAdapter()
 
 void ZDataSetAdapter::SetAccessMode(qint32 kind)
 {
-    if (m_access != nullptr && m_access->GetAccessKind() == kind)
+    const ZDataSetReadAccess* current = CurrentAccess();
+    if (current != nullptr && current->GetAccessKind() == kind)
         return;
     auto found = m_accesses.find(kind);
     if (found == m_accesses.end()) {
@@ -262,17 +263,19 @@ void ZDataSetAdapter::SetAccessMode(qint32 kind)
             access = std::make_unique<ZFullReplayDataAccess>(m_dataSet);
         found = m_accesses.emplace(kind, std::move(access)).first;
     }
-    m_access = found->second.get();
+    m_access.store(found->second.get(), std::memory_order_release);
 }
 
 qint32 ZDataSetAdapter::GetAccessMode() const
 {
-    return m_access != nullptr ? m_access->GetAccessKind() : -1;
+    const ZDataSetReadAccess* access = CurrentAccess();
+    return access != nullptr ? access->GetAccessKind() : -1;
 }
 
 ZData::IDataInfo* ZDataSetAdapter::GetDataInfo()
 {
-    return m_access != nullptr ? m_access->GetDataInfo() : nullptr;
+    ZDataSetReadAccess* access = CurrentAccess();
+    return access != nullptr ? access->GetDataInfo() : nullptr;
 }
 
 unsigned ZDataSetAdapter::GetSampleCount() const
@@ -287,8 +290,8 @@ unsigned ZDataSetAdapter::GetCommittedSampleCount() const
 
 void ZDataSetAdapter::GetSampleCounts(unsigned& visible, unsigned& committed) const
 {
-    if (m_access != nullptr)
-        m_access->GetSampleCounts(visible, committed);
+    if (const ZDataSetReadAccess* access = CurrentAccess())
+        access->GetSampleCounts(visible, committed);
 }
 
 ZDataResultCode ZDataSetAdapter::GetDependentValueText(unsigned index, ZStringDataValue& text) const

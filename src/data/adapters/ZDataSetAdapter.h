@@ -2,6 +2,7 @@
 
 #include "data/adapters/ZDataAdapter.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -160,10 +161,15 @@ private:
     template <class Answer, class Call>
     Answer Read(Answer without, Call call) const
     {
-        return m_access != nullptr ? call(*m_access) : without;
+        const ZDataSetReadAccess* access = CurrentAccess();
+        return access != nullptr ? call(*access) : without;
     }
+    ZDataSetReadAccess* CurrentAccess() const { return m_access.load(std::memory_order_acquire); }
 
     ZDataSet* m_dataSet;
-    ZDataSetReadAccess* m_access = nullptr;
+    // Calculation workers read through the adapter while the engine thread
+    // switches modes, so the current access is published atomically; the
+    // accesses themselves live as long as the adapter.
+    std::atomic<ZDataSetReadAccess*> m_access{nullptr};
     std::map<qint32, std::unique_ptr<ZDataSetReadAccess>> m_accesses;
 };

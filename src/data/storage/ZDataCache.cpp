@@ -208,6 +208,16 @@ unsigned ZDataCache::FindString(const ZStringDataValue&) const
 unsigned ZDataCache::FindValue(const ZDataValue& value) const
 {
     const double wanted = value.ToDouble();
+    if (ClassifiedSortState() == SortState::Ascending) {
+        bool found = false;
+        unsigned index = SearchAscending(wanted, found);
+        if (!found)
+            return NoIndex;
+        // Neighbours closer than twice the tolerance can both match: answer the first.
+        while (index > 0 && CompareWithTolerance(StoredNumberAt(index - 1) + m_dataOffset, wanted, m_epsilon) == 0)
+            --index;
+        return index;
+    }
     for (unsigned index = 0; index < m_count; ++index) {
         if (CompareWithTolerance(StoredNumberAt(index) + m_dataOffset, wanted, m_epsilon) == 0)
             return index;
@@ -490,11 +500,12 @@ void ZDataCache::ResetCountsToPrefix(unsigned n)
 
 void ZDataCache::CountWrittenRange(const uchar* from, const uchar* to)
 {
-    ValuesChanged();
     if (from != m_writePosition || m_writePosition == nullptr) {
+        ValuesChanged();
         qDebug().noquote() << QStringLiteral("ZDataCache::CountWrittenRange: the range does not start at the end");
         return;
     }
+    const unsigned first = m_count;
     const uchar* end = std::min<const uchar*>(to, MappingEnd());
     while (m_writePosition + kRecordSize <= end) {
         if (!IsPending(AttributesAt(m_count)))
@@ -502,6 +513,7 @@ void ZDataCache::CountWrittenRange(const uchar* from, const uchar* to)
         ++m_count;
         m_writePosition += kRecordSize;
     }
+    ExtendSortState(first);
 }
 
 uchar* ZDataCache::RecordAt(unsigned index) const
@@ -626,10 +638,11 @@ void ZDataCache::WriteAtEnd(const ZDataValue* values, qint64 n)
     unsigned committed = 0;
     for (qint64 k = 0; k < n; ++k)
         committed += IsPending(values[k].GetAttributes()) ? 0 : 1;
+    const unsigned first = m_count;
     m_count += static_cast<unsigned>(n);
     m_writePosition += static_cast<quint64>(n) * kRecordSize;
     m_committedCount += committed;
-    ValuesChanged();
+    ExtendSortState(first);
 }
 
 void ZDataCache::WriteEmptyUpTo(unsigned index)
@@ -672,4 +685,23 @@ void ZDataCache::CountOverwrite(quint32 before, quint32 after)
 void ZDataCache::ValuesChanged()
 {
     m_sortState = SortState::Unclassified;
+}
+
+void ZDataCache::ExtendSortState(unsigned first)
+{
+    if (m_sortState == SortState::Unordered)
+        return; // appending cannot restore an order
+    if (first == 0 || m_sortState == SortState::Unclassified)
+        return ValuesChanged();
+    const bool ascending = m_sortState == SortState::Ascending;
+    double previous = StoredNumberAt(first - 1);
+    for (unsigned index = first; index < m_count; ++index) {
+        const double current = StoredNumberAt(index);
+        const int comparison = CompareWithTolerance(previous, current, m_epsilon);
+        if (IsEmptyKind(AttributesAt(index)) || comparison == 0 || (comparison < 0) != ascending) {
+            m_sortState = SortState::Unordered;
+            return;
+        }
+        previous = current;
+    }
 }

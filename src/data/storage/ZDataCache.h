@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "data/storage/ZStorageCacheBase.h"
 
 // The storage of recorded and entered numbers. Its file is an array of 12-byte
@@ -134,9 +136,14 @@ private:
     // Keeps the committed count when a record's attributes change.
     void CountOverwrite(quint32 before, quint32 after);
     void ValuesChanged();
+    // After records were appended from index first on: keeps a known order
+    // by checking only the new records, so searches stay logarithmic while
+    // a run grows instead of reclassifying the whole cache on every query.
+    void ExtendSortState(unsigned first);
 
     double m_dataOffset = 0.0;
-    mutable SortState m_sortState = SortState::Unclassified;
+    // Classified lazily by const searches, which readers run side by side.
+    mutable std::atomic<SortState> m_sortState{SortState::Unclassified};
     bool m_trimming = false;
     unsigned m_committedCount = 0;
 };

@@ -200,6 +200,61 @@ TEST_F(DataCacheTest, SearchesRefuseValuesThatAreNotAscending)
     EXPECT_EQ(empty.FindNearestIndex(ZDataValue(1.0), true, false), kNone);
 }
 
+// A growing run keeps its order known, so finding a value stays a search;
+// whatever the path, FindValue answers the first value within epsilon.
+TEST_F(DataCacheTest, FindValueAnswersTheFirstMatchWhileARunGrows)
+{
+    struct Case {
+        const char* name;
+        QVector<double> first;
+        QVector<double> appended;
+        double epsilon;
+        double wanted;
+        unsigned index;
+    };
+    const Case cases[] = {
+        {"ascending blocks", {0, 1, 2}, {3, 4, 5}, 1e-9, 4.0, 4},
+        {"ascending, absent value", {0, 1, 2}, {3, 4, 5}, 1e-9, 4.5, kNone},
+        {"an appended value breaks the order", {0, 1, 2}, {3, 1.5}, 1e-9, 1.5, 4},
+        {"descending stays a scan", {5, 4, 3}, {2, 1}, 1e-9, 1.0, 4},
+        {"two neighbours within epsilon", {0, 1, 1.3}, {2, 3}, 0.2, 1.15, 1},
+        {"an empty value breaks the order", {0, 1, 2}, {std::numeric_limits<double>::quiet_NaN(), 0.5}, 1e-9, 0.5, 4},
+    };
+    for (const Case& c : cases) {
+        ZDataCache cache(0);
+        cache.SetEpsilon(c.epsilon);
+        auto append = [&cache](const QVector<double>& numbers) {
+            for (double number : numbers)
+                ASSERT_EQ(cache.AppendValue(std::isnan(number) ? ZDataValue() : ZDataValue(number)),
+                          ZDataResultCode::NoError);
+        };
+        append(c.first);
+        bool found = false;
+        cache.BinarySearch(ZDataValue(0.0), found); // classifies the order before the run grows
+        append(c.appended);
+        EXPECT_EQ(cache.FindValue(ZDataValue(c.wanted)), c.index) << c.name;
+    }
+}
+
+// Records written straight into the mapping extend the known order too.
+TEST_F(DataCacheTest, BlockWritesKeepFindValueRight)
+{
+    ZDataCache cache(0);
+    ASSERT_TRUE(cache.Reserve(0));
+    uchar* start = cache.GetWritePointer();
+    const QByteArray first = NumberRecord(1, 1.0) + NumberRecord(1, 2.0);
+    std::memcpy(start, first.constData(), static_cast<size_t>(first.size()));
+    cache.CountWrittenRange(start, start + first.size());
+    ASSERT_TRUE(cache.IsAscending());
+    const QByteArray second = NumberRecord(1, 3.0) + NumberRecord(1, 0.5);
+    uchar* end = cache.GetWritePointer();
+    std::memcpy(end, second.constData(), static_cast<size_t>(second.size()));
+    cache.CountWrittenRange(end, end + second.size());
+    EXPECT_FALSE(cache.IsAscending());
+    EXPECT_EQ(cache.FindValue(ZDataValue(0.5)), 3u);
+    EXPECT_EQ(cache.FindValue(ZDataValue(3.0)), 2u);
+}
+
 TEST_F(DataCacheTest, PendingValuesAreCommittedOrRemoved)
 {
     for (const bool commit : {true, false}) {
