@@ -2,11 +2,13 @@
 
 #include "core/threads/ZTimer.h"
 #include "data/bundles/ZDataBundle.h"
+#include "data/bundles/ZSelectionManager.h"
 #include "data/measurements/ZDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
+#include "data/values/ZDataSymbol.h"
 
 #include <QtCore/QMap>
 
@@ -246,6 +248,8 @@ void ZDataRepository::Reset()
     if (m_collectionState != 0)
         StopCollection();
     OnDeferredDeleteTimer();
+    if (ZSelectionManager* selections = ZSelectionManager::ExistingInstance())
+        selections->Reset();
     DeleteAllDataSources();
     // A new workbook does not carry the last one's unrestored columns.
     m_unrestoredSourceElements.clear();
@@ -256,6 +260,9 @@ void ZDataRepository::Reset()
     DataSourceUndeleted.RemoveAllHandlers();
     DataCollectionStarted.RemoveAllHandlers();
     DataCollectionStopped.RemoveAllHandlers();
+    CreateBuiltInSources();
+    InstantiateConstantDefinitions();
+    ZDataSymbol::ResetAutomaticSequence();
     m_resetting = false;
 }
 

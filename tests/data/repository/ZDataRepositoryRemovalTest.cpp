@@ -2,8 +2,10 @@
 #include "data/repository/RunColumns.h"
 
 #include "core/events/ZDelegate.h"
+#include "data/bundles/ZSelectionManager.h"
 #include "data/bundles/BundleTestSupport.h"
 #include "data/sources/DataSourceTestColumn.h"
+#include "data/values/ZDataSymbol.h"
 
 namespace TestSupport {
 namespace {
@@ -150,6 +152,37 @@ TEST_F(RepositoryTest, ResetEmptiesTheRegistryAndDropsTheFiveEventsHandlers)
     EXPECT_EQ(repository->DataCollectionStarted.HandlerCount(), 0);
     EXPECT_EQ(repository->RepositoryError.HandlerCount(), 1);
     EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Calculation), 0);
+}
+
+// A reset repository is ready for the next workbook: built-in columns made
+// anew (the row index keeps its fixed id, the time column gets a new one),
+// the definitions' constants back, no selection sets, symbols from the start.
+TEST_F(RepositoryTest, ResetMakesTheBuiltInColumnsAndDefinedConstantsAnew)
+{
+    repository->AddConstantDefinition(7, QStringLiteral("Gravity"), QStringLiteral("g"), ZDataValue(9.81), 3, 12);
+    repository->InstantiateConstantDefinitions();
+    const QUuid timeBefore = repository->GetMasterTimeToken().GetEUID();
+    const QUuid indexBefore = repository->GetMasterIndexToken().GetEUID();
+    ZSelectionManager* selections = ZSelectionManager::ExistingInstance();
+    ASSERT_NE(selections, nullptr);
+    const QUuid scope = QUuid::createUuid();
+    selections->AddScope(scope);
+    const QUuid selection = selections->CreateSelection(repository->GetMasterTimeToken(), scope);
+    ASSERT_NE(selections->FindSelectionSet(selection), nullptr);
+    ZDataSymbol::NextSymbol();
+
+    repository->Reset();
+
+    const QUuid timeAfter = repository->GetMasterTimeToken().GetEUID();
+    EXPECT_FALSE(timeAfter.isNull());
+    EXPECT_NE(timeAfter, timeBefore);
+    EXPECT_NE(repository->FindDataSource(timeAfter), nullptr);
+    EXPECT_EQ(repository->GetMasterIndexToken().GetEUID(), indexBefore);
+    EXPECT_NE(repository->FindDataSource(indexBefore), nullptr);
+    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::ExperimentalConstant), 1);
+    EXPECT_EQ(ZSelectionManager::ExistingInstance(), selections);
+    EXPECT_EQ(selections->FindSelectionSet(selection), nullptr);
+    EXPECT_EQ(ZDataSymbol::NextSymbol().GetShape(), 0);
 }
 
 }  // namespace
