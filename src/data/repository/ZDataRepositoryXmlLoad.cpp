@@ -10,7 +10,11 @@
 #include "data/measurements/ZIndependentMeasurement.h"
 #include "data/measurements/ZSenseAndControlMeasurement.h"
 #include "data/measurements/ZSensorMeasurement.h"
+#include "data/measurements/ZSnapshotMeasurement.h"
 #include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/ZVideoAnalysisMeasurement.h"
+#include "data/measurements/ZVideoDataSource.h"
+#include "data/measurements/ZVideoSnapshotDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/parameters/ZDataParameterMeasurement.h"
 #include "data/repository/RepositoryXmlNames.h"
@@ -26,10 +30,19 @@ namespace {
 constexpr int RunDataSetsFilter = 1;
 
 // An empty column of a kind that is made, loaded and added with nothing
-// more (but the parameter columns); null for the other codes.
-ZDataSource* MakeColumnToLoad(int type)
+// more (but the parameter columns); null for the other codes. Video sources
+// keep the element's EUID, which their video measurements refer to.
+ZDataSource* MakeColumnToLoad(int type, const QDomElement& element)
 {
     switch (type) {
+    case ZDataSourceType::Video:
+        return new ZVideoDataSource(QUuid(element.attribute(RepositoryXml::Euid)));
+    case ZDataSourceType::VideoSnapshot:
+        return new ZVideoSnapshotDataSource(QUuid(element.attribute(RepositoryXml::Euid)));
+    case ZDataSourceType::VideoAnalysis:
+        return new ZVideoAnalysisMeasurement();
+    case ZDataSourceType::Snapshot:
+        return new ZSnapshotMeasurement();
     case ZDataSourceType::ImmediateCalculation:
         return new ZImmediateCalculation(QUuid());
     case ZDataSourceType::UserEnteredData:
@@ -52,12 +65,8 @@ ZDataSource* MakeColumnToLoad(int type)
 bool IsKindWithoutColumnClass(int type)
 {
     switch (type) {
-    case ZDataSourceType::Video:
-    case ZDataSourceType::VideoSnapshot:
     case ZDataSourceType::ModelRange:
     case ZDataSourceType::Calculation:
-    case ZDataSourceType::VideoAnalysis:
-    case ZDataSourceType::Snapshot:
     case ZDataSourceType::RunParameterCalculation:
     case ZDataSourceType::TrialParameterCalculation:
         return true;
@@ -74,6 +83,11 @@ QList<ZIndependentMeasurement*> BatchColumns(std::initializer_list<ZDataSource*>
         if (auto* column = dynamic_cast<ZIndependentMeasurement*>(source))
             columns.append(column);
     return columns;
+}
+
+bool IsVideoSource(int type)
+{
+    return type == ZDataSourceType::Video || type == ZDataSourceType::VideoSnapshot;
 }
 
 bool RegistersMissingRuns(int type)
@@ -155,11 +169,18 @@ void ZDataRepository::LoadDataSourceElement(const QDomElement& element, QVector<
         m_unrestoredSourceElements.append(element.cloneNode(true).toElement());
         return;
     }
+    if (IsVideoSource(type)) {
+        // The video side may have made the source already.
+        if (ZDataSource* live = FindDataSource(QUuid(element.attribute(RepositoryXml::Euid)))) {
+            live->LoadFromXml(element);
+            return;
+        }
+    }
     ZDataSource* column = nullptr;
     if (type == ZDataSourceType::ExperimentalConstant)
         column = new ZExperimentalConstant();
     else
-        column = MakeColumnToLoad(type);
+        column = MakeColumnToLoad(type, element);
     if (column == nullptr)
         return;
     if (!column->LoadFromXml(element)) {

@@ -4,6 +4,10 @@
 #include "core/text/ZLocaleSettings.h"
 #include "data/measurements/ZExperimentalConstant.h"
 #include "data/measurements/ZSensorMeasurement.h"
+#include "data/measurements/ZSnapshotMeasurement.h"
+#include "data/measurements/ZVideoAnalysisMeasurement.h"
+#include "data/measurements/ZVideoDataSource.h"
+#include "data/measurements/ZVideoSnapshotDataSource.h"
 #include "data/repository/RepositoryFixture.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
@@ -12,6 +16,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTextStream>
 #include <QtXml/QDomDocument>
+
+#include <functional>
 
 namespace {
 
@@ -147,6 +153,50 @@ TEST_F(RepositoryXmlTest, ElementsOfUnsavedOrUnknownKindsAreSkippedSilently)
         EXPECT_EQ(repository->GetUnrestoredSourceCount(), 0);
         EXPECT_FALSE(log.Contains(QStringLiteral("ZDataRepository::LoadDataSources")));
     }
+}
+
+TEST_F(RepositoryXmlTest, VideoAndSnapshotColumnsComeBackIntoARestartedRepository)
+{
+    const QUuid base = QUuid::createUuid();
+    const struct {
+        int type;
+        std::function<ZDataSource*()> make;
+    } cases[] = {
+        {ZDataSourceType::Video, [] { return new ZVideoDataSource(QUuid::createUuid()); }},
+        {ZDataSourceType::VideoSnapshot, [] { return new ZVideoSnapshotDataSource(QUuid::createUuid()); }},
+        {ZDataSourceType::VideoAnalysis, [] { return new ZVideoAnalysisMeasurement(QUuid::createUuid(), 1, 1); }},
+        {ZDataSourceType::Snapshot, [base] { return new ZSnapshotMeasurement(QUuid::createUuid(), 69, base, 1); }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.type);
+        Restart();
+        ZDataSource* column = entry.make();
+        column->SetLongName(QStringLiteral("Saved %1").arg(entry.type));
+        const QUuid euid = column->GetEUID();
+        ASSERT_TRUE(repository->AddDataSourceObject(column));
+        const QDomElement saved = Save();
+        Restart();
+        repository->LoadFromXml(saved);
+        const ZDataSource* loaded = repository->FindDataSource(euid);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetDataSourceType(), entry.type);
+        EXPECT_EQ(loaded->GetLongName(), QStringLiteral("Saved %1").arg(entry.type));
+        EXPECT_EQ(repository->GetUnrestoredSourceCount(), 0);
+    }
+}
+
+// The video side makes its sources from the camera list; the workbook's
+// element then loads into the live one instead of making a second.
+TEST_F(RepositoryXmlTest, AVideoElementLoadsIntoItsLiveSource)
+{
+    auto* live = new ZVideoDataSource(QUuid::createUuid());
+    ASSERT_TRUE(repository->AddDataSourceObject(live));
+    const int before = LiveSources().size();
+    repository->LoadFromXml(Parse(
+        QStringLiteral(R"(<DataRepository><DataSource DataMeasSourceType="200" EUID="%1" LongName="Camera"/></DataRepository>)")
+            .arg(live->GetEUID().toString())));
+    EXPECT_EQ(LiveSources().size(), before);
+    EXPECT_EQ(live->GetLongName(), QStringLiteral("Camera"));
 }
 
 TEST_F(RepositoryXmlTest, ASensorElementWithoutItsLiveColumnIsLoggedKeptAndSavedBackUnchanged)
