@@ -19,6 +19,10 @@ class ZDataMeasurement;
 #include <QtXml/QDomElement>
 // For the bundles' block below.
 class IBundleDetail;
+// For the calculation services' block below.
+namespace ZCalculationSupport {
+class ICalculationServices;
+}
 
 namespace ZData {
 
@@ -216,6 +220,12 @@ public:
     virtual void SetModelName(const QString& text) = 0;
     virtual void SetSetName(const QString& text) = 0;
     virtual void SetRangeName(const QString& text) = 0;
+
+    // ---- Calculation services ----
+    // Kept as given (not owned, not checked) until cleared; calculated
+    // columns ask it about dependencies the repository does not hold.
+    virtual void SetCalculationServices(ZCalculationSupport::ICalculationServices* services) = 0;
+    virtual void ClearCalculationServices() = 0;
 };
 
 }  // namespace ZData

@@ -506,6 +506,12 @@ public:
     void SetRangeName(const QString& text) override;
     const ColumnTexts& GetColumnTexts() const { return m_columnTexts; }
 
+    // ---- Calculation services (ZDataRepositoryCalculationServices.cpp) ----
+    void SetCalculationServices(ZCalculationSupport::ICalculationServices* services) override;
+    void ClearCalculationServices() override;
+    // Null when none is set.
+    ZCalculationSupport::ICalculationServices* GetCalculationServices() const;
+
     // ---- Cross-run columns (ZDataRepositoryCrossRun.cpp) ----
     // The cross-run column kind; the repository makes no pair without it.
     void SetCrossRunColumns(ICrossRunColumns* columns) { m_crossRunColumns = columns; }
@@ -678,4 +684,5 @@ private:
                         const SummaryWalk& walk);
     QString GroupTitle(int kind) const;
     ISummaryHardware* m_summaryHardware = nullptr;
+    ZCalculationSupport::ICalculationServices* m_calculationServices = nullptr;
 };
