@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
@@ -79,8 +80,20 @@ std::vector<double> Targets()
     return targets;
 }
 
+// The controller's idle timer needs the application object, which the
+// data-engine thread has.
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "kelvane_data_bench";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr)
+        new QCoreApplication(argc, argv);
+}
+
 void BM_ControllerSortedRequest(benchmark::State& state)
 {
+    EnsureApplication();
     SortedInputs& inputs = Inputs();
     ZInterpolationController controller;
     const std::vector<double> targets = Targets();

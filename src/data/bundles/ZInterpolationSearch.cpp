@@ -62,6 +62,15 @@ unsigned LastRowAtOrBelow(const ZData::IDataRead& independent, double x)
     return low == 0 ? ZData::IDataRead::NoIndex : low - 1;
 }
 
+// The walks around x usually stop at the first row they read, so they start
+// with short blocks and double them up to the full block.
+constexpr unsigned FirstWalkRows = 16;
+
+unsigned NextWalkRows(unsigned rows)
+{
+    return std::min(2 * rows, BlockRows);
+}
+
 struct Point {
     unsigned row = 0;
     ZDataValue x;
@@ -75,8 +84,8 @@ bool FindPointBefore(const ZData::IDataRead& independent, const ZData::IDataRead
     QVector<ZDataValue> xs;
     QVector<ZDataValue> ys;
     unsigned end = row + 1;
-    while (end > 0) {
-        const unsigned first = end > BlockRows ? end - BlockRows : 0;
+    for (unsigned block = FirstWalkRows; end > 0; block = NextWalkRows(block)) {
+        const unsigned first = end > block ? end - block : 0;
         const ZDataResultCode read = ReadBlock(independent, dependent, first, end - first, xs, ys);
         if (read != ZDataResultCode::NoError) {
             code = Code(read);
@@ -100,8 +109,9 @@ bool FindPointAfter(const ZData::IDataRead& independent, const ZData::IDataRead&
 {
     QVector<ZDataValue> xs;
     QVector<ZDataValue> ys;
-    for (unsigned first = row + 1; first < limit;) {
-        const unsigned count = std::min(BlockRows, limit - first);
+    unsigned block = FirstWalkRows;
+    for (unsigned first = row + 1; first < limit; block = NextWalkRows(block)) {
+        const unsigned count = std::min(block, limit - first);
         const ZDataResultCode read = ReadBlock(independent, dependent, first, count, xs, ys);
         if (read != ZDataResultCode::NoError) {
             code = Code(read);
