@@ -4,6 +4,7 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/threads/ZTimer.h"
 #include "data/bundles/IDataBundleOwner.h"
+#include "data/bundles/ZInterpolationController.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputSources.h"
@@ -158,6 +159,7 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
     const bool outerBinding = std::exchange(m_binding, true);
     // No selection worker may read the input while it changes.
     StopSelectionWorkers(*input);
+    StopInterpolationReading(*input);
     input->SetDataSource(source, resolved, replaced);
     m_binding = outerBinding;
     const bool sourceChanged = oldSource != input->GetDataSource();

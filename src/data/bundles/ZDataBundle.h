@@ -33,10 +33,12 @@ class ZTimer;
 class ZTimerElapsedEventArgs;
 class ZSelectionScope;
 class ZSelectionSet;
+class ZInterpolationController;
 
 namespace ZData {
 class IDataInfo;
 class IDataBundleOwner;
+class ZInterpolatedValuesResultArgs;
 class IDataSource;
 class IIndependentMeasurement;
 class IRepository;
@@ -368,6 +370,16 @@ public:
     void OnSetSelectionUpdated(ZSelectionSet& set, ZData::ZSelectionUpdatedEventArgs& args);
     void OnSetActivationChanged(ZSelectionSet& set, ZData::ZSelectionEventArgs& args);
     void OnSetSelectionRemoved(ZSelectionSet& set, ZData::ZSelectionEventArgs& args);
+    // ---- Interpolation ----
+    // Asks the interpolation controller, made on first need, for the values
+    // of input (the dependent one) where otherInput (the independent one)
+    // reaches data; the answer comes to HandleInterpolatedValues.
+    void RequestInterpolation(int kind, ZDataInput* input, ZDataInput* otherInput, const ZDataValue& data);
+    ZInterpolationController* GetInterpolationController() const { return m_interpolationController.get(); }
+    // Handlers of the controller's events; an idle controller is disposed of
+    // by a task, never inside its own event.
+    void OnInterpolatedValues(ZInterpolationController& controller, ZData::ZInterpolatedValuesResultArgs& args);
+    void OnInterpolationIdle(ZInterpolationController& controller);
 
 protected:
     // While an input is bound the kinds keep some of their events back.
@@ -414,6 +426,8 @@ protected:
     virtual void HandleSelectionActivated(ZData::ZSelectionEventArgs&) {}
     virtual void HandleSelectionDeactivated(ZData::ZSelectionEventArgs&) {}
     virtual void HandleSelectionRemoved(ZData::ZSelectionEventArgs&) {}
+    // The interpolation answers; the kinds with a cursor implement it.
+    virtual void HandleInterpolatedValues(ZInterpolationController&, ZData::ZInterpolatedValuesResultArgs&) {}
 
 private:
     struct Range {
@@ -551,4 +565,11 @@ private:
     bool m_scopedSelections = false;
     ZSelection m_lastSelection;
     std::deque<Task> m_tasks;
+
+    // ---- Interpolation ----
+    void DisposeInterpolationController();
+    // Waits until the interpolation worker no longer reads the input.
+    void StopInterpolationReading(const ZDataInput& input);
+
+    std::unique_ptr<ZInterpolationController> m_interpolationController;
 };

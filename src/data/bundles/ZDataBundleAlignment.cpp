@@ -1,6 +1,7 @@
 #include "core/threads/ProgressTask.h"
 #include "core/threads/ZTimer.h"
 #include "data/bundles/ZDataBundle.h"
+#include "data/bundles/ZInterpolationSearch.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/sources/IDataSource.h"
@@ -19,46 +20,16 @@ constexpr int ChunkRows = 10000;
 constexpr int MaxChunks = 100;
 constexpr unsigned Open = ZBundleChangeRecord::Open;
 
+// The input's value at v, or false when it cannot be computed there.
+bool InterpolatedCell(ZDataInput& input, const ZDataValue& v, ZDataValue& cell)
+{
+    return InterpolateInputValue(cell, input, v) == ZDataResultCode::NoError && cell.IsValid();
+}
+
 unsigned UpstreamCount(const ZDataInput& input)
 {
     const ZDataAdapter* upstream = input.GetUpstream();
     return upstream != nullptr ? upstream->GetSampleCount() : 0;
-}
-
-// The input's value at v, linear between the samples around it (the first
-// two when v lies before the first); false when it cannot be computed.
-bool Interpolate(ZDataInput& input, double v, ZDataValue& result)
-{
-    const int count = static_cast<int>(UpstreamCount(input));
-    if (count < 2)
-        return false;
-    int low = 0;
-    int high = count - 1;
-    ZDataValue x;
-    while (high - low > 1) {
-        const int middle = low + (high - low) / 2;
-        if (input.ReadIndependentValueAtIndex(middle, x) != ZDataResultCode::NoError || !x.IsValid())
-            return false;
-        if (x.GetStoredValue() <= v)
-            low = middle;
-        else
-            high = middle;
-    }
-    ZDataValue x0, x1, y0, y1;
-    if (input.ReadIndependentValueAtIndex(low, x0) != ZDataResultCode::NoError ||
-        input.ReadIndependentValueAtIndex(high, x1) != ZDataResultCode::NoError ||
-        input.ReadDependentValueAtIndex(low, y0) != ZDataResultCode::NoError ||
-        input.ReadDependentValueAtIndex(high, y1) != ZDataResultCode::NoError)
-        return false;
-    if (!x0.IsValid() || !x1.IsValid() || !y0.IsValid() || !y1.IsValid())
-        return false;
-    const double span = x1.GetStoredValue() - x0.GetStoredValue();
-    if (span == 0.0)
-        return false;
-    const double t = (v - x0.GetStoredValue()) / span;
-    result = ZDataValue(ZDataValue::Interpolated,
-                        y0.GetStoredValue() + t * (y1.GetStoredValue() - y0.GetStoredValue()));
-    return true;
 }
 
 }  // namespace
@@ -326,7 +297,7 @@ bool ZDataBundle::AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emp
         return false;
     if (e >= writtenRows) {
         ZDataValue cell;
-        if (!emptyWhenMissing && !Interpolate(input, v.GetStoredValue(), cell)) {
+        if (!emptyWhenMissing && !InterpolatedCell(input, v, cell)) {
             if (commonLength)
                 m_alignmentIdle = true;
             return false;

@@ -189,10 +189,11 @@ void ZDataBundle::TearDown()
     ClearChangeQueue();
     FinishRecord();
     m_taskTimer->Stop();
+    DisposeInterpolationController();
     m_changeTimer->Elapsed.RemoveHandler(TimerDelegate(this, &ZDataBundle::OnChangeTimer));
     SetCollectionSubscriptions(false);
-    // Queued tasks, the interpolation controller and the selection scope
-    // come with the selection tracking; none is held yet.
+    // Queued tasks and the selection scope come with the selection
+    // tracking; none is held yet.
     m_deletionUndoStack.clear();
     m_exclusionUndoStack.clear();
     while (!m_recoveryListeners.empty())

@@ -51,8 +51,8 @@ void ZDataBundle::RunNextTask()
                 HandleSelectionRemoved(event);
         }
     }
-    // The interpolation controller a disposal task stands for comes with
-    // the interpolation; until then the task only leaves the queue.
+    if (task.kind == InterpolationDisposalTask)
+        DisposeInterpolationController();
     if (m_tasks.empty())
         m_taskTimer->Stop();
 }

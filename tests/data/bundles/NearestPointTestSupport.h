@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/ZDataBundle2D.h"
+#include "data/bundles/ZNearestDataPoint.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace NearestPointTests {
+
+// A pair bundle that records the chunks the finder's worker reads.
+class ChunkRecordingPair final : public ZDataBundle2D {
+public:
+    using ZDataBundle2D::ZDataBundle2D;
+    int GetPoints(unsigned first, unsigned& count, QVector<ZDataValue>& xs, QVector<ZDataValue>& ys) override;
+    std::vector<std::pair<unsigned, unsigned>> Chunks() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<unsigned, unsigned>> m_chunks;
+};
+
+// Records the finder's reports, from whichever thread they come.
+class ReportRecorder : public ZEventHandlerHost {
+public:
+    void Watch(ZNearestDataPoint& finder);
+    void OnResult(ZData::IDataBundle& bundle, ZData::ZFindNearestPointEventArgs& args);
+    std::vector<ZData::ZFindNearestPointEventArgs> Reports() const;
+    // Waits until count reports arrived; false when they did not in time.
+    bool WaitFor(std::size_t count) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<ZData::ZFindNearestPointEventArgs> m_reports;
+};
+
+// A repository, and a pair bundle whose X and Y inputs read columns of the
+// given values at rows 0, 1, ...
+class NearestPointTest : public BundleTests::BundleTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Binds both inputs of the pair and aligns them.
+    void BindPoints(ZDataBundle2D& pair, const std::vector<double>& xs, const std::vector<double>& ys);
+    // The column bound to input i of the pair last bound.
+    InputTests::FakeMeasurement* Column(int i) const { return m_columns[i]; }
+    // Appends a point to both columns.
+    void AppendPoint(double x, double y);
+
+    std::unique_ptr<ChunkRecordingPair> pair;
+
+private:
+    InputTests::FakeMeasurement* AddValueColumn(const std::vector<double>& values);
+    InputTests::FakeMeasurement* m_columns[2] = {nullptr, nullptr};
+};
+
+}  // namespace NearestPointTests
