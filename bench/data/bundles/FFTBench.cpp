@@ -84,6 +84,11 @@ public:
         fft = std::make_unique<ZDataBundleFFT>(&owner);
         fft->SetFFTIdealSampleRequired(8192);
         fft->SetInputSource(1, ZDataToken(column->GetEUID(), column->DataSetId(), 1000, -1));
+        // The master time column serves runs; this recorded column is none,
+        // so X reads a second recorded column of the same rows instead.
+        axis = new BenchData::RecordedColumn(SignalRows);
+        repository->AddDataSource(axis);
+        fft->GetSourceBundle()->SetInputSource(0, ZDataToken(axis->GetEUID(), axis->DataSetId(), 1000, -1));
         fft->GetSourceBundle()->UpdateData(-1, false);
     }
     ~SpectrumSetUp()
@@ -94,6 +99,7 @@ public:
 
     QuietOwner owner;
     BenchData::RecordedColumn* column = nullptr;
+    BenchData::RecordedColumn* axis = nullptr;
     std::unique_ptr<ZDataBundleFFT> fft;
 };
 
