@@ -34,9 +34,12 @@ class ZTimerElapsedEventArgs;
 class ZSelectionScope;
 class ZSelectionSet;
 class ZInterpolationController;
+class ZDataSource;
+class ZUnitConverter;
 
 namespace ZData {
 class IDataInfo;
+class IDataRead;
 class IDataBundleOwner;
 class ZInterpolatedValuesResultArgs;
 class IDataSource;
@@ -314,6 +317,23 @@ public:
     bool IsTornDown() const { return m_tornDown; }
     bool AreInputsReleased() const { return m_inputsReleased; }
     void OnIndependentSourceDeleted(ZData::IDataSource& source, ZData::ZDataSourceDeletedEventArgs& args);
+    // ---- Snapshot columns ----
+    // Snapshot kinds: the pair of columns a spectrum or a histogram is
+    // copied into.
+    static constexpr int HistogramSnapshot = 1;
+    static constexpr int FFTSnapshot = 2;
+    // Copies y against x (each x shifted by xShift) into a new data set, of
+    // one new id, in each of the source column's pair of snapshot columns
+    // of that kind, made on first use: x values into the first, y values
+    // into the second, each against the row index; values are converted to
+    // the columns' base units by the converters given. 0 on success, 12 for
+    // no known kind, 11 when x and y differ in length or a column makes no
+    // data set, else the failing read's or append's code (a failed second
+    // append takes the first column's new rows out again).
+    static unsigned CreateSnapshotColumns(QUuid& dataSetId, int kind, unsigned number, const QString& nameTemplate,
+                                          ZDataSource& source, double xShift, ZData::IDataRead& y,
+                                          ZData::IDataRead& x, const ZUnitConverter* yConverter,
+                                          const ZUnitConverter* xConverter);
     // ---- Selections and deferred tasks ----
     // Task kinds.
     static constexpr int SelectionTask = 1;

@@ -30,6 +30,7 @@ class IDataBundle;
 class IDataBundle1D;
 class IDataBundle2D;
 class IDataBundlenD;
+class IDataBundleFFT;
 class IDataBundleOwner;
 
 class IDataInfo;
@@ -165,6 +166,7 @@ public:
     virtual IDataBundle1D* CreateBundle1D(IDataBundleOwner* owner) = 0;
     virtual IDataBundle2D* CreateBundle2D(IDataBundleOwner* owner) = 0;
     virtual IDataBundlenD* CreateBundlenD(IDataBundleOwner* owner) = 0;
+    virtual IDataBundleFFT* CreateBundleFFT(IDataBundleOwner* owner) = 0;
     // ---- The workbook's data ----
     // Fills the "DataRepository" element the workbook container made.
     virtual void SaveToXml(QDomElement& element) = 0;

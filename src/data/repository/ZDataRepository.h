@@ -45,6 +45,7 @@ class IIndependentMeasurement;
 class IDataBundle1D;
 class IDataBundle2D;
 class IDataBundlenD;
+class IDataBundleFFT;
 class IDataBundleOwner;
 class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
@@ -409,6 +410,11 @@ public:
     ZData::IDataBundle1D* CreateBundle1D(ZData::IDataBundleOwner* owner) override;
     ZData::IDataBundle2D* CreateBundle2D(ZData::IDataBundleOwner* owner) override;
     ZData::IDataBundlenD* CreateBundlenD(ZData::IDataBundleOwner* owner) override;
+    ZData::IDataBundleFFT* CreateBundleFFT(ZData::IDataBundleOwner* owner) override;
+    // A snapshot column of the base source (type 1 histogram, 2 FFT), named
+    // and registered; the empty token when none was made.
+    ZDataToken CreateSnapshotMeasurement(int genericType, const QString& name, const QUuid& baseSourceId,
+                                         int snapshotType);
 
     // ---- Clocks and data transports (ZDataRepositoryClocks.cpp) ----
     // A clock-timer column named "!UserClockTime %1!" with a process-wide

@@ -6,8 +6,10 @@
 #include "data/bundles/ZDataBundle.h"
 #include "data/bundles/ZDataBundle1D.h"
 #include "data/bundles/ZDataBundle2D.h"
+#include "data/bundles/ZDataBundleFFT.h"
 #include "data/bundles/ZDataBundlenD.h"
 #include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/ZSnapshotMeasurement.h"
 #include "data/measurements/ZTimeMeasurement.h"
 
 void ZDataRepository::RegisterBundle(ZDataBundle* bundle)
@@ -113,4 +115,18 @@ ZData::IDataBundlenD* ZDataRepository::CreateBundlenD(ZData::IDataBundleOwner* o
     auto* bundle = new ZDataBundlenD(owner);
     RegisterBundle(bundle);
     return bundle;
+}
+
+ZData::IDataBundleFFT* ZDataRepository::CreateBundleFFT(ZData::IDataBundleOwner* owner)
+{
+    auto* bundle = new ZDataBundleFFT(owner);
+    RegisterBundle(bundle);
+    return bundle;
+}
+
+ZDataToken ZDataRepository::CreateSnapshotMeasurement(int genericType, const QString& name,
+                                                      const QUuid& baseSourceId, int snapshotType)
+{
+    return RegisterNewMeasurement(name, new ZSnapshotMeasurement(ZExperimentUIDManager::Instance().CreateUID(),
+                                                                 genericType, baseSourceId, snapshotType));
 }

@@ -1,0 +1,453 @@
+#include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/ZDataBundleFFT.h"
+
+#include "data/datasets/EditTestSupport.h"
+#include "data/inputs/ZDataInput.h"
+#include "data/measurements/ISnapshotMeasurement.h"
+#include "data/measurements/ZDataMeasurement.h"
+#include "data/sources/ZDataSource.h"
+#include "data/values/DataSourceTypes.h"
+#include "data/values/ZDataValue.h"
+
+#include <gtest/gtest.h>
+
+#include <QtXml/QDomDocument>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace BundleTests;
+
+class FFTBundleTest : public BundleTest {
+protected:
+    void SetUp() override
+    {
+        BundleTest::SetUp();
+        fft = std::make_unique<ZDataBundleFFT>(&owner);
+    }
+    void TearDown() override
+    {
+        fft.reset();
+        BundleTest::TearDown();
+    }
+    // n published points: frequency k + 0.5, magnitude 10 k.
+    void Publish(int n)
+    {
+        for (int k = 0; k < n; ++k) {
+            fft->GetOutput(ZDataBundleFFT::FrequencyOutput)->QueueWrite(ZDataValue(k + 0.5));
+            fft->GetOutput(ZDataBundleFFT::MagnitudeOutput)->QueueWrite(ZDataValue(10.0 * k));
+        }
+        fft->GetOutput(ZDataBundleFFT::FrequencyOutput)->FlushWriteCache();
+        fft->GetOutput(ZDataBundleFFT::MagnitudeOutput)->FlushWriteCache();
+    }
+    QDomElement Saved(QDomDocument& document)
+    {
+        QDomElement element = document.createElement(QStringLiteral("Bundle"));
+        document.appendChild(element);
+        fft->SaveToXml(element);
+        return element;
+    }
+
+    std::unique_ptr<ZDataBundleFFT> fft;
+};
+
+TEST_F(FFTBundleTest, ANewBundleHasItsSourceBundleAndTwoEmptyOutputs)
+{
+    EXPECT_EQ(fft->GetBundleKind(), 3);
+    EXPECT_EQ(static_cast<const IBundleDetail&>(*fft).GetBundleKind(), 3);
+    EXPECT_EQ(fft->GetOwnerName(), QStringLiteral("ZDataBundleFFT"));
+    EXPECT_FALSE(fft->OwnerOptionA());
+    EXPECT_TRUE(fft->OwnerOptionB(QUuid()));
+    ASSERT_NE(fft->GetSourceBundle(), nullptr);
+    EXPECT_EQ(fft->ZDataBundle::GetInputCount(), 2);
+    EXPECT_EQ(fft->GetAlignedCount(), 0);
+    EXPECT_EQ(fft->GetInputSourceType(0), 1008);
+    EXPECT_EQ(fft->GetInputUnitID(0), 7936);
+    EXPECT_EQ(fft->GetFFTIdealSampleRequired(), 512u);
+    EXPECT_EQ(fft->GetFFTCurrentSampleRequired(), 16u);
+    EXPECT_EQ(fft->GetUpdateMode(), 3);
+    EXPECT_TRUE(fft->IsBuildingUp());
+    EXPECT_FALSE(fft->QueryReservedFlag());
+    EXPECT_TRUE(fft->IsXLive());
+    EXPECT_EQ(fft->AppendPoint(ZDataValue(1.0), ZDataValue(2.0)), 10);
+    EXPECT_EQ(repository->GetBundleDetail(fft->GetSourceBundle())->GetBundleKind(), 1);
+}
+
+TEST_F(FFTBundleTest, TheStatisticsStartAsTheirDefaults)
+{
+    const QVector<ZPhysicalQuantity> frequencies = fft->GetInputStatistics(0);
+    ASSERT_EQ(frequencies.size(), 9);
+    EXPECT_TRUE(frequencies[0].IsPresent());
+    EXPECT_EQ(frequencies[0].ToDouble(), 0.0);
+    EXPECT_FALSE(frequencies[1].IsPresent());
+    EXPECT_EQ(frequencies[1].ToDouble(), -1.7976931348623157e308);
+    fft->SetNormalization(true);
+    EXPECT_EQ(fft->GetInputStatistics(1)[1].ToDouble(), 1.0);
+    EXPECT_TRUE(fft->GetInputStatistics(1)[1].IsPresent());
+    EXPECT_EQ(fft->GetInputStatistics(5)[0].ToDouble(), 1.7976931348623157e308);
+}
+
+TEST_F(FFTBundleTest, FrequencyUnitsDivideThePointReads)
+{
+    Publish(4);
+    struct Case {
+        int unit;
+        double divisor;
+    } const cases[] = {{7936, 1.0}, {7937, 1e3}, {7938, 1e6}, {7939, 1e9}, {1234, 1e9}, {7936, 1.0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(fft->SetInputDisplayUnit(0, c.unit), 0);
+        EXPECT_EQ(fft->GetInputUnitID(0), c.unit);
+        ZDataValue x;
+        ZDataValue y;
+        ASSERT_EQ(fft->GetPoint(2, x, y), 0);
+        EXPECT_DOUBLE_EQ(x.ToDouble(), 2.5 / c.divisor) << c.unit;
+        EXPECT_DOUBLE_EQ(y.ToDouble(), 20.0);
+    }
+    ZDataValue x;
+    ZDataValue y;
+    EXPECT_EQ(fft->GetPoint(4, x, y), 2);
+    EXPECT_FALSE(x.IsPresent());
+}
+
+TEST_F(FFTBundleTest, TheValueAtAFrequencyIsReadFromItsBin)
+{
+    Publish(6);
+    ZDataValue x;
+    ZDataValue y;
+    // fs 10 Hz, N 512: 0.1 Hz is bin trunc(5.12) = 5.
+    EXPECT_EQ(fft->GetDataAtFrequency(0.1, x, y), 0);
+    EXPECT_DOUBLE_EQ(x.ToDouble(), 5.5);
+    EXPECT_DOUBLE_EQ(y.ToDouble(), 50.0);
+    EXPECT_EQ(fft->GetDataAtFrequency(0.0, x, y), 0);
+    EXPECT_DOUBLE_EQ(x.ToDouble(), 0.5);
+    EXPECT_EQ(fft->GetDataAtFrequency(4.0, x, y), 2);
+    EXPECT_FALSE(x.IsPresent());
+    EXPECT_FALSE(y.IsPresent());
+    EXPECT_EQ(fft->GetDataAtFrequency(-1.0, x, y), 2);
+}
+
+TEST_F(FFTBundleTest, TheSizeFollowsTheVisibleRange)
+{
+    fft->SetXAxisRange(0.0, 100.0, ZDataValue(10.0), false);
+    EXPECT_EQ(fft->GetFFTIdealSampleRequired(), 512u);
+    EXPECT_DOUBLE_EQ(fft->GetVisibleSpan(), 5.0);
+    fft->SetXAxisRange(0.0, 100.0, ZDataValue(200.0), false);
+    EXPECT_EQ(fft->GetFFTIdealSampleRequired(), 512u);
+    fft->SetXAxisRange(0.0, 1.0, ZDataValue(100.0), false);
+    EXPECT_EQ(fft->GetFFTIdealSampleRequired(), 8192u);
+    // Equal time stamps or a missing frequency keep the size.
+    fft->SetXAxisRange(0.0, 1.0, ZDataValue(std::numeric_limits<double>::infinity()), false);
+    EXPECT_EQ(fft->GetFFTIdealSampleRequired(), 8192u);
+    EXPECT_TRUE(fft->SetFFTIdealSampleRequired(5));
+    EXPECT_EQ(fft->GetFFTIdealSampleRequired(), 16u);
+    EXPECT_FALSE(fft->SetFFTIdealSampleRequired(9000));
+    EXPECT_EQ(fft->GetFFTIdealSampleRequired(), 16u);
+}
+
+TEST_F(FFTBundleTest, SavedPropertiesReadBack)
+{
+    // A workbook's bundle of a signal sampled at 0.5 Hz.
+    QDomDocument workbook;
+    QDomElement element = workbook.createElement(QStringLiteral("Bundle"));
+    QDomElement written = workbook.createElement(QStringLiteral("BundleFFTProperties"));
+    written.setAttribute(QStringLiteral("BundleFFTSamplingFrequency"), QStringLiteral("0.5"));
+    written.setAttribute(QStringLiteral("BundleFFTMinimumXAxis"), QStringLiteral("0.025"));
+    written.setAttribute(QStringLiteral("BundleFFTMaximumXAxis"), QStringLiteral("0.2"));
+    written.setAttribute(QStringLiteral("BundleFFTIdealSampleRequired"), QStringLiteral("2048"));
+    written.setAttribute(QStringLiteral("BundleFFTMaximumSampleSize"), QStringLiteral("4096"));
+    written.setAttribute(QStringLiteral("BundleFFTCurrentSampleRequired"), QStringLiteral("64"));
+    written.setAttribute(QStringLiteral("BundleFFTNormalization"), QStringLiteral("1"));
+    written.setAttribute(QStringLiteral("BundleFFTIndependentAxisUnitType"), QStringLiteral("7937"));
+    element.appendChild(written);
+    fft->LoadFromXml(element);
+    ASSERT_DOUBLE_EQ(fft->GetSamplingFrequency(), 0.5);
+
+    QDomDocument document;
+    const QDomElement saved = Saved(document);
+    const QDomElement properties = saved.firstChildElement(QStringLiteral("BundleFFTProperties"));
+    ASSERT_FALSE(properties.isNull());
+    EXPECT_EQ(properties.attribute(QStringLiteral("BundleFFTSamplingFrequency")), QStringLiteral("0.5"));
+    EXPECT_EQ(properties.attribute(QStringLiteral("BundleFFTMinimumXAxis")), QStringLiteral("0.025"));
+    EXPECT_EQ(properties.attribute(QStringLiteral("BundleFFTNormalization")), QStringLiteral("1"));
+    // The source bundle writes its own part into the same element.
+    EXPECT_TRUE(properties.hasAttribute(QStringLiteral("BundleAlignmentMode")));
+    EXPECT_FALSE(properties.firstChildElement(QStringLiteral("BundleInput")).isNull());
+
+    ZDataBundleFFT loaded(&owner);
+    loaded.LoadFromXml(saved);
+    EXPECT_DOUBLE_EQ(loaded.GetSamplingFrequency(), 0.5);
+    EXPECT_DOUBLE_EQ(loaded.GetMinimumXAxis(), 0.025);
+    EXPECT_DOUBLE_EQ(loaded.GetMaximumXAxis(), 0.2);
+    EXPECT_TRUE(loaded.GetNormalization());
+    EXPECT_EQ(loaded.GetInputUnitID(0), 7937);
+    EXPECT_DOUBLE_EQ(loaded.GetUnitDivisor(), 1e3);
+    EXPECT_EQ(loaded.GetFFTMaximumSampleSize(), 4096u);
+    EXPECT_EQ(loaded.GetFFTIdealSampleRequired(), 2048u);
+    EXPECT_EQ(loaded.GetFFTCurrentSampleRequired(), 64u);
+    EXPECT_EQ(loaded.GetBuffPosSize(), 0);
+}
+
+TEST_F(FFTBundleTest, HostileSizesLoadIntoBounds)
+{
+    struct Case {
+        const char* size;
+        const char* maximum;
+        const char* position;
+        const char* last;
+        unsigned expectedSize;
+        unsigned expectedMaximum;
+    } const cases[] = {{"0", "8192", "0", "0", 512, 8192},         {"3", "8192", "10", "-4", 512, 8192},
+                       {"65536", "65536", "99999", "7", 512, 8192}, {"1024", "1000", "-1", "x", 1024, 8192},
+                       {"abc", "16", "5", "5", 16, 16}};
+    for (const Case& c : cases) {
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("Bundle"));
+        QDomElement properties = document.createElement(QStringLiteral("BundleFFTProperties"));
+        properties.setAttribute(QStringLiteral("BundleFFTIdealSampleRequired"), c.size);
+        properties.setAttribute(QStringLiteral("BundleFFTMaximumSampleSize"), c.maximum);
+        properties.setAttribute(QStringLiteral("BundleFFTBuffPosSize"), c.position);
+        properties.setAttribute(QStringLiteral("BundleFFTLastBuffPos"), c.last);
+        properties.setAttribute(QStringLiteral("BundleFFTSamplingFrequency"), QStringLiteral("nan"));
+        element.appendChild(properties);
+        ZDataBundleFFT loaded(&owner);
+        loaded.LoadFromXml(element);
+        EXPECT_EQ(loaded.GetFFTIdealSampleRequired(), c.expectedSize) << c.size;
+        EXPECT_EQ(loaded.GetFFTMaximumSampleSize(), c.expectedMaximum) << c.size;
+        EXPECT_LE(static_cast<unsigned>(loaded.GetBuffPosSize()), loaded.GetFFTIdealSampleRequired());
+        EXPECT_GE(loaded.GetLastBuffPos(), 0);
+    }
+}
+
+TEST_F(FFTBundleTest, DroppedSourceRowsEmptyTheOutputsAndArePassedOn)
+{
+    Publish(5);
+    owner.Watch(*static_cast<ZData::IDataBundle*>(fft.get()));
+    ZData::ZBundleDataChangedEventArgs dropped(0, 3, 3, ZData::ZBundleDataChangedEventArgs::RowsDropped, 4, 0,
+                                               false);
+    fft->OnSourceDataChanged(*fft->GetSourceBundle(), dropped);
+    EXPECT_EQ(fft->GetAlignedCount(), 0);
+    ASSERT_EQ(owner.changes.size(), 1);
+    EXPECT_EQ(owner.changes[0].Reason, 4);
+    EXPECT_EQ(owner.changes[0].LastIndex, 3);
+    EXPECT_EQ(fft->GetBuffPosSize(), 0);
+}
+
+// A column of rows samples 0.1 s apart: a sine of the given cycles per 512
+// samples and the amplitude.
+InputTests::FakeMeasurement* SineColumn(ZDataRepository& repository, unsigned rows, int cycles, double amplitude)
+{
+    TestSupport::SegmentPoints points;
+    for (unsigned j = 0; j < rows; ++j) {
+        points.independent.push_back(0.1 * j);
+        points.dependent.push_back(amplitude * std::sin(2.0 * 3.14159265358979323846 * cycles * j / 512.0));
+    }
+    auto* column = new InputTests::FakeMeasurement();
+    column->currentDataSet = column->AdoptDataSet(TestSupport::MakeEditDataSet({points}));
+    repository.AddDataSource(column);
+    return column;
+}
+
+// A time column of the same rows: the source bundle's X. The repository's
+// master time column serves the runs of recorded columns; the test columns
+// here are no runs, so their X is bound to this column.
+InputTests::FakeMeasurement* TimeColumn(ZDataRepository& repository, unsigned rows)
+{
+    TestSupport::SegmentPoints points;
+    for (unsigned j = 0; j < rows; ++j) {
+        points.independent.push_back(j);
+        points.dependent.push_back(0.1 * j);
+    }
+    auto* column = new InputTests::FakeMeasurement(ZDataSourceType::Time);
+    column->currentDataSet = column->AdoptDataSet(TestSupport::MakeEditDataSet({points}));
+    repository.AddDataSource(column);
+    return column;
+}
+
+ZDataToken TokenOf(InputTests::FakeMeasurement& column)
+{
+    return ZDataToken(column.GetEUID(), column.currentDataSet, column.GetDataSourceType(), -1);
+}
+
+// Binds the signal as the owner does, then gives the source bundle the test
+// time column as X, and aligns.
+void BindSignal(ZData::IDataBundleFFT& fft, ZDataRepository& repository, InputTests::FakeMeasurement& signal)
+{
+    fft.SetInputSource(1, TokenOf(signal));
+    const unsigned rows = signal.DataSet(signal.currentDataSet)->GetSampleCount();
+    fft.GetSourceBundle()->SetInputSource(0, TokenOf(*TimeColumn(repository, rows)));
+    fft.GetSourceBundle()->UpdateData(-1, false);
+}
+
+TEST_F(FFTBundleTest, ABoundSignalGivesItsSpectrum)
+{
+    struct Case {
+        int cycles;
+        double amplitude;
+        bool normalize;
+    } const cases[] = {{5, 2.0, false}, {40, 0.5, false}, {12, 3.0, true}};
+    for (const Case& c : cases) {
+        fft = std::make_unique<ZDataBundleFFT>(&owner);
+        owner.changes.clear();
+        owner.Watch(*static_cast<ZData::IDataBundle*>(fft.get()));
+        fft->SetNormalization(c.normalize);
+        // One row past the window: the spectrum covers the rows before the
+        // last one announced.
+        BindSignal(*fft, *repository, *SineColumn(*repository, 513, c.cycles, c.amplitude));
+        ASSERT_EQ(fft->GetSourceBundle()->GetAlignedCount(), 513) << c.cycles;
+        ASSERT_FALSE(owner.changes.isEmpty()) << c.cycles;
+        const ZData::ZBundleDataChangedEventArgs& last = owner.changes.last();
+        EXPECT_EQ(last.LastIndex, 255);
+        EXPECT_EQ(last.ChangeKind, 1);
+        EXPECT_EQ(last.ChangeSubKind, 3);
+        ASSERT_EQ(fft->GetAlignedCount(), 254) << c.cycles;
+        EXPECT_NEAR(fft->GetSamplingFrequency(), 10.0, 1e-9);
+        const double df = 10.0 / 512.0;
+        EXPECT_NEAR(fft->GetFrequencyResolution(), df, 1e-12);
+        for (int row = 0; row < fft->GetAlignedCount(); ++row) {
+            ZDataValue x;
+            ZDataValue y;
+            ASSERT_EQ(fft->GetPoint(static_cast<unsigned>(row), x, y), 0);
+            const int k = row + 1;
+            EXPECT_NEAR(x.ToDouble(), k * df - df / 2.0, 1e-9);
+            const double expected = k == c.cycles ? (c.normalize ? 1.0 : c.amplitude) : 0.0;
+            EXPECT_NEAR(y.ToDouble(), expected, 1e-9) << "cycles " << c.cycles << " row " << row;
+        }
+        EXPECT_NEAR(fft->GetPeakMagnitude(), c.amplitude, 1e-9);
+        fft.reset();
+    }
+}
+
+TEST_F(FFTBundleTest, TheRepositoryMakesAndDeletesTheBundleWithItsSourceBundle)
+{
+    ZData::IDataBundleFFT* made = repository->CreateBundleFFT(&owner);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetBundleKind(), 3);
+    ASSERT_NE(repository->GetBundleDetail(made), nullptr);
+    ZData::IDataBundle2D* source = made->GetSourceBundle();
+    ASSERT_NE(repository->GetBundleDetail(source), nullptr);
+    BindSignal(*made, *repository, *SineColumn(*repository, 600, 3, 1.0));
+    EXPECT_EQ(made->GetAlignedCount(), 254);
+    // Left to the repository, which deletes every bundle in one pass: the
+    // fixture's teardown must not touch a deleted source bundle.
+}
+
+TEST_F(FFTBundleTest, AnAllZeroSignalIsPublishedUnnormalized)
+{
+    fft->SetNormalization(true);
+    BindSignal(*fft, *repository, *SineColumn(*repository, 100, 0, 0.0));
+    ASSERT_EQ(fft->GetAlignedCount(), 254);
+    for (unsigned row = 0; row < 254; ++row) {
+        ZDataValue x;
+        ZDataValue y;
+        ASSERT_EQ(fft->GetPoint(row, x, y), 0);
+        EXPECT_EQ(y.ToDouble(), 0.0) << row;
+    }
+}
+
+// ---- Snapshot columns ----
+
+class SnapshotColumnsTest : public FFTBundleTest {
+protected:
+    unsigned Snapshot(QUuid& id, int kind, unsigned number)
+    {
+        return ZDataBundle::CreateSnapshotColumns(id, kind, number, QStringLiteral("Snap %1"), *source, 0.0,
+                                                  *fft->GetOutput(1), *fft->GetOutput(0), nullptr, nullptr);
+    }
+    void SetUp() override
+    {
+        FFTBundleTest::SetUp();
+        source = AddColumn(3);
+        source->SetLongName(QStringLiteral("Pressure"));
+        source->SetShortName(QStringLiteral("P"));
+        source->SetSymbolName(QStringLiteral("p"));
+    }
+    InputTests::FakeMeasurement* source = nullptr;
+};
+
+TEST_F(SnapshotColumnsTest, ASpectrumGoesIntoAPairOfColumnsReusedNextTime)
+{
+    Publish(4);
+    QUuid id;
+    ASSERT_EQ(Snapshot(id, ZDataBundle::FFTSnapshot, 7), 0u);
+    ASSERT_FALSE(id.isNull());
+    const QList<QUuid> firsts = source->GetRelatedSourceIDs(0, 0);
+    const QList<QUuid> seconds = source->GetRelatedSourceIDs(0, 1);
+    ASSERT_EQ(firsts.size(), 1);
+    ASSERT_EQ(seconds.size(), 1);
+    auto* frequencies = dynamic_cast<ZDataMeasurement*>(repository->FindDataMeasurement(firsts[0]));
+    auto* magnitudes = dynamic_cast<ZDataMeasurement*>(repository->FindDataMeasurement(seconds[0]));
+    ASSERT_NE(frequencies, nullptr);
+    ASSERT_NE(magnitudes, nullptr);
+    EXPECT_EQ(frequencies->GetLongName(), QStringLiteral("!Pressure Frequency!"));
+    EXPECT_EQ(magnitudes->GetLongName(), QStringLiteral("!FFT Pressure!"));
+    EXPECT_EQ(magnitudes->GetShortName(), QStringLiteral("!FFT P!"));
+    EXPECT_EQ(frequencies->GetGenericType(), 3);
+    EXPECT_EQ(frequencies->GetBaseUnit(), 7936);
+    EXPECT_EQ(frequencies->GetDefaultUnit(), 7936);
+    EXPECT_EQ(magnitudes->GetGenericType(), source->GetGenericType());
+    EXPECT_EQ(dynamic_cast<ZData::ISnapshotMeasurement*>(magnitudes)->GetSnapshotType(), 2);
+    EXPECT_EQ(magnitudes->GetRelatedSourceIDs(2, 0), QList<QUuid>{frequencies->GetEUID()});
+    EXPECT_EQ(frequencies->GetRelatedSourceIDs(2, 1), QList<QUuid>{magnitudes->GetEUID()});
+    ZDataSet* xs = frequencies->GetDataSetByID(id);
+    ZDataSet* ys = magnitudes->GetDataSetByID(id);
+    ASSERT_NE(xs, nullptr);
+    ASSERT_NE(ys, nullptr);
+    EXPECT_EQ(xs->GetName(), QStringLiteral("Snap 7"));
+    ASSERT_EQ(xs->GetSampleCount(), 4u);
+    ZDataValue value;
+    ASSERT_EQ(xs->GetDependentValue(3, value), ZDataResultCode::NoError);
+    EXPECT_DOUBLE_EQ(value.ToDouble(), 3.5);
+    ASSERT_EQ(ys->GetDependentValue(3, value), ZDataResultCode::NoError);
+    EXPECT_DOUBLE_EQ(value.ToDouble(), 30.0);
+
+    QUuid second;
+    ASSERT_EQ(Snapshot(second, ZDataBundle::FFTSnapshot, 8), 0u);
+    EXPECT_NE(second, id);
+    EXPECT_EQ(source->GetRelatedSourceIDs(0, 0), firsts);
+    EXPECT_EQ(source->GetRelatedSourceIDs(0, 1), seconds);
+    EXPECT_NE(frequencies->GetDataSetByID(second), nullptr);
+    EXPECT_NE(magnitudes->GetDataSetByID(second), nullptr);
+}
+
+TEST_F(SnapshotColumnsTest, AHistogramShiftsItsBinsAndCountsInWholeNumbers)
+{
+    Publish(3);
+    QUuid id;
+    ASSERT_EQ(ZDataBundle::CreateSnapshotColumns(id, ZDataBundle::HistogramSnapshot, 1, QStringLiteral("H%1"),
+                                                 *source, 0.25, *fft->GetOutput(1), *fft->GetOutput(0), nullptr,
+                                                 nullptr),
+              0u);
+    auto* bins = dynamic_cast<ZDataMeasurement*>(repository->FindDataMeasurement(source->GetRelatedSourceIDs(0, 0)[0]));
+    auto* counts =
+        dynamic_cast<ZDataMeasurement*>(repository->FindDataMeasurement(source->GetRelatedSourceIDs(0, 1)[0]));
+    ASSERT_NE(bins, nullptr);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_EQ(bins->GetLongName(), QStringLiteral("!Pressure Bins!"));
+    EXPECT_EQ(counts->GetLongName(), QStringLiteral("!Pressure Counts!"));
+    EXPECT_EQ(counts->GetGenericType(), 69);
+    EXPECT_EQ(counts->GetNumberFormatter().GetOutputFormatMode(), 1);
+    ZDataValue value;
+    ASSERT_EQ(bins->GetDataSetByID(id)->GetDependentValue(1, value), ZDataResultCode::NoError);
+    EXPECT_DOUBLE_EQ(value.ToDouble(), 1.75);
+}
+
+TEST_F(SnapshotColumnsTest, MismatchedInputsAndUnknownKindsCreateNothing)
+{
+    Publish(3);
+    fft->GetOutput(0)->QueueWrite(ZDataValue(9.0));
+    fft->GetOutput(0)->FlushWriteCache();
+    QUuid id;
+    // Four x values for three y values.
+    EXPECT_EQ(ZDataBundle::CreateSnapshotColumns(id, ZDataBundle::FFTSnapshot, 1, QStringLiteral("S"), *source, 0.0,
+                                                 *fft->GetOutput(0), *fft->GetOutput(1), nullptr, nullptr),
+              11u);
+    EXPECT_EQ(Snapshot(id, 0, 1), 12u);
+    EXPECT_TRUE(source->GetRelatedSourceIDs(0, 0).isEmpty());
+    EXPECT_TRUE(source->GetRelatedSourceIDs(0, 1).isEmpty());
+}
+
+}  // namespace
