@@ -27,6 +27,8 @@ class IDataBundle1D;
 class IDataBundle2D;
 class IDataBundlenD;
 class IDataBundleOwner;
+class IDataBundleHistogram;
+class IDataBundleCurveFit;
 
 class IDataInfo;
 class IDataMeasurement;
@@ -161,6 +163,8 @@ public:
     virtual IDataBundle1D* CreateBundle1D(IDataBundleOwner* owner) = 0;
     virtual IDataBundle2D* CreateBundle2D(IDataBundleOwner* owner) = 0;
     virtual IDataBundlenD* CreateBundlenD(IDataBundleOwner* owner) = 0;
+    virtual IDataBundleHistogram* CreateBundleHistogram(IDataBundleOwner* owner) = 0;
+    virtual IDataBundleCurveFit* CreateBundleCurveFit(IDataBundleOwner* owner) = 0;
     // ---- The workbook's data ----
     // Fills the "DataRepository" element the workbook container made.
     virtual void SaveToXml(QDomElement& element) = 0;

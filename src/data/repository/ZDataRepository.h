@@ -45,6 +45,8 @@ class IIndependentMeasurement;
 class IDataBundle1D;
 class IDataBundle2D;
 class IDataBundlenD;
+class IDataBundleHistogram;
+class IDataBundleCurveFit;
 class IDataBundleOwner;
 class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
@@ -409,6 +411,8 @@ public:
     ZData::IDataBundle1D* CreateBundle1D(ZData::IDataBundleOwner* owner) override;
     ZData::IDataBundle2D* CreateBundle2D(ZData::IDataBundleOwner* owner) override;
     ZData::IDataBundlenD* CreateBundlenD(ZData::IDataBundleOwner* owner) override;
+    ZData::IDataBundleHistogram* CreateBundleHistogram(ZData::IDataBundleOwner* owner) override;
+    ZData::IDataBundleCurveFit* CreateBundleCurveFit(ZData::IDataBundleOwner* owner) override;
 
     // ---- Clocks and data transports (ZDataRepositoryClocks.cpp) ----
     // A clock-timer column named "!UserClockTime %1!" with a process-wide

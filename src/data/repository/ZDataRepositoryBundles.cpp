@@ -6,6 +6,8 @@
 #include "data/bundles/ZDataBundle.h"
 #include "data/bundles/ZDataBundle1D.h"
 #include "data/bundles/ZDataBundle2D.h"
+#include "data/bundles/ZDataBundleCurveFit.h"
+#include "data/bundles/ZDataBundleHistogram.h"
 #include "data/bundles/ZDataBundlenD.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZTimeMeasurement.h"
@@ -111,6 +113,20 @@ ZData::IDataBundle2D* ZDataRepository::CreateBundle2D(ZData::IDataBundleOwner* o
 ZData::IDataBundlenD* ZDataRepository::CreateBundlenD(ZData::IDataBundleOwner* owner)
 {
     auto* bundle = new ZDataBundlenD(owner);
+    RegisterBundle(bundle);
+    return bundle;
+}
+
+ZData::IDataBundleHistogram* ZDataRepository::CreateBundleHistogram(ZData::IDataBundleOwner* owner)
+{
+    auto* bundle = new ZDataBundleHistogram(owner);
+    RegisterBundle(bundle);
+    return bundle;
+}
+
+ZData::IDataBundleCurveFit* ZDataRepository::CreateBundleCurveFit(ZData::IDataBundleOwner* owner)
+{
+    auto* bundle = new ZDataBundleCurveFit(owner);
     RegisterBundle(bundle);
     return bundle;
 }
