@@ -32,6 +32,8 @@ class IDataBundle2D;
 class IDataBundlenD;
 class IDataBundleFFT;
 class IDataBundleOwner;
+class IDataBundleHistogram;
+class IDataBundleCurveFit;
 
 class IDataInfo;
 class IDataMeasurement;
@@ -167,6 +169,8 @@ public:
     virtual IDataBundle2D* CreateBundle2D(IDataBundleOwner* owner) = 0;
     virtual IDataBundlenD* CreateBundlenD(IDataBundleOwner* owner) = 0;
     virtual IDataBundleFFT* CreateBundleFFT(IDataBundleOwner* owner) = 0;
+    virtual IDataBundleHistogram* CreateBundleHistogram(IDataBundleOwner* owner) = 0;
+    virtual IDataBundleCurveFit* CreateBundleCurveFit(IDataBundleOwner* owner) = 0;
     // ---- The workbook's data ----
     // Fills the "DataRepository" element the workbook container made.
     virtual void SaveToXml(QDomElement& element) = 0;

@@ -46,6 +46,8 @@ class IDataBundle1D;
 class IDataBundle2D;
 class IDataBundlenD;
 class IDataBundleFFT;
+class IDataBundleHistogram;
+class IDataBundleCurveFit;
 class IDataBundleOwner;
 class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
@@ -415,6 +417,8 @@ public:
     // and registered; the empty token when none was made.
     ZDataToken CreateSnapshotMeasurement(int genericType, const QString& name, const QUuid& baseSourceId,
                                          int snapshotType);
+    ZData::IDataBundleHistogram* CreateBundleHistogram(ZData::IDataBundleOwner* owner) override;
+    ZData::IDataBundleCurveFit* CreateBundleCurveFit(ZData::IDataBundleOwner* owner) override;
 
     // ---- Clocks and data transports (ZDataRepositoryClocks.cpp) ----
     // A clock-timer column named "!UserClockTime %1!" with a process-wide

@@ -6,7 +6,9 @@
 #include "data/bundles/ZDataBundle.h"
 #include "data/bundles/ZDataBundle1D.h"
 #include "data/bundles/ZDataBundle2D.h"
+#include "data/bundles/ZDataBundleCurveFit.h"
 #include "data/bundles/ZDataBundleFFT.h"
+#include "data/bundles/ZDataBundleHistogram.h"
 #include "data/bundles/ZDataBundlenD.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZSnapshotMeasurement.h"
@@ -129,4 +131,18 @@ ZDataToken ZDataRepository::CreateSnapshotMeasurement(int genericType, const QSt
 {
     return RegisterNewMeasurement(name, new ZSnapshotMeasurement(ZExperimentUIDManager::Instance().CreateUID(),
                                                                  genericType, baseSourceId, snapshotType));
+}
+
+ZData::IDataBundleHistogram* ZDataRepository::CreateBundleHistogram(ZData::IDataBundleOwner* owner)
+{
+    auto* bundle = new ZDataBundleHistogram(owner);
+    RegisterBundle(bundle);
+    return bundle;
+}
+
+ZData::IDataBundleCurveFit* ZDataRepository::CreateBundleCurveFit(ZData::IDataBundleOwner* owner)
+{
+    auto* bundle = new ZDataBundleCurveFit(owner);
+    RegisterBundle(bundle);
+    return bundle;
 }

@@ -23,6 +23,10 @@ public:
     int GetUnit() const { return m_unit; }
     // The value is valid and the quantity is defined.
     bool IsValid() const;
+    // Whether the quantity holds a result; a statistics entry not computed
+    // yet is not defined.
+    bool IsDefined() const { return m_defined; }
+    void SetDefined(bool defined) { m_defined = defined; }
 
     // The value's "Value" and "Attribute" and the unit as "Units".
     void SaveToXml(QDomElement& element) const override;

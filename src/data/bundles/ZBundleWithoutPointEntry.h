@@ -1,0 +1,38 @@
+#pragma once
+
+#include "data/bundles/IDataBundle2D.h"
+#include "data/values/ZDataValue.h"
+
+#include <QtCore/QVector>
+
+// The answers of a two-dimensional face whose points are computed, not
+// entered or edited (histograms, fitted curves): every entry, exclusion and
+// deletion operation answers 10 (InvalidOperation), the collection option is
+// never set, and no input counts as special.
+class ZBundleWithoutPointEntry : public virtual ZData::IDataBundle2D {
+public:
+    static constexpr int InvalidOperation = 10;
+
+    void SetCollectionOption(int) override {}
+    int GetCollectionOption() override { return 0; }
+    bool HasNoSpecialInputs() override { return false; }
+    bool HasNoParameterInputs() override { return false; }
+    void StartPredictionSet() override {}
+    int AppendPoint(const ZDataValue&, const ZDataValue&) override { return InvalidOperation; }
+    int AppendPoints(const QVector<ZDataValue>&, const QVector<ZDataValue>&) override { return InvalidOperation; }
+    int UndoAppend() override { return InvalidOperation; }
+    int DeletePredictionSet() override { return InvalidOperation; }
+    void UndoDeletePredictionSet() override {}
+    int GetLatestPoint(ZDataValue& x, ZDataValue& y) override
+    {
+        x.Clear();
+        y.Clear();
+        return InvalidOperation;
+    }
+    int IncludeAllData() override { return InvalidOperation; }
+    int UndoExclude() override { return InvalidOperation; }
+    int UndoInclude() override { return InvalidOperation; }
+    int UndoDelete() override { return InvalidOperation; }
+    int DeleteExcludedData() override { return InvalidOperation; }
+    double GetInputDataOffset(int) override { return 0.0; }
+};

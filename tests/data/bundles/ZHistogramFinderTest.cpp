@@ -1,0 +1,249 @@
+#include "data/bundles/ZHistogramFinder.h"
+
+#include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/ZDataBundleHistogram.h"
+#include "data/datasets/DataSetTestSupport.h"
+#include "data/datasets/OwnerThread.h"
+#include "data/values/ZDataToken.h"
+
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Collects the finder's results from whichever thread they come.
+class ResultRecorder final : public ZEventHandlerHost {
+public:
+    void Watch(ZHistogramFinder& finder)
+    {
+        finder.NearestPointResult.AddHandler(
+            ZTwoArgDelegate<ResultRecorder, ResultRecorder, ZHistogramFinder&, ZData::ZHistogramPointFoundEventArgs&>(
+                this, &ResultRecorder::OnResult));
+    }
+    void OnResult(ZHistogramFinder&, ZData::ZHistogramPointFoundEventArgs& args)
+    {
+        std::scoped_lock lock(mutex);
+        results.push_back(args);
+        threads.push_back(QThread::currentThread());
+    }
+    bool WaitFor(std::size_t count)
+    {
+        return TestSupport::WaitUntil([&] {
+            std::scoped_lock lock(mutex);
+            return results.size() >= count;
+        });
+    }
+    std::vector<ZData::ZHistogramPointFoundEventArgs> Results()
+    {
+        std::scoped_lock lock(mutex);
+        return results;
+    }
+
+    std::mutex mutex;
+    std::vector<ZData::ZHistogramPointFoundEventArgs> results;
+    std::vector<QThread*> threads;
+};
+
+QVector<ZDataValue> Values(std::initializer_list<double> numbers)
+{
+    QVector<ZDataValue> values;
+    for (double v : numbers)
+        values.append(ZDataValue(v));
+    return values;
+}
+
+ZHistogramBars PlainBars()
+{
+    ZHistogramBars bars;
+    bars.xs = Values({0.0, 1.0, 2.0, 3.0});
+    bars.ys = Values({1.0, 2.0, 0.0, 1.0});
+    bars.counts = {1, 2, 0, 1};
+    return bars;
+}
+
+// Bars 0, 1, ... of height 1: long enough for three chunks.
+ZHistogramBars ManyBars()
+{
+    ZHistogramBars bars;
+    for (int i = 0; i < 25000; ++i) {
+        bars.xs.append(ZDataValue(static_cast<double>(i)));
+        bars.ys.append(ZDataValue(1.0));
+        bars.counts.push_back(1);
+    }
+    return bars;
+}
+
+class FinderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        finder = std::make_unique<ZHistogramFinder>();
+        finder->SetChunkPause(0ms);
+        recorder.Watch(*finder);
+    }
+    ZData::ZHistogramPointFoundEventArgs FindOne(double x, double y, double wx, double wy, ZHistogramBars bars)
+    {
+        const std::size_t before = recorder.Results().size();
+        finder->FindNearestPoint(x, y, wx, wy, false, std::move(bars));
+        EXPECT_TRUE(recorder.WaitFor(before + 1));
+        return recorder.Results().back();
+    }
+
+    ResultRecorder recorder;
+    std::unique_ptr<ZHistogramFinder> finder;
+};
+
+struct FindCase {
+    const char* name;
+    double x;
+    double y;
+    double weightY;
+    int index;
+};
+
+TEST_F(FinderTest, TheNearestBarMiddleIsFound)
+{
+    const FindCase cases[] = {
+        {"exact", 1.0, 2.0, 1.0, 1},
+        {"between, nearer the second", 1.6, 0.0, 1.0, 2},
+        // Equal distances to rows 0 and 1 keep the lower row.
+        {"tie", 0.5, 1.5, 1.0, 0},
+        // Weight y 0: the nearest x, whatever its height.
+        {"x only", 2.9, 100.0, 0.0, 3},
+    };
+    for (const FindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZData::ZHistogramPointFoundEventArgs result = FindOne(c.x, c.y, 1.0, c.weightY, PlainBars());
+        EXPECT_TRUE(result.found);
+        EXPECT_EQ(result.index, c.index);
+        EXPECT_FALSE(result.hasSmallerIndependentValue);
+        EXPECT_FALSE(result.hasLargerIndependentValue);
+    }
+}
+
+TEST_F(FinderTest, EmptyBarsReportNothingFoundWithThePreviousPoint)
+{
+    FindOne(3.0, 1.0, 1.0, 1.0, PlainBars());
+    const ZData::ZHistogramPointFoundEventArgs result = FindOne(0.0, 0.0, 1.0, 1.0, ZHistogramBars());
+    EXPECT_FALSE(result.found);
+    EXPECT_EQ(result.index, 3);
+    EXPECT_EQ(result.x, 3.0);
+}
+
+TEST_F(FinderTest, ADisabledSearchReportsNothing)
+{
+    finder->FindNearestPoint(1.0, 1.0, 1.0, 1.0, true, PlainBars());
+    // A later search is served and is the only report.
+    FindOne(1.0, 2.0, 1.0, 1.0, PlainBars());
+    EXPECT_EQ(recorder.Results().size(), 1u);
+}
+
+TEST_F(FinderTest, StackedBarsOfferTopsAndSkipEmptyMiddles)
+{
+    ZHistogramBars bars;
+    bars.stacked = true;
+    bars.xs = Values({0.0, 1.0, 2.0});
+    bars.ys = Values({5.0, 1.0, 3.0});
+    bars.topXs = Values({0.0, 1.0, 2.0});
+    bars.topYs = Values({10.0, 2.0, 6.0});
+    bars.counts = {10, 0, 6};
+    // The middle of the empty bin 1 is no candidate: its top is.
+    ZData::ZHistogramPointFoundEventArgs result = FindOne(1.0, 1.0, 1.0, 1.0, bars);
+    EXPECT_TRUE(result.found);
+    EXPECT_EQ(result.index, 1);
+    EXPECT_EQ(result.y, 2.0);
+    // A top is reported with its own height.
+    result = FindOne(0.0, 9.0, 1.0, 1.0, bars);
+    EXPECT_EQ(result.index, 0);
+    EXPECT_EQ(result.y, 10.0);
+}
+
+TEST_F(FinderTest, ACancelEndsTheRunningSearchAndLaterRequestsAreServed)
+{
+    finder->SetChunkPause(200ms);
+    finder->FindNearestPoint(24000.0, 1.0, 1.0, 1.0, false, ManyBars());
+    QThread::msleep(50);
+    finder->CancelSearch();
+    ASSERT_TRUE(recorder.WaitFor(1));
+    EXPECT_FALSE(recorder.Results()[0].found);
+    finder->SetChunkPause(0ms);
+    const ZData::ZHistogramPointFoundEventArgs result = FindOne(2.0, 0.0, 1.0, 1.0, PlainBars());
+    EXPECT_TRUE(result.found);
+    EXPECT_EQ(result.index, 2);
+}
+
+TEST_F(FinderTest, ANewerRequestReplacesTheRunningOne)
+{
+    finder->SetChunkPause(200ms);
+    finder->FindNearestPoint(24000.0, 1.0, 1.0, 1.0, false, ManyBars());
+    QThread::msleep(50);
+    finder->SetChunkPause(0ms);
+    finder->FindNearestPoint(3.0, 1.0, 1.0, 1.0, false, PlainBars());
+    ASSERT_TRUE(recorder.WaitFor(1));
+    QThread::msleep(100);
+    const auto results = recorder.Results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].index, 3);
+}
+
+TEST_F(FinderTest, DestroyingTheFinderMidSearchDeliversNothing)
+{
+    finder->SetChunkPause(200ms);
+    finder->FindNearestPoint(1.0, 1.0, 1.0, 1.0, false, ManyBars());
+    QThread::msleep(20);
+    finder.reset();
+    QThread::msleep(50);
+    EXPECT_TRUE(recorder.Results().empty());
+}
+
+class HistogramFinderTest : public BundleTests::BundleTest {};
+
+TEST_F(HistogramFinderTest, TheHistogramReportsTheBarAndTheBinCountInStackedMode)
+{
+    auto* column = new InputTests::FakeMeasurement();
+    column->currentDataSet =
+        column->AdoptDataSet(TestSupport::MakeDataSet({{{0, 1, 2, 3}, {0.2, 0.7, 1.4, 2.6}}}));
+    repository->AddDataSource(column);
+    ZDataBundleHistogram histogram(&owner);
+    histogram.SetInputSource(0, ZDataToken(column->GetEUID(), column->currentDataSet, 1000, -1));
+    histogram.SetBinMode(2);
+    histogram.SetBaseCounts({ZDataValue(4.0), ZDataValue(4.0), ZDataValue(4.0), ZDataValue(4.0)});
+    histogram.Rebin();
+    histogram.GetNearestPointFinder().SetChunkPause(0ms);
+    ResultRecorder recorder;
+    recorder.Watch(histogram.GetNearestPointFinder());
+    // The middle of bin 1 stands at 4 + 2 / 2 = 5.
+    histogram.FindNearestPoint(1.0, 5.0, 1.0, 1.0, false);
+    ASSERT_TRUE(recorder.WaitFor(1));
+    const ZData::ZHistogramPointFoundEventArgs result = recorder.Results()[0];
+    EXPECT_TRUE(result.found);
+    EXPECT_EQ(result.index, 1);
+    // A middle point in stacked mode reports the bin's count.
+    EXPECT_EQ(result.y, 2.0);
+}
+
+TEST(HistogramFinderThreadTest, ResultsArriveOnTheAskingThread)
+{
+    TestSupport::OwnerThread engine;
+    std::unique_ptr<ZHistogramFinder> finder;
+    ResultRecorder recorder;
+    ASSERT_TRUE(engine.Run([&] {
+        finder = std::make_unique<ZHistogramFinder>();
+        finder->SetChunkPause(0ms);
+        recorder.Watch(*finder);
+        finder->FindNearestPoint(1.0, 2.0, 1.0, 1.0, false, PlainBars());
+    }));
+    ASSERT_TRUE(recorder.WaitFor(1));
+    EXPECT_EQ(recorder.threads[0], engine.Thread());
+    ASSERT_TRUE(engine.Run([&] { finder.reset(); }));
+}
+
+}  // namespace

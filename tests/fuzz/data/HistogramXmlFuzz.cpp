@@ -1,0 +1,69 @@
+// A histogram element from a workbook, loaded into a histogram whose source
+// bundle reads a column of the repository
+// ({5a2d3c6f-1b7e-4d2f-8c8b-3e4f5a6b7c8d}, data set
+// {8e0f2a31-4c5d-4e6f-9071-8293a4b5c6d7}); whatever it says, the width stays
+// a finite number above 0, the bins fit a storage, and what was loaded saves
+// and loads again to the same width.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "data/bundles/ZDataBundleHistogram.h"
+#include "data/measurements/ZConfigurableMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/values/ZDataToken.h"
+#include "fuzz/support/FuzzEnvironment.h"
+
+#include <QtXml/QDomDocument>
+
+namespace {
+
+const QUuid ColumnId{QStringLiteral("{5a2d3c6f-1b7e-4d2f-8c8b-3e4f5a6b7c8d}")};
+const QUuid DataSetId{QStringLiteral("{8e0f2a31-4c5d-4e6f-9071-8293a4b5c6d7}")};
+
+void EnsureColumn()
+{
+    static const bool made = [] {
+        ZDataRepository::Create();
+        auto* column = new ZConfigurableMeasurement(ColumnId, 0, 2,
+                                                    ZConfigurableMeasurementCommon::Settings{1, 1, 1, 1, false, false},
+                                                    true);
+        ZDataRepository::Instance()->AddDataSource(column);
+        QUuid id = DataSetId;
+        column->CreateDataSetWithID(id);
+        return true;
+    }();
+    (void)made;
+}
+
+bool Sound(ZDataBundleHistogram& histogram)
+{
+    const double width = histogram.GetBinWidth();
+    return std::isfinite(width) && width > 0.0 && histogram.GetPointCount() <= ZHistogramBins::MaximumBinCount;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    QDomDocument document;
+    const QDomElement element = FuzzSupport::XmlInput(data, size, document);
+    if (element.isNull())
+        return 0;
+    EnsureColumn();
+    auto histogram = std::make_unique<ZDataBundleHistogram>(nullptr);
+    histogram->SetInputSource(0, ZDataToken(ColumnId, DataSetId, 0, -1));
+    histogram->LoadFromXml(element);
+    if (!Sound(*histogram))
+        std::abort();
+    QDomDocument saved;
+    QDomElement again = saved.createElement(QStringLiteral("DataBundle"));
+    saved.appendChild(again);
+    histogram->SaveToXml(again);
+    auto reloaded = std::make_unique<ZDataBundleHistogram>(nullptr);
+    reloaded->LoadFromXml(again);
+    if (!Sound(*reloaded) || reloaded->GetBinWidth() != histogram->GetBinWidth())
+        std::abort();
+    return 0;
+}
