@@ -4,6 +4,7 @@
 #include "core/events/ZDelegate.h"
 #include "data/bundles/IDataBundle.h"
 #include "data/bundles/ZBundleEventArgs.h"
+#include "data/calculated/CalculationEditSnapshot.h"
 #include "data/calculated/CalculationWorkPlan.h"
 #include "data/calculated/ZCalculationThread.h"
 #include "data/calculated/ZCalculationWorkOrder.h"
@@ -684,6 +685,11 @@ void ZCalculationMeasurement::SubscribeDataSet(const QUuid& dataSetId, bool subs
 
 void ZCalculationMeasurement::OnExpressionChanged(ICalculationExpression&, ZExpressionChangedEventArgs& args)
 {
+    if (args.change == ZCalculationSupport::TextsInvalidated)
+        return;
+    // A change sets the user's edits aside first; its undo gives them back.
+    if (!args.fromTransaction)
+        TakeEditSnapshot(true);
     switch (args.change) {
     case ZCalculationSupport::SymbolsChanged:
         ResetCalculation();
@@ -692,10 +698,12 @@ void ZCalculationMeasurement::OnExpressionChanged(ICalculationExpression&, ZExpr
         OnSettingsChanged(args.needsRecalculation);
         break;
     default:
-        // New texts change no value; a replacement or a restored target
-        // only concerns the edit snapshots.
+        // A replacement or a restored target only concerns the edit
+        // snapshots.
         break;
     }
+    if (args.fromTransaction)
+        RestoreEditSnapshot();
 }
 
 void ZCalculationMeasurement::OnSettingsChanged(bool needsRecalculation)

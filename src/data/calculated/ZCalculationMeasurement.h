@@ -6,6 +6,7 @@
 #include "data/calculator/expressions/ICalculationExpression.h"
 #include "data/calculator/tree/CalcInput.h"
 #include "data/measurements/ZDataMeasurementFace.h"
+#include "data/values/FixedIdentifiers.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QUuid>
@@ -13,10 +14,13 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class ZCalculationThread;
 class ZDataRepository;
 class ZDataSetTransactions;
+struct CalculationEditSnapshot;
+class QDomElement;
 
 namespace ZData {
 class IDataBundle;
@@ -181,6 +185,27 @@ public:
     // every row they touch.
     void SetPendingTransactions(const QUuid& dataSetId, std::unique_ptr<ZDataSetTransactions> transactions);
     bool HasPendingTransactions() const { return !m_pendingTransactions.empty(); }
+    // Before a formula change: stored-in-full data sets are deleted (kept
+    // for undelete with keepDeleted) and the edits of edited data sets are
+    // set aside with keepDeleted; the pending edits are dropped. True when
+    // a stored data set was deleted.
+    bool TakeEditSnapshot(bool keepDeleted);
+    // Undo of a formula change: the last snapshot's data sets come back and
+    // its edits become the pending ones. False without a snapshot or when
+    // it held nothing.
+    bool RestoreEditSnapshot();
+    std::size_t GetEditSnapshotCount() const { return m_editSnapshots.size(); }
+
+    // ---- Persistence (ZCalculationMeasurementXml.cpp) ----
+    // The reserved data sets of the data-parameter calculations.
+    static constexpr QUuid FirstAggregateDataSetID = ::AllRunsDataSetID;
+    static constexpr QUuid SecondAggregateDataSetID = ::AllTrialsDataSetID;
+    // Identities, edits and the values that cannot be computed again; the
+    // formula is saved by the calculator.
+    void SaveToXml(QDomElement& element) const override;
+    // Every data set is replaced by the element's; edits wait as pending
+    // edits for the recompute.
+    bool LoadFromXml(const QDomElement& element) override;
 
     // ---- Inputs ----
     const CalcInputList& GetDependencies() const { return m_dependencies; }
@@ -192,6 +217,9 @@ protected:
     // Called after a data set's orders complete and after a synthetic
     // computation; nothing here.
     virtual void OnDataSetComputed(ZData::IDataBundle*, const QUuid&) {}
+    // A saved reserved aggregate (first or second); a plain calculated
+    // column has none.
+    virtual void LoadReservedDataSet(const QDomElement&, bool) {}
 
 private:
     using ExpressionChangedArgs = ZCalculationSupport::ZExpressionChangedEventArgs;
@@ -235,6 +263,12 @@ private:
     void ReleaseCalculation(const QUuid& dataSetId);
     // The input's column, or null.
     ZData::IDataSource* InputSource(const CalcInput& input) const;
+    // Loading: one data set of "DataSetAttributes" or "DataSet".
+    void LoadComputedDataSet(const QDomElement& attributes);
+    void LoadStoredDataSet(const QDomElement& element);
+    // Adds a loaded data set under an id no other loaded one holds and
+    // listens to its data changes.
+    void AddLoadedDataSet(ZDataSet* dataSet);
 
     int m_measurementIndVarType = RowIndexIndependent;
     int m_inputIndVarType = RowIndexIndependent;
@@ -243,6 +277,7 @@ private:
     QMap<QUuid, int> m_calcDataTypes;
     CalcInputList m_dependencies;
     std::map<QUuid, std::unique_ptr<ZDataSetTransactions>> m_pendingTransactions;
+    std::vector<std::unique_ptr<CalculationEditSnapshot>> m_editSnapshots;
     QUuid m_independentSourceId;
     int m_alignmentMode = 1;
     int m_updateSuspendCount = 0;

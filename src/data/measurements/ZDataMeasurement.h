@@ -304,6 +304,8 @@ protected:
     // The replay binding, for kinds that make data sets while a replay runs.
     QUuid GetReplayDataSetID() const { return m_replayDataSetId; }
     ZData::IDataReplayControl* GetReplayTimer() const { return m_replayTimer; }
+    // Whether the data set belongs in a saved workbook.
+    static bool IsPersistentDataSet(const ZDataSet& dataSet) { return IsSaveable(dataSet); }
 
 private:
     using GroupKey = QPair<int, int>;

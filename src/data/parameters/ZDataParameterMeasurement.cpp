@@ -4,6 +4,7 @@
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/parameters/ParameterDataSets.h"
+#include "data/parameters/ParameterValueReads.h"
 #include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
@@ -370,30 +371,8 @@ ZData::IDataInfo* ZDataParameterMeasurement::GetTrialDataInfo(uint trialNumber)
     return m_trialInfos.GetLiveInfo(trialNumber);
 }
 
-namespace {
-// NoDataConnection for a null or empty value.
-ZDataResultCode AsText(int result, const QVariant& value, QString& text)
-{
-    text.clear();
-    if (result != 0 || value.isNull())
-        return ZDataResultCode::NoDataConnection;
-    text = value.toString();
-    return text.isEmpty() ? ZDataResultCode::NoDataConnection : ZDataResultCode::NoError;
-}
-
-ZDataResultCode AsNumber(ZDataResultCode textResult, const QString& text, ZDataValue& value)
-{
-    value = ZDataValue();
-    if (textResult != ZDataResultCode::NoError)
-        return textResult;
-    bool error = false;
-    const double number = ZNumberFormatter::ParseNumberLocal(text, &error);
-    if (error)
-        return ZDataResultCode::InvalidValue;
-    value = ZDataValue(number);
-    return ZDataResultCode::NoError;
-}
-}  // namespace
+using ParameterValueReads::AsNumber;
+using ParameterValueReads::AsText;
 
 ZDataResultCode ZDataParameterMeasurement::GetRunValueText(uint runNumber, QString& text)
 {

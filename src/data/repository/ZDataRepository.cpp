@@ -5,6 +5,7 @@
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZSingleValueDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/RepositoryThreadDispatch.h"
 #include "data/repository/SurrogateTimeSync.h"
 #include "data/sources/IDataSource.h"
@@ -51,6 +52,7 @@ void ZDataRepository::Create()
     ZSelectionManager::Create();
     repository->Initialize();
     ZCalcParserLib::SetComputedSourceMaker(&ZDataRepository::MakeComputedSource);
+    repository->SetCrossRunColumns(&CrossRunColumnKind());
 }
 
 void ZDataRepository::Destroy()

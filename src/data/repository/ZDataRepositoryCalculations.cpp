@@ -2,7 +2,15 @@
 
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/calculated/ZCalculationMeasurement.h"
+#include "data/calculated/ZCrossRunMeasurement.h"
+#include "data/calculated/ZDataParameterCalculationMeasurement.h"
+#include "data/repository/CrossRunColumnKind.h"
+#include "data/repository/ICrossRunColumns.h"
 #include "data/values/DataSourceTypes.h"
+
+namespace {
+ZData::IDataSource* MakeDataParameterCalculation(int sourceType, const QString& name, const QUuid& id);
+}  // namespace
 
 // ---- Calculated columns ----
 
@@ -22,7 +30,12 @@ ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurement(const QSt
 ZData::IDataSource* ZDataRepository::MakeComputedSource(int sourceType, const QString& name)
 {
     ZDataRepository* repository = Instance();
-    if (repository == nullptr || sourceType != ZDataSourceType::Calculation)
+    if (repository == nullptr)
+        return nullptr;
+    if (sourceType == ZDataSourceType::RunParameterCalculation ||
+        sourceType == ZDataSourceType::TrialParameterCalculation)
+        return MakeDataParameterCalculation(sourceType, name, ZExperimentUIDManager::Instance().CreateUID());
+    if (sourceType != ZDataSourceType::Calculation)
         return nullptr;
     return repository->CreateCalculationMeasurement(name);
 }
@@ -32,3 +45,74 @@ void ZDataRepository::JoinReplay(ZDataMeasurement* column)
     if (m_dataMode == 4 && !m_currentRunId.isNull())
         column->AttachReplayTimer(m_currentRunId, GetReplayControl());
 }
+
+// ---- Cross-run columns ----
+
+namespace {
+
+class CrossRunKind final : public ICrossRunColumns {
+public:
+    ZDataSource* MakeCrossRunColumn(const QUuid& euid, const QUuid& sourceId, int kind) override
+    {
+        return new ZCrossRunMeasurement(euid, sourceId, kind);
+    }
+
+    QUuid GetSourceEuid(const ZDataSource* column) const override
+    {
+        const ZCrossRunMeasurement* crossRun = Of(column);
+        return crossRun != nullptr ? crossRun->GetSourceId() : QUuid();
+    }
+
+    int GetKind(const ZDataSource* column) const override
+    {
+        const ZCrossRunMeasurement* crossRun = Of(column);
+        return crossRun != nullptr ? crossRun->GetDataGroup() : 0;
+    }
+
+    QVector<int> GetRunGroups(const ZDataSource* column) const override
+    {
+        const ZCrossRunMeasurement* crossRun = Of(column);
+        return crossRun != nullptr ? crossRun->GetRunGroups() : QVector<int>();
+    }
+
+    void SetRunGroups(ZDataSource* column, const QVector<int>& runNumbers) override
+    {
+        if (auto* crossRun = Of(column))
+            crossRun->SetRunGroups(runNumbers);
+    }
+
+    void SetRunGroupIncluded(ZDataSource* column, int runNumber, bool include) override
+    {
+        if (auto* crossRun = Of(column))
+            crossRun->SetRunGroupIncluded(runNumber, include);
+    }
+
+private:
+    static ZCrossRunMeasurement* Of(ZDataSource* column) { return dynamic_cast<ZCrossRunMeasurement*>(column); }
+    static const ZCrossRunMeasurement* Of(const ZDataSource* column)
+    {
+        return dynamic_cast<const ZCrossRunMeasurement*>(column);
+    }
+};
+
+}  // namespace
+
+ICrossRunColumns& CrossRunColumnKind()
+{
+    static CrossRunKind kind;
+    return kind;
+}
+
+// ---- Data-parameter calculations ----
+
+namespace {
+
+// By run (1016) or by trial (1017), named; the caller registers it.
+ZData::IDataSource* MakeDataParameterCalculation(int sourceType, const QString& name, const QUuid& id)
+{
+    auto* column = new ZDataParameterCalculationMeasurement(id, sourceType);
+    column->SetLongName(name);
+    return column;
+}
+
+}  // namespace

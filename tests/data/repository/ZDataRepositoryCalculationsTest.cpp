@@ -1,4 +1,5 @@
 #include "data/calculated/ZCalculationMeasurement.h"
+#include "data/calculated/ZDataParameterCalculationMeasurement.h"
 #include "data/calculator/expressions/ExpressionFixture.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/repository/RepositoryFixture.h"
@@ -51,8 +52,16 @@ TEST_F(RepositoryCalculationsTest, TheCalculatorMakesItsCalculatedColumnsHere)
     EXPECT_NE(dynamic_cast<ZCalculationMeasurement*>(made), nullptr);
     EXPECT_EQ(made->GetLongName(), QStringLiteral("y"));
     delete made;
-    for (const int notMadeHere : {1005, 1016, 1017, 1000})
+    for (const int notMadeHere : {1005, 1000})
         EXPECT_EQ(ZDataRepository::MakeComputedSource(notMadeHere, QStringLiteral("z")), nullptr) << notMadeHere;
+    for (const int parameterKind : {1016, 1017}) {
+        std::unique_ptr<ZData::IDataSource> parameter(
+            ZDataRepository::MakeComputedSource(parameterKind, QStringLiteral("p")));
+        ASSERT_NE(dynamic_cast<ZDataParameterCalculationMeasurement*>(parameter.get()), nullptr) << parameterKind;
+        EXPECT_EQ(parameter->GetDataSourceType(), parameterKind);
+        EXPECT_EQ(parameter->GetLongName(), QStringLiteral("p"));
+        EXPECT_FALSE(parameter->GetEUID().isNull());
+    }
 }
 
 // The expression fixture with the repository's own maker instead of its
