@@ -1,15 +1,32 @@
 // Stored formula trees from workbooks: whatever the bytes, reading gives a
 // tree or nothing, under each decimal conversion and both rules versions,
-// and the tree saves, copies and frees.
+// and the tree saves, prints, copies and frees.
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
 #include <cstdint>
 
+#include "data/calculator/expressions/CalculatorFunctions.h"
 #include "data/calculator/printers/SyntaxTreeXml.h"
+#include "data/calculator/printers/ZCalcPrinter.h"
 #include "data/calculator/printers/ZCalcXmlContext.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "fuzz/support/FuzzEnvironment.h"
+
+namespace {
+
+void Print(const ASTNode* root)
+{
+    const FormulaPrintEnvironment environment = DefaultPrintEnvironment();
+    for (const bool markup : {false, true}) {
+        ZCalcPrinter printer(environment, ExpressionSettings{}, root, nullptr, markup, false, true, false, false);
+        QString text;
+        printer.PrintInfix(text);
+        printer.PrintMathML(text, QUuid(), false, false, markup);
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -30,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QDomElement holder = saved.createElement(QStringLiteral("Expression"));
             saved.appendChild(holder);
             WriteAstNode(holder, root);
+            Print(root);
             ASTNode* copy = DeepCopy(root);
             FreeTree(copy);
             FreeTree(root);

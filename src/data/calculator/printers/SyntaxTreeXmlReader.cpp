@@ -156,7 +156,7 @@ void SyntaxTreeXmlReader::ReadPayload(ASTNode* node, const QDomElement& element,
     case ExpressionString:
         node->left.text = DuplicateText(element.attribute(kString).toUtf8());
         node->right.integer = IntAttribute(element, kErrorColumn, 0);
-        node->spacing[3] = static_cast<quint8>(element.attribute(kErrorLength).toUInt());
+        node->spacing[3] = static_cast<quint8>(qMin(element.attribute(kErrorLength).toUInt(), 255u));
         break;
     case ModelRange:
         node->left.node = ReadNode(FirstNodeChild(element), depth);

@@ -210,7 +210,7 @@ TEST_F(ScopedExpressionXmlTest, HostileRowsLoadWhatTheyCanAndNeverCrash)
     ASSERT_NE(assignment->left.symbol, nullptr);
     EXPECT_STREQ(assignment->left.symbol->name, "<script>&\"x");
     EXPECT_STREQ(assignment->right.node->left.text, "</ASTNode>");
-    EXPECT_EQ(assignment->right.node->spacing[3], static_cast<quint8>(9999));
+    EXPECT_EQ(assignment->right.node->spacing[3], 255) << "an error length stays within its byte";
 }
 
 TEST_F(ScopedExpressionXmlTest, TheTargetColumnCarryingTheSymbolsNameWins)

@@ -561,6 +561,20 @@ TEST_F(SyntaxTreeXmlTest, ReferenceDisplayTexts)
     IHWResourceInfo::SetInstance(previous);
 }
 
+TEST_F(SyntaxTreeXmlTest, ADefinedSymbolIsLinkedWithItsColumnAndReleasesTheColumnsReaders)
+{
+    TestSupport::TestColumn* speed = AddOfType(1007, QStringLiteral("Speed"));
+    CalcSymbol* column = scopes->FindDataSourceSymbolByEUID(speed->GetEUID());
+    ASSERT_NE(column, nullptr);
+    CalcSymbol* symbol = Container()->FindOrCreateSymbol("Speed");
+    symbol->euid = speed->GetEUID();
+    ZCalcXmlContext context(scopes.get(), 1, ZCalcXmlContext::kRulesVersion);
+    context.SetPendingDependencies(0, {column});
+    EXPECT_TRUE(context.SymbolDefined(symbol));
+    EXPECT_EQ(symbol->partner, column);
+    EXPECT_EQ(context.PopReady(), 0) << "a formula reading [Speed] waited for it";
+}
+
 TEST(XmlContextBookkeeping, DefinitionsReleaseWaitingExpressionsLastReadyFirst)
 {
     CalcSymbol a{};
