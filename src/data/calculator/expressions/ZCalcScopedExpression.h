@@ -10,8 +10,11 @@
 #include "data/calculator/tree/CalcSymbol.h"
 #include "data/calculator/tree/ExpressionAnalysis.h"
 
+class AstTreeSink;
+class QDomElement;
 class ZCalcExpression;
 class ZCalcScopeContainer;
+class ZCalcXmlContext;
 struct ZCalcChecker;
 
 // The object a scope container keeps for one row: what the target column
@@ -69,6 +72,20 @@ public:
     bool IsBadAssignmentOf(const CalcSymbol* symbol) const;
     bool HasAnonymousSymbolDependencies() const;
     bool HasTree() const;
+    // Hands the tree to the tree view; false without an expression object or tree.
+    bool FillTreeView(AstTreeSink& sink) const;
+
+    // ---- XML (the row's "Expression" element) ----
+    // Writes the settings, the target, a bad assignment's check code and the
+    // tree on the element the container made. Only a row holding an
+    // expression object is saved.
+    void SaveToXml(QDomElement& element) const;
+    // Reads the element into a new expression object (check code 3, not
+    // analysed) that this row then holds and returns; the check code and
+    // unknown character of a bad assignment wait in the context for the
+    // container's post-load pass. Null, changing nothing, when the row
+    // already holds one.
+    ZCalcExpression* LoadFromXml(const QDomElement& element, ZCalcXmlContext& context);
 
     // ---- ICalculationExpression ----
     bool IsValid(bool flag) const override;
