@@ -15,6 +15,7 @@
 #include "data/calculator/parser/ICalculationParserTester.h"
 #include "data/calculator/parser/IFormulaParseService.h"
 #include "data/calculator/parser/TokenDiagnosis.h"
+#include "data/calculator/tree/CalcInput.h"
 #include "data/calculator/tree/CalcSymbolTable.h"
 #include "data/calculator/tree/ExpressionAnalysis.h"
 #include "data/calculator/tree/FormulaText.h"
@@ -104,6 +105,10 @@ public:
     // A bad assignment of the column's symbol (with alias, of a scope name
     // linked to it) in the level's first blank row.
     int CreateReferenceExpression(const QUuid& euid, int level, bool alias);
+    // target = f(input) for a one-argument function, inserted at the
+    // level's first blank row and bound to the target column; without the
+    // function, the reference expression of the target.
+    int CreateFunctionExpression(const QUuid& target, const CalcInput& input, int functionId, int level, bool alias);
 
     // ---- ICalculationParserTester ----
     bool FillTreeView(AstTreeSink& view, int level, int index) override;

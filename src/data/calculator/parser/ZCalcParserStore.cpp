@@ -1,4 +1,5 @@
 #include "data/calculator/expressions/ZCalcExpression.h"
+#include "data/calculator/parser/FunctionTable.h"
 #include "data/calculator/parser/IParserScopes.h"
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
@@ -107,4 +108,33 @@ int ZCalcParser::CreateReferenceExpression(const QUuid& euid, int level, bool al
         return -1;
     }
     return row;
+}
+
+int ZCalcParser::CreateFunctionExpression(const QUuid& target, const CalcInput& input, int functionId, int level,
+                                          bool alias)
+{
+    const char* name = m_functionTable.GetNameOfId(functionId);
+    CalcSymbol* function = name ? FindSymbol(name) : nullptr;
+    if (!function || m_functionTable.GetArgumentCountOfId(functionId) != 1)
+        return CreateReferenceExpression(target, level, alias);
+    ZCalcScopeContainer* container = GetScopeContainer(level);
+    CalcSymbol* assigned = ColumnSymbol(target, level, alias);
+    CalcSymbol* read = m_scopes ? m_scopes->FindDataSourceSymbolByEUID(input.sourceId) : nullptr;
+    if (!container || !assigned || !read)
+        return -1;
+    ASTNode* reference = NewNode(Reference);
+    reference->left.symbol = read;
+    if (input.unit >= 0) {
+        reference->right.node = NewNode(ReferenceUnit);
+        reference->right.node->left.integer = input.unit;
+    }
+    ASTNode* call = NewNode(FunctionCall);
+    call->left.symbol = function;
+    call->right.node = reference;
+    ASTNode* root = NewNode(Assignment);
+    root->left.symbol = assigned;
+    root->right.node = call;
+    Reset();
+    BuildExpression(root, kReferenceExpressionFlags);
+    return InsertExpressionRow(level, container->FindFirstBlankRow(), false, target, nullptr);
 }

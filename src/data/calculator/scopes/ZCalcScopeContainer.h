@@ -165,6 +165,10 @@ public:
     // ---- Sandbox ----
     bool IsContainerEmpty() const;
     bool CopyFrom(ZCalcScopeContainer* source);
+    // Brings the sandbox's rows back into the target; originToEuid learns
+    // the column of each sandbox row's origin.
+    static bool MergeSandbox(ZCalcScopeContainer* sandbox, ZCalcScopeContainer* target, const QList<QUuid>& euids,
+                             QMap<int, QUuid>& originToEuid);
 
 private:
     struct RenameRecord {

@@ -296,3 +296,83 @@ bool ZCalcScopeContainer::CopyFrom(ZCalcScopeContainer* source)
     TrimTrailingBlankRows();
     return true;
 }
+
+bool ZCalcScopeContainer::MergeSandbox(ZCalcScopeContainer* sandbox, ZCalcScopeContainer* target,
+                                       const QList<QUuid>& euids, QMap<int, QUuid>& originToEuid)
+{
+    if (!sandbox || !target)
+        return false;
+    constexpr int kMergeKind = 1;
+    EditScope edit(*target);
+    const auto euidAt = [&euids](int i) { return i < euids.size() ? euids[i] : QUuid(); };
+    QMap<int, int> originToRow;
+    if (target->IsContainerEmpty()) {
+        target->ResolveRow(0, true);
+        for (int row = 0; row < sandbox->GetRowCount(); ++row) {
+            ZCalcScopedExpression* scoped = sandbox->GetRow(row);
+            if (!scoped->GetExpression())
+                continue;
+            const int stored = target->StoreText(scoped->GetText(0), row, true, euidAt(row), kMergeKind);
+            if (stored >= 0)
+                originToRow.insert(scoped->GetIndex(), stored);
+        }
+        target->TrimTrailingBlankRows();
+    } else {
+        QMap<int, CalcSymbol*> definedBy;
+        std::set<int> kept;
+        for (int row = 0; row < sandbox->GetRowCount(); ++row) {
+            const int origin = sandbox->GetRow(row)->GetIndex();
+            if (origin < 0)
+                continue;
+            const ZCalcScopedExpression* original = target->GetRow(origin);
+            definedBy.insert(row, original ? original->GetTargetSymbolOrBad(true) : nullptr);
+            kept.insert(origin);
+        }
+        for (int row = target->GetRowCount() - 1; row >= 0; --row)
+            if (!kept.count(row)) {
+                ZCalcTransactionInfo removal(kMergeKind);
+                target->RemoveExpression(row, false, &removal);
+            }
+        if (target->GetRowCount() == 0 || !target->IsRowEmpty(target->GetRowCount() - 1))
+            target->ResolveRow(-1, true);
+        for (int row = 0; row < sandbox->GetRowCount(); ++row) {
+            ZCalcScopedExpression* scoped = sandbox->GetRow(row);
+            if (!scoped->GetExpression())
+                continue;
+            const int origin = scoped->GetIndex();
+            const QString text = scoped->GetText(0);
+            if (origin < 0) {
+                originToRow.insert(origin, target->StoreText(text, row, true, euidAt(row), kMergeKind));
+                continue;
+            }
+            CalcSymbol* symbol = definedBy.value(row);
+            const int defining = symbol ? target->FindDefinition(symbol) : row;
+            originToRow.insert(origin, defining);
+            ZCalcScopedExpression* current = target->GetRow(defining);
+            const QString currentText = current ? current->GetText(0) : QString();
+            if (currentText == text)
+                continue;
+            const QUuid euid = current && current->GetExpression() ? current->GetExpression()->GetTargetId() : QUuid();
+            const CalcSymbol* renamedTo = scoped->GetTargetSymbolOrBad(true);
+            const QByteArray newName = renamedTo ? QByteArray(renamedTo->name) : QByteArray();
+            if (!euid.isNull() && symbol && newName != QByteArray(symbol->name)) {
+                // A renamed calculation keeps its column: the formula changes
+                // under the old name, then the column takes the new one.
+                const QString newRight = text.mid(text.indexOf(QLatin1Char('=')));
+                if (currentText.mid(currentText.indexOf(QLatin1Char('='))) != newRight)
+                    target->StoreText(QString::fromUtf8(symbol->name) + QLatin1Char(' ') + newRight, row, false, euid,
+                                      kMergeKind);
+                ZCalcParserLib::RenameSource(euid, QString::fromUtf8(newName));
+            } else {
+                target->StoreText(text, row, false, euid, kMergeKind);
+            }
+        }
+    }
+    for (int row = 0; row < sandbox->GetRowCount(); ++row) {
+        const int origin = sandbox->GetRow(row)->GetIndex();
+        const ZCalcExpression* formula = target->FormulaAt(originToRow.value(origin, -1));
+        if (originToRow.contains(origin) && formula && !formula->GetTargetId().isNull())
+            originToEuid.insert(origin, formula->GetTargetId());
+    }
+    return true;
+}

@@ -256,6 +256,119 @@ TEST_F(ScopeContainerTest, CopyFromLeavesExactlyOneEmptyRowAtTheEnd)
     scopes->ClearContainer(5);
 }
 
+TEST_F(ScopeContainerTest, AFormulaGoingToANumberAndBackGetsItsFirstColumnBack)
+{
+    ASSERT_EQ(Store(QStringLiteral("a = [Temp] * 2"), -1), 0);
+    const QUuid column = TargetOf(0);
+    ASSERT_FALSE(column.isNull());
+    ASSERT_EQ(Store(QStringLiteral("a = 5"), 0), 0);
+    const QUuid number = TargetOf(0);
+    EXPECT_NE(number, column);
+    EXPECT_FALSE(number.isNull());
+    ASSERT_EQ(Store(QStringLiteral("a = [Temp] * 3"), 0), 0);
+    EXPECT_EQ(TargetOf(0), column);
+    QUuid found;
+    EXPECT_TRUE(container->KindEuids().Find(1, 5, number, found));
+    EXPECT_EQ(found, column);
+}
+
+TEST_F(ScopeContainerTest, TheOldColumnIsHandedOverByTheRecordKindWhenTheFamilyChanges)
+{
+    struct Case {
+        int kind;
+        QStringList deleted;
+        bool keptAsBadAssignment;
+    };
+    const QList<Case> cases = {
+        {0, {}, false}, {1, {"a 0"}, false}, {2, {"a 1"}, false}, {4, {}, true}};
+    for (const Case& c : cases) {
+        container->Clear(false);
+        watch.deleted.clear();
+        ASSERT_EQ(Store(QStringLiteral("a = 5"), -1), 0);
+        const QUuid old = TargetOf(0);
+        ASSERT_EQ(Store(QStringLiteral("b = [Temp] * 2"), 0, c.kind), 0) << c.kind;
+        EXPECT_EQ(watch.deleted, c.deleted) << c.kind;
+        EXPECT_EQ(TargetOf(0) == old, c.keptAsBadAssignment) << c.kind;
+        EXPECT_EQ(Text(0).contains(QLatin1String("[Temp]")), true) << c.kind;
+    }
+}
+
+TEST_F(ScopeContainerTest, OneRenameRecordHoldsThePlainAndTheAssignmentRowThatReadTheColumn)
+{
+    ASSERT_EQ(Store(QStringLiteral("[Temp] * 2"), -1), 0);
+    ASSERT_EQ(Store(QStringLiteral("c = [Temp] + 1"), -1), 1);
+    ASSERT_EQ(Store(QStringLiteral("d = 4"), -1), 2);
+    CalcSymbol* column = scopes->FindDataSourceSymbolByEUID(temp->GetEUID());
+    ASSERT_NE(column, nullptr);
+    CalcSymbol* successor = container->FindOrCreateSymbol("Heat");
+    EXPECT_FALSE(container->IsPendingRename(column, "Heat"));
+    EXPECT_TRUE(container->PushRenameRecord(successor, column));
+    EXPECT_TRUE(container->IsPendingRename(column, "Heat"));
+    EXPECT_FALSE(container->IsPendingRename(column, "Cold"));
+    EXPECT_TRUE(container->ReparseRenameRecord());
+    EXPECT_TRUE(container->PopRenameRecord());
+    EXPECT_FALSE(container->PopRenameRecord());
+    EXPECT_FALSE(container->ReparseRenameRecord());
+    EXPECT_FALSE(container->PushRenameRecord(successor, container->FindSymbol("d")));
+}
+
+TEST_F(ScopeContainerTest, AnEditFromADuplicateQueryHandlerIsRefused)
+{
+    struct Editor : ZEventHandlerHost {
+        void OnQuery(ICalculationScopeContainer* container, ZCalcDuplicateAssignmentQueryEventArgs*)
+        {
+            result = container->MoveRow(0, 1);
+        }
+        int result = -2;
+    } editor;
+    ASSERT_EQ(Store(QStringLiteral("a = 1"), -1), 0);
+    ASSERT_EQ(Store(QStringLiteral("b = 1"), -1), 1);
+    container->DuplicateAssignmentQuery.AddHandler(
+        ZTwoArgDelegate<Editor, Editor, ICalculationScopeContainer*, ZCalcDuplicateAssignmentQueryEventArgs*>(
+            &editor, &Editor::OnQuery));
+    TestSupport::LogCapture log;
+    EXPECT_EQ(Store(QStringLiteral("a = 2"), 1), 1);
+    EXPECT_EQ(editor.result, -1);
+    EXPECT_TRUE(log.Contains(QStringLiteral("ZCalcScopeContainer::MoveRow: refused")));
+    EXPECT_EQ(Rows(), QStringList({"a = 1", "b = 1"}));
+}
+
+TEST_F(ScopeContainerTest, ScenarioOverAScopeWithANumberADependentAndAColumnFormula)
+{
+    ASSERT_EQ(Store(QStringLiteral("a = 1"), -1), 0);
+    ASSERT_EQ(Store(QStringLiteral("b = a * 2"), -1), 1);
+    ASSERT_EQ(Store(QStringLiteral("c = [Temp] + b"), -1), 2);
+    const QUuid columnOfC = TargetOf(2);
+    // Redefining a in place: b follows, c keeps its column.
+    ASSERT_EQ(Store(QStringLiteral("a = 3"), 0), 0);
+    EXPECT_EQ(container->GetExpressionAccess(1)->GetConstantValue(), 6.0);
+    EXPECT_EQ(Validity(2), 0);
+    EXPECT_EQ(TargetOf(2), columnOfC);
+    // Moving a row keeps every formula valid.
+    EXPECT_EQ(container->MoveRow(0, 3), 2);
+    EXPECT_EQ(Rows(), QStringList({"b = a * 2", "c = [Temp] + b", "a = 3"}));
+    EXPECT_EQ(Validity(0), 0);
+    // Renaming the column: the formula that reads it follows.
+    temp->SetLongName(QStringLiteral("Heat"));
+    EXPECT_EQ(Text(1), QStringLiteral("c = [Heat] + b"));
+    EXPECT_EQ(Validity(1), 0);
+    EXPECT_EQ(TargetOf(1), columnOfC);
+}
+
+TEST_F(ScopeContainerTest, MergingIntoAnEmptyTargetInsertsEveryRowAndOneEmptyRow)
+{
+    ZCalcScopeContainer* sandbox = new ZCalcScopeContainer(5, false);
+    scopes->SetContainer(sandbox);
+    ZCalcTransactionInfo info(0);
+    ASSERT_EQ(parser->ParseAndStore(QStringLiteral("x = 2"), 5, -1, false, QUuid(), &info), 0);
+    ASSERT_EQ(parser->ParseAndStore(QStringLiteral("y = x + 1"), 5, -1, false, QUuid(), &info), 1);
+    QMap<int, QUuid> originToEuid;
+    EXPECT_TRUE(ZCalcScopeContainer::MergeSandbox(sandbox, container, {}, originToEuid));
+    EXPECT_EQ(Rows(), QStringList({"x = 2", "y = x + 1", "_"}));
+    EXPECT_EQ(container->GetExpressionAccess(1)->GetConstantValue(), 3.0);
+    EXPECT_FALSE(ZCalcScopeContainer::MergeSandbox(nullptr, container, {}, originToEuid));
+}
+
 TEST(KindEuidTableTest, RecordsAreFoundAgainAndUpdatedByAnyOfTheirEuids)
 {
     KindEuidTable table;
