@@ -136,6 +136,10 @@ public:
     bool MaterialiseInternal(ASTNode* node);
     bool CheckInternalExpressions();
 
+    // ---- The symbol dependency list of a formula that is no assignment ----
+    SymbolDependency* MutableSymbolDependencies() { return m_symbolDependencies; }
+    void RemoveSymbolDependency(const CalcSymbol* symbol);
+
 private:
     void ChooseInputNodes(ASTNodeList& nodes);
     void BindInputs(const ASTNodeList& nodes);

@@ -4,6 +4,7 @@
 
 struct ASTNode;
 struct CalcSymbol;
+class ZCalcScopeContainer;
 
 namespace ZCalcParserLib {
 
@@ -26,6 +27,8 @@ public:
     virtual int FindBadAssignmentRow(int level, const CalcSymbol* symbol) = 0;
     // The tree of the stored expression at that row of the level; null when none.
     virtual const ASTNode* StoredExpressionRoot(int level, int row) = 0;
+    // The level's container, which stores parsed formulas; null when none.
+    virtual ZCalcScopeContainer* GetScopeContainer(int) { return nullptr; }
 
     // ---- Data-source symbols ----
     virtual CalcSymbol* FindDataSourceSymbolByEUID(const QUuid& euid) = 0;

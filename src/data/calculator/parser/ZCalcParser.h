@@ -15,14 +15,17 @@
 #include "data/calculator/parser/ICalculationParserTester.h"
 #include "data/calculator/parser/IFormulaParseService.h"
 #include "data/calculator/parser/TokenDiagnosis.h"
+#include "data/calculator/tree/CalcInput.h"
 #include "data/calculator/tree/CalcSymbolTable.h"
 #include "data/calculator/tree/ExpressionAnalysis.h"
 #include "data/calculator/tree/FormulaText.h"
 
 class FunctionTable;
 class ZCalcExpression;
+class ZCalcScopeContainer;
 
 namespace ZCalcParserLib {
+class ICalculationTransactionInfo;
 class IExpressionChecker;
 class IFormulaTextPrinter;
 class IParserScopes;
@@ -84,6 +87,28 @@ public:
     int GetErrorCode() const override { return static_cast<int>(m_analysis.code); }
     int GetExpressionKind() const override { return static_cast<int>(m_analysis.kind); }
     ExpressionAnalysis GetAnalysis() const override { return m_analysis; }
+
+    // ---- Storing the parsed formula in a scope container ----
+    // Each answers the row the formula went to, -1 without a container or
+    // when it was not stored. A container that accepts the formula owns it;
+    // the parser still points at it until the next Reset.
+    ZCalcScopeContainer* GetScopeContainer(int level) const;
+    int StoreExpression(int level, int row, bool allowDuplicate, const QUuid& euid,
+                        ZCalcParserLib::ICalculationTransactionInfo* info);
+    int StoreExpressionInCurrentScope(int row, bool allowDuplicate, const QUuid& euid,
+                                      ZCalcParserLib::ICalculationTransactionInfo* info);
+    int InsertExpressionRow(int level, int row, bool allowDuplicate, const QUuid& euid,
+                            ZCalcParserLib::ICalculationTransactionInfo* info);
+    int AppendExpressionRow(int level);
+    int ParseAndStore(const QString& text, int level, int row, bool allowDuplicate, const QUuid& euid,
+                      ZCalcParserLib::ICalculationTransactionInfo* info);
+    // A bad assignment of the column's symbol (with alias, of a scope name
+    // linked to it) in the level's first blank row.
+    int CreateReferenceExpression(const QUuid& euid, int level, bool alias);
+    // target = f(input) for a one-argument function, inserted at the
+    // level's first blank row and bound to the target column; without the
+    // function, the reference expression of the target.
+    int CreateFunctionExpression(const QUuid& target, const CalcInput& input, int functionId, int level, bool alias);
 
     // ---- ICalculationParserTester ----
     bool FillTreeView(AstTreeSink& view, int level, int index) override;
@@ -171,6 +196,10 @@ private:
     bool SplitReference(const QByteArray& text, ResolvedReference& record);
     bool ResolveEncodedReference(const QByteArray& text, ResolvedReference& record);
     void PrintErrorLine(bool numbered, const char* format, const char* argument);
+    // The scope symbol standing for a column, as the reference operations make it.
+    CalcSymbol* ColumnSymbol(const QUuid& euid, int level, bool alias);
+    // Hands the expression over when the container accepted it.
+    int KeepOrHandOver(int result, int row);
 
     const FunctionTable& m_functionTable;
     ZCalcParserLib::IExpressionChecker& m_checker;

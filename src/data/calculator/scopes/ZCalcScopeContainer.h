@@ -1,94 +1,289 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
+#include <QtCore/QVector>
 
+#include <memory>
+
+#include "core/events/ZEvent.h"
+#include "core/events/ZEventArgs.h"
+#include "data/calculator/scopes/ICalculationScopeContainer.h"
+#include "data/calculator/scopes/KindEuidTable.h"
+#include "data/calculator/scopes/ScopeDependencyGraph.h"
+#include "data/calculator/tree/CalcInput.h"
 #include "data/calculator/tree/CalcSymbolTable.h"
+#include "data/calculator/tree/ExpressionAnalysis.h"
 #include "data/values/ZDataToken.h"
 
 class CalcScopeSet;
+class ZCalcExpression;
 class ZCalcParser;
+class ZCalcScopedExpression;
 
 namespace ZCalcParserLib {
 class ICalculationExpressionAccess;
-}
+class ICalculationTransactionInfo;
+}  // namespace ZCalcParserLib
 
-// The formulas of one scope level and the names they define. So far it holds
-// the level's symbol table; the rows of formulas, their editing and their
-// propagation arrive with the container's editing operations. The operations
-// that re-examine or rename rows are already here so that the scope set and
-// the data-source symbols can call them: without rows they only keep the
-// level's own dependency lists right. Data-engine thread only.
-class ZCalcScopeContainer {
+// Asks whether a second definition of a defined name may replace the first;
+// a handler sets allow.
+class ZCalcDuplicateAssignmentQueryEventArgs : public ZEventArgs {
 public:
-    ZCalcScopeContainer(int level, int argument);
+    explicit ZCalcDuplicateAssignmentQueryEventArgs(const QByteArray& definedName) : name(definedName) {}
+    QByteArray name;
+    bool allow = false;
+};
+
+// The formulas of one scope: an ordered list of rows, each a scoped
+// expression that may hold a formula, and the scope's own symbol table.
+// Rows are filled (a formula with a tree), blank (an expression without a
+// tree) or placeholders (no expression at all, left by a file with gaps).
+// Every operation that changes rows marks them and raises RowsChanged once
+// at its end; handlers read the changed rows during the event and must not
+// edit the container: an edit then is refused and logged. Data-engine
+// thread only.
+class ZCalcScopeContainer : public ZCalcParserLib::ICalculationScopeContainer {
+public:
+    // With ownsDataSources the formulas that need a column get one of their own.
+    ZCalcScopeContainer(int scope, bool ownsDataSources);
     ZCalcScopeContainer(const ZCalcScopeContainer&) = delete;
     ZCalcScopeContainer& operator=(const ZCalcScopeContainer&) = delete;
-    virtual ~ZCalcScopeContainer();
+    ~ZCalcScopeContainer() override;
 
-    int GetLevel() const { return m_level; }
-    int GetArgument() const { return m_argument; }
+    ZEvent<ZCalcParserLib::ICalculationScopeContainer*, ZNullTypelist> RowsChanged;
+    ZEvent<ZCalcParserLib::ICalculationScopeContainer*, ZCalcDuplicateAssignmentQueryEventArgs*>
+        DuplicateAssignmentQuery;
+
+    int GetLevel() const { return m_scope; }
+    bool OwnsDataSources() const { return m_ownsDataSources; }
     void SetParser(ZCalcParser* parser) { m_parser = parser; }
     ZCalcParser* GetParser() const { return m_parser; }
+    // The scope set the container belongs to: fresh checks of the rows ask
+    // it about columns, and its data-source symbols follow the data sets the
+    // rows read. Null asks nothing.
+    void SetScopeSet(CalcScopeSet* scopes) { m_scopeSet = scopes; }
+    ZCalcScopedExpression* GetRow(int row) const;
 
-    // ---- Symbol table ----
-    CalcSymbol* FindSymbol(const char* name) const;
-    // A new symbol gets the container's level as its scope and the class of
-    // its name.
+    // ---- ICalculationScopeContainer ----
+    int GetScope() const override { return m_scope; }
+    CalcSymbol* FindSymbol(const char* name) const override;
+    ZCalculationSupport::ICalculationExpression* GetExpression(int row) const override;
+    ZCalcParserLib::ICalculationExpressionAccess* GetExpressionAccess(int row) const override;
+    int GetSymbolCount() const override;
+    int GetRowCount() const override { return static_cast<int>(m_rows.size()); }
+    bool IsRowEmpty(int row) const override;
+    int FindFirstBlankRow() const override;
+    int InsertRow(int row) override;
+    int MoveRow(int from, int to) override;
+    bool RemoveExpression(int row, bool keepTarget, ZCalcParserLib::ICalculationTransactionInfo* info) override;
+    int FindRowByEuid(const QUuid& euid) const override;
+    int FindDefinition(CalcSymbol* symbol, bool includeBadAssignments, bool& viaTree) const override;
+    bool ApplyExpressionSettings(int row, ExpressionSettings settings, bool fromTransaction) override;
+    int GetChangedRowCount() const override { return static_cast<int>(m_changedRows.size()); }
+    int GetChangedRow(int i) const override;
+    void Clear(bool detachAll) override;
+
+    // ---- Rows ----
+    // The row when valid; otherwise a negative row, or any row with append,
+    // appends a blank row and answers it; -1 else.
+    int ResolveRow(int row, bool append);
+    // The defining row through the tree or, failing that, the bad assignment.
+    int FindDefinition(const CalcSymbol* symbol) const;
+    // The first bad-assignment row of the symbol; unless evenIfDefined only
+    // for a symbol of type 0.
+    virtual int FindBadAssignmentRow(const CalcSymbol* symbol, bool evenIfDefined = false) const;
+    // The row of the formula; -1 when it is no row of this container.
+    virtual int FindExpressionRow(const ZCalcParserLib::ICalculationExpressionAccess* expression) const;
+    virtual void ClearRowTexts(int row);
+    virtual void MarkRowChanged(int row, bool raiseNow);
+    void MarkRowRangeChanged(int first, int last);
+    // Raises RowsChanged when rows are marked, then forgets them.
+    virtual bool RaiseRowsChanged();
+    virtual void MarkRowsUsingDataSet(const ZDataToken& token);
+    // The EUIDs of the formulas other than skipRow that read the symbol's
+    // column, each once; true when any was added.
+    virtual bool CollectReferencers(const CalcSymbol* source, int skipRow, QList<QUuid>& euids) const;
+
+    // ---- Symbols ----
+    // A new symbol gets the container's scope and the class of its name.
     CalcSymbol* FindOrCreateSymbol(const char* name);
-    // Takes the symbol out of every dependency list of the level's symbols.
+    bool ListSymbolNames(QStringList& names) const;
+    void SetAllSymbols(int symbolType, double value);
+    // Takes the symbol out of every dependency list of the scope's symbols
+    // and plain rows.
     virtual void ForgetSymbol(CalcSymbol* symbol);
-    // Before the container goes: hands each of its symbols to the scope
-    // set's ContainerRemoved, then frees them. A null set frees only.
+    // Before the container goes: deletes the rows, hands each of its symbols
+    // to the scope set's ContainerRemoved, then frees them. A null set frees only.
     virtual void ReleaseScopeSymbols(CalcScopeSet* scopes);
     const CalcSymbolTable& Symbols() const { return m_symbols; }
 
-    // ---- Re-examining and renaming ----
-    // The formulas that depend on the symbol are checked again (reason 1 a
-    // single value changed, 5 a column was mapped).
-    virtual void PropagateDefinitionChange(CalcSymbol* symbol, int reason);
-    // The symbol's definition went away or came back.
-    virtual void OnSymbolDefinitionChanged(CalcSymbol* symbol, bool kept);
-    // Every use of from becomes a use of to: in the dependency lists of the
-    // level's symbols and, once rows exist, in their trees.
-    virtual void RetargetReferences(CalcSymbol* from, CalcSymbol* to);
-    virtual void RenameSymbolReferences(CalcSymbol* from, CalcSymbol* to, bool reparse);
-    // Whether the calculator itself is renaming the symbol to newName.
-    virtual bool IsPendingRename(const CalcSymbol* symbol, const char* newName) const;
-    virtual void PushRenameRecord(CalcSymbol* symbol);
-    virtual void PopRenameRecord();
-    virtual void ReparseRenameRecord();
+    // ---- Editing (results: 0 done, 1 bad row or refused edit, 2 refused duplicate) ----
+    int SetExpression(int row, ZCalcExpression* formula, bool allowDuplicate, const QUuid& euid,
+                      ZCalcParserLib::ICalculationTransactionInfo* info, int& outRow);
+    int InsertExpression(int row, ZCalcExpression* formula, bool allowDuplicate, const QUuid& euid,
+                         ZCalcParserLib::ICalculationTransactionInfo* info, int& outRow);
+    // False when appended; true, changing nothing, for a name already defined.
+    bool AppendExpression(ZCalcExpression* formula, int& outRow);
+    // False when stored; true for anything but a bad assignment.
+    bool AddBadAssignment(ZCalcExpression* formula, int& outRow);
+    bool RemoveBlankRow(int row);
+    void ReleaseUnusedSymbols(const CalcSymbolVector& symbols, ZCalcParserLib::ICalculationTransactionInfo* info);
+    void UpdateSourceSubscriptions(const CalcInputList& oldRecords, const CalcInputList& newRecords);
 
-    // ---- Rows ----
-    // -1 where no row answers.
-    virtual int FindDefinition(const CalcSymbol* symbol) const;
-    virtual int FindRowByEuid(const QUuid& euid) const;
-    virtual int FindBadAssignmentRow(const CalcSymbol* symbol) const;
-    virtual void ClearRowTexts(int row);
-    virtual void MarkRowChanged(int row, bool raise);
-    virtual void RaiseRowsChanged();
-    virtual void MarkRowsUsingDataSet(const ZDataToken& token);
-    // The row of the formula; -1 while the container has no such row.
-    virtual int FindExpressionRow(const ZCalcParserLib::ICalculationExpressionAccess* expression) const;
-    // Adds the target columns of the rows other than position that read the
-    // symbol; nothing while there are no rows.
-    virtual void CollectReferencers(const CalcSymbol* symbol, int position, QList<QUuid>& out) const;
+    // ---- Propagation ----
+    int ReevaluateDependents(CalcSymbol* symbol, ZCalcParserLib::ICalculationTransactionInfo* info);
+    // code 1 a single value changed, 2 redefined or moved, 3 newly defined,
+    // 4 defined with a change of kind family, 5 a column was mapped.
+    virtual void PropagateDefinitionChange(CalcSymbol* symbol, int code,
+                                           ZCalcParserLib::ICalculationTransactionInfo* info = nullptr);
+    // The symbol's definition went away (another scope dropped it).
+    virtual void OnSymbolDefinitionChanged(CalcSymbol* symbol, bool keepDependencies);
+    KindEuidTable& KindEuids() { return m_kindEuids; }
+    bool RecordKindEuidsFor(int previousKind, const QUuid& previousEuid, const ZCalcExpression* formula);
 
     // ---- Live updates ----
-    // A live update of the column's readers starts or ends; the container
-    // keeps which columns are in one.
-    virtual void BeginLiveUpdate(const QUuid& source);
-    virtual void EndLiveUpdate(const QUuid& source);
-    // Whether the column is in a live update (the flag is for the rows'
-    // own question, which arrives with them).
-    virtual bool IsLiveUpdateInput(const QUuid& source, bool flag) const;
+    virtual bool BeginLiveUpdate(const QUuid& source);
+    virtual bool IsLiveUpdateInput(const QUuid& source, bool mark);
+    virtual bool EndLiveUpdate(const QUuid& source);
+
+    // ---- Renames ----
+    // B takes A's place: the rows that read A keep their texts in a new record.
+    virtual bool PushRenameRecord(CalcSymbol* newSymbol, CalcSymbol* oldSymbol);
+    virtual bool ReparseRenameRecord();
+    virtual bool PopRenameRecord();
+    virtual bool IsPendingRename(const CalcSymbol* symbol, const char* newName) const;
+    // The number of reading rows whose tree changed.
+    virtual int RenameSymbolReferences(CalcSymbol* oldSymbol, CalcSymbol* newSymbol, bool useRecord,
+                                       bool skipAssignmentTargets = false);
+    virtual bool RetargetReferences(CalcSymbol* oldSymbol, CalcSymbol* newSymbol);
+
+    // ---- Sandbox ----
+    bool IsContainerEmpty() const;
+    bool CopyFrom(ZCalcScopeContainer* source);
+    // Brings the sandbox's rows back into the target; originToEuid learns
+    // the column of each sandbox row's origin.
+    static bool MergeSandbox(ZCalcScopeContainer* sandbox, ZCalcScopeContainer* target, const QList<QUuid>& euids,
+                             QMap<int, QUuid>& originToEuid);
 
 private:
-    void ReplaceInDependencies(CalcSymbol* from, CalcSymbol* to);
+    struct RenameRecord {
+        int symbolType = 0;
+        QByteArray nameA;
+        QUuid euidA;
+        QByteArray nameB;
+        QUuid euidB;
+        QMap<int, QString> texts;
+        QMap<int, QUuid> targets;
+    };
+    // What the editing steps remember of a formula they replace.
+    struct OldFormula {
+        CalcSymbol* target = nullptr;
+        QUuid euid;
+        int kind = 0;
+        CalcSymbolVector references;
+        CalcInputList records;
+    };
+    struct TargetChoice {
+        bool created = false;
+        bool reused = false;
+        bool familyChanged = false;
+        bool mustCreate = false;
+    };
+    // Holds RowsChanged back until the outermost editing operation ends.
+    class EditScope {
+    public:
+        explicit EditScope(ZCalcScopeContainer& container) : m_container(container) { ++container.m_editDepth; }
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+        ~EditScope();
 
-    int m_level;
-    int m_argument;
+    private:
+        ZCalcScopeContainer& m_container;
+    };
+
+    // Refuses an edit while an event of the container is being raised.
+    bool RefuseReentrantEdit(const char* method) const;
+    // False when the formula is null or the edit is refused; else the
+    // record learns the scope.
+    bool StartEdit(const char* method, ZCalcExpression* formula, ZCalcParserLib::ICalculationTransactionInfo* info);
+    // The row defining the symbol through its tree; -1 when none.
+    int DefiningRow(CalcSymbol* symbol) const;
+    ZCalcScopedExpression* NewBlankRow();
+    ZCalcExpression* FormulaAt(int row) const;
+    void PrepareFormula(ZCalcExpression* formula);
+    bool NeedsTarget(const ZCalcExpression* formula) const;
+    static OldFormula Remember(ZCalcExpression* formula);
+    bool KindFamilyChanges(int oldKind, ZCalcExpression* formula, const QUuid& euid, bool& mustCreate) const;
+
+    int FillRow(int row, ZCalcExpression* formula, const QUuid& euid,
+                ZCalcParserLib::ICalculationTransactionInfo* info, bool takeOver);
+    int ReplaceRow(int row, ZCalcExpression* formula, const QUuid& euid,
+                   ZCalcParserLib::ICalculationTransactionInfo* info);
+    // The row already defines the formula's name.
+    int RedefineRow(int row, ZCalcExpression* formula, const QUuid& euid,
+                    ZCalcParserLib::ICalculationTransactionInfo* info);
+    int RewriteRow(int row, ZCalcExpression* formula, const QUuid& euid,
+                   ZCalcParserLib::ICalculationTransactionInfo* info, bool redefinition);
+    // The row's scoped expression takes the formula, whose symbol links are
+    // then built (the old formula's going clears them).
+    void TakeFormula(int row, ZCalcExpression* formula, ZCalcParserLib::ICalculationTransactionInfo* info);
+    int MoveDefinition(int from, int to, ZCalcExpression* formula, const QUuid& euid,
+                       ZCalcParserLib::ICalculationTransactionInfo* info);
+    CalcSymbol* FinishRow(int row, bool update, ZCalcParserLib::ICalculationTransactionInfo* info);
+    // Binds or makes the new formula's column against the old one's.
+    TargetChoice ChooseTarget(const OldFormula& old, ZCalcExpression* formula, const QUuid& euid,
+                              ZCalcParserLib::ICalculationTransactionInfo* info, bool redefinition,
+                              ZCalcScopedExpression* oldRow);
+    void MorphTarget(int row, const OldFormula& old, const TargetChoice& choice,
+                     ZCalcParserLib::ICalculationTransactionInfo* info, bool& refreshed);
+    static void HandOver(ZCalcExpression* formula, const QUuid& oldEuid,
+                         ZCalcParserLib::ICalculationTransactionInfo* info);
+    // The symbol lost its definition: unknown, its dependents told, its links freed.
+    void DropDefinition(CalcSymbol* symbol, ZCalcParserLib::ICalculationTransactionInfo* info);
+    // Asks DuplicateAssignmentQuery unless the duplicate is allowed anyway.
+    bool DuplicateAllowed(const CalcSymbol* defined, bool allowDuplicate);
+    bool DependsOnDirectly(int row, const CalcSymbol* symbol) const;
+
+    bool IsFilledPlainRow(int row) const;
+    bool RowDependsOn(int row, const CalcSymbol* symbol, const ScopeDependencyGraph& graph) const;
+    void UpdateDependentRow(CalcSymbol* dependent, CalcSymbol* symbol, int code,
+                            ZCalcParserLib::ICalculationTransactionInfo* info);
+    void ReviewKindChange(int row, CalcSymbol* symbol, ZCalcParserLib::ICalculationTransactionInfo* info,
+                          bool bindAnyway);
+    void AnnounceRestoredTarget(CalcSymbol* symbol, int row, int code,
+                                ZCalcParserLib::ICalculationTransactionInfo* info);
+    int ReanalyseRow(int row);
+
+    bool ReferencesSymbol(int row, const CalcSymbol* symbol) const;
+    bool ReplaceReferences(int row, CalcSymbol* oldSymbol, CalcSymbol* newSymbol, bool rightSideOnly);
+    void ReanalyseRenamedRow(int row);
+    bool IsValidCodeForRow(int row) const;
+    // Parses the text and stores it: into the row, or inserted before it.
+    int StoreText(const QString& text, int row, bool insert, const QUuid& euid, int kind);
+    // Leaves at most one empty row at the end.
+    void TrimTrailingBlankRows();
+    void DeleteRow(int row);
+    // With detachAll the target columns are deleted for good first.
+    void DeleteRows(bool detachAll);
+
+    int m_scope;
+    bool m_ownsDataSources;
     ZCalcParser* m_parser = nullptr;
+    CalcScopeSet* m_scopeSet = nullptr;
     CalcSymbolTable m_symbols;
-    QList<QUuid> m_liveUpdateSources;
+    QVector<ZCalcScopedExpression*> m_rows;
+    QVector<int> m_changedRows;
+    KindEuidTable m_kindEuids;
+    CalcSymbol* m_trackedSymbol = nullptr;
+    std::unique_ptr<ScopeDependencyGraph> m_liveGraph;
+    QVector<RenameRecord> m_renameRecords;
+    // Events being raised (edits are refused meanwhile) and editing
+    // operations running (RowsChanged waits for the outermost to end).
+    int m_raising = 0;
+    int m_editDepth = 0;
 };

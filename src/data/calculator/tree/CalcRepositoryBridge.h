@@ -76,5 +76,8 @@ bool IsModelRangeSource(const ZData::IDataSource* source, bool& isModelRange);
 // Rebuilds the inputs from the collected Reference and TransformCall nodes:
 // equal inputs are shared; each node is bound to its input's position.
 void CollectInputs(const ASTNodeList& nodes, CalcInputList& inputs);
+// A calculated measurement stops every worker of its data sets; false for
+// any other column.
+bool StopCalculationOf(const QUuid& euid);
 
 }  // namespace ZCalcParserLib

@@ -1,5 +1,7 @@
 #include "data/calculator/tree/CalcScopeSet.h"
 
+#include "data/calculator/expressions/ZCalcExpression.h"
+#include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/calculator/tree/ZCalcDataSourceManager.h"
@@ -65,14 +67,15 @@ ZCalcScopeContainer* CalcScopeSet::GetContainer(int level) const
     return IsContainerLevel(level) ? m_containers[static_cast<std::size_t>(level)] : nullptr;
 }
 
-ZCalcScopeContainer* CalcScopeSet::GetOrCreateContainer(int level, int argument)
+ZCalcScopeContainer* CalcScopeSet::GetOrCreateContainer(int level, bool ownsDataSources)
 {
     if (!IsContainerLevel(level))
         return nullptr;
     ZCalcScopeContainer*& slot = m_containers[static_cast<std::size_t>(level)];
     if (!slot) {
-        slot = new ZCalcScopeContainer(level, argument);
+        slot = new ZCalcScopeContainer(level, ownsDataSources);
         slot->SetParser(m_parser);
+        slot->SetScopeSet(this);
     }
     return slot;
 }
@@ -85,6 +88,7 @@ void CalcScopeSet::SetContainer(ZCalcScopeContainer* container)
         RemoveContainer(container->GetLevel());
     m_containers[static_cast<std::size_t>(container->GetLevel())] = container;
     container->SetParser(m_parser);
+    container->SetScopeSet(this);
 }
 
 ZCalcScopeContainer* CalcScopeSet::ClearContainer(int level)
@@ -148,9 +152,11 @@ int CalcScopeSet::FindBadAssignmentRow(int level, const CalcSymbol* symbol)
     return container ? container->FindBadAssignmentRow(symbol) : -1;
 }
 
-const ASTNode* CalcScopeSet::StoredExpressionRoot(int, int)
+const ASTNode* CalcScopeSet::StoredExpressionRoot(int level, int row)
 {
-    return nullptr;
+    const ZCalcScopeContainer* container = GetContainer(level);
+    const ZCalcScopedExpression* scoped = container ? container->GetRow(row) : nullptr;
+    return scoped && scoped->GetExpression() ? scoped->GetExpression()->GetRoot() : nullptr;
 }
 
 CalcSymbol* CalcScopeSet::FindDataSourceSymbolByEUID(const QUuid& euid)

@@ -37,7 +37,8 @@ public:
 
     // ---- Containers ----
     ZCalcScopeContainer* GetContainer(int level) const;
-    ZCalcScopeContainer* GetOrCreateContainer(int level, int argument);
+    // A new container gets its own data sources when ownsDataSources is set.
+    ZCalcScopeContainer* GetOrCreateContainer(int level, bool ownsDataSources);
     // Takes the container at its own level; one already there is removed.
     void SetContainer(ZCalcScopeContainer* container);
     // Forgets the level's container without deleting it; the caller owns it.
@@ -53,8 +54,8 @@ public:
     CalcSymbol* CreateName(const char* name, int level) override;
     CalcSymbol* FindContainerSymbol(int level, const char* name) override;
     int FindBadAssignmentRow(int level, const CalcSymbol* symbol) override;
-    // Containers keep no rows yet, so there is no stored tree to give.
     const ASTNode* StoredExpressionRoot(int level, int row) override;
+    ZCalcScopeContainer* GetScopeContainer(int level) override { return GetContainer(level); }
     CalcSymbol* FindDataSourceSymbolByEUID(const QUuid& euid) override;
     // A plain name stands for the bracketed symbol of a constant.
     CalcSymbol* FindDataSourceSymbolByName(const char* name) override;

@@ -67,6 +67,11 @@ enum CheckCode : int {
     CheckTrialParameterKindExpected = 49,
 };
 
+inline bool IsValidCheckCode(quint32 code)
+{
+    return code == CheckValid || code == CheckWaitsForSymbol;
+}
+
 // Property bits of a checked formula.
 namespace CheckFlags {
 constexpr quint32 Assignment = 0x1;

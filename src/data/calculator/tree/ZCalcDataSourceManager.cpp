@@ -764,7 +764,7 @@ void ZCalcDataSourceManager::Resync(ZData::IDataSource& source, const QString& o
             scopeName = container->FindOrCreateSymbol(plain.constData());
             scopeNameIsNew = true;
         } else if (!container->IsPendingRename(formula, plain.constData()) && scopeName->stype == UnknownSymbol) {
-            container->PushRenameRecord(formula);
+            container->PushRenameRecord(scopeName, formula);
             pushed = true;
             scopeName->stype = formula->stype;
             scopeName->euid = formula->euid;

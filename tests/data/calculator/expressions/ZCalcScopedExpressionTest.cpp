@@ -220,9 +220,13 @@ TEST_F(ScopedExpressionTest, FailingFunctionIdIsReadOnlyForCallCodes)
 
 TEST_F(ScopedExpressionTest, LiveUpdatesReachTheContainer)
 {
-    auto scoped = std::make_unique<ZCalcScopedExpression>(Container(), Analysed("[Voltage] * 2").release());
+    int row = -1;
+    ASSERT_EQ(Container()->SetExpression(-1, Analysed("v2 = [Voltage] * 2").release(), false, QUuid(), nullptr, row),
+              0);
+    ZCalcScopedExpression* scoped = Container()->GetRow(row);
     scoped->SetLiveUpdate(voltage->GetEUID(), true);
     EXPECT_TRUE(Container()->IsLiveUpdateInput(voltage->GetEUID(), true));
+    EXPECT_FALSE(Container()->IsLiveUpdateInput(current->GetEUID(), true));
     scoped->SetLiveUpdate(voltage->GetEUID(), false);
     EXPECT_FALSE(Container()->IsLiveUpdateInput(voltage->GetEUID(), true));
 }

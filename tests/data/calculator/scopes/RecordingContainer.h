@@ -17,7 +17,8 @@ public:
         Log("forget", symbol);
         ZCalcScopeContainer::ForgetSymbol(symbol);
     }
-    void PropagateDefinitionChange(CalcSymbol* symbol, int reason) override
+    void PropagateDefinitionChange(CalcSymbol* symbol, int reason,
+                                   ZCalcParserLib::ICalculationTransactionInfo*) override
     {
         Log(QStringLiteral("propagate%1").arg(reason), symbol);
     }
@@ -25,15 +26,15 @@ public:
     {
         Log(QStringLiteral("changed%1 stype%2").arg(kept).arg(symbol->stype), symbol);
     }
-    void RetargetReferences(CalcSymbol* from, CalcSymbol* to) override
+    bool RetargetReferences(CalcSymbol* from, CalcSymbol* to) override
     {
         Log(QStringLiteral("retarget->%1").arg(QString::fromUtf8(to->name)), from);
-        ZCalcScopeContainer::RetargetReferences(from, to);
+        return ZCalcScopeContainer::RetargetReferences(from, to);
     }
-    void RenameSymbolReferences(CalcSymbol* from, CalcSymbol* to, bool reparse) override
+    int RenameSymbolReferences(CalcSymbol* from, CalcSymbol* to, bool reparse, bool skipAssignmentTargets) override
     {
         Log(QStringLiteral("rename%1->%2").arg(reparse).arg(QString::fromUtf8(to->name)), from);
-        ZCalcScopeContainer::RenameSymbolReferences(from, to, reparse);
+        return ZCalcScopeContainer::RenameSymbolReferences(from, to, reparse, skipAssignmentTargets);
     }
     void MarkRowsUsingDataSet(const ZDataToken& token) override
     {

@@ -76,10 +76,10 @@ TEST_F(ScopeSetTest, CreatesNamesOnlyAtContainerLevels)
     EXPECT_EQ(y->scope, 1);
     EXPECT_EQ(scopes.CreateName("y", 1), y);
     EXPECT_EQ(scopes.GetOrCreateContainer(4, 0), nullptr);
-    ZCalcScopeContainer* made = scopes.GetOrCreateContainer(3, 7);
+    ZCalcScopeContainer* made = scopes.GetOrCreateContainer(3, true);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->GetArgument(), 7);
-    EXPECT_EQ(scopes.GetOrCreateContainer(3, 0), made);
+    EXPECT_TRUE(made->OwnsDataSources());
+    EXPECT_EQ(scopes.GetOrCreateContainer(3, false), made);
 }
 
 struct FanOutCase {
