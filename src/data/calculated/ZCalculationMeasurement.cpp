@@ -5,7 +5,9 @@
 #include "data/bundles/IDataBundle.h"
 #include "data/bundles/ZBundleEventArgs.h"
 #include "data/calculated/CalculationEditSnapshot.h"
+#include "data/calculated/CalculationInputAssociations.h"
 #include "data/calculated/CalculationWorkPlan.h"
+#include "data/calculated/ICalculationSourceProvider.h"
 #include "data/calculated/ZCalculationThread.h"
 #include "data/calculated/ZCalculationWorkOrder.h"
 #include "data/datasets/IDataInfo.h"
@@ -13,7 +15,8 @@
 #include "data/datasets/ZDataChangedEventArgs.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetTransaction.h"
-#include "data/measurements/ISingleValueDataSource.h"
+#include "data/measurements/ZDataAssociation.h"
+#include "data/measurements/ZDataMeasurementEventArgs.h"
 #include "data/repository/RunEventArgs.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
@@ -44,8 +47,6 @@ constexpr int FixedDecimals = 2;
 // Bundle alignment modes.
 constexpr int AlignByRows = 1;
 constexpr int AlignByTime = 3;
-// A dependency read through an association, not through the bundle.
-constexpr int NotABundleInput = -2;
 // Snapshot group types, whose data sets cannot be computed again.
 constexpr int FftSnapshotGroup = 8;
 constexpr int ScopeSnapshotGroup = 9;
@@ -353,13 +354,27 @@ void ZCalculationMeasurement::StopCalculations()
     }
 }
 
-void ZCalculationMeasurement::Rebuild(bool)
+void ZCalculationMeasurement::Rebuild(bool keepSingle)
 {
+    const bool tracked = m_dataSetsTrackRuns;
     TearDownCalculation();
     bool withoutStep = false;
     bool unbounded = false;
-    if (m_expression == nullptr || !m_expression->GetReferencedRangeForm(withoutStep, unbounded))
-        ReadDependencies();
+    const bool range = m_expression != nullptr && m_expression->GetReferencedRangeForm(withoutStep, unbounded);
+    if (!range) {
+        AnalyzeInputs();
+        ICalculationSourceProvider* provider = GetSourceProvider();
+        if (provider == nullptr || !provider->IsExternalSource(GetEUID())) {
+            PlanDataSets(keepSingle);
+            SyncDataSets(true, false);
+        }
+    } else if (!withoutStep && !unbounded) {
+        ApplyReferencedRange();
+    }
+    if (tracked != m_dataSetsTrackRuns) {
+        ZData::ZDataSetsTrackRunsChangedEventArgs args(m_dataSetsTrackRuns);
+        RaiseDataSetsTrackRunsChanged(args);
+    }
 }
 
 void ZCalculationMeasurement::BeginUpdate()
@@ -380,22 +395,28 @@ int ZCalculationMeasurement::EndUpdate()
 
 void ZCalculationMeasurement::SetExpression(ICalculationExpression* expression, bool rebuild, bool)
 {
+    const int before = m_measurementIndVarType;
+    // The workers evaluate the old formula: none of them outlives its
+    // attachment, and the same formula attached again is built anew.
+    TearDownCalculation();
     if (expression != m_expression) {
-        // The workers evaluate the old formula: none of them outlives its
-        // attachment.
-        TearDownCalculation();
         if (m_expression != nullptr)
             SubscribeExpression(*m_expression, false);
         m_expression = expression;
         if (m_expression != nullptr)
             SubscribeExpression(*m_expression, true);
     }
+    m_inputs.runTrackingInputCount = 0;
+    if (m_expression != nullptr)
+        ApplyExpression(rebuild);
     if (ZCalculationExpressionChanged.HandlerCount() > 0)
         ZCalculationExpressionChanged.Raise(*this);
     if (m_expression != nullptr && ExpressionAttached.HandlerCount() > 0)
         ExpressionAttached.Raise(*this);
-    if (rebuild)
-        Rebuild(false);
+    if (m_measurementIndVarType != before && ZIndependentVariableTypeChanged.HandlerCount() > 0) {
+        ZData::ZIndependentVariableTypeChangedEventArgs args(before, m_measurementIndVarType);
+        ZIndependentVariableTypeChanged.Raise(*this, args);
+    }
 }
 
 void ZCalculationMeasurement::NotifyInputTypeChanging(const QUuid& sourceId, bool flag)
@@ -535,7 +556,7 @@ void ZCalculationMeasurement::QueueRecompute(const QUuid& dataSetId, unsigned la
     ZDataSet* dataSet = GetDataSetByID(dataSetId);
     if (m_expression == nullptr || dataSet == nullptr)
         return;
-    calculation.thread->Start(m_expression, calculation.bundle.get(), GatherFixedInputValues(), dataSet);
+    calculation.thread->Start(m_expression, calculation.bundle.get(), GatherFixedInputValues(dataSetId), dataSet);
     CalculationWorkPlan::QueueWorkOrder(*calculation.thread, ZCalculationWorkOrder::RecomputeRows, 0, last,
                                         calculation.bundle->IsLiveData(), m_rowIndexed);
 }
@@ -555,7 +576,7 @@ void ZCalculationMeasurement::QueueBundleChange(const QUuid& dataSetId, bool liv
     ZCalculationThread& thread = *found->second.thread;
     const bool writesRows =
         kind != ZCalculationWorkOrder::DeleteRows && kind != ZCalculationWorkOrder::CommitPendingRows;
-    thread.Start(m_expression, &bundle, writesRows ? GatherFixedInputValues() : QVector<ZDataValue>(), dataSet);
+    thread.Start(m_expression, &bundle, writesRows ? GatherFixedInputValues(dataSetId) : QVector<ZDataValue>(), dataSet);
 
     if (m_samplingTargetsChanged) {
         m_samplingTargetsChanged = false;
@@ -596,6 +617,12 @@ void ZCalculationMeasurement::ReleaseCalculation(const QUuid& dataSetId)
     if (found == m_dataSetCalculations.end())
         return;
     ReleaseBundle(found->second.bundle.get(), dataSetId);
+    if (found->second.repositoryBundle) {
+        // The repository keeps the bundles it makes and deletes them later.
+        ZData::IDataBundle* bundle = found->second.bundle.release();
+        if (ZDataRepository* repository = ZDataRepository::Instance())
+            repository->DeleteBundle(bundle);
+    }
     m_dataSetCalculations.erase(found);
 }
 
@@ -610,37 +637,19 @@ void ZCalculationMeasurement::ResetCalculation()
 
 void ZCalculationMeasurement::TearDownCalculation()
 {
-    while (!m_dataSetCalculations.empty())
-        ReleaseCalculation(m_dataSetCalculations.begin()->first);
+    RemoveAllDataSetCalculations();
+    ReleaseUseCounts();
+    if (m_inputs.independentDependency != -1 && m_expression != nullptr)
+        m_expression->RemoveIndependentDependency(m_inputs.independentDependency, MasterTimeId(),
+                                                  m_inputs.independentInput);
     m_dependencies.clear();
-}
-
-void ZCalculationMeasurement::ReadDependencies()
-{
-    m_dependencies.clear();
-    if (m_expression == nullptr)
-        return;
-    m_expression->GetDependencies(m_dependencies);
-    m_rowIndexed = m_expression->UsesTM();
-}
-
-QVector<ZDataValue> ZCalculationMeasurement::GatherFixedInputValues() const
-{
-    QVector<ZDataValue> values(static_cast<int>(m_dependencies.size()));
-    for (int i = 0; i < values.size(); ++i) {
-        const CalcInput& input = m_dependencies[static_cast<std::size_t>(i)];
-        if (input.inputIndex != NotABundleInput)
-            continue;
-        auto* single = dynamic_cast<ZData::ISingleValueDataSource*>(InputSource(input));
-        if (single == nullptr)
-            continue;
-        ZDataValue value;
-        const ZDataResultCode result =
-            input.unit >= 0 ? single->GetValueInUnit(value, input.unit) : single->GetValue(value);
-        if (result == ZDataResultCode::NoError)
-            values[i] = value;
-    }
-    return values;
+    m_inputs.inputDataSets.clear();
+    m_inputs.dependencyDataSets.clear();
+    m_inputs.singleValueInputs.clear();
+    m_inputs.plannedDataSets.clear();
+    m_inputs.lastInputDataSets.clear();
+    m_inputs.independentDependency = -1;
+    DestroyAssociations();
 }
 
 // ---- Edit state ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/bundles/IDataBundleOwner.h"
+#include "data/calculated/CalculationInputState.h"
 #include "data/calculated/ICalculationMeasurement.h"
 #include "data/calculated/ICalculationThreadOwner.h"
 #include "data/calculator/expressions/ICalculationExpression.h"
@@ -16,7 +17,10 @@
 #include <memory>
 #include <vector>
 
+class CalculationInputAssociations;
+class ICalculationSourceProvider;
 class ZCalculationThread;
+class ZDataAssociation;
 class ZDataRepository;
 class ZDataSetTransactions;
 struct CalculationEditSnapshot;
@@ -24,6 +28,10 @@ class QDomElement;
 
 namespace ZData {
 class IDataBundle;
+class ZDataSetAddedEventArgs;
+class ZDataSetDeletedEventArgs;
+class ZDataSetUndeletedEventArgs;
+class ZDataSourceDeletedEventArgs;
 class ZBundleDataChangedEventArgs;
 class ZDataChangedEventArgs;
 class ZInputUnitChangedEventArgs;
@@ -48,6 +56,7 @@ public:
     // Independent-variable types the column reports.
     static constexpr int TimeIndependent = 1;
     static constexpr int RowIndexIndependent = 2;
+    static constexpr int ModelRangeIndependent = 4;
 
     // The calculation of one output data set. The column owns the bundle and
     // the thread until the calculation is torn down.
@@ -58,6 +67,8 @@ public:
         int indVarKind = 0;
         // Seconds; 0 when unknown.
         double samplePeriod = 0.0;
+        // The repository made the bundle and takes it back.
+        bool repositoryBundle = false;
     };
 
     explicit ZCalculationMeasurement(const QUuid& euid = QUuid());
@@ -181,6 +192,8 @@ public:
     // ---- Edit state ----
     // CalcDataType of the data set; -1 when the column keeps none.
     int GetCalcDataType(const QUuid& dataSetId) const;
+    // How a data set is kept (CalcDataType), as a workbook stored it.
+    void SetCalcDataType(const QUuid& dataSetId, int type) { m_calcDataTypes[dataSetId] = type; }
     // The user's edits of a data set, replayed once a recomputation reaches
     // every row they touch.
     void SetPendingTransactions(const QUuid& dataSetId, std::unique_ptr<ZDataSetTransactions> transactions);
@@ -213,6 +226,85 @@ public:
     bool IsRowIndexed() const { return m_rowIndexed; }
     int GetAlignmentMode() const { return m_alignmentMode; }
 
+    // ---- Input analysis and pairing (ZCalculationInputs.cpp) ----
+    // The calculator's provider of sources the repository does not hold;
+    // process-wide, null when there is none.
+    static void SetSourceProvider(ICalculationSourceProvider* provider);
+    static ICalculationSourceProvider* GetSourceProvider();
+    // Classifies the formula's inputs: which one drives the output data
+    // sets, which read one fixed data set, which are read through
+    // associations, and how the rows are aligned.
+    void AnalyzeInputs();
+    // Fills the plan of output data sets from the analysed inputs.
+    virtual void PlanDataSets(bool keepSingle);
+    // The inputs' data sets of that group for a new output data set; the
+    // output id (an existing one of the group, else new), null when an
+    // input lacks the group.
+    QUuid PairInputDataSetsForNewOutput(int groupType, int groupNumber);
+    bool PairInputDataSetsByGroup(const QUuid& outputId, int groupType, int groupNumber);
+    // Whether a new input data set gives an output data set, and which; the
+    // inputs that still lack it are counted.
+    bool FindOutputDataSetForInput(const QUuid& inputId, int groupType, int groupNumber, int& missing,
+                                   QUuid& outputId);
+    bool RestsOnUserEnteredData(bool countUnpaired, bool check, bool& tracks) const;
+    // The group number of the column's data set of that id, else of the
+    // first input that has one (its index in dependency); 0 when none has.
+    int GroupNumberOfDataSet(const QUuid& dataSetId, int* dependency = nullptr) const;
+    // The independent-variable kind of an output data set: 1 time, 2 row
+    // index, or the range's kind for a range calculation.
+    int IndVarKindOf(const QUuid& dataSetId, bool hasBundle) const;
+    // The values of the inputs read through associations (row 0 of their
+    // data set for that output) in the units the formula wants; empty values
+    // for bundle inputs and for what cannot be read.
+    QVector<ZDataValue> GatherFixedInputValues(const QUuid& dataSetId) const;
+    // The across-runs views (group types 14 and 15) never give output data
+    // sets.
+    static bool IsIgnoredGroupType(int groupType);
+    virtual bool UsesRunParameterList(ZData::IDataSource&) const { return false; }
+    virtual int GetInputDataSetFilter(ZData::IDataSource&) const { return 1; }
+    const CalculationInputState& GetInputState() const { return m_inputs; }
+    int GetMeasurementIndVarType() const { return m_measurementIndVarType; }
+    int GetInputIndVarType() const { return m_inputIndVarType; }
+    bool IsInputInError() const { return m_inputInError; }
+
+    // ---- Output data sets (ZCalculationDataSets.cpp) ----
+    // Makes an output data set over fresh storages, watched and current.
+    void CreateOutputDataSet(const QUuid& dataSetId, int groupNumber, int groupType, unsigned capacity,
+                             bool nameFromInput);
+    // The planned data set current: found, restored or made (existed false).
+    bool EnsureOutputDataSet(const PlannedDataSet& plan, bool& existed);
+    // Fresh storages when the data set's present ones no longer fit.
+    void RefreshDataSetStorages(ZDataSet& dataSet, unsigned capacity);
+    // Gives the data set a bundle over its inputs and a thread.
+    bool CreateDataSetCalculation(const QUuid& dataSetId, int groupNumber, bool startNow, bool synchronous);
+    // Creates, keeps and deletes output data sets to match the plan.
+    void SyncDataSets(bool keepDeleted, bool keepEdited);
+    void ReplanDataSets();
+    void RemoveDataSetCalculation(const QUuid& dataSetId);
+    void RemoveAllDataSetCalculations();
+    void DeleteOutputDataSet(const QUuid& dataSetId, bool keep);
+    void UndeleteAndWatchDataSet(const QUuid& dataSetId);
+    // The column's run data sets (group type 1), by group number.
+    PlannedDataSetList ListRunDataSets() const;
+    bool IsRecordingDataSet(const QUuid& dataSetId) const;
+    // A new input data set that may give an output data set.
+    bool CreateAndComputeDataSet(const QUuid& dataSetId, int groupType, int groupNumber, bool refill);
+    // The data set that the column shows and records into.
+    QUuid GetCurrentDataSetID() const override;
+    // Recording (called by the repository while runs are recorded).
+    void SetRecordingState(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber, int state,
+                           double startValue, bool startFlag, double endLimit, bool collecting) override;
+    void StopRecordingAt(double endLimit) override;
+
+    // ---- Input notifications (through the associations) ----
+    void OnInputDataSetAdded(ZDataAssociation& association, const ZData::ZDataSetAddedEventArgs& args);
+    void OnInputDataSetDeleted(ZDataAssociation& association, const QUuid& dataSetId, bool keptForUndelete);
+    void OnInputDataSetUndeleted(ZDataAssociation& association, const QUuid& dataSetId, int groupType,
+                                 int groupNumber);
+    void OnInputSourceDeleted(ZDataAssociation& association, bool keptForUndelete);
+    // Checks the formula's references again and builds the calculation anew.
+    void Reanalyze();
+
 protected:
     // Called after a data set's orders complete and after a synthetic
     // computation; nothing here.
@@ -222,6 +314,7 @@ protected:
     virtual void LoadReservedDataSet(const QDomElement&, bool) {}
 
 private:
+    friend class CalculationInputAssociations;
     using ExpressionChangedArgs = ZCalculationSupport::ZExpressionChangedEventArgs;
 
     void SubscribeExpression(ZCalculationSupport::ICalculationExpression& expression, bool subscribe);
@@ -241,9 +334,6 @@ private:
     void TearDownCalculation();
     // The formula's inputs and its row-index setting.
     void ReadDependencies();
-    // The values of the inputs that are no bundle inputs, in the units the
-    // formula wants; empty values for bundle inputs and unreadable values.
-    QVector<ZDataValue> GatherFixedInputValues() const;
     // Starts the data set's thread with the fixed-input values and queues
     // its rows 0..last as one recompute order.
     void QueueRecompute(const QUuid& dataSetId, unsigned last);
@@ -288,4 +378,49 @@ private:
     bool m_calculationFlag = false;
     bool m_dataSetsTrackRuns = true;
     bool m_samplingTargetsChanged = false;
+
+    // Input analysis and pairing (ZCalculationInputs.cpp).
+    struct InputCounts;
+    void AnalyzeMeasurementInput(std::size_t index, ZData::IDataMeasurement& input, InputCounts& counts);
+    void AnalyzeParameterInput(std::size_t index, ZData::IDataMeasurement& input, InputCounts& counts);
+    void AnalyzeExternalInput(std::size_t index, InputCounts& counts);
+    void BindTrialIdentifier();
+    void BindMasterTime();
+    bool FollowsOutput(std::size_t index) const;
+    // The dependency's named data set, else the one it always reads; null
+    // when it follows the output data set.
+    QUuid FixedInputDataSet(std::size_t index) const;
+    void AddAssociation(const QUuid& sourceId, const QUuid& dataSetId);
+    void DestroyAssociations();
+    void ReleaseUseCounts();
+    int AssociationIndex(const ZDataAssociation& association) const;
+    bool FindFollowingDependency(std::size_t& index) const;
+    QList<QUuid> CommonRunDataSetIds() const;
+    QList<QUuid> RunDataSetIdsOf(const CalcInput& input) const;
+    void PlanFromInputDataSets(ZData::IDataMeasurement& input, bool userEnteredPairing);
+    void PlanSingleDataSet(bool keepSingle);
+    void PlanMixedPairing(int master);
+    void NameOutputDataSet(ZDataSet& dataSet);
+    bool IsTimeColumn(const QUuid& sourceId) const;
+    QUuid MasterTimeId() const;
+    ZDataValue ReadFixedInputValue(const CalcInput& input, const QUuid& dataSetId) const;
+    void ApplyReferencedRange();
+    // Attaching a formula: its range form and data group, then the build.
+    void ApplyExpression(bool rebuild);
+    // A formula over a model range without step or bounds: one data set
+    // whose values the formula gives when they are read.
+    bool ApplyModelRange();
+    // Through calculated columns of one input down to the column they rest
+    // on; null when a calculated column on the way has no single input.
+    QUuid ResolveBaseSource(const QUuid& sourceId) const;
+    // Output data sets (ZCalculationDataSets.cpp).
+    void MakeDataSetStorages(const QUuid& dataSetId, unsigned capacity, IDataStorage*& dependent,
+                             IDataStorage*& independent);
+    QUuid InputDataSetFor(const QUuid& outputId, std::size_t dependency, int groupNumber);
+    void MakeCurrent(const QUuid& dataSetId);
+    bool PrepareRangeDataSet(const QUuid& dataSetId, IDataStorage* independent, IDataStorage* dependent);
+
+    CalculationInputState m_inputs;
+    std::unique_ptr<CalculationInputAssociations> m_associationOwner;
+    QUuid m_currentDataSetId;
 };

@@ -190,6 +190,9 @@ public:
     virtual IDataMeasurement* CreateCalculationMeasurementWithId(const QString& name, const QUuid& id) = 0;
     // The same with a new EUID.
     virtual IDataMeasurement* CreateCalculationMeasurement(const QString& name) = 0;
+    // A model-range column (1005) with a new EUID; with steps above 0 its
+    // range is set by count.
+    virtual IDataMeasurement* CreateModelRange(const QString& name, double begin, double end, unsigned steps) = 0;
 
     // ---- Localisable names ----
     // Each replaces one reserved text of the repository or of a column kind;

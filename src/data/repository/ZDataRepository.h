@@ -476,6 +476,7 @@ public:
     // it is returned.
     ZData::IDataMeasurement* CreateCalculationMeasurementWithId(const QString& name, const QUuid& id) override;
     ZData::IDataMeasurement* CreateCalculationMeasurement(const QString& name) override;
+    ZData::IDataMeasurement* CreateModelRange(const QString& name, double begin, double end, unsigned steps) override;
     // The maker the calculator's formulas get their computed columns from,
     // registered while a repository exists: a calculated column for 1007,
     // null for the computed types not made here yet (1005, 1016, 1017).

@@ -4,6 +4,7 @@
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/calculated/ZCrossRunMeasurement.h"
 #include "data/calculated/ZDataParameterCalculationMeasurement.h"
+#include "data/calculated/ZModelRangeMeasurement.h"
 #include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/ICrossRunColumns.h"
 #include "data/values/DataSourceTypes.h"
@@ -27,6 +28,16 @@ ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurement(const QSt
     return CreateCalculationMeasurementWithId(name, ZExperimentUIDManager::Instance().CreateUID());
 }
 
+ZData::IDataMeasurement* ZDataRepository::CreateModelRange(const QString& name, double begin, double end,
+                                                          unsigned steps)
+{
+    auto* column = new ZModelRangeMeasurement(ZExperimentUIDManager::Instance().CreateUID());
+    column->SetLongName(name);
+    if (steps > 0)
+        column->SetRangeByCount(begin, end, steps);
+    return column;
+}
+
 ZData::IDataSource* ZDataRepository::MakeComputedSource(int sourceType, const QString& name)
 {
     ZDataRepository* repository = Instance();
@@ -35,9 +46,12 @@ ZData::IDataSource* ZDataRepository::MakeComputedSource(int sourceType, const QS
     if (sourceType == ZDataSourceType::RunParameterCalculation ||
         sourceType == ZDataSourceType::TrialParameterCalculation)
         return MakeDataParameterCalculation(sourceType, name, ZExperimentUIDManager::Instance().CreateUID());
-    if (sourceType != ZDataSourceType::Calculation)
-        return nullptr;
-    return repository->CreateCalculationMeasurement(name);
+    if (sourceType == ZDataSourceType::Calculation)
+        return repository->CreateCalculationMeasurement(name);
+    // The formula brings the range when it is attached.
+    if (sourceType == ZDataSourceType::ModelRange)
+        return repository->CreateModelRange(name, 0.0, 0.0, 0);
+    return nullptr;
 }
 
 void ZDataRepository::JoinReplay(ZDataMeasurement* column)

@@ -184,9 +184,14 @@ TEST_F(CalculationColumn, AFormulaOfConstantsYieldsExactlyRowZero)
     constant->SetValue(ZDataValue(4.0));
     repository->AddDataSource(constant);
     formula.inputs = {InputOf(constant->GetEUID(), -2)};
+    // Attaching plans the one data set such a formula has and computes it
+    // on a synchronous thread: no input to wait for.
     Attach();
-    const QUuid id = AddOutput(0);
-    column->StartDataSetCalculation(bundle, id);
+    const QUuid id = column->GetCurrentDataSetID();
+    ASSERT_FALSE(id.isNull());
+    ASSERT_NE(column->GetDataSetThread(id), nullptr);
+    EXPECT_TRUE(column->GetDataSetThread(id)->IsSynchronous());
+    EXPECT_EQ(column->GetDataSetBundle(id)->GetInputCount(), 0);
     ASSERT_EQ(Rows(id), 1u);
     EXPECT_DOUBLE_EQ(Value(id, 0), 8.0);
     EXPECT_EQ(formula.EvaluatedRows(), (QVector<int>{0}));

@@ -1,5 +1,8 @@
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/calculated/ZDataParameterCalculationMeasurement.h"
+#include "data/calculated/ZModelRangeMeasurement.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/ZDataMeasurement.h"
 #include "data/calculator/expressions/ExpressionFixture.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/repository/RepositoryFixture.h"
@@ -52,7 +55,10 @@ TEST_F(RepositoryCalculationsTest, TheCalculatorMakesItsCalculatedColumnsHere)
     EXPECT_NE(dynamic_cast<ZCalculationMeasurement*>(made), nullptr);
     EXPECT_EQ(made->GetLongName(), QStringLiteral("y"));
     delete made;
-    for (const int notMadeHere : {1005, 1000})
+    std::unique_ptr<ZData::IDataSource> range(ZDataRepository::MakeComputedSource(1005, QStringLiteral("x")));
+    ASSERT_NE(dynamic_cast<ZModelRangeMeasurement*>(range.get()), nullptr);
+    EXPECT_EQ(range->GetLongName(), QStringLiteral("x"));
+    for (const int notMadeHere : {1000, 1002})
         EXPECT_EQ(ZDataRepository::MakeComputedSource(notMadeHere, QStringLiteral("z")), nullptr) << notMadeHere;
     for (const int parameterKind : {1016, 1017}) {
         std::unique_ptr<ZData::IDataSource> parameter(
@@ -62,6 +68,21 @@ TEST_F(RepositoryCalculationsTest, TheCalculatorMakesItsCalculatedColumnsHere)
         EXPECT_EQ(parameter->GetLongName(), QStringLiteral("p"));
         EXPECT_FALSE(parameter->GetEUID().isNull());
     }
+}
+
+TEST_F(RepositoryCalculationsTest, AModelRangeMadeWithStepsHasItsRangeAndIsLeftForTheCallerToAdd)
+{
+    std::unique_ptr<ZData::IDataMeasurement> made(repository->CreateModelRange(QStringLiteral("x"), 0.0, 10.0, 5));
+    auto* range = dynamic_cast<ZModelRangeMeasurement*>(made.get());
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->GetLongName(), QStringLiteral("x"));
+    EXPECT_FALSE(range->GetEUID().isNull());
+    EXPECT_EQ(repository->GetDataSource(range->GetEUID()), nullptr);
+    ZDataSet* dataSet = range->GetDataSetByID(range->GetRangeDataSetID());
+    ASSERT_NE(dataSet, nullptr);
+    EXPECT_EQ(dataSet->GetSampleCount(), 6u);
+    std::unique_ptr<ZData::IDataMeasurement> plain(repository->CreateModelRange(QStringLiteral("y"), 0.0, 10.0, 0));
+    EXPECT_EQ(plain->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
 }
 
 // The expression fixture with the repository's own maker instead of its

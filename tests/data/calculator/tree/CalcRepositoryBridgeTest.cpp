@@ -134,8 +134,10 @@ TEST_F(RepositoryBridgeTest, AFoldedConstantMakesAnImmediateCalculationHoldingIt
     ASSERT_NE(calculated, nullptr) << "the repository's maker makes calculated columns";
     EXPECT_EQ(calculated->GetDataSourceType(), 1007);
     EXPECT_EQ(GetSource(calculated->GetEUID()), calculated);
-    EXPECT_EQ(CreateSourceForExpression(QStringLiteral("r"), 5, root, 0x2, false, true), nullptr)
-        << "model ranges are not made here yet";
+    ZData::IDataSource* range = CreateSourceForExpression(QStringLiteral("r"), 5, root, 0x2, false, true);
+    ASSERT_NE(range, nullptr) << "the repository's maker makes model ranges";
+    EXPECT_EQ(range->GetDataSourceType(), 1005);
+    EXPECT_EQ(GetSource(range->GetEUID()), range);
 }
 
 TEST_F(RepositoryBridgeTest, RenamesComparesAndTypesColumns)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/repository/ZDataRepository.h"
+
+#include <QtCore/QUuid>
+
+// What the calculated column's input and data-set code looks up in the
+// repository, and the codes it plans with.
+namespace CalculationInputLookup {
+
+// A dependency read through an association, not through the bundle.
+inline constexpr int NotABundleInput = -2;
+// Data-group types.
+inline constexpr int RunGroup = 1;
+inline constexpr int UserEnteredGroup = 2;
+inline constexpr int RangeGroup = 3;
+inline constexpr int SingleOutputGroup = 10;
+// A run data set recorded by a column of its own.
+inline constexpr int RecordedRunGroup = 1536;
+
+inline ZDataRepository* Repository()
+{
+    return ZDataRepository::Instance();
+}
+
+// The live column with data sets of that EUID, or null.
+inline ZData::IDataMeasurement* MeasurementOf(const QUuid& sourceId)
+{
+    ZDataRepository* repository = Repository();
+    return repository != nullptr && !sourceId.isNull() ? repository->GetSourceWithDataSets(sourceId) : nullptr;
+}
+
+}  // namespace CalculationInputLookup
