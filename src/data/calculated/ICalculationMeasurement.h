@@ -31,6 +31,10 @@ public:
     virtual void BeginUpdate() = 0;
     // The nesting count after this end; may go below zero.
     virtual int EndUpdate() = 0;
+    // Ends every data-set calculation: workers stopped, bundles handed back
+    // to the repository. Called at shut-down before the repository deletes
+    // all bundles, so no column keeps or reads a deleted bundle.
+    virtual void ReleaseCalculations() = 0;
 
     // Raised, with this face as sender, when a formula is attached.
     ZEvent<ICalculationMeasurement&, ZNullTypelist> ExpressionAttached;

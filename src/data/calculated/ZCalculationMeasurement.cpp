@@ -635,6 +635,11 @@ void ZCalculationMeasurement::ResetCalculation()
     m_calcDataTypes.clear();
 }
 
+void ZCalculationMeasurement::ReleaseCalculations()
+{
+    TearDownCalculation();
+}
+
 void ZCalculationMeasurement::TearDownCalculation()
 {
     RemoveAllDataSetCalculations();

@@ -141,6 +141,7 @@ public:
     void Rebuild(bool flag) override;
     void BeginUpdate() override;
     int EndUpdate() override;
+    void ReleaseCalculations() override;
     bool IsUpdateSuspended() const { return m_updateSuspended; }
 
     // ---- Common calculation source ----

@@ -10,6 +10,7 @@
 #include "data/bundles/ZDataBundleFFT.h"
 #include "data/bundles/ZDataBundleHistogram.h"
 #include "data/bundles/ZDataBundlenD.h"
+#include "data/calculated/ICalculationMeasurement.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZSnapshotMeasurement.h"
 #include "data/measurements/ZTimeMeasurement.h"
@@ -59,6 +60,11 @@ void ZDataRepository::DeleteQueuedBundles()
 
 void ZDataRepository::DeleteAllBundles()
 {
+    // Calculated columns hand their bundles back and stop their workers
+    // first, so none keeps or reads a bundle deleted here.
+    for (ZDataSource* source : m_dataSources)
+        if (auto* calculation = dynamic_cast<ZData::ICalculationMeasurement*>(source))
+            calculation->ReleaseCalculations();
     const QList<ZDataBundle*> kept = m_bundles.values();
     m_bundles.clear();
     for (ZDataBundle* bundle : kept) {
