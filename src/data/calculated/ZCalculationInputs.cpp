@@ -4,6 +4,7 @@
 
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/calculated/CalculationInputAssociations.h"
+#include "data/calculated/CalculationServicesSourceProvider.h"
 #include "data/calculated/ICalculationSourceProvider.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
@@ -68,7 +69,12 @@ void ZCalculationMeasurement::SetSourceProvider(ICalculationSourceProvider* prov
 
 ICalculationSourceProvider* ZCalculationMeasurement::GetSourceProvider()
 {
-    return g_sourceProvider;
+    if (g_sourceProvider != nullptr)
+        return g_sourceProvider;
+    // Otherwise the calculator answers through the repository, once it has
+    // registered its services there.
+    static CalculationServicesSourceProvider throughServices;
+    return CalculationServicesSourceProvider::CurrentServices() != nullptr ? &throughServices : nullptr;
 }
 
 bool ZCalculationMeasurement::IsIgnoredGroupType(int groupType)
@@ -197,8 +203,9 @@ void ZCalculationMeasurement::AnalyzeExternalInput(std::size_t index, InputCount
     int type = 0;
     int dataSetCount = 0;
     bool followsRuns = false;
-    const bool answered = g_sourceProvider != nullptr &&
-                          g_sourceProvider->GetExternalSourceInfo(input.sourceId, type, dataSetCount, followsRuns);
+    const ICalculationSourceProvider* provider = GetSourceProvider();
+    const bool answered =
+        provider != nullptr && provider->GetExternalSourceInfo(input.sourceId, type, dataSetCount, followsRuns);
     const int self = static_cast<int>(index);
     if (answered && input.dataSetId.isNull()) {
         if (followsRuns) {

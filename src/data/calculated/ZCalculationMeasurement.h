@@ -229,7 +229,8 @@ public:
 
     // ---- Input analysis and pairing (ZCalculationInputs.cpp) ----
     // The calculator's provider of sources the repository does not hold;
-    // process-wide, null when there is none.
+    // process-wide. Without one set, the repository's calculation services
+    // answer; null when neither is there.
     static void SetSourceProvider(ICalculationSourceProvider* provider);
     static ICalculationSourceProvider* GetSourceProvider();
     // Classifies the formula's inputs: which one drives the output data
@@ -313,6 +314,8 @@ protected:
     // A saved reserved aggregate (first or second); a plain calculated
     // column has none.
     virtual void LoadReservedDataSet(const QDomElement&, bool) {}
+    // For kinds that plan their output data sets themselves.
+    void SetPlannedDataSets(const PlannedDataSetList& plan) { m_inputs.plannedDataSets = plan; }
 
 private:
     friend class CalculationInputAssociations;

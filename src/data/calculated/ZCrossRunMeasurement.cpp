@@ -82,3 +82,12 @@ bool ZCrossRunMeasurement::PlanCrossRunDataSet(QUuid& dataSetId, int& groupType,
     groupNumber = number;
     return true;
 }
+
+void ZCrossRunMeasurement::PlanDataSets(bool)
+{
+    PlannedDataSet target;
+    if (PlanCrossRunDataSet(target.id, target.groupType, target.groupNumber))
+        SetPlannedDataSets({target});
+    else
+        SetPlannedDataSets({});
+}

@@ -47,6 +47,9 @@ public:
     // The source's data set that receives the results (its data group and
     // number 10000000 or 10000001); false when the source has none.
     bool PlanCrossRunDataSet(QUuid& dataSetId, int& groupType, int& groupNumber) const;
+    // The one output data set is the source's cross-run data set of the
+    // column's group; nothing when the source has none.
+    void PlanDataSets(bool keepSingle) override;
     // The source as a measurement; null when the repository does not know it.
     ZDataMeasurement* GetSourceMeasurement() const;
 

@@ -3,6 +3,9 @@
 #include "core/support/XmlAttributes.h"
 #include "core/text/ZLocaleSettings.h"
 #include "data/bundles/ZSelectionManager.h"
+#include "data/calculated/ZCalculationMeasurement.h"
+#include "data/calculated/ZDataParameterCalculationMeasurement.h"
+#include "data/calculated/ZModelRangeMeasurement.h"
 #include "data/measurements/ZClockTimerMeasurement.h"
 #include "data/measurements/ZConfigurableMeasurement.h"
 #include "data/measurements/ZExperimentalConstant.h"
@@ -56,22 +59,15 @@ ZDataSource* MakeColumnToLoad(int type, const QDomElement& element)
     case ZDataSourceType::RunDataParameter:
     case ZDataSourceType::TrialDataParameter:
         return new ZDataParameterMeasurement();
-    default:
-        return nullptr;
-    }
-}
-
-// Saved kinds whose column classes this build does not have yet.
-bool IsKindWithoutColumnClass(int type)
-{
-    switch (type) {
     case ZDataSourceType::ModelRange:
+        return new ZModelRangeMeasurement(QUuid());
     case ZDataSourceType::Calculation:
+        return new ZCalculationMeasurement(QUuid());
     case ZDataSourceType::RunParameterCalculation:
     case ZDataSourceType::TrialParameterCalculation:
-        return true;
+        return new ZDataParameterCalculationMeasurement();
     default:
-        return false;
+        return nullptr;
     }
 }
 
@@ -159,14 +155,6 @@ void ZDataRepository::LoadDataSourceElement(const QDomElement& element, QVector<
     if (type == ZDataSourceType::SensorMeasurement) {
         if (!LoadSensorElement(element, runNumbers))
             m_unrestoredSourceElements.append(element.cloneNode(true).toElement());
-        return;
-    }
-    if (IsKindWithoutColumnClass(type)) {
-        qWarning().noquote() << QStringLiteral(
-                                    "ZDataRepository::LoadDataSources: columns of type %1 cannot be made yet; "
-                                    "their element is kept for the next save")
-                                    .arg(type);
-        m_unrestoredSourceElements.append(element.cloneNode(true).toElement());
         return;
     }
     if (IsVideoSource(type)) {

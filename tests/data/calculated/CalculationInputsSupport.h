@@ -2,6 +2,7 @@
 
 #include "data/calculated/CalculationTestSupport.h"
 #include "data/calculated/ICalculationSourceProvider.h"
+#include "data/calculator/manager/ICalculationServices.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/ZDataMeasurementFace.h"
 #include "data/repository/ZDataRepository.h"
@@ -109,6 +110,28 @@ public:
 
     QMap<QUuid, Info> sources;
     QVector<QUuid> claimed;
+};
+
+// Calculation services whose source providers know no source: enough for
+// a calculated column to have someone to ask.
+class FakeCalculationServices final : public ZCalculationSupport::ICalculationServices {
+public:
+    ZCalculationSupport::IUserCurveFitExpressionService* GetUserCurveFitExpressionService() override
+    {
+        return nullptr;
+    }
+    bool GetExternalSourceInfo(const QUuid& euid, int&, int&, bool&) override
+    {
+        asked.append(euid);
+        return false;
+    }
+    bool IsExternalSource(const QUuid& euid) override
+    {
+        asked.append(euid);
+        return false;
+    }
+
+    QVector<QUuid> asked;
 };
 
 }  // namespace CalculationTests

@@ -1,11 +1,22 @@
 #include "data/calculated/CalculationTestSupport.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 
 #include <chrono>
 #include <thread>
 
 namespace CalculationTests {
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
 
 bool ScaleFormula::GetSmoothingWidth(int& width) const
 {

@@ -9,6 +9,7 @@
 #include <QtCore/QVector>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace CalculationTests {
@@ -88,5 +89,9 @@ public:
     QVector<Completion> completions;
     bool declineFurtherNotices = false;
 };
+
+// Runs the data-engine thread's events until the condition holds or five
+// seconds have passed; answers the condition.
+bool WaitFor(const std::function<bool()>& condition);
 
 }  // namespace CalculationTests

@@ -8,18 +8,16 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
-
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 using CalculationTests::AnalysisFormula;
+using CalculationTests::FakeCalculationServices;
 using CalculationTests::FakeSourceProvider;
 using CalculationTests::InputColumn;
 
@@ -190,10 +188,23 @@ TEST_P(PairingTable, PlansTheOutputsAndWhatEachOneReads)
 INSTANTIATE_TEST_SUITE_P(Cases, PairingTable, ::testing::ValuesIn(PairingCases),
                          [](const ::testing::TestParamInfo<PairingCase>& info) { return info.param.name; });
 
-TEST_F(CalculationInputs, AFixedDataSetIsPairedForEveryOutputUntilItsInputGainsASecondOne)
-{
+// A fixed input that gains a second data set is analysed anew only when the
+// calculator can be asked: through a provider given to the column, or
+// through the calculation services the repository holds.
+enum class Asked { GivenProvider, RepositoryServices, Nobody };
+
+class ReanalysisWiring : public CalculationInputs, public ::testing::WithParamInterface<Asked> {
+protected:
     FakeSourceProvider provider;
-    ZCalculationMeasurement::SetSourceProvider(&provider);
+    FakeCalculationServices services;
+};
+
+TEST_P(ReanalysisWiring, AFixedDataSetIsPairedForEveryOutputUntilItsInputGainsASecondOne)
+{
+    if (GetParam() == Asked::GivenProvider)
+        ZCalculationMeasurement::SetSourceProvider(&provider);
+    if (GetParam() == Asked::RepositoryServices)
+        repository->SetCalculationServices(&services);
     AddInput(Sensor, true, {{1, 1}, {1, 2}});
     InputColumn* table = AddInput(Sensor, false, {{2, 1}});
     Attach();
@@ -201,9 +212,14 @@ TEST_F(CalculationInputs, AFixedDataSetIsPairedForEveryOutputUntilItsInputGainsA
     ASSERT_EQ(column->GetInputState().dependencyDataSets.value(1), fixed);
     ASSERT_EQ(column->GetInputState().plannedDataSets.size(), 2);
 
+    const QUuid second = table->AddGroup(2, 2);
+    if (GetParam() == Asked::Nobody) {
+        EXPECT_EQ(column->GetInputState().dependencyDataSets.value(1), fixed) << "not analysed anew";
+        EXPECT_TRUE(column->TracksRuns());
+        return;
+    }
     // The second table makes the tables drive the outputs: the inputs are
     // analysed anew.
-    const QUuid second = table->AddGroup(2, 2);
     EXPECT_TRUE(column->GetInputState().dependencyDataSets.value(1).isNull());
     EXPECT_FALSE(column->TracksRuns());
     EXPECT_EQ(column->GetInputState().masterDependency, 1);
@@ -211,7 +227,26 @@ TEST_F(CalculationInputs, AFixedDataSetIsPairedForEveryOutputUntilItsInputGainsA
     for (const PlannedDataSet& plan : column->GetInputState().plannedDataSets)
         planned.append(plan.id);
     EXPECT_EQ(planned, (QVector<QUuid>{fixed, second}));
+    if (GetParam() == Asked::RepositoryServices)
+        EXPECT_TRUE(services.asked.contains(column->GetEUID())) << "the rebuild asked whether it is claimed";
 }
+
+std::string AskedName(const ::testing::TestParamInfo<Asked>& info)
+{
+    switch (info.param) {
+    case Asked::GivenProvider:
+        return "GivenProvider";
+    case Asked::RepositoryServices:
+        return "RepositoryServices";
+    case Asked::Nobody:
+        break;
+    }
+    return "Nobody";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReanalysisWiring,
+                         ::testing::Values(Asked::GivenProvider, Asked::RepositoryServices, Asked::Nobody),
+                         AskedName);
 
 TEST_F(CalculationInputs, ANewTableOfAUserEnteredInputGetsItsOwnOutputButTheAcrossRunsViewsNever)
 {
@@ -488,14 +523,7 @@ TEST_F(CalculationInputs, ADeletedInputRunTakesItsOutputAlongAndItsUndeleteBring
 
 // ---- Recording ----
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using CalculationTests::WaitFor;
 
 TEST_F(CalculationInputs, ARecordedRunGivesOneLiveOutputThatIsComputedAndReleasedAtTheEnd)
 {

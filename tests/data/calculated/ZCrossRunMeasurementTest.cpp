@@ -1,4 +1,5 @@
 #include "data/bundles/BundleTestSupport.h"
+#include "data/calculated/CalculationTestSupport.h"
 #include "data/calculated/ZCrossRunCalculationExpression.h"
 #include "data/calculated/ZCrossRunMeasurement.h"
 #include "data/datasets/DataSetTestSupport.h"
@@ -203,6 +204,44 @@ TEST_F(CrossRunColumns, TheExpressionAnswersAndSetsItsOutputs)
     EXPECT_EQ(expression.EvaluateAt(ZDataValue(1.0), result), 3);
     expression.AddIndependentDependency(0, QUuid(), 4);
     EXPECT_EQ(expression.GetIndependentInput(), 4);
+}
+
+// Attaching the runs builds the column's own calculation: its plan is the
+// source's cross-run data set, and its thread writes the rows there.
+TEST_F(CrossRunColumns, TheirOwnCalculationWritesTheRowsIntoTheSourcesCrossRunDataSet)
+{
+    AddRun(1, {1.0, 5.0});
+    AddRun(2, {100.0, 100.0});
+    AddRun(3, {3.0, 7.0});
+    source->EnsureSpecialDataSets();
+    const struct {
+        int group;
+        int number;
+        double rows[2];
+    } cases[] = {
+        {ZCrossRunMeasurement::MeanGroup, ZCrossRunMeasurement::MeanGroupNumber, {2.0, 6.0}},
+        {ZCrossRunMeasurement::StandardDeviationGroup, ZCrossRunMeasurement::StandardDeviationGroupNumber,
+         {std::sqrt(2.0), std::sqrt(2.0)}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.group);
+        ZData::IDataInfo* info = source->FindDataSetByGroupDirect(entry.group, entry.number);
+        ASSERT_NE(info, nullptr);
+        ZDataSet* target = source->GetDataSetByID(info->GetDataSetID());
+        ASSERT_NE(target, nullptr);
+        auto column = MakeColumn(entry.group);
+        column->SetRunGroups({1, 3});
+        ASSERT_EQ(column->GetInputState().plannedDataSets.size(), 1);
+        EXPECT_EQ(column->GetInputState().plannedDataSets[0].id, target->GetDataSetID());
+        EXPECT_TRUE(CalculationTests::WaitFor(
+            [&] { return !target->IsCalculationBusy() && target->GetSampleCount() == 2; }))
+            << target->GetSampleCount() << " rows";
+        for (unsigned row = 0; row < 2; ++row) {
+            ZDataValue value;
+            ASSERT_EQ(target->GetDependentValue(row, value), ZDataResultCode::NoError);
+            EXPECT_DOUBLE_EQ(value.GetStoredValue(), entry.rows[row]) << "row " << row;
+        }
+    }
 }
 
 TEST_F(CrossRunColumns, TheRepositoryMakesThePairAndRebuildsItWhenARunGoesIn)

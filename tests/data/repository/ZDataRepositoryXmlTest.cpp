@@ -2,6 +2,9 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/text/ZLocaleSettings.h"
+#include "data/calculated/ZCalculationMeasurement.h"
+#include "data/calculated/ZDataParameterCalculationMeasurement.h"
+#include "data/calculated/ZModelRangeMeasurement.h"
 #include "data/measurements/ZExperimentalConstant.h"
 #include "data/measurements/ZSensorMeasurement.h"
 #include "data/measurements/ZSnapshotMeasurement.h"
@@ -182,6 +185,55 @@ TEST_F(RepositoryXmlTest, VideoAndSnapshotColumnsComeBackIntoARestartedRepositor
         EXPECT_EQ(loaded->GetDataSourceType(), entry.type);
         EXPECT_EQ(loaded->GetLongName(), QStringLiteral("Saved %1").arg(entry.type));
         EXPECT_EQ(repository->GetUnrestoredSourceCount(), 0);
+    }
+}
+
+TEST_F(RepositoryXmlTest, CalculatedColumnsComeBackIntoARestartedRepositoryAsTheirOwnKind)
+{
+    const struct {
+        int type;
+        std::function<ZDataSource*(ZDataRepository&)> make;
+        std::function<bool(const ZDataSource*)> isItsClass;
+    } cases[] = {
+        {ZDataSourceType::ModelRange,
+         [](ZDataRepository& r) { return dynamic_cast<ZDataSource*>(r.CreateModelRange(QString(), 0.0, 4.0, 4)); },
+         [](const ZDataSource* s) { return dynamic_cast<const ZModelRangeMeasurement*>(s) != nullptr; }},
+        {ZDataSourceType::Calculation,
+         [](ZDataRepository& r) { return dynamic_cast<ZDataSource*>(r.CreateCalculationMeasurement(QString())); },
+         [](const ZDataSource* s) { return dynamic_cast<const ZCalculationMeasurement*>(s) != nullptr; }},
+        {ZDataSourceType::RunParameterCalculation,
+         [](ZDataRepository&) {
+             return new ZDataParameterCalculationMeasurement(QUuid::createUuid(),
+                                                             ZDataSourceType::RunParameterCalculation);
+         },
+         [](const ZDataSource* s) { return dynamic_cast<const ZDataParameterCalculationMeasurement*>(s) != nullptr; }},
+        {ZDataSourceType::TrialParameterCalculation,
+         [](ZDataRepository&) {
+             return new ZDataParameterCalculationMeasurement(QUuid::createUuid(),
+                                                             ZDataSourceType::TrialParameterCalculation);
+         },
+         [](const ZDataSource* s) { return dynamic_cast<const ZDataParameterCalculationMeasurement*>(s) != nullptr; }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.type);
+        Restart();
+        ZDataSource* column = entry.make(*repository);
+        ASSERT_NE(column, nullptr);
+        column->SetLongName(QStringLiteral("Computed %1").arg(entry.type));
+        const QUuid euid = column->GetEUID();
+        ASSERT_FALSE(euid.isNull());
+        ASSERT_TRUE(repository->AddDataSourceObject(column));
+        const QDomElement saved = Save();
+        Restart();
+        LogCapture log;
+        repository->LoadFromXml(saved);
+        const ZDataSource* loaded = repository->FindDataSource(euid);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(entry.isItsClass(loaded));
+        EXPECT_EQ(loaded->GetDataSourceType(), entry.type);
+        EXPECT_EQ(loaded->GetLongName(), QStringLiteral("Computed %1").arg(entry.type));
+        EXPECT_EQ(repository->GetUnrestoredSourceCount(), 0);
+        EXPECT_FALSE(log.Contains(QStringLiteral("ZDataRepository::LoadDataSources")));
     }
 }
 
