@@ -48,15 +48,6 @@ void RaiseWhenHeard(ZEvent<ZData::IDataBundleHistogram&, Args&>& event, ZData::I
         event.Raise(sender, args);
 }
 
-// A copy of a source event's arguments that names output 1.
-template <class Args>
-Args OnSecondInput(const Args& args)
-{
-    Args copy = args;
-    copy.inputIndex = 1;
-    return copy;
-}
-
 // The concrete bundle behind a face the repository keeps.
 ZDataBundle* KeptBundle(ZData::IDataBundle* face)
 {
@@ -67,6 +58,32 @@ ZDataBundle* KeptBundle(ZData::IDataBundle* face)
 }
 
 }  // namespace
+
+template <auto Raise, class Args>
+void ZDataBundleHistogram::PassOn(ZData::IDataBundle&, Args& args)
+{
+    (this->*Raise)(args);
+}
+
+template <auto Raise, class Args>
+void ZDataBundleHistogram::PassOnForCounts(ZData::IDataBundle&, Args& args)
+{
+    Args copy = args;
+    copy.inputIndex = 1;
+    (this->*Raise)(copy);
+}
+
+template <auto Raise, class Args>
+void ZDataBundleHistogram::Forward(ZEvent<ZData::IDataBundle&, Args&>& event)
+{
+    event.AddHandler(SourceDelegate<Args>(this, &ZDataBundleHistogram::PassOn<Raise, Args>));
+}
+
+template <auto Raise, class Args>
+void ZDataBundleHistogram::ForwardForCounts(ZEvent<ZData::IDataBundle&, Args&>& event)
+{
+    event.AddHandler(SourceDelegate<Args>(this, &ZDataBundleHistogram::PassOnForCounts<Raise, Args>));
+}
 
 // ---- Construction and destruction ----
 
@@ -108,36 +125,25 @@ void ZDataBundleHistogram::SubscribeSource()
     ZData::IDataBundle& source = *m_sourceBundle;
     source.DataChanged.AddHandler(
         SourceDelegate<ZData::ZBundleDataChangedEventArgs>(this, &ZDataBundleHistogram::OnSourceDataChanged));
-    source.InputDataSourceDeleted.AddHandler(
-        SourceDelegate<ZData::ZInputDataSourceDeletedEventArgs>(this, &ZDataBundleHistogram::OnSourceDeleted));
-    source.InputSourceRestored.AddHandler(
-        SourceDelegate<ZData::ZInputDataSourceChangedEventArgs>(this, &ZDataBundleHistogram::OnSourceRestored));
-    source.InputDataSetReplaced.AddHandler(
-        SourceDelegate<ZData::ZInputDataSetChangedEventArgs>(this, &ZDataBundleHistogram::OnSourceDataSetReplaced));
-    source.InputDataSourceChanged.AddHandler(
-        SourceDelegate<ZData::ZInputDataSourceChangedEventArgs>(this, &ZDataBundleHistogram::OnSourceChanged));
-    source.InputDataSetChanged.AddHandler(
-        SourceDelegate<ZData::ZInputDataSetChangedEventArgs>(this, &ZDataBundleHistogram::OnSourceDataSetChanged));
-    source.InputNumberFormatChanged.AddHandler(SourceDelegate<ZData::ZInputNumberFormatterChangedEventArgs>(
-        this, &ZDataBundleHistogram::OnSourceNumberFormatChanged));
-    source.InputDataSourceReplaced.AddHandler(
-        SourceDelegate<ZData::ZInputDataSourceReplacedEventArgs>(this, &ZDataBundleHistogram::OnSourceReplaced));
+    Forward<&ZDataBundleHistogram::RaiseInputDataSourceDeleted>(source.InputDataSourceDeleted);
+    Forward<&ZDataBundleHistogram::RaiseInputSourceRestored>(source.InputSourceRestored);
+    Forward<&ZDataBundleHistogram::RaiseInputDataSetReplaced>(source.InputDataSetReplaced);
+    Forward<&ZDataBundleHistogram::RaiseInputDataSourceChanged>(source.InputDataSourceChanged);
+    ForwardForCounts<&ZDataBundleHistogram::RaiseInputDataSetChanged>(source.InputDataSetChanged);
+    Forward<&ZDataBundleHistogram::RaiseInputNumberFormatChanged>(source.InputNumberFormatChanged);
+    Forward<&ZDataBundleHistogram::RaiseInputDataSourceReplaced>(source.InputDataSourceReplaced);
 }
 
 void ZDataBundleHistogram::SubscribeBoundSource()
 {
     // A second subscription of the same handler is ignored by the events.
     ZData::IDataBundle& source = *m_sourceBundle;
-    source.InputDataSourceDeleted.AddHandler(SourceDelegate<ZData::ZInputDataSourceDeletedEventArgs>(
-        this, &ZDataBundleHistogram::OnSourceDeletedOnSecond));
-    source.InputDataSetDeleted.AddHandler(
-        SourceDelegate<ZData::ZInputDataSetDeletedEventArgs>(this, &ZDataBundleHistogram::OnSourceDataSetDeleted));
-    source.InputDataSetRestored.AddHandler(
-        SourceDelegate<ZData::ZInputDataSetChangedEventArgs>(this, &ZDataBundleHistogram::OnSourceDataSetRestored));
+    ForwardForCounts<&ZDataBundleHistogram::RaiseInputDataSourceDeleted>(source.InputDataSourceDeleted);
+    ForwardForCounts<&ZDataBundleHistogram::RaiseInputDataSetDeleted>(source.InputDataSetDeleted);
+    ForwardForCounts<&ZDataBundleHistogram::RaiseInputDataSetRestored>(source.InputDataSetRestored);
     source.InputSourceUnitChanged.AddHandler(
         SourceDelegate<ZData::ZInputUnitChangedEventArgs>(this, &ZDataBundleHistogram::OnSourceUnitChanged));
-    source.InputDisplayUnitChanged.AddHandler(
-        SourceDelegate<ZData::ZInputUnitChangedEventArgs>(this, &ZDataBundleHistogram::OnSourceDisplayUnitChanged));
+    Forward<&ZDataBundleHistogram::RaiseInputDisplayUnitChanged>(source.InputDisplayUnitChanged);
 }
 
 // ---- Binding and binning ----
@@ -565,66 +571,6 @@ void ZDataBundleHistogram::OnSourceUnitChanged(ZData::IDataBundle&, ZData::ZInpu
 {
     BinData();
     RaiseInputSourceUnitChanged(args);
-}
-
-void ZDataBundleHistogram::OnSourceDisplayUnitChanged(ZData::IDataBundle&, ZData::ZInputUnitChangedEventArgs& args)
-{
-    RaiseInputDisplayUnitChanged(args);
-}
-
-void ZDataBundleHistogram::OnSourceDeleted(ZData::IDataBundle&, ZData::ZInputDataSourceDeletedEventArgs& args)
-{
-    RaiseInputDataSourceDeleted(args);
-}
-
-void ZDataBundleHistogram::OnSourceDeletedOnSecond(ZData::IDataBundle&, ZData::ZInputDataSourceDeletedEventArgs& args)
-{
-    ZData::ZInputDataSourceDeletedEventArgs copy = OnSecondInput(args);
-    RaiseInputDataSourceDeleted(copy);
-}
-
-void ZDataBundleHistogram::OnSourceRestored(ZData::IDataBundle&, ZData::ZInputDataSourceChangedEventArgs& args)
-{
-    RaiseInputSourceRestored(args);
-}
-
-void ZDataBundleHistogram::OnSourceDataSetReplaced(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args)
-{
-    RaiseInputDataSetReplaced(args);
-}
-
-void ZDataBundleHistogram::OnSourceChanged(ZData::IDataBundle&, ZData::ZInputDataSourceChangedEventArgs& args)
-{
-    RaiseInputDataSourceChanged(args);
-}
-
-void ZDataBundleHistogram::OnSourceDataSetChanged(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args)
-{
-    ZData::ZInputDataSetChangedEventArgs copy = OnSecondInput(args);
-    RaiseInputDataSetChanged(copy);
-}
-
-void ZDataBundleHistogram::OnSourceNumberFormatChanged(ZData::IDataBundle&,
-                                                       ZData::ZInputNumberFormatterChangedEventArgs& args)
-{
-    RaiseInputNumberFormatChanged(args);
-}
-
-void ZDataBundleHistogram::OnSourceReplaced(ZData::IDataBundle&, ZData::ZInputDataSourceReplacedEventArgs& args)
-{
-    RaiseInputDataSourceReplaced(args);
-}
-
-void ZDataBundleHistogram::OnSourceDataSetDeleted(ZData::IDataBundle&, ZData::ZInputDataSetDeletedEventArgs& args)
-{
-    ZData::ZInputDataSetDeletedEventArgs copy = OnSecondInput(args);
-    RaiseInputDataSetDeleted(copy);
-}
-
-void ZDataBundleHistogram::OnSourceDataSetRestored(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args)
-{
-    ZData::ZInputDataSetChangedEventArgs copy = OnSecondInput(args);
-    RaiseInputDataSetRestored(copy);
 }
 
 // ---- Persistence ----

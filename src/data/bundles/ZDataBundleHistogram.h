@@ -200,17 +200,16 @@ private:
     // Handlers of the source bundle's events.
     void OnSourceDataChanged(ZData::IDataBundle&, ZData::ZBundleDataChangedEventArgs& args);
     void OnSourceUnitChanged(ZData::IDataBundle&, ZData::ZInputUnitChangedEventArgs& args);
-    void OnSourceDisplayUnitChanged(ZData::IDataBundle&, ZData::ZInputUnitChangedEventArgs& args);
-    void OnSourceDeleted(ZData::IDataBundle&, ZData::ZInputDataSourceDeletedEventArgs& args);
-    void OnSourceDeletedOnSecond(ZData::IDataBundle&, ZData::ZInputDataSourceDeletedEventArgs& args);
-    void OnSourceRestored(ZData::IDataBundle&, ZData::ZInputDataSourceChangedEventArgs& args);
-    void OnSourceDataSetReplaced(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args);
-    void OnSourceChanged(ZData::IDataBundle&, ZData::ZInputDataSourceChangedEventArgs& args);
-    void OnSourceDataSetChanged(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args);
-    void OnSourceNumberFormatChanged(ZData::IDataBundle&, ZData::ZInputNumberFormatterChangedEventArgs& args);
-    void OnSourceReplaced(ZData::IDataBundle&, ZData::ZInputDataSourceReplacedEventArgs& args);
-    void OnSourceDataSetDeleted(ZData::IDataBundle&, ZData::ZInputDataSetDeletedEventArgs& args);
-    void OnSourceDataSetRestored(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args);
+    // The other source events are raised again as the histogram's own with
+    // its Raise member: as they came, or naming the counts output (input 1).
+    template <auto Raise, class Args>
+    void PassOn(ZData::IDataBundle&, Args& args);
+    template <auto Raise, class Args>
+    void PassOnForCounts(ZData::IDataBundle&, Args& args);
+    template <auto Raise, class Args>
+    void Forward(ZEvent<ZData::IDataBundle&, Args&>& event);
+    template <auto Raise, class Args>
+    void ForwardForCounts(ZEvent<ZData::IDataBundle&, Args&>& event);
 
     ZDataInput* m_binOutput = nullptr;
     ZDataInput* m_countOutput = nullptr;

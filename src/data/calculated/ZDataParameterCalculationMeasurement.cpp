@@ -5,6 +5,7 @@
 #include "data/calculated/CalculatedXmlNames.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/parameters/ParameterDataSets.h"
+#include "data/parameters/ParameterTrialInfos.h"
 #include "data/parameters/ParameterValueReads.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/RunEventArgs.h"
@@ -13,10 +14,8 @@
 #include <QtXml/QDomElement>
 
 #include <limits>
-#include <memory>
 
 namespace Names = CalculatedXmlNames;
-using ParameterValueReads::AsNumber;
 using ParameterValueReads::AsText;
 
 namespace {
@@ -233,18 +232,14 @@ ZData::ITrialInfo* ZDataParameterCalculationMeasurement::GetTrialInfo(const QUui
 
 void ZDataParameterCalculationMeasurement::GetTrialInfos(QList<ZData::ITrialInfo*>& infos)
 {
-    for (ZTrialParameterTrialInfo* info : m_trialInfos.LiveInfos())
-        infos.append(info);
+    ParameterTrialInfos::AppendLiveInfos(m_trialInfos, infos);
 }
 
 void ZDataParameterCalculationMeasurement::RaiseTrialEvent(
     ZEvent<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>& event, const QUuid& trialID, int trialNumber,
     ZData::IDataInfo* info, bool flag)
 {
-    if (event.HandlerCount() == 0)
-        return;
-    ZData::TrialEventArgs args(trialID, trialNumber, info, flag);
-    event.Raise(*this, args);
+    ParameterTrialInfos::Raise(*this, event, trialID, trialNumber, info, flag);
 }
 
 // ---- Parameter reference face ----
@@ -272,25 +267,17 @@ ZDataResultCode ZDataParameterCalculationMeasurement::GetRunValueText(uint rowNu
 
 ZDataResultCode ZDataParameterCalculationMeasurement::GetRunValue(uint rowNumber, ZDataValue& value)
 {
-    QString text;
-    const ZDataResultCode result = GetRunValueText(rowNumber, text);
-    return AsNumber(result, text, value);
+    return ParameterValueReads::RunValueAsNumber(*this, rowNumber, value);
 }
 
 ZDataResultCode ZDataParameterCalculationMeasurement::GetTrialValueText(uint trialNumber, QString& text)
 {
-    const ZData::IDataParameterControl* manager = Manager();
-    QVariant value;
-    if (!IsByTrial() || manager == nullptr)
-        return AsText(1, value, text);
-    return AsText(manager->GetDataParameterValueByTrialNumber(value, trialNumber, GetEUID()), value, text);
+    return ParameterValueReads::TrialValueText(IsByTrial() ? Manager() : nullptr, trialNumber, GetEUID(), text);
 }
 
 ZDataResultCode ZDataParameterCalculationMeasurement::GetTrialValue(uint trialNumber, ZDataValue& value)
 {
-    QString text;
-    const ZDataResultCode result = GetTrialValueText(trialNumber, text);
-    return AsNumber(result, text, value);
+    return ParameterValueReads::TrialValueAsNumber(*this, trialNumber, value);
 }
 
 // ---- Subscriptions and handlers ----
@@ -356,11 +343,7 @@ void ZDataParameterCalculationMeasurement::OnTrialCreated(ZDataRepository&, ZDat
         RaiseTrialEvent(TrialCreatedEvent, args.trialId, args.trialNumber, args.trialInfo, args.flag);
         return;
     }
-    if (m_trialInfos.HasRow(number))
-        return;
-    auto* info = new ZTrialParameterTrialInfo(this, args.trialId, number);
-    m_trialInfos.InsertInfo(number, info);
-    RaiseTrialEvent(TrialCreatedEvent, args.trialId, args.trialNumber, info, args.flag);
+    ParameterTrialInfos::AddTrial(*this, *this, m_trialInfos, args);
 }
 
 void ZDataParameterCalculationMeasurement::OnTrialDeleteChanging(ZDataRepository&, ZData::TrialEventArgs& args)
@@ -369,8 +352,7 @@ void ZDataParameterCalculationMeasurement::OnTrialDeleteChanging(ZDataRepository
         RaiseTrialEvent(TrialDeleteChangingEvent, args.trialId, args.trialNumber, args.trialInfo, args.flag);
         return;
     }
-    if (ZTrialParameterTrialInfo* info = m_trialInfos.FindByTrialID(args.trialId))
-        RaiseTrialEvent(TrialDeleteChangingEvent, args.trialId, args.trialNumber, info, args.flag);
+    ParameterTrialInfos::AnnounceDeleting(*this, m_trialInfos, args);
 }
 
 void ZDataParameterCalculationMeasurement::OnTrialDeleteChanged(ZDataRepository&, ZData::TrialEventArgs& args)
@@ -381,12 +363,7 @@ void ZDataParameterCalculationMeasurement::OnTrialDeleteChanged(ZDataRepository&
         RaiseTrialEvent(TrialDeleteChangedEvent, args.trialId, args.trialNumber, nullptr, args.flag);
         return;
     }
-    ZTrialParameterTrialInfo* info = m_trialInfos.RemoveInfo(args.trialId, args.flag);
-    if (info == nullptr)
-        return;
-    // An info not kept goes once the listeners have seen it.
-    std::unique_ptr<ZTrialParameterTrialInfo> dropped(args.flag ? nullptr : info);
-    RaiseTrialEvent(TrialDeleteChangedEvent, args.trialId, args.trialNumber, info, args.flag);
+    ParameterTrialInfos::RemoveTrial(*this, m_trialInfos, args);
 }
 
 void ZDataParameterCalculationMeasurement::OnTrialRestored(ZDataRepository&, ZData::TrialEventArgs& args)

@@ -4,6 +4,7 @@
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/parameters/ParameterDataSets.h"
+#include "data/parameters/ParameterTrialInfos.h"
 #include "data/parameters/ParameterValueReads.h"
 #include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ZDataParameterManager.h"
@@ -371,7 +372,6 @@ ZData::IDataInfo* ZDataParameterMeasurement::GetTrialDataInfo(uint trialNumber)
     return m_trialInfos.GetLiveInfo(trialNumber);
 }
 
-using ParameterValueReads::AsNumber;
 using ParameterValueReads::AsText;
 
 ZDataResultCode ZDataParameterMeasurement::GetRunValueText(uint runNumber, QString& text)
@@ -388,25 +388,17 @@ ZDataResultCode ZDataParameterMeasurement::GetRunValueText(uint runNumber, QStri
 
 ZDataResultCode ZDataParameterMeasurement::GetRunValue(uint runNumber, ZDataValue& value)
 {
-    QString text;
-    const ZDataResultCode result = GetRunValueText(runNumber, text);
-    return AsNumber(result, text, value);
+    return ParameterValueReads::RunValueAsNumber(*this, runNumber, value);
 }
 
 ZDataResultCode ZDataParameterMeasurement::GetTrialValueText(uint trialNumber, QString& text)
 {
-    const ZData::IDataParameterControl* manager = Manager();
-    QVariant value;
-    if (!IsTrialColumn() || manager == nullptr)
-        return AsText(1, value, text);
-    return AsText(manager->GetDataParameterValueByTrialNumber(value, trialNumber, GetEUID()), value, text);
+    return ParameterValueReads::TrialValueText(IsTrialColumn() ? Manager() : nullptr, trialNumber, GetEUID(), text);
 }
 
 ZDataResultCode ZDataParameterMeasurement::GetTrialValue(uint trialNumber, ZDataValue& value)
 {
-    QString text;
-    const ZDataResultCode result = GetTrialValueText(trialNumber, text);
-    return AsNumber(result, text, value);
+    return ParameterValueReads::TrialValueAsNumber(*this, trialNumber, value);
 }
 
 ZData::ITrialInfo* ZDataParameterMeasurement::GetTrialInfo(const QUuid& trialID)
@@ -416,6 +408,5 @@ ZData::ITrialInfo* ZDataParameterMeasurement::GetTrialInfo(const QUuid& trialID)
 
 void ZDataParameterMeasurement::GetTrialInfos(QList<ZData::ITrialInfo*>& infos)
 {
-    for (ZTrialParameterTrialInfo* info : m_trialInfos.LiveInfos())
-        infos.append(info);
+    ParameterTrialInfos::AppendLiveInfos(m_trialInfos, infos);
 }

@@ -3,6 +3,7 @@
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "core/text/ZNumberFormatter.h"
+#include "data/parameters/ParameterTrialInfos.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/RunEventArgs.h"
 #include "data/repository/ZDataRepository.h"
@@ -61,10 +62,7 @@ void ZDataParameterMeasurement::RaiseTrialEvent(ZEvent<ZData::ITrialMeasurement&
                                                 const QUuid& trialID, int trialNumber, ZData::IDataInfo* info,
                                                 bool flag)
 {
-    if (event.HandlerCount() == 0)
-        return;
-    ZData::TrialEventArgs args(trialID, trialNumber, info, flag);
-    event.Raise(*this, args);
+    ParameterTrialInfos::Raise(*this, event, trialID, trialNumber, info, flag);
 }
 
 // ---- Value type and decimals ----
@@ -226,12 +224,7 @@ void ZDataParameterMeasurement::OnTrialAdded(ZDataRepository&, ZData::TrialEvent
         RaiseTrialEvent(TrialCreatedEvent, args.trialId, args.trialNumber, args.trialInfo, args.flag);
         return;
     }
-    const uint number = static_cast<uint>(args.trialNumber);
-    if (m_trialInfos.HasRow(number))
-        return;
-    auto* info = new ZTrialParameterTrialInfo(this, args.trialId, number);
-    m_trialInfos.InsertInfo(number, info);
-    RaiseTrialEvent(TrialCreatedEvent, args.trialId, args.trialNumber, info, args.flag);
+    ParameterTrialInfos::AddTrial(*this, *this, m_trialInfos, args);
 }
 
 void ZDataParameterMeasurement::OnTrialDeleting(ZDataRepository&, ZData::TrialEventArgs& args)
@@ -240,8 +233,7 @@ void ZDataParameterMeasurement::OnTrialDeleting(ZDataRepository&, ZData::TrialEv
         RaiseTrialEvent(TrialDeleteChangingEvent, args.trialId, args.trialNumber, args.trialInfo, args.flag);
         return;
     }
-    if (ZTrialParameterTrialInfo* info = m_trialInfos.FindByTrialID(args.trialId))
-        RaiseTrialEvent(TrialDeleteChangingEvent, args.trialId, args.trialNumber, info, args.flag);
+    ParameterTrialInfos::AnnounceDeleting(*this, m_trialInfos, args);
 }
 
 void ZDataParameterMeasurement::OnTrialDeleted(ZDataRepository&, ZData::TrialEventArgs& args)
@@ -251,13 +243,7 @@ void ZDataParameterMeasurement::OnTrialDeleted(ZDataRepository&, ZData::TrialEve
         RaiseTrialEvent(TrialDeleteChangedEvent, args.trialId, args.trialNumber, nullptr, args.flag);
         return;
     }
-    std::unique_ptr<ZTrialParameterTrialInfo> dropped;
-    ZTrialParameterTrialInfo* info = m_trialInfos.RemoveInfo(args.trialId, args.flag);
-    if (info == nullptr)
-        return;
-    if (!args.flag)
-        dropped.reset(info);
-    RaiseTrialEvent(TrialDeleteChangedEvent, args.trialId, args.trialNumber, info, args.flag);
+    ParameterTrialInfos::RemoveTrial(*this, m_trialInfos, args);
 }
 
 void ZDataParameterMeasurement::OnTrialUndeleted(ZDataRepository&, ZData::TrialEventArgs& args)

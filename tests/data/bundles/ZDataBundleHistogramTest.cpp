@@ -2,6 +2,8 @@
 #include "data/bundles/ZDataBundleHistogram.h"
 
 #include "data/bundles/IDataBundle1D.h"
+#include "data/bundles/ZBundleEventArgs.h"
+#include "data/bundles/ZBundleRecoveryEventArgs.h"
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/values/ZDataResultCode.h"
@@ -467,6 +469,63 @@ TEST_F(HistogramTest, ForwardedQueriesAnswerForTheColumn)
     EXPECT_EQ(histogram->GetInputUpstream(0), nullptr);
     EXPECT_NE(histogram->GetInputUpstream(1), nullptr);
     EXPECT_TRUE(histogram->InputHasActiveSelection(0));
+}
+
+// Records which input the histogram names in the source events it raises again.
+class InputEventWatcher final : public ZEventHandlerHost {
+public:
+    explicit InputEventWatcher(ZData::IDataBundle& face)
+    {
+        face.InputDataSetChanged.AddHandler(
+            ZTwoArgDelegate<InputEventWatcher, InputEventWatcher, ZData::IDataBundle&,
+                            ZData::ZInputDataSetChangedEventArgs&>(this, &InputEventWatcher::OnDataSetChanged));
+        face.InputDataSourceChanged.AddHandler(
+            ZTwoArgDelegate<InputEventWatcher, InputEventWatcher, ZData::IDataBundle&,
+                            ZData::ZInputDataSourceChangedEventArgs&>(this, &InputEventWatcher::OnSourceChanged));
+        face.InputDataSourceDeleted.AddHandler(
+            ZTwoArgDelegate<InputEventWatcher, InputEventWatcher, ZData::IDataBundle&,
+                            ZData::ZInputDataSourceDeletedEventArgs&>(this, &InputEventWatcher::OnSourceDeleted));
+    }
+    void OnDataSetChanged(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args)
+    {
+        dataSetChanged.push_back(args.inputIndex);
+    }
+    void OnSourceChanged(ZData::IDataBundle&, ZData::ZInputDataSourceChangedEventArgs& args)
+    {
+        sourceChanged.push_back(args.inputIndex);
+    }
+    void OnSourceDeleted(ZData::IDataBundle&, ZData::ZInputDataSourceDeletedEventArgs& args)
+    {
+        sourceDeleted.push_back(args.inputIndex);
+    }
+
+    std::vector<int> dataSetChanged;
+    std::vector<int> sourceChanged;
+    std::vector<int> sourceDeleted;
+};
+
+TEST_F(HistogramTest, SourceEventsArePassedOnAsTheyCameOrNamingTheCounts)
+{
+    auto* column = ColumnOf({1.0, 2.0});
+    Bind(*column);
+    // A second binding subscribes nothing twice.
+    Bind(*column);
+    InputEventWatcher events(*histogram);
+    ZData::IDataBundle& source = *histogram->GetSourceBundle();
+
+    ZData::ZInputDataSetChangedEventArgs dataSet(0, QUuid(), nullptr, nullptr);
+    source.InputDataSetChanged.Raise(source, dataSet);
+    ZData::ZInputDataSourceChangedEventArgs changed(0, nullptr, nullptr);
+    source.InputDataSourceChanged.Raise(source, changed);
+    ZData::ZInputDataSourceDeletedEventArgs deleted(0, nullptr, false);
+    source.InputDataSourceDeleted.Raise(source, deleted);
+
+    EXPECT_EQ(events.dataSetChanged, std::vector<int>({1}));
+    EXPECT_EQ(events.sourceChanged, std::vector<int>({0}));
+    EXPECT_EQ(events.sourceDeleted, std::vector<int>({0, 1}));
+    // The source's own records are left as they were.
+    EXPECT_EQ(dataSet.inputIndex, 0);
+    EXPECT_EQ(deleted.inputIndex, 0);
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include <memory>
 
 #include "data/bundles/ZDataBundleFace.h"
-#include "data/measurements/ZConfigurableMeasurement.h"
-#include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataToken.h"
+#include "fuzz/data/BundleFuzzColumn.h"
 #include "fuzz/support/FuzzEnvironment.h"
 
 #include <QtXml/QDomDocument>
@@ -28,21 +27,6 @@ public:
     int GetBundleKind() override { return 2; }
 };
 
-void EnsureColumn()
-{
-    static const bool made = [] {
-        ZDataRepository::Create();
-        auto* column = new ZConfigurableMeasurement(ColumnId, 0, 2,
-                                                    ZConfigurableMeasurementCommon::Settings{1, 1, 1, 1, false, false},
-                                                    true);
-        ZDataRepository::Instance()->AddDataSource(column);
-        QUuid id = DataSetId;
-        column->CreateDataSetWithID(id);
-        return true;
-    }();
-    (void)made;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -51,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDomElement element = FuzzSupport::XmlInput(data, size, document);
     if (element.isNull())
         return 0;
-    EnsureColumn();
+    FuzzSupport::EnsureBundleColumn(ColumnId, DataSetId);
     auto bundle = std::make_unique<FuzzBundle>();
     bundle->ZDataBundle::AddInput(ZDataToken(ColumnId, DataSetId, 0, -1));
     bundle->ZDataBundle::AddInput(ZDataToken());
@@ -59,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bundle->ZDataBundle::GetInputCount() != 2)
         std::abort();
     QDomDocument saved;
-    QDomElement again = saved.createElement(QStringLiteral("DataBundle"));
-    saved.appendChild(again);
-    bundle->SaveToXml(again);
+    const QDomElement again = FuzzSupport::SaveBundle(*bundle, saved);
     bundle->LoadFromXml(again);
     return 0;
 }

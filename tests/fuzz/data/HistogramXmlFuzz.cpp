@@ -10,9 +10,8 @@
 #include <memory>
 
 #include "data/bundles/ZDataBundleHistogram.h"
-#include "data/measurements/ZConfigurableMeasurement.h"
-#include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataToken.h"
+#include "fuzz/data/BundleFuzzColumn.h"
 #include "fuzz/support/FuzzEnvironment.h"
 
 #include <QtXml/QDomDocument>
@@ -21,21 +20,6 @@ namespace {
 
 const QUuid ColumnId{QStringLiteral("{5a2d3c6f-1b7e-4d2f-8c8b-3e4f5a6b7c8d}")};
 const QUuid DataSetId{QStringLiteral("{8e0f2a31-4c5d-4e6f-9071-8293a4b5c6d7}")};
-
-void EnsureColumn()
-{
-    static const bool made = [] {
-        ZDataRepository::Create();
-        auto* column = new ZConfigurableMeasurement(ColumnId, 0, 2,
-                                                    ZConfigurableMeasurementCommon::Settings{1, 1, 1, 1, false, false},
-                                                    true);
-        ZDataRepository::Instance()->AddDataSource(column);
-        QUuid id = DataSetId;
-        column->CreateDataSetWithID(id);
-        return true;
-    }();
-    (void)made;
-}
 
 bool Sound(ZDataBundleHistogram& histogram)
 {
@@ -51,16 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDomElement element = FuzzSupport::XmlInput(data, size, document);
     if (element.isNull())
         return 0;
-    EnsureColumn();
+    FuzzSupport::EnsureBundleColumn(ColumnId, DataSetId);
     auto histogram = std::make_unique<ZDataBundleHistogram>(nullptr);
     histogram->SetInputSource(0, ZDataToken(ColumnId, DataSetId, 0, -1));
     histogram->LoadFromXml(element);
     if (!Sound(*histogram))
         std::abort();
     QDomDocument saved;
-    QDomElement again = saved.createElement(QStringLiteral("DataBundle"));
-    saved.appendChild(again);
-    histogram->SaveToXml(again);
+    const QDomElement again = FuzzSupport::SaveBundle(*histogram, saved);
     auto reloaded = std::make_unique<ZDataBundleHistogram>(nullptr);
     reloaded->LoadFromXml(again);
     if (!Sound(*reloaded) || reloaded->GetBinWidth() != histogram->GetBinWidth())
