@@ -20,6 +20,8 @@ class IDataRead;
 class IDataSource;
 class ZDataStatsEventArgs;
 class ZErrorOptionsChangedEventArgs;
+class ZFindNearestPointEventArgs;
+class ZInterpolatedValuesResultArgs;
 class ZInputNumberFormatterChangedEventArgs;
 
 // The face of a bundle of aligned inputs that its holders use: displays,
@@ -60,6 +62,10 @@ public:
     ZEvent<IDataBundle&, ZDataStatsEventArgs&> Statistics;
     ZEvent<IDataBundle&, ZInputNumberFormatterChangedEventArgs&> InputNumberFormatChanged;
     ZEvent<IDataBundle&, ZErrorOptionsChangedEventArgs&> ErrorOptionsChanged;
+    // A nearest-point search of the kind finished.
+    ZEvent<IDataBundle&, ZFindNearestPointEventArgs&> NearestPointFound;
+    // Answers of the kind's interpolation requests.
+    ZEvent<IDataBundle&, ZInterpolatedValuesResultArgs&> InterpolatedValues;
 
     virtual QUuid GetBundleId() = 0;
     virtual bool IsEmpty() = 0;

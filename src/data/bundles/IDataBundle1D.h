@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/events/ZEvent.h"
 #include "data/bundles/IDataBundle.h"
 
 #include <QtCore/QString>
@@ -9,10 +10,15 @@ class ZDataValue;
 
 namespace ZData {
 
+class ZFindNearestPointEventArgs;
+
 // The face of a bundle of one column: meters and recording conditions read
 // its count, values and last value. It takes no part in selections.
 class IDataBundle1D : public virtual IDataBundle {
 public:
+    // The one-dimensional nearest-point result.
+    ZEvent<IDataBundle&, ZFindNearestPointEventArgs&> OneDimensionalNearestPointFound;
+
     // 0 without a column.
     virtual unsigned GetSampleCount() = 0;
     // count values from first, cut to the column's count; count comes back
@@ -24,6 +30,12 @@ public:
     // Adds offset to every value the input shows, through one offset adapter
     // that later calls change; a bad index or an unbound input is ignored.
     virtual void SetInputValueOffset(unsigned input, double offset) = 0;
+    // Starts no search in this kind: a column of one dimension has no points
+    // to be near to.
+    virtual void FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
+                                  bool searchDisabled) = 0;
+    // Makes the finder when there is none, then ends its running search.
+    virtual void CancelNearestPointSearch() = 0;
 };
 
 }  // namespace ZData

@@ -71,6 +71,16 @@ public:
     virtual int SetInputDataOffset(int i, double offset) = 0;
     virtual int AddInputDataOffset(int i, double offset) = 0;
     virtual double GetInputDataOffset(int i) = 0;
+    // Asks for Y's values at the X value in data (mode: the interpolation
+    // method); the answer comes as InterpolatedValues. Input 0 or 1 only.
+    virtual void RequestInterpolation(int mode, const ZDataValue& data, unsigned input) = 0;
+    virtual void StopInterpolation() = 0;
+    // Searches the aligned point nearest to the target by weighted squared
+    // distance; the answer comes as NearestPointFound.
+    virtual void FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
+                                  bool searchDisabled) = 0;
+    // Ends the running search; later requests are served.
+    virtual void CancelNearestPointSearch() = 0;
 };
 
 }  // namespace ZData

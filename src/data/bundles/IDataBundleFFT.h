@@ -9,7 +9,7 @@ namespace ZData {
 // The face of an FFT bundle: output 0 holds the frequencies, output 1 the
 // magnitudes of the amplitude spectrum of the signal bound as input 1 of its
 // private source bundle. Points are read like any two-dimensional bundle's.
-class IDataBundleFFT : public IDataBundle2D {
+class IDataBundleFFT : public virtual IDataBundle2D {
 public:
     // Magnitudes published divided by the peak; recomputes.
     virtual void SetNormalization(bool normalize) = 0;

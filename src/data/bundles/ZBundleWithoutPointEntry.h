@@ -8,7 +8,8 @@
 // The answers of a two-dimensional face whose points are computed, not
 // entered or edited (histograms, fitted curves): every entry, exclusion and
 // deletion operation answers 10 (InvalidOperation), the collection option is
-// never set, and no input counts as special.
+// never set, no input counts as special, and interpolation requests are not
+// taken.
 class ZBundleWithoutPointEntry : public virtual ZData::IDataBundle2D {
 public:
     static constexpr int InvalidOperation = 10;
@@ -35,4 +36,6 @@ public:
     int UndoDelete() override { return InvalidOperation; }
     int DeleteExcludedData() override { return InvalidOperation; }
     double GetInputDataOffset(int) override { return 0.0; }
+    void RequestInterpolation(int, const ZDataValue&, unsigned) override {}
+    void StopInterpolation() override {}
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/bundles/IDataBundle1D.h"
+#include "data/bundles/ZBundleNearestPointSearch.h"
 #include "data/bundles/ZDataBundleFace.h"
 
 class ZDataInput;
@@ -25,6 +26,10 @@ public:
     int GetLastValueText(QString& text) override;
     int GetLastValue(ZDataValue& value) override;
     void SetInputValueOffset(unsigned input, double offset) override;
+    void FindNearestPoint(double, double, double, double, bool) override {}
+    void CancelNearestPointSearch() override { m_nearestPoint.Cancel(); }
+    // Null before the first cancel.
+    ZNearestDataPoint* GetNearestPointFinder() const { return m_nearestPoint.FindFinder(); }
 
 protected:
     // A private time column the input no longer reads is handed back to the
@@ -35,4 +40,5 @@ private:
     void ReadTheInput();
 
     ZDataInput* m_input = nullptr;
+    ZBundleNearestPointSearch m_nearestPoint{*this, OneDimensionalNearestPointFound};
 };

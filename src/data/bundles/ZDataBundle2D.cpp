@@ -92,6 +92,8 @@ ZDataBundle2D::ZDataBundle2D(ZData::IDataBundleOwner* owner) : ZDataBundleFace(o
 
 ZDataBundle2D::~ZDataBundle2D()
 {
+    // The finder's worker reads the points this destructor lets go of.
+    m_nearestPoint.DeleteFinder();
     m_deletedPredictionSets.clear();
     m_appendUndoStack.clear();
     m_xInput = nullptr;

@@ -2,6 +2,7 @@
 
 #include "data/bundles/IDataBundle2D.h"
 #include "data/bundles/ZBundleEditUndo.h"
+#include "data/bundles/ZBundleNearestPointSearch.h"
 #include "data/bundles/ZDataBundleFace.h"
 #include "data/values/ZDataResultCode.h"
 
@@ -13,6 +14,12 @@
 
 class ZDataInput;
 class ZDataMeasurement;
+class ZInterpolationController;
+class ZNearestDataPoint;
+
+namespace ZData {
+class ZInterpolatedValuesResultArgs;
+}  // namespace ZData
 
 // A bundle of exactly two inputs, X (input 0) and Y (input 1), aligned by a
 // time input, so that graphs can read (x, y) points. It also enters points
@@ -65,10 +72,21 @@ public:
     int SetInputDataOffset(int i, double offset) override;
     int AddInputDataOffset(int i, double offset) override;
     double GetInputDataOffset(int i) override;
+    void RequestInterpolation(int mode, const ZDataValue& data, unsigned input) override;
+    void StopInterpolation() override;
+    void FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
+                          bool searchDisabled) override;
+    void CancelNearestPointSearch() override { m_nearestPoint.Cancel(); }
+    // Null before the first search or cancel.
+    ZNearestDataPoint* GetNearestPointFinder() const { return m_nearestPoint.FindFinder(); }
 
     // The ids of the prediction data sets deleted so far, newest last.
     const QList<QUuid>& GetDeletedPredictionSets() const { return m_deletedPredictionSets; }
     int GetAppendUndoDepth() const { return static_cast<int>(m_appendUndoStack.size()); }
+
+protected:
+    void HandleInterpolatedValues(ZInterpolationController& controller,
+                                  ZData::ZInterpolatedValuesResultArgs& args) override;
 
 private:
     // Rows one point entry appended to one input, as data-set rows.
@@ -102,4 +120,6 @@ private:
     QList<QUuid> m_deletedPredictionSets;
     std::vector<std::unique_ptr<AppendTransaction>> m_appendUndoStack;
     ZBundleEditUndo m_edits;
+    // Last, so its worker has ended before anything it reads goes.
+    ZBundleNearestPointSearch m_nearestPoint{*this, NearestPointFound};
 };

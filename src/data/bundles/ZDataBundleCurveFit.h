@@ -48,6 +48,9 @@ public:
     void RaiseFitChanged() override;
     void RaiseFitProgress(int value) override;
     int GetYValueAt(const ZDataValue& x, ZDataValue& y) override;
+    // A curve has no stored points to search.
+    void FindNearestPoint(double, double, double, double, bool) override {}
+    void CancelNearestPointSearch() override {}
 
     // ---- IDataBundle: a bundle without inputs of its own ----
     bool AreInputSourcesReady() override { return false; }

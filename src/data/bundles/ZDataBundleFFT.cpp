@@ -69,6 +69,8 @@ ZDataBundleFFT::ZDataBundleFFT(ZData::IDataBundleOwner* owner) : ZDataBundleFace
 
 ZDataBundleFFT::~ZDataBundleFFT()
 {
+    // The finder's worker reads the spectrum the teardown lets go of.
+    m_nearestPoint.DeleteFinder();
     TearDown();
     if (m_sourceBundle != nullptr)
         SubscribeSource(false);

@@ -3,6 +3,8 @@
 #include "data/bundles/FFTWindow.h"
 #include "data/bundles/IDataBundleFFT.h"
 #include "data/bundles/IDataBundleOwner.h"
+#include "data/bundles/ZBundleNearestPointSearch.h"
+#include "data/bundles/ZBundleWithoutPointEntry.h"
 #include "data/bundles/ZDataBundleFace.h"
 #include "data/values/ZPhysicalQuantity.h"
 
@@ -23,7 +25,10 @@ class ZDataInput;
 // in hertz) and magnitudes (output 1), which hold values in their reference
 // caches and are never aligned by the base. Operations about the signal's
 // binding, tracking and selections are forwarded to the source bundle.
-class ZDataBundleFFT final : public ZDataBundleFace, public ZData::IDataBundleFFT, public ZData::IDataBundleOwner {
+class ZDataBundleFFT final : public ZDataBundleFace,
+                             public ZData::IDataBundleFFT,
+                             public ZData::IDataBundleOwner,
+                             public ZBundleWithoutPointEntry {
 public:
     static constexpr int FrequencyOutput = 0;
     static constexpr int MagnitudeOutput = 1;
@@ -111,31 +116,23 @@ public:
                               const QString& text) override;
     int SetInputDataAtIndex(unsigned input, unsigned row, const ZDataValue& independent,
                             const ZDataValue& dependent) override;
-    void SetCollectionOption(int) override {}
-    int GetCollectionOption() override { return 0; }
     bool IsXLive() override { return true; }
     int BindMissingIndependentInput() override { return 0; }
     // The spectrum into the source column's pair of FFT snapshot columns;
     // the raw signal as well while a fast monitor runs (or just ran).
     int TakeSnapshot(QUuid& id, int groupNumber, const QString& nameTemplate) override;
-    bool HasNoSpecialInputs() override { return false; }
-    bool HasNoParameterInputs() override { return false; }
-    // A spectrum takes no entered points and no exclusion edits.
-    void StartPredictionSet() override {}
-    int AppendPoint(const ZDataValue&, const ZDataValue&) override { return InvalidOperationCode; }
-    int AppendPoints(const QVector<ZDataValue>&, const QVector<ZDataValue>&) override { return InvalidOperationCode; }
-    int UndoAppend() override { return InvalidOperationCode; }
-    int DeletePredictionSet() override { return InvalidOperationCode; }
-    void UndoDeletePredictionSet() override {}
-    int GetLatestPoint(ZDataValue&, ZDataValue&) override { return InvalidOperationCode; }
-    int IncludeAllData() override { return InvalidOperationCode; }
-    int UndoExclude() override { return InvalidOperationCode; }
-    int UndoInclude() override { return InvalidOperationCode; }
-    int UndoDelete() override { return InvalidOperationCode; }
-    int DeleteExcludedData() override { return InvalidOperationCode; }
+    // A spectrum takes no entered points and no exclusion edits; the latest
+    // point leaves its arguments as they were.
+    int GetLatestPoint(ZDataValue&, ZDataValue&) override { return InvalidOperation; }
     int SetInputDataOffset(int i, double offset) override { return ZDataBundle::SetInputDataOffset(i, offset); }
     int AddInputDataOffset(int i, double offset) override { return ZDataBundle::AddInputDataOffset(i, offset); }
-    double GetInputDataOffset(int) override { return 0.0; }
+    // Nothing while the buffer could not be had; else the finder searches
+    // this bundle's spectrum.
+    void FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
+                          bool searchDisabled) override;
+    void CancelNearestPointSearch() override { m_nearestPoint.Cancel(); }
+    // Null before the first search or cancel.
+    ZNearestDataPoint* GetNearestPointFinder() const { return m_nearestPoint.FindFinder(); }
     double GetXLiveStartValue() const { return m_frequencyResolution / m_unitDivisor; }
 
     // ---- Statistics ----
@@ -169,8 +166,6 @@ public:
     void OnSourceDataChanged(ZData::IDataBundle& source, ZData::ZBundleDataChangedEventArgs& args);
 
 private:
-    static constexpr int InvalidOperationCode = 10;
-
     void SubscribeSource(bool subscribe);
     void OnSourceDestroyed(IBundleDetail& source);
     void SubscribeBoundSource();
@@ -210,4 +205,6 @@ private:
     double m_unitDivisor = 1.0;
     bool m_signalBound = false;
     ZData::IDataBundle2D* m_sourceBundle = nullptr;
+    // Last, so its worker has ended before anything it reads goes.
+    ZBundleNearestPointSearch m_nearestPoint{*this, NearestPointFound};
 };

@@ -279,6 +279,14 @@ int ZDataBundleFFT::SetInputDataAtIndex(unsigned input, unsigned row, const ZDat
 
 // ---- Snapshot ----
 
+void ZDataBundleFFT::FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
+                                      bool searchDisabled)
+{
+    if (m_allocationFailed)
+        return;
+    m_nearestPoint.Find(targetX, targetY, weightX, weightY, searchDisabled);
+}
+
 int ZDataBundleFFT::TakeSnapshot(QUuid& id, int groupNumber, const QString& nameTemplate)
 {
     if (m_sourceBundle == nullptr || m_allocationFailed)

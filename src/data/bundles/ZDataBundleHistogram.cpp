@@ -12,6 +12,7 @@
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
+#include "data/values/ZUnitConverter.h"
 
 #include <QtCore/QDebug>
 #include <QtXml/QDomDocument>
@@ -502,15 +503,19 @@ ZHistogramSnapshotRequest ZDataBundleHistogram::PrepareSnapshot()
     return request;
 }
 
-int ZDataBundleHistogram::TakeSnapshot(QUuid&, int, const QString&)
+int ZDataBundleHistogram::TakeSnapshot(QUuid& id, int groupNumber, const QString& nameTemplate)
 {
     const ZHistogramSnapshotRequest request = PrepareSnapshot();
-    if (request.source == nullptr)
+    ZDataSource* column = ZDataRepository::GetDataSourceObject(request.source);
+    if (column == nullptr || request.xOutput == nullptr || request.yOutput == nullptr)
         return Code(ZDataResultCode::NoDataConnection);
-    // The columns are made by the bundles' snapshot-column routine, which
-    // this bundle cannot reach yet: say so rather than pretend a snapshot.
-    qWarning().noquote() << QStringLiteral("ZDataBundleHistogram::TakeSnapshot: no snapshot columns can be made");
-    return InvalidOperation;
+    ZUnitConverter binUnits;
+    binUnits.SetBaseUnit(request.xFromUnit);
+    binUnits.SetConverterUnit(request.xToUnit);
+    return static_cast<int>(CreateSnapshotColumns(id, ZHistogramSnapshotRequest::Kind,
+                                                  static_cast<unsigned>(groupNumber), nameTemplate, *column,
+                                                  request.xShift, *request.yOutput, *request.xOutput, nullptr,
+                                                  &binUnits));
 }
 
 // ---- Nearest bar point ----

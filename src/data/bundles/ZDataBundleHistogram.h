@@ -3,6 +3,7 @@
 #include "data/bundles/IDataBundleHistogram.h"
 #include "data/bundles/IDataBundleOwner.h"
 #include "data/bundles/ZBundleWithoutPointEntry.h"
+#include "data/bundles/ZDataBundle.h"
 #include "data/bundles/ZDataBundleFace.h"
 #include "data/bundles/ZDataStatsResult.h"
 #include "data/bundles/ZHistogramBins.h"
@@ -25,7 +26,7 @@ class IDataBundle1D;
 // converted to the display unit) and the raw counts of output 1.
 struct ZHistogramSnapshotRequest {
     // Snapshot kind of a histogram.
-    static constexpr int Kind = 1;
+    static constexpr int Kind = ZDataBundle::HistogramSnapshot;
     ZData::IDataSource* source = nullptr;
     ZDataInput* xOutput = nullptr;
     ZDataInput* yOutput = nullptr;
@@ -164,8 +165,9 @@ public:
     // The finder, made on first use; its results are raised as
     // NearestPointFound.
     ZHistogramFinder& GetNearestPointFinder();
-    void FindNearestPoint(double targetX, double targetY, double weightX, double weightY, bool searchDisabled);
-    void CancelNearestPointSearch();
+    void FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
+                          bool searchDisabled) override;
+    void CancelNearestPointSearch() override;
     ZEvent<ZData::IDataBundleHistogram&, ZData::ZHistogramPointFoundEventArgs&> NearestPointFound;
     // The bars a search looks at: the bar middles and, in stacked mode with
     // points at bar tops, the tops.

@@ -2,11 +2,14 @@
 #include "data/bundles/ZDataBundleFFT.h"
 
 #include "data/datasets/EditTestSupport.h"
+#include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/measurements/ISnapshotMeasurement.h"
 #include "data/measurements/ZDataMeasurement.h"
+#include "data/repository/RunEventArgs.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
+#include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
 
 #include <gtest/gtest.h>
@@ -238,18 +241,30 @@ TEST_F(FFTBundleTest, DroppedSourceRowsEmptyTheOutputsAndArePassedOn)
 
 // A column of rows samples 0.1 s apart: a sine of the given cycles per 512
 // samples and the amplitude.
-InputTests::FakeMeasurement* SineColumn(ZDataRepository& repository, unsigned rows, int cycles, double amplitude)
+template <class Column = InputTests::FakeMeasurement>
+Column* SineColumn(ZDataRepository& repository, unsigned rows, int cycles, double amplitude)
 {
     TestSupport::SegmentPoints points;
     for (unsigned j = 0; j < rows; ++j) {
         points.independent.push_back(0.1 * j);
         points.dependent.push_back(amplitude * std::sin(2.0 * 3.14159265358979323846 * cycles * j / 512.0));
     }
-    auto* column = new InputTests::FakeMeasurement();
+    auto* column = new Column();
     column->currentDataSet = column->AdoptDataSet(TestSupport::MakeEditDataSet({points}));
     repository.AddDataSource(column);
     return column;
 }
+
+// A recorded column: its own data sets, and those it makes, are found by id
+// as a measurement finds them.
+class RecordedColumn final : public InputTests::FakeMeasurement {
+public:
+    ZDataSet* GetDataSetByID(const QUuid& id) const override
+    {
+        ZDataSet* adopted = DataSet(id);
+        return adopted != nullptr ? adopted : FakeMeasurement::GetDataSetByID(id);
+    }
+};
 
 // A time column of the same rows: the source bundle's X. The repository's
 // master time column serves the runs of recorded columns; the test columns
@@ -346,6 +361,47 @@ TEST_F(FFTBundleTest, AnAllZeroSignalIsPublishedUnnormalized)
         ASSERT_EQ(fft->GetPoint(row, x, y), 0);
         EXPECT_EQ(y.ToDouble(), 0.0) << row;
     }
+}
+
+TEST_F(FFTBundleTest, ASnapshotDuringAFastMonitorAlsoCopiesTheNewestRawSignal)
+{
+    fft->SetFFTMaximumSampleSize(512);
+    RecordedColumn* signal = SineColumn<RecordedColumn>(*repository, 600, 3, 1.0);
+    BindSignal(*fft, *repository, *signal);
+    ASSERT_EQ(fft->GetSourceBundle()->GetAlignedCount(), 600);
+    ZData::DataCollectionEventArgs fastMonitor(3, 0, 0.0, false, QUuid(), false);
+    repository->DataCollectionStarted.Raise(*repository, fastMonitor);
+    ASSERT_EQ(fft->GetCollectionState().state, 3);
+
+    QUuid id;
+    ASSERT_EQ(fft->TakeSnapshot(id, 5, QStringLiteral("Snap %1")), 0);
+    // The spectrum went into the pair of FFT columns as always.
+    ASSERT_EQ(signal->GetRelatedSourceIDs(0, 1).size(), 1);
+    ZDataSet* raw = signal->GetDataSetByID(id);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_NE(id, signal->currentDataSet);
+    EXPECT_EQ(raw->GetDataGroupType(), 8);
+    EXPECT_EQ(raw->GetDataGroupNumber(), 5);
+    EXPECT_EQ(raw->GetName(), QStringLiteral("Snap 5"));
+    // The newest 512 of the 600 rows.
+    ZDataSet& recorded = *signal->DataSet(signal->currentDataSet);
+    ASSERT_EQ(raw->GetSampleCount(), 512u);
+    for (unsigned row : {0u, 511u}) {
+        ZDataValue copied;
+        ZDataValue original;
+        ASSERT_EQ(raw->GetDependentValue(row, copied), ZDataResultCode::NoError);
+        ASSERT_EQ(recorded.GetDependentValue(row + 88, original), ZDataResultCode::NoError);
+        EXPECT_DOUBLE_EQ(copied.ToDouble(), original.ToDouble()) << row;
+    }
+
+    // Outside a fast monitor only the spectrum is copied.
+    ZData::DataCollectionEventArgs recording(1, 0, 0.0, false, QUuid(), false);
+    repository->DataCollectionStarted.Raise(*repository, recording);
+    constexpr int AllDataSets = 13;
+    const int dataSetsBefore = signal->GetDataSetCount(AllDataSets);
+    QUuid plain;
+    ASSERT_EQ(fft->TakeSnapshot(plain, 6, QStringLiteral("Snap %1")), 0);
+    EXPECT_EQ(signal->GetDataSetCount(AllDataSets), dataSetsBefore);
 }
 
 // ---- Snapshot columns ----

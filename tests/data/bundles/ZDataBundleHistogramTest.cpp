@@ -5,7 +5,10 @@
 #include "data/bundles/ZBundleEventArgs.h"
 #include "data/bundles/ZBundleRecoveryEventArgs.h"
 #include "data/datasets/DataSetTestSupport.h"
+#include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/measurements/ISnapshotMeasurement.h"
+#include "data/measurements/ZDataMeasurement.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
@@ -376,6 +379,58 @@ TEST_F(HistogramTest, ASnapshotCopiesTheBinMiddlesAndTheCounts)
     EXPECT_EQ(request.yOutput, histogram->GetInput(1));
     EXPECT_EQ(request.xShift, 1.0);
     EXPECT_EQ(request.xToUnit, histogram->GetInputUnitID(0));
+}
+
+// The dependent values of one data set of a snapshot column.
+std::vector<double> SnapshotValues(ZDataMeasurement& column, const QUuid& id)
+{
+    ZDataSet* dataSet = column.GetDataSetByID(id);
+    std::vector<double> values;
+    if (dataSet == nullptr)
+        return values;
+    for (unsigned row = 0; row < dataSet->GetSampleCount(); ++row) {
+        ZDataValue value;
+        dataSet->GetDependentValue(row, value);
+        values.push_back(value.ToDouble());
+    }
+    return values;
+}
+
+TEST_F(HistogramTest, ASnapshotMakesBinAndCountColumnsAndASecondOneReusesThem)
+{
+    InputTests::FakeMeasurement* column = ColumnOf({0.2, 0.7, 1.4, 2.6});
+    column->SetLongName(QStringLiteral("Pressure"));
+    Bind(*column);
+    QUuid first;
+    ASSERT_EQ(histogram->TakeSnapshot(first, 3, QStringLiteral("Snap %1")), 0);
+    ASSERT_FALSE(first.isNull());
+    const QList<QUuid> binColumns = column->GetRelatedSourceIDs(0, 0);
+    const QList<QUuid> countColumns = column->GetRelatedSourceIDs(0, 1);
+    ASSERT_EQ(binColumns.size(), 1);
+    ASSERT_EQ(countColumns.size(), 1);
+    auto* bins = dynamic_cast<ZDataMeasurement*>(repository->FindDataMeasurement(binColumns[0]));
+    auto* counts = dynamic_cast<ZDataMeasurement*>(repository->FindDataMeasurement(countColumns[0]));
+    ASSERT_NE(bins, nullptr);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_EQ(bins->GetLongName(), QStringLiteral("!Pressure Bins!"));
+    EXPECT_EQ(counts->GetLongName(), QStringLiteral("!Pressure Counts!"));
+    EXPECT_EQ(dynamic_cast<ZData::ISnapshotMeasurement*>(bins)->GetSnapshotType(), 1);
+    // The left edges -0.5 .. 2.5 become the bin middles.
+    EXPECT_EQ(SnapshotValues(*bins, first), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(SnapshotValues(*counts, first), (std::vector<double>{1, 2, 0, 1}));
+    EXPECT_EQ(bins->GetDataSetByID(first)->GetName(), QStringLiteral("Snap 3"));
+
+    histogram->SetBinWidth(2.0);
+    histogram->Rebin();
+    QUuid second;
+    ASSERT_EQ(histogram->TakeSnapshot(second, 4, QStringLiteral("Snap %1")), 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(column->GetRelatedSourceIDs(0, 0), binColumns);
+    EXPECT_EQ(column->GetRelatedSourceIDs(0, 1), countColumns);
+    // Edges -1 and 1, shifted by half the new width.
+    EXPECT_EQ(SnapshotValues(*bins, second), (std::vector<double>{0, 2}));
+    EXPECT_EQ(SnapshotValues(*counts, second), (std::vector<double>{2, 2}));
+    EXPECT_EQ(SnapshotValues(*bins, first), (std::vector<double>{0, 1, 2, 3}));
 }
 
 QDomElement SavedHistogram(ZDataBundleHistogram& histogram, QDomDocument& document)
