@@ -13,7 +13,6 @@
 class FunctionTable;
 class SourceProvider;
 class ZCalcParser;
-class ZCalcScopeContainer;
 class ZDataToken;
 struct CalcSymbol;
 
@@ -28,6 +27,7 @@ namespace ZCalcParserLib {
 class ICalculationExpressionAccess;
 class ICalculationManager;
 class ICalculationParser;
+class ICalculationScopeContainer;
 class ICalculationParserTester;
 class ICalculationTransactionInfo;
 class IUserCurveFitExpressionAccess;
@@ -61,7 +61,7 @@ public:
     virtual ZCalcParser* GetParser() = 0;
     virtual ICalculationParser* GetCalculationParser() = 0;
     // Null for a scope without a container (5 unless a sandbox is open).
-    virtual ZCalcScopeContainer* GetScopeContainer(int scope) = 0;
+    virtual ICalculationScopeContainer* GetScopeContainer(int scope) = 0;
     virtual ICalculationExpressionAccess* FindDefiningExpression(CalcSymbol* symbol) = 0;
     // The formula of a computed column (101, 1005, 1007, 1016, 1017).
     virtual ICalculationExpressionAccess* GetSourceExpression(const QUuid& euid) = 0;

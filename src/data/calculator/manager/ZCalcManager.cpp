@@ -106,8 +106,8 @@ void ZCalcManager::Initialise()
         SetFunctionDisabled(kNegFunctionId, true);
     }
 
-    m_constants = m_scopes->GetOrCreateContainer(ScopeConstants, 1);
-    m_workbook = m_scopes->GetOrCreateContainer(ScopeWorkbook, 1);
+    m_constants = m_scopes->GetOrCreateContainer(ScopeConstants, true);
+    m_workbook = m_scopes->GetOrCreateContainer(ScopeWorkbook, true);
     DefineConstants(*m_constants);
     m_parser->SetCurrentScope(ScopeWorkbook);
 
@@ -156,16 +156,6 @@ void ZCalcManager::DefineConstants(ZCalcScopeContainer& constants)
         }
 }
 
-// The workbook's "CalculationManager" element is written and read with the
-// containers' own XML, which is not here yet: nothing is written, and a
-// load answers that it could not use the element.
-void ZCalcManager::SaveToXml(QDomElement&) const {}
-
-bool ZCalcManager::LoadFromXml(const QDomElement&)
-{
-    return false;
-}
-
 // ---- Parser faces and containers ----
 
 ZCalcParserLib::ICalculationParser* ZCalcManager::GetCalculationParser()
@@ -186,7 +176,8 @@ ZCalcScopeContainer* ZCalcManager::GetScopeContainer(int scope)
 ZCalcParserLib::ICalculationExpressionAccess* ZCalcManager::FindDefiningExpression(CalcSymbol* symbol)
 {
     ZCalcScopeContainer* container = symbol ? GetScopeContainer(symbol->scope) : nullptr;
-    return container ? RowAccess(*container, container->FindDefinition(symbol)) : nullptr;
+    bool viaTree = false;
+    return container ? container->GetExpressionAccess(container->FindDefinition(symbol, false, viaTree)) : nullptr;
 }
 
 ZCalcParserLib::ICalculationExpressionAccess* ZCalcManager::GetSourceExpression(const QUuid& euid)
@@ -207,7 +198,7 @@ bool ZCalcManager::RemoveExpressionByAccess(ZCalcParserLib::ICalculationExpressi
     int scope = -1;
     const int row = expression->GetPosition(scope);
     ZCalcScopeContainer* container = row >= 0 ? GetScopeContainer(scope) : nullptr;
-    return container && RemoveRow(*container, row, keepTarget);
+    return container && container->RemoveExpression(row, keepTarget, nullptr);
 }
 
 ZCalcParserLib::ICalculationTransactionInfo* ZCalcManager::CreateTransactionInfo(int kind)

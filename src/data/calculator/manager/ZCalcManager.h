@@ -12,12 +12,12 @@
 #include "data/calculator/manager/ICalculationManager.h"
 #include "data/calculator/manager/ICalculationServices.h"
 #include "data/calculator/parser/FunctionTable.h"
+#include "data/calculator/scopes/ZCalcScopeContainer.h"
 
 class CalcScopeSet;
 class FormulaTextPrinter;
 class ZCalcExpression;
 class ZCalcExpressionChecker;
-class ZCalcScopeContainer;
 class ZUserCurveFitExpression;
 
 // The process-wide calculation service: owns the function vocabulary, the
@@ -120,15 +120,10 @@ private:
     void RemoveLocalizedNames(bool includeExtraNames);
     void CloseSandbox();
 
-    // ---- Row operations of the containers (ZCalcManagerRows.cpp) ----
-    static ZCalcParserLib::ICalculationExpressionAccess* RowAccess(ZCalcScopeContainer& container, int row);
-    static int RowCount(const ZCalcScopeContainer& container);
-    // 0 when the container took the formula over; otherwise it is deleted.
-    static int StoreRow(ZCalcScopeContainer& container, int row, ZCalcExpression* expression, const QUuid& euid);
-    static bool RemoveRow(ZCalcScopeContainer& container, int row, bool keepTarget);
-    static void CopyScope(ZCalcScopeContainer& from, ZCalcScopeContainer& into);
-    static bool MergeScope(ZCalcScopeContainer& sandbox, ZCalcScopeContainer& into, const QList<QUuid>& euids,
-                           QMap<int, QUuid>& originToEuid);
+    // Stores the formula in the row (appending for a row past the end);
+    // 0 when the container took it over, otherwise it is deleted.
+    static int StoreRow(ZCalcScopeContainer& container, int row, ZCalcExpression* expression, const QUuid& euid,
+                        int& storedRow);
 
     static ZCalcManager* s_instance;
 

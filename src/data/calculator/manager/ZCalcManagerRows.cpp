@@ -3,34 +3,14 @@
 #include "data/calculator/expressions/ZCalcExpression.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 
-// The manager's uses of the containers' rows. The containers keep no rows
-// yet, so no row holds a formula, nothing can be stored or removed, and a
-// sandbox starts empty and merges nothing back.
-
-ZCalcParserLib::ICalculationExpressionAccess* ZCalcManager::RowAccess(ZCalcScopeContainer&, int)
+int ZCalcManager::StoreRow(ZCalcScopeContainer& container, int row, ZCalcExpression* expression, const QUuid& euid,
+                           int& storedRow)
 {
-    return nullptr;
-}
-
-int ZCalcManager::RowCount(const ZCalcScopeContainer&)
-{
-    return 0;
-}
-
-int ZCalcManager::StoreRow(ZCalcScopeContainer&, int, ZCalcExpression* expression, const QUuid&)
-{
-    delete expression;
-    return 1;
-}
-
-bool ZCalcManager::RemoveRow(ZCalcScopeContainer&, int, bool)
-{
-    return false;
-}
-
-void ZCalcManager::CopyScope(ZCalcScopeContainer&, ZCalcScopeContainer&) {}
-
-bool ZCalcManager::MergeScope(ZCalcScopeContainer&, ZCalcScopeContainer&, const QList<QUuid>&, QMap<int, QUuid>&)
-{
-    return false;
+    // The container appends for a negative row; a row past the end would be refused.
+    const int target = row < container.GetRowCount() ? row : -1;
+    storedRow = -1;
+    const int result = container.SetExpression(target, expression, false, euid, nullptr, storedRow);
+    if (result != 0)
+        delete expression;
+    return result;
 }

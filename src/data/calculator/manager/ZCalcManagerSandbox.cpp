@@ -13,14 +13,14 @@ bool ZCalcManager::BeginSandbox(int scope, bool copyScope, bool ownsDataSources)
     ZCalcScopeContainer* target = m_scopes->GetContainer(scope);
     if (!target)
         return false;
-    m_sandbox = m_scopes->GetOrCreateContainer(ScopeSandbox, ownsDataSources ? 1 : 0);
+    m_sandbox = m_scopes->GetOrCreateContainer(ScopeSandbox, ownsDataSources);
     if (!m_sandbox)
         return false;
     m_savedParserScope = m_parser->GetCurrentScope();
     m_parser->SetCurrentScope(ScopeSandbox);
     m_sandboxTarget = scope;
     if (copyScope)
-        CopyScope(*target, *m_sandbox);
+        m_sandbox->CopyFrom(target);
     return true;
 }
 
@@ -30,7 +30,7 @@ bool ZCalcManager::CommitSandbox(const QList<QUuid>& euids, QMap<int, QUuid>& or
         return false;
     m_parser->SetCurrentScope(m_savedParserScope);
     ZCalcScopeContainer* target = m_scopes->GetContainer(m_sandboxTarget);
-    const bool merged = target && MergeScope(*m_sandbox, *target, euids, originToEuid);
+    const bool merged = target && ZCalcScopeContainer::MergeSandbox(m_sandbox, target, euids, originToEuid);
     CloseSandbox();
     return merged;
 }

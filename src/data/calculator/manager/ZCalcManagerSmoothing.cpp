@@ -93,7 +93,7 @@ ZCalcParserLib::ICalculationExpressionAccess* ZCalcManager::AddSmoothedSourceExp
     if (source.GetEUID().isNull() || !m_parser)
         return nullptr;
     if (!m_internal) {
-        m_internal = std::make_unique<ZCalcScopeContainer>(ScopeInternal, 1);
+        m_internal = std::make_unique<ZCalcScopeContainer>(ScopeInternal, true);
         m_internal->SetParser(m_parser.get());
     }
     ZCalcExpression* expression =
@@ -101,8 +101,8 @@ ZCalcParserLib::ICalculationExpressionAccess* ZCalcManager::AddSmoothedSourceExp
     if (!expression)
         return nullptr;
     AnalyseInternal(*expression);
-    const int row = RowCount(*m_internal);
-    return StoreRow(*m_internal, row, expression, euid) == 0 ? RowAccess(*m_internal, row) : nullptr;
+    int row = -1;
+    return StoreRow(*m_internal, -1, expression, euid, row) == 0 ? m_internal->GetExpressionAccess(row) : nullptr;
 }
 
 void ZCalcManager::SetSmoothingPoints(ZCalcParserLib::ICalculationExpressionAccess* expression, int points)
@@ -121,12 +121,18 @@ void ZCalcManager::SetSmoothingPoints(ZCalcParserLib::ICalculationExpressionAcce
         return;
     AnalyseInternal(*rebuilt);
     const QUuid euid = expression->GetTargetEUID();
-    StoreRow(*m_internal, m_internal->FindRowByEuid(euid), rebuilt, euid);
+    const int row = m_internal->FindRowByEuid(euid);
+    if (row < 0) {
+        delete rebuilt;
+        return;
+    }
+    int storedRow = -1;
+    StoreRow(*m_internal, row, rebuilt, euid, storedRow);
 }
 
 void ZCalcManager::RemoveSmoothedSourceExpression(ZCalcParserLib::ICalculationExpressionAccess* expression)
 {
     if (!expression || !m_internal)
         return;
-    RemoveRow(*m_internal, m_internal->FindRowByEuid(expression->GetTargetEUID()), false);
+    m_internal->RemoveExpression(m_internal->FindRowByEuid(expression->GetTargetEUID()), false, nullptr);
 }

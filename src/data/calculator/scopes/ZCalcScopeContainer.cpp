@@ -193,12 +193,15 @@ void ZCalcScopeContainer::Clear(bool detachAll)
 
 void ZCalcScopeContainer::DeleteRows(bool detachAll)
 {
-    for (ZCalcScopedExpression* row : m_rows) {
+    // A row going deletes its column, and the repository's deletion event
+    // reaches this container again: it must find no row already freed.
+    QVector<ZCalcScopedExpression*> rows;
+    rows.swap(m_rows);
+    for (ZCalcScopedExpression* row : rows) {
         if (detachAll && row->GetExpression())
             row->GetExpression()->DeleteTarget(false);
         delete row;
     }
-    m_rows.clear();
 }
 
 int ZCalcScopeContainer::ResolveRow(int row, bool append)

@@ -8,6 +8,7 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
+#include <functional>
 #include <memory>
 
 #include "core/events/ZEvent.h"
@@ -21,9 +22,11 @@
 #include "data/values/ZDataToken.h"
 
 class CalcScopeSet;
+class QDomElement;
 class ZCalcExpression;
 class ZCalcParser;
 class ZCalcScopedExpression;
+class ZCalcXmlContext;
 
 namespace ZCalcParserLib {
 class ICalculationExpressionAccess;
@@ -170,6 +173,18 @@ public:
     static bool MergeSandbox(ZCalcScopeContainer* sandbox, ZCalcScopeContainer* target, const QList<QUuid>& euids,
                              QMap<int, QUuid>& originToEuid);
 
+    // ---- XML (the "Container" element the manager made) ----
+    // Replaces a function symbol read by name with the current language's.
+    using FunctionLocalizer = std::function<CalcSymbol*(int functionId, CalcSymbol* symbol)>;
+    // The scope, the row count and every row holding an expression object,
+    // each as an "Expression" with its "Index"; placeholders are left out.
+    void SaveToXml(QDomElement& element) const;
+    // Rebuilds the rows of the cleared container from the element's
+    // "Expression" children (gaps become placeholders), then checks and
+    // binds them so that each formula is evaluated after the names it
+    // reads. False, loading nothing, when the container still has rows.
+    bool LoadFromXml(const QDomElement& element, const FunctionLocalizer& localizer = {});
+
 private:
     struct RenameRecord {
         int symbolType = 0;
@@ -270,6 +285,14 @@ private:
     void DeleteRow(int row);
     // With detachAll the target columns are deleted for good first.
     void DeleteRows(bool detachAll);
+
+    // ---- Loading (ZCalcScopeContainerXml.cpp) ----
+    void ResolveAfterLoad(ZCalcXmlContext& context);
+    // Checks the loaded row again; needed learns the names it still waits for.
+    void CheckLoadedRow(int row, CalcSymbolVector* needed);
+    // Prepares and binds the row; true, recording its name as defined, when
+    // it defines one.
+    bool DefineLoadedRow(int row, ZCalcXmlContext& context);
 
     int m_scope;
     bool m_ownsDataSources;

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTextStream>
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
+
+#include "data/calculator/expressions/ICalculationExpression.h"
+#include "data/calculator/expressions/ICalculationExpressionAccess.h"
+#include "data/calculator/expressions/ZCalcScopedExpression.h"
+#include "data/calculator/manager/CalcManagerFixture.h"
+#include "data/calculator/parser/ZCalcParser.h"
+#include "data/calculator/printers/TreeXmlSupport.h"
+#include "data/calculator/scopes/ZCalcScopeContainer.h"
+#include "support/LogCapture.h"
+
+namespace CalculatorTest {
+namespace {
+
+// The "Container" and "CalculationManager" elements, saved from and loaded
+// into the manager's real containers.
+class ContainerXmlTest : public CalcManagerTest {
+protected:
+    int Store(const QString& text, int row = -1)
+    {
+        ZCalcParser* parser = manager->GetParser();
+        parser->Reset();
+        const int stored = parser->ParseAndStore(text, ZCalcManager::ScopeWorkbook, row, false, QUuid(), nullptr);
+        parser->Reset();
+        return stored;
+    }
+    ZCalcScopeContainer& Workbook() { return *manager->GetScopeContainer(ZCalcManager::ScopeWorkbook); }
+    QString TextOf(int row)
+    {
+        ZCalcParserLib::ICalculationExpressionAccess* access = Workbook().GetExpressionAccess(row);
+        return access ? access->GetText(0) : QString();
+    }
+    QDomElement SaveManager(QDomDocument& document)
+    {
+        QDomElement element = NewRoot(document, QStringLiteral("CalculationManager"));
+        manager->SaveToXml(element);
+        return element;
+    }
+    QDomElement SaveWorkbook(QDomDocument& document)
+    {
+        QDomElement element = NewRoot(document, QStringLiteral("Container"));
+        Workbook().SaveToXml(element);
+        return element;
+    }
+    // A workbook "Container" element with the rows given as (index, text).
+    bool LoadRows(const QString& attributes, const QList<std::pair<int, QString>>& rows)
+    {
+        QDomDocument source;
+        QDomElement saved = NewRoot(source, QStringLiteral("Container"));
+        for (const auto& [index, text] : rows) {
+            Store(text);
+            QDomDocument one;
+            const QDomElement row = SaveWorkbook(one).firstChildElement(QStringLiteral("Expression"));
+            QDomElement copy = source.importNode(row, true).toElement();
+            copy.setAttribute(QStringLiteral("Index"), index);
+            saved.appendChild(copy);
+            Workbook().Clear(true);
+        }
+        QDomDocument document;
+        const QDomElement element =
+            ParseRoot(QStringLiteral("<Container Scope=\"1\" %1>%2</Container>")
+                          .arg(attributes, InnerXml(saved)),
+                      document);
+        return Workbook().LoadFromXml(element);
+    }
+    static QString InnerXml(const QDomElement& element)
+    {
+        QString text;
+        QTextStream stream(&text);
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+            child.save(stream, -1);
+        return text;
+    }
+    static QList<int> IndicesOf(const QDomElement& element)
+    {
+        QList<int> indices;
+        for (QDomElement row = element.firstChildElement(QStringLiteral("Expression")); !row.isNull();
+             row = row.nextSiblingElement(QStringLiteral("Expression")))
+            indices.append(row.attribute(QStringLiteral("Index")).toInt());
+        return indices;
+    }
+};
+
+TEST_F(ContainerXmlTest, AfterResetTheManagerWritesScopeTwoThenOneWithoutFormulas)
+{
+    QDomDocument document;
+    const QDomElement element = SaveManager(document);
+    const QDomElement constants = element.firstChildElement(QStringLiteral("Container"));
+    ASSERT_FALSE(constants.isNull());
+    EXPECT_EQ(constants.attribute("Scope"), "2");
+    EXPECT_EQ(constants.attribute("Count"), "0") << "pi and e are symbols, not rows";
+    EXPECT_EQ(constants.attribute("RulesVersion"), "1.1");
+    EXPECT_TRUE(constants.firstChildElement().isNull());
+    const QDomElement workbook = constants.nextSiblingElement(QStringLiteral("Container"));
+    ASSERT_FALSE(workbook.isNull());
+    EXPECT_EQ(workbook.attribute("Scope"), "1");
+    EXPECT_EQ(workbook.attribute("Count"), "0");
+    EXPECT_TRUE(workbook.nextSiblingElement().isNull()) << "the internal scope is never written";
+}
+
+TEST_F(ContainerXmlTest, BlankRowsAreWrittenWithTheirIndexAndCounted)
+{
+    ASSERT_EQ(Store(QStringLiteral("a = 1")), 0);
+    ASSERT_EQ(Workbook().InsertRow(-1), 0);
+    ASSERT_EQ(Store(QStringLiteral("b = a + 1")), 2);
+    ASSERT_EQ(Workbook().GetRowCount(), 3);
+    QDomDocument document;
+    const QDomElement element = SaveWorkbook(document);
+    EXPECT_EQ(element.attribute("Scope"), "1");
+    EXPECT_EQ(element.attribute("Count"), "3");
+    EXPECT_EQ(IndicesOf(element), (QList<int>{0, 1, 2}));
+}
+
+TEST_F(ContainerXmlTest, GapsInTheIndicesLoadAsPlaceholdersThatAreNeverWritten)
+{
+    ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"4\" RulesVersion=\"1.1\""),
+                         {{0, QStringLiteral("a = 1")}, {3, QStringLiteral("b = 2")}}));
+    ASSERT_EQ(Workbook().GetRowCount(), 4);
+    EXPECT_TRUE(Workbook().IsRowEmpty(1));
+    EXPECT_TRUE(Workbook().IsRowEmpty(2));
+    EXPECT_EQ(Workbook().GetRow(1)->GetExpression(), nullptr) << "a placeholder holds no expression";
+    EXPECT_EQ(Workbook().FindFirstBlankRow(), -1) << "placeholders are not blank rows";
+    EXPECT_EQ(TextOf(3), QStringLiteral("b = 2"));
+    QDomDocument document;
+    const QDomElement element = SaveWorkbook(document);
+    EXPECT_EQ(element.attribute("Count"), "4");
+    EXPECT_EQ(IndicesOf(element), (QList<int>{0, 3}));
+}
+
+TEST_F(ContainerXmlTest, FormulasResolveInDependencyOrderWhateverTheirRowOrder)
+{
+    ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"3\" RulesVersion=\"1.1\""),
+                         {{0, QStringLiteral("c = b * 10")}, {1, QStringLiteral("b = a + 1")},
+                          {2, QStringLiteral("a = 1")}}));
+    const struct {
+        int row;
+        double value;
+    } expected[] = {{0, 20.0}, {1, 2.0}, {2, 1.0}};
+    for (const auto& e : expected) {
+        ZCalcParserLib::ICalculationExpressionAccess* access = Workbook().GetExpressionAccess(e.row);
+        ASSERT_NE(access, nullptr) << e.row;
+        EXPECT_EQ(access->GetValidity(), 0) << e.row;
+        bool valid = false;
+        ZDataValue value;
+        ASSERT_TRUE(Workbook().GetExpression(e.row)->GetConstantValue(valid, value)) << e.row;
+        EXPECT_TRUE(valid) << e.row;
+        EXPECT_EQ(value.ToDouble(), e.value) << e.row;
+    }
+}
+
+TEST_F(ContainerXmlTest, AnIndexPastBothCountAndRowsIsSkippedAndLogged)
+{
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"2\""), {{0, QStringLiteral("a = 1")},
+                                                        {2000000000, QStringLiteral("b = 2")},
+                                                        {1, QStringLiteral("c = 3")}}));
+    EXPECT_EQ(Workbook().GetRowCount(), 2);
+    EXPECT_EQ(TextOf(1), QStringLiteral("c = 3"));
+    EXPECT_TRUE(log.Contains(QStringLiteral("ZCalcScopeContainer::LoadFromXml: the formula with index 2000000000")));
+
+    Workbook().Clear(true);
+    ASSERT_TRUE(LoadRows(QString(), {{0, QStringLiteral("a = 1")}, {2, QStringLiteral("b = 2")},
+                                     {1, QStringLiteral("c = 3")}}))
+        << "without a count the number of rows bounds the index";
+    EXPECT_EQ(Workbook().GetRowCount(), 3);
+}
+
+TEST_F(ContainerXmlTest, TheLaterElementOfAnIndexWinsAndAFilledContainerRefusesALoad)
+{
+    ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"1\""), {{0, QStringLiteral("a = 1")}, {0, QStringLiteral("a = 5")}}));
+    ASSERT_EQ(Workbook().GetRowCount(), 1);
+    EXPECT_EQ(TextOf(0), QStringLiteral("a = 5"));
+
+    QDomDocument document;
+    const QDomElement element = SaveWorkbook(document);
+    EXPECT_FALSE(Workbook().LoadFromXml(element)) << "rows would be lost";
+    EXPECT_EQ(TextOf(0), QStringLiteral("a = 5"));
+}
+
+TEST_F(ContainerXmlTest, ASaveLoadedIntoAResetCalculatorSavesTheSameElement)
+{
+    ASSERT_EQ(Store(QStringLiteral("a = 2")), 0);
+    ASSERT_EQ(Store(QStringLiteral("v = [Voltage] * a")), 1);
+    ASSERT_EQ(Workbook().InsertRow(-1), 0);
+    ASSERT_EQ(Store(QStringLiteral("w = pow(a, 3) - e")), 3);
+    ASSERT_EQ(Store(QStringLiteral("a + 1")), 4);
+    QDomDocument first;
+    const QDomElement saved = SaveManager(first);
+    ASSERT_EQ(IndicesOf(saved.firstChildElement("Container").nextSiblingElement("Container")),
+              (QList<int>{0, 1, 2, 3, 4}));
+
+    manager->Reset();
+    ASSERT_EQ(Workbook().GetRowCount(), 0);
+    ASSERT_TRUE(manager->LoadFromXml(saved));
+    EXPECT_EQ(TextOf(1), QStringLiteral("v = [Voltage] * a"));
+    EXPECT_EQ(TextOf(3), QStringLiteral("w = pow(a, 3) - e"));
+    QDomDocument second;
+    EXPECT_EQ(CanonicalText(SaveManager(second)), CanonicalText(saved));
+}
+
+TEST_F(ContainerXmlTest, LoadingScopeTwoDefinesTheConstantsAgainAndUnknownScopesAreSkipped)
+{
+    const CalcSymbol* pi = manager->GetScopeContainer(ZCalcManager::ScopeConstants)->FindSymbol("\xCF\x80");
+    ASSERT_NE(pi, nullptr);
+    const QUuid before = pi->euid;
+    QDomDocument document;
+    const QDomElement element = ParseRoot(
+        QStringLiteral("<CalculationManager><Container Scope=\"2\" Count=\"0\" RulesVersion=\"1.1\"/>"
+                       "<Container Scope=\"7\" Count=\"0\"/><Container Scope=\"x\"/></CalculationManager>"),
+        document);
+    EXPECT_TRUE(manager->LoadFromXml(element));
+    const CalcSymbol* loaded = manager->GetScopeContainer(ZCalcManager::ScopeConstants)->FindSymbol("\xCF\x80");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->value, 3.141592653589793);
+    EXPECT_NE(loaded->euid, before) << "defined again with a new EUID";
+}
+
+}  // namespace
+}  // namespace CalculatorTest
