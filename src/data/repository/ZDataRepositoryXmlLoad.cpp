@@ -32,12 +32,14 @@ namespace {
 
 constexpr int RunDataSetsFilter = 1;
 
-// An empty column of a kind that is made, loaded and added with nothing
-// more (but the parameter columns); null for the other codes. Video sources
-// keep the element's EUID, which their video measurements refer to.
+// An empty column of a kind that is made from its element and then loaded;
+// null for the codes that are skipped. Video sources keep the element's
+// EUID, which their video measurements refer to.
 ZDataSource* MakeColumnToLoad(int type, const QDomElement& element)
 {
     switch (type) {
+    case ZDataSourceType::ExperimentalConstant:
+        return new ZExperimentalConstant();
     case ZDataSourceType::Video:
         return new ZVideoDataSource(QUuid(element.attribute(RepositoryXml::Euid)));
     case ZDataSourceType::VideoSnapshot:
@@ -164,11 +166,7 @@ void ZDataRepository::LoadDataSourceElement(const QDomElement& element, QVector<
             return;
         }
     }
-    ZDataSource* column = nullptr;
-    if (type == ZDataSourceType::ExperimentalConstant)
-        column = new ZExperimentalConstant();
-    else
-        column = MakeColumnToLoad(type, element);
+    ZDataSource* column = MakeColumnToLoad(type, element);
     if (column == nullptr)
         return;
     if (!column->LoadFromXml(element)) {
