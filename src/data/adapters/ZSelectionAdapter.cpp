@@ -2,7 +2,6 @@
 
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/bundles/ZSelectionManager.h"
-#include "data/bundles/ZSelectionSet.h"
 
 namespace {
 
@@ -115,8 +114,8 @@ void ZSelectionAdapter::MarkPoint(int row, ZDataValue& value) const
     if (GetAnySetMode()) {
         selected = manager != nullptr && manager->IsPointSelected(m_token, m_scope, row, value);
     } else {
-        ZSelectionSet* set = manager != nullptr ? manager->FindSelectionSet(m_selectionSetKey) : nullptr;
-        selected = set != nullptr && set->ContainsPoint(row, value);
+        // Asked under the manager's lock: the engine thread may delete the set.
+        selected = manager != nullptr && manager->IsPointInSelectionSet(m_selectionSetKey, row, value);
     }
     SetSelectedMark(value, selected);
 }
@@ -130,11 +129,8 @@ void ZSelectionAdapter::MarkBlock(unsigned first, QVector<ZDataValue>& values) c
             manager->MarkSelectedValues(m_token, m_scope, RowOf(first), values, true);
         return;
     }
-    ZSelectionSet* set = manager != nullptr ? manager->FindSelectionSet(m_selectionSetKey) : nullptr;
-    if (set != nullptr) {
-        set->MarkSelectedValues(RowOf(first), values, false);
+    if (manager != nullptr && manager->MarkSelectedValuesOfSet(m_selectionSetKey, RowOf(first), values))
         return;
-    }
     for (ZDataValue& value : values)
         SetSelectedMark(value, false);
 }

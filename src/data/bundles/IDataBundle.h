@@ -7,6 +7,8 @@
 
 #include <QtCore/QUuid>
 
+#include <vector>
+
 class ZDataAdapter;
 class ZDataInput;
 class ZSelection;
@@ -23,6 +25,8 @@ class ZErrorOptionsChangedEventArgs;
 class ZFindNearestPointEventArgs;
 class ZInterpolatedValuesResultArgs;
 class ZInputNumberFormatterChangedEventArgs;
+class ZSelectionEventArgs;
+class ZSelectionUpdatedEventArgs;
 
 // The face of a bundle of aligned inputs that its holders use: displays,
 // calculated columns, analyses, conditions and the exporter. Per-input
@@ -66,6 +70,13 @@ public:
     ZEvent<IDataBundle&, ZFindNearestPointEventArgs&> NearestPointFound;
     // Answers of the kind's interpolation requests.
     ZEvent<IDataBundle&, ZInterpolatedValuesResultArgs&> InterpolatedValues;
+    // The kinds that show selections pass their scope's selection tasks on,
+    // once per input on the selection's data.
+    ZEvent<IDataBundle&, ZSelectionEventArgs&> SelectionAdded;
+    ZEvent<IDataBundle&, ZSelectionUpdatedEventArgs&> SelectionUpdated;
+    ZEvent<IDataBundle&, ZSelectionEventArgs&> SelectionActivated;
+    ZEvent<IDataBundle&, ZSelectionEventArgs&> SelectionDeactivated;
+    ZEvent<IDataBundle&, ZSelectionEventArgs&> SelectionRemoved;
 
     virtual QUuid GetBundleId() = 0;
     virtual bool IsEmpty() = 0;
@@ -174,6 +185,16 @@ public:
     virtual void UpdateSelection(int i, ZSelection& selection, int updateKind) = 0;
     virtual void DeleteSelection(int i, const QUuid& selectionId) = 0;
     virtual bool InputHasActiveSelection(int i) = 0;
+    // The manager's selection of input i's set (a set is made when the input
+    // has none), as it is, over two values (a value range) or over two rows
+    // (a row range), applied to the input; the copy returned names this
+    // bundle as its owner. The default selection for a bad i or without a
+    // scope.
+    virtual ZSelection GetInputSelection(int i) = 0;
+    virtual ZSelection GetInputSelection(int i, const ZDataValue& begin, const ZDataValue& end) = 0;
+    virtual ZSelection GetInputSelection(int i, int begin, int end) = 0;
+    // The selections of input i's set; empty for a bad i.
+    virtual std::vector<ZSelection> GetInputSelections(int i) = 0;
 
     // ---- Options kept for the holder ----
     // The holder's rows come in live (a calculated column over a recording);

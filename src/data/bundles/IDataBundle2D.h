@@ -7,6 +7,7 @@
 #include <QtCore/QVector>
 
 class ZDataValue;
+class ZSelection;
 
 namespace ZData {
 
@@ -81,6 +82,36 @@ public:
                                   bool searchDisabled) = 0;
     // Ends the running search; later requests are served.
     virtual void CancelNearestPointSearch() = 0;
+
+    // ---- Selections ----
+    // Makes the selection of X cover everything.
+    virtual void SelectAll(ZSelection& selection, ZSelection& other) = 0;
+    // Value selections of inputs a and b over the bounds, then the box's
+    // rows are searched.
+    virtual void SelectValueRanges(unsigned a, const ZDataValue& beginA, const ZDataValue& endA,
+                                   ZSelection& selectionA, unsigned b, const ZDataValue& beginB,
+                                   const ZDataValue& endB, ZSelection& selectionB) = 0;
+    // Stores a box (a value range on a, normally X, and on b, normally Y) and
+    // has its rows searched when it changed or force is set; an inactive
+    // half withdraws the pair.
+    virtual void SetSelectionPair(unsigned a, ZSelection& selectionA, unsigned b, ZSelection& selectionB,
+                                  bool force) = 0;
+    virtual void RemoveSelectionPair(const QUuid& idA, const QUuid& idB) = 0;
+    virtual void RaiseSelectionActivation(const ZSelection& selection) = 0;
+    // Exclusion, inclusion and deletion of what the inputs' own selections
+    // hold, each as one undo group; time and index inputs are left alone.
+    // Excludes the rows of every row selection.
+    virtual int ExcludeSelectedData() = 0;
+    // Includes the rows of every internal selection.
+    virtual int IncludeSelectedData() = 0;
+    // A row selection covers a row that is not excluded.
+    virtual bool HasIncludedSelectedData() = 0;
+    // A selection of an input's own set holds excluded rows.
+    virtual bool HasExcludedSelection() = 0;
+    // Deletes the rows that are not excluded, or those that are, inside
+    // the internal selections; 0 when there are none.
+    virtual int DeleteSelectedData() = 0;
+    virtual int DeleteExcludedSelectedData() = 0;
 };
 
 }  // namespace ZData

@@ -8,6 +8,7 @@
 
 class ZDataToken;
 class ZDataValue;
+class ZSelection;
 
 namespace ZData {
 
@@ -59,6 +60,17 @@ public:
     virtual int DeleteExcludedData(const QList<int>& inputs) = 0;
     // 0 when there is nothing to undo.
     virtual int UndoDelete() = 0;
+
+    // ---- Selections ----
+    // Applies a copy of the selection to input i.
+    virtual void ApplyInputSelection(int i, ZSelection& selection) = 0;
+    // Excludes the rows of every row selection of the listed inputs' own
+    // sets, as one group; the code of the last entry.
+    virtual int ExcludeSelectedData(const QList<int>& inputs) = 0;
+    // Deletes, as one group, the whole rows of every selection of the listed
+    // inputs' sets, or only the excluded rows inside them.
+    virtual int DeleteSelectedData(const QList<int>& inputs) = 0;
+    virtual int DeleteExcludedSelectedData(const QList<int>& inputs) = 0;
 };
 
 }  // namespace ZData

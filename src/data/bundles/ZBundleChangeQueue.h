@@ -53,6 +53,8 @@ public:
     bool IsEmpty() const { return m_records.empty(); }
     int Size() const { return static_cast<int>(m_records.size()); }
     ZBundleChangeRecord& Front() { return m_records.front(); }
+    // The newest record; the queue must not be empty.
+    ZBundleChangeRecord& Back() { return m_records.back(); }
     const ZBundleChangeRecord& At(int i) const { return m_records.at(static_cast<std::size_t>(i)); }
     void PopFront() { m_records.pop_front(); }
     void Clear() { m_records.clear(); }

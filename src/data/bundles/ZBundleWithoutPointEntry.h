@@ -9,7 +9,7 @@
 // entered or edited (histograms, fitted curves): every entry, exclusion and
 // deletion operation answers 10 (InvalidOperation), the collection option is
 // never set, no input counts as special, and interpolation requests are not
-// taken.
+// taken, and selections are neither shown nor edited.
 class ZBundleWithoutPointEntry : public virtual ZData::IDataBundle2D {
 public:
     static constexpr int InvalidOperation = 10;
@@ -38,4 +38,18 @@ public:
     double GetInputDataOffset(int) override { return 0.0; }
     void RequestInterpolation(int, const ZDataValue&, unsigned) override {}
     void StopInterpolation() override {}
+    void SelectAll(ZSelection&, ZSelection&) override {}
+    void SelectValueRanges(unsigned, const ZDataValue&, const ZDataValue&, ZSelection&, unsigned,
+                           const ZDataValue&, const ZDataValue&, ZSelection&) override
+    {
+    }
+    void SetSelectionPair(unsigned, ZSelection&, unsigned, ZSelection&, bool) override {}
+    void RemoveSelectionPair(const QUuid&, const QUuid&) override {}
+    void RaiseSelectionActivation(const ZSelection&) override {}
+    int ExcludeSelectedData() override { return InvalidOperation; }
+    int IncludeSelectedData() override { return InvalidOperation; }
+    bool HasIncludedSelectedData() override { return false; }
+    bool HasExcludedSelection() override { return false; }
+    int DeleteSelectedData() override { return InvalidOperation; }
+    int DeleteExcludedSelectedData() override { return InvalidOperation; }
 };

@@ -390,6 +390,20 @@ public:
     void OnSetSelectionUpdated(ZSelectionSet& set, ZData::ZSelectionUpdatedEventArgs& args);
     void OnSetActivationChanged(ZSelectionSet& set, ZData::ZSelectionEventArgs& args);
     void OnSetSelectionRemoved(ZSelectionSet& set, ZData::ZSelectionEventArgs& args);
+    // The id of input i's set: the input's own when the manager holds a set
+    // under it, else a new one (GetInputSelectionSetId); null for a bad index
+    // or without a scope.
+    QUuid FindOrMakeInputSelectionSetId(int i);
+    // The manager's selection under that id; false (selection untouched)
+    // when there is no id.
+    bool LookUpInputSelection(int i, ZSelection& selection);
+    // The selections of input i's set; empty for a bad index.
+    std::vector<ZSelection> GetInputSelections(int i) const;
+    // Moves the rows of an unmapped row selection into the input's source
+    // rows, as UpdateSelection does.
+    void MapSelectionToSourceRows(ZDataInput& input, ZSelection& selection) const;
+    // The input's column is a time (1002) or a row-index (1006) column.
+    static bool IsTimeOrIndexInput(const ZDataInput& input);
     // ---- Interpolation ----
     // Asks the interpolation controller, made on first need, for the values
     // of input (the dependent one) where otherInput (the independent one)
@@ -448,6 +462,9 @@ protected:
     virtual void HandleSelectionRemoved(ZData::ZSelectionEventArgs&) {}
     // The interpolation answers; the kinds with a cursor implement it.
     virtual void HandleInterpolatedValues(ZInterpolationController&, ZData::ZInterpolatedValuesResultArgs&) {}
+    // Runs the after-alignment hook once the newest queued change is aligned;
+    // at once when no change is queued.
+    void RunAfterNextAlignment();
 
 private:
     struct Range {

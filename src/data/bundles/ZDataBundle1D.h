@@ -20,6 +20,14 @@ public:
     int GetBundleKind() const override { return 0; }
     int GetBundleKind() override { return 0; }
     bool HasSelections() const override { return false; }
+    void SetSelectionScope(const QUuid&) override {}
+    void UpdateSelection(int, ZSelection&, int) override {}
+    void DeleteSelection(int, const QUuid&) override {}
+    bool InputHasActiveSelection(int) override { return false; }
+    ZSelection GetInputSelection(int) override { return ZSelection(); }
+    ZSelection GetInputSelection(int, const ZDataValue&, const ZDataValue&) override { return ZSelection(); }
+    ZSelection GetInputSelection(int, int, int) override { return ZSelection(); }
+    std::vector<ZSelection> GetInputSelections(int) override { return {}; }
 
     unsigned GetSampleCount() override;
     int GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) override;

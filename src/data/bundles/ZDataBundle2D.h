@@ -4,6 +4,7 @@
 #include "data/bundles/ZBundleEditUndo.h"
 #include "data/bundles/ZBundleNearestPointSearch.h"
 #include "data/bundles/ZDataBundleFace.h"
+#include "data/bundles/ZSelectionEdits.h"
 #include "data/values/ZDataResultCode.h"
 
 #include <QtCore/QList>
@@ -16,9 +17,13 @@ class ZDataInput;
 class ZDataMeasurement;
 class ZInterpolationController;
 class ZNearestDataPoint;
+class ZSelectionSet;
+struct ZSelectionSummary;
 
 namespace ZData {
 class ZInterpolatedValuesResultArgs;
+class ZSelectionEventArgs;
+class ZSelectionUpdatedEventArgs;
 }  // namespace ZData
 
 // A bundle of exactly two inputs, X (input 0) and Y (input 1), aligned by a
@@ -67,7 +72,8 @@ public:
     int IncludeAllData() override { return m_edits.IncludeAllInputs(); }
     int UndoExclude() override { return UndoLastExclusion(); }
     int UndoInclude() override { return UndoLastExclusion(); }
-    int UndoDelete() override { return UndoLastDeletion(); }
+    // A restoration also re-runs the value boxes over the restored rows.
+    int UndoDelete() override;
     int DeleteExcludedData() override;
     int SetInputDataOffset(int i, double offset) override;
     int AddInputDataOffset(int i, double offset) override;
@@ -80,11 +86,46 @@ public:
     // Null before the first search or cancel.
     ZNearestDataPoint* GetNearestPointFinder() const { return m_nearestPoint.FindFinder(); }
 
+    // ---- Selections ----
+    // A row selection is handed on with the points at its ends and in its
+    // middle; anything else unchanged.
+    void UpdateSelection(int i, ZSelection& selection, int updateKind) override;
+    // Deleting on X also forgets a time-axis range kept in LastSelection.
+    void DeleteSelection(int i, const QUuid& selectionId) override;
+    // X's list shows a time-axis range kept in LastSelection when its own
+    // set holds nothing.
+    std::vector<ZSelection> GetInputSelections(int i) override;
+    void SelectAll(ZSelection& selection, ZSelection& other) override;
+    void SelectValueRanges(unsigned a, const ZDataValue& beginA, const ZDataValue& endA, ZSelection& selectionA,
+                           unsigned b, const ZDataValue& beginB, const ZDataValue& endB,
+                           ZSelection& selectionB) override;
+    void SetSelectionPair(unsigned a, ZSelection& selectionA, unsigned b, ZSelection& selectionB,
+                          bool force) override;
+    void RemoveSelectionPair(const QUuid& idA, const QUuid& idB) override;
+    void RaiseSelectionActivation(const ZSelection& selection) override;
+    int ExcludeSelectedData() override;
+    int IncludeSelectedData() override;
+    bool HasIncludedSelectedData() override;
+    bool HasExcludedSelection() override;
+    int DeleteSelectedData() override;
+    int DeleteExcludedSelectedData() override;
+    // Starts the box search again with the first value range of X's and of
+    // Y's set: the rows under a box changed.
+    void SyncValueSelections();
+
     // The ids of the prediction data sets deleted so far, newest last.
     const QList<QUuid>& GetDeletedPredictionSets() const { return m_deletedPredictionSets; }
     int GetAppendUndoDepth() const { return static_cast<int>(m_appendUndoStack.size()); }
 
 protected:
+    void AfterAlignment() override { SyncValueSelections(); }
+    // Each passes the task on once for Y and once for X when its data are
+    // the selection's.
+    void HandleSelectionAdded(ZData::ZSelectionEventArgs& args) override;
+    void HandleSelectionUpdated(ZData::ZSelectionUpdatedEventArgs& args) override;
+    void HandleSelectionActivated(ZData::ZSelectionEventArgs& args) override;
+    void HandleSelectionDeactivated(ZData::ZSelectionEventArgs& args) override;
+    void HandleSelectionRemoved(ZData::ZSelectionEventArgs& args) override;
     void HandleInterpolatedValues(ZInterpolationController& controller,
                                   ZData::ZInterpolatedValuesResultArgs& args) override;
 
@@ -113,6 +154,23 @@ private:
     int ApplyDataOffset(int i, double offset, bool add);
     int CopyInputToSnapshot(ZDataInput& input, QUuid& id, int groupNumber, const QString& name);
     ZDataMeasurement* MeasurementOf(const ZDataInput* input) const;
+    // The set of one half of SetSelectionPair's box, looked up or registered
+    // when missing (a selection without id is made first); false when no
+    // set results.
+    bool FindPairSet(unsigned input, ZSelection& selection, ZSelectionSet*& set);
+    // The ends and the middle of a row selection read as points; false
+    // (selection emptied) when a point cannot be read.
+    bool SummarizeRows(ZDataInput& input, ZSelection& selection, ZSelectionSummary& summary);
+    template <class Args>
+    void PassOnTask(ZEvent<ZData::IDataBundle&, Args&>& event, Args& args);
+    // The input's own set, when a selection adapter follows it.
+    ZSelectionSet* OwnSetOf(int i) const;
+    // Marks the selections the filter takes over every input, one group of
+    // what succeeded.
+    int MarkSelections(bool (*takes)(const ZSelection&), ZSelectionEdits::RowMark mark, bool containsExcluded);
+    using RangeCollector = void (ZDataBundle::*)(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges,
+                                                 bool internalOnly) const;
+    int DeleteCollected(RangeCollector collect);
 
     ZDataInput* m_xInput = nullptr;
     ZDataInput* m_yInput = nullptr;

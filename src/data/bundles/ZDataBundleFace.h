@@ -101,6 +101,10 @@ public:
     }
     void DeleteSelection(int i, const QUuid& selectionId) override { ZDataBundle::DeleteSelection(i, selectionId); }
     bool InputHasActiveSelection(int i) override { return ZDataBundle::InputHasActiveSelection(i); }
+    ZSelection GetInputSelection(int i) override;
+    ZSelection GetInputSelection(int i, const ZDataValue& begin, const ZDataValue& end) override;
+    ZSelection GetInputSelection(int i, int begin, int end) override;
+    std::vector<ZSelection> GetInputSelections(int i) override { return ZDataBundle::GetInputSelections(i); }
 
     void SetLiveData(bool live) override { m_liveData = live; }
     bool IsLiveData() override { return m_liveData; }

@@ -26,12 +26,6 @@ using BundleDelegate = ZTwoArgDelegate<ZDataBundle, ZDataBundle, Sender&, EventA
 // Rows read per chunk when a whole input is scanned for exclusions.
 constexpr unsigned ExclusionChunk = 100000;
 
-bool IsTimeOrIndexSource(const ZDataInput& input)
-{
-    const ZData::IDataSource* source = input.GetDataSource();
-    return source != nullptr && (source->GetDataSourceType() == 1002 || source->GetDataSourceType() == 1006);
-}
-
 bool IsExcluded(const ZDataValue& value)
 {
     return (value.GetAttributes() & ZDataValue::Excluded) != 0;
@@ -325,7 +319,7 @@ void ZDataBundle::UpdateSelection(int i, ZSelection& selection, int updateKind)
     quint32 begin, end;
     selection.GetIndexRange(begin, end);
     if (selection.IsActive() && selection.GetType() == ZSelection::IndexRange && begin != ZSelection::NoIndex &&
-        end != ZSelection::NoIndex && GetEffectiveAlignmentMode() != ByIndex && !IsTimeOrIndexSource(*input) &&
+        end != ZSelection::NoIndex && GetEffectiveAlignmentMode() != ByIndex && !IsTimeOrIndexInput(*input) &&
         IsMatchingInput(*input, selection) && !selection.IsIndexMapped())
         MapToReferenceRows(*input, selection);
     manager->UpdateSelection(selection, updateKind != 0, true, ZSelectionSummary());
@@ -333,8 +327,10 @@ void ZDataBundle::UpdateSelection(int i, ZSelection& selection, int updateKind)
 
 void ZDataBundle::MapToReferenceRows(ZDataInput& input, ZSelection& selection) const
 {
+    // Sorted rows: a selection drawn from its end back to its start would
+    // otherwise walk nothing and be lost.
     quint32 begin, end;
-    selection.GetIndexRange(begin, end);
+    selection.GetSortedIndexRange(begin, end);
     const auto map = [&input](quint32 row, bool forward) {
         const int mapped = input.GetNearestReferenceIndex(static_cast<int>(row), forward);
         return mapped < 0 ? ZSelection::NoIndex : static_cast<quint32>(mapped);
@@ -397,7 +393,7 @@ std::vector<ZSelection> ZDataBundle::CollectedSelections(const ZDataInput& input
 {
     std::vector<ZSelection> selections;
     const ZSelectionSet* set = FindInputSelectionSet(input);
-    if (set == nullptr || IsTimeOrIndexSource(input))
+    if (set == nullptr || IsTimeOrIndexInput(input))
         return selections;
     set->GetSelections(selections);
     if (internalOnly)
@@ -407,7 +403,7 @@ std::vector<ZSelection> ZDataBundle::CollectedSelections(const ZDataInput& input
 
 void ZDataBundle::CollectExcludedRanges(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges) const
 {
-    if (IsTimeOrIndexSource(input))
+    if (IsTimeOrIndexInput(input))
         return;
     std::vector<ZBundleIndexRange> found;
     const unsigned total = input.GetSampleCount();
@@ -460,4 +456,56 @@ void ZDataBundle::CollectSelectionRanges(ZDataInput& input, std::vector<ZBundleI
     for (const ZSelection& selection : CollectedSelections(input, internalOnly))
         ranges.push_back(ZBundleIndexRange{input.GetBundleIndex(), static_cast<int>(selection.GetLowIndex()),
                                            static_cast<int>(selection.GetHighIndex()), false});
+}
+
+// ---- Look-ups for the kinds ----
+
+bool ZDataBundle::IsTimeOrIndexInput(const ZDataInput& input)
+{
+    const ZData::IDataSource* source = input.GetDataSource();
+    return source != nullptr && (source->GetDataSourceType() == 1002 || source->GetDataSourceType() == 1006);
+}
+
+QUuid ZDataBundle::FindOrMakeInputSelectionSetId(int i)
+{
+    const ZDataInput* input = GetInput(i);
+    if (input == nullptr || m_selectionScopeId.isNull())
+        return QUuid();
+    if (!input->GetSelectionId().isNull() &&
+        ZSelectionManager::Instance()->FindSelectionSet(input->GetSelectionId()) != nullptr)
+        return input->GetSelectionId();
+    return GetInputSelectionSetId(i);
+}
+
+bool ZDataBundle::LookUpInputSelection(int i, ZSelection& selection)
+{
+    const QUuid id = FindOrMakeInputSelectionSetId(i);
+    if (id.isNull())
+        return false;
+    selection = ZSelectionManager::Instance()->GetSelection(id);
+    return true;
+}
+
+std::vector<ZSelection> ZDataBundle::GetInputSelections(int i) const
+{
+    std::vector<ZSelection> selections;
+    const ZDataInput* input = GetInput(i);
+    if (input == nullptr)
+        return selections;
+    if (const ZSelectionSet* set = ZSelectionManager::Instance()->FindSelectionSet(input->GetSelectionId()))
+        set->GetSelections(selections);
+    return selections;
+}
+
+void ZDataBundle::MapSelectionToSourceRows(ZDataInput& input, ZSelection& selection) const
+{
+    MapToReferenceRows(input, selection);
+}
+
+void ZDataBundle::RunAfterNextAlignment()
+{
+    if (m_changeQueue.IsEmpty())
+        AfterAlignment();
+    else
+        m_changeQueue.Back().flags |= ZBundleChangeRecord::AfterAlignmentHook;
 }

@@ -4,6 +4,11 @@
 #include "data/bundles/ZBundleEditUndo.h"
 #include "data/bundles/ZDataBundleFace.h"
 
+namespace ZData {
+class ZSelectionEventArgs;
+class ZSelectionUpdatedEventArgs;
+}  // namespace ZData
+
 // The bundle kind whose inputs come and go while it lives, all aligned on one
 // row axis; it edits, excludes and deletes rows of single inputs with undo
 // groups. It starts without inputs and with scoped selections.
@@ -51,6 +56,20 @@ public:
     int UndoInclude() override { return UndoLastExclusion(); }
     int DeleteExcludedData(const QList<int>& inputs) override;
     int UndoDelete() override { return UndoLastDeletion(); }
+    void ApplyInputSelection(int i, ZSelection& selection) override { ApplySelectionCopy(i, selection); }
+    int ExcludeSelectedData(const QList<int>& inputs) override;
+    int DeleteSelectedData(const QList<int>& inputs) override;
+    int DeleteExcludedSelectedData(const QList<int>& inputs) override;
+    // The bundle becomes the selection's owner first.
+    void UpdateSelection(int i, ZSelection& selection, int updateKind) override;
+
+protected:
+    // Each passes the task on once for every input on the selection's data.
+    void HandleSelectionAdded(ZData::ZSelectionEventArgs& args) override;
+    void HandleSelectionUpdated(ZData::ZSelectionUpdatedEventArgs& args) override;
+    void HandleSelectionActivated(ZData::ZSelectionEventArgs& args) override;
+    void HandleSelectionDeactivated(ZData::ZSelectionEventArgs& args) override;
+    void HandleSelectionRemoved(ZData::ZSelectionEventArgs& args) override;
 
 
 private:
@@ -58,6 +77,11 @@ private:
 
     int EditRanges(const QList<ZBundleIndexRange>& ranges, RangeEdit edit);
     bool IsCollectingNow() const;
+    template <class Args>
+    void PassOnTask(ZEvent<ZData::IDataBundle&, Args&>& event, Args& args);
+    using RangeCollector = void (ZDataBundle::*)(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges,
+                                                 bool internalOnly) const;
+    int DeleteCollected(const QList<int>& inputs, RangeCollector collect);
 
     bool m_scopedSelections = true;
     ZBundleEditUndo m_edits;

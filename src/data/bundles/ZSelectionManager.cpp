@@ -233,6 +233,23 @@ void ZSelectionManager::MarkSelectedValues(const ZDataToken& token, const QUuid&
     }
 }
 
+bool ZSelectionManager::IsPointInSelectionSet(const QUuid& id, int row, const ZDataValue& value)
+{
+    std::scoped_lock lock(m_mutex);
+    const auto found = m_entries.find(id);
+    return found != m_entries.end() && found->second.set != nullptr && found->second.set->ContainsPoint(row, value);
+}
+
+bool ZSelectionManager::MarkSelectedValuesOfSet(const QUuid& id, int firstRow, QVector<ZDataValue>& values)
+{
+    std::scoped_lock lock(m_mutex);
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end() || found->second.set == nullptr)
+        return false;
+    found->second.set->MarkSelectedValues(firstRow, values, false);
+    return true;
+}
+
 bool ZSelectionManager::IsIndexRangeSelected(const ZDataToken& token, const QUuid& scope, quint32 first,
                                              quint32 last)
 {

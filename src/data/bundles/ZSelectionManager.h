@@ -90,6 +90,10 @@ public:
                                     QVector<ZDataValue>& values, bool addOnly);
     bool IsIndexRangeSelected(const ZDataToken& token, const QUuid& scope, quint32 first, quint32 last);
     bool IsIndexRangeInSelection(const QUuid& id, quint32 first, quint32 last);
+    // The same for the one set under id: false, values untouched, when the
+    // manager holds no set under it.
+    virtual bool IsPointInSelectionSet(const QUuid& id, int row, const ZDataValue& value);
+    virtual bool MarkSelectedValuesOfSet(const QUuid& id, int firstRow, QVector<ZDataValue>& values);
 
     // ---- Deleted rows ----
     // Rows first..last of the set's input were deleted: its row ranges

@@ -43,15 +43,6 @@ ZDataToken RunToken(ZData::IDataRead* input, bool substituteMasters)
     return repository->GetDataSetToken(master.GetEUID(), token.GetDataSetID());
 }
 
-bool IsTimeOrIndexInput(const ZDataInput& input)
-{
-    const ZData::IDataSource* source = input.GetDataSource();
-    if (source == nullptr)
-        return false;
-    const int type = source->GetDataSourceType();
-    return type == static_cast<int>(TimeSourceType) || type == static_cast<int>(IndexSourceType);
-}
-
 ZDataInput* FindBundleInput(const ZDataBundle& bundle, const ZDataToken& token)
 {
     for (int i = 0; i < bundle.GetInputCount(); ++i) {
@@ -377,7 +368,7 @@ void ZSelectionThread::StoreRuns(const ZDataBundle& bundle, ZSelection& main, co
 {
     ZDataInput* input = FindBundleInput(bundle, main.GetDataToken());
     ZSelectionSet* set = m_manager.FindSelectionSet(setId);
-    if (input == nullptr || set == nullptr || (xSide && IsTimeOrIndexInput(*input)))
+    if (input == nullptr || set == nullptr || (xSide && ZDataBundle::IsTimeOrIndexInput(*input)))
         return;
     set->Clear();
     const bool mapped = input->HasOutput();

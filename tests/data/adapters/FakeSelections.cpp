@@ -36,4 +36,19 @@ void FakeSelectionManager::MarkSelectedValues(const ZDataToken& token, const QUu
         allSetsOfTheScope->MarkSelectedValues(firstRow, values, addOnly);
 }
 
+bool FakeSelectionManager::IsPointInSelectionSet(const QUuid& id, int row, const ZDataValue& value)
+{
+    const ZSelectionSet* set = sets.value(id, nullptr);
+    return set != nullptr && set->ContainsPoint(row, value);
+}
+
+bool FakeSelectionManager::MarkSelectedValuesOfSet(const QUuid& id, int firstRow, QVector<ZDataValue>& values)
+{
+    const ZSelectionSet* set = sets.value(id, nullptr);
+    if (set == nullptr)
+        return false;
+    set->MarkSelectedValues(firstRow, values, false);
+    return true;
+}
+
 }  // namespace AdapterTests

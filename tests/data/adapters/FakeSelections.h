@@ -29,6 +29,8 @@ private:
 class FakeSelectionManager : public ZSelectionManager {
 public:
     ZSelectionSet* FindSelectionSet(const QUuid& id) override { return sets.value(id, nullptr); }
+    bool IsPointInSelectionSet(const QUuid& id, int row, const ZDataValue& value) override;
+    bool MarkSelectedValuesOfSet(const QUuid& id, int firstRow, QVector<ZDataValue>& values) override;
     bool IsPointSelected(const ZDataToken& token, const QUuid& scope, int row, const ZDataValue& value) override;
     void MarkSelectedValues(const ZDataToken& token, const QUuid& scope, int firstRow, QVector<ZDataValue>& values,
                             bool addOnly) override;

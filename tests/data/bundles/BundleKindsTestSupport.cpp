@@ -1,5 +1,11 @@
 #include "data/bundles/BundleKindsTestSupport.h"
 
+#include "data/inputs/ZDataInput.h"
+#include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataValue.h"
+
+#include <QtCore/QVector>
+
 #include <memory>
 
 namespace BundleTests {
@@ -28,6 +34,18 @@ QUuid AddEditableDataSet(InputTests::FakeMeasurement& column, int count)
 {
     column.currentDataSet = column.AdoptDataSet(TestSupport::MakeEditDataSet(TestSupport::CountingSegments({count})));
     return column.currentDataSet;
+}
+
+std::vector<bool> ExcludedRowsOf(const ZDataInput& input)
+{
+    unsigned count = input.GetSampleCount();
+    QVector<ZDataValue> values;
+    std::vector<bool> excluded;
+    if (count == 0 || input.GetDependentValues(0, count, values) != ZDataResultCode::NoError)
+        return excluded;
+    for (const ZDataValue& value : values)
+        excluded.push_back((value.GetAttributes() & ZDataValue::Excluded) != 0);
+    return excluded;
 }
 
 }  // namespace BundleTests

@@ -6,6 +6,10 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <vector>
+
+class ZDataInput;
+
 namespace BundleTests {
 
 // A column whose new data sets are empty, editable prediction sets
@@ -27,5 +31,9 @@ public:
 // Gives the column an editable data set of count counting points (value ten
 // times the row) and makes it the current one; answers its id.
 QUuid AddEditableDataSet(InputTests::FakeMeasurement& column, int count);
+
+// Whether each row of the input carries the excluded attribute; empty when
+// the input cannot be read.
+std::vector<bool> ExcludedRowsOf(const ZDataInput& input);
 
 }  // namespace BundleTests

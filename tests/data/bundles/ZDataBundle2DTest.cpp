@@ -2,6 +2,7 @@
 #include "data/bundles/ZDataBundle2D.h"
 
 #include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataResultCode.h"
@@ -445,6 +446,46 @@ TEST_F(Bundle2DTest, SnapshotsNeedAColumnThatIsNotAnAxis)
     QUuid id = QUuid::createUuid();
     EXPECT_EQ(pair->TakeSnapshot(id, 1, QStringLiteral("%1 snap %2")), Code(ZDataResultCode::InvalidOperation));
     EXPECT_TRUE(id.isNull());
+}
+
+struct SnapshotCase {
+    const char* name;
+    bool xIsTime;
+};
+
+TEST_F(Bundle2DTest, ASnapshotCopiesWhatTheInputsShowUnderOneId)
+{
+    const SnapshotCase cases[] = {{"two columns", false}, {"against time", true}};
+    for (const SnapshotCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZDataBundle2D graph(&owner);
+        graph.SetAlignmentMode(ZDataBundle::ByIndex);
+        auto* x = Add(new InputTests::FakeMeasurement(c.xIsTime ? ZDataSourceType::Time
+                                                                 : ZDataSourceType::SensorMeasurement));
+        auto* y = Add(new InputTests::FakeMeasurement());
+        AddEditableDataSet(*x, 5);
+        AddEditableDataSet(*y, 5);
+        y->DataSet(y->currentDataSet)->SetName(QStringLiteral("Run 1"));
+        graph.SetInputSource(0, TokenOf(*x, x->currentDataSet));
+        graph.SetInputSource(1, TokenOf(*y, y->currentDataSet));
+        graph.ProcessPendingChanges();
+        ASSERT_EQ(graph.GetAlignedCount(), 5);
+
+        QUuid id;
+        ASSERT_EQ(graph.TakeSnapshot(id, 4, QStringLiteral("%1 snap %2")), 0);
+        ASSERT_FALSE(id.isNull());
+        // The copies live in the column's own list of made data sets.
+        auto* yCopy = dynamic_cast<ZDataSet*>(y->ZDataMeasurement::GetDataSet(id));
+        ASSERT_NE(yCopy, nullptr);
+        EXPECT_EQ(yCopy->GetDataGroupType(), 9);
+        EXPECT_EQ(yCopy->GetDataGroupNumber(), 4);
+        EXPECT_EQ(yCopy->GetName(), QStringLiteral("Run 1 snap 1"));
+        ZDataValue value;
+        EXPECT_EQ(yCopy->GetSampleCount(), 5u);
+        ASSERT_EQ(yCopy->GetDependentValue(3, value), ZDataResultCode::NoError);
+        EXPECT_DOUBLE_EQ(value.ToDouble(), 30.0);
+        EXPECT_EQ(x->ZDataMeasurement::GetDataSet(id) != nullptr, !c.xIsTime) << "a time axis is not copied";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "data/bundles/BundleKindsTestSupport.h"
+#include "data/bundles/SelectionTestSupport.h"
 #include "data/bundles/ZDataBundlenD.h"
+#include "data/bundles/ZSelection.h"
+#include "data/bundles/ZSelectionEventArgs.h"
 
+#include "core/events/ZDelegate.h"
+#include "core/events/ZEventHandlerHost.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
@@ -43,18 +48,7 @@ protected:
         table->ProcessPendingChanges();
         return i;
     }
-    std::vector<bool> ExcludedRows(int i)
-    {
-        const ZDataInput* input = table->GetInput(i);
-        unsigned count = input->GetSampleCount();
-        QVector<ZDataValue> values;
-        std::vector<bool> excluded;
-        if (count == 0 || input->GetDependentValues(0, count, values) != ZDataResultCode::NoError)
-            return excluded;
-        for (const ZDataValue& value : values)
-            excluded.push_back((value.GetAttributes() & ZDataValue::Excluded) != 0);
-        return excluded;
-    }
+    std::vector<bool> ExcludedRows(int i) { return ExcludedRowsOf(*table->GetInput(i)); }
     std::vector<double> Values(int i)
     {
         const ZDataInput* input = table->GetInput(i);
@@ -240,6 +234,113 @@ TEST_F(BundlenDTest, EditsAndUndoFollowAPlainModelOfTheRows)
             ASSERT_EQ(ExcludedRows(i), excluded) << "input " << i;
         }
     }
+}
+
+// ---- Selections ----
+
+// A table whose task hooks the test can run.
+class HookedTable final : public ZDataBundlenD {
+public:
+    using ZDataBundlenD::ZDataBundlenD;
+    using ZDataBundlenD::HandleSelectionAdded;
+    using ZDataBundlenD::HandleSelectionRemoved;
+};
+
+class TableSelectionsTest : public BundlenDTest {
+protected:
+    void SetUp() override
+    {
+        BundlenDTest::SetUp();
+        table->SetSelectionScope(scope);
+    }
+    ZData::IDataBundle& Face() { return *table; }
+    QUuid scope = QUuid::createUuid();
+};
+
+TEST_F(TableSelectionsTest, ExcludingSelectedRowsSkipsIndexesThatNameNoInput)
+{
+    AddEditableInput(6);
+    AddEditableInput(6);
+    const ZSelection rows = Face().GetInputSelection(0, 1, 3);
+    EXPECT_EQ(rows.GetOwnerBundle(), table.get());
+    EXPECT_EQ(table->ExcludeSelectedData({}), 0);
+    EXPECT_EQ(table->GetExclusionUndoDepth(), 0);
+
+    EXPECT_EQ(table->ExcludeSelectedData({9, 0, 1}), 0) << "input 1 has no selection: nothing to do";
+    EXPECT_EQ(ExcludedRows(0), std::vector<bool>({false, true, true, true, false, false}));
+    EXPECT_EQ(ExcludedRows(1), std::vector<bool>(6, false));
+    EXPECT_EQ(table->GetExclusionUndoDepth(), 1);
+    EXPECT_EQ(table->ExcludeSelectedData({0, -1}), Code(ZDataResultCode::InputIndexInvalid))
+        << "the code of the last entry";
+    EXPECT_EQ(table->GetExclusionUndoDepth(), 2) << "the edit that succeeded is one group";
+    EXPECT_EQ(table->ExcludeSelectedData({4}), Code(ZDataResultCode::InputIndexInvalid));
+    EXPECT_EQ(table->GetExclusionUndoDepth(), 2);
+
+    EXPECT_EQ(table->UndoExclude(), 0);
+    EXPECT_EQ(table->UndoExclude(), 0);
+    EXPECT_EQ(ExcludedRows(0), std::vector<bool>(6, false));
+}
+
+TEST_F(TableSelectionsTest, SelectedDeletionsTakeTheWholeRangeOrItsExcludedRows)
+{
+    AddEditableInput(6);
+    Face().GetInputSelection(0, 1, 4);
+    ASSERT_EQ(table->ExcludeRanges({{0, 2, 2, false}}), 0);
+
+    EXPECT_EQ(table->DeleteExcludedSelectedData({5, 0}), 0);
+    table->ProcessPendingChanges();
+    EXPECT_EQ(Values(0), std::vector<double>({0, 10, 30, 40, 50}));
+    EXPECT_EQ(table->UndoDelete(), 0);
+    table->ProcessPendingChanges();
+    EXPECT_EQ(Values(0), std::vector<double>({0, 10, 20, 30, 40, 50}));
+
+    EXPECT_EQ(table->DeleteSelectedData({0}), 0);
+    table->ProcessPendingChanges();
+    EXPECT_EQ(Values(0), std::vector<double>({0, 50})) << "excluded rows inside the selection go too";
+    EXPECT_EQ(table->DeleteSelectedData({3}), 0);
+    EXPECT_EQ(table->GetDeletionUndoDepth(), 1);
+}
+
+TEST_F(TableSelectionsTest, AnUpdatedOrAppliedSelectionNamesTheTable)
+{
+    AddEditableInput(4);
+    ZSelection selection = SelectionTests::RowSelection(table->GetInput(0)->GetSourceToken(), 0, 1);
+    Face().UpdateSelection(0, selection, 0);
+    EXPECT_EQ(selection.GetOwnerBundle(), table.get());
+
+    ZSelection applied = SelectionTests::RowSelection(table->GetInput(0)->GetSourceToken(), 1, 2);
+    table->ApplyInputSelection(0, applied);
+    EXPECT_EQ(applied.GetOwnerBundle(), table.get());
+    EXPECT_FALSE(table->GetInput(0)->GetSelectionId().isNull()) << "the input got its set first";
+}
+
+TEST_F(BundlenDTest, ATaskIsPassedOnOnceForEveryInputOnTheSelectedColumn)
+{
+    HookedTable hooked(&owner);
+    auto* shared = AddColumn(4);
+    auto* other = AddColumn(4);
+    const ZDataToken sharedToken(shared->GetEUID(), shared->currentDataSet, shared->GetDataSourceType(), -1);
+    hooked.AddInput(sharedToken);
+    hooked.AddInput(ZDataToken(other->GetEUID(), other->currentDataSet, other->GetDataSourceType(), -1));
+    hooked.AddInput(sharedToken);
+    int added = 0;
+    int removed = 0;
+    struct Counter : ZEventHandlerHost {
+        int* count;
+        void On(ZData::IDataBundle&, ZData::ZSelectionEventArgs&) { ++*count; }
+    } addedCounter, removedCounter;
+    addedCounter.count = &added;
+    removedCounter.count = &removed;
+    using Delegate = ZTwoArgDelegate<Counter, Counter, ZData::IDataBundle&, ZData::ZSelectionEventArgs&>;
+    ZData::IDataBundle& face = hooked;
+    face.SelectionAdded.AddHandler(Delegate(&addedCounter, &Counter::On));
+    face.SelectionRemoved.AddHandler(Delegate(&removedCounter, &Counter::On));
+
+    ZData::ZSelectionEventArgs args(SelectionTests::RowSelection(sharedToken, 0, 1), ZSelection());
+    hooked.HandleSelectionAdded(args);
+    hooked.HandleSelectionRemoved(args);
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(removed, 2);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <QtXml/QDomDocument>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -245,6 +247,54 @@ TEST_F(SelectionManagerTest, PointQuestionsAskEveryMatchingSetOfTheScope)
     EXPECT_FALSE(manager.IsIndexRangeSelected(token, scopeId, 1, 3));
     EXPECT_TRUE(manager.IsIndexRangeInSelection(elsewhere, 1, 3));
     EXPECT_FALSE(manager.IsIndexRangeInSelection(QUuid::createUuid(), 1, 3));
+}
+
+TEST_F(SelectionManagerTest, OneSetIsAskedByItsIdUnderTheLock)
+{
+    const QUuid id = manager.CreateSelection(token, scopeId);
+    StoreRows(id, 1, 2);
+    EXPECT_TRUE(manager.IsPointInSelectionSet(id, 2, ZDataValue(1.0)));
+    EXPECT_FALSE(manager.IsPointInSelectionSet(id, 3, ZDataValue(1.0)));
+    EXPECT_FALSE(manager.IsPointInSelectionSet(QUuid::createUuid(), 2, ZDataValue(1.0)));
+
+    QVector<ZDataValue> block(4, ZDataValue(1.0));
+    block[0].SetAttributes(block[0].GetAttributes() | ZDataValue::Selected);
+    ASSERT_TRUE(manager.MarkSelectedValuesOfSet(id, 0, block));
+    std::vector<bool> marks;
+    for (const ZDataValue& value : block)
+        marks.push_back((value.GetAttributes() & ZDataValue::Selected) != 0);
+    EXPECT_EQ(marks, std::vector<bool>({false, true, true, false})) << "the set's own marks replace old ones";
+    QVector<ZDataValue> untouched(2, ZDataValue(1.0));
+    untouched[0].SetAttributes(untouched[0].GetAttributes() | ZDataValue::Selected);
+    EXPECT_FALSE(manager.MarkSelectedValuesOfSet(QUuid::createUuid(), 0, untouched));
+    EXPECT_NE(untouched[0].GetAttributes() & ZDataValue::Selected, 0u);
+}
+
+TEST_F(SelectionManagerTest, ASetRemovedWhileReadersAskByIdIsNeverUsedAfterwards)
+{
+    // Readers ask by id while the engine thread makes and removes sets; run
+    // under ThreadSanitizer or AddressSanitizer this shows a set used after
+    // its removal.
+    std::atomic<bool> done{false};
+    std::vector<QUuid> ids;
+    for (int k = 0; k < 8; ++k)
+        ids.push_back(manager.CreateSelection(token, scopeId));
+    std::thread reader([&] {
+        QVector<ZDataValue> block(16, ZDataValue(1.0));
+        while (!done.load()) {
+            for (const QUuid& id : ids) {
+                manager.IsPointInSelectionSet(id, 3, ZDataValue(1.0));
+                manager.MarkSelectedValuesOfSet(id, 0, block);
+            }
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        const int k = round % 8;
+        manager.RemoveSelection(ids[static_cast<std::size_t>(k)]);
+        EXPECT_FALSE(manager.IsPointInSelectionSet(ids[static_cast<std::size_t>(k)], 3, ZDataValue(1.0)));
+    }
+    done = true;
+    reader.join();
 }
 
 TEST_F(SelectionManagerTest, ResetDeletesTheSetsAndKeepsTheScopes)
