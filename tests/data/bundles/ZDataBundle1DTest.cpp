@@ -1,5 +1,7 @@
 #include "data/bundles/BundleKindsTestSupport.h"
 #include "data/bundles/ZDataBundle1D.h"
+#include "data/bundles/ZSelection.h"
+#include "data/bundles/ZSelectionManager.h"
 
 #include "data/adapters/ZAdapterOffset.h"
 #include "data/adapters/ZDataAdapterTypes.h"
@@ -56,6 +58,14 @@ TEST_F(Bundle1DTest, ANewBundleHoldsOneUnboundInputForLife)
     // Selections play no part, whatever the input reads.
     Bind(*column);
     EXPECT_FALSE(single->HasSelections());
+    const QUuid scope = QUuid::createUuid();
+    face.SetSelectionScope(scope);
+    EXPECT_TRUE(single->GetSelectionScopeId().isNull());
+    ZSelectionManager::Instance()->CreateSelection(single->GetTheInput()->GetSourceToken(), scope);
+    EXPECT_EQ(face.GetInputSelection(0, 0, 1).GetType(), ZSelection::None);
+    EXPECT_TRUE(face.GetInputSelection(0).GetId().isNull());
+    EXPECT_TRUE(face.GetInputSelections(0).empty());
+    EXPECT_FALSE(face.InputHasActiveSelection(0));
 
     QString text;
     ZDataValue last;

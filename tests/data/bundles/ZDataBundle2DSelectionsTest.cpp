@@ -396,6 +396,43 @@ TEST_F(Pair2DSelectionsTest, SyncingRestartsTheSearchOfTheInputsFirstBoxes)
     EXPECT_EQ(ySet->GetWorker()->GetSelection(true).GetId(), xBox.GetId());
 }
 
+TEST_F(Pair2DSelectionsTest, SelectingValueRangesStoresBothHalvesAndSearchesTheBox)
+{
+    BindAndFollowScope();
+    ZSelection xBox;
+    ZSelection yBox;
+    pair->SelectValueRanges(0, ZDataValue(20.0), ZDataValue(80.0), xBox, 5, ZDataValue(30.0), ZDataValue(60.0),
+                            yBox);
+    EXPECT_EQ(xBox.GetType(), ZSelection::ValueRange);
+    EXPECT_EQ(xBox.GetOwnerBundle(), pair.get());
+    EXPECT_TRUE(yBox.GetId().isNull()) << "input 5 names no input";
+    ASSERT_NE(SetOf(0), nullptr);
+    EXPECT_EQ(SetOf(0)->GetWorker(), nullptr) << "no search without both halves";
+
+    pair->SelectValueRanges(0, ZDataValue(20.0), ZDataValue(80.0), xBox, 1, ZDataValue(30.0), ZDataValue(60.0),
+                            yBox);
+    EXPECT_EQ(yBox.GetId(), pair->GetYInput()->GetSelectionId());
+    ZDataValue low, high;
+    Manager().GetSelection(yBox.GetId()).GetSortedValueRange(low, high);
+    EXPECT_DOUBLE_EQ(low.ToDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(high.ToDouble(), 60.0);
+    ASSERT_NE(SetOf(1), nullptr);
+    ASSERT_NE(SetOf(1)->GetWorker(), nullptr);
+    EXPECT_EQ(SetOf(1)->GetWorker()->GetSelection(true).GetId(), xBox.GetId());
+    SetOf(1)->GetWorker()->Stop();
+}
+
+TEST_F(Pair2DSelectionsTest, AnActivationIsRelayedToTheScope)
+{
+    BindAndFollowScope();
+    SelectionEventLog<ZSelectionScope> log(Scope());
+    ZSelection box = Face().GetInputSelection(1, ZDataValue(30.0), ZDataValue(60.0));
+    log.events.clear();
+    pair->RaiseSelectionActivation(box);
+    ASSERT_EQ(log.Kinds(), QStringList({"activation"}));
+    EXPECT_EQ(log.events[0].selection.GetId(), box.GetId());
+}
+
 TEST_F(Pair2DSelectionsTest, RemovingThePairRemovesBothSets)
 {
     BindAndFollowScope();
@@ -520,6 +557,27 @@ TEST_F(Pair2DSelectionsTest, DeletionsTakeTheRowsOfInternalSelections)
     EXPECT_EQ(pair->DeleteSelectedData(), 0);
     pair->ProcessPendingChanges();
     EXPECT_EQ(pair->GetInput(1)->GetSampleCount(), 4u) << "rows 3 and 4 were not excluded";
+}
+
+TEST_F(Pair2DSelectionsTest, RestoredRowsAreSearchedForTheBoxesAgain)
+{
+    BindEditable(6);
+    ZSelection xBox = Face().GetInputSelection(0, ZDataValue(0.0), ZDataValue(40.0));
+    ZSelection yBox = Face().GetInputSelection(1, ZDataValue(10.0), ZDataValue(30.0));
+    QUuid block;
+    ASSERT_EQ(pair->GetInput(1)->ExludeData(block, 4, 5), ZDataResultCode::NoError);
+    ASSERT_EQ(pair->DeleteExcludedData(), 0);
+    pair->ProcessPendingChanges();
+    ZSelectionSet* ySet = SetOf(1);
+    ASSERT_NE(ySet, nullptr);
+    EXPECT_EQ(ySet->GetWorker(), nullptr);
+
+    EXPECT_EQ(pair->UndoDelete(), 0);
+    pair->ProcessPendingChanges();
+    ASSERT_NE(ySet->GetWorker(), nullptr) << "the boxes are searched once the restored rows are aligned";
+    EXPECT_EQ(ySet->GetWorker()->GetSelection(false).GetId(), yBox.GetId());
+    EXPECT_EQ(ySet->GetWorker()->GetSelection(true).GetId(), xBox.GetId());
+    ySet->GetWorker()->Stop();
 }
 
 }  // namespace
