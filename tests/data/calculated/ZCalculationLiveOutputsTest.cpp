@@ -5,6 +5,7 @@
 #include "data/calculated/ZModelRangeMeasurement.h"
 #include "data/calculator/expressions/NeutralCalculationExpression.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/parameters/ParameterColumnFixture.h"
 #include "data/repository/BundleTimeSyncs.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -227,6 +228,29 @@ TEST_F(CalculationInputs, WhileTheRepositoryTearsItsSourcesDownInputChangesNoLon
     EXPECT_NE(column->GetDataSetByID(run), nullptr) << "an ordinary deletion takes the output along";
 }
 
+// ---- Input values that change in place ----
+
+TEST_F(CalculationInputs, AChangedParameterValueComputesTheOutputThatReadsItAgain)
+{
+    InputColumn* runs = AddInput(Sensor, true);
+    runs->independentType = 2;
+    InputColumn* parameter = AddInput(ZDataSourceType::RunDataParameter, true);
+    parameter->dependsOnParameters = true;
+    const QUuid run = QUuid::createUuid();
+    runs->AddGroup(1, 1, {1.0, 2.0}, run);
+    parameter->AddGroup(1, 1, {2.5}, run);
+    Attach();
+    ZDataSet* output = column->GetDataSetByID(run);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return output->GetSampleCount() == 2 && !output->IsCalculationBusy(); }));
+    const int before = formula.Evaluations();
+
+    parameter->GetDataSetByID(run)->AppendPoint(ZDataValue(1.0), ZDataValue(4.0), true);
+    ASSERT_TRUE(WaitFor([&] { return formula.Evaluations() >= before + 2 && !output->IsCalculationBusy(); }))
+        << formula.Evaluations() - before;
+    EXPECT_EQ(output->GetSampleCount(), 2u);
+}
+
 // ---- Re-pairing beside run-following inputs ----
 
 TEST_F(CalculationInputs, ARunReadsTheTableOfItsNumberAndFallsBackToTheTableBeforeWhenItGoes)
@@ -394,6 +418,99 @@ TEST_F(CalculationInputs, AFormulaOverOneRangeWithoutStepTakesItsValuesFromTheRa
     EXPECT_DOUBLE_EQ(output->GetIndependentInterval(), 2.0);
     column->SetExpression(nullptr, true, false);
     range->SetExpression(nullptr, true, false);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Trials ----
+
+// A calculated column as the trial-parameter kinds see it: of their type,
+// and listing its outputs by the trials of the parameter store when told.
+class TrialCalculation final : public ZCalculationMeasurement {
+public:
+    explicit TrialCalculation(int type) : ZCalculationMeasurement(QUuid::createUuid()), type(type) {}
+    int GetDataSourceType() const override { return type; }
+    bool UsesRunParameterList(ZData::IDataSource&) const override { return listsTrials; }
+
+    int type;
+    bool listsTrials = false;
+};
+
+class TrialOutputs : public TestSupport::ParameterColumnTest {
+protected:
+    InputColumn* AddInput(int type, bool tracksRuns)
+    {
+        auto* input = new InputColumn(type, tracksRuns);
+        repository->AddDataSource(input);
+        CalcInput dependency;
+        dependency.sourceId = input->GetEUID();
+        formula.inputs.push_back(dependency);
+        return input;
+    }
+
+    CalculationTests::AnalysisFormula formula;
+};
+
+TEST_F(TrialOutputs, AColumnThatListsTrialsPlansOneOutputPerTrial)
+{
+    const QUuid first = AddTrial(1);
+    const QUuid second = AddTrial(2);
+    for (InputColumn* input : {AddInput(Sensor, false), AddInput(Sensor, false)}) {
+        input->AddGroup(2, 1);
+        input->AddGroup(2, 2);
+    }
+    TrialCalculation column(ZDataSourceType::Calculation);
+    column.listsTrials = true;
+    column.SetExpression(&formula, true, false);
+    EXPECT_FALSE(column.TracksRuns());
+    EXPECT_EQ(column.GetInputState().plannedDataSets,
+              (PlannedDataSetList{{first, 2048, 1}, {second, 2048, 2}}));
+
+    column.listsTrials = false;
+    column.Rebuild(false);
+    ASSERT_EQ(column.GetInputState().plannedDataSets.size(), 2);
+    EXPECT_EQ(column.GetInputState().plannedDataSets[0].groupType, 2);
+    column.SetExpression(nullptr, true, false);
+}
+
+TEST_F(TrialOutputs, ATrialOfTheParametersAloneGetsItsOutputAndTakesItAlongWhenItGoes)
+{
+    InputColumn* dose = AddInput(ZDataSourceType::TrialDataParameter, false);
+    dose->dependsOnParameters = true;
+    const QUuid trial = AddTrial(1);
+    dose->AddGroup(2048, 1, {3.0}, trial);
+    TrialCalculation column(ZDataSourceType::TrialParameterCalculation);
+    column.SetExpression(&formula, true, false);
+    ASSERT_TRUE(column.GetInputState().parameterInputsOnly);
+
+    const QUuid added = QUuid::createUuid();
+    column.OnInputTrialChanged(added, 2);
+    ZDataSet* output = column.GetDataSetByID(added);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetDataGroupType(), 2048);
+    EXPECT_EQ(output->GetDataGroupNumber(), 2);
+    EXPECT_NE(column.GetDataSetThread(added), nullptr);
+    EXPECT_TRUE(column.GetInputState().plannedDataSets.contains(PlannedDataSet{added, 2048, 2}));
+
+    column.OnInputTrialRemoved(added);
+    EXPECT_EQ(column.GetDataSetByID(added), nullptr);
+    EXPECT_EQ(column.GetDataSetThread(added), nullptr);
+    EXPECT_FALSE(column.GetInputState().plannedDataSets.contains(PlannedDataSet{added, 2048, 2}));
+    column.SetExpression(nullptr, true, false);
+}
+
+TEST_F(TrialOutputs, AColumnOverMoreThanTrialParametersLeavesTrialNoticesToItsRuns)
+{
+    AddInput(Sensor, true);
+    TrialCalculation column(ZDataSourceType::Calculation);
+    column.SetExpression(&formula, true, false);
+    ASSERT_FALSE(column.GetInputState().parameterInputsOnly);
+    const QUuid trial = QUuid::createUuid();
+    column.OnInputTrialChanged(trial, 1);
+    EXPECT_EQ(column.GetDataSetByID(trial), nullptr);
+    column.SetExpression(nullptr, true, false);
 }
 
 }  // namespace
