@@ -2,9 +2,11 @@
 
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetEventArgs.h"
 #include "data/measurements/ZDataAssociation.h"
 #include "data/measurements/ZDataMeasurementEventArgs.h"
+#include "data/measurements/TrialEventArgs.h"
 #include "data/measurements/ZDataSetUndeletedEventArgs.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 
@@ -29,6 +31,8 @@ private:
 void CalculationInputAssociations::OnAssociatedDataSetAdded(ZDataAssociation& association,
                                                             ZData::ZDataSetAddedEventArgs& args)
 {
+    if (m_column.IsTearingDown())
+        return;
     EventScope scope(m_column.m_inputs);
     m_column.OnInputDataSetAdded(association, args);
 }
@@ -36,6 +40,8 @@ void CalculationInputAssociations::OnAssociatedDataSetAdded(ZDataAssociation& as
 void CalculationInputAssociations::OnAssociatedDataSetDeleted(ZDataAssociation& association,
                                                               ZData::ZDataSetDeletedEventArgs& args)
 {
+    if (m_column.IsTearingDown())
+        return;
     EventScope scope(m_column.m_inputs);
     m_column.OnInputDataSetDeleted(association, args.dataSetId, args.keptForUndelete);
 }
@@ -43,6 +49,8 @@ void CalculationInputAssociations::OnAssociatedDataSetDeleted(ZDataAssociation& 
 void CalculationInputAssociations::OnAssociatedDataSetUndeleted(ZDataAssociation& association,
                                                                 ZData::ZDataSetUndeletedEventArgs& args)
 {
+    if (m_column.IsTearingDown())
+        return;
     EventScope scope(m_column.m_inputs);
     const int groupType = args.dataSet != nullptr ? args.dataSet->GetDataGroupType() : 0;
     const int groupNumber = args.dataSet != nullptr ? args.dataSet->GetDataGroupNumber() : 0;
@@ -52,6 +60,8 @@ void CalculationInputAssociations::OnAssociatedDataSetUndeleted(ZDataAssociation
 void CalculationInputAssociations::OnAssociatedDataSetsTrackRunsChanged(ZDataAssociation&, ZData::IDataMeasurement&,
                                                                         ZData::ZDataSetsTrackRunsChangedEventArgs&)
 {
+    if (m_column.IsTearingDown())
+        return;
     EventScope scope(m_column.m_inputs);
     m_column.Rebuild(false);
 }
@@ -59,6 +69,68 @@ void CalculationInputAssociations::OnAssociatedDataSetsTrackRunsChanged(ZDataAss
 void CalculationInputAssociations::OnAssociationReleased(ZDataAssociation& association, ZData::IDataMeasurement&,
                                                          ZData::ZDataSourceDeletedEventArgs& args)
 {
+    if (m_column.IsTearingDown())
+        return;
     EventScope scope(m_column.m_inputs);
     m_column.OnInputSourceDeleted(association, args.keptForUndelete);
+}
+
+void CalculationInputAssociations::OnAssociatedTrialAdded(ZDataAssociation&, ZData::ITrialMeasurement&,
+                                                          ZData::TrialEventArgs& args)
+{
+    if (m_column.IsTearingDown())
+        return;
+    EventScope scope(m_column.m_inputs);
+    m_column.OnInputTrialChanged(args.trialId, args.trialNumber);
+}
+
+void CalculationInputAssociations::OnAssociatedTrialDeleted(ZDataAssociation&, ZData::ITrialMeasurement&,
+                                                            ZData::TrialEventArgs& args)
+{
+    if (m_column.IsTearingDown())
+        return;
+    EventScope scope(m_column.m_inputs);
+    m_column.OnInputTrialRemoved(args.trialId);
+}
+
+void CalculationInputAssociations::OnAssociatedTrialUndeleted(ZDataAssociation&, ZData::ITrialMeasurement&,
+                                                              ZData::TrialEventArgs& args)
+{
+    if (m_column.IsTearingDown())
+        return;
+    EventScope scope(m_column.m_inputs);
+    m_column.OnInputTrialChanged(args.trialId, args.trialNumber);
+}
+
+void CalculationInputAssociations::OnAssociatedRefillBegun(ZDataAssociation& association, ZDataSet& dataSet)
+{
+    if (m_column.IsTearingDown())
+        return;
+    m_column.OnInputRefillBegun(association, dataSet.GetDataSetID());
+}
+
+void CalculationInputAssociations::OnAssociatedRefillEnded(ZDataAssociation& association, ZDataSet& dataSet)
+{
+    if (m_column.IsTearingDown())
+        return;
+    m_column.OnInputRefillEnded(association, dataSet.GetDataSetID());
+}
+
+void CalculationInputAssociations::OnAssociatedSingletonValueChanged(ZDataAssociation& association,
+                                                                     ZData::IDataMeasurement&,
+                                                                     ZData::ZDataSetSingletonValueChangedEventArgs& args)
+{
+    if (m_column.IsTearingDown())
+        return;
+    EventScope scope(m_column.m_inputs);
+    m_column.OnInputSingleValueChanged(association, args.dataSetId);
+}
+
+void CalculationInputAssociations::OnAssociatedDataChanged(ZDataAssociation& association, ZDataSet& dataSet,
+                                                           ZData::ZDataChangedEventArgs&)
+{
+    if (m_column.IsTearingDown())
+        return;
+    EventScope scope(m_column.m_inputs);
+    m_column.OnInputDataChanged(association, dataSet.GetDataSetID());
 }

@@ -5,9 +5,11 @@
 class ZCalculationMeasurement;
 
 // Hands what the input associations of a calculated column hear to the
-// column: new, deleted and restored input data sets, deleted inputs and
-// inputs that start or stop following runs. The rest changes nothing the
-// column computes from.
+// column: new, deleted and restored input data sets, deleted inputs, inputs
+// that start or stop following runs, trials of trial-parameter inputs,
+// changed input values and input refills. The rest changes nothing the column computes from. Once
+// the repository tears its sources down, nothing reaches the column any
+// more: inputs deleted before it must not rebuild it.
 class CalculationInputAssociations final : public ZDataAssociationContainer {
 public:
     explicit CalculationInputAssociations(ZCalculationMeasurement& column) : m_column(column) {}
@@ -25,23 +27,25 @@ public:
     void OnAssociatedDataSetReplaced(ZDataAssociation&, ZData::ZDataSetAddedEventArgs&) override {}
     void OnAssociatedDataSetsTrackRunsChanged(ZDataAssociation& association, ZData::IDataMeasurement& source,
                                               ZData::ZDataSetsTrackRunsChangedEventArgs& args) override;
-    void OnAssociatedSingletonValueChanged(ZDataAssociation&, ZData::IDataMeasurement&,
-                                           ZData::ZDataSetSingletonValueChangedEventArgs&) override
-    {
-    }
-    void OnAssociatedTrialAdded(ZDataAssociation&, ZData::ITrialMeasurement&, ZData::TrialEventArgs&) override {}
-    void OnAssociatedTrialDeleted(ZDataAssociation&, ZData::ITrialMeasurement&, ZData::TrialEventArgs&) override {}
-    void OnAssociatedTrialUndeleted(ZDataAssociation&, ZData::ITrialMeasurement&, ZData::TrialEventArgs&) override {}
+    void OnAssociatedSingletonValueChanged(ZDataAssociation& association, ZData::IDataMeasurement& source,
+                                           ZData::ZDataSetSingletonValueChangedEventArgs& args) override;
+    void OnAssociatedTrialAdded(ZDataAssociation& association, ZData::ITrialMeasurement& source,
+                                ZData::TrialEventArgs& args) override;
+    void OnAssociatedTrialDeleted(ZDataAssociation& association, ZData::ITrialMeasurement& source,
+                                  ZData::TrialEventArgs& args) override;
+    void OnAssociatedTrialUndeleted(ZDataAssociation& association, ZData::ITrialMeasurement& source,
+                                    ZData::TrialEventArgs& args) override;
     void OnAssociationReleased(ZDataAssociation& association, ZData::IDataMeasurement& source,
                                ZData::ZDataSourceDeletedEventArgs& args) override;
     void OnAssociatedSourceUndeleted(ZDataAssociation&, ZData::IDataMeasurement&,
                                      ZData::ZDataSourceUndeletedEventArgs&) override
     {
     }
-    void OnAssociatedDataChanged(ZDataAssociation&, ZDataSet&, ZData::ZDataChangedEventArgs&) override {}
+    void OnAssociatedDataChanged(ZDataAssociation& association, ZDataSet& dataSet,
+                                 ZData::ZDataChangedEventArgs& args) override;
     void OnAssociatedDataResync(ZDataAssociation&, ZDataSet&, ZData::ZDataChangedEventArgs&) override {}
-    void OnAssociatedRefillBegun(ZDataAssociation&, ZDataSet&) override {}
-    void OnAssociatedRefillEnded(ZDataAssociation&, ZDataSet&) override {}
+    void OnAssociatedRefillBegun(ZDataAssociation& association, ZDataSet& dataSet) override;
+    void OnAssociatedRefillEnded(ZDataAssociation& association, ZDataSet& dataSet) override;
 
 private:
     class EventScope;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repository/ZDataRepository.h"
+#include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QUuid>
 
@@ -15,8 +16,15 @@ inline constexpr int RunGroup = 1;
 inline constexpr int UserEnteredGroup = 2;
 inline constexpr int RangeGroup = 3;
 inline constexpr int SingleOutputGroup = 10;
+inline constexpr int TrialGroup = 2048;
 // A run data set recorded by a column of its own.
 inline constexpr int RecordedRunGroup = 1536;
+
+// Trial-parameter columns: the parameter itself and its calculations.
+inline bool IsTrialParameterType(int type)
+{
+    return type == ZDataSourceType::TrialDataParameter || type == ZDataSourceType::TrialParameterCalculation;
+}
 
 inline ZDataRepository* Repository()
 {

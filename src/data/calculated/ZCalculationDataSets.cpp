@@ -6,6 +6,7 @@
 #include "data/bundles/IDataBundlenD.h"
 #include "data/calculated/ICalculationSourceProvider.h"
 #include "data/calculated/ZCalculationThread.h"
+#include "data/calculated/ZPendingCreateAndComputeDataSetAction.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/ZDataAssociation.h"
@@ -14,6 +15,7 @@
 #include "data/storage/ZIndexCache.h"
 #include "data/storage/ZIntervalCache.h"
 #include "data/storage/ZModelRangeCache.h"
+#include "data/repository/BundleTimeSyncs.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/values/DataSourceTypes.h"
@@ -74,8 +76,8 @@ bool ZCalculationMeasurement::IsRecordingDataSet(const QUuid& dataSetId) const
 
 // ---- Storages ----
 
-void ZCalculationMeasurement::MakeDataSetStorages(const QUuid&, unsigned capacity, IDataStorage*& dependent,
-                                                  IDataStorage*& independent)
+void ZCalculationMeasurement::MakeDataSetStorages(const QUuid& dataSetId, unsigned capacity,
+                                                  IDataStorage*& dependent, IDataStorage*& independent)
 {
     dependent = nullptr;
     independent = nullptr;
@@ -85,8 +87,11 @@ void ZCalculationMeasurement::MakeDataSetStorages(const QUuid&, unsigned capacit
     dependent = repository->CreateDataCache(NumericValues, capacity, StorageEpsilon, true, false);
     const bool rowIndexed = m_expression != nullptr && (m_expression->IsSingleValue() ||
                                                         m_expression->GetIndependentVariableType() == RowIndexIndependent);
+    double interval = 0.0;
     if (rowIndexed)
         independent = repository->CreateIndexCache();
+    else if (GetUsableSamplePeriod(dataSetId, interval))
+        independent = repository->CreateIntervalCache(interval);
     else
         independent = repository->CreateDataCache(NumericValues, capacity, StorageEpsilon, true, false);
 }
@@ -97,8 +102,16 @@ void ZCalculationMeasurement::RefreshDataSetStorages(ZDataSet& dataSet, unsigned
                                                         m_expression->GetIndependentVariableType() == RowIndexIndependent);
     if (rowIndexed && dataSet.GetIndependentVariableType() == RowIndexIndependent)
         return;
-    if (!rowIndexed && !dataSet.HasUniformIndependentInterval())
-        return;
+    if (!rowIndexed) {
+        // Storages change only when the live interval and the present
+        // interval storage no longer agree.
+        double interval = 0.0;
+        const bool usable = GetUsableSamplePeriod(dataSet.GetDataSetID(), interval);
+        const bool hasInterval = dataSet.HasUniformIndependentInterval();
+        if (usable == hasInterval && (!usable || interval == dataSet.GetIndependentInterval()))
+            return;
+        capacity = 0;
+    }
     IDataStorage* dependent = nullptr;
     IDataStorage* independent = nullptr;
     MakeDataSetStorages(dataSet.GetDataSetID(), capacity, dependent, independent);
@@ -205,9 +218,7 @@ QUuid ZCalculationMeasurement::InputDataSetFor(const QUuid& outputId, std::size_
     if (m_inputs.userEnteredInputsOnly) {
         if (m_inputs.inputDataSets.contains(outputId))
             return m_inputs.inputDataSets.value(outputId).value(i);
-        ZData::IDataMeasurement* source = InputMeasurement(input);
-        ZData::IDataInfo* paired = source != nullptr ? source->FindDataSetByGroup(UserEnteredGroup, groupNumber) : nullptr;
-        return paired != nullptr ? paired->GetDataSetID() : QUuid();
+        return PairUserEnteredInput(input.sourceId, outputId, groupNumber, false, i);
     }
     if (m_inputs.mixedUserEnteredInputs) {
         const QUuid paired = m_inputs.inputDataSets.value(outputId).value(i);
@@ -224,6 +235,9 @@ bool ZCalculationMeasurement::CreateDataSetCalculation(const QUuid& dataSetId, i
     ZData::IDataBundle* bundle = repository != nullptr ? repository->CreateBundlenD(this) : nullptr;
     if (bundle == nullptr)
         return false;
+    // A data set wired again lets go of its former calculation first: its
+    // worker must have ended before its bundle goes.
+    RemoveDataSetCalculation(dataSetId);
     QUuid masterDataSet = dataSetId;
     const ZDataToken timeToken = repository->GetMasterTimeToken();
 
@@ -264,6 +278,8 @@ bool ZCalculationMeasurement::CreateDataSetCalculation(const QUuid& dataSetId, i
     calculation.repositoryBundle = true;
     calculation.thread = std::make_unique<ZCalculationThread>(synchronous, this);
     calculation.indVarKind = IndVarKindOf(dataSetId, true);
+    if (const BundleTimeSync* sync = BundleTimeSyncs::Find(bundle))
+        calculation.samplePeriod = sync->samplePeriod;
     SubscribeBundle(*bundle, true);
     if (startNow)
         StartDataSetCalculation(bundle, dataSetId);
@@ -505,7 +521,11 @@ void ZCalculationMeasurement::SetRecordingState(const QUuid& dataSetId, int data
         return;
     ZDataMeasurement::SetRecordingState(dataSetId, dataGroupType, dataGroupNumber, state, startValue, startFlag,
                                         endLimit, collecting);
-    CreateAndComputeDataSet(dataSetId, dataGroupType, dataGroupNumber, true);
+    if (AreEventsDeferred())
+        QueueCreateAndCompute(ZPendingCreateAndComputeDataSetAction::RecordingBegun, dataSetId, dataGroupType,
+                              dataGroupNumber, false, true);
+    else
+        CreateAndComputeDataSet(dataSetId, dataGroupType, dataGroupNumber, true);
 }
 
 void ZCalculationMeasurement::StopRecordingAt(double)
@@ -566,15 +586,21 @@ void ZCalculationMeasurement::OnInputDataSetAdded(ZDataAssociation& association,
             if (becameMultiple) {
                 m_inputs.dependencyDataSets[index] = QUuid();
                 bool tracks = false;
-                if (RestsOnUserEnteredData(true, true, tracks) && !tracks)
+                if (RestsOnUserEnteredData(true, true, tracks) && !tracks) {
+                    PairUserEnteredInputs();
                     ReplanDataSets();
+                }
                 return;
             }
             if (m_inputs.userEnteredInputsOnly)
                 outputId = PairInputDataSetsForNewOutput(UserEnteredGroup, args.dataGroupNumber);
         } else {
-            if (becameMultiple || (m_inputs.mixedUserEnteredInputs && !source->TracksRuns())) {
+            if (becameMultiple) {
                 Reanalyze();
+                return;
+            }
+            if (m_inputs.mixedUserEnteredInputs && !source->TracksRuns()) {
+                RepairForGainedInputDataSet(index, args.dataSetId, args.dataGroupNumber);
                 return;
             }
             if (m_inputs.runTrackingInputCount < 2 || m_inputs.userEnteredInputsOnly ||
@@ -615,6 +641,10 @@ void ZCalculationMeasurement::OnInputDataSetDeleted(ZDataAssociation& associatio
         Reanalyze();
         return;
     }
+    if (m_inputs.mixedUserEnteredInputs && source != nullptr && !source->TracksRuns()) {
+        RepairForLostInputDataSet(index, dataSetId);
+        return;
+    }
     QUuid outputId = dataSetId;
     for (auto it = m_inputs.inputDataSets.cbegin(); it != m_inputs.inputDataSets.cend(); ++it) {
         if (it.value().value(index) == dataSetId)
@@ -631,22 +661,15 @@ void ZCalculationMeasurement::OnInputDataSetUndeleted(ZDataAssociation& associat
                                                       int groupType, int groupNumber)
 {
     ZData::IDataMeasurement* source = association.GetDataSource();
-    if (source != nullptr && !source->TracksRuns() && source->GetDataSetCount(GetInputDataSetFilter(*source)) == 2) {
+    const bool reanalyze =
+        source != nullptr && !source->TracksRuns() && source->GetDataSetCount(GetInputDataSetFilter(*source)) == 2;
+    if (AreEventsDeferred())
+        QueueCreateAndCompute(ZPendingCreateAndComputeDataSetAction::InputDataSetAvailable, dataSetId, groupType,
+                              groupNumber, reanalyze, false);
+    else if (reanalyze)
         Reanalyze();
-        return;
-    }
-    QUuid outputId;
-    int missing = 0;
-    if (!FindOutputDataSetForInput(dataSetId, groupType, groupNumber, missing, outputId) ||
-        GetDataSetByID(outputId) != nullptr)
-        return;
-    const int number = m_inputs.userEnteredInputsOnly ? GroupNumberOfDataSet(outputId) : 0;
-    if (!CreateDataSetCalculation(outputId, number, false, IsRecordingDataSet(outputId)))
-        return;
-    UndeleteAndWatchDataSet(outputId);
-    if (GetDataSetByID(outputId) == nullptr)
-        CreateOutputDataSet(outputId, groupNumber, groupType, 0, true);
-    StartDataSetCalculation(GetDataSetBundle(outputId), outputId);
+    else
+        OnInputDataSetAvailable(dataSetId, groupType, groupNumber);
 }
 
 void ZCalculationMeasurement::OnInputSourceDeleted(ZDataAssociation& association, bool keptForUndelete)

@@ -31,11 +31,6 @@ constexpr int AlignByTime = 3;
 // An input's data-set filter bit that makes a parameter input a bundle input.
 constexpr int ParameterAsBundleInput = 0x10000;
 
-bool IsTrialParameterType(int type)
-{
-    return type == ZDataSourceType::TrialDataParameter || type == ZDataSourceType::TrialParameterCalculation;
-}
-
 QList<ZData::IDataInfo*> DataSetsOf(ZData::IDataMeasurement& measurement, int filter)
 {
     QList<ZData::IDataInfo*> dataSets;
@@ -516,8 +511,24 @@ void ZCalculationMeasurement::PlanDataSets(bool keepSingle)
     }
     int master = m_inputs.masterDependency >= 0 ? m_inputs.masterDependency : static_cast<int>(first);
     ZData::IDataMeasurement* masterInput = MeasurementOf(m_dependencies[static_cast<std::size_t>(master)].sourceId);
-    if (masterInput != nullptr)
+    if (masterInput == nullptr)
+        return;
+    if (!m_inputs.userEnteredInputsOnly && UsesRunParameterList(*masterInput))
+        PlanTrialDataSets();
+    else
         PlanFromInputDataSets(*masterInput, m_inputs.userEnteredInputsOnly);
+}
+
+void ZCalculationMeasurement::PlanTrialDataSets()
+{
+    ZData::IDataParameterControl* parameters = ParameterControl();
+    if (parameters == nullptr)
+        return;
+    for (int number : parameters->GetTrialNumbers()) {
+        const QUuid trialId = parameters->GetTrialIDForTrialNumber(static_cast<uint>(number));
+        if (!trialId.isNull())
+            m_inputs.plannedDataSets.append({trialId, TrialGroup, number});
+    }
 }
 
 void ZCalculationMeasurement::PlanSingleDataSet(bool keepSingle)

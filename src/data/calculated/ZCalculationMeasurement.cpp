@@ -17,6 +17,7 @@
 #include "data/datasets/ZDataSetTransaction.h"
 #include "data/measurements/ZDataAssociation.h"
 #include "data/measurements/ZDataMeasurementEventArgs.h"
+#include "data/repository/BundleTimeSyncs.h"
 #include "data/repository/RunEventArgs.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
@@ -520,7 +521,7 @@ void ZCalculationMeasurement::StartDataSetCalculation(ZData::IDataBundle* bundle
     OnDataSetComputed(bundle, dataSetId);
 }
 
-void ZCalculationMeasurement::RestartDataSetCalculation(const QUuid& dataSetId, bool)
+void ZCalculationMeasurement::RestartDataSetCalculation(const QUuid& dataSetId, bool refill)
 {
     const auto found = m_dataSetCalculations.find(dataSetId);
     ZDataSet* dataSet = GetDataSetByID(dataSetId);
@@ -534,6 +535,10 @@ void ZCalculationMeasurement::RestartDataSetCalculation(const QUuid& dataSetId, 
     if (found->second.thread)
         found->second.thread->Stop();
     dataSet->DeleteAll();
+    // Frame readers keep the former frame while the recomputation fills
+    // the data set anew.
+    if (refill)
+        dataSet->BeginRefill();
     if (!recording)
         dataSet->SetCalculationBusy(true);
     bundle.ClearUpdatePending();
@@ -609,6 +614,7 @@ void ZCalculationMeasurement::ReleaseBundle(ZData::IDataBundle* bundle, const QU
     if (ZDataSet* dataSet = GetDataSetByID(dataSetId))
         dataSet->SetCalculationBusy(false);
     SubscribeBundle(*bundle, false);
+    BundleTimeSyncs::Remove(bundle);
 }
 
 void ZCalculationMeasurement::ReleaseCalculation(const QUuid& dataSetId)
@@ -785,7 +791,7 @@ const QUuid* ZCalculationMeasurement::FindDataSetOfBundle(const ZData::IDataBund
 
 void ZCalculationMeasurement::OnBundleDataChanged(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args)
 {
-    if (IsBeingDeleted() || args.IgnoreForCalculation)
+    if (IsBeingDeleted() || IsTearingDown() || args.IgnoreForCalculation)
         return;
     if (const QUuid* dataSetId = FindDataSetOfBundle(bundle))
         QueueBundleChange(*dataSetId, bundle.IsLiveData(), args);

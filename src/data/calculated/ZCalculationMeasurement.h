@@ -177,8 +177,8 @@ public:
     void StartDataSetCalculation(ZData::IDataBundle* bundle, const QUuid& dataSetId);
     // Stops the data set's worker, deletes the data set's values and computes
     // them all again; a recording data set keeps taking its live stream.
-    // refill is not acted on yet: a refill is ended by the input
-    // associations, which this column does not hold yet.
+    // With refill, the data set begins a refill: its frame readers keep the
+    // former frame while the values are computed anew.
     void RestartDataSetCalculation(const QUuid& dataSetId, bool refill);
     // Computes rows 0..last of the data set again as one recompute order.
     void RecomputeDataSet(const QUuid& dataSetId);
@@ -297,6 +297,47 @@ public:
     void SetRecordingState(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber, int state,
                            double startValue, bool startFlag, double endLimit, bool collecting) override;
     void StopRecordingAt(double endLimit) override;
+    // A recording state of 4 takes the new state; any other stays.
+    void UpdateRecordingState(int state);
+
+    // ---- Live outputs and deferred work (ZCalculationLiveOutputs.cpp) ----
+    // The interval of the data set's bundle over live sensors, from the
+    // bundle's time synchronisation, whose sample period the calculation
+    // keeps. False without a calculation, without live
+    // sensors, without a time synchronisation, for an accumulating formula
+    // and for an interval of 0.
+    bool GetUsableSamplePeriod(const QUuid& dataSetId, double& interval);
+    // Removes the data set's calculation before its deletion is heard.
+    void RaiseDataSetDeleted(ZData::ZDataSetDeletedEventArgs& args) override;
+
+    // ---- Re-pairing and user-entered inputs (ZCalculationInputs.cpp) ----
+    // An output data set switches dependency to the input data set and is
+    // computed again; an output not yet planned is paired by its group.
+    bool RecalculateForInputDataSet(const QUuid& outputId, int groupNumber, int dependency, const QUuid& inputId);
+    // An input data set came back or a derived kind reports one: its output
+    // data set is made and computed.
+    void OnInputDataSetAvailable(const QUuid& inputId, int groupType, int groupNumber);
+    // The inputs pair by user-entered tables: each input without a fixed
+    // data set reads its table of the first planned output's group.
+    void PairUserEnteredInputs();
+    // The source's user-entered table of that group; with store, it becomes
+    // what the dependency reads for the output. Null without one.
+    QUuid PairUserEnteredInput(const QUuid& sourceId, const QUuid& outputId, int groupNumber, bool store,
+                               int dependency);
+    // Trial-parameter inputs: a trial's data set is made or computed again,
+    // or deleted with its calculation.
+    void OnInputTrialChanged(const QUuid& trialId, int trialNumber);
+    void OnInputTrialRemoved(const QUuid& trialId);
+    // An input data set's values changed: outputs without bundle inputs, and
+    // outputs that read a parameter through an association, are computed
+    // again.
+    void OnInputDataChanged(ZDataAssociation& association, const QUuid& dataSetId);
+    // A single value of an input changed: the outputs that read it are
+    // computed again (every run of a trial for a trial parameter).
+    void OnInputSingleValueChanged(ZDataAssociation& association, const QUuid& dataSetId);
+    // Input refills: the output data set of the same id refills with them.
+    void OnInputRefillBegun(ZDataAssociation& association, const QUuid& dataSetId);
+    void OnInputRefillEnded(ZDataAssociation& association, const QUuid& dataSetId);
 
     // ---- Input notifications (through the associations) ----
     void OnInputDataSetAdded(ZDataAssociation& association, const ZData::ZDataSetAddedEventArgs& args);
@@ -403,6 +444,18 @@ private:
     QList<QUuid> RunDataSetIdsOf(const CalcInput& input) const;
     void PlanFromInputDataSets(ZData::IDataMeasurement& input, bool userEnteredPairing);
     void PlanSingleDataSet(bool keepSingle);
+    // One output per trial the parameter manager lists, under the trial's id.
+    void PlanTrialDataSets();
+    // Re-pairing of an input that does not follow runs beside inputs that
+    // do (ZCalculationInputsPairing.cpp): outputs of its new table's group
+    // and after read that table; outputs of a deleted table go back to the
+    // table before theirs, or go when there is none.
+    void RepairForGainedInputDataSet(int dependency, const QUuid& inputId, int groupNumber);
+    void RepairForLostInputDataSet(int dependency, const QUuid& inputId);
+    // The dependency's source as a measurement; null out of range.
+    ZData::IDataMeasurement* DependencySource(int dependency) const;
+    // Wired synchronously: the data set is the current one and live.
+    bool IsCurrentLiveDataSet(const QUuid& dataSetId) const;
     void PlanMixedPairing(int master);
     void NameOutputDataSet(ZDataSet& dataSet);
     bool IsTimeColumn(const QUuid& sourceId) const;
@@ -427,4 +480,16 @@ private:
     CalculationInputState m_inputs;
     std::unique_ptr<CalculationInputAssociations> m_associationOwner;
     QUuid m_currentDataSetId;
+
+    // Live outputs and deferred work (ZCalculationLiveOutputs.cpp).
+    // Create-and-compute requests queued while data-set events are
+    // deferred are equal for the same data set and first flag.
+    bool IsSamePendingEvent(const PendingEvent& a, const PendingEvent& b) const override;
+    void OnOtherPendingEvent(PendingEvent& pending) override;
+    // Queues a create-and-compute request (kind 3 or 4) while data-set
+    // events are deferred.
+    void QueueCreateAndCompute(int kind, const QUuid& dataSetId, int groupType, int groupNumber, bool reanalyze,
+                               bool refill);
+    // Input associations in a refill of their data set.
+    QVector<const ZDataAssociation*> m_refillingInputs;
 };

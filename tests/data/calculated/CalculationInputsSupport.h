@@ -32,6 +32,8 @@ public:
     int GetIndependentVariableType() const override { return independentType; }
     int GetIndependentVariable(QUuid&) const override { return independentType; }
     int GetDataSetIndependentVariable(const QUuid&, QUuid&) const override { return independentType; }
+    bool IsLive() const override { return live; }
+    double GetSamplePeriod() const override { return samplePeriod; }
 
     // A data set of that group, with the values given (row numbers as
     // independent values); its id is new unless one is given.
@@ -53,6 +55,8 @@ public:
     bool tracksRuns;
     bool dependsOnParameters = false;
     int independentType = 1;
+    bool live = false;
+    double samplePeriod = 0.0;
 };
 
 // A test formula that also answers the analysis' questions as told and
@@ -63,6 +67,21 @@ public:
     bool HasDataGroupReference() const override { return namesDataSets; }
     bool AllReferencesSelectDataGroup() const override { return allNameDataSets; }
     bool IsSingleValue() const override { return singleValue; }
+    bool GetAccumulationForm(bool& running, bool& sequence) const override
+    {
+        running = accumulates;
+        sequence = false;
+        return accumulates;
+    }
+    // A formula over one model-range column with step and bounds.
+    bool GetReferencedRangeForm(bool& withoutStep, bool& unbounded) const override
+    {
+        if (!referencesRange)
+            return ScaleFormula::GetReferencedRangeForm(withoutStep, unbounded);
+        withoutStep = false;
+        unbounded = false;
+        return true;
+    }
     void AddIndependentDependency(int index, const QUuid& source, int input) override
     {
         independentBindings.append({index, source, input});
@@ -83,6 +102,8 @@ public:
     bool namesDataSets = false;
     bool allNameDataSets = false;
     bool singleValue = false;
+    bool accumulates = false;
+    bool referencesRange = false;
     QVector<Binding> independentBindings;
     QVector<Binding> independentUnbindings;
     CalcInputList inputIndices;
