@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/calculated/ICalculationMeasurement.h"
 #include "data/calculated/ICommonCalculationSource.h"
 #include "data/calculator/tree/TransformBinding.h"
 #include "data/datasets/IDataInfo.h"
@@ -134,7 +135,7 @@ void SetComputedSourceMaker(ComputedSourceMaker maker)
 }
 
 ZData::IDataSource* AttachExpression(const QUuid& euid, ZCalculationSupport::ICalculationExpression* expression,
-                                     bool)
+                                     bool restart)
 {
     ZData::IDataSource* source = GetSource(euid);
     ZData::ICommonCalculationSource* computed = CalculationFaceOf(source);
@@ -143,13 +144,20 @@ ZData::IDataSource* AttachExpression(const QUuid& euid, ZCalculationSupport::ICa
     const int type = source->GetDataSourceType();
     const bool keepsValues = type == ZDataSourceType::Calculation || IsDataParameterSourceType(static_cast<quint32>(type));
     computed->SetExpression(expression, !keepsValues, true);
+    if (keepsValues && restart)
+        if (auto* calculation = dynamic_cast<ZData::ICalculationMeasurement*>(source))
+            calculation->Recalculate(true);
     return source;
 }
 
 void BindExpression(ZData::IDataSource* source, ZCalculationSupport::ICalculationExpression* expression)
 {
+    if (!source)
+        return;
     if (ZData::ICommonCalculationSource* computed = CalculationFaceOf(source))
         computed->SetExpression(expression, true, false);
+    if (expression && !expression->IsCalculable())
+        source->SetVisible(false);
 }
 
 bool NotifyCalculationChanged(const QUuid& euid)
