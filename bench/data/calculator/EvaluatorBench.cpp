@@ -337,6 +337,7 @@ public:
 class SilentPrinter : public ZCalcParserLib::IFormulaTextPrinter {
 public:
     QByteArray PrintInfix(const ASTNode*) override { return {}; }
+    QString PrintMathML(const ASTNode*, const ExpressionAnalysis*) override { return {}; }
 };
 
 void CountFormulas(benchmark::State& state)

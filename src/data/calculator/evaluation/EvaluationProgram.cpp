@@ -198,7 +198,7 @@ ZDataValue EvaluationProgram::Run(Evaluator& evaluator, EvaluationContext& conte
             // Read straight into the stack: a value copied whole right after
             // it was written field by field stalls the processor.
             if (Evaluator::ReadInputValue(context, node->cache.inputIndex, context.row, *top) != Ok)
-                *top = context.defaultValue ? *context.defaultValue : ZDataValue(symbol->value);
+                *top = context.defaultValue ? *context.defaultValue : ZDataValue(LoadSymbolValue(*symbol));
             KeepPendingFlagOf(*top++);
             break;
         }

@@ -188,7 +188,7 @@ ZDataValue Evaluator::EvaluateKind(ASTNode* node, EvaluationContext& context, bo
     case Assignment: {
         const ZDataValue value = RecEvaluate(node->right.node, context, false);
         if (node->left.symbol)
-            node->left.symbol->value = value.ToDouble();
+            StoreSymbolValue(*node->left.symbol, value.ToDouble());
         CopyFoldedUp(node, node->right.node, value);
         return value;
     }
@@ -229,7 +229,7 @@ ZDataValue Evaluator::EvaluateReference(ASTNode* node, EvaluationContext& contex
         return ZDataValue(0.0);
     switch (symbol->stype) {
     case NumberSymbol: {
-        double number = symbol->value;
+        double number = LoadSymbolValue(*symbol);
         const ASTNode* unit = node->right.node;
         if (unit && unit->kind == ReferenceUnit && m_unitConversion)
             number = m_unitConversion->ConvertFromSourceUnit(symbol->euid, unit->left.integer, number);
@@ -238,9 +238,9 @@ ZDataValue Evaluator::EvaluateReference(ASTNode* node, EvaluationContext& contex
         return value;
     }
     case VariableSymbol:
-        return ZDataValue(symbol->value);
+        return ZDataValue(LoadSymbolValue(*symbol));
     case ParameterSymbol: {
-        const double index = symbol->value;
+        const double index = LoadSymbolValue(*symbol);
         if (context.parameters && index >= 0 && index < context.parameters->size())
             return ZDataValue(context.parameters->at(static_cast<int>(index)));
         return ZDataValue(0.0);
@@ -253,7 +253,7 @@ ZDataValue Evaluator::EvaluateReference(ASTNode* node, EvaluationContext& contex
     ZDataValue value;
     if (ReadInputValue(context, node->cache.inputIndex, context.row, value) == Ok)
         return value;
-    return context.defaultValue ? *context.defaultValue : ZDataValue(symbol->value);
+    return context.defaultValue ? *context.defaultValue : ZDataValue(LoadSymbolValue(*symbol));
 }
 
 ZDataValue Evaluator::EvaluateTransformCall(ASTNode* node, EvaluationContext& context, bool top)
@@ -391,9 +391,9 @@ ZDataValue Evaluator::EvaluateUserFunction(CalcSymbol* function, ASTNode* argume
     for (SymbolDependency* link = function->dependencies; link && bound < count; link = link->next, ++bound) {
         CalcSymbol* parameter = link->symbol;
         scratch[bound].type = parameter->stype;
-        scratch[bound].value = parameter->value;
+        scratch[bound].value = LoadSymbolValue(*parameter);
         parameter->stype = VariableSymbol;
-        parameter->value = scratch[bound].argument;
+        StoreSymbolValue(*parameter, scratch[bound].argument);
     }
     ASTNode* body = function->definition;
     if (body && body->kind == FunctionDefinition)
@@ -402,7 +402,7 @@ ZDataValue Evaluator::EvaluateUserFunction(CalcSymbol* function, ASTNode* argume
     int restored = 0;
     for (SymbolDependency* link = function->dependencies; link && restored < bound; link = link->next, ++restored) {
         link->symbol->stype = scratch[restored].type;
-        link->symbol->value = scratch[restored].value;
+        StoreSymbolValue(*link->symbol, scratch[restored].value);
     }
     return value;
 }

@@ -65,13 +65,6 @@ void Stamp(CalcSymbol* symbol, const QUuid& euid)
         symbol->euid = euid;
 }
 
-// Symbols that calculation threads read while the data-engine thread folds
-// a constant into them: written as one atomic store.
-void StoreSymbolValue(CalcSymbol* symbol, double value)
-{
-    std::atomic_ref<double>(symbol->value).store(value, std::memory_order_relaxed);
-}
-
 bool SameNumber(double a, double b)
 {
     return a == b && !std::isnan(a);
@@ -167,7 +160,7 @@ void ZCalcExpression::EvaluateForInputValue(ZDataValue& value)
             input = link->symbol;
     if (!input)
         return;
-    StoreSymbolValue(input, value.ToDouble());
+    StoreSymbolValue(*input, value.ToDouble());
     const EvaluationResult result = m_evaluator->EvaluateTreeConstant(m_root);
     value = ZDataValue(result.value.ToDouble());
 }
@@ -676,7 +669,7 @@ void ZCalcExpression::RefreshConstant()
         return;
     m_analysis.constantValue = value;
     if (m_root->kind == Assignment && m_root->left.symbol)
-        StoreSymbolValue(m_root->left.symbol, value);
+        StoreSymbolValue(*m_root->left.symbol, value);
 }
 
 void ZCalcExpression::PushNameToTarget()
@@ -703,11 +696,7 @@ void ZCalcExpression::TransferFromOldTarget(const QUuid& oldTarget, int transact
 
 void ZCalcExpression::AttachToTarget(ZCalculationSupport::ICalculationExpression* scoped)
 {
-    if (!m_target)
-        return;
     BindExpression(m_target, scoped);
-    if (scoped && !scoped->IsCalculable())
-        m_target->SetVisible(false);
 }
 
 void ZCalcExpression::DeleteInternalExpressions()

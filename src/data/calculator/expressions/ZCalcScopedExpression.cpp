@@ -238,8 +238,16 @@ void ZCalcScopedExpression::ApplyAnalysisChange(const ExpressionAnalysis& previo
 
 bool ZCalcScopedExpression::RecomputeValue(bool asMeasurement)
 {
-    if (!m_expression || asMeasurement)
+    if (!m_expression)
         return false;
+    if (asMeasurement) {
+        const QUuid target = GetTargetEUID();
+        if (target.isNull())
+            return false;
+        const quint32 kind = m_expression->GetAnalysis().kind;
+        const bool range = kind == RangeExpression || kind == RangeAssignment;
+        return range ? ZCalcParserLib::ApplyRangeOf(target) : ZCalcParserLib::RecalculateSource(target);
+    }
     const ZDataValue before(m_expression->GetAnalysis().constantValue);
     m_expression->RefreshConstant();
     const ZDataValue after(m_expression->GetAnalysis().constantValue);
@@ -535,7 +543,7 @@ void ZCalcScopedExpression::ChangeReferenceUnit(int index, const QUuid& source, 
     if (m_expression->SetDependency(index, input))
         MarkOwnRowChanged();
     if (shownUnit != oldUnit && !(m_container && m_container->IsLiveUpdateInput(GetTargetEUID(), true)))
-        ZCalcParserLib::NotifyCalculationChanged(GetTargetEUID());
+        ZCalcParserLib::RecalculateSource(GetTargetEUID());
 }
 
 bool ZCalcScopedExpression::Recheck()

@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUuid>
 #include <QtCore/QtGlobal>
 
 #include "data/calculator/tree/ExpressionAnalysis.h"
@@ -19,6 +20,10 @@ public:
 
     // Makes the name a built-in function symbol; true when done.
     virtual bool AddFunctionSymbol(const char* name, int functionId, int argumentCount, quint16 languageId) = 0;
+    // Maps the column of the EUID under the plain name, its symbol typed by
+    // the column's type (a column the repository does not know is a
+    // measurement); false when no symbol was made.
+    virtual bool AddDataSourceSymbol(const char* name, const QUuid& euid) = 0;
     // The data-source symbol of that bracketed name, or null.
     virtual CalcSymbol* FindDataSourceSymbol(const char* bracketedName) = 0;
     // Clears the parse state, the token list included; callers reset before each parse.
@@ -52,8 +57,15 @@ public:
     // The target of the expression; with follow set a detached copy gives the
     // symbol it stands for.
     virtual CalcSymbol* GetAssignedSymbol(bool follow) const = 0;
+    // For a range assignment written without step (analysis flag 0x10): the
+    // target's EUID and whether the target has a definition; false
+    // otherwise, leaving both untouched.
+    virtual bool GetAssignedSymbolEUID(QUuid& euid, bool& defined) const = 0;
     // Makes the expression an assignment to the name in the level.
     virtual bool RetargetAssignment(const char* name, int level) = 0;
+    // Marks the expression as one that must be calculated (analysis flag
+    // 0x80), so it gets a calculated column; false without an expression.
+    virtual bool Reevaluate() = 0;
     virtual bool GetInfixText(QByteArray& text) = 0;
     virtual int GetErrorCode() const = 0;
     virtual int GetExpressionKind() const = 0;

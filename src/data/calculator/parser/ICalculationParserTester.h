@@ -14,6 +14,9 @@ public:
     virtual bool HasScope(int level) const = 0;
     // Parses run to their end before returning.
     virtual bool IsBusy() const = 0;
+    // Lists the column symbols on the formula debug output: with count 0
+    // the symbol table, otherwise every mapped and deleted column symbol.
+    virtual void ListDataSourceSymbols(int count) = 0;
 };
 
 }  // namespace ZCalcParserLib

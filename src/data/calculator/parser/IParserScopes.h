@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
 
 struct ASTNode;
@@ -44,6 +45,11 @@ public:
     virtual QUuid GetDataGroupId(const CalcSymbol* symbol, const char* groupName) = 0;
     // The type and number of a data group; false when the id names none.
     virtual bool DescribeDataGroup(const QUuid& dataGroupId, int& type, int& number) = 0;
+    // Maps the column of the EUID under the plain name; false without symbols.
+    virtual bool AddDataSourceSymbol(const char*, const QUuid&) { return false; }
+    // Lists the column symbols on the formula debug output (the lines are
+    // also returned); nothing without symbols.
+    virtual QStringList ListDataSourceSymbols(bool) { return {}; }
 };
 
 }  // namespace ZCalcParserLib

@@ -7,16 +7,19 @@
 #include <new>
 
 #include "data/calculator/expressions/ZCalcExpression.h"
+#include "data/calculator/expressions/ZCalcTransactionInfo.h"
 #include "data/calculator/parser/CalculationParser.h"
 #include "data/calculator/parser/FormulaLimits.h"
 #include "data/calculator/parser/FunctionTable.h"
 #include "data/calculator/parser/IExpressionChecker.h"
 #include "data/calculator/parser/IFormulaTextPrinter.h"
 #include "data/calculator/parser/IParserScopes.h"
+#include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/FormulaDebugOutput.h"
 #include "data/calculator/tree/NodeLists.h"
 #include "data/calculator/tree/SyntaxTreeDumps.h"
 #include "data/calculator/tree/TreeOperations.h"
+#include "data/calculator/tree/ZCalcChecker.h"
 
 namespace {
 
@@ -433,10 +436,26 @@ void ZCalcParser::PrintStatementResult()
     if (m_printMode == 1) {
         DumpTree(m_expression->GetRoot(), 0, 0);
         PrintErrorLine(false, "Infix: %s\n", m_printer.PrintInfix(m_expression->GetRoot()).constData());
+        const QByteArray mathML = m_printer.PrintMathML(m_expression->GetRoot(), &m_expression->GetAnalysis()).toUtf8();
+        PrintErrorLine(false, "MathML: %s\n", mathML.constData());
     }
     if (m_analysis.code > 2)
         PrintErrorLine(true, "%s\n", "Invalid expression!");
     PrintConsole("> ");
+    StoreInteractiveStatement();
+}
+
+void ZCalcParser::StoreInteractiveStatement()
+{
+    ZCalcScopeContainer* container = m_currentScope == 0 ? GetScopeContainer(0) : nullptr;
+    if (!container)
+        return;
+    CalcSymbol* target = GetAssignedSymbol(false);
+    bool viaTree = false;
+    const bool elsewhere = (target ? container->FindDefinition(target, false, viaTree) : -1) != 0;
+    ZCalcTransactionInfo info(0);
+    StoreExpressionInCurrentScope(0, elsewhere, QUuid(), &info);
+    m_assignedSymbol = nullptr;
 }
 
 void ZCalcParser::AcceptStatement(ASTNode* root)
@@ -585,6 +604,27 @@ CalcSymbol* ZCalcParser::GetAssignedSymbol(bool follow) const
     return root->left.symbol;
 }
 
+bool ZCalcParser::GetAssignedSymbolEUID(QUuid& euid, bool& defined) const
+{
+    const CalcSymbol* target = m_expression && (m_expression->GetAnalysis().flags & CheckFlags::RangeWithoutStep)
+                                   ? GetAssignedSymbol(true)
+                                   : nullptr;
+    if (!target)
+        return false;
+    euid = target->euid;
+    defined = target->definition != nullptr;
+    return true;
+}
+
+bool ZCalcParser::Reevaluate()
+{
+    if (!m_expression)
+        return false;
+    m_expression->AnalysisRecord().flags |= kMustCalculateFlag;
+    m_analysis.flags |= kMustCalculateFlag;
+    return true;
+}
+
 bool ZCalcParser::RetargetAssignment(const char* name, int level)
 {
     if (!m_expression || !m_scopes || !m_scopes->HasContainer(level))
@@ -626,6 +666,12 @@ bool ZCalcParser::FillTreeView(AstTreeSink& view, int level, int index)
         return false;
     FillTreeViewNodes(view, root, 0, nullptr);
     return true;
+}
+
+void ZCalcParser::ListDataSourceSymbols(int count)
+{
+    if (m_scopes)
+        m_scopes->ListDataSourceSymbols(count != 0);
 }
 
 bool ZCalcParser::HasScope(int level) const

@@ -66,6 +66,7 @@ public:
 
     // ---- ICalculationParser ----
     bool AddFunctionSymbol(const char* name, int functionId, int argumentCount, quint16 languageId) override;
+    bool AddDataSourceSymbol(const char* name, const QUuid& euid) override;
     CalcSymbol* FindDataSourceSymbol(const char* bracketedName) override;
     void Reset() override;
     int Parse(const QString& text, int mode) override;
@@ -82,7 +83,9 @@ public:
     int GetRootKind() const override;
     ExpressionAnalysis GetExpressionAnalysis() const override;
     CalcSymbol* GetAssignedSymbol(bool follow) const override;
+    bool GetAssignedSymbolEUID(QUuid& euid, bool& defined) const override;
     bool RetargetAssignment(const char* name, int level) override;
+    bool Reevaluate() override;
     bool GetInfixText(QByteArray& text) override;
     int GetErrorCode() const override { return static_cast<int>(m_analysis.code); }
     int GetExpressionKind() const override { return static_cast<int>(m_analysis.kind); }
@@ -114,6 +117,7 @@ public:
     bool FillTreeView(AstTreeSink& view, int level, int index) override;
     bool HasScope(int level) const override;
     bool IsBusy() const override { return false; }
+    void ListDataSourceSymbols(int count) override;
 
     // ---- Statements ----
     // Parses one statement (mode 1: the assignment gets a detached target).
@@ -189,6 +193,9 @@ private:
     void SettleAssignmentTarget(ASTNode* root, quint32& flags);
     void BuildExpression(ASTNode* root, quint32 flags);
     void PrintStatementResult();
+    // The interactive mode keeps each statement of the internal scope in its
+    // first row.
+    void StoreInteractiveStatement();
     ExpressionAnalysis CheckTree(ASTNode* root);
     void ApplyDiagnosis(const TokenDiagnosis& diagnosis);
     CalcSymbol* NameInCurrentScope(const char* name);

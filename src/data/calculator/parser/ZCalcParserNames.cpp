@@ -107,6 +107,11 @@ bool ZCalcParser::AddFunctionSymbol(const char* name, int functionId, int argume
     return true;
 }
 
+bool ZCalcParser::AddDataSourceSymbol(const char* name, const QUuid& euid)
+{
+    return m_scopes && name && m_scopes->AddDataSourceSymbol(name, euid);
+}
+
 void ZCalcParser::RegisterFunctions()
 {
     for (int row = 0; row < FunctionTable::kFunctionCount; ++row) {

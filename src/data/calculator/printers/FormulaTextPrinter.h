@@ -10,7 +10,8 @@ class ICalculationParserConfiguration;
 }
 
 // The parser service's printer: plain infix text without markup or direction
-// marks, in the parser's number settings, one ZCalcPrinter per call.
+// marks, and the formula's MathML, in the parser's number settings, one
+// ZCalcPrinter per call.
 class FormulaTextPrinter final : public ZCalcParserLib::IFormulaTextPrinter {
 public:
     explicit FormulaTextPrinter(const FormulaPrintEnvironment& environment) : m_environment(environment) {}
@@ -23,8 +24,11 @@ public:
     }
 
     QByteArray PrintInfix(const ASTNode* root) override;
+    QString PrintMathML(const ASTNode* root, const ExpressionAnalysis* analysis) override;
 
 private:
+    ExpressionSettings CurrentSettings() const;
+
     FormulaPrintEnvironment m_environment;
     const ZCalcParserLib::ICalculationParserConfiguration* m_configuration = nullptr;
 };

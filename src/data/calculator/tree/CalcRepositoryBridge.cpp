@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "data/calculated/ICalculationMeasurement.h"
 #include "data/calculated/ICommonCalculationSource.h"
+#include "data/calculator/manager/ICalculationServices.h"
 #include "data/calculator/tree/TransformBinding.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/IDataMeasurement.h"
@@ -58,6 +60,15 @@ QUuid DataSetOfGroup(ZDataRepository* repository, const QUuid& euid, const ASTNo
     const ZData::IDataInfo* dataSet =
         measurement ? measurement->FindDataSetByGroup(group->left.integer, group->right.integer) : nullptr;
     return dataSet ? dataSet->GetDataSetID() : QUuid();
+}
+
+// What the calculation manager's source providers know of a column the
+// repository does not hold; false when none of them knows it.
+bool ExternalSourceInfo(const QUuid& euid, int& type, int& dataSetCount, bool& tracksRuns)
+{
+    ZDataRepository* repository = ZDataRepository::Instance();
+    ZCalculationSupport::ICalculationServices* services = repository ? repository->GetCalculationServices() : nullptr;
+    return services && !euid.isNull() && services->GetExternalSourceInfo(euid, type, dataSetCount, tracksRuns);
 }
 
 }  // namespace
@@ -134,7 +145,7 @@ void SetComputedSourceMaker(ComputedSourceMaker maker)
 }
 
 ZData::IDataSource* AttachExpression(const QUuid& euid, ZCalculationSupport::ICalculationExpression* expression,
-                                     bool)
+                                     bool restart)
 {
     ZData::IDataSource* source = GetSource(euid);
     ZData::ICommonCalculationSource* computed = CalculationFaceOf(source);
@@ -143,13 +154,20 @@ ZData::IDataSource* AttachExpression(const QUuid& euid, ZCalculationSupport::ICa
     const int type = source->GetDataSourceType();
     const bool keepsValues = type == ZDataSourceType::Calculation || IsDataParameterSourceType(static_cast<quint32>(type));
     computed->SetExpression(expression, !keepsValues, true);
+    if (keepsValues && restart)
+        if (auto* calculation = dynamic_cast<ZData::ICalculationMeasurement*>(source))
+            calculation->Recalculate(true);
     return source;
 }
 
 void BindExpression(ZData::IDataSource* source, ZCalculationSupport::ICalculationExpression* expression)
 {
+    if (!source)
+        return;
     if (ZData::ICommonCalculationSource* computed = CalculationFaceOf(source))
         computed->SetExpression(expression, true, false);
+    if (expression && !expression->IsCalculable())
+        source->SetVisible(false);
 }
 
 bool NotifyCalculationChanged(const QUuid& euid)
@@ -217,8 +235,11 @@ int CompareSourceName(const QUuid& euid, const CalcSymbol* symbol)
 bool GetSourceType(const QUuid& euid, int& type)
 {
     const ZData::IDataSource* source = GetSource(euid);
-    if (!source)
-        return false;
+    if (!source) {
+        int dataSetCount = 0;
+        bool tracksRuns = false;
+        return ExternalSourceInfo(euid, type, dataSetCount, tracksRuns);
+    }
     type = source->GetDataSourceType();
     return true;
 }
@@ -227,8 +248,14 @@ int GetRunDataSetCount(const QUuid& euid, bool& tracksRuns)
 {
     tracksRuns = false;
     const ZData::IDataSource* source = GetSource(euid);
-    if (!source)
+    if (!source) {
+        int type = 0;
+        int dataSetCount = 0;
+        if (ExternalSourceInfo(euid, type, dataSetCount, tracksRuns))
+            return dataSetCount;
+        tracksRuns = false;
         return 0;
+    }
     tracksRuns = source->TracksRuns();
     const ZData::IDataMeasurement* measurement = ZDataRepository::Instance()->GetSourceWithDataSets(euid);
     return measurement ? measurement->GetDataSetCount(kRunDataSetGroup) : 0;

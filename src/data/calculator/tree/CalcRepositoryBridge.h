@@ -44,12 +44,14 @@ ZData::IDataSource* CreateSourceForExpression(const QString& name, int expressio
 // registers it; null unregisters.
 using ComputedSourceMaker = ZData::IDataSource* (*)(int sourceType, const QString& name);
 void SetComputedSourceMaker(ComputedSourceMaker maker);
-// A computed column gets the formula (rebuilt, edits not kept).
+// A computed column gets the formula (rebuilt, edits not kept); a column
+// whose formula cannot be computed is hidden.
 void BindExpression(ZData::IDataSource* source, ZCalculationSupport::ICalculationExpression* expression);
 // The column of the EUID takes the formula again: a calculated or
 // data-parameter column keeps its values (not rebuilt, edits kept), an
-// immediate calculation or model range is rebuilt. The column, or null for
-// any other kind.
+// immediate calculation or model range is rebuilt. With restart a calculated
+// or data-parameter column computes every data set again. The column, or
+// null for any other kind.
 ZData::IDataSource* AttachExpression(const QUuid& euid, ZCalculationSupport::ICalculationExpression* expression,
                                      bool restart);
 // For a computed column: its NotifyCalculationChanged; true when sent.
@@ -79,5 +81,11 @@ void CollectInputs(const ASTNodeList& nodes, CalcInputList& inputs);
 // A calculated measurement stops every worker of its data sets; false for
 // any other column.
 bool StopCalculationOf(const QUuid& euid);
+// A calculated measurement computes its data sets again; false for any
+// other column.
+bool RecalculateSource(const QUuid& euid);
+// A model range reads its range from its formula again; false for any
+// other column.
+bool ApplyRangeOf(const QUuid& euid);
 
 }  // namespace ZCalcParserLib

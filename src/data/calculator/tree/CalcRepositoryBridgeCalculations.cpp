@@ -1,15 +1,39 @@
 #include "data/calculated/ICalculationMeasurement.h"
+#include "data/calculated/IModelRangeMeasurement.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 
 namespace ZCalcParserLib {
+namespace {
+
+ZData::ICalculationMeasurement* CalculationOf(const QUuid& euid)
+{
+    return dynamic_cast<ZData::ICalculationMeasurement*>(GetSource(euid));
+}
+
+}  // namespace
 
 bool StopCalculationOf(const QUuid& euid)
 {
-    auto* calculation = dynamic_cast<ZData::ICalculationMeasurement*>(GetSource(euid));
-    if (!calculation)
-        return false;
-    calculation->StopCalculations();
-    return true;
+    ZData::ICalculationMeasurement* calculation = CalculationOf(euid);
+    if (calculation)
+        calculation->StopCalculations();
+    return calculation != nullptr;
+}
+
+bool RecalculateSource(const QUuid& euid)
+{
+    ZData::ICalculationMeasurement* calculation = CalculationOf(euid);
+    if (calculation)
+        calculation->Recalculate(false);
+    return calculation != nullptr;
+}
+
+bool ApplyRangeOf(const QUuid& euid)
+{
+    auto* range = dynamic_cast<ZData::IModelRangeMeasurement*>(GetSource(euid));
+    if (range)
+        range->ApplyExpressionRange();
+    return range != nullptr;
 }
 
 }  // namespace ZCalcParserLib

@@ -1,10 +1,12 @@
 #include "data/calculator/tree/CalcScopeSet.h"
 
+#include "data/calculated/ICommonCalculationSource.h"
 #include "data/calculator/expressions/ZCalcExpression.h"
 #include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/calculator/tree/ZCalcDataSourceManager.h"
+#include "data/sources/IDataSource.h"
 
 namespace {
 
@@ -164,6 +166,16 @@ CalcSymbol* CalcScopeSet::FindDataSourceSymbolByEUID(const QUuid& euid)
     return m_dataSources ? m_dataSources->FindByEuid(euid) : nullptr;
 }
 
+bool CalcScopeSet::AddDataSourceSymbol(const char* name, const QUuid& euid)
+{
+    return m_dataSources && m_dataSources->AddNamedSource(name, euid);
+}
+
+QStringList CalcScopeSet::ListDataSourceSymbols(bool detailed)
+{
+    return m_dataSources ? m_dataSources->DumpMapped(detailed) : QStringList();
+}
+
 CalcSymbol* CalcScopeSet::FindDataSourceSymbolByName(const char* name)
 {
     return m_dataSources && name ? m_dataSources->FindNumberSymbol(Bracketed(name).constData()) : nullptr;
@@ -250,7 +262,32 @@ int CalcScopeSet::GetRunDataSetCount(const QUuid& euid, bool& tracksRuns)
     return ZCalcParserLib::GetRunDataSetCount(euid, tracksRuns);
 }
 
-bool CalcScopeSet::DescribeModelRange(const CalcSymbol*, bool&, bool&)
+bool CalcScopeSet::DescribeModelRange(const CalcSymbol* symbol, bool& hasStep, bool& bounded)
 {
-    return false;
+    const ZCalculationSupport::ICalculationExpression* expression = DefiningExpressionOf(symbol);
+    bool withoutStep = false;
+    bool unbounded = false;
+    if (!expression ||
+        !(expression->GetRangeForm(withoutStep, unbounded) || expression->GetReferencedRangeForm(withoutStep, unbounded)))
+        return false;
+    hasStep = !withoutStep;
+    bounded = !unbounded;
+    return true;
+}
+
+ZCalculationSupport::ICalculationExpression* CalcScopeSet::DefiningExpressionOf(const CalcSymbol* symbol) const
+{
+    if (!symbol)
+        return nullptr;
+    // A column's symbol stands for the formula variable that computes it.
+    CalcSymbol* defined = symbol->isSourceAlias && symbol->partner ? symbol->partner : const_cast<CalcSymbol*>(symbol);
+    if (const ZCalcScopeContainer* container = GetContainer(defined->scope)) {
+        bool viaTree = false;
+        if (ZCalculationSupport::ICalculationExpression* row =
+                container->GetExpression(container->FindDefinition(defined, false, viaTree)))
+            return row;
+    }
+    // Without a defining row, the formula the column itself holds.
+    const auto* computed = dynamic_cast<const ZData::ICommonCalculationSource*>(ZCalcParserLib::GetSource(symbol->euid));
+    return computed ? computed->GetExpression() : nullptr;
 }

@@ -13,6 +13,9 @@ class ZCalcDataSourceManager;
 class ZCalcParser;
 class ZCalcScopeContainer;
 class ZDataRepository;
+namespace ZCalculationSupport {
+class ICalculationExpression;
+}
 
 // The scope containers of the levels the calculator uses and the data-source
 // symbols, with the questions that cross levels. Levels 0, 1 and 2 nest (0
@@ -60,6 +63,8 @@ public:
     // A plain name stands for the bracketed symbol of a constant.
     CalcSymbol* FindDataSourceSymbolByName(const char* name) override;
     CalcSymbol* FindDataSourceSymbol(const char* bracketedName) override;
+    bool AddDataSourceSymbol(const char* name, const QUuid& euid) override;
+    QStringList ListDataSourceSymbols(bool detailed) override;
     CalcSymbol* FindBracketedDataSourceSymbol(const char* name);
     int GetDefaultUnit(const CalcSymbol* symbol) override;
     int GetUnitByName(const CalcSymbol* symbol, const char* unitName) override;
@@ -86,6 +91,10 @@ public:
 
 private:
     static constexpr int kLevelSlots = 6;
+
+    // The formula that defines the symbol (for a column's symbol, its
+    // formula variable's defining row, else the formula the column holds).
+    ZCalculationSupport::ICalculationExpression* DefiningExpressionOf(const CalcSymbol* symbol) const;
 
     ZCalcParser* m_parser;
     std::array<ZCalcScopeContainer*, kLevelSlots> m_containers{};

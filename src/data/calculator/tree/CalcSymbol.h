@@ -3,6 +3,7 @@
 #include <QtCore/QUuid>
 #include <QtCore/QtGlobal>
 
+#include <atomic>
 #include <vector>
 
 struct ASTNode;
@@ -57,6 +58,19 @@ struct CalcSymbol {
 using CalcSymbolVector = std::vector<CalcSymbol*>;
 
 bool IsMeasurementSymbolType(int stype);
+
+// Calculation threads read the values of constants and single-value columns
+// while the data-engine thread may write them: every read and write of a
+// value that a worker can see goes through these (plain moves on common
+// processors, so the row path pays nothing).
+inline double LoadSymbolValue(const CalcSymbol& symbol)
+{
+    return std::atomic_ref<double>(const_cast<double&>(symbol.value)).load(std::memory_order_relaxed);
+}
+inline void StoreSymbolValue(CalcSymbol& symbol, double value)
+{
+    std::atomic_ref<double>(symbol.value).store(value, std::memory_order_relaxed);
+}
 
 // A new record holding a copy of the name, with the creation values; not in
 // any table. A null name gives a symbol without name.

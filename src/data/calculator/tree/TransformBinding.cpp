@@ -10,6 +10,7 @@
 #include "data/calculator/evaluation/ZCalcSmoothTransform.h"
 #include "data/calculator/parser/FunctionTable.h"
 #include "data/calculator/tree/CalcSymbol.h"
+#include "data/calculator/tree/ICheckerQuestions.h"
 #include "data/calculator/tree/TreeOperations.h"
 
 namespace {
@@ -250,6 +251,13 @@ const char* TransformBinding::FunctionName() const
 quint16 TransformBinding::LanguageId() const
 {
     return functionSymbol ? functionSymbol->langId : 0;
+}
+
+CalcSymbol* TransformBinding::InternalExpressionSymbol(ZCalcParserLib::ICheckerQuestions* sources) const
+{
+    if (internalExpressionId.isNull() || !sources)
+        return nullptr;
+    return sources->FindSourceSymbolByEuid(internalExpressionId);
 }
 
 int BindTransforms(int expressionKind, const ASTNodeList& nodes)

@@ -8,6 +8,9 @@
 
 struct CalcSymbol;
 class ZCalcFunctionBaseTransform;
+namespace ZCalcParserLib {
+class ICheckerQuestions;
+}
 
 // The binding of a transform call to the transform objects that compute it,
 // owned by its TransformCall node: the prototype made from the function id
@@ -42,6 +45,10 @@ struct TransformBinding {
     int FunctionId() const;
     const char* FunctionName() const;
     quint16 LanguageId() const;
+    // The data-source symbol of the internal expression the call was moved
+    // into, as the column symbols find it by EUID; null while the call was
+    // not moved, and without symbols to ask.
+    CalcSymbol* InternalExpressionSymbol(ZCalcParserLib::ICheckerQuestions* sources) const;
     // The factory: makes the transform and sets the argument nodes. False
     // when the argument count, a constant or the id makes none.
     bool BuildTransform(int functionId, const ASTNodeList& arguments);

@@ -181,9 +181,7 @@ int RunDataSetCount(const ZCalcChecker& record, const QUuid& euid, bool& tracksR
 
 CalcSymbol* InternalSymbolOf(const ZCalcChecker& record, const TransformBinding* binding)
 {
-    if (!binding || binding->internalExpressionId.isNull() || !record.questions)
-        return nullptr;
-    return record.questions->FindSourceSymbolByEuid(binding->internalExpressionId);
+    return binding ? binding->InternalExpressionSymbol(record.questions) : nullptr;
 }
 
 int CallFunctionId(const ASTNode* call)

@@ -59,7 +59,7 @@ void TakeOver(CalcSymbol* to, CalcSymbol* from)
 {
     to->stype = from->stype;
     to->scope = from->scope;
-    to->value = from->value;
+    StoreSymbolValue(*to, LoadSymbolValue(*from));
     to->isSourceAlias = from->isSourceAlias;
     to->definition = from->definition;
     from->definition = nullptr;
@@ -218,6 +218,18 @@ bool ZCalcDataSourceManager::AddSourceSymbol(const char* name, const QUuid& euid
     return true;
 }
 
+bool ZCalcDataSourceManager::AddNamedSource(const char* name, const QUuid& euid)
+{
+    if (!name)
+        return false;
+    ZData::IDataSource* source = LiveSource(euid);
+    const int type = source ? source->GetDataSourceType() : 0;
+    if (source && IsSingleValueSourceType(static_cast<quint32>(type)))
+        return MapSingleValueSource(QString::fromUtf8(name), euid, source);
+    const int symbolType = source ? SymbolTypeForSource(type) : MeasurementSymbol;
+    return symbolType >= 0 && AddSourceSymbol(name, euid, nullptr, symbolType, false);
+}
+
 bool ZCalcDataSourceManager::MapSingleValueSource(const QString& name, const QUuid& euid, ZData::IDataSource* source)
 {
     bool created = false;
@@ -229,7 +241,7 @@ bool ZCalcDataSourceManager::MapSingleValueSource(const QString& name, const QUu
     ZDataValue held;
     if (single && single->GetValue(held) == ZDataResultCode::NoError && held.IsPresent())
         value = held.ToDouble();
-    symbol->value = value;
+    StoreSymbolValue(*symbol, value);
     symbol->stype = NumberSymbol;
     symbol->scope = kDataSourceScope;
     symbol->euid = euid;
@@ -602,6 +614,8 @@ void ZCalcDataSourceManager::SubscribeSource(ZData::IDataSource* source, bool su
                   Handler<ZData::IDataSource&, ZData::ZNameChangedEventArgs&>(this, &Self::OnNameChanged), subscribe);
     SetSubscribed(source->DefaultUnitChanged,
                   Handler<ZData::IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnUnitChanged), subscribe);
+    SetSubscribed(source->ChannelNameChanged, ZOneArgDelegate<Self, Self, ZData::IDataSource&>(this, &Self::OnSourceChanged),
+                  subscribe);
     if (source->GetDataSourceType() == static_cast<int>(ZDataSourceType::ImmediateCalculation))
         SetSubscribed(source->NumberFormatterChanged,
                       Handler<ZData::IDataSource&, ZData::ZNumberFormatterChangedEventArgs&>(
@@ -676,6 +690,11 @@ void ZCalcDataSourceManager::OnNameChanged(ZData::IDataSource& source, ZData::ZN
         Resync(source, args.oldName);
 }
 
+void ZCalcDataSourceManager::OnSourceChanged(ZData::IDataSource& source)
+{
+    Resync(source, QString());
+}
+
 void ZCalcDataSourceManager::OnUnitChanged(ZData::IDataSource& source, ZData::ZUnitChangedEventArgs&)
 {
     const CalcSymbol* symbol = m_symbols.Find(BracketedName(source.GetLongName()).constData());
@@ -709,7 +728,7 @@ void ZCalcDataSourceManager::OnSingleValueChanged(ZData::ISingleValueDataSource&
     CalcSymbol* symbol = column ? m_symbols.Find(BracketedName(column->GetLongName()).constData()) : nullptr;
     if (!symbol)
         return;
-    symbol->value = args.newValue.ToDouble();
+    StoreSymbolValue(*symbol, args.newValue.ToDouble());
     ForEachContainer({0, 1, 2},
                      [symbol](ZCalcScopeContainer& c) { c.PropagateDefinitionChange(symbol, kSingleValueReason); });
 }

@@ -76,6 +76,10 @@ public:
     void MapSource(ZData::IDataSource* source, bool notify);
     bool AddSourceSymbol(const char* name, const QUuid& euid, ZData::IDataSource* source, int symbolType, bool notify);
     bool MapSingleValueSource(const QString& name, const QUuid& euid, ZData::IDataSource* source);
+    // The parser's way in: the column of the EUID under the plain name, its
+    // symbol typed as MapSource types it (a column the repository does not
+    // know is a measurement). False when the column's type has no symbol.
+    bool AddNamedSource(const char* name, const QUuid& euid);
     // Partners the scope symbol with the column symbol of its EUID or of its
     // name.
     bool LinkPartner(CalcSymbol* scopeSymbol);
@@ -117,6 +121,8 @@ public:
     void OnDataSourceUndeleted(ZData::IRepository& repository, ZData::ZDataSourceUndeletedEventArgs& args);
     void OnDataSourceReplaced(ZData::IRepository& repository, ZData::ZDataSourceReplacedEventArgs& args);
     void OnNameChanged(ZData::IDataSource& source, ZData::ZNameChangedEventArgs& args);
+    // The source's description changed: its symbol is mapped again.
+    void OnSourceChanged(ZData::IDataSource& source);
     void OnUnitChanged(ZData::IDataSource& source, ZData::ZUnitChangedEventArgs& args);
     void OnNumberFormatterChanged(ZData::IDataSource& source, ZData::ZNumberFormatterChangedEventArgs& args);
     void OnSingleValueChanged(ZData::ISingleValueDataSource& source, ZData::ZSingleValueChangedEventArgs& args);

@@ -1,7 +1,9 @@
 #include "data/calculator/expressions/ExpressionFixture.h"
 
 #include "data/calculator/tree/CalcRepositoryBridge.h"
+#include "data/calculator/tree/RecordingCalculatedColumns.h"
 #include "data/calculator/tree/ZCalcChecker.h"
+#include "data/values/DataSourceTypes.h"
 
 namespace CalculatorTest {
 namespace {
@@ -9,6 +11,19 @@ namespace {
 ZData::IDataSource* MakeRecordingColumn(int sourceType, const QString& name)
 {
     auto* column = new RecordingCalculationColumn(sourceType);
+    column->SetLongName(name);
+    return column;
+}
+
+ZData::IDataSource* MakeRealCalculatedColumn(int sourceType, const QString& name)
+{
+    ZData::IDataSource* column = nullptr;
+    if (sourceType == ZDataSourceType::Calculation)
+        column = (new RecordingCalculation)->GetDataSourceInterface();
+    else if (sourceType == ZDataSourceType::ModelRange)
+        column = (new RecordingModelRange)->GetDataSourceInterface();
+    else
+        return MakeRecordingColumn(sourceType, name);
     column->SetLongName(name);
     return column;
 }
@@ -82,6 +97,11 @@ std::unique_ptr<ZCalcScopedExpression> ExpressionTest::ScopedWithTarget(const QB
     if (attach)
         scoped->GetExpression()->AttachToTarget(scoped.get());
     return scoped;
+}
+
+void ExpressionTest::MakeRealCalculatedColumns()
+{
+    ZCalcParserLib::SetComputedSourceMaker(&MakeRealCalculatedColumn);
 }
 
 RecordingCalculationColumn* ExpressionTest::Recording(const QUuid& euid) const

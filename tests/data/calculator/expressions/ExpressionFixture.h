@@ -68,6 +68,9 @@ protected:
     std::unique_ptr<ZCalcScopedExpression> ScopedWithTarget(const QByteArray& text, bool attach);
     // The recording column the repository knows by the EUID; null otherwise.
     RecordingCalculationColumn* Recording(const QUuid& euid) const;
+    // From now on formulas make real calculated and model-range columns that
+    // record what they are asked (other kinds stay recording columns).
+    static void MakeRealCalculatedColumns();
     ZCalcScopeContainer* Container() const { return m_container; }
 
     TestSupport::TestLocale locale{TestSupport::LocaleKind::Neutral};

@@ -3,6 +3,7 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "data/calculator/expressions/ExpressionFixture.h"
 #include "data/calculator/expressions/ZCalcScopedExpression.h"
+#include "data/calculator/tree/RecordingCalculatedColumns.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -104,14 +105,58 @@ TEST_F(FormulaBindingTest, OldTargetsGoAsTheTransactionKindSays)
 
 TEST_F(FormulaBindingTest, ChangingAReferenceUnitRewritesTheInputAndRecalculates)
 {
-    auto scoped = ScopedWithTarget("[Voltage] * 2", false);
+    MakeRealCalculatedColumns();
+    auto scoped = ScopedWithTarget("[Voltage] * 2", true);
+    auto* column = dynamic_cast<RecordingCalculation*>(repository->GetDataSource(scoped->GetTargetEUID()));
+    ASSERT_NE(column, nullptr);
     ZCalcExpression* expression = scoped->GetExpression();
     const int oldUnit = expression->GetInputs()[0].unit;
     scoped->ChangeReferenceUnit(0, current->GetEUID(), 7, oldUnit, 7);
     EXPECT_EQ(expression->GetInputs()[0].unit, oldUnit) << "another column changes nothing";
+    EXPECT_TRUE(column->recalculations.empty());
     scoped->ChangeReferenceUnit(0, voltage->GetEUID(), 7, oldUnit, 7);
     EXPECT_EQ(expression->GetInputs()[0].unit, 7);
-    EXPECT_EQ(Recording(scoped->GetTargetEUID())->recalculations, 1);
+    EXPECT_EQ(column->recalculations, std::vector<bool>{false});
+    scoped->ChangeReferenceUnit(0, voltage->GetEUID(), 7, 7, 9);
+    EXPECT_EQ(expression->GetInputs()[0].unit, 9);
+    EXPECT_EQ(column->recalculations.size(), 1u) << "the shown unit did not change";
+}
+
+TEST_F(FormulaBindingTest, ReattachingWithRestartComputesTheColumnAgain)
+{
+    MakeRealCalculatedColumns();
+    auto scoped = ScopedWithTarget("[Voltage] * 2", true);
+    auto* column = dynamic_cast<RecordingCalculation*>(repository->GetDataSource(scoped->GetTargetEUID()));
+    ASSERT_NE(column, nullptr);
+    ZCalcChecker record;
+    scoped->GetExpression()->InitFreshChecker(record);
+    EXPECT_TRUE(scoped->ReanalyseAndAttach(&record, false));
+    EXPECT_TRUE(column->recalculations.empty());
+    scoped->GetExpression()->InitFreshChecker(record);
+    EXPECT_TRUE(scoped->ReanalyseAndAttach(&record, true));
+    EXPECT_EQ(column->recalculations, std::vector<bool>{true});
+    EXPECT_EQ(column->calls, (QStringList{QStringLiteral("set 10"), QStringLiteral("set 01"), QStringLiteral("set 01")}));
+}
+
+TEST_F(FormulaBindingTest, RecomputingAsAMeasurementAsksTheColumnOfTheFormulasKind)
+{
+    MakeRealCalculatedColumns();
+    auto calculated = ScopedWithTarget("[Voltage] * 2", true);
+    auto* column = dynamic_cast<RecordingCalculation*>(repository->GetDataSource(calculated->GetTargetEUID()));
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(calculated->RecomputeValue(true));
+    EXPECT_EQ(column->recalculations, std::vector<bool>{false});
+
+    auto range = ScopedWithTarget("r = {0 .. 10; 5}", true);
+    auto* rangeColumn = dynamic_cast<RecordingModelRange*>(repository->GetDataSource(range->GetTargetEUID()));
+    ASSERT_NE(rangeColumn, nullptr);
+    const int applied = rangeColumn->rangesApplied;
+    EXPECT_TRUE(range->RecomputeValue(true));
+    EXPECT_EQ(rangeColumn->rangesApplied, applied + 1);
+    EXPECT_EQ(column->recalculations.size(), 1u);
+
+    auto number = ScopedWithTarget("k = 3", true);
+    EXPECT_FALSE(number->RecomputeValue(true)) << "an immediate calculation is neither";
 }
 
 }  // namespace

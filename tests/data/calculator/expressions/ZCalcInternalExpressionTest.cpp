@@ -4,6 +4,9 @@
 
 #include "data/calculator/expressions/ExpressionFixture.h"
 #include "data/calculator/expressions/ZCalcInternalExpression.h"
+#include "data/calculator/tree/CalcSymbol.h"
+#include "data/calculator/tree/TransformBinding.h"
+#include "data/calculator/tree/TreeOperations.h"
 
 namespace CalculatorTest {
 namespace {
@@ -63,6 +66,33 @@ TEST_F(ExpressionTest, InternalColumnsAreNamedAfterTheAssignmentAndGoWithThePare
 
     assigned.reset();
     EXPECT_EQ(repository->GetDataSource(column), nullptr);
+}
+
+TEST_F(ExpressionTest, AMovedCallFindsTheSymbolOfItsInternalColumn)
+{
+    std::unique_ptr<ZCalcExpression> expression = Analysed("smooth(5, [Voltage]) + [Current]");
+    ASSERT_TRUE(expression);
+    ASSERT_TRUE(expression->GetRoot());
+    ASSERT_LE(expression->GetAnalysis().code, 1u);
+    ASTNodeList calls;
+    CollectNodesOfKind(expression->GetRoot(), TransformCall, 0, calls);
+    ASSERT_EQ(calls.size(), 1u);
+    const TransformBinding* binding = calls.front()->left.binding;
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->InternalExpressionSymbol(scopes.get()), nullptr) << "not moved yet";
+
+    expression->CreateTarget(false);
+    expression->RefreshTargetEUID();
+    ASSERT_EQ(expression->GetInternalExpressions().size(), 1u);
+    const QUuid column = expression->GetInternalExpressions().front()->GetTargetId();
+    ASSERT_EQ(binding->internalExpressionId, column);
+    const CalcSymbol* symbol = binding->InternalExpressionSymbol(scopes.get());
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol, scopes->FindDataSourceSymbolByEUID(column));
+    EXPECT_EQ(symbol->euid, column);
+    const QByteArray name = '[' + repository->GetDataSource(column)->GetLongName().toUtf8() + ']';
+    EXPECT_EQ(QByteArray(symbol->name), name);
+    EXPECT_EQ(binding->InternalExpressionSymbol(nullptr), nullptr) << "nobody to ask";
 }
 
 TEST_F(ExpressionTest, AnInternalExpressionAnswersWithItsParentsCheckCode)

@@ -138,8 +138,9 @@ TEST_F(ScopedExpressionTest, SmoothingWidthsBecomeOddAndInRange)
         EXPECT_EQ(scoped->NormaliseSmoothingWidths(), c.changed) << c.text;
         const ASTNode* width = scoped->GetExpression()->GetRoot()->right.node->left.node;
         EXPECT_DOUBLE_EQ(width->left.number, c.width) << c.text;
-        if (width->right.text)
+        if (width->right.text) {
             EXPECT_STREQ(width->right.text, c.literal) << c.text;
+        }
     }
 }
 

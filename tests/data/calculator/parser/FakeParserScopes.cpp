@@ -3,6 +3,7 @@
 #include <new>
 
 #include "data/calculator/tree/ASTNode.h"
+#include "data/calculator/tree/ExpressionAnalysis.h"
 #include "data/calculator/tree/TreeDump.h"
 #include "data/calculator/tree/TreeOperations.h"
 
@@ -120,6 +121,12 @@ ExpressionAnalysis FakeChecker::Check(ASTNode* root, const Request& request)
 QByteArray FakePrinter::PrintInfix(const ASTNode* root)
 {
     return DumpTree(root);
+}
+
+QString FakePrinter::PrintMathML(const ASTNode* root, const ExpressionAnalysis* analysis)
+{
+    const QString code = analysis ? QString::number(analysis->code) : QStringLiteral("-");
+    return QStringLiteral("<math code=%1>%2</math>").arg(code, QString::fromUtf8(DumpTree(root)));
 }
 
 }  // namespace CalculatorTest

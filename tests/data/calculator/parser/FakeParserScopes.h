@@ -63,10 +63,12 @@ public:
     int checks = 0;
 };
 
-// Prints with the compact test picture.
+// Prints with the compact test picture (MathML: the picture and the check
+// code in a math element).
 class FakePrinter : public ZCalcParserLib::IFormulaTextPrinter {
 public:
     QByteArray PrintInfix(const ASTNode* root) override;
+    QString PrintMathML(const ASTNode* root, const ExpressionAnalysis* analysis) override;
 };
 
 }  // namespace CalculatorTest

@@ -270,6 +270,21 @@ TEST_F(ZCalcParserFixture, PrintsOnlyIntoTheDebugCategoryAndNeverUserTextAsForma
     EXPECT_EQ(log.Count("=    3\n"), 1);
 }
 
+TEST_F(ZCalcParserFixture, TheVerbosePrintShowsInfixTextAndMathML)
+{
+    TestSupport::LogCapture log;
+    {
+        FormulaDebugOn debug;
+        parser.Reset();
+        parser.ParseStatement("x = 3", 0, true, true);
+        parser.Reset();
+        parser.ParseStatement("y = 4", 0, true, false);
+    }
+    EXPECT_EQ(log.Count("Infix: Assignment(x, 3)\n"), 1);
+    EXPECT_EQ(log.Count("MathML: <math code=0>Assignment(x, 3)</math>\n"), 1);
+    EXPECT_FALSE(log.Contains("Assignment(y, 4)")) << "only the verbose print shows the texts";
+}
+
 TEST_F(ZCalcParserFixture, BoundsEveryReportAt1023Bytes)
 {
     TestSupport::LogCapture log;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/calculator/manager/ICalculationServices.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/calculator/tree/CalcSymbol.h"
@@ -162,6 +163,52 @@ TEST_F(RepositoryBridgeTest, RenamesComparesAndTypesColumns)
     EXPECT_TRUE(IsModelRangeSource(column, isModelRange));
     EXPECT_FALSE(isModelRange);
     EXPECT_FALSE(IsModelRangeSource(nullptr, isModelRange));
+}
+
+// Calculation services whose providers supply one outside column: a
+// calculation with three run data sets that follows the runs.
+class OneOutsideColumn final : public ZCalculationSupport::ICalculationServices {
+public:
+    ZCalculationSupport::IUserCurveFitExpressionService* GetUserCurveFitExpressionService() override
+    {
+        return nullptr;
+    }
+    bool GetExternalSourceInfo(const QUuid& euid, int& type, int& dataSetCount, bool& followsRuns) override
+    {
+        if (euid != outside)
+            return false;
+        type = 1007;
+        dataSetCount = 3;
+        followsRuns = true;
+        return true;
+    }
+    bool IsExternalSource(const QUuid& euid) override { return euid == outside; }
+
+    QUuid outside = QUuid::createUuid();
+};
+
+TEST_F(RepositoryBridgeTest, ColumnsTheRepositoryLacksAreAskedOfTheSourceProviders)
+{
+    OneOutsideColumn services;
+    int type = 0;
+    bool tracks = false;
+    EXPECT_FALSE(GetSourceType(services.outside, type)) << "nobody to ask yet";
+    EXPECT_EQ(GetRunDataSetCount(services.outside, tracks), 0);
+
+    repository->SetCalculationServices(&services);
+    EXPECT_TRUE(GetSourceType(services.outside, type));
+    EXPECT_EQ(type, 1007);
+    EXPECT_EQ(GetRunDataSetCount(services.outside, tracks), 3);
+    EXPECT_TRUE(tracks);
+    EXPECT_EQ(ClassifyComputedSource(services.outside, false), 2);
+
+    EXPECT_FALSE(GetSourceType(QUuid::createUuid(), type)) << "no provider knows it";
+    EXPECT_EQ(GetRunDataSetCount(QUuid::createUuid(), tracks), 0);
+    EXPECT_FALSE(tracks);
+    TestSupport::TestColumn* notes = AddOfType(1001, QStringLiteral("Notes"));
+    EXPECT_TRUE(GetSourceType(notes->GetEUID(), type));
+    EXPECT_EQ(type, 1001) << "the repository's own column comes first";
+    repository->ClearCalculationServices();
 }
 
 }  // namespace

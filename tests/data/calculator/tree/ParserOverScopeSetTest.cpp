@@ -2,11 +2,16 @@
 
 #include "data/calculator/expressions/ZCalcExpression.h"
 #include "data/calculator/parser/FakeParserScopes.h"
+#include "data/calculator/parser/ZCalcParserFixture.h"
 #include "data/calculator/parser/FunctionTable.h"
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/tree/CalcScopeSet.h"
 #include "data/calculator/tree/ZCalcExpressionChecker.h"
 #include "data/repository/RepositoryFixture.h"
+#include "data/calculator/scopes/ZCalcScopeContainer.h"
+#include "data/calculator/expressions/ZCalcScopedExpression.h"
+#include "data/calculator/tree/ZCalcChecker.h"
+#include "support/LogCapture.h"
 #include "support/TestLocale.h"
 
 namespace CalculatorTest {
@@ -64,6 +69,111 @@ TEST_F(ParserOverScopeSetTest, ResolvesColumnsAndChecksWhatTheyAre)
     EXPECT_EQ(root->right.node->left.node->left.symbol, scopes->FindDataSourceSymbolByEUID(voltage->GetEUID()));
     EXPECT_EQ(Check("smooth(3, [Voltage])").code, 14u);
     EXPECT_EQ(Check("y = y + 1").code, 20u);
+}
+
+struct NamedSourceCase {
+    int sourceType;  // 0: a column the repository does not know
+    int symbolType;  // -1: no symbol
+};
+
+class MapsNamedSources : public ParserOverScopeSetTest, public ::testing::WithParamInterface<NamedSourceCase> {};
+
+TEST_P(MapsNamedSources, WithTheTypeOfTheirColumn)
+{
+    const NamedSourceCase& c = GetParam();
+    const QUuid euid = c.sourceType ? AddOfType(c.sourceType, QStringLiteral("Column"))->GetEUID() : QUuid::createUuid();
+    EXPECT_EQ(parser->AddDataSourceSymbol("Alias", euid), c.symbolType >= 0);
+    const CalcSymbol* symbol = parser->FindDataSourceSymbol("[Alias]");
+    if (c.symbolType < 0) {
+        EXPECT_EQ(symbol, nullptr);
+        return;
+    }
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->stype, c.symbolType);
+    EXPECT_EQ(symbol->euid, euid);
+    EXPECT_EQ(symbol->scope, 4);
+    EXPECT_EQ(symbol->isSourceAlias, 1);
+    EXPECT_EQ(scopes->FindDataSourceSymbolByEUID(euid), symbol);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParserOverScopeSet, MapsNamedSources,
+                         ::testing::Values(NamedSourceCase{1000, SensorSymbol}, NamedSourceCase{1001, UserEnteredSymbol},
+                                           NamedSourceCase{1002, TimeSymbol}, NamedSourceCase{1005, ModelRangeSymbol},
+                                           NamedSourceCase{1007, CalculationSymbol},
+                                           NamedSourceCase{1003, MeasurementSymbol}, NamedSourceCase{101, NumberSymbol},
+                                           NamedSourceCase{100, NumberSymbol}, NamedSourceCase{0, MeasurementSymbol},
+                                           NamedSourceCase{200, -1}));
+
+TEST_F(ParserOverScopeSetTest, ARangeWithoutStepTellsItsTargetsEuid)
+{
+    QUuid euid;
+    bool defined = true;
+    parser->Reset();
+    EXPECT_FALSE(parser->GetAssignedSymbolEUID(euid, defined)) << "no expression";
+    Check("x = 3");
+    EXPECT_FALSE(parser->GetAssignedSymbolEUID(euid, defined));
+    Check("R = {0 .. 10; 2}");
+    EXPECT_FALSE(parser->GetAssignedSymbolEUID(euid, defined)) << "a range with a count";
+
+    Check("R = {0 .. 10; ℝ}");
+    CalcSymbol* target = parser->GetAssignedSymbol(true);
+    ASSERT_NE(target, nullptr);
+    const QUuid column = QUuid::createUuid();
+    target->euid = column;
+    EXPECT_TRUE(parser->GetAssignedSymbolEUID(euid, defined));
+    EXPECT_EQ(euid, column);
+    EXPECT_EQ(defined, target->definition != nullptr);
+}
+
+TEST_F(ParserOverScopeSetTest, ReevaluatingMarksTheFormulaAsOneToCalculate)
+{
+    parser->Reset();
+    EXPECT_FALSE(parser->Reevaluate());
+    const ExpressionAnalysis before = Check("3 + 4");
+    ASSERT_FALSE(before.flags & 0x80u);
+    EXPECT_TRUE(parser->Reevaluate());
+    EXPECT_TRUE(parser->GetAnalysis().flags & 0x80u);
+    EXPECT_TRUE(parser->GetExpressionAnalysis().flags & 0x80u);
+    EXPECT_EQ(parser->GetAnalysis().flags & ~0x80u, before.flags) << "nothing else changes";
+}
+
+TEST_F(ParserOverScopeSetTest, ListsTheColumnSymbolsOnTheDebugOutput)
+{
+    TestSupport::LogCapture log;
+    {
+        FormulaDebugOn debug;
+        parser->ListDataSourceSymbols(1);
+    }
+    const QStringList lines = log.Messages(QtDebugMsg);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.front().startsWith("# Mapped symbols found = ")) << lines.front().toStdString();
+    EXPECT_TRUE(log.Contains(QStringLiteral("[Voltage] ( stype = %1").arg(SensorSymbol)));
+    EXPECT_TRUE(log.Contains(voltage->GetEUID().toString()));
+    EXPECT_TRUE(log.Contains("# Deleted symbols found = 0"));
+}
+
+TEST_F(ParserOverScopeSetTest, TheInteractiveModeKeepsEachInternalStatementInTheFirstRow)
+{
+    ZCalcScopeContainer* internal = scopes->GetOrCreateContainer(0, false);
+    parser->SetCurrentScope(0);
+    parser->Reset();
+    parser->ParseStatement("a = 2", 0, true, false);
+    EXPECT_EQ(internal->GetRowCount(), 0) << "a container without a first row refuses the statement";
+    ASSERT_NE(parser->GetExpression(), nullptr) << "and the parser keeps it";
+
+    ASSERT_EQ(internal->ResolveRow(-1, true), 0) << "a blank first row";
+    parser->Reset();
+    parser->ParseStatement("a = 2", 0, true, false);
+    ASSERT_NE(internal->GetRow(0), nullptr);
+    ASSERT_NE(internal->GetRow(0)->GetExpression(), nullptr);
+    EXPECT_EQ(QByteArray(internal->GetRow(0)->GetExpression()->GetRoot()->left.symbol->name), QByteArray("a"));
+    EXPECT_EQ(parser->GetAssignedSymbol(false), internal->GetRow(0)->GetExpression()->GetRoot()->left.symbol)
+        << "the parser still points at the stored formula";
+    parser->Reset();
+    parser->ParseStatement("b = 5", 0, false, false);
+    EXPECT_EQ(QByteArray(internal->GetRow(0)->GetExpression()->GetRoot()->left.symbol->name), QByteArray("a"))
+        << "silent parses store nothing";
+    parser->Reset();
 }
 
 }  // namespace

@@ -211,6 +211,35 @@ TEST_F(DataSourceSymbolsTest, ARenameReachesEveryFormulaThatUsedTheOldName)
     EXPECT_EQ(QByteArray(old->name), QByteArray("[Calc1]")) << "the retired symbol stays readable";
 }
 
+TEST_F(DataSourceSymbolsTest, AChangedDescriptionMapsTheColumnAgainForEveryFormula)
+{
+    TestSupport::TestColumn* sensor = AddOfType(1000, QStringLiteral("Voltage"));
+    CalcSymbol* before = Symbol("[Voltage]");
+    ASSERT_NE(before, nullptr);
+    CalcSymbol* user = scopes->CreateName("twice", 1);
+    AddDependency(user, before);
+    log.clear();
+
+    ZData::IDataSource& face = *sensor->GetDataSourceInterface();
+    face.ChannelNameChanged.Raise(face);
+
+    CalcSymbol* after = Symbol("[Voltage]");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(symbols->FindByEuid(sensor->GetEUID()), after);
+    EXPECT_EQ(after->euid, sensor->GetEUID());
+    EXPECT_EQ(after->stype, SensorSymbol);
+    EXPECT_EQ(FirstDependencyOfType(user, SensorSymbol), after);
+    for (const char* line : {"0 rename0->[Voltage] [Voltage]", "1 rename0->[Voltage] [Voltage]",
+                             "2 rename0->[Voltage] [Voltage]"})
+        EXPECT_TRUE(log.contains(line)) << line;
+    EXPECT_EQ(QByteArray(before->name), QByteArray("[Voltage]")) << "the retired symbol stays readable";
+
+    RaiseDeleted(sensor->GetDataSourceInterface(), true);
+    log.clear();
+    face.ChannelNameChanged.Raise(face);
+    EXPECT_TRUE(log.isEmpty()) << "a deleted column is no longer followed";
+}
+
 TEST_F(DataSourceSymbolsTest, AnImaginarySingleValueBecomesNaN)
 {
     auto* constant = new ZExperimentalConstant(QUuid::createUuid(), true);
