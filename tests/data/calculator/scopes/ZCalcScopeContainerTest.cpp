@@ -8,17 +8,20 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
+#include "data/calculated/ZCalculationMeasurement.h"
 #include "data/calculator/expressions/ExpressionFixture.h"
 #include "data/calculator/expressions/ZCalcTransactionInfo.h"
 #include "data/calculator/expressions/ZCalculationExpressionEventArgs.h"
 #include "data/calculator/scopes/KindEuidTable.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
+#include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 #include "data/calculator/tree/ZCalcDataSourceManager.h"
 #include "data/measurements/ZExperimentalConstant.h"
 #include "data/measurements/ZSingleValueChangedEventArgs.h"
 #include "data/repository/RepositoryEventArgs.h"
 #include "data/sources/ZDataSourceEventArgs.h"
+#include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataValue.h"
 #include "support/LogCapture.h"
 
@@ -57,6 +60,32 @@ struct ContainerWatch : ZEventHandlerHost {
     int reentrantResult = -2;
     int added = 0;
 };
+
+// A real calculated column that notes, each time its workers are stopped,
+// whether the formula it computes still has its tree.
+class StopRecordingCalculation final : public ZCalculationMeasurement {
+public:
+    using ZCalculationMeasurement::ZCalculationMeasurement;
+    void StopCalculations() override
+    {
+        const auto* scoped = dynamic_cast<const ZCalcScopedExpression*>(GetExpression());
+        stops << (scoped && scoped->HasTree() ? QStringLiteral("with tree") : QStringLiteral("without tree"));
+        ZCalculationMeasurement::StopCalculations();
+    }
+    QStringList stops;
+};
+
+ZData::IDataSource* MakeStopRecordingColumn(int sourceType, const QString& name)
+{
+    if (sourceType == static_cast<int>(ZDataSourceType::Calculation)) {
+        auto* calculation = new StopRecordingCalculation(QUuid::createUuid());
+        calculation->SetLongName(name);
+        return calculation->GetDataSourceInterface();
+    }
+    auto* column = new RecordingCalculationColumn(sourceType);
+    column->SetLongName(name);
+    return column;
+}
 
 // The level-1 container owns its data sources, as the program's do; the
 // formulas reach it through the parser's store operations.
@@ -622,6 +651,20 @@ TEST_F(ScopeContainerTest, ALiveUpdateRecomputesTheMarkedInputsAtItsEnd)
     EXPECT_EQ(recomputed.count, 1);
     EXPECT_FALSE(container->EndLiveUpdate(g));
     EXPECT_FALSE(container->IsLiveUpdateInput(k, false)) << "the graph is gone";
+}
+
+TEST_F(ScopeContainerTest, TheOldColumnsWorkersStopWhileItsFormulaStillHasItsTree)
+{
+    ZCalcParserLib::SetComputedSourceMaker(&MakeStopRecordingColumn);
+    ASSERT_EQ(Store(QStringLiteral("a = [Temp] * 2"), -1), 0);
+    auto* column = dynamic_cast<StopRecordingCalculation*>(repository->GetDataSource(TargetOf(0)));
+    ASSERT_NE(column, nullptr);
+    const QStringList before = column->stops;
+    ASSERT_EQ(Store(QStringLiteral("a = [Temp] * 3"), 0), 0);
+    EXPECT_EQ(TargetOf(0), column->GetEUID()) << "the redefinition keeps the column";
+    ASSERT_GT(column->stops.size(), before.size());
+    EXPECT_EQ(column->stops.mid(before.size()).first(), QStringLiteral("with tree"));
+    EXPECT_FALSE(column->stops.mid(before.size()).contains(QStringLiteral("without tree")));
 }
 
 TEST_F(ScopeContainerTest, AFormulaStoredForAnExistingColumnIsPartneredWithItsSymbol)
