@@ -32,11 +32,11 @@ ZUserCurveFitExpression::ZUserCurveFitExpression(ZCalcParser& parser, CalcScopeS
 {
 }
 
-ZUserCurveFitExpression::~ZUserCurveFitExpression()
+ZUserCurveFitExpression::~ZUserCurveFitExpression() = default;
+
+ZCalcScopedExpression* ZUserCurveFitExpression::Formula() const
 {
-    // The formula points into the container's symbols.
-    m_formula.reset();
-    m_container.reset();
+    return m_container ? m_container->GetRow(m_row) : nullptr;
 }
 
 // ---- Setting up ----
@@ -45,15 +45,13 @@ void ZUserCurveFitExpression::SetFormula(const QString& text)
 {
     m_independent = nullptr;
     m_parameters.clear();
-    m_formula.reset();
     m_row = -1;
-    // A fresh container is the emptied one: no rows, no symbols.
-    m_container = std::make_unique<ZCalcScopeContainer>(kCurveFitScope, 1);
+    if (m_container)
+        m_container->Clear(false);
+    else
+        m_container = std::make_unique<ZCalcScopeContainer>(kCurveFitScope, true);
     StoreFormula(text);
-    for (CalcSymbol* symbol : m_container->Symbols().Symbols()) {
-        symbol->stype = NumberSymbol;
-        symbol->value = 0.0;
-    }
+    m_container->SetAllSymbols(NumberSymbol, 0.0);
     CollectParameters();
     PrepareForEvaluation();
 }
@@ -68,12 +66,7 @@ void ZUserCurveFitExpression::StoreFormula(const QString& text)
 
     m_parser.Reset();
     m_parser.Parse(text, 0);
-    if (const ZCalcExpression* parsed = m_parser.GetExpression()) {
-        auto* expression = new ZCalcExpression(parsed->GetSettings(), DeepCopy(parsed->GetRoot()),
-                                               parsed->GetAnalysis());
-        m_formula = std::make_unique<ZCalcScopedExpression>(m_container.get(), expression);
-        m_row = 0;
-    }
+    m_row = m_parser.AppendExpressionRow(kCurveFitScope);
     m_parser.Reset();
 
     m_parser.SetCurrentScope(savedScope);
@@ -93,11 +86,13 @@ void ZUserCurveFitExpression::CollectParameters()
             MakeParameter(m_parameters[i], static_cast<int>(i));
         return;
     }
-    const QList<CalcSymbol*> symbols = m_container->Symbols().Symbols();
-    for (int i = 0; i < symbols.size(); ++i) {
-        m_parameters.push_back(symbols[i]);
-        MakeParameter(symbols[i], i);
-    }
+    QStringList names;
+    m_container->ListSymbolNames(names);
+    for (int i = 0; i < names.size(); ++i)
+        if (CalcSymbol* symbol = m_container->FindSymbol(names[i].toUtf8().constData())) {
+            m_parameters.push_back(symbol);
+            MakeParameter(symbol, i);
+        }
 }
 
 void ZUserCurveFitExpression::PrepareForEvaluation()

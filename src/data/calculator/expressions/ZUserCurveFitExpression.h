@@ -60,7 +60,8 @@ private:
     void PrepareForEvaluation();
     void MakeParameter(CalcSymbol* symbol, int position);
     int PositionOf(const CalcSymbol* symbol) const;
-    ZCalcScopedExpression* Formula() const { return m_formula.get(); }
+    // The row's scoped expression; null before SetFormula stored one.
+    ZCalcScopedExpression* Formula() const;
 
     ZCalcParser& m_parser;
     CalcScopeSet& m_scopes;
@@ -68,7 +69,5 @@ private:
     int m_row = -1;
     CalcSymbol* m_independent = nullptr;
     std::unique_ptr<ZCalcScopeContainer> m_container;
-    // The container's row until the container keeps rows of its own.
-    std::unique_ptr<ZCalcScopedExpression> m_formula;
     CalcSymbolVector m_parameters;
 };

@@ -168,14 +168,14 @@ bool ZCalcScopeContainer::ApplyExpressionSettings(int row, ExpressionSettings se
 
 int ZCalcScopeContainer::GetChangedRow(int i) const
 {
-    return i >= 0 && i < m_changedRows.size() ? m_changedRows[i] : -1;
+    return m_changedRows.At(i);
 }
 
 void ZCalcScopeContainer::Clear(bool detachAll)
 {
     if (RefuseReentrantEdit("Clear"))
         return;
-    m_changedRows.clear();
+    m_changedRows.Clear();
     DeleteRows(detachAll);
     if (detachAll)
         for (CalcSymbol* symbol : m_symbols.Symbols()) {
@@ -240,9 +240,8 @@ void ZCalcScopeContainer::ClearRowTexts(int row)
 
 void ZCalcScopeContainer::MarkRowChanged(int row, bool raiseNow)
 {
-    if (row < 0 || row >= m_rows.size() || m_changedRows.contains(row))
+    if (row < 0 || row >= m_rows.size() || !m_changedRows.Add(row))
         return;
-    m_changedRows.append(row);
     m_rows[row]->ClearTexts();
     if (raiseNow && !m_trackedSymbol)
         RaiseRowsChanged();
@@ -262,7 +261,7 @@ ZCalcScopeContainer::EditScope::~EditScope()
 
 bool ZCalcScopeContainer::RaiseRowsChanged()
 {
-    if (m_changedRows.isEmpty())
+    if (m_changedRows.IsEmpty())
         return false;
     if (m_editDepth > 0)
         return true;
@@ -271,7 +270,7 @@ bool ZCalcScopeContainer::RaiseRowsChanged()
         RowsChanged.Raise(this);
         --m_raising;
     }
-    m_changedRows.clear();
+    m_changedRows.Clear();
     return true;
 }
 
@@ -318,10 +317,7 @@ bool ZCalcScopeContainer::CollectReferencers(const CalcSymbol* source, int skipR
 void ZCalcScopeContainer::DeleteRow(int row)
 {
     delete m_rows.takeAt(row);
-    m_changedRows.removeAll(row);
-    for (int& changed : m_changedRows)
-        if (changed > row)
-            --changed;
+    m_changedRows.RemoveRow(row);
 }
 
 // ---- Symbols ----
@@ -369,7 +365,7 @@ void ZCalcScopeContainer::ForgetSymbol(CalcSymbol* symbol)
 void ZCalcScopeContainer::ReleaseScopeSymbols(CalcScopeSet* scopes)
 {
     // A defined symbol frees its definition with it, and that tree is a row's.
-    m_changedRows.clear();
+    m_changedRows.Clear();
     DeleteRows(false);
     if (scopes)
         for (CalcSymbol* symbol : m_symbols.Symbols())

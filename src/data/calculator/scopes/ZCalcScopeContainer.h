@@ -10,9 +10,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "core/events/ZEvent.h"
 #include "core/events/ZEventArgs.h"
+#include "data/calculator/scopes/ChangedRowList.h"
 #include "data/calculator/scopes/ICalculationScopeContainer.h"
 #include "data/calculator/scopes/KindEuidTable.h"
 #include "data/calculator/scopes/ScopeDependencyGraph.h"
@@ -87,7 +91,7 @@ public:
     int FindRowByEuid(const QUuid& euid) const override;
     int FindDefinition(CalcSymbol* symbol, bool includeBadAssignments, bool& viaTree) const override;
     bool ApplyExpressionSettings(int row, ExpressionSettings settings, bool fromTransaction) override;
-    int GetChangedRowCount() const override { return static_cast<int>(m_changedRows.size()); }
+    int GetChangedRowCount() const override { return m_changedRows.Count(); }
     int GetChangedRow(int i) const override;
     void Clear(bool detachAll) override;
 
@@ -235,6 +239,9 @@ private:
     static OldFormula Remember(ZCalcExpression* formula);
     bool KindFamilyChanges(int oldKind, ZCalcExpression* formula, const QUuid& euid, bool& mustCreate) const;
 
+    // The data-source symbols partner the formula's name with the column it
+    // was bound to.
+    void LinkTargetSymbol(ZCalcExpression* formula);
     int FillRow(int row, ZCalcExpression* formula, const QUuid& euid,
                 ZCalcParserLib::ICalculationTransactionInfo* info, bool takeOver);
     int ReplaceRow(int row, ZCalcExpression* formula, const QUuid& euid,
@@ -260,12 +267,38 @@ private:
                          ZCalcParserLib::ICalculationTransactionInfo* info);
     // The symbol lost its definition: unknown, its dependents told, its links freed.
     void DropDefinition(CalcSymbol* symbol, ZCalcParserLib::ICalculationTransactionInfo* info);
-    // Asks DuplicateAssignmentQuery unless the duplicate is allowed anyway.
-    bool DuplicateAllowed(const CalcSymbol* defined, bool allowDuplicate);
+    // Raises DuplicateAssignmentQuery: true when a handler allows the duplicate.
+    bool AskDuplicateAllowed(const CalcSymbol* defined);
     bool DependsOnDirectly(int row, const CalcSymbol* symbol) const;
 
     bool IsFilledPlainRow(int row) const;
-    bool RowDependsOn(int row, const CalcSymbol* symbol, const ScopeDependencyGraph& graph) const;
+    // What a propagation reads of the scope. The outermost propagation
+    // builds it once and the propagations it sets off share it (a
+    // dependent's new value comes back through its column), so one edit
+    // reads the scope once, not once per row it reaches. No row or symbol
+    // is added or freed while it lives.
+    struct PropagationView {
+        explicit PropagationView(const ZCalcScopeContainer& container);
+        ScopeDependencyGraph graph;
+        std::vector<int> plainRows;
+        // The row of each formula tree, checked again before it is used.
+        std::unordered_map<const ASTNode*, int> rowOfTree;
+    };
+    class SharedPropagationView {
+    public:
+        explicit SharedPropagationView(ZCalcScopeContainer& container);
+        SharedPropagationView(const SharedPropagationView&) = delete;
+        SharedPropagationView& operator=(const SharedPropagationView&) = delete;
+        ~SharedPropagationView();
+        const PropagationView& operator*() const { return *m_container.m_propagation; }
+        const PropagationView* operator->() const { return m_container.m_propagation; }
+
+    private:
+        ZCalcScopeContainer& m_container;
+        std::optional<PropagationView> m_own;
+    };
+    // The filled plain rows that read the symbol or any of its dependents.
+    std::vector<int> PlainRowsReading(const CalcSymbol* symbol, const PropagationView& view) const;
     void UpdateDependentRow(CalcSymbol* dependent, CalcSymbol* symbol, int code,
                             ZCalcParserLib::ICalculationTransactionInfo* info);
     void ReviewKindChange(int row, CalcSymbol* symbol, ZCalcParserLib::ICalculationTransactionInfo* info,
@@ -300,7 +333,7 @@ private:
     CalcScopeSet* m_scopeSet = nullptr;
     CalcSymbolTable m_symbols;
     QVector<ZCalcScopedExpression*> m_rows;
-    QVector<int> m_changedRows;
+    ChangedRowList m_changedRows;
     KindEuidTable m_kindEuids;
     CalcSymbol* m_trackedSymbol = nullptr;
     std::unique_ptr<ScopeDependencyGraph> m_liveGraph;
@@ -309,4 +342,5 @@ private:
     // operations running (RowsChanged waits for the outermost to end).
     int m_raising = 0;
     int m_editDepth = 0;
+    const PropagationView* m_propagation = nullptr;
 };

@@ -28,6 +28,19 @@ int KindOf(const ICalculationTransactionInfo* info)
     return info ? info->GetKind() : 0;
 }
 
+// A second definition of a defined name moves there when the caller or the
+// query allows it, is refused when the query says no, and simply defines
+// the name anew when nobody is asked.
+template <class Ask>
+EditCase ChooseForDuplicate(bool allowDuplicate, bool anyoneToAsk, Ask ask, EditCase unasked)
+{
+    if (allowDuplicate)
+        return EditCase::MoveDefinition;
+    if (!anyoneToAsk)
+        return unasked;
+    return ask() ? EditCase::MoveDefinition : EditCase::Refused;
+}
+
 CalcSymbol* AssignedOrBad(const ZCalcExpression* formula)
 {
     const ASTNode* root = formula ? formula->GetRoot() : nullptr;
@@ -87,6 +100,17 @@ bool ZCalcScopeContainer::KindFamilyChanges(int oldKind, ZCalcExpression* formul
     return KindEuidTable::FamilyChanged(oldKind, newKind, mustCreate);
 }
 
+void ZCalcScopeContainer::LinkTargetSymbol(ZCalcExpression* formula)
+{
+    ZCalcDataSourceManager* sources = m_scopeSet ? m_scopeSet->GetDataSourceSymbols() : nullptr;
+    CalcSymbol* target = formula->GetTargetSymbol();
+    const QUuid bound = formula->GetTargetId();
+    if (!sources || !target || bound.isNull())
+        return;
+    target->euid = bound;
+    sources->LinkPartner(target);
+}
+
 void ZCalcScopeContainer::TakeFormula(int row, ZCalcExpression* formula, ICalculationTransactionInfo* info)
 {
     m_rows[row]->ReplaceExpression(formula, KindOf(info) == kRestoreKind);
@@ -143,7 +167,8 @@ int ZCalcScopeContainer::SetExpression(int row, ZCalcExpression* formula, bool a
         else if (d < 0)
             chosen = EditCase::NewDefinition;
         else
-            chosen = DuplicateAllowed(defined, allowDuplicate) ? EditCase::MoveDefinition : EditCase::Refused;
+            chosen = ChooseForDuplicate(allowDuplicate, DuplicateAssignmentQuery.HandlerCount() > 0,
+                                        [&] { return AskDuplicateAllowed(defined); }, EditCase::NewDefinition);
     }
     switch (chosen) {
     case EditCase::Plain:
@@ -183,13 +208,8 @@ int ZCalcScopeContainer::SetExpression(int row, ZCalcExpression* formula, bool a
     return 0;
 }
 
-bool ZCalcScopeContainer::DuplicateAllowed(const CalcSymbol* defined, bool allowDuplicate)
+bool ZCalcScopeContainer::AskDuplicateAllowed(const CalcSymbol* defined)
 {
-    if (allowDuplicate)
-        return true;
-    // Without anyone to ask, the new row simply defines the name too.
-    if (DuplicateAssignmentQuery.HandlerCount() == 0)
-        return false;
     ZCalcDuplicateAssignmentQueryEventArgs args(QByteArray(defined->name));
     ++m_raising;
     DuplicateAssignmentQuery.Raise(this, &args);
@@ -204,15 +224,14 @@ int ZCalcScopeContainer::InsertExpression(int row, ZCalcExpression* formula, boo
         return 1;
     CalcSymbol* defined = AssignedOrBad(formula);
     const int d = FindDefinition(defined);
+    const EditCase newDefinition =
+        info && info->GetAdoptExistingTarget() ? EditCase::TakeOver : EditCase::NewDefinition;
     EditCase chosen = EditCase::Plain;
     if (defined && d < 0)
-        chosen = info && info->GetAdoptExistingTarget() ? EditCase::TakeOver : EditCase::NewDefinition;
-    else if (defined && allowDuplicate)
-        chosen = EditCase::MoveDefinition;
-    else if (defined && DuplicateAssignmentQuery.HandlerCount() > 0)
-        chosen = DuplicateAllowed(defined, false) ? EditCase::MoveDefinition : EditCase::Refused;
+        chosen = newDefinition;
     else if (defined)
-        chosen = info && info->GetAdoptExistingTarget() ? EditCase::TakeOver : EditCase::NewDefinition;
+        chosen = ChooseForDuplicate(allowDuplicate, DuplicateAssignmentQuery.HandlerCount() > 0,
+                                    [&] { return AskDuplicateAllowed(defined); }, newDefinition);
     if (chosen == EditCase::Refused)
         return 2;
     EditScope edit(*this);
@@ -283,10 +302,12 @@ int ZCalcScopeContainer::FillRow(int row, ZCalcExpression* formula, const QUuid&
     PrepareFormula(formula);
     bool created = false;
     if (NeedsTarget(formula)) {
-        if (!euid.isNull())
+        if (!euid.isNull()) {
             formula->BindTarget(euid, false);
-        else
+            LinkTargetSymbol(formula);
+        } else {
             created = formula->CreateTarget(false);
+        }
     }
     CalcInputList records;
     formula->CollectBoundDependencies(records);

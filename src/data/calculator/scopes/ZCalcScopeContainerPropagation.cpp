@@ -32,6 +32,14 @@ bool ListContains(const SymbolDependency* head, const CalcSymbol* symbol)
 
 int ZCalcScopeContainer::DefiningRow(CalcSymbol* symbol) const
 {
+    if (m_propagation && symbol && symbol->definition) {
+        const auto found = m_propagation->rowOfTree.find(symbol->definition);
+        if (found != m_propagation->rowOfTree.end()) {
+            const ZCalcExpression* formula = FormulaAt(found->second);
+            if (formula && formula->GetRoot() == symbol->definition)
+                return found->second;
+        }
+    }
     bool viaTree = false;
     return FindDefinition(symbol, false, viaTree);
 }
@@ -48,14 +56,47 @@ bool ZCalcScopeContainer::DependsOnDirectly(int row, const CalcSymbol* symbol) c
     return ListContains(FormulaAt(row)->GetSymbolDependencies(), symbol);
 }
 
-bool ZCalcScopeContainer::RowDependsOn(int row, const CalcSymbol* symbol, const ScopeDependencyGraph& graph) const
+ZCalcScopeContainer::PropagationView::PropagationView(const ZCalcScopeContainer& container)
+    : graph(container.m_symbols)
 {
-    if (DependsOnDirectly(row, symbol))
-        return true;
-    for (const CalcSymbol* dependent : graph.AllDependents(symbol))
-        if (DependsOnDirectly(row, dependent))
-            return true;
-    return false;
+    for (int row = 0; row < container.GetRowCount(); ++row) {
+        if (container.IsFilledPlainRow(row))
+            plainRows.push_back(row);
+        else if (const ZCalcExpression* formula = container.FormulaAt(row); formula && formula->GetRoot())
+            rowOfTree.emplace(formula->GetRoot(), row);
+    }
+}
+
+ZCalcScopeContainer::SharedPropagationView::SharedPropagationView(ZCalcScopeContainer& container)
+    : m_container(container)
+{
+    if (container.m_propagation)
+        return;
+    m_own.emplace(container);
+    container.m_propagation = &*m_own;
+}
+
+ZCalcScopeContainer::SharedPropagationView::~SharedPropagationView()
+{
+    if (m_own)
+        m_container.m_propagation = nullptr;
+}
+
+std::vector<int> ZCalcScopeContainer::PlainRowsReading(const CalcSymbol* symbol, const PropagationView& view) const
+{
+    std::vector<int> rows;
+    if (view.plainRows.empty())
+        return rows;
+    std::unordered_set<const CalcSymbol*> reached{symbol};
+    for (const CalcSymbol* dependent : view.graph.AllDependents(symbol))
+        reached.insert(dependent);
+    for (int row : view.plainRows)
+        for (const SymbolDependency* link = FormulaAt(row)->GetSymbolDependencies(); link; link = link->next)
+            if (reached.count(link->symbol)) {
+                rows.push_back(row);
+                break;
+            }
+    return rows;
 }
 
 int ZCalcScopeContainer::ReanalyseRow(int row)
@@ -76,8 +117,8 @@ int ZCalcScopeContainer::ReevaluateDependents(CalcSymbol* symbol, ICalculationTr
     if (!symbol)
         return 0;
     EditScope edit(*this);
-    const ScopeDependencyGraph graph(m_symbols);
-    const CalcSymbolVector direct = graph.DirectDependents(symbol);
+    const SharedPropagationView view(*this);
+    const CalcSymbolVector direct = view->graph.DirectDependents(symbol);
     for (CalcSymbol* dependent : direct) {
         const int row = DefiningRow(dependent);
         if (row >= 0)
@@ -94,30 +135,26 @@ int ZCalcScopeContainer::ReevaluateDependents(CalcSymbol* symbol, ICalculationTr
         if (!info->MapEuid(dependent->euid).isNull())
             ReviewKindChange(row, dependent, info, false);
     }
-    int rows = 0;
-    for (int row = 0; row < GetRowCount(); ++row)
-        if (IsFilledPlainRow(row) && RowDependsOn(row, symbol, graph)) {
-            m_rows[row]->OnSymbolChanged(symbol, false, Restoring(info), false);
-            MarkRowChanged(row, false);
-            ++rows;
-        }
-    return static_cast<int>(direct.size()) + rows;
+    const std::vector<int> plainRows = PlainRowsReading(symbol, *view);
+    for (int row : plainRows) {
+        m_rows[row]->OnSymbolChanged(symbol, false, Restoring(info), false);
+        MarkRowChanged(row, false);
+    }
+    return static_cast<int>(direct.size() + plainRows.size());
 }
 
 void ZCalcScopeContainer::PropagateDefinitionChange(CalcSymbol* symbol, int code, ICalculationTransactionInfo* info)
 {
     if (!symbol)
         return;
+    EditScope edit(*this);
+    const SharedPropagationView view(*this);
     if (!symbol->isSourceAlias && symbol->partner && symbol->partner->isSourceAlias)
         PropagateDefinitionChange(symbol->partner, code, info);
-    EditScope edit(*this);
-    const ScopeDependencyGraph graph(m_symbols);
-    for (const CalcSymbolVector& level : graph.DependentLevels(symbol))
+    for (const CalcSymbolVector& level : view->graph.DependentLevels(symbol))
         for (CalcSymbol* dependent : level)
             UpdateDependentRow(dependent, symbol, code, info);
-    for (int row = 0; row < GetRowCount(); ++row) {
-        if (!IsFilledPlainRow(row) || !RowDependsOn(row, symbol, graph))
-            continue;
+    for (int row : PlainRowsReading(symbol, *view)) {
         const ExpressionAnalysis before = FormulaAt(row)->GetAnalysis();
         ReanalyseRow(row);
         const ExpressionAnalysis& after = FormulaAt(row)->GetAnalysis();

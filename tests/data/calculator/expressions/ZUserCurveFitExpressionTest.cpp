@@ -169,6 +169,34 @@ TEST_F(CurveFitTest, RenamingTheVariableKeepsItsPosition)
     EXPECT_EQ(unchosen->RenameIndependentVariable(QStringLiteral("x"), QStringLiteral("u")), 1);
 }
 
+TEST_F(CurveFitTest, TheFormulaReadsTheRenamedVariable)
+{
+    ZUserCurveFitExpression* fit = Fit("A*x + B", "x");
+    const QString before = fit->GetText(false);
+    ASSERT_EQ(fit->RenameIndependentVariable(QStringLiteral("x"), QStringLiteral("t")), 1);
+    EXPECT_EQ(fit->GetText(false), QString(before).replace(QLatin1Char('x'), QLatin1Char('t')));
+    EXPECT_EQ(fit->GetTextTemplate(), QString(before).replace(QLatin1Char('x'), QStringLiteral("%1")));
+    for (const double x : {2.0, 5.0}) {
+        double result = 0;
+        ASSERT_TRUE(fit->EvaluateExpression(x, {3.0, 0.0, 1.0}, result)) << x;
+        EXPECT_EQ(result, 3.0 * x + 1.0) << x;
+    }
+    EXPECT_EQ(fit->GetRow(), 0);
+}
+
+TEST_F(CurveFitTest, ASecondFormulaStartsOverInTheSameContainer)
+{
+    ZUserCurveFitExpression* fit = Fit("A*x + B", "x");
+    fit->SetFormula(QStringLiteral("k*u"));
+    EXPECT_EQ(fit->GetRow(), 0) << "the emptied container holds only the new row";
+    EXPECT_EQ(Names(*fit, true), (QStringList{QStringLiteral("k"), QStringLiteral("u")}));
+    EXPECT_EQ(fit->GetParameterCount(false), 2) << "no independent variable after SetFormula";
+    ASSERT_EQ(fit->SetIndependentVariable(QStringLiteral("u")), 1);
+    double result = 0;
+    ASSERT_TRUE(fit->EvaluateExpression(4.0, {2.5, 0.0}, result));
+    EXPECT_EQ(result, 10.0);
+}
+
 TEST_F(CurveFitTest, ATracedEvaluationWritesItsLine)
 {
     ZUserCurveFitExpression* fit = Fit("A*x + B", "x");
