@@ -1,10 +1,12 @@
 #include "data/calculator/tree/CalcSymbol.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/FormulaText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -27,20 +29,22 @@ bool MatchesTarget(const CalcSymbol* candidate, const CalcSymbol* target)
 
 // Marks the symbol visited and gives the symbol whose dependencies carry the
 // search on: an alias of a data source continues through its partner.
-const CalcSymbol* Visit(const CalcSymbol* symbol, std::vector<const CalcSymbol*>& visited)
+using VisitedSymbols = std::unordered_set<const CalcSymbol*>;
+
+const CalcSymbol* Visit(const CalcSymbol* symbol, VisitedSymbols& visited)
 {
-    visited.push_back(symbol);
+    visited.insert(symbol);
     if (symbol->isSourceAlias && symbol->partner) {
-        visited.push_back(symbol->partner);
+        visited.insert(symbol->partner);
         return symbol->partner;
     }
     return symbol;
 }
 
 // Breadth-first over the dependency lists from the given symbols with one
-// visited list, so a long chain of definitions costs no stack.
-bool Search(std::vector<const CalcSymbol*> pending, const CalcSymbol* target,
-            std::vector<const CalcSymbol*>& visited)
+// visited set, so a long chain of definitions costs no stack and each link
+// is looked up in constant time.
+bool Search(std::vector<const CalcSymbol*> pending, const CalcSymbol* target, VisitedSymbols& visited)
 {
     for (std::size_t next = 0; next < pending.size(); ++next) {
         for (const SymbolDependency* link = pending[next]->dependencies; link; link = link->next) {
@@ -49,7 +53,7 @@ bool Search(std::vector<const CalcSymbol*> pending, const CalcSymbol* target,
                 continue;
             if (MatchesTarget(dependency, target))
                 return true;
-            if (std::find(visited.begin(), visited.end(), dependency) != visited.end())
+            if (visited.count(dependency) != 0)
                 continue;
             pending.push_back(Visit(dependency, visited));
         }
@@ -176,7 +180,7 @@ bool DependsOn(const CalcSymbol* symbol, const CalcSymbol* other, bool directOnl
         }
         return false;
     }
-    std::vector<const CalcSymbol*> visited;
+    VisitedSymbols visited;
     return Search({symbol}, other, visited);
 }
 
@@ -201,7 +205,7 @@ bool IsCircular(const CalcSymbolVector& symbols, const CalcSymbol* target, bool 
             starts.push_back(symbol->partner);
         }
     }
-    std::vector<const CalcSymbol*> visited;
+    VisitedSymbols visited;
     return Search(starts, target, visited);
 }
 
