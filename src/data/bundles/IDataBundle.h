@@ -23,6 +23,8 @@ class ZErrorOptionsChangedEventArgs;
 class ZFindNearestPointEventArgs;
 class ZInterpolatedValuesResultArgs;
 class ZInputNumberFormatterChangedEventArgs;
+class ZSelectionEventArgs;
+class ZSelectionUpdatedEventArgs;
 
 // The face of a bundle of aligned inputs that its holders use: displays,
 // calculated columns, analyses, conditions and the exporter. Per-input
@@ -66,6 +68,13 @@ public:
     ZEvent<IDataBundle&, ZFindNearestPointEventArgs&> NearestPointFound;
     // Answers of the kind's interpolation requests.
     ZEvent<IDataBundle&, ZInterpolatedValuesResultArgs&> InterpolatedValues;
+    // The kind's selection notices, run from the bundle's task queue: a
+    // selection added, updated, activated, deactivated or removed.
+    ZEvent<IDataBundle&, ZSelectionEventArgs&> SelectionAdded;
+    ZEvent<IDataBundle&, ZSelectionUpdatedEventArgs&> SelectionUpdated;
+    ZEvent<IDataBundle&, ZSelectionEventArgs&> SelectionActivated;
+    ZEvent<IDataBundle&, ZSelectionEventArgs&> SelectionDeactivated;
+    ZEvent<IDataBundle&, ZSelectionEventArgs&> SelectionRemoved;
 
     virtual QUuid GetBundleId() = 0;
     virtual bool IsEmpty() = 0;
