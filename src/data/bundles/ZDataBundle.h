@@ -19,6 +19,7 @@
 #include <QtCore/QVector>
 #include <QtXml/QDomElement>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -285,9 +286,9 @@ public:
 
     // ---- Persistence ----
     // The bundle's modes as attributes and one "BundleInput" child per input.
-    void SaveToXml(QDomElement& element);
+    virtual void SaveToXml(QDomElement& element);
     // Into the existing inputs; realigns at once unless detached.
-    void LoadFromXml(const QDomElement& element);
+    virtual void LoadFromXml(const QDomElement& element);
     void SaveInputToXml(int i, QDomElement& element);
     void LoadInputFromXml(int i, const QDomElement& element);
     void WriteInputElement(ZDataInput* input, QDomElement& element);
@@ -515,7 +516,8 @@ private:
     // Those the repository made for this bundle; deleted with it.
     QList<ZData::IIndependentMeasurement*> m_privateSources;
     int m_genericTokenMode = 1;
-    int m_burstMode = 0;
+    // Atomic: workers ask GetAlignedCount while the alignment writes.
+    std::atomic<int> m_burstMode = 0;
     bool m_frameComplete = true;
     bool m_frameInProgress = false;
     int m_allInputTrackingMode = 3;
@@ -529,7 +531,7 @@ private:
     std::unique_ptr<ZTimer> m_changeTimer;
     std::unique_ptr<ISliceClock> m_sliceClock;
     double m_sliceBudget = 10.0;
-    int m_alignedCount = 0;
+    std::atomic<int> m_alignedCount = 0;
     int m_timeInputCount = 0;
     bool m_aligning = false;
     bool m_updatePending = false;

@@ -468,6 +468,8 @@ void ZDataBundle::ResetAlignment(int kind, int subKind, bool reportDropped)
     MarkInputsAlignedByValue();
     const bool byValue = m_effectiveAlignmentMode == ByOwnIndependent || m_effectiveAlignmentMode == ByTimeInput;
     for (const auto& input : m_inputs) {
+        // The interpolation worker must not scan an output being replaced.
+        StopInterpolationReading(*input);
         if (byValue && input->IsTimeAligned())
             input->EnsureReferenceCache(m_burstMode == 1);
         else if (input->HasOutput())

@@ -95,8 +95,8 @@ public:
     int AddInputDataOffset(int i, double offset) override { return ZDataBundle::AddInputDataOffset(i, offset); }
 
     // ---- Persistence: a fit is not stored with the bundles ----
-    void SaveToXml(QDomElement&) {}
-    void LoadFromXml(const QDomElement&) {}
+    void SaveToXml(QDomElement&) override {}
+    void LoadFromXml(const QDomElement&) override {}
 
 private:
     std::unique_ptr<ZCurveFit> m_fit;

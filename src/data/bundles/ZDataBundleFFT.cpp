@@ -16,29 +16,10 @@
 
 namespace {
 
-constexpr int StatisticsEntries = 9;
 constexpr int FastMonitorState = 3;
 
 using Delegate = ZTwoArgDelegate<ZDataBundleFFT, ZDataBundleFFT, ZData::IDataBundle&,
                                  ZData::ZBundleDataChangedEventArgs&>;
-
-// An entry not defined yet that still carries its starting value.
-ZPhysicalQuantity Undefined(double x)
-{
-    ZDataValue value(x);
-    value.SetAttributes(ZDataValue::KindEmpty);
-    return ZPhysicalQuantity(value, 0);
-}
-
-QVector<ZPhysicalQuantity> DefaultStatistics()
-{
-    QVector<ZPhysicalQuantity> list;
-    list.append(Undefined(std::numeric_limits<double>::max()));
-    list.append(Undefined(-std::numeric_limits<double>::max()));
-    while (list.size() < StatisticsEntries)
-        list.append(Undefined(0.0));
-    return list;
-}
 
 }  // namespace
 
@@ -120,6 +101,7 @@ void ZDataBundleFFT::SubscribeSource(bool subscribe)
         return;
     SetPassedOn<ZInputDataSetDeletedEventArgs, &IDataBundle::InputDataSetDeleted>(subscribe);
     SetPassedOn<ZInputDataSetChangedEventArgs, &IDataBundle::InputDataSetRestored>(subscribe);
+    SubscribeSelections(subscribe);
 }
 
 void ZDataBundleFFT::SetInputSource(int i, const ZDataToken& token)
@@ -180,7 +162,7 @@ bool ZDataBundleFFT::TakeSamplingFrequency(const ZDataValue& older, const ZDataV
         return false;
     m_frequencyResolution = half / (m_window.GetSize() / 2.0);
     m_samplingFrequency = 2.0 * half;
-    SetStatisticsEntry(m_frequencyStats, 1, half);
+    ZDataStatsResult::SetStatisticsEntry(m_frequencyStats, ZDataStatsResult::Maximum, half);
     return true;
 }
 
@@ -233,7 +215,7 @@ void ZDataBundleFFT::PublishSpectrum(double peakMagnitude)
     m_peakMagnitude = peakMagnitude;
     const unsigned before = frequencies->GetSampleCount();
     ClearOutputs();
-    SetStatisticsEntry(m_magnitudeStats, 1, m_peakMagnitude);
+    ZDataStatsResult::SetStatisticsEntry(m_magnitudeStats, ZDataStatsResult::Maximum, m_peakMagnitude);
     const unsigned half = m_window.GetSize() / 2;
     // An all-zero window has no peak to divide by: published as it is.
     const bool normalize = m_normalization && m_peakMagnitude != 0.0;
@@ -306,11 +288,15 @@ void ZDataBundleFFT::DecreaseFFTSize()
 void ZDataBundleFFT::SetXAxisRange(double minimum, double maximum, const ZDataValue& samplingFrequency, bool force)
 {
     const double fs = samplingFrequency.ToDouble();
-    SetStatisticsEntry(m_frequencyStats, 1, fs / 2.0);
+    ZDataStatsResult::SetStatisticsEntry(m_frequencyStats, ZDataStatsResult::Maximum, fs / 2.0);
     const double span = std::min(fs / 2.0, maximum - minimum);
     unsigned target = 0;
-    if (FFTWindow::TargetSize(fs, span, target) && m_window.ChooseSize(target, force) && !IsCollecting())
-        Recompute();
+    if (FFTWindow::TargetSize(fs, span, target) && m_window.ChooseSize(target, force) && !IsCollecting()) {
+        if (m_fromSelection)
+            RecomputeFromSelection();
+        else
+            Recompute();
+    }
     m_visibleSpan = span;
     m_minimumXAxis = minimum;
     m_maximumXAxis = maximum;
@@ -353,44 +339,24 @@ int ZDataBundleFFT::GetDataAtFrequency(double frequency, ZDataValue& x, ZDataVal
 
 // ---- Statistics ----
 
-void ZDataBundleFFT::SetStatisticsEntry(QVector<ZPhysicalQuantity>& list, int i, double x)
-{
-    if (!list.isEmpty() && i >= 0 && i < list.size())
-        list[i] = ZPhysicalQuantity(x, 0);
-}
-
 void ZDataBundleFFT::ResetStatistics()
 {
-    m_frequencyStats = DefaultStatistics();
-    m_magnitudeStats = DefaultStatistics();
-    m_normalizedStats = DefaultStatistics();
-    for (QVector<ZPhysicalQuantity>* list : {&m_frequencyStats, &m_magnitudeStats, &m_normalizedStats})
-        SetStatisticsEntry(*list, 0, 0.0);
-    SetStatisticsEntry(m_normalizedStats, 1, 1.0);
+    m_frequencyStats = ZDataStatsResult::DefaultQuantities();
+    m_magnitudeStats = ZDataStatsResult::DefaultQuantities();
+    m_normalizedStats = ZDataStatsResult::DefaultQuantities();
+    for (QList<ZPhysicalQuantity>* list : {&m_frequencyStats, &m_magnitudeStats, &m_normalizedStats})
+        ZDataStatsResult::SetStatisticsEntry(*list, ZDataStatsResult::Minimum, 0.0);
+    ZDataStatsResult::SetStatisticsEntry(m_normalizedStats, ZDataStatsResult::Maximum, 1.0);
 }
 
-QVector<ZPhysicalQuantity> ZDataBundleFFT::GetInputStatistics(int i) const
+ZDataStatsResult ZDataBundleFFT::GetInputStatistics(int i)
 {
+    ZDataStatsResult result;
     if (i == FrequencyOutput)
-        return m_frequencyStats;
-    if (i == MagnitudeOutput)
-        return m_normalization ? m_normalizedStats : m_magnitudeStats;
-    return DefaultStatistics();
-}
-
-int ZDataBundleFFT::GetInputDataExtent(int i, ZDataValue& low, ZDataValue& high, bool& typical)
-{
-    if ((i != FrequencyOutput && i != MagnitudeOutput) || m_allocationFailed)
-        return 0;
-    if (m_window.GetLastRow() == 0) {
-        GetInput(i)->GetTypicalRange(low, high);
-        typical = true;
-        return 0;
-    }
-    low = ZDataValue(0.0);
-    if (i == FrequencyOutput)
-        high = ZDataValue(m_samplingFrequency / 2.0);
-    else
-        high = ZDataValue(m_normalization ? 1.0 : m_peakMagnitude);
-    return 0;
+        result.Quantities = m_frequencyStats;
+    else if (i == MagnitudeOutput)
+        result.Quantities = m_normalization ? m_normalizedStats : m_magnitudeStats;
+    const ZDataInput* frequencies = m_allocationFailed ? nullptr : GetInput(FrequencyOutput);
+    result.State = frequencies != nullptr && frequencies->GetSampleCount() > 0 ? 1 : 0;
+    return result;
 }

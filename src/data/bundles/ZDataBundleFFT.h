@@ -6,8 +6,10 @@
 #include "data/bundles/ZBundleNearestPointSearch.h"
 #include "data/bundles/ZBundleWithoutPointEntry.h"
 #include "data/bundles/ZDataBundleFace.h"
+#include "data/bundles/ZDataStatsResult.h"
 #include "data/values/ZPhysicalQuantity.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
@@ -136,9 +138,10 @@ public:
     double GetXLiveStartValue() const { return m_frequencyResolution / m_unitDivisor; }
 
     // ---- Statistics ----
-    // The nine statistics entries of an output: the frequencies' (0), the
-    // magnitudes' (1, normalized or not); the defaults for other indexes.
-    QVector<ZPhysicalQuantity> GetInputStatistics(int i) const;
+    // The statistics of an output: the frequencies' (0), the magnitudes' (1,
+    // normalized or not), the defaults for other indexes; state 1 once a
+    // spectrum is published.
+    ZDataStatsResult GetInputStatistics(int i);
     // Low and high of output 0 (0 to fs/2) or 1 (0 to 1 normalized, else to
     // the peak) once rows were seen, else the output's typical range.
     int GetInputDataExtent(int i, ZDataValue& low, ZDataValue& high, bool& typical);
@@ -146,8 +149,8 @@ public:
     // ---- Persistence ----
     // The base's bundle element plus a "BundleFFTProperties" child holding
     // the window and range, and the source bundle's own element.
-    void SaveToXml(QDomElement& element);
-    void LoadFromXml(const QDomElement& element);
+    void SaveToXml(QDomElement& element) override;
+    void LoadFromXml(const QDomElement& element) override;
 
     // ---- State shown for displays and tests ----
     double GetSamplingFrequency() const { return m_samplingFrequency; }
@@ -165,10 +168,16 @@ public:
     // The source bundle's data-changed handler: drives the window.
     void OnSourceDataChanged(ZData::IDataBundle& source, ZData::ZBundleDataChangedEventArgs& args);
 
+    // ---- Selections of the signal ----
+    // The spectrum of the first N selected rows of the source bundle,
+    // zero-padded; published whether or not the rows could be read.
+    void RecomputeFromSelection();
+    // The spectrum shown was computed from selected rows.
+    bool IsFromSelection() const { return m_fromSelection; }
+
 private:
     void SubscribeSource(bool subscribe);
     void OnSourceDestroyed(IBundleDetail& source);
-    void SubscribeBoundSource();
     template <class Args, ZEvent<ZData::IDataBundle&, Args&> ZData::IDataBundle::*Event>
     void PassOn(ZData::IDataBundle& source, Args& args);
     template <class Args, ZEvent<ZData::IDataBundle&, Args&> ZData::IDataBundle::*Event>
@@ -186,16 +195,28 @@ private:
     void ApplyFrequencyUnit(int unit);
     int CopyRawSignal(QUuid& id, int groupNumber, const QString& nameTemplate);
     void ResetStatistics();
-    static void SetStatisticsEntry(QVector<ZPhysicalQuantity>& list, int i, double x);
+    // Handlers of the source bundle's selection notices.
+    void SubscribeSelections(bool subscribe);
+    bool IsSourceBundle(ZData::IDataBundle& sender) const;
+    // Some input of the source bundle has an active selection.
+    bool SourceHasSelections() const;
+    void OnSourceSelection(ZData::IDataBundle& source, ZData::ZSelectionEventArgs& args);
+    void OnSourceSelectionUpdated(ZData::IDataBundle& source, ZData::ZSelectionUpdatedEventArgs& args);
+    void OnSourceSelectionDeactivated(ZData::IDataBundle& source, ZData::ZSelectionEventArgs& args);
+    void OnSourceSelectionRemoved(ZData::IDataBundle& source, ZData::ZSelectionEventArgs& args);
+    void ShowSelection(ZData::IDataBundle& source);
+    // The selected rows into the buffer, zero-padded to N, and the sampling
+    // frequency from the two rows before L; false when either failed.
+    bool FillBufferFromSelection();
 
     std::unique_ptr<double[]> m_buffer;
     FFTWindow m_window;
     int m_independentAxisUnitType = HertzUnit;
     double m_peakMagnitude = 0.0;
     double m_samplingFrequency = 10.0;
-    QVector<ZPhysicalQuantity> m_frequencyStats;
-    QVector<ZPhysicalQuantity> m_magnitudeStats;
-    QVector<ZPhysicalQuantity> m_normalizedStats;
+    QList<ZPhysicalQuantity> m_frequencyStats;
+    QList<ZPhysicalQuantity> m_magnitudeStats;
+    QList<ZPhysicalQuantity> m_normalizedStats;
     bool m_allocationFailed = false;
     double m_visibleSpan = 0.0;
     double m_frequencyResolution = 0.0;
@@ -204,6 +225,7 @@ private:
     double m_maximumXAxis = 100.0;
     double m_unitDivisor = 1.0;
     bool m_signalBound = false;
+    bool m_fromSelection = false;
     ZData::IDataBundle2D* m_sourceBundle = nullptr;
     // Last, so its worker has ended before anything it reads goes.
     ZBundleNearestPointSearch m_nearestPoint{*this, NearestPointFound};

@@ -39,7 +39,7 @@ const QString DoNotBinAttribute = QStringLiteral("BundleHistogramDoNOTBinData");
 template <class Args>
 using SourceDelegate = ZTwoArgDelegate<ZDataBundleHistogram, ZDataBundleHistogram, ZData::IDataBundle&, Args&>;
 using FinderDelegate = ZTwoArgDelegate<ZDataBundleHistogram, ZDataBundleHistogram, ZHistogramFinder&,
-                                       ZData::ZHistogramPointFoundEventArgs&>;
+                                       ZData::ZFindNearestPointEventArgs&>;
 
 template <class Args>
 void RaiseWhenHeard(ZEvent<ZData::IDataBundleHistogram&, Args&>& event, ZData::IDataBundleHistogram& sender,
@@ -559,9 +559,10 @@ ZHistogramBars ZDataBundleHistogram::CopyBars()
     return bars;
 }
 
-void ZDataBundleHistogram::OnFinderResult(ZHistogramFinder&, ZData::ZHistogramPointFoundEventArgs& args)
+void ZDataBundleHistogram::OnFinderResult(ZHistogramFinder&, ZData::ZFindNearestPointEventArgs& args)
 {
-    RaiseWhenHeard(NearestPointFound, *this, args);
+    if (NearestPointFound.HandlerCount() > 0)
+        NearestPointFound.Raise(static_cast<ZData::IDataBundleHistogram&>(*this), args);
 }
 
 // ---- Handlers of the source bundle ----

@@ -162,20 +162,19 @@ public:
     int AddInputDataOffset(int i, double offset) override { return ZDataBundle::AddInputDataOffset(i, offset); }
 
     // ---- Nearest bar point ----
-    // The finder, made on first use; its results are raised as
-    // NearestPointFound.
+    // The finder, made on first use; its results are raised as the bundle's
+    // NearestPointFound with the histogram face as sender.
     ZHistogramFinder& GetNearestPointFinder();
     void FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
                           bool searchDisabled) override;
     void CancelNearestPointSearch() override;
-    ZEvent<ZData::IDataBundleHistogram&, ZData::ZHistogramPointFoundEventArgs&> NearestPointFound;
     // The bars a search looks at: the bar middles and, in stacked mode with
     // points at bar tops, the tops.
     ZHistogramBars CopyBars();
 
     // ---- Persistence ----
-    void SaveToXml(QDomElement& element);
-    void LoadFromXml(const QDomElement& element);
+    void SaveToXml(QDomElement& element) override;
+    void LoadFromXml(const QDomElement& element) override;
 
 private:
     using Source = ZData::IDataBundle1D;
@@ -197,7 +196,7 @@ private:
     double TotalCount() const;
     // Left edges and counts of rows first .. first + count - 1.
     int ReadOutputs(unsigned first, unsigned& count, QVector<ZDataValue>& xs, QVector<ZDataValue>& ys);
-    void OnFinderResult(ZHistogramFinder& finder, ZData::ZHistogramPointFoundEventArgs& args);
+    void OnFinderResult(ZHistogramFinder& finder, ZData::ZFindNearestPointEventArgs& args);
 
     // Handlers of the source bundle's events.
     void OnSourceDataChanged(ZData::IDataBundle&, ZData::ZBundleDataChangedEventArgs& args);

@@ -160,7 +160,7 @@ ZHistogramFinder::Ending ZHistogramFinder::Search(const Request& request, ZHisto
 bool ZHistogramFinder::Pause()
 {
     std::unique_lock lock(m_mutex);
-    return !m_wake.wait_for(lock, m_chunkPause, [this] { return ShouldStop(); });
+    return !m_wake.wait_for(lock, m_chunkPause.load(), [this] { return ShouldStop(); });
 }
 
 void ZHistogramFinder::Post(const ZHistogramFinderReport& report)
@@ -170,7 +170,7 @@ void ZHistogramFinder::Post(const ZHistogramFinderReport& report)
 
 void ZHistogramFinder::OnSearchResult(ZHistogramFinderReport report)
 {
-    ZData::ZHistogramPointFoundEventArgs args;
+    ZData::ZFindNearestPointEventArgs args;
     args.index = report.index;
     args.x = report.x;
     args.y = report.y;

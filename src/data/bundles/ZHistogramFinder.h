@@ -5,6 +5,7 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "core/threads/ZGuardedCompletionCallback.h"
 #include "core/threads/ZThreadCompletionArgs.h"
+#include "data/bundles/ZNearestPointRecords.h"
 #include "data/values/ZDataValue.h"
 
 #include <QtCore/QVector>
@@ -22,17 +23,6 @@ namespace ZData {
 class IDataBundle;
 class IDataBundleHistogram;
 class ZBundleDataChangedEventArgs;
-
-// The bar point nearest the pointer, as the histogram reports it.
-class ZHistogramPointFoundEventArgs : public ZEventArgs {
-public:
-    int index = 0;
-    double x = 0.0;
-    double y = 0.0;
-    bool found = false;
-    bool hasSmallerIndependentValue = false;
-    bool hasLargerIndependentValue = false;
-};
 
 }  // namespace ZData
 
@@ -76,7 +66,7 @@ public:
     // The pause after each chunk, so that a long search yields the processor.
     static constexpr std::chrono::milliseconds DefaultChunkPause{10};
 
-    ZEvent<ZHistogramFinder&, ZData::ZHistogramPointFoundEventArgs&> NearestPointResult;
+    ZEvent<ZHistogramFinder&, ZData::ZFindNearestPointEventArgs&> NearestPointResult;
 
     ZHistogramFinder();
     // No result is delivered afterwards; waits for the worker to end.
@@ -119,7 +109,8 @@ private:
     ZData::IDataBundleHistogram* m_bundle = nullptr;
     ZData::IDataBundle* m_subscribedBundle = nullptr;
     ZGuardedCompletionCallback<ZHistogramFinderReport> m_completion;
-    std::chrono::milliseconds m_chunkPause = DefaultChunkPause;
+    // Atomic: it may be changed while the worker pauses.
+    std::atomic<std::chrono::milliseconds> m_chunkPause{DefaultChunkPause};
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

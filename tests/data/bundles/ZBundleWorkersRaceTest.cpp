@@ -68,8 +68,10 @@ TEST_F(BundleWorkersRaceTest, RowsAppendedWhileTheNearestPointWorkerReads)
     for (int row = 0; row < 30000; ++row)
         values.push_back(row);
     BindPoints(*pair, values, values);
-    ZNearestDataPoint finder;
+    // Declared first, so the finder's worker, which raises the reports,
+    // has ended before the recorder goes.
     ReportRecorder recorder;
+    ZNearestDataPoint finder;
     recorder.Watch(finder);
     finder.SetBundle(pair.get());
     for (int round = 0; round < 20; ++round) {

@@ -2,6 +2,8 @@
 
 #include "data/analysis/FakeCurveFit.h"
 #include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/IBundleDetail.h"
+#include "data/bundles/ZBundleEventArgs.h"
 #include "data/datasets/OwnerThread.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
@@ -256,6 +258,46 @@ TEST_F(CurveFitBundleTest, StopFitEndsTheRunningFit)
     ASSERT_TRUE(TestSupport::WaitUntil([&] { return bundle.GetFitStatus() == 11; }));
 }
 
+// Reports fit progress from inside the bundle's alignment reset, which a
+// load runs while the bundle is being bound.
+class ProgressDuringReset final : public ZEventHandlerHost {
+public:
+    explicit ProgressDuringReset(ZDataBundleCurveFit& bundle) : m_bundle(bundle)
+    {
+        static_cast<IBundleDetail&>(bundle).AlignmentReset.AddHandler(
+            ZTwoArgDelegate<ProgressDuringReset, ProgressDuringReset, IBundleDetail&, ZAlignmentResetEventArgs&>(
+                this, &ProgressDuringReset::OnReset));
+    }
+    void OnReset(IBundleDetail&, ZAlignmentResetEventArgs&)
+    {
+        m_bundle.RaiseFitProgress(5);
+        ++resets;
+    }
+
+    int resets = 0;
+
+private:
+    ZDataBundleCurveFit& m_bundle;
+};
+
+TEST_F(CurveFitBundleTest, FitProgressIsSilentWhileTheBundleIsBeingBound)
+{
+    ZDataBundleCurveFit bundle(&owner);
+    FitWatcher watcher(bundle);
+    ProgressDuringReset reporter(bundle);
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("Bundle"));
+    element.setAttribute(QStringLiteral("BundleAlignmentMode"), ZDataBundle::ByIndex);
+    // The base's load binds and resets the alignment; the kind's own load
+    // does nothing, so the base is asked directly.
+    bundle.ZDataBundle::LoadFromXml(element);
+    ASSERT_EQ(reporter.resets, 1);
+    EXPECT_TRUE(watcher.progress.empty());
+    bundle.RaiseFitProgress(6);
+    ASSERT_EQ(watcher.progress.size(), 1u);
+    EXPECT_EQ(watcher.progress[0].value, 6);
+}
+
 TEST_F(CurveFitBundleTest, AFitIsNeitherSavedNorLoaded)
 {
     ZDataBundleCurveFit bundle(&owner);
@@ -263,12 +305,14 @@ TEST_F(CurveFitBundleTest, AFitIsNeitherSavedNorLoaded)
     bundle.SetParameters(Line(1.0, 2.0));
     QDomDocument document;
     QDomElement element = document.createElement(QStringLiteral("Bundle"));
-    bundle.SaveToXml(element);
+    // Through the base, as a holder of any bundle kind saves it.
+    ZDataBundle& base = bundle;
+    base.SaveToXml(element);
     EXPECT_FALSE(element.hasAttributes());
     EXPECT_FALSE(element.hasChildNodes());
     QDomElement saved = document.createElement(QStringLiteral("Bundle"));
     saved.setAttribute(QStringLiteral("BundleAlignmentMode"), 3);
-    bundle.LoadFromXml(saved);
+    base.LoadFromXml(saved);
     EXPECT_EQ(bundle.GetAlignmentMode(), 0);
     EXPECT_EQ(bundle.GetParameters()[1].value, 2.0);
 }

@@ -1,12 +1,19 @@
 #include "data/bundles/BundleTestSupport.h"
 #include "data/bundles/ZDataBundleFFT.h"
 
+#include "data/bundles/RealFFTMagnitudes.h"
+#include "data/bundles/ZSelection.h"
+#include "data/bundles/ZSelectionEventArgs.h"
+#include "data/bundles/ZSelectionManager.h"
+#include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/EditTestSupport.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/measurements/ISnapshotMeasurement.h"
 #include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/ZDataMeasurementFace.h"
 #include "data/repository/RunEventArgs.h"
+#include "data/sources/ConstantAnswerColumn.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataResultCode.h"
@@ -51,7 +58,8 @@ protected:
     {
         QDomElement element = document.createElement(QStringLiteral("Bundle"));
         document.appendChild(element);
-        fft->SaveToXml(element);
+        // Through the base, as a holder of any bundle kind saves it.
+        static_cast<ZDataBundle&>(*fft).SaveToXml(element);
         return element;
     }
 
@@ -80,18 +88,27 @@ TEST_F(FFTBundleTest, ANewBundleHasItsSourceBundleAndTwoEmptyOutputs)
     EXPECT_EQ(repository->GetBundleDetail(fft->GetSourceBundle())->GetBundleKind(), 1);
 }
 
-TEST_F(FFTBundleTest, TheStatisticsStartAsTheirDefaults)
+TEST_F(FFTBundleTest, TheStatisticsStartAsTheirDefaultsAndCompleteWithASpectrum)
 {
-    const QVector<ZPhysicalQuantity> frequencies = fft->GetInputStatistics(0);
-    ASSERT_EQ(frequencies.size(), 9);
-    EXPECT_TRUE(frequencies[0].IsPresent());
-    EXPECT_EQ(frequencies[0].ToDouble(), 0.0);
-    EXPECT_FALSE(frequencies[1].IsPresent());
-    EXPECT_EQ(frequencies[1].ToDouble(), -1.7976931348623157e308);
+    const ZDataStatsResult frequencies = fft->GetInputStatistics(0);
+    ASSERT_EQ(frequencies.Quantities.size(), 9);
+    EXPECT_EQ(frequencies.State, 0);
+    EXPECT_EQ(frequencies.Live, 0);
+    EXPECT_TRUE(frequencies.Quantities[0].IsDefined());
+    EXPECT_EQ(frequencies.Quantities[0].ToDouble(), 0.0);
+    EXPECT_FALSE(frequencies.Quantities[1].IsDefined());
+    EXPECT_EQ(frequencies.Quantities[1].ToDouble(), -1.7976931348623157e308);
+    EXPECT_FALSE(fft->GetInputStatistics(1).Quantities[1].IsDefined());
     fft->SetNormalization(true);
-    EXPECT_EQ(fft->GetInputStatistics(1)[1].ToDouble(), 1.0);
-    EXPECT_TRUE(fft->GetInputStatistics(1)[1].IsPresent());
-    EXPECT_EQ(fft->GetInputStatistics(5)[0].ToDouble(), 1.7976931348623157e308);
+    const ZDataStatsResult normalized = fft->GetInputStatistics(1);
+    EXPECT_EQ(normalized.Quantities[1].ToDouble(), 1.0);
+    EXPECT_TRUE(normalized.Quantities[1].IsDefined());
+    const ZDataStatsResult other = fft->GetInputStatistics(5);
+    EXPECT_EQ(other.Quantities[0].ToDouble(), 1.7976931348623157e308);
+    EXPECT_FALSE(other.Quantities[0].IsDefined());
+    Publish(3);
+    EXPECT_EQ(fft->GetInputStatistics(0).State, 1);
+    EXPECT_EQ(fft->GetInputStatistics(5).State, 1);
 }
 
 TEST_F(FFTBundleTest, FrequencyUnitsDivideThePointReads)
@@ -181,7 +198,7 @@ TEST_F(FFTBundleTest, SavedPropertiesReadBack)
     EXPECT_FALSE(properties.firstChildElement(QStringLiteral("BundleInput")).isNull());
 
     ZDataBundleFFT loaded(&owner);
-    loaded.LoadFromXml(saved);
+    static_cast<ZDataBundle&>(loaded).LoadFromXml(saved);
     EXPECT_DOUBLE_EQ(loaded.GetSamplingFrequency(), 0.5);
     EXPECT_DOUBLE_EQ(loaded.GetMinimumXAxis(), 0.025);
     EXPECT_DOUBLE_EQ(loaded.GetMaximumXAxis(), 0.2);
@@ -336,6 +353,80 @@ TEST_F(FFTBundleTest, ABoundSignalGivesItsSpectrum)
     }
 }
 
+// What the two-dimensional kind raises when a queued selection task runs.
+ZData::ZSelectionEventArgs SelectionNotice(const ZSelection& selection)
+{
+    ZData::ZSelectionEventArgs notice;
+    notice.selection = selection;
+    return notice;
+}
+
+TEST_F(FFTBundleTest, ASelectionOfTheSignalGivesTheSpectrumOfTheSelectedRowsUntilItGoes)
+{
+    InputTests::FakeMeasurement* signal = SineColumn(*repository, 513, 5, 2.0);
+    BindSignal(*fft, *repository, *signal);
+    ZData::IDataBundle& source = *fft->GetSourceBundle();
+    auto* sourceBundle = dynamic_cast<ZDataBundle*>(repository->GetBundleDetail(fft->GetSourceBundle()));
+    ASSERT_NE(sourceBundle, nullptr);
+    // Without a selection a notice changes nothing.
+    ZSelection none;
+    ZData::ZSelectionEventArgs early = SelectionNotice(none);
+    source.SelectionAdded.Raise(source, early);
+    EXPECT_FALSE(fft->IsFromSelection());
+
+    source.SetSelectionScope(QUuid::createUuid());
+    ZSelection rows = ZSelectionManager::Instance()->GetSelection(sourceBundle->GetInputSelectionSetId(1));
+    rows.SetIndexRange(100, 163);
+    source.UpdateSelection(1, rows, 0);
+    ASSERT_TRUE(source.InputHasActiveSelection(1));
+    // A notice of another bundle is not the signal's.
+    BundleTests::TestBundle other(&owner);
+    ZData::ZSelectionEventArgs foreign = SelectionNotice(rows);
+    source.SelectionAdded.Raise(other, foreign);
+    EXPECT_FALSE(fft->IsFromSelection());
+
+    ZData::ZSelectionEventArgs added = SelectionNotice(rows);
+    source.SelectionAdded.Raise(source, added);
+    EXPECT_TRUE(fft->IsFromSelection());
+    // The 64 selected samples from the front of the window, the rest zeros.
+    std::vector<double> expected(512, 0.0);
+    for (int j = 0; j < 64; ++j)
+        expected[j] = 2.0 * std::sin(2.0 * 3.14159265358979323846 * 5 * (100 + j) / 512.0);
+    FFTPeak peak;
+    ASSERT_TRUE(RealFFTMagnitudes(expected.data(), 512, peak));
+    ASSERT_EQ(fft->GetAlignedCount(), 254);
+    for (int row = 0; row < fft->GetAlignedCount(); ++row) {
+        ZDataValue x;
+        ZDataValue y;
+        ASSERT_EQ(fft->GetPoint(static_cast<unsigned>(row), x, y), 0);
+        EXPECT_NEAR(y.ToDouble(), expected[row + 1], 1e-9) << "row " << row;
+    }
+    EXPECT_NEAR(fft->GetSamplingFrequency(), 10.0, 1e-9);
+
+    // A deactivation while a selection is still active shows the newest rows.
+    ZData::ZSelectionEventArgs deactivated = SelectionNotice(rows);
+    source.SelectionDeactivated.Raise(source, deactivated);
+    EXPECT_FALSE(fft->IsFromSelection());
+    ZDataValue x;
+    ZDataValue y;
+    ASSERT_EQ(fft->GetPoint(4, x, y), 0);
+    EXPECT_NEAR(y.ToDouble(), 2.0, 1e-9);
+
+    // Back to the selection, then it goes.
+    ZData::ZSelectionUpdatedEventArgs updated;
+    updated.selection = rows;
+    source.SelectionUpdated.Raise(source, updated);
+    EXPECT_TRUE(fft->IsFromSelection());
+    ASSERT_EQ(fft->GetPoint(4, x, y), 0);
+    EXPECT_NEAR(y.ToDouble(), expected[5], 1e-9);
+    source.DeleteSelection(1, rows.GetId());
+    ZData::ZSelectionEventArgs removed = SelectionNotice(rows);
+    source.SelectionRemoved.Raise(source, removed);
+    EXPECT_FALSE(fft->IsFromSelection());
+    ASSERT_EQ(fft->GetPoint(4, x, y), 0);
+    EXPECT_NEAR(y.ToDouble(), 2.0, 1e-9);
+}
+
 TEST_F(FFTBundleTest, TheRepositoryMakesAndDeletesTheBundleWithItsSourceBundle)
 {
     ZData::IDataBundleFFT* made = repository->CreateBundleFFT(&owner);
@@ -405,6 +496,34 @@ TEST_F(FFTBundleTest, ASnapshotDuringAFastMonitorAlsoCopiesTheNewestRawSignal)
 }
 
 // ---- Snapshot columns ----
+
+// A snapshot column whose data sets refuse every append, standing in for a
+// column that cannot take its half of a snapshot.
+class RefusingSnapshotColumn final
+    : public TestSupport::ConstantAnswerColumn<ZDataMeasurementFace<ZDataMeasurement, ZData::ISnapshotMeasurement>> {
+public:
+    explicit RefusingSnapshotColumn(int snapshotType)
+        : ConstantAnswerColumn(QUuid::createUuid()), m_snapshotType(snapshotType)
+    {
+    }
+    int GetDataSourceType() const override { return 1010; }
+    bool HasDataSets() const override { return true; }
+    void CreateSnapshotDataSet(const QString& name, QUuid& dataSetId, int dataGroupNumber) override
+    {
+        const QUuid wanted = dataSetId;
+        CreateDataSetWithStorages(dataSetId, 11, dataGroupNumber, wanted, name, 2, true,
+                                  TestSupport::NumberStorage({}), TestSupport::NumberStorage({}), QString());
+    }
+    void DeleteSnapshotDataSet(const QUuid& dataSetId, bool keepForUndelete) override
+    {
+        DeleteDataSet(dataSetId, keepForUndelete);
+    }
+    void UndeleteSnapshotDataSet(const QUuid& dataSetId) override { UndeleteDataSet(dataSetId); }
+    int GetSnapshotType() const override { return m_snapshotType; }
+
+private:
+    int m_snapshotType;
+};
 
 class SnapshotColumnsTest : public FFTBundleTest {
 protected:
@@ -489,6 +608,28 @@ TEST_F(SnapshotColumnsTest, AHistogramShiftsItsBinsAndCountsInWholeNumbers)
     ZDataValue value;
     ASSERT_EQ(bins->GetDataSetByID(id)->GetDependentValue(1, value), ZDataResultCode::NoError);
     EXPECT_DOUBLE_EQ(value.ToDouble(), 1.75);
+}
+
+TEST_F(SnapshotColumnsTest, AFailedSecondAppendDeletesTheFirstColumnsNewRows)
+{
+    Publish(4);
+    // The source already has a magnitude column, one that refuses the rows.
+    auto* refusing = new RefusingSnapshotColumn(ZDataBundle::FFTSnapshot);
+    repository->AddDataSource(refusing);
+    source->AddRelationship(0, 1, refusing->GetEUID());
+    QUuid id;
+    EXPECT_EQ(Snapshot(id, ZDataBundle::FFTSnapshot, 7), static_cast<unsigned>(ZDataResultCode::DataIsReadOnly));
+    ASSERT_FALSE(id.isNull());
+    const QList<QUuid> firsts = source->GetRelatedSourceIDs(0, 0);
+    ASSERT_EQ(firsts.size(), 1);
+    auto* frequencies = dynamic_cast<ZDataMeasurement*>(repository->FindDataMeasurement(firsts[0]));
+    ASSERT_NE(frequencies, nullptr);
+    ZDataSet* xs = frequencies->GetDataSetByID(id);
+    ASSERT_NE(xs, nullptr);
+    // The frequencies were appended first; half a snapshot is taken back.
+    EXPECT_EQ(xs->GetSampleCount(), 0u);
+    ASSERT_NE(refusing->GetDataSetByID(id), nullptr);
+    EXPECT_EQ(refusing->GetDataSetByID(id)->GetSampleCount(), 0u);
 }
 
 TEST_F(SnapshotColumnsTest, MismatchedInputsAndUnknownKindsCreateNothing)

@@ -433,7 +433,8 @@ TEST_F(HistogramTest, ASnapshotMakesBinAndCountColumnsAndASecondOneReusesThem)
     EXPECT_EQ(SnapshotValues(*bins, first), (std::vector<double>{0, 1, 2, 3}));
 }
 
-QDomElement SavedHistogram(ZDataBundleHistogram& histogram, QDomDocument& document)
+// Saved through the base, as a holder of any bundle kind saves it.
+QDomElement SavedHistogram(ZDataBundle& histogram, QDomDocument& document)
 {
     QDomElement element = document.createElement(QStringLiteral("Bundle"));
     document.appendChild(element);
@@ -463,7 +464,7 @@ TEST_F(HistogramTest, PropertiesRoundTripWithoutTheRange)
     // A range set by hand is not what the saved attributes would give: the
     // load must rebuild it from the data instead.
     loaded.SetMinimumBinValue(-100.0);
-    loaded.LoadFromXml(element);
+    static_cast<ZDataBundle&>(loaded).LoadFromXml(element);
     EXPECT_EQ(loaded.GetBinWidth(), 0.5);
     EXPECT_EQ(loaded.GetBinMode(), 2);
     EXPECT_TRUE(loaded.GetNormalization());

@@ -75,21 +75,32 @@ TEST_F(BundleInterpolationTest, AnswersReachTheKindAndAnIdleControllerIsDisposed
     EXPECT_DOUBLE_EQ(cursor->answers[1].values.value(0).ToDouble(), 10.0);
 }
 
-TEST_F(BundleInterpolationTest, RemovingAnInputTheWorkerReadsCancelsTheRequestAndWaitsForTheScan)
+TEST_F(BundleInterpolationTest, LosingAnInputTheWorkerReadsCancelsTheRequestAndWaitsForTheScan)
 {
+    struct Case {
+        const char* name;
+        void (*lose)(CursorBundle& bundle, int x);
+    } const cases[] = {
+        {"the input is removed", [](CursorBundle& bundle, int x) { bundle.RemoveInput(x); }},
+        {"the alignment is reset", [](CursorBundle& bundle, int) { bundle.ResetAlignment(3, 0, false); }},
+    };
     const std::vector<double> values = InterpolationTests::ZigZag(3 * ZInterpolation::BlockRows);
-    const int x = AddInput(*AddValues(values));
-    const int y = AddInput(*AddValues(values));
-    cursor->RequestInterpolation(1, cursor->GetInput(y), cursor->GetInput(x), ZDataValue(0.5));
-    ZInterpolationController* controller = cursor->GetInterpolationController();
-    ASSERT_NE(controller, nullptr);
-    InterpolationParameters pending;
-    ASSERT_TRUE(controller->GetPendingRequest(pending));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cursor = std::make_unique<CursorBundle>(&owner);
+        const int x = AddInput(*AddValues(values));
+        const int y = AddInput(*AddValues(values));
+        cursor->RequestInterpolation(1, cursor->GetInput(y), cursor->GetInput(x), ZDataValue(0.5));
+        ZInterpolationController* controller = cursor->GetInterpolationController();
+        ASSERT_NE(controller, nullptr);
+        InterpolationParameters pending;
+        ASSERT_TRUE(controller->GetPendingRequest(pending));
 
-    cursor->RemoveInput(x);
-    EXPECT_FALSE(controller->GetPendingRequest(pending));
-    EXPECT_FALSE(controller->IsScanning());
-    EXPECT_TRUE(cursor->answers.empty());
+        c.lose(*cursor, x);
+        EXPECT_FALSE(controller->GetPendingRequest(pending));
+        EXPECT_FALSE(controller->IsScanning());
+        EXPECT_TRUE(cursor->answers.empty());
+    }
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ TEST_F(KindSearchesTest, TheNearestPointOfThePairIsRaisedOnItsFace)
     EXPECT_DOUBLE_EQ(report.y, 20.0);
     ASSERT_NE(pair->GetNearestPointFinder(), nullptr);
     EXPECT_EQ(pair->GetNearestPointFinder()->GetBundle(), &face);
-    face.NearestPointFound.RemoveHandler(ReportDelegate(&recorder, &ReportRecorder::OnResult));
+    // The finder's worker raises the reports: it ends with the pair, before
+    // the recorder goes.
+    pair.reset();
 }
 
 TEST_F(KindSearchesTest, CancellingThePairsSearchStillServesTheNextRequest)
@@ -114,7 +116,7 @@ TEST_F(KindSearchesTest, CancellingThePairsSearchStillServesTheNextRequest)
     Face().FindNearestPoint(3.9, 41, 1, 1, false);
     ASSERT_TRUE(recorder.WaitFor(1));
     EXPECT_EQ(recorder.Reports().back().index, 4);
-    face.NearestPointFound.RemoveHandler(ReportDelegate(&recorder, &ReportRecorder::OnResult));
+    pair.reset();
 }
 
 TEST_F(KindSearchesTest, TheOneDimensionalKindMakesItsFinderOnCancelAndSearchesNothing)

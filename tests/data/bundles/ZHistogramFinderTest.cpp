@@ -1,7 +1,10 @@
 #include "data/bundles/ZHistogramFinder.h"
 
+#include "core/events/ZDelegate.h"
 #include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/IDataBundle.h"
 #include "data/bundles/ZDataBundleHistogram.h"
+#include "data/bundles/ZNearestPointRecords.h"
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/OwnerThread.h"
 #include "data/values/ZDataToken.h"
@@ -19,16 +22,42 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Collects the nearest-point reports a bundle face raises, with their sender.
+class FaceReportRecorder final : public ZEventHandlerHost {
+public:
+    explicit FaceReportRecorder(ZData::IDataBundle& face)
+    {
+        face.NearestPointFound.AddHandler(
+            ZTwoArgDelegate<FaceReportRecorder, FaceReportRecorder, ZData::IDataBundle&,
+                            ZData::ZFindNearestPointEventArgs&>(this, &FaceReportRecorder::OnReport));
+    }
+    void OnReport(ZData::IDataBundle& sender, ZData::ZFindNearestPointEventArgs& args)
+    {
+        std::scoped_lock lock(mutex);
+        senders.push_back(&sender);
+        reports.push_back(args);
+    }
+    std::size_t Count()
+    {
+        std::scoped_lock lock(mutex);
+        return reports.size();
+    }
+
+    std::mutex mutex;
+    std::vector<ZData::IDataBundle*> senders;
+    std::vector<ZData::ZFindNearestPointEventArgs> reports;
+};
+
 // Collects the finder's results from whichever thread they come.
 class ResultRecorder final : public ZEventHandlerHost {
 public:
     void Watch(ZHistogramFinder& finder)
     {
         finder.NearestPointResult.AddHandler(
-            ZTwoArgDelegate<ResultRecorder, ResultRecorder, ZHistogramFinder&, ZData::ZHistogramPointFoundEventArgs&>(
+            ZTwoArgDelegate<ResultRecorder, ResultRecorder, ZHistogramFinder&, ZData::ZFindNearestPointEventArgs&>(
                 this, &ResultRecorder::OnResult));
     }
-    void OnResult(ZHistogramFinder&, ZData::ZHistogramPointFoundEventArgs& args)
+    void OnResult(ZHistogramFinder&, ZData::ZFindNearestPointEventArgs& args)
     {
         std::scoped_lock lock(mutex);
         results.push_back(args);
@@ -41,14 +70,14 @@ public:
             return results.size() >= count;
         });
     }
-    std::vector<ZData::ZHistogramPointFoundEventArgs> Results()
+    std::vector<ZData::ZFindNearestPointEventArgs> Results()
     {
         std::scoped_lock lock(mutex);
         return results;
     }
 
     std::mutex mutex;
-    std::vector<ZData::ZHistogramPointFoundEventArgs> results;
+    std::vector<ZData::ZFindNearestPointEventArgs> results;
     std::vector<QThread*> threads;
 };
 
@@ -89,7 +118,7 @@ protected:
         finder->SetChunkPause(0ms);
         recorder.Watch(*finder);
     }
-    ZData::ZHistogramPointFoundEventArgs FindOne(double x, double y, double wx, double wy, ZHistogramBars bars)
+    ZData::ZFindNearestPointEventArgs FindOne(double x, double y, double wx, double wy, ZHistogramBars bars)
     {
         const std::size_t before = recorder.Results().size();
         finder->FindNearestPoint(x, y, wx, wy, false, std::move(bars));
@@ -121,7 +150,7 @@ TEST_F(FinderTest, TheNearestBarMiddleIsFound)
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ZData::ZHistogramPointFoundEventArgs result = FindOne(c.x, c.y, 1.0, c.weightY, PlainBars());
+        const ZData::ZFindNearestPointEventArgs result = FindOne(c.x, c.y, 1.0, c.weightY, PlainBars());
         EXPECT_TRUE(result.found);
         EXPECT_EQ(result.index, c.index);
         EXPECT_FALSE(result.hasSmallerIndependentValue);
@@ -132,7 +161,7 @@ TEST_F(FinderTest, TheNearestBarMiddleIsFound)
 TEST_F(FinderTest, EmptyBarsReportNothingFoundWithThePreviousPoint)
 {
     FindOne(3.0, 1.0, 1.0, 1.0, PlainBars());
-    const ZData::ZHistogramPointFoundEventArgs result = FindOne(0.0, 0.0, 1.0, 1.0, ZHistogramBars());
+    const ZData::ZFindNearestPointEventArgs result = FindOne(0.0, 0.0, 1.0, 1.0, ZHistogramBars());
     EXPECT_FALSE(result.found);
     EXPECT_EQ(result.index, 3);
     EXPECT_EQ(result.x, 3.0);
@@ -156,7 +185,7 @@ TEST_F(FinderTest, StackedBarsOfferTopsAndSkipEmptyMiddles)
     bars.topYs = Values({10.0, 2.0, 6.0});
     bars.counts = {10, 0, 6};
     // The middle of the empty bin 1 is no candidate: its top is.
-    ZData::ZHistogramPointFoundEventArgs result = FindOne(1.0, 1.0, 1.0, 1.0, bars);
+    ZData::ZFindNearestPointEventArgs result = FindOne(1.0, 1.0, 1.0, 1.0, bars);
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.index, 1);
     EXPECT_EQ(result.y, 2.0);
@@ -175,7 +204,7 @@ TEST_F(FinderTest, ACancelEndsTheRunningSearchAndLaterRequestsAreServed)
     ASSERT_TRUE(recorder.WaitFor(1));
     EXPECT_FALSE(recorder.Results()[0].found);
     finder->SetChunkPause(0ms);
-    const ZData::ZHistogramPointFoundEventArgs result = FindOne(2.0, 0.0, 1.0, 1.0, PlainBars());
+    const ZData::ZFindNearestPointEventArgs result = FindOne(2.0, 0.0, 1.0, 1.0, PlainBars());
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.index, 2);
 }
@@ -212,22 +241,33 @@ TEST_F(HistogramFinderTest, TheHistogramReportsTheBarAndTheBinCountInStackedMode
     column->currentDataSet =
         column->AdoptDataSet(TestSupport::MakeDataSet({{{0, 1, 2, 3}, {0.2, 0.7, 1.4, 2.6}}}));
     repository->AddDataSource(column);
+    // Declared first, so the finder's worker, which raises the results, has
+    // ended before the recorders go.
+    ResultRecorder recorder;
+    std::unique_ptr<FaceReportRecorder> faceReports;
     ZDataBundleHistogram histogram(&owner);
+    ZData::IDataBundle& face = static_cast<ZData::IDataBundleHistogram&>(histogram);
+    faceReports = std::make_unique<FaceReportRecorder>(face);
     histogram.SetInputSource(0, ZDataToken(column->GetEUID(), column->currentDataSet, 1000, -1));
     histogram.SetBinMode(2);
     histogram.SetBaseCounts({ZDataValue(4.0), ZDataValue(4.0), ZDataValue(4.0), ZDataValue(4.0)});
     histogram.Rebin();
     histogram.GetNearestPointFinder().SetChunkPause(0ms);
-    ResultRecorder recorder;
     recorder.Watch(histogram.GetNearestPointFinder());
     // The middle of bin 1 stands at 4 + 2 / 2 = 5.
     histogram.FindNearestPoint(1.0, 5.0, 1.0, 1.0, false);
     ASSERT_TRUE(recorder.WaitFor(1));
-    const ZData::ZHistogramPointFoundEventArgs result = recorder.Results()[0];
+    const ZData::ZFindNearestPointEventArgs result = recorder.Results()[0];
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.index, 1);
     // A middle point in stacked mode reports the bin's count.
     EXPECT_EQ(result.y, 2.0);
+    // The histogram raises it as every kind does, with its face as sender.
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return faceReports->Count() >= 1; }));
+    std::scoped_lock lock(faceReports->mutex);
+    EXPECT_EQ(faceReports->senders[0], &face);
+    EXPECT_EQ(faceReports->reports[0].index, 1);
+    EXPECT_EQ(faceReports->reports[0].y, 2.0);
 }
 
 TEST(HistogramFinderThreadTest, ResultsArriveOnTheAskingThread)
