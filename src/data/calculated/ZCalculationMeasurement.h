@@ -357,6 +357,8 @@ protected:
     virtual void LoadReservedDataSet(const QDomElement&, bool) {}
     // For kinds that plan their output data sets themselves.
     void SetPlannedDataSets(const PlannedDataSetList& plan) { m_inputs.plannedDataSets = plan; }
+    // For kinds that load their own element.
+    void SetMeasurementIndVarType(int type) { m_measurementIndVarType = type; }
 
 private:
     friend class CalculationInputAssociations;

@@ -4,16 +4,22 @@
 #include "core/events/ZDelegate.h"
 #include "data/calculated/CalculatedXmlNames.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/datasets/ZDataSetEventArgs.h"
+#include "data/measurements/ZDataSetUndeletedEventArgs.h"
 #include "data/parameters/ParameterDataSets.h"
 #include "data/parameters/ParameterTrialInfos.h"
 #include "data/parameters/ParameterValueReads.h"
+#include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/RunEventArgs.h"
 #include "data/repository/ZDataRepository.h"
+#include "data/sources/IDataSource.h"
+#include "data/values/DataSourceTypes.h"
 
 #include <QtXml/QDomElement>
 
 #include <limits>
+#include <memory>
 
 namespace Names = CalculatedXmlNames;
 using ParameterValueReads::AsText;
@@ -30,6 +36,21 @@ using MovedDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::ZRunM
 
 constexpr int TrialGroupKind = 2048;
 constexpr int RunGroupType = 1;
+constexpr int ByGroupFilter = 0x10000;
+constexpr int RunFilter = 0x1;
+
+// Set for the span of a change of the column's own views.
+class OwnChange {
+public:
+    explicit OwnChange(bool& flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    ~OwnChange() { m_flag = m_before; }
+    OwnChange(const OwnChange&) = delete;
+    OwnChange& operator=(const OwnChange&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_before;
+};
 
 }  // namespace
 
@@ -61,21 +82,37 @@ ZData::IDataParameterControl* ZDataParameterCalculationMeasurement::Manager()
 
 void ZDataParameterCalculationMeasurement::MakeAggregates()
 {
-    for (ZDataSet* old : {m_firstAggregate, m_secondAggregate}) {
-        if (old != nullptr)
-            ZDataMeasurement::DeleteDataSet(old->GetDataSetID(), false);
+    const OwnChange change(m_changingOwnDataSets);
+    const ZDataSet* old[] = {m_firstAggregate, m_secondAggregate};
+    m_firstAggregate = nullptr;
+    m_secondAggregate = nullptr;
+    for (const ZDataSet* aggregate : old) {
+        if (aggregate != nullptr)
+            ZDataMeasurement::DeleteDataSet(aggregate->GetDataSetID(), false);
     }
     m_firstAggregate = ParameterDataSets::CreateAcrossDataSet(this, FirstAggregateDataSetID, true, GetEUID(),
                                                               m_sourceType, CacheMode());
-    if (m_firstAggregate != nullptr)
-        AddDataSetInternal(m_firstAggregate);
-    m_secondAggregate = nullptr;
+    AddOwnDataSet(m_firstAggregate);
     if (!IsByTrial())
         return;
     m_secondAggregate = ParameterDataSets::CreateAcrossDataSet(this, SecondAggregateDataSetID, false, GetEUID(),
                                                                m_sourceType, CacheMode());
-    if (m_secondAggregate != nullptr)
-        AddDataSetInternal(m_secondAggregate);
+    if (m_secondAggregate == nullptr)
+        return;
+    if (const ZDataRepository* repository = ZDataRepository::Instance())
+        m_secondAggregate->SetName(repository->GetColumnTexts().secondAggregate);
+    AddOwnDataSet(m_secondAggregate);
+}
+
+void ZDataParameterCalculationMeasurement::AddOwnDataSet(ZDataSet* dataSet)
+{
+    const OwnChange change(m_changingOwnDataSets);
+    AddDataSetInternal(dataSet);
+}
+
+void ZDataParameterCalculationMeasurement::AddOwnAggregate(ZAggregateDataSet* aggregate)
+{
+    AddOwnDataSet(aggregate);
 }
 
 void ZDataParameterCalculationMeasurement::SyncInfos()
@@ -117,7 +154,7 @@ void ZDataParameterCalculationMeasurement::UpdateTrialDataSet(const QUuid& trial
                                                           m_sourceType, CacheMode(), false, false);
         if (dataSet == nullptr)
             return;
-        AddDataSetInternal(dataSet);
+        AddOwnDataSet(dataSet);
     }
     ParameterDataSets::WriteTrialRuns(*dataSet, trialNumber);
 }
@@ -223,6 +260,132 @@ QUuid ZDataParameterCalculationMeasurement::GetCurrentDataSetID() const
     return GetDataSetIDForDataGroup(GetDataGroup());
 }
 
+ZData::IDataRead* ZDataParameterCalculationMeasurement::GetDataRead(const QUuid& dataSetId)
+{
+    ZData::IDataRead* row =
+        IsByTrial() ? m_trialInfos.GetDataReadByRowID(dataSetId) : m_runInfos.GetDataReadByRowID(dataSetId);
+    return row != nullptr ? row : ZCalculationMeasurement::GetDataRead(dataSetId);
+}
+
+ZData::IDataInfo* ZDataParameterCalculationMeasurement::GetDataSet(const QUuid& dataSetId)
+{
+    if (dataSetId != FirstAggregateDataSetID && dataSetId != SecondAggregateDataSetID) {
+        ZData::IDataInfo* row = IsByTrial() ? static_cast<ZData::IDataInfo*>(m_trialInfos.FindByTrialID(dataSetId))
+                                            : m_runInfos.FindByRunID(dataSetId);
+        if (row != nullptr)
+            return row;
+    }
+    return ZCalculationMeasurement::GetDataSet(dataSetId);
+}
+
+ZData::IDataInfo* ZDataParameterCalculationMeasurement::FindDataSetByGroup(int dataGroupType, int dataGroupNumber)
+{
+    ZData::IDataInfo* row = m_runInfos.FindByGroup(dataGroupType, static_cast<uint>(dataGroupNumber));
+    return row != nullptr ? row : ZCalculationMeasurement::FindDataSetByGroup(dataGroupType, dataGroupNumber);
+}
+
+int ZDataParameterCalculationMeasurement::GetDataSetCount(int filter) const
+{
+    if ((filter & ByGroupFilter) != 0) {
+        if (IsByTrial() && m_secondAggregate != nullptr)
+            return 1;
+        const ZData::IDataParameterControl* manager = Manager();
+        if (!IsByTrial() && manager != nullptr) {
+            int count = 0;
+            for (int trial : manager->GetTrialNumbers()) {
+                if (GetDataSetByID(manager->GetTrialIDForTrialNumber(static_cast<uint>(trial))) != nullptr)
+                    ++count;
+            }
+            return count;
+        }
+    }
+    return ZCalculationMeasurement::GetDataSetCount(filter);
+}
+
+ZDataSetAdapter* ZDataParameterCalculationMeasurement::CreateDataSetAdapter(const QUuid& dataSetId)
+{
+    if (dataSetId != FirstAggregateDataSetID && dataSetId != SecondAggregateDataSetID &&
+        GetDataSetByID(dataSetId) == nullptr)
+        return nullptr;
+    return ZCalculationMeasurement::CreateDataSetAdapter(dataSetId);
+}
+
+void ZDataParameterCalculationMeasurement::DeleteDataSet(const QUuid& dataSetId, bool keepForUndelete)
+{
+    std::unique_ptr<ZRunParameterDataInfo> dropped;
+    ZRunParameterDataInfo* info = m_runInfos.RemoveInfo(dataSetId, keepForUndelete);
+    if (info != nullptr && !keepForUndelete)
+        dropped.reset(info);
+    if (GetDataSetByID(dataSetId) != nullptr || info == nullptr) {
+        ZCalculationMeasurement::DeleteDataSet(dataSetId, keepForUndelete);
+        return;
+    }
+    // The record names data sets only; an info is announced by its id.
+    ZData::ZDataSetDeletedEventArgs args(dataSetId, nullptr, keepForUndelete);
+    RaiseDataSetDeleted(args);
+}
+
+void ZDataParameterCalculationMeasurement::UndeleteDataSet(const QUuid& dataSetId)
+{
+    const bool hadDataSet = GetDataSetByID(dataSetId) != nullptr;
+    ZCalculationMeasurement::UndeleteDataSet(dataSetId);
+    const bool restored = !hadDataSet && GetDataSetByID(dataSetId) != nullptr;
+    const ZData::IDataParameterControl* manager = Manager();
+    const uint run = manager != nullptr ? manager->GetRunNumber(dataSetId) : 0;
+    if (run == 0 || m_runInfos.HasRow(run))
+        return;
+    ZRunParameterDataInfo* info = m_runInfos.TakeDeletedInfo(run);
+    if (info == nullptr) {
+        info = new ZRunParameterDataInfo(this, dataSetId, run);
+        m_runInfos.InsertInfo(run, info);
+    }
+    // A data set that came back has been announced already.
+    if (restored)
+        return;
+    ZData::ZDataSetUndeletedEventArgs args(dataSetId, info);
+    RaiseDataSetUndeleted(args);
+}
+
+void ZDataParameterCalculationMeasurement::SetRecordingState(const QUuid& dataSetId, int dataGroupType,
+                                                             int dataGroupNumber, int state, double startValue,
+                                                             bool startFlag, double endLimit, bool collecting)
+{
+    ZCalculationMeasurement::SetRecordingState(dataSetId, dataGroupType, dataGroupNumber, state, startValue,
+                                               startFlag, endLimit, collecting);
+    if (!AreEventsDeferred())
+        RefillAggregates();
+}
+
+bool ZDataParameterCalculationMeasurement::UsesRunParameterList(ZData::IDataSource& input) const
+{
+    return IsByTrial() && input.IsHidden() && input.GetDataSourceType() == ByTrialType;
+}
+
+int ZDataParameterCalculationMeasurement::GetInputDataSetFilter(ZData::IDataSource& input) const
+{
+    const bool runKeyed = IsRunParameterSourceType(static_cast<quint32>(input.GetDataSourceType()));
+    return IsByTrial() && runKeyed ? ByGroupFilter | RunFilter : RunFilter;
+}
+
+void ZDataParameterCalculationMeasurement::OnDataSetEventRaised(int kind)
+{
+    ZCalculationMeasurement::OnDataSetEventRaised(kind);
+    if (m_changingOwnDataSets || kind < AddedEvent || kind > UndeletedEvent)
+        return;
+    RefillAggregates();
+    if (kind != AddedEvent)
+        return;
+    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IDataParameterControl* manager = Manager();
+    const uint trial = repository != nullptr ? repository->GetCurrentTrialNumber() : 0;
+    // Without a current trial there is no trial whose runs changed.
+    if (trial == 0 || manager == nullptr)
+        return;
+    const QUuid trialID = manager->GetTrialIDForTrialNumber(trial);
+    UpdateTrialDataSet(trialID, trial);
+    RaiseTrialEvent(TrialRunsChangedEvent, trialID, static_cast<int>(trial), nullptr, false);
+}
+
 // ---- Trial face ----
 
 ZData::ITrialInfo* ZDataParameterCalculationMeasurement::GetTrialInfo(const QUuid& trialID)
@@ -294,13 +457,14 @@ void ZDataParameterCalculationMeasurement::Subscribe(bool subscribe)
             SetSubscribed(manager->ZDataParameterValueChanged, ValueDelegate(this, &Self::OnParameterValueChanged),
                           subscribe);
         SetSubscribed(manager->ZRunDeleted, RowDelegate(this, &Self::OnRunRowDeleteChanged), subscribe);
-        SetSubscribed(manager->ZRunUndeleted, RowDelegate(this, &Self::OnRunRowDeleteChanged), subscribe);
+        SetSubscribed(manager->ZRunUndeleted, RowDelegate(this, &Self::OnRunRowChanged), subscribe);
     }
     if (ZDataRepository* repository = ZDataRepository::Instance()) {
         SetSubscribed(repository->TrialAdded, TrialDelegate(this, &Self::OnTrialCreated), subscribe);
         SetSubscribed(repository->TrialDeleting, TrialDelegate(this, &Self::OnTrialDeleteChanging), subscribe);
         SetSubscribed(repository->TrialDeleted, TrialDelegate(this, &Self::OnTrialDeleteChanged), subscribe);
         SetSubscribed(repository->TrialRestored, TrialDelegate(this, &Self::OnTrialRestored), subscribe);
+        SetSubscribed(repository->TrialRowChanged, TrialDelegate(this, &Self::OnTrialRowChanged), subscribe);
         SetSubscribed(repository->RunMovedToTrial, MovedDelegate(this, &Self::OnRunMovedToTrial), subscribe);
     }
 }
@@ -321,18 +485,52 @@ void ZDataParameterCalculationMeasurement::OnParameterValueChanged(ZData::IDataP
         m_runInfos.NotifySingletonValueChanged(args.groupKind, row);
 }
 
-void ZDataParameterCalculationMeasurement::OnRunRowDeleteChanged(ZData::IDataParameterControl& manager,
+uint ZDataParameterCalculationMeasurement::RewriteTrialOfRunRow(const ZData::ZDataParameterRowChangedEventArgs& args,
+                                                                QUuid& trialID)
+{
+    const uint trial = ParameterTrialInfos::TrialOfRunRow(args, trialID);
+    UpdateTrialDataSet(trialID, trial);
+    RefillAggregates();
+    return trial;
+}
+
+void ZDataParameterCalculationMeasurement::OnRunRowDeleteChanged(ZData::IDataParameterControl&,
                                                                  ZData::ZDataParameterRowChangedEventArgs& args)
 {
-    RefillAggregates();
-    if (IsByTrial())
+    if (IsByTrial()) {
+        RefillAggregates();
         return;
-    const uint trial = manager.GetTrialNumberForRun(args.rowNumber);
-    if (trial == 0)
+    }
+    QUuid trialID;
+    const uint trial = RewriteTrialOfRunRow(args, trialID);
+    if (trial != 0)
+        RaiseTrialEvent(TrialRunDeleteChangedEvent, trialID, static_cast<int>(trial), nullptr, true);
+}
+
+void ZDataParameterCalculationMeasurement::OnRunRowChanged(ZData::IDataParameterControl&,
+                                                           ZData::ZDataParameterRowChangedEventArgs& args)
+{
+    if (IsByTrial()) {
+        RefillAggregates();
         return;
-    const QUuid trialID = manager.GetTrialIDForTrialNumber(trial);
-    UpdateTrialDataSet(trialID, trial);
-    RaiseTrialEvent(TrialRunDeleteChangedEvent, trialID, static_cast<int>(trial), nullptr, true);
+    }
+    QUuid trialID;
+    const uint trial = RewriteTrialOfRunRow(args, trialID);
+    RaiseTrialEvent(TrialRunsChangedEvent, trialID, static_cast<int>(trial), nullptr, false);
+}
+
+void ZDataParameterCalculationMeasurement::OnTrialRowChanged(ZDataRepository&, ZData::TrialEventArgs& args)
+{
+    const uint number = static_cast<uint>(args.trialNumber);
+    if (!IsByTrial()) {
+        UpdateTrialDataSet(args.trialId, number);
+        RaiseTrialEvent(TrialRowChangedEvent, args.trialId, args.trialNumber, nullptr, args.flag);
+        return;
+    }
+    if (number == 0)
+        return;
+    ZTrialParameterTrialInfo* info = ParameterTrialInfos::FindOrMakeInfo(*this, m_trialInfos, args.trialId, number);
+    RaiseTrialEvent(TrialRowChangedEvent, args.trialId, args.trialNumber, info, args.flag);
 }
 
 void ZDataParameterCalculationMeasurement::OnTrialCreated(ZDataRepository&, ZData::TrialEventArgs& args)
@@ -411,6 +609,7 @@ void ZDataParameterCalculationMeasurement::SaveToXml(QDomElement& element) const
         m_trialInfos.SaveToXml(element);
     else
         m_runInfos.SaveToXml(element);
+    SaveAggregates(element);
 }
 
 bool ZDataParameterCalculationMeasurement::LoadFromXml(const QDomElement& element)
@@ -419,6 +618,7 @@ bool ZDataParameterCalculationMeasurement::LoadFromXml(const QDomElement& elemen
         return false;
     SetDataGroup(element.attribute(Names::DataGroup).toInt());
     m_sourceType = element.attribute(Names::SourceType).toInt() == ByTrialType ? ByTrialType : ByRunType;
+    SetMeasurementIndVarType(element.attribute(Names::IndependentType).toInt());
     SetVisible(true);
     SyncInfos();
     if (IsByTrial())
@@ -428,5 +628,6 @@ bool ZDataParameterCalculationMeasurement::LoadFromXml(const QDomElement& elemen
     MakeAggregates();
     Subscribe(true);
     SyncTrialDataSets();
+    LoadAggregates(element);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/measurements/ITrialMeasurement.h"
 #include "data/parameters/IDataParameterReferenceMeasurementAccess.h"
+#include "data/parameters/ParameterAggregateOwner.h"
 #include "data/parameters/ZDataParameterInfoMaps.h"
 
 #include <QtCore/QList>
@@ -26,13 +27,16 @@ class ZRunMovedToTrialEventArgs;
 // per run or trial, a data set per trial listing its runs (by run) and the
 // aggregates across runs (and across trials) that graphs and tables show.
 // The aggregates read the manager through reference caches, mode 2 while
-// the column is hidden and mode 1 otherwise.
+// the column is hidden and mode 1 otherwise. Aggregates the user gathers
+// (group type 13) are the only data sets the column saves.
 class ZDataParameterCalculationMeasurement final : public ZCalculationMeasurement,
                                                    public ZData::ITrialMeasurement,
-                                                   public ZData::IDataParameterReferenceMeasurementAccess {
+                                                   public ZData::IDataParameterReferenceMeasurementAccess,
+                                                   public ParameterAggregateOwner {
 public:
     static constexpr int ByRunType = 1016;
     static constexpr int ByTrialType = 1017;
+    // Of the across-runs and across-trials aggregates.
     static constexpr int AggregateGroupType = 2049;
     static constexpr int VisibleCacheMode = 1;
     static constexpr int HiddenCacheMode = 2;
@@ -64,6 +68,32 @@ public:
     QUuid GetDataSetIDForDataGroup(int dataGroupType) const override;
     QUuid GetCurrentDataSetID() const override;
     void ResyncDataSets() override { SyncTrialDataSets(); }
+    // A run's (by run) or trial's (by trial) row is read through its info.
+    ZData::IDataRead* GetDataRead(const QUuid& dataSetId) override;
+    // The aggregates are the column's own data sets; any other id names the
+    // info of that run or trial first.
+    ZData::IDataInfo* GetDataSet(const QUuid& dataSetId) override;
+    ZData::IDataInfo* FindDataSetByGroup(int dataGroupType, int dataGroupNumber) override;
+    // With the by-group bit: by run the trials that have a data set, by
+    // trial 1 for the across-trials aggregate.
+    int GetDataSetCount(int filter) const override;
+    // A run or trial without a data set of the column is read through its
+    // info, not a data-set adapter: none.
+    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& dataSetId) override;
+    // The run's info leaves with the data set; an info without a data set
+    // is announced by itself.
+    void DeleteDataSet(const QUuid& dataSetId, bool keepForUndelete) override;
+    // A kept data set comes back as in every calculated column; a known run
+    // without an info gets one back.
+    void UndeleteDataSet(const QUuid& dataSetId) override;
+    // The aggregates follow a recording that starts at once.
+    void SetRecordingState(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber, int state,
+                           double startValue, bool startFlag, double endLimit, bool collecting) override;
+    // A hidden by-trial input that is also a by-trial calculation is read
+    // through the run parameter list.
+    bool UsesRunParameterList(ZData::IDataSource& input) const override;
+    // By trial, a run-keyed parameter input (1014, 1016) is read per trial.
+    int GetInputDataSetFilter(ZData::IDataSource& input) const override;
 
     // ---- Trial face ----
     ZData::IDataMeasurement* GetMeasurement() override { return this; }
@@ -73,6 +103,7 @@ public:
     // ---- Parameter reference face ----
     QUuid GetParameterID() const override { return GetEUID(); }
     ZData::IDataMeasurement* GetDataMeasurement() override { return this; }
+    ZData::IAggregateDataSetOwner* GetAggregateDataSetOwner() override { return this; }
     ZData::IDataInfo* GetRunDataInfo(uint runNumber) override;
     ZData::IDataInfo* GetTrialDataInfo(uint trialNumber) override;
     // By run the run's value, by trial the trial's value.
@@ -84,8 +115,9 @@ public:
 
     // ---- Persistence ----
     // The column attributes, "DataGroup", "DataMeasSourceType",
-    // "MeasurementIndVarType" and the infos; computed data sets, trial data
-    // sets and the aggregates are made again after loading.
+    // "MeasurementIndVarType", the infos and the gathered aggregates;
+    // computed data sets, trial data sets and the two across aggregates are
+    // made again after loading.
     void SaveToXml(QDomElement& element) const override;
     bool LoadFromXml(const QDomElement& element) override;
 
@@ -100,6 +132,15 @@ protected:
     // The first value becomes the parameter's value for the data set's run
     // or trial.
     void OnDataSetComputed(ZData::IDataBundle* bundle, const QUuid& dataSetId) override;
+    // After a data set of the inputs' runs was added, deleted or undeleted:
+    // the aggregates are refilled; an added one also rewrites the current
+    // trial's data set and tells the trial listeners.
+    void OnDataSetEventRaised(int kind) override;
+    ZDataMeasurement& AggregateColumn() override { return *this; }
+    const ZDataMeasurement& AggregateColumn() const override { return *this; }
+    int AggregateSourceType() const override { return m_sourceType; }
+    bool GathersTrials() const override { return IsByTrial(); }
+    void AddOwnAggregate(ZAggregateDataSet* aggregate) override;
 
 private:
     bool IsByTrial() const { return m_sourceType == ByTrialType; }
@@ -107,6 +148,12 @@ private:
     static ZData::IDataParameterControl* Manager();
     // The aggregates made anew with the current cache mode; the old ones go.
     void MakeAggregates();
+    // The column's own views join and leave without the reaction to the
+    // inputs' data sets.
+    void AddOwnDataSet(ZDataSet* dataSet);
+    // The run row's trial (0 without one), after that trial's data set and
+    // the aggregates were rewritten.
+    uint RewriteTrialOfRunRow(const ZData::ZDataParameterRowChangedEventArgs& args, QUuid& trialID);
     void SyncInfos();
     void WriteAggregateRow(ZDataSet* aggregate, uint number, const QVariant& value);
     void RaiseTrialEvent(ZEvent<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>& event, const QUuid& trialID,
@@ -115,6 +162,8 @@ private:
     void Subscribe(bool subscribe);
     void OnParameterValueChanged(ZData::IDataParameterControl&, ZData::ZDataParameterValueChangedEventArgs& args);
     void OnRunRowDeleteChanged(ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs& args);
+    void OnRunRowChanged(ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs& args);
+    void OnTrialRowChanged(ZDataRepository&, ZData::TrialEventArgs& args);
     void OnTrialCreated(ZDataRepository&, ZData::TrialEventArgs& args);
     void OnTrialDeleteChanging(ZDataRepository&, ZData::TrialEventArgs& args);
     void OnTrialDeleteChanged(ZDataRepository&, ZData::TrialEventArgs& args);
@@ -127,4 +176,5 @@ private:
     ZDataSet* m_secondAggregate = nullptr;
     ZDataParameterMeasurementTrialNumberToInfoMap m_trialInfos;
     bool m_subscribed = false;
+    bool m_changingOwnDataSets = false;
 };

@@ -1,7 +1,12 @@
 #include "data/parameters/ParameterTrialInfos.h"
 
 #include "data/parameters/ZDataParameterDataInfo.h"
+#include "data/parameters/ZDataParameterEventArgs.h"
 #include "data/parameters/ZDataParameterInfoMaps.h"
+#include "data/parameters/ZDataParameterManager.h"
+#include "data/values/FixedIdentifiers.h"
+
+#include <QtCore/QVariant>
 
 #include <memory>
 
@@ -25,6 +30,28 @@ void AddTrial(ZData::ITrialMeasurement& column, ZData::IDataParameterReferenceMe
     auto* info = new ZTrialParameterTrialInfo(&owner, args.trialId, number);
     infos.InsertInfo(number, info);
     Raise(column, column.TrialCreatedEvent, args.trialId, args.trialNumber, info, args.flag);
+}
+
+ZTrialParameterTrialInfo* FindOrMakeInfo(ZData::IDataParameterReferenceMeasurementAccess& owner,
+                                         ZDataParameterMeasurementTrialNumberToInfoMap& infos, const QUuid& trialID,
+                                         uint trialNumber)
+{
+    ZTrialParameterTrialInfo* info = infos.GetLiveInfo(trialNumber);
+    if (info == nullptr) {
+        info = new ZTrialParameterTrialInfo(&owner, trialID, trialNumber);
+        infos.InsertInfo(trialNumber, info);
+    }
+    return info;
+}
+
+uint TrialOfRunRow(const ZData::ZDataParameterRowChangedEventArgs& args, QUuid& trialID)
+{
+    QVariant value;
+    const ZData::IDataParameterControl* manager = ZDataParameterManager::Current();
+    if (args.accessor == nullptr || manager == nullptr || args.accessor->GetValue(TrialIDParameterID, value) != 0)
+        return 0;
+    trialID = QUuid(value.toString());
+    return manager->GetTrialNumber(trialID);
 }
 
 void AnnounceDeleting(ZData::ITrialMeasurement& column, const ZDataParameterMeasurementTrialNumberToInfoMap& infos,

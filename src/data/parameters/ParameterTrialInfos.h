@@ -8,10 +8,12 @@
 #include <QtCore/QUuid>
 
 class ZDataParameterMeasurementTrialNumberToInfoMap;
+class ZTrialParameterTrialInfo;
 
 namespace ZData {
 class IDataInfo;
 class IDataParameterReferenceMeasurementAccess;
+class ZDataParameterRowChangedEventArgs;
 class ITrialInfo;
 }  // namespace ZData
 
@@ -39,6 +41,16 @@ void AnnounceDeleting(ZData::ITrialMeasurement& column, const ZDataParameterMeas
 // the listeners have seen it.
 void RemoveTrial(ZData::ITrialMeasurement& column, ZDataParameterMeasurementTrialNumberToInfoMap& infos,
                  const ZData::TrialEventArgs& args);
+
+// The live info of the trial, made and kept when it has none.
+ZTrialParameterTrialInfo* FindOrMakeInfo(ZData::IDataParameterReferenceMeasurementAccess& owner,
+                                         ZDataParameterMeasurementTrialNumberToInfoMap& infos, const QUuid& trialID,
+                                         uint trialNumber);
+
+// The trial a run row names in its "!TrialID!" (its id in trialID) and that
+// trial's number; 0 when the row cannot be read or names no known trial.
+// The row says it also while it is being taken out of the run list.
+uint TrialOfRunRow(const ZData::ZDataParameterRowChangedEventArgs& args, QUuid& trialID);
 
 // Appended in ascending trial number.
 void AppendLiveInfos(const ZDataParameterMeasurementTrialNumberToInfoMap& infos, QList<ZData::ITrialInfo*>& out);

@@ -96,15 +96,14 @@ void ZDataParameterMeasurement::AddOwnDataSet(ZDataSet* dataSet)
     m_addingOwnDataSet = adding;
 }
 
+void ZDataParameterMeasurement::AddOwnAggregate(ZAggregateDataSet* aggregate)
+{
+    AddOwnDataSet(aggregate);
+}
+
 bool ZDataParameterMeasurement::IsAcrossID(const QUuid& id) const
 {
     return id == AllRunsDataSetID || id == AllTrialsDataSetID;
-}
-
-ZAggregateDataSet* ZDataParameterMeasurement::FindAggregate(const QUuid& id) const
-{
-    ZDataSet* dataSet = GetDataSetByID(id);
-    return dataSet != nullptr ? dataSet->AsAggregateDataSet() : nullptr;
 }
 
 // ---- Making data sets ----
@@ -142,16 +141,6 @@ ZDataSet* ZDataParameterMeasurement::CreateDataSetForGroup(const QUuid& trialID,
         dataSet->SetName(name.toString());
     WriteParameterValuesToDataSet(dataSet, trialNumber);
     return dataSet;
-}
-
-ZAggregateDataSet* ZDataParameterMeasurement::CreateAggregateDataSetObject(const QUuid& id, int groupNumber, bool flag)
-{
-    const QUuid aggregateID = id.isNull() ? ZExperimentUIDManager::Instance().CreateUID() : id;
-    ZAggregateDataSet* aggregate =
-        ParameterDataSets::MakeAggregateDataSet(this, aggregateID, groupNumber, GetEUID(), m_sourceType);
-    if (aggregate != nullptr)
-        aggregate->SetCreationFlag(!flag);
-    return aggregate;
 }
 
 // ---- Filling ----

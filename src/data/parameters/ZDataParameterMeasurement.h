@@ -2,8 +2,8 @@
 
 #include "data/measurements/ITrialMeasurement.h"
 #include "data/measurements/ZDataMeasurementFace.h"
-#include "data/parameters/IAggregateDataSetOwner.h"
 #include "data/parameters/IDataParameterReferenceMeasurementAccess.h"
+#include "data/parameters/ParameterAggregateOwner.h"
 #include "data/parameters/ZDataParameterInfoMaps.h"
 
 #include <QtCore/QList>
@@ -34,13 +34,12 @@ class ZRunMovedToTrialEventArgs;
 class ZDataParameterMeasurement final : public ZDataMeasurementFace<ZDataMeasurement>,
                                         public ZData::ITrialMeasurement,
                                         public ZData::IDataParameterReferenceMeasurementAccess,
-                                        public ZData::IAggregateDataSetOwner {
+                                        public ParameterAggregateOwner {
 public:
     static constexpr int RunParameterType = 1014;
     static constexpr int TrialParameterType = 1015;
     static constexpr int TrialGroupType = 2048;
     static constexpr int AcrossGroupType = 2049;
-    static constexpr int AggregateGroupType = 13;
     // ValueTypeState before the first check.
     static constexpr int ValueTypeUnknown = -2;
 
@@ -64,8 +63,6 @@ public:
     ZDataSet* CreateRunReferenceDataSet(int groupType, int groupNumber, const QUuid& id);
     // Run parameters only; named with the trial's "!Name!". Not added.
     ZDataSet* CreateDataSetForGroup(const QUuid& trialID, uint trialNumber, int cacheType);
-    // Not filled, not added; a null id takes a new one.
-    ZAggregateDataSet* CreateAggregateDataSetObject(const QUuid& id, int groupNumber, bool flag);
 
     // ---- Filling ----
     void FillDataSetFromParameters(ZDataSet* dataSet);
@@ -137,22 +134,6 @@ public:
     ZData::ITrialInfo* GetTrialInfo(const QUuid& trialID) override;
     void GetTrialInfos(QList<ZData::ITrialInfo*>& infos) override;
 
-    // ---- IAggregateDataSetOwner ----
-    ZDataToken CreateAggregateDataSet(const QUuid& id, bool flag) override;
-    ZDataResultCode DeleteAggregateDataSet(const QUuid& id) override;
-    ZDataResultCode SetAggregateRowPerRun(const QUuid& id, bool oneRowPerRun) override;
-    ZDataResultCode AddToAggregate(const QUuid& id, const QUuid& member) override;
-    ZDataResultCode AddListToAggregate(const QUuid& id, const QList<QUuid>& members) override;
-    ZDataResultCode AddGroupToAggregate(const QUuid& id, int groupType) override;
-    ZDataResultCode RemoveFromAggregate(const QUuid& id, const QUuid& member, bool keep) override;
-    ZDataResultCode RemoveListFromAggregate(const QUuid& id, const QList<QUuid>& members, bool keep) override;
-    ZDataResultCode ClearAggregate(const QUuid& id) override;
-    ZDataResultCode RestoreToAggregate(const QUuid& id, const QUuid& member) override;
-    ZDataResultCode RefreshInAggregate(const QUuid& id, const QUuid& member) override;
-    ZDataResultCode SetAggregateNotSaved(const QUuid& id, bool notSaved) override;
-    ZDataResultCode AggregateContains(const QUuid& id, const QUuid& member) override;
-    ZDataResultCode SetAggregateMembers(const QUuid& id, const QList<QUuid>& members) override;
-
     // ---- XML ----
     // The column attributes, "DataGroup", "DataMeasSourceType",
     // "AutoDetectNumberFormat", the infos' symbols and the saved aggregates.
@@ -162,6 +143,11 @@ public:
 
 protected:
     void OnDataSetEventRaised(int kind) override;
+    ZDataMeasurement& AggregateColumn() override { return *this; }
+    const ZDataMeasurement& AggregateColumn() const override { return *this; }
+    int AggregateSourceType() const override { return m_sourceType; }
+    bool GathersTrials() const override { return IsTrialColumn(); }
+    void AddOwnAggregate(ZAggregateDataSet* aggregate) override;
 
 private:
     bool IsTrialColumn() const { return m_sourceType == TrialParameterType; }
@@ -174,7 +160,6 @@ private:
     // Its own data sets join without the data-set reaction, which the
     // caller's own refill makes unnecessary.
     void AddOwnDataSet(ZDataSet* dataSet);
-    ZAggregateDataSet* FindAggregate(const QUuid& id) const;
     bool IsAcrossID(const QUuid& id) const;
     void SetValueTypeState(int state, bool numeric, int oldType, int newType);
     void RaiseTrialEvent(ZEvent<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>& event, const QUuid& trialID,
@@ -198,7 +183,6 @@ private:
 
     bool m_isUserEditable = false;
     bool m_autoDetectNumberFormat = true;
-    int m_aggregateCounter = 0;
     int m_sourceType = RunParameterType;
     int m_valueTypeState = ValueTypeUnknown;
     ZDataParameterMeasurementRunToDataInfoMap m_runInfos;

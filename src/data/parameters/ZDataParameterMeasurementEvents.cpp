@@ -8,7 +8,6 @@
 #include "data/repository/RunEventArgs.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
-#include "data/values/FixedIdentifiers.h"
 
 #include <memory>
 
@@ -172,14 +171,8 @@ void ZDataParameterMeasurement::OnMeasuredParameterChanged(ZData::IDataParameter
 uint ZDataParameterMeasurement::RefillForRunRow(const ZData::ZDataParameterRowChangedEventArgs& args,
                                                 QUuid& trialID)
 {
-    uint trial = 0;
-    QVariant value;
-    const ZData::IDataParameterControl* manager = Manager();
-    if (args.accessor != nullptr && manager != nullptr && args.accessor->GetValue(TrialIDParameterID, value) == 0) {
-        trialID = QUuid(value.toString());
-        trial = manager->GetTrialNumber(trialID);
-        EnsureTrialDataSet(trial);
-    }
+    const uint trial = ParameterTrialInfos::TrialOfRunRow(args, trialID);
+    EnsureTrialDataSet(trial);
     RefillAcrossSets();
     return trial;
 }
@@ -256,13 +249,8 @@ void ZDataParameterMeasurement::OnTrialUndeleted(ZDataRepository&, ZData::TrialE
         return;
     }
     ZTrialParameterTrialInfo* info = m_trialInfos.TakeDeletedInfo(number);
-    if (info == nullptr) {
-        info = m_trialInfos.GetLiveInfo(number);
-        if (info == nullptr) {
-            info = new ZTrialParameterTrialInfo(this, args.trialId, number);
-            m_trialInfos.InsertInfo(number, info);
-        }
-    }
+    if (info == nullptr)
+        info = ParameterTrialInfos::FindOrMakeInfo(*this, m_trialInfos, args.trialId, number);
     RaiseTrialEvent(TrialRowChangedEvent, args.trialId, args.trialNumber, info, args.flag);
 }
 

@@ -1,16 +1,9 @@
 #include "data/parameters/ZDataParameterMeasurement.h"
 
 #include "data/parameters/ParameterColumnNames.h"
-#include "data/parameters/ParameterDataSets.h"
-#include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ZDataParameterManager.h"
 
-#include <QtCore/QMap>
-#include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
-
-#include <algorithm>
-#include <memory>
 
 namespace {
 constexpr int UserDefinedAttribute = 0x1;
@@ -29,18 +22,7 @@ void ZDataParameterMeasurement::SaveToXml(QDomElement& element) const
         m_trialInfos.SaveToXml(element);
     else
         m_runInfos.SaveToXml(element);
-    QMap<int, ZAggregateDataSet*> aggregates;
-    for (ZDataSet* dataSet : DataSets()) {
-        ZAggregateDataSet* aggregate = dataSet->AsAggregateDataSet();
-        if (aggregate != nullptr && aggregate->IsRegularDataSet())
-            aggregates.insert(aggregate->GetDataGroupNumber(), aggregate);
-    }
-    QDomDocument document = element.ownerDocument();
-    for (const ZAggregateDataSet* aggregate : std::as_const(aggregates)) {
-        QDomElement child = document.createElement(ParameterColumnNames::DataSet);
-        aggregate->SaveToXml(child);
-        element.appendChild(child);
-    }
+    SaveAggregates(element);
 }
 
 bool ZDataParameterMeasurement::LoadFromXml(const QDomElement& element)
@@ -71,14 +53,6 @@ bool ZDataParameterMeasurement::LoadFromXml(const QDomElement& element)
     SubscribeToParameterEvents();
     UpdateValueType(QVariant(), 0);
     EnsureTrialDataSets();
-    for (QDomElement child = element.firstChildElement(ParameterColumnNames::DataSet); !child.isNull();
-         child = child.nextSiblingElement(ParameterColumnNames::DataSet)) {
-        std::unique_ptr<ZAggregateDataSet> aggregate(
-            ParameterDataSets::MakeAggregateDataSet(this, QUuid(), 0, GetEUID(), m_sourceType));
-        if (!aggregate || !aggregate->LoadFromXml(child) || aggregate->GetDataSetID().isNull())
-            continue;
-        m_aggregateCounter = std::max(m_aggregateCounter, static_cast<int>(aggregate->GetDataGroupNumber()));
-        AddOwnDataSet(aggregate.release());
-    }
+    LoadAggregates(element);
     return true;
 }

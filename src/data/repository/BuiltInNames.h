@@ -44,4 +44,5 @@ struct ColumnTexts {
     QString model = QStringLiteral("!Model!");
     QString set = QStringLiteral("!Set!");
     QString range = QStringLiteral("!Range!");
+    QString secondAggregate = QStringLiteral("!All Trials!");
 };

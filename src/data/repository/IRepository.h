@@ -193,6 +193,10 @@ public:
     // A model-range column (1005) with a new EUID; with steps above 0 its
     // range is set by count.
     virtual IDataMeasurement* CreateModelRange(const QString& name, double begin, double end, unsigned steps) = 0;
+    // A calculated column (1007) or a data-parameter calculation by run
+    // (1016) or by trial (1017), named; a null id takes a new EUID. Null for
+    // any other type.
+    virtual IDataMeasurement* CreateCalculationOfType(const QString& name, int sourceType, const QUuid& id) = 0;
 
     // ---- Localisable names ----
     // Each replaces one reserved text of the repository or of a column kind;
@@ -229,6 +233,9 @@ public:
     virtual void SetModelName(const QString& text) = 0;
     virtual void SetSetName(const QString& text) = 0;
     virtual void SetRangeName(const QString& text) = 0;
+    // The name of a by-trial data-parameter calculation's across-trials
+    // aggregate.
+    virtual void SetSecondAggregateName(const QString& text) = 0;
 
     // ---- Calculation services ----
     // Kept as given (not owned, not checked) until cleared; calculated

@@ -53,6 +53,7 @@ void ZDataRepository::Create()
     repository->Initialize();
     ZCalcParserLib::SetComputedSourceMaker(&ZDataRepository::MakeComputedSource);
     repository->SetCrossRunColumns(&CrossRunColumnKind());
+    repository->FollowTrialRows(true);
 }
 
 void ZDataRepository::Destroy()

@@ -51,6 +51,8 @@ class IDataBundleCurveFit;
 class IDataBundleOwner;
 class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
+class IDataParameterControl;
+class ZDataParameterValueChangedEventArgs;
 }
 
 // Named by the bundles' block below.
@@ -334,6 +336,10 @@ public:
     ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialRestored;
     ZEvent<ZDataRepository&, ZData::TrialEventArgs&> CurrentTrialChanged;
     ZEvent<ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&> RunMovedToTrial;
+    // A value of a trial's row changed in the parameter manager (trial id,
+    // number, no info, false); the changes that make a new trial are part of
+    // its TrialAdded (ZDataRepositoryTrialRows.cpp).
+    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialRowChanged;
 
     // ---- Removal, reset and shutdown ----
     // Sensor columns, built-in independent columns, cross-run columns and
@@ -476,6 +482,7 @@ public:
     // it is returned.
     ZData::IDataMeasurement* CreateCalculationMeasurementWithId(const QString& name, const QUuid& id) override;
     ZData::IDataMeasurement* CreateCalculationMeasurement(const QString& name) override;
+    ZData::IDataMeasurement* CreateCalculationOfType(const QString& name, int sourceType, const QUuid& id) override;
     ZData::IDataMeasurement* CreateModelRange(const QString& name, double begin, double end, unsigned steps) override;
     // The maker the calculator's formulas get their computed columns from,
     // registered while a repository exists: a calculated column for 1007,
@@ -515,6 +522,7 @@ public:
     void SetModelName(const QString& text) override;
     void SetSetName(const QString& text) override;
     void SetRangeName(const QString& text) override;
+    void SetSecondAggregateName(const QString& text) override;
     const ColumnTexts& GetColumnTexts() const { return m_columnTexts; }
 
     // ---- Calculation services (ZDataRepositoryCalculationServices.cpp) ----
@@ -580,6 +588,10 @@ private:
                               int previous, double value, bool option, const QUuid& runId, bool continued);
     void RaiseTrialEvent(ZEvent<ZDataRepository&, ZData::TrialEventArgs&>& event, const QUuid& trialId,
                          int number, bool keep);
+    // Follows the parameter manager's trial-row value changes.
+    void FollowTrialRows(bool follow);
+    void OnTrialRowValueChanged(ZData::IDataParameterControl& manager,
+                                ZData::ZDataParameterValueChangedEventArgs& args);
     void OnReplayTimeUpdated(ZData::IDataReplayControl& control, ZData::ZDataReplayTimeUpdatedEventArgs& args);
     // Ends a column's part in the running collection by DataMode.
     void EndColumnCollection(ZDataSource* source);
@@ -696,4 +708,6 @@ private:
     QString GroupTitle(int kind) const;
     ISummaryHardware* m_summaryHardware = nullptr;
     ZCalculationSupport::ICalculationServices* m_calculationServices = nullptr;
+    // Trial rows: set while CreateTrial fills the new trial's row.
+    bool m_creatingTrial = false;
 };

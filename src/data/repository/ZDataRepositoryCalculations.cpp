@@ -9,10 +9,6 @@
 #include "data/repository/ICrossRunColumns.h"
 #include "data/values/DataSourceTypes.h"
 
-namespace {
-ZData::IDataSource* MakeDataParameterCalculation(int sourceType, const QString& name, const QUuid& id);
-}  // namespace
-
 // ---- Calculated columns ----
 
 ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurementWithId(const QString& name, const QUuid& id)
@@ -26,6 +22,20 @@ ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurementWithId(con
 ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurement(const QString& name)
 {
     return CreateCalculationMeasurementWithId(name, ZExperimentUIDManager::Instance().CreateUID());
+}
+
+ZData::IDataMeasurement* ZDataRepository::CreateCalculationOfType(const QString& name, int sourceType,
+                                                                  const QUuid& id)
+{
+    const QUuid euid = id.isNull() ? ZExperimentUIDManager::Instance().CreateUID() : id;
+    if (sourceType == ZDataSourceType::Calculation)
+        return CreateCalculationMeasurementWithId(name, euid);
+    if (sourceType != ZDataSourceType::RunParameterCalculation &&
+        sourceType != ZDataSourceType::TrialParameterCalculation)
+        return nullptr;
+    auto* column = new ZDataParameterCalculationMeasurement(euid, sourceType);
+    column->SetLongName(name);
+    return column;
 }
 
 ZData::IDataMeasurement* ZDataRepository::CreateModelRange(const QString& name, double begin, double end,
@@ -43,15 +53,10 @@ ZData::IDataSource* ZDataRepository::MakeComputedSource(int sourceType, const QS
     ZDataRepository* repository = Instance();
     if (repository == nullptr)
         return nullptr;
-    if (sourceType == ZDataSourceType::RunParameterCalculation ||
-        sourceType == ZDataSourceType::TrialParameterCalculation)
-        return MakeDataParameterCalculation(sourceType, name, ZExperimentUIDManager::Instance().CreateUID());
-    if (sourceType == ZDataSourceType::Calculation)
-        return repository->CreateCalculationMeasurement(name);
     // The formula brings the range when it is attached.
     if (sourceType == ZDataSourceType::ModelRange)
         return repository->CreateModelRange(name, 0.0, 0.0, 0);
-    return nullptr;
+    return repository->CreateCalculationOfType(name, sourceType, QUuid());
 }
 
 void ZDataRepository::JoinReplay(ZDataMeasurement* column)
@@ -116,17 +121,3 @@ ICrossRunColumns& CrossRunColumnKind()
     static CrossRunKind kind;
     return kind;
 }
-
-// ---- Data-parameter calculations ----
-
-namespace {
-
-// By run (1016) or by trial (1017), named; the caller registers it.
-ZData::IDataSource* MakeDataParameterCalculation(int sourceType, const QString& name, const QUuid& id)
-{
-    auto* column = new ZDataParameterCalculationMeasurement(id, sourceType);
-    column->SetLongName(name);
-    return column;
-}
-
-}  // namespace

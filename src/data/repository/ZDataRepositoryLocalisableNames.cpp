@@ -165,3 +165,8 @@ void ZDataRepository::SetRunNameFormat(const QString& text)
 {
     ZUserEnteredDataMeasurement::SetRunNameTemplate(text);
 }
+
+void ZDataRepository::SetSecondAggregateName(const QString& text)
+{
+    m_columnTexts.secondAggregate = text;
+}

@@ -21,11 +21,15 @@ QUuid ZDataRepository::CreateTrial(unsigned trialNumber, const QString& name)
         return QUuid();
     const QUuid trialId = QUuid::createUuid();
     const uint last = manager->GetLastTrialNumber();
+    // The new row's values are part of the trial's creation, not changes of
+    // a row anybody has heard of yet.
+    m_creatingTrial = true;
     manager->EnsureTrial(trialId);
     manager->SetDataParameterValue(trialId, TrialNumberParameterID, QVariant(trialNumber), true, false);
     manager->SetDataParameterValue(trialId, TrialNameParameterID, QVariant(name), true, false);
     if (trialNumber != last)
         manager->CopyTrialParameterValues(trialNumber, last);
+    m_creatingTrial = false;
     RaiseTrialEvent(TrialAdded, trialId, static_cast<int>(trialNumber), false);
     return trialId;
 }

@@ -2,6 +2,9 @@
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/parameters/ParameterColumnFixture.h"
 #include "data/parameters/ZParameterReferenceCache.h"
+#include "data/adapters/ZDataSetAdapter.h"
+#include "data/datasets/ZDataSetEventArgs.h"
+#include "data/measurements/ZDataSetUndeletedEventArgs.h"
 
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
@@ -10,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -25,6 +29,8 @@ public:
         column.TrialDeleteChangingEvent.AddHandler(Delegate(this, &TrialLog::OnDeleting));
         column.TrialDeleteChangedEvent.AddHandler(Delegate(this, &TrialLog::OnDeleteChanged));
         column.TrialRunDeleteChangedEvent.AddHandler(Delegate(this, &TrialLog::OnRunDeleteChanged));
+        column.TrialRowChangedEvent.AddHandler(Delegate(this, &TrialLog::OnRowChanged));
+        column.TrialRunsChangedEvent.AddHandler(Delegate(this, &TrialLog::OnRunsChanged));
     }
 
     QStringList lines;
@@ -42,6 +48,32 @@ private:
     void OnDeleting(ZData::ITrialMeasurement&, ZData::TrialEventArgs& args) { Note("deleting", args); }
     void OnDeleteChanged(ZData::ITrialMeasurement&, ZData::TrialEventArgs& args) { Note("delete-changed", args); }
     void OnRunDeleteChanged(ZData::ITrialMeasurement&, ZData::TrialEventArgs& args) { Note("run-deleted", args); }
+    void OnRowChanged(ZData::ITrialMeasurement&, ZData::TrialEventArgs& args) { Note("row-changed", args); }
+    void OnRunsChanged(ZData::ITrialMeasurement&, ZData::TrialEventArgs& args) { Note("runs-changed", args); }
+};
+
+// The data-set deletions and undeletions a column announces, by id.
+class DataSetLog final : public ZEventHandlerHost {
+public:
+    explicit DataSetLog(ZData::IDataMeasurement& column)
+    {
+        column.ZDataSetDeleted.AddHandler(
+            ZTwoArgDelegate<DataSetLog, DataSetLog, ZData::IDataMeasurement&, ZData::ZDataSetDeletedEventArgs&>(
+                this, &DataSetLog::OnDeleted));
+        column.ZDataSetUndeleted.AddHandler(
+            ZTwoArgDelegate<DataSetLog, DataSetLog, ZData::IDataMeasurement&, ZData::ZDataSetUndeletedEventArgs&>(
+                this, &DataSetLog::OnUndeleted));
+    }
+
+    QList<QUuid> deleted;
+    QList<QUuid> undeleted;
+
+private:
+    void OnDeleted(ZData::IDataMeasurement&, ZData::ZDataSetDeletedEventArgs& args) { deleted.append(args.dataSetId); }
+    void OnUndeleted(ZData::IDataMeasurement&, ZData::ZDataSetUndeletedEventArgs& args)
+    {
+        undeleted.append(args.dataSetId);
+    }
 };
 
 class DataParameterCalculation : public TestSupport::ParameterColumnTest {
@@ -230,6 +262,226 @@ TEST_F(DataParameterCalculation, SavedWithoutValuesAndRebuiltOnLoad)
     TrialLog log(loaded);
     AddTrial(3);
     EXPECT_EQ(log.lines, (QStringList{"created 3 info"})) << "the loaded column follows the trials";
+}
+
+TEST_F(DataParameterCalculation, AChangedTrialRowReachesTheByTrialListenersWithItsInfo)
+{
+    AddTrial(1);
+    const QUuid second = AddTrial(2);
+    const QUuid dose = AddTrialParameter();
+    m->SetDataParameterValueByTrialNumber(1, dose, 1.0);
+    Column column(dose, Column::ByTrialType);
+    TrialLog log(column);
+    ASSERT_EQ(column.GetTrialInfo(second), nullptr) << "trial 2 has no value yet";
+
+    m->SetDataParameterValueByTrialNumber(2, dose, 5.0);
+    EXPECT_EQ(log.lines, (QStringList{"row-changed 2 info"}));
+    EXPECT_NE(column.GetTrialInfo(second), nullptr) << "the changed row's info is made and kept";
+
+    log.lines.clear();
+    Computed(column, m->GetTrialIDForTrialNumber(1), 1, {ZDataValue(4.0)});
+    EXPECT_EQ(log.lines, (QStringList{"row-changed 1 info"})) << "the column's own result changes the row too";
+}
+
+TEST_F(DataParameterCalculation, AChangedTrialRowRewritesTheByRunTrialDataSet)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    const QUuid dose = AddTrialParameter();
+    Column column(AddRunParameter(), Column::ByRunType);
+    TrialLog log(column);
+    const QUuid second = m->GetTrialIDForTrialNumber(2);
+    ZDataSet* trialSet = column.GetDataSetByID(second);
+    ASSERT_NE(trialSet, nullptr);
+    trialSet->DeleteAll();
+    ASSERT_EQ(trialSet->GetSampleCount(), 0u);
+
+    m->SetDataParameterValueByTrialNumber(2, dose, 5.0);
+    EXPECT_EQ(log.lines, (QStringList{"row-changed 2"})) << "by run the event carries no info";
+    EXPECT_EQ(Rows(*trialSet), (QStringList{"3:3"})) << "the trial's data set was written again";
+}
+
+TEST_F(DataParameterCalculation, RunRowsDeletedAndRestoredRewriteTheirTrialAndTellTheListeners)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    const QUuid parameter = AddRunParameter();
+    Column column(parameter, Column::ByRunType);
+    Computed(column, runs[1], 2, {ZDataValue(3.5)});
+    TrialLog log(column);
+    const QUuid first = m->GetTrialIDForTrialNumber(1);
+
+    m->SetRunDeleted(runs[1], true);
+    EXPECT_EQ(Rows(*column.GetDataSetByID(first)), (QStringList{"1:1"}));
+    EXPECT_EQ(Values(*column.GetFirstAggregate()), (QStringList{QString(), QString()}))
+        << "the aggregate no longer shows the deleted run";
+    m->UndeleteRun(runs[1]);
+    EXPECT_EQ(Rows(*column.GetDataSetByID(first)), (QStringList{"1:1", "2:2"}));
+    EXPECT_EQ(Values(*column.GetFirstAggregate()), (QStringList{QString(), QStringLiteral("3.5"), QString()}));
+    EXPECT_EQ(log.lines, (QStringList{"run-deleted 1 flag", "runs-changed 1"}));
+}
+
+TEST_F(DataParameterCalculation, ANewComputedDataSetRefillsTheAggregateAndTellsTheCurrentTrial)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    Column column(AddRunParameter(), Column::ByRunType);
+    repository->SetCurrentTrial(2);
+    TrialLog log(column);
+
+    Computed(column, runs[2], 3, {ZDataValue(7.0)});
+    EXPECT_EQ(log.lines, (QStringList{"runs-changed 2"}));
+    EXPECT_EQ(Values(*column.GetFirstAggregate()), (QStringList{QString(), QString(), QStringLiteral("7")}));
+
+    log.lines.clear();
+    AddTrial(3);
+    EXPECT_EQ(log.lines, (QStringList{"created 3"})) << "the column's own trial data sets are no run data sets";
+}
+
+TEST_F(DataParameterCalculation, RunsAreAnsweredByTheirInfosAndTrialsCounted)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    const QUuid parameter = AddRunParameter();
+    Column column(parameter, Column::ByRunType);
+    Computed(column, runs[1], 2, {ZDataValue(3.5)});
+    ZRunParameterDataInfo* info = column.RunInfos().FindByRunID(runs[1]);
+    ASSERT_NE(info, nullptr) << "the run's first value made its info";
+
+    EXPECT_EQ(column.GetDataSet(runs[1]), info);
+    EXPECT_NE(column.GetDataSet(runs[1]), column.GetDataSetByID(runs[1])) << "not the computed data set";
+    EXPECT_EQ(column.FindDataSetByGroup(1, 2), info);
+    EXPECT_EQ(column.GetDataSet(Column::FirstAggregateDataSetID), column.GetFirstAggregate());
+    ZData::IDataRead* read = column.GetDataRead(runs[1]);
+    ASSERT_NE(read, nullptr);
+    ZDataValue value;
+    ASSERT_EQ(read->GetDependentValue(0, value), ZDataResultCode::NoError);
+    EXPECT_DOUBLE_EQ(value.GetStoredValue(), 3.5);
+
+    EXPECT_EQ(column.GetDataSetCount(0x10000), 2) << "both trials have their data set";
+    EXPECT_EQ(column.CreateDataSetAdapter(runs[0]), nullptr) << "a run without a data set has no adapter";
+    std::unique_ptr<ZDataSetAdapter> adapter(column.CreateDataSetAdapter(Column::FirstAggregateDataSetID));
+    EXPECT_NE(adapter, nullptr);
+
+    AddTrial(3);
+    const QUuid dose = AddTrialParameter();
+    Column byTrial(dose, Column::ByTrialType);
+    EXPECT_EQ(byTrial.GetDataSetCount(0x10000), 1) << "by trial: the across-trials aggregate";
+}
+
+TEST_F(DataParameterCalculation, ARunWithoutADataSetLeavesAndComesBackThroughItsInfo)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    const QUuid parameter = AddRunParameter();
+    Column column(parameter, Column::ByRunType);
+    ASSERT_EQ(m->SetRunParameterValue(runs[0], parameter, 2.0, true, false), 0);
+    ASSERT_NE(column.RunInfos().FindByRunID(runs[0]), nullptr);
+    ASSERT_EQ(column.GetDataSetByID(runs[0]), nullptr);
+    DataSetLog log(column);
+
+    column.DeleteDataSet(runs[0], true);
+    EXPECT_EQ(column.RunInfos().FindByRunID(runs[0]), nullptr);
+    EXPECT_EQ(log.deleted, (QList<QUuid>{runs[0]}));
+    column.UndeleteDataSet(runs[0]);
+    EXPECT_NE(column.RunInfos().FindByRunID(runs[0]), nullptr);
+    EXPECT_EQ(log.undeleted, (QList<QUuid>{runs[0]}));
+    column.UndeleteDataSet(runs[0]);
+    EXPECT_EQ(log.undeleted.size(), 1) << "a run that has its info is not announced again";
+
+    Computed(column, runs[1], 2, {ZDataValue(3.5)});
+    log.deleted.clear();
+    column.DeleteDataSet(runs[1], true);
+    EXPECT_EQ(column.GetDataSetByID(runs[1]), nullptr);
+    EXPECT_EQ(log.deleted, (QList<QUuid>{runs[1]})) << "one announcement for the data set and its info";
+    log.undeleted.clear();
+    column.UndeleteDataSet(runs[1]);
+    EXPECT_NE(column.GetDataSetByID(runs[1]), nullptr) << "the kept computed data set comes back";
+    EXPECT_NE(column.RunInfos().FindByRunID(runs[1]), nullptr);
+    EXPECT_EQ(log.undeleted, (QList<QUuid>{runs[1]}));
+}
+
+TEST_F(DataParameterCalculation, InputsAreFilteredAndListedByKind)
+{
+    AddTrial(1);
+    Column byRun(AddRunParameter(), Column::ByRunType);
+    Column byTrial(AddTrialParameter(), Column::ByTrialType);
+    Column hiddenByTrial(AddTrialParameter(), Column::ByTrialType);
+    hiddenByTrial.SetHidden(true);
+    ZCalculationMeasurement plain(QUuid::createUuid());
+    const struct {
+        const Column* column;
+        ZData::IDataSource* input;
+        int filter;
+        bool runList;
+    } cases[] = {{&byTrial, &byRun, 0x10001, false},      {&byTrial, &byTrial, 1, false},
+                 {&byTrial, &hiddenByTrial, 1, true},     {&byTrial, &plain, 1, false},
+                 {&byRun, &byRun, 1, false},              {&byRun, &hiddenByTrial, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input->GetDataSourceType());
+        EXPECT_EQ(c.column->GetInputDataSetFilter(*c.input), c.filter);
+        EXPECT_EQ(c.column->UsesRunParameterList(*c.input), c.runList);
+    }
+}
+
+TEST_F(DataParameterCalculation, GatheredAggregatesAreNumberedSavedAndLoadedBack)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    const QUuid parameter = AddRunParameter();
+    Column column(parameter, Column::ByRunType);
+    Computed(column, runs[1], 2, {ZDataValue(3.5)});
+    ZData::IAggregateDataSetOwner* owner = column.GetAggregateDataSetOwner();
+    ASSERT_EQ(owner, static_cast<ZData::IAggregateDataSetOwner*>(&column));
+
+    const QUuid first = owner->CreateAggregateDataSet(QUuid(), true).GetDataSetID();
+    const QUuid second = owner->CreateAggregateDataSet(QUuid(), true).GetDataSetID();
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    for (const auto& [id, number] : {std::pair{first, 1}, std::pair{second, 2}}) {
+        ZDataSet* aggregate = column.GetDataSetByID(id);
+        ASSERT_NE(aggregate, nullptr);
+        EXPECT_EQ(aggregate->GetDataGroupType(), ParameterAggregateOwner::AggregateGroupType);
+        EXPECT_EQ(aggregate->GetDataGroupNumber(), number);
+    }
+    const QUuid trial = m->GetTrialIDForTrialNumber(1);
+    EXPECT_EQ(owner->AddToAggregate(first, trial), ZDataResultCode::NoError) << "a trial gathers its runs";
+    EXPECT_EQ(owner->AggregateContains(first, trial), ZDataResultCode::NoError);
+    EXPECT_EQ(Values(*column.GetDataSetByID(first)), (QStringList{QString(), QStringLiteral("3.5")}));
+    EXPECT_EQ(owner->DeleteAggregateDataSet(QUuid::createUuid()), ZDataResultCode::NoDataParameterInformation);
+    ASSERT_EQ(owner->DeleteAggregateDataSet(second), ZDataResultCode::NoError);
+    EXPECT_EQ(column.GetDataSetByID(second), nullptr);
+
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("DataSource"));
+    column.SaveToXml(element);
+    int saved = 0;
+    for (QDomElement child = element.firstChildElement(QStringLiteral("DataSet")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("DataSet")))
+        ++saved;
+    EXPECT_EQ(saved, 1) << "the gathered aggregate alone; computed and across data sets are made again";
+
+    Column loaded;
+    ASSERT_TRUE(loaded.LoadFromXml(element));
+    ZDataSet* back = loaded.GetDataSetByID(first);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetDataGroupType(), ParameterAggregateOwner::AggregateGroupType);
+    EXPECT_EQ(loaded.GetAggregateGroupCount(), 1);
+    const QUuid next = loaded.GetAggregateDataSetOwner()->CreateAggregateDataSet(QUuid(), true).GetDataSetID();
+    ASSERT_NE(loaded.GetDataSetByID(next), nullptr);
+    EXPECT_EQ(loaded.GetDataSetByID(next)->GetDataGroupNumber(), 2) << "numbering goes on after the loaded ones";
+}
+
+TEST_F(DataParameterCalculation, TheIndependentTypeOfTheElementIsReadBack)
+{
+    AddTrial(1);
+    Column column(AddTrialParameter(), Column::ByTrialType);
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("DataSource"));
+    column.SaveToXml(element);
+    ASSERT_EQ(element.attribute(QStringLiteral("MeasurementIndVarType")), QStringLiteral("2"));
+    element.setAttribute(QStringLiteral("MeasurementIndVarType"), 1);
+
+    Column loaded;
+    ASSERT_TRUE(loaded.LoadFromXml(element));
+    QDomElement again = document.createElement(QStringLiteral("DataSource"));
+    loaded.SaveToXml(again);
+    EXPECT_EQ(again.attribute(QStringLiteral("MeasurementIndVarType")), QStringLiteral("1"));
+    EXPECT_EQ(loaded.GetIndependentVariableType(), 8) << "the column itself stays by trial";
 }
 
 }  // namespace

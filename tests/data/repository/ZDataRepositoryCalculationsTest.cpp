@@ -85,6 +85,55 @@ TEST_F(RepositoryCalculationsTest, AModelRangeMadeWithStepsHasItsRangeAndIsLeftF
     EXPECT_EQ(plain->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
 }
 
+TEST_F(RepositoryCalculationsTest, CalculationsOfATypeAreMadeByKindWithTheGivenOrANewId)
+{
+    const QUuid given = QUuid::createUuid();
+    const struct {
+        int type;
+        QUuid id;
+        bool parameterKind;
+    } cases[] = {{ZDataSourceType::Calculation, given, false},
+                 {ZDataSourceType::Calculation, QUuid(), false},
+                 {ZDataSourceType::RunParameterCalculation, given, true},
+                 {ZDataSourceType::TrialParameterCalculation, QUuid(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<ZData::IDataMeasurement> made(
+            repository->CreateCalculationOfType(QStringLiteral("Rate"), c.type, c.id));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetDataSourceType(), c.type);
+        EXPECT_EQ(made->GetLongName(), QStringLiteral("Rate"));
+        EXPECT_EQ(dynamic_cast<ZDataParameterCalculationMeasurement*>(made.get()) != nullptr, c.parameterKind);
+        EXPECT_NE(dynamic_cast<ZCalculationMeasurement*>(made.get()), nullptr);
+        if (c.id.isNull())
+            EXPECT_FALSE(made->GetEUID().isNull()) << "a null id takes a new one";
+        else
+            EXPECT_EQ(made->GetEUID(), c.id);
+        EXPECT_EQ(repository->GetDataSource(made->GetEUID()), nullptr) << "left for the caller to add";
+    }
+    for (const int other : {int(ZDataSourceType::ModelRange), 1014, 1000, 0})
+        EXPECT_EQ(repository->CreateCalculationOfType(QStringLiteral("x"), other, given), nullptr) << other;
+}
+
+TEST_F(RepositoryCalculationsTest, AByTrialCalculationsAcrossTrialsAggregateTakesTheLocalisableName)
+{
+    std::unique_ptr<ZData::IDataMeasurement> before(repository->CreateCalculationOfType(
+        QStringLiteral("Dose"), ZDataSourceType::TrialParameterCalculation, QUuid()));
+    auto* first = dynamic_cast<ZDataParameterCalculationMeasurement*>(before.get());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetSecondAggregate(), nullptr);
+    EXPECT_EQ(first->GetSecondAggregate()->GetName(), QStringLiteral("!All Trials!"));
+
+    repository->SetSecondAggregateName(QStringLiteral("Alle Versuche"));
+    std::unique_ptr<ZData::IDataMeasurement> after(repository->CreateCalculationOfType(
+        QStringLiteral("Dose"), ZDataSourceType::TrialParameterCalculation, QUuid()));
+    auto* second = dynamic_cast<ZDataParameterCalculationMeasurement*>(after.get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetSecondAggregate()->GetName(), QStringLiteral("Alle Versuche"));
+    EXPECT_EQ(first->GetSecondAggregate()->GetName(), QStringLiteral("!All Trials!"))
+        << "what was named before keeps its name";
+}
+
 // The expression fixture with the repository's own maker instead of its
 // recording columns.
 class RealCalculatedTargetTest : public CalculatorTest::ExpressionTest {

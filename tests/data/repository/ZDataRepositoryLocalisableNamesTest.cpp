@@ -41,6 +41,8 @@ TEST_F(RepositoryLocalisableNamesTest, EachSetterReplacesItsTextFromItsDefault)
          [](auto& r) { return r.GetColumnTexts().timeSymbol; }, "!t!"},
         {"model", &ZData::IRepository::SetModelName, [](auto& r) { return r.GetColumnTexts().model; }, "!Model!"},
         {"range", &ZData::IRepository::SetRangeName, [](auto& r) { return r.GetColumnTexts().range; }, "!Range!"},
+        {"second aggregate", &ZData::IRepository::SetSecondAggregateName,
+         [](auto& r) { return r.GetColumnTexts().secondAggregate; }, "!All Trials!"},
         {"auto", &ZData::IRepository::SetAutoName, [](auto&) { return ZTimeMeasurement::GetLiveRunName(); },
          "!Auto!"},
         {"run", &ZData::IRepository::SetRunNameFormat,
