@@ -7,15 +7,14 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
-#include "data/bundles/ZDataBundleFace.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
+#include "support/BenchBundle.h"
 #include "support/BenchData.h"
 #include "support/BenchDataSetColumn.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
@@ -38,14 +37,6 @@ public:
 
 private:
     explicit LiveColumn(const QUuid& id) : BenchDataSetColumn(BenchData::MakeRecordedDataSet({}, {}, id), id) {}
-};
-
-class LiveBundle final : public ZDataBundleFace {
-public:
-    LiveBundle() : ZDataBundleFace(nullptr) {}
-
-    int GetBundleKind() const override { return 2; }
-    int GetBundleKind() override { return 2; }
 };
 
 // Counts the bundle's announced rows.
@@ -97,21 +88,12 @@ void BM_AppendIntoDataSets(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * BlockRows);
 }
 
-// The bundle's timers need the application's thread; they never fire here.
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kelvane_data_bench";
-    static char* argv[] = {name, nullptr};
-    static const QCoreApplication application(argc, argv);
-}
-
 void BM_AppendThroughBundle(benchmark::State& state)
 {
-    EnsureApplication();
+    BenchData::EnsureBundleApplication();
     LiveColumn first;
     LiveColumn second;
-    LiveBundle bundle;
+    BenchData::BenchBundle bundle;
     EventCounter events(bundle);
     bundle.BindInput(bundle.CreateInput(), &first, first.DataSetId(), true, false, false);
     bundle.BindInput(bundle.CreateInput(), &second, second.DataSetId(), true, false, false);

@@ -5,12 +5,22 @@
 #include "data/bundles/ZBundleEventArgs.h"
 #include "data/bundles/ZBundleRecoveryEventArgs.h"
 
+#include <QtCore/QList>
+#include <QtCore/QString>
 #include <QtCore/QUuid>
+#include <QtCore/QVector>
+#include <QtXml/QDomElement>
 
 #include <vector>
 
 class ZDataAdapter;
 class ZDataInput;
+class ZDataMeasurement;
+class ZDataSymbol;
+class ZNumberFormatter;
+class ZSingleValueDataSource;
+class IBundleDescriptionWriter;
+struct ZDataStatsResult;
 class ZSelection;
 class ZDataToken;
 class ZDataValue;
@@ -201,6 +211,150 @@ public:
     // stored only, false when made.
     virtual void SetLiveData(bool live) = 0;
     virtual bool IsLiveData() = 0;
+    // Read by the holder's timed refresh; 1 when made.
+    virtual void SetRefreshMode(int mode) = 0;
+    virtual int GetRefreshMode() = 0;
+    // True makes the holder's refresh kind 2; false (when made) lets the
+    // bundle's modes choose.
+    virtual void SetRefreshOverride(bool refreshOverride) = 0;
+    virtual bool GetRefreshOverride() = 0;
+    // The holder's handling of user-entered inputs: on or off (off when
+    // made), the rows it asks of them (0), and whether a time input takes
+    // part (false).
+    virtual void SetUserEnteredMode(bool enabled) = 0;
+    virtual bool GetUserEnteredMode() = 0;
+    virtual void SetUserEnteredRowCount(int rows) = 0;
+    virtual int GetUserEnteredRowCount() = 0;
+    virtual void SetUserEnteredTimeOption(bool option) = 0;
+    virtual bool GetUserEnteredTimeOption() = 0;
+    // Once: the inputs stop hearing their columns' data-set notices, for
+    // holders that bind every data set themselves.
+    virtual void DetachAllInputs() = 0;
+
+    // ---- Persistence and description ----
+    // The bundle's modes and one "BundleInput" child per input; the FFT and
+    // histogram kinds add their own element, the curve fit stores nothing.
+    virtual void SaveToXml(QDomElement& element) = 0;
+    // Into the existing inputs; realigns at once unless detached.
+    virtual void LoadFromXml(const QDomElement& element) = 0;
+    virtual void SaveInputToXml(int i, QDomElement& element) = 0;
+    virtual void LoadInputFromXml(int i, const QDomElement& element) = 0;
+    // The bundle, each input and each adapter of its chain as nodes of the
+    // writer's tree, the bundle's node carrying the index.
+    virtual void DescribeBundle(IBundleDescriptionWriter& writer, int index) = 0;
+    // One "BundleSet" node with each bundle below it under its own index;
+    // nothing for an empty list.
+    virtual void DescribeBundleSet(IBundleDescriptionWriter& writer, const QList<IDataBundle*>& bundles,
+                                   const QList<int>& indices) = 0;
+
+    // ---- More modes ----
+    virtual void SetFollowNewDataSets(bool follow) = 0;
+    virtual bool GetFollowNewDataSets() = 0;
+    // Stored and reported only; true when made.
+    virtual void SetAppendedAsChanged(bool appended) = 0;
+    virtual bool GetAppendedAsChanged() = 0;
+    virtual void SetSpecialGroupOnly(bool only) = 0;
+    virtual void SetForceDataGroup2(bool force) = 0;
+    virtual bool GetForceDataGroup2() = 0;
+    // Some attached input's data set is being collected into / is filled by
+    // a timer.
+    virtual bool IsAnyInputCollecting() = 0;
+    virtual bool IsAnyInputTimedFill() = 0;
+
+    // ---- More reads of an input ----
+    // The values of count rows from first, as texts or as numbers.
+    virtual int GetInputValueTexts(int i, int first, int count, QVector<ZStringDataValue>& texts) = 0;
+    virtual int GetInputValues(int i, int first, int count, QVector<ZDataValue>& values) = 0;
+    // Whether the count rows from row hold no value (the input's block
+    // query).
+    virtual int QueryInputRow(int i, int row, int count, bool& empty) = 0;
+    // The input reads its data set directly and its independent values
+    // ascend.
+    virtual bool InputHasOrderedValues(int i) = 0;
+    // 6 for a bad i, 8 without source.
+    virtual int GetInputDisplayRange(int i, ZDataValue& low, ZDataValue& high) = 0;
+    virtual int GetInputTypicalRange(int i, ZDataValue& low, ZDataValue& high) = 0;
+    virtual bool GetInputSymbol(int i, ZDataSymbol& symbol) = 0;
+
+    // ---- Tokens, names and units ----
+    // With includeDeleted, a deleted column or data set is named by the
+    // newest recovery listener of the input that keeps it.
+    virtual ZDataToken GetInputTokenIncludingDeleted(int i, bool includeDeleted) = 0;
+    // The input's token; an independent column is named by the repository's
+    // built-in column of its kind.
+    virtual ZDataToken GetInputGenericToken(int i) = 0;
+    // The column's own token (or the built-in one) with the input's unit.
+    virtual ZDataToken GetInputSourceToken(int i) = 0;
+    // The unit of the input matching the token under flags 0x30, else 0x10,
+    // else 0x01, also stored into the token; 0 when none matches.
+    virtual int GetUnitForToken(ZDataToken& token) = 0;
+    // Rebinds the input to the repository's column with that EUID.
+    virtual void SetInputSourceById(int i, const QUuid& euid) = 0;
+    virtual void GetInputUnitName(int i, QString& name) = 0;
+    // Flags 1: with the channel name; 4: decorated for a quick calculation.
+    virtual QString GetInputDisplayName(int i, int form, int flags) = 0;
+    virtual QString DecorateInputName(int i, const QString& text, int flags) = 0;
+    virtual QString GetInputUnitText(int i, int flags) = 0;
+
+    // ---- Number formats ----
+    virtual void SetInputNumberFormatter(int i, const ZNumberFormatter& formatter) = 0;
+    virtual ZNumberFormatter GetInputNumberFormatter(int i) = 0;
+    virtual ZNumberFormatter GetSourceNumberFormatter(int i) = 0;
+    virtual void UseSourceNumberFormatter(int i) = 0;
+    virtual bool IsUsingSourceNumberFormatter(int i) = 0;
+    // which: 1 the lower error bar's, 0 the upper's.
+    virtual ZNumberFormatter GetInputNumberFormatterFor(int i, int which) = 0;
+    virtual ZNumberFormatter GetInputEffectiveNumberFormatter(int i) = 0;
+    virtual void SetInputErrorNumberFormatter(int i, const ZNumberFormatter& formatter) = 0;
+
+    // ---- Accuracy and error bars (which: 1 lower, 0 upper) ----
+    // The input count for a bad i.
+    virtual int RefreshInputAccuracy(int i) = 0;
+    virtual double GetInputErrorValue(int i, int row, int which) = 0;
+    // The column's accuracy limit of that accuracy type.
+    virtual double GetInputAccuracyBound(int i, int which, int type) = 0;
+    virtual double GetInputAccuracyValue(int i, int which) = 0;
+    virtual void SetInputAccuracyLimit(int i, int which, double value) = 0;
+    virtual ZDataToken GetInputErrorDataSetToken(int i, int which) = 0;
+    // A token without data set gets the one the bundle resolves.
+    virtual void SetInputErrorDataSet(int i, int which, const ZDataToken& token) = 0;
+    virtual ZDataToken GetInputAccuracyToken(int i, int which) = 0;
+    virtual int GetInputAccuracyDefault(int i) = 0;
+    virtual int GetInputAccuracyType(int i) = 0;
+    virtual void SetInputAccuracyType(int i, int type) = 0;
+    // Answers the former value (the input count for a bad i).
+    virtual int SetInputUseGlobalAccuracy(int i, bool use) = 0;
+    virtual bool GetInputUseGlobalAccuracy(int i) = 0;
+
+    // ---- Statistics ----
+    virtual ZDataStatsResult GetInputStatistics(int i) = 0;
+    // The input raises its current statistics again / starts them over.
+    virtual void PublishInputStatistics(int i) = 0;
+    virtual void RestartInputStatistics(int i) = 0;
+    // Mode 0 stops the input's statistics, any other runs them (made when
+    // missing).
+    virtual void SetInputStatisticsMode(int i, int mode) = 0;
+
+    // ---- Editing ----
+    // The data set takes edits and no quick calculation, smoothing or offset
+    // stands between.
+    virtual bool IsInputDirectlyEditable(int i) = 0;
+
+    // ---- The objects behind an input ----
+    // The column object when it is a sensor column (1000), a calculated
+    // column (1007) or a user-entered column (1001); else null.
+    virtual ZDataMeasurement* GetInputSensorMeasurement(int i) = 0;
+    virtual ZDataMeasurement* GetInputCalculation(int i) = 0;
+    virtual ZDataMeasurement* GetInputUserEntered(int i) = 0;
+    virtual ZDataMeasurement* GetInputMeasurementObject(int i) = 0;
+    // For a constant or an immediate calculation.
+    virtual ZSingleValueDataSource* GetInputSingleValueObject(int i) = 0;
+
+    // ---- Selection state ----
+    virtual bool HasSelections() = 0;
+    virtual QUuid GetSelectionId() = 0;
+    virtual void SetScopedSelections(bool scoped) = 0;
+    virtual bool GetScopedSelections() = 0;
 };
 
 }  // namespace ZData

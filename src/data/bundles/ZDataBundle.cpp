@@ -89,6 +89,8 @@ ZDataInput* ZDataBundle::CreateInput()
     input->SetTrackingMode(m_allInputTrackingMode);
     input->SetUnlinked(m_inputsDetached);
     input->SetIndependentSources(m_independentSources);
+    if (m_inputEventsDetached)
+        input->DetachDataSetEvents();
     m_inputs.push_back(std::move(input));
     return m_inputs.back().get();
 }
@@ -109,7 +111,10 @@ int ZDataBundle::AddInput(const ZDataToken& token)
     if (token.GetUnitType() != -1)
         SetInputDisplayUnit(input->GetBundleIndex(), token.GetUnitType());
     EnsureOwnTimeSource();
-    // The statistics hook-up follows with the statistics operations.
+    if (!m_inputEventsDetached) {
+        input->SubscribeStatistics(nullptr);
+        input->AttachStatisticsToBundle(GetDataBundle());
+    }
     return input->GetBundleIndex();
 }
 
@@ -160,6 +165,7 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
     // No selection worker may read the input while it changes.
     StopSelectionWorkers(*input);
     StopInterpolationReading(*input);
+    input->RestartStatistics();
     input->SetDataSource(source, resolved, replaced);
     m_binding = outerBinding;
     const bool sourceChanged = oldSource != input->GetDataSource();
@@ -185,8 +191,7 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
 void ZDataBundle::OnInputSourceChanged(ZDataInput& input, ZData::IDataSource* oldSource, bool replaced, int value)
 {
     ComputeEffectiveAlignmentMode();
-    // Scope selections and live previews follow with the selection manager
-    // and the collection handlers.
+    ApplyPreview(input);
     if (replaced) {
         ZData::ZInputDataSourceReplacedEventArgs args(input.GetBundleIndex(), input.GetDataSource(), oldSource, value);
         RaiseInputDataSourceReplaced(args);
@@ -203,6 +208,7 @@ void ZDataBundle::OnInputDataSetChanged(ZDataInput& input, ZData::IDataInfo* old
                                               input.GetDataInfo(), oldDataSet);
     RaiseInputDataSetChanged(args);
     ApplyScopeSelections(input);
+    ApplyPreview(input);
 }
 
 void ZDataBundle::RaiseBindingEvents(ZDataInput& input, ZData::IDataSource* oldSource, ZData::IDataInfo* oldDataSet)
@@ -293,6 +299,8 @@ void ZDataBundle::SetInputSource(int i, const ZDataToken& token)
         source = repository->GetDataSource(token.GetEUID());
     }
     BindInput(input, source, token.GetDataSetID(), false, true, false);
+    if (token.GetUnitType() != -1)
+        SetInputDisplayUnit(i, token.GetUnitType());
 }
 
 void ZDataBundle::RebindInput(int i, const QUuid& dataSetId)

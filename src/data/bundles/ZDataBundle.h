@@ -26,6 +26,8 @@
 
 class ZDataAdapter;
 class ZDataInput;
+class IBundleDescriptionNode;
+class IBundleDescriptionWriter;
 class ZDataRepository;
 class ZRecoverableDataListener;
 class ZDataValue;
@@ -139,6 +141,12 @@ public:
     // The input bound to the bundle's own time or date-time column; null
     // until one was made.
     ZDataInput* GetOwnIndependentInput() const { return m_ownIndependentInput.get(); }
+    // Binds input i to the repository's column with that EUID and the
+    // data set the input reads now, resolved as for a new source.
+    void SetInputSourceById(int i, const QUuid& euid);
+    // The repository's built-in column token of the source's independent
+    // kind; the null token for a source that is not an independent column.
+    static ZDataToken BuiltInIndependentToken(const ZData::IDataSource& source);
     // Inputs on the old column are re-bound to the new one of the same
     // generic type, unless the owner refuses.
     void ReplaceInputSource(const QUuid& oldId, const QUuid& newId, int flag);
@@ -161,6 +169,15 @@ public:
     void SetPreviewAlways(bool always) { m_previewAlways = always; }
     bool GetPreviewAlways() const { return m_previewAlways; }
     bool ArePreviewsReset() const { return m_previewsReset; }
+    // Chooses and installs the live preview the collection state asks for:
+    // in manual sampling every input's, before a start the given input's.
+    void ApplyPreview(ZDataInput& input);
+    // Takes the preview the input carries out of its chain.
+    void RemovePreview(ZDataInput& input);
+    // Once: every input, and every input made later, stops hearing its
+    // column's data-set notices, and added inputs get no statistics.
+    void DetachAllInputs();
+    bool AreInputEventsDetached() const { return m_inputEventsDetached; }
 
     // ---- Searching ----
     // The row of input i whose value is nearest the target on one side
@@ -267,6 +284,11 @@ public:
     void SetFollowNewDataSets(bool follow) { m_followNewDataSets = follow; }
     bool GetSpecialGroupOnly() const { return m_specialGroupOnly; }
     void SetSpecialGroupOnly(bool only) { m_specialGroupOnly = only; }
+    bool GetAppendedAsChanged() const { return m_appendedAsChanged; }
+    void SetAppendedAsChanged(bool appended) { m_appendedAsChanged = appended; }
+    // The input's token; with includeDeleted, a deleted column or data set
+    // is named by the newest recovery listener of the input keeping it.
+    ZDataToken GetInputTokenIncludingDeleted(int i, bool includeDeleted) const;
     // Shift the stored values of the data set input i reads, given in the
     // input's unit: 6 bad index, 8 without data set, else the repository's
     // answer.
@@ -307,6 +329,11 @@ public:
     // Takes every preview adapter (1013 to 1016) out of every input.
     void RemoveAllPreviews();
     void ClearChangeQueue() { m_changeQueue.Clear(); }
+
+    // ---- Diagnostic description ----
+    // The bundle's node at the level, under the parent (null: none), then
+    // one node per link of each input's chain at the levels below it.
+    void Describe(IBundleDescriptionWriter& writer, int level, IBundleDescriptionNode* parent, int index);
 
     // ---- Teardown ----
     // The first step of every kind's destructor: timers, queue, undo groups,
@@ -543,11 +570,17 @@ private:
     bool m_forceDataGroup2 = false;
     bool m_binding = false;
     bool m_inputsDetached = false;
+    bool m_inputEventsDetached = false;
     bool m_currentChangeFlag = false;
     bool m_previewsReset = false;
     bool m_previewEnabled = false;
     bool m_previewAlways = false;
     int m_previewLength = 0;
+
+    void ApplyManualSamplingPreviews();
+    void ApplyPreStartPreview(ZDataInput& input);
+    // Replaces the input's preview unless it already is the one described.
+    void InstallPreview(ZDataInput& input, const ZAdapterSettings& settings);
 
     // ---- Recovery, collection and teardown ----
     std::unique_ptr<QDomDocument> SaveInputState(ZDataInput& input);
@@ -569,6 +602,7 @@ private:
     std::vector<ZBundleEditGroup> m_exclusionUndoStack;
     bool m_followNewDataSets = true;
     bool m_specialGroupOnly = false;
+    bool m_appendedAsChanged = true;
     ZBundleCollectionState m_collectionState;
     ZDataToken m_manualSamplingToken;
     int m_bundleCollectionOption = 0;

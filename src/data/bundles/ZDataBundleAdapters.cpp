@@ -85,6 +85,7 @@ bool ZDataBundle::SetInputAdapterSettings(int i, const ZAdapterSettings& setting
     ZDataInput* input = GetInput(i);
     if (input == nullptr)
         return false;
+    input->RestartStatistics();
     ZDataAdapter* existing = input->FindAdapterOfType(settings.adapterType, true);
     const ZAdapterSettings before = existing != nullptr ? existing->GetAdapterSettings() : ZAdapterSettings::Null;
     int action = settings.action;
@@ -193,6 +194,15 @@ void ZDataBundle::UpdateTimeOfDayOffset(ZDataInput& input)
     const ZData::IDataInfo* info = input.GetDataInfo();
     const QDateTime start = info != nullptr ? info->GetStartTime() : QDateTime();
     offset->SetOffset(start.isValid() ? static_cast<double>(start.toMSecsSinceEpoch()) / 1000.0 : 0.0);
+}
+
+void ZDataBundle::DetachAllInputs()
+{
+    if (m_inputEventsDetached)
+        return;
+    m_inputEventsDetached = true;
+    for (const auto& input : m_inputs)
+        input->DetachDataSetEvents();
 }
 
 void ZDataBundle::SetInputsDetached(bool detached)

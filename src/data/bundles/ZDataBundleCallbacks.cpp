@@ -5,6 +5,7 @@
 #include "data/bundles/ZBundleRecoveryEventArgs.h"
 #include "data/bundles/ZDataStatsResult.h"
 #include "data/bundles/ZRecoverableDataListener.h"
+#include "data/bundles/ZSelectionManager.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataChangedEventArgs.h"
 #include "data/datasets/ZDataSet.h"
@@ -542,7 +543,9 @@ int ZDataBundle::UndoGroup(std::vector<ZBundleEditGroup>& stack, bool deletion)
         const ZDataResultCode result =
             deletion ? input->RecoverDeletedBlock(record->blockId) : input->UndoExclusion(record->blockId);
         record->result = static_cast<int>(result);
-        // Restoring deleted selections waits for the selection manager.
+        if (ZSelectionManager* manager = ZSelectionManager::ExistingInstance();
+            deletion && manager != nullptr && !record->selectionId.isNull())
+            manager->RestoreShiftedSelections(record->selectionId);
     }
     const auto failed = [](const ZBundleEditRecord& record) {
         return record.result != NoError && record.result != TransactionIdNotFound;

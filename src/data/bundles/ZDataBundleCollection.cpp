@@ -112,8 +112,10 @@ void ZDataBundle::OnDataCollectionStarted(ZData::IRepository&, ZData::DataCollec
             ClearChangeQueue();
             m_changeTimer->Stop();
         }
-        // Choosing the live previews of states 2 and 4 comes with the preview
-        // selection of the bundle's inputs.
+        if (args.state == 2 || args.state == 4) {
+            for (const auto& input : m_inputs)
+                ApplyPreview(*input);
+        }
     }
     for (const auto& input : m_inputs)
         UpdateTimeOfDayOffset(*input);

@@ -2,6 +2,8 @@
 
 #include "data/bundles/IDataBundle.h"
 #include "data/bundles/ZDataBundle.h"
+#include "data/bundles/ZDataStatsResult.h"
+#include "core/text/ZNumberFormatter.h"
 
 // A bundle with its read face: the operations every kind shares, answered by
 // the bundle's state, and the raising hooks raising the face's events. The
@@ -108,6 +110,97 @@ public:
 
     void SetLiveData(bool live) override { m_liveData = live; }
     bool IsLiveData() override { return m_liveData; }
+    void SetRefreshMode(int mode) override { m_holderOptions.refreshMode = mode; }
+    int GetRefreshMode() override { return m_holderOptions.refreshMode; }
+    void SetRefreshOverride(bool refreshOverride) override { m_holderOptions.refreshOverride = refreshOverride; }
+    bool GetRefreshOverride() override { return m_holderOptions.refreshOverride; }
+    void SetUserEnteredMode(bool enabled) override { m_holderOptions.userEnteredMode = enabled; }
+    bool GetUserEnteredMode() override { return m_holderOptions.userEnteredMode; }
+    void SetUserEnteredRowCount(int rows) override { m_holderOptions.userEnteredRowCount = rows; }
+    int GetUserEnteredRowCount() override { return m_holderOptions.userEnteredRowCount; }
+    void SetUserEnteredTimeOption(bool option) override { m_holderOptions.userEnteredTimeOption = option; }
+    bool GetUserEnteredTimeOption() override { return m_holderOptions.userEnteredTimeOption; }
+    void DetachAllInputs() override { ZDataBundle::DetachAllInputs(); }
+
+    void SaveToXml(QDomElement& element) override { ZDataBundle::SaveToXml(element); }
+    void LoadFromXml(const QDomElement& element) override { ZDataBundle::LoadFromXml(element); }
+    void SaveInputToXml(int i, QDomElement& element) override { ZDataBundle::SaveInputToXml(i, element); }
+    void LoadInputFromXml(int i, const QDomElement& element) override { ZDataBundle::LoadInputFromXml(i, element); }
+    void DescribeBundle(IBundleDescriptionWriter& writer, int index) override;
+    void DescribeBundleSet(IBundleDescriptionWriter& writer, const QList<ZData::IDataBundle*>& bundles,
+                           const QList<int>& indices) override;
+
+    void SetFollowNewDataSets(bool follow) override { ZDataBundle::SetFollowNewDataSets(follow); }
+    bool GetFollowNewDataSets() override { return ZDataBundle::GetFollowNewDataSets(); }
+    void SetAppendedAsChanged(bool appended) override { ZDataBundle::SetAppendedAsChanged(appended); }
+    bool GetAppendedAsChanged() override { return ZDataBundle::GetAppendedAsChanged(); }
+    void SetSpecialGroupOnly(bool only) override { ZDataBundle::SetSpecialGroupOnly(only); }
+    void SetForceDataGroup2(bool force) override { ZDataBundle::SetForceDataGroup2(force); }
+    bool GetForceDataGroup2() override { return ZDataBundle::GetForceDataGroup2(); }
+    bool IsAnyInputCollecting() override;
+    bool IsAnyInputTimedFill() override;
+
+    int GetInputValueTexts(int i, int first, int count, QVector<ZStringDataValue>& texts) override;
+    int GetInputValues(int i, int first, int count, QVector<ZDataValue>& values) override;
+    int QueryInputRow(int i, int row, int count, bool& empty) override;
+    bool InputHasOrderedValues(int i) override;
+    int GetInputDisplayRange(int i, ZDataValue& low, ZDataValue& high) override;
+    int GetInputTypicalRange(int i, ZDataValue& low, ZDataValue& high) override;
+    bool GetInputSymbol(int i, ZDataSymbol& symbol) override;
+
+    ZDataToken GetInputTokenIncludingDeleted(int i, bool includeDeleted) override
+    {
+        return ZDataBundle::GetInputTokenIncludingDeleted(i, includeDeleted);
+    }
+    ZDataToken GetInputGenericToken(int i) override;
+    ZDataToken GetInputSourceToken(int i) override;
+    int GetUnitForToken(ZDataToken& token) override;
+    void SetInputSourceById(int i, const QUuid& euid) override { ZDataBundle::SetInputSourceById(i, euid); }
+    void GetInputUnitName(int i, QString& name) override;
+    QString GetInputDisplayName(int i, int form, int flags) override;
+    QString DecorateInputName(int i, const QString& text, int flags) override;
+    QString GetInputUnitText(int i, int flags) override;
+
+    void SetInputNumberFormatter(int i, const ZNumberFormatter& formatter) override;
+    ZNumberFormatter GetInputNumberFormatter(int i) override;
+    ZNumberFormatter GetSourceNumberFormatter(int i) override;
+    void UseSourceNumberFormatter(int i) override;
+    bool IsUsingSourceNumberFormatter(int i) override;
+    ZNumberFormatter GetInputNumberFormatterFor(int i, int which) override;
+    ZNumberFormatter GetInputEffectiveNumberFormatter(int i) override;
+    void SetInputErrorNumberFormatter(int i, const ZNumberFormatter& formatter) override;
+
+    int RefreshInputAccuracy(int i) override;
+    double GetInputErrorValue(int i, int row, int which) override;
+    double GetInputAccuracyBound(int i, int which, int type) override;
+    double GetInputAccuracyValue(int i, int which) override;
+    void SetInputAccuracyLimit(int i, int which, double value) override;
+    ZDataToken GetInputErrorDataSetToken(int i, int which) override;
+    void SetInputErrorDataSet(int i, int which, const ZDataToken& token) override;
+    ZDataToken GetInputAccuracyToken(int i, int which) override;
+    int GetInputAccuracyDefault(int i) override;
+    int GetInputAccuracyType(int i) override;
+    void SetInputAccuracyType(int i, int type) override;
+    int SetInputUseGlobalAccuracy(int i, bool use) override;
+    bool GetInputUseGlobalAccuracy(int i) override;
+
+    ZDataStatsResult GetInputStatistics(int i) override;
+    void PublishInputStatistics(int i) override;
+    void RestartInputStatistics(int i) override;
+    void SetInputStatisticsMode(int i, int mode) override;
+
+    bool IsInputDirectlyEditable(int i) override;
+
+    ZDataMeasurement* GetInputSensorMeasurement(int i) override;
+    ZDataMeasurement* GetInputCalculation(int i) override;
+    ZDataMeasurement* GetInputUserEntered(int i) override;
+    ZDataMeasurement* GetInputMeasurementObject(int i) override;
+    ZSingleValueDataSource* GetInputSingleValueObject(int i) override;
+
+    bool HasSelections() override { return ZDataBundle::HasSelections(); }
+    QUuid GetSelectionId() override { return GetSelectionScopeId(); }
+    void SetScopedSelections(bool scoped) override { ZDataBundle::SetScopedSelections(scoped); }
+    bool GetScopedSelections() override { return ZDataBundle::GetScopedSelections(); }
 
     // ---- IBundleDetail ----
     ZData::IDataBundle* GetDataBundle() override { return this; }
@@ -136,5 +229,20 @@ protected:
     void RaiseErrorOptionsChanged(ZData::ZErrorOptionsChangedEventArgs& args) override;
 
 private:
+    // The measurement object of input i when its column is of that type.
+    ZDataMeasurement* MeasurementOfType(int i, int sourceType);
+    // The name decorated for the input's quick calculation under flags bit 4.
+    QString DecorateForQuickCalculation(int i, const QString& text, int flags, bool unitForm);
+
+    // Options only the holder reads.
+    struct HolderOptions {
+        int refreshMode = 1;
+        bool refreshOverride = false;
+        bool userEnteredMode = false;
+        int userEnteredRowCount = 0;
+        bool userEnteredTimeOption = false;
+    };
+
     bool m_liveData = false;
+    HolderOptions m_holderOptions;
 };

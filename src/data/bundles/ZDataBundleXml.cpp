@@ -7,10 +7,8 @@
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/inputs/ZDataInput.h"
-#include "data/inputs/ZDataInputSources.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
-#include "data/values/DataSourceTypes.h"
 
 #include <QtXml/QDomDocument>
 
@@ -29,34 +27,6 @@ QString IdText(const QUuid& id)
 QUuid ReadId(const QDomElement& element, const QString& name)
 {
     return QUuid(element.attribute(name));
-}
-
-bool IsSavedAsMaster(int sourceType)
-{
-    return sourceType == ZDataSourceType::Time || sourceType == ZDataSourceType::Index ||
-           sourceType == ZDataSourceType::IndependentReserved || sourceType == ZDataSourceType::Wavelength;
-}
-
-// The repository's built-in column standing for the independent kind, so a
-// saved time or index input names the master column, not one run's copy.
-QUuid MasterEuid(const ZData::IDataSource& source)
-{
-    const auto* independent = dynamic_cast<const ZData::IIndependentMeasurement*>(&source);
-    const ZDataRepository* repository = ZDataRepository::Instance();
-    if (independent == nullptr || repository == nullptr)
-        return source.GetEUID();
-    switch (independent->GetIndependentKind()) {
-    case ZData::IIndependentMeasurement::TimeKind:
-        return repository->GetMasterTimeToken().GetEUID();
-    case ZData::IIndependentMeasurement::DateTimeKind:
-        return repository->GetMasterDateTimeToken().GetEUID();
-    case ZData::IIndependentMeasurement::IndexKind:
-        return repository->GetMasterIndexToken().GetEUID();
-    case ZData::IIndependentMeasurement::WavelengthKind:
-        return repository->GetMasterWavelengthToken().GetEUID();
-    default:
-        return source.GetEUID();
-    }
 }
 
 // "TRUE" or "1" for true; a tracking mode saved as a flag gives 3 or 0.
@@ -149,8 +119,11 @@ void ZDataBundle::WriteInputElement(ZDataInput* input, QDomElement& element)
     const ZDataToken token = input->GetSourceToken();
     const ZData::IDataSource* source = input->GetDataSource();
     QUuid euid = token.GetEUID();
-    if (source != nullptr && IsSavedAsMaster(source->GetDataSourceType()))
-        euid = MasterEuid(*source);
+    // A saved time or index input names the master column, not one run's
+    // copy.
+    if (const ZDataToken builtIn = source != nullptr ? BuiltInIndependentToken(*source) : ZDataToken();
+        !builtIn.GetEUID().isNull())
+        euid = builtIn.GetEUID();
     WriteIntAttribute(element, QStringLiteral("BundleIndex"), input->GetBundleIndex());
     element.setAttribute(QStringLiteral("BundleMeasID"), IdText(euid));
     element.setAttribute(QStringLiteral("BundleDataSetID"), IdText(token.GetDataSetID()));
@@ -206,6 +179,12 @@ void ZDataBundle::ReadInputElement(ZDataInput* input, const QDomElement& element
     }
     if (element.hasAttribute(QStringLiteral("MinAccuracy")))
         LoadAccuracy(*input, element);
+    // After the limits: setting one clears the flag.
+    if (element.hasAttribute(QStringLiteral("UsingGlobalDefaultAccuracy"))) {
+        bool useGlobal = false;
+        ReadBoolAttribute(element, QStringLiteral("UsingGlobalDefaultAccuracy"), useGlobal);
+        input->SetUsingGlobalDefaultAccuracy(useGlobal);
+    }
     LoadAdapters(*input, element);
 }
 

@@ -144,6 +144,11 @@ public:
     // Unlinked: the data set is known but not read, so no source adapter, no
     // output and no statistics.
     void SetUnlinked(bool unlinked);
+    // From now on the input no longer hears its column's data-set notices
+    // (data set added or deleted, singleton value, independent type), also
+    // after later bindings.
+    void DetachDataSetEvents();
+    bool AreDataSetEventsDetached() const { return m_dataSetEventsDetached; }
     bool IsUnlinked() const { return m_unlinked; }
     // 0 live, 1 completed buffer, 2 full replay, for the chain's data-set
     // adapter; a change empties the caches.
@@ -178,6 +183,9 @@ public:
     // follow the source again. Tells the owner.
     void ReloadAccuracyFromSource();
     bool IsUsingGlobalDefaultAccuracy() const { return m_usingGlobalDefaultAccuracy; }
+    // While set, the accuracy settings follow the source's; the flag alone,
+    // no notice.
+    void SetUsingGlobalDefaultAccuracy(bool use) { m_usingGlobalDefaultAccuracy = use; }
 
     // ---- Reads (from the output when there is one, else the chain) ----
     ZData::IDataInfo* GetDataInfo() override;
@@ -378,6 +386,8 @@ private:
     void UpdateAssociations(const ZDataToken& oldToken, const BindingChange& change);
     void SubscribeSourceEvents(ZData::IDataSource& eventSource);
     void SubscribeMeasurementEvents(ZData::IDataMeasurement& measurement);
+    void SubscribeDataSetEvents(ZData::IDataMeasurement& measurement);
+    void UnsubscribeDataSetEvents(ZData::IDataMeasurement& measurement);
     void UnsubscribeEvents();
     void DeleteChain();
     std::unique_ptr<ZDataInput>& ErrorInputSlot(int limit);
@@ -452,6 +462,7 @@ private:
     qint32 m_interpolationHint = -1;
     bool m_fillComplete = true;
     bool m_unlinked = false;
+    bool m_dataSetEventsDetached = false;
     std::unique_ptr<ZDataInput> m_minErrorInput;
     std::unique_ptr<ZDataInput> m_maxErrorInput;
     bool m_usingGlobalDefaultAccuracy = true;

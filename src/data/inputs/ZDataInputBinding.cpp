@@ -272,14 +272,39 @@ void ZDataInput::SubscribeSourceEvents(IDataSource& eventSource)
 void ZDataInput::SubscribeMeasurementEvents(IDataMeasurement& measurement)
 {
     measurement.ErrorChanged.AddHandler(AccuracyDelegate(this, &ZDataInput::OnSourceAccuracyChanged));
+    if (IUserEnteredDataMeasurement* userEntered = AsUserEntered(&measurement))
+        userEntered->ZDataTypeChanged.AddHandler(DataTypeDelegate(this, &ZDataInput::OnDataTypeChanged));
+    if (!m_dataSetEventsDetached)
+        SubscribeDataSetEvents(measurement);
+}
+
+void ZDataInput::SubscribeDataSetEvents(IDataMeasurement& measurement)
+{
     measurement.ZDataSetAdded.AddHandler(DataSetAddedDelegate(this, &ZDataInput::OnDataSetAdded));
     measurement.ZDataSetDeleted.AddHandler(DataSetDeletedDelegate(this, &ZDataInput::OnDataSetDeleted));
     measurement.ZDataSetSingletonValueChanged.AddHandler(
         SingletonDelegate(this, &ZDataInput::OnSingletonValueChanged));
     measurement.ZIndependentVariableTypeChanged.AddHandler(
         IndependentTypeDelegate(this, &ZDataInput::OnIndependentVariableTypeChanged));
-    if (IUserEnteredDataMeasurement* userEntered = AsUserEntered(&measurement))
-        userEntered->ZDataTypeChanged.AddHandler(DataTypeDelegate(this, &ZDataInput::OnDataTypeChanged));
+}
+
+void ZDataInput::UnsubscribeDataSetEvents(IDataMeasurement& measurement)
+{
+    measurement.ZDataSetAdded.RemoveHandler(DataSetAddedDelegate(this, &ZDataInput::OnDataSetAdded));
+    measurement.ZDataSetDeleted.RemoveHandler(DataSetDeletedDelegate(this, &ZDataInput::OnDataSetDeleted));
+    measurement.ZDataSetSingletonValueChanged.RemoveHandler(
+        SingletonDelegate(this, &ZDataInput::OnSingletonValueChanged));
+    measurement.ZIndependentVariableTypeChanged.RemoveHandler(
+        IndependentTypeDelegate(this, &ZDataInput::OnIndependentVariableTypeChanged));
+}
+
+void ZDataInput::DetachDataSetEvents()
+{
+    if (m_dataSetEventsDetached)
+        return;
+    m_dataSetEventsDetached = true;
+    if (m_measurement != nullptr)
+        UnsubscribeDataSetEvents(*m_measurement);
 }
 
 void ZDataInput::UnsubscribeEvents()
@@ -297,12 +322,7 @@ void ZDataInput::UnsubscribeEvents()
     if (m_measurement == nullptr)
         return;
     m_measurement->ErrorChanged.RemoveHandler(AccuracyDelegate(this, &ZDataInput::OnSourceAccuracyChanged));
-    m_measurement->ZDataSetAdded.RemoveHandler(DataSetAddedDelegate(this, &ZDataInput::OnDataSetAdded));
-    m_measurement->ZDataSetDeleted.RemoveHandler(DataSetDeletedDelegate(this, &ZDataInput::OnDataSetDeleted));
-    m_measurement->ZDataSetSingletonValueChanged.RemoveHandler(
-        SingletonDelegate(this, &ZDataInput::OnSingletonValueChanged));
-    m_measurement->ZIndependentVariableTypeChanged.RemoveHandler(
-        IndependentTypeDelegate(this, &ZDataInput::OnIndependentVariableTypeChanged));
+    UnsubscribeDataSetEvents(*m_measurement);
     if (IUserEnteredDataMeasurement* userEntered = AsUserEntered(m_measurement))
         userEntered->ZDataTypeChanged.RemoveHandler(DataTypeDelegate(this, &ZDataInput::OnDataTypeChanged));
 }

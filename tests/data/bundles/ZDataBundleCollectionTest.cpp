@@ -189,6 +189,87 @@ TEST_F(CollectionTest, AnIndexColumnsPreviewShowsTheRowCountedFromOne)
     }
 }
 
+// ---- Live previews ----
+
+class PreviewTest : public CollectionTest {
+protected:
+    void SetUp() override
+    {
+        CollectionTest::SetUp();
+        bundle->SetPreviewEnabled(true);
+        bundle->SetPreviewLength(25);
+    }
+
+    // An input on a live run of a column of that type; answers the run.
+    QUuid AddLiveInput(int type)
+    {
+        FakeMeasurement* column = AddTypedColumn(type);
+        column->DataSet(column->currentDataSet)->SetLive(true);
+        EXPECT_GE(AddInputFor(*column), 0);
+        return column->currentDataSet;
+    }
+
+    int PreviewOf(int i) const { return bundle->GetInput(i)->GetPreviewAdapterType(); }
+};
+
+TEST_F(PreviewTest, BeforeAStartOnlyAnInputOnTheCollectedRunGetsASlidingWindow)
+{
+    const QUuid run = AddLiveInput(ZDataSourceType::SensorMeasurement);
+    AddLiveInput(ZDataSourceType::SensorMeasurement);
+    Start(4, 0.0, false, run);
+    EXPECT_EQ(PreviewOf(0), ZDataAdapterType::PreviewSlidingWindow);
+    const ZDataAdapter* window = bundle->GetInput(0)->FindAdapterOfType(ZDataAdapterType::PreviewSlidingWindow, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetAdapterSettings().second.toUInt(), 25u);
+    EXPECT_EQ(PreviewOf(1), 0);
+
+    // The same choice again leaves the installed adapter in place.
+    Start(4, 0.0, false, run);
+    EXPECT_EQ(bundle->GetInput(0)->FindAdapterOfType(ZDataAdapterType::PreviewSlidingWindow, true), window);
+}
+
+TEST_F(PreviewTest, AnInputWhoseRunIsNoLongerLiveLosesItsPreview)
+{
+    const QUuid run = AddLiveInput(ZDataSourceType::SensorMeasurement);
+    Start(4, 0.0, false, run);
+    ASSERT_NE(PreviewOf(0), 0);
+    dynamic_cast<FakeMeasurement&>(*bundle->GetInput(0)->GetMeasurement()).DataSet(run)->SetLive(false);
+    Start(4, 0.0, false, run);
+    EXPECT_EQ(PreviewOf(0), 0);
+    EXPECT_EQ(bundle->GetInput(0)->FindAdapterOfType(ZDataAdapterType::PreviewSlidingWindow, true), nullptr);
+}
+
+TEST_F(PreviewTest, ManualSamplingFixesTheEnteredColumnAndNamesItsInputForTheTargetRow)
+{
+    const QUuid run = AddLiveInput(ZDataSourceType::SensorMeasurement);
+    AddLiveInput(ZDataSourceType::UserEnteredData);
+    Targets({});
+    ZData::DataCollectionEventArgs args(2, 0, 0.0, false, run, false);
+    repository->DataCollectionStarted.Raise(*repository, args);
+    EXPECT_EQ(PreviewOf(0), ZDataAdapterType::PreviewSlidingWindow);
+    EXPECT_EQ(PreviewOf(1), ZDataAdapterType::PreviewFixedValue);
+    EXPECT_EQ(bundle->GetManualSamplingToken().GetEUID(), bundle->GetInput(1)->GetSourceToken().GetEUID());
+}
+
+TEST_F(PreviewTest, ManualSamplingWithATimeColumnShowsNoPreviewUnlessAskedAlways)
+{
+    const QUuid run = AddLiveInput(ZDataSourceType::SensorMeasurement);
+    AddLiveInput(ZDataSourceType::Time);
+    Start(2, 0.0, false, run);
+    EXPECT_EQ(PreviewOf(0), 0);
+    bundle->SetPreviewAlways(true);
+    Start(2, 0.0, false, run);
+    EXPECT_EQ(PreviewOf(0), ZDataAdapterType::PreviewSlidingWindow);
+}
+
+TEST_F(PreviewTest, NothingIsInstalledWhilePreviewsAreOff)
+{
+    const QUuid run = AddLiveInput(ZDataSourceType::SensorMeasurement);
+    bundle->SetPreviewEnabled(false);
+    Start(4, 0.0, false, run);
+    EXPECT_EQ(PreviewOf(0), 0);
+}
+
 // ---- Teardown ----
 
 TEST_F(BundleTest, TearDownLeavesOnlyTheInputsAndReleaseTakesThemToo)

@@ -4,7 +4,10 @@
 #include "core/text/ZNumberFormatter.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/bundles/SelectionTestSupport.h"
 #include "data/bundles/ZRecoverableDataListener.h"
+#include "data/bundles/ZSelectionManager.h"
+#include "data/bundles/ZSelectionSet.h"
 #include "data/datasets/ZDataChangedEventArgs.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetEventArgs.h"
@@ -483,6 +486,32 @@ TEST_F(BundleTest, UndoTakesTheNewestGroupAndAnswersItsFirstRealFailure)
     EXPECT_EQ(bundle->UndoLastExclusion(), 0);
     EXPECT_FALSE(input->HasExcludedData());
     EXPECT_EQ(bundle->UndoLastExclusion(), static_cast<int>(ZDataResultCode::TransactionIDNotFound));
+}
+
+TEST_F(BundleTest, UndoingADeletionPutsBackTheSelectionRowsItMoved)
+{
+    auto* column = AddColumn(60);
+    ASSERT_EQ(AddInputFor(*column), 0);
+    ZDataInput* input = bundle->GetInput(0);
+    ZSelectionManager* manager = ZSelectionManager::ExistingInstance();
+    ASSERT_NE(manager, nullptr);
+    const QUuid scope = QUuid::createUuid();
+    const QUuid set = manager->CreateSelection(input->GetSourceToken(), scope);
+    const ZSelection rows = SelectionTests::RowSelection(input->GetSourceToken(), 30, 40);
+    manager->FindSelectionSet(set)->AddSelection(rows, false);
+    QUuid deleted;
+    ASSERT_EQ(input->DeleteBlock(deleted, 0, 9, true), ZDataResultCode::NoError);
+    const QUuid shift = manager->ShiftSelectionsForDeletedRows(scope, 0, 9, set);
+    ASSERT_EQ(manager->FindSelectionSet(set)->GetSelection(rows.GetId()).GetLowIndex(), 20u);
+    ZBundleEditGroup group;
+    group.records.push_back({input->GetSourceToken(), deleted, shift, 0});
+    bundle->PushDeletionGroup(std::move(group));
+
+    EXPECT_EQ(bundle->UndoLastDeletion(), 0);
+    EXPECT_EQ(input->GetSampleCount(), 60u);
+    const ZSelection restored = manager->FindSelectionSet(set)->GetSelection(rows.GetId());
+    EXPECT_EQ(restored.GetLowIndex(), 30u);
+    EXPECT_EQ(restored.GetHighIndex(), 40u);
 }
 
 }  // namespace

@@ -184,6 +184,28 @@ TEST_F(BundleXmlTest, TheLegacyFollowFlagDecidesTheInputsTrackingMode)
     EXPECT_EQ(loaded->GetInput(0)->GetTrackingMode(), 0);
 }
 
+TEST_F(BundleXmlTest, TheGlobalAccuracyFlagIsReadAfterTheLimitsThatWouldClearIt)
+{
+    struct Case {
+        const char* attributes;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"AccuracyType=\"2\" MinAccuracy=\"0.5\" MaxAccuracy=\"0.5\" UsingGlobalDefaultAccuracy=\"1\"", true},
+        {"AccuracyType=\"2\" MinAccuracy=\"0.5\" MaxAccuracy=\"0.5\" UsingGlobalDefaultAccuracy=\"0\"", false},
+        // Without the attribute the limits leave the flag cleared.
+        {"AccuracyType=\"2\" MinAccuracy=\"0.5\" MaxAccuracy=\"0.5\"", false},
+        {"UsingGlobalDefaultAccuracy=\"\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        auto loaded = Fresh(1);
+        loaded->LoadFromXml(
+            Parse(QStringLiteral("<DataBundle>%1</DataBundle>").arg(Input(QString::fromLatin1(c.attributes)))));
+        EXPECT_EQ(loaded->GetInput(0)->IsUsingGlobalDefaultAccuracy(), c.expected);
+    }
+}
+
 TEST_F(BundleXmlTest, ErrorBarsFromDataSetsWithoutSavedDataSetIdsNameOnlyTheColumns)
 {
     auto loaded = Fresh(1);

@@ -1,0 +1,178 @@
+// Alignment of recorded columns: 2 and 5 inputs of 10^6 rows aligned by
+// index and by time (mode 3, the inputs sampled at different offsets so that
+// every other row is interpolated), against reading the same inputs directly
+// in blocks. Reported per aligned row, with the heap allocations per row and,
+// for the sliced alignment, the longest single step against the slice budget.
+
+#include "data/datasets/ZDataSet.h"
+#include "data/inputs/ZDataInput.h"
+#include "support/BenchBundle.h"
+#include "support/BenchData.h"
+#include "support/BenchDataSetColumn.h"
+#include "support/HeapAllocations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Rows = 1000000;
+constexpr double SamplePeriod = 1e-3;
+constexpr unsigned ReadBlockRows = 10000;
+
+// A recorded column; column k is sampled k/10 of a period later than the
+// first, so aligned by time its rows fall between the master's.
+class RecordedColumn final : public BenchData::BenchDataSetColumn {
+public:
+    explicit RecordedColumn(int k) : RecordedColumn(k, QUuid::createUuid()) {}
+
+private:
+    RecordedColumn(int k, const QUuid& id) : BenchDataSetColumn(MakeDataSet(k, id), id) {}
+
+    static std::unique_ptr<ZDataSet> MakeDataSet(int k, const QUuid& id)
+    {
+        QVector<ZDataValue> times(Rows);
+        QVector<ZDataValue> values(Rows);
+        for (int row = 0; row < Rows; ++row) {
+            times[row] = ZDataValue((row + k / 10.0) * SamplePeriod);
+            values[row] = ZDataValue(std::sin(row * 0.001 + k));
+        }
+        return BenchData::MakeRecordedDataSet(times, values, id);
+    }
+};
+
+// The columns are made once per input count: filling them is not measured.
+std::vector<std::unique_ptr<RecordedColumn>>& Columns(int count)
+{
+    static std::vector<std::unique_ptr<RecordedColumn>> columns;
+    while (static_cast<int>(columns.size()) < count)
+        columns.push_back(std::make_unique<RecordedColumn>(static_cast<int>(columns.size())));
+    return columns;
+}
+
+void Bind(BenchData::BenchBundle& bundle, int inputs, int mode)
+{
+    auto& columns = Columns(inputs);
+    for (int k = 0; k < inputs; ++k)
+        bundle.BindInput(bundle.CreateInput(), columns[k].get(), columns[k]->DataSetId(), true, false, false);
+    bundle.ZDataBundle::SetAlignmentMode(mode);
+}
+
+// A bundle of that many bound inputs with one full realignment queued.
+std::unique_ptr<BenchData::BenchBundle> FreshBundle(int inputs, int mode)
+{
+    auto bundle = std::make_unique<BenchData::BenchBundle>();
+    Bind(*bundle, inputs, mode);
+    bundle->ClearChangeQueue();
+    bundle->ResetAlignment(5, 0, false);
+    return bundle;
+}
+
+void Report(benchmark::State& state, long long allocations, long long rows)
+{
+    state.SetItemsProcessed(rows);
+    state.counters["allocations_per_row"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max(rows, 1LL));
+}
+
+// UpdateData over every row, from an empty alignment each time.
+void AlignAll(benchmark::State& state, int mode)
+{
+    BenchData::EnsureBundleApplication();
+    const int inputs = static_cast<int>(state.range(0));
+    long long allocations = 0;
+    std::unique_ptr<BenchData::BenchBundle> bundle;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bundle = FreshBundle(inputs, mode);
+        state.ResumeTiming();
+        const long long before = HeapAllocationCount();
+        bundle->UpdateData(Rows, false);
+        allocations += HeapAllocationCount() - before;
+        if (bundle->GetAlignedCount() < Rows - 1)
+            state.SkipWithError("the alignment did not reach the last row");
+    }
+    Report(state, allocations, state.iterations() * Rows);
+}
+
+void BM_AlignByIndex(benchmark::State& state)
+{
+    AlignAll(state, ZDataBundle::ByIndex);
+}
+
+void BM_AlignByValue(benchmark::State& state)
+{
+    AlignAll(state, ZDataBundle::ByTimeInput);
+}
+
+// The same inputs read straight through their chains, block by block.
+void BM_ReadInputsDirectly(benchmark::State& state)
+{
+    BenchData::EnsureBundleApplication();
+    const int inputs = static_cast<int>(state.range(0));
+    BenchData::BenchBundle bundle;
+    Bind(bundle, inputs, ZDataBundle::NoAlignment);
+    QVector<ZDataValue> values;
+    values.reserve(ReadBlockRows);
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = HeapAllocationCount();
+        for (int k = 0; k < inputs; ++k) {
+            ZDataInput* input = bundle.GetInput(k);
+            for (unsigned first = 0; first < static_cast<unsigned>(Rows); first += ReadBlockRows) {
+                unsigned count = ReadBlockRows;
+                input->GetDependentValues(first, count, values);
+                benchmark::DoNotOptimize(values.constData());
+            }
+        }
+        allocations += HeapAllocationCount() - before;
+    }
+    Report(state, allocations, state.iterations() * Rows);
+}
+
+// The sliced alignment as the change timer runs it: the longest single step
+// against the slice budget the step started with.
+void BM_SlicedAlignByValue(benchmark::State& state)
+{
+    BenchData::EnsureBundleApplication();
+    const int inputs = static_cast<int>(state.range(0));
+    double longest = 0.0;
+    double budgetThen = 0.0;
+    std::unique_ptr<BenchData::BenchBundle> bundle;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bundle = FreshBundle(inputs, ZDataBundle::ByTimeInput);
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        int steps = 0;
+        while (!bundle->GetChangeQueue().IsEmpty() && steps < 100000) {
+            const double budget = bundle->GetSliceBudget();
+            clock.start();
+            bundle->AlignStep();
+            const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            if (elapsed > longest) {
+                longest = elapsed;
+                budgetThen = budget;
+            }
+            ++steps;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["longest_step_ms"] = longest;
+    state.counters["budget_ms"] = budgetThen;
+}
+
+}  // namespace
+
+BENCHMARK(BM_AlignByIndex)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AlignByValue)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadInputsDirectly)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SlicedAlignByValue)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
