@@ -9,10 +9,6 @@
 #include "data/repository/ICrossRunColumns.h"
 #include "data/values/DataSourceTypes.h"
 
-namespace {
-ZData::IDataSource* MakeDataParameterCalculation(int sourceType, const QString& name, const QUuid& id);
-}  // namespace
-
 // ---- Calculated columns ----
 
 ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurementWithId(const QString& name, const QUuid& id)
@@ -26,6 +22,22 @@ ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurementWithId(con
 ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurement(const QString& name)
 {
     return CreateCalculationMeasurementWithId(name, ZExperimentUIDManager::Instance().CreateUID());
+}
+
+ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurementOfType(const QString& name, int type,
+                                                                           const QUuid& id)
+{
+    const QUuid euid = id.isNull() ? ZExperimentUIDManager::Instance().CreateUID() : id;
+    ZDataMeasurement* column = nullptr;
+    if (type == ZDataSourceType::Calculation)
+        column = new ZCalculationMeasurement(euid);
+    else if (IsDataParameterCalculationType(static_cast<quint32>(type)))
+        column = new ZDataParameterCalculationMeasurement(euid, type);
+    else
+        return nullptr;
+    column->SetLongName(name);
+    JoinReplay(column);
+    return dynamic_cast<ZData::IDataMeasurement*>(column->GetDataSourceInterface());
 }
 
 ZData::IDataMeasurement* ZDataRepository::CreateModelRange(const QString& name, double begin, double end,
@@ -43,11 +55,8 @@ ZData::IDataSource* ZDataRepository::MakeComputedSource(int sourceType, const QS
     ZDataRepository* repository = Instance();
     if (repository == nullptr)
         return nullptr;
-    if (sourceType == ZDataSourceType::RunParameterCalculation ||
-        sourceType == ZDataSourceType::TrialParameterCalculation)
-        return MakeDataParameterCalculation(sourceType, name, ZExperimentUIDManager::Instance().CreateUID());
-    if (sourceType == ZDataSourceType::Calculation)
-        return repository->CreateCalculationMeasurement(name);
+    if (sourceType == ZDataSourceType::Calculation || IsDataParameterCalculationType(static_cast<quint32>(sourceType)))
+        return repository->CreateCalculationMeasurementOfType(name, sourceType, QUuid());
     // The formula brings the range when it is attached.
     if (sourceType == ZDataSourceType::ModelRange)
         return repository->CreateModelRange(name, 0.0, 0.0, 0);
@@ -116,17 +125,3 @@ ICrossRunColumns& CrossRunColumnKind()
     static CrossRunKind kind;
     return kind;
 }
-
-// ---- Data-parameter calculations ----
-
-namespace {
-
-// By run (1016) or by trial (1017), named; the caller registers it.
-ZData::IDataSource* MakeDataParameterCalculation(int sourceType, const QString& name, const QUuid& id)
-{
-    auto* column = new ZDataParameterCalculationMeasurement(id, sourceType);
-    column->SetLongName(name);
-    return column;
-}
-
-}  // namespace

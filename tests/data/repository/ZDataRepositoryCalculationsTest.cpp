@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <memory>
 
 namespace {
@@ -68,6 +69,58 @@ TEST_F(RepositoryCalculationsTest, TheCalculatorMakesItsCalculatedColumnsHere)
         EXPECT_EQ(parameter->GetLongName(), QStringLiteral("p"));
         EXPECT_FALSE(parameter->GetEUID().isNull());
     }
+}
+
+TEST_F(RepositoryCalculationsTest, CreateCalculationMeasurementOfTypeMakesTheThreeCalculatedKinds)
+{
+    const QUuid given = QUuid::createUuid();
+    for (const int type : {1007, 1016, 1017}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<ZData::IDataMeasurement> withId(
+            repository->CreateCalculationMeasurementOfType(QStringLiteral("c"), type, given));
+        ASSERT_NE(withId, nullptr);
+        EXPECT_EQ(withId->GetDataSourceType(), type);
+        EXPECT_EQ(withId->GetEUID(), given);
+        EXPECT_EQ(withId->GetLongName(), QStringLiteral("c"));
+        EXPECT_EQ(repository->GetDataSource(given), nullptr) << "returned unregistered";
+        std::unique_ptr<ZData::IDataMeasurement> newId(
+            repository->CreateCalculationMeasurementOfType(QStringLiteral("d"), type, QUuid()));
+        ASSERT_NE(newId, nullptr);
+        EXPECT_FALSE(newId->GetEUID().isNull()) << "a null id means a new one";
+    }
+    for (const int other : {0, 1000, 1005, 1018})
+        EXPECT_EQ(repository->CreateCalculationMeasurementOfType(QStringLiteral("e"), other, given), nullptr) << other;
+}
+
+// Columns made while a recorded run is replayed start replaying it before
+// they are returned or registered.
+TEST_F(RepositoryCalculationsTest, ColumnsMadeDuringAReplayJoinIt)
+{
+    repository->StartRecording(1, 3, QString(), 1, 0.0, false, DBL_MAX);
+    const QUuid run = repository->GetCurrentRunId();
+    repository->StopRecording();
+    repository->StartReplay(3);
+    ASSERT_EQ(repository->GetDataMode(), 4);
+
+    std::unique_ptr<ZData::IDataMeasurement> withId(
+        repository->CreateCalculationMeasurementWithId(QStringLiteral("a"), QUuid::createUuid()));
+    std::unique_ptr<ZData::IDataMeasurement> ofType(
+        repository->CreateCalculationMeasurementOfType(QStringLiteral("b"), 1007, QUuid()));
+    const ZDataToken analysis =
+        repository->CreateVideoAnalysisMeasurement(1, QStringLiteral("v"), QStringLiteral("ball"), 1, nullptr, nullptr);
+    const struct {
+        ZData::IDataSource* column;
+        const char* how;
+    } made[] = {{withId.get(), "with id"},
+                {ofType.get(), "of type"},
+                {repository->GetDataSource(analysis.GetEUID()), "video analysis"}};
+    for (const auto& one : made) {
+        auto* column = dynamic_cast<ZDataMeasurement*>(one.column);
+        ASSERT_NE(column, nullptr) << one.how;
+        EXPECT_EQ(column->GetReplayDataSetID(), run) << one.how;
+        EXPECT_EQ(column->GetReplayTimer(), repository->GetReplayControl()) << one.how;
+    }
+    repository->StopReplay();
 }
 
 TEST_F(RepositoryCalculationsTest, AModelRangeMadeWithStepsHasItsRangeAndIsLeftForTheCallerToAdd)
