@@ -236,6 +236,18 @@ int ZClockTimerBase::ApplyInterval()
     return interval;
 }
 
+void ZClockTimerBase::SetRunning(bool running)
+{
+    // A clock already ticking keeps its reference time, so its time line
+    // never steps back.
+    if (!m_running || !m_useOwnTimer || running == IsTimerActive())
+        return;
+    if (running)
+        BeginTicking(GetTimerInterval());
+    else
+        StopTimer();
+}
+
 void ZClockTimerBase::BeginTicking(int interval)
 {
     m_startValueSnapshot = m_startValue.ToDouble();

@@ -80,6 +80,9 @@ public:
     void OnClockTick(ZData::ZDataReplayTimeUpdatedEventArgs& args) override;
 
     bool IsRunning() const { return m_running; }
+    // Starts or stops the clock of a recording: stopped, it appends nothing;
+    // started, its time line goes on from its start value.
+    void SetRunning(bool running);
     bool UsesOwnTimer() const { return m_useOwnTimer; }
     double GetSpeed() const { return m_speed; }
     // The interval of the own timer, in milliseconds.

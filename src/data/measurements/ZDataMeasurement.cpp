@@ -152,6 +152,16 @@ void ZDataMeasurement::BuildGroupNumberMap(QMap<int, QUuid>& numbers, int dataGr
     }
 }
 
+void ZDataMeasurement::GetDataGroupTypes(QMap<int, bool>& types, int flag) const
+{
+    types.clear();
+    for (auto it = m_dataSets.cbegin(); it != m_dataSets.cend(); ++it) {
+        if ((flag & WithoutMonitorDataSet) != 0 && it.key() == MonitorDataSetID)
+            continue;
+        types.insert(it.value()->GetDataGroupType(), true);
+    }
+}
+
 void ZDataMeasurement::GetDataSetIDsOfGroupType(QList<QUuid>& ids, int filter) const
 {
     QMap<int, QMap<int, QUuid>> byGroup;

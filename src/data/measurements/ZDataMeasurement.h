@@ -258,6 +258,10 @@ public:
     void GetDataSetsOfGroupType(QList<ZData::IDataInfo*>& dataSets, int filter);
     // Appends the run numbers (group type 1) not yet in the vector.
     void GetDataSetsForGroups(QVector<int>& numbers, int filter) const;
+    // The data-group types of the data sets, as keys; with
+    // WithoutMonitorDataSet the data set under MonitorDataSetID is left out.
+    static constexpr int WithoutMonitorDataSet = 1;
+    void GetDataGroupTypes(QMap<int, bool>& types, int flag) const;
     // Kind 9 scope, 8 FFT snapshots: the next number for that source group;
     // any other kind answers 1.
     int NextSnapshotNumber(int dataGroupType, int dataGroupNumber, int kind);
@@ -267,6 +271,9 @@ public:
     ZDataSet* GetRecordingDataSet() const { return m_recordingDataSet; }
     bool HasEndLimit() const { return m_hasEndLimit; }
     bool IsEndLimitReached() const { return m_endLimitReached; }
+    // The replay binding: the replayed run and its clock.
+    QUuid GetReplayDataSetID() const { return m_replayDataSetId; }
+    ZData::IDataReplayControl* GetReplayTimer() const { return m_replayTimer; }
 
 protected:
     // A queued data-set event with its owned record.
@@ -301,9 +308,6 @@ protected:
     void ClearRecordingDataSet() { m_recordingDataSet = nullptr; }
     // Clock columns follow a replay without binding a timer to a data set.
     void SetReplayTimerAttached(bool attached) { m_replayTimerAttached = attached; }
-    // The replay binding, for kinds that make data sets while a replay runs.
-    QUuid GetReplayDataSetID() const { return m_replayDataSetId; }
-    ZData::IDataReplayControl* GetReplayTimer() const { return m_replayTimer; }
     // Whether the data set belongs in a saved workbook.
     static bool IsPersistentDataSet(const ZDataSet& dataSet) { return IsSaveable(dataSet); }
 

@@ -16,6 +16,10 @@ class MeasurementNumFmtDigitsCountChangedEventArgs;
 class MeasurementPreferredColorChangedEventArgs;
 }  // namespace Drosk
 
+namespace ZData {
+class ZDataChangedEventArgs;
+}
+
 // The column of one measurement of a connected sensor. Bound to a hardware
 // measurement, it takes its names, units, generic type, number format,
 // accuracy, display range and colour from it and follows its colour and
@@ -172,6 +176,10 @@ private:
     bool UsesIntervalStorage(int state) const;
     void StartStream(ZDataSet& dataSet);
     void MarkPreview(ZDataSet& dataSet, int state);
+    // A recording with an end limit waits for its first data before the
+    // replay clock may run; the repository hears when they came.
+    void AwaitFirstData(ZDataSet& dataSet, double endLimit);
+    void OnFirstData(ZDataSet& dataSet, ZData::ZDataChangedEventArgs& args);
     void EndRecording(double endLimit);
     void RestoreAfterLoad(int oldBaseUnit, int oldGenericType);
 

@@ -1,6 +1,8 @@
 #include "data/measurements/ZSensorMeasurement.h"
 
+#include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "hardware/api/IMeasurement.h"
 
@@ -85,7 +87,34 @@ void ZSensorMeasurement::SetRecordingState(const QUuid& dataSetId, int dataGroup
         dataSet->SetEndLimit(endLimit);
         SetEndLimit(true);
     }
+    AwaitFirstData(*dataSet, endLimit);
     MarkPreview(*dataSet, state);
+}
+
+namespace {
+using FirstDataDelegate =
+    ZTwoArgDelegate<ZSensorMeasurement, ZSensorMeasurement, ZDataSet&, ZData::ZDataChangedEventArgs&>;
+}  // namespace
+
+void ZSensorMeasurement::AwaitFirstData(ZDataSet& dataSet, double endLimit)
+{
+    SetReady(false);
+    SetWaitingForReady(endLimit != 0.0);
+    if (IsWaitingForReady())
+        dataSet.DataSetChanged.AddHandler(FirstDataDelegate(this, &ZSensorMeasurement::OnFirstData));
+}
+
+void ZSensorMeasurement::OnFirstData(ZDataSet& dataSet, ZData::ZDataChangedEventArgs&)
+{
+    if (dataSet.GetSampleCount() == 0)
+        return;
+    dataSet.DataSetChanged.RemoveHandler(FirstDataDelegate(this, &ZSensorMeasurement::OnFirstData));
+    // A later recording may have started meanwhile with its own wait.
+    if (&dataSet != GetRecordingDataSet() || !IsWaitingForReady() || IsReady())
+        return;
+    SetReady(true);
+    if (ZDataRepository* repository = ZDataRepository::Instance())
+        repository->OnSourceReady(this);
 }
 
 void ZSensorMeasurement::SetRecordingDataSet(const QUuid& dataSetId, int state)

@@ -196,7 +196,8 @@ public:
     // A calculated column (1007) or a data-parameter calculation by run
     // (1016) or by trial (1017), named; a null id takes a new EUID. Null for
     // any other type.
-    virtual IDataMeasurement* CreateCalculationOfType(const QString& name, int sourceType, const QUuid& id) = 0;
+    virtual IDataMeasurement* CreateCalculationMeasurementOfType(const QString& name, int sourceType,
+                                                                 const QUuid& id) = 0;
 
     // ---- Localisable names ----
     // Each replaces one reserved text of the repository or of a column kind;

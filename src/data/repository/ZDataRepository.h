@@ -53,6 +53,7 @@ class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
 class IDataParameterControl;
 class ZDataParameterValueChangedEventArgs;
+class IVideoDataSource;
 }
 
 // Named by the bundles' block below.
@@ -71,6 +72,7 @@ class RepositoryThreadDispatch;
 namespace Drosk {
 class IDrosk;
 class IMeasurement;
+class IVideoSensor;
 class MeasurementAddedEventArgs;
 class MeasurementRemovedEventArgs;
 class MeasurementEventArgs;
@@ -175,6 +177,18 @@ public:
     ZDataToken GetDataSetTokenWithUnit(const QUuid& euid, const QUuid& dataSetId, int unitType) const override;
     ZData::IDataInfo* GetDataSetOfMeasurement(const QUuid& euid, const QUuid& dataSetId) const override;
     ZData::IDataRead* GetDataReadByToken(const ZDataToken& token) const override;
+    // The data set of a live measurement column with that data group; for a
+    // live-camera column without one, its video sets are asked. Null id
+    // otherwise.
+    QUuid GetDataSetIdForGroup(const QUuid& euid, int dataGroupType, int dataGroupNumber) const;
+    // 4095 and -1 unless the token's live column tells: a measurement its
+    // data set's group (presets when it lacks the data set), another kind its
+    // own data-group type.
+    void GetDataGroupOfToken(const ZDataToken& token, int& dataGroupType, int& dataGroupNumber) const;
+    // A live measurement column with a data set bound to a run lists the
+    // distinct data-group types of its data sets, ascending; another live
+    // column its own type unless it has none (4095); nothing for others.
+    void GetDataGroupsOfSource(const QUuid& euid, QList<int>& dataGroupTypes) const;
     ZDataMeasurement* GetDataMeasurementObject(ZData::IDataSource* source) const override;
     int GetDataMode() const override { return m_dataMode; }
     QString GetCrossRunName() const override { return m_names.crossRun; }
@@ -263,6 +277,18 @@ public:
                                                   bool tracksRuns);
     ZDataToken CreateSenseAndControlMeasurement(const QString& name, int dataType, int independentType,
                                                 int naturalIndependentType, const QUuid& id);
+
+    // ---- Video columns (ZDataRepositoryVideo.cpp) ----
+    // A live-camera column, named, returned unregistered.
+    ZData::IVideoDataSource* CreateVideoDataSource(const QString& name);
+    // A snapshot-picture column (noSensor: pictures come without a camera),
+    // named and registered.
+    ZData::IVideoDataSource* CreateVideoSnapshotDataSource(const QString& name, bool noSensor);
+    // The column of one analysed object: the camera and the caller's context
+    // handed over, the object named; joins a replay under way before it is
+    // registered. Answers its token.
+    ZDataToken CreateVideoAnalysisMeasurement(int genericType, const QString& name, const QString& objectName,
+                                              int independentType, Drosk::IVideoSensor* sensor, void* context);
 
     // ---- Channel texts of sensor columns ----
     // Sensor columns of one generic type that differ by channel show their
@@ -435,6 +461,9 @@ public:
     void RemoveDataTimerClient(ZData::IDataTimeSyncAndControl* client);
     // The live data timer of the registry, or null.
     ZDataTimer* GetDataTimerObject() const;
+    // Called by a column that has set its ready flag: once no column is
+    // still waiting for its first data, the data timer runs.
+    void OnSourceReady(ZDataSource* source);
     QList<ZDataSource*> GetLiveSensorColumns() const { return LiveSensorColumns(); }
     // One block per sensor column with a data set of the run, from index 0
     // with the maximum count; noLimit lifts the 512-value block limit. The
@@ -482,11 +511,15 @@ public:
     // it is returned.
     ZData::IDataMeasurement* CreateCalculationMeasurementWithId(const QString& name, const QUuid& id) override;
     ZData::IDataMeasurement* CreateCalculationMeasurement(const QString& name) override;
-    ZData::IDataMeasurement* CreateCalculationOfType(const QString& name, int sourceType, const QUuid& id) override;
+    // A calculated column of type 1007, 1016 or 1017 (null for another type)
+    // under the id, a new one for null; named, joining a replay under way,
+    // returned unregistered.
+    ZData::IDataMeasurement* CreateCalculationMeasurementOfType(const QString& name, int type,
+                                                                const QUuid& id) override;
     ZData::IDataMeasurement* CreateModelRange(const QString& name, double begin, double end, unsigned steps) override;
     // The maker the calculator's formulas get their computed columns from,
-    // registered while a repository exists: a calculated column for 1007,
-    // null for the computed types not made here yet (1005, 1016, 1017).
+    // registered while a repository exists: 1005, 1007, 1016 and 1017
+    // columns, null for other types.
     static ZData::IDataSource* MakeComputedSource(int sourceType, const QString& name);
 
     // ---- Localisable names (ZDataRepositoryLocalisableNames.cpp) ----
@@ -595,6 +628,8 @@ private:
     void OnReplayTimeUpdated(ZData::IDataReplayControl& control, ZData::ZDataReplayTimeUpdatedEventArgs& args);
     // Ends a column's part in the running collection by DataMode.
     void EndColumnCollection(ZDataSource* source);
+    // Stops the data timer's clock for a limit in [0, DBL_MAX).
+    void HoldDataTimerForLimit(double limit);
     // A new column joins a replay under way as StartReplay tells the others.
     void JoinReplay(ZDataMeasurement* column);
 

@@ -12,8 +12,10 @@
 #include "data/bundles/ZDataBundlenD.h"
 #include "data/calculated/ICalculationMeasurement.h"
 #include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/ZIndexMeasurement.h"
 #include "data/measurements/ZSnapshotMeasurement.h"
 #include "data/measurements/ZTimeMeasurement.h"
+#include "data/measurements/ZWavelengthMeasurement.h"
 
 void ZDataRepository::RegisterBundle(ZDataBundle* bundle)
 {
@@ -76,19 +78,42 @@ void ZDataRepository::DeleteAllBundles()
 
 ZData::IIndependentMeasurement* ZDataRepository::CreateIndependentMeasurement(int kind, ZDataBundle*)
 {
-    ZDataSource* master = nullptr;
-    if (kind == ZData::IIndependentMeasurement::TimeKind)
-        master = m_masterTime;
-    else if (kind == ZData::IIndependentMeasurement::DateTimeKind)
-        master = m_masterDateTime;
-    // The private index and wavelength columns come with their column kinds.
-    auto* masterTime = dynamic_cast<ZTimeMeasurement*>(master);
-    if (masterTime == nullptr)
+    const QUuid euid = ZExperimentUIDManager::Instance().CreateUID();
+    ZDataSource* column = nullptr;
+    ZData::IIndependentMeasurement* face = nullptr;
+    switch (kind) {
+    case ZData::IIndependentMeasurement::TimeKind:
+    case ZData::IIndependentMeasurement::DateTimeKind: {
+        const bool dateTime = kind == ZData::IIndependentMeasurement::DateTimeKind;
+        auto* master = dynamic_cast<ZTimeMeasurement*>(dateTime ? m_masterDateTime : m_masterTime);
+        if (master == nullptr)
+            return nullptr;
+        auto* time = new ZTimeMeasurement(euid, dateTime, master);
+        column = time;
+        face = time;
+        break;
+    }
+    case ZData::IIndependentMeasurement::IndexKind: {
+        // Not persistent: a bundle's own index is no master and takes its
+        // names from the built-in one.
+        auto* index = new ZIndexMeasurement(euid);
+        index->SetVisible(false);
+        column = index;
+        face = index;
+        break;
+    }
+    case ZData::IIndependentMeasurement::WavelengthKind: {
+        auto* wavelength = new ZWavelengthMeasurement(euid, dynamic_cast<ZWavelengthMeasurement*>(m_masterWavelength));
+        wavelength->SetVisible(false);
+        column = wavelength;
+        face = wavelength;
+        break;
+    }
+    default:
         return nullptr;
-    auto* column = new ZTimeMeasurement(ZExperimentUIDManager::Instance().CreateUID(),
-                                        kind == ZData::IIndependentMeasurement::DateTimeKind, masterTime);
+    }
     m_dataSources.append(column);
-    return column;
+    return face;
 }
 
 namespace {

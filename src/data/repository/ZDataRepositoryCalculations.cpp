@@ -24,18 +24,20 @@ ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurement(const QSt
     return CreateCalculationMeasurementWithId(name, ZExperimentUIDManager::Instance().CreateUID());
 }
 
-ZData::IDataMeasurement* ZDataRepository::CreateCalculationOfType(const QString& name, int sourceType,
-                                                                  const QUuid& id)
+ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurementOfType(const QString& name, int type,
+                                                                           const QUuid& id)
 {
     const QUuid euid = id.isNull() ? ZExperimentUIDManager::Instance().CreateUID() : id;
-    if (sourceType == ZDataSourceType::Calculation)
-        return CreateCalculationMeasurementWithId(name, euid);
-    if (sourceType != ZDataSourceType::RunParameterCalculation &&
-        sourceType != ZDataSourceType::TrialParameterCalculation)
+    ZDataMeasurement* column = nullptr;
+    if (type == ZDataSourceType::Calculation)
+        column = new ZCalculationMeasurement(euid);
+    else if (IsDataParameterCalculationType(static_cast<quint32>(type)))
+        column = new ZDataParameterCalculationMeasurement(euid, type);
+    else
         return nullptr;
-    auto* column = new ZDataParameterCalculationMeasurement(euid, sourceType);
     column->SetLongName(name);
-    return column;
+    JoinReplay(column);
+    return dynamic_cast<ZData::IDataMeasurement*>(column->GetDataSourceInterface());
 }
 
 ZData::IDataMeasurement* ZDataRepository::CreateModelRange(const QString& name, double begin, double end,
@@ -56,7 +58,7 @@ ZData::IDataSource* ZDataRepository::MakeComputedSource(int sourceType, const QS
     // The formula brings the range when it is attached.
     if (sourceType == ZDataSourceType::ModelRange)
         return repository->CreateModelRange(name, 0.0, 0.0, 0);
-    return repository->CreateCalculationOfType(name, sourceType, QUuid());
+    return repository->CreateCalculationMeasurementOfType(name, sourceType, QUuid());
 }
 
 void ZDataRepository::JoinReplay(ZDataMeasurement* column)

@@ -9,6 +9,8 @@
 #include "data/values/DataSourceTypes.h"
 
 #include <functional>
+#include <limits>
+#include <utility>
 
 namespace {
 // Numbers the clock-timer columns of the process; never reset, so a name
@@ -29,6 +31,26 @@ ZDataToken ZDataRepository::CreateClockTimerMeasurement(bool tracksRuns, bool us
 }
 
 // ---- The data timer ----
+
+void ZDataRepository::HoldDataTimerForLimit(double limit)
+{
+    // A limited recording's clock waits until the columns with end limits
+    // have their first data (OnSourceReady).
+    if (limit < 0.0 || limit >= std::numeric_limits<double>::max())
+        return;
+    if (ZDataTimer* dataTimer = GetDataTimerObject())
+        dataTimer->SetRunning(false);
+}
+
+void ZDataRepository::OnSourceReady(ZDataSource*)
+{
+    for (const ZDataSource* source : std::as_const(m_dataSources)) {
+        if (source->IsWaitingForReady() && !source->IsReady())
+            return;
+    }
+    if (ZDataTimer* dataTimer = GetDataTimerObject())
+        dataTimer->SetRunning(true);
+}
 
 ZDataTimer* ZDataRepository::GetDataTimerObject() const
 {

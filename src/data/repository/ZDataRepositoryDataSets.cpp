@@ -2,15 +2,24 @@
 
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/IVideoDataSource.h"
+#include "data/measurements/ZDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZDataResultCode.h"
 
+#include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QVariant>
 
+#include <utility>
+
 namespace {
+
+// Columns of this kind keep their values in data sets.
+constexpr int MeasurementSourceKind = 1;
 
 ZData::IDataMeasurement* DataSetsOf(ZData::IDataSource* face)
 {
@@ -104,4 +113,65 @@ bool ZDataRepository::HasRunRow(const QUuid& runId) const
     QVariant number;
     return manager != nullptr && !runId.isNull() &&
            manager->GetRunParameterValue(number, runId, RunNumberParameterID) == 0;
+}
+
+QUuid ZDataRepository::GetDataSetIdForGroup(const QUuid& euid, int dataGroupType, int dataGroupNumber) const
+{
+    if (ZDataSource* source = FindDataMeasurement(euid)) {
+        if (auto* measurement = dynamic_cast<ZDataMeasurement*>(source)) {
+            if (ZData::IDataInfo* dataSet = measurement->FindDataSetByGroup(dataGroupType, dataGroupNumber))
+                return dataSet->GetDataSetID();
+        }
+        return QUuid();
+    }
+    ZDataSource* source = FindDataSource(euid);
+    auto* video = source != nullptr && source->GetDataSourceType() == ZDataSourceType::Video
+                      ? dynamic_cast<ZData::IVideoDataSource*>(source)
+                      : nullptr;
+    if (video == nullptr)
+        return QUuid();
+    QList<ZData::IDataInfo*> videoSets;
+    video->GetAllDataSets(videoSets);
+    for (ZData::IDataInfo* videoSet : std::as_const(videoSets)) {
+        if (videoSet != nullptr && videoSet->GetDataGroupType() == dataGroupType &&
+            videoSet->GetDataGroupNumber() == dataGroupNumber)
+            return videoSet->GetDataSetID();
+    }
+    return QUuid();
+}
+
+void ZDataRepository::GetDataGroupOfToken(const ZDataToken& token, int& dataGroupType, int& dataGroupNumber) const
+{
+    dataGroupType = ZDataSource::NoDataGroupType;
+    dataGroupNumber = -1;
+    ZDataSource* source = FindDataSource(token.GetEUID());
+    if (source == nullptr)
+        return;
+    if (source->GetSourceKind() != MeasurementSourceKind) {
+        dataGroupType = source->GetDefaultDataGroupType();
+        return;
+    }
+    auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(source->GetDataSourceInterface());
+    ZData::IDataInfo* dataSet = measurement != nullptr ? measurement->GetDataSet(token.GetDataSetID()) : nullptr;
+    if (dataSet == nullptr)
+        return;
+    dataGroupType = dataSet->GetDataGroupType();
+    dataGroupNumber = dataSet->GetDataGroupNumber();
+}
+
+void ZDataRepository::GetDataGroupsOfSource(const QUuid& euid, QList<int>& dataGroupTypes) const
+{
+    dataGroupTypes.clear();
+    ZDataSource* source = FindDataSource(euid);
+    if (source == nullptr)
+        return;
+    auto* measurement = dynamic_cast<ZDataMeasurement*>(FindDataMeasurement(euid));
+    if (measurement != nullptr && measurement->GetDataSetCount(ZDataMeasurement::NotMonitorFilter) > 0) {
+        QMap<int, bool> types;
+        measurement->GetDataGroupTypes(types, 0);
+        dataGroupTypes = types.keys();
+        return;
+    }
+    if (source->GetDefaultDataGroupType() != ZDataSource::NoDataGroupType)
+        dataGroupTypes.append(source->GetDefaultDataGroupType());
 }

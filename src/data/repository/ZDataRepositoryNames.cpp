@@ -1,6 +1,8 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/text/LabelTemplates.h"
+#include "data/measurements/ISensorMeasurement.h"
+#include "hardware/api/ISensorInfo.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
@@ -32,6 +34,32 @@ QString NameOfKind(const ZDataSource* source, int kind)
     default:
         return source->GetLongName();
     }
+}
+
+Drosk::ISensor* HardwareSensorOf(const ZDataSource* source)
+{
+    const auto* column = dynamic_cast<const ZData::ISensorMeasurement*>(source);
+    return column != nullptr ? column->GetHardwareSensor() : nullptr;
+}
+
+// Sensor kinds whose channel texts do not tell two sensors on different
+// interfaces apart.
+bool IsSharedChannelSensorKind(const Drosk::ISensor* sensor)
+{
+    constexpr int FirstSharedKind = 2501;
+    constexpr int SecondSharedKind = 2502;
+    return sensor->GetId() == FirstSharedKind || sensor->GetId() == SecondSharedKind;
+}
+
+bool SensorColumnsDiffer(const ZDataSource* first, const ZDataSource* other)
+{
+    const Drosk::ISensor* firstSensor = HardwareSensorOf(first);
+    const Drosk::ISensor* otherSensor = HardwareSensorOf(other);
+    if (firstSensor != nullptr && otherSensor != nullptr && firstSensor != otherSensor &&
+        IsSharedChannelSensorKind(firstSensor) && IsSharedChannelSensorKind(otherSensor) &&
+        firstSensor->GetInterface() != otherSensor->GetInterface())
+        return true;
+    return other->GetChannelIDName() != first->GetChannelIDName();
 }
 
 }  // namespace
@@ -132,7 +160,7 @@ void ZDataRepository::UpdateSensorChannelNames()
         }
         bool groupDiffers = false;
         for (const ZDataSource* member : group) {
-            if (member->GetChannelIDName() != first->GetChannelIDName()) {
+            if (SensorColumnsDiffer(first, member)) {
                 groupDiffers = true;
                 break;
             }

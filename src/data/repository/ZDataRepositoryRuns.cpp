@@ -5,6 +5,7 @@
 #include "data/measurements/IDataReplayControl.h"
 #include "data/measurements/ISensorMeasurement.h"
 #include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/ZDataTimer.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/SurrogateTimeSync.h"
 #include "data/sources/IDataSource.h"
@@ -204,6 +205,15 @@ void ZDataRepository::StartRecording(int runKind, unsigned runNumber, const QStr
         column->BeginDeferredEvents();
         column->SetRecordingState(m_currentRunId, runKind, number, mode, value, option, columnLimit, true);
     }
+    if (ZDataTimer* dataTimer = GetDataTimerObject()) {
+        dataTimer->BeginDeferredEvents();
+        if (option)
+            dataTimer->SetStartOffset(value);
+        else
+            dataTimer->ClearStartValue();
+        dataTimer->SetRecordingState(m_currentRunId, runKind, number, mode, value, option, columnLimit, true);
+    }
+    HoldDataTimerForLimit(limit);
     if (!m_currentRunId.isNull() && runKind == RunKind) {
         const QDateTime now = QDateTime::currentDateTime();
         StampRunTime(RecordingStartParameterID, now);
@@ -304,6 +314,7 @@ void ZDataRepository::EndPreStart(double triggerValue, double second)
         column->BeginDeferredEvents();
         column->BeginTimedFill(triggerValue, second, m_collectionState, m_collectionLimit);
     }
+    HoldDataTimerForLimit(m_collectionLimit);
     if (m_currentRunKind == RunKind)
         StampRunTime(StartTimeParameterID, QDateTime::currentDateTime());
     FlushColumns();

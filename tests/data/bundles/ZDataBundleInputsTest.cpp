@@ -331,8 +331,11 @@ TEST_F(OwnIndependentTest, ATimeSourceComesWithTheOwnIndependentInput)
     EXPECT_EQ(bound, ZDataBundle::OwnIndependentDataSet);
     EXPECT_EQ(bundle->GetInputCount(), 0);
 
-    // Only time and date-time columns are made so far.
-    EXPECT_EQ(bundle->GetIndependentSource(ZData::IIndependentMeasurement::WavelengthKind), nullptr);
+    // Other kinds come as their own private columns.
+    ZData::IIndependentMeasurement* wavelength =
+        bundle->GetIndependentSource(ZData::IIndependentMeasurement::WavelengthKind);
+    ASSERT_NE(wavelength, nullptr);
+    EXPECT_NE(dynamic_cast<ZData::IDataSource*>(wavelength), column);
 }
 
 TEST_F(OwnIndependentTest, AnInputOnTheMasterTimeReadsTheBundlesOwnTimeColumn)

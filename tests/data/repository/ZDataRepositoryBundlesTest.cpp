@@ -3,6 +3,8 @@
 #include "core/events/ZDelegate.h"
 #include "data/bundles/BundleTestSupport.h"
 #include "data/inputs/InputTestSupport.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>
@@ -110,6 +112,50 @@ TEST_F(RepositoryBundlesTest, TheRepositoryLetsGoOfItsBundlesBeforeItsColumns)
     repository = nullptr;
     ZDataRepository::Create();
     EXPECT_EQ(log.lines, QStringList({"bundle", "column"}));
+}
+
+
+// Private independent columns for a bundle: time and date-time follow their
+// masters, index and wavelength are made invisible; the index is no master.
+TEST_F(RepositoryTest, CreateIndependentMeasurementMakesThePrivateColumnOfEachKind)
+{
+    struct Case {
+        int kind;
+        int sourceType;
+    };
+    const Case cases[] = {
+        {ZData::IIndependentMeasurement::TimeKind, ZDataSourceType::Time},
+        {ZData::IIndependentMeasurement::DateTimeKind, ZDataSourceType::Time},
+        {ZData::IIndependentMeasurement::IndexKind, ZDataSourceType::Index},
+        {ZData::IIndependentMeasurement::WavelengthKind, ZDataSourceType::Wavelength},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const int before = repository->GetDataSources().size();
+        ZData::IIndependentMeasurement* face = repository->CreateIndependentMeasurement(c.kind, nullptr);
+        ASSERT_NE(face, nullptr);
+        ASSERT_EQ(repository->GetDataSources().size(), before + 1);
+        ZDataSource* column = repository->GetDataSources().last();
+        EXPECT_EQ(dynamic_cast<ZData::IIndependentMeasurement*>(column), face);
+        EXPECT_EQ(column->GetDataSourceType(), c.sourceType);
+        EXPECT_EQ(column->GetUseCount(), 0);
+        if (c.kind == ZData::IIndependentMeasurement::IndexKind ||
+            c.kind == ZData::IIndependentMeasurement::WavelengthKind)
+            EXPECT_FALSE(column->IsVisible());
+        if (c.kind == ZData::IIndependentMeasurement::IndexKind) {
+            EXPECT_FALSE(column->IsPersistent());
+            EXPECT_NE(column->GetEUID(), repository->GetMasterIndexToken().GetEUID());
+        }
+    }
+}
+
+TEST_F(RepositoryTest, CreateIndependentMeasurementOfAnotherKindMakesNothing)
+{
+    const int before = repository->GetDataSources().size();
+    for (int kind : {0, 5, -1}) {
+        EXPECT_EQ(repository->CreateIndependentMeasurement(kind, nullptr), nullptr);
+        EXPECT_EQ(repository->GetDataSources().size(), before);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <memory>
 
 namespace {
@@ -70,6 +71,37 @@ TEST_F(RepositoryCalculationsTest, TheCalculatorMakesItsCalculatedColumnsHere)
     }
 }
 
+// Columns made while a recorded run is replayed start replaying it before
+// they are returned or registered.
+TEST_F(RepositoryCalculationsTest, ColumnsMadeDuringAReplayJoinIt)
+{
+    repository->StartRecording(1, 3, QString(), 1, 0.0, false, DBL_MAX);
+    const QUuid run = repository->GetCurrentRunId();
+    repository->StopRecording();
+    repository->StartReplay(3);
+    ASSERT_EQ(repository->GetDataMode(), 4);
+
+    std::unique_ptr<ZData::IDataMeasurement> withId(
+        repository->CreateCalculationMeasurementWithId(QStringLiteral("a"), QUuid::createUuid()));
+    std::unique_ptr<ZData::IDataMeasurement> ofType(
+        repository->CreateCalculationMeasurementOfType(QStringLiteral("b"), 1007, QUuid()));
+    const ZDataToken analysis =
+        repository->CreateVideoAnalysisMeasurement(1, QStringLiteral("v"), QStringLiteral("ball"), 1, nullptr, nullptr);
+    const struct {
+        ZData::IDataSource* column;
+        const char* how;
+    } made[] = {{withId.get(), "with id"},
+                {ofType.get(), "of type"},
+                {repository->GetDataSource(analysis.GetEUID()), "video analysis"}};
+    for (const auto& one : made) {
+        auto* column = dynamic_cast<ZDataMeasurement*>(one.column);
+        ASSERT_NE(column, nullptr) << one.how;
+        EXPECT_EQ(column->GetReplayDataSetID(), run) << one.how;
+        EXPECT_EQ(column->GetReplayTimer(), repository->GetReplayControl()) << one.how;
+    }
+    repository->StopReplay();
+}
+
 TEST_F(RepositoryCalculationsTest, AModelRangeMadeWithStepsHasItsRangeAndIsLeftForTheCallerToAdd)
 {
     std::unique_ptr<ZData::IDataMeasurement> made(repository->CreateModelRange(QStringLiteral("x"), 0.0, 10.0, 5));
@@ -99,7 +131,7 @@ TEST_F(RepositoryCalculationsTest, CalculationsOfATypeAreMadeByKindWithTheGivenO
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         std::unique_ptr<ZData::IDataMeasurement> made(
-            repository->CreateCalculationOfType(QStringLiteral("Rate"), c.type, c.id));
+            repository->CreateCalculationMeasurementOfType(QStringLiteral("Rate"), c.type, c.id));
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetDataSourceType(), c.type);
         EXPECT_EQ(made->GetLongName(), QStringLiteral("Rate"));
@@ -112,12 +144,12 @@ TEST_F(RepositoryCalculationsTest, CalculationsOfATypeAreMadeByKindWithTheGivenO
         EXPECT_EQ(repository->GetDataSource(made->GetEUID()), nullptr) << "left for the caller to add";
     }
     for (const int other : {int(ZDataSourceType::ModelRange), 1014, 1000, 0})
-        EXPECT_EQ(repository->CreateCalculationOfType(QStringLiteral("x"), other, given), nullptr) << other;
+        EXPECT_EQ(repository->CreateCalculationMeasurementOfType(QStringLiteral("x"), other, given), nullptr) << other;
 }
 
 TEST_F(RepositoryCalculationsTest, AByTrialCalculationsAcrossTrialsAggregateTakesTheLocalisableName)
 {
-    std::unique_ptr<ZData::IDataMeasurement> before(repository->CreateCalculationOfType(
+    std::unique_ptr<ZData::IDataMeasurement> before(repository->CreateCalculationMeasurementOfType(
         QStringLiteral("Dose"), ZDataSourceType::TrialParameterCalculation, QUuid()));
     auto* first = dynamic_cast<ZDataParameterCalculationMeasurement*>(before.get());
     ASSERT_NE(first, nullptr);
@@ -125,7 +157,7 @@ TEST_F(RepositoryCalculationsTest, AByTrialCalculationsAcrossTrialsAggregateTake
     EXPECT_EQ(first->GetSecondAggregate()->GetName(), QStringLiteral("!All Trials!"));
 
     repository->SetSecondAggregateName(QStringLiteral("Alle Versuche"));
-    std::unique_ptr<ZData::IDataMeasurement> after(repository->CreateCalculationOfType(
+    std::unique_ptr<ZData::IDataMeasurement> after(repository->CreateCalculationMeasurementOfType(
         QStringLiteral("Dose"), ZDataSourceType::TrialParameterCalculation, QUuid()));
     auto* second = dynamic_cast<ZDataParameterCalculationMeasurement*>(after.get());
     ASSERT_NE(second, nullptr);

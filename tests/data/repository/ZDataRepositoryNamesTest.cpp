@@ -2,7 +2,10 @@
 #include "data/repository/RepositoryFixture.h"
 
 #include "core/text/LabelTemplates.h"
+#include "data/measurements/ZSensorMeasurement.h"
+#include "hardware/api/FakeHardwareMeasurement.h"
 
+#include <list>
 #include <random>
 
 namespace TestSupport {
@@ -116,6 +119,12 @@ protected:
     {
         return Add<FakeSensorColumn>(name, channel, genericType);
     }
+
+    // Hardware outlives the repository (members go after TearDown), and
+    // list elements keep their addresses.
+    std::list<FakeInterface> interfaces;
+    std::list<FakeSensor> sensors;
+    std::list<FakeHardwareMeasurement> measurements;
 };
 
 TEST_F(ChannelNamesTest, SensorsOfOneKindOnOtherChannelsShowTheirChannels)
@@ -184,6 +193,55 @@ TEST_F(ChannelNamesTest, SharedSymbolsOnOtherChannelsShowTheChannel)
     second->SetSymbolName(QStringLiteral("S"));
     EXPECT_FALSE(first->channelInSymbol);
     EXPECT_FALSE(second->channelInSymbol);
+}
+
+// Sensors of the two shared-channel kinds on different interfaces differ even
+// with equal channel texts; other kinds, one interface or one sensor do not.
+TEST_F(ChannelNamesTest, SharedChannelSensorKindsOnOtherInterfacesShowTheirChannels)
+{
+    struct Case {
+        int firstKind;
+        int secondKind;
+        bool otherInterface;
+        bool oneSensor;
+        bool shown;
+    };
+    const Case cases[] = {
+        {2501, 2501, true, false, true},
+        {2501, 2502, true, false, true},
+        {2502, 2502, true, false, true},
+        {2501, 2501, false, false, false},
+        {2501, 30, true, false, false},
+        {30, 30, true, false, false},
+        {2501, 2501, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstKind << " " << c.secondKind << " " << c.otherInterface << " "
+                                        << c.oneSensor);
+        FakeInterface& left = interfaces.emplace_back();
+        FakeInterface& right = interfaces.emplace_back();
+        FakeSensor& firstSensor = sensors.emplace_back();
+        FakeSensor& secondSensor = sensors.emplace_back();
+        firstSensor.typeId = c.firstKind;
+        secondSensor.typeId = c.secondKind;
+        firstSensor.interface = &left;
+        secondSensor.interface = c.otherInterface ? &right : &left;
+        QList<ZSensorMeasurement*> columns;
+        for (FakeSensor* sensor : {&firstSensor, c.oneSensor ? &firstSensor : &secondSensor}) {
+            FakeHardwareMeasurement& hardware = measurements.emplace_back(sensor);
+            auto* column = new ZSensorMeasurement(hardware.uuid);
+            ASSERT_TRUE(column->AttachHardwareMeasurement(&hardware));
+            repository->AddDataSource(column);
+            columns.append(column);
+        }
+        ASSERT_EQ(columns[0]->GetChannelIDName(), columns[1]->GetChannelIDName());
+        repository->UpdateSensorChannelNames();
+        EXPECT_EQ(columns[0]->GetShowChannelIDName(), c.shown);
+        EXPECT_EQ(columns[1]->GetShowChannelIDName(), c.shown);
+        // Out of the next case's group.
+        for (ZSensorMeasurement* column : columns)
+            column->SetDeleted(true);
+    }
 }
 
 // Random symbols and channels against the rule itself: a column shows its

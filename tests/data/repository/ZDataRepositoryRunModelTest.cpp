@@ -1,12 +1,8 @@
 // Random recordings, run deletions and restorations over real sensor columns
 // and the master time column, against a plain list of the runs.
-#include "data/repository/RepositoryFixture.h"
+#include "data/repository/SensorColumnsFixture.h"
 
-#include "core/text/LabelTemplates.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZSensorMeasurement.h"
-#include "data/storage/StagingFolder.h"
-#include "hardware/api/FakeHardwareMeasurement.h"
 
 #include <QtCore/QList>
 
@@ -24,31 +20,13 @@ struct RunEntry {
     bool deleted;
 };
 
-class RunModelTest : public RepositoryTest {
+class RunModelTest : public SensorColumnsTest {
 protected:
     void SetUp() override
     {
-        RepositoryTest::SetUp();
-        m_savedLabels = GetLabelTemplates();
-        SetLabelTemplates(LabelTemplates::Standard());
-        sensor.interface = &interface;
-        for (FakeHardwareMeasurement* m : measurements) {
-            m->live = false;
-            // Bound before it is registered, so that the masters follow it.
-            auto* column = new ZSensorMeasurement(m->uuid);
-            ASSERT_TRUE(column->AttachHardwareMeasurement(m));
-            repository->AddDataSource(column);
-            columns.push_back(column);
-        }
+        SensorColumnsTest::SetUp();
         time = dynamic_cast<ZDataMeasurement*>(repository->FindDataSource(repository->GetMasterTimeToken().GetEUID()));
         ASSERT_NE(time, nullptr);
-    }
-    // The repository and its columns go before the hardware they are bound
-    // to.
-    void TearDown() override
-    {
-        RepositoryTest::TearDown();
-        SetLabelTemplates(m_savedLabels);
     }
 
     // One recording of blocks of three samples from every measurement.
@@ -88,17 +66,7 @@ protected:
         return QString();
     }
 
-    StagingFolder staging;
-    FakeInterface interface;
-    FakeSensor sensor;
-    FakeHardwareMeasurement force{&sensor};
-    FakeHardwareMeasurement position{&sensor};
-    const std::array<FakeHardwareMeasurement*, 2> measurements{&force, &position};
-    std::vector<ZSensorMeasurement*> columns;
     ZDataMeasurement* time = nullptr;
-
-private:
-    LabelTemplates m_savedLabels;
 };
 
 TEST_F(RunModelTest, RandomRecordingsDeletionsAndRestoresAgreeWithAPlainList)
