@@ -80,6 +80,7 @@ public:
     ~LengthUnits() override { SetInstance(nullptr); }
     QDomElement GetDocumentRoot() const override { return m_document.documentElement(); }
     bool GetMeasurementUnitInfo(int, int, int&, int&) const override { return false; }
+    bool IsSensorInGroup(int, int) const override { return false; }
 
 private:
     QDomDocument m_document;

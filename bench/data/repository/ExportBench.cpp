@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "core/events/ZDelegate.h"
@@ -72,28 +73,49 @@ Experiment& Shared()
     return experiment;
 }
 
+// The processor time of the calling thread, in milliseconds: on a busy
+// machine it still measures the work, where the wall clock also counts the
+// waits for a processor.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Times the stages of one export from its progress reports: the refresh
-// from the start to the rows' range, the writing from there to the rows' end.
+// from the start to the rows' range, the writing from there to the rows' end;
+// both on the wall clock and in processor time of the exporting thread.
 class StageClock : public ZEventHandlerHost {
 public:
     void OnProgress(ZData::ZExportProgressEventArgs& args)
     {
         const auto now = std::chrono::steady_clock::now();
-        if (args.Stage == 0 && args.Kind == 1)
+        const double processor = ThreadMilliseconds();
+        if (args.Stage == 0 && args.Kind == 1) {
             m_start = now;
+            m_processorStart = processor;
+        }
         if (args.Stage == 2 && args.Kind == 0) {
             refresh += std::chrono::duration<double, std::milli>(now - m_start).count();
+            refreshProcessor += processor - m_processorStart;
             m_start = now;
+            m_processorStart = processor;
         }
-        if (args.Stage == 2 && args.Kind == 3)
+        if (args.Stage == 2 && args.Kind == 3) {
             writing += std::chrono::duration<double, std::milli>(now - m_start).count();
+            writingProcessor += processor - m_processorStart;
+        }
     }
 
     double refresh = 0.0;
     double writing = 0.0;
+    double refreshProcessor = 0.0;
+    double writingProcessor = 0.0;
 
 private:
     std::chrono::steady_clock::time_point m_start;
+    double m_processorStart = 0.0;
 };
 
 void ExportDataMode2(benchmark::State& state)
@@ -111,6 +133,8 @@ void ExportDataMode2(benchmark::State& state)
     const double runs = static_cast<double>(state.iterations());
     state.counters["refresh_ms"] = clock.refresh / runs;
     state.counters["writing_ms"] = clock.writing / runs;
+    state.counters["refresh_cpu_ms"] = clock.refreshProcessor / runs;
+    state.counters["writing_cpu_ms"] = clock.writingProcessor / runs;
     state.SetItemsProcessed(state.iterations() * kRows * 3);
 }
 BENCHMARK(ExportDataMode2)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -137,6 +161,7 @@ void ToCharsFloor(benchmark::State& state)
     Experiment& experiment = Shared();
     const QString path = QDir(experiment.folder.path()).filePath(QStringLiteral("floor.csv"));
     std::vector<char> buffer(static_cast<std::size_t>(kRows) * 3 * 26);
+    const double processorStart = ThreadMilliseconds();
     for (auto _ : state) {
         char* out = buffer.data();
         char* const end = buffer.data() + buffer.size();
@@ -152,6 +177,7 @@ void ToCharsFloor(benchmark::State& state)
         file.open(QIODevice::WriteOnly);
         benchmark::DoNotOptimize(file.write(buffer.data(), out - buffer.data()));
     }
+    state.counters["cpu_ms"] = (ThreadMilliseconds() - processorStart) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows * 3);
 }
 BENCHMARK(ToCharsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);

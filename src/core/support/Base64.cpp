@@ -1,5 +1,6 @@
 #include "core/support/Base64.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -48,26 +49,53 @@ int DecodeValue(char character)
     return kDecodeTable[static_cast<unsigned char>(character)];
 }
 
-// Reads the two encoded ranges as one sequence.
-class TwoPartBytes {
-public:
-    TwoPartBytes(const quint8* first, int firstLength, const quint8* second, int secondLength)
-        : m_first(first), m_firstLength(NonNegative(first, firstLength)), m_second(second),
-          m_secondLength(NonNegative(second, secondLength))
-    {
-    }
+// Two characters for every 12-bit value, so that a group of three bytes
+// takes two look-ups instead of four.
+constexpr std::array<std::array<char, 2>, 4096> MakePairTable()
+{
+    std::array<std::array<char, 2>, 4096> table{};
+    for (int i = 0; i < 4096; ++i)
+        table[i] = {kAlphabet[i >> 6], kAlphabet[i & 0x3F]};
+    return table;
+}
 
-    int Length() const { return m_firstLength + m_secondLength; }
-    quint8 At(int index) const { return index < m_firstLength ? m_first[index] : m_second[index - m_firstLength]; }
+constexpr std::array<std::array<char, 2>, 4096> kPairTable = MakePairTable();
 
-private:
-    static int NonNegative(const quint8* bytes, int length) { return bytes != nullptr && length > 0 ? length : 0; }
+void EncodeGroup(quint32 group, char* out)
+{
+    const std::array<char, 2>& high = kPairTable[group >> 12];
+    const std::array<char, 2>& low = kPairTable[group & 0xFFF];
+    out[0] = high[0];
+    out[1] = high[1];
+    out[2] = low[0];
+    out[3] = low[1];
+}
 
-    const quint8* m_first;
-    int m_firstLength;
-    const quint8* m_second;
-    int m_secondLength;
-};
+// Encodes the whole groups of three bytes; answers the end of the output.
+char* EncodeWholeGroups(const quint8* bytes, int groups, char* out)
+{
+    for (int g = 0; g < groups; ++g, bytes += 3, out += 4)
+        EncodeGroup(quint32(bytes[0]) << 16 | quint32(bytes[1]) << 8 | bytes[2], out);
+    return out;
+}
+
+// The last one or two bytes, padded.
+char* EncodeTail(const quint8* bytes, int length, char* out)
+{
+    if (length <= 0)
+        return out;
+    const quint32 group = quint32(bytes[0]) << 16 | (length > 1 ? quint32(bytes[1]) << 8 : 0u);
+    EncodeGroup(group, out);
+    if (length < 2)
+        out[2] = kPad;
+    out[3] = kPad;
+    return out + 4;
+}
+
+int NonNegative(const quint8* bytes, int length)
+{
+    return bytes != nullptr && length > 0 ? length : 0;
+}
 
 // Decodes one group of 2 to 4 characters; answers the bytes written or -1.
 // Padding may only fill the group's last one or two places.
@@ -103,18 +131,26 @@ void Base64Encode(const quint8* bytes, int length, char* output)
 void Base64EncodeTwoPart(const quint8* firstBytes, int firstLength, const quint8* secondBytes, int secondLength,
                          char* output)
 {
-    const TwoPartBytes input(firstBytes, firstLength, secondBytes, secondLength);
-    const int length = input.Length();
-    char* out = output;
-    for (int i = 0; i < length; i += 3) {
-        const int available = length - i;
-        const quint32 group = quint32(input.At(i)) << 16 | (available > 1 ? quint32(input.At(i + 1)) << 8 : 0u)
-                              | (available > 2 ? quint32(input.At(i + 2)) : 0u);
-        *out++ = kAlphabet[(group >> 18) & 0x3F];
-        *out++ = kAlphabet[(group >> 12) & 0x3F];
-        *out++ = available > 1 ? kAlphabet[(group >> 6) & 0x3F] : kPad;
-        *out++ = available > 2 ? kAlphabet[group & 0x3F] : kPad;
+    firstLength = NonNegative(firstBytes, firstLength);
+    secondLength = NonNegative(secondBytes, secondLength);
+    char* out = EncodeWholeGroups(firstBytes, firstLength / 3, output);
+    // The group across the seam takes the first range's last bytes and the
+    // second's first ones; the second range then goes on in whole groups.
+    const int left = firstLength % 3;
+    int taken = 0;
+    if (left > 0 && secondLength > 0) {
+        quint8 seam[3] = {};
+        taken = std::min(3 - left, secondLength);
+        std::copy_n(firstBytes + firstLength - left, left, seam);
+        std::copy_n(secondBytes, taken, seam + left);
+        out = left + taken == 3 ? EncodeWholeGroups(seam, 1, out) : EncodeTail(seam, left + taken, out);
+    } else {
+        out = EncodeTail(firstBytes + firstLength - left, left, out);
     }
+    const quint8* rest = secondBytes + taken;
+    const int restLength = secondLength - taken;
+    out = EncodeWholeGroups(rest, restLength / 3, out);
+    out = EncodeTail(rest + restLength - restLength % 3, restLength % 3, out);
     *out = '\0';
 }
 

@@ -132,7 +132,8 @@ QString ZLocaleSettings::GetLanguageAbbreviation() const
 
 bool ZLocaleSettings::IsArabicLanguage() const
 {
-    return GetLanguageAbbreviation() == QLatin1String("arx");
+    // Asked once per number text: compared in place, not copied.
+    return m_effective.texts[ZAvailableLanguageResource::LanguageAbbreviationText] == QLatin1String("arx");
 }
 
 int ZLocaleSettings::GetLanguageId() const
@@ -207,4 +208,9 @@ void ZLocaleSettings::SetLanguage(const QString& abbreviation, int primaryLangua
     m_effective.texts[ZAvailableLanguageResource::LanguageAbbreviationText] = abbreviation;
     m_effective.primaryLanguageId = primaryLanguageId;
     m_effective.sublanguageId = sublanguageId;
+}
+
+void ZLocaleSettings::SetRightToLeft(bool rightToLeft)
+{
+    m_effective.rightToLeft = rightToLeft;
 }

@@ -53,6 +53,8 @@ public:
     void Set24HourClock(bool uses24HourClock);
     void SetUseLocalizedNames(bool useLocalizedNames);
     void SetLanguage(const QString& abbreviation, int primaryLanguageId, int sublanguageId);
+    // Right-to-left text order, as the user's locale gives it.
+    void SetRightToLeft(bool rightToLeft);
 
 private:
     ZAvailableLanguageResource m_system;

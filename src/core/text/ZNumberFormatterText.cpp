@@ -102,22 +102,20 @@ public:
     // the next digit.
     void Digits(double& mantissa, int32_t count)
     {
+        QChar* out = Extend(count);
+        int written = 0;
         for (int32_t i = 0; i < count; ++i) {
             // Clamped before the conversion, which a mantissa at or above 10
             // would otherwise leave undefined.
             const int digit = static_cast<int>(std::clamp(mantissa, 0.0, 9.0));
-            m_characters.append(QLatin1Char(static_cast<char>('0' + digit)));
-            m_nonZeroWritten = m_nonZeroWritten || digit != 0;
+            out[i] = QChar(static_cast<char16_t>(u'0' + digit));
+            written |= digit;
             mantissa = (mantissa - digit) * 10.0;
         }
+        m_nonZeroWritten = m_nonZeroWritten || written != 0;
     }
 
-    void Zeros(int32_t count)
-    {
-        for (int32_t i = 0; i < count; ++i) {
-            m_characters.append(QLatin1Char('0'));
-        }
-    }
+    void Zeros(int32_t count) { std::fill_n(Extend(count), std::max(count, 0), QLatin1Char('0')); }
 
     void Separator(const QString& separator) { m_characters.append(separator.constData(), separator.size()); }
 
@@ -153,6 +151,15 @@ public:
     }
 
 private:
+    // Room for count more characters, written by the caller: the text grows
+    // once per run of digits, not once per digit.
+    QChar* Extend(int32_t count)
+    {
+        const int start = m_characters.size();
+        m_characters.resize(start + std::max(count, 0));
+        return m_characters.data() + start;
+    }
+
     static constexpr int kRoomForExponent = 16;
     QVarLengthArray<QChar, 64> m_characters;
     bool m_nonZeroWritten = false;

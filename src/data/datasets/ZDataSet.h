@@ -28,6 +28,7 @@
 #include <QtCore/QVariant>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -254,6 +255,10 @@ public:
     // that does not keep raw records; a block past the values is cut to them.
     ZDataResultCode EncodeBlock(unsigned first, unsigned count, unsigned maxPending, bool withIndependent,
                                 char** text) const;
+    // The same text straight into an array (no terminating zero counted);
+    // text is empty on failure and for count 0.
+    ZDataResultCode EncodeBlock(unsigned first, unsigned count, unsigned maxPending, bool withIndependent,
+                                QByteArray& text) const;
 
     // --- Live collection (ZDataSetLive.cpp), driven by the owning measurement
     // on the data-engine thread; the provider's blocks may arrive on another.
@@ -553,6 +558,10 @@ private:
 
     int SegmentPositionOf(unsigned index) const;
     SegmentSpan CoveringSegments(unsigned first, unsigned last) const;
+    // EncodeBlock's work; destination gives room for the text's length plus
+    // a terminating zero once every record is at hand.
+    ZDataResultCode EncodeBlockInto(unsigned first, unsigned count, unsigned maxPending, bool withIndependent,
+                                    const std::function<char*(qsizetype)>& destination) const;
     ZDataSegment* FirstSegment() const;
     void TakeOverFromLast(ZDataSegment* removed);
     void DeleteDetachedCompletedSegment();

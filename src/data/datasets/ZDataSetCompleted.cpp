@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -219,10 +220,34 @@ qint32 ZDataSet::FindIndexAtOrBefore(const ZDataValue& time) const
 ZDataResultCode ZDataSet::EncodeBlock(unsigned first, unsigned count, unsigned maxPending, bool withIndependent,
                                       char** text) const
 {
-    if (count == 0) {
-        *text = nullptr;
+    std::unique_ptr<char[]> buffer;
+    const ZDataResultCode code =
+        EncodeBlockInto(first, count, maxPending, withIndependent, [&buffer](qsizetype length) {
+            buffer.reset(new char[static_cast<std::size_t>(length) + 1]);
+            return buffer.get();
+        });
+    // A refused block leaves the caller's pointer as it was.
+    if (code == ZDataResultCode::NoError)
+        *text = buffer.release();
+    return code;
+}
+
+ZDataResultCode ZDataSet::EncodeBlock(unsigned first, unsigned count, unsigned maxPending, bool withIndependent,
+                                      QByteArray& text) const
+{
+    text.clear();
+    return EncodeBlockInto(first, count, maxPending, withIndependent, [&text](qsizetype length) {
+        // The array's own terminating zero takes the encoder's.
+        text.resize(static_cast<int>(length));
+        return text.data();
+    });
+}
+
+ZDataResultCode ZDataSet::EncodeBlockInto(unsigned first, unsigned count, unsigned maxPending, bool withIndependent,
+                                          const std::function<char*(qsizetype)>& destination) const
+{
+    if (count == 0)
         return ZDataResultCode::NoError;
-    }
     ZDataSetReadLocker locker(m_lock);
     const unsigned total = StoredCount();
     if (first >= total)
@@ -231,10 +256,8 @@ ZDataResultCode ZDataSet::EncodeBlock(unsigned first, unsigned count, unsigned m
     // them is cut to them.
     count = std::min(count, total - first);
     const SegmentSpan span = CoveringSegments(first, first + count - 1);
-    if (span.IsEmpty()) {
-        *text = nullptr;
+    if (span.IsEmpty())
         return ZDataResultCode::InvalidIndex;
-    }
     if (!span.IsSingle())
         return ZDataResultCode::InvalidOperation;
     const ZDataSegment& segment = *m_segments[span.first];
@@ -265,22 +288,25 @@ ZDataResultCode ZDataSet::EncodeBlock(unsigned first, unsigned count, unsigned m
         (pending > 0 && !tail.Take(*tailSegment->GetDependentStorage(), tailFrom, pending)))
         return ZDataResultCode::InvalidIndex;
 
-    auto buffer = std::make_unique<char[]>(length + 1);
-    char* dependentPart = buffer.get();
+    RecordSource independentBlock;
+    RecordSource independentTail;
     if (withIndependent) {
-        RecordSource independentBlock;
-        RecordSource independentTail;
         const IDataStorage* independent = segment.GetIndependentStorage();
         const IDataStorage* independentOfTail = pending > 0 ? tailSegment->GetIndependentStorage() : nullptr;
         if (independent == nullptr || !independentBlock.Take(*independent, from, count) ||
             (pending > 0 &&
              (independentOfTail == nullptr || !independentTail.Take(*independentOfTail, tailFrom, pending))))
             return ZDataResultCode::InvalidIndex;
-        EncodePart(independentBlock, independentTail, buffer.get());
+    }
+
+    // Every record is at hand: only now is the text's room taken.
+    char* const output = destination(static_cast<qsizetype>(length));
+    char* dependentPart = output;
+    if (withIndependent) {
+        EncodePart(independentBlock, independentTail, output);
         dependentPart += partLength;
     }
     EncodePart(block, tail, dependentPart);
-    *text = buffer.release();
     return ZDataResultCode::NoError;
 }
 

@@ -6,6 +6,7 @@
 #include "hardware/api/IDataStreamProvider.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
+#include "hardware/manager/IDatasheetDatabase.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMetaObject>
@@ -60,6 +61,29 @@ bool IsCandidate(const SensorEntry& entry)
            !sensor.IsPhotogateTimer() && std::any_of(entry.columns.cbegin(), entry.columns.cend(), IsEnabled);
 }
 
+// Sensors of this datasheet group (on-board ones) are followed only while no
+// other sensor can be.
+constexpr int kOnBoardSensorGroup = 22;
+
+bool IsOnBoard(const Drosk::ISensor& sensor)
+{
+    const IDatasheetDatabase* datasheets = IDatasheetDatabase::Instance();
+    return datasheets != nullptr && datasheets->IsSensorInGroup(sensor.GetId(), kOnBoardSensorGroup);
+}
+
+// Whether the candidate is followed rather than the sensor chosen so far:
+// any other sensor before an on-board one, else the shorter period. The
+// preference holds both ways, so the choice does not hang on the order.
+bool Replaces(const SensorEntry& candidate, const SensorEntry* chosen)
+{
+    if (chosen == nullptr)
+        return true;
+    const bool candidateOnBoard = IsOnBoard(*candidate.sensor);
+    if (IsOnBoard(*chosen->sensor) != candidateOnBoard)
+        return !candidateOnBoard;
+    return candidate.sensor->GetSampleRate(true) < chosen->sensor->GetSampleRate(true);
+}
+
 // The first column of the sensor that delivers timed samples.
 Drosk::IMeasurement* TimedMeasurementOf(const SensorEntry& entry)
 {
@@ -78,9 +102,7 @@ void ZDataTimer::FollowFastestSensor()
     const SensorEntry* chosen = nullptr;
     const QList<SensorEntry> entries = SensorEntries();
     for (const SensorEntry& entry : entries) {
-        if (!IsCandidate(entry))
-            continue;
-        if (chosen == nullptr || entry.sensor->GetSampleRate(true) < chosen->sensor->GetSampleRate(true))
+        if (IsCandidate(entry) && Replaces(entry, chosen))
             chosen = &entry;
     }
     Drosk::IMeasurement* measurement = chosen != nullptr ? TimedMeasurementOf(*chosen) : nullptr;

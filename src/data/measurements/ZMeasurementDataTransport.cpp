@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 // 12 bytes of a record make 16 base64 characters.
@@ -61,14 +60,14 @@ void ZMeasurementDataTransport::Fill(const ZDataSet& dataSet, unsigned first, un
 {
     m_buffer.clear();
     m_count = 0;
-    char* text = nullptr;
     const bool withIndependent = m_layout == PairLayout;
+    // The block is encoded straight into the transport's own array.
     if (count + pending == 0 ||
-        dataSet.EncodeBlock(first, count, pending, withIndependent, &text) != ZDataResultCode::NoError ||
-        text == nullptr)
+        dataSet.EncodeBlock(first, count, pending, withIndependent, m_buffer) != ZDataResultCode::NoError ||
+        m_buffer.isEmpty()) {
+        m_buffer.clear();
         return;
-    std::unique_ptr<char[]> owned(text);
-    m_buffer = QByteArray(owned.get());
+    }
     m_startIndex = first;
     m_count = int(m_buffer.size() / kCharactersPerRecord / (withIndependent ? 2 : 1));
 }

@@ -20,6 +20,10 @@ public:
     virtual bool GetMeasurementUnitInfo(int sensorId, int measurementId, int& defaultUnit,
                                         int& usDefaultUnit) const = 0;
 
+    // Whether the numbered sensor group of the datasheets lists the sensor
+    // type id (single ids and id ranges).
+    virtual bool IsSensorInGroup(int sensorId, int group) const = 0;
+
     // The installed database; none before start-up.
     static const IDatasheetDatabase* Instance() { return s_instance; }
     static void SetInstance(const IDatasheetDatabase* database) { s_instance = database; }

@@ -71,6 +71,23 @@ TEST(Base64Encode, TwoPartsEncodeAsTheirConcatenation)
     }
 }
 
+TEST(Base64Encode, EveryLengthAndSplitMatchesQtWithinTheOutput)
+{
+    QByteArray bytes;
+    for (int length = 0; length < 24; ++length) {
+        const QByteArray expected = bytes.toBase64();
+        for (int split = 0; split <= length; ++split) {
+            const char guard = '#';
+            std::vector<char> output(expected.size() + 2, guard);
+            Base64EncodeTwoPart(Bytes(bytes.constData()), split, Bytes(bytes.constData() + split), length - split,
+                                output.data());
+            EXPECT_EQ(QByteArray(output.data()), expected) << length << " split " << split;
+            EXPECT_EQ(output[expected.size() + 1], guard) << length << " split " << split;
+        }
+        bytes.append(static_cast<char>(length * 53 + 7));
+    }
+}
+
 TEST(Base64Encode, NegativeLengthEncodesNothing)
 {
     char output[4] = {'x', 'x', 'x', 'x'};

@@ -12,6 +12,7 @@
 #include "data/storage/StagingFolder.h"
 #include "data/values/FixedIdentifiers.h"
 #include "hardware/api/FakeHardwareMeasurement.h"
+#include "hardware/manager/FakeHardwareResources.h"
 #include "platform/clock/SimulatedClock.h"
 
 #include <gtest/gtest.h>
@@ -459,6 +460,62 @@ TEST_F(DataTimerTest, FollowsTheFastestSensorWhoseSamplesCrossToItsThread)
     // The fake hardware goes before the repository deletes the columns.
     for (ZSensorMeasurement* column : columns)
         column->DetachHardwareMeasurement();
+}
+
+TEST_F(DataTimerTest, AnOnBoardSensorIsFollowedOnlyWhenNoOtherSensorCanBe)
+{
+    constexpr int kOnBoardGroup = 22;
+    struct Case {
+        const char* name;
+        bool fastFirst;
+        bool fastOnBoard;
+        bool slowOnBoard;
+        double followedPeriod;
+    };
+    const Case cases[] = {
+        {"no on-board sensor: the faster", true, false, false, 0.02},
+        {"the faster on board, listed first", true, true, false, 0.05},
+        {"the faster on board, listed last", false, true, false, 0.05},
+        {"both on board: the faster", false, true, true, 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::FakeDatasheetDatabase datasheets(QStringLiteral("<Datasheets/>"));
+        TestSupport::FakeInterface interface;
+        TestSupport::FakeSensor fast;
+        TestSupport::FakeSensor slow;
+        fast.typeId = 2051;
+        slow.typeId = 30;
+        fast.samplePeriod = 0.02;
+        slow.samplePeriod = 0.05;
+        if (c.fastOnBoard)
+            datasheets.AddSensorToGroup(fast.typeId, kOnBoardGroup);
+        if (c.slowOnBoard)
+            datasheets.AddSensorToGroup(slow.typeId, kOnBoardGroup);
+        TestSupport::FakeHardwareMeasurement fastHardware{&fast};
+        TestSupport::FakeHardwareMeasurement slowHardware{&slow};
+        fastHardware.samplePeriod = fast.samplePeriod;
+        slowHardware.samplePeriod = slow.samplePeriod;
+        for (TestSupport::FakeSensor* sensor : {&fast, &slow})
+            sensor->interface = &interface;
+        std::vector<ZSensorMeasurement*> columns;
+        const auto order = c.fastFirst ? std::vector{&fastHardware, &slowHardware}
+                                       : std::vector{&slowHardware, &fastHardware};
+        for (TestSupport::FakeHardwareMeasurement* hardware : order) {
+            columns.push_back(Add<ZSensorMeasurement>(QUuid::createUuid()));
+            ASSERT_TRUE(columns.back()->AttachHardwareMeasurement(hardware));
+        }
+
+        timer->SetRecordingState(QUuid::createUuid(), 1, 5, 1, 0.0, false, kNoLimit, true);
+        EXPECT_TRUE(timer->IsFollowingSensor());
+        EXPECT_DOUBLE_EQ(timer->GetPeriod(), c.followedPeriod);
+
+        timer->StopRecordingAt(kNoLimit);
+        for (ZSensorMeasurement* column : columns) {
+            column->DetachHardwareMeasurement();
+            repository->DeleteDataSource(column->GetEUID(), false);
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ public:
     explicit FuzzDatasheets(const QDomElement& root) : m_root(root) {}
     QDomElement GetDocumentRoot() const override { return m_root; }
     bool GetMeasurementUnitInfo(int, int, int&, int&) const override { return false; }
+    bool IsSensorInGroup(int, int) const override { return false; }
 
 private:
     QDomElement m_root;

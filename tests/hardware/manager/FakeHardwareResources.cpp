@@ -34,6 +34,16 @@ bool FakeDatasheetDatabase::GetMeasurementUnitInfo(int sensorId, int measurement
     return true;
 }
 
+void FakeDatasheetDatabase::AddSensorToGroup(int sensorId, int group)
+{
+    m_sensorGroups.insert({sensorId, group});
+}
+
+bool FakeDatasheetDatabase::IsSensorInGroup(int sensorId, int group) const
+{
+    return m_sensorGroups.contains({sensorId, group});
+}
+
 FakeResourceInfo::FakeResourceInfo(const QHash<int, QString>& unitNames,
                                    const QHash<int, QString>& genericMeasurementNames)
     : m_unitNames(unitNames), m_genericMeasurementNames(genericMeasurementNames)

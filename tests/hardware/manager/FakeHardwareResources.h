@@ -2,6 +2,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QPair>
+#include <QtCore/QSet>
 #include <QtXml/QDomDocument>
 
 #include "hardware/manager/IDatasheetDatabase.h"
@@ -19,14 +20,17 @@ public:
     FakeDatasheetDatabase& operator=(const FakeDatasheetDatabase&) = delete;
 
     void SetMeasurementUnits(int sensorId, int measurementId, int defaultUnit, int usDefaultUnit);
+    void AddSensorToGroup(int sensorId, int group);
 
     QDomElement GetDocumentRoot() const override;
     bool GetMeasurementUnitInfo(int sensorId, int measurementId, int& defaultUnit,
                                 int& usDefaultUnit) const override;
+    bool IsSensorInGroup(int sensorId, int group) const override;
 
 private:
     QDomDocument m_document;
     QHash<QPair<int, int>, QPair<int, int>> m_measurementUnits;
+    QSet<QPair<int, int>> m_sensorGroups;
 };
 
 // A resource registry with unit and generic-measurement texts set by the

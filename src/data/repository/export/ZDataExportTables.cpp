@@ -125,7 +125,10 @@ bool ZDataExport::WriteAlignedTable(ZExportTextOutput& out, int kind, int mode)
                 line.clear();
                 for (int b = 0; b < bundles.size(); ++b) {
                     AppendBundleRow(line, texts[static_cast<std::size_t>(b)], bundles[b]->GetInputCount(), r, cells);
-                    line.append(b + 1 < bundles.size() ? cells.Separator() : QString(kLineFeed));
+                    if (b + 1 < bundles.size())
+                        cells.AppendSeparator(line);
+                    else
+                        line.append(kLineFeed);
                 }
                 out.Write(line);
                 if (plan.ReportsRow(r) && RaiseProgress(2, 2, 1))

@@ -128,6 +128,31 @@ TEST_F(DocumentExport, BothTrackWritersStopAtTheRowLimit)
     }
 }
 
+TEST_F(DocumentExport, RowsBeforeTheFirstFixMakeNoPointAndTakeNoNumber)
+{
+    auto* time = AddMeasurement(ZDataSourceType::Time, QStringLiteral("Time"), QStringLiteral("s"));
+    time->genericType = 1;
+    auto* latitude = Add<SensorColumn>(237, 0, 49, QStringLiteral("Latitude"), QStringLiteral("°"));
+    auto* longitude = Add<SensorColumn>(237, 1, 51, QStringLiteral("Longitude"), QStringLiteral("°"));
+    // The position arrives from the second second on.
+    time->AddRun(1, {0.0, 1.0, 2.0});
+    latitude->AddDataSetWith(1, 1, {1.0, 2.0}, {45.2, 45.3}, QStringLiteral("Run 1"), 1);
+    longitude->AddDataSetWith(1, 1, {1.0, 2.0}, {7.25, 7.125}, QStringLiteral("Run 1"), 1);
+    AddRunName(1, QStringLiteral("Run 1"));
+
+    const QByteArray gpx = Export(QStringLiteral("late-fix.gpx"));
+    EXPECT_EQ(gpx.count("<trkpt "), 2);
+    EXPECT_TRUE(gpx.contains("\t<trkpt lat= \"45.200000\" lon=\"7.250000\">\n\t\t<name>Point #1</name>\n"));
+    EXPECT_TRUE(gpx.contains("\t<trkpt lat= \"45.300000\" lon=\"7.125000\">\n\t\t<name>Point #2</name>\n"));
+
+    const QByteArray kml = Export(QStringLiteral("late-fix.kml"));
+    EXPECT_EQ(kml.count("<styleUrl>#waypoint</styleUrl>"), 2);
+    const qsizetype first = kml.indexOf("<name>Point #1</name>");
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first, kml.indexOf("<coordinates>7.25000000000000,45.20000000000000,"));
+    EXPECT_FALSE(kml.contains("<name>Point #3</name>"));
+}
+
 // Whole documents against their fixtures; today's date stands as {DATE}.
 class DocumentFixture : public DocumentExport, public ::testing::WithParamInterface<const char*> {};
 

@@ -2,6 +2,7 @@
 #include "data/repository/export/Rfc4180Reader.h"
 
 #include "core/files/FailingFileWriteCalls.h"
+#include "core/text/ZLocaleSettings.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -77,6 +78,20 @@ TEST_F(TableExport, TablesBeginWithTheByteOrderMarkAndEndLinesInLineFeeds)
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_FALSE(bytes.contains('\r'));
     EXPECT_TRUE(bytes.endsWith('\n'));
+}
+
+TEST_F(TableExport, RightToLeftTitlesPutTheRunNameFirstAndLeaveTheRowsAlone)
+{
+    ZLocaleSettings::Instance().SetRightToLeft(true);
+    AddTwoRuns();
+    const QByteArray bytes = Export(QStringLiteral("rtl.csv"), 2);
+    const QByteArray expected = Golden(QStringLiteral("runs.csv"));
+    ASSERT_FALSE(expected.isEmpty());
+    const qsizetype titleEnd = bytes.indexOf('\n');
+    EXPECT_EQ(bytes.left(titleEnd), QByteArray("\xEF\xBB\xBF\"Run 1 Time (s)\",\"Run 1 Temperature (\xC2\xB0"
+                                               "C)\",\"Run 2 Time (s)\",\"Run 2 Temperature (\xC2\xB0"
+                                               "C)\""));
+    EXPECT_EQ(bytes.mid(titleEnd), expected.mid(expected.indexOf('\n')));
 }
 
 TEST_F(TableExport, ARunWithOnlyItsTimeColumnLosesIt)
