@@ -312,6 +312,12 @@ ZDataSetAdapter* ZDataParameterCalculationMeasurement::CreateDataSetAdapter(cons
 
 void ZDataParameterCalculationMeasurement::DeleteDataSet(const QUuid& dataSetId, bool keepForUndelete)
 {
+    // An aggregate deleted with the rest (a reset of the calculation) is
+    // never refilled afterwards through a stale pointer.
+    if (dataSetId == FirstAggregateDataSetID)
+        m_firstAggregate = nullptr;
+    else if (dataSetId == SecondAggregateDataSetID)
+        m_secondAggregate = nullptr;
     std::unique_ptr<ZRunParameterDataInfo> dropped;
     ZRunParameterDataInfo* info = m_runInfos.RemoveInfo(dataSetId, keepForUndelete);
     if (info != nullptr && !keepForUndelete)
