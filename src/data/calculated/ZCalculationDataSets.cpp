@@ -1,5 +1,6 @@
 #include "data/calculated/ZCalculationMeasurement.h"
 
+#include "data/calculated/BundleDescriptionText.h"
 #include "data/calculated/CalculationInputLookup.h"
 
 #include "data/bundles/IDataBundle.h"
@@ -226,6 +227,18 @@ QUuid ZCalculationMeasurement::InputDataSetFor(const QUuid& outputId, std::size_
             return paired;
     }
     return outputId;
+}
+
+void ZCalculationMeasurement::DumpFirstBundle(QString& text)
+{
+    for (const auto& [id, calculation] : m_dataSetCalculations) {
+        if (calculation.bundle == nullptr)
+            continue;
+        BundleDescriptionText description;
+        calculation.bundle->DescribeBundle(description, -1);
+        text += description.Text();
+        return;
+    }
 }
 
 bool ZCalculationMeasurement::CreateDataSetCalculation(const QUuid& dataSetId, int groupNumber, bool startNow,
