@@ -246,9 +246,10 @@ TEST_F(CalculationInputs, AChangedParameterValueComputesTheOutputThatReadsItAgai
     const int before = formula.Evaluations();
 
     parameter->GetDataSetByID(run)->AppendPoint(ZDataValue(1.0), ZDataValue(4.0), true);
-    ASSERT_TRUE(WaitFor([&] { return formula.Evaluations() >= before + 2 && !output->IsCalculationBusy(); }))
-        << formula.Evaluations() - before;
-    EXPECT_EQ(output->GetSampleCount(), 2u);
+    // The rows are counted as evaluated before the worker writes them.
+    ASSERT_TRUE(WaitFor([&] {
+        return formula.Evaluations() >= before + 2 && output->GetSampleCount() == 2 && !output->IsCalculationBusy();
+    })) << formula.Evaluations() - before << " evaluations, " << output->GetSampleCount() << " rows";
 }
 
 // ---- Re-pairing beside run-following inputs ----
