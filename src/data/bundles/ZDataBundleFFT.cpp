@@ -27,6 +27,8 @@ ZDataBundleFFT::ZDataBundleFFT(ZData::IDataBundleOwner* owner) : ZDataBundleFace
 {
     // The base never aligns the outputs: the spectrum is written here.
     ZDataBundle::SetUpdatePending();
+    // The signal is read through the source bundle, never from new runs.
+    ZDataBundle::DetachAllInputs();
     m_buffer.reset(new (std::nothrow) double[BufferSize]);
     if (!m_buffer) {
         m_allocationFailed = true;
@@ -38,6 +40,7 @@ ZDataBundleFFT::ZDataBundleFFT(ZData::IDataBundleOwner* owner) : ZDataBundleFace
         m_sourceBundle = repository->CreateBundle2D(this);
     if (m_sourceBundle != nullptr) {
         SubscribeSource(true);
+        m_sourceBundle->DetachAllInputs();
         m_sourceBundle->SetPreviewEnabled(false);
     }
     for (int i = 0; i < 2; ++i) {

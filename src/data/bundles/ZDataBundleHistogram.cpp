@@ -92,10 +92,13 @@ ZDataBundleHistogram::ZDataBundleHistogram(ZData::IDataBundleOwner* owner) : ZDa
 {
     // The outputs are written by binning, never aligned.
     ZDataBundle::SetUpdatePending();
+    // The values are read through the source bundle, never from new runs.
+    ZDataBundle::DetachAllInputs();
     if (ZDataRepository* repository = ZDataRepository::Instance())
         m_sourceBundle = repository->CreateBundle1D(this);
     if (m_sourceBundle != nullptr) {
         SubscribeSource();
+        m_sourceBundle->DetachAllInputs();
         m_sourceBundle->SetPreviewEnabled(false);
     }
     m_binOutput = CreateInput();

@@ -6,6 +6,7 @@
 #include "data/values/ZDataToken.h"
 
 #include <QtCore/QList>
+#include <QtCore/QString>
 
 namespace ZData {
 
@@ -35,6 +36,9 @@ public:
     // to the repository. Called at shut-down before the repository deletes
     // all bundles, so no column keeps or reads a deleted bundle.
     virtual void ReleaseCalculations() = 0;
+    // Appends the diagnostic description of the first data set's bundle,
+    // all inputs, to text; nothing while no data set has a bundle.
+    virtual void DumpFirstBundle(QString& text) = 0;
 
     // Raised, with this face as sender, when a formula is attached.
     ZEvent<ICalculationMeasurement&, ZNullTypelist> ExpressionAttached;

@@ -1,5 +1,6 @@
 #include "data/calculated/ZCalculationMeasurement.h"
 
+#include "data/calculated/BundleDescriptionText.h"
 #include "data/calculated/CalculationInputLookup.h"
 
 #include "data/bundles/IDataBundle.h"
@@ -228,6 +229,18 @@ QUuid ZCalculationMeasurement::InputDataSetFor(const QUuid& outputId, std::size_
     return outputId;
 }
 
+void ZCalculationMeasurement::DumpFirstBundle(QString& text)
+{
+    for (const auto& [id, calculation] : m_dataSetCalculations) {
+        if (calculation.bundle == nullptr)
+            continue;
+        BundleDescriptionText description;
+        calculation.bundle->DescribeBundle(description, -1);
+        text += description.Text();
+        return;
+    }
+}
+
 bool ZCalculationMeasurement::CreateDataSetCalculation(const QUuid& dataSetId, int groupNumber, bool startNow,
                                                        bool synchronous)
 {
@@ -238,11 +251,23 @@ bool ZCalculationMeasurement::CreateDataSetCalculation(const QUuid& dataSetId, i
     // A data set wired again lets go of its former calculation first: its
     // worker must have ended before its bundle goes.
     RemoveDataSetCalculation(dataSetId);
+    bool tracks = false;
+    const bool userEntered = RestsOnUserEnteredData(true, true, tracks);
+    bundle->SetUserEnteredMode(userEntered);
+    if (userEntered) {
+        bundle->SetUserEnteredTimeOption(true);
+        bundle->SetUserEnteredRowCount(1);
+    }
     QUuid masterDataSet = dataSetId;
     const ZDataToken timeToken = repository->GetMasterTimeToken();
 
+    // The column follows its inputs' data sets itself (associations and
+    // planning), so the bundle's inputs must not react to them as well.
+    bundle->DetachAllInputs();
+    bundle->SetRefreshMode(1);
     bundle->SetAlignmentMode(m_rowIndexed ? AlignByRows : m_alignmentMode);
     bundle->SetGenericTokenMode(0);
+    bundle->SetRefreshOverride(true);
     bundle->SetUpdatePending();
     bundle->BeginUpdate();
     for (std::size_t i = 0; i < m_dependencies.size(); ++i) {

@@ -142,6 +142,7 @@ public:
     void BeginUpdate() override;
     int EndUpdate() override;
     void ReleaseCalculations() override;
+    void DumpFirstBundle(QString& text) override;
     bool IsUpdateSuspended() const { return m_updateSuspended; }
 
     // ---- Common calculation source ----

@@ -312,12 +312,14 @@ ZDataSetAdapter* ZDataParameterCalculationMeasurement::CreateDataSetAdapter(cons
 
 void ZDataParameterCalculationMeasurement::DeleteDataSet(const QUuid& dataSetId, bool keepForUndelete)
 {
-    // An aggregate deleted with the rest (a reset of the calculation) is
-    // never refilled afterwards through a stale pointer.
-    if (dataSetId == FirstAggregateDataSetID)
-        m_firstAggregate = nullptr;
-    else if (dataSetId == SecondAggregateDataSetID)
-        m_secondAggregate = nullptr;
+    // The deletion notice refills the aggregates: one that is freed must be
+    // forgotten first.
+    if (!keepForUndelete) {
+        if (m_firstAggregate != nullptr && m_firstAggregate->GetDataSetID() == dataSetId)
+            m_firstAggregate = nullptr;
+        if (m_secondAggregate != nullptr && m_secondAggregate->GetDataSetID() == dataSetId)
+            m_secondAggregate = nullptr;
+    }
     std::unique_ptr<ZRunParameterDataInfo> dropped;
     ZRunParameterDataInfo* info = m_runInfos.RemoveInfo(dataSetId, keepForUndelete);
     if (info != nullptr && !keepForUndelete)

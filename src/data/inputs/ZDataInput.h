@@ -144,9 +144,9 @@ public:
     // Unlinked: the data set is known but not read, so no source adapter, no
     // output and no statistics.
     void SetUnlinked(bool unlinked);
-    // From now on the input no longer hears its column's data-set notices
-    // (data set added or deleted, singleton value, independent type), also
-    // after later bindings.
+    // From now on the input no longer passes its column's data-set notices
+    // on (data set added or deleted, singleton value, independent type),
+    // also after later bindings; a deleted data set is still let go of.
     void DetachDataSetEvents();
     bool AreDataSetEventsDetached() const { return m_dataSetEventsDetached; }
     bool IsUnlinked() const { return m_unlinked; }

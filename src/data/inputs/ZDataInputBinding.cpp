@@ -274,6 +274,8 @@ void ZDataInput::SubscribeMeasurementEvents(IDataMeasurement& measurement)
     measurement.ErrorChanged.AddHandler(AccuracyDelegate(this, &ZDataInput::OnSourceAccuracyChanged));
     if (IUserEnteredDataMeasurement* userEntered = AsUserEntered(&measurement))
         userEntered->ZDataTypeChanged.AddHandler(DataTypeDelegate(this, &ZDataInput::OnDataTypeChanged));
+    // Heard even when detached: the input must never keep a deleted data set.
+    measurement.ZDataSetDeleted.AddHandler(DataSetDeletedDelegate(this, &ZDataInput::OnDataSetDeleted));
     if (!m_dataSetEventsDetached)
         SubscribeDataSetEvents(measurement);
 }
@@ -281,7 +283,6 @@ void ZDataInput::SubscribeMeasurementEvents(IDataMeasurement& measurement)
 void ZDataInput::SubscribeDataSetEvents(IDataMeasurement& measurement)
 {
     measurement.ZDataSetAdded.AddHandler(DataSetAddedDelegate(this, &ZDataInput::OnDataSetAdded));
-    measurement.ZDataSetDeleted.AddHandler(DataSetDeletedDelegate(this, &ZDataInput::OnDataSetDeleted));
     measurement.ZDataSetSingletonValueChanged.AddHandler(
         SingletonDelegate(this, &ZDataInput::OnSingletonValueChanged));
     measurement.ZIndependentVariableTypeChanged.AddHandler(
@@ -291,7 +292,6 @@ void ZDataInput::SubscribeDataSetEvents(IDataMeasurement& measurement)
 void ZDataInput::UnsubscribeDataSetEvents(IDataMeasurement& measurement)
 {
     measurement.ZDataSetAdded.RemoveHandler(DataSetAddedDelegate(this, &ZDataInput::OnDataSetAdded));
-    measurement.ZDataSetDeleted.RemoveHandler(DataSetDeletedDelegate(this, &ZDataInput::OnDataSetDeleted));
     measurement.ZDataSetSingletonValueChanged.RemoveHandler(
         SingletonDelegate(this, &ZDataInput::OnSingletonValueChanged));
     measurement.ZIndependentVariableTypeChanged.RemoveHandler(
@@ -322,6 +322,7 @@ void ZDataInput::UnsubscribeEvents()
     if (m_measurement == nullptr)
         return;
     m_measurement->ErrorChanged.RemoveHandler(AccuracyDelegate(this, &ZDataInput::OnSourceAccuracyChanged));
+    m_measurement->ZDataSetDeleted.RemoveHandler(DataSetDeletedDelegate(this, &ZDataInput::OnDataSetDeleted));
     UnsubscribeDataSetEvents(*m_measurement);
     if (IUserEnteredDataMeasurement* userEntered = AsUserEntered(m_measurement))
         userEntered->ZDataTypeChanged.RemoveHandler(DataTypeDelegate(this, &ZDataInput::OnDataTypeChanged));
@@ -429,7 +430,9 @@ void ZDataInput::OnDataSetDeleted(IDataMeasurement&, ZData::ZDataSetDeletedEvent
 {
     if (m_dataSet == nullptr || args.dataSetId != m_dataSet->GetDataSetID())
         return;
-    if (m_owner != nullptr)
+    // A detached input's holder follows deletions itself; the input only
+    // lets go of the data set.
+    if (m_owner != nullptr && !m_dataSetEventsDetached)
         m_owner->OnInputDataSetDeleted(*this, args);
     else
         DetachDataSet();

@@ -86,6 +86,11 @@ TEST_F(FFTBundleTest, ANewBundleHasItsSourceBundleAndTwoEmptyOutputs)
     EXPECT_TRUE(fft->IsXLive());
     EXPECT_EQ(fft->AppendPoint(ZDataValue(1.0), ZDataValue(2.0)), 10);
     EXPECT_EQ(repository->GetBundleDetail(fft->GetSourceBundle())->GetBundleKind(), 1);
+    // Neither the outputs nor the signal follow the data sets of their columns.
+    EXPECT_TRUE(fft->AreInputEventsDetached());
+    auto* source = dynamic_cast<ZDataBundle*>(fft->GetSourceBundle());
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->AreInputEventsDetached());
 }
 
 TEST_F(FFTBundleTest, TheStatisticsStartAsTheirDefaultsAndCompleteWithASpectrum)

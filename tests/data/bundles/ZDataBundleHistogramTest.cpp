@@ -138,6 +138,11 @@ TEST_F(HistogramTest, ANewHistogramHasTwoEmptyOutputsAndAPrivateSourceBundle)
     EXPECT_EQ(histogram->GetInputUnitID(1), 256);
     EXPECT_EQ(histogram->AddInput(ZDataToken()), -1);
     EXPECT_EQ(histogram->GetAlignmentMode(), 0);
+    // Neither the outputs nor the binned values follow the data sets of their columns.
+    EXPECT_TRUE(histogram->AreInputEventsDetached());
+    auto* source = dynamic_cast<ZDataBundle*>(histogram->GetSourceBundle());
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->AreInputEventsDetached());
 }
 
 TEST_F(HistogramTest, TheRepositoryMakesAndKeepsHistograms)

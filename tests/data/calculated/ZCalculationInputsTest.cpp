@@ -3,6 +3,7 @@
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/calculated/ZCalculationThread.h"
 #include "data/bundles/IDataBundle.h"
+#include "data/bundles/ZDataBundle.h"
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/repository/RepositoryFake.h"
@@ -229,6 +230,38 @@ TEST_F(CalculationInputs, TimeIndexedInputsAlignByTimeOverTheMasterTimeColumn)
     ASSERT_EQ(formula.independentUnbindings.size(), 1);
     EXPECT_EQ(formula.independentUnbindings[0], (AnalysisFormula::Binding{1, timeId, 1}));
 }
+
+struct BundleOptionsCase {
+    const char* name;
+    int type;
+    bool tracksRuns;
+    bool userEntered;
+};
+
+class OutputBundleOptions : public CalculationInputs, public ::testing::WithParamInterface<BundleOptionsCase> {};
+
+TEST_P(OutputBundleOptions, TheBundleIsDetachedFromItsInputsDataSetsAndMarkedForUserEnteredTables)
+{
+    const BundleOptionsCase& c = GetParam();
+    AddInput(c.type, c.tracksRuns, {{c.tracksRuns ? 1 : 2, 1}});
+    Attach();
+    ASSERT_FALSE(column->GetInputState().plannedDataSets.empty());
+    ZData::IDataBundle* face = column->GetDataSetBundle(column->GetCurrentDataSetID());
+    ASSERT_NE(face, nullptr);
+    auto* bundle = dynamic_cast<ZDataBundle*>(face);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_TRUE(bundle->AreInputEventsDetached());
+    EXPECT_EQ(face->GetRefreshMode(), 1);
+    EXPECT_TRUE(face->GetRefreshOverride());
+    EXPECT_EQ(face->GetUserEnteredMode(), c.userEntered);
+    EXPECT_EQ(face->GetUserEnteredTimeOption(), c.userEntered);
+    EXPECT_EQ(face->GetUserEnteredRowCount(), c.userEntered ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, OutputBundleOptions,
+                         ::testing::Values(BundleOptionsCase{"SensorRun", Sensor, true, false},
+                                           BundleOptionsCase{"UserEnteredTable", UserEntered, false, true}),
+                         [](const ::testing::TestParamInfo<BundleOptionsCase>& info) { return info.param.name; });
 
 TEST_F(CalculationInputs, AnInputThatIsNotTimeIndexedGivesRowIndexedOutputs)
 {

@@ -246,8 +246,8 @@ TEST_F(CalculationInputs, AChangedParameterValueComputesTheOutputThatReadsItAgai
     const int before = formula.Evaluations();
 
     parameter->GetDataSetByID(run)->AppendPoint(ZDataValue(1.0), ZDataValue(4.0), true);
-    // The rows are written back on this thread after the worker evaluated them.
-    EXPECT_TRUE(WaitFor([&] {
+    // The rows are counted as evaluated before the worker writes them.
+    ASSERT_TRUE(WaitFor([&] {
         return formula.Evaluations() >= before + 2 && output->GetSampleCount() == 2 && !output->IsCalculationBusy();
     })) << formula.Evaluations() - before << " evaluations, " << output->GetSampleCount() << " rows";
 }

@@ -677,6 +677,12 @@ void ZCalcExpression::PushNameToTarget()
     RenameSource(m_targetEuid, GetTargetName());
 }
 
+bool ZCalcExpression::DescribeTargetBundle(QString& text) const
+{
+    PassValueToCalculation(text, m_targetEuid);
+    return true;
+}
+
 bool ZCalcExpression::CopyUnitsFrom(const QUuid& oldTarget)
 {
     return CopyQuantityFrom(oldTarget, m_target);

@@ -116,6 +116,9 @@ public:
     void TransferFromOldTarget(const QUuid& oldTarget, int transactionKind, bool deleteOld, bool keepName);
     void AttachToTarget(ZCalculationSupport::ICalculationExpression* scoped);
     void DeleteInternalExpressions();
+    // The target calculated column appends the description of its first
+    // bundle to text; always true.
+    bool DescribeTargetBundle(QString& text) const;
 
     // ---- The columns' questions, answered from the analysis ----
     bool GetConstantValue(bool& valid, ZDataValue& value) const;

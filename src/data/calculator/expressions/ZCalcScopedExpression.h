@@ -74,6 +74,8 @@ public:
     bool HasTree() const;
     // Hands the tree to the tree view; false without an expression object or tree.
     bool FillTreeView(AstTreeSink& sink) const;
+    // False without an expression object; else the expression's answer.
+    bool DescribeTargetBundle(QString& text) const;
 
     // ---- XML (the row's "Expression" element) ----
     // Writes the settings, the target, a bad assignment's check code and the

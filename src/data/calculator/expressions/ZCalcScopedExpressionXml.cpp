@@ -49,6 +49,11 @@ bool ZCalcScopedExpression::FillTreeView(AstTreeSink& sink) const
     return true;
 }
 
+bool ZCalcScopedExpression::DescribeTargetBundle(QString& text) const
+{
+    return m_expression != nullptr && m_expression->DescribeTargetBundle(text);
+}
+
 void ZCalcScopedExpression::SaveToXml(QDomElement& element) const
 {
     if (!m_expression) {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "data/calculator/expressions/ZCalcExpression.h"
+#include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/expressions/ZCalcTransactionInfo.h"
 #include "data/calculator/parser/CalculationParser.h"
 #include "data/calculator/parser/FormulaLimits.h"
@@ -666,6 +667,15 @@ bool ZCalcParser::FillTreeView(AstTreeSink& view, int level, int index)
         return false;
     FillTreeViewNodes(view, root, 0, nullptr);
     return true;
+}
+
+bool ZCalcParser::DescribeTargetBundle(QString& text, int level, int index)
+{
+    if (index < 0)
+        return m_expression != nullptr && m_expression->DescribeTargetBundle(text);
+    const ZCalcScopeContainer* container = GetScopeContainer(level);
+    const ZCalcScopedExpression* stored = container != nullptr ? container->GetRow(index) : nullptr;
+    return stored != nullptr && stored->DescribeTargetBundle(text);
 }
 
 void ZCalcParser::ListDataSourceSymbols(int count)

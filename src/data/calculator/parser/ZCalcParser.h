@@ -115,6 +115,7 @@ public:
 
     // ---- ICalculationParserTester ----
     bool FillTreeView(AstTreeSink& view, int level, int index) override;
+    bool DescribeTargetBundle(QString& text, int level, int index) override;
     bool HasScope(int level) const override;
     bool IsBusy() const override { return false; }
     void ListDataSourceSymbols(int count) override;

@@ -8,6 +8,7 @@
 #include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/tree/CalcScopeSet.h"
+#include "data/calculator/tree/CalcSymbol.h"
 #include "data/calculator/tree/FormulaText.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 
@@ -347,7 +348,7 @@ void ZCalcScopeContainer::SetAllSymbols(int symbolType, double value)
 {
     for (CalcSymbol* symbol : m_symbols.Symbols()) {
         symbol->stype = symbolType;
-        symbol->value = value;
+        StoreSymbolValue(*symbol, value);
     }
 }
 

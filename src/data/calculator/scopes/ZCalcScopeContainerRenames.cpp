@@ -7,6 +7,7 @@
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
+#include "data/calculator/tree/CalcSymbol.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 
 namespace {
@@ -92,7 +93,7 @@ bool ZCalcScopeContainer::PushRenameRecord(CalcSymbol* newSymbol, CalcSymbol* ol
             record.nameB = newSymbol->name;
             record.euidB = newSymbol->euid;
             m_renameRecords.append(record);
-            oldSymbol->value = newSymbol->value;
+            StoreSymbolValue(*oldSymbol, LoadSymbolValue(*newSymbol));
             pushed = true;
         }
         m_renameRecords.last().texts.insert(row, m_rows[row]->GetText(0));

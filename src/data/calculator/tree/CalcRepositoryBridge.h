@@ -87,5 +87,8 @@ bool RecalculateSource(const QUuid& euid);
 // A model range reads its range from its formula again; false for any
 // other column.
 bool ApplyRangeOf(const QUuid& euid);
+// A calculated measurement appends the diagnostic description of its first
+// bundle to text; false for any other column.
+bool PassValueToCalculation(QString& text, const QUuid& euid);
 
 }  // namespace ZCalcParserLib

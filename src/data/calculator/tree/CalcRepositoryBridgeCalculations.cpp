@@ -36,4 +36,12 @@ bool ApplyRangeOf(const QUuid& euid)
     return range != nullptr;
 }
 
+bool PassValueToCalculation(QString& text, const QUuid& euid)
+{
+    ZData::ICalculationMeasurement* calculation = CalculationOf(euid);
+    if (calculation)
+        calculation->DumpFirstBundle(text);
+    return calculation != nullptr;
+}
+
 }  // namespace ZCalcParserLib

@@ -138,6 +138,24 @@ TEST_F(FormulaBindingTest, ReattachingWithRestartComputesTheColumnAgain)
     EXPECT_EQ(column->calls, (QStringList{QStringLiteral("set 10"), QStringLiteral("set 01"), QStringLiteral("set 01")}));
 }
 
+TEST_F(FormulaBindingTest, OnlyACalculatedTargetIsAskedToDescribeItsFirstBundle)
+{
+    MakeRealCalculatedColumns();
+    auto calculated = ScopedWithTarget("[Voltage] * 2", true);
+    auto* column = dynamic_cast<RecordingCalculation*>(repository->GetDataSource(calculated->GetTargetEUID()));
+    ASSERT_NE(column, nullptr);
+    QString text;
+    EXPECT_TRUE(calculated->DescribeTargetBundle(text));
+    EXPECT_EQ(column->dumps, 1);
+    EXPECT_TRUE(calculated->GetExpression()->DescribeTargetBundle(text));
+    EXPECT_EQ(column->dumps, 2);
+
+    auto number = ScopedWithTarget("k = 3", true);
+    EXPECT_TRUE(number->DescribeTargetBundle(text)) << "answered even when the target is no calculation";
+    EXPECT_EQ(column->dumps, 2);
+    EXPECT_TRUE(text.isEmpty());
+}
+
 TEST_F(FormulaBindingTest, RecomputingAsAMeasurementAsksTheColumnOfTheFormulasKind)
 {
     MakeRealCalculatedColumns();

@@ -67,6 +67,8 @@ TEST(ScopedExpressionDefaults, WithoutAnExpressionObjectEveryAnswerIsTheDefault)
     bool unbounded = true;
     EXPECT_FALSE(scoped.GetRangeForm(withoutStep, unbounded));
     EXPECT_FALSE(withoutStep || unbounded);
+    QString description;
+    EXPECT_FALSE(scoped.DescribeTargetBundle(description));
     scoped.AddUser();
     EXPECT_EQ(scoped.GetUserCount(), 1);
 }

@@ -108,6 +108,18 @@ TEST_F(BridgeCalculationsTest, RecalculatingAndApplyingRangesReachOnlyTheirKind)
     EXPECT_EQ(calculation->recalculations.size(), 1u) << "nothing else asked the column to recompute";
 }
 
+TEST_F(BridgeCalculationsTest, OnlyACalculatedColumnIsAskedToDescribeItsFirstBundle)
+{
+    QString text = QStringLiteral("kept\n");
+    EXPECT_TRUE(PassValueToCalculation(text, calculation->GetEUID()));
+    EXPECT_EQ(calculation->dumps, 1);
+    EXPECT_EQ(text, QStringLiteral("kept\n")) << "a column without outputs has no bundle to describe";
+    EXPECT_FALSE(PassValueToCalculation(text, range->GetEUID()));
+    EXPECT_FALSE(PassValueToCalculation(text, sensor->GetEUID()));
+    EXPECT_FALSE(PassValueToCalculation(text, QUuid::createUuid()));
+    EXPECT_EQ(calculation->dumps, 1);
+}
+
 TEST_F(BridgeCalculationsTest, BindingHidesAColumnWhoseFormulaCannotBeComputed)
 {
     CalculableFormula notCalculable(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 
@@ -41,9 +42,15 @@ public:
         ++stops;
         ZCalculationMeasurement::StopCalculations();
     }
+    void DumpFirstBundle(QString& text) override
+    {
+        ++dumps;
+        ZCalculationMeasurement::DumpFirstBundle(text);
+    }
 
     std::vector<bool> recalculations;
     int stops = 0;
+    int dumps = 0;
 };
 
 // A real model-range column that also counts how often it read its range

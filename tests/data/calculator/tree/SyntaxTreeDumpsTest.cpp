@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <memory>
@@ -86,6 +87,16 @@ TEST_F(ZCalcParserFixture, FillsATreeViewWithImagesMarksAndStates)
     ASSERT_TRUE(parser.FillTreeView(bad, 1, -1));
     EXPECT_EQ(bad.lines, (QStringList{"0 2 v", "1 7 3 +", "3 + state 7", "v mark 13", "v state 7"}));
     EXPECT_FALSE(parser.FillTreeView(bad, 1, 0)) << "no stored expression at that row";
+}
+
+TEST_F(ZCalcParserFixture, TheTargetBundleIsDescribedOnlyForAnExpressionThatExists)
+{
+    QString text;
+    EXPECT_FALSE(parser.DescribeTargetBundle(text, 1, -1)) << "nothing parsed yet";
+    Parse("w = 2");
+    EXPECT_TRUE(parser.DescribeTargetBundle(text, 1, -1));
+    EXPECT_TRUE(text.isEmpty()) << "a target that is no calculated column adds nothing";
+    EXPECT_FALSE(parser.DescribeTargetBundle(text, 1, 0)) << "no stored expression at that row";
 }
 
 }  // namespace
