@@ -256,8 +256,9 @@ TEST_F(ScopeContainerTest, EditingCaseTable)
         QList<QUuid> columns;
         for (int row = 0; row < container->GetRowCount(); ++row)
             columns << (container->GetExpression(row) ? TargetOf(row) : QUuid());
-        if (c.removeKeeping >= 0)
+        if (c.removeKeeping >= 0) {
             ASSERT_TRUE(container->RemoveExpression(c.removeKeeping, true, nullptr));
+        }
         ZCalcTransactionInfo info(c.kind);
         info.SetAdoptExistingTarget(c.adopt);
         const ZTwoArgDelegate<ContainerWatch, ContainerWatch, ICalculationScopeContainer*,
@@ -297,10 +298,11 @@ TEST_F(ScopeContainerTest, EditingCaseTable)
         EXPECT_EQ(info.GetRow(), c.outRow);
         const QUuid column = TargetOf(outRow);
         EXPECT_EQ(column.isNull(), c.keptFrom == NoColumn);
-        if (c.keptFrom >= 0)
+        if (c.keptFrom >= 0) {
             EXPECT_EQ(column, columns[c.keptFrom]);
-        else if (c.keptFrom == OwnColumn)
+        } else if (c.keptFrom == OwnColumn) {
             EXPECT_FALSE(columns.contains(column));
+        }
     }
 }
 
