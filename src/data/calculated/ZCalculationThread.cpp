@@ -94,6 +94,9 @@ bool ZCalculationThread::Stop()
     }
     const bool ended = wait(StopWaitMilliseconds);
     ClearLists();
+    // The dropped orders will never be written back.
+    if (ended)
+        ClearBusyFlag();
     return ended;
 }
 
@@ -219,9 +222,15 @@ bool ZCalculationThread::EndWhenIdle()
     std::scoped_lock lock(m_queueMutex);
     if (!m_pending.empty())
         return false;
-    ClearBusyFlag();
-    std::scoped_lock running(m_runningMutex);
-    m_running = false;
+    // Rows computed but not yet written back keep the output busy; the
+    // write-back of the last of them clears it.
+    std::scoped_lock done(m_doneMutex);
+    {
+        std::scoped_lock running(m_runningMutex);
+        m_running = false;
+    }
+    if (m_unwrittenOrders == 0)
+        ClearBusyFlag();
     return true;
 }
 
@@ -246,11 +255,13 @@ bool ZCalculationThread::AnyInputBeingFilled() const
 
 void ZCalculationThread::EndWorker()
 {
+    std::scoped_lock done(m_doneMutex);
     {
         std::scoped_lock lock(m_runningMutex);
         m_running = false;
     }
-    ClearBusyFlag();
+    if (m_unwrittenOrders == 0)
+        ClearBusyFlag();
 }
 
 void ZCalculationThread::ClearBusyFlag()
@@ -308,6 +319,7 @@ void ZCalculationThread::Finish(ZCalculationWorkOrder&& order)
     {
         std::scoped_lock lock(m_doneMutex);
         m_done.push_back(std::move(order));
+        ++m_unwrittenOrders;
     }
     m_completion.Invoke(ZThreadCompletionArgs());
 }
@@ -323,6 +335,14 @@ void ZCalculationThread::OnOrderDone(ZThreadCompletionArgs)
         m_done.pop_front();
     }
     WriteBack(order);
+    bool lastWritten = false;
+    {
+        std::scoped_lock lock(m_doneMutex);
+        lastWritten = m_unwrittenOrders > 0 && --m_unwrittenOrders == 0;
+    }
+    // A worker that ended meanwhile left the flag to this write-back.
+    if (lastWritten && !IsRunning())
+        ClearBusyFlag();
 }
 
 void ZCalculationThread::WriteBack(ZCalculationWorkOrder& order)
@@ -363,4 +383,5 @@ void ZCalculationThread::ClearLists()
     }
     std::scoped_lock lock(m_doneMutex);
     m_done.clear();
+    m_unwrittenOrders = 0;
 }

@@ -122,6 +122,8 @@ private:
     std::deque<ZCalculationWorkOrder> m_pending;
     std::mutex m_doneMutex;
     std::deque<ZCalculationWorkOrder> m_done;
+    // Finished orders whose rows are not written back yet, under m_doneMutex.
+    int m_unwrittenOrders = 0;
     // The worker's own; no lock.
     ZCalculationWorkOrder m_current;
     ICalculationThreadOwner* m_owner;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 
 namespace {
@@ -50,6 +53,23 @@ protected:
             thread->QueueOrder(kind, start, end, false, false);
         });
         return started;
+    }
+
+    // Marks the output busy and starts an order of ten rows while the engine
+    // thread waits for the future (then runs afterRelease), so the rows cannot
+    // be written back before the worker has gone idle and ended.
+    void StartBehindHeldEngine(std::shared_future<void> released, std::function<void()> afterRelease)
+    {
+        engine.Run([&] {
+            dataSet->SetCalculationBusy(true);
+            // Queued before the worker can queue its completion.
+            engine.Post([released, afterRelease] {
+                released.wait();
+                afterRelease();
+            });
+            thread->Start(&formula, nullptr, {}, dataSet.get());
+            thread->QueueOrder(1, 10, 19, false, false);
+        });
     }
 
     int Completions()
@@ -106,6 +126,38 @@ TEST_F(RunningThread, AnOrderQueuedAfterTheWorkerEndedIsNotStranded)
     engine.Run([this] { thread->QueueOrder(1, 11, 11, false, false); });
     ASSERT_TRUE(WaitUntil([this] { return Completions() == 2; }));
     EXPECT_EQ(RowCount(), 12u);
+}
+
+TEST_F(RunningThread, TheOutputStaysBusyUntilItsRowsAreWrittenBack)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    StartBehindHeldEngine(released, [] {});
+    ASSERT_TRUE(WaitUntil([this] { return !thread->IsRunning(); }));
+    EXPECT_TRUE(dataSet->IsCalculationBusy()) << "an ended worker with rows still to write is busy";
+    release.set_value();
+    ASSERT_TRUE(WaitUntil([this] { return Completions() == 1; }));
+    EXPECT_EQ(RowCount(), 20u);
+    bool busy = true;
+    engine.Run([&] { busy = dataSet->IsCalculationBusy(); });
+    EXPECT_FALSE(busy);
+}
+
+TEST_F(RunningThread, StopClearsTheBusyFlagOfRowsItDrops)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> busyAfterStop{true};
+    StartBehindHeldEngine(released, [&] {
+        thread->Stop();
+        busyAfterStop = dataSet->IsCalculationBusy();
+    });
+    ASSERT_TRUE(WaitUntil([this] { return !thread->IsRunning(); }));
+    release.set_value();
+    engine.Run([] {});
+    EXPECT_FALSE(busyAfterStop);
+    EXPECT_EQ(Completions(), 0);
+    EXPECT_EQ(RowCount(), 10u);
 }
 
 TEST_F(RunningThread, StopDropsTheOrderItIsComputing)
