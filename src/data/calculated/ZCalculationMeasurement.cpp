@@ -17,6 +17,7 @@
 #include "data/datasets/ZDataSetTransaction.h"
 #include "data/measurements/ZDataAssociation.h"
 #include "data/measurements/ZDataMeasurementEventArgs.h"
+#include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/BundleTimeSyncs.h"
 #include "data/repository/RunEventArgs.h"
 #include "data/repository/ZDataRepository.h"
@@ -57,6 +58,14 @@ constexpr int SnapshotGroup = 11;
 int UnitGroup(int unit)
 {
     return (unit >> 8) & 0xff;
+}
+
+// The last row of a data set with one row per trial; 0 without trials.
+unsigned LastTrialRow()
+{
+    const ZData::IDataParameterControl* manager = ZDataRepository::GetDataParameterManager();
+    const int trials = manager != nullptr ? static_cast<int>(manager->GetTrialNumbers().size()) : 0;
+    return trials > 1 ? static_cast<unsigned>(trials - 1) : 0;
 }
 
 }  // namespace
@@ -551,7 +560,7 @@ void ZCalculationMeasurement::RecomputeDataSet(const QUuid& dataSetId)
     const auto found = m_dataSetCalculations.find(dataSetId);
     if (found == m_dataSetCalculations.end() || !found->second.bundle || !found->second.thread)
         return;
-    QueueRecompute(dataSetId, 0);
+    QueueRecompute(dataSetId, FillsTrialRows() ? LastTrialRow() : 0);
     OnDataSetComputed(found->second.bundle.get(), dataSetId);
 }
 
@@ -635,6 +644,7 @@ void ZCalculationMeasurement::ReleaseCalculation(const QUuid& dataSetId)
 void ZCalculationMeasurement::ResetCalculation()
 {
     TearDownCalculation();
+    OnResettingCalculation();
     for (const QUuid& id : DataSets().keys())
         SubscribeDataSet(id, false);
     DeleteAllDataSets();

@@ -190,6 +190,12 @@ public:
     void ReleaseBundle(ZData::IDataBundle* bundle, const QUuid& dataSetId);
     // Tears the calculation down, then deletes every data set.
     void ResetCalculation();
+    // Deletes every data set for good; kinds that keep data sets no formula
+    // makes keep those.
+    virtual void DeleteAllDataSets() { ZDataMeasurement::DeleteAllDataSets(); }
+    // Whether the rows of a data set are trials, one per trial, so that a
+    // recomputation covers them all.
+    virtual bool FillsTrialRows() const { return false; }
 
     // ---- Edit state ----
     // CalcDataType of the data set; -1 when the column keeps none.
@@ -288,7 +294,7 @@ public:
     void DeleteOutputDataSet(const QUuid& dataSetId, bool keep);
     void UndeleteAndWatchDataSet(const QUuid& dataSetId);
     // The column's run data sets (group type 1), by group number.
-    PlannedDataSetList ListRunDataSets() const;
+    virtual PlannedDataSetList ListRunDataSets() const;
     bool IsRecordingDataSet(const QUuid& dataSetId) const;
     // A new input data set that may give an output data set.
     bool CreateAndComputeDataSet(const QUuid& dataSetId, int groupType, int groupNumber, bool refill);
@@ -327,8 +333,8 @@ public:
                                int dependency);
     // Trial-parameter inputs: a trial's data set is made or computed again,
     // or deleted with its calculation.
-    void OnInputTrialChanged(const QUuid& trialId, int trialNumber);
-    void OnInputTrialRemoved(const QUuid& trialId);
+    virtual void OnInputTrialChanged(const QUuid& trialId, int trialNumber);
+    virtual void OnInputTrialRemoved(const QUuid& trialId);
     // An input data set's values changed: outputs without bundle inputs, and
     // outputs that read a parameter through an association, are computed
     // again.
@@ -360,6 +366,9 @@ protected:
     void SetPlannedDataSets(const PlannedDataSetList& plan) { m_inputs.plannedDataSets = plan; }
     // For kinds that load their own element.
     void SetMeasurementIndVarType(int type) { m_measurementIndVarType = type; }
+    // In ResetCalculation, after the teardown and before the data sets are
+    // deleted; nothing here.
+    virtual void OnResettingCalculation() {}
 
 private:
     friend class CalculationInputAssociations;

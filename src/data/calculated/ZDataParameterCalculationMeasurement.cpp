@@ -3,6 +3,7 @@
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/calculated/CalculatedXmlNames.h"
+#include "data/calculated/ZPendingCreateAndComputeDataSetAction.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetEventArgs.h"
 #include "data/measurements/ZDataSetUndeletedEventArgs.h"
@@ -289,15 +290,8 @@ int ZDataParameterCalculationMeasurement::GetDataSetCount(int filter) const
     if ((filter & ByGroupFilter) != 0) {
         if (IsByTrial() && m_secondAggregate != nullptr)
             return 1;
-        const ZData::IDataParameterControl* manager = Manager();
-        if (!IsByTrial() && manager != nullptr) {
-            int count = 0;
-            for (int trial : manager->GetTrialNumbers()) {
-                if (GetDataSetByID(manager->GetTrialIDForTrialNumber(static_cast<uint>(trial))) != nullptr)
-                    ++count;
-            }
-            return count;
-        }
+        if (!IsByTrial())
+            return static_cast<int>(ParameterDataSets::TrialIDsWithDataSet(*this).size());
     }
     return ZCalculationMeasurement::GetDataSetCount(filter);
 }
@@ -378,10 +372,12 @@ int ZDataParameterCalculationMeasurement::GetInputDataSetFilter(ZData::IDataSour
 void ZDataParameterCalculationMeasurement::OnDataSetEventRaised(int kind)
 {
     ZCalculationMeasurement::OnDataSetEventRaised(kind);
-    if (m_changingOwnDataSets || kind < AddedEvent || kind > UndeletedEvent)
+    const bool madeAndComputed = kind == ZPendingCreateAndComputeDataSetAction::RecordingBegun;
+    const bool inputsDataSet = kind >= AddedEvent && kind <= UndeletedEvent;
+    if (m_changingOwnDataSets || !(inputsDataSet || madeAndComputed))
         return;
     RefillAggregates();
-    if (kind != AddedEvent)
+    if (kind != AddedEvent && !madeAndComputed)
         return;
     const ZDataRepository* repository = ZDataRepository::Instance();
     const ZData::IDataParameterControl* manager = Manager();
@@ -392,6 +388,102 @@ void ZDataParameterCalculationMeasurement::OnDataSetEventRaised(int kind)
     const QUuid trialID = manager->GetTrialIDForTrialNumber(trial);
     UpdateTrialDataSet(trialID, trial);
     RaiseTrialEvent(TrialRunsChangedEvent, trialID, static_cast<int>(trial), nullptr, false);
+}
+
+void ZDataParameterCalculationMeasurement::GetDataSetsOfGroupType(QList<ZData::IDataInfo*>& dataSets, int filter)
+{
+    dataSets.clear();
+    if ((filter & ByGroupFilter) != 0) {
+        for (const QUuid& id : ParameterDataSets::TrialIDsWithDataSet(*this))
+            dataSets.append(GetDataSetByID(id));
+    } else if ((filter & RunFilter) != 0) {
+        dataSets = RowInfos();
+    }
+}
+
+QList<ZData::IDataInfo*> ZDataParameterCalculationMeasurement::RowInfos() const
+{
+    QList<ZData::IDataInfo*> infos;
+    if (IsByTrial())
+        m_trialInfos.GetInfos(infos);
+    else
+        m_runInfos.GetInfos(infos);
+    return infos;
+}
+
+void ZDataParameterCalculationMeasurement::GetDataSetIDsOfGroupType(QList<QUuid>& ids, int filter) const
+{
+    ids.clear();
+    if ((filter & ByGroupFilter) != 0) {
+        if (!IsByTrial())
+            ids = ParameterDataSets::TrialIDsWithDataSet(*this);
+        else if (m_secondAggregate != nullptr)
+            ids.append(m_secondAggregate->GetDataSetID());
+    } else if ((filter & RunFilter) != 0) {
+        if (IsByTrial())
+            m_trialInfos.GetRowIDs(ids);
+        else if (IsHidden())
+            ids = ParameterDataSets::RunIDsWithDataSet(*this);
+        else
+            m_runInfos.GetRowIDs(ids);
+    }
+}
+
+ZData::IDataRead* ZDataParameterCalculationMeasurement::GetDataReadForDataGroup(int rowNumber)
+{
+    const uint number = static_cast<uint>(rowNumber);
+    ZData::IDataInfo* info = IsByTrial() ? static_cast<ZData::IDataInfo*>(m_trialInfos.GetLiveInfo(number))
+                                         : m_runInfos.GetLiveInfo(number);
+    return info != nullptr ? info->GetDataRead() : ZCalculationMeasurement::GetDataReadForDataGroup(rowNumber);
+}
+
+bool ZDataParameterCalculationMeasurement::IsOwnView(const ZDataSet& dataSet) const
+{
+    const int type = dataSet.GetDataGroupType();
+    return &dataSet == m_firstAggregate || &dataSet == m_secondAggregate ||
+           type == ParameterAggregateOwner::AggregateGroupType || (!IsByTrial() && type == TrialGroupKind);
+}
+
+void ZDataParameterCalculationMeasurement::DeleteAllDataSets()
+{
+    for (const QUuid& id : DataSets().keys()) {
+        const ZDataSet* dataSet = GetDataSetByID(id);
+        // The calculated column's own deletion: the run's info stays.
+        if (dataSet != nullptr && !IsOwnView(*dataSet))
+            ZCalculationMeasurement::DeleteDataSet(id, false);
+    }
+}
+
+void ZDataParameterCalculationMeasurement::OnResettingCalculation()
+{
+    if (IsHidden())
+        return;
+    for (ZDataSet* aggregate : {m_firstAggregate, m_secondAggregate}) {
+        if (aggregate != nullptr)
+            aggregate->DeleteAll();
+    }
+}
+
+PlannedDataSetList ZDataParameterCalculationMeasurement::ListRunDataSets() const
+{
+    PlannedDataSetList list;
+    for (const ZData::IDataInfo* info : RowInfos()) {
+        if (GetDataSetByID(info->GetDataSetID()) != nullptr)
+            list.append({info->GetDataSetID(), info->GetDataGroupType(), info->GetDataGroupNumber()});
+    }
+    return list;
+}
+
+void ZDataParameterCalculationMeasurement::OnInputTrialChanged(const QUuid& trialId, int trialNumber)
+{
+    ZCalculationMeasurement::OnInputTrialChanged(trialId, trialNumber);
+    RefillAggregates();
+}
+
+void ZDataParameterCalculationMeasurement::OnInputTrialRemoved(const QUuid& trialId)
+{
+    ZCalculationMeasurement::OnInputTrialRemoved(trialId);
+    RefillAggregates();
 }
 
 // ---- Trial face ----

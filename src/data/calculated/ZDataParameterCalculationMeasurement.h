@@ -94,6 +94,24 @@ public:
     bool UsesRunParameterList(ZData::IDataSource& input) const override;
     // By trial, a run-keyed parameter input (1014, 1016) is read per trial.
     int GetInputDataSetFilter(ZData::IDataSource& input) const override;
+    // With the by-group bit the data sets under the manager's trials (by
+    // trial the id list names the across-trials aggregate alone); with bit
+    // 0 the run or trial infos, whose ids a hidden by-run column takes from
+    // the manager's runs that have a data set; else nothing.
+    void GetDataSetsOfGroupType(QList<ZData::IDataInfo*>& dataSets, int filter) override;
+    void GetDataSetIDsOfGroupType(QList<QUuid>& ids, int filter) const override;
+    // The info of the run or trial with that number.
+    ZData::IDataRead* GetDataReadForDataGroup(int rowNumber) override;
+    // The computed data sets go for good. The column's views of the
+    // parameter (the aggregates and the trial data sets) and the infos stay:
+    // they follow the manager's rows, which a formula does not make.
+    void DeleteAllDataSets() override;
+    bool FillsTrialRows() const override { return IsByTrial() && TracksRuns(); }
+    // The runs' (by trial the trials') infos that have a computed data set.
+    PlannedDataSetList ListRunDataSets() const override;
+    // The trial-parameter inputs' trials change the aggregates too.
+    void OnInputTrialChanged(const QUuid& trialId, int trialNumber) override;
+    void OnInputTrialRemoved(const QUuid& trialId) override;
 
     // ---- Trial face ----
     ZData::IDataMeasurement* GetMeasurement() override { return this; }
@@ -136,6 +154,9 @@ protected:
     // the aggregates are refilled; an added one also rewrites the current
     // trial's data set and tells the trial listeners.
     void OnDataSetEventRaised(int kind) override;
+    // A visible column's aggregates are emptied; the refill that each
+    // deleted computed data set brings writes them again.
+    void OnResettingCalculation() override;
     ZDataMeasurement& AggregateColumn() override { return *this; }
     const ZDataMeasurement& AggregateColumn() const override { return *this; }
     int AggregateSourceType() const override { return m_sourceType; }
@@ -144,6 +165,10 @@ protected:
 
 private:
     bool IsByTrial() const { return m_sourceType == ByTrialType; }
+    // The aggregates, the trial data sets and the gathered aggregates.
+    bool IsOwnView(const ZDataSet& dataSet) const;
+    // The run infos, by trial the trial infos, in ascending number.
+    QList<ZData::IDataInfo*> RowInfos() const;
     int CacheMode() const { return IsHidden() ? HiddenCacheMode : VisibleCacheMode; }
     static ZData::IDataParameterControl* Manager();
     // The aggregates made anew with the current cache mode; the old ones go.

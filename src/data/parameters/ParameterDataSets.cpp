@@ -1,6 +1,7 @@
 #include "data/parameters/ParameterDataSets.h"
 
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/ZDataMeasurement.h"
 #include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ParameterRows.h"
 #include "data/parameters/ZDataParameterManager.h"
@@ -35,6 +36,22 @@ std::unique_ptr<IDataStorage> MakeValueCache(bool keepTrailingEmpty, bool delete
     return std::unique_ptr<IDataStorage>(
         repository != nullptr ? repository->CreateDataCache(NumericKind, 0, CacheEpsilon, keepTrailingEmpty, deleteFile)
                               : nullptr);
+}
+
+// The ids of the numbered rows (the monitor run's negative number left out)
+// that name a data set of the column.
+template <class IdOf>
+QList<QUuid> RowIDsWithDataSet(const ZDataMeasurement& column, const QVector<int>& numbers, IdOf idOf)
+{
+    QList<QUuid> ids;
+    for (int number : numbers) {
+        if (number <= 0)
+            continue;
+        const QUuid id = idOf(static_cast<uint>(number));
+        if (column.GetDataSetByID(id) != nullptr)
+            ids.append(id);
+    }
+    return ids;
 }
 
 void AddTrialRuns(const ZDataParameterManager& manager, uint trial, ParameterRows& rows)
@@ -153,6 +170,24 @@ void WriteTrialRuns(ZDataSet& dataSet, uint trialNumber)
     if (const ZDataParameterManager* manager = ZDataParameterManager::Current())
         AddTrialRuns(*manager, trialNumber, rows);
     rows.WriteInto(dataSet);
+}
+
+QList<QUuid> TrialIDsWithDataSet(const ZDataMeasurement& column)
+{
+    const ZDataParameterManager* manager = ZDataParameterManager::Current();
+    if (manager == nullptr)
+        return {};
+    return RowIDsWithDataSet(column, manager->GetTrialNumbers(),
+                             [&](uint number) { return manager->GetTrialIDForTrialNumber(number); });
+}
+
+QList<QUuid> RunIDsWithDataSet(const ZDataMeasurement& column)
+{
+    const ZDataParameterManager* manager = ZDataParameterManager::Current();
+    if (manager == nullptr)
+        return {};
+    return RowIDsWithDataSet(column, manager->GetRunNumbers(),
+                             [&](uint number) { return manager->GetRunIDForRunNumber(number); });
 }
 
 }  // namespace ParameterDataSets

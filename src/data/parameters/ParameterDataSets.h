@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
 class IDataSetContainer;
 class IDataStorage;
 class ZAggregateDataSet;
+class ZDataMeasurement;
 class ZDataSet;
 
 // Making and filling the data sets that show parameter values as rows of
@@ -55,5 +57,10 @@ void FillFromParameterRow(ZDataSet& dataSet);
 void FillFromParameters(ZDataSet& dataSet, int sourceType, const QUuid& parameterID, bool tracksRuns);
 // The rows of one trial's runs (run kinds only).
 void WriteTrialRuns(ZDataSet& dataSet, uint trialNumber);
+
+// The ids of the manager's trials, or runs, in its order, under which the
+// column holds a data set.
+QList<QUuid> TrialIDsWithDataSet(const ZDataMeasurement& column);
+QList<QUuid> RunIDsWithDataSet(const ZDataMeasurement& column);
 
 }  // namespace ParameterDataSets

@@ -1,4 +1,8 @@
 #include "data/calculated/ZDataParameterCalculationMeasurement.h"
+#include "data/bundles/BundleTestSupport.h"
+#include "data/calculated/CalculationTestSupport.h"
+#include "data/calculated/ZCalculationThread.h"
+#include "data/calculator/expressions/NeutralCalculationExpression.h"
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/parameters/ParameterColumnFixture.h"
 #include "data/parameters/ZParameterReferenceCache.h"
@@ -482,6 +486,238 @@ TEST_F(DataParameterCalculation, TheIndependentTypeOfTheElementIsReadBack)
     loaded.SaveToXml(again);
     EXPECT_EQ(again.attribute(QStringLiteral("MeasurementIndVarType")), QStringLiteral("1"));
     EXPECT_EQ(loaded.GetIndependentVariableType(), 8) << "the column itself stays by trial";
+}
+
+// ---- Formula resets and the calculated column's own operations ----
+
+// How a test takes a column's formula away.
+enum class Reset { Directly, ByAnUnusableFormula };
+
+class DataParameterCalculationReset : public DataParameterCalculation,
+                                      public ::testing::WithParamInterface<Reset> {
+protected:
+    void ResetFormula(Column& column)
+    {
+        if (GetParam() == Reset::Directly) {
+            column.ResetCalculation();
+            return;
+        }
+        column.SetExpression(&unusable, true, true);
+        column.SetExpression(nullptr, false, false);
+    }
+
+    TestSupport::NeutralCalculationExpression unusable;
+};
+
+TEST_P(DataParameterCalculationReset, AByRunColumnKeepsItsViewsAndShowsTheManagersValues)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    const QUuid parameter = AddRunParameter();
+    Column column(parameter, Column::ByRunType);
+    Computed(column, runs[1], 2, {ZDataValue(3.5)});
+    const QUuid gathered = column.GetAggregateDataSetOwner()->CreateAggregateDataSet(QUuid(), true).GetDataSetID();
+    const QUuid first = m->GetTrialIDForTrialNumber(1);
+
+    ResetFormula(column);
+    EXPECT_EQ(column.GetDataSetByID(runs[1]), nullptr) << "the computed data set goes";
+    ZDataSet* aggregate = column.GetFirstAggregate();
+    ASSERT_NE(aggregate, nullptr);
+    EXPECT_EQ(column.GetDataSetByID(Column::FirstAggregateDataSetID), aggregate);
+    EXPECT_EQ(Values(*aggregate), (QStringList{QString(), QStringLiteral("3.5"), QString()}))
+        << "refilled from the manager, which keeps the run's value";
+    ASSERT_NE(column.GetDataSetByID(first), nullptr) << "the trial's data set stays";
+    EXPECT_EQ(Rows(*column.GetDataSetByID(first)), (QStringList{"1:1", "2:2"}));
+    EXPECT_NE(column.GetDataSetByID(gathered), nullptr) << "a gathered aggregate is the user's";
+    EXPECT_NE(column.RunInfos().FindByRunID(runs[1]), nullptr) << "the run still has its value";
+
+    Computed(column, runs[2], 3, {ZDataValue(7.0)});
+    EXPECT_EQ(Values(*column.GetFirstAggregate()),
+              (QStringList{QString(), QStringLiteral("3.5"), QStringLiteral("7")}))
+        << "the next result reaches the same aggregate";
+}
+
+TEST_P(DataParameterCalculationReset, AByTrialColumnKeepsBothAggregates)
+{
+    AddTrial(1);
+    AddTrial(2);
+    const QUuid dose = AddTrialParameter();
+    Column column(dose, Column::ByTrialType);
+    const QUuid first = m->GetTrialIDForTrialNumber(1);
+    Computed(column, first, 1, {ZDataValue(4.25)});
+    ASSERT_EQ(Values(*column.GetSecondAggregate()), (QStringList{QStringLiteral("4.25")}));
+
+    ResetFormula(column);
+    EXPECT_EQ(column.GetDataSetByID(first), nullptr);
+    ASSERT_NE(column.GetFirstAggregate(), nullptr);
+    ASSERT_NE(column.GetSecondAggregate(), nullptr);
+    EXPECT_EQ(column.GetDataSetByID(Column::SecondAggregateDataSetID), column.GetSecondAggregate());
+    EXPECT_EQ(Values(*column.GetSecondAggregate()), (QStringList{QStringLiteral("4.25")}));
+
+    Computed(column, m->GetTrialIDForTrialNumber(2), 2, {ZDataValue(1.5)});
+    EXPECT_EQ(Values(*column.GetSecondAggregate()), (QStringList{QStringLiteral("4.25"), QStringLiteral("1.5")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resets, DataParameterCalculationReset,
+                         ::testing::Values(Reset::Directly, Reset::ByAnUnusableFormula));
+
+TEST_F(DataParameterCalculation, WithoutComputedDataSetsAResetEmptiesOnlyAVisibleColumnsAggregates)
+{
+    AddTrial(1);
+    const QUuid dose = AddTrialParameter();
+    m->SetDataParameterValueByTrialNumber(1, dose, 5.0);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden);
+        Column column(dose, Column::ByTrialType);
+        column.SetHidden(hidden);
+        ASSERT_EQ(column.GetSecondAggregate()->GetSampleCount(), 1u);
+        column.ResetCalculation();
+        ASSERT_NE(column.GetSecondAggregate(), nullptr);
+        EXPECT_EQ(column.GetSecondAggregate()->GetSampleCount(), hidden ? 1u : 0u);
+    }
+}
+
+TEST_F(DataParameterCalculation, DataSetsAreListedByGroupOrByRow)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    const QUuid parameter = AddRunParameter();
+    Column byRun(parameter, Column::ByRunType);
+    Computed(byRun, runs[1], 2, {ZDataValue(3.5)});
+    const QUuid trial1 = m->GetTrialIDForTrialNumber(1);
+    const QUuid trial2 = m->GetTrialIDForTrialNumber(2);
+    const QList<ZData::IDataInfo*> runInfos = {byRun.RunInfos().FindByRunID(runs[0]),
+                                               byRun.RunInfos().FindByRunID(runs[1]),
+                                               byRun.RunInfos().FindByRunID(runs[2])};
+    ASSERT_FALSE(runInfos.contains(nullptr)) << "every run has its info";
+
+    const QUuid dose = AddTrialParameter();
+    Column byTrial(dose, Column::ByTrialType);
+    Computed(byTrial, trial1, 1, {ZDataValue(4.25)});
+    ZData::IDataInfo* trialInfo = byTrial.TrialInfos().FindByTrialID(trial1);
+    ASSERT_NE(trialInfo, nullptr);
+    const QUuid hiddenParameter = AddRunParameter();
+    Column hiddenByRun(hiddenParameter, Column::ByRunType);
+    hiddenByRun.SetHidden(true);
+    Computed(hiddenByRun, runs[2], 3, {ZDataValue(1.0)});
+    QList<ZData::IDataInfo*> hiddenInfos;
+    for (const QUuid& run : runs)
+        hiddenInfos.append(hiddenByRun.RunInfos().FindByRunID(run));
+
+    const struct {
+        const char* name;
+        Column* column;
+        int filter;
+        QList<ZData::IDataInfo*> dataSets;
+        QList<QUuid> ids;
+    } cases[] = {
+        {"by run, by group", &byRun, 0x10000, {byRun.GetDataSetByID(trial1), byRun.GetDataSetByID(trial2)},
+         {trial1, trial2}},
+        {"by run, rows", &byRun, 1, runInfos, runs},
+        {"by run, both bits", &byRun, 0x10001, {byRun.GetDataSetByID(trial1), byRun.GetDataSetByID(trial2)},
+         {trial1, trial2}},
+        {"by run, neither bit", &byRun, 8, {}, {}},
+        {"hidden by run, rows", &hiddenByRun, 1, hiddenInfos, {runs[2]}},
+        {"by trial, by group", &byTrial, 0x10000, {byTrial.GetDataSetByID(trial1)}, {Column::SecondAggregateDataSetID}},
+        {"by trial, rows", &byTrial, 1, {trialInfo}, {trial1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ZData::IDataInfo*> dataSets{nullptr};
+        c.column->GetDataSetsOfGroupType(dataSets, c.filter);
+        QList<QUuid> ids{QUuid::createUuid()};
+        c.column->GetDataSetIDsOfGroupType(ids, c.filter);
+        EXPECT_EQ(dataSets, c.dataSets);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+TEST_F(DataParameterCalculation, RowsAreReadByNumberAndListedWhenComputed)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    const QUuid parameter = AddRunParameter();
+    Column byRun(parameter, Column::ByRunType);
+    ASSERT_EQ(m->SetRunParameterValue(runs[0], parameter, 2.0, true, false), 0);
+    Computed(byRun, runs[1], 2, {ZDataValue(3.5)});
+    for (int number : {1, 2}) {
+        ZData::IDataRead* read = byRun.GetDataReadForDataGroup(number);
+        ASSERT_NE(read, nullptr) << number;
+        EXPECT_EQ(read, byRun.GetDataRead(runs[number - 1])) << number;
+    }
+    EXPECT_EQ(byRun.ListRunDataSets(), (PlannedDataSetList{{runs[1], 1, 2}})) << "run 1 has its info, no data set";
+    EXPECT_FALSE(byRun.FillsTrialRows());
+
+    const QUuid trial = m->GetTrialIDForTrialNumber(2);
+    Column byTrial(AddTrialParameter(), Column::ByTrialType);
+    Computed(byTrial, trial, 2, {ZDataValue(1.5)});
+    EXPECT_EQ(byTrial.GetDataReadForDataGroup(2), byTrial.GetDataRead(trial));
+    EXPECT_EQ(byTrial.ListRunDataSets(), (PlannedDataSetList{{trial, 2048, 2}}));
+    EXPECT_TRUE(byTrial.FillsTrialRows());
+}
+
+TEST_F(DataParameterCalculation, ARecomputationCoversEveryTrialRowOfAByTrialColumn)
+{
+    AddTrial(1);
+    AddTrial(2);
+    AddTrial(3);
+    const struct {
+        int kind;
+        QVector<int> rows;
+    } cases[] = {{Column::ByTrialType, {0, 1, 2}}, {Column::ByRunType, {0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CalculationTests::ScaleFormula formula;
+        Column column(c.kind == Column::ByTrialType ? AddTrialParameter() : AddRunParameter(), c.kind);
+        column.SetExpression(&formula, false, false);
+        const QUuid id = QUuid::createUuid();
+        QUuid made;
+        column.CreateDataSetWithStorages(made, 1, 1, id, QStringLiteral("Row 1"), 2, false,
+                                         TestSupport::NumberStorage({}), TestSupport::NumberStorage({}), QString());
+        ASSERT_EQ(made, id);
+        ASSERT_TRUE(column.AttachDataSetCalculation(id, std::make_unique<BundleTests::TestBundle>(&column),
+                                                    std::make_unique<ZCalculationThread>(true, &column), 2, 0.0));
+        column.RecomputeDataSet(id);
+        EXPECT_EQ(formula.EvaluatedRows(), c.rows);
+        column.SetExpression(nullptr, false, false);
+    }
+}
+
+TEST_F(DataParameterCalculation, AnInputsTrialsRefillTheAggregates)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    Column column(AddRunParameter(), Column::ByRunType);
+    Computed(column, runs[1], 2, {ZDataValue(3.5)});
+    ZCalculationMeasurement& calculated = column;
+    const QUuid trial = m->GetTrialIDForTrialNumber(1);
+    const QStringList shown{QString(), QStringLiteral("3.5"), QString()};
+
+    column.GetFirstAggregate()->DeleteAll();
+    calculated.OnInputTrialChanged(trial, 1);
+    EXPECT_EQ(Values(*column.GetFirstAggregate()), shown) << "a trial added or changed";
+    column.GetFirstAggregate()->DeleteAll();
+    calculated.OnInputTrialRemoved(trial);
+    EXPECT_EQ(Values(*column.GetFirstAggregate()), shown) << "a trial removed";
+}
+
+TEST_F(DataParameterCalculation, ADeferredRecordingStartRefillsAndTellsTheCurrentTrial)
+{
+    const QList<QUuid> runs = AddTwoTrialsOfThreeRuns();
+    const QUuid parameter = AddRunParameter();
+    Column column(parameter, Column::ByRunType);
+    ASSERT_EQ(m->SetRunParameterValue(runs[2], parameter, 6.0, true, false), 0);
+    repository->SetCurrentTrial(2);
+    ZDataSet* trialSet = column.GetDataSetByID(m->GetTrialIDForTrialNumber(2));
+    ASSERT_NE(trialSet, nullptr);
+    TrialLog log(column);
+
+    column.BeginDeferredEvents();
+    column.SetRecordingState(runs[2], 1, 3, 1, 0.0, false, 1e300, true);
+    column.GetFirstAggregate()->DeleteAll();
+    trialSet->DeleteAll();
+    EXPECT_TRUE(log.lines.isEmpty()) << "held back";
+
+    column.FlushDeferredEvents();
+    EXPECT_EQ(log.lines, (QStringList{"runs-changed 2"}));
+    EXPECT_EQ(Values(*column.GetFirstAggregate()), (QStringList{QString(), QString(), QStringLiteral("6")}));
+    EXPECT_EQ(Rows(*trialSet), (QStringList{"3:3"}));
 }
 
 }  // namespace
