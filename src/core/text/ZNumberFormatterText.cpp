@@ -99,23 +99,30 @@ QString ExponentText(int32_t exponent, bool superscript)
 class MantissaDigits {
 public:
     // Each digit is the integer part of the mantissa, which then moves on to
-    // the next digit.
+    // the next digit. The mantissa is worked on in a local, so the chain of
+    // digits does not pass through memory.
     void Digits(double& mantissa, int32_t count)
     {
-        QChar* out = Extend(count);
+        double rest = mantissa;
         int written = 0;
         for (int32_t i = 0; i < count; ++i) {
             // Clamped before the conversion, which a mantissa at or above 10
             // would otherwise leave undefined.
-            const int digit = static_cast<int>(std::clamp(mantissa, 0.0, 9.0));
-            out[i] = QChar(static_cast<char16_t>(u'0' + digit));
+            const int digit = static_cast<int>(std::clamp(rest, 0.0, 9.0));
+            m_characters.append(QChar(static_cast<char16_t>(u'0' + digit)));
             written |= digit;
-            mantissa = (mantissa - digit) * 10.0;
+            rest = (rest - digit) * 10.0;
         }
+        mantissa = rest;
         m_nonZeroWritten = m_nonZeroWritten || written != 0;
     }
 
-    void Zeros(int32_t count) { std::fill_n(Extend(count), std::max(count, 0), QLatin1Char('0')); }
+    void Zeros(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            m_characters.append(QLatin1Char('0'));
+        }
+    }
 
     void Separator(const QString& separator) { m_characters.append(separator.constData(), separator.size()); }
 
@@ -151,15 +158,6 @@ public:
     }
 
 private:
-    // Room for count more characters, written by the caller: the text grows
-    // once per run of digits, not once per digit.
-    QChar* Extend(int32_t count)
-    {
-        const int start = m_characters.size();
-        m_characters.resize(start + std::max(count, 0));
-        return m_characters.data() + start;
-    }
-
     static constexpr int kRoomForExponent = 16;
     QVarLengthArray<QChar, 64> m_characters;
     bool m_nonZeroWritten = false;

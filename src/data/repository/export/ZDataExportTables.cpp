@@ -82,8 +82,7 @@ void ZDataExport::AppendBundleRow(QString& line, ZExportBlockCells& texts, int i
         if (i > 0)
             cells.AppendSeparator(line);
         // A row the input does not have, or an empty value, is an empty cell.
-        if (const QString* text = texts.Text(i, row))
-            cells.AppendCell(line, *text);
+        texts.AppendCell(line, cells, i, row);
     }
 }
 
@@ -122,7 +121,7 @@ bool ZDataExport::WriteAlignedTable(ZExportTextOutput& out, int kind, int mode)
                 texts.emplace_back(*bundle, Repository()->GetBundleDetail(bundle));
             QString line;
             for (int r = 0; r < rows && !out.HasFailed(); ++r) {
-                line.clear();
+                line.truncate(0);
                 for (int b = 0; b < bundles.size(); ++b) {
                     AppendBundleRow(line, texts[static_cast<std::size_t>(b)], bundles[b]->GetInputCount(), r, cells);
                     if (b + 1 < bundles.size())
@@ -180,7 +179,7 @@ bool ZDataExport::WriteSimpleTable(ZExportTextOutput& out, int kind)
     QString line;
     ZStringDataValue text;
     for (unsigned r = 0; r < rows && !out.HasFailed(); ++r) {
-        line.clear();
+        line.truncate(0);
         for (std::size_t i = 0; i < readers.size(); ++i) {
             if (i > 0)
                 cells.AppendSeparator(line);

@@ -3,12 +3,18 @@
 #include "data/bundles/IBundleDetail.h"
 #include "data/bundles/IDataBundle.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/repository/export/ZExportCellWriter.h"
+#include "data/sources/IDataSource.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr unsigned kBlockRows = 4096;
+// Value type of a number column; texts of the other types are read as texts.
+constexpr int kNumberValueType = 1;
+// Neither error input: the input's own formatter.
+constexpr int kOwnFormatter = -1;
 
 }  // namespace
 
@@ -16,8 +22,13 @@ ZExportBlockCells::ZExportBlockCells(ZData::IDataBundle& bundle, IBundleDetail* 
 {
     m_columns.resize(static_cast<std::size_t>(bundle.GetInputCount()));
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        m_columns[i].input = detail != nullptr ? detail->GetInput(static_cast<int>(i)) : nullptr;
-        m_columns[i].count = bundle.GetInputSampleCount(static_cast<int>(i));
+        Column& column = m_columns[i];
+        column.input = detail != nullptr ? detail->GetInput(static_cast<int>(i)) : nullptr;
+        column.count = bundle.GetInputSampleCount(static_cast<int>(i));
+        const ZData::IDataSource* source = column.input != nullptr ? column.input->GetDataSource() : nullptr;
+        column.numbers = source != nullptr && source->GetValueType() == kNumberValueType;
+        if (column.numbers)
+            column.formatter = column.input->GetEffectiveNumberFormatter(kOwnFormatter);
     }
 }
 
@@ -28,25 +39,51 @@ const QString* ZExportBlockCells::ReadSingle(int i, int row)
     return &m_single.GetText();
 }
 
-const QString* ZExportBlockCells::Text(int i, int row)
+bool ZExportBlockCells::ReadBlock(Column& column, int row)
+{
+    column.first = row;
+    column.values.clear();
+    column.texts.clear();
+    unsigned count = std::min(kBlockRows, static_cast<unsigned>(column.count - row));
+    // A number block that cannot be read is read as texts, which answer as a
+    // single read would.
+    if (column.numbers
+        && column.input->GetDependentValues(static_cast<unsigned>(row), count, column.values)
+               == ZDataResultCode::NoError
+        && !column.values.isEmpty())
+        return true;
+    column.values.clear();
+    count = std::min(kBlockRows, static_cast<unsigned>(column.count - row));
+    if (column.input->GetDependentValueTexts(static_cast<unsigned>(row), count, column.texts)
+        != ZDataResultCode::NoError)
+        column.texts.clear();
+    return !column.texts.isEmpty();
+}
+
+void ZExportBlockCells::AppendCell(QString& line, const ZExportCellWriter& cells, int i, int row)
 {
     if (i < 0 || static_cast<std::size_t>(i) >= m_columns.size() || row < 0)
-        return nullptr;
+        return;
     Column& column = m_columns[static_cast<std::size_t>(i)];
-    if (column.input == nullptr)
-        return ReadSingle(i, row);
-    if (row >= column.count)
-        return nullptr;
-    if (row < column.first || row >= column.first + column.texts.size()) {
-        column.first = row;
-        unsigned count = std::min(kBlockRows, static_cast<unsigned>(column.count - row));
-        if (column.input->GetDependentValueTexts(static_cast<unsigned>(row), count, column.texts)
-            != ZDataResultCode::NoError)
-            column.texts.clear();
-        // Fewer texts than asked: the rows past the input's end are empty.
-        if (column.texts.isEmpty())
-            return ReadSingle(i, row);
+    const QString* text = nullptr;
+    if (column.input == nullptr) {
+        text = ReadSingle(i, row);
+    } else if (row < column.count) {
+        const int held = std::max(column.values.size(), column.texts.size());
+        // Fewer values than asked: the rows past the input's end are empty.
+        if ((row < column.first || row >= column.first + held) && !ReadBlock(column, row)) {
+            text = ReadSingle(i, row);
+        } else if (!column.values.isEmpty()) {
+            const ZDataValue& value = column.values[row - column.first];
+            if (!value.IsPresent())
+                return;
+            m_number = column.formatter.FormatToText(value.ToDouble());
+            text = &m_number;
+        } else {
+            const ZStringDataValue& cell = column.texts[row - column.first];
+            text = cell.IsPresent() ? &cell.GetText() : nullptr;
+        }
     }
-    const ZStringDataValue& text = column.texts[row - column.first];
-    return text.IsPresent() ? &text.GetText() : nullptr;
+    if (text != nullptr)
+        cells.AppendCell(line, *text);
 }

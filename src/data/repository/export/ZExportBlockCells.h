@@ -5,40 +5,53 @@
 
 #include <vector>
 
+#include "core/text/ZNumberFormatter.h"
+#include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
 
 class IBundleDetail;
 class ZDataInput;
+class ZExportCellWriter;
 
 namespace ZData {
 class IDataBundle;
 }
 
-// The value texts of a bundle's inputs for rows read in order: each input's
-// texts are read a block of rows at a time, so a large table does not take
-// the input's lock once per cell. The texts are the ones a single read
-// gives; without the inside view of the bundle, or where a block cannot be
-// read, each cell is read on its own.
+// The cells of a bundle's inputs for rows read in order. A number column is
+// read a block of values at a time and each value formatted with the input's
+// formatter as its cell is written; a text column is read a block of texts
+// at a time. So a large table neither takes the input's lock nor keeps a
+// block of text values per cell. The texts are the ones a single read gives; without the
+// inside view of the bundle, or where a block cannot be read, each cell is
+// read on its own.
 class ZExportBlockCells {
 public:
     ZExportBlockCells(ZData::IDataBundle& bundle, IBundleDetail* detail);
 
-    // The text of input i at the row; null for an empty cell (no such row,
-    // an empty value, or a failed read).
-    const QString* Text(int i, int row);
+    // Appends the cell of input i at the row through the cell writer; nothing
+    // for an empty cell (no such row, an empty value, or a failed read).
+    void AppendCell(QString& line, const ZExportCellWriter& cells, int i, int row);
 
 private:
     struct Column {
         ZDataInput* input = nullptr;
+        // Numbers are formatted here; other columns are read as texts.
+        bool numbers = false;
+        ZNumberFormatter formatter;
         // Rows past the input's count are empty cells, read from no one.
         int count = 0;
         int first = 0;
+        QVector<ZDataValue> values;
         QVector<ZStringDataValue> texts;
     };
 
+    // Reads the block that starts at the row; false when it holds nothing.
+    bool ReadBlock(Column& column, int row);
     const QString* ReadSingle(int i, int row);
 
     ZData::IDataBundle& m_bundle;
     std::vector<Column> m_columns;
     ZStringDataValue m_single;
+    // The text of the number cell being written.
+    QString m_number;
 };

@@ -34,7 +34,8 @@ bool ZExportTextOutput::Flush()
 {
     if (!m_failed && !m_pending.isEmpty())
         m_failed = !m_file.Write(m_pending.toUtf8());
-    m_pending.clear();
+    // Emptied, not freed: the next block reuses the room.
+    m_pending.truncate(0);
     return !m_failed;
 }
 
