@@ -205,6 +205,18 @@ public:
     virtual ZSelection GetInputSelection(int i, int begin, int end) = 0;
     // The selections of input i's set; empty for a bad i.
     virtual std::vector<ZSelection> GetInputSelections(int i) = 0;
+    // The number of selections in input i's set; 0 for a bad i.
+    virtual int GetInputSelectionCount(int i) = 0;
+    // Input i has a selection adapter and its set holds the selection.
+    virtual bool IsInputSelectionActive(const QUuid& selectionId, int i) = 0;
+    // The selection manager holds a set under the selection's id.
+    virtual bool ApplySelection(const ZSelection& selection) = 0;
+    // 1 when rows first..last are selected: with scoped selections in any
+    // set of the bundle's scope for the token, else in the set under the id.
+    virtual int SelectRange(const ZDataToken& token, const QUuid& selectionId, int first, int last) = 0;
+    // Scoped selections only: every input's selection adapter is made anew;
+    // answers the input count, else 0.
+    virtual int RefreshSelections() = 0;
 
     // ---- Options kept for the holder ----
     // The holder's rows come in live (a calculated column over a recording);
@@ -260,6 +272,8 @@ public:
     // a timer.
     virtual bool IsAnyInputCollecting() = 0;
     virtual bool IsAnyInputTimedFill() = 0;
+    // Some input reads a data set that is still being collected.
+    virtual bool IsAnyInputGrowing() = 0;
 
     // ---- More reads of an input ----
     // The values of count rows from first, as texts or as numbers.

@@ -112,6 +112,13 @@ public:
     // the internal selections; 0 when there are none.
     virtual int DeleteSelectedData() = 0;
     virtual int DeleteExcludedSelectedData() = 0;
+
+    // ---- Reads by value ----
+    // Y's value at the independent value x; 10 (InvalidOperation) while Y
+    // is read through the bundle's aligned output.
+    virtual int GetYValueAt(const ZDataValue& x, ZDataValue& y) = 0;
+    // X's first value when X is live (IsXLive), its rows stepping from it.
+    virtual double GetXLiveStartValue() const = 0;
 };
 
 }  // namespace ZData

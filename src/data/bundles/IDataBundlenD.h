@@ -71,6 +71,14 @@ public:
     // inputs' sets, or only the excluded rows inside them.
     virtual int DeleteSelectedData(const QList<int>& inputs) = 0;
     virtual int DeleteExcludedSelectedData(const QList<int>& inputs) = 0;
+
+    // ---- Collection state of an input ----
+    // The input is attached and its data set is being collected into, or
+    // filled by a timer; false for a bad index.
+    virtual bool IsInputCollecting(unsigned i) = 0;
+    virtual bool IsInputTimedFill(unsigned i) = 0;
+    // The input reads a data set that is still being collected.
+    virtual bool IsInputDataSetGrowing(int i) = 0;
 };
 
 }  // namespace ZData

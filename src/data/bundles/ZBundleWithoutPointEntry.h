@@ -38,6 +38,13 @@ public:
     double GetInputDataOffset(int) override { return 0.0; }
     void RequestInterpolation(int, const ZDataValue&, unsigned) override {}
     void StopInterpolation() override {}
+    int GetYValueAt(const ZDataValue& x, ZDataValue& y) override
+    {
+        (void)x;
+        y.Clear();
+        return InvalidOperation;
+    }
+    double GetXLiveStartValue() const override { return 0.0; }
     void SelectAll(ZSelection&, ZSelection&) override {}
     void SelectValueRanges(unsigned, const ZDataValue&, const ZDataValue&, ZSelection&, unsigned,
                            const ZDataValue&, const ZDataValue&, ZSelection&) override

@@ -432,6 +432,23 @@ public:
     void MapSelectionToSourceRows(ZDataInput& input, ZSelection& selection) const;
     // The input's column is a time (1002) or a row-index (1006) column.
     static bool IsTimeOrIndexInput(const ZDataInput& input);
+    // The number of selections in input i's set; 0 for a bad index.
+    int GetInputSelectionCount(int i) const;
+    // Input i has a selection adapter and its set holds the selection.
+    bool IsInputSelectionActive(const QUuid& selectionId, int i) const;
+    // The manager holds a set under the selection's id.
+    bool ApplySelection(const ZSelection& selection) const;
+    // 1 when rows first..last are selected: with scoped selections in any
+    // set of the scope for the token, else in the set under the id.
+    int SelectRange(const ZDataToken& token, const QUuid& selectionId, int first, int last) const;
+    // Scoped selections only: every input's selection adapter is made anew
+    // (taken out only, without a scope); answers the input count, else 0.
+    int RefreshSelections();
+    // ---- Growing data sets ----
+    // The input reads a data set still being collected; false for a bad
+    // index.
+    bool IsInputDataSetGrowing(int i) const;
+    bool AnyInputDataSetGrowing() const;
     // ---- Interpolation ----
     // Asks the interpolation controller, made on first need, for the values
     // of input (the dependent one) where otherInput (the independent one)

@@ -28,6 +28,7 @@ public:
     ZSelection GetInputSelection(int, const ZDataValue&, const ZDataValue&) override { return ZSelection(); }
     ZSelection GetInputSelection(int, int, int) override { return ZSelection(); }
     std::vector<ZSelection> GetInputSelections(int) override { return {}; }
+    int GetInputSelectionCount(int) override { return 0; }
 
     unsigned GetSampleCount() override;
     int GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) override;

@@ -224,6 +224,20 @@ bool ZDataBundle2D::IsXLive()
     return m_xInput != nullptr && m_xInput->IsLiveCapable();
 }
 
+double ZDataBundle2D::GetXLiveStartValue() const
+{
+    return m_xInput != nullptr ? m_xInput->GetLiveStartValue() : 0.0;
+}
+
+int ZDataBundle2D::GetYValueAt(const ZDataValue& x, ZDataValue& y)
+{
+    y = ZDataValue();
+    if (m_yInput == nullptr)
+        return Code(ZDataResultCode::NoDataConnection);
+    unsigned row = 0;
+    return Code(m_yInput->FindIndexForValue(x, row, y));
+}
+
 bool ZDataBundle2D::HasNoSpecialInputs()
 {
     for (int i = 0; i < ZDataBundle::GetInputCount(); ++i) {

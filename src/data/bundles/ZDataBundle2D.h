@@ -58,6 +58,8 @@ public:
     void SetCollectionOption(int option) override { m_collectionOption = option; }
     int GetCollectionOption() override { return m_collectionOption; }
     bool IsXLive() override;
+    double GetXLiveStartValue() const override;
+    int GetYValueAt(const ZDataValue& x, ZDataValue& y) override;
     int BindMissingIndependentInput() override;
     int TakeSnapshot(QUuid& id, int groupNumber, const QString& nameTemplate) override;
     bool HasNoSpecialInputs() override;

@@ -135,7 +135,7 @@ public:
     void CancelNearestPointSearch() override { m_nearestPoint.Cancel(); }
     // Null before the first search or cancel.
     ZNearestDataPoint* GetNearestPointFinder() const { return m_nearestPoint.FindFinder(); }
-    double GetXLiveStartValue() const { return m_frequencyResolution / m_unitDivisor; }
+    double GetXLiveStartValue() const override { return m_frequencyResolution / m_unitDivisor; }
 
     // ---- Statistics ----
     // The statistics of an output: the frequencies' (0), the magnitudes' (1,

@@ -107,6 +107,18 @@ public:
     ZSelection GetInputSelection(int i, const ZDataValue& begin, const ZDataValue& end) override;
     ZSelection GetInputSelection(int i, int begin, int end) override;
     std::vector<ZSelection> GetInputSelections(int i) override { return ZDataBundle::GetInputSelections(i); }
+    int GetInputSelectionCount(int i) override { return ZDataBundle::GetInputSelectionCount(i); }
+    bool IsInputSelectionActive(const QUuid& selectionId, int i) override
+    {
+        return ZDataBundle::IsInputSelectionActive(selectionId, i);
+    }
+    bool ApplySelection(const ZSelection& selection) override { return ZDataBundle::ApplySelection(selection); }
+    int SelectRange(const ZDataToken& token, const QUuid& selectionId, int first, int last) override
+    {
+        return ZDataBundle::SelectRange(token, selectionId, first, last);
+    }
+    int RefreshSelections() override { return ZDataBundle::RefreshSelections(); }
+    bool IsAnyInputGrowing() override { return ZDataBundle::AnyInputDataSetGrowing(); }
 
     void SetLiveData(bool live) override { m_liveData = live; }
     bool IsLiveData() override { return m_liveData; }

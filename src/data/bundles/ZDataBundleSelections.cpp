@@ -509,3 +509,51 @@ void ZDataBundle::RunAfterNextAlignment()
     else
         m_changeQueue.Back().flags |= ZBundleChangeRecord::AfterAlignmentHook;
 }
+
+// ---- Selection queries of the face ----
+
+int ZDataBundle::GetInputSelectionCount(int i) const
+{
+    const ZDataInput* input = GetInput(i);
+    if (input == nullptr)
+        return 0;
+    const ZSelectionSet* set = ZSelectionManager::Instance()->FindSelectionSet(input->GetSelectionId());
+    return set != nullptr ? set->GetSelectionCount() : 0;
+}
+
+bool ZDataBundle::IsInputSelectionActive(const QUuid& selectionId, int i) const
+{
+    const ZDataInput* input = GetInput(i);
+    if (input == nullptr)
+        return false;
+    const ZSelectionSet* set = FindInputSelectionSet(*input);
+    return set != nullptr && set->HasSelection(selectionId);
+}
+
+bool ZDataBundle::ApplySelection(const ZSelection& selection) const
+{
+    return ZSelectionManager::Instance()->FindSelectionSet(selection.GetId()) != nullptr;
+}
+
+int ZDataBundle::SelectRange(const ZDataToken& token, const QUuid& selectionId, int first, int last) const
+{
+    ZSelectionManager* manager = ZSelectionManager::Instance();
+    const auto low = static_cast<quint32>(first);
+    const auto high = static_cast<quint32>(last);
+    if (m_scopedSelections)
+        return manager->IsIndexRangeSelected(token, m_selectionScopeId, low, high) ? 1 : 0;
+    return manager->IsIndexRangeInSelection(selectionId, low, high) ? 1 : 0;
+}
+
+int ZDataBundle::RefreshSelections()
+{
+    if (!m_scopedSelections)
+        return 0;
+    ZSelectionManager* manager = ZSelectionManager::Instance();
+    for (const auto& input : m_inputs) {
+        RemoveSelectionAdapter(*input);
+        if (!m_selectionScopeId.isNull())
+            EnsureSelectionAdapter(*input, manager->FindSelectionSet(input->GetSelectionId()));
+    }
+    return GetInputCount();
+}

@@ -111,11 +111,25 @@ int ZDataBundlenD::DeleteRanges(const QList<ZBundleIndexRange>& ranges)
 
 bool ZDataBundlenD::IsInputLive(unsigned i)
 {
-    ZDataInput* input = GetInput(static_cast<int>(i));
-    if (input == nullptr || input->IsUnlinked())
-        return false;
-    const ZData::IDataInfo* info = input->GetDataInfo();
+    return IsInputCollecting(i);
+}
+
+bool ZDataBundlenD::IsInputCollecting(unsigned i)
+{
+    const ZData::IDataInfo* info = AttachedDataSet(static_cast<int>(i));
     return info != nullptr && info->IsLive();
+}
+
+bool ZDataBundlenD::IsInputTimedFill(unsigned i)
+{
+    const ZData::IDataInfo* info = AttachedDataSet(static_cast<int>(i));
+    return info != nullptr && info->IsReplayLimited();
+}
+
+const ZData::IDataInfo* ZDataBundlenD::AttachedDataSet(int i) const
+{
+    ZDataInput* input = GetInput(i);
+    return input != nullptr && !input->IsUnlinked() ? input->GetDataInfo() : nullptr;
 }
 
 bool ZDataBundlenD::IsInputLiveForToken(unsigned i, const ZDataToken& token)

@@ -62,6 +62,9 @@ public:
     int DeleteExcludedSelectedData(const QList<int>& inputs) override;
     // The bundle becomes the selection's owner first.
     void UpdateSelection(int i, ZSelection& selection, int updateKind) override;
+    bool IsInputCollecting(unsigned i) override;
+    bool IsInputTimedFill(unsigned i) override;
+    bool IsInputDataSetGrowing(int i) override { return ZDataBundle::IsInputDataSetGrowing(i); }
 
 protected:
     // Each passes the task on once for every input on the selection's data.
@@ -77,6 +80,8 @@ private:
 
     int EditRanges(const QList<ZBundleIndexRange>& ranges, RangeEdit edit);
     bool IsCollectingNow() const;
+    // The data set of an attached input i; null for a bad index.
+    const ZData::IDataInfo* AttachedDataSet(int i) const;
     template <class Args>
     void PassOnTask(ZEvent<ZData::IDataBundle&, Args&>& event, Args& args);
     using RangeCollector = void (ZDataBundle::*)(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges,

@@ -252,6 +252,13 @@ public:
     // start value; -1, 0 and 0 without a complete frame range.
     void GetFrameRange(int& first, int& count, double& frameStart) const;
     bool HasFrameAdapter() const;
+    // The input reads a data set that is still being collected: recorded
+    // into or filled while monitored.
+    bool IsDataSetGrowing() const;
+    // Live capable: the first row's value as the input shows it, from which
+    // the rows step by GetRegularValueInterval; else, or without a usable
+    // first row, 0.
+    double GetLiveStartValue() const;
 
     // ---- Chain events ----
     // While ordered, an append keeps the read cache; any other change

@@ -1,6 +1,7 @@
 #include "data/bundles/BundleKindsTestSupport.h"
 #include "data/bundles/ZDataBundle2D.h"
 
+#include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
@@ -278,6 +279,54 @@ TEST_F(Bundle2DTest, AnOffsetOnATimeAxisMovesTheOtherRunNotTheTimeColumn)
     EXPECT_EQ(pair->AddInputDataOffset(0, 1.0), 0);
     EXPECT_DOUBLE_EQ(y->DataSet(y->currentDataSet)->GetIndependentDataOffset(), 3.5);
     EXPECT_EQ(pair->SetInputDataOffset(2, 1.0), Code(ZDataResultCode::InputIndexInvalid));
+}
+
+// ---- Reads by value and growing inputs ----
+
+TEST_F(Bundle2DTest, YIsReadByIndependentValueUnlessItIsReadThroughAnOutput)
+{
+    auto* x = AddColumn(5);
+    auto* y = AddColumn(5);
+    Bind(0, *x, x->currentDataSet);
+    Bind(1, *y, y->currentDataSet);
+    pair->GetYInput()->ReleaseReferenceCache();
+    ZDataValue value;
+    EXPECT_EQ(pair->GetYValueAt(ZDataValue(3.0), value), 0);
+    EXPECT_DOUBLE_EQ(value.ToDouble(), 30.0);
+
+    pair->GetYInput()->EnsureReferenceCache(false);
+    EXPECT_EQ(pair->GetYValueAt(ZDataValue(3.0), value), Code(ZDataResultCode::InvalidOperation));
+    EXPECT_FALSE(value.IsPresent());
+}
+
+TEST_F(Bundle2DTest, ALiveXStartsAtItsFirstValue)
+{
+    EXPECT_DOUBLE_EQ(pair->GetXLiveStartValue(), 0.0) << "no X column";
+    auto* x = Add(new InputTests::FakeMeasurement());
+    const QUuid even = QUuid::createUuid();
+    x->currentDataSet = x->AdoptDataSet(std::make_unique<ZDataSet>(
+        even, 1, 4095, false, 1, TestSupport::IntervalStorage(1.0, 5), TestSupport::IntervalStorage(2.0, 5, 7.0),
+        nullptr));
+    auto* y = AddColumn(5);
+    Bind(0, *x, even);
+    Bind(1, *y, y->currentDataSet);
+    ASSERT_TRUE(pair->IsXLive());
+    EXPECT_DOUBLE_EQ(pair->GetXLiveStartValue(), 7.0);
+}
+
+TEST_F(Bundle2DTest, AnInputGrowsWhileItsDataSetIsCollected)
+{
+    auto* x = AddColumn(5);
+    auto* y = AddColumn(5);
+    Bind(0, *x, x->currentDataSet);
+    Bind(1, *y, y->currentDataSet);
+    ZData::IDataBundle2D& face = *pair;
+    EXPECT_FALSE(face.IsAnyInputGrowing());
+    y->DataSet(y->currentDataSet)->SetMonitoring(true);
+    EXPECT_TRUE(face.IsAnyInputGrowing());
+    y->DataSet(y->currentDataSet)->SetMonitoring(false);
+    x->DataSet(x->currentDataSet)->SetLive(true);
+    EXPECT_TRUE(face.IsAnyInputGrowing());
 }
 
 // ---- Point entry ----

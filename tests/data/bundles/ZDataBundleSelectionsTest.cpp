@@ -272,4 +272,91 @@ TEST_F(BundleSelectionsTest, AWorkerReadingAnInputIsStoppedBeforeTheInputGoes)
     EXPECT_FALSE(worker->IsRunning()) << "stopped and ended before the input was unbound";
 }
 
+TEST_F(BundleSelectionsTest, TheFaceCountsAnInputsSelectionsAndKnowsTheActiveOnes)
+{
+    AddInput();
+    ZData::IDataBundle& face = *kind;
+    face.SetSelectionScope(scopeA);
+    EXPECT_EQ(face.GetInputSelectionCount(0), 0) << "no set yet";
+    const QUuid id = kind->GetInputSelectionSetId(0);
+    EXPECT_EQ(face.GetInputSelectionCount(0), 1) << "the set starts with its empty main selection";
+    EXPECT_FALSE(face.IsInputSelectionActive(id, 0)) << "no selection adapter follows the set yet";
+
+    ZSelection rows = Manager().GetSelection(id);
+    rows.SetIndexRange(2, 6);
+    face.UpdateSelection(0, rows, 0);
+    Manager().FindSelectionSet(id)->AddSelection(RunOf(rows, 10, 11), false);
+    EXPECT_EQ(face.GetInputSelectionCount(0), 2);
+    EXPECT_EQ(face.GetInputSelectionCount(3), 0);
+    EXPECT_TRUE(face.IsInputSelectionActive(id, 0));
+    EXPECT_FALSE(face.IsInputSelectionActive(QUuid::createUuid(), 0));
+    EXPECT_FALSE(face.IsInputSelectionActive(id, 3));
+
+    EXPECT_TRUE(face.ApplySelection(rows));
+    EXPECT_FALSE(face.ApplySelection(RowSelection(token, 1, 2))) << "an id the manager holds no set under";
+    face.DeleteSelection(0, id);
+    EXPECT_FALSE(face.ApplySelection(rows));
+    EXPECT_FALSE(face.IsInputSelectionActive(id, 0));
+}
+
+TEST_F(BundleSelectionsTest, ARowRangeIsAskedOfOneSetOrOfTheWholeScope)
+{
+    AddInput();
+    AddInput();
+    kind->SetSelectionScope(scopeA);
+    const QUuid own = kind->GetInputSelectionSetId(0);
+    const QUuid other = kind->GetInputSelectionSetId(1);
+    ZSelection rows = Manager().GetSelection(other);
+    rows.SetIndexRange(4, 9);
+    kind->UpdateSelection(1, rows, 0);
+    ZData::IDataBundle& face = *kind;
+    const ZDataToken source = kind->GetInput(0)->GetSourceToken();
+
+    struct Case {
+        bool scoped;
+        QUuid id;
+        int first;
+        int last;
+        int selected;
+    };
+    const Case cases[] = {
+        {false, own, 5, 7, 0},   {false, other, 5, 7, 1}, {false, other, 4, 9, 1},
+        {false, other, 8, 12, 0}, {true, own, 5, 7, 1},   {true, own, 8, 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scoped " << c.scoped << ", rows " << c.first << ".." << c.last);
+        kind->SetScopedSelections(c.scoped);
+        EXPECT_EQ(face.SelectRange(source, c.id, c.first, c.last), c.selected);
+    }
+    EXPECT_EQ(face.SelectRange(SomeToken(), own, 5, 7), 0) << "no set of the scope on another column";
+}
+
+TEST_F(BundleSelectionsTest, RefreshingRemakesTheAdaptersOnlyForScopedSelections)
+{
+    AddInput();
+    AddInput();
+    ZData::IDataBundle& face = *kind;
+    face.SetSelectionScope(scopeA);
+    EXPECT_EQ(face.RefreshSelections(), 0);
+    EXPECT_FALSE(kind->GetInput(0)->IsSelectionAttached());
+
+    kind->SetScopedSelections(true);
+    EXPECT_EQ(face.RefreshSelections(), 2);
+    EXPECT_TRUE(kind->GetInput(0)->IsSelectionAttached()) << "scoped: an adapter even without a set";
+    EXPECT_TRUE(kind->GetInput(1)->IsSelectionAttached());
+
+    kind->SetScopedSelections(false);
+    EXPECT_EQ(face.RefreshSelections(), 0);
+    EXPECT_TRUE(kind->GetInput(0)->IsSelectionAttached()) << "left as it was";
+
+    // Without a scope the adapters only go.
+    kind->SetScopedSelections(true);
+    face.SetSelectionScope(QUuid());
+    kind->EnsureSelectionAdapter(*kind->GetInput(0), nullptr);
+    ASSERT_TRUE(kind->GetInput(0)->IsSelectionAttached());
+    EXPECT_EQ(face.RefreshSelections(), 2);
+    EXPECT_FALSE(kind->GetInput(0)->IsSelectionAttached());
+    EXPECT_FALSE(kind->GetInput(1)->IsSelectionAttached());
+}
+
 }  // namespace

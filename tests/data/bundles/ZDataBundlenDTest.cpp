@@ -6,7 +6,9 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
+#include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/measurements/FakeReplayControl.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
@@ -341,6 +343,58 @@ TEST_F(BundlenDTest, ATaskIsPassedOnOnceForEveryInputOnTheSelectedColumn)
     hooked.HandleSelectionRemoved(args);
     EXPECT_EQ(added, 2);
     EXPECT_EQ(removed, 2);
+}
+
+// How an input's data set is being filled, and what the table then says.
+struct CollectionCase {
+    const char* state;
+    void (*fill)(ZDataSet& dataSet, TestSupport::FakeReplayControl& clock);
+    bool collecting;
+    bool timedFill;
+    bool growing;
+};
+
+TEST_F(BundlenDTest, AnInputsCollectionStateIsItsAttachedDataSets)
+{
+    const CollectionCase cases[] = {
+        {"idle", [](ZDataSet&, TestSupport::FakeReplayControl&) {}, false, false, false},
+        {"recorded into", [](ZDataSet& set, TestSupport::FakeReplayControl&) { set.SetLive(true); }, true, false,
+         true},
+        {"monitored", [](ZDataSet& set, TestSupport::FakeReplayControl&) { set.SetMonitoring(true); }, false, false,
+         true},
+        {"filled by a replay timer",
+         [](ZDataSet& set, TestSupport::FakeReplayControl& clock) { set.AttachTimer(&clock); }, false, true, true},
+    };
+    ZData::IDataBundlenD& face = *table;
+    TestSupport::FakeReplayControl clock;
+    for (const CollectionCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        auto* column = new InputTests::FakeMeasurement();
+        column->currentDataSet = column->AddDataSet(5);
+        repository->AddDataSource(column);
+        const int i = table->AddInput(ZDataToken(column->GetEUID(), column->currentDataSet, 1000, -1));
+        ZDataSet& dataSet = *column->DataSet(column->currentDataSet);
+        c.fill(dataSet, clock);
+        const auto u = static_cast<unsigned>(i);
+        EXPECT_EQ(face.IsInputCollecting(u), c.collecting);
+        EXPECT_EQ(face.IsInputLive(u), c.collecting);
+        EXPECT_EQ(face.IsInputTimedFill(u), c.timedFill);
+        EXPECT_EQ(face.IsInputDataSetGrowing(i), c.growing);
+        EXPECT_EQ(face.IsAnyInputGrowing(), c.growing) << "the only input";
+
+        table->SetInputsDetached(true);
+        EXPECT_FALSE(face.IsInputCollecting(u)) << "a detached input reads no data set";
+        EXPECT_FALSE(face.IsInputTimedFill(u));
+        table->SetInputsDetached(false);
+        EXPECT_EQ(face.IsInputTimedFill(u), c.timedFill);
+
+        EXPECT_FALSE(face.IsInputCollecting(u + 1));
+        EXPECT_FALSE(face.IsInputTimedFill(u + 1));
+        EXPECT_FALSE(face.IsInputDataSetGrowing(i + 1));
+        dataSet.DetachTimer();
+        table->RemoveInput(i);
+    }
+    EXPECT_FALSE(face.IsAnyInputGrowing()) << "no inputs";
 }
 
 }  // namespace
