@@ -6,11 +6,15 @@
 #include <QtCore/QUuid>
 #include <QtCore/QtGlobal>
 
+#include "data/calculator/tree/CalcInput.h"
 #include "data/calculator/tree/ExpressionAnalysis.h"
 
 struct CalcSymbol;
+class ZCalcScopeContainer;
 
 namespace ZCalcParserLib {
+
+class ICalculationTransactionInfo;
 
 // Parsing one formula statement and the operations on the expression it made.
 // Every parse leaves an error code and span in the analysis; none throws.
@@ -50,6 +54,33 @@ public:
     virtual bool RewriteNegCalls() = 0;
     virtual int GetCurrentScope() const = 0;
     virtual void SetCurrentScope(int scope) = 0;
+    // The scope set's container of the level; null when the level has none.
+    virtual ZCalcScopeContainer* GetScopeContainer(int level) const = 0;
+    // Stores the container at its own level (the scope set then owns it);
+    // a null container clears the level, leaving its container to the caller.
+    virtual void SetScopeContainer(int level, ZCalcScopeContainer* container) = 0;
+    // ---- Storing the parsed formula in a scope container ----
+    // Each answers the row the formula went to, -1 without a container or
+    // when it was not stored. A container that accepts the formula owns it;
+    // the parser still points at it until the next Reset.
+    virtual int StoreExpression(int level, int row, bool allowDuplicate, const QUuid& euid,
+                                ICalculationTransactionInfo* info) = 0;
+    virtual int StoreExpressionInCurrentScope(int row, bool allowDuplicate, const QUuid& euid,
+                                              ICalculationTransactionInfo* info) = 0;
+    virtual int InsertExpressionRow(int level, int row, bool allowDuplicate, const QUuid& euid,
+                                    ICalculationTransactionInfo* info) = 0;
+    virtual int AppendExpressionRow(int level) = 0;
+    // Reset, a silent parse of the text, then StoreExpression.
+    virtual int ParseAndStore(const QString& text, int level, int row, bool allowDuplicate, const QUuid& euid,
+                              ICalculationTransactionInfo* info) = 0;
+    // A bad assignment of the column's symbol (with alias, of a scope name
+    // linked to it) in the level's first blank row.
+    virtual int CreateReferenceExpression(const QUuid& euid, int level, bool alias) = 0;
+    // target = f(input) for a one-argument function, inserted at the
+    // level's first blank row and bound to the target column; without the
+    // function, the reference expression of the target.
+    virtual int CreateFunctionExpression(const QUuid& target, const CalcInput& input, int functionId, int level,
+                                         bool alias) = 0;
     // Node kind of the expression's root, 0 without one.
     virtual int GetRootKind() const = 0;
     // The expression's analysis; without expression a cleared record with code 4.

@@ -30,6 +30,9 @@ public:
     virtual const ASTNode* StoredExpressionRoot(int level, int row) = 0;
     // The level's container, which stores parsed formulas; null when none.
     virtual ZCalcScopeContainer* GetScopeContainer(int) { return nullptr; }
+    // Takes the container at its own level; null clears the level, whose
+    // container then belongs to the caller. Nothing without containers.
+    virtual void SetScopeContainer(int, ZCalcScopeContainer*) {}
 
     // ---- Data-source symbols ----
     virtual CalcSymbol* FindDataSourceSymbolByEUID(const QUuid& euid) = 0;

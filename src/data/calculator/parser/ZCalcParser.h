@@ -80,6 +80,20 @@ public:
     bool RewriteNegCalls() override;
     int GetCurrentScope() const override { return m_currentScope; }
     void SetCurrentScope(int scope) override { m_currentScope = scope; }
+    ZCalcScopeContainer* GetScopeContainer(int level) const override;
+    void SetScopeContainer(int level, ZCalcScopeContainer* container) override;
+    int StoreExpression(int level, int row, bool allowDuplicate, const QUuid& euid,
+                        ZCalcParserLib::ICalculationTransactionInfo* info) override;
+    int StoreExpressionInCurrentScope(int row, bool allowDuplicate, const QUuid& euid,
+                                      ZCalcParserLib::ICalculationTransactionInfo* info) override;
+    int InsertExpressionRow(int level, int row, bool allowDuplicate, const QUuid& euid,
+                            ZCalcParserLib::ICalculationTransactionInfo* info) override;
+    int AppendExpressionRow(int level) override;
+    int ParseAndStore(const QString& text, int level, int row, bool allowDuplicate, const QUuid& euid,
+                      ZCalcParserLib::ICalculationTransactionInfo* info) override;
+    int CreateReferenceExpression(const QUuid& euid, int level, bool alias) override;
+    int CreateFunctionExpression(const QUuid& target, const CalcInput& input, int functionId, int level,
+                                 bool alias) override;
     int GetRootKind() const override;
     ExpressionAnalysis GetExpressionAnalysis() const override;
     CalcSymbol* GetAssignedSymbol(bool follow) const override;
@@ -90,28 +104,6 @@ public:
     int GetErrorCode() const override { return static_cast<int>(m_analysis.code); }
     int GetExpressionKind() const override { return static_cast<int>(m_analysis.kind); }
     ExpressionAnalysis GetAnalysis() const override { return m_analysis; }
-
-    // ---- Storing the parsed formula in a scope container ----
-    // Each answers the row the formula went to, -1 without a container or
-    // when it was not stored. A container that accepts the formula owns it;
-    // the parser still points at it until the next Reset.
-    ZCalcScopeContainer* GetScopeContainer(int level) const;
-    int StoreExpression(int level, int row, bool allowDuplicate, const QUuid& euid,
-                        ZCalcParserLib::ICalculationTransactionInfo* info);
-    int StoreExpressionInCurrentScope(int row, bool allowDuplicate, const QUuid& euid,
-                                      ZCalcParserLib::ICalculationTransactionInfo* info);
-    int InsertExpressionRow(int level, int row, bool allowDuplicate, const QUuid& euid,
-                            ZCalcParserLib::ICalculationTransactionInfo* info);
-    int AppendExpressionRow(int level);
-    int ParseAndStore(const QString& text, int level, int row, bool allowDuplicate, const QUuid& euid,
-                      ZCalcParserLib::ICalculationTransactionInfo* info);
-    // A bad assignment of the column's symbol (with alias, of a scope name
-    // linked to it) in the level's first blank row.
-    int CreateReferenceExpression(const QUuid& euid, int level, bool alias);
-    // target = f(input) for a one-argument function, inserted at the
-    // level's first blank row and bound to the target column; without the
-    // function, the reference expression of the target.
-    int CreateFunctionExpression(const QUuid& target, const CalcInput& input, int functionId, int level, bool alias);
 
     // ---- ICalculationParserTester ----
     bool FillTreeView(AstTreeSink& view, int level, int index) override;

@@ -18,6 +18,12 @@ ZCalcScopeContainer* ZCalcParser::GetScopeContainer(int level) const
     return m_scopes ? m_scopes->GetScopeContainer(level) : nullptr;
 }
 
+void ZCalcParser::SetScopeContainer(int level, ZCalcScopeContainer* container)
+{
+    if (m_scopes)
+        m_scopes->SetScopeContainer(level, container);
+}
+
 int ZCalcParser::KeepOrHandOver(int result, int row)
 {
     if (result == 0)

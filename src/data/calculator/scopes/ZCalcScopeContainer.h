@@ -23,6 +23,7 @@
 #include "data/calculator/tree/CalcInput.h"
 #include "data/calculator/tree/CalcSymbolTable.h"
 #include "data/calculator/tree/ExpressionAnalysis.h"
+#include "data/calculator/tree/SymbolReachIndex.h"
 #include "data/values/ZDataToken.h"
 
 class CalcScopeSet;
@@ -283,6 +284,12 @@ private:
         std::vector<int> plainRows;
         // The row of each formula tree, checked again before it is used.
         std::unordered_map<const ASTNode*, int> rowOfTree;
+        // Made on the first re-check, over the same unchanged lists.
+        const SymbolReachIndex& Reach() const;
+
+    private:
+        const CalcSymbolTable& m_symbols;
+        mutable std::optional<SymbolReachIndex> m_reach;
     };
     class SharedPropagationView {
     public:

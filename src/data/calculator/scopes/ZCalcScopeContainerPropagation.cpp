@@ -7,6 +7,7 @@
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/calculator/tree/CalcScopeSet.h"
+#include "data/calculator/tree/SymbolReachIndex.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 
 using ZCalcParserLib::ICalculationTransactionInfo;
@@ -57,7 +58,7 @@ bool ZCalcScopeContainer::DependsOnDirectly(int row, const CalcSymbol* symbol) c
 }
 
 ZCalcScopeContainer::PropagationView::PropagationView(const ZCalcScopeContainer& container)
-    : graph(container.m_symbols)
+    : graph(container.m_symbols), m_symbols(container.m_symbols)
 {
     for (int row = 0; row < container.GetRowCount(); ++row) {
         if (container.IsFilledPlainRow(row))
@@ -65,6 +66,13 @@ ZCalcScopeContainer::PropagationView::PropagationView(const ZCalcScopeContainer&
         else if (const ZCalcExpression* formula = container.FormulaAt(row); formula && formula->GetRoot())
             rowOfTree.emplace(formula->GetRoot(), row);
     }
+}
+
+const SymbolReachIndex& ZCalcScopeContainer::PropagationView::Reach() const
+{
+    if (!m_reach)
+        m_reach.emplace(m_symbols.Symbols());
+    return *m_reach;
 }
 
 ZCalcScopeContainer::SharedPropagationView::SharedPropagationView(ZCalcScopeContainer& container)
@@ -106,6 +114,8 @@ int ZCalcScopeContainer::ReanalyseRow(int row)
         return CheckNoTree;
     ZCalcChecker record;
     formula->InitFreshChecker(record);
+    if (m_propagation)
+        record.reach = &m_propagation->Reach();
     formula->Analyse(record, nullptr, nullptr, true);
     return static_cast<int>(formula->GetAnalysis().code);
 }

@@ -101,6 +101,14 @@ ZCalcScopeContainer* CalcScopeSet::ClearContainer(int level)
     return container;
 }
 
+void CalcScopeSet::SetScopeContainer(int level, ZCalcScopeContainer* container)
+{
+    if (container)
+        SetContainer(container);
+    else
+        ClearContainer(level);
+}
+
 void CalcScopeSet::RemoveContainer(int level)
 {
     ZCalcScopeContainer* container = GetContainer(level);

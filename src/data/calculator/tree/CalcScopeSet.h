@@ -59,6 +59,7 @@ public:
     int FindBadAssignmentRow(int level, const CalcSymbol* symbol) override;
     const ASTNode* StoredExpressionRoot(int level, int row) override;
     ZCalcScopeContainer* GetScopeContainer(int level) override { return GetContainer(level); }
+    void SetScopeContainer(int level, ZCalcScopeContainer* container) override;
     CalcSymbol* FindDataSourceSymbolByEUID(const QUuid& euid) override;
     // A plain name stands for the bracketed symbol of a constant.
     CalcSymbol* FindDataSourceSymbolByName(const char* name) override;

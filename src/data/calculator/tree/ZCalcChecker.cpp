@@ -11,6 +11,7 @@
 #include "data/calculator/tree/ICheckerQuestions.h"
 #include "data/calculator/tree/NodeKindClasses.h"
 #include "data/calculator/tree/NodeLists.h"
+#include "data/calculator/tree/SymbolReachIndex.h"
 #include "data/calculator/tree/TransformBinding.h"
 #include "data/calculator/tree/TreeOperations.h"
 
@@ -325,14 +326,15 @@ int TreeChecker::CheckReference(ASTNode* node, int& status)
         if (!partnerUndefined && m_record.undefinedSymbols)
             AppendUnique(*m_record.undefinedSymbols, symbol);
         const CalcSymbol* tested = partnerUndefined ? symbol->partner : symbol;
-        if (target && DependsOn(tested, target, false)) {
+        if (target && DependsOnAny(tested, target, m_record.reach)) {
             Fail(m_record, CheckCircularReference);
             status = Error;
         } else {
             status = Pending;
         }
-    } else if (target && (DependsOn(symbol, target, false) ||
-                          (symbol->isSourceAlias && symbol->partner && DependsOn(symbol->partner, target, false)))) {
+    } else if (target && (DependsOnAny(symbol, target, m_record.reach) ||
+                          (symbol->isSourceAlias && symbol->partner &&
+                           DependsOnAny(symbol->partner, target, m_record.reach)))) {
         Fail(m_record, CheckCircularReference);
         status = Error;
     } else {

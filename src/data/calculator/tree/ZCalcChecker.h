@@ -8,6 +8,7 @@
 #include "data/calculator/tree/ExpressionAnalysis.h"
 
 class FunctionTable;
+class SymbolReachIndex;
 
 namespace ZCalcParserLib {
 class ICheckerQuestions;
@@ -136,6 +137,9 @@ struct ZCalcChecker {
     // with the record. Without questions sources count as unknown.
     const FunctionTable* functions = nullptr;
     ZCalcParserLib::ICheckerQuestions* questions = nullptr;
+    // Set while a propagation re-checks many rows of an unchanged scope, so
+    // the circular-reference test need not walk each chain again.
+    const SymbolReachIndex* reach = nullptr;
     // Used when the caller collects no references or transform inputs,
     // which the summary needs anyway.
     ASTNodeList ownReferences;

@@ -8,7 +8,7 @@
 #include "data/calculator/expressions/ZCalcExpression.h"
 #include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/manager/CalcManagerFixture.h"
-#include "data/calculator/parser/ZCalcParser.h"
+#include "data/calculator/parser/ICalculationParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/values/ZDataToken.h"
@@ -21,7 +21,7 @@ class CalcManagerRowsTest : public CalcManagerTest {
 protected:
     int Store(const QString& text, int scope = ZCalcManager::ScopeWorkbook, int row = -1)
     {
-        ZCalcParser* parser = manager->GetParser();
+        ZCalcParserLib::ICalculationParser* parser = manager->GetCalculationParser();
         parser->Reset();
         const int stored = parser->ParseAndStore(text, scope, row, false, QUuid(), nullptr);
         parser->Reset();

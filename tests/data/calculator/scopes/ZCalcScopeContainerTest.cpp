@@ -119,17 +119,19 @@ protected:
         ExpressionTest::TearDown();
     }
 
+    // Callers store formulas through the parser's face, as the tests do.
+    ZCalcParserLib::ICalculationParser& Face() { return *parser; }
     int Store(const QString& text, int row, int kind = 0)
     {
         ZCalcTransactionInfo info(kind);
-        return parser->ParseAndStore(text, 1, row, false, QUuid(), &info);
+        return Face().ParseAndStore(text, 1, row, false, QUuid(), &info);
     }
     int Insert(const QString& text, int row)
     {
         ZCalcTransactionInfo info(0);
-        parser->Reset();
-        parser->Parse(text, 0);
-        return parser->InsertExpressionRow(1, row, false, QUuid(), &info);
+        Face().Reset();
+        Face().Parse(text, 0);
+        return Face().InsertExpressionRow(1, row, false, QUuid(), &info);
     }
     QString Text(int row) const
     {
@@ -676,13 +678,86 @@ TEST_F(ScopeContainerTest, AFormulaStoredForAnExistingColumnIsPartneredWithItsSy
     ZCalcTransactionInfo info(0);
     parser->Reset();
     parser->Parse(QStringLiteral("c = [Temp] * 2"), 0);
-    ASSERT_EQ(parser->StoreExpression(1, -1, false, column->GetEUID(), &info), 0);
+    ASSERT_EQ(Face().StoreExpression(1, -1, false, column->GetEUID(), &info), 0);
     EXPECT_EQ(TargetOf(0), column->GetEUID());
     EXPECT_EQ(column->GetExpression(), container->GetExpression(0));
     CalcSymbol* columnSymbol = scopes->FindDataSourceSymbolByEUID(column->GetEUID());
     ASSERT_NE(columnSymbol, nullptr);
     EXPECT_EQ(columnSymbol->partner, container->FindSymbol("c"));
     EXPECT_EQ(container->FindSymbol("c")->euid, column->GetEUID());
+}
+
+TEST_F(ScopeContainerTest, TheParsersFaceSetsFindsAndClearsALevelsContainer)
+{
+    ZCalcParserLib::ICalculationParser& face = Face();
+    EXPECT_EQ(face.GetScopeContainer(1), container);
+    EXPECT_EQ(face.GetScopeContainer(5), nullptr);
+    auto sandbox = std::make_unique<ZCalcScopeContainer>(5, false);
+    face.SetScopeContainer(5, sandbox.get());
+    ASSERT_EQ(face.GetScopeContainer(5), sandbox.get());
+    face.SetCurrentScope(5);
+    EXPECT_EQ(face.ParseAndStore(QStringLiteral("s = 2"), 5, -1, false, QUuid(), nullptr), 0)
+        << "the stored container works with the parser";
+    face.SetScopeContainer(5, nullptr);
+    EXPECT_EQ(face.GetScopeContainer(5), nullptr);
+    EXPECT_EQ(face.ParseAndStore(QStringLiteral("t = 3"), 5, -1, false, QUuid(), nullptr), -1) << "no container";
+    face.SetCurrentScope(1);
+    face.Reset();
+    ASSERT_EQ(sandbox->GetRowCount(), 1) << "the cleared container is left to its owner as it was";
+    EXPECT_EQ(sandbox->GetExpressionAccess(0)->GetText(0), QStringLiteral("s = 2"));
+}
+
+TEST_F(ScopeContainerTest, AReferenceExpressionHoldsTheColumnsSymbolInTheFirstBlankRow)
+{
+    ASSERT_EQ(Store(QStringLiteral("a = 1"), -1), 0);
+    CalcSymbol* column = scopes->FindDataSourceSymbolByEUID(temp->GetEUID());
+    ASSERT_NE(column, nullptr);
+    const int plain = Face().CreateReferenceExpression(temp->GetEUID(), 1, false);
+    ASSERT_EQ(plain, 1);
+    const ASTNode* root = scopes->StoredExpressionRoot(1, plain);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->kind, BadAssignment);
+    EXPECT_EQ(root->left.symbol, column);
+
+    const int aliased = Face().CreateReferenceExpression(temp->GetEUID(), 1, true);
+    ASSERT_EQ(aliased, 2);
+    const CalcSymbol* alias = container->FindSymbol("Temp");
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(scopes->StoredExpressionRoot(1, aliased)->left.symbol, alias);
+    EXPECT_EQ(alias->partner, column);
+    EXPECT_EQ(column->partner, alias);
+
+    const int rowsBefore = container->GetRowCount();
+    EXPECT_EQ(Face().CreateReferenceExpression(QUuid::createUuid(), 1, false), -1) << "no column of that EUID";
+    EXPECT_EQ(Face().CreateReferenceExpression(temp->GetEUID(), 4, false), -1) << "no container at the level";
+    EXPECT_EQ(container->GetRowCount(), rowsBefore);
+}
+
+TEST_F(ScopeContainerTest, AFunctionExpressionReadsTheInputIntoTheTargetColumn)
+{
+    auto* target = Add<RecordingCalculationColumn>(1007);
+    target->SetLongName(QStringLiteral("Out"));
+    CalcInput input;
+    input.sourceId = temp->GetEUID();
+    const int sqrtId = 25;
+    ASSERT_STREQ(table.GetNameOfId(sqrtId), "sqrt");
+    const int row = Face().CreateFunctionExpression(target->GetEUID(), input, sqrtId, 1, true);
+    ASSERT_EQ(row, 0);
+    const ASTNode* root = scopes->StoredExpressionRoot(1, row);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->kind, Assignment);
+    EXPECT_EQ(root->left.symbol, container->FindSymbol("Out")) << "the alias stands for the target";
+    ASSERT_EQ(root->right.node->kind, FunctionCall);
+    EXPECT_EQ(root->right.node->right.node->kind, Reference);
+    EXPECT_EQ(root->right.node->right.node->left.symbol, scopes->FindDataSourceSymbolByEUID(temp->GetEUID()));
+    EXPECT_EQ(TargetOf(row), target->GetEUID());
+    EXPECT_EQ(Validity(row), 0);
+
+    // Without a one-argument function of that id the target gets its
+    // reference expression instead.
+    const int fallback = Face().CreateFunctionExpression(target->GetEUID(), input, -7, 1, false);
+    ASSERT_GE(fallback, 0);
+    EXPECT_EQ(scopes->StoredExpressionRoot(1, fallback)->kind, BadAssignment);
 }
 
 TEST(KindEuidTableTest, RecordsAreFoundAgainAndUpdatedByAnyOfTheirEuids)

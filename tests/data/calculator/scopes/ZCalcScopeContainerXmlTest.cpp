@@ -10,7 +10,7 @@
 #include "data/calculator/expressions/ICalculationExpressionAccess.h"
 #include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/manager/CalcManagerFixture.h"
-#include "data/calculator/parser/ZCalcParser.h"
+#include "data/calculator/parser/ICalculationParser.h"
 #include "data/calculator/printers/TreeXmlSupport.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "support/LogCapture.h"
@@ -24,7 +24,7 @@ class ContainerXmlTest : public CalcManagerTest {
 protected:
     int Store(const QString& text, int row = -1)
     {
-        ZCalcParser* parser = manager->GetParser();
+        ZCalcParserLib::ICalculationParser* parser = manager->GetCalculationParser();
         parser->Reset();
         const int stored = parser->ParseAndStore(text, ZCalcManager::ScopeWorkbook, row, false, QUuid(), nullptr);
         parser->Reset();

@@ -5,7 +5,7 @@
 #include "data/calculator/expressions/ZCalcExpression.h"
 #include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/manager/CalcManagerFixture.h"
-#include "data/calculator/parser/ZCalcParser.h"
+#include "data/calculator/parser/ICalculationParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/CalcSymbol.h"
 #include "data/calculator/tree/ZCalcChecker.h"
@@ -21,7 +21,7 @@ class ModelRangeQuestionsTest : public CalcManagerTest {
 protected:
     int Store(const char* text)
     {
-        ZCalcParser* parser = manager->GetParser();
+        ZCalcParserLib::ICalculationParser* parser = manager->GetCalculationParser();
         parser->Reset();
         const int row = parser->ParseAndStore(QString::fromUtf8(text), ZCalcManager::ScopeWorkbook, -1, false,
                                               QUuid(), nullptr);
@@ -71,7 +71,7 @@ TEST_F(ModelRangeQuestionsTest, TheRangeColumnsSymbolIsPartneredWithItsFormulaVa
     ASSERT_GE(range, 0);
     CalcSymbol* variable = Workbook().FindSymbol("R");
     ASSERT_NE(variable, nullptr);
-    const CalcSymbol* columnSymbol = manager->GetParser()->FindDataSourceSymbol("[R]");
+    const CalcSymbol* columnSymbol = manager->GetCalculationParser()->FindDataSourceSymbol("[R]");
     ASSERT_NE(columnSymbol, nullptr);
     EXPECT_EQ(columnSymbol->euid, Workbook().GetRow(range)->GetTargetEUID());
     EXPECT_EQ(columnSymbol->partner, variable);
