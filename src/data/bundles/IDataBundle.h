@@ -18,6 +18,7 @@ class ZDataInput;
 class ZDataMeasurement;
 class ZDataSymbol;
 class ZNumberFormatter;
+class ZPhysicalQuantity;
 class ZSingleValueDataSource;
 class IBundleDescriptionWriter;
 struct ZDataStatsResult;
@@ -134,6 +135,9 @@ public:
     virtual bool GetSampleCountLimits(int n, int& largest, int& sum) = 0;
     // Aligns every row up to limit at once.
     virtual void UpdateData(int limit, bool showProgress) = 0;
+    // Ends a running UpdateData after its current chunk, from a progress
+    // handler or another thread; the rows aligned so far stay.
+    virtual void CancelUpdateData() = 0;
     virtual bool IsAlignmentIdle() = 0;
     virtual int GetLastAlignedIndex() = 0;
     virtual void SetBurstMode(int mode) = 0;
@@ -167,6 +171,14 @@ public:
     virtual double GetInputTimeOffset(int i) = 0;
     // 0, or 6 for a bad i.
     virtual int SetInputDisplayUnit(int i, int unit) = 0;
+    // Shift the stored values of the data set the input reads by a value in
+    // the input's unit: 6 for a bad i, 8 without a data set, else the
+    // repository's answer. Kinds with a time axis move the other input's
+    // data set in time instead.
+    virtual int SetInputDataOffset(int i, double offset) = 0;
+    virtual int AddInputDataOffset(int i, double offset) = 0;
+    // The data set's offset in the input's unit; 0 for a bad i.
+    virtual double GetInputDataOffset(int i) = 0;
 
     // ---- Detaching and live previews ----
     virtual void SetInputsDetached(bool detached) = 0;
@@ -348,6 +360,12 @@ public:
     // Mode 0 stops the input's statistics, any other runs them (made when
     // missing).
     virtual void SetInputStatisticsMode(int i, int mode) = 0;
+    // The extremes of the input's statistics, flag false and 0; both values
+    // empty, flag true and 5 while the statistics hold none; 6 for a bad i.
+    virtual int GetInputDataExtent(int i, ZDataValue& low, ZDataValue& high, bool& flag) = 0;
+    // One-dimensional kinds fill the list with the input's statistics
+    // entries; the others leave it as it is.
+    virtual void GetInputStatisticsList(int i, QList<ZPhysicalQuantity>& list) = 0;
 
     // ---- Editing ----
     // The data set takes edits and no quick calculation, smoothing or offset

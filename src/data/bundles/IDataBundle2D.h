@@ -67,11 +67,8 @@ public:
     // Every run of excluded rows of every input but a time or index axis,
     // as one deletion group; 0 when there is none.
     virtual int DeleteExcludedData() = 0;
-    // On a time input the offset moves the other input's data set in time
-    // instead of the time column; other inputs keep the base's offset.
-    virtual int SetInputDataOffset(int i, double offset) = 0;
-    virtual int AddInputDataOffset(int i, double offset) = 0;
-    virtual double GetInputDataOffset(int i) = 0;
+    // The data offsets are the bundle's (IDataBundle): on a time input they
+    // move the other input's data set in time instead of the time column.
     // Asks for Y's values at the X value in data (mode: the interpolation
     // method); the answer comes as InterpolatedValues. Input 0 or 1 only.
     virtual void RequestInterpolation(int mode, const ZDataValue& data, unsigned input) = 0;

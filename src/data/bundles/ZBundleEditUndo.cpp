@@ -2,6 +2,7 @@
 
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/bundles/ZDataBundle.h"
+#include "data/bundles/ZSelectionManager.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataResultCode.h"
@@ -30,6 +31,17 @@ bool SameData(const ZDataToken& a, const ZDataToken& b)
 {
     const ZDataRepository* repository = ZDataRepository::Instance();
     return repository != nullptr && repository->TokensMatch(a, b, SameDataSet);
+}
+
+// The input's index selections after the deleted rows move down; answers
+// the id that puts them back (null without a selection set).
+QUuid ShiftSelections(const ZDataBundle& bundle, const ZDataInput& input, int first, int last)
+{
+    ZSelectionManager* manager = ZSelectionManager::ExistingInstance();
+    if (manager == nullptr || input.GetSelectionId().isNull())
+        return QUuid();
+    return manager->ShiftSelectionsForDeletedRows(bundle.GetSelectionScopeId(), static_cast<quint32>(first),
+                                                  static_cast<quint32>(last), input.GetSelectionId());
 }
 
 // The input's own rows of a run of aligned rows.
@@ -151,6 +163,7 @@ int ZBundleEditUndo::DeleteInputRanges(const std::vector<ZBundleIndexRange>& ran
             ZBundleEditRecord record;
             record.token = entry.input->GetSourceToken();
             record.blockId = blockId;
+            record.selectionId = ShiftSelections(m_bundle, *entry.input, rows->first, rows->second);
             records.append(record);
         }
     }

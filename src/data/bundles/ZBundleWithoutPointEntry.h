@@ -35,7 +35,6 @@ public:
     int UndoInclude() override { return InvalidOperation; }
     int UndoDelete() override { return InvalidOperation; }
     int DeleteExcludedData() override { return InvalidOperation; }
-    double GetInputDataOffset(int) override { return 0.0; }
     void RequestInterpolation(int, const ZDataValue&, unsigned) override {}
     void StopInterpolation() override {}
     int GetYValueAt(const ZDataValue& x, ZDataValue& y) override

@@ -1,5 +1,6 @@
 #include "data/bundles/ZDataBundle.h"
 
+#include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/threads/ZTimer.h"
@@ -172,6 +173,8 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
     const bool dataSetChanged = oldDataSet != input->GetDataInfo();
     if (input->HasDataSetSource() || sourceChanged)
         input->RefreshStatisticsSource();
+    if (sourceChanged || dataSetChanged)
+        ForgetTimeBounds();
     if (sourceChanged)
         OnInputSourceChanged(*input, oldSource, replaced, value);
     if (dataSetChanged)
@@ -186,6 +189,19 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
         ResetAlignment(5, 0, false);
     if (sourceChanged)
         OnInputRebound(*input, oldSource);
+}
+
+void ZDataBundle::ForgetTimeBounds()
+{
+    // The time inputs follow the runs of the others: their first and last
+    // times may belong to another run now.
+    if (m_ownIndependentInput != nullptr)
+        m_ownIndependentInput->ForgetIndependentBounds();
+    for (const auto& input : m_inputs) {
+        const ZData::IDataSource* source = input->GetDataSource();
+        if (source != nullptr && IsTimeSourceType(static_cast<quint32>(source->GetDataSourceType())))
+            input->ForgetIndependentBounds();
+    }
 }
 
 void ZDataBundle::OnInputSourceChanged(ZDataInput& input, ZData::IDataSource* oldSource, bool replaced, int value)
@@ -336,12 +352,17 @@ ZData::IIndependentMeasurement* ZDataBundle::GetIndependentSource(int kind)
     if (made == nullptr)
         return nullptr;
     m_privateSources.append(made);
-    if (auto* column = dynamic_cast<ZData::IDataSource*>(made)) {
-        column->DataSourceDeleted.AddHandler(
-            ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs&>(
-                this, &ZDataBundle::OnIndependentSourceDeleted));
-    }
+    if (auto* column = dynamic_cast<ZData::IDataSource*>(made))
+        FollowIndependentSourceDeletion(*column, true);
     return AdoptIndependentSource(made);
+}
+
+void ZDataBundle::FollowIndependentSourceDeletion(ZData::IDataSource& column, bool follow)
+{
+    SetSubscribed(column.DataSourceDeleted,
+                  ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs&>(
+                      this, &ZDataBundle::OnIndependentSourceDeleted),
+                  follow);
 }
 
 ZData::IIndependentMeasurement* ZDataBundle::AdoptIndependentSource(ZData::IIndependentMeasurement* source)

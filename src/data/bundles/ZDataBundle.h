@@ -226,6 +226,9 @@ public:
     void ProcessPendingChanges();
     // Aligns every row up to limit at once, in chunks.
     void UpdateData(int limit, bool showProgress);
+    // Seen after the chunk that runs; a request outside UpdateData is
+    // dropped by the next one.
+    void CancelUpdateData() { m_updateCancelRequested = true; }
     void ComputeEffectiveAlignmentMode();
     void SelectMasterInput();
     ZDataInput* GetMasterInput() const { return m_masterInput; }
@@ -294,6 +297,13 @@ public:
     // answer.
     int SetInputDataOffset(int i, double value);
     int AddInputDataOffset(int i, double value);
+    // The data set's offset in the input's unit; 0 for a bad i or without
+    // a data set.
+    double GetInputDataOffset(int i) const;
+    // Deletes aligned rows of the inputs as one undoable group; the index
+    // selections after each deleted block move down with it and come back
+    // with its undo. Answers the first failure.
+    int DeleteInputRanges(const std::vector<ZBundleIndexRange>& ranges);
     // The deletion and exclusion operations push one group per action.
     void PushDeletionGroup(ZBundleEditGroup group) { m_deletionUndoStack.push_back(std::move(group)); }
     void PushExclusionGroup(ZBundleEditGroup group) { m_exclusionUndoStack.push_back(std::move(group)); }
@@ -579,6 +589,7 @@ private:
     int m_timeInputCount = 0;
     bool m_aligning = false;
     bool m_updatePending = false;
+    std::atomic<bool> m_updateCancelRequested{false};
     bool m_alignmentIdle = true;
     int m_lastReportedIndex = -1;
     int m_lastAlignedIndex = -1;
@@ -609,6 +620,9 @@ private:
     void ReportUnitChange(ZDataInput& input, int oldBase, int oldDisplay);
     void BindTimeInputsTo(const QUuid& dataSetId);
     int UndoGroup(std::vector<ZBundleEditGroup>& stack, bool deletion);
+    int ApplyInputDataOffset(int i, double value, bool add);
+    void ForgetTimeBounds();
+    void FollowIndependentSourceDeletion(ZData::IDataSource& column, bool follow);
     void RemoveInputAt(int i);
     void SetCollectionSubscriptions(bool subscribe);
     void LoadAccuracy(ZDataInput& input, const QDomElement& element);

@@ -39,6 +39,12 @@ public:
     void CancelNearestPointSearch() override { m_nearestPoint.Cancel(); }
     // Null before the first cancel.
     ZNearestDataPoint* GetNearestPointFinder() const { return m_nearestPoint.FindFinder(); }
+    // The input's statistics entries; a bad i leaves the list.
+    void GetInputStatisticsList(int i, QList<ZPhysicalQuantity>& list) override
+    {
+        if (GetInput(i) != nullptr)
+            list = GetInputStatistics(i).Quantities;
+    }
 
 protected:
     // A private time column the input no longer reads is handed back to the

@@ -515,6 +515,7 @@ void ZDataBundle::UpdateData(int limit, bool showProgress)
         total = std::min(total, static_cast<unsigned>(limit));
     if (total == 0)
         return;
+    m_updateCancelRequested = false;
     const bool progress = showProgress && total >= static_cast<unsigned>(ChunkRows);
     unsigned chunk = ChunkRows;
     unsigned chunks = total / ChunkRows;
@@ -569,6 +570,10 @@ void ZDataBundle::UpdateData(int limit, bool showProgress)
         if (progress) {
             task.Step();
             report(ZData::ZProgressEventArgs::StepDone, 1);
+        }
+        if (m_updateCancelRequested.exchange(false)) {
+            qDebug().noquote() << QStringLiteral("ZDataBundle::UpdateData: CompleteAlignment canceled");
+            break;
         }
     }
     if (progress) {

@@ -2,6 +2,7 @@
 
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/bundles/ZBundleEditUndo.h"
 #include "data/bundles/ZBundleRecoveryEventArgs.h"
 #include "data/bundles/ZDataStatsResult.h"
 #include "data/bundles/ZRecoverableDataListener.h"
@@ -489,6 +490,16 @@ void ZDataBundle::OnInputErrorOptionsChanged(ZDataInput&, ZData::ZErrorOptionsCh
 
 int ZDataBundle::SetInputDataOffset(int i, double value)
 {
+    return ApplyInputDataOffset(i, value, false);
+}
+
+int ZDataBundle::AddInputDataOffset(int i, double value)
+{
+    return ApplyInputDataOffset(i, value, true);
+}
+
+int ZDataBundle::ApplyInputDataOffset(int i, double value, bool add)
+{
     ZDataInput* input = GetInput(i);
     if (input == nullptr)
         return static_cast<int>(ZDataResultCode::InputIndexInvalid);
@@ -496,18 +507,25 @@ int ZDataBundle::SetInputDataOffset(int i, double value)
     ZDataRepository* repository = ZDataRepository::Instance();
     if (!input->HasDataSetSource() || info == nullptr || repository == nullptr)
         return static_cast<int>(ZDataResultCode::NoDataConnection);
+    // The value is shown in the input's unit; the data set stores its own.
     ZDataValue converted(value);
-    input->ToInputUnits(converted);
-    const double offset = converted.IsValid() ? converted.ToDouble() : std::numeric_limits<double>::quiet_NaN();
+    input->ToSourceUnits(converted);
+    double offset = converted.IsValid() ? converted.ToDouble() : std::numeric_limits<double>::quiet_NaN();
+    if (add)
+        offset += info->GetDependentDataOffset();
     const ZDataToken token = input->GetSourceToken();
     return repository->SetDependentDataOffset(token.GetEUID(), token.GetDataSetID(), offset);
 }
 
-int ZDataBundle::AddInputDataOffset(int i, double value)
+double ZDataBundle::GetInputDataOffset(int i) const
 {
-    const ZDataInput* input = GetInput(i);
-    const ZData::IDataInfo* info = input != nullptr ? const_cast<ZDataInput*>(input)->GetDataInfo() : nullptr;
-    return SetInputDataOffset(i, value + (info != nullptr ? info->GetDependentDataOffset() : 0.0));
+    ZDataInput* input = GetInput(i);
+    const ZData::IDataInfo* info = input != nullptr ? input->GetDataInfo() : nullptr;
+    if (info == nullptr)
+        return 0.0;
+    ZDataValue offset(info->GetDependentDataOffset());
+    input->ToInputUnits(offset);
+    return offset.IsValid() ? offset.ToDouble() : std::numeric_limits<double>::quiet_NaN();
 }
 
 ZDataInput* ZDataBundle::FindInputForToken(const ZDataToken& token, int flags) const
@@ -520,6 +538,11 @@ ZDataInput* ZDataBundle::FindInputForToken(const ZDataToken& token, int flags) c
             return input.get();
     }
     return nullptr;
+}
+
+int ZDataBundle::DeleteInputRanges(const std::vector<ZBundleIndexRange>& ranges)
+{
+    return ZBundleEditUndo(*this).DeleteInputRanges(ranges);
 }
 
 int ZDataBundle::UndoLastDeletion()

@@ -27,8 +27,6 @@ using CollectionDelegate =
 using TargetsDelegate =
     ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZDataRepository&, ZData::ManualSamplingTargetsChangedEventArgs&>;
 using TimerDelegate = ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZTimer&, ZTimerElapsedEventArgs&>;
-using SourceDeletedDelegate =
-    ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs&>;
 
 // Row numbers of an index column count from 1.
 bool IsRowCountingSource(const ZDataInput& input)
@@ -206,7 +204,7 @@ void ZDataBundle::TearDown()
         auto* column = dynamic_cast<ZData::IDataSource*>(source);
         if (column == nullptr)
             continue;
-        column->DataSourceDeleted.RemoveHandler(SourceDeletedDelegate(this, &ZDataBundle::OnIndependentSourceDeleted));
+        FollowIndependentSourceDeletion(*column, false);
         // Only the columns made for this bundle go with it; handed-over ones
         // belong to others.
         if (m_privateSources.removeOne(source) && repository != nullptr)

@@ -142,9 +142,6 @@ public:
     // normalized or not), the defaults for other indexes; state 1 once a
     // spectrum is published.
     ZDataStatsResult GetInputStatistics(int i);
-    // Low and high of output 0 (0 to fs/2) or 1 (0 to 1 normalized, else to
-    // the peak) once rows were seen, else the output's typical range.
-    int GetInputDataExtent(int i, ZDataValue& low, ZDataValue& high, bool& typical);
 
     // ---- Persistence ----
     // The base's bundle element plus a "BundleFFTProperties" child holding

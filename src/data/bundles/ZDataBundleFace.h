@@ -57,6 +57,7 @@ public:
     void ClearUpdatePending() override { ZDataBundle::ClearUpdatePending(); }
     bool GetSampleCountLimits(int n, int& largest, int& sum) override;
     void UpdateData(int limit, bool showProgress) override { ZDataBundle::UpdateData(limit, showProgress); }
+    void CancelUpdateData() override { ZDataBundle::CancelUpdateData(); }
     bool IsAlignmentIdle() override { return ZDataBundle::IsAlignmentIdle(); }
     int GetLastAlignedIndex() override { return ZDataBundle::GetLastAlignedIndex(); }
     void SetBurstMode(int mode) override { ZDataBundle::SetBurstMode(mode); }
@@ -80,6 +81,9 @@ public:
     bool GetInputAdapterSettings(int i, int type, ZAdapterSettings& settings) override;
     int GetInputSmoothPoints(int i) override;
     double GetInputTimeOffset(int i) override;
+    int SetInputDataOffset(int i, double offset) override { return ZDataBundle::SetInputDataOffset(i, offset); }
+    int AddInputDataOffset(int i, double offset) override { return ZDataBundle::AddInputDataOffset(i, offset); }
+    double GetInputDataOffset(int i) override { return ZDataBundle::GetInputDataOffset(i); }
     int SetInputDisplayUnit(int i, int unit) override { return ZDataBundle::SetInputDisplayUnit(i, unit); }
     void SetInputsDetached(bool detached) override { ZDataBundle::SetInputsDetached(detached); }
     bool AreInputsDetached() override { return ZDataBundle::AreInputsDetached(); }
@@ -200,6 +204,8 @@ public:
     void PublishInputStatistics(int i) override;
     void RestartInputStatistics(int i) override;
     void SetInputStatisticsMode(int i, int mode) override;
+    int GetInputDataExtent(int i, ZDataValue& low, ZDataValue& high, bool& flag) override;
+    void GetInputStatisticsList(int, QList<ZPhysicalQuantity>&) override {}
 
     bool IsInputDirectlyEditable(int i) override;
 

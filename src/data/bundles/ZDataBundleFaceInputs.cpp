@@ -16,6 +16,7 @@
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
+#include "data/values/ZPhysicalQuantity.h"
 #include "data/values/ZStringDataValue.h"
 
 namespace {
@@ -389,6 +390,26 @@ ZDataStatsResult ZDataBundleFace::GetInputStatistics(int i)
 {
     const ZDataInput* input = GetInput(i);
     return input != nullptr ? input->GetStatistics() : ZDataStatsResult();
+}
+
+int ZDataBundleFace::GetInputDataExtent(int i, ZDataValue& low, ZDataValue& high, bool& flag)
+{
+    const ZDataInput* input = GetInput(i);
+    if (input == nullptr)
+        return static_cast<int>(ZDataResultCode::InputIndexInvalid);
+    const ZDataStatsResult statistics = input->GetStatistics();
+    const QList<ZPhysicalQuantity>& entries = statistics.Quantities;
+    if (entries.size() != ZDataStatsResult::QuantityCount || !entries[ZDataStatsResult::Minimum].IsValid() ||
+        !entries[ZDataStatsResult::Maximum].IsValid()) {
+        low = ZDataValue();
+        high = ZDataValue();
+        flag = true;
+        return static_cast<int>(ZDataResultCode::ValueNotFound);
+    }
+    low = static_cast<const ZDataValue&>(entries[ZDataStatsResult::Minimum]);
+    high = static_cast<const ZDataValue&>(entries[ZDataStatsResult::Maximum]);
+    flag = false;
+    return static_cast<int>(ZDataResultCode::NoError);
 }
 
 void ZDataBundleFace::PublishInputStatistics(int i)

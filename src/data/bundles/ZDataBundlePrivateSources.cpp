@@ -22,6 +22,8 @@ bool ZDataBundle::ReleasePrivateSource(ZData::IDataSource* source)
     if (m_ownIndependentInput != nullptr && m_ownIndependentInput->GetDataSource() == source)
         m_ownIndependentInput->SetDataSource(nullptr, QUuid(), false);
     m_privateSources.removeAll(independent);
+    // The bundle may be gone when the repository finally deletes it.
+    FollowIndependentSourceDeletion(*source, false);
     QList<ZData::IIndependentMeasurement*> kept = m_independentSources;
     kept.removeAll(independent);
     SetIndependentSources(kept);

@@ -99,6 +99,12 @@ void ZDataInput::ResetCaches()
     m_readCache.Clear();
 }
 
+void ZDataInput::ForgetIndependentBounds()
+{
+    ZDataSetWriteLocker locker(m_lock);
+    m_readCache.Clear();
+}
+
 void ZDataInput::ClearOutput()
 {
     ZDataSetWriteLocker locker(m_lock);

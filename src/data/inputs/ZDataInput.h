@@ -124,6 +124,9 @@ public:
     // Empties the write cache, the read cache and the cached first and last
     // independent values; the output keeps its rows.
     void ResetCaches();
+    // Empties the read cache and the cached first and last independent
+    // values only: queued writes stay.
+    void ForgetIndependentBounds();
     // Empties the output and every cache; queued rows are dropped, not
     // flushed.
     void ClearOutput();

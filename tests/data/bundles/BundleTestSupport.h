@@ -26,11 +26,18 @@ public:
 
     void Watch(ZData::IDataBundle& bundle);
     void OnDataChanged(ZData::IDataBundle&, ZData::ZBundleDataChangedEventArgs& args) { changes.append(args); }
-    void OnProgress(ZData::IDataBundle&, ZData::ZProgressEventArgs& args) { progress.append(args); }
+    void OnProgress(ZData::IDataBundle& bundle, ZData::ZProgressEventArgs& args)
+    {
+        progress.append(args);
+        if (cancelAtStep > 0 && args.phase == ZData::ZProgressEventArgs::StepDone && --cancelAtStep == 0)
+            bundle.CancelUpdateData();
+    }
 
     QList<ZData::ZBundleDataChangedEventArgs> changes;
     QList<ZData::ZProgressEventArgs> progress;
     bool allowsReplacement = true;
+    // Cancels the bundle's complete alignment at that step-done report.
+    int cancelAtStep = 0;
 };
 
 // The binding, unit and adapter events of a bundle as text lines, e.g.
@@ -67,6 +74,7 @@ public:
     void BeginUpdate() override { ZDataBundle::BeginUpdate(); }
     void EndUpdate(bool quiet) override { ZDataBundle::EndUpdate(quiet); }
     using ZDataBundle::SetBundleCollectionOption;
+    using ZDataBundle::ReleasePrivateSource;
 };
 
 // A slice clock that advances one millisecond at every look, so a slice of

@@ -3,9 +3,12 @@
 #include "core/events/ZDelegate.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/bundles/IBundleDescriptionWriter.h"
+#include "data/bundles/ZDataBundle1D.h"
+#include "data/bundles/ZDataStatsResult.h"
 #include "data/bundles/ZRecoverableDataListener.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputEventArgs.h"
+#include "data/inputs/InputTestSupport.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/UnitIds.h"
 #include "data/values/ZAdapterSettings.h"
@@ -71,6 +74,60 @@ TEST_F(BundleTest, TheNewerPerInputOperationsAnswerABadIndexByTheirFamily)
     EXPECT_EQ(face.GetInputErrorValue(bad, 0, 1), 0.0);
     EXPECT_EQ(face.GetInputAccuracyValue(bad, 1), 0.0);
     EXPECT_TRUE(face.GetInputDisplayName(bad, 0, 4).isEmpty());
+}
+
+// ---- Statistics extents ----
+
+TEST_F(BundleTest, TheDataExtentIsTheInputsStatisticsExtremesOnceTheyHoldThem)
+{
+    InputTests::FakeStatsMaker maker;
+    const int i = AddInputFor(*AddColumn(4));
+    ASSERT_NE(maker.last, nullptr);
+    ZData::IDataBundle& face = *bundle;
+    ZDataValue low(1.0);
+    ZDataValue high(2.0);
+    bool missing = false;
+    EXPECT_EQ(face.GetInputDataExtent(i + 1, low, high, missing), InputIndexInvalid);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(low.ToDouble(), 1.0);
+
+    EXPECT_EQ(face.GetInputDataExtent(i, low, high, missing), static_cast<int>(ZDataResultCode::ValueNotFound));
+    EXPECT_TRUE(missing);
+    EXPECT_FALSE(low.IsValid());
+    EXPECT_FALSE(high.IsValid());
+
+    // Only the minimum: still no extent.
+    ZDataStatsResult::SetStatisticsEntry(maker.last->results.Quantities, ZDataStatsResult::Minimum, -3.5);
+    EXPECT_EQ(face.GetInputDataExtent(i, low, high, missing), static_cast<int>(ZDataResultCode::ValueNotFound));
+    ZDataStatsResult::SetStatisticsEntry(maker.last->results.Quantities, ZDataStatsResult::Maximum, 30.0);
+    EXPECT_EQ(face.GetInputDataExtent(i, low, high, missing), 0);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(low.ToDouble(), -3.5);
+    EXPECT_EQ(high.ToDouble(), 30.0);
+}
+
+TEST_F(BundleTest, OnlyTheOneDimensionalKindFillsAStatisticsList)
+{
+    InputTests::FakeStatsMaker maker;
+    auto* column = AddColumn(4);
+    const int i = AddInputFor(*column);
+    ASSERT_NE(maker.last, nullptr);
+    ZDataStatsResult::SetStatisticsEntry(maker.last->results.Quantities, ZDataStatsResult::Mean, 7.0);
+    QList<ZPhysicalQuantity> list;
+    static_cast<ZData::IDataBundle&>(*bundle).GetInputStatisticsList(i, list);
+    EXPECT_TRUE(list.isEmpty());
+
+    ZDataBundle1D single(&owner);
+    single.SetInputSource(0, ZDataToken(column->GetEUID(), column->currentDataSet, column->GetDataSourceType(), -1));
+    ASSERT_NE(maker.last, nullptr);
+    ZDataStatsResult::SetStatisticsEntry(maker.last->results.Quantities, ZDataStatsResult::Mean, 9.0);
+    ZData::IDataBundle& face = single;
+    face.GetInputStatisticsList(1, list);
+    EXPECT_TRUE(list.isEmpty());
+    face.GetInputStatisticsList(0, list);
+    ASSERT_EQ(list.size(), ZDataStatsResult::QuantityCount);
+    EXPECT_TRUE(list[ZDataStatsResult::Mean].IsDefined());
+    EXPECT_EQ(list[ZDataStatsResult::Mean].ToDouble(), 9.0);
 }
 
 // ---- Reads ----

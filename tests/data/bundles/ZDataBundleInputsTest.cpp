@@ -362,6 +362,20 @@ TEST_F(OwnIndependentTest, TheBundlesPrivateColumnsGoWithIt)
     EXPECT_FALSE(repository->GetMasterDateTimeToken().GetEUID().isNull());
 }
 
+TEST_F(OwnIndependentTest, AReleasedPrivateColumnNoLongerReportsItsDeletionToTheBundle)
+{
+    auto* column = dynamic_cast<ZData::IDataSource*>(
+        bundle->GetIndependentSource(ZData::IIndependentMeasurement::WavelengthKind));
+    ASSERT_NE(column, nullptr);
+    const int followed = column->DataSourceDeleted.HandlerCount();
+    ASSERT_GE(followed, 1);
+    ASSERT_TRUE(bundle->ReleasePrivateSource(column));
+    EXPECT_EQ(column->DataSourceDeleted.HandlerCount(), followed - 1);
+    EXPECT_TRUE(bundle->GetIndependentSources().isEmpty());
+    // Once released, it is no longer the bundle's to release.
+    EXPECT_FALSE(bundle->ReleasePrivateSource(column));
+}
+
 class DestructionWatch final : public ZEventHandlerHost {
 public:
     void OnDestroyed(IBundleDetail& detail) { destroyed.append(detail.GetBundleId()); }

@@ -8,6 +8,7 @@
 #include "data/bundles/ZRecoverableDataListener.h"
 #include "data/bundles/ZSelectionManager.h"
 #include "data/bundles/ZSelectionSet.h"
+#include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataChangedEventArgs.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetEventArgs.h"
@@ -19,6 +20,7 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/UnitIds.h"
 #include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataValue.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +456,24 @@ TEST_F(BundleTest, DataOffsetsNeedAValidInputWithADataSet)
     EXPECT_EQ(bundle->SetInputDataOffset(0, 1.0), static_cast<int>(ZDataResultCode::NoDataConnection));
 }
 
+// The offsets through the bundle's own face: the one set is answered, an
+// added one adds to the stored one.
+TEST_F(BundleTest, DataOffsetsThroughTheBundleFaceAreStoredOnTheDataSet)
+{
+    auto* column = AddColumn(3);
+    ASSERT_EQ(AddInputFor(*column), 0);
+    ZData::IDataBundle& face = *bundle;
+    ZDataInput* input = bundle->GetInput(0);
+    EXPECT_EQ(face.SetInputDataOffset(0, 2.0), 0);
+    EXPECT_DOUBLE_EQ(input->GetDataInfo()->GetDependentDataOffset(), 2.0);
+    EXPECT_DOUBLE_EQ(face.GetInputDataOffset(0), 2.0);
+    EXPECT_EQ(face.AddInputDataOffset(0, 1.5), 0);
+    EXPECT_DOUBLE_EQ(input->GetDataInfo()->GetDependentDataOffset(), 3.5);
+    EXPECT_DOUBLE_EQ(face.GetInputDataOffset(0), 3.5);
+    EXPECT_EQ(face.GetInputDataOffset(1), 0.0);
+    EXPECT_EQ(face.AddInputDataOffset(1, 1.0), static_cast<int>(ZDataResultCode::InputIndexInvalid));
+}
+
 TEST_F(BundleTest, UndoOnEmptyStacksAnswersZeroForDeletionsAndFourteenForExclusions)
 {
     EXPECT_EQ(bundle->UndoLastDeletion(), 0);
@@ -512,6 +532,43 @@ TEST_F(BundleTest, UndoingADeletionPutsBackTheSelectionRowsItMoved)
     const ZSelection restored = manager->FindSelectionSet(set)->GetSelection(rows.GetId());
     EXPECT_EQ(restored.GetLowIndex(), 30u);
     EXPECT_EQ(restored.GetHighIndex(), 40u);
+}
+
+// The deletion through the bundle moves the input's row selections itself
+// and its undo puts rows and selections back.
+TEST_F(BundleTest, DeletingRowsThroughTheBundleMovesTheSelectionsAndItsUndoRestoresThem)
+{
+    auto* column = AddColumn(60);
+    ASSERT_EQ(AddInputFor(*column), 0);
+    bundle->SetSelectionScope(QUuid::createUuid());
+    const QUuid set = bundle->GetInputSelectionSetId(0);
+    ZSelectionManager* manager = ZSelectionManager::ExistingInstance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->FindSelectionSet(set), nullptr);
+    const ZDataToken token = bundle->GetInput(0)->GetSourceToken();
+    const ZSelection after = SelectionTests::RowSelection(token, 30, 40);
+    const ZSelection across = SelectionTests::RowSelection(token, 15, 25);
+    const ZSelection inside = SelectionTests::RowSelection(token, 5, 8);
+    for (const ZSelection& selection : {after, across, inside})
+        manager->FindSelectionSet(set)->AddSelection(selection, false);
+
+    ASSERT_EQ(bundle->DeleteInputRanges({{0, 20, 29}, {0, 0, 9}}), 0);
+    EXPECT_EQ(bundle->GetInput(0)->GetSampleCount(), 40u);
+    ZSelectionSet* selections = manager->FindSelectionSet(set);
+    EXPECT_EQ(selections->GetSelection(after.GetId()).GetLowIndex(), 10u);
+    EXPECT_EQ(selections->GetSelection(after.GetId()).GetHighIndex(), 20u);
+    EXPECT_EQ(selections->GetSelection(across.GetId()).GetLowIndex(), 5u);
+    EXPECT_EQ(selections->GetSelection(across.GetId()).GetHighIndex(), 9u);
+    EXPECT_FALSE(selections->HasSelection(inside.GetId()));
+    EXPECT_EQ(bundle->GetDeletionUndoDepth(), 1);
+
+    EXPECT_EQ(bundle->UndoLastDeletion(), 0);
+    EXPECT_EQ(bundle->GetInput(0)->GetSampleCount(), 60u);
+    for (const ZSelection& selection : {after, across, inside}) {
+        ASSERT_TRUE(selections->HasSelection(selection.GetId()));
+        EXPECT_EQ(selections->GetSelection(selection.GetId()).GetLowIndex(), selection.GetLowIndex());
+        EXPECT_EQ(selections->GetSelection(selection.GetId()).GetHighIndex(), selection.GetHighIndex());
+    }
 }
 
 }  // namespace

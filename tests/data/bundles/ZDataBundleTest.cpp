@@ -239,6 +239,26 @@ protected:
     }
 };
 
+TEST_F(ValueAlignmentTest, ACanceledCompleteAlignmentKeepsTheRowsAlignedSoFar)
+{
+    bundle->BeginUpdate();
+    AddInputFor(*AddColumn(25000));
+    AddInputFor(*AddColumn(25000));
+    bundle->EndUpdate(true);
+    // Aligned by time, each chunk aligns its own rows. The first report
+    // comes before any chunk, the second after the first.
+    owner.cancelAtStep = 2;
+    bundle->ZDataBundle::UpdateData(1 << 30, true);
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 9999);
+    ASSERT_FALSE(owner.progress.isEmpty());
+    EXPECT_EQ(owner.progress.last().phase, ZData::ZProgressEventArgs::End);
+
+    // A request outside a run is not kept for the next one.
+    bundle->CancelUpdateData();
+    bundle->ZDataBundle::UpdateData(1 << 30, true);
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 24999);
+}
+
 TEST_F(ValueAlignmentTest, TwoTimeInputsAlignByValue)
 {
     AddInputFor(*AddColumn(12));

@@ -240,6 +240,7 @@ public:
         result.State = results.State;
         result.Progress = results.Progress;
         result.Values = results.Values;
+        result.Quantities = results.Quantities;
     }
     void StopThread() override { Note(QStringLiteral("StopThread")); }
 
