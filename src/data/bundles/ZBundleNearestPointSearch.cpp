@@ -5,6 +5,8 @@
 #include "data/bundles/ZNearestDataPoint.h"
 #include "data/bundles/ZNearestDataPointThread.h"
 
+#include <utility>
+
 namespace {
 
 using FinderDelegate = ZTwoArgDelegate<ZBundleNearestPointSearch, ZBundleNearestPointSearch, ZData::IDataBundle&,
@@ -12,8 +14,9 @@ using FinderDelegate = ZTwoArgDelegate<ZBundleNearestPointSearch, ZBundleNearest
 
 }  // namespace
 
-ZBundleNearestPointSearch::ZBundleNearestPointSearch(ZData::IDataBundle& face, ResultEvent& resultEvent)
-    : m_face(face), m_resultEvent(resultEvent)
+ZBundleNearestPointSearch::ZBundleNearestPointSearch(ZData::IDataBundle& face, ResultEvent& resultEvent,
+                                                     FinderFactory makeFinder)
+    : m_face(face), m_resultEvent(resultEvent), m_makeFinder(std::move(makeFinder))
 {
 }
 
@@ -24,17 +27,17 @@ ZBundleNearestPointSearch::~ZBundleNearestPointSearch()
 
 void ZBundleNearestPointSearch::DeleteFinder()
 {
-    if (!m_finder)
-        return;
-    m_finder->NearestPointResult.RemoveHandler(FinderDelegate(this, &ZBundleNearestPointSearch::OnFinderResult));
-    // The finder's destructor drops its callback and waits for its worker.
+    // No RemoveHandler first: the finder's worker may still be leaving a raise
+    // of the finder's event, whose handler list only one thread may touch.
+    // The finder's destructor deletes its callback, waiting for a report under
+    // way, and ends its worker; its event then drops the handler here.
     m_finder.reset();
 }
 
 ZNearestDataPoint& ZBundleNearestPointSearch::GetFinder()
 {
     if (!m_finder) {
-        m_finder = std::make_unique<ZNearestDataPoint>();
+        m_finder = m_makeFinder ? m_makeFinder() : std::make_unique<ZNearestDataPoint>();
         m_finder->NearestPointResult.AddHandler(FinderDelegate(this, &ZBundleNearestPointSearch::OnFinderResult));
     }
     return *m_finder;

@@ -4,6 +4,7 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "data/bundles/ZNearestPointRecords.h"
 
+#include <functional>
 #include <memory>
 
 namespace ZData {
@@ -20,8 +21,11 @@ class ZNearestDataPoint;
 class ZBundleNearestPointSearch : public ZEventHandlerHost {
 public:
     using ResultEvent = ZEvent<ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs&>;
+    // Makes the finder of a kind that searches other points than the
+    // aligned ones; null makes the plain finder.
+    using FinderFactory = std::function<std::unique_ptr<ZNearestDataPoint>()>;
 
-    ZBundleNearestPointSearch(ZData::IDataBundle& face, ResultEvent& resultEvent);
+    ZBundleNearestPointSearch(ZData::IDataBundle& face, ResultEvent& resultEvent, FinderFactory makeFinder = {});
     ~ZBundleNearestPointSearch() override;
     ZBundleNearestPointSearch(const ZBundleNearestPointSearch&) = delete;
     ZBundleNearestPointSearch& operator=(const ZBundleNearestPointSearch&) = delete;
@@ -41,5 +45,6 @@ private:
 
     ZData::IDataBundle& m_face;
     ResultEvent& m_resultEvent;
+    FinderFactory m_makeFinder;
     std::unique_ptr<ZNearestDataPoint> m_finder;
 };

@@ -38,8 +38,6 @@ const QString DoNotBinAttribute = QStringLiteral("BundleHistogramDoNOTBinData");
 
 template <class Args>
 using SourceDelegate = ZTwoArgDelegate<ZDataBundleHistogram, ZDataBundleHistogram, ZData::IDataBundle&, Args&>;
-using FinderDelegate = ZTwoArgDelegate<ZDataBundleHistogram, ZDataBundleHistogram, ZHistogramFinder&,
-                                       ZData::ZFindNearestPointEventArgs&>;
 
 template <class Args>
 void RaiseWhenHeard(ZEvent<ZData::IDataBundleHistogram&, Args&>& event, ZData::IDataBundleHistogram& sender,
@@ -110,12 +108,7 @@ ZDataBundleHistogram::ZDataBundleHistogram(ZData::IDataBundleOwner* owner) : ZDa
 ZDataBundleHistogram::~ZDataBundleHistogram()
 {
     TearDown();
-    if (m_nearestPointFinder) {
-        m_nearestPointFinder->NearestPointResult.RemoveHandler(
-            FinderDelegate(this, &ZDataBundleHistogram::OnFinderResult));
-        m_nearestPointFinder->CancelSearch();
-        m_nearestPointFinder.reset();
-    }
+    m_nearestPoint.DeleteFinder();
     ReleaseInputs();
     m_binOutput = nullptr;
     m_countOutput = nullptr;
@@ -525,25 +518,24 @@ int ZDataBundleHistogram::TakeSnapshot(QUuid& id, int groupNumber, const QString
 
 ZHistogramFinder& ZDataBundleHistogram::GetNearestPointFinder()
 {
-    if (!m_nearestPointFinder) {
-        m_nearestPointFinder = std::make_unique<ZHistogramFinder>();
-        m_nearestPointFinder->NearestPointResult.AddHandler(
-            FinderDelegate(this, &ZDataBundleHistogram::OnFinderResult));
-    }
-    return *m_nearestPointFinder;
+    // Made by MakeNearestPointFinder.
+    return static_cast<ZHistogramFinder&>(m_nearestPoint.GetFinder());
 }
 
 void ZDataBundleHistogram::FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
                                             bool searchDisabled)
 {
-    ZHistogramFinder& finder = GetNearestPointFinder();
-    finder.SetBundle(this);
-    finder.FindNearestPoint(targetX, targetY, weightX, weightY, searchDisabled, CopyBars());
+    m_nearestPoint.Find(targetX, targetY, weightX, weightY, searchDisabled);
 }
 
 void ZDataBundleHistogram::CancelNearestPointSearch()
 {
-    GetNearestPointFinder().CancelSearch();
+    m_nearestPoint.Cancel();
+}
+
+std::unique_ptr<ZNearestDataPoint> ZDataBundleHistogram::MakeNearestPointFinder()
+{
+    return std::make_unique<ZHistogramFinder>([this] { return CopyBars(); });
 }
 
 ZHistogramBars ZDataBundleHistogram::CopyBars()
@@ -560,12 +552,6 @@ ZHistogramBars ZDataBundleHistogram::CopyBars()
         GetBarPoints(0, count, bars.topXs, bars.topYs, true);
     }
     return bars;
-}
-
-void ZDataBundleHistogram::OnFinderResult(ZHistogramFinder&, ZData::ZFindNearestPointEventArgs& args)
-{
-    if (NearestPointFound.HandlerCount() > 0)
-        NearestPointFound.Raise(static_cast<ZData::IDataBundleHistogram&>(*this), args);
 }
 
 // ---- Handlers of the source bundle ----

@@ -2,6 +2,7 @@
 
 #include "data/bundles/IDataBundleHistogram.h"
 #include "data/bundles/IDataBundleOwner.h"
+#include "data/bundles/ZBundleNearestPointSearch.h"
 #include "data/bundles/ZBundleWithoutPointEntry.h"
 #include "data/bundles/ZDataBundle.h"
 #include "data/bundles/ZDataBundleFace.h"
@@ -196,7 +197,7 @@ private:
     double TotalCount() const;
     // Left edges and counts of rows first .. first + count - 1.
     int ReadOutputs(unsigned first, unsigned& count, QVector<ZDataValue>& xs, QVector<ZDataValue>& ys);
-    void OnFinderResult(ZHistogramFinder& finder, ZData::ZFindNearestPointEventArgs& args);
+    std::unique_ptr<ZNearestDataPoint> MakeNearestPointFinder();
 
     // Handlers of the source bundle's events.
     void OnSourceDataChanged(ZData::IDataBundle&, ZData::ZBundleDataChangedEventArgs& args);
@@ -216,7 +217,6 @@ private:
     ZDataInput* m_countOutput = nullptr;
     QList<ZPhysicalQuantity> m_binStats = ZDataStatsResult::DefaultQuantities();
     QList<ZPhysicalQuantity> m_countStats = ZDataStatsResult::DefaultQuantities();
-    std::unique_ptr<ZHistogramFinder> m_nearestPointFinder;
     ZData::IDataBundle1D* m_sourceBundle = nullptr;
     ZHistogramBins m_bins;
     QVector<ZDataValue> m_baseCounts;
@@ -230,4 +230,8 @@ private:
     bool m_doNotBinData = false;
     double m_normalizationDivisor = 1.0;
     QVector<ZDataValue> m_rawValues;
+    // Last, so that it goes first: its worker is ended before the bars it was
+    // copied from. Its results are raised with the histogram face as sender.
+    ZBundleNearestPointSearch m_nearestPoint{static_cast<ZData::IDataBundleHistogram&>(*this), NearestPointFound,
+                                             [this] { return MakeNearestPointFinder(); }};
 };

@@ -27,12 +27,17 @@ bool ZInterpolationWorker::IsCurrent(std::uint64_t number) const
     return number == m_current;
 }
 
+ZInterpolationWorker::~ZInterpolationWorker()
+{
+    WaitUntilIdle();
+}
+
 void ZInterpolationWorker::EndScan()
 {
-    {
-        std::scoped_lock lock(m_mutex);
-        m_scanning = false;
-    }
+    // Notified under the lock: a waiter that wakes and frees the worker can
+    // take the lock only once this thread no longer touches the condition.
+    std::scoped_lock lock(m_mutex);
+    m_scanning = false;
     m_idle.notify_all();
 }
 

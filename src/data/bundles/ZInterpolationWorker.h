@@ -19,6 +19,9 @@ public:
     using Completion = ZThreadCompletionCallback<InterpolationThreadCompletionArgs&>;
 
     ZInterpolationWorker() = default;
+    // Waits until the scan that is running, if any, has ended; make every
+    // request stale first, so that it ends at its next block check.
+    ~ZInterpolationWorker();
     ZInterpolationWorker(const ZInterpolationWorker&) = delete;
     ZInterpolationWorker& operator=(const ZInterpolationWorker&) = delete;
 

@@ -25,11 +25,7 @@ ZNearestDataPoint::~ZNearestDataPoint()
 void ZNearestDataPoint::FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
                                          bool searchDisabled)
 {
-    if (m_worker == nullptr) {
-        CreateWorker();
-        m_worker->SetCompletion(std::make_unique<ZNearestDataPointThread::Completion>(
-            std::make_unique<ResultTarget>(this, &ZNearestDataPoint::OnSearchResult), false));
-    }
+    EnsureWorker();
     AttachToBundle();
     m_worker->SetAlignedCount(m_bundle != nullptr ? m_bundle->GetAlignedCount() : 0);
     m_worker->StartSearch(targetX, targetY, weightX, weightY, searchDisabled);
@@ -54,9 +50,18 @@ void ZNearestDataPoint::AttachToBundle()
     SubscribeToBundle();
 }
 
-void ZNearestDataPoint::CreateWorker()
+std::unique_ptr<ZNearestDataPointThread> ZNearestDataPoint::MakeWorker()
 {
-    m_worker = std::make_unique<ZNearestDataPointThread>();
+    return std::make_unique<ZNearestDataPointThread>();
+}
+
+void ZNearestDataPoint::EnsureWorker()
+{
+    if (m_worker != nullptr)
+        return;
+    m_worker = MakeWorker();
+    m_worker->SetCompletion(std::make_unique<ZNearestDataPointThread::Completion>(
+        std::make_unique<ResultTarget>(this, &ZNearestDataPoint::OnSearchResult), false));
     m_worker->Start();
 }
 

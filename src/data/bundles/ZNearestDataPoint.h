@@ -16,8 +16,8 @@ class ZNearestDataPointThread;
 // Finds the aligned point of a two-dimensional bundle nearest to a target,
 // on a worker thread of its own, and raises NearestPointResult with the
 // bundle as sender on the thread that asked. The bundle owns the finder and
-// outlives it. Kinds with other points (the histogram) override the worker
-// operations with their own worker.
+// outlives it. Kinds with other points (the histogram) make a worker of
+// their own kind and hand it what it searches before each request.
 class ZNearestDataPoint : public ZEventHandlerHost {
 public:
     // Rows dropped and rows aligned in burst mode end a running search.
@@ -47,7 +47,10 @@ public:
 
 protected:
     virtual void AttachToBundle();
-    virtual void CreateWorker();
+    // The worker a request is served by, not yet started.
+    virtual std::unique_ptr<ZNearestDataPointThread> MakeWorker();
+    // Makes, connects and starts the worker when there is none.
+    void EnsureWorker();
     // Subscribes OnBundleDataChanged to the bundle once; nothing without one.
     void SubscribeToBundle();
     void UnsubscribeFromBundle();

@@ -20,8 +20,8 @@ class IDataBundle;
 // search can be steered or stopped between any two points.
 //
 // Kinds that search other points (the histogram's bars) override Search and
-// report through their own completion holder; their destructor must call
-// StopThread first, since the thread calls Search.
+// report with Report; their destructor must call StopThread first, since the
+// thread calls Search.
 class ZNearestDataPointThread {
 public:
     using Completion = ZThreadCompletionCallback<NearestDataPointFoundArgs&>;

@@ -1,7 +1,10 @@
 #include "data/bundles/NearestPointTestSupport.h"
 
+#include "core/events/ZDelegate.h"
 #include "data/bundles/InterpolationTestSupport.h"
 #include "data/datasets/OwnerThread.h"
+
+#include <QtCore/QThread>
 
 namespace NearestPointTests {
 
@@ -42,6 +45,26 @@ std::vector<ZData::ZFindNearestPointEventArgs> ReportRecorder::Reports() const
 bool ReportRecorder::WaitFor(std::size_t count) const
 {
     return TestSupport::WaitUntil([this, count] { return Reports().size() >= count; });
+}
+
+void RaiseHolder::Watch(ZData::IDataBundle& face)
+{
+    face.NearestPointFound.AddHandler(
+        ZTwoArgDelegate<RaiseHolder, RaiseHolder, ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs&>(
+            this, &RaiseHolder::OnResult));
+}
+
+void RaiseHolder::OnResult(ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs&)
+{
+    m_arrived = true;
+    // Long enough for the test's thread to start destroying the bundle.
+    QThread::msleep(100);
+    m_handlersAfterTheHold = m_finder.NearestPointResult.HandlerCount();
+}
+
+bool RaiseHolder::WaitForReport() const
+{
+    return TestSupport::WaitUntil([this] { return m_arrived.load(); });
 }
 
 void NearestPointTest::SetUp()

@@ -4,6 +4,7 @@
 #include "data/bundles/ZDataBundle2D.h"
 #include "data/bundles/ZNearestDataPoint.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -34,6 +35,24 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<ZData::ZFindNearestPointEventArgs> m_reports;
+};
+
+// Keeps the finder's worker inside the raise of a bundle's report for a
+// while, and then counts the handlers of the finder's event that raise walks.
+class RaiseHolder final : public ZEventHandlerHost {
+public:
+    explicit RaiseHolder(ZNearestDataPoint& finder) : m_finder(finder) {}
+    // Holds the bundle's reports.
+    void Watch(ZData::IDataBundle& face);
+    void OnResult(ZData::IDataBundle& bundle, ZData::ZFindNearestPointEventArgs& args);
+    // Waits until a report is being held; false when none came in time.
+    bool WaitForReport() const;
+    int HandlersAfterTheHold() const { return m_handlersAfterTheHold; }
+
+private:
+    ZNearestDataPoint& m_finder;
+    std::atomic<bool> m_arrived{false};
+    std::atomic<int> m_handlersAfterTheHold{-1};
 };
 
 // A repository, and a pair bundle whose X and Y inputs read columns of the

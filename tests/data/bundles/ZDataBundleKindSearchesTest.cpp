@@ -14,6 +14,7 @@
 #include <vector>
 
 using NearestPointTests::NearestPointTest;
+using NearestPointTests::RaiseHolder;
 using NearestPointTests::ReportRecorder;
 
 namespace {
@@ -117,6 +118,24 @@ TEST_F(KindSearchesTest, CancellingThePairsSearchStillServesTheNextRequest)
     ASSERT_TRUE(recorder.WaitFor(1));
     EXPECT_EQ(recorder.Reports().back().index, 4);
     pair.reset();
+}
+
+TEST_F(KindSearchesTest, DestroyingThePairWhileItsWorkerRaisesAReportLeavesTheRaisedHandlersAlone)
+{
+    BindPoints(*pair, {0, 1, 2}, {0, 10, 20});
+    // A cancel makes the finder, so the holder knows it before any report.
+    Face().CancelNearestPointSearch();
+    ASSERT_NE(pair->GetNearestPointFinder(), nullptr);
+    RaiseHolder holder(*pair->GetNearestPointFinder());
+    ZData::IDataBundle& face = *pair;
+    holder.Watch(face);
+    // No queue on this thread: the worker raises the report itself.
+    Face().FindNearestPoint(1, 10, 1, 1, false);
+    ASSERT_TRUE(holder.WaitForReport());
+    // Destroyed while the worker is inside the raise: the handler list the
+    // raise walks is the worker's until it has left.
+    pair.reset();
+    EXPECT_EQ(holder.HandlersAfterTheHold(), 1);
 }
 
 TEST_F(KindSearchesTest, TheOneDimensionalKindMakesItsFinderOnCancelAndSearchesNothing)

@@ -3,6 +3,8 @@
 #include "core/events/ZDelegate.h"
 #include "data/bundles/BundleTestSupport.h"
 #include "data/bundles/IDataBundle.h"
+#include "data/bundles/NearestPointTestSupport.h"
+#include "data/bundles/ZBundleEventArgs.h"
 #include "data/bundles/ZDataBundleHistogram.h"
 #include "data/bundles/ZNearestPointRecords.h"
 #include "data/datasets/DataSetTestSupport.h"
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,13 +57,14 @@ public:
     void Watch(ZHistogramFinder& finder)
     {
         finder.NearestPointResult.AddHandler(
-            ZTwoArgDelegate<ResultRecorder, ResultRecorder, ZHistogramFinder&, ZData::ZFindNearestPointEventArgs&>(
+            ZTwoArgDelegate<ResultRecorder, ResultRecorder, ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs&>(
                 this, &ResultRecorder::OnResult));
     }
-    void OnResult(ZHistogramFinder&, ZData::ZFindNearestPointEventArgs& args)
+    void OnResult(ZData::IDataBundle& sender, ZData::ZFindNearestPointEventArgs& args)
     {
         std::scoped_lock lock(mutex);
         results.push_back(args);
+        senders.push_back(&sender);
         threads.push_back(QThread::currentThread());
     }
     bool WaitFor(std::size_t count)
@@ -78,6 +82,7 @@ public:
 
     std::mutex mutex;
     std::vector<ZData::ZFindNearestPointEventArgs> results;
+    std::vector<ZData::IDataBundle*> senders;
     std::vector<QThread*> threads;
 };
 
@@ -110,22 +115,39 @@ ZHistogramBars ManyBars()
     return bars;
 }
 
-class FinderTest : public ::testing::Test {
+// A finder over the fixture's bars, reporting on behalf of the fixture's
+// bundle.
+class FinderTest : public BundleTests::BundleTest {
 protected:
     void SetUp() override
     {
-        finder = std::make_unique<ZHistogramFinder>();
+        BundleTest::SetUp();
+        finder = std::make_unique<ZHistogramFinder>([this] { return bars; });
+        finder->SetBundle(bundle.get());
         finder->SetChunkPause(0ms);
         recorder.Watch(*finder);
     }
-    ZData::ZFindNearestPointEventArgs FindOne(double x, double y, double wx, double wy, ZHistogramBars bars)
+    void TearDown() override
+    {
+        // The finder unsubscribes from the bundle, which goes next.
+        finder.reset();
+        BundleTest::TearDown();
+    }
+    void Find(double x, double y, ZHistogramBars searched)
+    {
+        bars = std::move(searched);
+        finder->FindNearestPoint(x, y, 1.0, 1.0, false);
+    }
+    ZData::ZFindNearestPointEventArgs FindOne(double x, double y, double wx, double wy, ZHistogramBars searched)
     {
         const std::size_t before = recorder.Results().size();
-        finder->FindNearestPoint(x, y, wx, wy, false, std::move(bars));
+        bars = std::move(searched);
+        finder->FindNearestPoint(x, y, wx, wy, false);
         EXPECT_TRUE(recorder.WaitFor(before + 1));
         return recorder.Results().back();
     }
 
+    ZHistogramBars bars;
     ResultRecorder recorder;
     std::unique_ptr<ZHistogramFinder> finder;
 };
@@ -151,6 +173,7 @@ TEST_F(FinderTest, TheNearestBarMiddleIsFound)
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ZData::ZFindNearestPointEventArgs result = FindOne(c.x, c.y, 1.0, c.weightY, PlainBars());
+        EXPECT_EQ(recorder.senders.back(), bundle.get());
         EXPECT_TRUE(result.found);
         EXPECT_EQ(result.index, c.index);
         EXPECT_FALSE(result.hasSmallerIndependentValue);
@@ -169,7 +192,8 @@ TEST_F(FinderTest, EmptyBarsReportNothingFoundWithThePreviousPoint)
 
 TEST_F(FinderTest, ADisabledSearchReportsNothing)
 {
-    finder->FindNearestPoint(1.0, 1.0, 1.0, 1.0, true, PlainBars());
+    bars = PlainBars();
+    finder->FindNearestPoint(1.0, 1.0, 1.0, 1.0, true);
     // A later search is served and is the only report.
     FindOne(1.0, 2.0, 1.0, 1.0, PlainBars());
     EXPECT_EQ(recorder.Results().size(), 1u);
@@ -198,7 +222,7 @@ TEST_F(FinderTest, StackedBarsOfferTopsAndSkipEmptyMiddles)
 TEST_F(FinderTest, ACancelEndsTheRunningSearchAndLaterRequestsAreServed)
 {
     finder->SetChunkPause(200ms);
-    finder->FindNearestPoint(24000.0, 1.0, 1.0, 1.0, false, ManyBars());
+    Find(24000.0, 1.0, ManyBars());
     QThread::msleep(50);
     finder->CancelSearch();
     ASSERT_TRUE(recorder.WaitFor(1));
@@ -209,13 +233,32 @@ TEST_F(FinderTest, ACancelEndsTheRunningSearchAndLaterRequestsAreServed)
     EXPECT_EQ(result.index, 2);
 }
 
+TEST_F(FinderTest, DroppedOrBurstAlignedRowsOfTheBundleEndASearchWithANotFoundReport)
+{
+    struct Case {
+        int reason;
+        bool found;
+    };
+    const Case cases[] = {{4, false}, {8, false}, {1, true}};
+    std::size_t reports = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        finder->SetChunkPause(20ms);
+        Find(24999.0, 1.0, ManyBars());
+        ZData::ZBundleDataChangedEventArgs change(0, 0, 0, c.reason, 1, 0, false);
+        bundle->DataChanged.Raise(*bundle, change);
+        ASSERT_TRUE(recorder.WaitFor(++reports));
+        EXPECT_EQ(recorder.Results().back().found, c.found);
+    }
+}
+
 TEST_F(FinderTest, ANewerRequestReplacesTheRunningOne)
 {
     finder->SetChunkPause(200ms);
-    finder->FindNearestPoint(24000.0, 1.0, 1.0, 1.0, false, ManyBars());
+    Find(24000.0, 1.0, ManyBars());
     QThread::msleep(50);
     finder->SetChunkPause(0ms);
-    finder->FindNearestPoint(3.0, 1.0, 1.0, 1.0, false, PlainBars());
+    Find(3.0, 1.0, PlainBars());
     ASSERT_TRUE(recorder.WaitFor(1));
     QThread::msleep(100);
     const auto results = recorder.Results();
@@ -226,21 +269,29 @@ TEST_F(FinderTest, ANewerRequestReplacesTheRunningOne)
 TEST_F(FinderTest, DestroyingTheFinderMidSearchDeliversNothing)
 {
     finder->SetChunkPause(200ms);
-    finder->FindNearestPoint(1.0, 1.0, 1.0, 1.0, false, ManyBars());
+    Find(1.0, 1.0, ManyBars());
     QThread::msleep(20);
     finder.reset();
     QThread::msleep(50);
     EXPECT_TRUE(recorder.Results().empty());
 }
 
-class HistogramFinderTest : public BundleTests::BundleTest {};
+class HistogramFinderTest : public BundleTests::BundleTest {
+protected:
+    // A column of four values, 0.2, 0.7, 1.4 and 2.6.
+    InputTests::FakeMeasurement* AddValues()
+    {
+        auto* column = new InputTests::FakeMeasurement();
+        column->currentDataSet =
+            column->AdoptDataSet(TestSupport::MakeDataSet({{{0, 1, 2, 3}, {0.2, 0.7, 1.4, 2.6}}}));
+        repository->AddDataSource(column);
+        return column;
+    }
+};
 
 TEST_F(HistogramFinderTest, TheHistogramReportsTheBarAndTheBinCountInStackedMode)
 {
-    auto* column = new InputTests::FakeMeasurement();
-    column->currentDataSet =
-        column->AdoptDataSet(TestSupport::MakeDataSet({{{0, 1, 2, 3}, {0.2, 0.7, 1.4, 2.6}}}));
-    repository->AddDataSource(column);
+    InputTests::FakeMeasurement* column = AddValues();
     // Declared first, so the finder's worker, which raises the results, has
     // ended before the recorders go.
     ResultRecorder recorder;
@@ -270,16 +321,38 @@ TEST_F(HistogramFinderTest, TheHistogramReportsTheBarAndTheBinCountInStackedMode
     EXPECT_EQ(faceReports->reports[0].y, 2.0);
 }
 
-TEST(HistogramFinderThreadTest, ResultsArriveOnTheAskingThread)
+class HistogramFinderThreadTest : public BundleTests::BundleTest {};
+
+TEST_F(HistogramFinderTest, DestroyingTheHistogramWhileItsWorkerRaisesAReportLeavesTheRaisedHandlersAlone)
+{
+    InputTests::FakeMeasurement* column = AddValues();
+    auto histogram = std::make_unique<ZDataBundleHistogram>(&owner);
+    histogram->SetInputSource(0, ZDataToken(column->GetEUID(), column->currentDataSet, 1000, -1));
+    histogram->Rebin();
+    ZHistogramFinder& finder = histogram->GetNearestPointFinder();
+    finder.SetChunkPause(0ms);
+    NearestPointTests::RaiseHolder holder(finder);
+    holder.Watch(static_cast<ZData::IDataBundleHistogram&>(*histogram));
+    // No queue on this thread: the worker raises the report itself.
+    histogram->FindNearestPoint(1.0, 1.0, 1.0, 1.0, false);
+    ASSERT_TRUE(holder.WaitForReport());
+    // Destroyed while the worker is inside the raise: the handler list the
+    // raise walks is the worker's until it has left.
+    histogram.reset();
+    EXPECT_EQ(holder.HandlersAfterTheHold(), 1);
+}
+
+TEST_F(HistogramFinderThreadTest, ResultsArriveOnTheAskingThread)
 {
     TestSupport::OwnerThread engine;
     std::unique_ptr<ZHistogramFinder> finder;
     ResultRecorder recorder;
     ASSERT_TRUE(engine.Run([&] {
-        finder = std::make_unique<ZHistogramFinder>();
+        finder = std::make_unique<ZHistogramFinder>([] { return PlainBars(); });
+        finder->SetBundle(bundle.get());
         finder->SetChunkPause(0ms);
         recorder.Watch(*finder);
-        finder->FindNearestPoint(1.0, 2.0, 1.0, 1.0, false, PlainBars());
+        finder->FindNearestPoint(1.0, 2.0, 1.0, 1.0, false);
     }));
     ASSERT_TRUE(recorder.WaitFor(1));
     EXPECT_EQ(recorder.threads[0], engine.Thread());
