@@ -9,6 +9,7 @@
 #include "data/measurements/ZSensorMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/RepositoryFixture.h"
+#include "data/repository/SensorListSummaryHardware.h"
 #include "data/storage/StagingFolder.h"
 #include "data/values/FixedIdentifiers.h"
 #include "hardware/api/FakeHardwareMeasurement.h"
@@ -80,12 +81,14 @@ protected:
         master = Add<TestSupport::FakeDataMeasurement>();
         master->type = 1002;
         timer = std::make_unique<ZDataTimer>(master);
+        repository->SetSummaryHardware(&summaryHardware);
     }
     void TearDown() override
     {
         log.reset();
         timer.reset();
         clock.reset();
+        repository->SetSummaryHardware(nullptr);
         RepositoryTest::TearDown();
     }
 
@@ -133,6 +136,8 @@ protected:
     }
 
     std::unique_ptr<Platform::SimulatedClock> clock;
+    // The sensors the data summary lists; the clock follows only those.
+    TestSupport::SensorListSummaryHardware summaryHardware;
     TestSupport::FakeDataMeasurement* master = nullptr;
     std::unique_ptr<ZDataTimer> timer;
     std::unique_ptr<ReplayEventLog> log;
@@ -429,6 +434,7 @@ TEST_F(DataTimerTest, FollowsTheFastestSensorWhoseSamplesCrossToItsThread)
         sensor->interface = &interface;
     slow.samplePeriod = 0.1;
     fast.samplePeriod = 0.02;
+    summaryHardware.sensors = {&slow, &fast};
     TestSupport::FakeHardwareMeasurement slowHardware{&slow};
     TestSupport::FakeHardwareMeasurement fastHardware{&fast};
     fastHardware.samplePeriod = 0.02;
@@ -498,6 +504,7 @@ TEST_F(DataTimerTest, AnOnBoardSensorIsFollowedOnlyWhenNoOtherSensorCanBe)
         slowHardware.samplePeriod = slow.samplePeriod;
         for (TestSupport::FakeSensor* sensor : {&fast, &slow})
             sensor->interface = &interface;
+        summaryHardware.sensors = {&fast, &slow};
         std::vector<ZSensorMeasurement*> columns;
         const auto order = c.fastFirst ? std::vector{&fastHardware, &slowHardware}
                                        : std::vector{&slowHardware, &fastHardware};
@@ -516,6 +523,79 @@ TEST_F(DataTimerTest, AnOnBoardSensorIsFollowedOnlyWhenNoOtherSensorCanBe)
             repository->DeleteDataSource(column->GetEUID(), false);
         }
     }
+}
+
+TEST_F(DataTimerTest, OnlySensorsTheDataSummaryListsWithVisibleColumnsAreFollowed)
+{
+    struct Case {
+        const char* name;
+        bool fastListed;
+        bool fastEnabled;
+        bool fastColumnVisible;
+        double followedPeriod;
+    };
+    const Case cases[] = {
+        {"both listed: the faster", true, true, true, 0.02},
+        {"the faster not listed by the hardware", false, true, true, 0.05},
+        {"the faster switched off by the experiment", true, false, true, 0.05},
+        {"the faster's column not visible", true, true, false, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::FakeInterface interface;
+        TestSupport::FakeSensor fast;
+        TestSupport::FakeSensor slow;
+        fast.samplePeriod = 0.02;
+        slow.samplePeriod = 0.05;
+        for (TestSupport::FakeSensor* sensor : {&fast, &slow})
+            sensor->interface = &interface;
+        summaryHardware.sensors = {&slow};
+        if (c.fastListed)
+            summaryHardware.sensors.prepend(&fast);
+        summaryHardware.disabled.clear();
+        if (!c.fastEnabled)
+            summaryHardware.disabled.append(&fast);
+        TestSupport::FakeHardwareMeasurement fastHardware{&fast};
+        TestSupport::FakeHardwareMeasurement slowHardware{&slow};
+        fastHardware.samplePeriod = fast.samplePeriod;
+        slowHardware.samplePeriod = slow.samplePeriod;
+        std::vector<ZSensorMeasurement*> columns;
+        for (TestSupport::FakeHardwareMeasurement* hardware : {&fastHardware, &slowHardware}) {
+            columns.push_back(Add<ZSensorMeasurement>(QUuid::createUuid()));
+            ASSERT_TRUE(columns.back()->AttachHardwareMeasurement(hardware));
+        }
+        columns.front()->SetVisible(c.fastColumnVisible);
+
+        timer->SetRecordingState(QUuid::createUuid(), 1, 5, 1, 0.0, false, kNoLimit, true);
+        EXPECT_TRUE(timer->IsFollowingSensor());
+        EXPECT_DOUBLE_EQ(timer->GetPeriod(), c.followedPeriod);
+
+        timer->StopRecordingAt(kNoLimit);
+        for (ZSensorMeasurement* column : columns) {
+            column->DetachHardwareMeasurement();
+            repository->DeleteDataSource(column->GetEUID(), false);
+        }
+    }
+}
+
+TEST_F(DataTimerTest, WithoutSensorsInTheDataSummaryTheClockKeepsItsOwnTimer)
+{
+    TestSupport::FakeInterface interface;
+    TestSupport::FakeSensor fast;
+    fast.interface = &interface;
+    fast.samplePeriod = 0.02;
+    TestSupport::FakeHardwareMeasurement hardware{&fast};
+    hardware.samplePeriod = 0.02;
+    auto* column = Add<ZSensorMeasurement>(QUuid::createUuid());
+    ASSERT_TRUE(column->AttachHardwareMeasurement(&hardware));
+    repository->SetSummaryHardware(nullptr);
+
+    timer->SetRecordingState(QUuid::createUuid(), 1, 5, 1, 0.0, false, kNoLimit, true);
+    EXPECT_FALSE(timer->IsFollowingSensor());
+    EXPECT_TRUE(timer->UsesOwnTimer());
+
+    timer->StopRecordingAt(kNoLimit);
+    column->DetachHardwareMeasurement();
 }
 
 }  // namespace
