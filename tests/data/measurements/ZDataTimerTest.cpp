@@ -108,6 +108,27 @@ protected:
             SetRates(runId, {{QStringLiteral("sensor"), recordedPeriod}});
         return runId;
     }
+    // Sensor columns bound to the hardware measurements, in order; fewer
+    // when a binding fails.
+    std::vector<ZSensorMeasurement*> AddSensorColumns(std::vector<TestSupport::FakeHardwareMeasurement*> hardware)
+    {
+        std::vector<ZSensorMeasurement*> columns;
+        for (TestSupport::FakeHardwareMeasurement* measurement : hardware) {
+            auto* column = Add<ZSensorMeasurement>(QUuid::createUuid());
+            if (!column->AttachHardwareMeasurement(measurement))
+                break;
+            columns.push_back(column);
+        }
+        return columns;
+    }
+    // The fake hardware goes before the repository deletes the columns.
+    void RemoveSensorColumns(const std::vector<ZSensorMeasurement*>& columns)
+    {
+        for (ZSensorMeasurement* column : columns) {
+            column->DetachHardwareMeasurement();
+            repository->DeleteDataSource(column->GetEUID(), false);
+        }
+    }
     void SetRates(const QUuid& runId, const QVariantMap& rates)
     {
         ZDataRepository::GetDataParameterManager()->SetRunParameterValue(runId, RatesParameterID, rates, true, false);
@@ -505,23 +526,17 @@ TEST_F(DataTimerTest, AnOnBoardSensorIsFollowedOnlyWhenNoOtherSensorCanBe)
         for (TestSupport::FakeSensor* sensor : {&fast, &slow})
             sensor->interface = &interface;
         summaryHardware.sensors = {&fast, &slow};
-        std::vector<ZSensorMeasurement*> columns;
         const auto order = c.fastFirst ? std::vector{&fastHardware, &slowHardware}
                                        : std::vector{&slowHardware, &fastHardware};
-        for (TestSupport::FakeHardwareMeasurement* hardware : order) {
-            columns.push_back(Add<ZSensorMeasurement>(QUuid::createUuid()));
-            ASSERT_TRUE(columns.back()->AttachHardwareMeasurement(hardware));
-        }
+        const std::vector<ZSensorMeasurement*> columns = AddSensorColumns(order);
+        ASSERT_EQ(columns.size(), 2u);
 
         timer->SetRecordingState(QUuid::createUuid(), 1, 5, 1, 0.0, false, kNoLimit, true);
         EXPECT_TRUE(timer->IsFollowingSensor());
         EXPECT_DOUBLE_EQ(timer->GetPeriod(), c.followedPeriod);
 
         timer->StopRecordingAt(kNoLimit);
-        for (ZSensorMeasurement* column : columns) {
-            column->DetachHardwareMeasurement();
-            repository->DeleteDataSource(column->GetEUID(), false);
-        }
+        RemoveSensorColumns(columns);
     }
 }
 
@@ -559,11 +574,8 @@ TEST_F(DataTimerTest, OnlySensorsTheDataSummaryListsWithVisibleColumnsAreFollowe
         TestSupport::FakeHardwareMeasurement slowHardware{&slow};
         fastHardware.samplePeriod = fast.samplePeriod;
         slowHardware.samplePeriod = slow.samplePeriod;
-        std::vector<ZSensorMeasurement*> columns;
-        for (TestSupport::FakeHardwareMeasurement* hardware : {&fastHardware, &slowHardware}) {
-            columns.push_back(Add<ZSensorMeasurement>(QUuid::createUuid()));
-            ASSERT_TRUE(columns.back()->AttachHardwareMeasurement(hardware));
-        }
+        const std::vector<ZSensorMeasurement*> columns = AddSensorColumns({&fastHardware, &slowHardware});
+        ASSERT_EQ(columns.size(), 2u);
         columns.front()->SetVisible(c.fastColumnVisible);
 
         timer->SetRecordingState(QUuid::createUuid(), 1, 5, 1, 0.0, false, kNoLimit, true);
@@ -571,10 +583,7 @@ TEST_F(DataTimerTest, OnlySensorsTheDataSummaryListsWithVisibleColumnsAreFollowe
         EXPECT_DOUBLE_EQ(timer->GetPeriod(), c.followedPeriod);
 
         timer->StopRecordingAt(kNoLimit);
-        for (ZSensorMeasurement* column : columns) {
-            column->DetachHardwareMeasurement();
-            repository->DeleteDataSource(column->GetEUID(), false);
-        }
+        RemoveSensorColumns(columns);
     }
 }
 
