@@ -1,7 +1,10 @@
 #include "data/measurements/ZDataTimer.h"
 
 #include "core/events/ZDelegate.h"
+#include "data/analysis/ZDataSummary.h"
+#include "data/analysis/ZDataSummaryDefinition.h"
 #include "data/measurements/ISensorMeasurement.h"
+#include "data/repository/IRepository.h"
 #include "data/repository/ZDataRepository.h"
 #include "hardware/api/IDataStreamProvider.h"
 #include "hardware/api/IMeasurement.h"
@@ -20,7 +23,15 @@ using SensorDataDelegate =
 constexpr int kTimeVariable = 1;
 constexpr int kDoublesPerSample = 2;
 
-// A connected sensor and the sensor columns fed by it, in registry order.
+// Kinds of the summary that lists the sensors with their columns.
+constexpr qint32 kSensorsKind = 2;
+constexpr qint32 kDataSourcesKind = 11;
+// Visible sources only, of the run data groups, unfiltered.
+constexpr int kVisibleSourcesMode = 0;
+constexpr int kRunDataGroups = 1;
+constexpr int kNoFilter = -1;
+
+// A sensor of the summary and the sensor columns its entry lists, in order.
 struct SensorEntry {
     Drosk::ISensor* sensor = nullptr;
     QList<ZData::ISensorMeasurement*> columns;
@@ -29,21 +40,28 @@ struct SensorEntry {
 QList<SensorEntry> SensorEntries()
 {
     QList<SensorEntry> entries;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZDataRepository::Instance();
     if (repository == nullptr)
         return entries;
-    for (ZDataSource* source : repository->GetLiveSensorColumns()) {
-        auto* column = dynamic_cast<ZData::ISensorMeasurement*>(source);
-        Drosk::ISensor* sensor = column != nullptr ? column->GetHardwareSensor() : nullptr;
-        if (sensor == nullptr)
+    ZDataSummaryDefinition definition;
+    definition.AddChild(kSensorsKind)->AddChild(kDataSourcesKind);
+    ZDataSummary summary;
+    repository->ConstructDataSummary(&summary, &definition, kVisibleSourcesMode, kRunDataGroups, kNoFilter,
+                                     kNoFilter, {});
+    for (int index = 0; index < summary.GetChildCount(); ++index) {
+        const ZDataSummary* sensorEntry = summary.GetChildSummary(index);
+        if (sensorEntry == nullptr || sensorEntry->GetSensor() == nullptr)
             continue;
-        auto entry = std::find_if(entries.begin(), entries.end(),
-                                  [sensor](const SensorEntry& e) { return e.sensor == sensor; });
-        if (entry == entries.end()) {
-            entries.append(SensorEntry{sensor, {}});
-            entry = std::prev(entries.end());
+        SensorEntry entry{sensorEntry->GetSensor(), {}};
+        for (int child = 0; child < sensorEntry->GetChildCount(); ++child) {
+            const ZDataSummary* sourceEntry = sensorEntry->GetChildSummary(child);
+            auto* column = sourceEntry != nullptr
+                               ? dynamic_cast<ZData::ISensorMeasurement*>(sourceEntry->GetDataSource())
+                               : nullptr;
+            if (column != nullptr)
+                entry.columns.append(column);
         }
-        entry->columns.append(column);
+        entries.append(entry);
     }
     return entries;
 }

@@ -130,6 +130,10 @@ public:
     void RemoveAssociation(const ZDataToken& token) override;
     // Rebinds the first association of that column bound to the token's data set.
     void UpdateAssociationDataSet(const ZDataToken& token, const QUuid& dataSetId) override;
+    // Accepted like the other independent columns' batch mode, and empty:
+    // the rows are counted at every call, so nothing waits for the end.
+    void BeginBatchUpdate() {}
+    void EndBatchUpdate() {}
 
     // ---- ZDataAssociationContainer: only a deleted source matters ----
     void OnAssociatedBaseUnitChanged(ZDataAssociation&, ZData::IDataMeasurement&,

@@ -23,6 +23,11 @@ class IBundleDetail;
 namespace ZCalculationSupport {
 class ICalculationServices;
 }
+// For the data summaries' block below.
+#include <QtCore/QList>
+class ISummaryItemCollection;
+class ZDataSummary;
+class ZDataSummaryDefinition;
 
 namespace ZData {
 
@@ -243,6 +248,20 @@ public:
     // columns ask it about dependencies the repository does not hold.
     virtual void SetCalculationServices(ZCalculationSupport::ICalculationServices* services) = 0;
     virtual void ClearCalculationServices() = 0;
+
+    // ---- Data summaries ----
+    // Clears the summary and fills it from the definition's children: mode 0
+    // lists visible sources, 1 invisible ones, 2 both, 3 and above hidden
+    // ones too; a generic type or unit of -1 filters nothing; sources of the
+    // excluded generic types are left out.
+    virtual void ConstructDataSummary(ZDataSummary* summary, ZDataSummaryDefinition* definition, int mode,
+                                      int dataGroupType, int genericType, int unit,
+                                      const QList<int>& excludedGenericTypes) = 0;
+    // Clears the definition and gives it the standard shape.
+    virtual void FillStandardSummaryDefinition(ZDataSummaryDefinition* definition) = 0;
+    // Has every element the collection counts for the value update itself,
+    // in order; answers false.
+    virtual bool RefreshSummaryItems(int value, const ISummaryItemCollection* collection) = 0;
 };
 
 }  // namespace ZData

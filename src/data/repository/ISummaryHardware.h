@@ -4,12 +4,14 @@
 
 namespace Drosk {
 class ISensor;
-}
+class IVideoSensor;
+}  // namespace Drosk
 
 // What the data summaries ask of the hardware manager: its sensors, the
 // special sensor by id, the per-sensor enabled state the experiment controls
-// set, whether a sensor's first interface channel is in use, and the items
-// of its kind-5 list. The hardware manager answers it.
+// set, whether a sensor's first interface channel is in use, and its
+// kind-5 list: the cameras that video, picture and video-analysis columns
+// refer to. The hardware manager answers it.
 class ISummaryHardware {
 public:
     virtual ~ISummaryHardware() = default;
@@ -20,5 +22,5 @@ public:
     virtual Drosk::ISensor* FindSensorById(int id) const = 0;
     virtual bool IsSensorEnabled(const Drosk::ISensor* sensor) const = 0;
     virtual bool IsFirstChannelInUse(const Drosk::ISensor* sensor) const = 0;
-    virtual QVector<void*> GetKindFiveItems() const = 0;
+    virtual QVector<Drosk::IVideoSensor*> GetKindFiveItems() const = 0;
 };

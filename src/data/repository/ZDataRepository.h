@@ -390,7 +390,8 @@ public:
     // ones too; a generic type or unit of -1 filters nothing; sources of the
     // excluded generic types are left out.
     void ConstructDataSummary(ZDataSummary* summary, ZDataSummaryDefinition* definition, int mode,
-                              int dataGroupType, int genericType, int unit, const QList<int>& excludedGenericTypes);
+                              int dataGroupType, int genericType, int unit,
+                              const QList<int>& excludedGenericTypes) override;
     // Appends to the entry what the definition's children make.
     void ConstructDataSummaryGroup(ZDataSummary* entry, const ZDataSummaryDefinition* definition, int mode,
                                    int dataGroupType, int genericType, int unit,
@@ -398,9 +399,10 @@ public:
     // Clears the definition and gives it the standard shape: free sensors,
     // the special sensor, video analysis, user-entered and sense-and-control
     // columns, calculations, histograms and time columns.
-    void FillStandardSummaryDefinition(ZDataSummaryDefinition* definition);
+    void FillStandardSummaryDefinition(ZDataSummaryDefinition* definition) override;
     // The hardware manager's answers; without it no sensor is listed.
     void SetSummaryHardware(ISummaryHardware* hardware) { m_summaryHardware = hardware; }
+    bool RefreshSummaryItems(int value, const ISummaryItemCollection* collection) override;
 
     // ---- Hardware events ----
     // Binds the hardware manager's events (once) and the columns the
@@ -464,7 +466,6 @@ public:
     // Called by a column that has set its ready flag: once no column is
     // still waiting for its first data, the data timer runs.
     void OnSourceReady(ZDataSource* source);
-    QList<ZDataSource*> GetLiveSensorColumns() const { return LiveSensorColumns(); }
     // One block per sensor column with a data set of the run, from index 0
     // with the maximum count; noLimit lifts the 512-value block limit. The
     // caller owns the transport.
@@ -735,6 +736,12 @@ private:
     void BuildSingleValueGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
     void BuildParameterGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request) const;
     void BuildVideoAnalysisGroup(ZDataSummary* entry, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    // One kind-6 entry per analysed object whose columns pass the walk.
+    void AddAnalysisObjectEntries(ZDataSummary* group, const ZDataSummaryDefinition* request, const SummaryWalk& walk);
+    // The not-visible analysis columns of the object the hidden-sources
+    // group was made under.
+    void BuildHiddenVideoAnalysisEntries(ZDataSummary* entry, const ZDataSummaryDefinition* request,
+                                         const SummaryWalk& walk);
     bool HasSingleValueForSummary(const ZDataSummary* entry, const SummaryWalk& walk, int which) const;
     bool SensorMatchesSummaryFilter(const Drosk::ISensor* sensor, int genericType, int unit) const;
     // A kind-11 entry for the source under the entry, filled from the request.

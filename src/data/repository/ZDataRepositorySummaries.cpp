@@ -7,9 +7,12 @@
 #include "data/calculator/expressions/ICalculationExpression.h"
 #include "data/measurements/IDataMeasurement.h"
 #include "data/measurements/ISensorMeasurement.h"
+#include "data/measurements/IVideoAnalysisMeasurement.h"
+#include "data/measurements/IVideoDataSource.h"
 #include "data/measurements/ZImmediateCalculation.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ISummaryHardware.h"
+#include "data/repository/ISummaryItemCollection.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZUnitsDatabase.h"
@@ -114,6 +117,44 @@ bool DependsOnData(const ZDataSource* source)
     return expression != nullptr && expression->HasDependencies();
 }
 
+// The camera a video or picture column records from, as a kind-5 item.
+const void* CameraOfVideoSource(ZDataSource* source)
+{
+    const quint32 type = source->GetDataSourceType();
+    if (type != ZDataSourceType::Video && type != ZDataSourceType::VideoSnapshot)
+        return nullptr;
+    const auto* video = dynamic_cast<const ZData::IVideoDataSource*>(source->GetDataSourceInterface());
+    return video != nullptr ? video->GetVideoSensor() : nullptr;
+}
+
+const ZData::IVideoAnalysisMeasurement* AsVideoAnalysis(ZDataSource* source)
+{
+    if (source->GetDataSourceType() != ZDataSourceType::VideoAnalysis)
+        return nullptr;
+    return dynamic_cast<const ZData::IVideoAnalysisMeasurement*>(source->GetDataSourceInterface());
+}
+
+// The first reference of a video-analysis column: its camera.
+const void* CameraOfVideoAnalysis(ZDataSource* source)
+{
+    const ZData::IVideoAnalysisMeasurement* analysis = AsVideoAnalysis(source);
+    return analysis != nullptr ? analysis->GetVideoSensor() : nullptr;
+}
+
+// The second reference of a video-analysis column: the analysed object.
+void* AnalysisObjectOf(ZDataSource* source)
+{
+    const ZData::IVideoAnalysisMeasurement* analysis = AsVideoAnalysis(source);
+    return analysis != nullptr ? analysis->GetCallerContext() : nullptr;
+}
+
+// A video-analysis column the kind-6 step may list.
+bool IsListableVideoAnalysis(const ZDataSource* source, const SummaryWalk& walk)
+{
+    return source->GetDataSourceType() == ZDataSourceType::VideoAnalysis && walk.PassesBuilderMode(source) &&
+           !walk.Excludes(source);
+}
+
 Drosk::ISensor* HardwareSensorOf(ZDataSource* source)
 {
     if (source->GetDataSourceType() != ZDataSourceType::SensorMeasurement)
@@ -180,9 +221,9 @@ void ZDataRepository::ConstructDataSummaryGroup(ZDataSummary* entry, const ZData
         }
         case HardwareItemKind:
             if (m_summaryHardware != nullptr) {
-                for (void* item : m_summaryHardware->GetKindFiveItems()) {
+                for (Drosk::IVideoSensor* camera : m_summaryHardware->GetKindFiveItems()) {
                     ZDataSummary* child = entry->AddEntry(kind);
-                    child->SetHardwareItem(item);
+                    child->SetHardwareItem(camera);
                     ConstructDataSummaryGroup(child, request, mode, dataGroupType, genericType, unit,
                                               excludedGenericTypes);
                 }
@@ -316,14 +357,16 @@ void ZDataRepository::AddDataSourceEntries(ZDataSummary* entry, const ZDataSumma
                 SourceMatchesSummaryFilter(entry, master, walk.genericType, walk.unit))
                 AddSourceEntry(entry, master, request, walk);
     }
-    // Video sources and analysis columns are not made in this build: the
-    // entries of kinds 5, 6 and 30 list nothing.
+    if (kind == HiddenSourcesKind) {
+        BuildHiddenVideoAnalysisEntries(entry, request, walk);
+        return;
+    }
     const bool known = kind == RootKind || kind == SensorKind || kind == FreeSensorKind ||
-                       kind == SpecialSensorKind || (kind >= IndexHeaderKind && kind <= SenseAndControlHeaderKind &&
-                                                     kind != TrialParameterGroupKind && kind != RunParameterGroupKind);
+                       kind == SpecialSensorKind || kind == HardwareItemKind || kind == AnalysisObjectKind ||
+                       (kind >= IndexHeaderKind && kind <= SenseAndControlHeaderKind &&
+                        kind != TrialParameterGroupKind && kind != RunParameterGroupKind);
     if (!known) {
-        if (kind != HardwareItemKind && kind != AnalysisObjectKind && kind != HiddenSourcesKind)
-            LogUnexpectedKind(kind, false);
+        LogUnexpectedKind(kind, false);
         return;
     }
     for (ZDataSource* source : m_dataSources) {
@@ -348,6 +391,14 @@ bool ZDataRepository::IsChosenForEntry(const ZDataSummary* entry, ZDataSource* s
     case SpecialSensorKind: {
         const Drosk::ISensor* sensor = HardwareSensorOf(source);
         return sensor != nullptr && m_summaryHardware != nullptr && m_summaryHardware->IsFirstChannelInUse(sensor);
+    }
+    case HardwareItemKind: {
+        const void* camera = entry->GetHardwareItem();
+        return camera != nullptr && (CameraOfVideoSource(source) == camera || CameraOfVideoAnalysis(source) == camera);
+    }
+    case AnalysisObjectKind: {
+        const void* object = entry->GetHardwareItem();
+        return object != nullptr && AnalysisObjectOf(source) == object;
     }
     case IndexHeaderKind:
         return !master && type == ZDataSourceType::Index;
@@ -478,12 +529,57 @@ void ZDataRepository::BuildVideoAnalysisGroup(ZDataSummary* entry, const ZDataSu
     ZDataSummary* group = entry->AddEntry(VideoAnalysisKind);
     for (int index = 0; index < request->GetChildCount(); ++index) {
         const ZDataSummaryDefinition* child = request->GetChild(index);
-        // Analysis objects come with video-analysis columns, which this build
-        // does not make: kind 6 lists none.
-        if (child->GetKind() == AnalysisObjectKind)
+        if (child->GetKind() == AnalysisObjectKind) {
+            AddAnalysisObjectEntries(group, child, walk);
             continue;
+        }
         ConstructDataSummaryGroup(group->AddEntry(child->GetKind()), child, walk.mode, walk.dataGroupType,
                                   walk.genericType, walk.unit, walk.excludedGenericTypes);
+    }
+}
+
+void ZDataRepository::AddAnalysisObjectEntries(ZDataSummary* group, const ZDataSummaryDefinition* request,
+                                               const SummaryWalk& walk)
+{
+    // Objects decided already: the first listable column of an object looks
+    // at all its later ones, so none of them can change the answer.
+    QList<void*> decided;
+    for (int index = 0; index < m_dataSources.size(); ++index) {
+        ZDataSource* source = m_dataSources[index];
+        void* object = AnalysisObjectOf(source);
+        if (object == nullptr || decided.contains(object) || !IsListableVideoAnalysis(source, walk))
+            continue;
+        decided.append(object);
+        // An object is listed for the filter's type when any of its columns,
+        // this one or a later one, has it.
+        bool matches = false;
+        for (int later = index; later < m_dataSources.size() && !matches; ++later) {
+            ZDataSource* column = m_dataSources[later];
+            matches = AnalysisObjectOf(column) == object && IsListableVideoAnalysis(column, walk) &&
+                      (walk.genericType == -1 || column->GetGenericType() == walk.genericType);
+        }
+        if (!matches)
+            continue;
+        ZDataSummary* child = group->AddEntry(AnalysisObjectKind);
+        child->SetHardwareItem(object);
+        ConstructDataSummaryGroup(child, request, walk.mode, walk.dataGroupType, walk.genericType, walk.unit,
+                                  walk.excludedGenericTypes);
+    }
+}
+
+void ZDataRepository::BuildHiddenVideoAnalysisEntries(ZDataSummary* entry, const ZDataSummaryDefinition* request,
+                                                      const SummaryWalk& walk)
+{
+    const SummaryGroupHeader* header = entry->GetGroupHeader();
+    const ZDataSummary* owner = header != nullptr ? header->owner : nullptr;
+    if (owner == nullptr || owner->GetKind() != AnalysisObjectKind || owner->GetHardwareItem() == nullptr)
+        return;
+    for (ZDataSource* source : m_dataSources) {
+        if (source->GetDataSourceType() != ZDataSourceType::VideoAnalysis || !walk.PassesMode(source) ||
+            walk.Excludes(source) || AnalysisObjectOf(source) != owner->GetHardwareItem() ||
+            (walk.genericType != -1 && source->GetGenericType() != walk.genericType))
+            continue;
+        AddSourceEntry(entry, source, request, walk);
     }
 }
 
@@ -524,4 +620,15 @@ void ZDataRepository::FillStandardSummaryDefinition(ZDataSummaryDefinition* defi
         calculations->AddChild(kind);
     definition->AddChild(HistogramHeaderKind)->AddChild(DataSourceKind);
     definition->AddChild(ClockHeaderKind)->AddChild(DataSourceKind);
+}
+
+bool ZDataRepository::RefreshSummaryItems(int value, const ISummaryItemCollection* collection)
+{
+    if (collection == nullptr)
+        return false;
+    const int count = collection->GetCount(value);
+    for (int index = 0; index < count; ++index)
+        if (ISummaryItem* item = collection->GetItem(index))
+            item->Update();
+    return false;
 }

@@ -11,6 +11,7 @@
 #include "data/measurements/ZExperimentalConstant.h"
 #include "data/measurements/ZImmediateCalculation.h"
 #include "data/measurements/ZIndependentMeasurement.h"
+#include "data/measurements/ZIndexMeasurement.h"
 #include "data/measurements/ZSenseAndControlMeasurement.h"
 #include "data/measurements/ZSensorMeasurement.h"
 #include "data/measurements/ZSnapshotMeasurement.h"
@@ -73,14 +74,16 @@ ZDataSource* MakeColumnToLoad(int type, const QDomElement& element)
     }
 }
 
-// The columns among these that keep a batch mode, in the order given.
-QList<ZIndependentMeasurement*> BatchColumns(std::initializer_list<ZDataSource*> sources)
+// Begins or ends the batch mode of these independent columns, in the order
+// given.
+void SetBatchUpdate(std::initializer_list<ZDataSource*> sources, bool begin)
 {
-    QList<ZIndependentMeasurement*> columns;
-    for (ZDataSource* source : sources)
+    for (ZDataSource* source : sources) {
         if (auto* column = dynamic_cast<ZIndependentMeasurement*>(source))
-            columns.append(column);
-    return columns;
+            begin ? column->BeginBatchUpdate() : column->EndBatchUpdate();
+        else if (auto* index = dynamic_cast<ZIndexMeasurement*>(source))
+            begin ? index->BeginBatchUpdate() : index->EndBatchUpdate();
+    }
 }
 
 bool IsVideoSource(int type)
@@ -107,11 +110,9 @@ void ZDataRepository::LoadFromXml(const QDomElement& element)
             column->LoadFromXml(child);
     }
     // The independent columns rebuild their associations once, at the end.
-    for (ZIndependentMeasurement* column : BatchColumns({m_masterTime, m_masterDateTime, m_masterIndex, m_masterWavelength}))
-        column->BeginBatchUpdate();
+    SetBatchUpdate({m_masterTime, m_masterDateTime, m_masterIndex, m_masterWavelength}, true);
     LoadDataSources(element);
-    for (ZIndependentMeasurement* column : BatchColumns({m_masterDateTime, m_masterTime, m_masterIndex, m_masterWavelength}))
-        column->EndBatchUpdate();
+    SetBatchUpdate({m_masterDateTime, m_masterTime, m_masterIndex, m_masterWavelength}, false);
     if (ZSelectionManager* manager = ZSelectionManager::Instance())
         manager->LoadFromXml(element.firstChildElement(RepositoryXml::SelectionManager));
     InstantiateConstantDefinitions();

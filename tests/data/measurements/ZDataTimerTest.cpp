@@ -9,6 +9,7 @@
 #include "data/measurements/ZSensorMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/RepositoryFixture.h"
+#include "data/repository/SensorListSummaryHardware.h"
 #include "data/storage/StagingFolder.h"
 #include "data/values/FixedIdentifiers.h"
 #include "hardware/api/FakeHardwareMeasurement.h"
@@ -80,12 +81,14 @@ protected:
         master = Add<TestSupport::FakeDataMeasurement>();
         master->type = 1002;
         timer = std::make_unique<ZDataTimer>(master);
+        repository->SetSummaryHardware(&summaryHardware);
     }
     void TearDown() override
     {
         log.reset();
         timer.reset();
         clock.reset();
+        repository->SetSummaryHardware(nullptr);
         RepositoryTest::TearDown();
     }
 
@@ -104,6 +107,27 @@ protected:
         if (recordedPeriod > 0.0)
             SetRates(runId, {{QStringLiteral("sensor"), recordedPeriod}});
         return runId;
+    }
+    // Sensor columns bound to the hardware measurements, in order; fewer
+    // when a binding fails.
+    std::vector<ZSensorMeasurement*> AddSensorColumns(std::vector<TestSupport::FakeHardwareMeasurement*> hardware)
+    {
+        std::vector<ZSensorMeasurement*> columns;
+        for (TestSupport::FakeHardwareMeasurement* measurement : hardware) {
+            auto* column = Add<ZSensorMeasurement>(QUuid::createUuid());
+            if (!column->AttachHardwareMeasurement(measurement))
+                break;
+            columns.push_back(column);
+        }
+        return columns;
+    }
+    // The fake hardware goes before the repository deletes the columns.
+    void RemoveSensorColumns(const std::vector<ZSensorMeasurement*>& columns)
+    {
+        for (ZSensorMeasurement* column : columns) {
+            column->DetachHardwareMeasurement();
+            repository->DeleteDataSource(column->GetEUID(), false);
+        }
     }
     void SetRates(const QUuid& runId, const QVariantMap& rates)
     {
@@ -133,6 +157,8 @@ protected:
     }
 
     std::unique_ptr<Platform::SimulatedClock> clock;
+    // The sensors the data summary lists; the clock follows only those.
+    TestSupport::SensorListSummaryHardware summaryHardware;
     TestSupport::FakeDataMeasurement* master = nullptr;
     std::unique_ptr<ZDataTimer> timer;
     std::unique_ptr<ReplayEventLog> log;
@@ -429,6 +455,7 @@ TEST_F(DataTimerTest, FollowsTheFastestSensorWhoseSamplesCrossToItsThread)
         sensor->interface = &interface;
     slow.samplePeriod = 0.1;
     fast.samplePeriod = 0.02;
+    summaryHardware.sensors = {&slow, &fast};
     TestSupport::FakeHardwareMeasurement slowHardware{&slow};
     TestSupport::FakeHardwareMeasurement fastHardware{&fast};
     fastHardware.samplePeriod = 0.02;
@@ -498,24 +525,86 @@ TEST_F(DataTimerTest, AnOnBoardSensorIsFollowedOnlyWhenNoOtherSensorCanBe)
         slowHardware.samplePeriod = slow.samplePeriod;
         for (TestSupport::FakeSensor* sensor : {&fast, &slow})
             sensor->interface = &interface;
-        std::vector<ZSensorMeasurement*> columns;
+        summaryHardware.sensors = {&fast, &slow};
         const auto order = c.fastFirst ? std::vector{&fastHardware, &slowHardware}
                                        : std::vector{&slowHardware, &fastHardware};
-        for (TestSupport::FakeHardwareMeasurement* hardware : order) {
-            columns.push_back(Add<ZSensorMeasurement>(QUuid::createUuid()));
-            ASSERT_TRUE(columns.back()->AttachHardwareMeasurement(hardware));
-        }
+        const std::vector<ZSensorMeasurement*> columns = AddSensorColumns(order);
+        ASSERT_EQ(columns.size(), 2u);
 
         timer->SetRecordingState(QUuid::createUuid(), 1, 5, 1, 0.0, false, kNoLimit, true);
         EXPECT_TRUE(timer->IsFollowingSensor());
         EXPECT_DOUBLE_EQ(timer->GetPeriod(), c.followedPeriod);
 
         timer->StopRecordingAt(kNoLimit);
-        for (ZSensorMeasurement* column : columns) {
-            column->DetachHardwareMeasurement();
-            repository->DeleteDataSource(column->GetEUID(), false);
-        }
+        RemoveSensorColumns(columns);
     }
+}
+
+TEST_F(DataTimerTest, OnlySensorsTheDataSummaryListsWithVisibleColumnsAreFollowed)
+{
+    struct Case {
+        const char* name;
+        bool fastListed;
+        bool fastEnabled;
+        bool fastColumnVisible;
+        double followedPeriod;
+    };
+    const Case cases[] = {
+        {"both listed: the faster", true, true, true, 0.02},
+        {"the faster not listed by the hardware", false, true, true, 0.05},
+        {"the faster switched off by the experiment", true, false, true, 0.05},
+        {"the faster's column not visible", true, true, false, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::FakeInterface interface;
+        TestSupport::FakeSensor fast;
+        TestSupport::FakeSensor slow;
+        fast.samplePeriod = 0.02;
+        slow.samplePeriod = 0.05;
+        for (TestSupport::FakeSensor* sensor : {&fast, &slow})
+            sensor->interface = &interface;
+        summaryHardware.sensors = {&slow};
+        if (c.fastListed)
+            summaryHardware.sensors.prepend(&fast);
+        summaryHardware.disabled.clear();
+        if (!c.fastEnabled)
+            summaryHardware.disabled.append(&fast);
+        TestSupport::FakeHardwareMeasurement fastHardware{&fast};
+        TestSupport::FakeHardwareMeasurement slowHardware{&slow};
+        fastHardware.samplePeriod = fast.samplePeriod;
+        slowHardware.samplePeriod = slow.samplePeriod;
+        const std::vector<ZSensorMeasurement*> columns = AddSensorColumns({&fastHardware, &slowHardware});
+        ASSERT_EQ(columns.size(), 2u);
+        columns.front()->SetVisible(c.fastColumnVisible);
+
+        timer->SetRecordingState(QUuid::createUuid(), 1, 5, 1, 0.0, false, kNoLimit, true);
+        EXPECT_TRUE(timer->IsFollowingSensor());
+        EXPECT_DOUBLE_EQ(timer->GetPeriod(), c.followedPeriod);
+
+        timer->StopRecordingAt(kNoLimit);
+        RemoveSensorColumns(columns);
+    }
+}
+
+TEST_F(DataTimerTest, WithoutSensorsInTheDataSummaryTheClockKeepsItsOwnTimer)
+{
+    TestSupport::FakeInterface interface;
+    TestSupport::FakeSensor fast;
+    fast.interface = &interface;
+    fast.samplePeriod = 0.02;
+    TestSupport::FakeHardwareMeasurement hardware{&fast};
+    hardware.samplePeriod = 0.02;
+    auto* column = Add<ZSensorMeasurement>(QUuid::createUuid());
+    ASSERT_TRUE(column->AttachHardwareMeasurement(&hardware));
+    repository->SetSummaryHardware(nullptr);
+
+    timer->SetRecordingState(QUuid::createUuid(), 1, 5, 1, 0.0, false, kNoLimit, true);
+    EXPECT_FALSE(timer->IsFollowingSensor());
+    EXPECT_TRUE(timer->UsesOwnTimer());
+
+    timer->StopRecordingAt(kNoLimit);
+    column->DetachHardwareMeasurement();
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 #include "data/measurements/ZImmediateCalculation.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ISummaryHardware.h"
+#include "data/repository/ISummaryItemCollection.h"
+#include "data/measurements/ZVideoAnalysisMeasurement.h"
+#include "data/measurements/ZVideoDataSource.h"
+#include "data/measurements/ZVideoSnapshotDataSource.h"
+#include "data/repository/SensorListSummaryHardware.h"
+#include "hardware/api/FakeVideoHardware.h"
 #include "data/repository/RepositoryFixture.h"
 #include "data/sources/DataSourceTestColumn.h"
 #include "support/LogCapture.h"
@@ -45,7 +51,7 @@ public:
     }
     bool IsSensorEnabled(const Drosk::ISensor* sensor) const override { return Of(sensor).enabled; }
     bool IsFirstChannelInUse(const Drosk::ISensor* sensor) const override { return Of(sensor).firstChannelInUse; }
-    QVector<void*> GetKindFiveItems() const override { return {}; }
+    QVector<Drosk::IVideoSensor*> GetKindFiveItems() const override { return {}; }
 
     QVector<Sensor> sensors;
 
@@ -115,6 +121,8 @@ private:
                 label = child->GetParameter()->name;
             else if (child->GetSensor() && hardware)
                 label = QString::number(hardware->GetSensorId(child->GetSensor()));
+            else if (child->GetHardwareItem())
+                label = itemNames.value(child->GetHardwareItem());
             lines << QString(depth * 2, ' ') + QStringLiteral("%1 %2").arg(child->GetKind()).arg(label).trimmed();
             DumpInto(*child, depth + 1, lines);
         }
@@ -122,6 +130,9 @@ private:
 
 protected:
     FakeSummaryHardware* hardware = nullptr;
+    // Labels of the cameras and analysed objects the entries of kinds 5 and
+    // 6 carry.
+    QHash<const void*, QString> itemNames;
 };
 
 TEST_F(RepositorySummariesTest, TheStandardDefinitionOverTheBuiltInsOnly)
@@ -319,6 +330,179 @@ TEST_F(RepositorySummariesTest, ParameterGroupsListTheParametersWithoutTheHeader
     EXPECT_EQ(tree.first(), QStringLiteral("28"));
     for (int index = 0; index < summary.GetChildSummary(0)->GetChildCount(); ++index)
         EXPECT_EQ(summary.GetChildSummary(0)->GetChildSummary(index)->GetParameter()->group, 1);
+}
+
+// Video-analysis columns and the cameras and objects they refer to.
+class VideoSummariesTest : public RepositorySummariesTest {
+protected:
+    void SetUp() override
+    {
+        RepositorySummariesTest::SetUp();
+        itemNames = {{&firstCamera, "camera 1"}, {&secondCamera, "camera 2"}, {&ball, "ball"}, {&cart, "cart"}};
+    }
+    ZVideoAnalysisMeasurement* Analysis(const QString& name, int genericType, void* object,
+                                        Drosk::IVideoSensor* camera = nullptr, bool visible = true)
+    {
+        const ZDataToken token =
+            repository->CreateVideoAnalysisMeasurement(genericType, name, QStringLiteral("object"), 1, camera, object);
+        auto* column = dynamic_cast<ZVideoAnalysisMeasurement*>(repository->GetDataSource(token.GetEUID()));
+        column->SetVisible(visible);
+        return column;
+    }
+    template <class Source>
+    Source* Video(TestSupport::FakeVideoMeasurement& measurement, const QString& name, Drosk::IVideoSensor* camera)
+    {
+        measurement.name = name;
+        measurement.sensor = camera;
+        auto* source = Add<Source>(QUuid::createUuid());
+        source->AttachVideoMeasurement(&measurement);
+        return source;
+    }
+
+    TestSupport::FakeVideoSensor firstCamera;
+    TestSupport::FakeVideoSensor secondCamera;
+    int ball = 0;
+    int cart = 0;
+};
+
+TEST_F(VideoSummariesTest, TheStandardDefinitionListsAnalysedObjectsWithTheirHiddenColumns)
+{
+    Analysis("Ball X", 7, &ball);
+    Analysis("Cart X", 7, &cart);
+    Analysis("Ball speed", 9, &ball, nullptr, false);
+    Analysis("Ball Y", 8, &ball);
+    Analysis("No object", 7, nullptr);
+    ZDataSummaryDefinition definition;
+    repository->FillStandardSummaryDefinition(&definition);
+    const QStringList tree = Walk(definition, 0);
+    const QStringList analysis = tree.mid(0, tree.indexOf("17 !User Entered Data!"));
+    EXPECT_EQ(analysis, (QStringList{"23", "  6 ball", "    11 Ball X", "    11 Ball Y", "    30 !Hidden Sources!",
+                                     "      11 Ball speed", "  6 cart", "    11 Cart X", "    30 !Hidden Sources!"}));
+}
+
+TEST_F(VideoSummariesTest, AnObjectIsListedWhenAnyOfItsColumnsHasTheFilteredType)
+{
+    Analysis("Ball X", 7, &ball);
+    Analysis("Cart X", 7, &cart);
+    Analysis("Ball Y", 8, &ball);
+    ZDataSummaryDefinition definition;
+    ZDataSummaryDefinition* objects = definition.AddChild(23)->AddChild(6);
+    objects->AddChild(11);
+    objects->AddChild(30)->AddChild(11);
+    EXPECT_EQ(Walk(definition, 2, 8), (QStringList{"23", "  6 ball", "    11 Ball Y", "    30 !Hidden Sources!"}));
+    EXPECT_EQ(Walk(definition, 2, 8, -1, {8}), (QStringList{"23"}));
+}
+
+TEST_F(VideoSummariesTest, HiddenSourcesOfAnObjectFollowTheModeAndTheFilters)
+{
+    Analysis("Ball X", 7, &ball);
+    Analysis("Ball speed", 9, &ball, nullptr, false);
+    Analysis("Ball angle", 10, &ball, nullptr, false);
+    Analysis("Cart speed", 9, &cart, nullptr, false);
+    ZDataSummaryDefinition definition;
+    ZDataSummaryDefinition* objects = definition.AddChild(23)->AddChild(6);
+    objects->AddChild(30)->AddChild(11);
+    const struct {
+        const char* name;
+        int genericType;
+        QList<int> excluded;
+        QStringList expected;
+    } cases[] = {
+        {"every not-visible column of the object", -1, {}, {"23", "  6 ball", "    30 !Hidden Sources!",
+                                                             "      11 Ball speed", "      11 Ball angle", "  6 cart",
+                                                             "    30 !Hidden Sources!", "      11 Cart speed"}},
+        {"of the filtered type", 9, {}, {"23", "  6 ball", "    30 !Hidden Sources!", "      11 Ball speed", "  6 cart",
+                                         "    30 !Hidden Sources!", "      11 Cart speed"}},
+        {"not of an excluded type", -1, {10}, {"23", "  6 ball", "    30 !Hidden Sources!", "      11 Ball speed",
+                                               "  6 cart", "    30 !Hidden Sources!", "      11 Cart speed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Walk(definition, 2, c.genericType, -1, c.excluded), c.expected);
+    }
+    // Outside an analysed object's entry a hidden-sources group lists nothing.
+    ZDataSummaryDefinition elsewhere;
+    elsewhere.AddChild(30)->AddChild(11);
+    EXPECT_EQ(Walk(elsewhere), (QStringList{"30 !Hidden Sources!"}));
+}
+
+TEST_F(VideoSummariesTest, ACameraListsItsVideoPictureAndAnalysisColumnsInRegistryOrder)
+{
+    TestSupport::SensorListSummaryHardware cameras;
+    cameras.cameras = {&firstCamera, &secondCamera};
+    repository->SetSummaryHardware(&cameras);
+    TestSupport::FakeVideoMeasurement video;
+    TestSupport::FakeVideoMeasurement pictures;
+    TestSupport::FakeVideoMeasurement otherVideo;
+    Analysis("Ball X", 7, &ball, &firstCamera);
+    Video<ZVideoDataSource>(video, "Video", &firstCamera);
+    Analysis("Cart X", 7, &cart, &secondCamera);
+    Video<ZVideoSnapshotDataSource>(pictures, "Pictures", &firstCamera);
+    Video<ZVideoDataSource>(otherVideo, "Unbound video", nullptr);
+    ZDataSummaryDefinition definition;
+    definition.AddChild(5)->AddChild(11);
+    EXPECT_EQ(Walk(definition), (QStringList{"5 camera 1", "  11 Ball X", "  11 Video", "  11 Pictures",
+                                             "5 camera 2", "  11 Cart X"}));
+    repository->SetSummaryHardware(nullptr);
+}
+
+// Elements that count their updates into one shared log.
+class RecordingSummaryItems final : public ISummaryItemCollection {
+public:
+    class Item final : public ISummaryItem {
+    public:
+        Item(QStringList& log, QString name) : m_log(log), m_name(std::move(name)) {}
+        void Update() override { m_log << m_name; }
+
+    private:
+        QStringList& m_log;
+        QString m_name;
+    };
+
+    int GetCount(int value) const override
+    {
+        askedFor << value;
+        return count;
+    }
+    ISummaryItem* GetItem(int index) const override { return index < items.size() ? items[index] : nullptr; }
+
+    QStringList log;
+    Item first{log, "first"};
+    Item second{log, "second"};
+    QVector<ISummaryItem*> items{&first, nullptr, &second};
+    int count = 3;
+    mutable QList<int> askedFor;
+};
+
+TEST_F(RepositorySummariesTest, RefreshingSummaryItemsUpdatesTheCountedElementsInOrder)
+{
+    RecordingSummaryItems collection;
+    ZData::IRepository& face = *repository;
+    EXPECT_FALSE(face.RefreshSummaryItems(42, &collection));
+    EXPECT_EQ(collection.askedFor, QList<int>{42});
+    EXPECT_EQ(collection.log, (QStringList{"first", "second"}));
+    // Only as many as the collection counts, even past its end.
+    collection.log.clear();
+    collection.count = 1;
+    EXPECT_FALSE(face.RefreshSummaryItems(7, &collection));
+    EXPECT_EQ(collection.log, QStringList{"first"});
+    collection.count = 5;
+    collection.log.clear();
+    EXPECT_FALSE(face.RefreshSummaryItems(7, &collection));
+    EXPECT_EQ(collection.log, (QStringList{"first", "second"}));
+    EXPECT_FALSE(face.RefreshSummaryItems(7, nullptr));
+}
+
+TEST_F(RepositorySummariesTest, TheSummaryOperationsWorkThroughTheRepositoryFace)
+{
+    Column(1001, "Keyed");
+    ZData::IRepository& face = *repository;
+    ZDataSummaryDefinition definition;
+    face.FillStandardSummaryDefinition(&definition);
+    ZDataSummary through;
+    face.ConstructDataSummary(&through, &definition, 0, 1, -1, -1, {});
+    EXPECT_EQ(Dump(through), Walk(definition, 0));
+    EXPECT_TRUE(Dump(through).contains("  11 Keyed"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "data/calculated/ZDataParameterCalculationMeasurement.h"
 #include "data/calculated/ZModelRangeMeasurement.h"
 #include "data/measurements/ZExperimentalConstant.h"
+#include "data/measurements/ZIndexMeasurement.h"
 #include "data/measurements/ZSensorMeasurement.h"
 #include "data/measurements/ZSnapshotMeasurement.h"
 #include "data/measurements/ZVideoAnalysisMeasurement.h"
@@ -131,6 +132,24 @@ TEST_F(RepositoryXmlTest, UserColumnsComeBackIntoARestartedRepository)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetLongName(), QStringLiteral("Notes"));
     EXPECT_EQ(loaded->GetDataSourceType(), ZDataSourceType::UserEnteredData);
+}
+
+TEST_F(RepositoryXmlTest, TheRowIndexCountsTheColumnsTheLoadBroughtBack)
+{
+    const QUuid euid = QUuid::createUuid();
+    auto* constant = new ZExperimentalConstant(euid, true);
+    constant->SetLongName(QStringLiteral("Mass"));
+    repository->AddDataSource(constant);
+    const QDomElement saved = Save();
+    Restart();
+    auto* index = dynamic_cast<ZIndexMeasurement*>(repository->FindDataSource(repository->GetMasterIndexToken().GetEUID()));
+    ASSERT_NE(index, nullptr);
+    const unsigned before = index->GetRowCount();
+    repository->LoadFromXml(saved);
+    ASSERT_NE(repository->FindDataSource(euid), nullptr);
+    // A constant alone makes one row once the load's batch has ended.
+    EXPECT_EQ(before, 0u);
+    EXPECT_EQ(index->GetRowCount(), 1u);
 }
 
 TEST_F(RepositoryXmlTest, ElementsOfUnsavedOrUnknownKindsAreSkippedSilently)
