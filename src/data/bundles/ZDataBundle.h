@@ -469,6 +469,11 @@ public:
     // by a task, never inside its own event.
     void OnInterpolatedValues(ZInterpolationController& controller, ZData::ZInterpolatedValuesResultArgs& args);
     void OnInterpolationIdle(ZInterpolationController& controller);
+    // ---- Teardown ----
+    // From now on the bundle queues and aligns nothing: its columns are about
+    // to go (the repository's reset and shutdown). There is no way back.
+    void Freeze();
+    bool IsFrozen() const { return m_frozen; }
 
 protected:
     // While an input is bound the kinds keep some of their events back.

@@ -79,6 +79,12 @@ class MeasurementEventArgs;
 class MeasurementQueryEventArgs;
 class SensorEventArgs;
 class SensorQueryEventArgs;
+class IInterface;
+class IVideoMeasurement;
+class VideoMeasurementEventArgs;
+class VideoMeasurementRemovedEventArgs;
+class VideoSensorQueryEventArgs;
+class InterfaceSubtypeChangedEventArgs;
 }  // namespace Drosk
 
 // The process-wide owner of the workbook's data sources. Its registry is a
@@ -424,6 +430,15 @@ public:
     // The sensor's live columns take their measurements' channel texts (or
     // the interface's), then the sensor names are passed over again.
     void OnSensorChanged(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    // Bracket a sensor's measurement announcements: the masters rebuild
+    // their associations once, at the end.
+    void OnSensorsChanging(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnSensorsChanged(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnVideoMeasurementAdded(Drosk::IDrosk& hardware, Drosk::VideoMeasurementEventArgs& args);
+    void OnVideoMeasurementRemoved(Drosk::IDrosk& hardware, Drosk::VideoMeasurementRemovedEventArgs& args);
+    void OnVideoMeasurementShown(Drosk::IDrosk& hardware, Drosk::VideoMeasurementEventArgs& args);
+    void OnVideoSensorRemovalQuery(Drosk::IDrosk& hardware, Drosk::VideoSensorQueryEventArgs& args);
+    void OnInterfaceSubtypeChanged(Drosk::IDrosk& hardware, Drosk::InterfaceSubtypeChangedEventArgs& args);
 
     // ---- Bundles ----
     // Keeps a bundle the factories made under its id, owned from now on; a
@@ -752,4 +767,27 @@ private:
     ZCalculationSupport::ICalculationServices* m_calculationServices = nullptr;
     // Trial rows: set while CreateTrial fills the new trial's row.
     bool m_creatingTrial = false;
+    // Video sources (200, 202) in the run steps: they keep one set per run,
+    // keyed by the run's id, but are no measurement columns.
+    QList<ZDataSource*> LiveVideoSources(bool filesOnly) const;
+    void StartVideoRecordings(int runKind, int runNumber, int mode);
+    void ResumeVideoRecordings(double triggerValue, bool second, int state);
+    void StopVideoRecordings();
+    void StartVideoReplays(ZData::IDataReplayControl* control);
+    void StopVideoReplays();
+    void DeleteVideoRunSets(const QUuid& runId, bool keepForUndo);
+    void RestoreVideoRunSets(const QUuid& runId);
+    bool VideoHasSetForGroup(int dataGroupType, int dataGroupNumber) const;
+    void EndVideoCollection(ZDataSource* source);
+    // Runs: a column that goes with a deleted run, and the user-entered
+    // column that keeps its data and names its set after the run instead.
+    bool DeletesDataWithRun(ZDataMeasurement* column) const;
+    bool KeepsDataOfDeletedRun(ZDataMeasurement* column) const;
+    // Hardware work, on the repository's thread.
+    void SetMastersBatched(bool batched);
+    void AddVideoSource(Drosk::IVideoMeasurement* measurement);
+    void RemoveVideoSource(Drosk::IVideoMeasurement* measurement, bool keep);
+    void ShowVideoSource(Drosk::IVideoMeasurement* measurement);
+    bool MayRemoveVideoSensor(const Drosk::IVideoSensor* sensor) const;
+    void RecolourInterfaceColumns(const Drosk::IInterface* interface, int oldSubtype, int newSubtype);
 };

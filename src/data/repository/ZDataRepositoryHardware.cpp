@@ -4,6 +4,7 @@
 #include "core/events/ZDelegate.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/ZIndependentMeasurement.h"
 #include "data/repository/IHardwareColumns.h"
 #include "data/repository/RepositoryThreadDispatch.h"
 #include "data/sources/ZDataSource.h"
@@ -62,6 +63,15 @@ void ZDataRepository::BindHardwareEvents(bool bind)
     Bind(bind, hardware.SensorConnected, this, &ZDataRepository::OnSensorConnected);
     Bind(bind, hardware.SensorReattached, this, &ZDataRepository::OnSensorConnected);
     Bind(bind, hardware.SensorNameChanged, this, &ZDataRepository::OnSensorChanged);
+    Bind(bind, hardware.SensorMeasurementsAdding, this, &ZDataRepository::OnSensorsChanging);
+    Bind(bind, hardware.SensorMeasurementsAdded, this, &ZDataRepository::OnSensorsChanged);
+    Bind(bind, hardware.SensorNoticeA, this, &ZDataRepository::OnSensorsChanging);
+    Bind(bind, hardware.SensorNoticeB, this, &ZDataRepository::OnSensorsChanged);
+    Bind(bind, hardware.VideoMeasurementAdded, this, &ZDataRepository::OnVideoMeasurementAdded);
+    Bind(bind, hardware.VideoMeasurementRemoved, this, &ZDataRepository::OnVideoMeasurementRemoved);
+    Bind(bind, hardware.VideoMeasurementShown, this, &ZDataRepository::OnVideoMeasurementShown);
+    Bind(bind, hardware.VideoSensorQuery, this, &ZDataRepository::OnVideoSensorRemovalQuery);
+    Bind(bind, hardware.InterfaceSubtypeChanged, this, &ZDataRepository::OnInterfaceSubtypeChanged);
 }
 
 bool ZDataRepository::IsRepositoryThread() const
@@ -153,7 +163,66 @@ void ZDataRepository::OnSensorChanged(Drosk::IDrosk&, Drosk::SensorEventArgs& ar
     RunOnRepositoryThread([this, sensor] { UpdateSensorChannelTexts(sensor); });
 }
 
+// Posted in order, so the bracket closes after the announcements it holds.
+void ZDataRepository::OnSensorsChanging(Drosk::IDrosk&, Drosk::SensorEventArgs&)
+{
+    RunOnRepositoryThread([this] { SetMastersBatched(true); });
+}
+
+void ZDataRepository::OnSensorsChanged(Drosk::IDrosk&, Drosk::SensorEventArgs&)
+{
+    RunOnRepositoryThread([this] { SetMastersBatched(false); });
+}
+
+void ZDataRepository::OnVideoMeasurementAdded(Drosk::IDrosk&, Drosk::VideoMeasurementEventArgs& args)
+{
+    Drosk::IVideoMeasurement* measurement = args.measurement;
+    RunOnRepositoryThread([this, measurement] { AddVideoSource(measurement); });
+}
+
+void ZDataRepository::OnVideoMeasurementRemoved(Drosk::IDrosk&, Drosk::VideoMeasurementRemovedEventArgs& args)
+{
+    Drosk::IVideoMeasurement* measurement = args.measurement;
+    const bool kept = args.kept;
+    RunOnRepositoryThread([this, measurement, kept] { RemoveVideoSource(measurement, kept); });
+}
+
+void ZDataRepository::OnVideoMeasurementShown(Drosk::IDrosk&, Drosk::VideoMeasurementEventArgs& args)
+{
+    Drosk::IVideoMeasurement* measurement = args.measurement;
+    RunOnRepositoryThread([this, measurement] { ShowVideoSource(measurement); });
+}
+
+void ZDataRepository::OnVideoSensorRemovalQuery(Drosk::IDrosk&, Drosk::VideoSensorQueryEventArgs& args)
+{
+    const Drosk::IVideoSensor* sensor = args.sensor;
+    args.answer = AskOnRepositoryThread([this, sensor] { return MayRemoveVideoSensor(sensor); });
+}
+
+void ZDataRepository::OnInterfaceSubtypeChanged(Drosk::IDrosk&, Drosk::InterfaceSubtypeChangedEventArgs& args)
+{
+    const Drosk::IInterface* interface = args.interface;
+    const int oldSubtype = args.oldSubtype;
+    const int newSubtype = args.newSubtype;
+    RunOnRepositoryThread([this, interface, oldSubtype, newSubtype] {
+        RecolourInterfaceColumns(interface, oldSubtype, newSubtype);
+    });
+}
+
 // ---- The work, on the repository's thread ----
+
+void ZDataRepository::SetMastersBatched(bool batched)
+{
+    for (ZDataSource* master : {m_masterTime, m_masterDateTime}) {
+        auto* independent = dynamic_cast<ZIndependentMeasurement*>(master);
+        if (independent == nullptr)
+            continue;
+        if (batched)
+            independent->BeginBatchUpdate();
+        else
+            independent->EndBatchUpdate();
+    }
+}
 
 QList<ZDataSource*> ZDataRepository::LiveSensorColumnsOf(const Drosk::ISensor* sensor) const
 {

@@ -4,6 +4,7 @@
 #include "data/bundles/ZDataBundle.h"
 #include "data/bundles/ZSelectionManager.h"
 #include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/ZIndependentMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
@@ -71,6 +72,7 @@ void ZDataRepository::MarkDataSourceDeleted(const QUuid& id, bool keepForUndo)
     if (ZDataSource* source = FindDataSource(id)) {
         source->SetDeleted(true);
         EndColumnCollection(source);
+        EndVideoCollection(source);
         if (IsSensorSourceType(source->GetDataSourceType())) {
             UpdateSensorChannelNames();
             UpdateSensorChannelSymbols();
@@ -202,10 +204,16 @@ void ZDataRepository::ReplaceDataSource(const QUuid& oldId, const QUuid& newId, 
 
 void ZDataRepository::DeleteAllDataSources()
 {
+    for (ZDataBundle* bundle : m_bundles)
+        bundle->Freeze();
     QList<QUuid> crossRun, calculations, nonPersistent, general;
     for (ZDataSource* source : m_dataSources) {
         source->SetTearingDown(true);
         const quint32 type = source->GetDataSourceType();
+        // The independent columns leaving last rebuild nothing for each
+        // column that goes before them.
+        if (auto* independent = dynamic_cast<ZIndependentMeasurement*>(source))
+            independent->BeginBatchUpdate();
         if (source == m_masterTime || source == m_masterDateTime || type == ZDataSourceType::DataTimer)
             continue;
         if (type == ZDataSourceType::CrossRunCalculation)

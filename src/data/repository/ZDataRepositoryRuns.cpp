@@ -2,16 +2,20 @@
 
 #include "core/events/ZDelegate.h"
 #include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/IDataReplayControl.h"
 #include "data/measurements/ISensorMeasurement.h"
 #include "data/measurements/ZDataMeasurement.h"
 #include "data/measurements/ZDataTimer.h"
+#include "data/measurements/ZUserEnteredDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/SurrogateTimeSync.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZDataResultCode.h"
+#include "hardware/api/ISensorInfo.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QVariant>
@@ -30,11 +34,6 @@ using ReplayDelegate = ZTwoArgDelegate<ZDataRepository, ZDataRepository, ZData::
 bool IsGroupDataSetType(int type)
 {
     return type == 8 || type == 9 || type == 11 || type == 12;
-}
-
-bool IsLimitSet(double limit)
-{
-    return limit >= 0.0 && limit < NoLimit;
 }
 
 }  // namespace
@@ -158,10 +157,13 @@ void ZDataRepository::RecordRunParameters(const QVector<Drosk::ISensor*>& sensor
             manager->ApplyTrialPresets(runNumber, static_cast<uint>(previous), trialId);
     }
     manager->SetRunParameterValue(runId, ModeParameterID, QVariant(mode), true, false);
-    // The sensors' rates need the sensor model's rate queries; until then
-    // the map stays empty.
-    Q_UNUSED(sensors);
-    manager->SetRunParameterValue(runId, RatesParameterID, QVariant(QVariantMap()), true, false);
+    // Photogate timers keep no sampling rate.
+    QVariantMap rates;
+    for (const Drosk::ISensor* sensor : sensors) {
+        if (sensor != nullptr && !sensor->IsPhotogateTimer())
+            rates.insert(sensor->GetUuid().toString(), sensor->GetSampleRate(true));
+    }
+    manager->SetRunParameterValue(runId, RatesParameterID, QVariant(rates), true, false);
 }
 
 void ZDataRepository::StampRunTime(const QUuid& parameterId, const QDateTime& time)
@@ -205,6 +207,7 @@ void ZDataRepository::StartRecording(int runKind, unsigned runNumber, const QStr
         column->BeginDeferredEvents();
         column->SetRecordingState(m_currentRunId, runKind, number, mode, value, option, columnLimit, true);
     }
+    StartVideoRecordings(runKind, number, mode);
     if (ZDataTimer* dataTimer = GetDataTimerObject()) {
         dataTimer->BeginDeferredEvents();
         if (option)
@@ -233,8 +236,10 @@ void ZDataRepository::StartManualSampling(int runKind, unsigned runNumber, const
     if (runKind == RunKind)
         RecordRunParameters({}, m_currentRunId, runNumber, name, mode);
     BeginCollection(runKind, mode, 0.0, false, NoLimit, 2);
-    // The data timer that takes the sync as a client is not made yet.
+    // The data timer must not keep a client that is destroyed.
+    RemoveDataTimerClient(m_replayTimeSync.get());
     m_replayTimeSync = std::make_unique<SurrogateTimeSync>();
+    AddDataTimerClient(m_replayTimeSync.get());
     const int number = static_cast<int>(runNumber);
     for (ZDataMeasurement* master : MasterTimeColumns()) {
         master->BeginDeferredEvents();
@@ -314,6 +319,7 @@ void ZDataRepository::EndPreStart(double triggerValue, double second)
         column->BeginDeferredEvents();
         column->BeginTimedFill(triggerValue, second, m_collectionState, m_collectionLimit);
     }
+    ResumeVideoRecordings(triggerValue, second != 0.0, m_collectionState);
     HoldDataTimerForLimit(m_collectionLimit);
     if (m_currentRunKind == RunKind)
         StampRunTime(StartTimeParameterID, QDateTime::currentDateTime());
@@ -379,8 +385,10 @@ void ZDataRepository::StopCollectionFor(bool manualOnly)
         m_collectionValue = 0.0;
         m_collectionOption = false;
         m_manualSamplingTargets.clear();
-        if (manualOnly)
+        if (manualOnly) {
+            RemoveDataTimerClient(m_replayTimeSync.get());
             m_replayTimeSync.reset();
+        }
         const QList<ZDataMeasurement*> masters = MasterTimeColumns();
         QList<ZDataMeasurement*> columns = manualOnly ? QList<ZDataMeasurement*>() : masters;
         for (ZDataMeasurement* column : LiveColumns(true)) {
@@ -394,6 +402,8 @@ void ZDataRepository::StopCollectionFor(bool manualOnly)
             else
                 column->StopRecordingAt(m_collectionLimit);
         }
+        if (!manualOnly)
+            StopVideoRecordings();
         m_collectionLimit = NoLimit;
         FlushColumns();
         RaiseCollectionEvent(DataCollectionStopped, 0, m_previousCollectionState, 0.0, false, m_currentRunId, false);
@@ -441,6 +451,7 @@ void ZDataRepository::StartReplay(unsigned runNumber)
     if (!m_currentRunId.isNull()) {
         for (ZDataMeasurement* column : LiveColumns(false))
             column->AttachReplayTimer(m_currentRunId, control);
+        StartVideoReplays(control);
     }
     m_replaySwitching = false;
 }
@@ -456,6 +467,7 @@ void ZDataRepository::StopReplay()
     m_dataMode = 0;
     for (ZDataMeasurement* column : LiveColumns(false))
         column->DetachReplayTimer();
+    StopVideoReplays();
     m_currentRunId = QUuid();
     m_replaySwitching = false;
 }
@@ -481,17 +493,47 @@ void ZDataRepository::DeleteRunForGood(const QUuid& runId, int option)
     DeleteRun(runId, false, option);
 }
 
+bool ZDataRepository::DeletesDataWithRun(ZDataMeasurement* column) const
+{
+    const auto* userEntered = column->GetDataSourceType() == ZDataSourceType::UserEnteredData
+                                  ? dynamic_cast<const ZData::IUserEnteredDataMeasurement*>(column)
+                                  : nullptr;
+    return userEntered != nullptr ? userEntered->GetDataSetDeletionFollowsRuns() : TracksRuns(column);
+}
+
+bool ZDataRepository::KeepsDataOfDeletedRun(ZDataMeasurement* column) const
+{
+    return dynamic_cast<const ZData::IUserEnteredDataMeasurement*>(column) != nullptr && TracksRuns(column) &&
+           !DeletesDataWithRun(column);
+}
+
 void ZDataRepository::DeleteRun(const QUuid& runId, bool keepForUndo, int option)
 {
-    // The columns' deletion takes no option yet; it is theirs to read.
-    Q_UNUSED(option);
-    if (ZDataParameterManager* manager = GetDataParameterManager())
+    ZDataParameterManager* manager = GetDataParameterManager();
+    QVariant runName;
+    if (manager != nullptr) {
+        manager->GetRunParameterDisplayText(runName, manager->GetRunNumber(runId), RunNameParameterID);
         manager->SetRunDeleted(runId, keepForUndo);
+    }
     for (ZDataMeasurement* column : LiveColumns(false)) {
-        if (!TracksRuns(column))
-            continue;
-        column->BeginDeferredEvents();
-        column->DeleteDataSet(runId, keepForUndo);
+        if (DeletesDataWithRun(column)) {
+            column->BeginDeferredEvents();
+            // The option is the user-entered column's reason; the other
+            // kinds read none.
+            if (auto* userEntered = dynamic_cast<ZUserEnteredDataMeasurement*>(column))
+                userEntered->DeleteDataSetForReason(runId, keepForUndo, option);
+            else
+                column->DeleteDataSet(runId, keepForUndo);
+        } else if (KeepsDataOfDeletedRun(column)) {
+            // The values stay as a plain data set that carries the run's name.
+            if (ZDataSet* dataSet = column->GetDataSetByID(runId))
+                dataSet->SetName(runName.toString());
+        }
+    }
+    DeleteVideoRunSets(runId, keepForUndo);
+    if (m_collectionState == 0) {
+        if (ZDataTimer* dataTimer = GetDataTimerObject())
+            dataTimer->ResetClock();
     }
     FlushColumns();
 }
@@ -501,11 +543,12 @@ void ZDataRepository::RestoreRun(const QUuid& runId)
     if (ZDataParameterManager* manager = GetDataParameterManager())
         manager->UndeleteRun(runId);
     for (ZDataMeasurement* column : LiveColumns(false)) {
-        if (!TracksRuns(column))
+        if (!DeletesDataWithRun(column))
             continue;
         column->BeginDeferredEvents();
         column->UndeleteDataSet(runId);
     }
+    RestoreVideoRunSets(runId);
     FlushColumns();
 }
 
@@ -556,7 +599,7 @@ bool ZDataRepository::HasDataSetForGroup(int dataGroupType, int dataGroupNumber)
             column->FindDataSetByGroup(dataGroupType, dataGroupNumber) != nullptr)
             return true;
     }
-    return false;
+    return VideoHasSetForGroup(dataGroupType, dataGroupNumber);
 }
 
 bool ZDataRepository::HasRecordedDataForGroup(int dataGroupType, int dataGroupNumber)
@@ -570,7 +613,7 @@ bool ZDataRepository::HasRecordedDataForGroup(int dataGroupType, int dataGroupNu
         if (dataSet != nullptr && dataSet->GetFillCount() > 0)
             return true;
     }
-    return false;
+    return VideoHasSetForGroup(dataGroupType, dataGroupNumber);
 }
 
 // ---- Manual samples ----

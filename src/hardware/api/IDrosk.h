@@ -11,8 +11,11 @@ namespace Drosk {
 
 class IDrosk;
 class IFrameMode;
+class IInterface;
 class IMeasurement;
 class ISensor;
+class IVideoMeasurement;
+class IVideoSensor;
 
 // ---- Records of the events the data library follows ----
 class MeasurementEventArgs : public ZEventArgs {
@@ -59,6 +62,41 @@ public:
     explicit SensorQueryEventArgs(ISensor* subject) : sensor(subject) {}
     ISensor* sensor;
     bool answer = true;
+};
+
+class VideoMeasurementEventArgs : public ZEventArgs {
+public:
+    explicit VideoMeasurementEventArgs(IVideoMeasurement* subject) : measurement(subject) {}
+    IVideoMeasurement* measurement;
+};
+
+class VideoMeasurementRemovedEventArgs : public ZEventArgs {
+public:
+    VideoMeasurementRemovedEventArgs(IVideoMeasurement* subject, bool wasKept) : measurement(subject), kept(wasKept)
+    {
+    }
+    IVideoMeasurement* measurement;
+    // The measurement object survives and may be shown again.
+    bool kept;
+};
+
+// As the other queries: preset true, the last handler's answer counts.
+class VideoSensorQueryEventArgs : public ZEventArgs {
+public:
+    explicit VideoSensorQueryEventArgs(IVideoSensor* subject) : sensor(subject) {}
+    IVideoSensor* sensor;
+    bool answer = true;
+};
+
+class InterfaceSubtypeChangedEventArgs : public ZEventArgs {
+public:
+    InterfaceSubtypeChangedEventArgs(IInterface* subject, int previous, int current)
+        : interface(subject), oldSubtype(previous), newSubtype(current)
+    {
+    }
+    IInterface* interface;
+    int oldSubtype;
+    int newSubtype;
 };
 
 // The hardware root: the process-wide hardware manager's face. The hardware
@@ -115,6 +153,13 @@ public:
     ZEvent<IDrosk&, SensorEventArgs&> SensorReattached;
     // A sensor's identifying name, and with it its channel text, changed.
     ZEvent<IDrosk&, SensorEventArgs&> SensorNameChanged;
+    // Cameras' measurements: a new one, one taken away (kept or for good),
+    // a kept one shown again.
+    ZEvent<IDrosk&, VideoMeasurementEventArgs&> VideoMeasurementAdded;
+    ZEvent<IDrosk&, VideoMeasurementRemovedEventArgs&> VideoMeasurementRemoved;
+    ZEvent<IDrosk&, VideoMeasurementEventArgs&> VideoMeasurementShown;
+    ZEvent<IDrosk&, VideoSensorQueryEventArgs&> VideoSensorQuery;
+    ZEvent<IDrosk&, InterfaceSubtypeChangedEventArgs&> InterfaceSubtypeChanged;
     // ---- End of the events the data library follows ----
 };
 

@@ -27,6 +27,8 @@ public:
     virtual void StartCapture() = 0;
     // Seconds between the video's start and the run's.
     virtual double GetSyncOffset() const = 0;
+    // Whether the camera takes still pictures rather than a video.
+    virtual bool TakesSnapshots() const = 0;
 };
 
 }  // namespace Drosk

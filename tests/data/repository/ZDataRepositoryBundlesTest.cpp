@@ -114,6 +114,14 @@ TEST_F(RepositoryBundlesTest, TheRepositoryLetsGoOfItsBundlesBeforeItsColumns)
     EXPECT_EQ(log.lines, QStringList({"bundle", "column"}));
 }
 
+TEST_F(RepositoryBundlesTest, AResetFreezesEveryKeptBundleBeforeItsColumnsGo)
+{
+    TestBundle* bundle = Keep(QStringLiteral("bundle"));
+    EXPECT_FALSE(bundle->IsFrozen());
+    repository->Reset();
+    EXPECT_TRUE(bundle->IsFrozen());
+    EXPECT_EQ(repository->GetBundles().value(bundle->GetBundleId()), bundle);
+}
 
 // Private independent columns for a bundle: time and date-time follow their
 // masters, index and wavelength are made invisible; the index is no master.

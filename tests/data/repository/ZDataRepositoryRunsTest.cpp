@@ -2,10 +2,16 @@
 #include "data/repository/RunColumns.h"
 
 #include "core/events/ZDelegate.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/ZDataTimer.h"
+#include "data/measurements/ZUserEnteredDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/storage/StagingFolder.h"
 #include "data/values/FixedIdentifiers.h"
+#include "hardware/api/FakeHardwareMeasurement.h"
 
 #include <QtCore/QVariant>
+#include <QtCore/QVariantMap>
 
 #include <cfloat>
 
@@ -90,6 +96,8 @@ protected:
         return value;
     }
 
+    // The user-entered columns' data sets keep their storage there.
+    StagingFolder staging;
     QStringList log;
     std::unique_ptr<RunEventLog> events;
     RunColumn* first = nullptr;
@@ -206,6 +214,38 @@ TEST_F(RunFaceTest, ManualSamplingAppendsAndItsStopTellsOnlySensorColumns)
     EXPECT_EQ(log, QStringList({"B defer", "B stop-manual", "A flush", "U flush", "B flush"}));
 }
 
+// Each manual sampling hands the data timer a time sync of its own, which
+// the timer lets go of before the stop destroys it.
+TEST_F(RunFaceTest, ManualSamplingGivesTheDataTimerAFreshTimeSyncUntilItsStop)
+{
+    ZDataTimer* timer = repository->GetDataTimerObject();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->GetTimeSync(), nullptr);
+    repository->StartManualSampling(1, 1, QString(), 2);
+    EXPECT_NE(timer->GetTimeSync(), nullptr);
+    repository->StopManualSampling();
+    EXPECT_EQ(timer->GetTimeSync(), nullptr);
+    repository->StartManualSampling(1, 2, QString(), 2);
+    EXPECT_NE(timer->GetTimeSync(), nullptr);
+    repository->StopManualSampling();
+    EXPECT_EQ(timer->GetTimeSync(), nullptr);
+}
+
+TEST_F(RunFaceTest, AHarvestRecordsTheRatesOfItsSensorsExceptPhotogateTimers)
+{
+    FakeSensor probe;
+    probe.samplePeriod = 0.05;
+    FakeSensor photogate;
+    photogate.photogateTimer = true;
+    repository->StartHarvest({&probe, &photogate}, 4, QStringLiteral("Logged"));
+    const QUuid run = repository->GetCurrentRunId();
+    repository->StopHarvest();
+    const QVariantMap rates = RunValue(run, RatesParameterID).toMap();
+    EXPECT_EQ(rates.keys(), QStringList{probe.uuid.toString()});
+    EXPECT_DOUBLE_EQ(rates.value(probe.uuid.toString()).toDouble(), 0.05);
+    EXPECT_EQ(RunValue(run, RunNameParameterID).toString(), QStringLiteral("Logged"));
+}
+
 TEST_F(RunFaceTest, EndPreStartTurnsStateFourIntoOneOnly)
 {
     repository->EndPreStart(1.0, 2.0);
@@ -256,6 +296,39 @@ TEST_F(RunFaceTest, DeleteAndRestoreRunReachTheRunTrackingColumnsAndTheRow)
     repository->RestoreRun(run);
     EXPECT_TRUE(Parameters().HasRun(run));
     EXPECT_EQ(log.value(1), QStringLiteral("A undelete 1"));
+}
+
+// A user-entered column whose data do not go with the runs keeps the run's
+// values under the run's name; the one whose data do go loses and regains
+// its set with the run.
+TEST_F(RunFaceTest, AUserEnteredColumnKeepingItsDataNamesTheSetAfterTheDeletedRun)
+{
+    const auto makeColumn = [this](const QString& name, bool deletionFollows) {
+        const ZDataToken token = repository->CreateUserEnteredMeasurementWithNewId(name, 1, true);
+        auto* column = dynamic_cast<ZUserEnteredDataMeasurement*>(repository->GetDataSource(token.GetEUID()));
+        if (column != nullptr)
+            column->SetDataSetDeletionFollowsRuns(deletionFollows);
+        return column;
+    };
+    ZUserEnteredDataMeasurement* keeping = makeColumn(QStringLiteral("Kept"), false);
+    ZUserEnteredDataMeasurement* following = makeColumn(QStringLiteral("Following"), true);
+    ASSERT_NE(keeping, nullptr);
+    ASSERT_NE(following, nullptr);
+    repository->StartRecording(1, 2, QStringLiteral("Warm water"), 1, 0.0, false, DBL_MAX);
+    const QUuid run = repository->GetCurrentRunId();
+    repository->StopRecording();
+    ZDataSet* kept = keeping->GetDataSetByID(run);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(following->GetDataSetByID(run), nullptr);
+
+    repository->DeleteRun(run, true, 0);
+    EXPECT_EQ(keeping->GetDataSetByID(run), kept);
+    EXPECT_EQ(kept->GetName(), QStringLiteral("Warm water"));
+    EXPECT_EQ(following->GetDataSetByID(run), nullptr);
+
+    repository->RestoreRun(run);
+    EXPECT_EQ(keeping->GetDataSetByID(run), kept);
+    EXPECT_NE(following->GetDataSetByID(run), nullptr);
 }
 
 TEST_F(RunFaceTest, GroupDataSetsOnlyForTheirTypes)

@@ -30,6 +30,7 @@ public:
     }
     void StartCapture() override { calls << QStringLiteral("StartCapture"); }
     double GetSyncOffset() const override { return Record(QStringLiteral("GetSyncOffset"), syncOffset); }
+    bool TakesSnapshots() const override { return Record(QStringLiteral("TakesSnapshots"), snapshots); }
 
     QUuid uuid = QUuid::createUuid();
     bool connected = true;
@@ -37,6 +38,7 @@ public:
     QString name = QStringLiteral("Camera");
     QString extension = QStringLiteral(".mp4");
     double syncOffset = 0.25;
+    bool snapshots = false;
     QString captureFile;
     mutable QStringList calls;
 

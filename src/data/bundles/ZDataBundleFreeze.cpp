@@ -1,0 +1,6 @@
+#include "data/bundles/ZDataBundle.h"
+
+void ZDataBundle::Freeze()
+{
+    m_frozen = true;
+}
