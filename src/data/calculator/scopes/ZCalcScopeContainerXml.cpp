@@ -131,7 +131,12 @@ void ZCalcScopeContainer::ResolveAfterLoad(ZCalcXmlContext& context)
             continue;
         while (context.ReadyCount() > 0) {
             const int ready = context.PopReady();
-            CheckLoadedRow(ready, nullptr);
+            // A row still waiting for its names is checked again, circles
+            // included, when it is defined; only one that lost its check
+            // meanwhile needs a check of its own first.
+            const ZCalcExpression* formula = FormulaAt(ready);
+            if (formula && !IsValidCheckCode(formula->GetAnalysis().code))
+                CheckLoadedRow(ready, nullptr);
             if (!DefineLoadedRow(ready, context))
                 break;
         }

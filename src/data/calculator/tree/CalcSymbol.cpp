@@ -4,8 +4,8 @@
 #include "data/calculator/tree/FormulaText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -27,25 +27,101 @@ bool MatchesTarget(const CalcSymbol* candidate, const CalcSymbol* target)
     return candidate == target || (!candidate->euid.isNull() && candidate->euid == target->euid);
 }
 
+// The symbols one walk has marked: an open-addressing table kept per thread
+// between walks and emptied slot by slot, so the checker's walk down a long
+// chain of formulas allocates nothing once the table has grown to fit it.
+class VisitedSymbols {
+public:
+    void Clear()
+    {
+        for (const std::size_t slot : m_used)
+            m_slots[slot] = nullptr;
+        m_used.clear();
+    }
+
+    bool Contains(const CalcSymbol* symbol) const
+    {
+        if (m_slots.empty())
+            return false;
+        for (std::size_t slot = SlotOf(symbol);; slot = (slot + 1) & Mask()) {
+            if (m_slots[slot] == symbol)
+                return true;
+            if (!m_slots[slot])
+                return false;
+        }
+    }
+
+    void Insert(const CalcSymbol* symbol)
+    {
+        if ((m_used.size() + 1) * 2 > m_slots.size())
+            Grow();
+        std::size_t slot = SlotOf(symbol);
+        for (; m_slots[slot]; slot = (slot + 1) & Mask()) {
+            if (m_slots[slot] == symbol)
+                return;
+        }
+        m_slots[slot] = symbol;
+        m_used.push_back(slot);
+    }
+
+private:
+    std::size_t Mask() const { return m_slots.size() - 1; }
+
+    std::size_t SlotOf(const CalcSymbol* symbol) const
+    {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(symbol));
+        return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull) & Mask();
+    }
+
+    void Grow()
+    {
+        std::vector<const CalcSymbol*> marked;
+        marked.reserve(m_used.size());
+        for (const std::size_t slot : m_used)
+            marked.push_back(m_slots[slot]);
+        m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), nullptr);
+        m_used.clear();
+        for (const CalcSymbol* symbol : marked)
+            Insert(symbol);
+    }
+
+    // Size a power of two, never more than half full.
+    std::vector<const CalcSymbol*> m_slots;
+    std::vector<std::size_t> m_used;
+};
+
+// What one walk needs, reused by the next walk on the same thread.
+struct WalkScratch {
+    std::vector<const CalcSymbol*> pending;
+    VisitedSymbols visited;
+};
+
+WalkScratch& EmptyScratch()
+{
+    thread_local WalkScratch scratch;
+    scratch.pending.clear();
+    scratch.visited.Clear();
+    return scratch;
+}
+
 // Marks the symbol visited and gives the symbol whose dependencies carry the
 // search on: an alias of a data source continues through its partner.
-using VisitedSymbols = std::unordered_set<const CalcSymbol*>;
-
 const CalcSymbol* Visit(const CalcSymbol* symbol, VisitedSymbols& visited)
 {
-    visited.insert(symbol);
+    visited.Insert(symbol);
     if (symbol->isSourceAlias && symbol->partner) {
-        visited.insert(symbol->partner);
+        visited.Insert(symbol->partner);
         return symbol->partner;
     }
     return symbol;
 }
 
-// Breadth-first over the dependency lists from the given symbols with one
-// visited set, so a long chain of definitions costs no stack and each link
-// is looked up in constant time.
-bool Search(std::vector<const CalcSymbol*> pending, const CalcSymbol* target, VisitedSymbols& visited)
+// Breadth-first over the dependency lists from the scratch's pending
+// symbols with one visited set, so a long chain of definitions costs no
+// stack and each link is looked up in constant time.
+bool Search(WalkScratch& scratch, const CalcSymbol* target)
 {
+    std::vector<const CalcSymbol*>& pending = scratch.pending;
     for (std::size_t next = 0; next < pending.size(); ++next) {
         for (const SymbolDependency* link = pending[next]->dependencies; link; link = link->next) {
             const CalcSymbol* dependency = link->symbol;
@@ -53,9 +129,9 @@ bool Search(std::vector<const CalcSymbol*> pending, const CalcSymbol* target, Vi
                 continue;
             if (MatchesTarget(dependency, target))
                 return true;
-            if (visited.count(dependency) != 0)
+            if (scratch.visited.Contains(dependency))
                 continue;
-            pending.push_back(Visit(dependency, visited));
+            pending.push_back(Visit(dependency, scratch.visited));
         }
     }
     return false;
@@ -180,8 +256,9 @@ bool DependsOn(const CalcSymbol* symbol, const CalcSymbol* other, bool directOnl
         }
         return false;
     }
-    VisitedSymbols visited;
-    return Search({symbol}, other, visited);
+    WalkScratch& scratch = EmptyScratch();
+    scratch.pending.push_back(symbol);
+    return Search(scratch, other);
 }
 
 bool IsCircular(const CalcSymbolVector& symbols, const CalcSymbol* target, bool directOnly)
@@ -194,19 +271,18 @@ bool IsCircular(const CalcSymbolVector& symbols, const CalcSymbol* target, bool 
         return false;
     // A referenced data-source alias stands for the formula that computes
     // its column, so the search also starts from its partner.
-    std::vector<const CalcSymbol*> starts;
+    WalkScratch& scratch = EmptyScratch();
     for (const CalcSymbol* symbol : symbols) {
         if (!symbol)
             continue;
-        starts.push_back(symbol);
+        scratch.pending.push_back(symbol);
         if (symbol->isSourceAlias && symbol->partner) {
             if (MatchesTarget(symbol->partner, target))
                 return true;
-            starts.push_back(symbol->partner);
+            scratch.pending.push_back(symbol->partner);
         }
     }
-    VisitedSymbols visited;
-    return Search(starts, target, visited);
+    return Search(scratch, target);
 }
 
 void FreeSymbolVector(CalcSymbolVector& symbols)

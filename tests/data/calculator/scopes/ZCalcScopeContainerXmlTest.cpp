@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTextStream>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
+
+#include <utility>
 
 #include "data/calculator/expressions/ICalculationExpression.h"
 #include "data/calculator/expressions/ICalculationExpressionAccess.h"
@@ -13,6 +16,7 @@
 #include "data/calculator/parser/ICalculationParser.h"
 #include "data/calculator/printers/TreeXmlSupport.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
+#include "data/calculator/tree/ZCalcChecker.h"
 #include "support/LogCapture.h"
 
 namespace CalculatorTest {
@@ -219,6 +223,44 @@ TEST_F(ContainerXmlTest, LoadingScopeTwoDefinesTheConstantsAgainAndUnknownScopes
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->value, 3.141592653589793);
     EXPECT_NE(loaded->euid, before) << "defined again with a new EUID";
+}
+
+// A file may hold formulas that read each other (each was stored while the
+// other was unknown); loading must never let such a circle become valid,
+// or evaluating it would recurse without end.
+TEST_F(ContainerXmlTest, ACircleOfLoadedFormulasNeverBecomesValid)
+{
+    const struct {
+        const char* name;
+        QList<std::pair<int, QString>> rows;
+        int circularRow;
+    } cases[] = {
+        {"a pair", {{0, QStringLiteral("a = b + 1")}, {1, QStringLiteral("b = a + 1")}}, -1},
+        {"a pair stored the other way", {{0, QStringLiteral("b = a + 1")}, {1, QStringLiteral("a = b + 1")}}, -1},
+        {"a name defined again over a chain that reads it",
+         {{0, QStringLiteral("a = 1")}, {1, QStringLiteral("b = a + 1")}, {2, QStringLiteral("c = b + 1")},
+          {3, QStringLiteral("a = c + 1")}},
+         3},
+        {"the same, stored in reverse",
+         {{0, QStringLiteral("a = c + 1")}, {1, QStringLiteral("c = b + 1")}, {2, QStringLiteral("b = a + 1")},
+          {3, QStringLiteral("a = 1")}},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->Reset();
+        ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"%1\" RulesVersion=\"1.1\"").arg(c.rows.size()), c.rows));
+        int valid = 0;
+        for (int row = 0; row < c.rows.size(); ++row) {
+            ZCalcParserLib::ICalculationExpressionAccess* access = Workbook().GetExpressionAccess(row);
+            ASSERT_NE(access, nullptr) << row;
+            if (access->GetValidity() == 0)
+                ++valid;
+        }
+        EXPECT_LT(valid, c.rows.size()) << "every formula of the file counted as valid";
+        if (c.circularRow >= 0)
+            EXPECT_EQ(Workbook().GetExpressionAccess(c.circularRow)->GetValidity(), CheckCircularReference);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QtCore/QUuid>
 
 #include <string>
+#include <vector>
 
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcSymbol.h"
@@ -177,6 +178,37 @@ TEST(CalcSymbol, FindsCirclesThroughDefinitionsAndDataSourceAliases)
     EXPECT_TRUE(IsCircular({x}, twin, false)) << "an equal EUID is the same target";
     for (CalcSymbol* symbol : {a, b, c, alias, x, twin})
         FreeSymbol(symbol);
+}
+
+// The walks share their marks from one question to the next: a symbol
+// marked by an earlier walk must not hide a path from a later one, and a
+// chain long enough to grow the marks many times is walked to its end.
+TEST(CalcSymbol, EachWalkStartsWithNoSymbolMarked)
+{
+    std::vector<CalcSymbol*> chain;
+    for (int i = 0; i < 3000; ++i) {
+        chain.push_back(NewSymbol(("x" + std::to_string(i)).c_str()));
+        if (i > 0)
+            AddDependency(chain[i], chain[i - 1]);
+    }
+    CalcSymbol* unrelated = NewSymbol("unrelated");
+    const struct {
+        int from;
+        int target;
+        bool reaches;
+    } cases[] = {
+        {2999, 0, true},    {2999, 2998, true}, {0, 2999, false}, {1500, 1499, true},
+        {1500, 0, true},    {1499, 1500, false}, {2, 0, true},    {1, 0, true},
+    };
+    for (const auto& c : cases) {
+        // Marks every symbol below the start before the real question.
+        EXPECT_FALSE(DependsOn(chain[c.from], unrelated, false));
+        EXPECT_EQ(DependsOn(chain[c.from], chain[c.target], false), c.reaches) << c.from << " -> " << c.target;
+        EXPECT_EQ(IsCircular({chain[c.from]}, chain[c.target], false), c.reaches) << c.from << " -> " << c.target;
+    }
+    for (auto symbol = chain.rbegin(); symbol != chain.rend(); ++symbol)
+        FreeSymbol(*symbol);
+    FreeSymbol(unrelated);
 }
 
 TEST(CalcSymbol, FreeingAPartnerUnlinksTheOtherSide)
