@@ -21,7 +21,7 @@ namespace BundleTests {
 class RecordingOwner final : public ZData::IDataBundleOwner, public ZEventHandlerHost {
 public:
     QString GetOwnerName() override { return QStringLiteral("RecordingOwner"); }
-    bool OwnerOptionA() override { return false; }
+    bool OwnerOptionA() override { return optionA; }
     bool OwnerOptionB(const QUuid&) override { return allowsReplacement; }
 
     void Watch(ZData::IDataBundle& bundle);
@@ -31,6 +31,7 @@ public:
     QList<ZData::ZBundleDataChangedEventArgs> changes;
     QList<ZData::ZProgressEventArgs> progress;
     bool allowsReplacement = true;
+    bool optionA = false;
 };
 
 // The binding, unit and adapter events of a bundle as text lines, e.g.
