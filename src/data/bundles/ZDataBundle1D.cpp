@@ -3,6 +3,8 @@
 #include "data/adapters/ZAdapterOffset.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/ZTimeMeasurement.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataResultCode.h"
@@ -89,4 +91,17 @@ void ZDataBundle1D::OnInputRebound(ZDataInput& input, ZData::IDataSource* oldSou
     ReadTheInput();
     if (oldSource != nullptr && oldSource->GetDataSourceType() == ZDataSourceType::Time)
         ReleasePrivateSource(oldSource);
+    EnsureTimeSourceHasDataSet(input);
+}
+
+void ZDataBundle1D::EnsureTimeSourceHasDataSet(const ZDataInput& input)
+{
+    const ZData::IDataSource* source = input.GetDataSource();
+    if (source == nullptr || source->GetDataSourceType() != ZDataSourceType::Time)
+        return;
+    const auto* independent = dynamic_cast<const ZData::IIndependentMeasurement*>(source);
+    if (independent == nullptr)
+        return;
+    if (auto* time = dynamic_cast<ZTimeMeasurement*>(GetIndependentSource(independent->GetIndependentKind())))
+        time->EnsureInitialDataSet();
 }

@@ -53,6 +53,9 @@ protected:
 
 private:
     void ReadTheInput();
+    // A time column read by the input is the bundle's own; it gets its first
+    // data set when it holds none yet.
+    void EnsureTimeSourceHasDataSet(const ZDataInput& input);
 
     ZDataInput* m_input = nullptr;
     ZBundleNearestPointSearch m_nearestPoint{*this, OneDimensionalNearestPointFound};

@@ -1,8 +1,13 @@
 #include "data/bundles/ZDataBundle2D.h"
 
+#include "data/adapters/ZAdapterOffset.h"
+#include "data/adapters/ZDataAdapterTypes.h"
+#include "data/bundles/IDataBundleOwner.h"
 #include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/ZDataMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
@@ -314,9 +319,50 @@ int ZDataBundle2D::BindMissingIndependentInput()
     default:
         return -1;
     }
-    if (column != nullptr)
+    if (column != nullptr) {
         BindInput(&unbound, column, dataSet, true, true, false);
+        if (&unbound == m_xInput && (type == 1 || type == 6))
+            EnsureTimeOffsetAdapter();
+    }
     return unbound.GetBundleIndex();
+}
+
+// ---- The frame's time offset ----
+
+void ZDataBundle2D::SetInputSource(int i, const ZDataToken& token)
+{
+    ZDataBundleFace::SetInputSource(i, token);
+    EnsureTimeOffsetAdapter();
+}
+
+void ZDataBundle2D::SetBurstMode(int mode)
+{
+    ZDataBundleFace::SetBurstMode(mode);
+    EnsureTimeOffsetAdapter();
+}
+
+void ZDataBundle2D::EnsureTimeOffsetAdapter()
+{
+    ZData::IDataBundleOwner* owner = GetOwner();
+    if (owner == nullptr || !owner->OwnerOptionA() || m_xInput == nullptr || m_yInput == nullptr)
+        return;
+    const ZData::IDataSource* xColumn = m_xInput->GetDataSource();
+    ZData::IDataInfo* yInfo = m_yInput->GetDataInfo();
+    if (xColumn == nullptr || xColumn->GetDataSourceType() != ZDataSourceType::Time || yInfo == nullptr)
+        return;
+    const int group = yInfo->GetDataGroupType();
+    if (group != 8 && group != 9 && group != 11)
+        return;
+    ZDataMeasurement* measurement = MeasurementOf(m_yInput);
+    const auto* dataSet =
+        measurement != nullptr ? dynamic_cast<const ZDataSet*>(measurement->GetDataSet(yInfo->GetDataSetID())) : nullptr;
+    if (dataSet == nullptr || dataSet->GetFrameStartValue() == 0.0 ||
+        m_xInput->FindAdapterOfType(ZDataAdapterType::ZeroOffset, true) != nullptr)
+        return;
+    auto* offset = new ZAdapterOffset(ZDataAdapterType::ZeroOffset, -dataSet->GetFrameStartValue());
+    m_xInput->AddUpstreamAdapter(offset);
+    if (offset->GetDownstream() == nullptr)
+        delete offset;
 }
 
 // ---- Offsets ----

@@ -57,6 +57,9 @@ public:
                             const ZDataValue& dependent) override;
     void SetCollectionOption(int option) override { m_collectionOption = option; }
     int GetCollectionOption() override { return m_collectionOption; }
+    // Both re-check the time-offset adapter in front of X afterwards.
+    void SetInputSource(int i, const ZDataToken& token) override;
+    void SetBurstMode(int mode) override;
     bool IsXLive() override;
     double GetXLiveStartValue() const override;
     int GetYValueAt(const ZDataValue& x, ZDataValue& y) override;
@@ -156,6 +159,10 @@ private:
     int ApplyDataOffset(int i, double offset, bool add);
     int CopyInputToSnapshot(ZDataInput& input, QUuid& id, int groupNumber, const QString& name);
     ZDataMeasurement* MeasurementOf(const ZDataInput* input) const;
+    // When the owner asks for it: a time X over a Y data set made from a
+    // frame (data-group type 8, 9 or 11) gets one zero-offset adapter
+    // (1012) taking the frame's start value off.
+    void EnsureTimeOffsetAdapter();
     // The set of one half of SetSelectionPair's box, looked up or registered
     // when missing (a selection without id is made first); false when no
     // set results.

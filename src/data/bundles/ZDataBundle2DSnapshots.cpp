@@ -93,6 +93,8 @@ int ZDataBundle2D::CopyInputToSnapshot(ZDataInput& input, QUuid& id, int groupNu
                                            dependent.release(), QString());
     if (made.isNull())
         return Code(ZDataResultCode::NoDataConnection);
+    if (ZDataSet* copy = measurement->GetDataSetByID(made))
+        copy->SetFrameStartValue(frameStart);
     id = made;
     return Code(ZDataResultCode::NoError);
 }

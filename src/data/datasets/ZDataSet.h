@@ -292,6 +292,10 @@ public:
     void BeginRefill();
     void EndRefill();
     void CancelRefill();
+    // The start value of the frame this data set was made from; 0 for a
+    // data set not made from a frame. Kept in memory only.
+    void SetFrameStartValue(double value) { m_frameStartValue = value; }
+    double GetFrameStartValue() const { return m_frameStartValue; }
     // A restart of the recorded values: before the next appended block, a
     // data set whose live times are an interval storage is emptied and takes
     // the owner's current sample period as its interval; other data sets
@@ -638,6 +642,7 @@ private:
     // The live segment, or in frame mode the last complete frame, which is
     // then not in m_segments and is owned through this pointer.
     ZDataSegment* m_completedSegment = nullptr;
+    double m_frameStartValue = 0.0;
     IDataSetContainer* m_owner;
     qint32 m_independentVariableType;
     std::atomic<double> m_sampleTimeOffset{0.0};

@@ -3,6 +3,7 @@
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/ZDataAssociation.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
@@ -169,6 +170,26 @@ void ZTimeMeasurement::AssociateWithMaster()
 {
     if (Master() != nullptr && GetAssociationCount() == 0)
         AddAssociation(MasterToken());
+}
+
+void ZTimeMeasurement::EnsureInitialDataSet()
+{
+    const QMap<QUuid, ZDataSet*>& own = DataSets();
+    const bool onlyLive = own.isEmpty() || (own.size() == 1 && own.contains(MonitorDataSetID));
+    if (!onlyLive || AreDataSetsSuspended() || GetAssociationCount() == 0)
+        return;
+    const ZDataAssociation& association = *GetAssociation(0);
+    const QList<QUuid> ids = association.GetDataSetID().isNull() ? association.GetSourceDataSetIDs(NotMonitorFilter)
+                                                                 : QList<QUuid>{association.GetDataSetID()};
+    for (const QUuid& id : ids) {
+        const ZDataSet* source = id != MonitorDataSetID ? association.GetSourceDataSetByID(id) : nullptr;
+        if (source == nullptr)
+            continue;
+        const QString name = source->GetDataGroupType() == RunGroupType ? QString() : source->GetName();
+        CreateOrUpdateDataSet(id, source->GetDataGroupType(), source->GetDataGroupNumber(), name, false);
+        RefillDataSet(id);
+        return;
+    }
 }
 
 ZDataResultCode ZTimeMeasurement::GetTypicalRange(ZDataValue& minimum, ZDataValue& maximum) const

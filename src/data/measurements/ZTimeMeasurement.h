@@ -52,6 +52,10 @@ public:
     bool IsDateTime() const { return m_dateTime; }
     // A follower without associations follows every data set of its master.
     void AssociateWithMaster();
+    // A column holding no data set besides its live one makes one for the
+    // first data set its first association follows (its group, number and
+    // storage kind); nothing while its data sets are suspended.
+    void EnsureInitialDataSet();
 
     // ---- Fixed answers ----
     int GetDataSourceType() const override;

@@ -21,7 +21,7 @@ namespace BundleTests {
 class RecordingOwner final : public ZData::IDataBundleOwner, public ZEventHandlerHost {
 public:
     QString GetOwnerName() override { return QStringLiteral("RecordingOwner"); }
-    bool OwnerOptionA() override { return false; }
+    bool OwnerOptionA() override { return optionA; }
     bool OwnerOptionB(const QUuid&) override { return allowsReplacement; }
 
     void Watch(ZData::IDataBundle& bundle);
@@ -38,6 +38,7 @@ public:
     bool allowsReplacement = true;
     // Cancels the bundle's complete alignment at that step-done report.
     int cancelAtStep = 0;
+    bool optionA = false;
 };
 
 // The binding, unit and adapter events of a bundle as text lines, e.g.

@@ -5,7 +5,11 @@
 
 #include "data/adapters/ZAdapterOffset.h"
 #include "data/adapters/ZDataAdapterTypes.h"
+#include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/measurements/FakeDataMeasurement.h"
+#include "data/measurements/IndependentColumnSupport.h"
+#include "data/measurements/ZTimeMeasurement.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
@@ -142,6 +146,34 @@ TEST_F(Bundle1DTest, LeavingThePrivateTimeColumnHandsItToTheRepository)
     Bind(*column);
     EXPECT_EQ(single->GetTheInput()->GetDataSource(), column);
     EXPECT_EQ(repository->GetDataSource(privateId), nullptr);
+}
+
+TEST_F(Bundle1DTest, TheOwnTimeColumnHoldsADataSetForTheRunItsMasterFollows)
+{
+    repository->Initialize();
+    auto* sensor = new TestSupport::FakeDataMeasurement();
+    repository->AddDataSource(sensor);
+    const QUuid run = sensor->Add(ZDataMeasurement::RunGroupType, 3);
+    ZDataSet* recorded = sensor->GetDataSetByID(run);
+    ASSERT_NE(recorded, nullptr);
+    ASSERT_EQ(recorded->AppendPoints(TestSupport::Values({0.0, 0.5, 1.0}), TestSupport::Values({1.0, 2.0, 3.0}), true),
+              ZDataResultCode::NoError);
+    ZDataToken token = sensor->GetDataToken();
+    token.SetDataSetID(run);
+    auto* master = dynamic_cast<ZTimeMeasurement*>(repository->GetDataSource(repository->GetMasterTimeToken().GetEUID()));
+    ASSERT_NE(master, nullptr);
+    master->AddAssociation(token);
+    ASSERT_NE(master->GetDataSetByID(run), nullptr);
+    single->SetInputSource(0, token);
+
+    single->SetInputSource(0, repository->GetMasterTimeToken());
+    auto* time = dynamic_cast<ZTimeMeasurement*>(single->GetTheInput()->GetDataSource());
+    ASSERT_NE(time, nullptr);
+    ASSERT_NE(time->GetEUID(), repository->GetMasterTimeToken().GetEUID()) << "the bundle's own time column";
+    const ZDataSet* made = time->GetDataSetByID(run);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetDataGroupNumber(), 3);
+    EXPECT_EQ(made->GetSampleCount(), 3u);
 }
 
 }  // namespace

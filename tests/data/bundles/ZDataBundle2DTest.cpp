@@ -1,6 +1,9 @@
 #include "data/bundles/BundleKindsTestSupport.h"
 #include "data/bundles/ZDataBundle2D.h"
 
+#include "data/adapters/ZAdapterOffset.h"
+#include "data/adapters/ZDataAdapter.h"
+#include "data/adapters/ZDataAdapterTypes.h"
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
@@ -327,6 +330,96 @@ TEST_F(Bundle2DTest, AnInputGrowsWhileItsDataSetIsCollected)
     y->DataSet(y->currentDataSet)->SetMonitoring(false);
     x->DataSet(x->currentDataSet)->SetLive(true);
     EXPECT_TRUE(face.IsAnyInputGrowing());
+}
+
+// ---- The frame's time offset ----
+
+// A time X over a Y data set made from a frame.
+struct FrameCase {
+    bool ownerAsks;
+    int dataGroupType;
+    double frameStart;
+    bool offsetAdded;
+};
+
+int ZeroOffsetsUpstreamOf(ZDataInput& input)
+{
+    int count = 0;
+    for (ZDataAdapter* adapter = input.GetUpstream(); adapter != nullptr; adapter = adapter->GetUpstream())
+        count += adapter->GetAdapterType() == ZDataAdapterType::ZeroOffset ? 1 : 0;
+    return count;
+}
+
+TEST_F(Bundle2DTest, AFrameRunGetsOneZeroOffsetOnItsTimeAxisWhenTheOwnerAsks)
+{
+    const FrameCase cases[] = {
+        {false, 8, 2.5, false}, {true, 8, 2.5, true},     {true, 9, 2.5, true},
+        {true, 11, -1.0, true}, {true, 4095, 2.5, false}, {true, 8, 0.0, false},
+    };
+    auto* time = Add(new InputTests::FakeMeasurement(ZDataSourceType::Time));
+    time->currentDataSet = time->AddDataSet(4);
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "asks " << c.ownerAsks << ", group " << c.dataGroupType << ", start "
+                                        << c.frameStart);
+        owner.optionA = c.ownerAsks;
+        auto* y = Add(new InputTests::FakeMeasurement());
+        auto frame = TestSupport::MakeDataSet(TestSupport::CountingSegments({4}), nullptr, c.dataGroupType);
+        frame->SetFrameStartValue(c.frameStart);
+        y->currentDataSet = y->AdoptDataSet(std::move(frame));
+        auto bundle = std::make_unique<ZDataBundle2D>(&owner);
+        bundle->SetInputSource(1, TokenOf(*y, y->currentDataSet));
+        bundle->SetInputSource(0, TokenOf(*time, time->currentDataSet));
+        ZDataInput& x = *bundle->GetXInput();
+        ASSERT_EQ(ZeroOffsetsUpstreamOf(x), c.offsetAdded ? 1 : 0);
+        if (c.offsetAdded) {
+            const auto* offset =
+                dynamic_cast<const ZAdapterOffset*>(x.FindAdapterOfType(ZDataAdapterType::ZeroOffset, true));
+            ASSERT_NE(offset, nullptr);
+            EXPECT_DOUBLE_EQ(offset->GetOffset(), -c.frameStart);
+        }
+        bundle->SetBurstMode(1);
+        bundle->SetInputSource(0, TokenOf(*time, time->currentDataSet));
+        EXPECT_EQ(ZeroOffsetsUpstreamOf(x), c.offsetAdded ? 1 : 0) << "never a second one";
+    }
+}
+
+TEST_F(Bundle2DTest, ANonTimeXGetsNoFrameOffset)
+{
+    owner.optionA = true;
+    auto* x = AddColumn(4);
+    auto* y = Add(new InputTests::FakeMeasurement());
+    auto frame = TestSupport::MakeDataSet(TestSupport::CountingSegments({4}), nullptr, 9);
+    frame->SetFrameStartValue(2.5);
+    y->currentDataSet = y->AdoptDataSet(std::move(frame));
+    Bind(1, *y, y->currentDataSet);
+    Bind(0, *x, x->currentDataSet);
+    EXPECT_EQ(ZeroOffsetsUpstreamOf(*pair->GetXInput()), 0);
+}
+
+TEST_F(Bundle2DTest, ASnapshotOfAFrameRecordsTheFrameStart)
+{
+    ZDataBundle2D graph(&owner);
+    graph.SetAlignmentMode(ZDataBundle::ByIndex);
+    auto* time = Add(new InputTests::FakeMeasurement(ZDataSourceType::Time));
+    auto* y = Add(new InputTests::FakeMeasurement());
+    AddEditableDataSet(*time, 5);
+    AddEditableDataSet(*y, 5);
+    graph.SetInputSource(0, TokenOf(*time, time->currentDataSet));
+    graph.SetInputSource(1, TokenOf(*y, y->currentDataSet));
+    auto* frame = new InputTests::FakeFrameAdapter();
+    frame->first = 1;
+    frame->last = 3;
+    frame->SetFrameStartValue(1.5);
+    graph.GetYInput()->AddUpstreamAdapter(frame);
+    graph.ProcessPendingChanges();
+
+    QUuid id;
+    ASSERT_EQ(graph.TakeSnapshot(id, 4, QStringLiteral("%1 snap %2")), 0);
+    auto* copy = dynamic_cast<ZDataSet*>(y->ZDataMeasurement::GetDataSet(id));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSampleCount(), 3u) << "the frame's rows";
+    EXPECT_DOUBLE_EQ(copy->GetFrameStartValue(), 1.5);
+    EXPECT_DOUBLE_EQ(y->DataSet(y->currentDataSet)->GetFrameStartValue(), 0.0) << "the recorded run is no frame";
 }
 
 // ---- Point entry ----

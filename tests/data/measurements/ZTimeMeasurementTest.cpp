@@ -7,6 +7,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/FixedIdentifiers.h"
+#include "data/values/ZDataToken.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,43 @@ TEST_F(TimeMeasurementTest, AFollowerFallsBackToItsMasterWhenItHasNoOtherAssocia
     follower.RemoveAssociation(sensor->GetDataToken());
     ASSERT_EQ(follower.GetAssociationCount(), 1);
     EXPECT_EQ(follower.GetAssociation(0)->GetSourceObject(), registered);
+}
+
+TEST_F(TimeMeasurementTest, AColumnWithOnlyItsLiveDataSetMakesOneForTheRunItFollowsFirst)
+{
+    auto* sensor = AddSource();
+    const QUuid first = QUuid::createUuid();
+    AddRun(*sensor, first, 3, {0.0, 0.1, 0.2});
+    AddRun(*sensor, QUuid::createUuid(), 4, {0.0, 0.1});
+    ZTimeMeasurement follower(QUuid::createUuid(), false, master.get());
+    follower.EnsureInitialDataSet();
+    EXPECT_EQ(follower.GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 1) << "nothing followed yet";
+
+    // A batch holds the synchronisation back, so only the live data set is there.
+    follower.BeginBatchUpdate();
+    ZDataToken firstRun = sensor->GetDataToken();
+    firstRun.SetDataSetID(first);
+    follower.AddAssociation(firstRun);
+    ASSERT_EQ(follower.GetAssociationCount(), 1);
+    ASSERT_EQ(follower.GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 1);
+
+    follower.EnsureInitialDataSet();
+    ASSERT_EQ(follower.GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 2);
+    const ZDataSet* made = follower.GetDataSetByID(first);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetDataGroupType(), ZDataMeasurement::RunGroupType);
+    EXPECT_EQ(made->GetDataGroupNumber(), 3);
+    EXPECT_EQ(made->GetSampleCount(), 3u) << "filled from the followed run";
+
+    follower.EnsureInitialDataSet();
+    EXPECT_EQ(follower.GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 2) << "only a first one";
+    follower.EndBatchUpdate();
+
+    follower.SuspendDataSets(true);
+    const int suspended = follower.GetDataSetCount(ZDataMeasurement::AllDataSetsFilter);
+    follower.EnsureInitialDataSet();
+    EXPECT_EQ(follower.GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), suspended);
+    EXPECT_EQ(follower.GetDataSetByID(first), nullptr) << "suspended data sets stay gone";
 }
 
 TEST_F(TimeMeasurementTest, SymbolsSurviveASaveAndReachTheirDataSetsOnceWhenLoaded)
