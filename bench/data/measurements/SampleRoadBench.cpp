@@ -22,6 +22,9 @@ namespace {
 constexpr unsigned SampleCount = 10'000'000;
 constexpr int BlockSize = 500;
 constexpr unsigned BlockCount = SampleCount / BlockSize;
+constexpr double SamplePeriod = 0.001;
+// A recording of the samples above ends here, and says so when it starts.
+constexpr double RunEndLimit = SampleCount * SamplePeriod;
 
 // One block of (time, value) records as a sensor delivers it, the same
 // block the bare append of the live-collection benchmark takes.
@@ -29,7 +32,7 @@ std::vector<double> SampleBlock()
 {
     std::vector<double> pairs;
     for (int i = 0; i < BlockSize; ++i) {
-        pairs.push_back(i * 0.001);
+        pairs.push_back(i * SamplePeriod);
         pairs.push_back(0.5 * i);
     }
     return pairs;
@@ -81,9 +84,10 @@ public:
 
 // Ten million samples from the hardware's stream, in blocks of 500, into the
 // sensor column's run data set, with one association following the run and,
-// when asked, the master time column following the sensor column. Compare
-// with BM_LiveAppendIntervalTimes: the same append without the columns.
-void SampleRoad(benchmark::State& state, bool withTimeColumn)
+// when asked, the master time column following the sensor column. The run
+// ends at endLimit (0: no end limit). Compare with BM_LiveAppendIntervalTimes:
+// the same append without the columns.
+void SampleRoad(benchmark::State& state, bool withTimeColumn, double endLimit)
 {
     BenchData::Staging();
     ZDataRepository::Create();
@@ -91,7 +95,7 @@ void SampleRoad(benchmark::State& state, bool withTimeColumn)
     const std::vector<double> block = SampleBlock();
     TestSupport::FakeSensor sensor;
     TestSupport::FakeHardwareMeasurement hardware(&sensor);
-    hardware.samplePeriod = 0.001;
+    hardware.samplePeriod = SamplePeriod;
     for (auto _ : state) {
         state.PauseTiming();
         // The registry owns the sensor column; the time column finds it there.
@@ -109,10 +113,10 @@ void SampleRoad(benchmark::State& state, bool withTimeColumn)
             time = std::make_unique<ZTimeMeasurement>(QUuid::createUuid(), false);
             time->AddAssociation(column->GetDataToken());
             time->BeginDeferredEvents();
-            time->SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 0.0, true);
+            time->SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, endLimit, true);
         }
         column->BeginDeferredEvents();
-        column->SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 0.0, true);
+        column->SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, endLimit, true);
         if (time)
             time->FlushDeferredEvents();
         column->FlushDeferredEvents();
@@ -141,15 +145,23 @@ void SampleRoad(benchmark::State& state, bool withTimeColumn)
 
 void BM_SampleRoadSensorRunAndAssociation(benchmark::State& state)
 {
-    SampleRoad(state, false);
+    SampleRoad(state, false, RunEndLimit);
 }
 BENCHMARK(BM_SampleRoadSensorRunAndAssociation)->Unit(benchmark::kMillisecond);
 
 // The whole road: the time column as well.
 void BM_SampleRoadWithTimeColumn(benchmark::State& state)
 {
-    SampleRoad(state, true);
+    SampleRoad(state, true, RunEndLimit);
 }
 BENCHMARK(BM_SampleRoadWithTimeColumn)->Unit(benchmark::kMillisecond);
+
+// The whole road of a recording without an end limit: the run's storages
+// start at the initial capacity and grow as they fill.
+void BM_SampleRoadWithoutEndLimit(benchmark::State& state)
+{
+    SampleRoad(state, true, 0.0);
+}
+BENCHMARK(BM_SampleRoadWithoutEndLimit)->Unit(benchmark::kMillisecond);
 
 }  // namespace

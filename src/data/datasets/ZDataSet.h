@@ -306,6 +306,8 @@ public:
     // read by calculation workers whose inputs it feeds, hence atomic.
     void SetCalculationBusy(bool busy) { m_calculationBusy = busy; }
     bool IsCalculationBusy() const { return m_calculationBusy; }
+    // A recording starting into this data set counts its frames from 0 again.
+    void ResetFillCount();
 
     // --- Persistence (ZDataSetXml.cpp, the transactions ZDataSetTransactionXml.cpp)
     // The full form: the attributes, "DataSymbol", one "DataSegmentElement"

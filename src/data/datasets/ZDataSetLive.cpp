@@ -471,6 +471,12 @@ bool ZDataSet::IsResetIntervalOnNextData() const
     return m_resetIntervalOnNextData;
 }
 
+void ZDataSet::ResetFillCount()
+{
+    ZDataSetWriteLocker locker(m_lock);
+    m_fillCount = 0;
+}
+
 void ZDataSet::RestartIntervalValues()
 {
     const auto liveInterval = [this]() -> ZIntervalCache* {

@@ -171,8 +171,10 @@ private:
     void ApplyHardwareColor(Drosk::IMeasurement* from, bool use, ColorValue color);
     void ApplyHardwareDigits(int digits);
     // A new data set of the recording, with storages for the hardware's
-    // period; null when none could be made.
-    ZDataSet* MakeRecordingDataSet(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber, int state);
+    // period, reserved for the samples up to a usable end limit (0: none);
+    // null when none could be made.
+    ZDataSet* MakeRecordingDataSet(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber, int state,
+                                   double endLimit);
     bool UsesIntervalStorage(int state) const;
     void StartStream(ZDataSet& dataSet);
     void MarkPreview(ZDataSet& dataSet, int state);

@@ -4,10 +4,12 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
+#include "data/storage/ZStorageCacheBase.h"
 #include "hardware/api/IMeasurement.h"
 
 #include <QtCore/QDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -29,6 +31,32 @@ double SnappedToPeriod(double start, double period)
     const double periods = std::trunc(start / period + 0.5);
     return std::isfinite(periods) ? periods * period : start;
 }
+
+// The samples a recording ending at endLimit holds at one per period; 0 when
+// either is no usable number. Beyond the largest reservation the storages
+// grow as they fill.
+unsigned ExpectedSampleCount(double endLimit, double period)
+{
+    if (!std::isfinite(endLimit) || endLimit <= 0.0 || !std::isfinite(period) || period <= 0.0)
+        return 0;
+    const double samples = std::floor(endLimit / period) + 1.0;
+    return static_cast<unsigned>(std::min(samples, static_cast<double>(ZStorageCacheBase::MaxReserveCount)));
+}
+
+// A storage that starts at the whole run's size is written without growing
+// (each growth faults the file in again). Interval storages hold no values,
+// and text records vary in size.
+void ReserveForRun(IDataStorage* storage, unsigned samples)
+{
+    auto* cache = dynamic_cast<ZStorageCacheBase*>(storage);
+    if (samples == 0 || cache == nullptr || !cache->HasFixedElementSize())
+        return;
+    // One more, as an append asks for room with the count before it.
+    if (!cache->Reserve(samples + 1))
+        qWarning().noquote() << QStringLiteral(
+            "ZSensorMeasurement::MakeRecordingDataSet: no room for %1 samples; the storage grows as it fills")
+                                    .arg(samples);
+}
 }  // namespace
 
 bool ZSensorMeasurement::UsesIntervalStorage(int state) const
@@ -37,7 +65,7 @@ bool ZSensorMeasurement::UsesIntervalStorage(int state) const
 }
 
 ZDataSet* ZSensorMeasurement::MakeRecordingDataSet(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber,
-                                                   int state)
+                                                   int state, double endLimit)
 {
     const int independentType = m_hardware != nullptr ? m_hardware->GetIndependentVariableType() : 1;
     const double period = m_hardware != nullptr ? m_hardware->GetSamplePeriod() : 0.0;
@@ -49,6 +77,9 @@ ZDataSet* ZSensorMeasurement::MakeRecordingDataSet(const QUuid& dataSetId, int d
                                     .arg(dataSetId.toString());
         return nullptr;
     }
+    const unsigned expected = ExpectedSampleCount(endLimit, period);
+    ReserveForRun(independent, expected);
+    ReserveForRun(dependent, expected);
     const int type = dataGroupType == UnsavedGroupType ? UnsavedGroupType : GetDataGroup();
     QUuid made;
     CreateDataSetWithStorages(made, type, dataGroupNumber, dataSetId, QString(), independentType, true, independent,
@@ -73,10 +104,11 @@ void ZSensorMeasurement::SetRecordingState(const QUuid& dataSetId, int dataGroup
     if (!IsHardwareConnected())
         return;
     SetRecordingStateValue(state);
-    ZDataSet* dataSet = MakeRecordingDataSet(dataSetId, dataGroupType, dataGroupNumber, state);
+    ZDataSet* dataSet = MakeRecordingDataSet(dataSetId, dataGroupType, dataGroupNumber, state, endLimit);
     if (dataSet == nullptr)
         return;
     ZDataMeasurement::SetRecordingDataSet(dataSet->GetDataSetID(), state);
+    dataSet->ResetFillCount();
     StartStream(*dataSet);
     if (collecting)
         dataSet->SetLive(true);
@@ -134,6 +166,7 @@ void ZSensorMeasurement::SetRecordingDataSet(const QUuid& dataSetId, int state)
         if (independent != nullptr && dependent != nullptr)
             dataSet->AddSegment(dependent, independent);
     }
+    dataSet->ResetFillCount();
     StartStream(*dataSet);
     dataSet->SetLive(true);
     MarkPreview(*dataSet, state);
@@ -143,10 +176,11 @@ void ZSensorMeasurement::BeginRecordingUnbound(const QUuid& dataSetId, int dataG
                                                int state)
 {
     SetRecordingStateValue(state);
-    ZDataSet* dataSet = MakeRecordingDataSet(dataSetId, dataGroupType, dataGroupNumber, state);
+    ZDataSet* dataSet = MakeRecordingDataSet(dataSetId, dataGroupType, dataGroupNumber, state, 0.0);
     if (dataSet == nullptr)
         return;
     ZDataMeasurement::SetRecordingDataSet(dataSet->GetDataSetID(), state);
+    dataSet->ResetFillCount();
     dataSet->SetLive(true);
     SetEndLimit(false);
     MarkPreview(*dataSet, state);

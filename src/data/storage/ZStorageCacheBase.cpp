@@ -149,6 +149,11 @@ void ZStorageCacheBase::Clear()
 bool ZStorageCacheBase::Reserve(unsigned count)
 {
     const quint64 clamped = std::clamp(count, MinReserveCount, MaxReserveCount);
+    // Room that is already there needs no growth (which would warn); the
+    // capacity counts one element less than fits.
+    if (!m_growthFailed && m_mappingStart != nullptr && m_capacity >= 0
+        && static_cast<quint64>(m_capacity) + 1 >= clamped)
+        return true;
     const quint64 bytes = clamped * m_elementSize;
     return IncreaseStorageBytes(bytes, bytes);
 }

@@ -280,6 +280,21 @@ TEST_F(FramedDataSet, ReadersOfTheCompletedSegmentSeeTheLastCompleteFrame)
     EXPECT_EQ(m_dataSet->GetFillCount(), 3u);
 }
 
+TEST_F(FramedDataSet, AResetFillCountStartsTheFramesFromOneAgainAndKeepsTheValues)
+{
+    Frame({0.0, 1.0, 1.0, 2.0});
+    Frame({0.0, 4.0, 1.0, 5.0});
+    ASSERT_EQ(m_dataSet->GetFillCount(), 2u);
+
+    m_dataSet->ResetFillCount();
+    EXPECT_EQ(m_dataSet->GetFillCount(), 0u);
+    EXPECT_EQ(Completed(), (std::vector<double>{4.0, 5.0})) << "only the counter goes back";
+
+    Frame({0.0, 7.0});
+    EXPECT_EQ(m_dataSet->GetFillCount(), 1u);
+    EXPECT_EQ(Completed(), (std::vector<double>{7.0}));
+}
+
 TEST_F(FramedDataSet, CancellingDropsTheFrameBeingFilled)
 {
     Frame({0.0, 1.0, 1.0, 2.0});

@@ -2,9 +2,12 @@
 
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/FakeReplayControl.h"
+#include "data/storage/ZDataSegment.h"
+#include "data/storage/ZStorageCacheBase.h"
 #include "data/values/ZUnitsDatabase.h"
 #include "hardware/manager/FakeHardwareResources.h"
 
+#include <QtCore/QFileInfo>
 #include <QtXml/QDomDocument>
 
 #include <limits>
@@ -341,6 +344,87 @@ TEST_F(SensorRecording, ResumingARunContinuesAfterItsValues)
     hardware.Deliver(later, 1);
     EXPECT_EQ(run->GetSampleCount(), 3u);
     EXPECT_EQ(column.GetRecordingDataSet(), run);
+}
+
+TEST_F(SensorRecording, ResumingARunCountsItsFramesFromTheStart)
+{
+    ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));
+    const QUuid runId = QUuid::createUuid();
+    ZDataSet* run = StartRun(runId);
+    ASSERT_NE(run, nullptr);
+    const double frame[] = {0.0, 1.0};
+    for (int i = 0; i < 2; ++i) {
+        run->BeginRefill();
+        hardware.Deliver(frame, 1);
+        run->EndRefill();
+    }
+    ASSERT_EQ(run->GetFillCount(), 2u);
+    column.StopRecording();
+
+    column.SetRecordingDataSet(runId, 1);
+    EXPECT_EQ(run->GetFillCount(), 0u);
+    run->BeginRefill();
+    EXPECT_EQ(run->GetFillCount(), 1u) << "the resumed recording's first frame";
+}
+
+namespace {
+// Bytes the file of a stored kind of storage holds; -1 for other kinds.
+qint64 StorageFileBytes(IDataStorage* storage)
+{
+    auto* cache = dynamic_cast<ZStorageCacheBase*>(storage);
+    return cache != nullptr ? QFileInfo(cache->GenerateFilePath()).size() : -1;
+}
+}  // namespace
+
+// A run that ends at a known time starts with room for all its samples, its
+// times too when they are stored; without a usable limit or period the
+// storages start at the initial capacity and grow.
+TEST_F(SensorRecording, ARunWithAnEndLimitStartsWithRoomForAllItsSamples)
+{
+    constexpr qint64 InitialBytes = 1000 * ZStorageCacheBase::ValueElementSize;
+    struct Case {
+        const char* name;
+        double endLimit;
+        double period;
+        bool liveTimes;
+        qint64 leastValueBytes;
+        bool timesStored;
+    };
+    // 1000 s at 0.1 s: 10,001 samples and the room for one append beyond.
+    constexpr qint64 RunBytes = 10002 * ZStorageCacheBase::ValueElementSize;
+    const Case cases[] = {
+        {"limit and period", 1000.0, 0.1, true, RunBytes, false},
+        {"stored times", 1000.0, 0.1, false, RunBytes, true},
+        {"no limit", 0.0, 0.1, true, InitialBytes, false},
+        {"endless limit", std::numeric_limits<double>::infinity(), 0.1, true, InitialBytes, false},
+        {"no period", 1000.0, 0.0, false, InitialBytes, true},
+        {"limit shorter than the initial room", 10.0, 0.1, true, InitialBytes, false},
+    };
+    for (const Case& c : cases) {
+        hardware.samplePeriod = c.period;
+        hardware.live = c.liveTimes;
+        ZSensorMeasurement fresh(QUuid::createUuid());
+        ASSERT_TRUE(fresh.AttachHardwareMeasurement(&hardware)) << c.name;
+        const QUuid runId = QUuid::createUuid();
+        fresh.SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, c.endLimit, true);
+        ZDataSet* run = fresh.GetDataSetByID(runId);
+        ASSERT_NE(run, nullptr) << c.name;
+        const double block[] = {0.0, 1.5, 0.1, 2.5};
+        hardware.Deliver(block, 2);
+        EXPECT_EQ(run->GetSampleCount(), 2u) << c.name;
+        ZDataSegment* segment = run->FindSegment(0);
+        ASSERT_NE(segment, nullptr) << c.name;
+        const qint64 valueBytes = StorageFileBytes(segment->GetDependentStorage());
+        EXPECT_GE(valueBytes, c.leastValueBytes) << c.name;
+        if (c.leastValueBytes == InitialBytes)
+            EXPECT_LT(valueBytes, RunBytes) << c.name << ": nothing reserved beyond the initial room";
+        const qint64 timeBytes = StorageFileBytes(segment->GetIndependentStorage());
+        if (c.timesStored)
+            EXPECT_EQ(timeBytes, valueBytes) << c.name;
+        else
+            EXPECT_EQ(timeBytes, -1) << c.name << ": interval times hold no file";
+        fresh.StopRecording();
+    }
 }
 
 TEST_F(SensorRecording, StopWhileAReplayClockIsAttachedChangesNothing)
