@@ -1,8 +1,9 @@
-// Alignment of recorded columns: 2 and 5 inputs of 10^6 rows aligned by
-// index and by time (mode 3, the inputs sampled at different offsets so that
+// Alignment of recorded columns: 2 and 5 inputs of up to 10^6 rows aligned
+// by index and by time (mode 3, the inputs sampled at different offsets so that
 // every other row is interpolated), against reading the same inputs directly
 // in blocks. Reported per aligned row, with the heap allocations per row and,
 // for the sliced alignment, the longest single step against the slice budget.
+// The alignment by time also runs over fewer rows, to show how its cost grows.
 
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
@@ -19,12 +20,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int Rows = 1000000;
+constexpr int MaxRows = 1000000;
 constexpr double SamplePeriod = 1e-3;
 constexpr unsigned ReadBlockRows = 10000;
 
@@ -32,16 +34,16 @@ constexpr unsigned ReadBlockRows = 10000;
 // first, so aligned by time its rows fall between the master's.
 class RecordedColumn final : public BenchData::BenchDataSetColumn {
 public:
-    explicit RecordedColumn(int k) : RecordedColumn(k, QUuid::createUuid()) {}
+    RecordedColumn(int k, int rows) : RecordedColumn(k, rows, QUuid::createUuid()) {}
 
 private:
-    RecordedColumn(int k, const QUuid& id) : BenchDataSetColumn(MakeDataSet(k, id), id) {}
+    RecordedColumn(int k, int rows, const QUuid& id) : BenchDataSetColumn(MakeDataSet(k, rows, id), id) {}
 
-    static std::unique_ptr<ZDataSet> MakeDataSet(int k, const QUuid& id)
+    static std::unique_ptr<ZDataSet> MakeDataSet(int k, int rows, const QUuid& id)
     {
-        QVector<ZDataValue> times(Rows);
-        QVector<ZDataValue> values(Rows);
-        for (int row = 0; row < Rows; ++row) {
+        QVector<ZDataValue> times(rows);
+        QVector<ZDataValue> values(rows);
+        for (int row = 0; row < rows; ++row) {
             times[row] = ZDataValue((row + k / 10.0) * SamplePeriod);
             values[row] = ZDataValue(std::sin(row * 0.001 + k));
         }
@@ -49,28 +51,30 @@ private:
     }
 };
 
-// The columns are made once per input count: filling them is not measured.
-std::vector<std::unique_ptr<RecordedColumn>>& Columns(int count)
+// The columns are made once per input and row count: filling them is not
+// measured.
+std::vector<std::unique_ptr<RecordedColumn>>& Columns(int count, int rows)
 {
-    static std::vector<std::unique_ptr<RecordedColumn>> columns;
+    static std::map<int, std::vector<std::unique_ptr<RecordedColumn>>> byRows;
+    auto& columns = byRows[rows];
     while (static_cast<int>(columns.size()) < count)
-        columns.push_back(std::make_unique<RecordedColumn>(static_cast<int>(columns.size())));
+        columns.push_back(std::make_unique<RecordedColumn>(static_cast<int>(columns.size()), rows));
     return columns;
 }
 
-void Bind(BenchData::BenchBundle& bundle, int inputs, int mode)
+void Bind(BenchData::BenchBundle& bundle, int inputs, int rows, int mode)
 {
-    auto& columns = Columns(inputs);
+    auto& columns = Columns(inputs, rows);
     for (int k = 0; k < inputs; ++k)
         bundle.BindInput(bundle.CreateInput(), columns[k].get(), columns[k]->DataSetId(), true, false, false);
     bundle.ZDataBundle::SetAlignmentMode(mode);
 }
 
 // A bundle of that many bound inputs with one full realignment queued.
-std::unique_ptr<BenchData::BenchBundle> FreshBundle(int inputs, int mode)
+std::unique_ptr<BenchData::BenchBundle> FreshBundle(int inputs, int rows, int mode)
 {
     auto bundle = std::make_unique<BenchData::BenchBundle>();
-    Bind(*bundle, inputs, mode);
+    Bind(*bundle, inputs, rows, mode);
     bundle->ClearChangeQueue();
     bundle->ResetAlignment(5, 0, false);
     return bundle;
@@ -83,24 +87,26 @@ void Report(benchmark::State& state, long long allocations, long long rows)
         static_cast<double>(allocations) / static_cast<double>(std::max(rows, 1LL));
 }
 
-// UpdateData over every row, from an empty alignment each time.
+// UpdateData over every row, from an empty alignment each time; the
+// arguments are the input and row counts.
 void AlignAll(benchmark::State& state, int mode)
 {
     BenchData::EnsureBundleApplication();
     const int inputs = static_cast<int>(state.range(0));
+    const int rows = static_cast<int>(state.range(1));
     long long allocations = 0;
     std::unique_ptr<BenchData::BenchBundle> bundle;
     for (auto _ : state) {
         state.PauseTiming();
-        bundle = FreshBundle(inputs, mode);
+        bundle = FreshBundle(inputs, rows, mode);
         state.ResumeTiming();
         const long long before = HeapAllocationCount();
-        bundle->UpdateData(Rows, false);
+        bundle->UpdateData(rows, false);
         allocations += HeapAllocationCount() - before;
-        if (bundle->GetAlignedCount() < Rows - 1)
+        if (bundle->GetAlignedCount() < rows - 1)
             state.SkipWithError("the alignment did not reach the last row");
     }
-    Report(state, allocations, state.iterations() * Rows);
+    Report(state, allocations, state.iterations() * rows);
 }
 
 void BM_AlignByIndex(benchmark::State& state)
@@ -119,7 +125,7 @@ void BM_ReadInputsDirectly(benchmark::State& state)
     BenchData::EnsureBundleApplication();
     const int inputs = static_cast<int>(state.range(0));
     BenchData::BenchBundle bundle;
-    Bind(bundle, inputs, ZDataBundle::NoAlignment);
+    Bind(bundle, inputs, MaxRows, ZDataBundle::NoAlignment);
     QVector<ZDataValue> values;
     values.reserve(ReadBlockRows);
     long long allocations = 0;
@@ -127,7 +133,7 @@ void BM_ReadInputsDirectly(benchmark::State& state)
         const long long before = HeapAllocationCount();
         for (int k = 0; k < inputs; ++k) {
             ZDataInput* input = bundle.GetInput(k);
-            for (unsigned first = 0; first < static_cast<unsigned>(Rows); first += ReadBlockRows) {
+            for (unsigned first = 0; first < static_cast<unsigned>(MaxRows); first += ReadBlockRows) {
                 unsigned count = ReadBlockRows;
                 input->GetDependentValues(first, count, values);
                 benchmark::DoNotOptimize(values.constData());
@@ -135,7 +141,7 @@ void BM_ReadInputsDirectly(benchmark::State& state)
         }
         allocations += HeapAllocationCount() - before;
     }
-    Report(state, allocations, state.iterations() * Rows);
+    Report(state, allocations, state.iterations() * MaxRows);
 }
 
 // The sliced alignment as the change timer runs it: the longest single step
@@ -149,7 +155,7 @@ void BM_SlicedAlignByValue(benchmark::State& state)
     std::unique_ptr<BenchData::BenchBundle> bundle;
     for (auto _ : state) {
         state.PauseTiming();
-        bundle = FreshBundle(inputs, ZDataBundle::ByTimeInput);
+        bundle = FreshBundle(inputs, MaxRows, ZDataBundle::ByTimeInput);
         state.ResumeTiming();
         QElapsedTimer clock;
         int steps = 0;
@@ -165,14 +171,22 @@ void BM_SlicedAlignByValue(benchmark::State& state)
             ++steps;
         }
     }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    state.SetItemsProcessed(state.iterations() * MaxRows);
     state.counters["longest_step_ms"] = longest;
     state.counters["budget_ms"] = budgetThen;
 }
 
 }  // namespace
 
-BENCHMARK(BM_AlignByIndex)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_AlignByValue)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AlignByIndex)->Args({2, MaxRows})->Args({5, MaxRows})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AlignByValue)
+    ->Args({2, 10000})
+    ->Args({2, 100000})
+    ->Args({2, MaxRows})
+    ->Args({5, 10000})
+    ->Args({5, 100000})
+    ->Args({5, MaxRows})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_ReadInputsDirectly)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SlicedAlignByValue)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -14,8 +14,16 @@ ZDataResultCode ZDataInputReadCache::Read(const ZData::IDataRead* chain, unsigne
         std::shared_lock reading(m_lock);
         if (Holds(index))
             return Copy(index, dependent, value);
+        if (HeadHolds(index)) {
+            value = (dependent ? m_headDependent : m_headIndependent)[static_cast<int>(index)];
+            return Code::NoError;
+        }
     }
     std::unique_lock loading(m_lock);
+    if (HeadHolds(index) && !Holds(index)) {
+        value = (dependent ? m_headDependent : m_headIndependent)[static_cast<int>(index)];
+        return Code::NoError;
+    }
     if (!Holds(index)) {
         if (const Code code = Load(chain, index); code != Code::NoError)
             return code;
@@ -122,7 +130,18 @@ ZDataResultCode ZDataInputReadCache::Load(const ZData::IDataRead* chain, unsigne
     m_dependent.swap(m_nextDependent);
     m_independent.swap(m_nextIndependent);
     m_start = start;
+    if (start == 0)
+        KeepHead();
     return Code::NoError;
+}
+
+void ZDataInputReadCache::KeepHead()
+{
+    const int rows = std::min({HeadRows, static_cast<int>(m_dependent.size()), static_cast<int>(m_independent.size())});
+    m_headDependent.resize(rows);
+    m_headIndependent.resize(rows);
+    std::copy_n(m_dependent.cbegin(), rows, m_headDependent.begin());
+    std::copy_n(m_independent.cbegin(), rows, m_headIndependent.begin());
 }
 
 void ZDataInputReadCache::ClearHeld()
@@ -130,6 +149,8 @@ void ZDataInputReadCache::ClearHeld()
     m_dependent.clear();
     m_independent.clear();
     m_start = -1;
+    m_headDependent.resize(0);
+    m_headIndependent.resize(0);
     m_firstIndependent.Clear();
     m_lastIndependent.Clear();
 }

@@ -16,7 +16,10 @@ class IDataRead;
 // column's first and last independent values, so that the bundle's alignment
 // walking the column index by index, or searching it by value, costs one
 // chain read per block. A block starts a little before the index it is loaded
-// for, so that short steps back stay inside it.
+// for, so that short steps back stay inside it. The first rows of a block
+// loaded at the start stay held after the block moves on: interpolation
+// reads them for every value it computes, and must not reload the block it
+// walks for each.
 //
 // Readers on worker threads share the cache while the owner's thread
 // reloads or empties it: reads of a held value take its lock shared, every
@@ -27,6 +30,8 @@ class ZDataInputReadCache {
 public:
     static constexpr unsigned BlockLength = 10000;
     static constexpr unsigned LookBehind = 100;
+    // Rows kept from the start of the column.
+    static constexpr int HeadRows = 2;
 
     // Where the block for an index starts.
     static unsigned BlockStartFor(unsigned index) { return index >= LookBehind ? index - LookBehind : index; }
@@ -59,6 +64,8 @@ private:
     // The block spans the value.
     bool Spans(const ZDataValue& value) const;
     ZDataResultCode Copy(unsigned index, bool dependent, ZDataValue& value) const;
+    bool HeadHolds(unsigned index) const { return index < static_cast<unsigned>(m_headIndependent.size()); }
+    void KeepHead();
     // Loads the block for the index; the caller holds the lock alone.
     ZDataResultCode Load(const ZData::IDataRead* chain, unsigned index);
     void ClearHeld();
@@ -71,6 +78,10 @@ private:
     QVector<ZDataValue> m_nextDependent;
     QVector<ZDataValue> m_nextIndependent;
     qint64 m_start = -1;
+    // The first rows of the last block loaded at the start: capacity for
+    // HeadRows, so keeping them allocates nothing after the first time.
+    QVector<ZDataValue> m_headDependent;
+    QVector<ZDataValue> m_headIndependent;
     ZDataValue m_firstIndependent;
     ZDataValue m_lastIndependent;
 };

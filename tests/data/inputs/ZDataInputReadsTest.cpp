@@ -92,6 +92,32 @@ TEST_F(ReadTest, AnIndexLoadsTheBlockStartingAHundredBeforeIt)
     }
 }
 
+// Interpolation reads rows 0 and 1 for every value it computes while it walks
+// the column: those rows must not pull the block back to the start.
+TEST_F(ReadTest, TheFirstRowsStayHeldAfterTheBlockMovesOn)
+{
+    Bind(30000);
+    ZDataValue value;
+    ASSERT_EQ(input.ReadDependentValueAtIndex(0, value), Code::NoError);
+    ASSERT_EQ(input.ReadDependentValueAtIndex(20000, value), Code::NoError);
+    EXPECT_EQ(spy->blockStarts, (std::vector<unsigned>{0, 19900}));
+    for (int index : {0, 1}) {
+        ASSERT_EQ(input.ReadDependentValueAtIndex(index, value), Code::NoError) << index;
+        EXPECT_EQ(value.ToDouble(), 10.0 * index) << index;
+        ASSERT_EQ(input.ReadIndependentValueAtIndex(index, value), Code::NoError) << index;
+        EXPECT_EQ(value.ToDouble(), static_cast<double>(index)) << index;
+    }
+    ASSERT_EQ(input.ReadDependentValueAtIndex(20001, value), Code::NoError);
+    EXPECT_EQ(spy->blockStarts, (std::vector<unsigned>{0, 19900})) << "the walked block stayed";
+    ASSERT_EQ(input.ReadDependentValueAtIndex(2, value), Code::NoError);
+    EXPECT_EQ(spy->blockStarts, (std::vector<unsigned>{0, 19900, 2})) << "only the first rows are kept";
+
+    // A change empties the kept rows with the block: they are read again.
+    spy->Notify(3);
+    ASSERT_EQ(input.ReadDependentValueAtIndex(1, value), Code::NoError);
+    EXPECT_EQ(spy->blockStarts, (std::vector<unsigned>{0, 19900, 2, 1}));
+}
+
 TEST_F(ReadTest, IndependentValuesComeFromTheSameBlock)
 {
     Bind(500);
