@@ -27,7 +27,7 @@ constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
 int SourceTypeOf(const ZDataInput* input)
 {
     const ZData::IDataSource* source = input != nullptr ? input->GetDataSource() : nullptr;
-    return source != nullptr ? source->GetDataSourceType() : ZDataSourceType::None;
+    return source != nullptr ? source->GetDataSourceType() : static_cast<int>(ZDataSourceType::None);
 }
 
 QUuid DataSetIdOf(ZDataInput& input)

@@ -131,8 +131,9 @@ TEST_F(Bundle2DTest, APairCountsAsReadWhenOneOfItsValuesIs)
         EXPECT_EQ(yCode == 0, c.yRead);
         EXPECT_EQ(xv.IsPresent(), c.xRead);
         EXPECT_EQ(yv.IsPresent(), c.yRead);
-        if (c.xRead)
+        if (c.xRead) {
             EXPECT_DOUBLE_EQ(xv.ToDouble(), 10.0 * c.row);
+        }
 
         QString xText;
         QString yText;
@@ -255,14 +256,17 @@ TEST_F(Bundle2DTest, TheMissingInputFollowsTheIndependentVariableOfTheBoundOne)
 
         EXPECT_EQ(graph.BindMissingIndependentInput(), c.expectedIndex);
         const ZData::IDataSource* bound = graph.GetXInput()->GetDataSource();
-        EXPECT_EQ(bound != nullptr ? bound->GetDataSourceType() : ZDataSourceType::None, c.expectedSourceType);
-        if (c.expectedSourceType == ZDataSourceType::Index)
+        const int boundType = bound != nullptr ? bound->GetDataSourceType() : static_cast<int>(ZDataSourceType::None);
+        EXPECT_EQ(boundType, c.expectedSourceType);
+        if (c.expectedSourceType == ZDataSourceType::Index) {
             EXPECT_EQ(graph.GetXInput()->GetDataInfo() != nullptr
                           ? graph.GetXInput()->GetDataInfo()->GetDataSetID()
                           : ZDataBundle::IndexColumnDataSet,
                       ZDataBundle::IndexColumnDataSet);
-        if (c.expectedSourceType == ZDataSourceType::SensorMeasurement)
+        }
+        if (c.expectedSourceType == ZDataSourceType::SensorMeasurement) {
             EXPECT_EQ(bound, named);
+        }
     }
 }
 

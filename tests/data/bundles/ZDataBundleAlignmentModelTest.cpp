@@ -117,8 +117,9 @@ protected:
             EXPECT_LE(change.LastIndex, announcedLimit);
             lastAnnounced = std::max(lastAnnounced, change.LastIndex);
         }
-        if (aligned > alignedBefore)
+        if (aligned > alignedBefore) {
             EXPECT_GE(lastAnnounced, aligned - 1);
+        }
         owner.changes.clear();
     }
 

@@ -196,8 +196,9 @@ TEST_F(BundlenDTest, EditsAndUndoFollowAPlainModelOfTheRows)
                     (*rows)[static_cast<std::size_t>(r)].excluded = action == 0;
             }
             const int code = action == 0 ? table->ExcludeRanges(ranges) : table->IncludeRanges(ranges);
-            if (!ranges.isEmpty())
+            if (!ranges.isEmpty()) {
                 EXPECT_EQ(code, ranges.last().inputIndex < Inputs ? 0 : Code(ZDataResultCode::InputIndexInvalid));
+            }
             if (anyEdit)
                 history.push_back(done);
         } else if (action == 2) {

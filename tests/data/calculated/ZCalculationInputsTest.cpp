@@ -117,8 +117,9 @@ TEST_P(PairingTable, PlansTheOutputsAndWhatEachOneReads)
     }
     // Run outputs share the id of their run.
     for (const PlannedDataSet& plan : plans) {
-        if (plan.groupType == 1)
+        if (plan.groupType == 1) {
             EXPECT_EQ(plan.id, runIds.value(plan.groupNumber));
+        }
     }
 }
 
@@ -164,8 +165,9 @@ TEST_P(ReanalysisWiring, AFixedDataSetIsPairedForEveryOutputUntilItsInputGainsAS
     for (const PlannedDataSet& plan : column->GetInputState().plannedDataSets)
         planned.append(plan.id);
     EXPECT_EQ(planned, (QVector<QUuid>{fixed, second}));
-    if (GetParam() == Asked::RepositoryServices)
+    if (GetParam() == Asked::RepositoryServices) {
         EXPECT_TRUE(services.asked.contains(column->GetEUID())) << "the rebuild asked whether it is claimed";
+    }
 }
 
 std::string AskedName(const ::testing::TestParamInfo<Asked>& info)

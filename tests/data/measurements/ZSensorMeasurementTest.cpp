@@ -416,8 +416,9 @@ TEST_F(SensorRecording, ARunWithAnEndLimitStartsWithRoomForAllItsSamples)
         ASSERT_NE(segment, nullptr) << c.name;
         const qint64 valueBytes = StorageFileBytes(segment->GetDependentStorage());
         EXPECT_GE(valueBytes, c.leastValueBytes) << c.name;
-        if (c.leastValueBytes == InitialBytes)
+        if (c.leastValueBytes == InitialBytes) {
             EXPECT_LT(valueBytes, RunBytes) << c.name << ": nothing reserved beyond the initial room";
+        }
         const qint64 timeBytes = StorageFileBytes(segment->GetIndependentStorage());
         if (c.timesStored)
             EXPECT_EQ(timeBytes, valueBytes) << c.name;

@@ -148,8 +148,9 @@ TEST_F(RepositoryTest, CreateIndependentMeasurementMakesThePrivateColumnOfEachKi
         EXPECT_EQ(column->GetDataSourceType(), c.sourceType);
         EXPECT_EQ(column->GetUseCount(), 0);
         if (c.kind == ZData::IIndependentMeasurement::IndexKind ||
-            c.kind == ZData::IIndependentMeasurement::WavelengthKind)
+            c.kind == ZData::IIndependentMeasurement::WavelengthKind) {
             EXPECT_FALSE(column->IsVisible());
+        }
         if (c.kind == ZData::IIndependentMeasurement::IndexKind) {
             EXPECT_FALSE(column->IsPersistent());
             EXPECT_NE(column->GetEUID(), repository->GetMasterIndexToken().GetEUID());

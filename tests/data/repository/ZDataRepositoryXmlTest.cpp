@@ -116,8 +116,9 @@ TEST_F(RepositoryXmlTest, SavesLivePersistentColumnsOnceAndClearsTheWrittenMarks
     }
     EXPECT_EQ(written, QStringList{kept.toString()});
     for (const ZDataSource* source : repository->GetDataSources())
-        if (!source->IsDeleted())
+        if (!source->IsDeleted()) {
             EXPECT_FALSE(source->IsWritten()) << source->GetDataSourceType();
+        }
     EXPECT_EQ(ChildTags(saved).indexOf("DataSource"), 4);
 }
 

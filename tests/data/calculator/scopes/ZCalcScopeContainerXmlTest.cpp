@@ -258,8 +258,9 @@ TEST_F(ContainerXmlTest, ACircleOfLoadedFormulasNeverBecomesValid)
                 ++valid;
         }
         EXPECT_LT(valid, c.rows.size()) << "every formula of the file counted as valid";
-        if (c.circularRow >= 0)
+        if (c.circularRow >= 0) {
             EXPECT_EQ(Workbook().GetExpressionAccess(c.circularRow)->GetValidity(), CheckCircularReference);
+        }
     }
 }
 
