@@ -6,6 +6,7 @@
 #include "data/adapters/ZPreviewFixedLengthAdapter.h"
 #include "data/adapters/ZSmoothAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/analysis/ZQuickCalcAdapter.h"
 #include "data/bundles/ZDataBundle.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
@@ -53,6 +54,8 @@ void ChangeSettings(ZDataAdapter& adapter, const ZAdapterSettings& settings)
 ZDataAdapter* ZDataBundle::MakeAdapter(const ZAdapterSettings& settings)
 {
     switch (settings.adapterType) {
+    case ZDataAdapterType::QuickCalculation:
+        return new ZQuickCalcAdapter(settings.rank, settings.first.toInt());
     case ZDataAdapterType::UserOffset:
     case ZDataAdapterType::ZeroOffset:
         return new ZAdapterOffset(settings.adapterType, settings.first.toDouble());
@@ -75,7 +78,6 @@ ZDataAdapter* ZDataBundle::MakeAdapter(const ZAdapterSettings& settings)
         return new ZPreviewDataFixedStringValueAdapter(settings.first.toUInt(), settings.second.toUInt(),
                                                        ZStringDataValue(settings.third.toString()));
     default:
-        // The quick-calculation adapter comes with the quick calculations.
         return nullptr;
     }
 }

@@ -63,6 +63,7 @@ public:
     int GetAllInputTrackingMode() override { return 0; }
     int GetBurstMode() override { return 0; }
     int SetInputDisplayUnit(int, int) override { return InvalidOperation; }
+    int GetInputDataExtent(int, ZDataValue&, ZDataValue&, bool&) override { return InvalidOperation; }
     void SetAlignmentMode(int) override {}
     void SetInputSource(int, const ZDataToken&) override {}
     void ClearInputSource(int) override {}

@@ -363,3 +363,22 @@ ZDataStatsResult ZDataBundleFFT::GetInputStatistics(int i)
     result.State = frequencies != nullptr && frequencies->GetSampleCount() > 0 ? 1 : 0;
     return result;
 }
+
+int ZDataBundleFFT::GetInputDataExtent(int i, ZDataValue& low, ZDataValue& high, bool& flag)
+{
+    if (i != FrequencyOutput && i != MagnitudeOutput)
+        return 0;
+    if (m_window.GetLastRow() == 0) {
+        if (const ZDataInput* output = GetInput(i))
+            output->GetTypicalRange(low, high);
+        flag = true;
+        return 0;
+    }
+    low = ZDataValue(0.0);
+    if (i == FrequencyOutput)
+        high = ZDataValue(m_samplingFrequency / 2.0);
+    else
+        high = ZDataValue(m_normalization ? 1.0 : m_peakMagnitude);
+    flag = false;
+    return 0;
+}

@@ -142,6 +142,11 @@ public:
     // normalized or not), the defaults for other indexes; state 1 once a
     // spectrum is published.
     ZDataStatsResult GetInputStatistics(int i);
+    // Once a window was seen, 0 up to half the sampling frequency (0) and
+    // 0 up to the peak magnitude, or 1 when normalized (1); before that
+    // the output's typical range, flagged. Other indexes are left as they
+    // are; the answer is always 0.
+    int GetInputDataExtent(int i, ZDataValue& low, ZDataValue& high, bool& flag) override;
 
     // ---- Persistence ----
     // The base's bundle element plus a "BundleFFTProperties" child holding

@@ -145,6 +145,12 @@ public:
     void UpdateSelection(int, ZSelection&, int) override {}
     void DeleteSelection(int, const QUuid&) override {}
     bool InputHasActiveSelection(int) override { return true; }
+    // The bars are counted over every row: no selection narrows them.
+    int GetInputSelectionCount(int) override { return 0; }
+    bool IsInputSelectionActive(const QUuid&, int) override { return true; }
+    // The bars have no data extent of their own; the outputs are left as
+    // they are.
+    int GetInputDataExtent(int, ZDataValue&, ZDataValue&, bool&) override { return 0; }
 
     // ---- IDataBundle2D ----
     unsigned GetPointCount() override { return m_bins.GetBinCount(); }

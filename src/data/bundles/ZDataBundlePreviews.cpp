@@ -2,6 +2,7 @@
 
 #include "data/adapters/ZDataAdapter.h"
 #include "data/adapters/ZDataAdapterTypes.h"
+#include "data/calculated/ZCalculationMeasurement.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/sources/IDataSource.h"
@@ -40,6 +41,15 @@ bool IsOnDataSet(ZDataInput& input, const QUuid& dataSetId)
 {
     const ZData::IDataInfo* dataSet = input.GetDataInfo();
     return dataSet != nullptr && !dataSetId.isNull() && dataSet->GetDataSetID() == dataSetId;
+}
+
+// A calculated column whose rows rest on entered values is sampled by hand
+// like the entered column itself.
+bool IsSampledLikeEnteredData(const ZData::IDataSource* source)
+{
+    const auto* calculation = dynamic_cast<const ZCalculationMeasurement*>(source);
+    bool tracksRuns = false;
+    return calculation != nullptr && calculation->RestsOnUserEnteredData(false, true, tracksRuns);
 }
 
 ZAdapterSettings FixedValue(int length)
@@ -106,7 +116,8 @@ void ZDataBundle::ApplyManualSamplingPreviews()
         if (type == ZDataSourceType::UserEnteredData && source != nullptr && source->GetValueType() == 2) {
             settings = ZAdapterSettings::MakePreviewFixedStringRequest(0, static_cast<unsigned>(m_previewLength),
                                                                       ZStringDataValue(QString()));
-        } else if (type == ZDataSourceType::UserEnteredData || type == ZDataSourceType::Index) {
+        } else if (type == ZDataSourceType::UserEnteredData || type == ZDataSourceType::Index ||
+                   (type == ZDataSourceType::Calculation && IsSampledLikeEnteredData(source))) {
             settings = FixedValue(m_previewLength);
         } else {
             settings = SlidingWindow(static_cast<unsigned>(m_previewLength));

@@ -6,11 +6,14 @@
 #include "data/adapters/ZAdapterOffset.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/analysis/ZQuickCalcAdapter.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 
 #include <QtXml/QDomDocument>
+
+#include <memory>
 
 namespace {
 
@@ -47,10 +50,20 @@ int ReadIntOr(const QDomElement& element, const QString& name, int fallback)
     return value;
 }
 
+// Loads a saved adapter into the input's adapter of that type, or into a new
+// one added upstream of the input. A new one whose saved rank the chain
+// refuses is dropped.
 template <class Adapter>
-Adapter* AdapterOfType(ZDataInput& input, int type)
+void LoadIntoChain(ZDataInput& input, int type, const QDomElement& element, std::unique_ptr<Adapter> made)
 {
-    return dynamic_cast<Adapter*>(input.FindAdapterOfType(type, true));
+    if (auto* existing = dynamic_cast<Adapter*>(input.FindAdapterOfType(type, true))) {
+        existing->LoadFromXml(element);
+        return;
+    }
+    made->LoadFromXml(element);
+    input.AddUpstreamAdapter(made.get());
+    if (made->GetDownstream() != nullptr)
+        made.release();
 }
 
 }  // namespace
@@ -219,15 +232,11 @@ void ZDataBundle::LoadAdapters(ZDataInput& input, const QDomElement& element)
             ZUnitConverterAdapter saved;
             if (saved.LoadFromXml(child))
                 SetInputDisplayUnit(input.GetBundleIndex(), saved.GetConverter().GetConverterUnit());
+        } else if (type == ZDataAdapterType::QuickCalculation) {
+            LoadIntoChain(input, type, child, std::make_unique<ZQuickCalcAdapter>());
         } else if (type == ZDataAdapterType::UserOffset || type == ZDataAdapterType::ZeroOffset) {
-            ZAdapterOffset* offset = AdapterOfType<ZAdapterOffset>(input, type);
-            if (offset == nullptr) {
-                offset = new ZAdapterOffset(type, 0.0);
-                input.AddUpstreamAdapter(offset);
-            }
-            offset->LoadFromXml(child);
+            LoadIntoChain(input, type, child, std::make_unique<ZAdapterOffset>(type, 0.0));
         }
-        // The quick calculation (1006) comes with the analysis adapters;
-        // every other type is not restored from a file.
+        // Every other type is not restored from a file.
     }
 }

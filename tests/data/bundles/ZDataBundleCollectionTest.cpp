@@ -3,16 +3,24 @@
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZPreviewDataFixedValueAdapter.h"
 #include "data/bundles/ZRecoverableDataListener.h"
+#include "data/calculated/CalculationInputsSupport.h"
+#include "data/calculated/CalculationTestSupport.h"
+#include "data/calculated/ZCalculationMeasurement.h"
+#include "data/calculator/tree/CalcInput.h"
 #include "data/datasets/ZDataSetEventArgs.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/measurements/ZIndexMeasurement.h"
 #include "data/repository/RunEventArgs.h"
 #include "data/values/DataSourceTypes.h"
+#include "data/values/ZAdapterSettings.h"
 #include "data/values/ZDataValue.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QVector>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -249,6 +257,112 @@ TEST_F(PreviewTest, ManualSamplingFixesTheEnteredColumnAndNamesItsInputForTheTar
     EXPECT_EQ(PreviewOf(0), ZDataAdapterType::PreviewSlidingWindow);
     EXPECT_EQ(PreviewOf(1), ZDataAdapterType::PreviewFixedValue);
     EXPECT_EQ(bundle->GetManualSamplingToken().GetEUID(), bundle->GetInput(1)->GetSourceToken().GetEUID());
+}
+
+// The kinds of input beside a sensor input on the manually sampled run.
+enum class SampledKind {
+    Sensor,
+    EnteredNumbers,
+    EnteredText,
+    Index,
+    CalculationOverEnteredTables,
+    CalculationOverEnteredRuns,
+    CalculationOverSensorRuns,
+};
+
+class ManualSamplingPreviewTest : public PreviewTest {
+protected:
+    // A calculated column over one column of the type, with two data sets
+    // of its own group (tables of group type 2, or runs); the bundle reads
+    // a data set of the calculated column.
+    ZCalculationMeasurement* AddCalculation(int inputType, bool inputTracksRuns)
+    {
+        auto* input = new CalculationTests::InputColumn(inputType, inputTracksRuns);
+        repository->AddDataSource(input);
+        const int groupType = inputTracksRuns ? 1 : 2;
+        input->AddGroup(groupType, 1);
+        input->AddGroup(groupType, 2);
+        auto formula = std::make_unique<CalculationTests::ScaleFormula>();
+        CalcInput dependency;
+        dependency.sourceId = input->GetEUID();
+        formula->inputs.push_back(dependency);
+        auto* calculation = new ZCalculationMeasurement(QUuid::createUuid());
+        repository->AddDataSource(calculation);
+        calculation->SetExpression(formula.get(), false, false);
+        calculation->AnalyzeInputs();
+        formulas.push_back(std::move(formula));
+        return calculation;
+    }
+
+    ZDataToken AddInputOfKind(SampledKind kind)
+    {
+        if (kind == SampledKind::CalculationOverEnteredTables || kind == SampledKind::CalculationOverEnteredRuns ||
+            kind == SampledKind::CalculationOverSensorRuns) {
+            ZCalculationMeasurement* calculation =
+                kind == SampledKind::CalculationOverSensorRuns
+                    ? AddCalculation(ZDataSourceType::SensorMeasurement, true)
+                    : AddCalculation(ZDataSourceType::UserEnteredData,
+                                     kind == SampledKind::CalculationOverEnteredRuns);
+            QUuid dataSet;
+            calculation->CreateDataSet(dataSet, QStringLiteral("Run 1"), 1, 1);
+            const ZDataToken token(calculation->GetEUID(), dataSet, calculation->GetDataSourceType(), -1);
+            EXPECT_EQ(bundle->AddInput(token), 1);
+            return token;
+        }
+        const int type = kind == SampledKind::Sensor  ? ZDataSourceType::SensorMeasurement
+                         : kind == SampledKind::Index ? ZDataSourceType::Index
+                                                      : ZDataSourceType::UserEnteredData;
+        FakeMeasurement* column = AddTypedColumn(type);
+        if (kind == SampledKind::EnteredText)
+            column->valueType = 2;
+        EXPECT_EQ(AddInputFor(*column), 1);
+        return ZDataToken(column->GetEUID(), column->currentDataSet, type, -1);
+    }
+
+    std::vector<std::unique_ptr<CalculationTests::ScaleFormula>> formulas;
+};
+
+TEST_F(ManualSamplingPreviewTest, EachKindOfInputGetsItsPreviewAndTheHandSampledOnesNameTheTarget)
+{
+    struct Case {
+        const char* name;
+        SampledKind kind;
+        int preview;
+        bool sampledByHand;
+    };
+    const Case cases[] = {
+        {"sensor column", SampledKind::Sensor, ZDataAdapterType::PreviewSlidingWindow, false},
+        {"entered numbers", SampledKind::EnteredNumbers, ZDataAdapterType::PreviewFixedValue, true},
+        {"entered text", SampledKind::EnteredText, ZDataAdapterType::PreviewFixedStringValue, true},
+        {"index column", SampledKind::Index, ZDataAdapterType::PreviewFixedValue, true},
+        {"calculation over entered tables", SampledKind::CalculationOverEnteredTables,
+         ZDataAdapterType::PreviewFixedValue, true},
+        {"calculation over entered runs", SampledKind::CalculationOverEnteredRuns, ZDataAdapterType::PreviewFixedValue,
+         true},
+        {"calculation over sensor runs", SampledKind::CalculationOverSensorRuns,
+         ZDataAdapterType::PreviewSlidingWindow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bundle = std::make_unique<TestBundle>(&owner);
+        bundle->SetPreviewEnabled(true);
+        bundle->SetPreviewLength(25);
+        const QUuid run = AddLiveInput(ZDataSourceType::SensorMeasurement);
+        const ZDataToken token = AddInputOfKind(c.kind);
+        Start(2, 0.0, false, run);
+
+        EXPECT_EQ(PreviewOf(0), ZDataAdapterType::PreviewSlidingWindow);
+        ASSERT_EQ(PreviewOf(1), c.preview);
+        const ZDataAdapter* preview = bundle->GetInput(1)->FindAdapterOfType(c.preview, true);
+        ASSERT_NE(preview, nullptr);
+        const ZAdapterSettings settings = preview->GetAdapterSettings();
+        EXPECT_EQ(settings.first.toUInt(), 0u);
+        EXPECT_EQ(settings.second.toUInt(), 25u);
+        if (c.sampledByHand)
+            EXPECT_EQ(bundle->GetManualSamplingToken().GetEUID(), token.GetEUID());
+        else
+            EXPECT_TRUE(bundle->GetManualSamplingToken().GetEUID().isNull());
+    }
 }
 
 TEST_F(PreviewTest, ManualSamplingWithATimeColumnShowsNoPreviewUnlessAskedAlways)

@@ -129,6 +129,17 @@ TEST_F(CurveFitBundleTest, TheBundleHasNoPointsOrInputsOfItsOwn)
     EXPECT_FALSE(bundle.IsXLive());
     EXPECT_FALSE(bundle.AreInputSourcesReady());
     EXPECT_EQ(bundle.SetInputDataAtIndex(0, 0, x, y), static_cast<int>(ZDataResultCode::InputIndexInvalid));
+    // A curve has no data extent: the outputs are left as they are.
+    ZDataValue low(-3.0);
+    ZDataValue high(-4.0);
+    bool flag = true;
+    ZData::IDataBundle& face = bundle;
+    for (int i : {0, 1}) {
+        EXPECT_EQ(face.GetInputDataExtent(i, low, high, flag), 10) << i;
+        EXPECT_EQ(face.GetInputSelectionCount(i), 0) << i;
+    }
+    EXPECT_EQ(low.ToDouble(), -3.0);
+    EXPECT_TRUE(flag);
 }
 
 TEST_F(CurveFitBundleTest, SettingsReachTheFit)

@@ -358,6 +358,53 @@ TEST_F(FFTBundleTest, ABoundSignalGivesItsSpectrum)
     }
 }
 
+TEST_F(FFTBundleTest, TheExtentsAreTheTypicalRangeBeforeAWindowAndTheSpectrumsBoundsAfter)
+{
+    ZData::IDataBundle& face = *fft;
+    struct Answer {
+        int code;
+        double low;
+        double high;
+        bool flag;
+    };
+    const auto extent = [&face](int i) {
+        ZDataValue low(-3.0);
+        ZDataValue high(-4.0);
+        bool flag = false;
+        const int code = face.GetInputDataExtent(i, low, high, flag);
+        return Answer{code, low.ToDouble(), high.ToDouble(), flag};
+    };
+    // Before a window the outputs' typical range, flagged; the outputs read
+    // no column, so there is none and the values stay as they were.
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        const Answer before = extent(i);
+        EXPECT_EQ(before.code, 0);
+        EXPECT_TRUE(before.flag);
+        EXPECT_EQ(before.low, -3.0);
+        EXPECT_EQ(before.high, -4.0);
+    }
+    const Answer other = extent(2);
+    EXPECT_EQ(other.code, 0);
+    EXPECT_FALSE(other.flag);
+    EXPECT_EQ(other.low, -3.0);
+
+    BindSignal(*fft, *repository, *SineColumn(*repository, 513, 5, 2.0));
+    ASSERT_NE(fft->GetLastBuffPos(), 0);
+    const Answer frequencies = extent(0);
+    EXPECT_EQ(frequencies.code, 0);
+    EXPECT_FALSE(frequencies.flag);
+    EXPECT_EQ(frequencies.low, 0.0);
+    EXPECT_DOUBLE_EQ(frequencies.high, fft->GetSamplingFrequency() / 2.0);
+    const Answer magnitudes = extent(1);
+    EXPECT_FALSE(magnitudes.flag);
+    EXPECT_EQ(magnitudes.low, 0.0);
+    EXPECT_NEAR(magnitudes.high, 2.0, 1e-9);
+    fft->SetNormalization(true);
+    EXPECT_EQ(extent(1).high, 1.0);
+    EXPECT_EQ(extent(2).low, -3.0);
+}
+
 // What the two-dimensional kind raises when a queued selection task runs.
 ZData::ZSelectionEventArgs SelectionNotice(const ZSelection& selection)
 {

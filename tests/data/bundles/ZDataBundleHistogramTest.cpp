@@ -174,6 +174,25 @@ TEST_F(HistogramTest, BindingACountsItsValuesIntoBothOutputs)
     EXPECT_EQ(histogram->GetInputDataSource(1), histogram->GetInputDataSource(0));
 }
 
+TEST_F(HistogramTest, TheBarsHaveNoExtentAndNoSelectionNarrowsThem)
+{
+    BindValues({0.2, 0.7, 1.4, 2.6});
+    ZData::IDataBundle& face = *histogram;
+    face.SetSelectionScope(QUuid::createUuid());
+    for (int i : {0, 1, 5}) {
+        SCOPED_TRACE(i);
+        ZDataValue low(-3.0);
+        ZDataValue high(-4.0);
+        bool flag = true;
+        EXPECT_EQ(face.GetInputDataExtent(i, low, high, flag), 0);
+        EXPECT_EQ(low.ToDouble(), -3.0);
+        EXPECT_EQ(high.ToDouble(), -4.0);
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(face.GetInputSelectionCount(i), 0);
+        EXPECT_TRUE(face.IsInputSelectionActive(QUuid::createUuid(), i));
+    }
+}
+
 TEST_F(HistogramTest, TheStatisticsOfABinningAreRaisedAndRead)
 {
     BindValues({0.2, 0.7, 1.4, 2.6});

@@ -3,6 +3,7 @@
 #include "core/events/ZDelegate.h"
 #include "data/adapters/ZDataAdapter.h"
 #include "data/adapters/ZDataAdapterTypes.h"
+#include "data/analysis/ZQuickCalcAdapter.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputSources.h"
@@ -166,7 +167,7 @@ TEST(BundleAdapterTest, MakeAdapterBuildsTheKindsTheSettingsName)
         {ZAdapterSettings::MakePreviewSlidingWindowRequest(0, 25), ZDataAdapterType::PreviewSlidingWindow},
         {ZAdapterSettings::MakePreviewFixedStringRequest(0, 25, ZStringDataValue(QString())),
          ZDataAdapterType::PreviewFixedStringValue},
-        {ZAdapterSettings::MakeQuickCalcRequest(2), 0},
+        {ZAdapterSettings::MakeQuickCalcRequest(2), ZDataAdapterType::QuickCalculation},
         {unknown, 0},
     };
     for (const Case& c : cases) {
@@ -182,6 +183,55 @@ TEST(BundleAdapterTest, MakeAdapterBuildsTheKindsTheSettingsName)
     EXPECT_DOUBLE_EQ(made->GetAdapterSettings().first.toDouble(), 2.5);
     made.reset(ZDataBundle::MakeAdapter(ZAdapterSettings::MakeSmoothingRequest(9)));
     EXPECT_EQ(made->GetAdapterSettings().first.toInt(), 9);
+    // A quick calculation takes the rank and the type from the settings.
+    ZAdapterSettings quick = ZAdapterSettings::MakeQuickCalcRequest(7);
+    quick.rank = 80;
+    quick.first = QVariant(QStringLiteral("7"));
+    made.reset(ZDataBundle::MakeAdapter(quick));
+    auto* calculation = dynamic_cast<ZQuickCalcAdapter*>(made.get());
+    ASSERT_NE(calculation, nullptr);
+    EXPECT_EQ(calculation->GetRank(), 80u);
+    EXPECT_EQ(calculation->GetQuickCalcType(), 7);
+}
+
+TEST_F(BundleTest, AQuickCalculationIsAddedChangedAndRemovedBySettings)
+{
+    BindingLog log(*bundle);
+    auto* column = AddColumn(4);
+    ASSERT_EQ(AddInputFor(*column), 0);
+    bundle->UpdateData(-1, false);
+    owner.changes.clear();
+    log.lines.clear();
+    ZDataInput* input = bundle->GetInput(0);
+    ASSERT_TRUE(bundle->IsInputDirectlyEditable(0));
+
+    EXPECT_TRUE(bundle->SetInputAdapterSettings(0, ZAdapterSettings::MakeQuickCalcRequest(4)));
+    auto* quick = dynamic_cast<ZQuickCalcAdapter*>(input->FindAdapterOfType(ZDataAdapterType::QuickCalculation, true));
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(quick->GetQuickCalcType(), 4);
+    EXPECT_EQ(quick->GetRank(), 75u);
+    EXPECT_EQ(log.lines, QStringList({"adapter 0 1006"}));
+    ASSERT_EQ(owner.changes.size(), 1);
+    EXPECT_EQ(owner.changes.front().ChangeKind, 6);
+    EXPECT_EQ(owner.changes.front().ChangeSubKind, 3);
+    EXPECT_EQ(owner.changes.front().LastIndex, 3);
+    EXPECT_EQ(bundle->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("1/Speed"));
+    EXPECT_FALSE(bundle->IsInputDirectlyEditable(0));
+    ZAdapterSettings reported;
+    ASSERT_TRUE(bundle->GetInputAdapterSettings(0, ZDataAdapterType::QuickCalculation, reported));
+    EXPECT_EQ(reported.first.toInt(), 4);
+
+    // A second request changes the one there.
+    EXPECT_TRUE(bundle->SetInputAdapterSettings(0, ZAdapterSettings::MakeQuickCalcRequest(7)));
+    EXPECT_EQ(input->FindAdapterOfType(ZDataAdapterType::QuickCalculation, true), quick);
+    EXPECT_EQ(quick->GetQuickCalcType(), 7);
+    EXPECT_EQ(bundle->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("ln(Speed)"));
+
+    EXPECT_TRUE(
+        bundle->SetInputAdapterSettings(0, ZAdapterSettings::MakeRemoveRequest(ZDataAdapterType::QuickCalculation)));
+    EXPECT_EQ(input->FindAdapterOfType(ZDataAdapterType::QuickCalculation, true), nullptr);
+    EXPECT_TRUE(bundle->IsInputDirectlyEditable(0));
+    EXPECT_EQ(bundle->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("Speed"));
 }
 
 TEST_F(BundleTest, ReplacementRebindsInputsOnTheOldColumnOfTheSameGenericType)

@@ -6,9 +6,11 @@
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZSmoothAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/analysis/ZQuickCalcAdapter.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/values/UnitIds.h"
+#include "data/values/ZAdapterSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,123 @@ TEST_F(BundleXmlTest, TheDisplayUnitOfASavedConverterIsApplied)
         loaded->GetInput(0)->FindAdapterOfType(ZDataAdapterType::UnitConverter, true));
     ASSERT_NE(converter, nullptr);
     EXPECT_EQ(converter->GetConverter().GetConverterUnit(), UnitIds::Minutes);
+}
+
+ZQuickCalcAdapter* QuickCalculationOf(ZDataInput& input)
+{
+    return dynamic_cast<ZQuickCalcAdapter*>(input.FindAdapterOfType(ZDataAdapterType::QuickCalculation, true));
+}
+
+int AdaptersOfType(ZDataInput& input, int type)
+{
+    int count = 0;
+    for (ZDataAdapter* adapter = input.GetUpstream(); adapter != nullptr; adapter = adapter->GetUpstream())
+        count += adapter->GetAdapterType() == type ? 1 : 0;
+    return count;
+}
+
+TEST_F(BundleXmlTest, AQuickCalculationIsSavedInChainOrderAndLoadedIntoTheChain)
+{
+    ASSERT_EQ(AddInputFor(*column), 0);
+    ASSERT_TRUE(bundle->SetInputAdapterSettings(0, ZAdapterSettings::MakeQuickCalcRequest(4)));
+    bundle->GetInput(0)->AddUpstreamAdapter(new ZAdapterOffset(ZDataAdapterType::UserOffset, 1.5));
+    const QDomElement saved = Save();
+    QStringList types;
+    const QDomElement input = saved.firstChildElement(QStringLiteral("BundleInput"));
+    QDomElement quick;
+    for (QDomElement e = input.firstChildElement(QStringLiteral("DataAdapter")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("DataAdapter"))) {
+        types.append(e.attribute(QStringLiteral("DataAdapterType")));
+        if (types.last() == QStringLiteral("1006"))
+            quick = e;
+    }
+    // Nearest the input first: the offset, the quick calculation, the converter.
+    EXPECT_EQ(types, QStringList({"1007", "1006", "1003"}));
+    ASSERT_FALSE(quick.isNull());
+    EXPECT_EQ(quick.attribute(QStringLiteral("QuickCalcType")), QStringLiteral("4"));
+    EXPECT_EQ(quick.attribute(QStringLiteral("DataAdapterRank")), QStringLiteral("75"));
+
+    auto loaded = Fresh(1);
+    loaded->LoadFromXml(saved);
+    ZDataInput* back = loaded->GetInput(0);
+    ZQuickCalcAdapter* restored = QuickCalculationOf(*back);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetQuickCalcType(), 4);
+    EXPECT_EQ(restored->GetRank(), 75u);
+    // It sits where its rank puts it: between the converter and the offset.
+    EXPECT_EQ(restored->GetDownstream()->GetAdapterType(), ZDataAdapterType::UserOffset);
+    EXPECT_EQ(restored->GetUpstream()->GetAdapterType(), ZDataAdapterType::UnitConverter);
+    EXPECT_EQ(loaded->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("1/Speed"));
+
+    // Loading again reuses the adapter the chain holds.
+    restored->SetQuickCalcType(QVariant(1));
+    loaded->LoadFromXml(saved);
+    EXPECT_EQ(QuickCalculationOf(*back), restored);
+    EXPECT_EQ(restored->GetQuickCalcType(), 4);
+    EXPECT_EQ(AdaptersOfType(*back, ZDataAdapterType::QuickCalculation), 1);
+    EXPECT_EQ(AdaptersOfType(*back, ZDataAdapterType::UserOffset), 1);
+}
+
+TEST_F(BundleXmlTest, AWrittenQuickCalculationElementLoadsAsWritten)
+{
+    // As a workbook holds it.
+    const QString golden = QStringLiteral(
+        "<DataBundle BundleAlignmentMode=\"1\" BundleGenericTokenMode=\"1\" BundleBurstMode=\"0\" "
+        "AllInputTrackingMode=\"3\">%1</DataBundle>")
+                               .arg(Input(QStringLiteral("InputDataSetTrackingMode=\"3\""),
+                                          QStringLiteral("<DataAdapter DataAdapterType=\"1006\" "
+                                                         "DataAdapterRank=\"75\" QuickCalcType=\"7\"/>")));
+    auto loaded = Fresh(1);
+    loaded->LoadFromXml(Parse(golden));
+    ZDataInput* input = loaded->GetInput(0);
+    EXPECT_EQ(input->GetDataSource(), static_cast<ZData::IDataSource*>(column));
+    ZQuickCalcAdapter* quick = QuickCalculationOf(*input);
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(quick->GetQuickCalcType(), 7);
+    EXPECT_EQ(loaded->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("ln(Speed)"));
+    EXPECT_FALSE(loaded->IsInputDirectlyEditable(0));
+    // The loaded rows are aligned through it.
+    EXPECT_EQ(loaded->GetAlignedCount(), 5);
+}
+
+TEST_F(BundleXmlTest, HostileQuickCalculationElementsLoadAsDocumented)
+{
+    struct Case {
+        const char* name;
+        const char* attributes;
+        // -2: no adapter is loaded.
+        int type;
+        unsigned rank;
+    };
+    const Case cases[] = {
+        {"no type", "DataAdapterRank=\"75\"", 0, 75},
+        {"type not a number", "DataAdapterRank=\"75\" QuickCalcType=\"cube\"", 0, 75},
+        {"unknown type", "DataAdapterRank=\"75\" QuickCalcType=\"42\"", 42, 75},
+        {"no rank", "QuickCalcType=\"2\"", 2, 0},
+        {"rank not a number", "DataAdapterRank=\"x\" QuickCalcType=\"2\"", 2, 0},
+        {"a rank past the input's", "DataAdapterRank=\"-1\" QuickCalcType=\"2\"", -2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = Fresh(1);
+        loaded->LoadFromXml(Parse(
+            QStringLiteral("<DataBundle BundleAlignmentMode=\"1\">%1</DataBundle>")
+                .arg(Input(QString(), QStringLiteral("<DataAdapter DataAdapterType=\"1006\" %1/>")
+                                          .arg(QString::fromLatin1(c.attributes))))));
+        ASSERT_EQ(loaded->GetInputCount(), 1);
+        ZDataInput* input = loaded->GetInput(0);
+        ZQuickCalcAdapter* quick = QuickCalculationOf(*input);
+        if (c.type == -2) {
+            EXPECT_EQ(quick, nullptr);
+            continue;
+        }
+        ASSERT_NE(quick, nullptr);
+        EXPECT_EQ(quick->GetQuickCalcType(), c.type);
+        EXPECT_EQ(quick->GetRank(), c.rank);
+        // A type without a name template leaves the name as it is.
+        EXPECT_EQ(loaded->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("Speed"));
+        EXPECT_EQ(loaded->GetAlignedCount(), 5);
+    }
 }
 
 struct HostileCase {
