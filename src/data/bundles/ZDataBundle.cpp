@@ -525,12 +525,6 @@ void ZDataBundle::ApplyTrackedDataGroup(int group)
         m_ownIndependentInput->SetReadAccessMode(group);
 }
 
-bool ZDataBundle::HasSelections() const
-{
-    // Selections reach the bundle with the selection manager's sets.
-    return false;
-}
-
 QUuid ZDataBundle::ResolveErrorDataSetToken(int, int, const ZDataToken& token)
 {
     return token.GetDataSetID();

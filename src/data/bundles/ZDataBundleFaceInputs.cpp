@@ -204,7 +204,8 @@ void ZDataBundleFace::GetInputUnitName(int i, QString& name)
 
 QString ZDataBundleFace::DecorateForQuickCalculation(int i, const QString& text, int flags, bool unitForm)
 {
-    if ((flags & AsQuickCalculation) == 0)
+    // An empty name stays empty rather than becoming a bare template.
+    if ((flags & AsQuickCalculation) == 0 || text.isEmpty())
         return text;
     ZDataInput* input = GetInput(i);
     const ZDataAdapter* quick =

@@ -512,6 +512,18 @@ void ZDataBundle::RunAfterNextAlignment()
 
 // ---- Selection queries of the face ----
 
+bool ZDataBundle::HasSelections() const
+{
+    ZSelectionManager* manager = ZSelectionManager::Instance();
+    for (const auto& input : m_inputs) {
+        const ZSelectionSet* own = manager->FindSelectionSet(input->GetSelectionId());
+        if ((own != nullptr && own->GetSelectionCount() > 0) ||
+            manager->HasSelectionSets(input->GetSourceToken(), m_selectionScopeId))
+            return true;
+    }
+    return false;
+}
+
 int ZDataBundle::GetInputSelectionCount(int i) const
 {
     const ZDataInput* input = GetInput(i);

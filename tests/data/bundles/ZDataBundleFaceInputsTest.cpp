@@ -282,6 +282,26 @@ TEST_F(BundleTest, TheDescriptionShowsTheBundleAndEachLinkOfEveryInputsChain)
     EXPECT_TRUE(writer.nodes.back()->text.endsWith(QStringLiteral("\n3"))) << writer.nodes.back()->text.toStdString();
 }
 
+TEST_F(BundleTest, AQuickCalculationLinkIsDescribedByItsType)
+{
+    struct Case {
+        int type;
+        const char* text;
+    };
+    const Case cases[] = {{1, "q²"}, {4, "1/q"}, {7, "ln(q)"}, {0, "QC?"}, {42, "QC?"}};
+    AddInputFor(*AddColumn(3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(bundle->SetInputAdapterSettings(0, ZAdapterSettings::MakeQuickCalcRequest(c.type)));
+        RecordingWriter writer;
+        bundle->DescribeBundle(writer, 0);
+        const auto link = std::find_if(writer.nodes.begin(), writer.nodes.end(),
+                                       [](const auto& node) { return node->kind == 4; });
+        ASSERT_NE(link, writer.nodes.end());
+        EXPECT_EQ((*link)->text, QString::fromUtf8(c.text));
+    }
+}
+
 TEST_F(BundleTest, ABundleSetIsOneNodeWithEachBundleBelowItUnderItsIndex)
 {
     RecordingOwner otherOwner;

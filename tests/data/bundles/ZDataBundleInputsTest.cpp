@@ -216,6 +216,8 @@ TEST_F(BundleTest, AQuickCalculationIsAddedChangedAndRemovedBySettings)
     EXPECT_EQ(owner.changes.front().ChangeSubKind, 3);
     EXPECT_EQ(owner.changes.front().LastIndex, 3);
     EXPECT_EQ(bundle->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("1/Speed"));
+    EXPECT_EQ(bundle->DecorateInputName(0, QStringLiteral("Speed"), 0), QStringLiteral("Speed"));
+    EXPECT_EQ(bundle->DecorateInputName(0, QString(), 4), QString());
     EXPECT_FALSE(bundle->IsInputDirectlyEditable(0));
     ZAdapterSettings reported;
     ASSERT_TRUE(bundle->GetInputAdapterSettings(0, ZDataAdapterType::QuickCalculation, reported));

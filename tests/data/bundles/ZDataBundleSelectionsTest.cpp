@@ -272,6 +272,23 @@ TEST_F(BundleSelectionsTest, AWorkerReadingAnInputIsStoppedBeforeTheInputGoes)
     EXPECT_FALSE(worker->IsRunning()) << "stopped and ended before the input was unbound";
 }
 
+TEST_F(BundleSelectionsTest, TheBundleHasSelectionsOnceAnInputHasASetInItsScopeOrKeepsItsOwn)
+{
+    ZData::IDataBundle& face = *kind;
+    face.SetSelectionScope(scopeA);
+    EXPECT_FALSE(face.HasSelections()) << "no inputs";
+    AddInput();
+    EXPECT_FALSE(face.HasSelections());
+    Manager().CreateSelection(token, scopeB);
+    EXPECT_FALSE(face.HasSelections()) << "a set of the column in another scope";
+    ASSERT_FALSE(kind->GetInputSelectionSetId(0).isNull());
+    EXPECT_TRUE(face.HasSelections()) << "the input's set in the bundle's scope";
+    // In a scope without sets of the column, the input's own set still holds
+    // its selection.
+    face.SetSelectionScope(QUuid::createUuid());
+    EXPECT_TRUE(face.HasSelections());
+}
+
 TEST_F(BundleSelectionsTest, TheFaceCountsAnInputsSelectionsAndKnowsTheActiveOnes)
 {
     AddInput();
