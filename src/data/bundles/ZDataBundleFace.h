@@ -215,7 +215,8 @@ public:
     ZDataMeasurement* GetInputMeasurementObject(int i) override;
     ZSingleValueDataSource* GetInputSingleValueObject(int i) override;
 
-    bool HasSelections() override { return ZDataBundle::HasSelections(); }
+    // The kind's own answer, when it has one.
+    bool HasSelections() override { return static_cast<const ZDataBundle&>(*this).HasSelections(); }
     QUuid GetSelectionId() override { return GetSelectionScopeId(); }
     void SetScopedSelections(bool scoped) override { ZDataBundle::SetScopedSelections(scoped); }
     bool GetScopedSelections() override { return ZDataBundle::GetScopedSelections(); }

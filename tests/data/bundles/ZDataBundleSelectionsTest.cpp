@@ -1,6 +1,7 @@
 #include "data/bundles/BundleTestSupport.h"
 #include "data/bundles/SelectionTestSupport.h"
 #include "data/bundles/SelectionWorkerSupport.h"
+#include "data/bundles/ZDataBundle1D.h"
 #include "data/bundles/ZSelectionManager.h"
 #include "data/bundles/ZSelectionThread.h"
 #include "data/inputs/ZDataInput.h"
@@ -287,6 +288,20 @@ TEST_F(BundleSelectionsTest, TheBundleHasSelectionsOnceAnInputHasASetInItsScopeO
     // its selection.
     face.SetSelectionScope(QUuid::createUuid());
     EXPECT_TRUE(face.HasSelections());
+}
+
+TEST_F(BundleSelectionsTest, KindsWithoutSelectionsAnswerNoneThroughTheFaceToo)
+{
+    // A set of the column under no scope, where a bundle without a scope looks.
+    Manager().CreateSelection(token, QUuid());
+    ASSERT_TRUE(Manager().HasSelectionSets(token, QUuid()));
+    AddInput();
+    EXPECT_TRUE(static_cast<ZData::IDataBundle&>(*kind).HasSelections());
+
+    ZDataBundle1D single(&owner);
+    single.SetInputSource(0, token);
+    ASSERT_EQ(single.GetTheInput()->GetDataSource(), static_cast<ZData::IDataSource*>(column));
+    EXPECT_FALSE(static_cast<ZData::IDataBundle&>(single).HasSelections());
 }
 
 TEST_F(BundleSelectionsTest, TheFaceCountsAnInputsSelectionsAndKnowsTheActiveOnes)
