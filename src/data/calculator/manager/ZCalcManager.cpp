@@ -1,9 +1,12 @@
 #include "data/calculator/manager/ZCalcManager.h"
 
+#include <QtCore/QList>
+
 #include <algorithm>
 
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/text/ZLocaleSettings.h"
+#include "data/calculated/ICalculationMeasurement.h"
 #include "data/calculated/ICommonCalculationSource.h"
 #include "data/calculator/expressions/ICalculationExpressionAccess.h"
 #include "data/calculator/expressions/ZCalcTransactionInfo.h"
@@ -16,6 +19,7 @@
 #include "data/calculator/tree/ZCalcExpressionChecker.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
+#include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 
 namespace {
@@ -38,6 +42,19 @@ bool IsComputedSourceType(int type)
     default:
         return false;
     }
+}
+
+// Every calculated column of the repository stops its workers.
+void StopAllCalculations()
+{
+    ZDataRepository* repository = ZDataRepository::Instance();
+    if (!repository)
+        return;
+    // A copy: a stop may raise events whose handlers change the list.
+    const QList<ZDataSource*> sources = repository->GetDataSources();
+    for (ZDataSource* source : sources)
+        if (auto* calculation = dynamic_cast<ZData::ICalculationMeasurement*>(source))
+            calculation->StopCalculations();
 }
 
 }  // namespace
@@ -118,18 +135,25 @@ void ZCalcManager::Initialise()
 
 void ZCalcManager::Shutdown(bool dropSources)
 {
+    // Calculation workers evaluate the trees below and read the symbols they
+    // point to: none may still run when those go.
+    StopAllCalculations();
     if (m_parser)
         m_parser->Reset();
+    // The rows go before the symbols their trees point to; a row detaches
+    // its formula from its column, which waits for the column's workers.
+    m_internal.reset();
+    m_curveFits.clear();
     if (m_scopes) {
-        if (dropSources && m_scopes->GetDataSourceSymbols())
-            m_scopes->GetDataSourceSymbols()->ResetSymbols();
+        if (m_sandboxTarget != -1)
+            CloseSandbox();
         m_scopes->RemoveContainer(ScopeWorkbook);
         m_scopes->RemoveContainer(ScopeConstants);
+        if (dropSources && m_scopes->GetDataSourceSymbols())
+            m_scopes->GetDataSourceSymbols()->ResetSymbols();
     }
     m_constants = nullptr;
     m_workbook = nullptr;
-    m_internal.reset();
-    m_curveFits.clear();
     m_parser.reset();
     m_scopes.reset();
     m_checker.reset();

@@ -256,10 +256,18 @@ int ZCalcScopeContainer::StoreText(const QString& text, int row, bool insert, co
     if (!m_parser)
         return -1;
     ZCalcTransactionInfo info(kind);
+    // The names resolve in this container's own scope, whatever scope the
+    // parser edits: a copied or merged row must point only at symbols of
+    // this table (or of the levels it sees), never at the other
+    // container's, which may go first.
+    const int editedScope = m_parser->GetCurrentScope();
+    m_parser->SetCurrentScope(m_scope);
     m_parser->Reset();
     m_parser->Parse(text, 0);
-    return insert ? m_parser->InsertExpressionRow(m_scope, row, true, euid, &info)
-                  : m_parser->StoreExpression(m_scope, row, true, euid, &info);
+    const int stored = insert ? m_parser->InsertExpressionRow(m_scope, row, true, euid, &info)
+                              : m_parser->StoreExpression(m_scope, row, true, euid, &info);
+    m_parser->SetCurrentScope(editedScope);
+    return stored;
 }
 
 bool ZCalcScopeContainer::IsContainerEmpty() const
@@ -343,7 +351,10 @@ bool ZCalcScopeContainer::MergeSandbox(ZCalcScopeContainer* sandbox, ZCalcScopeC
             const int origin = scoped->GetIndex();
             const QString text = scoped->GetText(0);
             if (origin < 0) {
-                originToRow.insert(origin, target->StoreText(text, row, true, euidAt(row), kMergeKind));
+                // A row past the target's end is appended: an insertion
+                // there is refused, and the formula would be lost.
+                const int at = row < target->GetRowCount() ? row : -1;
+                originToRow.insert(origin, target->StoreText(text, at, true, euidAt(row), kMergeKind));
                 continue;
             }
             CalcSymbol* symbol = definedBy.value(row);

@@ -8,6 +8,8 @@
 #include "data/calculator/tree/ZCalcDataSourceManager.h"
 #include "data/sources/IDataSource.h"
 
+#include <initializer_list>
+
 namespace {
 
 constexpr int kConstantsLevel = 2;
@@ -47,9 +49,12 @@ CalcScopeSet::CalcScopeSet(ZCalcParser* parser, ZDataRepository* repository) : m
 
 CalcScopeSet::~CalcScopeSet()
 {
-    m_dataSources.reset();
-    for (int level = 0; level < kLevelSlots; ++level)
+    // Rows go before the tables their trees point into: the levels that see
+    // another level's symbols first, the constants next, the data-source
+    // symbols last.
+    for (int level : {0, 1, 3, 5, kConstantsLevel})
         RemoveContainer(level);
+    m_dataSources.reset();
 }
 
 bool CalcScopeSet::IsContainerLevel(int level)

@@ -16,6 +16,20 @@ namespace {
 
 using CalculatorTest::FakeParseService;
 
+// AddressSanitizer's frames are several times larger, so the small stack
+// measures the sanitizer, not the walkers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Runs the work on a thread whose stack is far smaller than a default one.
 class SmallStackThread : public QThread {
 public:
@@ -88,6 +102,8 @@ int ParseAndWalkEveryShape()
 
 TEST(FormulaDepthCap, EveryWalkerHandlesATreeJustUnderTheCapOnASmallStack)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's larger frames overflow the deliberately small stack";
     int done = 0;
     SmallStackThread thread([&done] { done = ParseAndWalkEveryShape(); });
     thread.start();

@@ -10,6 +10,8 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/calculator/expressions/ExpressionFixture.h"
+#include "data/calculator/expressions/ICalculationExpressionAccess.h"
+#include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/expressions/ZCalcTransactionInfo.h"
 #include "data/calculator/expressions/ZCalculationExpressionEventArgs.h"
 #include "data/calculator/scopes/KindEuidTable.h"
@@ -488,14 +490,64 @@ TEST_F(ScopeContainerTest, MergingIntoAnEmptyTargetInsertsEveryRowAndOneEmptyRow
 {
     ZCalcScopeContainer* sandbox = new ZCalcScopeContainer(5, false);
     scopes->SetContainer(sandbox);
+    // The sandbox's formulas are parsed in its own scope, as the manager does.
+    parser->SetCurrentScope(5);
     ZCalcTransactionInfo info(0);
     ASSERT_EQ(parser->ParseAndStore(QStringLiteral("x = 2"), 5, -1, false, QUuid(), &info), 0);
     ASSERT_EQ(parser->ParseAndStore(QStringLiteral("y = x + 1"), 5, -1, false, QUuid(), &info), 1);
+    parser->SetCurrentScope(1);
     QMap<int, QUuid> originToEuid;
     EXPECT_TRUE(ZCalcScopeContainer::MergeSandbox(sandbox, container, {}, originToEuid));
     EXPECT_EQ(Rows(), QStringList({"x = 2", "y = x + 1", "_"}));
     EXPECT_EQ(container->GetExpressionAccess(1)->GetConstantValue(), 3.0);
     EXPECT_FALSE(ZCalcScopeContainer::MergeSandbox(nullptr, container, {}, originToEuid));
+}
+
+// A sandbox is removed right after its merge: the merged rows must hold
+// only the target's own symbols, even while the parser still edits the
+// sandbox's scope. First an empty target, then a filled one that gets a
+// row past its end.
+TEST_F(ScopeContainerTest, MergedRowsHoldTheTargetsOwnSymbolsSoTheSandboxCanGoFirst)
+{
+    const auto ownsItsSymbol = [this](const char* name) {
+        const CalcSymbol* own = container->FindSymbol(name);
+        const ZCalcScopedExpression* scoped = container->GetRow(container->FindDefinition(own));
+        return own && scoped && scoped->GetTargetSymbolOrBad(false) == own;
+    };
+    const auto valueOf = [this](const char* name) {
+        ZCalcParserLib::ICalculationExpressionAccess* row =
+            container->GetExpressionAccess(container->FindDefinition(container->FindSymbol(name)));
+        return row ? row->GetConstantValue() : -1.0;
+    };
+    ZCalcTransactionInfo info(0);
+    QMap<int, QUuid> originToEuid;
+
+    auto* first = new ZCalcScopeContainer(5, false);
+    scopes->SetContainer(first);
+    parser->SetCurrentScope(5);
+    ASSERT_EQ(parser->ParseAndStore(QStringLiteral("x = 2"), 5, -1, false, QUuid(), &info), 0);
+    ASSERT_EQ(parser->ParseAndStore(QStringLiteral("y = x + 1"), 5, -1, false, QUuid(), &info), 1);
+    ASSERT_TRUE(ZCalcScopeContainer::MergeSandbox(first, container, {}, originToEuid));
+    EXPECT_NE(container->FindSymbol("x"), first->FindSymbol("x"));
+    scopes->RemoveContainer(5);
+    EXPECT_TRUE(ownsItsSymbol("x"));
+    EXPECT_TRUE(ownsItsSymbol("y"));
+    EXPECT_EQ(valueOf("y"), 3.0);
+
+    auto* second = new ZCalcScopeContainer(5, false);
+    scopes->SetContainer(second);
+    ASSERT_TRUE(second->CopyFrom(container));
+    ASSERT_EQ(parser->ParseAndStore(QStringLiteral("y = x + 5"), 5, 1, false, QUuid(), &info), 1);
+    ASSERT_GE(parser->ParseAndStore(QStringLiteral("w = y * 2"), 5, -1, false, QUuid(), &info), 0);
+    ASSERT_TRUE(ZCalcScopeContainer::MergeSandbox(second, container, {}, originToEuid));
+    EXPECT_EQ(Rows(), QStringList({"x = 2", "y = x + 5", "_", "w = y * 2", "_"}))
+        << "the row the sandbox added past the target's end is appended";
+    scopes->RemoveContainer(5);
+    parser->SetCurrentScope(1);
+    for (const char* name : {"x", "y", "w"})
+        EXPECT_TRUE(ownsItsSymbol(name)) << name;
+    EXPECT_EQ(valueOf("y"), 7.0);
+    EXPECT_EQ(valueOf("w"), 14.0);
 }
 
 TEST_F(ScopeContainerTest, ASingleValueChangeReachesTheFormulasReadingIt)
