@@ -38,11 +38,18 @@ ZDataResultCode ZDataInputReadCache::Find(const ZData::IDataRead* chain, const Z
     if (!Spans(value)) {
         if (chain == nullptr)
             return Code::NoDataConnection;
-        unsigned found = 0;
+        if (OutsideKeptBounds(value))
+            return Code::ValueNotFound;
+        unsigned position = 0;
         ZDataValue ignored;
-        Code code = chain->FindIndexForValue(value, found, ignored);
+        Code code = chain->FindIndexForValue(value, position, ignored);
+        // A value the column lacks loads the block where it would be: the
+        // next values of a walk between the column's rows are answered from
+        // it.
+        if (code == Code::ValueNotFound)
+            code = LowerBound(*chain, value, position);
         if (code == Code::NoError)
-            code = Load(chain, found);
+            code = Load(chain, position);
         if (code != Code::NoError)
             return code;
     }
@@ -52,6 +59,36 @@ ZDataResultCode ZDataInputReadCache::Find(const ZData::IDataRead* chain, const Z
         return Code::ValueNotFound;
     index = static_cast<unsigned>(m_start + position);
     dependent = m_dependent[position];
+    return Code::NoError;
+}
+
+bool ZDataInputReadCache::OutsideKeptBounds(const ZDataValue& value) const
+{
+    return (m_firstIndependent.IsPresent() && value < m_firstIndependent) ||
+           (m_lastIndependent.IsPresent() && value > m_lastIndependent);
+}
+
+ZDataResultCode ZDataInputReadCache::LowerBound(const ZData::IDataRead& chain, const ZDataValue& value,
+                                                unsigned& position)
+{
+    unsigned low = 0;
+    unsigned high = chain.GetSampleCount();
+    if (high == 0)
+        return Code::ValueNotFound;
+    while (low < high) {
+        const unsigned middle = low + (high - low) / 2;
+        ZDataValue read;
+        if (const Code code = chain.GetIndependentValue(middle, read); code != Code::NoError)
+            return code;
+        if (read < value)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    // Past the last value: no block holds it.
+    if (low == chain.GetSampleCount())
+        return Code::ValueNotFound;
+    position = low;
     return Code::NoError;
 }
 
@@ -130,8 +167,11 @@ ZDataResultCode ZDataInputReadCache::Load(const ZData::IDataRead* chain, unsigne
     m_dependent.swap(m_nextDependent);
     m_independent.swap(m_nextIndependent);
     m_start = start;
-    if (start == 0)
+    if (start == 0) {
         KeepHead();
+        if (!m_independent.isEmpty())
+            m_firstIndependent = m_independent.first();
+    }
     return Code::NoError;
 }
 
