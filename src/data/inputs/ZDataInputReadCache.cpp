@@ -53,13 +53,24 @@ ZDataResultCode ZDataInputReadCache::Find(const ZData::IDataRead* chain, const Z
         if (code != Code::NoError)
             return code;
     }
-    const auto found = std::lower_bound(m_independent.cbegin(), m_independent.cend(), value);
-    const auto position = static_cast<int>(found - m_independent.cbegin());
-    if (found == m_independent.cend() || *found > value || position >= m_dependent.size())
+    const int position = LowerBoundInBlock(value);
+    m_findHint = position;
+    if (position == m_independent.size() || m_independent[position] > value || position >= m_dependent.size())
         return Code::ValueNotFound;
     index = static_cast<unsigned>(m_start + position);
     dependent = m_dependent[position];
     return Code::NoError;
+}
+
+int ZDataInputReadCache::LowerBoundInBlock(const ZDataValue& value) const
+{
+    for (const int guess : {m_findHint, m_findHint + 1}) {
+        if (guess >= 0 && guess < m_independent.size() && !(m_independent[guess] < value) &&
+            (guess == 0 || m_independent[guess - 1] < value))
+            return guess;
+    }
+    const auto found = std::lower_bound(m_independent.cbegin(), m_independent.cend(), value);
+    return static_cast<int>(found - m_independent.cbegin());
 }
 
 bool ZDataInputReadCache::OutsideKeptBounds(const ZDataValue& value) const

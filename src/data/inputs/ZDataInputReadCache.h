@@ -67,6 +67,10 @@ private:
     // The block spans the value.
     bool Spans(const ZDataValue& value) const;
     ZDataResultCode Copy(unsigned index, bool dependent, ZDataValue& value) const;
+    // The block's first index whose value is not below the value. A walk in
+    // order asks next for the index it found last or the one after it, so
+    // those two are tried first.
+    int LowerBoundInBlock(const ZDataValue& value) const;
     bool OutsideKeptBounds(const ZDataValue& value) const;
     // The first index of the chain whose independent value is not below the
     // value; ValueNotFound past the last.
@@ -89,6 +93,8 @@ private:
     // HeadRows, so keeping them allocates nothing after the first time.
     QVector<ZDataValue> m_headDependent;
     QVector<ZDataValue> m_headIndependent;
+    // Where the last search ended in the block; a guess, checked before use.
+    int m_findHint = 0;
     ZDataValue m_firstIndependent;
     ZDataValue m_lastIndependent;
 };
