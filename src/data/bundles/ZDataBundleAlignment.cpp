@@ -13,17 +13,32 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int ChunkRows = 10000;
 constexpr int MaxChunks = 100;
 constexpr unsigned Open = ZBundleChangeRecord::Open;
+// Aligned cells go to the inputs' reference caches in batches of this many
+// rows while the slice runs: storing them touches fresh pages of the caches'
+// storage, a cost the slice's clock must see, or the flush at the end of a
+// slice overruns its budget.
+constexpr unsigned FlushEveryRows = 256;
+// The change kind of the complete alignment's chunks.
+constexpr int CompleteAlignmentKind = 8;
 
 // The input's value at v, or false when it cannot be computed there.
 bool InterpolatedCell(ZDataInput& input, const ZDataValue& v, ZDataValue& cell)
 {
     return InterpolateInputValue(cell, input, v) == ZDataResultCode::NoError && cell.IsValid();
+}
+
+void FlushWriteCaches(const std::vector<std::unique_ptr<ZDataInput>>& inputs)
+{
+    for (const auto& input : inputs)
+        input->FlushWriteCache();
 }
 
 unsigned UpstreamCount(const ZDataInput& input)
@@ -322,11 +337,17 @@ void ZDataBundle::AlignByValue(bool emptyWhenMissing, bool commonLength)
     if (masterCount == 0)
         m_alignmentIdle = true;
     unsigned lastMaster = masterCount - 1;
-    if (current->kind == 8)
+    if (current->kind == CompleteAlignmentKind)
         lastMaster = current->last;
     unsigned start = current->first;
     if (commonLength)
         start = std::min(start, static_cast<unsigned>(m_lastAlignedIndex + 1));
+    // A chunk of the complete alignment asks for its rows to be aligned; a
+    // record queued before it may have aligned them already. Walking them
+    // again would change nothing but bring LastAlignedIndex back to the
+    // chunk's end, so that every later chunk walked its rows once more.
+    if (current->kind == CompleteAlignmentKind)
+        start = std::max(start, static_cast<unsigned>(m_lastAlignedIndex + 1));
     if (m_alignmentIdle || lastMaster < start || masterCount == 0) {
         const unsigned flags = current->flags;
         FinishRecord();
@@ -372,6 +393,8 @@ void ZDataBundle::AlignByValue(bool emptyWhenMissing, bool commonLength)
         ++e;
         if (e > lastMaster)
             m_alignmentIdle = true;
+        else if ((e - start) % FlushEveryRows == 0)
+            FlushWriteCaches(m_inputs);
     }
     m_sliceClock->Stop();
     int lastRow = commonLength ? m_lastAlignedIndex : -1;
@@ -552,7 +575,7 @@ void ZDataBundle::UpdateData(int limit, bool showProgress)
     bool stop = false;
     while (!stop && start < total) {
         const unsigned end = std::min(total - 1, start + chunk - 1);
-        QueueChange(start, end, 8, 0, Open, 0);
+        QueueChange(start, end, CompleteAlignmentKind, 0, Open, 0);
         m_changeTimer->Stop();
         if (!(m_updatePending || m_updateSuspended || m_releasingInputs || m_effectiveAlignmentMode == NoAlignment))
             RunStepsUnbounded();

@@ -328,6 +328,23 @@ void ZDataBundle::ReleaseListener(ZRecoverableDataListener& listener)
 
 // ---- Data changes and frames ----
 
+namespace {
+
+// The first aligned row of an input aligned by value that may have been
+// made from its row first or a later one. Interpolated and empty cells name
+// no row: a cell between the input's rows first - 1 and first used row
+// first, one before its first sample rows 0 and 1. The cells up to the last
+// one taken from row first - 1 used none of them.
+unsigned FirstAlignedRowReading(const ZDataInput& input, unsigned first)
+{
+    if (first <= 1)
+        return 0;
+    const int row = input.FindOutputIndexForReference(static_cast<int>(first) - 1);
+    return row == -1 ? 0u : static_cast<unsigned>(row) + 1;
+}
+
+}  // namespace
+
 void ZDataBundle::OnInputDataChanged(ZDataInput& input, ZData::ZDataChangedEventArgs& args)
 {
     const unsigned first = static_cast<unsigned>(args.firstIndex);
@@ -370,7 +387,9 @@ void ZDataBundle::OnInputDataChanged(ZDataInput& input, ZData::ZDataChangedEvent
             newest = row;
     }
     unsigned start = aligned + 1;
-    if (aligned != Open) {
+    if (aligned != Open && kind == ZDataChangeKind::Deleted && input.HasOutput()) {
+        start = std::min(start, FirstAlignedRowReading(input, first));
+    } else if (aligned != Open) {
         const int mapped = input.HasOutput() ? input.GetNearestReferenceIndex(static_cast<int>(aligned), false)
                                              : static_cast<int>(aligned);
         if (mapped == -1 && kind == ZDataChangeKind::Deleted) {

@@ -38,20 +38,68 @@ ZDataResultCode ZDataInputReadCache::Find(const ZData::IDataRead* chain, const Z
     if (!Spans(value)) {
         if (chain == nullptr)
             return Code::NoDataConnection;
-        unsigned found = 0;
+        if (OutsideKeptBounds(value))
+            return Code::ValueNotFound;
+        unsigned position = 0;
         ZDataValue ignored;
-        Code code = chain->FindIndexForValue(value, found, ignored);
+        Code code = chain->FindIndexForValue(value, position, ignored);
+        // A value the column lacks loads the block where it would be: the
+        // next values of a walk between the column's rows are answered from
+        // it.
+        if (code == Code::ValueNotFound)
+            code = LowerBound(*chain, value, position);
         if (code == Code::NoError)
-            code = Load(chain, found);
+            code = Load(chain, position);
         if (code != Code::NoError)
             return code;
     }
-    const auto found = std::lower_bound(m_independent.cbegin(), m_independent.cend(), value);
-    const auto position = static_cast<int>(found - m_independent.cbegin());
-    if (found == m_independent.cend() || *found > value || position >= m_dependent.size())
+    const int position = LowerBoundInBlock(value);
+    m_findHint = position;
+    if (position == m_independent.size() || m_independent[position] > value || position >= m_dependent.size())
         return Code::ValueNotFound;
     index = static_cast<unsigned>(m_start + position);
     dependent = m_dependent[position];
+    return Code::NoError;
+}
+
+int ZDataInputReadCache::LowerBoundInBlock(const ZDataValue& value) const
+{
+    for (const int guess : {m_findHint, m_findHint + 1}) {
+        if (guess >= 0 && guess < m_independent.size() && !(m_independent[guess] < value) &&
+            (guess == 0 || m_independent[guess - 1] < value))
+            return guess;
+    }
+    const auto found = std::lower_bound(m_independent.cbegin(), m_independent.cend(), value);
+    return static_cast<int>(found - m_independent.cbegin());
+}
+
+bool ZDataInputReadCache::OutsideKeptBounds(const ZDataValue& value) const
+{
+    return (m_firstIndependent.IsPresent() && value < m_firstIndependent) ||
+           (m_lastIndependent.IsPresent() && value > m_lastIndependent);
+}
+
+ZDataResultCode ZDataInputReadCache::LowerBound(const ZData::IDataRead& chain, const ZDataValue& value,
+                                                unsigned& position)
+{
+    unsigned low = 0;
+    unsigned high = chain.GetSampleCount();
+    if (high == 0)
+        return Code::ValueNotFound;
+    while (low < high) {
+        const unsigned middle = low + (high - low) / 2;
+        ZDataValue read;
+        if (const Code code = chain.GetIndependentValue(middle, read); code != Code::NoError)
+            return code;
+        if (read < value)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    // Past the last value: no block holds it.
+    if (low == chain.GetSampleCount())
+        return Code::ValueNotFound;
+    position = low;
     return Code::NoError;
 }
 
@@ -130,8 +178,11 @@ ZDataResultCode ZDataInputReadCache::Load(const ZData::IDataRead* chain, unsigne
     m_dependent.swap(m_nextDependent);
     m_independent.swap(m_nextIndependent);
     m_start = start;
-    if (start == 0)
+    if (start == 0) {
         KeepHead();
+        if (!m_independent.isEmpty())
+            m_firstIndependent = m_independent.first();
+    }
     return Code::NoError;
 }
 

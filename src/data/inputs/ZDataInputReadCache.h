@@ -44,7 +44,10 @@ public:
     // The first index whose independent value is not below the value, and
     // its dependent value; ValueNotFound unless that value equals the one
     // searched (within the values' tolerance). A value outside the block is
-    // first found in the chain, and its block loaded.
+    // first found in the chain, and the block where it is or would be is
+    // loaded, so that a walk over values that fall between the column's rows
+    // searches the chain once a block, not once a value; a value outside the
+    // column's kept first and last values is not searched.
     ZDataResultCode Find(const ZData::IDataRead* chain, const ZDataValue& value, unsigned& index,
                          ZDataValue& dependent);
     // The chain's independent value of the first or last index, kept until
@@ -64,6 +67,14 @@ private:
     // The block spans the value.
     bool Spans(const ZDataValue& value) const;
     ZDataResultCode Copy(unsigned index, bool dependent, ZDataValue& value) const;
+    // The block's first index whose value is not below the value. A walk in
+    // order asks next for the index it found last or the one after it, so
+    // those two are tried first.
+    int LowerBoundInBlock(const ZDataValue& value) const;
+    bool OutsideKeptBounds(const ZDataValue& value) const;
+    // The first index of the chain whose independent value is not below the
+    // value; ValueNotFound past the last.
+    static ZDataResultCode LowerBound(const ZData::IDataRead& chain, const ZDataValue& value, unsigned& position);
     bool HeadHolds(unsigned index) const { return index < static_cast<unsigned>(m_headIndependent.size()); }
     void KeepHead();
     // Loads the block for the index; the caller holds the lock alone.
@@ -82,6 +93,8 @@ private:
     // HeadRows, so keeping them allocates nothing after the first time.
     QVector<ZDataValue> m_headDependent;
     QVector<ZDataValue> m_headIndependent;
+    // Where the last search ended in the block; a guess, checked before use.
+    int m_findHint = 0;
     ZDataValue m_firstIndependent;
     ZDataValue m_lastIndependent;
 };

@@ -89,6 +89,21 @@ public:
     mutable double elapsed = 0.0;
 };
 
+// A slice clock that never runs out and counts its looks: the alignment by
+// value looks once for every master row it walks.
+class CountingClock final : public ISliceClock {
+public:
+    void Start() override {}
+    void Stop() override {}
+    double ElapsedMilliseconds() const override
+    {
+        ++looks;
+        return 0.0;
+    }
+
+    mutable long long looks = 0;
+};
+
 // A repository holding the test's columns, a recording owner and a bundle.
 class BundleTest : public ::testing::Test {
 protected:

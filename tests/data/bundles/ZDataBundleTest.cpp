@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using namespace BundleTests;
@@ -259,6 +262,27 @@ TEST_F(ValueAlignmentTest, ACanceledCompleteAlignmentKeepsTheRowsAlignedSoFar)
     EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 24999);
 }
 
+// The complete alignment after a queued realignment: the realignment aligns
+// every row, and the chunks queued behind it walk none of them again.
+class CompleteAfterRealignmentTest : public ValueAlignmentTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CompleteAfterRealignmentTest, WalksEveryRowOnceAndKeepsTheLastAlignedRow)
+{
+    bundle->ZDataBundle::SetCommonLengthMode(GetParam());
+    auto clock = std::make_unique<CountingClock>();
+    CountingClock* looks = clock.get();
+    bundle->SetSliceClock(std::move(clock));
+    AddInputFor(*AddColumn(25000));
+    AddInputFor(*AddColumn(25000));
+    ASSERT_FALSE(bundle->GetChangeQueue().IsEmpty());
+    bundle->ZDataBundle::UpdateData(1 << 30, false);
+    EXPECT_EQ(looks->looks, 25000);
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 24999);
+    EXPECT_TRUE(bundle->GetChangeQueue().IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonLength, CompleteAfterRealignmentTest, ::testing::Values(0, 1));
+
 TEST_F(ValueAlignmentTest, TwoTimeInputsAlignByValue)
 {
     AddInputFor(*AddColumn(12));
@@ -314,6 +338,44 @@ TEST_F(ValueAlignmentTest, AValueBetweenTwoSamplesIsInterpolatedAndMarked)
     ASSERT_EQ(bundle->GetInputValue(1, 2, value), 0);
     EXPECT_NEAR(value.GetStoredValue(), 5.0, 1e-9);
     EXPECT_EQ(value.GetFlags() & ZDataValue::Interpolated, 0u);
+}
+
+// A slice clock that never runs out and, at each look, notes how many
+// aligned rows the second input's reference cache holds.
+class CacheWatchingClock final : public ISliceClock {
+public:
+    explicit CacheWatchingClock(ZDataBundle& bundle) : m_bundle(bundle) {}
+
+    void Start() override {}
+    void Stop() override {}
+    double ElapsedMilliseconds() const override
+    {
+        held.push_back(m_bundle.GetInput(1)->GetOutputRowCount());
+        return 0.0;
+    }
+
+    mutable std::vector<unsigned> held;
+
+private:
+    ZDataBundle& m_bundle;
+};
+
+// Storing aligned cells costs the slice time: they reach the reference
+// caches while the slice runs, a few hundred rows at a time, not all at its
+// end where the clock no longer looks.
+TEST_F(ValueAlignmentTest, AlignedCellsAreStoredWhileTheSliceRuns)
+{
+    AddInputFor(*AddColumn(2000));
+    AddInputFor(*AddColumn(2000));
+    auto clock = std::make_unique<CacheWatchingClock>(*bundle);
+    CacheWatchingClock* watching = clock.get();
+    bundle->SetSliceClock(std::move(clock));
+    bundle->AlignStep();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 1999);
+    ASSERT_EQ(watching->held.size(), 2000u);
+    constexpr unsigned MostRowsQueued = 256;
+    for (unsigned row = 0; row < watching->held.size(); ++row)
+        ASSERT_GE(watching->held[row] + MostRowsQueued, row) << "looked at before row " << row;
 }
 
 TEST_F(ValueAlignmentTest, AnInputIndexedByRowAlignsByIndex)

@@ -3,6 +3,7 @@
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/inputs/InputTestSupport.h"
 #include "data/measurements/FakeSingleValueSource.h"
+#include "data/values/DataCodeNames.h"
 #include "data/values/UnitTestUnits.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +209,16 @@ TEST_F(ReadTest, SearchesByValueAreAnsweredFromTheBlock)
         {120.5, Code::ValueNotFound, 0, 1, 1},
         {25000.0, Code::NoError, 25000, 2, 2},
         {24950.0, Code::NoError, 24950, 2, 2},
-        {-3.0, Code::ValueNotFound, 0, 3, 2},
+        // A value the column lacks loads the block where it would be, and
+        // the next values between its rows are answered from that block.
+        {15000.5, Code::ValueNotFound, 0, 3, 3},
+        {15002.5, Code::ValueNotFound, 0, 3, 3},
+        {15003.0, Code::NoError, 15003, 3, 3},
+        // Before the first value: its block is loaded once; the first value
+        // it holds answers the next ones without a search.
+        {-3.0, Code::ValueNotFound, 0, 4, 4},
+        {-2.0, Code::ValueNotFound, 0, 4, 4},
+        {7.0, Code::NoError, 7, 4, 4},
     };
     for (const Case& c : cases) {
         int index = -7;
@@ -221,6 +231,26 @@ TEST_F(ReadTest, SearchesByValueAreAnsweredFromTheBlock)
         EXPECT_EQ(spy->searches, c.searches) << c.value;
         EXPECT_EQ(spy->blockStarts.size(), c.loads) << c.value;
     }
+}
+
+// A walk ahead of a column's data: once its last value is known, values past
+// it are not searched in the chain, until an append brings new rows.
+TEST_F(ReadTest, ValuesPastTheKnownLastValueAreNotSearched)
+{
+    Bind(300);
+    ZDataValue last;
+    ASSERT_EQ(input.GetLastIndependentValue(last), Code::NoError);
+    ASSERT_EQ(last.ToDouble(), 299.0);
+    int index = -7;
+    ZDataValue dependent;
+    for (double value : {299.5, 300.0, 1000.0})
+        EXPECT_EQ(input.FindIndexForValue(ZDataValue(value), index, dependent), Code::ValueNotFound) << value;
+    EXPECT_EQ(spy->searches, 0);
+    EXPECT_TRUE(spy->blockStarts.empty());
+
+    spy->Notify(ZDataChangeKind::Appended);
+    EXPECT_EQ(input.FindIndexForValue(ZDataValue(299.5), index, dependent), Code::ValueNotFound);
+    EXPECT_EQ(spy->searches, 1) << "an append forgets the last value";
 }
 
 TEST_F(ReadTest, WithAnOutputReadsComeFromItAndSearchesAreRefused)
