@@ -113,7 +113,6 @@ void BM_LoadFormulasInReverseDependencyOrder(benchmark::State& state)
 BENCHMARK(BM_LoadFormulasInReverseDependencyOrder)
     ->Arg(1000)
     ->Arg(4000)
-    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

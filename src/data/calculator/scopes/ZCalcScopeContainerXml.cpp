@@ -159,7 +159,8 @@ void ZCalcScopeContainer::ResolveAfterLoad(ZCalcXmlContext& context)
     }
     RecheckLoadedCircles(defined);
     for (int row : definedOrder) {
-        if (ZCalcExpression* formula = FormulaAt(row))
+        ZCalcExpression* formula = FormulaAt(row);
+        if (formula && formula->GetRoot())
             formula->AttachToTarget(m_rows[row]);
     }
 }
