@@ -337,7 +337,8 @@ private:
     bool DefineLoadedRow(int row, ZCalcXmlContext& context);
     // The circular-reference answer the rows were defined without: every
     // loaded row whose name may reach itself is checked again with the full
-    // walk, and one found circular loses its definition.
+    // walk, and a row found circular that defines its name loses the
+    // definition.
     void RecheckLoadedCircles(const std::vector<bool>& defined);
 
     int m_scope;

@@ -215,11 +215,6 @@ void ZCalcScopeContainer::RecheckLoadedCircles(const std::vector<bool>& defined)
         CalcSymbol* target = m_rows[row]->GetTargetSymbolOrBad(false);
         if (!formula || !target || !IsValidCheckCode(formula->GetAnalysis().code))
             continue;
-        // A row whose name a later row defined again keeps its answer, and
-        // so does one still waiting for a name another row defines.
-        const bool defines = target->definition == formula->GetRoot();
-        if (defined[static_cast<std::size_t>(row)] ? !defines : target->definition != nullptr)
-            continue;
         SymbolCircles::Definition definition;
         definition.target = target;
         m_rows[row]->CollectReferencedSymbols(definition.references);
@@ -232,8 +227,14 @@ void ZCalcScopeContainer::RecheckLoadedCircles(const std::vector<bool>& defined)
         if (!circles.IsOnCircle(definitions[i].target))
             continue;
         const int row = rows[i];
-        if (!defined[static_cast<std::size_t>(row)]) {
+        CalcSymbol* target = definitions[i].target;
+        if (!defined[static_cast<std::size_t>(row)] || target->definition != FormulaAt(row)->GetRoot()) {
+            // A row still waiting, or one whose name a later row defined
+            // again, gets its answer; the name keeps the type its own
+            // definition gave it.
+            const int type = target->stype;
             CheckLoadedRow(row, nullptr, false);
+            target->stype = type;
             continue;
         }
         if (!IsValidCheckCode(static_cast<quint32>(ReanalyseRow(row))))
