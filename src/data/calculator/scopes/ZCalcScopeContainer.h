@@ -235,7 +235,9 @@ private:
     int DefiningRow(CalcSymbol* symbol) const;
     ZCalcScopedExpression* NewBlankRow();
     ZCalcExpression* FormulaAt(int row) const;
-    void PrepareFormula(ZCalcExpression* formula);
+    // With circleWalkDeferred the circular-reference walk is left to the
+    // caller's search over the whole graph (a load).
+    void PrepareFormula(ZCalcExpression* formula, bool circleWalkDeferred = false);
     bool NeedsTarget(const ZCalcExpression* formula) const;
     static OldFormula Remember(ZCalcExpression* formula);
     bool KindFamilyChanges(int oldKind, ZCalcExpression* formula, const QUuid& euid, bool& mustCreate) const;
@@ -329,10 +331,15 @@ private:
     // ---- Loading (ZCalcScopeContainerXml.cpp) ----
     void ResolveAfterLoad(ZCalcXmlContext& context);
     // Checks the loaded row again; needed learns the names it still waits for.
-    void CheckLoadedRow(int row, CalcSymbolVector* needed);
+    void CheckLoadedRow(int row, CalcSymbolVector* needed, bool circleWalkDeferred);
     // Prepares and binds the row; true, recording its name as defined, when
-    // it defines one.
+    // it defines one. The formula is attached to its column later.
     bool DefineLoadedRow(int row, ZCalcXmlContext& context);
+    // The circular-reference answer the rows were defined without: every
+    // loaded row whose name may reach itself is checked again with the full
+    // walk, and a row found circular that defines its name loses the
+    // definition.
+    void RecheckLoadedCircles(const std::vector<bool>& defined);
 
     int m_scope;
     bool m_ownsDataSources;

@@ -51,7 +51,7 @@ CalcSymbol* AssignedOrBad(const ZCalcExpression* formula)
 
 // ---- Helpers ----
 
-void ZCalcScopeContainer::PrepareFormula(ZCalcExpression* formula)
+void ZCalcScopeContainer::PrepareFormula(ZCalcExpression* formula, bool circleWalkDeferred)
 {
     if (!formula || !formula->GetRoot())
         return;
@@ -63,6 +63,7 @@ void ZCalcScopeContainer::PrepareFormula(ZCalcExpression* formula)
     const quint32 carried = formula->GetAnalysis().flags & kOtherScopeTargetFlag;
     ZCalcChecker record;
     formula->InitFreshChecker(record);
+    record.circleWalkDeferred = circleWalkDeferred ? 1 : 0;
     formula->Analyse(record, nullptr, nullptr, true);
     formula->AddFlags(carried);
 }

@@ -3,6 +3,8 @@
 #include <QtXml/QDomElement>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "core/support/XmlAttributes.h"
 #include "data/calculator/expressions/ZCalcExpression.h"
@@ -11,6 +13,7 @@
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcScopeSet.h"
+#include "data/calculator/tree/SymbolCircles.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 
 namespace {
@@ -105,6 +108,19 @@ bool ZCalcScopeContainer::LoadFromXml(const QDomElement& element, const Function
 void ZCalcScopeContainer::ResolveAfterLoad(ZCalcXmlContext& context)
 {
     EditScope edit(*this);
+    // Rows are defined as their names become known, without walking the
+    // chain below each one for circles: a chain stored in reverse would
+    // otherwise cost a walk of the whole chain per row. One search over the
+    // loaded graph gives that answer before any formula meets its column.
+    // Folding a constant meanwhile reads the values of the names it uses and
+    // never follows their definitions, so a circle cannot make it recurse.
+    std::vector<bool> defined(static_cast<std::size_t>(GetRowCount()), false);
+    std::vector<int> definedOrder;
+    const auto define = [&](int row) {
+        defined[static_cast<std::size_t>(row)] = true;
+        definedOrder.push_back(row);
+        return DefineLoadedRow(row, context);
+    };
     for (int i = 0; i < GetRowCount(); ++i) {
         MarkRowChanged(i, false);
         ZCalcScopedExpression* scoped = m_rows[i];
@@ -113,7 +129,7 @@ void ZCalcScopeContainer::ResolveAfterLoad(ZCalcXmlContext& context)
         if (CalcSymbol* target = scoped->GetTargetSymbolOrBad(false))
             context.LinkSymbolToSource(target);
         CalcSymbolVector needed;
-        CheckLoadedRow(i, &needed);
+        CheckLoadedRow(i, &needed, true);
         int validity = 0;
         if (scoped->GetValidity() == CheckBadAssignment && context.GetValidity(scoped, validity)) {
             QChar unknown;
@@ -127,23 +143,29 @@ void ZCalcScopeContainer::ResolveAfterLoad(ZCalcXmlContext& context)
             context.SetPendingDependencies(i, needed);
             continue;
         }
-        if (!DefineLoadedRow(i, context))
+        if (!define(i))
             continue;
         while (context.ReadyCount() > 0) {
             const int ready = context.PopReady();
-            // A row still waiting for its names is checked again, circles
-            // included, when it is defined; only one that lost its check
-            // meanwhile needs a check of its own first.
+            // A row still waiting for its names is checked again when it is
+            // defined; only one that lost its check meanwhile needs a check
+            // of its own first.
             const ZCalcExpression* formula = FormulaAt(ready);
             if (formula && !IsValidCheckCode(formula->GetAnalysis().code))
-                CheckLoadedRow(ready, nullptr);
-            if (!DefineLoadedRow(ready, context))
+                CheckLoadedRow(ready, nullptr, true);
+            if (!define(ready))
                 break;
         }
     }
+    RecheckLoadedCircles(defined);
+    for (int row : definedOrder) {
+        ZCalcExpression* formula = FormulaAt(row);
+        if (formula && formula->GetRoot())
+            formula->AttachToTarget(m_rows[row]);
+    }
 }
 
-void ZCalcScopeContainer::CheckLoadedRow(int row, CalcSymbolVector* needed)
+void ZCalcScopeContainer::CheckLoadedRow(int row, CalcSymbolVector* needed, bool circleWalkDeferred)
 {
     ZCalcExpression* formula = FormulaAt(row);
     if (!formula || !formula->GetRoot())
@@ -151,6 +173,7 @@ void ZCalcScopeContainer::CheckLoadedRow(int row, CalcSymbolVector* needed)
     formula->SetCheckQuestions(m_scopeSet);
     ZCalcChecker record;
     formula->InitFreshChecker(record);
+    record.circleWalkDeferred = circleWalkDeferred ? 1 : 0;
     CalcSymbolVector references;
     formula->Analyse(record, needed, &references, false);
     if (!needed)
@@ -168,12 +191,12 @@ bool ZCalcScopeContainer::DefineLoadedRow(int row, ZCalcXmlContext& context)
     ZCalcExpression* formula = FormulaAt(row);
     if (!formula || !formula->GetRoot())
         return false;
-    PrepareFormula(formula);
+    PrepareFormula(formula, true);
     const QUuid euid = formula->GetTargetId();
     if (NeedsTarget(formula) && !euid.isNull())
         formula->BindTarget(euid, false);
     formula->RebuildSymbolDependencies();
-    FinishRow(row, true, nullptr);
+    FinishRow(row, false, nullptr);
     CalcSymbol* target = m_rows[row]->GetTargetSymbolOrBad(false);
     if (!target || !IsValidCheckCode(formula->GetAnalysis().code))
         return false;
@@ -181,4 +204,50 @@ bool ZCalcScopeContainer::DefineLoadedRow(int row, ZCalcXmlContext& context)
         target->euid = euid;
     context.SymbolDefined(target);
     return true;
+}
+
+void ZCalcScopeContainer::RecheckLoadedCircles(const std::vector<bool>& defined)
+{
+    std::vector<SymbolCircles::Definition> definitions;
+    std::vector<int> rows;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        const ZCalcExpression* formula = FormulaAt(row);
+        CalcSymbol* target = m_rows[row]->GetTargetSymbolOrBad(false);
+        if (!formula || !target || !IsValidCheckCode(formula->GetAnalysis().code))
+            continue;
+        SymbolCircles::Definition definition;
+        definition.target = target;
+        m_rows[row]->CollectReferencedSymbols(definition.references);
+        definitions.push_back(std::move(definition));
+        rows.push_back(row);
+    }
+    const SymbolCircles circles(definitions);
+    std::vector<int> circular;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!circles.IsOnCircle(definitions[i].target))
+            continue;
+        const int row = rows[i];
+        CalcSymbol* target = definitions[i].target;
+        if (!defined[static_cast<std::size_t>(row)] || target->definition != FormulaAt(row)->GetRoot()) {
+            // A row still waiting, or one whose name a later row defined
+            // again, gets its answer; the name keeps the type its own
+            // definition gave it.
+            const int type = target->stype;
+            CheckLoadedRow(row, nullptr, false);
+            target->stype = type;
+            continue;
+        }
+        if (!IsValidCheckCode(static_cast<quint32>(ReanalyseRow(row))))
+            circular.push_back(row);
+    }
+    // The names lose their definitions only once every row of the circle
+    // has its answer. Telling a name's dependents marks them as waiting for
+    // it, so a row of the circle is given its own answer back afterwards.
+    for (int row : circular)
+        FinishRow(row, false, nullptr);
+    for (int row : circular) {
+        const ZCalcExpression* formula = FormulaAt(row);
+        if (IsValidCheckCode(formula->GetAnalysis().code))
+            CheckLoadedRow(row, nullptr, false);
+    }
 }

@@ -201,6 +201,7 @@ public:
 
 private:
     int CheckReference(ASTNode* node, int& status);
+    bool Reaches(const CalcSymbol* from, const CalcSymbol* target) const;
     int CheckBinary(ASTNode* node, int& status);
     int CheckCall(ASTNode* call, int functionId, bool& pending, int& status);
     int CheckArguments(int row, int& counter, ASTNode* node, double& lastLiteral, bool& pending);
@@ -326,15 +327,14 @@ int TreeChecker::CheckReference(ASTNode* node, int& status)
         if (!partnerUndefined && m_record.undefinedSymbols)
             AppendUnique(*m_record.undefinedSymbols, symbol);
         const CalcSymbol* tested = partnerUndefined ? symbol->partner : symbol;
-        if (target && DependsOnAny(tested, target, m_record.reach)) {
+        if (target && Reaches(tested, target)) {
             Fail(m_record, CheckCircularReference);
             status = Error;
         } else {
             status = Pending;
         }
-    } else if (target && (DependsOnAny(symbol, target, m_record.reach) ||
-                          (symbol->isSourceAlias && symbol->partner &&
-                           DependsOnAny(symbol->partner, target, m_record.reach)))) {
+    } else if (target && (Reaches(symbol, target) ||
+                          (symbol->isSourceAlias && symbol->partner && Reaches(symbol->partner, target)))) {
         Fail(m_record, CheckCircularReference);
         status = Error;
     } else {
@@ -355,6 +355,11 @@ int TreeChecker::CheckReference(ASTNode* node, int& status)
     }
     Mark(m_record, node, status);
     return kind;
+}
+
+bool TreeChecker::Reaches(const CalcSymbol* from, const CalcSymbol* target) const
+{
+    return !m_record.circleWalkDeferred && DependsOnAny(from, target, m_record.reach);
 }
 
 int TreeChecker::CheckTransformCall(ASTNode* node, bool& pending, int& status)

@@ -140,6 +140,11 @@ struct ZCalcChecker {
     // Set while a propagation re-checks many rows of an unchanged scope, so
     // the circular-reference test need not walk each chain again.
     const SymbolReachIndex* reach = nullptr;
+    // Set while a load defines rows in whatever order their names become
+    // known: the walk below each reference is left to the one search over
+    // the whole loaded graph that follows (a reference to the target itself
+    // or to its partner is still refused at once).
+    quint8 circleWalkDeferred = 0;
     // Used when the caller collects no references or transform inputs,
     // which the summary needs anyway.
     ASTNodeList ownReferences;

@@ -264,5 +264,73 @@ TEST_F(ContainerXmlTest, ACircleOfLoadedFormulasNeverBecomesValid)
     }
 }
 
+// The load looks for circles once, after every row is defined: each row
+// ends valid, circular, or otherwise not valid as below, whatever the order
+// its names became known in.
+TEST_F(ContainerXmlTest, RowsOnALoadedCircleAreCircularAndTheRestKeepTheirAnswer)
+{
+    constexpr int kValid = 0;
+    constexpr int kNotValid = -1;
+    struct Row {
+        QString text;
+        int validity;
+    };
+    QList<Row> chainBesideCircle;
+    for (int i = 29; i >= 0; --i)
+        chainBesideCircle.append({i == 0 ? QStringLiteral("x0 = 1") : QStringLiteral("x%1 = x%2 + 1").arg(i).arg(i - 1),
+                                  kValid});
+    chainBesideCircle.append({QStringLiteral("p = 1"), kValid});
+    chainBesideCircle.append({QStringLiteral("q = p + 1"), kNotValid});
+    chainBesideCircle.append({QStringLiteral("p = q + 1"), CheckCircularReference});
+    chainBesideCircle.append({QStringLiteral("y = x29 * 2"), kValid});
+    const struct {
+        const char* name;
+        QList<Row> rows;
+    } cases[] = {
+        {"a self-reference", {{QStringLiteral("a = a + 1"), CheckCircularReference}, {QStringLiteral("b = 2"), kValid}}},
+        {"a circle beside a long chain stored in reverse", chainBesideCircle},
+        {"rows waiting for each other and a row reading them",
+         {{QStringLiteral("a = b + 1"), kNotValid},
+          {QStringLiteral("b = c + 1"), kNotValid},
+          {QStringLiteral("c = a + 1"), kNotValid},
+          {QStringLiteral("d = a * 2"), kNotValid},
+          {QStringLiteral("e = 5"), kValid}}},
+        {"a row reading a circle closed by a second definition",
+         {{QStringLiteral("a = 1"), kValid},
+          {QStringLiteral("b = a + 1"), kNotValid},
+          {QStringLiteral("a = b + 1"), CheckCircularReference},
+          {QStringLiteral("d = b * 2"), kNotValid}}},
+        {"a circle closed, then opened again by a later definition",
+         {{QStringLiteral("a = 1"), kValid},
+          {QStringLiteral("b = a + 1"), kValid},
+          {QStringLiteral("a = b + 1"), CheckCircularReference},
+          {QStringLiteral("a = 5"), kValid}}},
+        {"the circle closed by the first row, released last",
+         {{QStringLiteral("a = c + 1"), CheckCircularReference},
+          {QStringLiteral("c = b + 1"), kNotValid},
+          {QStringLiteral("b = a + 1"), kNotValid},
+          {QStringLiteral("a = 1"), kValid},
+          {QStringLiteral("f = 3"), kValid}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->Reset();
+        QList<std::pair<int, QString>> rows;
+        for (int row = 0; row < c.rows.size(); ++row)
+            rows.append({row, c.rows[row].text});
+        ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"%1\" RulesVersion=\"1.1\"").arg(rows.size()), rows));
+        for (int row = 0; row < c.rows.size(); ++row) {
+            ZCalcParserLib::ICalculationExpressionAccess* access = Workbook().GetExpressionAccess(row);
+            ASSERT_NE(access, nullptr) << row;
+            const int expected = c.rows[row].validity;
+            if (expected == kNotValid) {
+                EXPECT_NE(access->GetValidity(), kValid) << c.rows[row].text.toStdString();
+            } else {
+                EXPECT_EQ(access->GetValidity(), expected) << c.rows[row].text.toStdString();
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace CalculatorTest
