@@ -558,7 +558,8 @@ private:
     void AlignByIndex(bool commonLength);
     void AlignByValue(bool emptyWhenMissing, bool commonLength);
     // Appends row e of the master's value v to the input's aligned rows;
-    // false when the input's data do not reach v yet.
+    // false when the input's data do not reach v yet or its value cannot be
+    // interpolated there (then, without common length, the cell is empty).
     bool AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emptyWhenMissing, bool commonLength,
                        unsigned e, unsigned& writtenRows);
     void MarkInputsAlignedByValue();

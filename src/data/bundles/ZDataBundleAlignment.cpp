@@ -312,13 +312,19 @@ bool ZDataBundle::AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emp
         return false;
     if (e >= writtenRows) {
         ZDataValue cell;
-        if (!emptyWhenMissing && !InterpolatedCell(input, v, cell)) {
-            if (commonLength)
-                m_alignmentIdle = true;
+        const bool interpolated = emptyWhenMissing || InterpolatedCell(input, v, cell);
+        if (!interpolated && commonLength) {
+            m_alignmentIdle = true;
             return false;
         }
+        if (!interpolated)
+            cell = ZDataValue();
+        // Without common length the walk goes on past this row and never
+        // comes back to it: the cell stays empty, or the input's next cell
+        // would be stored in this row.
         input.QueueWriteReference(cell, -1);
         ++writtenRows;
+        return interpolated;
     }
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/ZTimeMeasurement.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
 
@@ -234,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(ByIndex, AlignmentModelTest, ::testing::ValuesIn(ModelC
 // aligned by the time input (mode 3) the master input's rows are the
 // aligned rows, every other input giving at each master time its own value
 // there, its value interpolated between its samples (marked), or, past its
-// last sample, nothing yet.
+// last sample, nothing yet. Aligned by the bundle's own time (mode 2) the
+// master is that column's live ticks, and a time between an input's samples
+// gives an empty cell.
 struct ValueModelCase {
     int mode;
     int inputs;
@@ -248,8 +252,39 @@ protected:
     struct Cell {
         bool complete = false;
         bool interpolated = false;
+        bool empty = false;
         double value = 0.0;
     };
+
+    bool ByOwnTime() const { return GetParam().mode == ZDataBundle::ByOwnIndependent; }
+
+    // A live collection as the bundle's own time column sees it: the column
+    // ticks at its own period into its live data set, here up to the latest
+    // time any input holds. Those ticks are the master's times.
+    void CollectOwnTimes()
+    {
+        if (!ByOwnTime())
+            return;
+        ZDataInput* own = bundle->GetOwnIndependentInput();
+        ASSERT_NE(own, nullptr);
+        auto* column = dynamic_cast<ZDataMeasurement*>(own->GetDataSource());
+        ASSERT_NE(column, nullptr);
+        ZDataSet* live = column->GetDataSetByID(ZDataBundle::OwnIndependentDataSet);
+        ASSERT_NE(live, nullptr);
+        double latest = 0.0;
+        for (const ModelInput& input : model)
+            latest = std::max(latest, input.times.back());
+        QVector<ZDataValue> times;
+        while (ownTimes.empty() || ownTimes.back() < latest - 1e-9) {
+            const double time = static_cast<double>(ownTimes.size()) * ZTimeMeasurement::FollowerPeriod;
+            ownTimes.push_back(time);
+            times.append(ZDataValue(time));
+        }
+        if (!times.isEmpty()) {
+            // The collection writes into a data set the user cannot edit.
+            ASSERT_EQ(live->AppendPoints(times, times, true), ZDataResultCode::NoError);
+        }
+    }
 
     void AddModelInput(int rows)
     {
@@ -266,8 +301,9 @@ protected:
         Append(model.back(), rows - 1, true);
     }
 
-    // The input's cell at master time v.
-    static Cell CellAt(const ModelInput& input, double v)
+    // The input's cell at master time v; between its samples an empty cell
+    // when emptyWhenMissing, else the interpolated value.
+    static Cell CellAt(const ModelInput& input, double v, bool emptyWhenMissing)
     {
         Cell cell;
         const std::vector<double>& t = input.times;
@@ -281,6 +317,10 @@ protected:
         if (v > t.back() + 1e-8)
             return cell;
         cell.complete = true;
+        if (emptyWhenMissing) {
+            cell.empty = true;
+            return cell;
+        }
         // Before the first sample the line through the first two.
         const std::size_t high = j == 0 ? 1 : j;
         const double x0 = t[high - 1];
@@ -304,7 +344,9 @@ protected:
     // The reproduction of a failure: every input's times and values.
     std::string Describe() const
     {
-        std::string text = "master " + std::to_string(MasterIndex()) + "\n";
+        std::string text = ByOwnTime() ? "master: the own time, " + std::to_string(ownTimes.size()) +
+                                             " ticks of " + std::to_string(ZTimeMeasurement::FollowerPeriod) + "\n"
+                                       : "master " + std::to_string(MasterIndex()) + "\n";
         for (std::size_t k = 0; k < model.size(); ++k) {
             text += "input " + std::to_string(k) + ":";
             for (std::size_t r = 0; r < model[k].times.size(); ++r)
@@ -318,16 +360,21 @@ protected:
     {
         SCOPED_TRACE(step.toStdString());
         SCOPED_TRACE(Describe());
+        const bool own = ByOwnTime();
         const int master = MasterIndex();
-        ASSERT_NE(master, -1);
-        const std::vector<double>& masterTimes = model[static_cast<std::size_t>(master)].times;
+        if (own) {
+            ASSERT_EQ(bundle->GetMasterInput(), bundle->GetOwnIndependentInput());
+        } else {
+            ASSERT_NE(master, -1);
+        }
+        const std::vector<double>& masterTimes = own ? ownTimes : model[static_cast<std::size_t>(master)].times;
         const int masterRows = static_cast<int>(masterTimes.size());
         // Rows complete in every input; each input's own complete rows.
         int aligned = masterRows;
         std::vector<int> written(model.size(), masterRows);
         for (std::size_t k = 0; k < model.size(); ++k) {
             for (int e = 0; e < masterRows; ++e) {
-                if (!CellAt(model[k], masterTimes[static_cast<std::size_t>(e)]).complete) {
+                if (!CellAt(model[k], masterTimes[static_cast<std::size_t>(e)], own).complete) {
                     written[k] = e;
                     break;
                 }
@@ -340,9 +387,15 @@ protected:
         for (std::size_t k = 0; k < model.size(); ++k) {
             const int rows = common ? aligned : written[k];
             for (int e = 0; e < rows; ++e) {
-                const Cell cell = CellAt(model[k], masterTimes[static_cast<std::size_t>(e)]);
+                const Cell cell = CellAt(model[k], masterTimes[static_cast<std::size_t>(e)], own);
                 ZDataValue value;
-                ASSERT_EQ(bundle->GetInputValue(static_cast<int>(k), e, value), 0) << "input " << k << " row " << e;
+                const int code = bundle->GetInputValue(static_cast<int>(k), e, value);
+                if (cell.empty) {
+                    ASSERT_TRUE(code != 0 || !value.IsValid())
+                        << "input " << k << " row " << e << " holds " << value.ToDouble();
+                    continue;
+                }
+                ASSERT_EQ(code, 0) << "input " << k << " row " << e;
                 ASSERT_NEAR(value.ToDouble(), cell.value, 1e-9) << "input " << k << " row " << e;
                 ASSERT_EQ((value.GetFlags() & ZDataValue::Interpolated) != 0, cell.interpolated)
                     << "input " << k << " row " << e;
@@ -385,6 +438,7 @@ protected:
     }
 
     int alignedBefore = 0;
+    std::vector<double> ownTimes;
 };
 
 TEST_P(ValueAlignmentModelTest, RandomAppendsAndRemovalsKeepTheRowsOfThePlainModel)
@@ -401,6 +455,9 @@ TEST_P(ValueAlignmentModelTest, RandomAppendsAndRemovalsKeepTheRowsOfThePlainMod
     if (c.mode != ZDataBundle::NoAlignment) {
         ASSERT_EQ(bundle->GetEffectiveAlignmentMode(), c.mode);
     }
+    CollectOwnTimes();
+    if (HasFatalFailure())
+        return;
     bundle->ProcessPendingChanges();
     Check(QStringLiteral("start"), -1, -1);
     for (int step = 0; step < 40; ++step) {
@@ -408,6 +465,7 @@ TEST_P(ValueAlignmentModelTest, RandomAppendsAndRemovalsKeepTheRowsOfThePlainMod
         // Every input keeps two rows, the least an interpolation needs.
         if (!ApplyRandomOperation(step, 2, true, operation))
             continue;
+        CollectOwnTimes();
         if (HasFatalFailure())
             return;
         bundle->ProcessPendingChanges();
@@ -421,7 +479,7 @@ std::vector<ValueModelCase> ValueModelCases()
 {
     std::vector<ValueModelCase> cases;
     unsigned seed = 101;
-    for (int mode : {ZDataBundle::NoAlignment, ZDataBundle::ByTimeInput}) {
+    for (int mode : {ZDataBundle::NoAlignment, ZDataBundle::ByTimeInput, ZDataBundle::ByOwnIndependent}) {
         for (int inputs = 2; inputs <= 4; ++inputs) {
             for (int commonLength = 0; commonLength <= 1; ++commonLength) {
                 for (int run = 0; run < 3; ++run)

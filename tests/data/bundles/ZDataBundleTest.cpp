@@ -297,13 +297,15 @@ TEST_F(ValueAlignmentTest, TwoTimeInputsAlignByValue)
     EXPECT_DOUBLE_EQ(value.GetStoredValue(), 50.0);
 }
 
-// A time column sampled every 0.4 s, its values counting 0, 1, 2, ...
+// A time column sampled every interval seconds from start (0.4 s from 0 unless
+// told), its values counting firstValue, firstValue + 1, ...
 class SpacedColumn final : public InputTests::FakeMeasurement {
 public:
-    explicit SpacedColumn(unsigned count)
+    explicit SpacedColumn(unsigned count, double interval = 0.4, double start = 0.0, double firstValue = 0.0)
         : m_id(QUuid::createUuid()),
-          m_dataSet(std::make_unique<ZDataSet>(m_id, 1, 4095, false, 1, TestSupport::IntervalStorage(0.4, count),
-                                               TestSupport::IntervalStorage(1.0, count), nullptr))
+          m_dataSet(std::make_unique<ZDataSet>(m_id, 1, 4095, false, 1,
+                                               TestSupport::IntervalStorage(interval, count, start),
+                                               TestSupport::IntervalStorage(1.0, count, firstValue), nullptr))
     {
         currentDataSet = m_id;
     }
@@ -338,6 +340,36 @@ TEST_F(ValueAlignmentTest, AValueBetweenTwoSamplesIsInterpolatedAndMarked)
     ASSERT_EQ(bundle->GetInputValue(1, 2, value), 0);
     EXPECT_NEAR(value.GetStoredValue(), 5.0, 1e-9);
     EXPECT_EQ(value.GetFlags() & ZDataValue::Interpolated, 0u);
+}
+
+// Without common length, an input whose value cannot be interpolated at a
+// row (a single sample: no line to draw) leaves that row empty; its later
+// cells stay in the rows of their own times, as do the other inputs' cells.
+TEST_F(ValueAlignmentTest, ACellThatCannotBeInterpolatedLeavesTheLaterCellsInTheirRows)
+{
+    bundle->ZDataBundle::SetCommonLengthMode(0);
+    AddInputFor(*AddColumn(10));
+    auto* single = new SpacedColumn(1, 1.0, 5.0, 7.0);  // time 5, value 7
+    repository->AddDataSource(single);
+    AddInputFor(*single);
+    AddInputFor(*AddColumn(10));
+    ASSERT_EQ(bundle->GetMasterInput(), bundle->GetInput(0));
+    bundle->ProcessPendingChanges();
+    ZDataValue value;
+    for (int row = 0; row < 5; ++row) {
+        const int code = bundle->GetInputValue(1, row, value);
+        EXPECT_TRUE(code != 0 || !value.IsValid()) << "row " << row << " holds " << value.ToDouble();
+    }
+    ASSERT_EQ(bundle->GetInputValue(1, 5, value), 0);
+    EXPECT_DOUBLE_EQ(value.ToDouble(), 7.0);
+    EXPECT_EQ(value.GetFlags() & ZDataValue::Interpolated, 0u);
+    EXPECT_EQ(bundle->GetInput(1)->GetOutputRowCount(), 6u);
+    for (int row = 0; row < 10; ++row) {
+        ZDataValue master;
+        ASSERT_EQ(bundle->GetInputValue(0, row, master), 0);
+        ASSERT_EQ(bundle->GetInputValue(2, row, value), 0);
+        EXPECT_DOUBLE_EQ(value.ToDouble(), master.ToDouble()) << "row " << row;
+    }
 }
 
 // A slice clock that never runs out and, at each look, notes how many
