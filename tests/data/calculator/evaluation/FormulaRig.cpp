@@ -105,4 +105,12 @@ std::vector<EvaluationResult> FormulaRig::Rows(int count, const QUuid& runId)
     return results;
 }
 
+std::vector<EvaluationResult> FormulaRig::Rows(EvaluationProgram& program, int first, int count, const QUuid& runId)
+{
+    std::vector<EvaluationResult> results(static_cast<std::size_t>(count));
+    m_evaluator.EvaluateProgramOverRows(program, runId, first, count, &m_dependencies, &m_bundle, nullptr,
+                                        results.data());
+    return results;
+}
+
 }  // namespace CalculatorTest
