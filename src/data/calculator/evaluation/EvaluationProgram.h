@@ -30,7 +30,8 @@ class Evaluator;
 // reads are all real numbers, and whose function arguments are usable, ends
 // as the value path would end it, with one value made at the end. Any other
 // row continues on the value path, reusing the reads already made, so every
-// row gives the same value and the same reads either way.
+// row gives the same value and the same reads either way. Rows asked for
+// together (RunRows) run on numbers a block of rows per instruction.
 //
 // A row that folds a flattened node compiles the program again, within the
 // room it already has, so constant subtrees cost nothing from the next row
