@@ -219,7 +219,7 @@ void EvaluationProgram::Run(Evaluator& evaluator, EvaluationContext& context, ZD
     RunValues(evaluator, context, result);
 }
 
-void EvaluationProgram::RunRows(Evaluator& evaluator, EvaluationContext& context, int count, EvaluationResult* results)
+int EvaluationProgram::RunRows(Evaluator& evaluator, EvaluationContext& context, int count, EvaluationResult* results)
 {
     const int first = context.row;
     for (int done = 0; done < count;) {
@@ -248,9 +248,17 @@ void EvaluationProgram::RunRows(Evaluator& evaluator, EvaluationContext& context
             RunValues(evaluator, context, result.value);
             result.status = context.status;
             CopyValue(context.independentValue, result.independentValue);
+            // The rows after one that ends the order, or after a stop, are
+            // never asked for row by row either: a transform or an
+            // assignment must not see them.
+            if (result.status > SingleValue || context.StopRequested())
+                return done + r + 1;
         }
         done += rows;
+        if (done < count && context.StopRequested())
+            return done;
     }
+    return count;
 }
 
 template <int FixedRows>

@@ -56,8 +56,10 @@ public:
     void Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
     // count rows from context.row on, into results, each as Run at that row
     // with the independent value row + 1 gives it; context is that of the
-    // first row and is used up.
-    void RunRows(Evaluator& evaluator, EvaluationContext& context, int count, EvaluationResult* results);
+    // first row and is used up. Ends after a row whose status ends a work
+    // order (above SingleValue), or once the context's stop flag is up, so
+    // no later row is evaluated then: the rows answered.
+    int RunRows(Evaluator& evaluator, EvaluationContext& context, int count, EvaluationResult* results);
 
 private:
     enum Operation : quint8 {

@@ -57,15 +57,15 @@ EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, con
     return AtRow(program.Tree(), &program, runId, row, independentInput, dependencies, bundle, fixedValues);
 }
 
-void Evaluator::EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
+int Evaluator::EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
                                         const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                         const QVector<ZDataValue>* fixedValues, EvaluationResult* results)
 {
     if (count <= 0 || !results)
-        return;
+        return 0;
     EvaluationContext context = RowContext(runId, firstRow, dependencies, bundle, fixedValues);
     context.stopRequested = m_stopRequested;
-    program.RunRows(*this, context, count, results);
+    return program.RunRows(*this, context, count, results);
 }
 
 EvaluationContext Evaluator::RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,

@@ -66,8 +66,10 @@ public:
     // Rows firstRow..firstRow + count - 1 into results, each as
     // EvaluateProgramAtRow with independentInput -1 gives it (the independent
     // value is row + 1). The evaluation is set up once for all rows, and a
-    // program on plain numbers runs them a block at a time.
-    void EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
+    // program on plain numbers runs them a block at a time. Ends early after
+    // a row whose status ends a work order, or on a stop (see
+    // EvaluationProgram::RunRows): the rows answered.
+    int EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
                                  const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                  const QVector<ZDataValue>* fixedValues, EvaluationResult* results);
     // One independent value; unreadable data references take x.
