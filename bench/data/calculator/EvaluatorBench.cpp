@@ -1,5 +1,5 @@
 // The calculator's row evaluation through a bundle over two arrays, by the
-// flattened program and by the tree walk, against muparser evaluating the
+// flattened program row by row and over blocks of rows and by the tree walk, against muparser evaluating the
 // same formula row by row and a plain loop; and the parse rate of the parser
 // service against muparser's parse and first evaluation.
 
@@ -144,9 +144,18 @@ void CountPerRow(benchmark::State& state)
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Every row of the arrays through the flattened program, or with walk set
-// through the tree walk.
-void RunCalculator(benchmark::State& state, Tree& tree, bool walk)
+// How the calculator is asked for the rows.
+enum class Rows {
+    Walk,      // row by row through the tree walk
+    Program,   // row by row through the flattened program
+    Blocks,    // the flattened program over many rows per call
+};
+
+// Rows asked of the program at a time in Rows::Blocks.
+constexpr int kRowsPerCall = 4096;
+
+// Every row of the arrays, as rows says.
+void RunCalculator(benchmark::State& state, Tree& tree, Rows rows)
 {
     Evaluator evaluator;
     EvaluationProgram program(tree.root);
@@ -155,13 +164,25 @@ void RunCalculator(benchmark::State& state, Tree& tree, bool walk)
     const QUuid run = QUuid::createUuid();
     double sink = 0.0;
     long long allocations = 0;
+    std::vector<EvaluationResult> results(kRowsPerCall);
     for (auto _ : state) {
         const long long before = HeapAllocationCount();
-        for (int row = 0; row < kRows; ++row) {
-            const EvaluationResult result =
-                walk ? evaluator.EvaluateTreeAtRow(tree.root, run, row, -1, &dependencies, &bundle, nullptr)
-                     : evaluator.EvaluateProgramAtRow(program, run, row, -1, &dependencies, &bundle, nullptr);
-            sink += result.value.GetStoredValue();
+        if (rows == Rows::Blocks) {
+            for (int first = 0; first < kRows; first += kRowsPerCall) {
+                const int count = std::min(kRowsPerCall, kRows - first);
+                evaluator.EvaluateProgramOverRows(program, run, first, count, &dependencies, &bundle, nullptr,
+                                                  results.data());
+                for (int i = 0; i < count; ++i)
+                    sink += results[static_cast<std::size_t>(i)].value.GetStoredValue();
+            }
+        } else {
+            for (int row = 0; row < kRows; ++row) {
+                const EvaluationResult result =
+                    rows == Rows::Walk
+                        ? evaluator.EvaluateTreeAtRow(tree.root, run, row, -1, &dependencies, &bundle, nullptr)
+                        : evaluator.EvaluateProgramAtRow(program, run, row, -1, &dependencies, &bundle, nullptr);
+                sink += result.value.GetStoredValue();
+            }
         }
         allocations += HeapAllocationCount() - before;
     }
@@ -170,12 +191,12 @@ void RunCalculator(benchmark::State& state, Tree& tree, bool walk)
     state.counters["allocations/row"] = static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kRows);
 }
 
-template <void (*Build)(Tree&), bool Walk>
+template <void (*Build)(Tree&), Rows How>
 void BM_Calculator(benchmark::State& state)
 {
     Tree tree;
     Build(tree);
-    RunCalculator(state, tree, Walk);
+    RunCalculator(state, tree, How);
 }
 
 void Formula(Tree& tree)
@@ -382,15 +403,18 @@ void BM_Muparser_ParseAndFirstEval(benchmark::State& state)
     CountFormulas(state);
 }
 
-BENCHMARK_TEMPLATE(BM_Calculator, Formula, false)->Name("BM_Calculator_Formula")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Calculator, Formula, true)->Name("BM_CalculatorWalk_Formula")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Program)->Name("BM_Calculator_Formula")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Blocks)->Name("BM_CalculatorBlocks_Formula")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Walk)->Name("BM_CalculatorWalk_Formula")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_Formula)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop_Formula)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, false)->Name("BM_Calculator_FormulaWithConstant")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, true)->Name("BM_CalculatorWalk_FormulaWithConstant")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Program)->Name("BM_Calculator_FormulaWithConstant")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Blocks)->Name("BM_CalculatorBlocks_FormulaWithConstant")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Walk)->Name("BM_CalculatorWalk_FormulaWithConstant")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_FormulaWithConstant)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, false)->Name("BM_Calculator_Smooth7")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, true)->Name("BM_CalculatorWalk_Smooth7")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, Rows::Program)->Name("BM_Calculator_Smooth7")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, Rows::Blocks)->Name("BM_CalculatorBlocks_Smooth7")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, Rows::Walk)->Name("BM_CalculatorWalk_Smooth7")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_Smooth7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop_Smooth7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parser_ParseStatement)->DenseRange(0, 2);

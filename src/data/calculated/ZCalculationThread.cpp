@@ -13,6 +13,7 @@
 #include <QtCore/QDebug>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -286,32 +287,40 @@ ZCalculationThread::Outcome ZCalculationThread::EvaluateRows(ZCalculationWorkOrd
     const int rows = static_cast<int>(order.end - order.start + 1);
     order.independentValues.reserve(rows);
     order.dependentValues.reserve(rows);
-    ZDataValue results[2];
-    for (quint32 row = order.start;; ++row) {
-        results[0] = ZDataValue(0.0);
-        results[1] = ZDataValue(0.0);
-        const int answer = m_expression->EvaluateRow(m_dataSetId, static_cast<int>(row), m_bundle, &m_scratch,
-                                                     order.rowIndexed, results, &m_stopRequested);
-        if (answer == RowValue) {
-            order.independentValues.append(results[0]);
-            order.dependentValues.append(results[1]);
-        } else if (answer == RowSingleValue) {
-            if (order.dependentValues.isEmpty()) {
-                order.independentValues.append(results[0]);
-                order.dependentValues.append(results[1]);
-            } else {
-                order.independentValues[0] = results[0];
-                order.dependentValues[0] = results[1];
-            }
-            order.replaceFromStart = true;
-        } else if (answer > LastRowAnswer) {
-            return Outcome::Finished;
+    std::array<EvaluationResult, BlockRows> answers;
+    for (quint64 row = order.start;;) {
+        const int count = static_cast<int>(std::min<quint64>(BlockRows, order.end - row + 1));
+        const int answered = m_expression->EvaluateRows(m_dataSetId, static_cast<int>(row), count, m_bundle,
+                                                        &m_scratch, order.rowIndexed, answers.data(),
+                                                        &m_stopRequested);
+        for (int i = 0; i < answered; ++i) {
+            if (!TakeAnswer(order, answers[static_cast<std::size_t>(i)]))
+                return Outcome::Finished;
         }
         if (stoppable && StopRequested())
             return Outcome::Dropped;
-        if (row == order.end)
+        row += static_cast<quint64>(answered);
+        if (answered <= 0 || row > order.end)
             return Outcome::Finished;
     }
+}
+
+bool ZCalculationThread::TakeAnswer(ZCalculationWorkOrder& order, const EvaluationResult& answer)
+{
+    if (answer.status == RowValue) {
+        order.independentValues.append(answer.independentValue);
+        order.dependentValues.append(answer.value);
+    } else if (answer.status == RowSingleValue) {
+        if (order.dependentValues.isEmpty()) {
+            order.independentValues.append(answer.independentValue);
+            order.dependentValues.append(answer.value);
+        } else {
+            order.independentValues[0] = answer.independentValue;
+            order.dependentValues[0] = answer.value;
+        }
+        order.replaceFromStart = true;
+    }
+    return answer.status <= LastRowAnswer;
 }
 
 void ZCalculationThread::Finish(ZCalculationWorkOrder&& order)

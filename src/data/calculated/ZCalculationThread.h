@@ -3,6 +3,7 @@
 #include "core/threads/ZGuardedCompletionCallback.h"
 #include "core/threads/ZThreadCompletionArgs.h"
 #include "data/calculated/ZCalculationWorkOrder.h"
+#include "data/calculator/evaluation/EvaluationResult.h"
 
 #include <QtCore/QThread>
 #include <QtCore/QUuid>
@@ -46,6 +47,10 @@ public:
     // How long an idle worker waits for work before it looks whether its
     // inputs are still being recorded or computed.
     static constexpr int IdleMilliseconds = 250;
+    // Rows a worker asks the formula for at once; a stop is looked at
+    // between such blocks (and by the formula after each row it leaves to
+    // the slow path).
+    static constexpr int BlockRows = 256;
 
     // A queued order as the queue holds it, without its values.
     struct QueuedRange {
@@ -69,7 +74,8 @@ public:
     // bundle inputs.
     bool Start(ZCalculationSupport::ICalculationExpression* expression, ZData::IDataBundle* bundle,
                const QVector<ZDataValue>& scratch, ZDataSet* dataSet);
-    // Asks the worker to end after its current row, waits at most
+    // Asks the worker to end after its current row (a block of rows on plain
+    // numbers at most), waits at most
     // StopWaitMilliseconds and empties both order lists; the wait's answer.
     // The order being computed is dropped unwritten.
     bool Stop();
@@ -95,8 +101,11 @@ private:
     // Merges next into last when they touch; false when next must be appended.
     static bool Absorb(ZCalculationWorkOrder& last, const ZCalculationWorkOrder& next);
     Outcome Compute(ZCalculationWorkOrder& order, bool stoppable);
-    // Evaluates rows start..end into the order; Dropped once a stop was asked.
+    // Evaluates rows start..end into the order, a block of rows at a time;
+    // Dropped once a stop was asked.
     Outcome EvaluateRows(ZCalculationWorkOrder& order, bool stoppable);
+    // Puts one row's answer into the order; false when it ends the order.
+    static bool TakeAnswer(ZCalculationWorkOrder& order, const EvaluationResult& answer);
     bool TakeNextOrder(ZCalculationWorkOrder& order);
     // Decides, after an idle wait, whether the worker ends; ends it then.
     bool EndWhenIdle();

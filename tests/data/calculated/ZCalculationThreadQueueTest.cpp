@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,5 +187,64 @@ TEST_F(SynchronousThread, WritesIntoAReadOnlyDataSet)
     readOnly->GetDependentValue(0, y);
     EXPECT_EQ(y.GetStoredValue(), 0.0);
 }
+
+// The scale formula answering at most three rows of each block it is asked
+// for, as a formula does that ends a block early; it notes the largest block.
+class ShortBlockFormula final : public ScaleFormula {
+public:
+    using ScaleFormula::ScaleFormula;
+
+    int EvaluateRows(const QUuid& dataSet, int firstRow, int count, ZData::IAlignedRowSource* bundle,
+                     const QVector<ZDataValue>* fixed, bool rowIndexed, EvaluationResult* results,
+                     const std::atomic<bool>* stopRequested) override
+    {
+        largestBlock = std::max(largestBlock, count);
+        return ICalculationExpression::EvaluateRows(dataSet, firstRow, std::min(count, 3), bundle, fixed, rowIndexed,
+                                                    results, stopRequested);
+    }
+
+    int largestBlock = 0;
+};
+
+struct BlockCase {
+    const char* name;
+    unsigned start;
+    unsigned end;
+    QMap<int, int> answers;
+};
+
+class BlocksAgainstRows : public SynchronousThread, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(BlocksAgainstRows, WriteWhatRowByRowWrites)
+{
+    formula.answers = GetParam().answers;
+    Run(1, GetParam().start, GetParam().end);
+
+    std::unique_ptr<ZDataSet> blockDataSet = TestSupport::MakeDataSet(TestSupport::CountingSegments({10}));
+    ShortBlockFormula blocks{3.0};
+    blocks.answers = GetParam().answers;
+    RecordingThreadOwner blockOwner;
+    ZCalculationThread blockThread{true, &blockOwner};
+    ASSERT_TRUE(blockThread.Start(&blocks, nullptr, {}, blockDataSet.get()));
+    blockThread.QueueOrder(1, GetParam().start, GetParam().end, false, false);
+    std::swap(dataSet, blockDataSet);
+    const std::vector<std::pair<double, double>> byBlocks = Rows();
+    std::swap(dataSet, blockDataSet);
+
+    EXPECT_EQ(byBlocks, Rows());
+    EXPECT_EQ(blockOwner.completions, owner.completions);
+    EXPECT_EQ(blocks.EvaluatedRows(), formula.EvaluatedRows()) << "the same rows, each once, in order";
+    const unsigned rows = GetParam().end - GetParam().start + 1;
+    EXPECT_EQ(blocks.largestBlock, static_cast<int>(std::min<unsigned>(rows, ZCalculationThread::BlockRows)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, BlocksAgainstRows,
+    ::testing::Values(BlockCase{"OneRow", 10, 10, {}}, BlockCase{"ManyBlocks", 10, 700, {}},
+                      BlockCase{"RowsWithoutValueAcrossABlockEdge", 10, 600, {{11, 1}, {265, 1}, {266, 1}}},
+                      BlockCase{"SingleValuesReplaceFromTheStart", 10, 600, {{20, 2}, {300, 2}}},
+                      BlockCase{"AnEndingAnswerInTheSecondBlock", 10, 600, {{11, 1}, {300, 5}}},
+                      BlockCase{"AnEndingAnswerOnTheFirstRow", 10, 600, {{10, 3}}}),
+    [](const ::testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
 
 }  // namespace

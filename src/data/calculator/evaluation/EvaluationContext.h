@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "data/calculator/evaluation/EvaluationResult.h"
+#include "data/calculator/evaluation/ValueCopies.h"
 #include "data/values/ZDataValue.h"
 
 namespace ZData {
@@ -58,13 +60,6 @@ struct EvaluationContext {
 
     bool IsRunning() const { return status == Ok || status == SingleValue; }
     bool StopRequested() const { return stopRequested && stopRequested->load(std::memory_order_relaxed); }
-};
-
-// What the entry operations of the evaluator return.
-struct EvaluationResult {
-    int status = Ok;
-    ZDataValue independentValue;
-    ZDataValue value;
 };
 
 // A value's flags reduced to the pending bit: the kind and 0x400 stay.

@@ -2,6 +2,7 @@
 
 #include <QtCore/QtGlobal>
 
+#include <array>
 #include <vector>
 
 #include "data/calculator/evaluation/EvaluationContext.h"
@@ -24,6 +25,14 @@ class Evaluator;
 // change the status, since the walk skips those by the status. Folded nodes
 // are read from their cache.
 //
+// A program of nothing but arithmetic, built-in functions of one argument
+// and constants over data references runs on plain numbers: a row whose
+// reads are all real numbers, and whose function arguments are usable, ends
+// as the value path would end it, with one value made at the end. Any other
+// row continues on the value path, reusing the reads already made, so every
+// row gives the same value and the same reads either way. Rows asked for
+// together (RunRows) run on numbers a block of rows per instruction.
+//
 // A row that folds a flattened node compiles the program again, within the
 // room it already has, so constant subtrees cost nothing from the next row
 // on. Compile again after the tree changes in any other way (bound again,
@@ -39,10 +48,18 @@ public:
     // True when no node but folded ones, leaves and random is handed to the
     // tree walk.
     bool IsFlat() const { return m_flat; }
+    // True when rows are first tried on plain numbers.
+    bool RunsOnNumbers() const { return m_numbers; }
 
     // The value of the tree for the context, as RecEvaluate at the top gives
-    // it.
-    ZDataValue Run(Evaluator& evaluator, EvaluationContext& context);
+    // it, written into result.
+    void Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
+    // count rows from context.row on, into results, each as Run at that row
+    // with the independent value row + 1 gives it; context is that of the
+    // first row and is used up. Ends after a row whose status ends a work
+    // order (above SingleValue), or once the context's stop flag is up, so
+    // no later row is evaluated then: the rows answered.
+    int RunRows(Evaluator& evaluator, EvaluationContext& context, int count, EvaluationResult* results);
 
 private:
     enum Operation : quint8 {
@@ -80,10 +97,48 @@ private:
     // An operator's or call's result in place: folded into its node as the
     // walk does, then its flags reduced.
     void Reduce(ZDataValue& value, const Instruction& instruction);
+    // Whether the instruction can run on plain numbers.
+    static bool HasNumberForm(const Instruction& instruction);
+    // FixedRows rows, or without them blockRows, from context.row on,
+    // instruction by instruction over plain numbers; marks in m_valueRows
+    // each row where a read or an argument is not a usable real number, and
+    // every row when the tree changed since compiling.
+    template <int FixedRows>
+    void RunNumbers(Evaluator& evaluator, EvaluationContext& context, int blockRows);
+    // Leaves all rows to the value path with the reads before readEnd.
+    void LeaveToValues(const ZDataValue* readEnd, int rows);
+    // The value of a row run on numbers. Every operation on numbers keeps
+    // the flags of all its operands, so it carries those of every read.
+    void FinishNumbers(int row, ZDataValue& result) const
+    {
+        result = ZDataValue(m_rowFlags[static_cast<std::size_t>(row)], m_numberStack[static_cast<std::size_t>(row)]);
+    }
+    // The value path takes the row's reads instead of reading again.
+    void KeepReads(int row)
+    {
+        m_kept = m_readsDone;
+        m_keptRow = row;
+    }
+    void RunValues(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
 
     ASTNode* m_tree = nullptr;
     std::vector<Instruction> m_instructions;
     std::vector<ZDataValue> m_stack;
+    // Rows run on numbers at a time.
+    static constexpr int kBlockRows = 64;
+    std::vector<double> m_numberStack;
+    // The values read on plain numbers, flags reduced, kBlockRows a read;
+    // the value path takes the first m_kept reads of row m_keptRow instead
+    // of reading again.
+    std::vector<ZDataValue> m_reads;
+    std::array<bool, kBlockRows> m_valueRows{};
+    // The flags of each row's reads.
+    std::array<quint32, kBlockRows> m_rowFlags{};
+    int m_readCount = 0;
+    int m_readsDone = 0;  // reads of each row the last run on numbers made
+    int m_kept = 0;
+    int m_keptRow = 0;
+    bool m_numbers = false;
     int m_depth = 0;
     int m_maxDepth = 0;
     bool m_flat = true;

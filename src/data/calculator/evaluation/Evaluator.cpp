@@ -30,8 +30,16 @@ constexpr int kInlineArguments = 16;
 EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program)
 {
     context.stopRequested = m_stopRequested;
-    context.result = program ? program->Run(*this, context) : RecEvaluate(tree, context, true);
-    return {context.status, context.independentValue, context.result};
+    // Built where it is returned: a value copied whole right after it was
+    // written field by field stalls the processor.
+    EvaluationResult result;
+    if (program)
+        program->Run(*this, context, result.value);
+    else
+        result.value = RecEvaluate(tree, context, true);
+    result.status = context.status;
+    CopyValue(context.independentValue, result.independentValue);
+    return result;
 }
 
 EvaluationResult Evaluator::EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId, int row, int independentInput,
@@ -49,9 +57,19 @@ EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, con
     return AtRow(program.Tree(), &program, runId, row, independentInput, dependencies, bundle, fixedValues);
 }
 
-EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
-                                  int independentInput, const QVector<int>* dependencies,
-                                  ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
+int Evaluator::EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
+                                        const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
+                                        const QVector<ZDataValue>* fixedValues, EvaluationResult* results)
+{
+    if (count <= 0 || !results)
+        return 0;
+    EvaluationContext context = RowContext(runId, firstRow, dependencies, bundle, fixedValues);
+    context.stopRequested = m_stopRequested;
+    return program.RunRows(*this, context, count, results);
+}
+
+EvaluationContext Evaluator::RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,
+                                        ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
 {
     EvaluationContext context;
     context.runId = runId;
@@ -59,6 +77,14 @@ EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, con
     context.bundle = bundle;
     context.fixedValues = fixedValues;
     context.dependencies = dependencies;
+    return context;
+}
+
+EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
+                                  int independentInput, const QVector<int>* dependencies,
+                                  ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
+{
+    EvaluationContext context = RowContext(runId, row, dependencies, bundle, fixedValues);
     if (independentInput == -1) {
         context.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
     } else if (!bundle || !dependencies || bundle->GetInputValue(independentInput, row, context.independentValue) != 0) {
@@ -251,9 +277,13 @@ ZDataValue Evaluator::EvaluateReference(ASTNode* node, EvaluationContext& contex
     if (node->status != Bound)
         return ZDataValue(0.0);
     ZDataValue value;
-    if (ReadInputValue(context, node->cache.inputIndex, context.row, value) == Ok)
-        return value;
-    return context.defaultValue ? *context.defaultValue : ZDataValue(LoadSymbolValue(*symbol));
+    ReadBoundReference(node, context, context.row, value);
+    return value;
+}
+
+void Evaluator::ReadUnreadable(const ASTNode* node, const EvaluationContext& context, ZDataValue& value)
+{
+    value = context.defaultValue ? *context.defaultValue : ZDataValue(LoadSymbolValue(*node->left.symbol));
 }
 
 ZDataValue Evaluator::EvaluateTransformCall(ASTNode* node, EvaluationContext& context, bool top)
@@ -269,14 +299,31 @@ ZDataValue Evaluator::EvaluateTransformCall(ASTNode* node, EvaluationContext& co
     point.x = binding->independentArgument ? RecEvaluate(binding->independentArgument, context, false)
                                            : context.independentValue;
     point.y = RecEvaluate(binding->dataArgument, context, false);
-    return RunTransform(*binding, point, context);
+    ZDataValue value;
+    RunTransform(*binding, point, context, value);
+    return value;
 }
 
-ZDataValue Evaluator::RunTransform(TransformBinding& binding, const CalcPoint& point, EvaluationContext& context)
+ZCalcFunctionBaseTransform* Evaluator::RunInstance(TransformBinding& binding, const QUuid& runId)
 {
-    ZCalcFunctionBaseTransform* instance = binding.SelectInstance(context.runId);
+    // A calculation thread computes one run row after row, so its instance
+    // is usually the first of the map: found without ordering run ids.
+    const ZCalcFunctionBaseTransform* prototype = binding.transform;
+    if (prototype && !runId.isNull() && prototype->IsPerRun(runId)) {
+        const auto first = binding.instances.constBegin();
+        if (first != binding.instances.constEnd() && first.key() == runId)
+            return first.value();
+    }
+    return binding.SelectInstance(runId);
+}
+
+void Evaluator::RunTransform(TransformBinding& binding, const CalcPoint& point, EvaluationContext& context,
+                             ZDataValue& value)
+{
+    value = ZDataValue(0.0);
+    ZCalcFunctionBaseTransform* instance = RunInstance(binding, context.runId);
     if (!instance)
-        return ZDataValue(0.0);
+        return;
     CalcPoint out;
     int status;
     if (instance->NeedsContext())
@@ -287,9 +334,9 @@ ZDataValue Evaluator::RunTransform(TransformBinding& binding, const CalcPoint& p
         status = instance->Evaluate(context.row, point, out);
     context.status = status;
     if (status != Ok && status != SingleValue)
-        return ZDataValue(0.0);
-    context.independentValue = KeepPendingFlag(out.x);
-    return out.y;
+        return;
+    CopyKeepingPendingFlag(out.x, context.independentValue);
+    CopyValue(out.y, value);
 }
 
 ZDataValue Evaluator::EvaluateFunction(int functionId, ASTNode* node, EvaluationContext& context)

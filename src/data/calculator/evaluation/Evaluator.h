@@ -8,11 +8,12 @@
 
 #include "data/bundles/IAlignedRowSource.h"
 #include "data/calculator/evaluation/EvaluationContext.h"
+#include "data/calculator/tree/ASTNode.h"
+#include "data/calculator/tree/CalcSymbol.h"
 #include "data/values/ZDataValue.h"
 
-struct ASTNode;
-struct CalcSymbol;
 struct TransformBinding;
+class ZCalcFunctionBaseTransform;
 class EvaluationProgram;
 
 // Converts a number constant of a data source into another unit of it; the
@@ -62,6 +63,15 @@ public:
     EvaluationResult EvaluateProgramAtRow(EvaluationProgram& program, const QUuid& runId, int row,
                                           int independentInput, const QVector<int>* dependencies,
                                           ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
+    // Rows firstRow..firstRow + count - 1 into results, each as
+    // EvaluateProgramAtRow with independentInput -1 gives it (the independent
+    // value is row + 1). The evaluation is set up once for all rows, and a
+    // program on plain numbers runs them a block at a time. Ends early after
+    // a row whose status ends a work order, or on a stop (see
+    // EvaluationProgram::RunRows): the rows answered.
+    int EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
+                                 const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
+                                 const QVector<ZDataValue>* fixedValues, EvaluationResult* results);
     // One independent value; unreadable data references take x.
     EvaluationResult EvaluateTreeAtValue(ASTNode* tree, double x);
     // The same with the parameters of a curve fit.
@@ -93,6 +103,41 @@ public:
         value = context.fixedValues->at(position);
         return Ok;
     }
+    // A Reference bound to an input: one that reads its value through
+    // ReadBoundReference, not from its symbol. Inline: checked per read.
+    static bool IsBoundDataReference(const ASTNode* node)
+    {
+        const CalcSymbol* symbol = node->kind == Reference ? node->left.symbol : nullptr;
+        return symbol && node->status == Bound && symbol->stype != NumberSymbol && symbol->stype != VariableSymbol &&
+               symbol->stype != ParameterSymbol;
+    }
+    // A bound data reference's value at row, flags not yet reduced: the
+    // input's value, or when it cannot be read the context's default value,
+    // else the symbol's own value.
+    // Inline: the hot path of every data reference.
+    static void ReadBoundReference(const ASTNode* node, const EvaluationContext& context, int row, ZDataValue& value)
+    {
+        if (ReadInputValue(context, node->cache.inputIndex, row, value) != Ok)
+            ReadUnreadable(node, context, value);
+    }
+    // The same for count rows from firstRow on, the dependency looked up
+    // once.
+    static void ReadBoundReferences(const ASTNode* node, const EvaluationContext& context, int firstRow, int count,
+                                    ZDataValue* values)
+    {
+        const int position = node->cache.inputIndex;
+        const QVector<int>* dependencies = context.dependencies;
+        const int input = dependencies && position >= 0 && position < dependencies->size() ? dependencies->at(position) : -1;
+        if (input < 0 || !context.bundle) {
+            for (int i = 0; i < count; ++i)
+                ReadBoundReference(node, context, firstRow + i, values[i]);
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (context.bundle->GetInputValue(input, firstRow + i, values[i]) != Ok)
+                ReadUnreadable(node, context, values[i]);
+        }
+    }
     // The aligned row count of the context's bundle; 0 without one.
     static int GetRowCount(const EvaluationContext& context);
 
@@ -103,14 +148,20 @@ private:
     EvaluationResult AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
                            int independentInput, const QVector<int>* dependencies,
                            ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
+    // The context of a row's evaluation.
+    static EvaluationContext RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,
+                                        ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
     // The tree's value, through the program when one is given.
     EvaluationResult Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program = nullptr);
     ZDataValue EvaluateKind(ASTNode* node, EvaluationContext& context, bool top);
     ZDataValue EvaluateReference(ASTNode* node, EvaluationContext& context);
     ZDataValue EvaluateTransformCall(ASTNode* node, EvaluationContext& context, bool top);
-    // The call's transform on its evaluated arguments; its code becomes the
-    // context's status.
-    ZDataValue RunTransform(TransformBinding& binding, const CalcPoint& point, EvaluationContext& context);
+    // The call's transform on its evaluated arguments, into value; its code
+    // becomes the context's status.
+    void RunTransform(TransformBinding& binding, const CalcPoint& point, EvaluationContext& context,
+                      ZDataValue& value);
+    // TransformBinding::SelectInstance with a short cut for the common case.
+    static ZCalcFunctionBaseTransform* RunInstance(TransformBinding& binding, const QUuid& runId);
     ZDataValue EvaluateFunction(int functionId, ASTNode* node, EvaluationContext& context);
     ZDataValue EvaluateUserFunction(CalcSymbol* function, ASTNode* arguments, EvaluationContext& context);
     // An operator or function on one or two operands, as the table of
@@ -125,6 +176,8 @@ private:
     // Folds an operator or call node (and the argument list of a logical
     // pair) whose operands are folded; answers whether the node folded.
     static bool FoldFunction(int functionId, ASTNode* node, const ZDataValue& value);
+    // What a bound reference takes when its input cannot be read.
+    static void ReadUnreadable(const ASTNode* node, const EvaluationContext& context, ZDataValue& value);
     static void InternalError(EvaluationContext& context, const char* message, int kind = -1);
 
     bool m_degrees = false;

@@ -76,6 +76,104 @@ ZDataValue Combine(int id, const ZDataValue& a, const ZDataValue& b)
     }
 }
 
+bool HasNumberForm(int id)
+{
+    switch (id) {
+    case SinId:
+    case CosId:
+    case TanId:
+    case ArcsinId:
+    case ArccosId:
+    case ArctanId:
+    case ExpId:
+    case TenToId:
+    case ReciprocalId:
+    case AbsId:
+    case SquareId:
+    case LnId:
+    case LogId:
+    case SqrtId:
+    case OutputSwitchId:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// Applies number to each value; refused[i] is set where it answers false.
+template <typename Number>
+void EachNumber(double* values, int count, bool* refused, Number number)
+{
+    for (int i = 0; i < count; ++i)
+        refused[i] = !number(values[i]) || refused[i];
+}
+
+}  // namespace
+
+bool ApplyToNumbers(int id, double* values, int count, bool degrees, bool* refused)
+{
+    const double angleScale = degrees ? kRadiansPerDegree : 1.0;
+    switch (id) {
+    case SinId:
+        EachNumber(values, count, refused, [angleScale](double& x) { return x = std::sin(x * angleScale), true; });
+        return true;
+    case CosId:
+        EachNumber(values, count, refused, [angleScale](double& x) { return x = std::cos(x * angleScale), true; });
+        return true;
+    case TanId:
+        EachNumber(values, count, refused, [angleScale](double& x) { return x = std::tan(x * angleScale), true; });
+        return true;
+    case ArcsinId:
+        EachNumber(values, count, refused, [angleScale](double& x) { return x = std::asin(x) / angleScale, true; });
+        return true;
+    case ArccosId:
+        EachNumber(values, count, refused, [angleScale](double& x) { return x = std::acos(x) / angleScale, true; });
+        return true;
+    case ArctanId:
+        EachNumber(values, count, refused, [angleScale](double& x) { return x = std::atan(x) / angleScale, true; });
+        return true;
+    case ExpId:
+        EachNumber(values, count, refused, [](double& x) { return x = std::exp(x), true; });
+        return true;
+    case TenToId:
+        EachNumber(values, count, refused, [](double& x) { return x = std::pow(10.0, x), true; });
+        return true;
+    case ReciprocalId:
+        EachNumber(values, count, refused, [](double& x) { return x = 1.0 / x, true; });
+        return true;
+    case AbsId:
+        EachNumber(values, count, refused, [](double& x) { return x = std::fabs(x), true; });
+        return true;
+    case SquareId:
+        EachNumber(values, count, refused, [](double& x) { return x = x * x, true; });
+        return true;
+    case LnId:
+        // ln of a negative number is empty.
+        EachNumber(values, count, refused, [](double& x) { return x >= 0 && (x = std::log(x), true); });
+        return true;
+    case LogId:
+        EachNumber(values, count, refused, [](double& x) { return x = std::log10(x), true; });
+        return true;
+    case SqrtId:
+        // The root of a negative number is imaginary; -0 has the root +0.
+        EachNumber(values, count, refused, [](double& x) { return x >= 0 && (x = std::sqrt(std::fabs(x)), true); });
+        return true;
+    case OutputSwitchId:
+        EachNumber(values, count, refused, [](double& x) { return x = x != 0.0 ? 1.0 : 0.0, true; });
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ApplyToNumber(int id, double& x, bool degrees)
+{
+    bool refused = false;
+    return ApplyToNumbers(id, &x, 1, degrees, &refused) && !refused;
+}
+
 void ApplyInPlace(int id, ZDataValue& value, bool degrees)
 {
     if (id == OutputVoltageId)
@@ -88,57 +186,23 @@ void ApplyInPlace(int id, ZDataValue& value, bool degrees)
         value = ZDataValue();
         return;
     }
-    const double x = value.GetStoredValue();
-    const double angleScale = degrees ? kRadiansPerDegree : 1.0;
-    // Scalar results keep the operand's flags: only the number changes.
+    // Scalar results keep the operand's flags: only the number changes. The
+    // marked square of a negative number has a root of its own.
+    const bool markedRoot = id == SqrtId && (value.GetAttributes() & ZDataValue::NegatedSquare) != 0;
+    double x = value.GetStoredValue();
+    if (!markedRoot && ApplyToNumber(id, x, degrees)) {
+        value = x;
+        return;
+    }
     switch (id) {
-    case SinId:
-        value = std::sin(x * angleScale);
-        return;
-    case CosId:
-        value = std::cos(x * angleScale);
-        return;
-    case TanId:
-        value = std::tan(x * angleScale);
-        return;
-    case ArcsinId:
-        value = std::asin(x) / angleScale;
-        return;
-    case ArccosId:
-        value = std::acos(x) / angleScale;
-        return;
-    case ArctanId:
-        value = std::atan(x) / angleScale;
-        return;
-    case ExpId:
-        value = ZDataValue::Exp(value);
-        return;
-    case TenToId:
-        value = std::pow(10.0, x);
-        return;
-    case ReciprocalId:
-        value = 1.0 / value;
-        return;
-    case AbsId:
-        value = std::fabs(x);
-        return;
-    case SquareId:
-        value = value * value;
-        return;
     case LnId:
         value = ZDataValue::Ln(value);
-        return;
-    case LogId:
-        value = std::log10(x);
         return;
     case SqrtId:
         value = ZDataValue::Sqrt(value);
         return;
     case NotId:
         value = ZDataValue::LogicalNot(value);
-        return;
-    case OutputSwitchId:
-        value = x != 0.0 ? 1.0 : 0.0;
         return;
     default:
         value = ZDataValue();  // neg and the ids without an evaluation

@@ -94,6 +94,19 @@ ZDataValue Combine(int id, const ZDataValue& a, const ZDataValue& b);
 // it was written field by field stalls the processor.
 void ApplyInPlace(int id, ZDataValue& value, bool degrees);
 
+// The one-operand functions whose value on a usable real operand is, where
+// ApplyToNumber answers true, a real number computed from the operand's
+// number alone, the operand's flags kept.
+bool HasNumberForm(int id);
+// The number of such a function on a number that is not NaN, as
+// ApplyInPlace gives it; false where the value would not be a real number
+// (ln or sqrt of a negative number) or id has no number form.
+bool ApplyToNumber(int id, double& x, bool degrees);
+// The same on count numbers in place, setting refused[i] where the value at
+// i would not be a real number and leaving the others; false when id has no
+// number form.
+bool ApplyToNumbers(int id, double* values, int count, bool degrees, bool* refused);
+
 inline ZDataValue Apply(int id, ZDataValue value, bool degrees)
 {
     ApplyInPlace(id, value, degrees);

@@ -1,5 +1,7 @@
 #include "data/calculator/evaluation/SmoothingValueWindow.h"
 
+#include "data/calculator/evaluation/ValueCopies.h"
+
 void SmoothingValueWindow::Clear()
 {
     m_values.clear();
@@ -54,7 +56,8 @@ bool SmoothingValueWindow::AppendValue(int row, const ZDataValue& value)
         return false;
     else if (m_values.size() >= m_capacity)
         DropBefore(m_firstRow + 1);
-    m_values.append(value);
+    m_values.append(ZDataValue());
+    CopyValue(value, m_values.last());
     return true;
 }
 

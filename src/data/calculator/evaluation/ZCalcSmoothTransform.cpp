@@ -35,7 +35,8 @@ int ZCalcSmoothTransform::EvaluateInContext(Evaluator* evaluator, ASTNode* dataN
         m_values.Clear();
     int left = 0;
     int right = 0;
-    out = point;
+    CopyValue(point.x, out.x);
+    CopyValue(point.y, out.y);
     if (context->row < 0 || !m_filter.GetWindowAt(static_cast<unsigned>(context->row), rows, left, right))
         return Ok;
     int first = context->row - left;
@@ -49,13 +50,28 @@ int ZCalcSmoothTransform::EvaluateInContext(Evaluator* evaluator, ASTNode* dataN
         m_values.Clear();
         return NoValue;
     }
-    out.y = m_filter.SmoothAt(static_cast<unsigned>(context->row), left, right, m_values.GetValues());
+    CopyValue(m_filter.SmoothAt(static_cast<unsigned>(context->row), left, right, m_values.GetValues()), out.y);
     return Ok;
 }
 
 bool ZCalcSmoothTransform::FillWindow(Evaluator& evaluator, ASTNode* dataNode, const EvaluationContext& context,
                                       int first, int last)
 {
+    // A plain data reference is read straight, as its walk would read it:
+    // such a read never changes the status.
+    if (Evaluator::IsBoundDataReference(dataNode)) {
+        for (int row = first; row <= last; ++row) {
+            if (context.StopRequested())
+                return false;
+            ZDataValue value(0.0);
+            if (context.IsRunning()) {
+                Evaluator::ReadBoundReference(dataNode, context, row, value);
+                KeepPendingFlagOf(value);
+            }
+            m_values.AppendValue(row, value);
+        }
+        return true;
+    }
     // One copy serves all rows: once its status turns to an error the
     // remaining rows read 0, and the current row's status stays untouched.
     EvaluationContext neighbour = context;

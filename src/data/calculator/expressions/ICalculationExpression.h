@@ -8,6 +8,7 @@
 
 #include "core/events/ZEvent.h"
 #include "core/text/ZNumberFormatter.h"
+#include "data/calculator/evaluation/EvaluationResult.h"
 #include "data/calculator/expressions/ZCalculationExpressionEventArgs.h"
 #include "data/calculator/tree/CalcInput.h"
 #include "data/values/ZDataValue.h"
@@ -136,6 +137,28 @@ public:
     virtual int EvaluateRow(const QUuid& dataSet, int row, ZData::IAlignedRowSource* bundle,
                             const QVector<ZDataValue>* fixed, bool rowIndexed, ZDataValue results[2],
                             const std::atomic<bool>* stopRequested = nullptr) = 0;
+    // Rows firstRow..firstRow + count - 1 as EvaluateRow answers each, into
+    // results (status, independent and dependent value; the values only
+    // where the status carries them). Ends after the first row whose status
+    // is above EvaluationSingleValue, or after a row once stopRequested is
+    // set: the rows answered, at least one when count is positive. Row by
+    // row here; a formula that can do better evaluates the rows together.
+    virtual int EvaluateRows(const QUuid& dataSet, int firstRow, int count, ZData::IAlignedRowSource* bundle,
+                             const QVector<ZDataValue>* fixed, bool rowIndexed, EvaluationResult* results,
+                             const std::atomic<bool>* stopRequested = nullptr)
+    {
+        for (int answered = 0; answered < count;) {
+            EvaluationResult& result = results[answered++];
+            ZDataValue values[2] = {ZDataValue(0.0), ZDataValue(0.0)};
+            result.status = EvaluateRow(dataSet, firstRow + answered - 1, bundle, fixed, rowIndexed, values,
+                                        stopRequested);
+            result.independentValue = values[0];
+            result.value = values[1];
+            if (result.status > EvaluationSingleValue || (stopRequested && stopRequested->load()))
+                return answered;
+        }
+        return count;
+    }
 
     ZEvent<ICalculationExpression&, ZExpressionChangedEventArgs&> ExpressionChanged;
     // Raised whenever the result of a single-number formula is computed

@@ -2,6 +2,8 @@
 
 #include "data/bundles/IAlignedRowSource.h"
 
+#include <algorithm>
+
 namespace {
 
 // The evaluator reads a dependency from the fixed values at this index.
@@ -25,19 +27,59 @@ int ZCalcBaseExpression::EvaluateRow(const QUuid& dataSet, int row, ZData::IAlig
     FormulaGuard guard(*m_lock);
     if (!m_evaluator)
         return NoExpression;
-    const bool pastBundle = !bundle || row >= bundle->GetAlignedCount();
-    if (pastBundle && (row != 0 || !fixed || fixed->isEmpty()))
-        return OutOfRange;
     RefreshProgram();
     m_evaluator->SetStopFlag(stopRequested);
-    const EvaluationResult result = m_evaluator->EvaluateProgramAtRow(
-        m_program, dataSet, row, rowIndexed ? -1 : m_independentInput, &m_inputIndices, bundle, fixed);
+    const EvaluationResult result = EvaluateOneRow(dataSet, row, bundle, fixed, rowIndexed);
     m_evaluator->SetStopFlag(nullptr);
     if (CarriesResult(result.status)) {
         results[0] = result.independentValue;
         results[1] = result.value;
     }
     return result.status;
+}
+
+int ZCalcBaseExpression::EvaluateRows(const QUuid& dataSet, int firstRow, int count,
+                                      ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixed,
+                                      bool rowIndexed, EvaluationResult* results,
+                                      const std::atomic<bool>* stopRequested)
+{
+    if (count <= 0)
+        return 0;
+    FormulaGuard guard(*m_lock);
+    if (!m_evaluator) {
+        results[0].status = NoExpression;
+        return 1;
+    }
+    RefreshProgram();
+    m_evaluator->SetStopFlag(stopRequested);
+    int answered = 0;
+    bool ended = false;
+    if (rowIndexed && bundle) {
+        const int inBundle = std::clamp(bundle->GetAlignedCount() - firstRow, 0, count);
+        answered = m_evaluator->EvaluateProgramOverRows(m_program, dataSet, firstRow, inBundle, &m_inputIndices,
+                                                        bundle, fixed, results);
+        ended = answered < inBundle;
+    }
+    // Rows with an independent input, and the rows past the bundle.
+    while (!ended && answered < count) {
+        EvaluationResult& result = results[answered];
+        result = EvaluateOneRow(dataSet, firstRow + answered, bundle, fixed, rowIndexed);
+        ++answered;
+        ended = result.status > SingleValue || (stopRequested && stopRequested->load());
+    }
+    m_evaluator->SetStopFlag(nullptr);
+    return answered;
+}
+
+EvaluationResult ZCalcBaseExpression::EvaluateOneRow(const QUuid& dataSet, int row,
+                                                     ZData::IAlignedRowSource* bundle,
+                                                     const QVector<ZDataValue>* fixed, bool rowIndexed)
+{
+    const bool pastBundle = !bundle || row >= bundle->GetAlignedCount();
+    if (pastBundle && (row != 0 || !fixed || fixed->isEmpty()))
+        return {OutOfRange, ZDataValue(0.0), ZDataValue(0.0)};
+    return m_evaluator->EvaluateProgramAtRow(m_program, dataSet, row, rowIndexed ? -1 : m_independentInput,
+                                             &m_inputIndices, bundle, fixed);
 }
 
 int ZCalcBaseExpression::EvaluateWithParameters(ZDataValue x, const QVector<double>& parameters,

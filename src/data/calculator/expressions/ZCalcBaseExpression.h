@@ -42,6 +42,13 @@ public:
     virtual int EvaluateRow(const QUuid& dataSet, int row, ZData::IAlignedRowSource* bundle,
                             const QVector<ZDataValue>* fixed, bool rowIndexed, ZDataValue results[2],
                             const std::atomic<bool>* stopRequested);
+    // Rows firstRow..firstRow + count - 1 as EvaluateRow answers each (see
+    // ICalculationExpression::EvaluateRows), under one lock. Row-indexed rows
+    // of the bundle run through the program together; other rows go one by
+    // one.
+    virtual int EvaluateRows(const QUuid& dataSet, int firstRow, int count, ZData::IAlignedRowSource* bundle,
+                             const QVector<ZDataValue>* fixed, bool rowIndexed, EvaluationResult* results,
+                             const std::atomic<bool>* stopRequested);
     virtual int EvaluateWithParameters(ZDataValue x, const QVector<double>& parameters, ZDataValue& result);
     virtual int EvaluateAt(ZDataValue x, ZDataValue& result);
     // The value of the formula for one input value, in and out; nothing here.
@@ -85,6 +92,10 @@ protected:
 
 private:
     void RefreshProgram();
+    // EvaluateRow's work, under the lock, with the evaluator there and the
+    // program fresh.
+    EvaluationResult EvaluateOneRow(const QUuid& dataSet, int row, ZData::IAlignedRowSource* bundle,
+                                    const QVector<ZDataValue>* fixed, bool rowIndexed);
 
     FormulaLock* m_lock;
     EvaluationProgram m_program;

@@ -270,6 +270,15 @@ int ZCalcInternalExpression::EvaluateRow(const QUuid& dataSet, int row, ZData::I
     return ZCalcBaseExpression::EvaluateRow(dataSet, row, bundle, fixed, rowIndexed, results, stopRequested);
 }
 
+int ZCalcInternalExpression::EvaluateRows(const QUuid& dataSet, int firstRow, int count,
+                                          ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixed,
+                                          bool rowIndexed, EvaluationResult* results,
+                                          const std::atomic<bool>* stopRequested)
+{
+    return ZCalcBaseExpression::EvaluateRows(dataSet, firstRow, count, bundle, fixed, rowIndexed, results,
+                                             stopRequested);
+}
+
 // ---- ICalculationExpressionAccess ----
 
 int ZCalcInternalExpression::GetPosition(int& scopeId) const

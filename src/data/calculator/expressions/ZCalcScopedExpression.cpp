@@ -580,6 +580,18 @@ int ZCalcScopedExpression::EvaluateRow(const QUuid& dataSet, int row, ZData::IAl
                         : kNoExpressionObject;
 }
 
+int ZCalcScopedExpression::EvaluateRows(const QUuid& dataSet, int firstRow, int count,
+                                        ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixed,
+                                        bool rowIndexed, EvaluationResult* results,
+                                        const std::atomic<bool>* stopRequested)
+{
+    if (m_expression)
+        return m_expression->EvaluateRows(dataSet, firstRow, count, bundle, fixed, rowIndexed, results,
+                                          stopRequested);
+    return ICalculationExpression::EvaluateRows(dataSet, firstRow, count, bundle, fixed, rowIndexed, results,
+                                                stopRequested);
+}
+
 // ---- ICalculationExpressionAccess ----
 
 int ZCalcScopedExpression::GetPosition(int& scopeId) const

@@ -125,6 +125,9 @@ public:
     int EvaluateWithParameters(ZDataValue x, const QVector<double>& parameters, ZDataValue& result) override;
     int EvaluateRow(const QUuid& dataSet, int row, ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixed,
                     bool rowIndexed, ZDataValue results[2], const std::atomic<bool>* stopRequested) override;
+    int EvaluateRows(const QUuid& dataSet, int firstRow, int count, ZData::IAlignedRowSource* bundle,
+                     const QVector<ZDataValue>* fixed, bool rowIndexed, EvaluationResult* results,
+                     const std::atomic<bool>* stopRequested) override;
 
     // ---- ICalculationExpressionAccess ----
     int GetPosition(int& scopeId) const override;

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "data/calculator/evaluation/EvaluationProgram.h"
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/evaluation/FormulaRig.h"
 #include "data/calculator/tree/ASTNode.h"
+#include "data/calculator/tree/CalcSymbol.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -78,37 +82,66 @@ void PrintTo(const ProgramCase& c, std::ostream* out)
     *out << '"' << c.text << '"' << (c.degrees ? " deg" : "");
 }
 
-class ProgramAgainstTreeWalk : public ::testing::TestWithParam<ProgramCase> {};
-
-// One rig walks its tree, the other runs a program of its own copy of the
-// same formula; both are fed the same rows.
-TEST_P(ProgramAgainstTreeWalk, GivesTheSameResultsWritesAndReads)
+// One rig walks its tree, another runs a program of its own copy of the
+// same formula row by row, a third runs a program over blocks of rows; all
+// are fed the same rows of x and y. Rows past the end of a column fail to
+// read and take the symbol's own value.
+void ExpectProgramGivesWhatTheWalkGives(const ProgramCase& c, const QVector<ZDataValue>& x,
+                                        const QVector<ZDataValue>& y, int rows, EvaluationProgram& program)
 {
-    const ProgramCase& c = GetParam();
     FormulaRig walked(c.text);
     FormulaRig run(c.text);
+    FormulaRig blocks(c.text);
     ASSERT_TRUE(walked.Parsed());
     ASSERT_TRUE(run.Parsed());
-    for (FormulaRig* rig : {&walked, &run}) {
+    ASSERT_TRUE(blocks.Parsed());
+    for (FormulaRig* rig : {&walked, &run, &blocks}) {
         rig->Eval().SetDegrees(c.degrees);
-        rig->Bind("x", kX);
-        rig->Bind("y", kY);
+        rig->Bind("x", x);
+        rig->Bind("y", y);
         rig->BindCalls();
+        for (const auto& [name, value] : {std::pair{"x", 9.5}, std::pair{"y", -1.5}}) {
+            if (CalcSymbol* symbol = rig->Symbol(name))
+                StoreSymbolValue(*symbol, value);
+        }
     }
-    EvaluationProgram program(run.Root());
+    program.Compile(run.Root());
     EXPECT_EQ(program.IsFlat(), c.flat);
-    for (int row = 0; row < kX.size(); ++row) {
+    // The first call ends inside the rows, so the second starts in a
+    // program already running.
+    EvaluationProgram blockProgram(blocks.Root());
+    const int split = std::min(rows, 5);
+    std::vector<EvaluationResult> blockResults = blocks.Rows(blockProgram, 0, split);
+    const std::vector<EvaluationResult> rest = blocks.Rows(blockProgram, split, rows - split);
+    blockResults.insert(blockResults.end(), rest.begin(), rest.end());
+    for (int row = 0; row < rows; ++row) {
         const EvaluationResult expected = walked.Row(row);
         const EvaluationResult actual = run.Row(program, row);
+        const EvaluationResult& block = blockResults[static_cast<std::size_t>(row)];
         ASSERT_EQ(actual.status, expected.status) << "row " << row;
         EXPECT_TRUE(SameBits(actual.value, expected.value))
             << "row " << row << ": " << Describe(actual.value) << " instead of " << Describe(expected.value);
         EXPECT_TRUE(SameBits(actual.independentValue, expected.independentValue)) << "row " << row;
+        ASSERT_EQ(block.status, expected.status) << "row " << row << " in a block";
+        EXPECT_TRUE(SameBits(block.value, expected.value))
+            << "row " << row << " in a block: " << Describe(block.value) << " instead of " << Describe(expected.value);
+        EXPECT_TRUE(SameBits(block.independentValue, expected.independentValue)) << "row " << row << " in a block";
     }
     ASSERT_EQ(run.Bundle().ColumnCount(), walked.Bundle().ColumnCount());
-    for (int input = 0; input < walked.Bundle().ColumnCount(); ++input)
+    for (int input = 0; input < walked.Bundle().ColumnCount(); ++input) {
         EXPECT_EQ(run.Bundle().Reads(input), walked.Bundle().Reads(input)) << "input " << input;
+        EXPECT_EQ(blocks.Bundle().Reads(input), walked.Bundle().Reads(input)) << "input " << input << " in blocks";
+    }
     ExpectSameTree(walked.Root(), run.Root());
+    ExpectSameTree(walked.Root(), blocks.Root());
+}
+
+class ProgramAgainstTreeWalk : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramAgainstTreeWalk, GivesTheSameResultsWritesAndReads)
+{
+    EvaluationProgram program;
+    ExpectProgramGivesWhatTheWalkGives(GetParam(), kX, kY, kX.size(), program);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,6 +174,86 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"avgfilter(3, x + y)", true}, ProgramCase{"limit(0, 2, x)", true},
                       ProgramCase{"filter(0, 2, y)", true}, ProgramCase{"avg(x) + 1", false},
                       ProgramCase{"2 * avgfilter(2, y) + x", false}, ProgramCase{"x + min(y) * y", false}));
+
+ZDataValue WithAttributes(quint32 attributes, double number)
+{
+    ZDataValue value(number);
+    value.SetAttributes(attributes);
+    return value;
+}
+
+// Rows a program on plain numbers must leave to the value path, among plain
+// ones so that both paths take turns: an empty and a text cell, an excluded
+// and an invalid row, NaN and infinities, zero divisors, -0, a value too
+// large to square, numbers outside the domain of ln, sqrt and arcsin, and
+// rows past the end of the shorter column, which fail to read.
+const QVector<ZDataValue> kU{ZDataValue(0.5), ZDataValue(), ZDataValue(2.0),
+                             WithAttributes(ZDataValue::KindText, 7.0), ZDataValue(-3.0),
+                             ZDataValue(ZDataValue::Excluded | ZDataValue::Pending, 1.25),
+                             WithAttributes(ZDataValue::KindReal | 0x10000000, 4.0), ZDataValue(kNaN),
+                             ZDataValue(std::numeric_limits<double>::infinity()), ZDataValue(0.0), ZDataValue(-0.0),
+                             ZDataValue(-std::numeric_limits<double>::infinity()), ZDataValue(1e200), Imaginary(2.0),
+                             ZDataValue(1.5), ZDataValue(3.0)};
+const QVector<ZDataValue> kV{ZDataValue(2.0), ZDataValue(1.0), ZDataValue(0.0), ZDataValue(4.0), ZDataValue(-0.0),
+                             ZDataValue(0.5), ZDataValue(2.0), ZDataValue(1.0), ZDataValue(0.0), ZDataValue(0.0),
+                             ZDataValue(3.0), ZDataValue(kNaN)};
+constexpr int kFallbackRows = 16;
+
+struct FallbackCase {
+    ProgramCase formula;
+    bool numbers;  // rows are first tried on plain numbers
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* out)
+{
+    PrintTo(c.formula, out);
+}
+
+class ProgramFallsBackToValues : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(ProgramFallsBackToValues, RowByRowAsTheWalk)
+{
+    const FallbackCase& c = GetParam();
+    EvaluationProgram program;
+    ExpectProgramGivesWhatTheWalkGives(c.formula, kU, kV, kFallbackRows, program);
+    EXPECT_EQ(program.RunsOnNumbers(), c.numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProgramFallsBackToValues,
+    ::testing::Values(FallbackCase{{"x", true}, true}, FallbackCase{{"2*x + sin(y)", true}, true},
+                      FallbackCase{{"2*x + sin(y)", true}, true},
+                      FallbackCase{{"2*x + sin(y) + (3*4 - 5)*2", true}, true},
+                      FallbackCase{{"x/y - y*y", true}, true}, FallbackCase{{"y/x + 1/x", true}, true},
+                      FallbackCase{{"-x + abs(y) - -y", true}, true},
+                      FallbackCase{{"sqrt(x) + ln(y) + log(x)", true}, true},
+                      FallbackCase{{"exp(x) - cos(y) * tan(x)", true}, true},
+                      FallbackCase{{"arcsin(x) + arccos(y) + arctan(x)", true}, true},
+                      FallbackCase{{"arcsin(x/4) + sin(y)", true, true}, true},
+                      FallbackCase{{"sin(arcsin(x)) + 1", true}, true},
+                      FallbackCase{{"x^2 + x^(-1)", true}, false},
+                      FallbackCase{{"outputswitch(x) + y", true}, true},
+                      FallbackCase{{"sin(30\u00B0) * x + y", true}, true},
+                      FallbackCase{{"x < y", true}, false}, FallbackCase{{"pow(x, y) + x", true}, false},
+                      FallbackCase{{"factorial(x) + y", true}, false},
+                      FallbackCase{{"smooth(5, x)", true}, false},
+                      FallbackCase{{"smooth(7, y)", true}, false},
+                      FallbackCase{{"smooth(5, 2*x - y)", true}, false}));
+
+TEST(EvaluationProgram, RowsPastOneBlockGiveWhatTheWalkGives)
+{
+    // Every 37th row is empty, every 53rd NaN: rows on both paths in every
+    // block, and blocks that start anywhere.
+    QVector<ZDataValue> x = CalculatorTest::Ramp(300, -2.0, 0.013);
+    for (int row = 0; row < x.size(); row += 37)
+        x[row] = ZDataValue();
+    for (int row = 11; row < x.size(); row += 53)
+        x[row] = ZDataValue(kNaN);
+    const QVector<ZDataValue> y = CalculatorTest::Ramp(290, 1.0, -0.01);
+    EvaluationProgram program;
+    ExpectProgramGivesWhatTheWalkGives({"2*x + sin(y) - sqrt(y)", true}, x, y, x.size(), program);
+    EXPECT_TRUE(program.RunsOnNumbers());
+}
 
 TEST(EvaluationProgram, FoldingOnTheFirstRowShortensTheProgramAndItReadsTheFoldedCache)
 {

@@ -105,4 +105,20 @@ std::vector<EvaluationResult> FormulaRig::Rows(int count, const QUuid& runId)
     return results;
 }
 
+std::vector<EvaluationResult> FormulaRig::Rows(EvaluationProgram& program, int first, int count, const QUuid& runId)
+{
+    std::vector<EvaluationResult> results(static_cast<std::size_t>(count));
+    // A row that ends a work order ends the call too: the next call goes on
+    // from the row after it, so every row is still evaluated once, in order.
+    for (int done = 0; done < count;) {
+        const int answered = m_evaluator.EvaluateProgramOverRows(program, runId, first + done, count - done,
+                                                                 &m_dependencies, &m_bundle, nullptr,
+                                                                 results.data() + done);
+        if (answered <= 0)
+            break;
+        done += answered;
+    }
+    return results;
+}
+
 }  // namespace CalculatorTest

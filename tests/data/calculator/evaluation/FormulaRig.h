@@ -53,6 +53,9 @@ public:
     EvaluationResult Row(EvaluationProgram& program, int row, const QUuid& runId = QUuid());
     // Rows 0..count-1 in order.
     std::vector<EvaluationResult> Rows(int count, const QUuid& runId = QUuid());
+    // Rows first..first+count-1 through a program of this rig's tree, in one
+    // call.
+    std::vector<EvaluationResult> Rows(EvaluationProgram& program, int first, int count, const QUuid& runId = QUuid());
 
     ASTNode* Root() const { return m_service.Root(); }
     CalcSymbol* Symbol(const char* name);
