@@ -7,6 +7,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/RepositoryThreadDispatch.h"
+#include "data/repository/SourceEuidIndex.h"
 #include "data/repository/SurrogateTimeSync.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
@@ -72,7 +73,9 @@ ZDataParameterManager* ZDataRepository::GetDataParameterManager()
 }
 
 ZDataRepository::ZDataRepository()
-    : m_errorTimer(std::make_unique<ZTimer>(false)), m_deferredDeleteTimer(std::make_unique<ZTimer>(false))
+    : m_errorTimer(std::make_unique<ZTimer>(false)),
+      m_deferredDeleteTimer(std::make_unique<ZTimer>(false)),
+      m_sourceIndex(std::make_unique<SourceEuidIndex>())
 {
     g_instance.store(this);
 }
@@ -105,24 +108,14 @@ void ZDataRepository::Initialize()
 
 ZDataSource* ZDataRepository::FindDataSource(const QUuid& euid) const
 {
-    if (euid.isNull())
-        return nullptr;
-    for (ZDataSource* source : m_dataSources) {
-        if (source->GetEUID() == euid)
-            return source->IsDeleted() ? nullptr : source;
-    }
-    return nullptr;
+    ZDataSource* source = m_sourceIndex->First(euid, m_dataSources);
+    return source != nullptr && !source->IsDeleted() ? source : nullptr;
 }
 
 ZDataSource* ZDataRepository::FindDeletedDataSource(const QUuid& euid) const
 {
-    if (euid.isNull())
-        return nullptr;
-    for (ZDataSource* source : m_dataSources) {
-        if (source->GetEUID() == euid)
-            return source->IsDeleted() ? source : nullptr;
-    }
-    return nullptr;
+    ZDataSource* source = m_sourceIndex->First(euid, m_dataSources);
+    return source != nullptr && source->IsDeleted() ? source : nullptr;
 }
 
 ZDataSource* ZDataRepository::FindDataMeasurement(const QUuid& euid) const
@@ -165,6 +158,7 @@ bool ZDataRepository::AddDataSourceObject(ZDataSource* source)
 void ZDataRepository::AppendAndAnnounce(ZDataSource* source)
 {
     m_dataSources.append(source);
+    m_sourceIndex->Appended(source);
     if (DataSourceAdded.HandlerCount() > 0) {
         ZData::ZDataSourceEventArgs args(source->GetDataSourceInterface());
         DataSourceAdded.Raise(*this, args);
@@ -226,6 +220,7 @@ void ZDataRepository::ScheduleDataSourceDeletion(ZData::IDataSource* source)
     ZDataSource* object = GetDataSourceObject(source);
     if (object == nullptr || !m_dataSources.removeOne(object))
         return;
+    m_sourceIndex->Invalidate();
     m_dataSourcesToDelete.append(object);
     m_deferredDeleteTimer->Start();
 }

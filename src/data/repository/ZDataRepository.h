@@ -27,6 +27,7 @@ class ZDataSummary;
 class ZDataSummaryDefinition;
 
 class IDataStorage;
+class SourceEuidIndex;
 class SurrogateTimeSync;
 class ZDataParameterManager;
 class ZDataSet;
@@ -790,4 +791,8 @@ private:
     void ShowVideoSource(Drosk::IVideoMeasurement* measurement);
     bool MayRemoveVideoSensor(const Drosk::IVideoSensor* sensor) const;
     void RecolourInterfaceColumns(const Drosk::IInterface* interface, int oldSubtype, int newSubtype);
+    // The registry by EUID, so look-ups need no scan. Every writer of
+    // m_dataSources and every load that can change a registered source's
+    // EUID tells it.
+    std::unique_ptr<SourceEuidIndex> m_sourceIndex;
 };

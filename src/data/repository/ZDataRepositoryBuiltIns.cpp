@@ -5,6 +5,7 @@
 #include "data/measurements/ZIndexMeasurement.h"
 #include "data/measurements/ZTimeMeasurement.h"
 #include "data/measurements/ZWavelengthMeasurement.h"
+#include "data/repository/SourceEuidIndex.h"
 #include "data/values/FixedIdentifiers.h"
 
 void ZDataRepository::CreateBuiltInSources()
@@ -32,5 +33,6 @@ void ZDataRepository::CreateBuiltInSources()
         column->IncrementUseCount();
     m_dataSources.prepend(wavelength);
     m_dataSources.append(dataTimer);
+    m_sourceIndex->Invalidate();
     m_masterWavelength = wavelength;
 }

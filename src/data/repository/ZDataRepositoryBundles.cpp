@@ -16,6 +16,7 @@
 #include "data/measurements/ZSnapshotMeasurement.h"
 #include "data/measurements/ZTimeMeasurement.h"
 #include "data/measurements/ZWavelengthMeasurement.h"
+#include "data/repository/SourceEuidIndex.h"
 
 void ZDataRepository::RegisterBundle(ZDataBundle* bundle)
 {
@@ -113,6 +114,7 @@ ZData::IIndependentMeasurement* ZDataRepository::CreateIndependentMeasurement(in
         return nullptr;
     }
     m_dataSources.append(column);
+    m_sourceIndex->Appended(column);
     return face;
 }
 

@@ -7,6 +7,7 @@
 #include "data/measurements/ZIndependentMeasurement.h"
 #include "data/repository/IHardwareColumns.h"
 #include "data/repository/RepositoryThreadDispatch.h"
+#include "data/repository/SourceEuidIndex.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "hardware/api/IDrosk.h"
@@ -276,6 +277,7 @@ void ZDataRepository::AddSensorColumn(Drosk::IMeasurement* measurement, bool rec
     if (m_retainSensorMeasurements)
         column->IncrementUseCount();
     m_dataSources.append(column);
+    m_sourceIndex->Appended(column);
     UpdateSensorChannelNames();
     UpdateSensorChannelSymbols();
     if (DataSourceAdded.HandlerCount() > 0) {

@@ -6,6 +6,7 @@
 #include "data/measurements/ZDataMeasurement.h"
 #include "data/measurements/ZIndependentMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/SourceEuidIndex.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
@@ -99,6 +100,7 @@ bool ZDataRepository::RemoveDeletedDataSource(const QUuid& id)
     if (DataSourceDeleted.HandlerCount() > 0)
         DataSourceDeleted.Raise(*this, args);
     m_dataSources.removeOne(source);
+    m_sourceIndex->Invalidate();
     DeleteForGood(source);
     return true;
 }
@@ -245,8 +247,11 @@ void ZDataRepository::DeleteAllDataSources()
     m_masterWavelength = m_masterIndex = nullptr;
     // What is left shares an EUID with a live source or was deleted with
     // keep: it goes as well, unannounced to the registry's listeners.
-    while (!m_dataSources.isEmpty())
-        DeleteForGood(m_dataSources.takeLast());
+    while (!m_dataSources.isEmpty()) {
+        ZDataSource* last = m_dataSources.takeLast();
+        m_sourceIndex->Invalidate();
+        DeleteForGood(last);
+    }
 }
 
 void ZDataRepository::Reset()

@@ -22,6 +22,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/parameters/ZDataParameterMeasurement.h"
 #include "data/repository/RepositoryXmlNames.h"
+#include "data/repository/SourceEuidIndex.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QDebug>
@@ -109,6 +110,8 @@ void ZDataRepository::LoadFromXml(const QDomElement& element)
         if (column != nullptr && !child.isNull())
             column->LoadFromXml(child);
     }
+    // Loading a registered column in place may give it another EUID.
+    m_sourceIndex->Invalidate();
     // The independent columns rebuild their associations once, at the end.
     SetBatchUpdate({m_masterTime, m_masterDateTime, m_masterIndex, m_masterWavelength}, true);
     LoadDataSources(element);
@@ -164,6 +167,7 @@ void ZDataRepository::LoadDataSourceElement(const QDomElement& element, QVector<
         // The video side may have made the source already.
         if (ZDataSource* live = FindDataSource(QUuid(element.attribute(RepositoryXml::Euid)))) {
             live->LoadFromXml(element);
+            m_sourceIndex->Invalidate();
             return;
         }
     }
@@ -193,6 +197,7 @@ bool ZDataRepository::LoadSensorElement(const QDomElement& element, QVector<int>
 {
     if (ZDataSource* live = FindDataSource(QUuid(element.attribute(RepositoryXml::Euid)))) {
         live->LoadFromXml(element);
+        m_sourceIndex->Invalidate();
         if (const auto* measurement = dynamic_cast<const ZDataMeasurement*>(live))
             measurement->GetDataSetsForGroups(runNumbers, RunDataSetsFilter);
         return true;
