@@ -134,11 +134,11 @@ ZDataResultCode ZSmoothAdapter::SmoothAt(unsigned row, unsigned count, ZDataValu
         return code;
     // The upstream may have delivered fewer rows than asked: the raw value
     // stays rather than one smoothed over a short window.
-    if (m_window.GetFirstRow() != first || m_window.GetValues().size() != last - first + 1) {
+    if (m_window.GetFirstRow() != first || m_window.GetSize() != last - first + 1) {
         m_window.Clear();
         return ZDataResultCode::NoError;
     }
-    value = m_filter.SmoothAt(row, left, right, m_window.GetValues());
+    value = m_filter.SmoothAt(row, left, right, m_window);
     return ZDataResultCode::NoError;
 }
 

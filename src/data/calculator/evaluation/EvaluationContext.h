@@ -57,6 +57,9 @@ struct EvaluationContext {
     const std::atomic<bool>* stopRequested = nullptr;
     // random() seeds its generator once, at the first call of row 0.
     bool randomSeeded = false;
+    // The bundle's aligned row count, asked once for rows evaluated
+    // together; -1 while each row asks the bundle.
+    int alignedCount = -1;
 
     bool IsRunning() const { return status == Ok || status == SingleValue; }
     bool StopRequested() const { return stopRequested && stopRequested->load(std::memory_order_relaxed); }

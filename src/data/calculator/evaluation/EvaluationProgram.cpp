@@ -221,6 +221,8 @@ void EvaluationProgram::Run(Evaluator& evaluator, EvaluationContext& context, ZD
 
 int EvaluationProgram::RunRows(Evaluator& evaluator, EvaluationContext& context, int count, EvaluationResult* results)
 {
+    if (TransformBinding* binding = TransformOverInput())
+        return evaluator.RunTransformOverRows(*binding, m_instructions[0].node, context, count, results);
     const int first = context.row;
     for (int done = 0; done < count;) {
         const int rows = std::min(count - done, kBlockRows);
@@ -438,4 +440,16 @@ void EvaluationProgram::RunValues(Evaluator& evaluator, EvaluationContext& conte
     m_kept = 0;
     if (m_folded)
         Compile(m_tree);
+}
+
+TransformBinding* EvaluationProgram::TransformOverInput() const
+{
+    if (m_instructions.size() != 2)
+        return nullptr;
+    const Instruction& input = m_instructions[0];
+    const Instruction& call = m_instructions[1];
+    if (input.operation != Input || !Evaluator::IsBoundDataReference(input.node) || call.operation != Transform ||
+        call.function != 0)
+        return nullptr;
+    return call.node->left.binding;
 }

@@ -9,6 +9,7 @@
 #include "data/values/ZDataValue.h"
 
 struct ASTNode;
+struct TransformBinding;
 class Evaluator;
 
 // A formula's syntax tree flattened into a list of instructions over a
@@ -120,6 +121,11 @@ private:
         m_keptRow = row;
     }
     void RunValues(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
+    // The binding of a program that is a top transform call over one bound
+    // data reference and nothing else, such as smooth(7, [T]): its rows run
+    // without the interpreter (Evaluator::RunTransformOverRows). Null for
+    // any other program.
+    TransformBinding* TransformOverInput() const;
 
     ASTNode* m_tree = nullptr;
     std::vector<Instruction> m_instructions;

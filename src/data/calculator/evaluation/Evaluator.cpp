@@ -304,24 +304,16 @@ ZDataValue Evaluator::EvaluateTransformCall(ASTNode* node, EvaluationContext& co
     return value;
 }
 
-ZCalcFunctionBaseTransform* Evaluator::RunInstance(TransformBinding& binding, const QUuid& runId)
-{
-    // A calculation thread computes one run row after row, so its instance
-    // is usually the first of the map: found without ordering run ids.
-    const ZCalcFunctionBaseTransform* prototype = binding.transform;
-    if (prototype && !runId.isNull() && prototype->IsPerRun(runId)) {
-        const auto first = binding.instances.constBegin();
-        if (first != binding.instances.constEnd() && first.key() == runId)
-            return first.value();
-    }
-    return binding.SelectInstance(runId);
-}
-
 void Evaluator::RunTransform(TransformBinding& binding, const CalcPoint& point, EvaluationContext& context,
                              ZDataValue& value)
 {
+    RunInstance(binding.SelectInstance(context.runId), binding, point, context, value);
+}
+
+void Evaluator::RunInstance(ZCalcFunctionBaseTransform* instance, TransformBinding& binding, const CalcPoint& point,
+                            EvaluationContext& context, ZDataValue& value)
+{
     value = ZDataValue(0.0);
-    ZCalcFunctionBaseTransform* instance = RunInstance(binding, context.runId);
     if (!instance)
         return;
     CalcPoint out;
@@ -337,6 +329,35 @@ void Evaluator::RunTransform(TransformBinding& binding, const CalcPoint& point, 
         return;
     CopyKeepingPendingFlag(out.x, context.independentValue);
     CopyValue(out.y, value);
+}
+
+int Evaluator::RunTransformOverRows(TransformBinding& binding, const ASTNode* input, EvaluationContext& context,
+                                    int count, EvaluationResult* results)
+{
+    // The instance and the row count stay what they are for the rows.
+    ZCalcFunctionBaseTransform* instance = binding.SelectInstance(context.runId);
+    context.alignedCount = GetRowCount(context);
+    const int first = context.row;
+    for (int done = 0; done < count; ++done) {
+        EvaluationResult& result = results[done];
+        const int row = first + done;
+        // As fresh as the context of a row of its own.
+        context.status = Ok;
+        context.row = row;
+        context.randomSeeded = false;
+        context.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
+        CalcPoint point;
+        ReadBoundReference(input, context, row, point.y);
+        KeepPendingFlagOf(point.y);
+        CopyValue(context.independentValue, point.x);
+        RunInstance(instance, binding, point, context, result.value);
+        KeepPendingFlagOf(result.value);
+        result.status = context.status;
+        CopyValue(context.independentValue, result.independentValue);
+        if (result.status > SingleValue || context.StopRequested())
+            return done + 1;
+    }
+    return count;
 }
 
 ZDataValue Evaluator::EvaluateFunction(int functionId, ASTNode* node, EvaluationContext& context)
@@ -466,7 +487,3 @@ void Evaluator::ClearFoldedValues(ASTNode* tree)
     }
 }
 
-int Evaluator::GetRowCount(const EvaluationContext& context)
-{
-    return context.bundle ? context.bundle->GetAlignedCount() : 0;
-}

@@ -138,8 +138,15 @@ public:
                 ReadUnreadable(node, context, values[i]);
         }
     }
-    // The aligned row count of the context's bundle; 0 without one.
-    static int GetRowCount(const EvaluationContext& context);
+    // The aligned row count of the context's bundle, or the count the
+    // context was given for its rows; 0 without either. Inline: smoothing
+    // asks it for every row.
+    static int GetRowCount(const EvaluationContext& context)
+    {
+        if (context.alignedCount >= 0)
+            return context.alignedCount;
+        return context.bundle ? context.bundle->GetAlignedCount() : 0;
+    }
 
 private:
     // The program shares the steps below with the tree walk.
@@ -160,8 +167,17 @@ private:
     // becomes the context's status.
     void RunTransform(TransformBinding& binding, const CalcPoint& point, EvaluationContext& context,
                       ZDataValue& value);
-    // TransformBinding::SelectInstance with a short cut for the common case.
-    static ZCalcFunctionBaseTransform* RunInstance(TransformBinding& binding, const QUuid& runId);
+    // The same with the binding's instance for the context's run.
+    void RunInstance(ZCalcFunctionBaseTransform* instance, TransformBinding& binding, const CalcPoint& point,
+                     EvaluationContext& context, ZDataValue& value);
+    // count rows from context.row on of a formula that is nothing but a
+    // transform call over the bound data reference input, into results, as
+    // a program of the two gives them row after row (EvaluationProgram::
+    // RunRows): the same reads in the same order, the same statuses and
+    // ends. The instance is selected and the row count asked once for all
+    // rows; context is that of the first row and is used up.
+    int RunTransformOverRows(TransformBinding& binding, const ASTNode* input, EvaluationContext& context, int count,
+                             EvaluationResult* results);
     ZDataValue EvaluateFunction(int functionId, ASTNode* node, EvaluationContext& context);
     ZDataValue EvaluateUserFunction(CalcSymbol* function, ASTNode* arguments, EvaluationContext& context);
     // An operator or function on one or two operands, as the table of

@@ -26,14 +26,17 @@ bool SmoothingFilter::Configure(unsigned maxPoints, int mode)
         return false;
     m_maxPoints = points;
     m_mode = mode;
+    m_fitted = false;
     // Also when only the mode changed: the weights are the mode's.
     m_points = 0;
     SetPoints(points);
     return true;
 }
 
-bool SmoothingFilter::FitToCount(unsigned count)
+bool SmoothingFilter::Refit(unsigned count)
 {
+    m_fittedCount = count;
+    m_fitted = true;
     const unsigned maxPoints = static_cast<unsigned>(m_maxPoints);
     int points = m_maxPoints;
     if (count < maxPoints) {
@@ -57,38 +60,23 @@ bool SmoothingFilter::SetPoints(int points)
     return true;
 }
 
-bool SmoothingFilter::GetWindowAt(unsigned row, unsigned count, int& left, int& right) const
-{
-    if (count < static_cast<unsigned>(m_oddPoints))
-        return false;
-    const qint64 half = m_halfWidth;
-    const qint64 at = row;
-    const qint64 last = static_cast<qint64>(count) - 1;
-    qint64 before = half;
-    qint64 after = half;
-    if (at < half) {
-        before = at;
-        after = 2 * half - at;
-    } else if (at + half > last) {
-        const qint64 overshoot = at + half - last;
-        before = half + overshoot;
-        after = half - overshoot;
-        if (after < 0) {
-            before += after;
-            after = 0;
-        }
-    }
-    left = static_cast<int>(before);
-    right = static_cast<int>(after);
-    return true;
-}
-
 ZDataValue SmoothingFilter::SmoothAt(unsigned row, int left, int right, const QVector<ZDataValue>& values)
 {
     return SmoothAt(row, left, right, values.constData(), values.size());
 }
 
 ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const ZDataValue* window, int count)
+{
+    return Weigh(left, right, window, count, std::all_of(window, window + std::max(count, 0), IsSmoothable));
+}
+
+ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const SmoothingValueWindow& window)
+{
+    const std::span<const ZDataValue> values = window.GetValues();
+    return Weigh(left, right, values.data(), window.GetSize(), window.HoldsOnlySmoothable());
+}
+
+ZDataValue SmoothingFilter::Weigh(int left, int right, const ZDataValue* window, int count, bool smoothable)
 {
     ZDataValue result(0.0);
     if (left < 0 || right < 0)
@@ -100,26 +88,35 @@ ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const ZDataV
     const int places = static_cast<int>(extent);
 
     std::span<const double> weights = CentreWeights();
-    if (left != m_halfWidth || right != m_halfWidth) {
+    const bool centred = left == m_halfWidth && right == m_halfWidth;
+    if (!centred) {
         ComputeSmoothingCoefficients(ShiftedWeights(), m_points, left, right);
         weights = ShiftedWeights();
     }
     // What ZDataValue arithmetic gives, without a call per term: one empty
     // or imaginary value empties the result, and the flags of all values,
     // kept only where the centre has them, are the centre's.
-    for (int i = 0; i < places; ++i) {
-        if (!window[i].IsPresent() || window[i].IsImaginary())
-            return ZDataValue();
-    }
+    if (!smoothable)
+        return ZDataValue();
     // In the wrap-around order the weight of offset -i is at i + 1, that of
-    // offset i at places - i + 1 (WeightAt without its modulo).
+    // offset i at places - i + 1 (WeightAt without its modulo). The terms
+    // are added in the same order either way, so both loops give the same
+    // bits.
     const ZDataValue* centre = window + left;
-    double sum = centre->GetStoredValue() * weights[1];
-    for (int i = 1; i <= std::max(left, right); ++i) {
-        if (i <= left)
-            sum += centre[-i].GetStoredValue() * weights[static_cast<std::size_t>(i) + 1];
-        if (i <= right)
-            sum += centre[i].GetStoredValue() * weights[static_cast<std::size_t>(places - i) + 1];
+    const double* weight = weights.data() + 1;
+    double sum = centre->GetStoredValue() * weight[0];
+    if (centred) {
+        for (int i = 1; i <= left; ++i) {
+            sum += centre[-i].GetStoredValue() * weight[i];
+            sum += centre[i].GetStoredValue() * weight[places - i];
+        }
+    } else {
+        for (int i = 1; i <= std::max(left, right); ++i) {
+            if (i <= left)
+                sum += centre[-i].GetStoredValue() * weight[i];
+            if (i <= right)
+                sum += centre[i].GetStoredValue() * weight[places - i];
+        }
     }
     return ZDataValue(centre->GetFlags(), sum);
 }
@@ -192,15 +189,4 @@ double SmoothingFilter::WeightAt(std::span<const double> weights, int places, in
 double& SmoothingFilter::WeightAt(std::span<double> weights, int places, int offset)
 {
     return weights[static_cast<std::size_t>((places - offset) % places) + 1];
-}
-
-std::span<double> SmoothingFilter::CentreWeights() const
-{
-    const unsigned half = m_weightCapacity / 2;
-    return {m_weights.get() + half, m_weightCapacity - half};
-}
-
-std::span<double> SmoothingFilter::ShiftedWeights() const
-{
-    return {m_weights.get(), m_weightCapacity / 2};
 }

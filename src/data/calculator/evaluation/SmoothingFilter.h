@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/calculator/evaluation/SmoothingValueWindow.h"
 #include "data/values/ZDataValue.h"
 
 #include <QtCore/QVector>
@@ -32,11 +33,42 @@ public:
     bool Configure(unsigned maxPoints, int mode);
     // Adapts the window to the number of rows: below the configured size it
     // shrinks to the count (kept odd), at or above it returns to the
-    // configured size. True when the window changed.
-    bool FitToCount(unsigned count);
+    // configured size. True when the window changed. Inline: asked for
+    // every row, mostly with the count it was last fitted to.
+    bool FitToCount(unsigned count)
+    {
+        if (m_fitted && count == m_fittedCount)
+            return false;
+        return Refit(count);
+    }
     // The rows left and right of row that its window takes, shifted inside
-    // 0..count-1 at the ends; false when count is below the window.
-    bool GetWindowAt(unsigned row, unsigned count, int& left, int& right) const;
+    // 0..count-1 at the ends; false when count is below the window. Inline:
+    // asked for every row.
+    bool GetWindowAt(unsigned row, unsigned count, int& left, int& right) const
+    {
+        if (count < static_cast<unsigned>(m_oddPoints))
+            return false;
+        const qint64 half = m_halfWidth;
+        const qint64 at = row;
+        const qint64 last = static_cast<qint64>(count) - 1;
+        qint64 before = half;
+        qint64 after = half;
+        if (at < half) {
+            before = at;
+            after = 2 * half - at;
+        } else if (at + half > last) {
+            const qint64 overshoot = at + half - last;
+            before = half + overshoot;
+            after = half - overshoot;
+            if (after < 0) {
+                before += after;
+                after = 0;
+            }
+        }
+        left = static_cast<int>(before);
+        right = static_cast<int>(after);
+        return true;
+    }
     // The smoothed value at the window position left; values holds the
     // left + right + 1 values of the window. The number 0 when the count
     // differs or the window is wider than this filter's. One empty value in
@@ -46,6 +78,9 @@ public:
     // The same over count values from window on, for callers that keep the
     // rows of many windows in one buffer.
     ZDataValue SmoothAt(unsigned row, int left, int right, const ZDataValue* window, int count);
+    // The same over the values a window holds, which already knows whether
+    // they are all smoothable.
+    ZDataValue SmoothAt(unsigned row, int left, int right, const SmoothingValueWindow& window);
 
     int GetMaxPoints() const { return m_maxPoints; }
     int GetPoints() const { return m_points; }
@@ -59,6 +94,7 @@ public:
 private:
     static constexpr int Order = 4;
 
+    bool Refit(unsigned count);
     bool SetPoints(int points);
     // Room for the weights of a window of points; false when no memory.
     bool ReserveCoefficients(int points);
@@ -71,8 +107,14 @@ private:
     static double WeightAt(std::span<const double> weights, int places, int offset);
     static double& WeightAt(std::span<double> weights, int places, int offset);
     // One half of the weight buffer each.
-    std::span<double> CentreWeights() const;
-    std::span<double> ShiftedWeights() const;
+    std::span<double> CentreWeights() const
+    {
+        const unsigned half = m_weightCapacity / 2;
+        return {m_weights.get() + half, m_weightCapacity - half};
+    }
+    std::span<double> ShiftedWeights() const { return {m_weights.get(), m_weightCapacity / 2}; }
+    // SmoothAt once smoothable tells whether every value of the window is.
+    ZDataValue Weigh(int left, int right, const ZDataValue* window, int count, bool smoothable);
 
     int m_maxPoints = 5;
     int m_points = 5;
@@ -80,6 +122,9 @@ private:
     int m_halfWidth = 2;
     unsigned m_weightCapacity = 0;
     int m_mode = SavitzkyGolay;
+    // The count the window was last fitted to, while the configuration held.
+    unsigned m_fittedCount = 0;
+    bool m_fitted = false;
     // Shifted weights in the first half, centred ones in the second.
     std::unique_ptr<double[]> m_weights;
 };

@@ -1,10 +1,15 @@
 #include "data/calculator/evaluation/SmoothingValueWindow.h"
 
-#include "data/calculator/evaluation/ValueCopies.h"
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <new>
 
 void SmoothingValueWindow::Clear()
 {
-    m_values.clear();
+    m_size = 0;
+    m_start = 0;
+    m_unsmoothable = 0;
 }
 
 void SmoothingValueWindow::Reset(int capacity)
@@ -13,19 +18,19 @@ void SmoothingValueWindow::Reset(int capacity)
     m_capacity = capacity;
 }
 
-bool SmoothingValueWindow::PlanRange(int& first, int& last, bool& evaluate)
+bool SmoothingValueWindow::PlanAnyRange(int& first, int& last, bool& evaluate)
 {
     if (last < first || static_cast<qint64>(last) - first + 1 > m_capacity)
         return false;
     evaluate = true;
-    if (m_values.isEmpty())
+    if (m_size == 0)
         return true;
     const int end = End();
     if (first == m_firstRow && end == last + 1) {
         evaluate = false;
         return true;
     }
-    if (m_values.size() == m_capacity) {
+    if (m_size == m_capacity) {
         if (first == m_firstRow + 1 && end == last) {
             first = last;
             return true;
@@ -37,7 +42,7 @@ bool SmoothingValueWindow::PlanRange(int& first, int& last, bool& evaluate)
         DropBefore(first);
         // Rows past the request would stay in the window and lengthen it.
         if (last < end - 1)
-            m_values.resize(last - first + 1);
+            Truncate(last - first + 1);
         first = End();
         evaluate = first <= last;
         return true;
@@ -46,40 +51,40 @@ bool SmoothingValueWindow::PlanRange(int& first, int& last, bool& evaluate)
     return true;
 }
 
-bool SmoothingValueWindow::AppendValue(int row, const ZDataValue& value)
+bool SmoothingValueWindow::AppendValues(int row, std::span<const ZDataValue> block)
 {
-    if (m_capacity < 1)
+    if (static_cast<qint64>(block.size()) > m_capacity)
         return false;
-    if (m_values.isEmpty())
-        m_firstRow = row;
-    else if (row != End())
+    if (m_size > 0 && row != End())
         return false;
-    else if (m_values.size() >= m_capacity)
-        DropBefore(m_firstRow + 1);
-    m_values.append(ZDataValue());
-    CopyValue(value, m_values.last());
-    return true;
-}
-
-bool SmoothingValueWindow::AppendValues(int row, const QVector<ZDataValue>& block)
-{
-    if (block.size() > m_capacity)
-        return false;
-    if (m_values.isEmpty()) {
-        m_firstRow = row;
-    } else if (row != End()) {
-        return false;
-    } else {
-        const int excess = m_values.size() + block.size() - m_capacity;
-        if (excess > 0)
-            DropBefore(m_firstRow + excess);
+    for (const ZDataValue& value : block) {
+        if (!AppendValue(row++, value))
+            return false;
     }
-    m_values.append(block);
     return true;
 }
 
-void SmoothingValueWindow::DropBefore(int row)
+void SmoothingValueWindow::Truncate(int size)
 {
-    m_values.remove(0, row - m_firstRow);
-    m_firstRow = row;
+    Uncount(m_start + size, m_size - size);
+    m_size = size;
+}
+
+bool SmoothingValueWindow::Grow()
+{
+    constexpr int kFirstRing = 8;
+    const int ring = static_cast<int>(std::min<qint64>(m_capacity, std::max<qint64>(kFirstRing, 2 * qint64(m_ring))));
+    std::unique_ptr<ZDataValue[]> values(new (std::nothrow) ZDataValue[2 * static_cast<std::size_t>(ring)]);
+    if (!values) {
+        qWarning().noquote() << QStringLiteral("SmoothingValueWindow::Grow: no memory for %1 values").arg(ring);
+        return false;
+    }
+    for (int i = 0; i < m_size; ++i) {
+        CopyValue(m_values[m_start + i], values[i]);
+        CopyValue(m_values[m_start + i], values[i + ring]);
+    }
+    m_values = std::move(values);
+    m_ring = ring;
+    m_start = 0;
+    return true;
 }

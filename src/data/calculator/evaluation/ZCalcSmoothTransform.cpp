@@ -50,7 +50,7 @@ int ZCalcSmoothTransform::EvaluateInContext(Evaluator* evaluator, ASTNode* dataN
         m_values.Clear();
         return NoValue;
     }
-    CopyValue(m_filter.SmoothAt(static_cast<unsigned>(context->row), left, right, m_values.GetValues()), out.y);
+    CopyValue(m_filter.SmoothAt(static_cast<unsigned>(context->row), left, right, m_values), out.y);
     return Ok;
 }
 

@@ -195,6 +195,7 @@ bool TransformBinding::BuildTransform(int functionId, const ASTNodeList& argumen
         return false;
     delete transform;
     transform = made.release();
+    selectedInstance = nullptr;
     dataArgument = arguments[data];
     return true;
 }
@@ -213,18 +214,23 @@ void TransformBinding::ReleaseInstances()
 {
     qDeleteAll(instances);
     instances.clear();
+    selectedInstance = nullptr;
 }
 
-ZCalcFunctionBaseTransform* TransformBinding::SelectInstance(const QUuid& runId)
+ZCalcFunctionBaseTransform* TransformBinding::SelectAndRemember(const QUuid& runId)
 {
     if (!transform)
         return nullptr;
-    if (runId.isNull() || !transform->IsPerRun(runId))
+    selectedRun = runId;
+    if (runId.isNull() || !transform->IsPerRun(runId)) {
+        selectedInstance = transform;
         return transform;
+    }
     auto found = instances.find(runId);
     if (found == instances.end())
         found = instances.insert(runId, transform->Clone().release());
-    return found.value();
+    selectedInstance = found.value();
+    return selectedInstance;
 }
 
 bool TransformBinding::GetRestartRow(const QUuid& runId, int row, int& restartRow)

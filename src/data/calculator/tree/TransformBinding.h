@@ -34,8 +34,15 @@ struct TransformBinding {
     // Deletes every per-run clone.
     void ReleaseInstances();
     // The prototype for the null run and the kinds shared by all runs; else
-    // the run's clone, made on first use.
-    ZCalcFunctionBaseTransform* SelectInstance(const QUuid& runId);
+    // the run's clone, made on first use. Inline: asked for every row; the
+    // last run's answer is remembered, so rows of one run neither ask the
+    // transform nor order run ids.
+    ZCalcFunctionBaseTransform* SelectInstance(const QUuid& runId)
+    {
+        if (selectedInstance && runId == selectedRun)
+            return selectedInstance;
+        return SelectAndRemember(runId);
+    }
     // Whether the run's instance must be fed again from restartRow.
     bool GetRestartRow(const QUuid& runId, int row, int& restartRow);
     // Whether the call is computed value by value; true without a transform.
@@ -52,6 +59,14 @@ struct TransformBinding {
     // The factory: makes the transform and sets the argument nodes. False
     // when the argument count, a constant or the id makes none.
     bool BuildTransform(int functionId, const ASTNodeList& arguments);
+
+    // The last answer of SelectInstance and its run; null after the
+    // transform or the instances changed.
+    QUuid selectedRun;
+    ZCalcFunctionBaseTransform* selectedInstance = nullptr;
+
+private:
+    ZCalcFunctionBaseTransform* SelectAndRemember(const QUuid& runId);
 };
 
 // The number a constant argument stands for: literals as written (no degree

@@ -220,4 +220,59 @@ TEST(SmoothingFilter, MovingAverageWeightsEqually)
     EXPECT_NEAR(filter.SmoothAt(2, 2, 2, Values({1, 2, 3, 4, 10})).ToDouble(), 3.0, 1e-9);
 }
 
+// The fit to a count is remembered: a new configuration must fit again even
+// for the count the last one was fitted to.
+TEST(SmoothingFilter, FitsAgainAfterANewConfiguration)
+{
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    EXPECT_TRUE(filter.FitToCount(5));
+    EXPECT_EQ(filter.GetPoints(), 5);
+    ASSERT_TRUE(filter.Configure(9, SmoothingFilter::SavitzkyGolay));
+    EXPECT_EQ(filter.GetPoints(), 9);
+    EXPECT_TRUE(filter.FitToCount(5));
+    EXPECT_EQ(filter.GetPoints(), 5);
+    EXPECT_FALSE(filter.FitToCount(5));
+    ASSERT_TRUE(filter.Configure(9, SmoothingFilter::MovingAverage));
+    EXPECT_TRUE(filter.FitToCount(5));
+    EXPECT_EQ(filter.GetPoints(), 5);
+}
+
+// Smoothing over a window, which counts its unsmoothable values as they
+// enter and leave, gives what smoothing its values one by one gives, bit for
+// bit, as empty and imaginary rows pass through it and at both ends.
+TEST(SmoothingFilter, SmoothsAWindowAsItsValues)
+{
+    ZDataValue imaginary(2.0);
+    imaginary.SetAttributes(ZDataValue::KindImaginary);
+    QVector<ZDataValue> column = Values({3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4});
+    column[8] = ZDataValue();
+    column[11] = imaginary;
+    SmoothingFilter filter;
+    ASSERT_TRUE(filter.Configure(7, SmoothingFilter::SavitzkyGolay));
+    SmoothingValueWindow window;
+    window.Reset(7);
+    const unsigned count = static_cast<unsigned>(column.size());
+    int present = 0;
+    for (unsigned row = 0; row < count; ++row) {
+        int left = 0;
+        int right = 0;
+        ASSERT_TRUE(filter.GetWindowAt(row, count, left, right));
+        int first = static_cast<int>(row) - left;
+        int last = static_cast<int>(row) + right;
+        bool evaluate = false;
+        ASSERT_TRUE(window.PlanRange(first, last, evaluate));
+        for (int read = first; evaluate && read <= last; ++read)
+            ASSERT_TRUE(window.AppendValue(read, column[read]));
+        const ZDataValue expected =
+            filter.SmoothAt(row, left, right, column.constData() + row - left, left + right + 1);
+        const ZDataValue actual = filter.SmoothAt(row, left, right, window);
+        EXPECT_EQ(actual.GetAttributes(), expected.GetAttributes()) << row;
+        EXPECT_EQ(actual.GetStoredValue(), expected.GetStoredValue()) << row;
+        present += expected.IsPresent() ? 1 : 0;
+    }
+    // Rows 5-14 have row 8 or 11 in their window.
+    EXPECT_EQ(present, 10);
+}
+
 }  // namespace

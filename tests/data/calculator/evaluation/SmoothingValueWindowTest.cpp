@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QVector>
+
+#include <algorithm>
+#include <span>
+
 namespace {
 
 QVector<ZDataValue> Rows(int first, int last)
@@ -126,7 +131,7 @@ TEST(SmoothingValueWindow, AppendsOnlyFollowingBlocksAndDropsTheOldest)
     EXPECT_EQ(HeldRows(window), Range(3, 6));
 
     window.Reset(3);
-    EXPECT_TRUE(window.GetValues().isEmpty());
+    EXPECT_TRUE(window.GetValues().empty());
     EXPECT_EQ(window.GetCapacity(), 3);
     ASSERT_TRUE(window.AppendValues(20, Rows(20, 20)));
     EXPECT_EQ(window.GetFirstRow(), 20);
@@ -152,7 +157,82 @@ TEST(SmoothingValueWindow, AppendsOneFollowingValueAndDropsTheOldest)
 
     window.Reset(0);
     EXPECT_FALSE(window.AppendValue(0, ZDataValue(0)));
-    EXPECT_TRUE(window.GetValues().isEmpty());
+    EXPECT_TRUE(window.GetValues().empty());
+}
+
+// Row after row far past the capacity: the held values stay in row order
+// across every wrap of the ring, also while it grows with values wrapped.
+TEST(SmoothingValueWindow, KeepsTheRowsInOrderAcrossTheWrapOfItsRing)
+{
+    for (const int capacity : {1, 3, 7, 8, 20}) {
+        SmoothingValueWindow window;
+        window.Reset(capacity);
+        for (int row = 0; row < 5 * capacity + 3; ++row) {
+            ASSERT_TRUE(window.AppendValue(row, ZDataValue(row)));
+            const int first = std::max(0, row - capacity + 1);
+            ASSERT_EQ(window.GetFirstRow(), first) << capacity << " at row " << row;
+            ASSERT_EQ(HeldRows(window), Range(first, row)) << capacity << " at row " << row;
+        }
+    }
+    // Dropping the oldest before the ring has grown: it grows with its
+    // first row anywhere in the ring.
+    SmoothingValueWindow window;
+    window.Reset(20);
+    ASSERT_TRUE(window.AppendValues(0, Rows(0, 7)));
+    int first = 5;
+    int last = 14;
+    bool evaluate = false;
+    ASSERT_TRUE(window.PlanRange(first, last, evaluate));
+    ASSERT_TRUE(evaluate);
+    EXPECT_EQ(first, 8);
+    ASSERT_TRUE(window.AppendValues(first, Rows(first, last)));
+    EXPECT_EQ(HeldRows(window), Range(5, 14));
+    // A narrower range inside the held rows, after the wrap.
+    first = 7;
+    last = 9;
+    ASSERT_TRUE(window.PlanRange(first, last, evaluate));
+    EXPECT_FALSE(evaluate);
+    EXPECT_EQ(HeldRows(window), Range(7, 9));
+    EXPECT_FALSE(window.AppendValues(10, Rows(10, 30))) << "longer than the capacity";
+    ASSERT_TRUE(window.AppendValues(10, Rows(10, 29)));
+    EXPECT_EQ(HeldRows(window), Range(10, 29));
+}
+
+// Whether every held value can be smoothed follows each value in and out,
+// through appends past the capacity, dropped rows and narrowed ranges.
+TEST(SmoothingValueWindow, KnowsWhetherAllItsValuesAreSmoothable)
+{
+    SmoothingValueWindow window;
+    window.Reset(3);
+    ZDataValue imaginary(2.0);
+    imaginary.SetAttributes(ZDataValue::KindImaginary);
+    const QVector<ZDataValue> column{ZDataValue(0), ZDataValue(), ZDataValue(2), ZDataValue(3), imaginary,
+                                     ZDataValue(5), ZDataValue(6), ZDataValue(7), ZDataValue(), ZDataValue()};
+    for (int row = 0; row < column.size(); ++row) {
+        ASSERT_TRUE(window.AppendValue(row, column[row]));
+        const std::span<const ZDataValue> held = window.GetValues();
+        EXPECT_EQ(window.HoldsOnlySmoothable(), std::all_of(held.begin(), held.end(), IsSmoothable)) << row;
+    }
+    EXPECT_FALSE(window.HoldsOnlySmoothable());
+
+    window.Reset(4);
+    EXPECT_TRUE(window.HoldsOnlySmoothable());
+    const QVector<ZDataValue> firstEmpty{ZDataValue(), ZDataValue(1), ZDataValue(2)};
+    ASSERT_TRUE(window.AppendValues(0, firstEmpty));
+    int first = 1;
+    int last = 2;
+    bool evaluate = true;
+    ASSERT_TRUE(window.PlanRange(first, last, evaluate));
+    EXPECT_FALSE(evaluate);
+    EXPECT_TRUE(window.HoldsOnlySmoothable()) << "the empty row was dropped";
+    ASSERT_TRUE(window.AppendValue(3, ZDataValue()));
+    EXPECT_FALSE(window.HoldsOnlySmoothable());
+    first = 2;
+    last = 2;
+    ASSERT_TRUE(window.PlanRange(first, last, evaluate));
+    EXPECT_FALSE(evaluate);
+    EXPECT_TRUE(window.HoldsOnlySmoothable()) << "the empty row was cut off the end";
+    EXPECT_EQ(HeldRows(window), Range(2, 2));
 }
 
 }  // namespace
