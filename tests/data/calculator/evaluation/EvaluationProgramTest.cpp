@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -253,6 +254,97 @@ TEST(EvaluationProgram, RowsPastOneBlockGiveWhatTheWalkGives)
     EvaluationProgram program;
     ExpectProgramGivesWhatTheWalkGives({"2*x + sin(y) - sqrt(y)", true}, x, y, x.size(), program);
     EXPECT_TRUE(program.RunsOnNumbers());
+}
+
+// A smooth over a data reference runs its rows without the interpreter:
+// across many blocks, at both ends of the data and past the end of the
+// shorter column, it gives what the walk gives.
+TEST(EvaluationProgram, SmoothRowsPastOneBlockGiveWhatTheWalkGives)
+{
+    QVector<ZDataValue> x;
+    for (int row = 0; row < 300; ++row)
+        x.append(ZDataValue(std::sin(row * 0.7) * row));
+    for (int row = 0; row < x.size(); row += 37)
+        x[row] = ZDataValue();
+    for (int row = 11; row < x.size(); row += 53)
+        x[row] = Flagged(kNaN);
+    const QVector<ZDataValue> y = CalculatorTest::Ramp(290, 1.0, -0.01);
+    for (const char* formula : {"smooth(7, x)", "smooth(6, y)", "smooth(11, y)"}) {
+        SCOPED_TRACE(formula);
+        EvaluationProgram program;
+        ExpectProgramGivesWhatTheWalkGives({formula, true}, x, y, x.size(), program);
+    }
+}
+
+// Blocks that jump ahead, back and to the end: the window starts again
+// where a block starts away from the rows it holds, as row by row.
+TEST(EvaluationProgram, SmoothBlocksThatJumpGiveWhatTheRowsGive)
+{
+    QVector<ZDataValue> x;
+    for (int row = 0; row < 120; ++row)
+        x.append(ZDataValue(std::cos(row * 0.3) * 10.0 + row));
+    FormulaRig walked("smooth(7, x)");
+    FormulaRig blocks("smooth(7, x)");
+    for (FormulaRig* rig : {&walked, &blocks}) {
+        ASSERT_TRUE(rig->Parsed());
+        rig->Bind("x", x);
+        ASSERT_EQ(rig->BindCalls(), 1);
+    }
+    EvaluationProgram program(blocks.Root());
+    for (const auto& [first, count] : {std::pair{0, 10}, std::pair{50, 20}, std::pair{5, 10}, std::pair{110, 10},
+                                       std::pair{69, 1}, std::pair{56, 64}, std::pair{117, 3}}) {
+        const std::vector<EvaluationResult> results = blocks.Rows(program, first, count);
+        for (int i = 0; i < count; ++i) {
+            const EvaluationResult expected = walked.Row(first + i);
+            const EvaluationResult& actual = results[static_cast<std::size_t>(i)];
+            ASSERT_EQ(actual.status, expected.status) << "row " << first + i;
+            EXPECT_TRUE(SameBits(actual.value, expected.value))
+                << "row " << first + i << ": " << Describe(actual.value) << " instead of " << Describe(expected.value);
+            EXPECT_TRUE(SameBits(actual.independentValue, expected.independentValue)) << "row " << first + i;
+        }
+    }
+    EXPECT_EQ(blocks.Bundle().Reads(0), walked.Bundle().Reads(0));
+}
+
+// A stop raised while a block runs ends it after the row that saw it, with
+// that row's answer and reads, as the rows asked one at a time end.
+TEST(EvaluationProgram, SmoothBlockEndsAfterTheRowThatSawTheStop)
+{
+    const QVector<ZDataValue> x = CalculatorTest::Ramp(100, 2.0, 0.5);
+    // The first read of all, one inside the first window, the current row's
+    // read of a row that reads nothing else, and reads further on.
+    for (const int stopRead : {1, 2, 9, 40, 77}) {
+        SCOPED_TRACE(stopRead);
+        FormulaRig rows("smooth(7, x)");
+        FormulaRig blocks("smooth(7, x)");
+        std::atomic<bool> rowStop{false};
+        std::atomic<bool> blockStop{false};
+        for (auto [rig, stop] : {std::pair{&rows, &rowStop}, std::pair{&blocks, &blockStop}}) {
+            ASSERT_TRUE(rig->Parsed());
+            rig->Bind("x", x);
+            ASSERT_EQ(rig->BindCalls(), 1);
+            rig->Eval().SetStopFlag(stop);
+            rig->Bundle().RaiseAfterReads(stop, stopRead);
+        }
+        EvaluationProgram rowProgram(rows.Root());
+        std::vector<EvaluationResult> expected;
+        for (int row = 0; row < x.size(); ++row) {
+            expected.push_back(rows.Row(rowProgram, row));
+            if (expected.back().status > SingleValue || rowStop)
+                break;
+        }
+        ASSERT_LT(expected.size(), static_cast<std::size_t>(x.size()));
+        EvaluationProgram blockProgram(blocks.Root());
+        std::vector<EvaluationResult> results(static_cast<std::size_t>(x.size()));
+        const int answered = blocks.AnswerRows(blockProgram, 0, x.size(), results.data());
+        ASSERT_EQ(answered, static_cast<int>(expected.size()));
+        for (int row = 0; row < answered; ++row) {
+            const EvaluationResult& actual = results[static_cast<std::size_t>(row)];
+            EXPECT_EQ(actual.status, expected[static_cast<std::size_t>(row)].status) << "row " << row;
+            EXPECT_TRUE(SameBits(actual.value, expected[static_cast<std::size_t>(row)].value)) << "row " << row;
+        }
+        EXPECT_EQ(blocks.Bundle().Reads(0), rows.Bundle().Reads(0));
+    }
 }
 
 TEST(EvaluationProgram, FoldingOnTheFirstRowShortensTheProgramAndItReadsTheFoldedCache)

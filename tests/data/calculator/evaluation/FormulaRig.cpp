@@ -19,6 +19,8 @@ int VectorBundle::GetInputValue(int i, int row, ZDataValue& value)
     if (i < 0 || i >= static_cast<int>(m_columns.size()))
         return 6;
     ++m_reads[i];
+    if (m_flag && ++m_allReads == m_raiseAt)
+        m_flag->store(true);
     if (row < 0 || row >= m_columns[i].size())
         return 2;
     value = m_columns[i][row];
@@ -111,14 +113,19 @@ std::vector<EvaluationResult> FormulaRig::Rows(EvaluationProgram& program, int f
     // A row that ends a work order ends the call too: the next call goes on
     // from the row after it, so every row is still evaluated once, in order.
     for (int done = 0; done < count;) {
-        const int answered = m_evaluator.EvaluateProgramOverRows(program, runId, first + done, count - done,
-                                                                 &m_dependencies, &m_bundle, nullptr,
-                                                                 results.data() + done);
+        const int answered = AnswerRows(program, first + done, count - done, results.data() + done, runId);
         if (answered <= 0)
             break;
         done += answered;
     }
     return results;
+}
+
+int FormulaRig::AnswerRows(EvaluationProgram& program, int first, int count, EvaluationResult* results,
+                           const QUuid& runId)
+{
+    return m_evaluator.EvaluateProgramOverRows(program, runId, first, count, &m_dependencies, &m_bundle, nullptr,
+                                               results);
 }
 
 }  // namespace CalculatorTest

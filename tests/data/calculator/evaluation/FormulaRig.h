@@ -4,6 +4,7 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -24,11 +25,21 @@ public:
     int GetInputValue(int i, int row, ZDataValue& value) override;
     int GetAlignedCount() override;
     int Reads(int i) const { return m_reads[i]; }
+    // Raises flag when the reads of all columns together reach reads, as a
+    // stop asked for while rows are evaluated.
+    void RaiseAfterReads(std::atomic<bool>* flag, int reads)
+    {
+        m_flag = flag;
+        m_raiseAt = reads;
+    }
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
 
 private:
     std::vector<QVector<ZDataValue>> m_columns;
     std::vector<int> m_reads;
+    int m_allReads = 0;
+    std::atomic<bool>* m_flag = nullptr;
+    int m_raiseAt = 0;
 };
 
 // Columns of plain numbers; std::nullopt stands for an empty value.
@@ -56,6 +67,9 @@ public:
     // Rows first..first+count-1 through a program of this rig's tree, in one
     // call.
     std::vector<EvaluationResult> Rows(EvaluationProgram& program, int first, int count, const QUuid& runId = QUuid());
+    // One call for those rows into results: the rows it answered.
+    int AnswerRows(EvaluationProgram& program, int first, int count, EvaluationResult* results,
+                   const QUuid& runId = QUuid());
 
     ASTNode* Root() const { return m_service.Root(); }
     CalcSymbol* Symbol(const char* name);

@@ -189,6 +189,37 @@ TEST(Transforms, RunsKeepTheirOwnStateAndTheNullRunUsesThePrototype)
     EXPECT_TRUE(binding->instances.isEmpty());
 }
 
+// The binding remembers the instance it last selected: what it remembers
+// never outlives the instances or the prototype it names.
+TEST(Transforms, ARememberedInstanceGoesWithTheInstancesAndThePrototype)
+{
+    FormulaRig rig("min(y)");
+    rig.Bind("y", Column({5, 3, 4}));
+    ASSERT_EQ(rig.BindCalls(), 1);
+    TransformBinding* binding = rig.Root()->left.binding;
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    ZCalcFunctionBaseTransform* ofA = binding->SelectInstance(a);
+    ZCalcFunctionBaseTransform* ofB = binding->SelectInstance(b);
+    EXPECT_EQ(binding->SelectInstance(a), ofA);
+    EXPECT_EQ(binding->SelectInstance(b), ofB);
+    EXPECT_EQ(binding->SelectInstance(QUuid()), binding->transform);
+    EXPECT_EQ(binding->SelectInstance(b), ofB);
+
+    EXPECT_EQ(rig.Row(0, a).status, Ok);
+    EXPECT_EQ(rig.Row(1, a).status, Ok);
+    binding->ReleaseInstances();
+    ZCalcFunctionBaseTransform* fresh = binding->SelectInstance(a);
+    ASSERT_EQ(binding->instances.size(), 1);
+    EXPECT_EQ(fresh, binding->instances.value(a));
+    EXPECT_EQ(rig.Row(2, a).status, OutOfSequence) << "a fresh instance starts at row 0";
+
+    ASTNodeList arguments;
+    CollectArguments(rig.Root()->right.node, arguments);
+    ASSERT_TRUE(binding->BuildTransform(binding->transform->FunctionId(), arguments));
+    EXPECT_EQ(binding->SelectInstance(QUuid()), binding->transform) << "the new prototype";
+}
+
 TEST(Transforms, ATransformWithoutAPointEmptiesTheWholeRow)
 {
     FormulaRig rig("2 * avgfilter(2, y) + 1");
