@@ -4,6 +4,8 @@
 #include "data/calculator/evaluation/SmoothingFilter.h"
 #include "data/calculator/evaluation/SmoothingValueWindow.h"
 
+#include <QtCore/QVector>
+
 #include <mutex>
 
 // Replaces each dependent value by its Savitzky-Golay smoothed value over a

@@ -167,7 +167,8 @@ private:
     // becomes the context's status.
     void RunTransform(TransformBinding& binding, const CalcPoint& point, EvaluationContext& context,
                       ZDataValue& value);
-    // The same with the binding's instance for the context's run.
+    // The same with the instance already selected for the context's run;
+    // without one the value is 0 and the status stays.
     void RunInstance(ZCalcFunctionBaseTransform* instance, TransformBinding& binding, const CalcPoint& point,
                      EvaluationContext& context, ZDataValue& value);
     // count rows from context.row on of a formula that is nothing but a

@@ -70,12 +70,6 @@ ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const ZDataV
     return Weigh(left, right, window, count, std::all_of(window, window + std::max(count, 0), IsSmoothable));
 }
 
-ZDataValue SmoothingFilter::SmoothAt(unsigned, int left, int right, const SmoothingValueWindow& window)
-{
-    const std::span<const ZDataValue> values = window.GetValues();
-    return Weigh(left, right, values.data(), window.GetSize(), window.HoldsOnlySmoothable());
-}
-
 ZDataValue SmoothingFilter::Weigh(int left, int right, const ZDataValue* window, int count, bool smoothable)
 {
     ZDataValue result(0.0);

@@ -79,8 +79,11 @@ public:
     // rows of many windows in one buffer.
     ZDataValue SmoothAt(unsigned row, int left, int right, const ZDataValue* window, int count);
     // The same over the values a window holds, which already knows whether
-    // they are all smoothable.
-    ZDataValue SmoothAt(unsigned row, int left, int right, const SmoothingValueWindow& window);
+    // they are all smoothable. Inline: every row of a smoothing asks it.
+    ZDataValue SmoothAt(unsigned, int left, int right, const SmoothingValueWindow& window)
+    {
+        return Weigh(left, right, window.GetValues().data(), window.GetSize(), window.HoldsOnlySmoothable());
+    }
 
     int GetMaxPoints() const { return m_maxPoints; }
     int GetPoints() const { return m_points; }
