@@ -324,11 +324,7 @@ void Evaluator::RunInstance(ZCalcFunctionBaseTransform* instance, TransformBindi
         status = instance->EvaluateWithIndependent(context.row, context.independentValue, point, out);
     else
         status = instance->Evaluate(context.row, point, out);
-    context.status = status;
-    if (status != Ok && status != SingleValue)
-        return;
-    CopyKeepingPendingFlag(out.x, context.independentValue);
-    CopyValue(out.y, value);
+    TakeTransformOutput(status, out, context, value);
 }
 
 int Evaluator::RunTransformOverRows(TransformBinding& binding, const ASTNode* input, EvaluationContext& context,
@@ -337,27 +333,14 @@ int Evaluator::RunTransformOverRows(TransformBinding& binding, const ASTNode* in
     // The instance and the row count stay what they are for the rows.
     ZCalcFunctionBaseTransform* instance = binding.SelectInstance(context.runId);
     context.alignedCount = GetRowCount(context);
-    const int first = context.row;
-    for (int done = 0; done < count; ++done) {
-        EvaluationResult& result = results[done];
-        const int row = first + done;
-        // As fresh as the context of a row of its own.
-        context.status = Ok;
-        context.row = row;
-        context.randomSeeded = false;
-        context.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
-        CalcPoint point;
-        ReadBoundReference(input, context, row, point.y);
-        KeepPendingFlagOf(point.y);
-        CopyValue(context.independentValue, point.x);
-        RunInstance(instance, binding, point, context, result.value);
-        KeepPendingFlagOf(result.value);
-        result.status = context.status;
-        CopyValue(context.independentValue, result.independentValue);
-        if (result.status > SingleValue || context.StopRequested())
-            return done + 1;
+    if (instance) {
+        const int answered = instance->EvaluateRowsOverReference(*this, binding.dataArgument, context, count, results);
+        if (answered >= 0)
+            return answered;
     }
-    return count;
+    return ForEachRowOverReference(input, context, count, results, [&](const CalcPoint& point, ZDataValue& value) {
+        RunInstance(instance, binding, point, context, value);
+    });
 }
 
 ZDataValue Evaluator::EvaluateFunction(int functionId, ASTNode* node, EvaluationContext& context)

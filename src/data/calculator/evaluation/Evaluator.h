@@ -138,6 +138,47 @@ public:
                 ReadUnreadable(node, context, values[i]);
         }
     }
+    // The rows of RunTransformOverRows, each row's transform given by step
+    // (point, value): count rows from context.row on, each in a context as
+    // fresh as that of a row of its own, its y read from the bound data
+    // reference input. Ends after a row whose status ends a work order, or
+    // once a stop is seen: the rows answered. Inline: transforms that run
+    // their rows themselves share it.
+    template <typename Step>
+    static int ForEachRowOverReference(const ASTNode* input, EvaluationContext& context, int count,
+                                       EvaluationResult* results, Step&& step)
+    {
+        const int first = context.row;
+        for (int done = 0; done < count; ++done) {
+            EvaluationResult& result = results[done];
+            const int row = first + done;
+            context.status = Ok;
+            context.row = row;
+            context.randomSeeded = false;
+            context.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
+            CalcPoint point;
+            ReadBoundReference(input, context, row, point.y);
+            KeepPendingFlagOf(point.y);
+            CopyValue(context.independentValue, point.x);
+            step(static_cast<const CalcPoint&>(point), result.value);
+            KeepPendingFlagOf(result.value);
+            result.status = context.status;
+            CopyValue(context.independentValue, result.independentValue);
+            if (result.status > SingleValue || context.StopRequested())
+                return done + 1;
+        }
+        return count;
+    }
+    // What a transform's status and output make of the context and the
+    // call's value.
+    static void TakeTransformOutput(int status, const CalcPoint& out, EvaluationContext& context, ZDataValue& value)
+    {
+        context.status = status;
+        if (status != Ok && status != SingleValue)
+            return;
+        CopyKeepingPendingFlag(out.x, context.independentValue);
+        CopyValue(out.y, value);
+    }
     // The aligned row count of the context's bundle, or the count the
     // context was given for its rows; 0 without either. Inline: smoothing
     // asks it for every row.
@@ -176,7 +217,8 @@ private:
     // a program of the two gives them row after row (EvaluationProgram::
     // RunRows): the same reads in the same order, the same statuses and
     // ends. The instance is selected and the row count asked once for all
-    // rows; context is that of the first row and is used up.
+    // rows, and a transform that runs such rows itself is left to; context
+    // is that of the first row and is used up.
     int RunTransformOverRows(TransformBinding& binding, const ASTNode* input, EvaluationContext& context, int count,
                              EvaluationResult* results);
     ZDataValue EvaluateFunction(int functionId, ASTNode* node, EvaluationContext& context);

@@ -11,6 +11,12 @@ int ZCalcFunctionBaseTransform::EvaluateInContext(Evaluator*, ASTNode*, Evaluati
     return NoValue;
 }
 
+int ZCalcFunctionBaseTransform::EvaluateRowsOverReference(Evaluator&, ASTNode*, EvaluationContext&, int,
+                                                          EvaluationResult*)
+{
+    return -1;
+}
+
 int ZCalcFunctionBaseTransform::EvaluateWithIndependent(int row, const ZDataValue&, const CalcPoint& point,
                                                         CalcPoint& out)
 {

@@ -42,6 +42,12 @@ public:
     virtual int EvaluateWithIndependent(int row, const ZDataValue& independentValue, const CalcPoint& point,
                                         CalcPoint& out);
     virtual int Evaluate(int row, const CalcPoint& point, CalcPoint& out) = 0;
+    // For a call that is the whole formula, over the bound data reference
+    // dataNode: count rows from context.row on into results, as the
+    // evaluator gives them row after row (Evaluator::RunTransformOverRows),
+    // or -1, touching nothing, to leave them to it. The default leaves them.
+    virtual int EvaluateRowsOverReference(Evaluator& evaluator, ASTNode* dataNode, EvaluationContext& context,
+                                          int count, EvaluationResult* results);
 
     int FunctionId() const { return m_functionId; }
 

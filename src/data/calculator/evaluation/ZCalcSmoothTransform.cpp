@@ -24,12 +24,10 @@ int ZCalcSmoothTransform::Evaluate(int row, const CalcPoint& point, CalcPoint& o
     return Ok;
 }
 
-int ZCalcSmoothTransform::EvaluateInContext(Evaluator* evaluator, ASTNode* dataNode, EvaluationContext* context,
-                                            const CalcPoint& point, CalcPoint& out)
+inline int ZCalcSmoothTransform::SmoothRow(Evaluator& evaluator, ASTNode* dataNode, EvaluationContext& context,
+                                           const CalcPoint& point, CalcPoint& out)
 {
-    if (!evaluator || !dataNode || !context)
-        return NoValue;
-    const int count = Evaluator::GetRowCount(*context);
+    const int count = Evaluator::GetRowCount(context);
     const auto rows = static_cast<unsigned>(std::max(count, 0));
     if (m_filter.FitToCount(rows))
         m_values.Clear();
@@ -37,21 +35,43 @@ int ZCalcSmoothTransform::EvaluateInContext(Evaluator* evaluator, ASTNode* dataN
     int right = 0;
     CopyValue(point.x, out.x);
     CopyValue(point.y, out.y);
-    if (context->row < 0 || !m_filter.GetWindowAt(static_cast<unsigned>(context->row), rows, left, right))
+    if (context.row < 0 || !m_filter.GetWindowAt(static_cast<unsigned>(context.row), rows, left, right))
         return Ok;
-    int first = context->row - left;
-    int last = context->row + right;
+    int first = context.row - left;
+    int last = context.row + right;
     bool evaluate = false;
     if (!m_values.PlanRange(first, last, evaluate)) {
         m_values.Clear();
         return Ok;
     }
-    if (evaluate && !FillWindow(*evaluator, dataNode, *context, first, last)) {
+    if (evaluate && !FillWindow(evaluator, dataNode, context, first, last)) {
         m_values.Clear();
         return NoValue;
     }
-    CopyValue(m_filter.SmoothAt(static_cast<unsigned>(context->row), left, right, m_values), out.y);
+    CopyValue(m_filter.SmoothAt(static_cast<unsigned>(context.row), left, right, m_values), out.y);
     return Ok;
+}
+
+int ZCalcSmoothTransform::EvaluateInContext(Evaluator* evaluator, ASTNode* dataNode, EvaluationContext* context,
+                                            const CalcPoint& point, CalcPoint& out)
+{
+    if (!evaluator || !dataNode || !context)
+        return NoValue;
+    return SmoothRow(*evaluator, dataNode, *context, point, out);
+}
+
+int ZCalcSmoothTransform::EvaluateRowsOverReference(Evaluator& evaluator, ASTNode* dataNode,
+                                                    EvaluationContext& context, int count, EvaluationResult* results)
+{
+    if (!dataNode || !Evaluator::IsBoundDataReference(dataNode))
+        return -1;
+    return Evaluator::ForEachRowOverReference(dataNode, context, count, results,
+                                              [&](const CalcPoint& point, ZDataValue& value) {
+                                                  CalcPoint out;
+                                                  const int status = SmoothRow(evaluator, dataNode, context, point, out);
+                                                  value = ZDataValue(0.0);
+                                                  Evaluator::TakeTransformOutput(status, out, context, value);
+                                              });
 }
 
 bool ZCalcSmoothTransform::FillWindow(Evaluator& evaluator, ASTNode* dataNode, const EvaluationContext& context,

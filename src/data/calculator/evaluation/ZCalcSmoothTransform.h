@@ -8,7 +8,7 @@
 // the rows around the current one. It evaluates the argument at the
 // neighbouring rows itself and keeps the values of the current window, so
 // moving one row on reads one new row.
-class ZCalcSmoothTransform : public ZCalcFunctionBaseTransform {
+class ZCalcSmoothTransform final : public ZCalcFunctionBaseTransform {
 public:
     ZCalcSmoothTransform(int functionId, int points);
 
@@ -26,8 +26,15 @@ public:
                           const CalcPoint& point, CalcPoint& out) override;
     // Not used by the evaluator: passes the point through.
     int Evaluate(int row, const CalcPoint& point, CalcPoint& out) override;
+    // Row after row through the same step as EvaluateInContext, without a
+    // call per row.
+    int EvaluateRowsOverReference(Evaluator& evaluator, ASTNode* dataNode, EvaluationContext& context, int count,
+                                  EvaluationResult* results) override;
 
 private:
+    // EvaluateInContext once its arguments are known to be there.
+    int SmoothRow(Evaluator& evaluator, ASTNode* dataNode, EvaluationContext& context, const CalcPoint& point,
+                  CalcPoint& out);
     // Reads the rows first..last that the window still lacks; false when
     // the calculation was stopped meanwhile.
     bool FillWindow(Evaluator& evaluator, ASTNode* dataNode, const EvaluationContext& context, int first, int last);
