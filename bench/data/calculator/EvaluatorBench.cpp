@@ -67,6 +67,16 @@ public:
         value = ZDataValue(i == 0 ? m_columns.temp[row] : m_columns.x[row]);
         return 0;
     }
+    int GetInputValueRun(int i, int firstRow, int count, ZDataValue* values) override
+    {
+        if (i < 0 || i > 1 || firstRow < 0)
+            return 0;
+        const int read = std::clamp(kRows - firstRow, 0, count);
+        const double* column = (i == 0 ? m_columns.temp.data() : m_columns.x.data()) + firstRow;
+        for (int k = 0; k < read; ++k)
+            values[k] = ZDataValue(column[k]);
+        return read;
+    }
     int GetAlignedCount() override { return kRows; }
 
 private:
@@ -170,7 +180,7 @@ void RunCalculator(benchmark::State& state, Tree& tree, Rows rows)
         if (rows == Rows::Blocks) {
             for (int first = 0; first < kRows; first += kRowsPerCall) {
                 const int count = std::min(kRowsPerCall, kRows - first);
-                evaluator.EvaluateProgramOverRows(program, run, first, count, &dependencies, &bundle, nullptr,
+                evaluator.EvaluateProgramOverRows(program, run, first, count, -1, &dependencies, &bundle, nullptr,
                                                   results.data());
                 for (int i = 0; i < count; ++i)
                     sink += results[static_cast<std::size_t>(i)].value.GetStoredValue();
