@@ -344,6 +344,25 @@ void EvaluationProgram::AnswerNoData(EvaluationResult& result)
     result.value = ZDataValue(0.0);
 }
 
+inline void EvaluationProgram::TakeReads(ZDataValue* reads, int rows, double* numbers)
+{
+    bool* const valueRows = m_valueRows.data();
+    quint32* const rowFlags = m_rowFlags.data();
+    for (int r = 0; r < rows; ++r) {
+        const quint32 attributes = reads[r].GetAttributes();
+        valueRows[r] |= (attributes & ZDataValue::KindMask) != ZDataValue::KindReal;
+        rowFlags[r] |= attributes;
+        numbers[r] = reads[r].GetStoredValue();
+    }
+}
+
+inline void EvaluationProgram::MarkNaNRows(const double* numbers, int rows)
+{
+    bool* const valueRows = m_valueRows.data();
+    for (int r = 0; r < rows; ++r)
+        valueRows[r] |= std::isnan(numbers[r]);
+}
+
 template <int FixedRows>
 void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& context, int blockRows)
 {
@@ -421,25 +440,6 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
         }
     }
     m_readsDone = m_readCount;
-}
-
-void EvaluationProgram::TakeReads(ZDataValue* reads, int rows, double* numbers)
-{
-    bool* const valueRows = m_valueRows.data();
-    quint32* const rowFlags = m_rowFlags.data();
-    for (int r = 0; r < rows; ++r) {
-        const quint32 attributes = reads[r].GetAttributes();
-        valueRows[r] |= (attributes & ZDataValue::KindMask) != ZDataValue::KindReal;
-        rowFlags[r] |= attributes;
-        numbers[r] = reads[r].GetStoredValue();
-    }
-}
-
-void EvaluationProgram::MarkNaNRows(const double* numbers, int rows)
-{
-    bool* const valueRows = m_valueRows.data();
-    for (int r = 0; r < rows; ++r)
-        valueRows[r] |= std::isnan(numbers[r]);
 }
 
 void EvaluationProgram::LeaveToValues(const ZDataValue* readEnd, int rows)

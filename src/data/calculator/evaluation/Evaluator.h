@@ -130,7 +130,8 @@ public:
         const int position = node->cache.inputIndex;
         const QVector<int>* dependencies = context.dependencies;
         const int input = dependencies && position >= 0 && position < dependencies->size() ? dependencies->at(position) : -1;
-        if (input < 0 || !context.bundle) {
+        // One row is no run.
+        if (input < 0 || !context.bundle || count == 1) {
             for (int i = 0; i < count; ++i)
                 ReadBoundReference(node, context, firstRow + i, values[i]);
             return;
