@@ -1,6 +1,7 @@
 // Graphs read a two-dimensional bundle in blocks of points and tables read an
 // n-dimensional bundle's inputs: here 10^6 aligned rows read through each
-// bundle, against the same blocks read from the data sets directly.
+// bundle, against the same blocks read from the data sets directly. And the
+// calculator's reads of the table: each row alone, and runs of rows.
 
 #include "data/bundles/IDataBundleOwner.h"
 #include "data/bundles/ZDataBundle2D.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr unsigned RowCount = 1000000;
 constexpr unsigned Block = 10000;
+// Rows the calculator reads of an input at a time.
+constexpr int RunRows = 64;
 
 class QuietOwner final : public ZData::IDataBundleOwner {
 public:
@@ -122,8 +125,46 @@ void BM_DataSetBlocks(benchmark::State& state)
     });
 }
 
+// Both inputs of every row of the table, by how the calculator's blocks ask.
+template <class ReadRows>
+void ReadTableRows(benchmark::State& state, ReadRows read)
+{
+    ZDataBundlenD& table = *Bundles().table;
+    ZDataValue values[RunRows];
+    for (auto _ : state) {
+        long long rows = 0;
+        for (int first = 0; first < static_cast<int>(RowCount); first += RunRows) {
+            for (int i = 0; i < 2; ++i)
+                rows += read(table, i, first, values);
+        }
+        benchmark::DoNotOptimize(values);
+        if (rows != 2LL * RowCount)
+            state.SkipWithError("a read failed");
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * RowCount);
+}
+
+void BM_TableRowsAlone(benchmark::State& state)
+{
+    ReadTableRows(state, [](ZDataBundlenD& table, int i, int first, ZDataValue* values) {
+        int read = 0;
+        while (read < RunRows && table.GetInputValue(i, first + read, values[read]) == 0)
+            ++read;
+        return read;
+    });
+}
+
+void BM_TableRowRuns(benchmark::State& state)
+{
+    ReadTableRows(state, [](ZDataBundlenD& table, int i, int first, ZDataValue* values) {
+        return table.GetInputValueRun(i, first, RunRows, values);
+    });
+}
+
 }  // namespace
 
+BENCHMARK(BM_TableRowsAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableRowRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairPointBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableInputBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetBlocks)->Unit(benchmark::kMillisecond);

@@ -67,6 +67,16 @@ public:
         value = ZDataValue(i == 0 ? m_columns.temp[row] : m_columns.x[row]);
         return 0;
     }
+    int GetInputValueRun(int i, int firstRow, int count, ZDataValue* values) override
+    {
+        if (i < 0 || i > 1 || firstRow < 0)
+            return 0;
+        const int read = std::clamp(kRows - firstRow, 0, count);
+        const double* column = (i == 0 ? m_columns.temp.data() : m_columns.x.data()) + firstRow;
+        for (int k = 0; k < read; ++k)
+            values[k] = ZDataValue(column[k]);
+        return read;
+    }
     int GetAlignedCount() override { return kRows; }
 
 private:
@@ -154,8 +164,9 @@ enum class Rows {
 // Rows asked of the program at a time in Rows::Blocks.
 constexpr int kRowsPerCall = 4096;
 
-// Every row of the arrays, as rows says.
-void RunCalculator(benchmark::State& state, Tree& tree, Rows rows)
+// Every row of the arrays, as rows says; the independent value from that
+// input, or with -1 the row number.
+void RunCalculator(benchmark::State& state, Tree& tree, Rows rows, int independentInput)
 {
     Evaluator evaluator;
     EvaluationProgram program(tree.root);
@@ -170,8 +181,8 @@ void RunCalculator(benchmark::State& state, Tree& tree, Rows rows)
         if (rows == Rows::Blocks) {
             for (int first = 0; first < kRows; first += kRowsPerCall) {
                 const int count = std::min(kRowsPerCall, kRows - first);
-                evaluator.EvaluateProgramOverRows(program, run, first, count, &dependencies, &bundle, nullptr,
-                                                  results.data());
+                evaluator.EvaluateProgramOverRows(program, run, first, count, independentInput, &dependencies, &bundle,
+                                                  nullptr, results.data());
                 for (int i = 0; i < count; ++i)
                     sink += results[static_cast<std::size_t>(i)].value.GetStoredValue();
             }
@@ -179,8 +190,10 @@ void RunCalculator(benchmark::State& state, Tree& tree, Rows rows)
             for (int row = 0; row < kRows; ++row) {
                 const EvaluationResult result =
                     rows == Rows::Walk
-                        ? evaluator.EvaluateTreeAtRow(tree.root, run, row, -1, &dependencies, &bundle, nullptr)
-                        : evaluator.EvaluateProgramAtRow(program, run, row, -1, &dependencies, &bundle, nullptr);
+                        ? evaluator.EvaluateTreeAtRow(tree.root, run, row, independentInput, &dependencies, &bundle,
+                                                      nullptr)
+                        : evaluator.EvaluateProgramAtRow(program, run, row, independentInput, &dependencies, &bundle,
+                                                         nullptr);
                 sink += result.value.GetStoredValue();
             }
         }
@@ -191,12 +204,12 @@ void RunCalculator(benchmark::State& state, Tree& tree, Rows rows)
     state.counters["allocations/row"] = static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kRows);
 }
 
-template <void (*Build)(Tree&), Rows How>
+template <void (*Build)(Tree&), Rows How, int IndependentInput = -1>
 void BM_Calculator(benchmark::State& state)
 {
     Tree tree;
     Build(tree);
-    RunCalculator(state, tree, How);
+    RunCalculator(state, tree, How, IndependentInput);
 }
 
 void Formula(Tree& tree)
@@ -408,6 +421,10 @@ BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Blocks)->Name("BM_CalculatorBlo
 BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Walk)->Name("BM_CalculatorWalk_Formula")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_Formula)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop_Formula)->Unit(benchmark::kMillisecond);
+// The same formula as a column computed against the x column: each row's
+// independent value is read too.
+BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Program, 1)->Name("BM_Calculator_FormulaOverX")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Blocks, 1)->Name("BM_CalculatorBlocks_FormulaOverX")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Program)->Name("BM_Calculator_FormulaWithConstant")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Blocks)->Name("BM_CalculatorBlocks_FormulaWithConstant")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Walk)->Name("BM_CalculatorWalk_FormulaWithConstant")->Unit(benchmark::kMillisecond);

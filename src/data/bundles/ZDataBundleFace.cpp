@@ -36,6 +36,15 @@ int ZDataBundleFace::GetInputValue(int i, int row, ZDataValue& value)
     return static_cast<int>(input->GetDependentValue(static_cast<unsigned>(row), value));
 }
 
+int ZDataBundleFace::GetInputValueRun(int i, int firstRow, int count, ZDataValue* values)
+{
+    const ZDataInput* input = GetInput(i);
+    if (input == nullptr || firstRow < 0 || count <= 0)
+        return 0;
+    return static_cast<int>(
+        input->GetDependentValueRun(static_cast<unsigned>(firstRow), static_cast<unsigned>(count), values));
+}
+
 int ZDataBundleFace::GetInputValueText(int i, int row, ZStringDataValue& text)
 {
     const ZDataInput* input = GetInput(i);

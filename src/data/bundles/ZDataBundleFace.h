@@ -27,6 +27,7 @@ public:
     bool IsAllInputLocked() override { return ZDataBundle::IsAllInputLocked(); }
     bool GetCurrentChangeFlag() override { return ZDataBundle::GetCurrentChangeFlag(); }
     int GetInputValue(int i, int row, ZDataValue& value) override;
+    int GetInputValueRun(int i, int firstRow, int count, ZDataValue* values) override;
     int GetInputValueText(int i, int row, ZStringDataValue& text) override;
     int GetAlignedCount() override { return ZDataBundle::GetAlignedCount(); }
     int GetInputSampleCount(int i) override;

@@ -202,6 +202,11 @@ public:
     ZDataResultCode GetDependentValueTexts(unsigned first, unsigned& count,
                                            QVector<ZStringDataValue>& texts) const override;
     ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override;
+    // Up to count values from first into values, each exactly as
+    // GetDependentValue gives it, under one hold of the lock: the number of
+    // leading values read with NoError. The slot of the first row that fails
+    // may be written.
+    unsigned GetDependentValueRun(unsigned first, unsigned count, ZDataValue* values) const;
     // With an output the output answers. A user-entered column, and a
     // calculation over entered values, holds a value at every existing index.
     ZDataResultCode IsBlockEmpty(unsigned first, unsigned& count, bool& allEmpty) const override;

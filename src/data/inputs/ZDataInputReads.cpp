@@ -83,6 +83,23 @@ ZDataResultCode ZDataInput::GetDependentValues(unsigned first, unsigned& count, 
     return ZDataAdapter::GetDependentValues(first, count, values);
 }
 
+unsigned ZDataInput::GetDependentValueRun(unsigned first, unsigned count, ZDataValue* values) const
+{
+    unsigned read = 0;
+    {
+        ZDataSetReadLocker locker(m_lock);
+        if (m_frontCache != nullptr) {
+            while (read < count && m_frontCache->GetValue(first + read, values[read]) == Code::NoError)
+                ++read;
+            return read;
+        }
+    }
+    // The chain takes its own locks row by row, as GetDependentValue does.
+    while (read < count && ZDataAdapter::GetDependentValue(first + read, values[read]) == Code::NoError)
+        ++read;
+    return read;
+}
+
 ZDataResultCode ZDataInput::GetLastDependentValue(ZDataValue& value) const
 {
     if (auto code = AskOutput(m_lock, m_frontCache, [&](const ZReferenceCache& output) {

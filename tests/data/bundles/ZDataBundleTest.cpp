@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -370,6 +372,57 @@ TEST_F(ValueAlignmentTest, ACellThatCannotBeInterpolatedLeavesTheLaterCellsInThe
         ASSERT_EQ(bundle->GetInputValue(2, row, value), 0);
         EXPECT_DOUBLE_EQ(value.ToDouble(), master.ToDouble()) << "row " << row;
     }
+}
+
+// A run of an input's rows reads each row exactly as a read of the row alone
+// does and stops at the first row whose read fails; it reads nothing without
+// rows to read, for a bad input or from a negative row.
+void ExpectRunsReadAsSingleRowsDo(ZData::IDataBundle& face, int rows)
+{
+    const int inputs = face.GetInputCount();
+    for (int i = 0; i < inputs; ++i) {
+        for (int first = -1; first <= rows + 1; ++first) {
+            for (int count : {-1, 0, 1, 3, rows + 2}) {
+                std::vector<ZDataValue> run(static_cast<std::size_t>(std::max(count, 0)) + 1);
+                const int read = face.GetInputValueRun(i, first, count, run.data());
+                int readable = 0;
+                for (; readable < count; ++readable) {
+                    ZDataValue alone;
+                    if (face.GetInputValue(i, first + readable, alone) != 0)
+                        break;
+                    if (readable < read) {
+                        EXPECT_EQ(std::memcmp(&alone, &run[static_cast<std::size_t>(readable)], sizeof alone), 0)
+                            << "input " << i << " row " << first + readable;
+                    }
+                }
+                EXPECT_EQ(read, first < 0 ? 0 : readable) << "input " << i << " from " << first << " count " << count;
+            }
+        }
+    }
+    ZDataValue slot;
+    EXPECT_EQ(face.GetInputValueRun(inputs, 0, 1, &slot), 0);
+    EXPECT_EQ(face.GetInputValueRun(-1, 0, 1, &slot), 0);
+}
+
+TEST_F(ValueAlignmentTest, ARunOfAlignedRowsReadsTheOutputAsRowsReadAlone)
+{
+    bundle->ZDataBundle::SetCommonLengthMode(0);
+    AddInputFor(*AddColumn(10));
+    auto* single = new SpacedColumn(1, 1.0, 5.0, 7.0);
+    repository->AddDataSource(single);
+    AddInputFor(*single);
+    ASSERT_EQ(bundle->GetMasterInput(), bundle->GetInput(0));
+    bundle->ProcessPendingChanges();
+    ASSERT_TRUE(bundle->GetInput(1)->HasOutput());
+    ExpectRunsReadAsSingleRowsDo(*bundle, bundle->GetAlignedCount());
+}
+
+TEST_F(BundleTest, ARunOfRowsReadsTheChainAsRowsReadAlone)
+{
+    AddInputFor(*AddColumn(6));
+    AddInputFor(*AddColumn(3));
+    ASSERT_FALSE(bundle->GetInput(1)->HasOutput());
+    ExpectRunsReadAsSingleRowsDo(*bundle, 6);
 }
 
 // A slice clock that never runs out and, at each look, notes how many

@@ -36,6 +36,15 @@ bool WalksQuietly(const ASTNode* node)
     }
 }
 
+// left[r] = combine(left[r], right[r]) for the lanes of a block; the two
+// operand blocks never overlap.
+template <int Lanes, class Combine>
+inline void CombineBlocks(double* __restrict left, const double* __restrict right, Combine combine)
+{
+    for (int r = 0; r < Lanes; ++r)
+        left[r] = combine(left[r], right[r]);
+}
+
 }  // namespace
 
 void EvaluationProgram::Compile(ASTNode* tree)
@@ -219,56 +228,157 @@ void EvaluationProgram::Run(Evaluator& evaluator, EvaluationContext& context, ZD
     RunValues(evaluator, context, result);
 }
 
-int EvaluationProgram::RunRows(Evaluator& evaluator, EvaluationContext& context, int count, EvaluationResult* results)
+int EvaluationProgram::RunRows(Evaluator& evaluator, EvaluationContext& context, int count, int independentInput,
+                               EvaluationResult* results)
 {
-    if (TransformBinding* binding = TransformOverInput())
+    // The transform's own rows stand at row numbers; an independent input
+    // gives each row its own x, which the interpreter reads.
+    if (TransformBinding* binding = independentInput == -1 ? TransformOverInput() : nullptr)
         return evaluator.RunTransformOverRows(*binding, m_instructions[0].node, context, count, results);
     const int first = context.row;
     for (int done = 0; done < count;) {
         const int rows = std::min(count - done, kBlockRows);
-        context.row = first + done;
-        context.status = Ok;
-        const bool numbers = m_numbers;
-        if (numbers)
-            RunNumbers<0>(evaluator, context, rows);
-        for (int r = 0; r < rows; ++r) {
-            EvaluationResult& result = results[done + r];
-            const int row = first + done + r;
-            result.status = Ok;
-            result.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
-            if (numbers && !m_valueRows[r]) {
-                FinishNumbers(r, result.value);
-                continue;
-            }
-            if (numbers)
-                KeepReads(r);
-            // As fresh as the context of a row of its own.
-            context.status = Ok;
-            context.row = row;
-            context.randomSeeded = false;
-            CopyValue(result.independentValue, context.independentValue);
-            RunValues(evaluator, context, result.value);
-            result.status = context.status;
-            CopyValue(context.independentValue, result.independentValue);
-            // The rows after one that ends the order, or after a stop, are
-            // never asked for row by row either: a transform or an
-            // assignment must not see them.
-            if (result.status > SingleValue || context.StopRequested())
-                return done + r + 1;
-        }
-        done += rows;
-        if (done < count && context.StopRequested())
+        int answered = 0;
+        const bool goesOn = m_numbers ? RunNumberBlock(evaluator, context, first + done, rows, independentInput,
+                                                       results + done, answered)
+                                      : RunValueBlock(evaluator, context, first + done, rows, independentInput,
+                                                      results + done, answered);
+        done += answered;
+        if (!goesOn || (done < count && context.StopRequested()))
             return done;
     }
     return count;
+}
+
+bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& context, int firstRow, int rows,
+                                       int independentInput, EvaluationResult* results, int& answered)
+{
+    const bool rowIndexed = independentInput == -1;
+    // The block's independent values are read first; it ends before the
+    // first row that has none.
+    const int readable = rowIndexed ? rows : ReadIndependentValues(context, independentInput, firstRow, rows);
+    context.row = firstRow;
+    context.status = Ok;
+    if (readable > 0)
+        RunNumbers<0>(evaluator, context, readable);
+    // Every row as numbers give it; the rows left to the value path are
+    // evaluated again below.
+    for (int r = 0; r < readable; ++r) {
+        EvaluationResult& result = results[r];
+        result.status = Ok;
+        if (rowIndexed)
+            result.independentValue = ZDataValue(static_cast<double>(firstRow + r) + 1.0);
+        else
+            CopyValue(m_independentValues[static_cast<std::size_t>(r)], result.independentValue);
+        FinishNumbers(r, result.value);
+    }
+    for (int r = 0; r < readable; ++r) {
+        if (!m_valueRows[static_cast<std::size_t>(r)])
+            continue;
+        KeepReads(r);
+        if (!RunValueRow(evaluator, context, firstRow + r, results[r])) {
+            answered = r + 1;
+            return false;
+        }
+    }
+    answered = readable;
+    if (readable == rows)
+        return true;
+    CopyValue(m_independentValues[static_cast<std::size_t>(readable)], results[readable].independentValue);
+    AnswerNoData(results[readable]);
+    answered = readable + 1;
+    return false;
+}
+
+bool EvaluationProgram::RunValueBlock(Evaluator& evaluator, EvaluationContext& context, int firstRow, int rows,
+                                      int independentInput, EvaluationResult* results, int& answered)
+{
+    for (int r = 0; r < rows; ++r) {
+        EvaluationResult& result = results[r];
+        const int row = firstRow + r;
+        answered = r + 1;
+        if (independentInput == -1) {
+            result.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
+        } else {
+            result.independentValue = ZDataValue();
+            if (!Evaluator::ReadIndependentValue(context, independentInput, row, result.independentValue)) {
+                AnswerNoData(result);
+                return false;
+            }
+        }
+        if (!RunValueRow(evaluator, context, row, result))
+            return false;
+    }
+    answered = rows;
+    return true;
+}
+
+bool EvaluationProgram::RunValueRow(Evaluator& evaluator, EvaluationContext& context, int row,
+                                    EvaluationResult& result)
+{
+    // As fresh as the context of a row of its own.
+    context.status = Ok;
+    context.row = row;
+    context.randomSeeded = false;
+    CopyValue(result.independentValue, context.independentValue);
+    RunValues(evaluator, context, result.value);
+    result.status = context.status;
+    CopyValue(context.independentValue, result.independentValue);
+    // The rows after one that ends the order, or after a stop, are never
+    // asked for row by row either: a transform or an assignment must not see
+    // them.
+    return result.status <= SingleValue && !context.StopRequested();
+}
+
+int EvaluationProgram::ReadIndependentValues(const EvaluationContext& context, int independentInput, int firstRow,
+                                             int rows)
+{
+    ZDataValue* const values = m_independentValues.data();
+    if (!context.bundle || !context.dependencies) {
+        values[0] = ZDataValue();
+        return 0;
+    }
+    return Evaluator::ReadInputRows(*context.bundle, independentInput, firstRow, rows, values,
+                                    [](int) { return false; });
+}
+
+void EvaluationProgram::AnswerNoData(EvaluationResult& result)
+{
+    result.status = NoData;
+    result.value = ZDataValue(0.0);
+}
+
+inline void EvaluationProgram::TakeReads(ZDataValue* reads, int rows, double* numbers)
+{
+    bool* const valueRows = m_valueRows.data();
+    quint32* const rowFlags = m_rowFlags.data();
+    for (int r = 0; r < rows; ++r) {
+        const quint32 attributes = reads[r].GetAttributes();
+        valueRows[r] |= (attributes & ZDataValue::KindMask) != ZDataValue::KindReal;
+        rowFlags[r] |= attributes;
+        numbers[r] = reads[r].GetStoredValue();
+    }
+}
+
+inline void EvaluationProgram::MarkNaNRows(const double* numbers, int rows)
+{
+    bool* const valueRows = m_valueRows.data();
+    for (int r = 0; r < rows; ++r)
+        valueRows[r] |= std::isnan(numbers[r]);
 }
 
 template <int FixedRows>
 void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& context, int blockRows)
 {
     const int rows = FixedRows > 0 ? FixedRows : blockRows;
-    std::fill_n(m_valueRows.begin(), rows, false);
-    std::fill_n(m_rowFlags.begin(), rows, 0u);
+    // Arithmetic runs over whole blocks, the rows past the last one included:
+    // a loop of fixed length the compiler can keep tight, on numbers no row
+    // takes.
+    constexpr int lanes = FixedRows > 0 ? FixedRows : kBlockRows;
+    // Cleared over the whole block: a fixed length takes a few stores where
+    // a length known only at run time calls memset.
+    std::fill_n(m_valueRows.begin(), lanes, false);
+    std::fill_n(m_rowFlags.begin(), lanes, 0u);
     // Operand k of the stack and read k of the program are blocks of
     // kBlockRows numbers or values, one per row.
     double* top = m_numberStack.data();
@@ -284,7 +394,7 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
                 return LeaveToValues(read, rows);
             const double constant = IsFolded(node) ? node->cache.value
                                                    : evaluator.RecEvaluate(node, context, at.top).GetStoredValue();
-            std::fill_n(top, rows, constant);
+            std::fill_n(top, lanes, constant);
             top += kBlockRows;
             break;
         }
@@ -292,52 +402,40 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
             if (!Evaluator::IsBoundDataReference(node))
                 return LeaveToValues(read, rows);
             Evaluator::ReadBoundReferences(node, context, context.row, rows, read);
-            for (int r = 0; r < rows; ++r) {
-                KeepPendingFlagOf(read[r]);
-                const quint32 attributes = read[r].GetAttributes();
-                m_valueRows[r] = m_valueRows[r] || (attributes & ZDataValue::KindMask) != ZDataValue::KindReal;
-                m_rowFlags[r] |= attributes;
-                top[r] = read[r].GetStoredValue();
-            }
+            TakeReads(read, rows, top);
             top += kBlockRows;
             read += kBlockRows;
             break;
         case Add:
-            for (int r = 0; r < rows; ++r)
-                operand[r - kBlockRows] += operand[r];
+            CombineBlocks<lanes>(operand - kBlockRows, operand, [](double a, double b) { return a + b; });
             top = operand;
             break;
         case Subtract:
-            for (int r = 0; r < rows; ++r)
-                operand[r - kBlockRows] -= operand[r];
+            CombineBlocks<lanes>(operand - kBlockRows, operand, [](double a, double b) { return a - b; });
             top = operand;
             break;
         case Multiply:
-            for (int r = 0; r < rows; ++r)
-                operand[r - kBlockRows] *= operand[r];
+            CombineBlocks<lanes>(operand - kBlockRows, operand, [](double a, double b) { return a * b; });
             top = operand;
             break;
         case Divide:
-            for (int r = 0; r < rows; ++r)
-                operand[r - kBlockRows] /= operand[r];
+            CombineBlocks<lanes>(operand - kBlockRows, operand, [](double a, double b) { return a / b; });
             top = operand;
             break;
         case Unary:
             if (node->kind == AbsoluteValue) {
-                for (int r = 0; r < rows; ++r)
+                for (int r = 0; r < lanes; ++r)
                     operand[r] = std::fabs(operand[r]);
             } else if (node->kind == UnaryMinus) {
                 // The sign a NaN gets is the value type's.
-                for (int r = 0; r < rows; ++r) {
-                    m_valueRows[r] = m_valueRows[r] || std::isnan(operand[r]);
+                MarkNaNRows(operand, rows);
+                for (int r = 0; r < lanes; ++r)
                     operand[r] = -operand[r];
-                }
             }
             break;
         case Call:
             // A NaN argument is not usable: the value is empty.
-            for (int r = 0; r < rows; ++r)
-                m_valueRows[r] = m_valueRows[r] || std::isnan(operand[r]);
+            MarkNaNRows(operand, rows);
             if (!ApplyToNumbers(at.function, operand, rows, evaluator.UsesDegrees(), m_valueRows.data()))
                 return LeaveToValues(read, rows);
             break;
@@ -378,7 +476,7 @@ void EvaluationProgram::RunValues(Evaluator& evaluator, EvaluationContext& conte
                 break;
             }
             if (kept < m_kept) {
-                CopyValue(m_reads[static_cast<std::size_t>(kept++) * kBlockRows + m_keptRow], *top++);
+                CopyKeepingPendingFlag(m_reads[static_cast<std::size_t>(kept++) * kBlockRows + m_keptRow], *top++);
                 break;
             }
             // Read straight into the stack: a value copied whole right after

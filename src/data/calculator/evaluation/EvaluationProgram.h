@@ -56,11 +56,15 @@ public:
     // it, written into result.
     void Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
     // count rows from context.row on, into results, each as Run at that row
-    // with the independent value row + 1 gives it; context is that of the
+    // gives it with the row's independent value: row + 1 when
+    // independentInput is -1, else that bundle input's value at the row, a
+    // row without one answering NoData unevaluated, as
+    // Evaluator::EvaluateProgramAtRow answers it. context is that of the
     // first row and is used up. Ends after a row whose status ends a work
     // order (above SingleValue), or once the context's stop flag is up, so
     // no later row is evaluated then: the rows answered.
-    int RunRows(Evaluator& evaluator, EvaluationContext& context, int count, EvaluationResult* results);
+    int RunRows(Evaluator& evaluator, EvaluationContext& context, int count, int independentInput,
+                EvaluationResult* results);
 
 private:
     enum Operation : quint8 {
@@ -106,13 +110,20 @@ private:
     // every row when the tree changed since compiling.
     template <int FixedRows>
     void RunNumbers(Evaluator& evaluator, EvaluationContext& context, int blockRows);
+    // A block of reads: each row's number into numbers and its flags into
+    // the row's, rows that are no real number marked for the value path.
+    void TakeReads(ZDataValue* reads, int rows, double* numbers);
+    // Marks the rows whose number is NaN for the value path.
+    void MarkNaNRows(const double* numbers, int rows);
     // Leaves all rows to the value path with the reads before readEnd.
     void LeaveToValues(const ZDataValue* readEnd, int rows);
     // The value of a row run on numbers. Every operation on numbers keeps
-    // the flags of all its operands, so it carries those of every read.
+    // the flags of all its operands, so it carries those of every read,
+    // reduced to the pending bit.
     void FinishNumbers(int row, ZDataValue& result) const
     {
-        result = ZDataValue(m_rowFlags[static_cast<std::size_t>(row)], m_numberStack[static_cast<std::size_t>(row)]);
+        result = ZDataValue(m_rowFlags[static_cast<std::size_t>(row)] & ZDataValue::Pending,
+                            m_numberStack[static_cast<std::size_t>(row)]);
     }
     // The value path takes the row's reads instead of reading again.
     void KeepReads(int row)
@@ -126,6 +137,24 @@ private:
     // without the interpreter (Evaluator::RunTransformOverRows). Null for
     // any other program.
     TransformBinding* TransformOverInput() const;
+    // The independent values of rows from firstRow on into
+    // m_independentValues, up to the first row whose read fails: the rows
+    // read. That row's slot holds what its read left, as a row of its own
+    // gets it.
+    int ReadIndependentValues(const EvaluationContext& context, int independentInput, int firstRow, int rows);
+    // RunRows over one block of rows from firstRow on, into results: on
+    // numbers, with the rows that need it again on values, or on values
+    // only. answered becomes the rows answered; false when the rows end
+    // there.
+    bool RunNumberBlock(Evaluator& evaluator, EvaluationContext& context, int firstRow, int rows,
+                        int independentInput, EvaluationResult* results, int& answered);
+    bool RunValueBlock(Evaluator& evaluator, EvaluationContext& context, int firstRow, int rows,
+                       int independentInput, EvaluationResult* results, int& answered);
+    // One row on the value path, its independent value in result: false
+    // when the rows end after it.
+    bool RunValueRow(Evaluator& evaluator, EvaluationContext& context, int row, EvaluationResult& result);
+    // A row without an independent value, answered as a row of its own is.
+    static void AnswerNoData(EvaluationResult& result);
 
     ASTNode* m_tree = nullptr;
     std::vector<Instruction> m_instructions;
@@ -133,13 +162,15 @@ private:
     // Rows run on numbers at a time.
     static constexpr int kBlockRows = 64;
     std::vector<double> m_numberStack;
-    // The values read on plain numbers, flags reduced, kBlockRows a read;
+    // The values read on plain numbers, as read, kBlockRows a read;
     // the value path takes the first m_kept reads of row m_keptRow instead
     // of reading again.
     std::vector<ZDataValue> m_reads;
     std::array<bool, kBlockRows> m_valueRows{};
-    // The flags of each row's reads.
+    // The attributes of each row's reads, or-ed.
     std::array<quint32, kBlockRows> m_rowFlags{};
+    // A block's independent values, up to and with the one that ends it.
+    std::array<ZDataValue, kBlockRows> m_independentValues{};
     int m_readCount = 0;
     int m_readsDone = 0;  // reads of each row the last run on numbers made
     int m_kept = 0;

@@ -58,14 +58,15 @@ EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, con
 }
 
 int Evaluator::EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
-                                        const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
-                                        const QVector<ZDataValue>* fixedValues, EvaluationResult* results)
+                                        int independentInput, const QVector<int>* dependencies,
+                                        ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues,
+                                        EvaluationResult* results)
 {
     if (count <= 0 || !results)
         return 0;
     EvaluationContext context = RowContext(runId, firstRow, dependencies, bundle, fixedValues);
     context.stopRequested = m_stopRequested;
-    return program.RunRows(*this, context, count, results);
+    return program.RunRows(*this, context, count, independentInput, results);
 }
 
 EvaluationContext Evaluator::RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,
@@ -87,10 +88,17 @@ EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, con
     EvaluationContext context = RowContext(runId, row, dependencies, bundle, fixedValues);
     if (independentInput == -1) {
         context.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
-    } else if (!bundle || !dependencies || bundle->GetInputValue(independentInput, row, context.independentValue) != 0) {
+    } else if (!ReadIndependentValue(context, independentInput, row, context.independentValue)) {
         return {NoData, context.independentValue, ZDataValue(0.0)};
     }
     return Run(tree, context, program);
+}
+
+bool Evaluator::ReadIndependentValue(const EvaluationContext& context, int independentInput, int row,
+                                     ZDataValue& value)
+{
+    return context.bundle && context.dependencies &&
+           context.bundle->GetInputValue(independentInput, row, value) == Ok;
 }
 
 EvaluationResult Evaluator::EvaluateTreeAtValue(ASTNode* tree, double x)

@@ -64,14 +64,16 @@ public:
                                           int independentInput, const QVector<int>* dependencies,
                                           ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
     // Rows firstRow..firstRow + count - 1 into results, each as
-    // EvaluateProgramAtRow with independentInput -1 gives it (the independent
-    // value is row + 1). The evaluation is set up once for all rows, and a
-    // program on plain numbers runs them a block at a time. Ends early after
-    // a row whose status ends a work order, or on a stop (see
-    // EvaluationProgram::RunRows): the rows answered.
+    // EvaluateProgramAtRow gives it with the same independentInput. The
+    // evaluation is set up once for all rows, and a program on plain numbers
+    // runs them a block at a time, reading each input a run of rows at a
+    // time. Ends early after a row whose status ends a work order (a row
+    // whose independent value cannot be read answers NoData), or on a stop
+    // (see EvaluationProgram::RunRows): the rows answered.
     int EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
-                                 const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
-                                 const QVector<ZDataValue>* fixedValues, EvaluationResult* results);
+                                 int independentInput, const QVector<int>* dependencies,
+                                 ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues,
+                                 EvaluationResult* results);
     // One independent value; unreadable data references take x.
     EvaluationResult EvaluateTreeAtValue(ASTNode* tree, double x);
     // The same with the parameters of a curve fit.
@@ -121,22 +123,42 @@ public:
             ReadUnreadable(node, context, value);
     }
     // The same for count rows from firstRow on, the dependency looked up
-    // once.
+    // once and the input read a run of rows at a time.
     static void ReadBoundReferences(const ASTNode* node, const EvaluationContext& context, int firstRow, int count,
                                     ZDataValue* values)
     {
         const int position = node->cache.inputIndex;
         const QVector<int>* dependencies = context.dependencies;
         const int input = dependencies && position >= 0 && position < dependencies->size() ? dependencies->at(position) : -1;
-        if (input < 0 || !context.bundle) {
+        // One row is no run.
+        if (input < 0 || !context.bundle || count == 1) {
             for (int i = 0; i < count; ++i)
                 ReadBoundReference(node, context, firstRow + i, values[i]);
             return;
         }
+        ReadInputRows(*context.bundle, input, firstRow, count, values, [&](int i) {
+            ReadUnreadable(node, context, values[i]);
+            return true;
+        });
+    }
+    // Input's values of count rows from firstRow on into values, through
+    // runs, each row a run leaves read alone as GetInputValue reads it into
+    // an empty value. unreadable(i) is told of each row i whose read fails
+    // and answers whether to go on: the rows before the one it stopped at,
+    // else count.
+    template <class Unreadable>
+    static int ReadInputRows(ZData::IAlignedRowSource& bundle, int input, int firstRow, int count, ZDataValue* values,
+                             Unreadable unreadable)
+    {
         for (int i = 0; i < count; ++i) {
-            if (context.bundle->GetInputValue(input, firstRow + i, values[i]) != Ok)
-                ReadUnreadable(node, context, values[i]);
+            i += bundle.GetInputValueRun(input, firstRow + i, count - i, values + i);
+            if (i == count)
+                break;
+            values[i] = ZDataValue();
+            if (bundle.GetInputValue(input, firstRow + i, values[i]) != Ok && !unreadable(i))
+                return i;
         }
+        return count;
     }
     // The rows of RunTransformOverRows, each row's transform given by step
     // (point, value): count rows from context.row on, each in a context as
@@ -196,6 +218,11 @@ private:
     EvaluationResult AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
                            int independentInput, const QVector<int>* dependencies,
                            ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
+    // A row's independent value from bundle input independentInput into
+    // value, which starts empty: false without a bundle or a dependency list,
+    // or when the read fails (value as the read left it).
+    static bool ReadIndependentValue(const EvaluationContext& context, int independentInput, int row,
+                                     ZDataValue& value);
     // The context of a row's evaluation.
     static EvaluationContext RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,
                                         ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);

@@ -54,13 +54,14 @@ int ZCalcBaseExpression::EvaluateRows(const QUuid& dataSet, int firstRow, int co
     m_evaluator->SetStopFlag(stopRequested);
     int answered = 0;
     bool ended = false;
-    if (rowIndexed && bundle) {
+    if (bundle) {
         const int inBundle = std::clamp(bundle->GetAlignedCount() - firstRow, 0, count);
-        answered = m_evaluator->EvaluateProgramOverRows(m_program, dataSet, firstRow, inBundle, &m_inputIndices,
+        answered = m_evaluator->EvaluateProgramOverRows(m_program, dataSet, firstRow, inBundle,
+                                                        rowIndexed ? -1 : m_independentInput, &m_inputIndices,
                                                         bundle, fixed, results);
         ended = answered < inBundle;
     }
-    // Rows with an independent input, and the rows past the bundle.
+    // The rows past the bundle.
     while (!ended && answered < count) {
         EvaluationResult& result = results[answered];
         result = EvaluateOneRow(dataSet, firstRow + answered, bundle, fixed, rowIndexed);

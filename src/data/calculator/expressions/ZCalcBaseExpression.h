@@ -43,9 +43,8 @@ public:
                             const QVector<ZDataValue>* fixed, bool rowIndexed, ZDataValue results[2],
                             const std::atomic<bool>* stopRequested);
     // Rows firstRow..firstRow + count - 1 as EvaluateRow answers each (see
-    // ICalculationExpression::EvaluateRows), under one lock. Row-indexed rows
-    // of the bundle run through the program together; other rows go one by
-    // one.
+    // ICalculationExpression::EvaluateRows), under one lock. The rows of the
+    // bundle run through the program together; rows past it go one by one.
     virtual int EvaluateRows(const QUuid& dataSet, int firstRow, int count, ZData::IAlignedRowSource* bundle,
                              const QVector<ZDataValue>* fixed, bool rowIndexed, EvaluationResult* results,
                              const std::atomic<bool>* stopRequested);

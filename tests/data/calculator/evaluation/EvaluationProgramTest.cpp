@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -83,12 +84,32 @@ void PrintTo(const ProgramCase& c, std::ostream* out)
     *out << '"' << c.text << '"' << (c.degrees ? " deg" : "");
 }
 
+// A read that fails: of the column a name reads (the independent column for
+// nullptr) at a row, with a result.
+struct FailingRead {
+    const char* name;
+    int row;
+    int result;
+};
+
+// What the rigs are fed besides x and y, the same for each.
+struct RigSetup {
+    // The column the rows read their independent value from; none for the
+    // row number.
+    std::optional<QVector<ZDataValue>> independent;
+    std::vector<FailingRead> failures;
+    // The most rows a run of reads gives.
+    int runLimit = std::numeric_limits<int>::max();
+};
+
 // One rig walks its tree, another runs a program of its own copy of the
 // same formula row by row, a third runs a program over blocks of rows; all
 // are fed the same rows of x and y. Rows past the end of a column fail to
-// read and take the symbol's own value.
+// read and take the symbol's own value; rows whose independent value fails
+// to read answer NoData.
 void ExpectProgramGivesWhatTheWalkGives(const ProgramCase& c, const QVector<ZDataValue>& x,
-                                        const QVector<ZDataValue>& y, int rows, EvaluationProgram& program)
+                                        const QVector<ZDataValue>& y, int rows, EvaluationProgram& program,
+                                        const RigSetup& setup = {})
 {
     FormulaRig walked(c.text);
     FormulaRig run(c.text);
@@ -100,11 +121,18 @@ void ExpectProgramGivesWhatTheWalkGives(const ProgramCase& c, const QVector<ZDat
         rig->Eval().SetDegrees(c.degrees);
         rig->Bind("x", x);
         rig->Bind("y", y);
+        if (setup.independent)
+            rig->BindIndependent(*setup.independent);
         rig->BindCalls();
         for (const auto& [name, value] : {std::pair{"x", 9.5}, std::pair{"y", -1.5}}) {
             if (CalcSymbol* symbol = rig->Symbol(name))
                 StoreSymbolValue(*symbol, value);
         }
+        for (const FailingRead& failure : setup.failures) {
+            if (const int column = rig->ColumnOf(failure.name); column >= 0)
+                rig->Bundle().FailAt(column, failure.row, failure.result);
+        }
+        rig->Bundle().LimitRuns(setup.runLimit);
     }
     program.Compile(run.Root());
     EXPECT_EQ(program.IsFlat(), c.flat);
@@ -129,9 +157,14 @@ void ExpectProgramGivesWhatTheWalkGives(const ProgramCase& c, const QVector<ZDat
         EXPECT_TRUE(SameBits(block.independentValue, expected.independentValue)) << "row " << row << " in a block";
     }
     ASSERT_EQ(run.Bundle().ColumnCount(), walked.Bundle().ColumnCount());
+    int runReads = 0;
     for (int input = 0; input < walked.Bundle().ColumnCount(); ++input) {
         EXPECT_EQ(run.Bundle().Reads(input), walked.Bundle().Reads(input)) << "input " << input;
         EXPECT_EQ(blocks.Bundle().Reads(input), walked.Bundle().Reads(input)) << "input " << input << " in blocks";
+        runReads += blocks.Bundle().RunReads(input);
+    }
+    if (program.RunsOnNumbers() && setup.runLimit > 0) {
+        EXPECT_GT(runReads, 0) << "blocks read their inputs in runs";
     }
     ExpectSameTree(walked.Root(), run.Root());
     ExpectSameTree(walked.Root(), blocks.Root());
@@ -324,7 +357,11 @@ TEST(EvaluationProgram, SmoothBlockEndsAfterTheRowThatSawTheStop)
             rig->Bind("x", x);
             ASSERT_EQ(rig->BindCalls(), 1);
             rig->Eval().SetStopFlag(stop);
-            rig->Bundle().RaiseAfterReads(stop, stopRead);
+            // Raised when the reads of all columns together reach stopRead.
+            rig->Bundle().OnRead([stop, stopRead, reads = 0](int) mutable {
+                if (++reads == stopRead)
+                    stop->store(true);
+            });
         }
         EvaluationProgram rowProgram(rows.Root());
         std::vector<EvaluationResult> expected;
@@ -336,7 +373,7 @@ TEST(EvaluationProgram, SmoothBlockEndsAfterTheRowThatSawTheStop)
         ASSERT_LT(expected.size(), static_cast<std::size_t>(x.size()));
         EvaluationProgram blockProgram(blocks.Root());
         std::vector<EvaluationResult> results(static_cast<std::size_t>(x.size()));
-        const int answered = blocks.AnswerRows(blockProgram, 0, x.size(), results.data());
+        const int answered = blocks.RowsOnce(blockProgram, 0, x.size(), results.data());
         ASSERT_EQ(answered, static_cast<int>(expected.size()));
         for (int row = 0; row < answered; ++row) {
             const EvaluationResult& actual = results[static_cast<std::size_t>(row)];
@@ -346,6 +383,111 @@ TEST(EvaluationProgram, SmoothBlockEndsAfterTheRowThatSawTheStop)
         EXPECT_EQ(blocks.Bundle().Reads(0), rows.Bundle().Reads(0));
     }
 }
+
+// Reads that fail inside a block, a run of reads that stops at rows it could
+// read, and an independent column with a failing read and rows past its end.
+const RigSetup kFailingReads{std::nullopt, {{"x", 2, 3}, {"y", 6, 9}, {"x", 7, 2}}, 2};
+const RigSetup kTimed{CalculatorTest::Ramp(10, 0.5, 0.25), {{nullptr, 4, 7}, {"y", 5, 9}}};
+const RigSetup kTimedRowsAlone{CalculatorTest::Ramp(11, -1.0, 0.5), {{nullptr, 0, 7}, {"x", 3, 2}}, 0};
+
+TEST_P(ProgramAgainstTreeWalk, GivesTheSameWithFailingReadsAndAnIndependentInput)
+{
+    for (const RigSetup* setup : {&kFailingReads, &kTimed, &kTimedRowsAlone}) {
+        EvaluationProgram program;
+        ExpectProgramGivesWhatTheWalkGives(GetParam(), kX, kY, kX.size(), program, *setup);
+    }
+}
+
+TEST(EvaluationProgram, RowsPastOneBlockWithAnIndependentInputAndFailingReadsGiveWhatTheWalkGives)
+{
+    const QVector<ZDataValue> x = CalculatorTest::Ramp(300, -2.0, 0.013);
+    const QVector<ZDataValue> y = CalculatorTest::Ramp(290, 1.0, -0.01);
+    // Failures at both edges of blocks and inside them; the independent
+    // column fails at one row and ends before the others.
+    const RigSetup timed{CalculatorTest::Ramp(280, 100.0, 0.5),
+                         {{nullptr, 63, 7}, {nullptr, 150, 3}, {"x", 10, 2}, {"x", 64, 9}, {"y", 127, 2}, {"y", 128, 2}}};
+    RigSetup shortRuns = timed;
+    shortRuns.runLimit = 7;
+    for (const RigSetup* setup : {&timed, const_cast<const RigSetup*>(&shortRuns)}) {
+        for (const char* text : {"2*x + sin(y) - sqrt(y)", "x < y"}) {
+            EvaluationProgram program;
+            ExpectProgramGivesWhatTheWalkGives({text, true}, x, y, x.size(), program, *setup);
+        }
+    }
+}
+
+struct OverRowsCase {
+    const char* text;
+    bool numbers;
+};
+
+void PrintTo(const OverRowsCase& c, std::ostream* out)
+{
+    *out << '"' << c.text << '"';
+}
+
+class OverRows : public ::testing::TestWithParam<OverRowsCase> {};
+
+// The row whose independent value cannot be read answers NoData as a row of
+// its own does, and neither it nor a later row reads its data.
+TEST_P(OverRows, ARowWithoutAnIndependentValueEndsTheRowsUnevaluated)
+{
+    FormulaRig rig(GetParam().text);
+    rig.Bind("x", CalculatorTest::Ramp(200, 1.0, 0.5));
+    rig.BindIndependent(CalculatorTest::Ramp(200, 0.0, 0.5));
+    rig.Bundle().FailAt(1, 70, 7);
+    EvaluationProgram program(rig.Root());
+    EXPECT_EQ(program.RunsOnNumbers(), GetParam().numbers);
+    std::vector<EvaluationResult> results(200);
+    ASSERT_EQ(rig.RowsOnce(program, 0, 200, results.data()), 71);
+    EXPECT_EQ(results[70].status, NoData);
+    EXPECT_TRUE(SameBits(results[70].value, ZDataValue(0.0)));
+    EXPECT_TRUE(SameBits(results[70].independentValue, ZDataValue()));
+    EXPECT_EQ(results[69].status, Ok);
+    EXPECT_TRUE(SameBits(results[69].independentValue, ZDataValue(34.5)));
+    EXPECT_EQ(rig.Bundle().Reads(0), 70);
+    EXPECT_EQ(rig.Bundle().Reads(1), 71);
+    // The next call goes on after it.
+    ASSERT_EQ(rig.RowsOnce(program, 71, 129, results.data()), 129);
+    EXPECT_TRUE(SameBits(results[0].independentValue, ZDataValue(35.5)));
+    EXPECT_EQ(rig.Bundle().Reads(0), 199);
+}
+
+// A stop raised while a block is read ends the rows once the block is done
+// on numbers, and right after the row on values.
+TEST_P(OverRows, AStopRaisedInsideABlockEndsTheRowsByTheEndOfTheBlock)
+{
+    for (const bool timed : {false, true}) {
+        FormulaRig rig(GetParam().text);
+        rig.Bind("x", CalculatorTest::Ramp(200));
+        if (timed)
+            rig.BindIndependent(CalculatorTest::Ramp(200, 5.0));
+        std::atomic<bool> stop{false};
+        rig.Eval().SetStopFlag(&stop);
+        rig.Bundle().OnRead([&](int row) { stop = stop || row == 10; });
+        EvaluationProgram program(rig.Root());
+        std::vector<EvaluationResult> results(200);
+        const int answered = rig.RowsOnce(program, 0, 200, results.data());
+        EXPECT_EQ(answered, GetParam().numbers ? 64 : 11) << (timed ? "timed" : "by row");
+        for (int row = 0; row < answered; ++row)
+            ASSERT_EQ(results[static_cast<std::size_t>(row)].status, Ok) << "row " << row;
+        EXPECT_EQ(rig.Bundle().Reads(0), answered);
+    }
+}
+
+TEST_P(OverRows, NoRowsAskedReadNothing)
+{
+    FormulaRig rig(GetParam().text);
+    rig.Bind("x", CalculatorTest::Ramp(10));
+    EvaluationProgram program(rig.Root());
+    EvaluationResult result;
+    EXPECT_EQ(rig.RowsOnce(program, 0, 0, &result), 0);
+    EXPECT_EQ(rig.RowsOnce(program, 3, -2, &result), 0);
+    EXPECT_EQ(rig.Bundle().Reads(0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, OverRows,
+                         ::testing::Values(OverRowsCase{"2*sin(x) + 1", true}, OverRowsCase{"x < 3", false}));
 
 TEST(EvaluationProgram, FoldingOnTheFirstRowShortensTheProgramAndItReadsTheFoldedCache)
 {

@@ -51,6 +51,8 @@ QVector<ZDataValue> VoltageRows()
 struct RowsCase {
     const char* text;
     bool rowIndexed;
+    // The rows read their independent value from a third column.
+    bool timed = false;
 };
 
 // One formula evaluated twice from fresh: row by row as before, and by
@@ -119,6 +121,15 @@ TEST_P(ExpressionRows, BlocksAnswerEveryRowAsRowByRowDoes)
     std::unique_ptr<ZCalcExpression> rowByRow = Bound(GetParam().text);
     std::unique_ptr<ZCalcExpression> byBlocks = Bound(GetParam().text);
     ASSERT_TRUE(rowByRow && byBlocks);
+    if (GetParam().timed) {
+        // A time column that fails to read at one row and ends before the
+        // others: those rows answer NoData and a block ends there.
+        const int time = bundle.AddColumn(Ramp(146, 10.0, 0.25));
+        bundle.FailAt(time, 66, 7);
+        const QUuid clock = QUuid::createUuid();
+        for (ZCalcExpression* expression : {rowByRow.get(), byBlocks.get()})
+            expression->AddIndependentDependency(-1, clock, time);
+    }
     // Five rows past the bundle's 150.
     const int rows = 155;
     const std::vector<EvaluationResult> expected = ByRows(*rowByRow, rows, GetParam().rowIndexed);
@@ -136,7 +147,15 @@ TEST_P(ExpressionRows, BlocksAnswerEveryRowAsRowByRowDoes)
                                                      << " against " << want.value.GetStoredValue();
         EXPECT_TRUE(SameBits(got.independentValue, want.independentValue)) << "row " << row;
     }
-    EXPECT_GT(carried, 100) << "most rows carry a value";
+    // A running sum over time ends its rows at the gap the failing row leaves.
+    EXPECT_GT(carried, GetParam().timed ? 60 : 100) << "most rows carry a value";
+    if (GetParam().timed && !GetParam().rowIndexed) {
+        EXPECT_EQ(expected[66].status, NoData);
+        EXPECT_EQ(expected[146].status, NoData) << "rows past the time column";
+        if (expected[67].status == Ok) {
+            EXPECT_TRUE(SameBits(expected[67].independentValue, ZDataValue(26.75)));
+        }
+    }
     EXPECT_EQ(expected.back().status, OutOfRange) << "rows past the bundle";
 }
 
@@ -147,7 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Formulas, ExpressionRows,
                                            RowsCase{"singleAvg([Voltage])", true},
                                            RowsCase{"sum([Voltage])", true},
                                            RowsCase{"smooth(5, [Voltage])", true},
-                                           RowsCase{"2*[Voltage] + sin([Current])", false}));
+                                           RowsCase{"2*[Voltage] + sin([Current])", false},
+                                           RowsCase{"2*[Voltage] + sin([Current])", false, true},
+                                           RowsCase{"[Voltage] > [Current]", false, true},
+                                           RowsCase{"sum([Voltage])", false, true},
+                                           RowsCase{"2*[Voltage] + sin([Current])", true, true}));
 
 TEST_F(ExpressionRows, ASingleValueFormulaAnswersSingleValuesByBlocks)
 {
