@@ -27,7 +27,8 @@ void RaiseTwoArgEventWithFourSubscribers(benchmark::State& state)
     ZEvent<BenchSender&, BenchEventArgs&> event;
     Counter counters[4];
     for (Counter& counter : counters)
-        event.AddHandler(ZTwoArgDelegate(&counter, &Counter::OnRaised));
+        event.AddHandler(
+            ZTwoArgDelegate<Counter, Counter, BenchSender&, BenchEventArgs&>(&counter, &Counter::OnRaised));
 
     BenchSender sender;
     BenchEventArgs args;

@@ -21,6 +21,7 @@ class IDataBundlenD : public virtual IDataBundle {
 public:
     // Over all inputs: their committed counts, or their plain counts.
     virtual unsigned GetMaxSampleCount(bool committed) = 0;
+    using IDataBundle::GetInputSampleCount;
     // The input's committed count.
     virtual unsigned GetInputSampleCount(unsigned i) = 0;
     virtual int GetInputLastValueText(unsigned i, QString& text) = 0;

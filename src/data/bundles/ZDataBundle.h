@@ -33,7 +33,7 @@ class ZRecoverableDataListener;
 class ZDataValue;
 class ZStringDataValue;
 class ZTimer;
-class ZTimerElapsedEventArgs;
+struct ZTimerElapsedEventArgs;
 class ZSelectionScope;
 class ZSelectionSet;
 class ZInterpolationController;

@@ -19,6 +19,7 @@ public:
 
     int GetBundleKind() const override { return 0; }
     int GetBundleKind() override { return 0; }
+    using ZDataBundleFace::HasSelections;
     bool HasSelections() const override { return false; }
     void SetSelectionScope(const QUuid&) override {}
     void UpdateSelection(int, ZSelection&, int) override {}

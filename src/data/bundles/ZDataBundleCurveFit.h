@@ -57,6 +57,7 @@ public:
     bool IsInputLocked(int) override { return false; }
     bool InputHasSource(int) override { return false; }
     bool InputHasDataSetSource(int) override { return false; }
+    using ZDataBundleFace::HasSelections;
     bool HasSelections() const override { return false; }
     int GetAlignmentMode() override { return 0; }
     int GetInputTrackingMode(int) override { return 0; }

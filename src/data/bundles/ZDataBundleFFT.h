@@ -141,7 +141,7 @@ public:
     // The statistics of an output: the frequencies' (0), the magnitudes' (1,
     // normalized or not), the defaults for other indexes; state 1 once a
     // spectrum is published.
-    ZDataStatsResult GetInputStatistics(int i);
+    ZDataStatsResult GetInputStatistics(int i) override;
     // Once a window was seen, 0 up to half the sampling frequency (0) and
     // 0 up to the peak magnitude, or 1 when normalized (1); before that
     // the output's typical range, flagged. Other indexes are left as they

@@ -15,6 +15,16 @@ public:
     // unbinding still raises this face's events.
     ~ZDataBundleFace() override;
 
+    // The face's forms of these are not const: the base's const forms stay
+    // callable beside them.
+    using ZDataBundle::GetBundleId;
+    using ZDataBundle::GetGenericTokenMode;
+    using ZDataBundle::GetInputCount;
+    using ZDataBundle::IsAlignmentIdle;
+    using ZDataBundle::GetBurstMode;
+    using ZDataBundle::GetBundleKind;
+    using ZDataBundle::HasSelections;
+
     QUuid GetBundleId() override { return ZDataBundle::GetBundleId(); }
     bool IsEmpty() override { return ZDataBundle::GetInputCount() == 0; }
     int GetAlignmentMode() override { return ZDataBundle::GetAlignmentMode(); }

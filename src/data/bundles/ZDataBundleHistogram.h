@@ -71,7 +71,7 @@ public:
     // Input 0 the bins' statistics (modal edges, total, modes, mean, root
     // mean square, deviation), input 1 the counts' extremes; complete in
     // every case.
-    ZDataStatsResult GetInputStatistics(int i);
+    ZDataStatsResult GetInputStatistics(int i) override;
     // The statistics of the last binning.
     const ZDataStatsResult& GetHistogramStats() const { return m_histogramStats; }
     // What a snapshot hands to the snapshot-column routine; source null

@@ -16,7 +16,10 @@ constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
 
 }  // namespace
 
-ZDataBundlenD::ZDataBundlenD(ZData::IDataBundleOwner* owner) : ZDataBundleFace(owner), m_edits(*this) {}
+ZDataBundlenD::ZDataBundlenD(ZData::IDataBundleOwner* owner) : ZDataBundleFace(owner), m_edits(*this)
+{
+    ZDataBundle::SetScopedSelections(true);
+}
 
 ZDataBundlenD::~ZDataBundlenD() = default;
 

@@ -19,7 +19,6 @@ public:
 
     int GetBundleKind() const override { return 2; }
     int GetBundleKind() override { return 2; }
-    bool GetScopedSelections() const { return m_scopedSelections; }
 
     // The only kind whose list of inputs changes.
     void BeginUpdate() override { ZDataBundle::BeginUpdate(); }
@@ -88,6 +87,5 @@ private:
                                                  bool internalOnly) const;
     int DeleteCollected(const QList<int>& inputs, RangeCollector collect);
 
-    bool m_scopedSelections = true;
     ZBundleEditUndo m_edits;
 };

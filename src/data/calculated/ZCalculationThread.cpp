@@ -4,6 +4,7 @@
 #include "core/threads/ZThreadCompletionCallback.h"
 #include "data/bundles/IDataBundle.h"
 #include "data/calculated/ICalculationThreadOwner.h"
+#include "data/calculator/evaluation/EvaluationContext.h"
 #include "data/calculator/expressions/ICalculationExpression.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
@@ -19,12 +20,6 @@
 #include <utility>
 
 namespace {
-
-// What a row evaluation answers.
-constexpr int RowValue = 0;
-constexpr int RowSingleValue = 2;
-// Answers above this one end the order.
-constexpr int LastRowAnswer = RowSingleValue;
 
 bool IsEvaluatedKind(qint32 kind)
 {
@@ -307,10 +302,10 @@ ZCalculationThread::Outcome ZCalculationThread::EvaluateRows(ZCalculationWorkOrd
 
 bool ZCalculationThread::TakeAnswer(ZCalculationWorkOrder& order, const EvaluationResult& answer)
 {
-    if (answer.status == RowValue) {
+    if (answer.status == Ok) {
         order.independentValues.append(answer.independentValue);
         order.dependentValues.append(answer.value);
-    } else if (answer.status == RowSingleValue) {
+    } else if (answer.status == SingleValue) {
         if (order.dependentValues.isEmpty()) {
             order.independentValues.append(answer.independentValue);
             order.dependentValues.append(answer.value);
@@ -320,7 +315,8 @@ bool ZCalculationThread::TakeAnswer(ZCalculationWorkOrder& order, const Evaluati
         }
         order.replaceFromStart = true;
     }
-    return answer.status <= LastRowAnswer;
+    // An answer above SingleValue ends the order.
+    return answer.status <= SingleValue;
 }
 
 void ZCalculationThread::Finish(ZCalculationWorkOrder&& order)

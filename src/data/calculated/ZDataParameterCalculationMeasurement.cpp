@@ -36,7 +36,6 @@ using TrialDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::Trial
 using MovedDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>;
 
 constexpr int TrialGroupKind = 2048;
-constexpr int RunGroupType = 1;
 constexpr int ByGroupFilter = 0x10000;
 constexpr int RunFilter = 0x1;
 

@@ -126,7 +126,7 @@ public:
     int ConvertIntervalStorages();
     // Empties the data set down to one empty segment; raises DataSetCleared.
     // Answers 0.
-    ZDataResultCode DeleteAll();
+    ZDataResultCode DeleteAll() override;
     // Makes this data set a copy of another, under a new id.
     void CopyFrom(const ZDataSet& source, const QUuid& newId, bool copySymbol, bool copyGroupNumber,
                   bool copyName);

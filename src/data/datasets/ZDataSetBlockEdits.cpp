@@ -8,7 +8,6 @@
 #include "data/values/DataCodeNames.h"
 
 namespace {
-constexpr unsigned NoIndex = IDataStorage::NoIndex;
 // A range is emptied in slices of at most this many points.
 constexpr unsigned ClearSlice = 100000;
 

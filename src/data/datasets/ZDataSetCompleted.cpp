@@ -12,7 +12,6 @@
 #include <limits>
 
 namespace {
-constexpr unsigned NoIndex = ZData::IDataRead::NoIndex;
 constexpr qint32 TimeVariable = 1;
 constexpr double Tolerance = 1e-9;
 

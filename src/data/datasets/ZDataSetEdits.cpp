@@ -11,7 +11,6 @@
 #include <cmath>
 
 namespace {
-constexpr unsigned NoIndex = IDataStorage::NoIndex;
 
 unsigned CountOf(const IDataStorage* storage)
 {

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 namespace {
-constexpr unsigned NoIndex = ZData::IDataRead::NoIndex;
 constexpr qint32 TimeVariable = 1;
 }  // namespace
 

@@ -67,7 +67,7 @@ public:
     bool IsEndReached() const { return m_endReached; }
     double GetEndLimit() const { return m_endLimit; }
     double GetStartOffset() const { return m_startOffset; }
-    bool IsReady() const { return m_ready; }
+    bool IsReady() const override { return m_ready; }
     bool IsFollowingSensor() const { return m_followedStream != nullptr; }
     // Makes the clock follow the samples of the fastest connected sensor
     // column, when there is one.

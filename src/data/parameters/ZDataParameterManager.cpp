@@ -19,7 +19,6 @@ std::atomic<ZDataParameterManager*> g_current{nullptr};
 
 constexpr int kDone = 0;
 constexpr int kNoGroup = 1;
-constexpr int kAlreadyDefined = 3;
 constexpr int kReadOnly = 4;
 constexpr int kNoRow = 5;
 constexpr int kNotDefined = 6;

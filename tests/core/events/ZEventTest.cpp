@@ -333,7 +333,7 @@ TEST(Event, ArgumentsReachTheHandlerByReference)
     };
     TestEvent event;
     Doubler doubler;
-    event.AddHandler(ZTwoArgDelegate(&doubler, &Doubler::OnRaised));
+    event.AddHandler(ZTwoArgDelegate<Doubler, Doubler, TestSender&, TestEventArgs&>(&doubler, &Doubler::OnRaised));
 
     TestSender sender;
     TestEventArgs args;

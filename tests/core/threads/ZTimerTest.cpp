@@ -17,7 +17,11 @@ namespace {
 // Counts the Elapsed raises of one timer and remembers what the last one saw.
 class ElapsedCounter : public ZEventHandlerHost {
 public:
-    explicit ElapsedCounter(ZTimer& timer) { timer.Elapsed.AddHandler(ZTwoArgDelegate(this, &ElapsedCounter::OnElapsed)); }
+    explicit ElapsedCounter(ZTimer& timer)
+    {
+        using Delegate = ZTwoArgDelegate<ElapsedCounter, ElapsedCounter, ZTimer&, ZTimerElapsedEventArgs&>;
+        timer.Elapsed.AddHandler(Delegate(this, &ElapsedCounter::OnElapsed));
+    }
 
     void OnElapsed(ZTimer& timer, ZTimerElapsedEventArgs& args)
     {

@@ -25,8 +25,6 @@ namespace {
 using namespace BundleTests;
 using namespace SelectionTests;
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
 ZDataToken TokenOf(InputTests::FakeMeasurement& column)
 {
     return ZDataToken(column.GetEUID(), column.currentDataSet, column.GetDataSourceType(), -1);

@@ -81,6 +81,9 @@ TEST_F(BundlenDTest, ANewTableHasNoInputsAndScopedSelections)
     EXPECT_EQ(table->AddInput(ZDataToken(column->GetEUID(), column->currentDataSet, 1000, -1)), 0);
     EXPECT_EQ(table->AddInput(ZDataToken(column->GetEUID(), column->currentDataSet, 1000, -1)), 1);
     EXPECT_EQ(table->GetInputCount(), 2);
+    // The selection code itself sees the setting: only scoped selections are
+    // refreshed, input by input.
+    EXPECT_EQ(table->RefreshSelections(), 2);
 }
 
 TEST_F(BundlenDTest, GroupedExclusionKeepsTheEditsThatSucceeded)

@@ -98,6 +98,11 @@ public:
     explicit FakeMeasurement(int sourceType = ZDataSourceType::SensorMeasurement);
     ~FakeMeasurement() override;
 
+    // The face's forms stay callable beside the test's own.
+    using ZDataMeasurementFace<ZDataMeasurement>::AddDataSet;
+    using ZDataMeasurementFace<ZDataMeasurement>::RaiseDataSetAdded;
+    using ZDataMeasurementFace<ZDataMeasurement>::RaiseDataSetDeleted;
+
     // Adds a data set of count counting points with the given independent-
     // variable type (1 time: ordered), and answers its id.
     QUuid AddDataSet(int count, int independentVariableType = 1, const QUuid& id = QUuid::createUuid());

@@ -26,7 +26,6 @@ constexpr quint32 kNoTreeCode = 4;
 constexpr quint32 kBadAssignmentCode = 21;
 constexpr quint32 kBadReferenceCode = 33;
 constexpr int kDataSourceScope = 4;
-constexpr quint32 kMustCalculateFlag = 0x80;
 constexpr quint32 kSequenceClassA = 0x1000;
 constexpr quint32 kUnsetAccumulationClass = 0x4000;
 constexpr quint32 kFilterAndWindowClasses = 0x2070000;

@@ -495,8 +495,14 @@ TEST_F(CalcManagerTest, GetSourceExpressionAnswersForTheComputedColumnTypes)
         bool found;
     } cases[] = {{101, true}, {1005, true}, {1007, true}, {1016, true}, {1017, true}, {1000, false}, {1018, false}};
     for (const auto& c : cases) {
-        auto* column = Add<FormulaColumn>(c.type, &formula);
-        EXPECT_EQ(manager->GetSourceExpression(column->GetEUID()), c.found ? &formula : nullptr) << c.type;
+        // Registered rather than added: the face's add refuses a cross-run
+        // column (the repository makes those itself) and would leave it
+        // unregistered and unowned. The registry owns it, or deletes it.
+        auto* column = new FormulaColumn(c.type, &formula);
+        const QUuid euid = column->GetEUID();
+        repository->RegisterNewMeasurement(QString::number(c.type), column);
+        ASSERT_NE(repository->GetDataSource(euid), nullptr) << c.type << " is in the registry";
+        EXPECT_EQ(manager->GetSourceExpression(euid), c.found ? &formula : nullptr) << c.type;
     }
     EXPECT_EQ(manager->GetSourceExpression(QUuid::createUuid()), nullptr);
     EXPECT_EQ(manager->GetSourceExpression(voltage->GetEUID()), nullptr);

@@ -14,7 +14,7 @@ const char* const kFormulas[] = {
     "z = \xCE\xB1 + alpha * 2",
     "w = x\xC2\xB2 + x\xC2\xB3 - 3",
     "v = [Temp (K), Run 1] * 2",
-    "u = sqrt( [Temp (\xC2\xB0" "C)] ) / (1 + b)",
+    "u = sqrt( [Temp (\u00B0C)] ) / (1 + b)",
     "t = max(1%L 2 %L3) - -a",
     "s = pow(a%L b) >= 1e3",
     "{0 .. 10; 5}",

@@ -526,9 +526,12 @@ TEST_F(SyntaxTreeXmlTest, ReferenceDisplayTexts)
     FixedUnitNames units;
     const IHWResourceInfo* previous = IHWResourceInfo::Instance();
     IHWResourceInfo::SetInstance(&units);
-    TestSupport::FakeParameterManager runs;
-    runs.AddRun(2);
-    runs.SetRunParameterValueByRunNumber(2, RunNameParameterID, QStringLiteral("run name"));
+    // The fake takes the place of the manager the repository made, and is
+    // destroyed with the repository.
+    ZDataParameterManager::DestroyCurrent();
+    auto* runs = new TestSupport::FakeParameterManager();
+    runs->AddRun(2);
+    runs->SetRunParameterValueByRunNumber(2, RunNameParameterID, QStringLiteral("run name"));
     struct Case {
         const char* element;
         const char* expected;
@@ -551,7 +554,7 @@ TEST_F(SyntaxTreeXmlTest, ReferenceDisplayTexts)
         SCOPED_TRACE(c.element);
         QDomDocument parsed;
         const QDomElement element = ParseRoot(QString::fromUtf8(c.element), parsed);
-        EXPECT_EQ(BuildReferenceDisplayText(element, &runs), QString::fromUtf8(c.expected));
+        EXPECT_EQ(BuildReferenceDisplayText(element, runs), QString::fromUtf8(c.expected));
     }
     QDomDocument parsed;
     const QDomElement noRuns = ParseRoot("<ASTNode Type=\"3\" Name=\"[Temp]\"><ASTNode Type=\"4\"><ASTNode Type=\"37\" "

@@ -31,7 +31,7 @@ TEST_F(PrinterInfix, RestoresTheUsersSpacingAndLiterals)
     const char* const formulas[] = {
         "y = 2 x",         "a  +b",           "pow( x ,y )",   "sin (x) * 2",     "-a + (b - c)",
         "x\xC2\xB2 + 1",   "2.50 + 1e3",      "a <= b",        "\"my value\" + 1",
-        "1 + [Temp (K)]",  "{1 .. 5; 3}",     "[Temp (\xC2\xB0" "C), Run 1] / 2",
+        "1 + [Temp (K)]",  "{1 .. 5; 3}",     "[Temp (\u00B0C), Run 1] / 2",
     };
     for (const char* formula : formulas)
         EXPECT_EQ(Infix(Parse(formula)), Utf8(formula)) << formula;

@@ -624,7 +624,8 @@ TEST_F(ScopeContainerTest, MergingIntoAFilledTargetKeepsTheColumnsOfTheRowsThatS
     EXPECT_EQ(originToEuid.value(1), columnOfB);
     EXPECT_FALSE(originToEuid.contains(2));
     EXPECT_EQ(originToEuid.value(-1000000), TargetOf(3)) << "rows new in the sandbox have no origin";
-    scopes->ClearContainer(5);
+    // The scope set owns the sandbox it was given: removing deletes it with its rows.
+    scopes->RemoveContainer(5);
 }
 
 TEST_F(ScopeContainerTest, ADependentChangingItsKindFamilyIsRecordedInTheTransaction)

@@ -43,6 +43,8 @@ public:
     QString GetUnitName() const override { return unit; }
     int GetGenericType() const override { return genericType; }
 
+    // The face's form stays callable beside the test's own.
+    using ZDataMeasurementFace<ZDataMeasurement, Face>::AddDataSet;
     // A data set of the group with the values, independent values 0, 1, ...
     QUuid AddDataSet(int groupType, int number, const std::vector<double>& values, const QString& name = QString(),
                      int independentType = 1, const QUuid& id = QUuid::createUuid())
