@@ -168,14 +168,24 @@ TEST(Transforms, FirstRestartsOnlyAtRowZero)
     EXPECT_FALSE(rig.Root()->left.binding->GetRestartRow(QUuid(), 5, restart));
 }
 
-TEST(Transforms, RunsKeepTheirOwnStateAndTheNullRunUsesThePrototype)
-{
-    FormulaRig rig("min(y)");
-    rig.Bind("y", Column({5, 3, 4}));
-    ASSERT_EQ(rig.BindCalls(), 1);
-    TransformBinding* binding = rig.Root()->left.binding;
+// min(y) over three rows, bound, and two runs.
+class TransformRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rig.Bind("y", Column({5, 3, 4}));
+        ASSERT_EQ(rig.BindCalls(), 1);
+        binding = rig.Root()->left.binding;
+    }
+
+    FormulaRig rig{"min(y)"};
+    TransformBinding* binding = nullptr;
     const QUuid a = QUuid::createUuid();
     const QUuid b = QUuid::createUuid();
+};
+
+TEST_F(TransformRuns, KeepTheirOwnStateAndTheNullRunUsesThePrototype)
+{
     EXPECT_EQ(binding->SelectInstance(QUuid()), binding->transform);
     EXPECT_NE(binding->SelectInstance(a), binding->transform);
     EXPECT_NE(binding->SelectInstance(a), binding->SelectInstance(b));
@@ -191,14 +201,8 @@ TEST(Transforms, RunsKeepTheirOwnStateAndTheNullRunUsesThePrototype)
 
 // The binding remembers the instance it last selected: what it remembers
 // never outlives the instances or the prototype it names.
-TEST(Transforms, ARememberedInstanceGoesWithTheInstancesAndThePrototype)
+TEST_F(TransformRuns, ARememberedInstanceGoesWithTheInstancesAndThePrototype)
 {
-    FormulaRig rig("min(y)");
-    rig.Bind("y", Column({5, 3, 4}));
-    ASSERT_EQ(rig.BindCalls(), 1);
-    TransformBinding* binding = rig.Root()->left.binding;
-    const QUuid a = QUuid::createUuid();
-    const QUuid b = QUuid::createUuid();
     ZCalcFunctionBaseTransform* ofA = binding->SelectInstance(a);
     ZCalcFunctionBaseTransform* ofB = binding->SelectInstance(b);
     EXPECT_EQ(binding->SelectInstance(a), ofA);
