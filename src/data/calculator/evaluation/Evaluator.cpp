@@ -27,16 +27,13 @@ constexpr int kInlineArguments = 16;
 
 }  // namespace
 
-EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program)
+EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context)
 {
     context.stopRequested = m_stopRequested;
     // Built where it is returned: a value copied whole right after it was
     // written field by field stalls the processor.
     EvaluationResult result;
-    if (program)
-        program->Run(*this, context, result.value);
-    else
-        result.value = RecEvaluate(tree, context, true);
+    result.value = RecEvaluate(tree, context, true);
     result.status = context.status;
     CopyValue(context.independentValue, result.independentValue);
     return result;
@@ -46,7 +43,7 @@ EvaluationResult Evaluator::EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId,
                                               const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                               const QVector<ZDataValue>* fixedValues)
 {
-    return AtRow(tree, nullptr, runId, row, independentInput, dependencies, bundle, fixedValues);
+    return AtRow(tree, runId, row, independentInput, dependencies, bundle, fixedValues);
 }
 
 EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, const QUuid& runId, int row,
@@ -54,7 +51,10 @@ EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, con
                                                  ZData::IAlignedRowSource* bundle,
                                                  const QVector<ZDataValue>* fixedValues)
 {
-    return AtRow(program.Tree(), &program, runId, row, independentInput, dependencies, bundle, fixedValues);
+    // A row of its own is a block of one row: one path for both.
+    EvaluationResult result;
+    EvaluateProgramOverRows(program, runId, row, 1, independentInput, dependencies, bundle, fixedValues, &result);
+    return result;
 }
 
 int Evaluator::EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
@@ -81,7 +81,7 @@ EvaluationContext Evaluator::RowContext(const QUuid& runId, int row, const QVect
     return context;
 }
 
-EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
+EvaluationResult Evaluator::AtRow(ASTNode* tree, const QUuid& runId, int row,
                                   int independentInput, const QVector<int>* dependencies,
                                   ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
 {
@@ -91,7 +91,7 @@ EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, con
     } else if (!ReadIndependentValue(context, independentInput, row, context.independentValue)) {
         return {NoData, context.independentValue, ZDataValue(0.0)};
     }
-    return Run(tree, context, program);
+    return Run(tree, context);
 }
 
 bool Evaluator::ReadIndependentValue(const EvaluationContext& context, int independentInput, int row,
