@@ -215,6 +215,19 @@ inline void EvaluationProgram::Reduce(ZDataValue& value, const Instruction& inst
     KeepPendingFlagOf(value);
 }
 
+void EvaluationProgram::Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)
+{
+    if (m_numbers) {
+        RunNumbers<1>(evaluator, context, 1);
+        if (!m_valueRows[0]) {
+            FinishNumbers(0, result);
+            return;
+        }
+        KeepReads(0);
+    }
+    RunValues(evaluator, context, result);
+}
+
 int EvaluationProgram::RunRows(Evaluator& evaluator, EvaluationContext& context, int count, int independentInput,
                                EvaluationResult* results)
 {
@@ -246,10 +259,7 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
     const int readable = rowIndexed ? rows : ReadIndependentValues(context, independentInput, firstRow, rows);
     context.row = firstRow;
     context.status = Ok;
-    // A row of its own runs over one lane, not a whole block.
-    if (readable == 1)
-        RunNumbers<1>(evaluator, context, 1);
-    else if (readable > 0)
+    if (readable > 0)
         RunNumbers<0>(evaluator, context, readable);
     // Every row as numbers give it; the rows left to the value path are
     // evaluated again below.
@@ -324,10 +334,9 @@ int EvaluationProgram::ReadIndependentValues(const EvaluationContext& context, i
                                              int rows)
 {
     ZDataValue* const values = m_independentValues.data();
-    // One row is no run.
-    if (rows == 1 || !context.bundle || !context.dependencies) {
+    if (!context.bundle || !context.dependencies) {
         values[0] = ZDataValue();
-        return Evaluator::ReadIndependentValue(context, independentInput, firstRow, values[0]) ? 1 : 0;
+        return 0;
     }
     return Evaluator::ReadInputRows(*context.bundle, independentInput, firstRow, rows, values,
                                     [](int) { return false; });

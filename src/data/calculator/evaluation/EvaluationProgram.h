@@ -14,8 +14,7 @@ class Evaluator;
 
 // A formula's syntax tree flattened into a list of instructions over a
 // stack of values, so that evaluating it at row after row does not walk the
-// tree: the calculation thread's path (Evaluator::EvaluateProgramOverRows
-// and, a row at a time, Evaluator::EvaluateProgramAtRow). It
+// tree: the calculation thread's path (Evaluator::EvaluateProgramAtRow). It
 // gives what the tree walk gives, bit for bit, and makes the same writes
 // into the tree (folding), the symbols and the transforms and the same reads
 // of the bundle.
@@ -53,12 +52,15 @@ public:
     // True when rows are first tried on plain numbers.
     bool RunsOnNumbers() const { return m_numbers; }
 
-    // count rows from context.row on, into results, each as the walk of
-    // the tree gives it at that row with the row's independent value: row + 1
-    // when independentInput is -1, else that bundle input's value at the
-    // row, a row without one answering NoData, value 0, unevaluated. A row
-    // of its own is a call with count 1. context is that of the first row
-    // and is used up. Ends after a row whose status ends a work
+    // The value of the tree for the context, as RecEvaluate at the top gives
+    // it, written into result.
+    void Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
+    // count rows from context.row on, into results, each as Run at that row
+    // gives it with the row's independent value: row + 1 when
+    // independentInput is -1, else that bundle input's value at the row, a
+    // row without one answering NoData unevaluated, as
+    // Evaluator::EvaluateProgramAtRow answers it. context is that of the
+    // first row and is used up. Ends after a row whose status ends a work
     // order (above SingleValue), or once the context's stop flag is up, so
     // no later row is evaluated then: the rows answered.
     int RunRows(Evaluator& evaluator, EvaluationContext& context, int count, int independentInput,

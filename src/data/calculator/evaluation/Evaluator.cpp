@@ -27,13 +27,16 @@ constexpr int kInlineArguments = 16;
 
 }  // namespace
 
-EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context)
+EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program)
 {
     context.stopRequested = m_stopRequested;
     // Built where it is returned: a value copied whole right after it was
     // written field by field stalls the processor.
     EvaluationResult result;
-    result.value = RecEvaluate(tree, context, true);
+    if (program)
+        program->Run(*this, context, result.value);
+    else
+        result.value = RecEvaluate(tree, context, true);
     result.status = context.status;
     CopyValue(context.independentValue, result.independentValue);
     return result;
@@ -43,7 +46,7 @@ EvaluationResult Evaluator::EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId,
                                               const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                               const QVector<ZDataValue>* fixedValues)
 {
-    return AtRow(tree, runId, row, independentInput, dependencies, bundle, fixedValues);
+    return AtRow(tree, nullptr, runId, row, independentInput, dependencies, bundle, fixedValues);
 }
 
 EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, const QUuid& runId, int row,
@@ -51,7 +54,10 @@ EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, con
                                                  ZData::IAlignedRowSource* bundle,
                                                  const QVector<ZDataValue>* fixedValues)
 {
-    // A row of its own is a block of one row: one path for both.
+    if (program.RunsOnNumbers())
+        return AtRow(program.Tree(), &program, runId, row, independentInput, dependencies, bundle, fixedValues);
+    // Any other program takes its rows' path over one row, where a transform
+    // call over a reference runs its own row step.
     EvaluationResult result;
     EvaluateProgramOverRows(program, runId, row, 1, independentInput, dependencies, bundle, fixedValues, &result);
     return result;
@@ -81,7 +87,7 @@ EvaluationContext Evaluator::RowContext(const QUuid& runId, int row, const QVect
     return context;
 }
 
-EvaluationResult Evaluator::AtRow(ASTNode* tree, const QUuid& runId, int row,
+EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
                                   int independentInput, const QVector<int>* dependencies,
                                   ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
 {
@@ -91,7 +97,7 @@ EvaluationResult Evaluator::AtRow(ASTNode* tree, const QUuid& runId, int row,
     } else if (!ReadIndependentValue(context, independentInput, row, context.independentValue)) {
         return {NoData, context.independentValue, ZDataValue(0.0)};
     }
-    return Run(tree, context);
+    return Run(tree, context, program);
 }
 
 bool Evaluator::ReadIndependentValue(const EvaluationContext& context, int independentInput, int row,

@@ -59,7 +59,9 @@ public:
                                        const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                        const QVector<ZDataValue>* fixedValues);
     // The same through the tree flattened into a program, which gives the
-    // same result and the same writes: EvaluateProgramOverRows over one row.
+    // same result and the same writes: the path for row after row. A
+    // program that does not run on numbers answers as
+    // EvaluateProgramOverRows over the one row.
     EvaluationResult EvaluateProgramAtRow(EvaluationProgram& program, const QUuid& runId, int row,
                                           int independentInput, const QVector<int>* dependencies,
                                           ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
@@ -215,7 +217,7 @@ private:
     // The program shares the steps below with the tree walk.
     friend class EvaluationProgram;
 
-    EvaluationResult AtRow(ASTNode* tree, const QUuid& runId, int row,
+    EvaluationResult AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
                            int independentInput, const QVector<int>* dependencies,
                            ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
     // A row's independent value from bundle input independentInput into
@@ -226,8 +228,8 @@ private:
     // The context of a row's evaluation.
     static EvaluationContext RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,
                                         ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
-    // The tree's value, walked.
-    EvaluationResult Run(ASTNode* tree, EvaluationContext& context);
+    // The tree's value, through the program when one is given.
+    EvaluationResult Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program = nullptr);
     ZDataValue EvaluateKind(ASTNode* node, EvaluationContext& context, bool top);
     ZDataValue EvaluateReference(ASTNode* node, EvaluationContext& context);
     ZDataValue EvaluateTransformCall(ASTNode* node, EvaluationContext& context, bool top);
