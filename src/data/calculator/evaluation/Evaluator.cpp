@@ -54,7 +54,13 @@ EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, con
                                                  ZData::IAlignedRowSource* bundle,
                                                  const QVector<ZDataValue>* fixedValues)
 {
-    return AtRow(program.Tree(), &program, runId, row, independentInput, dependencies, bundle, fixedValues);
+    if (program.RunsOnNumbers())
+        return AtRow(program.Tree(), &program, runId, row, independentInput, dependencies, bundle, fixedValues);
+    // Any other program takes its rows' path over one row, where a transform
+    // call over a reference runs its own row step.
+    EvaluationResult result;
+    EvaluateProgramOverRows(program, runId, row, 1, independentInput, dependencies, bundle, fixedValues, &result);
+    return result;
 }
 
 int Evaluator::EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,

@@ -59,7 +59,9 @@ public:
                                        const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                        const QVector<ZDataValue>* fixedValues);
     // The same through the tree flattened into a program, which gives the
-    // same result and the same writes: the path for row after row.
+    // same result and the same writes: the path for row after row. A
+    // program that does not run on numbers answers as
+    // EvaluateProgramOverRows over the one row.
     EvaluationResult EvaluateProgramAtRow(EvaluationProgram& program, const QUuid& runId, int row,
                                           int independentInput, const QVector<int>* dependencies,
                                           ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
