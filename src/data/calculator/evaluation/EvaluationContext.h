@@ -41,7 +41,6 @@ struct CalcPoint {
 struct EvaluationContext {
     int status = Ok;
     ZDataValue independentValue;
-    ZDataValue result;
     QUuid runId;  // selects the per-run transform instances; null outside rows
     int row = 0;
     const ZDataValue* defaultValue = nullptr;  // what an unreadable bound reference takes
@@ -62,8 +61,22 @@ struct EvaluationContext {
     int alignedCount = -1;
 
     bool IsRunning() const { return status == Ok || status == SingleValue; }
+    // Goes on to row, as fresh as the context of a row of its own; the
+    // independent value is the caller's.
+    void BeginRow(int at)
+    {
+        status = Ok;
+        row = at;
+        randomSeeded = false;
+    }
     bool StopRequested() const { return stopRequested && stopRequested->load(std::memory_order_relaxed); }
 };
+
+// The independent value of a row-indexed row: its number counted from 1.
+inline ZDataValue RowNumberValue(int row)
+{
+    return ZDataValue(static_cast<double>(row) + 1.0);
+}
 
 // A value's flags reduced to the pending bit: the kind and 0x400 stay.
 inline void KeepPendingFlagOf(ZDataValue& value)

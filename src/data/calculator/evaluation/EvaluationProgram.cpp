@@ -257,8 +257,7 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
     // The block's independent values are read first; it ends before the
     // first row that has none.
     const int readable = rowIndexed ? rows : ReadIndependentValues(context, independentInput, firstRow, rows);
-    context.row = firstRow;
-    context.status = Ok;
+    context.BeginRow(firstRow);
     if (readable > 0)
         RunNumbers<0>(evaluator, context, readable);
     // Every row as numbers give it; the rows left to the value path are
@@ -267,7 +266,7 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
         EvaluationResult& result = results[r];
         result.status = Ok;
         if (rowIndexed)
-            result.independentValue = ZDataValue(static_cast<double>(firstRow + r) + 1.0);
+            result.independentValue = RowNumberValue(firstRow + r);
         else
             CopyValue(m_independentValues[static_cast<std::size_t>(r)], result.independentValue);
         FinishNumbers(r, result.value);
@@ -298,7 +297,7 @@ bool EvaluationProgram::RunValueBlock(Evaluator& evaluator, EvaluationContext& c
         const int row = firstRow + r;
         answered = r + 1;
         if (independentInput == -1) {
-            result.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
+            result.independentValue = RowNumberValue(row);
         } else {
             result.independentValue = ZDataValue();
             if (!Evaluator::ReadIndependentValue(context, independentInput, row, result.independentValue)) {
@@ -316,10 +315,7 @@ bool EvaluationProgram::RunValueBlock(Evaluator& evaluator, EvaluationContext& c
 bool EvaluationProgram::RunValueRow(Evaluator& evaluator, EvaluationContext& context, int row,
                                     EvaluationResult& result)
 {
-    // As fresh as the context of a row of its own.
-    context.status = Ok;
-    context.row = row;
-    context.randomSeeded = false;
+    context.BeginRow(row);
     CopyValue(result.independentValue, context.independentValue);
     RunValues(evaluator, context, result.value);
     result.status = context.status;

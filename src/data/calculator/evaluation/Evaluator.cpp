@@ -93,7 +93,7 @@ EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, con
 {
     EvaluationContext context = RowContext(runId, row, dependencies, bundle, fixedValues);
     if (independentInput == -1) {
-        context.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
+        context.independentValue = RowNumberValue(row);
     } else if (!ReadIndependentValue(context, independentInput, row, context.independentValue)) {
         return {NoData, context.independentValue, ZDataValue(0.0)};
     }

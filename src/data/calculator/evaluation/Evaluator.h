@@ -176,10 +176,8 @@ public:
         for (int done = 0; done < count; ++done) {
             EvaluationResult& result = results[done];
             const int row = first + done;
-            context.status = Ok;
-            context.row = row;
-            context.randomSeeded = false;
-            context.independentValue = ZDataValue(static_cast<double>(row) + 1.0);
+            context.BeginRow(row);
+            context.independentValue = RowNumberValue(row);
             CalcPoint point;
             ReadBoundReference(input, context, row, point.y);
             KeepPendingFlagOf(point.y);

@@ -60,13 +60,13 @@ struct TransformBinding {
     // when the argument count, a constant or the id makes none.
     bool BuildTransform(int functionId, const ASTNodeList& arguments);
 
+private:
+    ZCalcFunctionBaseTransform* SelectAndRemember(const QUuid& runId);
+
     // The last answer of SelectInstance and its run; null after the
     // transform or the instances changed.
     QUuid selectedRun;
     ZCalcFunctionBaseTransform* selectedInstance = nullptr;
-
-private:
-    ZCalcFunctionBaseTransform* SelectAndRemember(const QUuid& runId);
 };
 
 // The number a constant argument stands for: literals as written (no degree
