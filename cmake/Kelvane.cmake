@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
+
 # Libraries, tests and benchmarks collect their sources from their folders, so
 # adding a class never means editing a build file.
 
@@ -34,7 +36,7 @@ function(kelvane_library name)
 endfunction()
 
 # kelvane_tests(<library> FOLDERS <folders under tests/>): one GoogleTest
-# executable per library; every test case is its own ctest entry so ctest
+# executable per library; every test suite is its own ctest entry so ctest
 # runs them in parallel.
 function(kelvane_tests library)
   cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
@@ -54,10 +56,7 @@ function(kelvane_tests library)
     set(environment ENVIRONMENT
         "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp halt_on_error=1")
   endif()
-  gtest_discover_tests(${target}
-                       DISCOVERY_MODE PRE_TEST
-                       DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 ${environment})
+  kelvane_add_test_suites(${target} TIMEOUT 300 ${environment})
 endfunction()
 
 # kelvane_bench(<library>): one Google Benchmark executable per library.
