@@ -1,7 +1,9 @@
 // ExportData of one run of 10^6 rows of a time and two value columns in the
-// application's mode, beside the floor: the same doubles in shortest
-// round-trip form with std::to_chars into one buffer and one write. The
-// bundle refresh is measured on its own; the writing is the rest.
+// application's mode and as the simple table, beside the floor: the same
+// doubles in shortest round-trip form with std::to_chars into one buffer and
+// one write. The bundle refresh is measured on its own; the writing is the
+// rest. The number texts are set up as the data engine sets them at start,
+// so the cells are the ones a user's file holds ("0.00,20.00,101.30").
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QDir>
@@ -15,6 +17,9 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/files/ApplicationFolders.h"
+#include "core/text/EngineStartTexts.h"
+#include "core/text/NumberTextSymbols.h"
+#include "core/text/ZLocaleSettings.h"
 #include "data/bundles/IDataBundle.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/repository/export/ZDataExport.h"
@@ -42,6 +47,14 @@ public:
 
     Experiment()
     {
+        // The engine's start: the locale and the number texts, then the
+        // library's own symbols; the formatters take the locale's decimal
+        // separator, "." when the machine's locale gives none.
+        ApplyEngineStartTexts(QStringLiteral("en-US"));
+        NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+        symbols.AssignLibraryTexts();
+        const QString separator = ZLocaleSettings::Instance().GetDecimalSeparator();
+        symbols.decimalSeparator = separator.isEmpty() ? QStringLiteral(".") : separator;
         // The value caches keep their files in the staging folder.
         SetExperimentStagingPath(QDir(folder.path()));
         CreateStagingSubfolders();
@@ -118,6 +131,17 @@ private:
     double m_processorStart = 0.0;
 };
 
+// The first data line of an exported file, to show which cells were timed.
+void ReportFirstRow(benchmark::State& state, const QString& path, int titleLines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    for (int i = 0; i < titleLines; ++i)
+        file.readLine();
+    state.SetLabel(QString::fromUtf8(file.readLine()).trimmed().toStdString());
+}
+
 void ExportDataMode2(benchmark::State& state)
 {
     Experiment& experiment = Shared();
@@ -136,8 +160,26 @@ void ExportDataMode2(benchmark::State& state)
     state.counters["refresh_cpu_ms"] = clock.refreshProcessor / runs;
     state.counters["writing_cpu_ms"] = clock.writingProcessor / runs;
     state.SetItemsProcessed(state.iterations() * kRows * 3);
+    ReportFirstRow(state, path, 1);
 }
 BENCHMARK(ExportDataMode2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The simple table: each data set's own rows, read one cell at a time.
+void ExportDataMode1(benchmark::State& state)
+{
+    Experiment& experiment = Shared();
+    const QString path = QDir(experiment.folder.path()).filePath(QStringLiteral("simple.csv"));
+    const double processorStart = ThreadMilliseconds();
+    for (auto _ : state) {
+        ZDataExport exporter(false, true);
+        exporter.IncludeDateTime = false;
+        benchmark::DoNotOptimize(exporter.ExportData(path, 1));
+    }
+    state.counters["cpu_ms"] = (ThreadMilliseconds() - processorStart) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kRows * 3);
+    ReportFirstRow(state, path, 2);
+}
+BENCHMARK(ExportDataMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void RefreshExportBundles(benchmark::State& state)
 {

@@ -201,10 +201,10 @@ Outcome SearchSorted(int method, const ZData::IDataRead& independent, const ZDat
     }
     const unsigned limit = std::min(independent.GetSampleCount(), dependent.GetSampleCount());
     Point after;
-    if (!FindPointAfter(independent, dependent, row, limit, after, outcome.resultCode)) {
-        outcome.hasSmallerIndependentValue = false;
+    // Past the last row there is no value, but the point before still lies
+    // below x.
+    if (!FindPointAfter(independent, dependent, row, limit, after, outcome.resultCode))
         return outcome;
-    }
     outcome.values.append(ValueAtCrossing(method, x, before.x, before.y, after.x, after.y));
     outcome.hasLargerIndependentValue = true;
     return outcome;

@@ -98,7 +98,11 @@ ZDataResultCode ZDataSet::ReadDependentText(const ZDataSegment& segment, unsigne
     text.Clear();
     ZDataValue number;
     const ZDataResultCode result = segment.GetDependentValue(index, number);
-    if (result == ZDataResultCode::NoError && m_owner != nullptr) {
+    // An empty value is no reading: its text stays empty instead of showing
+    // a zero. Numbers take the formatter's plain "E" form, the form of the
+    // aligned tables too, which a spreadsheet reads back; the formatter's
+    // cached text would also change the owner's formatter under a read lock.
+    if (result == ZDataResultCode::NoError && m_owner != nullptr && number.IsPresent()) {
         text.AssignFormatted(number, m_owner->GetNumberFormatter());
         text.SetAttributes(ZDataValue::KindText);
     }

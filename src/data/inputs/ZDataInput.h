@@ -438,6 +438,9 @@ private:
     // The source's value type decides: text columns read text upstream,
     // number columns read numbers and format them.
     bool IsTextColumn() const;
+    // A text column with a source: its texts come through the output's
+    // references too, never from the formatter.
+    bool HasTextSource() const;
     ZDataResultCode CheckTextRead() const;
     ZUnitConverterAdapter* FindUnitConverter() const;
     ZData::IDataSource* GetSingleValueSource() const;

@@ -138,6 +138,11 @@ bool ZDataInput::IsTextColumn() const
     return valueType == 2 || valueType == 3;
 }
 
+bool ZDataInput::HasTextSource() const
+{
+    return m_source != nullptr && IsTextColumn();
+}
+
 ZDataResultCode ZDataInput::CheckTextRead() const
 {
     if (GetUpstream() == nullptr)
@@ -150,6 +155,13 @@ ZDataResultCode ZDataInput::CheckTextRead() const
 
 ZDataResultCode ZDataInput::GetDependentValueText(unsigned index, ZStringDataValue& text) const
 {
+    // A text column's output refers to its rows: the text is read through
+    // the reference, whatever the alignment.
+    if (HasTextSource()) {
+        if (auto code = AskOutput(m_lock, m_frontCache,
+                                  [&](const ZReferenceCache& output) { return output.GetStringValue(index, text); }))
+            return *code;
+    }
     ZDataValue value;
     if (auto code = AskOutput(m_lock, m_frontCache,
                               [&](const ZReferenceCache& output) { return output.GetValue(index, value); }))
@@ -164,6 +176,12 @@ ZDataResultCode ZDataInput::GetDependentValueText(unsigned index, ZStringDataVal
 ZDataResultCode ZDataInput::GetDependentValueTexts(unsigned first, unsigned& count,
                                                    QVector<ZStringDataValue>& texts) const
 {
+    if (HasTextSource()) {
+        if (auto code = AskOutput(m_lock, m_frontCache, [&](const ZReferenceCache& output) {
+                return output.GetStringValues(first, count, texts);
+            }))
+            return *code;
+    }
     QVector<ZDataValue> values;
     std::optional<Code> code = AskOutput(
         m_lock, m_frontCache, [&](const ZReferenceCache& output) { return output.GetValues(first, count, values); });
@@ -198,6 +216,12 @@ ZDataResultCode ZDataInput::FindIndexForValueText(const ZDataValue& independent,
 
 ZDataResultCode ZDataInput::GetLastDependentValueText(ZStringDataValue& text) const
 {
+    if (HasTextSource()) {
+        if (auto code = AskOutput(m_lock, m_frontCache, [&](const ZReferenceCache& output) {
+                return output.GetStringValue(output.GetCount() - 1, text);
+            }))
+            return *code;
+    }
     ZDataValue value;
     if (auto code = AskOutput(m_lock, m_frontCache, [&](const ZReferenceCache& output) {
             return output.GetValue(output.GetCount() - 1, value);

@@ -97,6 +97,26 @@ bool RegistersMissingRuns(int type)
     return type == ZDataSourceType::UserEnteredData || type == ZDataSourceType::SenseAndControl;
 }
 
+// The null id means "no source" and matches every other null id, so no
+// column may live under it. Nothing can refer to a column by the null id,
+// and its data sets take their tokens from the column when it is loaded: a
+// column saved without an id (or with the null one) is loaded from a copy of
+// its element under a fresh id, and two such columns never match.
+QDomElement WithUsableEuid(const QDomElement& element, int type)
+{
+    if (!QUuid(element.attribute(RepositoryXml::Euid)).isNull())
+        return element;
+    QDomElement copy = element.cloneNode(true).toElement();
+    const QUuid fresh = QUuid::createUuid();
+    copy.setAttribute(RepositoryXml::Euid, fresh.toString());
+    qWarning().noquote() << QStringLiteral("ZDataRepository::LoadDataSources: the column \"%1\" of type %2 has no "
+                                           "EUID; it takes the fresh id %3")
+                                .arg(element.attribute(RepositoryXml::LongName))
+                                .arg(type)
+                                .arg(fresh.toString());
+    return copy;
+}
+
 }  // namespace
 
 void ZDataRepository::LoadFromXml(const QDomElement& element)
@@ -154,10 +174,11 @@ void ZDataRepository::LoadDataSources(const QDomElement& element)
     }
 }
 
-void ZDataRepository::LoadDataSourceElement(const QDomElement& element, QVector<int>& runNumbers)
+void ZDataRepository::LoadDataSourceElement(const QDomElement& saved, QVector<int>& runNumbers)
 {
     int type = 0;
-    ReadIntAttribute(element, RepositoryXml::SourceType, type);
+    ReadIntAttribute(saved, RepositoryXml::SourceType, type);
+    const QDomElement element = WithUsableEuid(saved, type);
     if (type == ZDataSourceType::SensorMeasurement) {
         if (!LoadSensorElement(element, runNumbers))
             m_unrestoredSourceElements.append(element.cloneNode(true).toElement());

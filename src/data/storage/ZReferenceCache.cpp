@@ -48,31 +48,62 @@ bool ReferenceSpan(const QVector<ZDataValue>& rows, unsigned& first, unsigned& l
     return true;
 }
 
-// Replaces the reference rows by the column values read from column index
-// first on, up to the first one those values do not cover. What is left
-// unresolved is dropped from the end of the rows, or emptied before it.
-void ResolveReferences(QVector<ZDataValue>& rows, unsigned first, const QVector<ZDataValue>& columnValues)
+// Gives out the rows with their references replaced by the column's cells
+// read from column index first on, up to the first reference those cells
+// do not cover; own rows become own(row). What is left unresolved is dropped
+// from the end of the rows, or emptied before it. out may be rows itself.
+template <class Cell, class OwnRow>
+void ResolveRows(const QVector<ZDataValue>& rows, unsigned first, const QVector<Cell>& column, QVector<Cell>& out,
+                 OwnRow own)
 {
     const int size = rows.size();
+    out.resize(size);
     int unresolved = size;
     for (int i = 0; i < size; ++i) {
-        if (!IsReference(rows[i]))
+        if (!IsReference(rows[i])) {
+            out[i] = own(rows[i]);
             continue;
+        }
         const qint64 offset = static_cast<qint64>(ReferencedIndex(rows[i])) - first;
-        if (offset < 0 || offset >= columnValues.size()) {
+        if (offset < 0 || offset >= column.size()) {
             unresolved = i;
             break;
         }
-        rows[i] = columnValues[static_cast<int>(offset)];
+        out[i] = column[static_cast<int>(offset)];
     }
     int end = size;
     while (end > unresolved && IsReference(rows[end - 1]))
         --end;
-    for (int i = unresolved; i < end; ++i) {
-        if (IsReference(rows[i]))
-            rows[i] = ZDataValue();
-    }
-    rows.resize(end);
+    for (int i = unresolved; i < end; ++i)
+        out[i] = IsReference(rows[i]) ? Cell() : own(rows[i]);
+    out.resize(end);
+}
+
+// One read of the smallest column range that covers the references from
+// column index first to last; cells past what the range asked for are cut.
+template <class Cell>
+Code ReadCoveringCells(const ZData::IDataRead& column, unsigned first, unsigned last,
+                       Code (ZData::IDataRead::*read)(unsigned, unsigned&, QVector<Cell>&) const,
+                       QVector<Cell>& cells)
+{
+    unsigned span = static_cast<unsigned>(
+        std::min<quint64>(static_cast<quint64>(last) - first + 1, IDataStorage::MaxElementCount));
+    const unsigned asked = span;
+    const Code code = (column.*read)(first, span, cells);
+    if (code == Code::NoError)
+        cells.resize(std::min(cells.size(), static_cast<int>(asked)));
+    return code;
+}
+
+const ZDataValue& AsStored(const ZDataValue& row)
+{
+    return row;
+}
+
+// An own row of a text read: the text of its number, empty for an empty row.
+ZStringDataValue TextOfRow(const ZDataValue& row)
+{
+    return ZStringDataValue(row);
 }
 
 }  // namespace
@@ -168,9 +199,19 @@ unsigned ZReferenceCache::GetCommittedCount() const
     return row;
 }
 
-ZDataResultCode ZReferenceCache::GetStringValue(unsigned, ZStringDataValue&) const
+ZDataResultCode ZReferenceCache::GetStringValue(unsigned index, ZStringDataValue& out) const
 {
-    return Code::InvalidOperation;
+    out.Clear();
+    if (index >= m_count)
+        return Code::InvalidIndex;
+    const ZDataValue row = RowAt(index);
+    if (!IsReference(row)) {
+        out = TextOfRow(row);
+        return Code::NoError;
+    }
+    if (m_referenceSource == nullptr)
+        return Code::UnitializedStorage;
+    return m_referenceSource->GetDependentValueText(ReferencedIndex(row), out);
 }
 
 ZDataResultCode ZReferenceCache::GetValue(unsigned index, ZDataValue& out) const
@@ -188,18 +229,40 @@ ZDataResultCode ZReferenceCache::GetValue(unsigned index, ZDataValue& out) const
     return m_referenceSource->GetDependentValue(ReferencedIndex(row), out);
 }
 
-ZDataResultCode ZReferenceCache::GetStringValues(unsigned, unsigned&, QVector<ZStringDataValue>&) const
+ZDataResultCode ZReferenceCache::GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const
 {
-    return Code::InvalidOperation;
+    if (first >= m_count)
+        return Code::InvalidIndex;
+    QVector<ZDataValue> rows;
+    CopyRows(first, count, rows);
+    unsigned firstColumnIndex = 0;
+    unsigned lastColumnIndex = 0;
+    QVector<ZStringDataValue> columnTexts;
+    if (ReferenceSpan(rows, firstColumnIndex, lastColumnIndex)) {
+        if (m_referenceSource == nullptr)
+            return Code::UnitializedStorage;
+        if (lastColumnIndex < firstColumnIndex) {
+            // Out of order: each reference is read on its own.
+            out.resize(rows.size());
+            for (unsigned i = 0; i < count; ++i)
+                GetStringValue(first + i, out[static_cast<int>(i)]);
+            return Code::NoError;
+        }
+        const Code read = ReadCoveringCells(*m_referenceSource, firstColumnIndex, lastColumnIndex,
+                                            &ZData::IDataRead::GetDependentValueTexts, columnTexts);
+        if (read != Code::NoError)
+            return read;
+    }
+    ResolveRows(rows, firstColumnIndex, columnTexts, out, TextOfRow);
+    count = static_cast<unsigned>(out.size());
+    return Code::NoError;
 }
 
 ZDataResultCode ZReferenceCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
 {
     if (first >= m_count)
         return Code::InvalidIndex;
-    count = std::min(count, m_count - first);
-    out.resize(static_cast<int>(count));
-    std::memcpy(static_cast<void*>(out.data()), MappingStart() + first * kRecordSize, count * kRecordSize);
+    CopyRows(first, count, out);
 
     unsigned firstColumnIndex = 0;
     unsigned lastColumnIndex = 0;
@@ -207,17 +270,21 @@ ZDataResultCode ZReferenceCache::GetValues(unsigned first, unsigned& count, QVec
         return Code::NoError;
     if (m_referenceSource == nullptr)
         return Code::UnitializedStorage;
-    // One read of the smallest column range that covers every reference.
-    unsigned span = static_cast<unsigned>(
-        std::min<quint64>(static_cast<quint64>(lastColumnIndex) - firstColumnIndex + 1, MaxElementCount));
     QVector<ZDataValue> columnValues;
-    const Code read = m_referenceSource->GetDependentValues(firstColumnIndex, span, columnValues);
+    const Code read = ReadCoveringCells(*m_referenceSource, firstColumnIndex, lastColumnIndex,
+                                        &ZData::IDataRead::GetDependentValues, columnValues);
     if (read != Code::NoError)
         return read;
-    columnValues.resize(std::min(columnValues.size(), static_cast<int>(span)));
-    ResolveReferences(out, firstColumnIndex, columnValues);
+    ResolveRows(out, firstColumnIndex, columnValues, out, AsStored);
     count = static_cast<unsigned>(out.size());
     return Code::NoError;
+}
+
+void ZReferenceCache::CopyRows(unsigned first, unsigned& count, QVector<ZDataValue>& rows) const
+{
+    count = std::min(count, m_count - first);
+    rows.resize(static_cast<int>(count));
+    std::memcpy(static_cast<void*>(rows.data()), MappingStart() + first * kRecordSize, count * kRecordSize);
 }
 
 unsigned ZReferenceCache::FindString(const ZStringDataValue&) const

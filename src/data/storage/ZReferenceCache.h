@@ -52,10 +52,16 @@ public:
     // whose resolved value is pending.
     unsigned GetCommittedCount() const override;
 
+    // The texts of a text column's output: a reference row as the column's
+    // text read gives it (UnitializedStorage without a reference source); a
+    // value row as the text of its number, empty for an empty row.
     ZDataResultCode GetStringValue(unsigned index, ZStringDataValue& out) const override;
     // A value row as stored; a reference row as the column gives it
     // (UnitializedStorage without a reference source).
     ZDataResultCode GetValue(unsigned index, ZDataValue& out) const override;
+    // The block's texts as GetStringValue gives them, the references
+    // resolved in one text read of the column and dropped or emptied as
+    // GetValues does; references out of order are read one by one.
     ZDataResultCode GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const override;
     // The block with its references resolved in one block read of the
     // column. References the column no longer has are dropped from the end
@@ -134,6 +140,9 @@ private:
     // Writes n raw records at the end; nothing when there is no room for all.
     ZDataResultCode AppendRows(const ZDataValue* rows, qint64 n);
     ZDataValue RowAt(unsigned row) const;
+    // The stored rows first .. first + count - 1, count cut to what exists;
+    // first must be a row.
+    void CopyRows(unsigned first, unsigned& count, QVector<ZDataValue>& rows) const;
 
     ZData::IDataRead* m_referenceSource;
 };

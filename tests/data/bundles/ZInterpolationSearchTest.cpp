@@ -48,7 +48,8 @@ TEST_F(InterpolationSearchTest, SortedDataGiveOneValueAroundX)
         {"after the first row", 1, 0.5, 0, {5}, true, false, true},
         {"on a stored row", 1, 2, 0, {20}, false, true, true},
         {"on the last row", 1, 3, 0, {30}, false, true, false},
-        {"past the last row", 1, 3.5, 5, {}, false, false, false},
+        {"past the last row: the last row is the point before", 1, 3.5, 5, {}, false, true, false},
+        {"far past the last row", 3, 1e9, 5, {}, false, true, false},
         {"before the first row", 1, -1, 5, {}, false, false, false},
         {"nearer point on a tie is the one before", 4, 1.5, 0, {10}, false, true, true},
         {"nearer point", 4, 1.6, 0, {20}, false, true, true},
@@ -68,15 +69,7 @@ TEST_F(InterpolationSearchTest, SortedDataGiveOneValueAroundX)
     }
 }
 
-TEST_F(InterpolationSearchTest, SortedSearchSkipsUnusablePoints)
-{
-    BoundColumn xs(owner, {0, 1, 2, 3});
-    BoundColumn ys(owner, {0, NaN, NaN, 30});
-    const Search::Outcome outcome = Search::SearchSorted(1, xs.input, ys.input, ZDataValue(1.5));
-    EXPECT_EQ(outcome.resultCode, 0);
-    EXPECT_EQ(Numbers(outcome.values), std::vector<double>{15});
-}
-
+// A search over the points (xs, ys) and what it must answer.
 struct ScanCase {
     const char* name;
     std::vector<double> xs;
@@ -88,6 +81,43 @@ struct ScanCase {
     bool smaller;
     bool larger;
 };
+
+void ExpectOutcome(const Search::Outcome& outcome, const ScanCase& c)
+{
+    EXPECT_EQ(outcome.resultCode, c.code);
+    EXPECT_EQ(Numbers(outcome.values), c.values);
+    EXPECT_EQ(outcome.hasSmallerIndependentValue, c.smaller);
+    EXPECT_EQ(outcome.hasLargerIndependentValue, c.larger);
+}
+
+// The ends of the data: a single row has nothing on either side, and
+// unusable rows at the end leave the last usable one as the point before.
+TEST_F(InterpolationSearchTest, SortedSearchAtTheEndsOfTheData)
+{
+    const ScanCase cases[] = {
+        {"one row, on it", {2}, {20}, 1, 2, 0, {20}, false, false},
+        {"one row, past it", {2}, {20}, 1, 3, 5, {}, false, false},
+        {"one row, before it", {2}, {20}, 1, 1, 5, {}, false, false},
+        {"unusable last rows, past them", {0, 1, 2, 3}, {0, 10, NaN, NaN}, 1, 4, 5, {}, true, false},
+        {"unusable last rows, between", {0, 1, 2, 3}, {0, 10, NaN, NaN}, 1, 1.5, 5, {}, true, false},
+        {"on the first row of two", {0, 1}, {0, 10}, 1, 0, 0, {0}, false, true},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoundColumn xs(owner, c.xs);
+        BoundColumn ys(owner, c.ys);
+        ExpectOutcome(Search::SearchSorted(c.method, xs.input, ys.input, ZDataValue(c.x)), c);
+    }
+}
+
+TEST_F(InterpolationSearchTest, SortedSearchSkipsUnusablePoints)
+{
+    BoundColumn xs(owner, {0, 1, 2, 3});
+    BoundColumn ys(owner, {0, NaN, NaN, 30});
+    const Search::Outcome outcome = Search::SearchSorted(1, xs.input, ys.input, ZDataValue(1.5));
+    EXPECT_EQ(outcome.resultCode, 0);
+    EXPECT_EQ(Numbers(outcome.values), std::vector<double>{15});
+}
 
 TEST_F(InterpolationSearchTest, AScanReportsEveryCrossing)
 {
@@ -107,10 +137,7 @@ TEST_F(InterpolationSearchTest, AScanReportsEveryCrossing)
         Search::Outcome outcome;
         ASSERT_TRUE(Search::ScanCrossings(c.method, xs.input, ys.input, ZDataValue(c.x), [] { return true; },
                                           outcome));
-        EXPECT_EQ(outcome.resultCode, c.code);
-        EXPECT_EQ(Numbers(outcome.values), c.values);
-        EXPECT_EQ(outcome.hasSmallerIndependentValue, c.smaller);
-        EXPECT_EQ(outcome.hasLargerIndependentValue, c.larger);
+        ExpectOutcome(outcome, c);
     }
 }
 

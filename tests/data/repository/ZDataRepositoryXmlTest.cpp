@@ -9,10 +9,12 @@
 #include "data/measurements/ZIndexMeasurement.h"
 #include "data/measurements/ZSensorMeasurement.h"
 #include "data/measurements/ZSnapshotMeasurement.h"
+#include "data/measurements/ZUserEnteredDataMeasurement.h"
 #include "data/measurements/ZVideoAnalysisMeasurement.h"
 #include "data/measurements/ZVideoDataSource.h"
 #include "data/measurements/ZVideoSnapshotDataSource.h"
 #include "data/repository/RepositoryFixture.h"
+#include "data/storage/StagingFolder.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "support/LogCapture.h"
@@ -133,6 +135,59 @@ TEST_F(RepositoryXmlTest, UserColumnsComeBackIntoARestartedRepository)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetLongName(), QStringLiteral("Notes"));
     EXPECT_EQ(loaded->GetDataSourceType(), ZDataSourceType::UserEnteredData);
+}
+
+// The null id means "no source" and every null id matches every other one:
+// a column saved without an id, or with the null one, comes back with its
+// data sets under a fresh id of its own, and two such columns never match.
+TEST_F(RepositoryXmlTest, ColumnsWithoutAnIdComeBackUnderFreshIdsThatMatchNothing)
+{
+    // The column's storages live in the staging folder.
+    TestSupport::StagingFolder staging;
+    const QUuid euid = repository->CreateUserEnteredMeasurementWithNewId(QStringLiteral("Notes"), 2, false).GetEUID();
+    auto* column = dynamic_cast<ZUserEnteredDataMeasurement*>(repository->FindDataSource(euid));
+    ASSERT_NE(column, nullptr);
+    QUuid dataSetId;
+    column->CreateNextDataSet(dataSetId, QStringLiteral("Set 1"));
+    ASSERT_EQ(column->GetDataEdit(dataSetId)->AppendStringPoint(ZDataValue(0.0), ZStringDataValue(QStringLiteral("kept"))),
+              ZDataResultCode::NoError);
+    QDomElement saved = Save();
+    QDomElement missing = saved.firstChildElement(QStringLiteral("DataSource"));
+    ASSERT_EQ(missing.attribute(QStringLiteral("EUID")), euid.toString());
+    QDomElement nullId = missing.cloneNode(true).toElement();
+    missing.removeAttribute(QStringLiteral("EUID"));
+    nullId.setAttribute(QStringLiteral("EUID"), QUuid().toString());
+    saved.insertAfter(nullId, missing);
+
+    Restart();
+    LogCapture log;
+    repository->LoadFromXml(saved);
+    EXPECT_EQ(log.Messages(QtWarningMsg).filter(QStringLiteral("has no EUID; it takes the fresh id")).size(), 2);
+    QList<ZUserEnteredDataMeasurement*> loaded;
+    for (ZDataSource* source : repository->GetDataSources())
+        if (auto* user = dynamic_cast<ZUserEnteredDataMeasurement*>(source))
+            loaded << user;
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(repository->FindDataSource(QUuid()), nullptr);
+    EXPECT_FALSE(repository->TokensMatch(loaded[0]->GetDataToken(), loaded[1]->GetDataToken(),
+                                         ZDataRepository::MatchSameSource));
+    for (ZUserEnteredDataMeasurement* user : loaded) {
+        EXPECT_FALSE(user->GetEUID().isNull());
+        EXPECT_NE(user->GetEUID(), euid);
+        EXPECT_EQ(repository->FindDataSource(user->GetEUID()), user);
+        EXPECT_EQ(user->GetLongName(), QStringLiteral("Notes"));
+        // Its data set came along.
+        EXPECT_NE(user->GetDataSetByID(dataSetId), nullptr);
+    }
+    EXPECT_EQ(repository->GetUnrestoredSourceCount(), 0);
+
+    // The next save writes the fresh ids.
+    QStringList written;
+    const QDomElement again = Save();
+    for (QDomElement child = again.firstChildElement(QStringLiteral("DataSource")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("DataSource")))
+        written << child.attribute(QStringLiteral("EUID"));
+    EXPECT_EQ(written, (QStringList{loaded[0]->GetEUID().toString(), loaded[1]->GetEUID().toString()}));
 }
 
 TEST_F(RepositoryXmlTest, TheRowIndexCountsTheColumnsTheLoadBroughtBack)

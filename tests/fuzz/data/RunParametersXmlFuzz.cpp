@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtXml/QDomDocument>
 
+#include "core/support/XmlDocumentLoader.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "fuzz/support/FuzzEnvironment.h"
 
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     FuzzSupport::EnsureEnvironment();
     QDomDocument document;
-    if (!document.setContent(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size))))
+    if (!XmlDocumentLoader::Load(document, QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)),
+                                 QStringLiteral("fuzz input")))
         return 0;
     ZDataParameterManager::CreateCurrent();
     ZDataParameterManager& store = *ZDataParameterManager::Current();

@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 
 #include "core/files/ApplicationFolders.h"
+#include "core/support/XmlDocumentLoader.h"
 
 #include "support/TempHome.h"
 
@@ -29,7 +30,8 @@ void EnsureEnvironment()
 
 QDomElement ParseElement(const QByteArray& bytes, QDomDocument& document)
 {
-    return document.setContent(bytes) ? document.documentElement() : QDomElement();
+    return XmlDocumentLoader::Load(document, bytes, QStringLiteral("fuzz input")) ? document.documentElement()
+                                                                                  : QDomElement();
 }
 
 XmlWithFile SplitXmlAndFile(const std::uint8_t* data, std::size_t size)

@@ -19,8 +19,9 @@ namespace FuzzSupport {
 // its subfolders, all kept to the end.
 void EnsureEnvironment();
 
-// The bytes as one XML document; its root element, null when they do not
-// parse. The document must outlive the element.
+// The bytes as one XML document, read through the program's depth-capped
+// loader; its root element, null when they do not load. The document must
+// outlive the element.
 QDomElement ParseElement(const QByteArray& bytes, QDomDocument& document);
 
 // Inputs that carry a cache file as well: the XML comes first, then, after
