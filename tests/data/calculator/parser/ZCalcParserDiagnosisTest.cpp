@@ -65,6 +65,47 @@ TEST_F(ZCalcParserFixture, AnErrorAtTheEndOfTheTextEndsOnTheNextLine)
     }
 }
 
+// What the scanner could not read is the answer, whatever the token walk
+// guesses about the grammar's error afterwards.
+struct ScannerCase {
+    QByteArray text;
+    int code;
+    int begin;
+    int end;
+    int charLength;
+    const char* message;
+};
+
+class KeepsTheScannersFirstCode : public ZCalcParserFixture, public ::testing::WithParamInterface<ScannerCase> {};
+
+TEST_P(KeepsTheScannersFirstCode, WithItsPosition)
+{
+    const ScannerCase& c = GetParam();
+    Parse(c.text);
+    EXPECT_EQ(Code(), c.code) << c.text.constData();
+    EXPECT_EQ(Span(), qMakePair(c.begin, c.end)) << c.text.constData();
+    if (c.message) {
+        EXPECT_EQ(parser.GetErrorCharLength(), c.charLength) << c.text.constData();
+        EXPECT_EQ(parser.GetExpressionAnalysis().text, QString::fromUtf8(c.message)) << c.text.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ZCalcParser, KeepsTheScannersFirstCode,
+                         ::testing::Values(ScannerCase{"1 + [abc", 31, 4, 8, 0, nullptr},
+                                           ScannerCase{"1 + \"abc", 30, 4, 8, 0, nullptr},
+                                           ScannerCase{"1 +\r2", 32, 3, 4, 1, "\r"},
+                                           ScannerCase{"(1 + 2 $", 32, 7, 8, 1, "$"},
+                                           ScannerCase{"1 + \xFF", 32, 4, 5, 1, nullptr}));
+
+TEST_F(ZCalcParserFixture, ATextWithANulIsParsedWhole)
+{
+    parser.Reset();
+    parser.Parse(QString::fromUtf8("1 + 2\0 + 3", 10), 0);
+    EXPECT_EQ(Code(), 32) << "the NUL is a character the scanner does not know";
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->kind, ExpressionString) << "not the value of 1 + 2";
+}
+
 TEST_F(ZCalcParserFixture, NamesTheUnknownFunctionAndCharacter)
 {
     Parse("foo(1, 2)");
