@@ -86,8 +86,8 @@ bool IsPrimary(const ASTNode* node)
     return IsCallOrName(node->kind) || node->kind == Parentheses || node->kind == AbsoluteValue;
 }
 
-// A primary with any number of signs before it, as the sign's operand is
-// printed (in parentheses unless it stands alone).
+// A primary with a sign before it, as the sign's operand is printed: in
+// parentheses when it begins with a sign itself or does not stand alone.
 bool IsSignedPrimary(const ASTNode* node)
 {
     if (IsPrimary(node) || IsSignedLiteral(node))
@@ -95,22 +95,8 @@ bool IsSignedPrimary(const ASTNode* node)
     if (!IsSignKind(node->kind) || !node->left.node)
         return false;
     const ASTNode* operand = node->left.node;
-    return IsSignedPrimary(operand) ||
+    return StartsWithSign(operand) || IsPrimary(operand) ||
            (!SignOperandStandsAlone(operand->kind) && PrecedenceOf(operand->kind) < PrecedenceOf(UnaryMinus));
-}
-
-// Whether the printed text begins with a sign: after an operand a sign
-// reads as + or -.
-bool StartsWithSign(const ASTNode* node)
-{
-    if (IsSignKind(node->kind))
-        return true;
-    if (IsLiteralKind(node->kind))
-        return IsSignedLiteral(node);
-    if (!IsBinaryOperatorKind(node->kind))
-        return false;
-    const ASTNode* left = node->left.node;
-    return left && !OperandNeedsParentheses(node, left, false) && StartsWithSign(left);
 }
 
 bool NeedsParenthesesAsProductLeft(const ASTNode* operand)
@@ -127,16 +113,9 @@ bool OperandNeedsParentheses(const ASTNode* node, const ASTNode* operand, bool r
 {
     if (!node || !operand)
         return false;
-    switch (node->kind) {
-    case Add:
-    case Subtract:
-    case Greater:
-    case Less:
-    case NotEqual:
-    case Equal:
-    case GreaterOrEqual:
-    case LessOrEqual:
+    if (IsBinaryOperatorKind(node->kind) && BindsAsSum(node->kind))
         return right ? BindsAsSum(operand->kind) : PrecedenceOf(operand->kind) < PrecedenceOf(ArgumentList);
+    switch (node->kind) {
     case Multiply:
         return right ? BindsAsSum(operand->kind) : NeedsParenthesesAsProductLeft(operand);
     case Divide:
@@ -150,6 +129,18 @@ bool OperandNeedsParentheses(const ASTNode* node, const ASTNode* operand, bool r
     default:
         return PrecedenceOf(operand->kind) < PrecedenceOf(node->kind);
     }
+}
+
+bool StartsWithSign(const ASTNode* node)
+{
+    if (IsSignKind(node->kind))
+        return true;
+    if (IsLiteralKind(node->kind))
+        return IsSignedLiteral(node);
+    if (!IsBinaryOperatorKind(node->kind))
+        return false;
+    const ASTNode* left = node->left.node;
+    return left && !OperandNeedsParentheses(node, left, false) && StartsWithSign(left);
 }
 
 bool IsEmptyParameter(const ASTNode* node)

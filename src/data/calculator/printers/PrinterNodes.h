@@ -20,6 +20,9 @@ bool SignOperandStandsAlone(int kind);
 // primary to what an implicit product takes, and lets a sign before a
 // product reach over all of it. A missing operand needs none.
 bool OperandNeedsParentheses(const ASTNode* node, const ASTNode* operand, bool right);
+// Whether the node's bare text begins with a sign: after an operand a sign
+// reads as + or -, and a sign cannot follow a sign.
+bool StartsWithSign(const ASTNode* node);
 bool IsEmptyParameter(const ASTNode* node);
 bool IsCallKind(int kind);
 // The index-th argument of an ArgumentList chain (the first is the list's

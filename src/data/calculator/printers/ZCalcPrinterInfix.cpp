@@ -164,7 +164,9 @@ void ZCalcPrinter::AppendInfixSign(const ASTNode* node)
     AppendBlanks(node->spacing[0]);
     m_output += node->kind == UnaryPlus ? '+' : '-';
     const ASTNode* operand = node->left.node;
-    if (operand && SignOperandStandsAlone(operand->kind))
+    if (operand && StartsWithSign(operand))
+        AppendOperand(operand, true);
+    else if (operand && SignOperandStandsAlone(operand->kind))
         AppendInfix(operand);
     else
         AppendOperand(operand, kSignOperandPrecedence);

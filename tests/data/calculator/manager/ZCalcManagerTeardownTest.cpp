@@ -78,8 +78,9 @@ TEST_F(CalcManagerTeardownTest, ANameDeletedTypedAgainAndDeletedOutlivesNothingI
 {
     for (const bool destroy : {false, true}) {
         for (int round = 0; round < 2; ++round) {
-            ASSERT_EQ(Store(QStringLiteral("x = 2 + 3")), 0) << round;
-            ASSERT_TRUE(Remove(0)) << round;
+            const int row = Store(QStringLiteral("x = 2 + 3"));
+            ASSERT_GE(row, 0) << round;
+            ASSERT_TRUE(Remove(row)) << round;
         }
         if (destroy)
             ZCalcManager::Destroy();

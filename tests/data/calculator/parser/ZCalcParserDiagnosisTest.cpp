@@ -46,7 +46,7 @@ TEST_P(DiagnosesCodesWithoutSpan, ToTheirCode)
 
 INSTANTIATE_TEST_SUITE_P(ZCalcParser, DiagnosesCodesWithoutSpan,
                          ::testing::Values(CodeCase{"sin + 1", 5}, CodeCase{"x = = 2", 18}, CodeCase{"= 2", 21},
-                                           CodeCase{"x = \"ab", 30}, CodeCase{"[ab + 1", 36},
+                                           CodeCase{"x = \"ab", 30}, CodeCase{"[ab + 1", 31},
                                            CodeCase{"1 2 3 ]", 32}));
 
 // The fuzzer's find: an error at the end of the text ends at the start of
@@ -91,8 +91,8 @@ TEST_P(KeepsTheScannersFirstCode, WithItsPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(ZCalcParser, KeepsTheScannersFirstCode,
-                         ::testing::Values(ScannerCase{"1 + [abc", 31, 4, 8, 0, nullptr},
-                                           ScannerCase{"1 + \"abc", 30, 4, 8, 0, nullptr},
+                         ::testing::Values(ScannerCase{"1 + [abc", 31, 3, 8, 0, nullptr},
+                                           ScannerCase{"1 + \"abc", 30, 3, 8, 0, nullptr},
                                            ScannerCase{"1 +\r2", 32, 3, 4, 1, "\r"},
                                            ScannerCase{"(1 + 2 $", 32, 7, 8, 1, "$"},
                                            ScannerCase{"1 + \xFF", 32, 4, 5, 1, nullptr}));

@@ -82,6 +82,7 @@ TEST_F(PrinterGroupingTest, OperandsGetParenthesesWhereBareTheyWouldReadBackOthe
         {Tree(Operation(Multiply, Literal("2"), Operation(Multiply, Literal("3"), Literal("4")))), "2*3*4"},
         {Tree(Operation(Divide, Operation(Divide, Literal("8"), Literal("2")), Literal("2"))), "8/2/2"},
         {Tree(Operation(Subtract, Literal("1"), Operation(Multiply, Literal("2"), Literal("3")))), "1-2*3"},
+        {Tree(Operation(UnaryMinus, Literal("-4"))), "-(-4)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Infix(c.tree.get()), QString::fromUtf8(c.text));
