@@ -55,6 +55,9 @@ function(kelvane_tests library)
   if(KELVANE_SANITIZE STREQUAL "thread")
     set(environment ENVIRONMENT
         "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp halt_on_error=1")
+  elseif(KELVANE_SANITIZE MATCHES "undefined|vptr")
+    # UndefinedBehaviorSanitizer only prints and goes on unless told to stop.
+    set(environment ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
   endif()
   kelvane_add_test_suites(${target} TIMEOUT 300 ${environment})
 endfunction()

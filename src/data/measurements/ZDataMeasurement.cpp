@@ -341,12 +341,13 @@ void ZDataMeasurement::DeleteAllDataSets()
         DeleteDataSet(id, false);
 }
 
-void ZDataMeasurement::DeleteDataSetsOnDestruction()
+void ZDataMeasurement::AnnounceDeletion()
 {
+    if (IsDeletionAnnounced())
+        return;
     m_deferEvents = false;
     DeleteAllDataSets();
-    ZData::ZDataSourceDeletedEventArgs deleted(GetDataSourceInterface(), false);
-    RaiseDataSourceDeleted(deleted);
+    ZDataSource::AnnounceDeletion();
 }
 
 // ---- Deferred events ----

@@ -86,9 +86,12 @@ public:
     ZDataMeasurement(const ZDataMeasurement&) = delete;
     ZDataMeasurement& operator=(const ZDataMeasurement&) = delete;
     // Frees the queued records and the data sets that only a queued deletion
-    // still held, then every data set left. The face deletes them first, so
-    // that the deletions are heard (DeleteDataSetsOnDestruction).
+    // still held, then every data set left, raising nothing: the deletions
+    // are heard when the owner announces them first (AnnounceDeletion).
     ~ZDataMeasurement() override;
+    // Deferral off, every data set deleted with its event heard, then
+    // DataSourceDeleted.
+    void AnnounceDeletion() override;
 
     // The measurement's own data-group type, which its recorded data sets carry.
     int GetDefaultDataGroupType() const override { return m_dataGroup; }
@@ -299,9 +302,6 @@ protected:
     void SetRecordingStateValue(int state) { m_recordingState = state; }
     void SetEndLimit(bool hasEndLimit) { m_hasEndLimit = hasEndLimit; }
     void ResetRecordingState();
-    // For the destructor of the class that raises the events: deferral off,
-    // every data set deleted with its event heard, then DataSourceDeleted.
-    void DeleteDataSetsOnDestruction();
     const QMap<QUuid, ZDataSet*>& DataSets() const { return m_dataSets; }
     bool IsReplayTimerAttached() const { return m_replayTimerAttached; }
     // Collection has ended: no data set records any more.

@@ -23,8 +23,6 @@ class ZDataMeasurementFace : public ZDataSourceFace<Base, Interface> {
 
 public:
     using ZDataSourceFace<Base, Interface>::ZDataSourceFace;
-    // The data sets go while the face can still announce them.
-    ~ZDataMeasurementFace() override { this->DeleteDataSetsOnDestruction(); }
 
     int GetIndependentVariableTypes() const override { return Base::GetDataGroup(); }
     bool PermitsDataSetRenaming() const override { return false; }

@@ -136,6 +136,5 @@ bool ZSingleValueDataSource::LoadFromXml(const QDomElement& element)
 
 void ZSingleValueDataSource::AnnounceDestruction()
 {
-    ZData::ZDataSourceDeletedEventArgs args(GetDataSourceInterface(), false);
-    RaiseDataSourceDeleted(args);
+    AnnounceDeletion();
 }

@@ -65,7 +65,6 @@ ZTimeMeasurement::~ZTimeMeasurement()
 {
     Reset();
     UnsubscribeFromMaster();
-    // The face's destructor then announces the deletion.
 }
 
 void ZTimeMeasurement::SetLiveRunName(const QString& name)

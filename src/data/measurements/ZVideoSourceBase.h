@@ -36,13 +36,12 @@ class ZVideoSourceBase : public ZDataSourceFace<ZDataSource, Interface>, protect
 
 public:
     // Every set goes, announced, before the column says it is gone.
-    ~ZVideoSourceBase() override
+    void AnnounceDeletion() override
     {
+        if (this->IsDeletionAnnounced())
+            return;
         m_sets.DeleteAll();
-        if (this->DataSourceDeleted.HandlerCount() > 0) {
-            ZData::ZDataSourceDeletedEventArgs deleted(this, false);
-            this->DataSourceDeleted.Raise(*this, deleted);
-        }
+        ZDataSource::AnnounceDeletion();
     }
 
     // Copies the measurement's unit (base and default), generic type and

@@ -236,7 +236,7 @@ void ZDataRepository::OnDeferredDeleteTimer()
     DeleteQueuedBundles();
     // A deleted column may queue others: they go in the same pass.
     while (!m_dataSourcesToDelete.isEmpty())
-        delete m_dataSourcesToDelete.takeFirst();
+        DeleteForGood(m_dataSourcesToDelete.takeFirst());
 }
 
 void ZDataRepository::StartErrorTimer()

@@ -108,12 +108,8 @@ bool ZDataRepository::RemoveDeletedDataSource(const QUuid& id)
 void ZDataRepository::DeleteForGood(ZDataSource* source)
 {
     // Inputs and recovery listeners wait for the source's own final
-    // deletion; measurement columns announce it as they are destroyed, every
-    // other source hears it here.
-    if (!IsMeasurementSourceType(source->GetDataSourceType())) {
-        ZData::ZDataSourceDeletedEventArgs args(source->GetDataSourceInterface(), false);
-        source->RaiseDataSourceDeleted(args);
-    }
+    // deletion: it is announced while the column is still whole.
+    source->AnnounceDeletion();
     delete source;
 }
 

@@ -12,6 +12,16 @@ ZDataSource::ZDataSource(const QUuid& euid) : m_euid(euid)
 
 ZDataSource::~ZDataSource() = default;
 
+void ZDataSource::AnnounceDeletion()
+{
+    if (m_deletionAnnounced)
+        return;
+    m_deletionAnnounced = true;
+    MarkBeingDeleted();
+    ZData::ZDataSourceDeletedEventArgs deleted(GetDataSourceInterface(), false);
+    RaiseDataSourceDeleted(deleted);
+}
+
 ZDataToken ZDataSource::GetDataToken() const
 {
     return ZDataToken(m_euid, QUuid(), GetDataSourceType(), GetDefaultUnit());

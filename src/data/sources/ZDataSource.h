@@ -182,6 +182,12 @@ public:
     // The repository starts deleting the column; listeners then ignore its
     // events.
     virtual void MarkBeingDeleted() { m_isBeingDeleted = true; }
+    // Whoever deletes a column calls this first, once: the column is marked
+    // as being deleted and DataSourceDeleted is raised while the column is
+    // still whole. A destructor cannot do it, since the listeners would be
+    // handed a column whose derived parts are gone. Columns with data sets
+    // delete them here first, each deletion heard.
+    virtual void AnnounceDeletion();
 
     virtual bool GetUsePreferredColor() const { return m_usePreferredColor; }
     virtual void SetUsePreferredColor(bool use) { m_usePreferredColor = use; }
@@ -212,6 +218,7 @@ public:
     // the new visibility.
     bool SetHidden(bool hidden);
     bool IsBeingDeleted() const { return m_isBeingDeleted; }
+    bool IsDeletionAnnounced() const { return m_deletionAnnounced; }
     QUuid GetAuxiliaryId1() const { return m_auxiliaryId1; }
     QUuid GetAuxiliaryId2() const { return m_auxiliaryId2; }
 
@@ -334,6 +341,7 @@ private:
     bool m_showMeasurementSymbol = false;
     AccuracySettings m_accuracy;
     bool m_isBeingDeleted = false;
+    bool m_deletionAnnounced = false;
     QList<ZDataSourceRelationship> m_relationships;
     // Relationships to columns that are deleted but may come back.
     QList<ZDataSourceRelationship> m_deletedRelationships;

@@ -66,8 +66,7 @@ public:
     ZDataSourceDeletedEventArgs(IDataSource* deleted, bool kept) : source(deleted), keptForUndelete(kept) {}
 
     IDataSource* source;
-    // False when the column is gone for good (also when raised by its
-    // destruction), true when it may be restored.
+    // False when the column goes for good, true when it may be restored.
     bool keptForUndelete;
 };
 

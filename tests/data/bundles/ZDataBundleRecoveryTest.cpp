@@ -620,7 +620,7 @@ namespace {
 using namespace BundleTests;
 
 // The repository's own removal: a kept deletion, then undo or the final one,
-// which only the column itself announces as it is destroyed.
+// which the column announces right before it is destroyed.
 class RepositoryRemovalTest : public BundleTest {
 protected:
     void SetUp() override

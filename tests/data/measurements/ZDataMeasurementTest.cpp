@@ -270,7 +270,9 @@ struct SourceDeletionLog : ZEventHandlerHost {
     QStringList lines;
 };
 
-TEST(MeasurementLifetime, DestructionAnnouncesEveryDataSetAtOnceThenTheSource)
+// The owner announces the deletion while the column is whole; the
+// destructor, which could only hand out a column half gone, raises nothing.
+TEST(MeasurementLifetime, TheAnnouncedDeletionDeletesEveryDataSetAtOnceThenTheSource)
 {
     StagingFolder staging;
     StorageMakingRepository repository;
@@ -284,13 +286,18 @@ TEST(MeasurementLifetime, DestructionAnnouncesEveryDataSetAtOnceThenTheSource)
     const QUuid created = measurement->Add(12, 1);
     measurement->BeginDeferredEvents();
     log.lines.clear();
-    measurement.reset();
+    measurement->AnnounceDeletion();
+    measurement->AnnounceDeletion();
+    EXPECT_TRUE(measurement->IsBeingDeleted());
     QStringList expected{"Deleted " + DataSetEventLog::Name(run) + " gone",
                          "Deleted " + DataSetEventLog::Name(created) + " gone"};
     expected.sort();
     log.lines.sort();
     EXPECT_EQ(log.lines, expected) << "deferral is switched off first";
-    EXPECT_EQ(sourceLog.lines, QStringList{QStringLiteral("source gone")});
+    EXPECT_EQ(sourceLog.lines, QStringList{QStringLiteral("source gone")}) << "once";
+    measurement.reset();
+    EXPECT_EQ(log.lines.size(), expected.size());
+    EXPECT_EQ(sourceLog.lines.size(), 1);
 }
 
 TEST_F(MeasurementTest, SnapshotNumbersCountPerSourceGroupAndKind)

@@ -188,6 +188,10 @@ bool ZCalcExpression::Analyse(ZCalcChecker& record, CalcSymbolVector* symbolsOut
     if (referencesOut)
         for (const ASTNode* reference : m_references)
             referencesOut->push_back(reference->left.symbol);
+    // Only a formula that passed its check evaluates: a loaded one came
+    // with an evaluator before its check was known.
+    if (!IsValidCode(m_analysis.code))
+        DeleteEvaluator();
     if (!IsValidCode(m_analysis.code) || !prepare)
         return false;
     CreateEvaluator(m_settings.UsesDeg);

@@ -140,7 +140,9 @@ void ZCalcParser::Reset()
 int ZCalcParser::Parse(const QString& text, int mode)
 {
     m_printMode = 2;
-    return ParseStatement(text.toUtf8().constData(), mode, false, false);
+    // The whole text: a NUL in it is a character the scanner refuses, not
+    // the end of the formula.
+    return ParseStatementText(text.toUtf8(), mode, false, false);
 }
 
 int ZCalcParser::ParseText(const char* text, int mode)
@@ -166,7 +168,8 @@ QByteArray RewriteAssignment(const QByteArray& text, const IFunctionNameLookup* 
         rewritten = TrimLeftSide(text.constData(), sign, leftStart, leftEnd, false);
     if (!rewritten)
         return text;
-    const QByteArray result(rewritten);
+    // The rewrite reads the text up to a NUL; what follows it stays.
+    const QByteArray result = QByteArray(rewritten) + text.mid(qstrlen(text.constData()));
     delete[] rewritten;
     return result;
 }
@@ -258,7 +261,7 @@ QByteArray ZCalcParser::DiagnoseFailure(const QByteArray& text)
         return text;
     if (firstCode == kSyntaxErrorCode)
         m_analysis.code = 0;
-    Tokenize(text.constData());
+    Tokenize(text);
     m_analysis.code = firstCode;
     const TokenDiagnosis diagnosis = DiagnoseTokens(m_tokens);
     ApplyDiagnosis(diagnosis);
@@ -266,11 +269,7 @@ QByteArray ZCalcParser::DiagnoseFailure(const QByteArray& text)
     if (!((sign == 1 && diagnosis.functionNameAssigned) || sign > 1))
         return text;
 
-    SavedError saved;
-    saved.code = m_analysis.code;
-    std::memcpy(saved.position, m_errorPosition, sizeof saved.position);
-    saved.charLength = m_errorCharLength;
-    saved.text = m_analysis.text;
+    const SavedError saved = SaveError();
     const TokenRecord& beforeSign = m_tokens[static_cast<std::size_t>(sign - 1)];
     const int leftEnd = beforeSign.column + beforeSign.text.size();
     const QByteArray quoted = '"' + text.left(leftEnd) + '"' + text.mid(leftEnd);
@@ -279,11 +278,26 @@ QByteArray ZCalcParser::DiagnoseFailure(const QByteArray& text)
     if (!m_errorRecorded)
         return quoted;
     // The token list describes the first text: report on that one.
+    RestoreError(saved);
+    return text;
+}
+
+ZCalcParser::SavedError ZCalcParser::SaveError() const
+{
+    SavedError saved;
+    saved.code = m_analysis.code;
+    std::memcpy(saved.position, m_errorPosition, sizeof saved.position);
+    saved.charLength = m_errorCharLength;
+    saved.text = m_analysis.text;
+    return saved;
+}
+
+void ZCalcParser::RestoreError(const SavedError& saved)
+{
     m_analysis.code = saved.code;
     std::memcpy(m_errorPosition, saved.position, sizeof saved.position);
     m_errorCharLength = saved.charLength;
     m_analysis.text = saved.text;
-    return text;
 }
 
 void ZCalcParser::MakeErrorExpression(const QByteArray& text)
@@ -327,9 +341,13 @@ void ZCalcParser::MakeErrorExpression(const QByteArray& text)
 
 int ZCalcParser::ParseStatement(const char* text, int mode, bool verbose, bool verbosePrint)
 {
+    return ParseStatementText(QByteArray(text ? text : ""), mode, verbose, verbosePrint);
+}
+
+int ZCalcParser::ParseStatementText(const QByteArray& written, int mode, bool verbose, bool verbosePrint)
+{
     try {
         m_detachedAssignment = mode;
-        const QByteArray written(text ? text : "");
         if (written.isEmpty()) {
             SetExpression(new ZCalcExpression(NewSettings(), nullptr, kEmptyTextCode));
             ResetAnalysis(m_analysis);
@@ -351,8 +369,14 @@ int ZCalcParser::ParseStatement(const char* text, int mode, bool verbose, bool v
             int sign = -1;
             parsed = RewriteAssignment(written, this, nameClass, leftStart, leftEnd, sign);
             RunGrammar(parsed);
-            if (m_errorRecorded)
+            if (m_errorRecorded) {
+                const SavedError first = SaveError();
                 parsed = DiagnoseFailure(parsed);
+                // What the scanner could not read says more than the token
+                // walk's guess at the grammar's error.
+                if (m_errorRecorded && IsScannerCode(first.code))
+                    RestoreError(first);
+            }
         }
         if (m_errorRecorded) {
             MakeErrorExpression(parsed);

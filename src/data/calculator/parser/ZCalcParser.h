@@ -143,7 +143,7 @@ public:
     void RecordListingError(int code, const char* text, const FormulaLocation& location) override;
     bool IsErrorRecorded() const override { return m_errorRecorded; }
     // Fills the token list from a listing run over the text.
-    void Tokenize(const char* text);
+    void Tokenize(const QByteArray& text);
     void AppendToken(int token, const char* text) override;
     const std::vector<TokenRecord>& GetTokens() const { return m_tokens; }
     // Zero-based begin line, begin column, end line, end column.
@@ -179,8 +179,10 @@ private:
     // Runs the scanner and grammar once over text (a line feed is added).
     void RunGrammar(const QByteArray& text);
     bool RefuseOverCaps(const QByteArray& text);
-    void ParseWithRecovery(const QByteArray& text);
     QByteArray DiagnoseFailure(const QByteArray& text);
+    SavedError SaveError() const;
+    void RestoreError(const SavedError& saved);
+    int ParseStatementText(const QByteArray& text, int mode, bool verbose, bool verbosePrint);
     void MakeErrorExpression(const QByteArray& text);
     void FinishUnknownCharacter();
     void SettleAssignmentTarget(ASTNode* root, quint32& flags);

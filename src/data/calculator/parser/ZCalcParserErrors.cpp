@@ -145,10 +145,10 @@ void ZCalcParser::AppendToken(int token, const char* text)
     m_tokens.push_back({token, written, found - kListingMarker.size()});
 }
 
-void ZCalcParser::Tokenize(const char* text)
+void ZCalcParser::Tokenize(const QByteArray& text)
 {
     m_tokens.clear();
-    m_listingText = kListingMarker + QByteArray(text ? text : "") + kListingMarker;
+    m_listingText = kListingMarker + text + kListingMarker;
     m_listingOffset = 0;
     yy::CalculationParser parser(*this, m_listingText.constData(), static_cast<std::size_t>(m_listingText.size()));
     parser.Parse();

@@ -3,6 +3,7 @@
 #include "data/calculator/printers/MarkupText.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcSymbol.h"
+#include "data/calculator/tree/NodeKindClasses.h"
 
 int OperatorFunctionId(int kind)
 {
@@ -40,6 +41,106 @@ bool SignOperandStandsAlone(int kind)
     case FunctionCall: return true;
     default: return false;
     }
+}
+
+namespace {
+
+bool IsSignKind(int kind)
+{
+    return kind == UnaryMinus || kind == UnaryPlus;
+}
+
+// + - and the comparisons share one level; kinds without an infix
+// precedence never stand bare as an operand either.
+bool BindsAsSum(int kind)
+{
+    return PrecedenceOf(kind) <= PrecedenceOf(Add);
+}
+
+bool IsSignedLiteral(const ASTNode* node)
+{
+    if (node->kind == Infinity)
+        return node->left.byte != 0;
+    if (!IsNumberLiteralKind(node->kind))
+        return false;
+    if (node->right.text)
+        return node->right.text[0] == '-' || node->right.text[0] == '+';
+    return node->left.number < 0.0;
+}
+
+bool IsCallOrName(int kind)
+{
+    return kind == Reference || IsCallKind(kind);
+}
+
+// What the grammar reads as a primary: literals, names, calls, parentheses
+// and the superscript power of a literal, a name or a call.
+bool IsPrimary(const ASTNode* node)
+{
+    if (IsLiteralKind(node->kind))
+        return !IsSignedLiteral(node);
+    if (node->kind == PowerSuperscript) {
+        const ASTNode* base = node->left.node;
+        return base && (IsCallOrName(base->kind) || (IsNumberLiteralKind(base->kind) && !IsSignedLiteral(base)));
+    }
+    return IsCallOrName(node->kind) || node->kind == Parentheses || node->kind == AbsoluteValue;
+}
+
+// A primary with a sign before it, as the sign's operand is printed: in
+// parentheses when it begins with a sign itself or does not stand alone.
+bool IsSignedPrimary(const ASTNode* node)
+{
+    if (IsPrimary(node) || IsSignedLiteral(node))
+        return true;
+    if (!IsSignKind(node->kind) || !node->left.node)
+        return false;
+    const ASTNode* operand = node->left.node;
+    return StartsWithSign(operand) || IsPrimary(operand) ||
+           (!SignOperandStandsAlone(operand->kind) && PrecedenceOf(operand->kind) < PrecedenceOf(UnaryMinus));
+}
+
+bool NeedsParenthesesAsProductLeft(const ASTNode* operand)
+{
+    // A product groups to the right and a sign reaches over the product
+    // after it; a signed literal is folded back into the same tree.
+    return BindsAsSum(operand->kind) || operand->kind == Multiply || operand->kind == ImplicitMultiply ||
+           IsSignKind(operand->kind);
+}
+
+}  // namespace
+
+bool OperandNeedsParentheses(const ASTNode* node, const ASTNode* operand, bool right)
+{
+    if (!node || !operand)
+        return false;
+    if (IsBinaryOperatorKind(node->kind) && BindsAsSum(node->kind))
+        return right ? BindsAsSum(operand->kind) : PrecedenceOf(operand->kind) < PrecedenceOf(ArgumentList);
+    switch (node->kind) {
+    case Multiply:
+        return right ? BindsAsSum(operand->kind) : NeedsParenthesesAsProductLeft(operand);
+    case Divide:
+        return right ? !(IsSignedPrimary(operand) || operand->kind == Power || operand->kind == PowerSuperscript)
+                     : NeedsParenthesesAsProductLeft(operand);
+    case ImplicitMultiply:
+        return right ? BindsAsSum(operand->kind) || StartsWithSign(operand)
+                     : !IsPrimary(operand) && !IsSignedLiteral(operand);
+    case Power:
+        return right ? !IsSignedPrimary(operand) : !IsPrimary(operand);
+    default:
+        return PrecedenceOf(operand->kind) < PrecedenceOf(node->kind);
+    }
+}
+
+bool StartsWithSign(const ASTNode* node)
+{
+    if (IsSignKind(node->kind))
+        return true;
+    if (IsLiteralKind(node->kind))
+        return IsSignedLiteral(node);
+    if (!IsBinaryOperatorKind(node->kind))
+        return false;
+    const ASTNode* left = node->left.node;
+    return left && !OperandNeedsParentheses(node, left, false) && StartsWithSign(left);
 }
 
 bool IsEmptyParameter(const ASTNode* node)

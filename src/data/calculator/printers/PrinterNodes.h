@@ -12,6 +12,17 @@ struct CalcSymbol;
 int OperatorFunctionId(int kind);
 // Whether a sign's operand is written without parentheses.
 bool SignOperandStandsAlone(int kind);
+// Whether the operand of a binary node (its right one when right is set)
+// needs parentheses: written bare in its place it would read back as another
+// tree. The grammar groups + - and the comparisons from the left and
+// products to the right, takes only a signed primary or a power as divisor,
+// joins only signed primaries with '^' (the base unsigned), joins only a
+// primary to what an implicit product takes, and lets a sign before a
+// product reach over all of it. A missing operand needs none.
+bool OperandNeedsParentheses(const ASTNode* node, const ASTNode* operand, bool right);
+// Whether the node's bare text begins with a sign: after an operand a sign
+// reads as + or -, and a sign cannot follow a sign.
+bool StartsWithSign(const ASTNode* node);
 bool IsEmptyParameter(const ASTNode* node);
 bool IsCallKind(int kind);
 // The index-th argument of an ArgumentList chain (the first is the list's

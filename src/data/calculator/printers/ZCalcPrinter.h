@@ -133,7 +133,9 @@ private:
     void AppendRightToLeftMark();
     void AppendDirectionMark(QByteArray& out) const;
     bool StartsWithBlank(int at) const;
+    // In parentheses when the operand's precedence is below precedence.
     void AppendOperand(const ASTNode* operand, int precedence);
+    void AppendOperand(const ASTNode* operand, bool parentheses);
     void AppendOperatorText(int kind);
     void AppendInfixSign(const ASTNode* node);
     void AppendInfixSuperscript(const ASTNode* node);

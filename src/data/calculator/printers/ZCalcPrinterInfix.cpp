@@ -145,9 +145,13 @@ void ZCalcPrinter::AppendInfix(const ASTNode* node)
 
 void ZCalcPrinter::AppendOperand(const ASTNode* operand, int precedence)
 {
+    AppendOperand(operand, operand && PrecedenceOf(operand->kind) < precedence);
+}
+
+void ZCalcPrinter::AppendOperand(const ASTNode* operand, bool parentheses)
+{
     if (!operand)
         return;
-    const bool parentheses = PrecedenceOf(operand->kind) < precedence;
     if (parentheses)
         m_output += '(';
     AppendInfix(operand);
@@ -160,7 +164,9 @@ void ZCalcPrinter::AppendInfixSign(const ASTNode* node)
     AppendBlanks(node->spacing[0]);
     m_output += node->kind == UnaryPlus ? '+' : '-';
     const ASTNode* operand = node->left.node;
-    if (operand && SignOperandStandsAlone(operand->kind))
+    if (operand && StartsWithSign(operand))
+        AppendOperand(operand, true);
+    else if (operand && SignOperandStandsAlone(operand->kind))
         AppendInfix(operand);
     else
         AppendOperand(operand, kSignOperandPrecedence);
@@ -182,8 +188,7 @@ void ZCalcPrinter::AppendInfixSuperscript(const ASTNode* node)
 
 void ZCalcPrinter::AppendInfixBinary(const ASTNode* node)
 {
-    const int precedence = PrecedenceOf(node->kind);
-    AppendOperand(node->left.node, precedence);
+    AppendOperand(node->left.node, OperandNeedsParentheses(node, node->left.node, false));
     int separatorAt = -1;
     if (node->kind != ImplicitMultiply) {
         AppendBlanks(node->spacing[0]);
@@ -198,7 +203,7 @@ void ZCalcPrinter::AppendInfixBinary(const ASTNode* node)
         else
             separatorAt = m_output.size();
     }
-    AppendOperand(node->right.node, precedence);
+    AppendOperand(node->right.node, OperandNeedsParentheses(node, node->right.node, true));
     // Two names need one blank between them; a parsed tree keeps the user's
     // blank on the right operand, a tree made by code has none.
     if (separatorAt >= 0 && separatorAt < m_output.size() && !StartsWithBlank(separatorAt))

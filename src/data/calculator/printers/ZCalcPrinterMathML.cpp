@@ -200,8 +200,8 @@ void ZCalcPrinter::AppendMathML(const ASTNode* node)
     case Multiply:
     case ImplicitMultiply:
         if (!ShowsProductOperator(node)) {
-            AppendMathML(node->left.node);
-            AppendMathML(node->right.node);
+            AppendMathMLFenced(node->left.node, OperandNeedsParentheses(node, node->left.node, false));
+            AppendMathMLFenced(node->right.node, OperandNeedsParentheses(node, node->right.node, true));
             break;
         }
         [[fallthrough]];
@@ -295,12 +295,12 @@ void ZCalcPrinter::AppendMathMLOperator(const ASTNode* node, const char* operato
 {
     if (!operatorText)
         return;
-    AppendMathML(node->left.node);
+    AppendMathMLFenced(node->left.node, OperandNeedsParentheses(node, node->left.node, false));
     OpenTag(OperatorElement);
     // The table's own texts: entities stay entities.
     Append(operatorText);
     CloseTag(OperatorElement);
-    AppendMathML(node->right.node);
+    AppendMathMLFenced(node->right.node, OperandNeedsParentheses(node, node->right.node, true));
 }
 
 void ZCalcPrinter::AppendMathMLFenced(const ASTNode* node, bool fenced)

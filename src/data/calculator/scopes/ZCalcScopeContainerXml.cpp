@@ -63,11 +63,11 @@ bool ZCalcScopeContainer::LoadFromXml(const QDomElement& element, const Function
     if (localizer)
         context.SetFunctionLocalizer(localizer);
 
-    // A written file never holds an index at or past both its count and its
-    // number of rows; a larger one would only make placeholders by the billion.
-    int count = 0;
-    ReadIntAttribute(element, kCount, count);
-    const int limit = std::max(count, CountExpressionChildren(element));
+    // Gaps between indices become placeholder rows. The element's own
+    // Expression children pay for them, one placeholder each at most: the
+    // count the file claims does not, or one row at a huge index would make
+    // placeholders by the billion.
+    const int limit = 2 * CountExpressionChildren(element);
     for (QDomElement child = element.firstChildElement(kExpression); !child.isNull();
          child = child.nextSiblingElement(kExpression)) {
         int index = -1;

@@ -74,6 +74,11 @@ bool IsUnaryKind(int kind)
     return InRange(kind, AbsoluteValue, UnaryMinus) || kind == Parentheses;
 }
 
+bool IsBranchKind(int kind)
+{
+    return InRange(kind, BranchIfThen, BranchThenElse);
+}
+
 bool IsLiteralKind(int kind)
 {
     return IsNumberLiteralKind(kind) || kind == Infinity;

@@ -17,6 +17,7 @@ bool IsBinaryOperatorKind(int kind);    // 5-9, 13-20
 bool IsArithmeticBinaryKind(int kind);  // 5-9
 bool IsProductOrPowerKind(int kind);    // 7, 8, 9, 13, 14
 bool IsUnaryKind(int kind);             // 10, 11, 12, 28: operand left, right empty
+bool IsBranchKind(int kind);            // 33-35: condition or statement on both sides
 bool IsLiteralKind(int kind);           // 1, 2, 36
 bool IsNumberLiteralKind(int kind);     // 1, 2
 bool IsLeafKind(int kind);              // 1, 2, 3, 36

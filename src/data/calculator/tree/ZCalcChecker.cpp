@@ -274,12 +274,16 @@ int TreeChecker::CheckNode(ASTNode* node, int& status)
         status = Error;
         break;
     default:
-        if (IsBinaryOperatorKind(node->kind)) {
+        // A branch reads its condition and statements as an operator reads
+        // its operands, so their references are collected and bound too.
+        if (IsBinaryOperatorKind(node->kind) || IsBranchKind(node->kind)) {
             kind = CheckBinary(node, status);
             if (kind == InvalidExpression && !IsValidCode(m_record.code))
                 return kind;
         } else if (IsUnaryKind(node->kind)) {
-            kind = node->left.node ? CheckNode(node->left.node, status) : InvalidExpression;
+            // A stored sign or parentheses whose operand was dropped on load
+            // is a missing operand, as it is for a binary operator.
+            kind = CheckNode(node->left.node, status);
         } else {
             return InvalidExpression;
         }

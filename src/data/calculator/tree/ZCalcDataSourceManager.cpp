@@ -66,8 +66,13 @@ void TakeOver(CalcSymbol* to, CalcSymbol* from)
     to->euid = from->euid;
 }
 
+// Partners point at each other or at nothing: a symbol freed with its
+// partner's link cleared leaves no pointer to it behind, so a new
+// partnership ends the old ones on both sides.
 void Partner(CalcSymbol* a, CalcSymbol* b)
 {
+    Unpartner(a);
+    Unpartner(b);
     a->partner = b;
     b->partner = a;
 }

@@ -46,7 +46,7 @@ TEST_P(DiagnosesCodesWithoutSpan, ToTheirCode)
 
 INSTANTIATE_TEST_SUITE_P(ZCalcParser, DiagnosesCodesWithoutSpan,
                          ::testing::Values(CodeCase{"sin + 1", 5}, CodeCase{"x = = 2", 18}, CodeCase{"= 2", 21},
-                                           CodeCase{"x = \"ab", 30}, CodeCase{"[ab + 1", 36},
+                                           CodeCase{"x = \"ab", 30}, CodeCase{"[ab + 1", 31},
                                            CodeCase{"1 2 3 ]", 32}));
 
 // The fuzzer's find: an error at the end of the text ends at the start of
@@ -63,6 +63,47 @@ TEST_F(ZCalcParserFixture, AnErrorAtTheEndOfTheTextEndsOnTheNextLine)
         ASSERT_NE(Root(), nullptr) << text;
         EXPECT_EQ(Root()->right.node->spacing[3], 0) << "the stored error length is never negative: " << text;
     }
+}
+
+// What the scanner could not read is the answer, whatever the token walk
+// guesses about the grammar's error afterwards.
+struct ScannerCase {
+    QByteArray text;
+    int code;
+    int begin;
+    int end;
+    int charLength;
+    const char* message;
+};
+
+class KeepsTheScannersFirstCode : public ZCalcParserFixture, public ::testing::WithParamInterface<ScannerCase> {};
+
+TEST_P(KeepsTheScannersFirstCode, WithItsPosition)
+{
+    const ScannerCase& c = GetParam();
+    Parse(c.text);
+    EXPECT_EQ(Code(), c.code) << c.text.constData();
+    EXPECT_EQ(Span(), qMakePair(c.begin, c.end)) << c.text.constData();
+    if (c.message) {
+        EXPECT_EQ(parser.GetErrorCharLength(), c.charLength) << c.text.constData();
+        EXPECT_EQ(parser.GetExpressionAnalysis().text, QString::fromUtf8(c.message)) << c.text.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ZCalcParser, KeepsTheScannersFirstCode,
+                         ::testing::Values(ScannerCase{"1 + [abc", 31, 3, 8, 0, nullptr},
+                                           ScannerCase{"1 + \"abc", 30, 3, 8, 0, nullptr},
+                                           ScannerCase{"1 +\r2", 32, 3, 4, 1, "\r"},
+                                           ScannerCase{"(1 + 2 $", 32, 7, 8, 1, "$"},
+                                           ScannerCase{"1 + \xFF", 32, 4, 5, 1, nullptr}));
+
+TEST_F(ZCalcParserFixture, ATextWithANulIsParsedWhole)
+{
+    parser.Reset();
+    parser.Parse(QString::fromUtf8("1 + 2\0 + 3", 10), 0);
+    EXPECT_EQ(Code(), 32) << "the NUL is a character the scanner does not know";
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->kind, ExpressionString) << "not the value of 1 + 2";
 }
 
 TEST_F(ZCalcParserFixture, NamesTheUnknownFunctionAndCharacter)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTextStream>
+#include <QtCore/QUuid>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
@@ -158,7 +160,7 @@ TEST_F(ContainerXmlTest, FormulasResolveInDependencyOrderWhateverTheirRowOrder)
     }
 }
 
-TEST_F(ContainerXmlTest, AnIndexPastBothCountAndRowsIsSkippedAndLogged)
+TEST_F(ContainerXmlTest, AnIndexPastTheRoomOfTheElementsRowsIsSkippedAndLogged)
 {
     TestSupport::LogCapture log;
     ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"2\""), {{0, QStringLiteral("a = 1")},
@@ -173,6 +175,37 @@ TEST_F(ContainerXmlTest, AnIndexPastBothCountAndRowsIsSkippedAndLogged)
                                      {1, QStringLiteral("c = 3")}}))
         << "without a count the number of rows bounds the index";
     EXPECT_EQ(Workbook().GetRowCount(), 3);
+
+    // The count is the file's claim: it makes no room for placeholders.
+    Workbook().Clear(true);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"2147483647\""),
+                         {{0, QStringLiteral("a = 1")}, {2147483646, QStringLiteral("b = 2")}}));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(Workbook().GetRowCount(), 1);
+    EXPECT_EQ(TextOf(0), QStringLiteral("a = 1")) << "the valid row stays";
+}
+
+TEST_F(ContainerXmlTest, ALoadedFormulaThatFailsItsCheckHasNoEvaluator)
+{
+    QDomDocument source;
+    ASSERT_EQ(Store(QStringLiteral("[Voltage] + 1")), 0);
+    QString xml;
+    QTextStream stream(&xml);
+    SaveWorkbook(source).save(stream, -1);
+    Workbook().Clear(true);
+    // The same formula over a column the workbook does not hold.
+    xml.replace(voltage->GetEUID().toString(), QUuid::createUuid().toString());
+    xml.replace(QStringLiteral("Voltage"), QStringLiteral("nosuch"));
+    QDomDocument document;
+    ASSERT_TRUE(Workbook().LoadFromXml(ParseRoot(xml, document)));
+    ZCalcParserLib::ICalculationExpressionAccess* access = Workbook().GetExpressionAccess(0);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->GetValidity(), 33);
+    ZDataValue value(-7.0);
+    EXPECT_EQ(Workbook().GetExpression(0)->EvaluateAt(ZDataValue(0.0), value), 4);
+    EXPECT_EQ(value.ToDouble(), -7.0) << "no value of 1 for a formula without its column";
 }
 
 TEST_F(ContainerXmlTest, TheLaterElementOfAnIndexWinsAndAFilledContainerRefusesALoad)

@@ -42,6 +42,9 @@ protected:
     }
 
     QStringList log;
+    // What run columns log: it outlives them, which the repository deletes
+    // when the test ends.
+    QStringList runLog;
     std::unique_ptr<CalcScopeSet> scopes;
     ZCalcDataSourceManager* symbols = nullptr;
 };
@@ -269,7 +272,6 @@ TEST_F(DataSourceSymbolsTest, RetargetsReferencesWhenAColumnIsReplaced)
 
 TEST_F(DataSourceSymbolsTest, CountsDataSetWatches)
 {
-    QStringList runLog;
     auto* column = Add<TestSupport::RunColumn>(QStringLiteral("Entered"), runLog, 1001, false);
     QUuid first;
     QUuid second;
