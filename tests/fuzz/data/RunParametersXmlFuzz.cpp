@@ -1,10 +1,12 @@
-// The "RunParameters" element of a workbook: loading must never crash, and
-// what it loaded must save, load again and answer its queries.
+// The "RunParameters" element of a workbook: loading must never crash, what
+// it loaded must answer its queries, and a second load and save of what the
+// first one saved must write the same text.
 #include <QtCore/QByteArray>
 #include <QtXml/QDomDocument>
 
 #include "data/parameters/ZDataParameterManager.h"
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/RoundTrip.h"
 
 namespace {
 void WorkTheStore(ZDataParameterManager& store)
@@ -19,6 +21,18 @@ void WorkTheStore(ZDataParameterManager& store)
     QList<QUuid> ids;
     store.GetDataParameterIDs(4095, ids);
 }
+
+// Loads the element into the freshly reset store and saves it.
+void LoadAndSave(const QDomElement& element, QDomDocument& saved)
+{
+    ZDataParameterManager& store = *ZDataParameterManager::Current();
+    store.Reset();
+    store.LoadFromXml(element);
+    WorkTheStore(store);
+    QDomElement root = saved.createElement(QStringLiteral("RunParameters"));
+    saved.appendChild(root);
+    store.SaveToXml(root);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -30,17 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!document.setContent(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size))))
         return 0;
     ZDataParameterManager::CreateCurrent();
-    ZDataParameterManager& store = *ZDataParameterManager::Current();
-    store.Reset();
-    store.LoadFromXml(document.documentElement());
-    WorkTheStore(store);
-
-    QDomDocument saved;
-    QDomElement root = saved.createElement(QStringLiteral("RunParameters"));
-    saved.appendChild(root);
-    store.SaveToXml(root);
-    store.Reset();
-    store.LoadFromXml(root);
-    WorkTheStore(store);
+    FuzzSupport::RequireStableRoundTrip(document.documentElement(), LoadAndSave);
     return 0;
 }

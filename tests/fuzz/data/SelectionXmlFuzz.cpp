@@ -1,15 +1,13 @@
 // A selection set's element as a workbook holds it: loading must never
-// crash, and what loaded must answer its queries and save to a text that
-// loads back to itself.
+// crash, what loaded must answer its queries, and a second load and save of
+// what the first one saved must write the same text.
 #include <QtCore/QByteArray>
 #include <QtXml/QDomDocument>
 
 #include "data/bundles/ZSelectionSet.h"
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/RoundTrip.h"
 
-#include <QtCore/QString>
-
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -28,13 +26,15 @@ void AskEverything(const ZSelectionSet& set)
     }
 }
 
-QString SavedText(const ZSelectionSet& set)
+// Loads the element into a new set, works it and saves it.
+void LoadAndSave(const QDomElement& element, QDomDocument& saved)
 {
-    QDomDocument saved;
+    ZSelectionSet set;
+    set.LoadFromXml(element);
+    AskEverything(set);
     QDomElement root = saved.createElement(QStringLiteral("Selections"));
     saved.appendChild(root);
     set.SaveToXml(root);
-    return saved.toString();
 }
 
 }  // namespace
@@ -47,18 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QDomDocument document;
     if (!document.setContent(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size))))
         return 0;
-    ZSelectionSet set;
-    set.LoadFromXml(document.documentElement());
-    AskEverything(set);
-
-    // What loaded saves to a text that loads and saves to the same text.
-    const QString text = SavedText(set);
-    ZSelectionSet again;
-    QDomDocument reread;
-    if (!reread.setContent(text))
-        std::abort();
-    again.LoadFromXml(reread.documentElement());
-    if (SavedText(again) != text)
-        std::abort();
+    FuzzSupport::RequireStableRoundTrip(document.documentElement(), LoadAndSave);
     return 0;
 }
