@@ -98,14 +98,18 @@ void FFTRound(const QDomElement& element, QDomDocument& saved)
     FuzzSupport::SaveBundle(bundle, saved);
 }
 
+// The calculator keeps the repository's columns, so it lives only as long
+// as one round.
 void ContainerRound(const QDomElement& element, QDomDocument& saved)
 {
+    ZCalcManager::Create();
     ZCalcManager& manager = *ZCalcManager::Instance();
     manager.Reset();
     ZCalcScopeContainer& workbook = *manager.GetScopeContainer(ZCalcManager::ScopeWorkbook);
     workbook.LoadFromXml(element);
     QDomElement root = CalculatorTest::NewRoot(saved, QStringLiteral("Container"));
     workbook.SaveToXml(root);
+    ZCalcManager::Destroy();
 }
 
 struct RoundTripCase {
@@ -134,8 +138,8 @@ const RoundTripCase Cases[] = {
     {"FFTBundleXml", "source-alignment-mode3.xml", FFTRound},
 };
 
-// The data engine's singletons: a repository with the bundles' columns, its
-// parameter store, and the calculator.
+// The data engine's repository with the bundles' columns and its parameter
+// store.
 class WorkbookRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {
 protected:
     void SetUp() override
@@ -143,14 +147,8 @@ protected:
         ZDataRepository::Create();
         FuzzSupport::AddBundleColumn(*ZDataRepository::Instance(), BundleColumn, BundleDataSet);
         FuzzSupport::AddBundleColumn(*ZDataRepository::Instance(), HistogramColumn, HistogramDataSet);
-        ZCalcManager::Create();
-        ZCalcManager::Instance()->Reset();
     }
-    void TearDown() override
-    {
-        ZCalcManager::Destroy();
-        ZDataRepository::Destroy();
-    }
+    void TearDown() override { ZDataRepository::Destroy(); }
 
     static QByteArray CorpusFile(const RoundTripCase& c)
     {
