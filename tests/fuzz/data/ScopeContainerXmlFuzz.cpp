@@ -2,8 +2,9 @@
 // workbook scope of a freshly reset calculator: loading must never crash,
 // and a second load and save of what the first one saved must write the
 // same text.
-#include <QtCore/QByteArray>
 #include <QtXml/QDomDocument>
+
+#include <cstdint>
 
 #include "data/calculator/manager/ZCalcManager.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
@@ -38,12 +39,8 @@ void LoadAndSave(const QDomElement& element, QDomDocument& saved)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 1 << 20)
-        return 0;
-    FuzzSupport::EnsureEnvironment();
     QDomDocument document;
-    const QDomElement element =
-        FuzzSupport::ParseElement(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)), document);
+    const QDomElement element = FuzzSupport::XmlInput(data, size, document);
     if (element.isNull())
         return 0;
     FuzzSupport::RequireStableRoundTrip(element, LoadAndSave);
