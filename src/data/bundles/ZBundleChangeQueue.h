@@ -40,6 +40,7 @@ struct ZBundleChangeRecord {
     }
 
     bool IsRowsRemoved() const { return kind == 1 && subKind == 4; }
+    bool operator==(const ZBundleChangeRecord&) const = default;
 };
 
 // The bundle's change queue, oldest first, merging changes so that a burst

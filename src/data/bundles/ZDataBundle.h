@@ -565,7 +565,18 @@ private:
     void MarkInputsAlignedByValue();
     double MasterStartOffset() const;
     bool IsMasterTimeBased() const;
+    // Steps until the queue is empty; a step that changes nothing ends the
+    // run, since every later one would do the same.
     void RunStepsUnbounded();
+    // What a step that works changes: the queue or the aligned rows.
+    struct AlignmentMark {
+        int queued = 0;
+        ZBundleChangeRecord front;
+        int lastAligned = -1;
+        int lastReported = -1;
+        bool operator==(const AlignmentMark&) const = default;
+    };
+    AlignmentMark CurrentAlignmentMark();
 
     ZData::IDataBundleOwner* m_owner;
     QUuid m_bundleId;

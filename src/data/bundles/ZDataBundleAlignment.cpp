@@ -438,15 +438,39 @@ void ZDataBundle::AlignByValue(bool emptyWhenMissing, bool commonLength)
     ApplyTrackedDataGroup(TrackedDataGroup());
 }
 
+ZDataBundle::AlignmentMark ZDataBundle::CurrentAlignmentMark()
+{
+    AlignmentMark mark;
+    mark.queued = m_changeQueue.Size();
+    if (!m_changeQueue.IsEmpty())
+        mark.front = m_changeQueue.Front();
+    mark.lastAligned = m_lastAlignedIndex;
+    mark.lastReported = m_lastReportedIndex;
+    return mark;
+}
+
 void ZDataBundle::RunStepsUnbounded()
 {
     const double budget = m_sliceBudget;
     m_sliceBudget = 1e9;
     m_alignmentIdle = false;
-    // Each step finishes a record or announces rows; a step that can do
-    // neither leaves the queue empty and the bundle idle.
-    while (!m_alignmentIdle && !m_changeQueue.IsEmpty())
+    while (!m_alignmentIdle && !m_changeQueue.IsEmpty()) {
+        const AlignmentMark before = CurrentAlignmentMark();
         AlignStep();
+        if (m_alignmentIdle || !(CurrentAlignmentMark() == before))
+            continue;
+        qWarning().noquote() << QStringLiteral("ZDataBundle::RunStepsUnbounded: alignment mode %1 makes no progress, "
+                                               "%2 pending changes are not aligned")
+                                    .arg(m_effectiveAlignmentMode)
+                                    .arg(m_changeQueue.Size());
+        // A step still running below this call finishes its own record;
+        // otherwise the records could only be stepped on for ever.
+        if (!m_aligning) {
+            m_changeQueue.Clear();
+            m_changeTimer->Stop();
+        }
+        break;
+    }
     m_alignmentIdle = m_changeQueue.IsEmpty() || m_alignmentIdle;
     m_sliceBudget = budget;
 }

@@ -11,9 +11,11 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 
+#include <QtCore/QDebug>
 #include <QtXml/QDomDocument>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,20 +52,47 @@ int ReadIntOr(const QDomElement& element, const QString& name, int fallback)
     return value;
 }
 
-// Loads a saved adapter into the input's adapter of that type, or into a new
-// one added upstream of the input. A new one whose saved rank the chain
-// refuses is dropped.
-template <class Adapter>
-void LoadIntoChain(ZDataInput& input, int type, const QDomElement& element, std::unique_ptr<Adapter> made)
+using MadeAdapters = std::vector<std::unique_ptr<ZDataAdapter>>;
+
+// Loads a saved adapter into the input's adapter of that type, or into one
+// this load made already, or into a new one that joins the chain later.
+template <class Adapter, class Make>
+void LoadAdapterElement(ZDataInput& input, int type, const QDomElement& element, MadeAdapters& made, Make make)
 {
-    if (auto* existing = dynamic_cast<Adapter*>(input.FindAdapterOfType(type, true))) {
-        existing->LoadFromXml(element);
-        return;
+    auto* target = dynamic_cast<Adapter*>(input.FindAdapterOfType(type, true));
+    for (auto it = made.begin(); target == nullptr && it != made.end(); ++it) {
+        if ((*it)->GetAdapterType() == type)
+            target = dynamic_cast<Adapter*>(it->get());
     }
-    made->LoadFromXml(element);
-    input.AddUpstreamAdapter(made.get());
-    if (made->GetDownstream() != nullptr)
-        made.release();
+    if (target == nullptr) {
+        made.push_back(make());
+        target = static_cast<Adapter*>(made.back().get());
+    }
+    target->LoadFromXml(element);
+}
+
+// The chain puts an adapter nearer the input than those of its own rank, so
+// the made ones join farthest first and come back in their saved order. One
+// whose saved rank the chain refuses is dropped (the chain logs it).
+void AddMadeAdapters(ZDataInput& input, MadeAdapters& made)
+{
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        input.AddUpstreamAdapter(it->get());
+        if ((*it)->GetDownstream() != nullptr)
+            it->release();
+    }
+}
+
+// Missing or not a number gives 0; a mode no aligner knows would leave the
+// bundle unaligned for ever, so it falls back to the constructor's default.
+int ReadAlignmentMode(const QDomElement& element)
+{
+    const unsigned mode = element.attribute(QStringLiteral("BundleAlignmentMode")).toUInt();
+    if (mode <= static_cast<unsigned>(ZDataBundle::ByTimeInput))
+        return static_cast<int>(mode);
+    qWarning().noquote() << QStringLiteral("ZDataBundle::LoadFromXml: unknown alignment mode %1, aligning by index")
+                                .arg(mode);
+    return ZDataBundle::ByIndex;
 }
 
 }  // namespace
@@ -88,8 +117,7 @@ void ZDataBundle::LoadFromXml(const QDomElement& element)
         return;
     m_binding = true;
     // Stored as read: the setters would realign and announce each change.
-    unsigned alignment = element.attribute(QStringLiteral("BundleAlignmentMode")).toUInt();
-    m_alignmentMode = static_cast<int>(alignment);
+    m_alignmentMode = ReadAlignmentMode(element);
     m_genericTokenMode = element.attribute(QStringLiteral("BundleGenericTokenMode")).toInt();
     m_burstMode = element.attribute(QStringLiteral("BundleBurstMode")).toInt();
     int tracking = m_allInputTrackingMode;
@@ -224,6 +252,7 @@ void ZDataBundle::LoadAccuracy(ZDataInput& input, const QDomElement& element)
 
 void ZDataBundle::LoadAdapters(ZDataInput& input, const QDomElement& element)
 {
+    MadeAdapters made;
     for (QDomElement child = element.firstChildElement(DataAdapterTag); !child.isNull();
          child = child.nextSiblingElement(DataAdapterTag)) {
         const int type = ReadIntOr(child, AdapterTypeAttribute, 0);
@@ -233,10 +262,13 @@ void ZDataBundle::LoadAdapters(ZDataInput& input, const QDomElement& element)
             if (saved.LoadFromXml(child))
                 SetInputDisplayUnit(input.GetBundleIndex(), saved.GetConverter().GetConverterUnit());
         } else if (type == ZDataAdapterType::QuickCalculation) {
-            LoadIntoChain(input, type, child, std::make_unique<ZQuickCalcAdapter>());
+            LoadAdapterElement<ZQuickCalcAdapter>(input, type, child, made,
+                                                  [] { return std::make_unique<ZQuickCalcAdapter>(); });
         } else if (type == ZDataAdapterType::UserOffset || type == ZDataAdapterType::ZeroOffset) {
-            LoadIntoChain(input, type, child, std::make_unique<ZAdapterOffset>(type, 0.0));
+            LoadAdapterElement<ZAdapterOffset>(input, type, child, made,
+                                               [type] { return std::make_unique<ZAdapterOffset>(type, 0.0); });
         }
         // Every other type is not restored from a file.
     }
+    AddMadeAdapters(input, made);
 }

@@ -47,6 +47,10 @@ void LoadSymbol(const QDomElement& element, std::unique_ptr<ZDataSymbol>& symbol
     if (symbolElement.isNull())
         return;
     const bool isNew = !symbol;
+    // The empty element a data set without a symbol writes: it still has
+    // none, and takes the next automatic one when first asked.
+    if (isNew && !symbolElement.hasAttributes() && !symbolElement.hasChildNodes())
+        return;
     if (isNew)
         symbol = std::make_unique<ZDataSymbol>();
     if (isNew || alwaysAdvance)

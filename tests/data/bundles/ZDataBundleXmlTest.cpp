@@ -11,9 +11,11 @@
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/values/UnitIds.h"
 #include "data/values/ZAdapterSettings.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -386,6 +388,33 @@ TEST_F(BundleXmlTest, HostileQuickCalculationElementsLoadAsDocumented)
     }
 }
 
+TEST_F(BundleXmlTest, AdaptersOfOneRankComeBackInTheirSavedOrderAndRepeatedOnesLoadIntoOne)
+{
+    // Both offsets have the same rank; the chain alone cannot order them.
+    const QString adapters = QStringLiteral(
+        "<DataAdapter DataAdapterType=\"1012\" DataAdapterRank=\"300\" Offset=\"1\"/>"
+        "<DataAdapter DataAdapterType=\"1007\" DataAdapterRank=\"300\" Offset=\"2\"/>"
+        "<DataAdapter DataAdapterType=\"1007\" DataAdapterRank=\"300\" Offset=\"3\"/>");
+    QDomElement element = Parse(QStringLiteral("<DataBundle BundleAlignmentMode=\"1\">%1</DataBundle>")
+                                    .arg(Input(QString(), adapters)));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        bundle = Fresh(1);
+        bundle->LoadFromXml(element);
+        QList<int> types;
+        QList<double> offsets;
+        for (ZDataAdapter* a = bundle->GetInput(0)->GetUpstream(); a != nullptr; a = a->GetUpstream()) {
+            if (auto* offset = dynamic_cast<ZAdapterOffset*>(a)) {
+                types.append(offset->GetAdapterType());
+                offsets.append(offset->GetOffset());
+            }
+        }
+        EXPECT_EQ(types, (QList<int>{ZDataAdapterType::ZeroOffset, ZDataAdapterType::UserOffset}));
+        EXPECT_EQ(offsets, (QList<double>{1.0, 3.0})) << "the later element of a type wins";
+        element = Save();
+    }
+}
+
 struct HostileCase {
     const char* name;
     QString element;
@@ -454,6 +483,80 @@ TEST_F(BundleTest, ATimeInputIsSavedUnderTheMasterTimeColumn)
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetDataSourceType(), bound->GetDataSourceType());
     EXPECT_NE(restored->GetEUID(), master.GetEUID());
+}
+
+// A bundle of two inputs aligned on time, as aligning by value needs them.
+class AlignmentModeXmlTest : public BundleXmlTest {
+protected:
+    void SetUp() override
+    {
+        BundleXmlTest::SetUp();
+        ASSERT_EQ(AddInputFor(*column), 0);
+        ASSERT_EQ(AddInputFor(*other), 1);
+    }
+};
+
+TEST_F(AlignmentModeXmlTest, AnUnknownModeFromAFileIsLoggedAndBindsAndAlignsByIndexAtOnce)
+{
+    for (const char* mode : {"4", "99", "4294967295"}) {
+        SCOPED_TRACE(mode);
+        TestSupport::LogCapture log;
+        auto loaded = Fresh(2);
+        QElapsedTimer clock;
+        clock.start();
+        loaded->LoadFromXml(Parse(QStringLiteral("<DataBundle BundleAlignmentMode=\"%1\">%2%3</DataBundle>")
+                                      .arg(QString::fromLatin1(mode), Input(QString()),
+                                           Input(QString()).replace(QStringLiteral("BundleIndex=\"0\""),
+                                                                    QStringLiteral("BundleIndex=\"1\"")))));
+        loaded->UpdateData(-1, false);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(log.Count(QStringLiteral("ZDataBundle::LoadFromXml: unknown alignment mode %1, aligning by index")
+                                .arg(QString::fromLatin1(mode))),
+                  1);
+        EXPECT_EQ(loaded->GetAlignmentMode(), ZDataBundle::ByIndex);
+        EXPECT_EQ(loaded->GetEffectiveAlignmentMode(), ZDataBundle::ByIndex);
+        EXPECT_EQ(loaded->GetAlignedCount(), 5) << "both inputs read the first column";
+        EXPECT_TRUE(loaded->IsAlignmentIdle());
+    }
+}
+
+TEST_F(AlignmentModeXmlTest, TheKnownModesAndAMissingOneLoadAsWritten)
+{
+    const struct {
+        const char* attribute;
+        int mode;
+    } cases[] = {{"", 0}, {"BundleAlignmentMode=\"0\"", 0}, {"BundleAlignmentMode=\"1\"", 1},
+                 {"BundleAlignmentMode=\"2\"", 2}, {"BundleAlignmentMode=\"3\"", 3},
+                 {"BundleAlignmentMode=\"x\"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        TestSupport::LogCapture log;
+        auto loaded = Fresh(2);
+        loaded->LoadFromXml(Parse(QStringLiteral("<DataBundle %1/>").arg(QString::fromLatin1(c.attribute))));
+        EXPECT_EQ(loaded->GetAlignmentMode(), c.mode);
+        EXPECT_FALSE(log.Contains(QStringLiteral("unknown alignment mode")));
+    }
+}
+
+TEST_F(AlignmentModeXmlTest, AnAlignmentThatMakesNoProgressEndsWithOneLogLine)
+{
+    // The setter does not check the mode; no step knows how to align by 4.
+    bundle->SetAlignmentMode(4);
+    ASSERT_EQ(bundle->GetEffectiveAlignmentMode(), 4);
+    TestSupport::LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    bundle->ProcessPendingChanges();
+    bundle->UpdateData(-1, false);
+    EXPECT_LT(clock.elapsed(), 1000);
+    const QStringList stuck = log.Messages().filter(QStringLiteral("ZDataBundle::RunStepsUnbounded: alignment mode 4 "
+                                                                   "makes no progress"));
+    ASSERT_EQ(stuck.size(), 2) << "one line for each pass: " << log.Messages().join('\n').toStdString();
+    EXPECT_TRUE(bundle->IsAlignmentIdle());
+    // Back on a mode the steps know, the bundle aligns again.
+    bundle->SetAlignmentMode(ZDataBundle::ByIndex);
+    bundle->ProcessPendingChanges();
+    EXPECT_EQ(bundle->GetAlignedCount(), 3);
 }
 
 }  // namespace

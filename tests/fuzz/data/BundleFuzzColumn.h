@@ -10,19 +10,23 @@
 
 namespace FuzzSupport {
 
-// The repository with one configurable column holding one data set, for
-// bundles to bind an input to. Made once per process, with the ids of the
-// first call.
+// Adds a configurable column holding one data set to the repository, for
+// bundles to bind an input to.
+inline void AddBundleColumn(ZDataRepository& repository, const QUuid& columnId, QUuid dataSetId)
+{
+    auto* column = new ZConfigurableMeasurement(columnId, 0, 2,
+                                                ZConfigurableMeasurementCommon::Settings{1, 1, 1, 1, false, false}, true);
+    repository.AddDataSource(column);
+    column->CreateDataSetWithID(dataSetId);
+}
+
+// The repository with such a column, made once per process, with the ids of
+// the first call.
 inline void EnsureBundleColumn(const QUuid& columnId, const QUuid& dataSetId)
 {
     static const bool made = [&] {
         ZDataRepository::Create();
-        auto* column = new ZConfigurableMeasurement(columnId, 0, 2,
-                                                    ZConfigurableMeasurementCommon::Settings{1, 1, 1, 1, false, false},
-                                                    true);
-        ZDataRepository::Instance()->AddDataSource(column);
-        QUuid id = dataSetId;
-        column->CreateDataSetWithID(id);
+        AddBundleColumn(*ZDataRepository::Instance(), columnId, dataSetId);
         return true;
     }();
     (void)made;

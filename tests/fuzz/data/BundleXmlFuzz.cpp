@@ -2,7 +2,8 @@
 // of them bound to a column of the repository
 // ({4f1c2b5e-0a6d-4c1e-9b7a-2d3e4f5a6b7c}, data set
 // {7d9e1f20-3b4c-4d5e-8f60-718293a4b5c6}); whatever it says, the load leaves
-// two inputs, and what it loaded saves and loads again.
+// two inputs, and a second load and save of what the first one saved write
+// the same text.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "data/values/ZDataToken.h"
 #include "fuzz/data/BundleFuzzColumn.h"
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/RoundTrip.h"
 
 #include <QtXml/QDomDocument>
 
@@ -27,6 +29,18 @@ public:
     int GetBundleKind() override { return 2; }
 };
 
+// Loads the element into a new bundle of the two inputs and saves it.
+void LoadAndSave(const QDomElement& element, QDomDocument& saved)
+{
+    auto bundle = std::make_unique<FuzzBundle>();
+    bundle->ZDataBundle::AddInput(ZDataToken(ColumnId, DataSetId, 0, -1));
+    bundle->ZDataBundle::AddInput(ZDataToken());
+    bundle->LoadFromXml(element);
+    if (bundle->ZDataBundle::GetInputCount() != 2)
+        std::abort();
+    FuzzSupport::SaveBundle(*bundle, saved);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -36,14 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (element.isNull())
         return 0;
     FuzzSupport::EnsureBundleColumn(ColumnId, DataSetId);
-    auto bundle = std::make_unique<FuzzBundle>();
-    bundle->ZDataBundle::AddInput(ZDataToken(ColumnId, DataSetId, 0, -1));
-    bundle->ZDataBundle::AddInput(ZDataToken());
-    bundle->LoadFromXml(element);
-    if (bundle->ZDataBundle::GetInputCount() != 2)
-        std::abort();
-    QDomDocument saved;
-    const QDomElement again = FuzzSupport::SaveBundle(*bundle, saved);
-    bundle->LoadFromXml(again);
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave);
     return 0;
 }

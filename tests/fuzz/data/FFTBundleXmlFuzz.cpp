@@ -1,6 +1,7 @@
 // An FFT bundle element from a workbook: whatever its "BundleFFTProperties"
 // say, the loaded transform size is a power of two the buffer holds, the
-// window never reaches past it, and what was loaded saves and loads again.
+// window never reaches past it, and a second load and save of what the first
+// one saved keep the sizes and write the same text.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "data/bundles/ZDataBundleFFT.h"
 #include "data/repository/ZDataRepository.h"
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/RoundTrip.h"
 
 #include <QtXml/QDomDocument>
 
@@ -35,6 +37,30 @@ void CheckBounds(ZDataBundleFFT& bundle)
         std::abort();
 }
 
+// Loads the element into a new FFT bundle and saves it; the second round
+// keeps the sizes of the first.
+class LoadAndSave {
+public:
+    void operator()(const QDomElement& element, QDomDocument& saved)
+    {
+        auto bundle = std::make_unique<ZDataBundleFFT>(nullptr);
+        bundle->LoadFromXml(element);
+        CheckBounds(*bundle);
+        if (m_size != 0 && (bundle->GetFFTIdealSampleRequired() != m_size ||
+                            bundle->GetFFTMaximumSampleSize() != m_maximum))
+            std::abort();
+        m_size = bundle->GetFFTIdealSampleRequired();
+        m_maximum = bundle->GetFFTMaximumSampleSize();
+        QDomElement root = saved.createElement(QStringLiteral("Bundle"));
+        saved.appendChild(root);
+        bundle->SaveToXml(root);
+    }
+
+private:
+    unsigned m_size = 0;
+    unsigned m_maximum = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -44,19 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (element.isNull())
         return 0;
     EnsureRepository();
-    auto bundle = std::make_unique<ZDataBundleFFT>(nullptr);
-    bundle->LoadFromXml(element);
-    CheckBounds(*bundle);
-    QDomDocument saved;
-    QDomElement root = saved.createElement(QStringLiteral("Bundle"));
-    saved.appendChild(root);
-    bundle->SaveToXml(root);
-    auto again = std::make_unique<ZDataBundleFFT>(nullptr);
-    again->LoadFromXml(root);
-    CheckBounds(*again);
-    if (again->GetFFTIdealSampleRequired() != bundle->GetFFTIdealSampleRequired() ||
-        again->GetFFTMaximumSampleSize() != bundle->GetFFTMaximumSampleSize())
-        std::abort();
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave());
     ZDataRepository::Instance()->OnDeferredDeleteTimer();
     return 0;
 }

@@ -2,8 +2,8 @@
 // bundle reads a column of the repository
 // ({5a2d3c6f-1b7e-4d2f-8c8b-3e4f5a6b7c8d}, data set
 // {8e0f2a31-4c5d-4e6f-9071-8293a4b5c6d7}); whatever it says, the width stays
-// a finite number above 0, the bins fit a storage, and what was loaded saves
-// and loads again to the same width.
+// a finite number above 0, the bins fit a storage, and a second load and save
+// of what the first one saved keep the width and write the same text.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "data/values/ZDataToken.h"
 #include "fuzz/data/BundleFuzzColumn.h"
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/RoundTrip.h"
 
 #include <QtXml/QDomDocument>
 
@@ -27,6 +28,24 @@ bool Sound(ZDataBundleHistogram& histogram)
     return std::isfinite(width) && width > 0.0 && histogram.GetPointCount() <= ZHistogramBins::MaximumBinCount;
 }
 
+// Loads the element into a new histogram of the column and saves it.
+class LoadAndSave {
+public:
+    void operator()(const QDomElement& element, QDomDocument& saved)
+    {
+        auto histogram = std::make_unique<ZDataBundleHistogram>(nullptr);
+        histogram->SetInputSource(0, ZDataToken(ColumnId, DataSetId, 0, -1));
+        histogram->LoadFromXml(element);
+        if (!Sound(*histogram) || (m_width != 0.0 && histogram->GetBinWidth() != m_width))
+            std::abort();
+        m_width = histogram->GetBinWidth();
+        FuzzSupport::SaveBundle(*histogram, saved);
+    }
+
+private:
+    double m_width = 0.0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -36,16 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (element.isNull())
         return 0;
     FuzzSupport::EnsureBundleColumn(ColumnId, DataSetId);
-    auto histogram = std::make_unique<ZDataBundleHistogram>(nullptr);
-    histogram->SetInputSource(0, ZDataToken(ColumnId, DataSetId, 0, -1));
-    histogram->LoadFromXml(element);
-    if (!Sound(*histogram))
-        std::abort();
-    QDomDocument saved;
-    const QDomElement again = FuzzSupport::SaveBundle(*histogram, saved);
-    auto reloaded = std::make_unique<ZDataBundleHistogram>(nullptr);
-    reloaded->LoadFromXml(again);
-    if (!Sound(*reloaded) || reloaded->GetBinWidth() != histogram->GetBinWidth())
-        std::abort();
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave());
     return 0;
 }

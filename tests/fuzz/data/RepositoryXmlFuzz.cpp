@@ -1,6 +1,6 @@
-// The "DataRepository" element of a workbook: loading must never crash, and
-// what it loaded must save and load again; elements it could not restore
-// must come back out of the save.
+// The "DataRepository" element of a workbook: loading must never crash,
+// elements it could not restore must come back out of the save, and a second
+// load and save of what the first one saved must write the same text.
 #include <QtCore/QByteArray>
 #include <QtXml/QDomDocument>
 
@@ -8,6 +8,7 @@
 
 #include "data/repository/ZDataRepository.h"
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/RoundTrip.h"
 
 namespace {
 
@@ -17,13 +18,27 @@ void Restart()
     ZDataRepository::Create();
 }
 
-QDomElement SaveInto(QDomDocument& document)
-{
-    QDomElement element = document.createElement(QStringLiteral("DataRepository"));
-    document.appendChild(element);
-    ZDataRepository::Instance()->SaveToXml(element);
-    return element;
-}
+// Loads an element into a new repository and saves it. Elements a load
+// could not restore come back out of the save, so a later load misses none
+// of them.
+class LoadAndSave {
+public:
+    void operator()(const QDomElement& element, QDomDocument& saved)
+    {
+        Restart();
+        ZDataRepository::Instance()->LoadFromXml(element);
+        const int unrestored = ZDataRepository::Instance()->GetUnrestoredSourceCount();
+        if (unrestored < m_unrestored)
+            std::abort();
+        m_unrestored = unrestored;
+        QDomElement root = saved.createElement(QStringLiteral("DataRepository"));
+        saved.appendChild(root);
+        ZDataRepository::Instance()->SaveToXml(root);
+    }
+
+private:
+    int m_unrestored = 0;
+};
 
 }  // namespace
 
@@ -37,17 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzSupport::ParseElement(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)), document);
     if (element.isNull())
         return 0;
-    Restart();
-    ZDataRepository::Instance()->LoadFromXml(element);
-    const int unrestored = ZDataRepository::Instance()->GetUnrestoredSourceCount();
-    QDomDocument saved;
-    const QDomElement first = SaveInto(saved);
-    Restart();
-    ZDataRepository::Instance()->LoadFromXml(first);
-    if (ZDataRepository::Instance()->GetUnrestoredSourceCount() < unrestored)
-        std::abort();
-    QDomDocument again;
-    SaveInto(again);
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave());
     ZDataRepository::Destroy();
     return 0;
 }

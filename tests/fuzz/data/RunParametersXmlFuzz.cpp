@@ -1,11 +1,13 @@
-// The "RunParameters" element of a workbook: loading must never crash, and
-// what it loaded must save, load again and answer its queries.
+// The "RunParameters" element of a workbook: loading must never crash, what
+// it loaded must answer its queries, and a second load and save of what the
+// first one saved must write the same text.
 #include <QtCore/QByteArray>
 #include <QtXml/QDomDocument>
 
 #include "core/support/XmlDocumentLoader.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/RoundTrip.h"
 
 namespace {
 void WorkTheStore(ZDataParameterManager& store)
@@ -20,6 +22,18 @@ void WorkTheStore(ZDataParameterManager& store)
     QList<QUuid> ids;
     store.GetDataParameterIDs(4095, ids);
 }
+
+// Loads the element into the freshly reset store and saves it.
+void LoadAndSave(const QDomElement& element, QDomDocument& saved)
+{
+    ZDataParameterManager& store = *ZDataParameterManager::Current();
+    store.Reset();
+    store.LoadFromXml(element);
+    WorkTheStore(store);
+    QDomElement root = saved.createElement(QStringLiteral("RunParameters"));
+    saved.appendChild(root);
+    store.SaveToXml(root);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -32,17 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  QStringLiteral("fuzz input")))
         return 0;
     ZDataParameterManager::CreateCurrent();
-    ZDataParameterManager& store = *ZDataParameterManager::Current();
-    store.Reset();
-    store.LoadFromXml(document.documentElement());
-    WorkTheStore(store);
-
-    QDomDocument saved;
-    QDomElement root = saved.createElement(QStringLiteral("RunParameters"));
-    saved.appendChild(root);
-    store.SaveToXml(root);
-    store.Reset();
-    store.LoadFromXml(root);
-    WorkTheStore(store);
+    FuzzSupport::RequireStableRoundTrip(document.documentElement(), LoadAndSave);
     return 0;
 }

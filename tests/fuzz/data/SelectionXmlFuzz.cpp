@@ -1,16 +1,14 @@
 // A selection set's element as a workbook holds it: loading must never
-// crash, and what loaded must answer its queries and save to a text that
-// loads back to itself.
+// crash, what loaded must answer its queries, and a second load and save of
+// what the first one saved must write the same text.
 #include <QtCore/QByteArray>
 #include <QtXml/QDomDocument>
 
 #include "core/support/XmlDocumentLoader.h"
 #include "data/bundles/ZSelectionSet.h"
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/RoundTrip.h"
 
-#include <QtCore/QString>
-
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -29,13 +27,15 @@ void AskEverything(const ZSelectionSet& set)
     }
 }
 
-QString SavedText(const ZSelectionSet& set)
+// Loads the element into a new set, works it and saves it.
+void LoadAndSave(const QDomElement& element, QDomDocument& saved)
 {
-    QDomDocument saved;
+    ZSelectionSet set;
+    set.LoadFromXml(element);
+    AskEverything(set);
     QDomElement root = saved.createElement(QStringLiteral("Selections"));
     saved.appendChild(root);
     set.SaveToXml(root);
-    return saved.toString();
 }
 
 }  // namespace
@@ -49,18 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!XmlDocumentLoader::Load(document, QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)),
                                  QStringLiteral("fuzz input")))
         return 0;
-    ZSelectionSet set;
-    set.LoadFromXml(document.documentElement());
-    AskEverything(set);
-
-    // What loaded saves to a text that loads and saves to the same text.
-    const QString text = SavedText(set);
-    ZSelectionSet again;
-    QDomDocument reread;
-    if (!reread.setContent(text))
-        std::abort();
-    again.LoadFromXml(reread.documentElement());
-    if (SavedText(again) != text)
-        std::abort();
+    FuzzSupport::RequireStableRoundTrip(document.documentElement(), LoadAndSave);
     return 0;
 }

@@ -158,11 +158,6 @@ void SyntaxTreeXmlReader::ReadPayload(ASTNode* node, const QDomElement& element,
         node->right.integer = IntAttribute(element, kErrorColumn, 0);
         node->spacing[3] = static_cast<quint8>(qMin(element.attribute(kErrorLength).toUInt(), 255u));
         break;
-    case ModelRange:
-        node->left.node = ReadNode(FirstNodeChild(element), depth);
-        if (NodeChildCount(element) >= 2)
-            node->right.node = ReadNode(LastNodeChild(element), depth);
-        break;
     case Infinity:
         node->left.byte = static_cast<signed char>(IntAttribute(element, kValue, 0));
         if (element.hasAttribute(kString))
@@ -177,9 +172,12 @@ void SyntaxTreeXmlReader::ReadPayload(ASTNode* node, const QDomElement& element,
     }
     case EmptyParameter:
         break;
-    default:  // the binary kinds, StatementPair, ValueRange and the branches
+    default:  // ModelRange, the binary kinds, StatementPair, ValueRange and the branches
+        // A lone child is the left operand only: the writer leaves out an
+        // empty slot, and reading the child into both would double it.
         node->left.node = ReadNode(FirstNodeChild(element), depth);
-        node->right.node = ReadNode(LastNodeChild(element), depth);
+        if (NodeChildCount(element) >= 2)
+            node->right.node = ReadNode(LastNodeChild(element), depth);
         break;
     }
 }

@@ -297,6 +297,24 @@ TEST_F(SyntaxTreeXmlTest, UnreadableTypesDropTheirElementAndEverythingBelow)
     EXPECT_EQ(none.root, nullptr) << "only ASTNode elements are read";
 }
 
+TEST_F(SyntaxTreeXmlTest, ALoneChildOfATwoSlotNodeIsItsLeftOperandOnlyAndSavesAsRead)
+{
+    // The last statement of a block and a range without step leave their
+    // right slot empty, so the writer gives them one child.
+    for (const ASTNodeKind kind : {ASTNodeKind::Add, Power, StatementPair, ValueRange, BranchIfThen, ModelRange}) {
+        SCOPED_TRACE(kind);
+        const QString node = QStringLiteral("<ASTNode Type=\"%1\" WSCount=\"0,0,0\"><ASTNode Type=\"1\" Value=\"2\" "
+                                            "String=\"2\" WSCount=\"0,0,0\"/></ASTNode>")
+                                 .arg(static_cast<int>(kind));
+        TreeGuard loaded{LoadText(node)};
+        ASSERT_NE(loaded.root, nullptr);
+        ASSERT_NE(loaded.root->left.node, nullptr);
+        EXPECT_EQ(loaded.root->left.node->left.number, 2.0);
+        EXPECT_EQ(loaded.root->right.node, nullptr) << "the child is not read twice";
+        EXPECT_EQ(SavedAgain(loaded.root), CanonicalText(holder));
+    }
+}
+
 TEST_F(SyntaxTreeXmlTest, ValuesReadInAnyFormAndTextsChangeOnlyTheirFirstSeparator)
 {
     struct Case {

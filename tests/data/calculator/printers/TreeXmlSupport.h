@@ -4,11 +4,11 @@
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
+#include "support/CanonicalXml.h"
+
 namespace CalculatorTest {
 
-// The element with its attributes in name order and its child elements, so
-// that two saves compare whatever order the XML library keeps attributes in.
-QString CanonicalText(const QDomElement& element);
+using TestSupport::CanonicalText;
 
 // A document whose root is an element of the tag, for building and saving.
 QDomElement NewRoot(QDomDocument& document, const QString& tag);
