@@ -24,6 +24,7 @@
 #include "data/values/ZDataToken.h"
 #include "fuzz/data/BundleFuzzColumn.h"
 #include "fuzz/support/RoundTrip.h"
+#include "support/Fixtures.h"
 #include "support/TestLocale.h"
 
 namespace {
@@ -152,8 +153,8 @@ protected:
 
     static QByteArray CorpusFile(const RoundTripCase& c)
     {
-        QFile file(QStringLiteral(KELVANE_FIXTURES_DIR "/fuzz/%1/%2")
-                       .arg(QString::fromLatin1(c.corpus), QString::fromLatin1(c.file)));
+        QFile file(TestSupport::FixturePath(QStringLiteral("fuzz/%1/%2")
+                       .arg(QString::fromLatin1(c.corpus), QString::fromLatin1(c.file))));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 

@@ -9,6 +9,7 @@
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/SyntaxTreeDumps.h"
+#include "support/Fixtures.h"
 
 namespace CalculatorTest {
 namespace {
@@ -42,7 +43,7 @@ protected:
 
     QDomElement FixtureExpression(const char* file, int index, QDomDocument& document)
     {
-        QFile input(QStringLiteral(KELVANE_FIXTURES_DIR "/calculator/") + QLatin1String(file));
+        QFile input(TestSupport::FixturePath(QStringLiteral("calculator/") + QLatin1String(file)));
         EXPECT_TRUE(input.open(QIODevice::ReadOnly)) << file;
         QString xml = QString::fromUtf8(input.readAll());
         xml.replace(QStringLiteral("@VOLTAGE@"), voltage->GetEUID().toString());

@@ -1,4 +1,5 @@
 #include "data/repository/export/ExportTestSupport.h"
+#include "support/Fixtures.h"
 
 
 namespace ExportTests {
@@ -10,7 +11,7 @@ void ExportTest::TearDown()
 
 QByteArray ExportTest::Golden(const QString& name)
 {
-    return TestSupport::StagingFolder::Bytes(QStringLiteral(KELVANE_FIXTURES_DIR "/export/") + name);
+    return TestSupport::StagingFolder::Bytes(TestSupport::FixturePath(QStringLiteral("export/") + name));
 }
 
 }  // namespace ExportTests
