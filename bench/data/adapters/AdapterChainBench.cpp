@@ -58,6 +58,8 @@ long long HeapAllocationCount()
     return allocations.load(std::memory_order_relaxed);
 }
 
+namespace AdapterChainBenchmarks {
+
 namespace {
 
 constexpr unsigned ValueCount = 1000000;
@@ -253,3 +255,5 @@ BENCHMARK(BM_SmoothAdapterBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainConvolution)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace AdapterChainBenchmarks

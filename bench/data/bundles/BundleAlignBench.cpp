@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace BundleAlignBenchmarks {
+
 namespace {
 
 constexpr int MaxRows = 1000000;
@@ -190,3 +192,5 @@ BENCHMARK(BM_AlignByValue)
     ->Iterations(2);
 BENCHMARK(BM_ReadInputsDirectly)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SlicedAlignByValue)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace BundleAlignBenchmarks

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <memory>
 
+namespace BundleLiveBenchmarks {
+
 namespace {
 
 constexpr int BlockRows = 500;
@@ -126,3 +128,5 @@ void BM_AppendThroughBundle(benchmark::State& state)
 BENCHMARK(BM_AppendIntoDataSets)->Iterations(Blocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendThroughBundle)->Iterations(Blocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendThroughBundle)->Iterations(Blocks / 10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace BundleLiveBenchmarks

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace BundleReadBenchmarks {
+
 namespace {
 
 constexpr unsigned RowCount = 1000000;
@@ -168,3 +170,5 @@ BENCHMARK(BM_TableRowRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairPointBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableInputBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetBlocks)->Unit(benchmark::kMillisecond);
+
+}  // namespace BundleReadBenchmarks

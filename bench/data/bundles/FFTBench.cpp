@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace FFTBenchmarks {
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
@@ -143,3 +145,5 @@ void BM_TransformAloneAt8192(benchmark::State& state)
 BENCHMARK(BM_TransformAloneAt8192)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace FFTBenchmarks

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace HistogramBinBenchmarks {
+
 namespace {
 
 constexpr unsigned RowCount = 1000000;
@@ -123,3 +125,5 @@ void BM_PlainBinningLoop(benchmark::State& state)
 BENCHMARK(BM_HistogramBinData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistogramCountingOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBinningLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace HistogramBinBenchmarks

@@ -20,6 +20,8 @@
 #include <random>
 #include <vector>
 
+namespace InterpolationBenchmarks {
+
 namespace {
 
 constexpr unsigned RowCount = 1000000;
@@ -125,3 +127,5 @@ void BM_VectorLowerBound(benchmark::State& state)
 
 BENCHMARK(BM_ControllerSortedRequest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VectorLowerBound)->Unit(benchmark::kMicrosecond);
+
+}  // namespace InterpolationBenchmarks

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <vector>
 
+namespace NearestPointBenchmarks {
+
 namespace {
 
 class QuietOwner final : public ZData::IDataBundleOwner {
@@ -145,3 +147,5 @@ BENCHMARK(BM_FinderSearch)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_BruteForce)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace NearestPointBenchmarks

@@ -19,6 +19,8 @@
 #include <memory>
 #include <mutex>
 
+namespace SelectionScanBenchmarks {
+
 namespace {
 
 constexpr int PointCount = 1000000;
@@ -176,3 +178,5 @@ void BM_SecondBoxScanAlone(benchmark::State& state)
 BENCHMARK(BM_SecondBoxScanAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace SelectionScanBenchmarks

@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+namespace TableFaceReadBenchmarks {
+
 namespace {
 
 constexpr int Rows = 1000000;
@@ -100,3 +102,5 @@ void BM_TableDataSetValues(benchmark::State& state)
 
 BENCHMARK(BM_TableFaceInputValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableDataSetValues)->Unit(benchmark::kMillisecond);
+
+}  // namespace TableFaceReadBenchmarks

@@ -31,6 +31,8 @@
 #include "support/BenchData.h"
 #include "support/BenchMeasurementColumn.h"
 
+namespace CalculationLiveRoadBenchmarks {
+
 namespace {
 
 constexpr int kRows = 1000000;
@@ -319,3 +321,5 @@ void BM_CalculationStopLatency(benchmark::State& state)
 BENCHMARK(BM_CalculationStopLatency)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace CalculationLiveRoadBenchmarks

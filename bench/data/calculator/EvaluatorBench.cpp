@@ -31,6 +31,8 @@
 #include "data/values/ZDataValue.h"
 #include "support/HeapAllocations.h"
 
+namespace EvaluatorBenchmarks {
+
 namespace {
 
 constexpr int kRows = 1000000;
@@ -438,3 +440,5 @@ BENCHMARK(BM_Parser_ParseStatement)->DenseRange(0, 2);
 BENCHMARK(BM_Muparser_ParseAndFirstEval)->DenseRange(0, 2);
 
 }  // namespace
+
+}  // namespace EvaluatorBenchmarks

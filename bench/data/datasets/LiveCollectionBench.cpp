@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace LiveCollectionBenchmarks {
+
 namespace {
 
 constexpr unsigned SampleCount = 10'000'000;
@@ -150,3 +152,5 @@ void BM_LiveAppendIntervalTimes(benchmark::State& state)
 BENCHMARK(BM_LiveAppendIntervalTimes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace LiveCollectionBenchmarks

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZDataSetBenchmarks {
+
 namespace {
 
 constexpr unsigned ValueCount = 10'000'000;
@@ -99,3 +101,5 @@ void CopyTenMillionRecordsInBlocks(benchmark::State& state)
 BENCHMARK(CopyTenMillionRecordsInBlocks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace ZDataSetBenchmarks

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <memory>
 
+namespace DataInputBenchmarks {
+
 namespace {
 
 constexpr unsigned RowCount = 1000000;
@@ -99,3 +101,5 @@ BENCHMARK(BM_InputReadCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainBeneathInput)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InputReadCacheBothValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainBeneathInputBothValues)->Unit(benchmark::kMillisecond);
+
+}  // namespace DataInputBenchmarks

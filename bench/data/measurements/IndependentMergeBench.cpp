@@ -17,6 +17,8 @@
 #include "data/measurements/IndependentValueMerge.h"
 #include "data/values/ZDataValue.h"
 
+namespace IndependentMergeBenchmarks {
+
 namespace {
 
 constexpr unsigned kRows = 1000000;
@@ -129,3 +131,5 @@ void BM_PriorityQueueMerge(benchmark::State& state)
 BENCHMARK(BM_PriorityQueueMerge)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace IndependentMergeBenchmarks

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace SampleRoadBenchmarks {
+
 namespace {
 
 constexpr unsigned SampleCount = 10'000'000;
@@ -165,3 +167,5 @@ void BM_SampleRoadWithoutEndLimit(benchmark::State& state)
 BENCHMARK(BM_SampleRoadWithoutEndLimit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace SampleRoadBenchmarks

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <memory>
 
+namespace UserEnteredTypingBenchmarks {
+
 namespace {
 
 constexpr int ValueCount = 100'000;
@@ -72,3 +74,5 @@ void BM_UserEnteredTypingCostStaysFlat(benchmark::State& state)
 BENCHMARK(BM_UserEnteredTypingCostStaysFlat)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace UserEnteredTypingBenchmarks

@@ -20,6 +20,8 @@
 #include "data/values/FixedIdentifiers.h"
 #include "support/BenchData.h"
 
+namespace ParameterPasteBenchmarks {
+
 namespace {
 
 constexpr int kTrials = 10;
@@ -77,3 +79,5 @@ void BM_ParameterPasteUntilQuiet(benchmark::State& state)
 BENCHMARK(BM_ParameterPasteUntilQuiet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace ParameterPasteBenchmarks

@@ -15,6 +15,8 @@
 #include "data/values/ZDataValue.h"
 #include "support/BenchData.h"
 
+namespace ParameterReferenceCacheBenchmarks {
+
 namespace {
 
 constexpr int kRows = 10000;
@@ -76,3 +78,5 @@ void BM_NumericColumnBlockRead(benchmark::State& state)
 BENCHMARK(BM_NumericColumnBlockRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace ParameterReferenceCacheBenchmarks

@@ -28,6 +28,8 @@
 #include "data/values/ZDataValue.h"
 #include "support/BenchMeasurementColumn.h"
 
+namespace ExportBenchmarks {
+
 namespace {
 
 constexpr int kRows = 1000000;
@@ -225,3 +227,5 @@ void ToCharsFloor(benchmark::State& state)
 BENCHMARK(ToCharsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace ExportBenchmarks

@@ -14,6 +14,8 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/values/DataSourceTypes.h"
 
+namespace RepositoryLookupBenchmarks {
+
 namespace {
 
 // A time column: the token match of two of them compares their kinds, so it
@@ -144,3 +146,5 @@ BENCHMARK(TokensMatchSameSourceAndDataSet)->Arg(100)->Arg(1000);
 BENCHMARK(HashedKindMatch)->Arg(100)->Arg(1000);
 BENCHMARK(IsNameInUse)->Arg(100)->Arg(1000);
 BENCHMARK(HashedIsNameInUse)->Arg(100)->Arg(1000);
+
+}  // namespace RepositoryLookupBenchmarks

@@ -13,6 +13,8 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/values/DataSourceTypes.h"
 
+namespace RepositoryRunsBenchmarks {
+
 namespace {
 
 class BenchRunColumn final : public BenchData::BenchMeasurementColumn {
@@ -99,3 +101,5 @@ BENCHMARK(StartAndStopRecording)->Arg(200);
 BENCHMARK(ColumnsOwnStartAndStop)->Arg(200);
 BENCHMARK(SensorChannelNamePass)->Arg(50)->Arg(500)->Complexity();
 BENCHMARK(SensorChannelSymbolPass)->Arg(50)->Arg(500)->Complexity();
+
+}  // namespace RepositoryRunsBenchmarks

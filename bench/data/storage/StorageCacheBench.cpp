@@ -19,6 +19,8 @@
 #include "data/values/ZDataValue.h"
 #include "support/BenchData.h"
 
+namespace StorageCacheBenchmarks {
+
 namespace {
 
 constexpr int kValueCount = 10000000;
@@ -157,3 +159,5 @@ void BM_LowerBound(benchmark::State& state)
 BENCHMARK(BM_LowerBound);
 
 }  // namespace
+
+}  // namespace StorageCacheBenchmarks

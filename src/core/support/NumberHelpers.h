@@ -26,3 +26,9 @@ bool IsNearlyInteger(double x, double tolerance);
 // A value that is not finite, or whose integer part has 16 digits or more,
 // gives 0.
 int CountDecimalPlaces(double x);
+
+// Whether first <= value <= last.
+inline bool InRange(int value, int first, int last)
+{
+    return value >= first && value <= last;
+}

@@ -33,6 +33,10 @@ struct NumberTextSymbols {
     void AssignLibraryTexts();
 };
 
+// Put before a minus-signed number in right-to-left text so that the sign
+// stays on the left of the digits.
+inline constexpr QChar kLeftToRightMark(0x200E);
+
 // The superscript digits 0 to 9 (index = digit), then the superscript plus
 // and the superscript minus: twelve characters.
 const QString& SuperscriptCharactersText();

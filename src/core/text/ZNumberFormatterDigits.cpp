@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kDigitCount = 10;
-const QChar kLeftToRightMark(0x200E);
 
 }  // namespace
 

@@ -15,7 +15,6 @@ namespace {
 constexpr int32_t kMostDecimals = 15;
 constexpr int32_t kResolutionFigures = 2;
 constexpr double kMinutesPerDegree = 60.0;
-const QChar kLeftToRightMark(0x200E);
 const QChar kDegreeSign(0x00B0);
 const QChar kPlusMinusSign(0x00B1);
 

@@ -14,8 +14,8 @@ using ZData::ISingleValueDataSource;
 using ZData::ZDataSourceDeletedEventArgs;
 using ZData::ZSingleValueChangedEventArgs;
 
-using DeletedDelegate = ZTwoArgDelegate<ZConstantDataAdapter, ZConstantDataAdapter, IDataSource&,
-                                        ZDataSourceDeletedEventArgs&>;
+using SourceDeletedDelegate =
+    ZTwoArgDelegate<ZConstantDataAdapter, ZConstantDataAdapter, IDataSource&, ZDataSourceDeletedEventArgs&>;
 using ValueChangedDelegate = ZTwoArgDelegate<ZConstantDataAdapter, ZConstantDataAdapter, ISingleValueDataSource&,
                                              ZSingleValueChangedEventArgs&>;
 
@@ -255,12 +255,12 @@ void ZConstantDataAdapter::OnSingleValueChanged(ISingleValueDataSource&, ZSingle
 
 void ZConstantDataAdapter::Subscribe(ISingleValueDataSource& face)
 {
-    face.DataSourceDeleted.AddHandler(DeletedDelegate(this, &ZConstantDataAdapter::OnSourceDeleted));
+    face.DataSourceDeleted.AddHandler(SourceDeletedDelegate(this, &ZConstantDataAdapter::OnSourceDeleted));
     face.ZSingleValueChanged.AddHandler(ValueChangedDelegate(this, &ZConstantDataAdapter::OnSingleValueChanged));
 }
 
 void ZConstantDataAdapter::Unsubscribe(ISingleValueDataSource& face)
 {
-    face.DataSourceDeleted.RemoveHandler(DeletedDelegate(this, &ZConstantDataAdapter::OnSourceDeleted));
+    face.DataSourceDeleted.RemoveHandler(SourceDeletedDelegate(this, &ZConstantDataAdapter::OnSourceDeleted));
     face.ZSingleValueChanged.RemoveHandler(ValueChangedDelegate(this, &ZConstantDataAdapter::OnSingleValueChanged));
 }

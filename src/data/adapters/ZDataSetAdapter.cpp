@@ -408,33 +408,33 @@ ZData::IDataEdit* ZDataSetAdapter::GetUpstreamEditor() const
     return m_dataSet;
 }
 
-using ChangedDelegate = ZTwoArgDelegate<ZDataSetAdapter, ZDataSetAdapter, ZDataSet&, ZDataChangedEventArgs&>;
-using StartTimeDelegate =
+using DataSetChangedDelegate = ZTwoArgDelegate<ZDataSetAdapter, ZDataSetAdapter, ZDataSet&, ZDataChangedEventArgs&>;
+using DataSetStartTimeDelegate =
     ZTwoArgDelegate<ZDataSetAdapter, ZDataSetAdapter, ZDataSet&, ZData::ZDataStartTimeChangedEventArgs&>;
-using FillDelegate = ZOneArgDelegate<ZDataSetAdapter, ZDataSetAdapter, ZDataSet&>;
-using DeletedDelegate =
+using DataSetFillDelegate = ZOneArgDelegate<ZDataSetAdapter, ZDataSetAdapter, ZDataSet&>;
+using DataSetDeletedDelegate =
     ZTwoArgDelegate<ZDataSetAdapter, ZDataSetAdapter, ZDataSet&, ZData::ZDataSetDeletedEventArgs&>;
 
 void ZDataSetAdapter::Subscribe()
 {
-    m_dataSet->DataSetChanged.AddHandler(ChangedDelegate(this, &ZDataSetAdapter::OnDataSetChanged));
-    m_dataSet->DataSetCleared.AddHandler(ChangedDelegate(this, &ZDataSetAdapter::OnDataSetChanged));
+    m_dataSet->DataSetChanged.AddHandler(DataSetChangedDelegate(this, &ZDataSetAdapter::OnDataSetChanged));
+    m_dataSet->DataSetCleared.AddHandler(DataSetChangedDelegate(this, &ZDataSetAdapter::OnDataSetChanged));
     m_dataSet->DataSetStartTimeChanged.AddHandler(
-        StartTimeDelegate(this, &ZDataSetAdapter::OnDataSetStartTimeChanged));
-    m_dataSet->DataSetFillStarted.AddHandler(FillDelegate(this, &ZDataSetAdapter::OnDataSetFillStarted));
-    m_dataSet->DataSetFillCompleted.AddHandler(FillDelegate(this, &ZDataSetAdapter::OnDataSetFillCompleted));
-    m_dataSet->DataSetDeleted.AddHandler(DeletedDelegate(this, &ZDataSetAdapter::OnDataSetDeleted));
+        DataSetStartTimeDelegate(this, &ZDataSetAdapter::OnDataSetStartTimeChanged));
+    m_dataSet->DataSetFillStarted.AddHandler(DataSetFillDelegate(this, &ZDataSetAdapter::OnDataSetFillStarted));
+    m_dataSet->DataSetFillCompleted.AddHandler(DataSetFillDelegate(this, &ZDataSetAdapter::OnDataSetFillCompleted));
+    m_dataSet->DataSetDeleted.AddHandler(DataSetDeletedDelegate(this, &ZDataSetAdapter::OnDataSetDeleted));
 }
 
 void ZDataSetAdapter::Unsubscribe()
 {
-    m_dataSet->DataSetChanged.RemoveHandler(ChangedDelegate(this, &ZDataSetAdapter::OnDataSetChanged));
-    m_dataSet->DataSetCleared.RemoveHandler(ChangedDelegate(this, &ZDataSetAdapter::OnDataSetChanged));
+    m_dataSet->DataSetChanged.RemoveHandler(DataSetChangedDelegate(this, &ZDataSetAdapter::OnDataSetChanged));
+    m_dataSet->DataSetCleared.RemoveHandler(DataSetChangedDelegate(this, &ZDataSetAdapter::OnDataSetChanged));
     m_dataSet->DataSetStartTimeChanged.RemoveHandler(
-        StartTimeDelegate(this, &ZDataSetAdapter::OnDataSetStartTimeChanged));
-    m_dataSet->DataSetFillStarted.RemoveHandler(FillDelegate(this, &ZDataSetAdapter::OnDataSetFillStarted));
-    m_dataSet->DataSetFillCompleted.RemoveHandler(FillDelegate(this, &ZDataSetAdapter::OnDataSetFillCompleted));
-    m_dataSet->DataSetDeleted.RemoveHandler(DeletedDelegate(this, &ZDataSetAdapter::OnDataSetDeleted));
+        DataSetStartTimeDelegate(this, &ZDataSetAdapter::OnDataSetStartTimeChanged));
+    m_dataSet->DataSetFillStarted.RemoveHandler(DataSetFillDelegate(this, &ZDataSetAdapter::OnDataSetFillStarted));
+    m_dataSet->DataSetFillCompleted.RemoveHandler(DataSetFillDelegate(this, &ZDataSetAdapter::OnDataSetFillCompleted));
+    m_dataSet->DataSetDeleted.RemoveHandler(DataSetDeletedDelegate(this, &ZDataSetAdapter::OnDataSetDeleted));
 }
 
 void ZDataSetAdapter::OnDataSetChanged(ZDataSet&, ZDataChangedEventArgs& args)

@@ -13,18 +13,17 @@
 
 namespace {
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
 // Same source and same data set.
 constexpr int SameDataSet = 0x30;
 
 int Exclude(ZDataInput& input, QUuid& blockId, unsigned first, unsigned last)
 {
-    return Code(input.ExludeData(blockId, first, last));
+    return CodeNumber(input.ExludeData(blockId, first, last));
 }
 
 int Include(ZDataInput& input, QUuid& blockId, unsigned first, unsigned last)
 {
-    return Code(input.IncludeData(blockId, first, last));
+    return CodeNumber(input.IncludeData(blockId, first, last));
 }
 
 bool SameData(const ZDataToken& a, const ZDataToken& b)
@@ -57,15 +56,15 @@ int ZBundleEditUndo::MarkInputRange(int input, int first, int last, Mark mark, Q
 {
     ZDataInput* target = m_bundle.GetInput(input);
     if (target == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
     if (first < 0 || last < first)
-        return Code(ZDataResultCode::InvalidIndex);
+        return CodeNumber(ZDataResultCode::InvalidIndex);
     int inputFirst = 0;
     int inputLast = 0;
     ToInputRows(*target, first, last, inputFirst, inputLast);
     QUuid blockId;
     const int code = mark(*target, blockId, static_cast<unsigned>(inputFirst), static_cast<unsigned>(inputLast));
-    if (code == Code(ZDataResultCode::NoError)) {
+    if (code == CodeNumber(ZDataResultCode::NoError)) {
         ZBundleEditRecord record;
         record.token = target->GetSourceToken();
         record.blockId = blockId;
@@ -88,17 +87,17 @@ int ZBundleEditUndo::IncludeInputAll(int input, QList<ZBundleEditRecord>& record
 {
     const ZDataInput* target = m_bundle.GetInput(input);
     if (target == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
     const int count = static_cast<int>(target->GetSampleCount());
     if (count == 0)
-        return Code(ZDataResultCode::NoError);
+        return CodeNumber(ZDataResultCode::NoError);
     return IncludeInputRange(input, 0, count - 1, records);
 }
 
 int ZBundleEditUndo::IncludeAllInputs()
 {
     QList<ZBundleEditRecord> records;
-    int code = Code(ZDataResultCode::NoError);
+    int code = CodeNumber(ZDataResultCode::NoError);
     for (int i = 0; i < m_bundle.GetInputCount(); ++i)
         code = IncludeInputAll(i, records);
     PushExclusionGroup(records);
@@ -140,7 +139,7 @@ int ZBundleEditUndo::DeleteInputRanges(const std::vector<ZBundleIndexRange>& ran
         same->rows.emplace_back(first, last);
     }
     QList<ZBundleEditRecord> records;
-    int code = Code(ZDataResultCode::NoError);
+    int code = CodeNumber(ZDataResultCode::NoError);
     for (DataSetRanges& entry : byDataSet) {
         std::sort(entry.rows.begin(), entry.rows.end());
         std::vector<std::pair<int, int>> joined;
@@ -153,10 +152,10 @@ int ZBundleEditUndo::DeleteInputRanges(const std::vector<ZBundleIndexRange>& ran
         // From the end, so that earlier rows keep their numbers.
         for (auto rows = joined.rbegin(); rows != joined.rend(); ++rows) {
             QUuid blockId;
-            const int result = Code(entry.input->DeleteBlock(blockId, static_cast<unsigned>(rows->first),
+            const int result = CodeNumber(entry.input->DeleteBlock(blockId, static_cast<unsigned>(rows->first),
                                                              static_cast<unsigned>(rows->second), true));
-            if (result != Code(ZDataResultCode::NoError)) {
-                if (code == Code(ZDataResultCode::NoError))
+            if (result != CodeNumber(ZDataResultCode::NoError)) {
+                if (code == CodeNumber(ZDataResultCode::NoError))
                     code = result;
                 continue;
             }

@@ -14,12 +14,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
-}  // namespace
-
 ZDataBundle1D::ZDataBundle1D(ZData::IDataBundleOwner* owner) : ZDataBundleFace(owner)
 {
     ZDataBundle::AddInput(ZDataToken());
@@ -49,26 +43,26 @@ int ZDataBundle1D::GetValues(unsigned first, unsigned& count, QVector<ZDataValue
 {
     const unsigned n = GetSampleCount();
     if (first >= n)
-        return Code(ZDataResultCode::InvalidIndex);
+        return CodeNumber(ZDataResultCode::InvalidIndex);
     count = std::min(count, n - first);
-    return Code(m_input->GetDependentValues(first, count, values));
+    return CodeNumber(m_input->GetDependentValues(first, count, values));
 }
 
 int ZDataBundle1D::GetLastValueText(QString& text)
 {
     if (m_input == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     ZStringDataValue last;
     const ZDataResultCode code = m_input->GetLastDependentValueText(last);
     text = last.GetText();
-    return Code(code);
+    return CodeNumber(code);
 }
 
 int ZDataBundle1D::GetLastValue(ZDataValue& value)
 {
     if (m_input == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
-    return Code(m_input->GetLastDependentValue(value));
+        return CodeNumber(ZDataResultCode::NoDataConnection);
+    return CodeNumber(m_input->GetLastDependentValue(value));
 }
 
 void ZDataBundle1D::SetInputValueOffset(unsigned input, double offset)

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
 int SourceTypeOf(const ZDataInput* input)
 {
     const ZData::IDataSource* source = input != nullptr ? input->GetDataSource() : nullptr;
@@ -125,7 +123,7 @@ ZDataMeasurement* ZDataBundle2D::MeasurementOf(const ZDataInput* input) const
 int ZDataBundle2D::ReadPair(ZDataResultCode xCode, ZDataResultCode yCode)
 {
     const bool bothFailed = xCode != ZDataResultCode::NoError && yCode != ZDataResultCode::NoError;
-    return bothFailed ? Code(yCode) : Code(ZDataResultCode::NoError);
+    return bothFailed ? CodeNumber(yCode) : CodeNumber(ZDataResultCode::NoError);
 }
 
 unsigned ZDataBundle2D::GetPointCount()
@@ -140,7 +138,7 @@ int ZDataBundle2D::GetPointText(unsigned row, QString& x, QString& y)
     x.clear();
     y.clear();
     if (m_xInput == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     ZStringDataValue xText;
     ZStringDataValue yText;
     const ZDataResultCode xCode = m_xInput->GetDependentValueText(row, xText);
@@ -155,7 +153,7 @@ int ZDataBundle2D::GetPoint(unsigned row, ZDataValue& x, ZDataValue& y)
     x = ZDataValue();
     y = ZDataValue();
     if (m_xInput == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     const ZDataResultCode xCode = m_xInput->GetDependentValue(row, x);
     const ZDataResultCode yCode = m_yInput->GetDependentValue(row, y);
     return ReadPair(xCode, yCode);
@@ -164,10 +162,10 @@ int ZDataBundle2D::GetPoint(unsigned row, ZDataValue& x, ZDataValue& y)
 int ZDataBundle2D::GetPoints(unsigned first, unsigned& count, QVector<ZDataValue>& xs, QVector<ZDataValue>& ys)
 {
     if (m_xInput == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     const unsigned n = std::min(m_yInput->GetSampleCount(), m_xInput->GetSampleCount());
     if (first >= n)
-        return Code(ZDataResultCode::InvalidIndex);
+        return CodeNumber(ZDataResultCode::InvalidIndex);
     count = std::min(count, n - first);
     unsigned xCount = count;
     unsigned yCount = count;
@@ -194,9 +192,9 @@ int ZDataBundle2D::GetLatestPoint(ZDataValue& x, ZDataValue& y)
     const ZDataRepository* repository = ZDataRepository::Instance();
     const int state = repository != nullptr ? repository->GetCollectionState() : 0;
     if (state != 2 && state != 4)
-        return Code(ZDataResultCode::ValueNotFound);
+        return CodeNumber(ZDataResultCode::ValueNotFound);
     if (m_xInput == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     const ZDataResultCode xCode = m_xInput->GetLastStoredValue(x);
     const ZDataResultCode yCode = m_yInput->GetLastStoredValue(y);
     return ReadPair(xCode, yCode);
@@ -209,8 +207,8 @@ int ZDataBundle2D::SetInputStringAtIndex(unsigned input, unsigned row, const ZDa
 {
     ZDataInput* target = GetInput(static_cast<int>(input));
     if (target == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
-    return Code(target->WriteStringPoint(row, independent, ZStringDataValue(text)));
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
+    return CodeNumber(target->WriteStringPoint(row, independent, ZStringDataValue(text)));
 }
 
 int ZDataBundle2D::SetInputDataAtIndex(unsigned input, unsigned row, const ZDataValue& independent,
@@ -218,8 +216,8 @@ int ZDataBundle2D::SetInputDataAtIndex(unsigned input, unsigned row, const ZData
 {
     ZDataInput* target = GetInput(static_cast<int>(input));
     if (target == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
-    return Code(target->WritePoint(row, independent, dependent));
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
+    return CodeNumber(target->WritePoint(row, independent, dependent));
 }
 
 // ---- What the inputs read ----
@@ -238,9 +236,9 @@ int ZDataBundle2D::GetYValueAt(const ZDataValue& x, ZDataValue& y)
 {
     y = ZDataValue();
     if (m_yInput == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     unsigned row = 0;
-    return Code(m_yInput->FindIndexForValue(x, row, y));
+    return CodeNumber(m_yInput->FindIndexForValue(x, row, y));
 }
 
 bool ZDataBundle2D::HasNoSpecialInputs()
@@ -272,7 +270,7 @@ int ZDataBundle2D::DeleteExcludedData()
     std::vector<ZBundleIndexRange> ranges;
     for (int i = 0; i < ZDataBundle::GetInputCount(); ++i)
         CollectExcludedRanges(*GetInput(i), ranges);
-    return ranges.empty() ? Code(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
+    return ranges.empty() ? CodeNumber(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
 }
 
 // ---- Binding X to what Y is plotted against ----
@@ -371,23 +369,23 @@ int ZDataBundle2D::ApplyDataOffset(int i, double offset, bool add)
 {
     ZDataInput* input = GetInput(i);
     if (input == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
     ZDataRepository* repository = ZDataRepository::Instance();
     if (repository == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     const double value = ValueInSourceUnits(*input, offset);
     // A time axis moves the other input's run in time; the time column
     // itself is shared by every run and stays as it is.
     if (IsTimeSourceType(static_cast<quint32>(SourceTypeOf(input)))) {
         ZDataInput* other = OtherInput(i);
         if (other == nullptr || !other->HasDataSetSource())
-            return Code(ZDataResultCode::NoDataConnection);
+            return CodeNumber(ZDataResultCode::NoDataConnection);
         const ZData::IDataInfo* info = other->GetDataInfo();
         const double shift = add ? value + info->GetIndependentDataOffset() : value;
         return repository->SetIndependentDataOffset(other->GetDataSource()->GetEUID(), info->GetDataSetID(), shift);
     }
     if (!input->HasDataSetSource())
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     const ZData::IDataInfo* info = input->GetDataInfo();
     const double shift = add ? value + info->GetDependentDataOffset() : value;
     return repository->SetDependentDataOffset(input->GetDataSource()->GetEUID(), info->GetDataSetID(), shift);

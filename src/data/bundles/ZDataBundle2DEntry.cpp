@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int PredictionGroupType = 12;
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
 bool IsIndependentColumn(const ZDataInput& input)
 {
     const ZData::IDataSource* source = input.GetDataSource();
@@ -81,18 +79,18 @@ int ZDataBundle2D::AppendPoint(const ZDataValue& x, const ZDataValue& y)
 int ZDataBundle2D::AppendPoints(const QVector<ZDataValue>& xs, const QVector<ZDataValue>& ys)
 {
     if (xs.size() != ys.size())
-        return Code(ZDataResultCode::InvalidValue);
+        return CodeNumber(ZDataResultCode::InvalidValue);
     if (xs.isEmpty())
-        return Code(ZDataResultCode::NoError);
+        return CodeNumber(ZDataResultCode::NoError);
     return AppendEntries(xs, ys, &AppendAll);
 }
 
 int ZDataBundle2D::AppendEntries(const QVector<ZDataValue>& xs, const QVector<ZDataValue>& ys, EntryEdit edit)
 {
     if (m_xInput == nullptr || !m_xInput->HasDataSetSource() || !m_yInput->HasDataSetSource())
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     if (!ReadsPredictionSet(*m_yInput))
-        return Code(ZDataResultCode::InvalidOperation);
+        return CodeNumber(ZDataResultCode::InvalidOperation);
     auto transaction = std::make_unique<AppendTransaction>();
     transaction->id = ZExperimentUIDManager::Instance().CreateUID();
     ZDataResultCode code = ZDataResultCode::NoError;
@@ -101,11 +99,11 @@ int ZDataBundle2D::AppendEntries(const QVector<ZDataValue>& xs, const QVector<ZD
         const unsigned before = m_yInput->GetSampleCount();
         code = edit(*m_yInput, xs, ys);
         if (code != ZDataResultCode::NoError)
-            return Code(code);
+            return CodeNumber(code);
         transaction->edits.push_back(RecordAppend(*m_yInput, before));
     } else {
         if (!ReadsPredictionSet(*m_xInput))
-            return Code(ZDataResultCode::InvalidOperation);
+            return CodeNumber(ZDataResultCode::InvalidOperation);
         // Both prediction sets are indexed by row, so that row k of X and Y
         // form one point.
         const unsigned first = m_xInput->GetSampleCount();
@@ -115,7 +113,7 @@ int ZDataBundle2D::AppendEntries(const QVector<ZDataValue>& xs, const QVector<ZD
             rows.append(ZDataValue(static_cast<double>(first + static_cast<unsigned>(k))));
         code = edit(*m_xInput, rows, xs);
         if (code != ZDataResultCode::NoError)
-            return Code(code);
+            return CodeNumber(code);
         transaction->edits.push_back(RecordAppend(*m_xInput, first));
         const unsigned yBefore = m_yInput->GetSampleCount();
         code = edit(*m_yInput, rows, ys);
@@ -125,23 +123,23 @@ int ZDataBundle2D::AppendEntries(const QVector<ZDataValue>& xs, const QVector<ZD
             qWarning().noquote() << QStringLiteral("ZDataBundle2D::AppendEntries: Y refused the points, %1; X rows "
                                                    "removed, %2")
                                         .arg(FormatErrorNameCode(code), FormatErrorNameCode(removed));
-            return Code(code);
+            return CodeNumber(code);
         }
         transaction->edits.push_back(RecordAppend(*m_yInput, yBefore));
     }
     m_appendUndoStack.push_back(std::move(transaction));
-    return Code(code);
+    return CodeNumber(code);
 }
 
 int ZDataBundle2D::UndoAppend()
 {
     if (m_appendUndoStack.empty())
-        return Code(ZDataResultCode::NoError);
+        return CodeNumber(ZDataResultCode::NoError);
     if (m_xInput == nullptr || !m_xInput->HasDataSetSource() || !m_yInput->HasDataSetSource())
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     const std::unique_ptr<AppendTransaction> transaction = std::move(m_appendUndoStack.back());
     m_appendUndoStack.pop_back();
-    return Code(RemoveAppended(transaction->edits));
+    return CodeNumber(RemoveAppended(transaction->edits));
 }
 
 // ---- Prediction sets ----
@@ -179,18 +177,18 @@ void ZDataBundle2D::StartPredictionSet()
 int ZDataBundle2D::DeletePredictionSet()
 {
     if (m_xInput == nullptr || !m_xInput->HasDataSetSource() || !m_yInput->HasDataSetSource())
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     if (!ReadsPredictionSet(*m_yInput))
-        return Code(ZDataResultCode::InvalidOperation);
+        return CodeNumber(ZDataResultCode::InvalidOperation);
     if (m_yInput->GetDataSource()->GetDataSourceType() != ZDataSourceType::SensorMeasurement)
-        return Code(ZDataResultCode::UnitializedStorage);
+        return CodeNumber(ZDataResultCode::UnitializedStorage);
     ZDataRepository* repository = ZDataRepository::Instance();
     if (repository == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     const QUuid id = m_yInput->GetDataInfo()->GetDataSetID();
     m_deletedPredictionSets.append(id);
     repository->GetRunControl()->DeleteGroupDataSet(PredictionGroupType, id, true);
-    return Code(ZDataResultCode::NoError);
+    return CodeNumber(ZDataResultCode::NoError);
 }
 
 void ZDataBundle2D::UndoDeletePredictionSet()

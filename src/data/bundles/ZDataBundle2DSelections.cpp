@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
 bool IsTimeInput(const ZDataInput& input)
 {
     const ZData::IDataSource* source = input.GetDataSource();
@@ -81,7 +79,7 @@ bool ZDataBundle2D::SummarizeRows(ZDataInput& input, ZSelection& selection, ZSel
     const quint32 middle = first + (last - first) / 2;
     const auto read = [&](quint32 row, const char* which, ZDataValue& x, ZDataValue& y) {
         const int code = GetPoint(row, x, y);
-        if (code == Code(ZDataResultCode::NoError))
+        if (code == CodeNumber(ZDataResultCode::NoError))
             return true;
         qDebug().noquote() << QStringLiteral("ZDataBundle2D::UpdateSelection: Error getting data values for index "
                                              "type selection %1: errorr = %2(%3)")
@@ -304,7 +302,7 @@ int ZDataBundle2D::MarkSelections(bool (*takes)(const ZSelection&), ZSelectionEd
     }
     // What succeeded before a failure stays undoable.
     m_edits.PushExclusionGroup(records);
-    return Code(result);
+    return CodeNumber(result);
 }
 
 int ZDataBundle2D::ExcludeSelectedData()
@@ -371,7 +369,7 @@ int ZDataBundle2D::DeleteCollected(RangeCollector collect)
     std::vector<ZBundleIndexRange> ranges;
     for (int i = 0; i < ZDataBundle::GetInputCount(); ++i)
         (this->*collect)(*GetInput(i), ranges, true);
-    return ranges.empty() ? Code(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
+    return ranges.empty() ? CodeNumber(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
 }
 
 int ZDataBundle2D::DeleteSelectedData() { return DeleteCollected(&ZDataBundle::CollectIncludedSelectedRanges); }
@@ -387,7 +385,7 @@ int ZDataBundle2D::UndoDelete()
     const int depth = GetDeletionUndoDepth();
     const int code = UndoLastDeletion();
     // The restored rows may lie under a box.
-    if (code == Code(ZDataResultCode::NoError) && GetDeletionUndoDepth() < depth)
+    if (code == CodeNumber(ZDataResultCode::NoError) && GetDeletionUndoDepth() < depth)
         RunAfterNextAlignment();
     return code;
 }

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int SnapshotGroupType = ZDataMeasurement::ScopeSnapshotGroupType;
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
 // Time, index and type-1008 columns are laid out by their owners; a copy
 // of them would be no snapshot of anything.
 bool IsCopied(const ZDataInput* input)
@@ -49,7 +47,7 @@ int ZDataBundle2D::TakeSnapshot(QUuid& id, int groupNumber, const QString& nameT
                    .replace(QStringLiteral("%1"), info->GetName())
                    .replace(QStringLiteral("%2"), QString::number(number));
     }
-    int result = Code(ZDataResultCode::InvalidOperation);
+    int result = CodeNumber(ZDataResultCode::InvalidOperation);
     for (ZDataInput* input : {m_xInput, m_yInput}) {
         if (IsCopied(input))
             result = CopyInputToSnapshot(*input, id, groupNumber, name);
@@ -65,11 +63,11 @@ int ZDataBundle2D::CopyInputToSnapshot(ZDataInput& input, QUuid& id, int groupNu
                         ? dynamic_cast<ZDataSet*>(measurement->GetDataSet(info->GetDataSetID()))
                         : nullptr;
     if (dataSet == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     const bool completedOnly = TrackedDataGroup() == 1;
     const unsigned rows = completedOnly ? dataSet->GetEndIndex() : dataSet->GetSampleCount();
     if (rows == 0)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     int first = 0;
     int count = GetAlignedCount();
     int frameFirst = -1;
@@ -86,15 +84,15 @@ int ZDataBundle2D::CopyInputToSnapshot(ZDataInput& input, QUuid& id, int groupNu
                                                                  static_cast<unsigned>(count), &independent,
                                                                  &dependent, completedOnly);
     if (code != ZDataResultCode::NoError)
-        return Code(code);
+        return CodeNumber(code);
     QUuid made;
     measurement->CreateDataSetWithStorages(made, SnapshotGroupType, groupNumber, id, name,
                                            dataSet->GetIndependentVariableType(), false, independent.release(),
                                            dependent.release(), QString());
     if (made.isNull())
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     if (ZDataSet* copy = measurement->GetDataSetByID(made))
         copy->SetFrameStartValue(frameStart);
     id = made;
-    return Code(ZDataResultCode::NoError);
+    return CodeNumber(ZDataResultCode::NoError);
 }

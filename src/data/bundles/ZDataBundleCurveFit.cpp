@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
 // Change kind 10: the fitted curve changed, not data.
 constexpr int FitFinishedKind = 10;
 
@@ -157,7 +156,7 @@ int ZDataBundleCurveFit::GetYValueAt(const ZDataValue& x, ZDataValue& y)
     // Without a function there is no curve: no value, rather than the
     // largest double passed off as one.
     if (!m_fit || !m_fit->TryEvaluateAt(x, value))
-        return Code(ZDataResultCode::UndefinedResult);
+        return CodeNumber(ZDataResultCode::UndefinedResult);
     if (std::isfinite(value))
         y = ZDataValue(value);
     return 0;
@@ -165,10 +164,10 @@ int ZDataBundleCurveFit::GetYValueAt(const ZDataValue& x, ZDataValue& y)
 
 int ZDataBundleCurveFit::SetInputStringAtIndex(unsigned, unsigned, const ZDataValue&, const QString&)
 {
-    return Code(ZDataResultCode::InputIndexInvalid);
+    return CodeNumber(ZDataResultCode::InputIndexInvalid);
 }
 
 int ZDataBundleCurveFit::SetInputDataAtIndex(unsigned, unsigned, const ZDataValue&, const ZDataValue&)
 {
-    return Code(ZDataResultCode::InputIndexInvalid);
+    return CodeNumber(ZDataResultCode::InputIndexInvalid);
 }

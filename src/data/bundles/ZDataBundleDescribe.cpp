@@ -4,6 +4,7 @@
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZSmoothAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/bundles/BundleShared.h"
 #include "data/bundles/IBundleDescriptionWriter.h"
 #include "data/bundles/IDataBundle.h"
 #include "data/calculated/ZCalculationMeasurement.h"
@@ -27,7 +28,6 @@ constexpr int AdapterNode = 5;
 constexpr int UnitNode = 6;
 constexpr int OtherNode = 7;
 
-constexpr int CustomUnit = 0x8000;
 
 QString Address(const void* pointer)
 {

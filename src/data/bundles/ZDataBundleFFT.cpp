@@ -2,6 +2,7 @@
 
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
+#include "data/bundles/BundleShared.h"
 #include "data/bundles/RealFFTMagnitudes.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/repository/ZDataRepository.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int FastMonitorState = 3;
 
 using Delegate = ZTwoArgDelegate<ZDataBundleFFT, ZDataBundleFFT, ZData::IDataBundle&,
                                  ZData::ZBundleDataChangedEventArgs&>;

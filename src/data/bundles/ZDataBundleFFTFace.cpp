@@ -1,5 +1,6 @@
 #include "data/bundles/ZDataBundleFFT.h"
 
+#include "data/bundles/BundleShared.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
 #include "data/datasets/ZDataSet.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-constexpr int FastMonitorState = 3;
 // The data-group type of a copy of the raw signal.
 constexpr int RawSignalGroupType = 8;
 
@@ -178,7 +177,7 @@ int ZDataBundleFFT::SetInputDisplayUnit(int i, int unit)
         return 0;
     }
     return m_sourceBundle != nullptr ? m_sourceBundle->SetInputDisplayUnit(i, unit)
-                                     : Code(ZDataResultCode::InvalidOperation);
+                                     : CodeNumber(ZDataResultCode::InvalidOperation);
 }
 
 void ZDataBundleFFT::ApplyFrequencyUnit(int unit)
@@ -215,11 +214,11 @@ int ZDataBundleFFT::GetPointText(unsigned row, QString& x, QString& y)
     x.clear();
     y.clear();
     if (row >= static_cast<unsigned>(GetAlignedCount()))
-        return Code(ZDataResultCode::InvalidIndex);
+        return CodeNumber(ZDataResultCode::InvalidIndex);
     ZStringDataValue xText;
     ZStringDataValue yText;
-    const int code = Code(GetInput(FrequencyOutput)->GetDependentValueText(row, xText));
-    const int yCode = Code(GetInput(MagnitudeOutput)->GetDependentValueText(row, yText));
+    const int code = CodeNumber(GetInput(FrequencyOutput)->GetDependentValueText(row, xText));
+    const int yCode = CodeNumber(GetInput(MagnitudeOutput)->GetDependentValueText(row, yText));
     x = xText.GetText();
     y = yText.GetText();
     return code != 0 ? code : yCode;
@@ -230,25 +229,25 @@ int ZDataBundleFFT::GetPoint(unsigned row, ZDataValue& x, ZDataValue& y)
     x = ZDataValue();
     y = ZDataValue();
     if (row >= static_cast<unsigned>(GetAlignedCount()))
-        return Code(ZDataResultCode::InvalidIndex);
-    const int code = Code(GetInput(FrequencyOutput)->GetDependentValue(row, x));
+        return CodeNumber(ZDataResultCode::InvalidIndex);
+    const int code = CodeNumber(GetInput(FrequencyOutput)->GetDependentValue(row, x));
     if (code != 0)
         return code;
     if (x.IsPresentReal())
         x = ZDataValue(x.ToDouble() / m_unitDivisor);
-    return Code(GetInput(MagnitudeOutput)->GetDependentValue(row, y));
+    return CodeNumber(GetInput(MagnitudeOutput)->GetDependentValue(row, y));
 }
 
 int ZDataBundleFFT::GetPoints(unsigned first, unsigned& count, QVector<ZDataValue>& xs, QVector<ZDataValue>& ys)
 {
     if (first >= static_cast<unsigned>(GetAlignedCount()))
-        return Code(ZDataResultCode::InvalidIndex);
+        return CodeNumber(ZDataResultCode::InvalidIndex);
     QVector<ZDataValue> hertz;
     unsigned xCount = count;
-    const int code = Code(GetInput(FrequencyOutput)->GetDependentValues(first, xCount, hertz));
+    const int code = CodeNumber(GetInput(FrequencyOutput)->GetDependentValues(first, xCount, hertz));
     if (code != 0)
         return code;
-    const int yCode = Code(GetInput(MagnitudeOutput)->GetDependentValues(first, count, ys));
+    const int yCode = CodeNumber(GetInput(MagnitudeOutput)->GetDependentValues(first, count, ys));
     for (const ZDataValue& x : std::as_const(hertz))
         xs.append(x.IsPresentReal() ? ZDataValue(x.ToDouble() / m_unitDivisor) : x);
     return yCode;
@@ -264,8 +263,8 @@ int ZDataBundleFFT::SetInputStringAtIndex(unsigned input, unsigned row, const ZD
 {
     ZDataInput* target = GetInput(static_cast<int>(input));
     if (target == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
-    return Code(target->WriteStringPoint(row, independent, ZStringDataValue(text)));
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
+    return CodeNumber(target->WriteStringPoint(row, independent, ZStringDataValue(text)));
 }
 
 int ZDataBundleFFT::SetInputDataAtIndex(unsigned input, unsigned row, const ZDataValue& independent,
@@ -273,8 +272,8 @@ int ZDataBundleFFT::SetInputDataAtIndex(unsigned input, unsigned row, const ZDat
 {
     ZDataInput* target = GetInput(static_cast<int>(input));
     if (target == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
-    return Code(target->WritePoint(row, independent, dependent));
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
+    return CodeNumber(target->WritePoint(row, independent, dependent));
 }
 
 // ---- Snapshot ----
@@ -290,10 +289,10 @@ void ZDataBundleFFT::FindNearestPoint(double targetX, double targetY, double wei
 int ZDataBundleFFT::TakeSnapshot(QUuid& id, int groupNumber, const QString& nameTemplate)
 {
     if (m_sourceBundle == nullptr || m_allocationFailed)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     ZDataSource* signal = ZDataRepository::GetDataSourceObject(m_sourceBundle->GetInputDataSource(1));
     if (signal == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     ZUnitConverter magnitudeUnits;
     magnitudeUnits.SetBaseUnit(signal->GetBaseUnit());
     magnitudeUnits.SetConverterUnit(m_sourceBundle->GetInputUnitID(1));
@@ -316,11 +315,11 @@ int ZDataBundleFFT::CopyRawSignal(QUuid& id, int groupNumber, const QString& nam
     ZData::IDataRead* reader = m_sourceBundle->GetInputUpstream(1);
     const int count = m_sourceBundle->GetAlignedCount();
     if (measurement == nullptr || reader == nullptr || count <= 0)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     ZData::IDataInfo* info = reader->GetDataInfo();
     auto* dataSet = info != nullptr ? measurement->GetDataSetByID(info->GetDataSetID()) : nullptr;
     if (dataSet == nullptr)
-        return Code(ZDataResultCode::StorageBufferError);
+        return CodeNumber(ZDataResultCode::StorageBufferError);
     const unsigned rows = std::min<unsigned>(static_cast<unsigned>(count), m_window.GetMaximumSize());
     const unsigned stored = dataSet->GetSampleCount();
     const unsigned first = stored > rows ? stored - rows : 0;
@@ -329,13 +328,13 @@ int ZDataBundleFFT::CopyRawSignal(QUuid& id, int groupNumber, const QString& nam
     const ZDataResultCode copied =
         dataSet->CopyBlockToNewStorages(first, stored - first, &independent, &dependent, false);
     if (copied != ZDataResultCode::NoError)
-        return Code(copied);
+        return CodeNumber(copied);
     QUuid made;
     measurement->CreateDataSetWithStorages(made, RawSignalGroupType, groupNumber, id, name,
                                            dataSet->GetIndependentVariableType(), false, independent.release(),
                                            dependent.release(), QString());
     if (made.isNull())
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     id = made;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "data/bundles/ZDataBundleFace.h"
 
 #include "data/adapters/ZDataAdapterTypes.h"
+#include "data/bundles/BundleShared.h"
 #include "data/bundles/ZDataStatsResult.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputEventArgs.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int InputIndexInvalid = static_cast<int>(ZDataResultCode::InputIndexInvalid);
 
 template <class Args>
 void RaiseWhenHeard(ZEvent<ZData::IDataBundle&, Args&>& event, ZData::IDataBundle& bundle, Args& args)

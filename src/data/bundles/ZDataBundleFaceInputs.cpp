@@ -2,6 +2,7 @@
 
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/analysis/ZQuickCalcAdapter.h"
+#include "data/bundles/BundleShared.h"
 #include "data/bundles/TokenWithUnit.h"
 #include "data/bundles/IBundleDescriptionWriter.h"
 #include "data/datasets/IDataInfo.h"
@@ -21,9 +22,7 @@
 
 namespace {
 
-constexpr int InputIndexInvalid = static_cast<int>(ZDataResultCode::InputIndexInvalid);
 constexpr int NoDataConnection = static_cast<int>(ZDataResultCode::NoDataConnection);
-constexpr int CustomUnit = 0x8000;
 constexpr int WithChannelName = 0x1;
 constexpr int AsQuickCalculation = 0x4;
 

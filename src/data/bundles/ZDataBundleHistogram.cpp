@@ -21,19 +21,18 @@ const QString ZDataBundleHistogram::OwnerName = QStringLiteral("ZDataBundleHisto
 
 namespace {
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-constexpr int InvalidIndex = Code(ZDataResultCode::InvalidIndex);
+constexpr int InvalidIndex = CodeNumber(ZDataResultCode::InvalidIndex);
 // The unit a histogram answers for an input it has no column for.
 constexpr int NoUnit = 256;
 // The type the counts report: counted, not measured.
 constexpr int CountSourceType = 1003;
 
-const QString PropertiesTag = QStringLiteral("BundleHistogramProperties");
+const QString HistogramPropertiesTag = QStringLiteral("BundleHistogramProperties");
 const QString WidthAttribute = QStringLiteral("BundleHistogramBinWidth");
 const QString MinimumAttribute = QStringLiteral("BundleHistogramMinimumBinValue");
 const QString MaximumAttribute = QStringLiteral("BundleHistogramMaximumBinValue");
 const QString ModeAttribute = QStringLiteral("BundleHistogramBinMode");
-const QString NormalizationAttribute = QStringLiteral("BundleHistogramNormalization");
+const QString HistogramNormalizationAttribute = QStringLiteral("BundleHistogramNormalization");
 const QString DoNotBinAttribute = QStringLiteral("BundleHistogramDoNOTBinData");
 
 template <class Args>
@@ -321,14 +320,14 @@ int ZDataBundleHistogram::ReadOutputs(unsigned first, unsigned& count, QVector<Z
     const ZDataResultCode xCode = m_binOutput->GetDependentValues(first, xCount, xs);
     if (xCode != ZDataResultCode::NoError) {
         xs.clear();
-        return Code(xCode);
+        return CodeNumber(xCode);
     }
     const ZDataResultCode yCode = m_countOutput->GetDependentValues(first, count, ys);
     if (yCode != ZDataResultCode::NoError) {
         xs.clear();
         ys.clear();
     }
-    return Code(yCode);
+    return CodeNumber(yCode);
 }
 
 int ZDataBundleHistogram::GetPoint(unsigned row, ZDataValue& x, ZDataValue& y)
@@ -451,7 +450,7 @@ int ZDataBundleHistogram::GetPointText(unsigned row, QString& x, QString& y)
     ZStringDataValue xText;
     ZStringDataValue yText;
     m_binOutput->GetDependentValueText(row, xText);
-    const int code = Code(m_countOutput->GetDependentValueText(row, yText));
+    const int code = CodeNumber(m_countOutput->GetDependentValueText(row, yText));
     x = xText.GetText();
     y = yText.GetText();
     return code;
@@ -467,8 +466,8 @@ int ZDataBundleHistogram::SetInputStringAtIndex(unsigned input, unsigned row, co
 {
     ZDataInput* target = GetInput(static_cast<int>(input));
     if (target == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
-    return Code(target->WriteStringPoint(row, independent, ZStringDataValue(text)));
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
+    return CodeNumber(target->WriteStringPoint(row, independent, ZStringDataValue(text)));
 }
 
 int ZDataBundleHistogram::SetInputDataAtIndex(unsigned input, unsigned row, const ZDataValue& independent,
@@ -476,8 +475,8 @@ int ZDataBundleHistogram::SetInputDataAtIndex(unsigned input, unsigned row, cons
 {
     ZDataInput* target = GetInput(static_cast<int>(input));
     if (target == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
-    return Code(target->WritePoint(row, independent, dependent));
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
+    return CodeNumber(target->WritePoint(row, independent, dependent));
 }
 
 // ---- Snapshot ----
@@ -504,7 +503,7 @@ int ZDataBundleHistogram::TakeSnapshot(QUuid& id, int groupNumber, const QString
     const ZHistogramSnapshotRequest request = PrepareSnapshot();
     ZDataSource* column = ZDataRepository::GetDataSourceObject(request.source);
     if (column == nullptr || request.xOutput == nullptr || request.yOutput == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     ZUnitConverter binUnits;
     binUnits.SetBaseUnit(request.xFromUnit);
     binUnits.SetConverterUnit(request.xToUnit);
@@ -573,12 +572,12 @@ void ZDataBundleHistogram::OnSourceUnitChanged(ZData::IDataBundle&, ZData::ZInpu
 void ZDataBundleHistogram::SaveToXml(QDomElement& element)
 {
     ZDataBundle::SaveToXml(element);
-    QDomElement properties = element.ownerDocument().createElement(PropertiesTag);
+    QDomElement properties = element.ownerDocument().createElement(HistogramPropertiesTag);
     WriteDoubleAttribute(properties, WidthAttribute, m_bins.GetWidth());
     WriteDoubleAttribute(properties, MinimumAttribute, m_bins.GetMinimum());
     WriteDoubleAttribute(properties, MaximumAttribute, m_bins.GetMaximum());
     WriteIntAttribute(properties, ModeAttribute, m_binMode);
-    WriteBoolAttribute(properties, NormalizationAttribute, m_normalization);
+    WriteBoolAttribute(properties, HistogramNormalizationAttribute, m_normalization);
     WriteBoolAttribute(properties, DoNotBinAttribute, m_doNotBinData);
     if (ZDataBundle* source = KeptBundle(m_sourceBundle))
         source->SaveToXml(properties);
@@ -588,7 +587,7 @@ void ZDataBundleHistogram::SaveToXml(QDomElement& element)
 void ZDataBundleHistogram::LoadFromXml(const QDomElement& element)
 {
     ZDataBundle::LoadFromXml(element);
-    const QDomElement properties = element.firstChildElement(PropertiesTag);
+    const QDomElement properties = element.firstChildElement(HistogramPropertiesTag);
     if (!properties.isNull()) {
         double width = 0.0;
         if (properties.hasAttribute(WidthAttribute)) {
@@ -597,7 +596,7 @@ void ZDataBundleHistogram::LoadFromXml(const QDomElement& element)
         }
         ReadIntAttribute(properties, ModeAttribute, m_binMode);
         bool normalized = false;
-        ReadBoolAttribute(properties, NormalizationAttribute, normalized);
+        ReadBoolAttribute(properties, HistogramNormalizationAttribute, normalized);
         m_normalization = normalized;
         ReadBoolAttribute(properties, DoNotBinAttribute, m_doNotBinData);
         // The range is rebuilt from the data, not read back.

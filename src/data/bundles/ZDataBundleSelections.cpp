@@ -2,6 +2,7 @@
 #include "core/events/ZDelegate.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZSelectionAdapter.h"
+#include "data/bundles/BundleShared.h"
 #include "data/bundles/ZDataBundle.h"
 #include "data/bundles/ZSelectionManager.h"
 #include "data/bundles/ZSelectionScope.h"
@@ -25,11 +26,6 @@ using BundleDelegate = ZTwoArgDelegate<ZDataBundle, ZDataBundle, Sender&, EventA
 
 // Rows read per chunk when a whole input is scanned for exclusions.
 constexpr unsigned ExclusionChunk = 100000;
-
-bool IsExcluded(const ZDataValue& value)
-{
-    return (value.GetAttributes() & ZDataValue::Excluded) != 0;
-}
 
 ZSelectionAdapter* FindSelectionAdapter(const ZDataInput& input)
 {

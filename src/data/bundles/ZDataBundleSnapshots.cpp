@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr unsigned Code(ZDataResultCode code) { return static_cast<unsigned>(code); }
-
 // Relationship types and the related source types of the pair.
 constexpr int SnapshotOfRelationship = 0;
 constexpr int PairRelationship = 2;
@@ -125,10 +123,10 @@ unsigned ZDataBundle::CreateSnapshotColumns(QUuid& dataSetId, int kind, unsigned
                                             const ZUnitConverter* xConverter)
 {
     if (kind != HistogramSnapshot && kind != FFTSnapshot)
-        return Code(ZDataResultCode::InvalidValue);
+        return CodeNumber(ZDataResultCode::InvalidValue);
     ZDataRepository* repository = ZDataRepository::Instance();
     if (repository == nullptr)
-        return Code(ZDataResultCode::NoDataConnection);
+        return CodeNumber(ZDataResultCode::NoDataConnection);
     const QString name = QString(nameTemplate).replace(QStringLiteral("%1"), QString::number(number));
 
     const unsigned n = y.GetSampleCount();
@@ -136,17 +134,17 @@ unsigned ZDataBundle::CreateSnapshotColumns(QUuid& dataSetId, int kind, unsigned
     QVector<ZDataValue> xs;
     ZDataResultCode code = x.GetDependentValues(0, xCount, xs);
     if (code != ZDataResultCode::NoError)
-        return Code(code);
+        return CodeNumber(code);
     // Pairs that do not match row for row would be a wrong snapshot.
     if (xCount != n || static_cast<unsigned>(xs.size()) != n) {
         qWarning("ZDataBundle::CreateSnapshotColumns: %u x values for %u y values", xCount, n);
-        return Code(ZDataResultCode::UndefinedResult);
+        return CodeNumber(ZDataResultCode::UndefinedResult);
     }
     unsigned yCount = n;
     QVector<ZDataValue> ys;
     code = y.GetDependentValues(0, yCount, ys);
     if (code != ZDataResultCode::NoError)
-        return Code(code);
+        return CodeNumber(code);
     ys.resize(static_cast<int>(n));
 
     QVector<ZDataValue> rows;
@@ -163,7 +161,7 @@ unsigned ZDataBundle::CreateSnapshotColumns(QUuid& dataSetId, int kind, unsigned
     if (first == nullptr) {
         first = MakePairColumn(*repository, source, kind, SettingsFor(kind, FirstColumn, source, names));
         if (first == nullptr)
-            return Code(ZDataResultCode::UndefinedResult);
+            return CodeNumber(ZDataResultCode::UndefinedResult);
         first->SetIndependentVariableType(RowIndexType);
         source.AddRelationship(SnapshotOfRelationship, FirstColumn, first->GetEUID());
         made = true;
@@ -172,7 +170,7 @@ unsigned ZDataBundle::CreateSnapshotColumns(QUuid& dataSetId, int kind, unsigned
     if (second == nullptr) {
         second = MakePairColumn(*repository, source, kind, SettingsFor(kind, SecondColumn, source, names));
         if (second == nullptr)
-            return Code(ZDataResultCode::UndefinedResult);
+            return CodeNumber(ZDataResultCode::UndefinedResult);
         second->SetIndependentVariableSource(first->GetEUID());
         source.AddRelationship(SnapshotOfRelationship, SecondColumn, second->GetEUID());
         made = true;
@@ -188,13 +186,13 @@ unsigned ZDataBundle::CreateSnapshotColumns(QUuid& dataSetId, int kind, unsigned
     ZDataSet* ySet = xSet != nullptr ? MakeDataSet(*second, name, dataSetId, number) : nullptr;
     if (ySet == nullptr) {
         qWarning("ZDataBundle::CreateSnapshotColumns: a snapshot column made no data set");
-        return Code(ZDataResultCode::UndefinedResult);
+        return CodeNumber(ZDataResultCode::UndefinedResult);
     }
     Convert(ys, yConverter);
     Convert(xs, xConverter);
     code = xSet->AppendPoints(rows, xs);
     if (code != ZDataResultCode::NoError)
-        return Code(code);
+        return CodeNumber(code);
     code = ySet->AppendPoints(rows, ys);
     if (code != ZDataResultCode::NoError) {
         // Half a snapshot is none: the x rows go again.
@@ -202,7 +200,7 @@ unsigned ZDataBundle::CreateSnapshotColumns(QUuid& dataSetId, int kind, unsigned
         QUuid transaction;
         if (appended > 0)
             xSet->DeleteBlock(transaction, 0, appended - 1, false);
-        return Code(code);
+        return CodeNumber(code);
     }
-    return Code(ZDataResultCode::NoError);
+    return CodeNumber(ZDataResultCode::NoError);
 }

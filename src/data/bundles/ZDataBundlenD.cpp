@@ -10,12 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
-}  // namespace
-
 ZDataBundlenD::ZDataBundlenD(ZData::IDataBundleOwner* owner) : ZDataBundleFace(owner), m_edits(*this)
 {
     ZDataBundle::SetScopedSelections(true);
@@ -43,17 +37,18 @@ int ZDataBundlenD::GetInputLastValueText(unsigned i, QString& text)
 {
     const ZDataInput* input = GetInput(static_cast<int>(i));
     if (input == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
     ZStringDataValue last;
     const ZDataResultCode code = input->GetLastDependentValueText(last);
     text = last.GetText();
-    return Code(code);
+    return CodeNumber(code);
 }
 
 int ZDataBundlenD::GetInputLastValue(unsigned i, ZDataValue& value)
 {
     const ZDataInput* input = GetInput(static_cast<int>(i));
-    return input != nullptr ? Code(input->GetLastDependentValue(value)) : Code(ZDataResultCode::InputIndexInvalid);
+    return input != nullptr ? CodeNumber(input->GetLastDependentValue(value))
+                            : CodeNumber(ZDataResultCode::InputIndexInvalid);
 }
 
 // ---- Cell edits ----
@@ -62,47 +57,48 @@ int ZDataBundlenD::SetInputStringAtIndex(unsigned i, unsigned row, const ZDataVa
                                          const QString& text)
 {
     ZDataInput* input = GetInput(static_cast<int>(i));
-    return input != nullptr ? Code(input->WriteStringPoint(row, independent, ZStringDataValue(text)))
-                            : Code(ZDataResultCode::InputIndexInvalid);
+    return input != nullptr ? CodeNumber(input->WriteStringPoint(row, independent, ZStringDataValue(text)))
+                            : CodeNumber(ZDataResultCode::InputIndexInvalid);
 }
 
 int ZDataBundlenD::SetInputDataAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
                                        const ZDataValue& dependent)
 {
     ZDataInput* input = GetInput(static_cast<int>(i));
-    return input != nullptr ? Code(input->WritePoint(row, independent, dependent))
-                            : Code(ZDataResultCode::InputIndexInvalid);
+    return input != nullptr ? CodeNumber(input->WritePoint(row, independent, dependent))
+                            : CodeNumber(ZDataResultCode::InputIndexInvalid);
 }
 
 int ZDataBundlenD::InsertInputStringAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
                                             const QString& text)
 {
     ZDataInput* input = GetInput(static_cast<int>(i));
-    return input != nullptr ? Code(input->InsertStringPoint(row, independent, ZStringDataValue(text)))
-                            : Code(ZDataResultCode::InputIndexInvalid);
+    return input != nullptr ? CodeNumber(input->InsertStringPoint(row, independent, ZStringDataValue(text)))
+                            : CodeNumber(ZDataResultCode::InputIndexInvalid);
 }
 
 int ZDataBundlenD::InsertInputDataAtIndex(unsigned i, unsigned row, const ZDataValue& independent,
                                           const ZDataValue& dependent)
 {
     ZDataInput* input = GetInput(static_cast<int>(i));
-    return input != nullptr ? Code(input->InsertPoint(row, independent, dependent))
-                            : Code(ZDataResultCode::InputIndexInvalid);
+    return input != nullptr ? CodeNumber(input->InsertPoint(row, independent, dependent))
+                            : CodeNumber(ZDataResultCode::InputIndexInvalid);
 }
 
 int ZDataBundlenD::ClearInputDataRange(unsigned i, unsigned first, unsigned last)
 {
     ZDataInput* input = GetInput(static_cast<int>(i));
-    return input != nullptr ? Code(input->ClearRange(first, last)) : Code(ZDataResultCode::InputIndexInvalid);
+    return input != nullptr ? CodeNumber(input->ClearRange(first, last))
+                            : CodeNumber(ZDataResultCode::InputIndexInvalid);
 }
 
 int ZDataBundlenD::DeleteInputDataRange(unsigned i, unsigned first, unsigned last)
 {
     ZDataInput* input = GetInput(static_cast<int>(i));
     if (input == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
     QUuid none;
-    return Code(input->DeleteBlock(none, first, last, false));
+    return CodeNumber(input->DeleteBlock(none, first, last, false));
 }
 
 int ZDataBundlenD::DeleteRanges(const QList<ZBundleIndexRange>& ranges)
@@ -152,28 +148,28 @@ int ZDataBundlenD::GetInputLatestValueText(unsigned i, QString& text)
 {
     text.clear();
     if (!IsCollectingNow())
-        return Code(ZDataResultCode::ValueNotFound);
+        return CodeNumber(ZDataResultCode::ValueNotFound);
     const ZDataInput* input = GetInput(static_cast<int>(i));
     if (input == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
     ZStringDataValue latest;
     const ZDataResultCode code = input->GetLastStoredValueText(latest);
     text = latest.GetText();
-    return Code(code);
+    return CodeNumber(code);
 }
 
 int ZDataBundlenD::GetInputLatestValue(unsigned i, ZDataValue& value)
 {
     if (!IsCollectingNow())
-        return Code(ZDataResultCode::ValueNotFound);
+        return CodeNumber(ZDataResultCode::ValueNotFound);
     const ZDataInput* input = GetInput(static_cast<int>(i));
     if (input == nullptr)
-        return Code(ZDataResultCode::InputIndexInvalid);
+        return CodeNumber(ZDataResultCode::InputIndexInvalid);
     ZDataValue latest;
     const ZDataResultCode code = input->GetLastStoredValue(latest);
     if (code == ZDataResultCode::NoError)
         value = latest;
-    return Code(code);
+    return CodeNumber(code);
 }
 
 // ---- Grouped exclusion and inclusion ----
@@ -181,7 +177,7 @@ int ZDataBundlenD::GetInputLatestValue(unsigned i, ZDataValue& value)
 int ZDataBundlenD::EditRanges(const QList<ZBundleIndexRange>& ranges, RangeEdit edit)
 {
     QList<ZBundleEditRecord> records;
-    int code = Code(ZDataResultCode::NoError);
+    int code = CodeNumber(ZDataResultCode::NoError);
     for (const ZBundleIndexRange& range : ranges)
         code = (m_edits.*edit)(range.inputIndex, range.firstIndex, range.lastIndex, records);
     m_edits.PushExclusionGroup(records);
@@ -201,12 +197,12 @@ int ZDataBundlenD::IncludeRanges(const QList<ZBundleIndexRange>& ranges)
 int ZDataBundlenD::IncludeInputsData(const QList<int>& inputs)
 {
     QList<ZBundleEditRecord> records;
-    int code = Code(ZDataResultCode::NoError);
+    int code = CodeNumber(ZDataResultCode::NoError);
     for (int i : inputs) {
         // The indexes come from a page: one that names no input is skipped,
         // as the range operations skip theirs.
         if (!IsValidInput(i)) {
-            code = Code(ZDataResultCode::InputIndexInvalid);
+            code = CodeNumber(ZDataResultCode::InputIndexInvalid);
             continue;
         }
         code = m_edits.IncludeInputAll(i, records);
@@ -242,5 +238,5 @@ int ZDataBundlenD::DeleteExcludedData(const QList<int>& inputs)
         if (IsValidInput(i))
             CollectExcludedRanges(*GetInput(i), ranges);
     }
-    return ranges.empty() ? Code(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
+    return ranges.empty() ? CodeNumber(ZDataResultCode::NoError) : m_edits.DeleteInputRanges(ranges);
 }

@@ -19,11 +19,6 @@ int Compare(double a, double b)
     return CompareWithTolerance(a, b, ZDataValue::Tolerance);
 }
 
-int Code(ZDataResultCode code)
-{
-    return static_cast<int>(code);
-}
-
 // count values of both readers from first; a short read counts as a
 // failure, since the rows asked for lie inside both counts.
 ZDataResultCode ReadBlock(const ZData::IDataRead& independent, const ZData::IDataRead& dependent, unsigned first,
@@ -88,7 +83,7 @@ bool FindPointBefore(const ZData::IDataRead& independent, const ZData::IDataRead
         const unsigned first = end > block ? end - block : 0;
         const ZDataResultCode read = ReadBlock(independent, dependent, first, end - first, xs, ys);
         if (read != ZDataResultCode::NoError) {
-            code = Code(read);
+            code = CodeNumber(read);
             return false;
         }
         for (unsigned i = end - first; i-- > 0;) {
@@ -114,7 +109,7 @@ bool FindPointAfter(const ZData::IDataRead& independent, const ZData::IDataRead&
         const unsigned count = std::min(block, limit - first);
         const ZDataResultCode read = ReadBlock(independent, dependent, first, count, xs, ys);
         if (read != ZDataResultCode::NoError) {
-            code = Code(read);
+            code = CodeNumber(read);
             return false;
         }
         for (unsigned i = 0; i < count; ++i) {
@@ -225,7 +220,7 @@ bool ScanCrossings(int method, const ZData::IDataRead& independent, const ZData:
         const unsigned block = std::min(BlockRows, count - first);
         const ZDataResultCode read = ReadBlock(independent, dependent, first, block, xs, ys);
         if (read != ZDataResultCode::NoError) {
-            outcome.resultCode = Code(read);
+            outcome.resultCode = CodeNumber(read);
             return true;
         }
         for (unsigned i = 0; i < block; ++i) {

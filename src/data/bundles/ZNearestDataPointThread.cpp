@@ -2,6 +2,7 @@
 
 #include "core/support/NumberHelpers.h"
 #include "core/threads/TickCount.h"
+#include "data/bundles/BundleShared.h"
 #include "data/bundles/IDataBundle2D.h"
 #include "data/values/ZDataValue.h"
 
@@ -29,11 +30,6 @@ void WriteExclusive(std::shared_mutex& lock, T& field, T value)
 {
     std::unique_lock hold(lock);
     field = value;
-}
-
-bool IsExcluded(const ZDataValue& value)
-{
-    return (value.GetAttributes() & ZDataValue::Excluded) != 0;
 }
 
 }  // namespace

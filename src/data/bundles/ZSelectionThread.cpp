@@ -3,6 +3,7 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/threads/ZCallbackWithOutput1.h"
 #include "core/threads/ZThreadCompletionCallback.h"
+#include "data/bundles/BundleShared.h"
 #include "data/bundles/ZDataBundle.h"
 #include "data/bundles/ZSelectionManager.h"
 #include "data/bundles/ZSelectionSet.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr quint32 TimeSourceType = 1002;
 constexpr quint32 IndexSourceType = 1006;
-
-bool IsExcluded(const ZDataValue& value)
-{
-    return (value.GetAttributes() & ZDataValue::Excluded) != 0;
-}
 
 // The token the runs of an input carry: its data set's token, the master
 // time or index column's for a time or index input when masters stand in.

@@ -4,6 +4,7 @@
 #include "core/events/ZDelegate.h"
 #include "data/bundles/IDataBundle.h"
 #include "data/bundles/ZBundleEventArgs.h"
+#include "data/calculated/CalculatedNumberFormat.h"
 #include "data/calculated/CalculationEditSnapshot.h"
 #include "data/calculated/CalculationInputAssociations.h"
 #include "data/calculated/CalculationWorkPlan.h"
@@ -33,19 +34,19 @@ using ZCalculationSupport::ZExpressionChangedEventArgs;
 
 namespace {
 
-using Self = ZCalculationMeasurement;
-using ExpressionChangedDelegate =
-    ZTwoArgDelegate<Self, Self, ICalculationExpression&, ZExpressionChangedEventArgs&>;
-using ExpressionDestroyedDelegate = ZOneArgDelegate<Self, Self, ICalculationExpression&>;
-using BundleChangedDelegate =
-    ZTwoArgDelegate<Self, Self, ZData::IDataBundle&, ZData::ZBundleDataChangedEventArgs&>;
-using InputUnitDelegate = ZTwoArgDelegate<Self, Self, ZData::IDataBundle&, ZData::ZInputUnitChangedEventArgs&>;
-using DataChangedDelegate = ZTwoArgDelegate<Self, Self, ZData::IDataRead&, ZData::ZDataChangedEventArgs&>;
-using SamplingTargetsDelegate =
-    ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::ManualSamplingTargetsChangedEventArgs&>;
+using ExpressionChangedDelegate = ZTwoArgDelegate<ZCalculationMeasurement, ZCalculationMeasurement,
+                                                  ICalculationExpression&, ZExpressionChangedEventArgs&>;
+using ExpressionDestroyedDelegate =
+    ZOneArgDelegate<ZCalculationMeasurement, ZCalculationMeasurement, ICalculationExpression&>;
+using BundleChangedDelegate = ZTwoArgDelegate<ZCalculationMeasurement, ZCalculationMeasurement, ZData::IDataBundle&,
+                                              ZData::ZBundleDataChangedEventArgs&>;
+using InputUnitDelegate = ZTwoArgDelegate<ZCalculationMeasurement, ZCalculationMeasurement, ZData::IDataBundle&,
+                                          ZData::ZInputUnitChangedEventArgs&>;
+using DataChangedDelegate =
+    ZTwoArgDelegate<ZCalculationMeasurement, ZCalculationMeasurement, ZData::IDataRead&, ZData::ZDataChangedEventArgs&>;
+using SamplingTargetsDelegate = ZTwoArgDelegate<ZCalculationMeasurement, ZCalculationMeasurement, ZDataRepository&,
+                                                ZData::ManualSamplingTargetsChangedEventArgs&>;
 
-constexpr int FixedDecimalsMode = 1;
-constexpr int FixedDecimals = 2;
 // Bundle alignment modes.
 constexpr int AlignByRows = 1;
 constexpr int AlignByTime = 3;
@@ -79,7 +80,7 @@ ZCalculationMeasurement::ZCalculationMeasurement(const QUuid& euid)
     StoreNumberFormatter(formatter);
     if (ZDataRepository* repository = ZDataRepository::Instance())
         repository->ManualSamplingTargetsChanged.AddHandler(
-            SamplingTargetsDelegate(this, &Self::OnManualSamplingTargetsChanged));
+            SamplingTargetsDelegate(this, &ZCalculationMeasurement::OnManualSamplingTargetsChanged));
 }
 
 ZCalculationMeasurement::~ZCalculationMeasurement()
@@ -693,23 +694,26 @@ void ZCalculationMeasurement::SetPendingTransactions(const QUuid& dataSetId,
 
 void ZCalculationMeasurement::SubscribeExpression(ICalculationExpression& expression, bool subscribe)
 {
-    SetSubscribed(expression.ExpressionChanged, ExpressionChangedDelegate(this, &Self::OnExpressionChanged),
-                  subscribe);
-    SetSubscribed(expression.ExpressionDestroyed, ExpressionDestroyedDelegate(this, &Self::OnExpressionDestroyed),
-                  subscribe);
+    SetSubscribed(expression.ExpressionChanged,
+                  ExpressionChangedDelegate(this, &ZCalculationMeasurement::OnExpressionChanged), subscribe);
+    SetSubscribed(expression.ExpressionDestroyed,
+                  ExpressionDestroyedDelegate(this, &ZCalculationMeasurement::OnExpressionDestroyed), subscribe);
 }
 
 void ZCalculationMeasurement::SubscribeBundle(ZData::IDataBundle& bundle, bool subscribe)
 {
-    SetSubscribed(bundle.DataChanged, BundleChangedDelegate(this, &Self::OnBundleDataChanged), subscribe);
-    SetSubscribed(bundle.InputDisplayUnitChanged, InputUnitDelegate(this, &Self::OnInputUnitChanged), subscribe);
+    SetSubscribed(bundle.DataChanged, BundleChangedDelegate(this, &ZCalculationMeasurement::OnBundleDataChanged),
+                  subscribe);
+    SetSubscribed(bundle.InputDisplayUnitChanged, InputUnitDelegate(this, &ZCalculationMeasurement::OnInputUnitChanged),
+                  subscribe);
 }
 
 void ZCalculationMeasurement::SubscribeDataSet(const QUuid& dataSetId, bool subscribe)
 {
     if (ZDataSet* dataSet = GetDataSetByID(dataSetId)) {
         ZData::IDataRead& reader = *dataSet;
-        SetSubscribed(reader.DataChanged, DataChangedDelegate(this, &Self::OnDataSetDataChanged), subscribe);
+        SetSubscribed(reader.DataChanged, DataChangedDelegate(this, &ZCalculationMeasurement::OnDataSetDataChanged),
+                      subscribe);
     }
 }
 

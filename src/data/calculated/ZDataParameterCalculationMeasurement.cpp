@@ -27,13 +27,14 @@ using ParameterValueReads::AsText;
 
 namespace {
 
-using Self = ZDataParameterCalculationMeasurement;
-using ValueDelegate =
-    ZTwoArgDelegate<Self, Self, ZData::IDataParameterControl&, ZData::ZDataParameterValueChangedEventArgs&>;
-using RowDelegate =
-    ZTwoArgDelegate<Self, Self, ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs&>;
-using TrialDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::TrialEventArgs&>;
-using MovedDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>;
+using ValueDelegate = ZTwoArgDelegate<ZDataParameterCalculationMeasurement, ZDataParameterCalculationMeasurement,
+                                      ZData::IDataParameterControl&, ZData::ZDataParameterValueChangedEventArgs&>;
+using RowDelegate = ZTwoArgDelegate<ZDataParameterCalculationMeasurement, ZDataParameterCalculationMeasurement,
+                                    ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs&>;
+using TrialDelegate = ZTwoArgDelegate<ZDataParameterCalculationMeasurement, ZDataParameterCalculationMeasurement,
+                                      ZDataRepository&, ZData::TrialEventArgs&>;
+using MovedDelegate = ZTwoArgDelegate<ZDataParameterCalculationMeasurement, ZDataParameterCalculationMeasurement,
+                                      ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>;
 
 constexpr int TrialGroupKind = 2048;
 constexpr int ByGroupFilter = 0x10000;
@@ -550,21 +551,30 @@ void ZDataParameterCalculationMeasurement::Subscribe(bool subscribe)
         return;
     m_subscribed = subscribe;
     if (ZData::IDataParameterControl* manager = Manager()) {
-        SetSubscribed(manager->ZRunParameterValueChanged, ValueDelegate(this, &Self::OnParameterValueChanged),
-                      subscribe);
+        SetSubscribed(manager->ZRunParameterValueChanged,
+                      ValueDelegate(this, &ZDataParameterCalculationMeasurement::OnParameterValueChanged), subscribe);
         if (IsByTrial())
-            SetSubscribed(manager->ZDataParameterValueChanged, ValueDelegate(this, &Self::OnParameterValueChanged),
+            SetSubscribed(manager->ZDataParameterValueChanged,
+                          ValueDelegate(this, &ZDataParameterCalculationMeasurement::OnParameterValueChanged),
                           subscribe);
-        SetSubscribed(manager->ZRunDeleted, RowDelegate(this, &Self::OnRunRowDeleteChanged), subscribe);
-        SetSubscribed(manager->ZRunUndeleted, RowDelegate(this, &Self::OnRunRowChanged), subscribe);
+        SetSubscribed(manager->ZRunDeleted,
+                      RowDelegate(this, &ZDataParameterCalculationMeasurement::OnRunRowDeleteChanged), subscribe);
+        SetSubscribed(manager->ZRunUndeleted, RowDelegate(this, &ZDataParameterCalculationMeasurement::OnRunRowChanged),
+                      subscribe);
     }
     if (ZDataRepository* repository = ZDataRepository::Instance()) {
-        SetSubscribed(repository->TrialAdded, TrialDelegate(this, &Self::OnTrialCreated), subscribe);
-        SetSubscribed(repository->TrialDeleting, TrialDelegate(this, &Self::OnTrialDeleteChanging), subscribe);
-        SetSubscribed(repository->TrialDeleted, TrialDelegate(this, &Self::OnTrialDeleteChanged), subscribe);
-        SetSubscribed(repository->TrialRestored, TrialDelegate(this, &Self::OnTrialRestored), subscribe);
-        SetSubscribed(repository->TrialRowChanged, TrialDelegate(this, &Self::OnTrialRowChanged), subscribe);
-        SetSubscribed(repository->RunMovedToTrial, MovedDelegate(this, &Self::OnRunMovedToTrial), subscribe);
+        SetSubscribed(repository->TrialAdded,
+                      TrialDelegate(this, &ZDataParameterCalculationMeasurement::OnTrialCreated), subscribe);
+        SetSubscribed(repository->TrialDeleting,
+                      TrialDelegate(this, &ZDataParameterCalculationMeasurement::OnTrialDeleteChanging), subscribe);
+        SetSubscribed(repository->TrialDeleted,
+                      TrialDelegate(this, &ZDataParameterCalculationMeasurement::OnTrialDeleteChanged), subscribe);
+        SetSubscribed(repository->TrialRestored,
+                      TrialDelegate(this, &ZDataParameterCalculationMeasurement::OnTrialRestored), subscribe);
+        SetSubscribed(repository->TrialRowChanged,
+                      TrialDelegate(this, &ZDataParameterCalculationMeasurement::OnTrialRowChanged), subscribe);
+        SetSubscribed(repository->RunMovedToTrial,
+                      MovedDelegate(this, &ZDataParameterCalculationMeasurement::OnRunMovedToTrial), subscribe);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "core/support/ZExperimentUIDManager.h"
+#include "data/calculated/CalculatedNumberFormat.h"
 #include "data/calculator/expressions/ZCalculationExpressionEventArgs.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/repository/ZDataRepository.h"
@@ -21,14 +22,13 @@ using ZCalculationSupport::ZExpressionChangedEventArgs;
 
 namespace {
 
-using Self = ZModelRangeMeasurement;
-using ExpressionChangedDelegate = ZTwoArgDelegate<Self, Self, ICalculationExpression&, ZExpressionChangedEventArgs&>;
-using ExpressionDestroyedDelegate = ZOneArgDelegate<Self, Self, ICalculationExpression&>;
+using RangeExpressionChangedDelegate = ZTwoArgDelegate<ZModelRangeMeasurement, ZModelRangeMeasurement,
+                                                       ICalculationExpression&, ZExpressionChangedEventArgs&>;
+using RangeExpressionDestroyedDelegate =
+    ZOneArgDelegate<ZModelRangeMeasurement, ZModelRangeMeasurement, ICalculationExpression&>;
 
 const QString kDataGroupAttribute = QStringLiteral("DataGroup");
 const QString kDataSetAttributesTag = QStringLiteral("DataSetAttributes");
-constexpr int FixedDecimalsMode = 1;
-constexpr int FixedDecimals = 2;
 // The range a loaded column shows until its formula is attached.
 constexpr double PlaceholderBegin = 0.0;
 constexpr double PlaceholderEnd = 10.0;
@@ -204,10 +204,10 @@ void ZModelRangeMeasurement::NotifyCalculationChanged()
 
 void ZModelRangeMeasurement::SubscribeExpression(ICalculationExpression& expression, bool subscribe)
 {
-    SetSubscribed(expression.ExpressionChanged, ExpressionChangedDelegate(this, &Self::OnRangeExpressionChanged),
-                  subscribe);
-    SetSubscribed(expression.ExpressionDestroyed, ExpressionDestroyedDelegate(this, &Self::OnExpressionDestroyed),
-                  subscribe);
+    SetSubscribed(expression.ExpressionChanged,
+                  RangeExpressionChangedDelegate(this, &ZModelRangeMeasurement::OnRangeExpressionChanged), subscribe);
+    SetSubscribed(expression.ExpressionDestroyed,
+                  RangeExpressionDestroyedDelegate(this, &ZModelRangeMeasurement::OnExpressionDestroyed), subscribe);
 }
 
 void ZModelRangeMeasurement::OnRangeExpressionChanged(ICalculationExpression& expression,

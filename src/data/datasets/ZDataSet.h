@@ -646,6 +646,8 @@ private:
     ZDataSegment* m_completedSegment = nullptr;
     double m_frameStartValue = 0.0;
     IDataSetContainer* m_owner;
+    // The m_independentVariableType of a column over time.
+    static constexpr qint32 TimeVariable = 1;
     qint32 m_independentVariableType;
     std::atomic<double> m_sampleTimeOffset{0.0};
     QString m_name;

@@ -11,11 +11,6 @@ namespace {
 // A range is emptied in slices of at most this many points.
 constexpr unsigned ClearSlice = 100000;
 
-unsigned CountOf(const IDataStorage* storage)
-{
-    return storage != nullptr ? storage->GetCount() : 0;
-}
-
 // The values of the vector from offset on, count of them; the vector itself
 // when that is all of it.
 QVector<ZDataValue> Slice(const QVector<ZDataValue>& values, unsigned offset, unsigned count)

@@ -12,8 +12,6 @@
 #include <limits>
 
 namespace {
-constexpr qint32 TimeVariable = 1;
-constexpr double Tolerance = 1e-9;
 
 // The raw records of a block, taken from a numeric cache's memory or, for a
 // storage computed from a rule, from its values read into a buffer.
@@ -172,7 +170,7 @@ qint32 ZDataSet::FindIndexAtOrBefore(const ZDataValue& time) const
     if (interval != 0.0) {
         ZDataValue firstTime;
         if (GetIndependentValue(0, firstTime) != ZDataResultCode::NoError ||
-            CompareWithTolerance(t, firstTime.ToDouble(), Tolerance) < 0)
+            CompareWithTolerance(t, firstTime.ToDouble(), ZDataValue::Tolerance) < 0)
             return -1;
         // Rounded half away from zero.
         const double difference = t - firstTime.ToDouble();
@@ -197,7 +195,7 @@ qint32 ZDataSet::FindIndexAtOrBefore(const ZDataValue& time) const
         ZDataValue value;
         if (GetIndependentValue(static_cast<unsigned>(probe), value) != ZDataResultCode::NoError)
             return -1;
-        const int comparison = CompareWithTolerance(value.ToDouble(), t, Tolerance);
+        const int comparison = CompareWithTolerance(value.ToDouble(), t, ZDataValue::Tolerance);
         if (comparison == 0)
             return static_cast<qint32>(probe);
         if (comparison < 0) {

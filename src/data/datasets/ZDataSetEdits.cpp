@@ -12,11 +12,6 @@
 
 namespace {
 
-unsigned CountOf(const IDataStorage* storage)
-{
-    return storage != nullptr ? storage->GetCount() : 0;
-}
-
 // The segment operations for a number and for a text dependent value.
 ZDataResultCode InsertInto(ZDataSegment& segment, unsigned index, const ZDataValue& independent,
                            const ZDataValue& dependent)

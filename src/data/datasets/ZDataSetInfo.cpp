@@ -16,7 +16,6 @@
 namespace {
 constexpr qint32 RunGroup = 1;
 constexpr qint32 CalibrationRunGroup = 1536;
-constexpr double Tolerance = 1e-9;
 
 // The two sides of a segment, for the queries that ask either.
 IDataStorage* DependentSide(const ZDataSegment& segment)
@@ -262,7 +261,7 @@ bool ZDataSet::AreDependentValuesAscending() const
         ZDataValue value;
         if (!isFirst) {
             if (segment.GetDependentValue(segment.GetStartIndex(), value) != ZDataResultCode::NoError ||
-                CompareWithTolerance(value.ToDouble(), previousLast, Tolerance) != 1)
+                CompareWithTolerance(value.ToDouble(), previousLast, ZDataValue::Tolerance) != 1)
                 return false;
         }
         if (segment.GetDependentValue(segment.GetEndIndex(), value) != ZDataResultCode::NoError)

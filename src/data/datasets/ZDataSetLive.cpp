@@ -14,9 +14,6 @@
 #include <cmath>
 
 namespace {
-constexpr unsigned NoIndex = IDataStorage::NoIndex;
-constexpr double Tolerance = 1e-9;
-constexpr qint32 TimeVariable = 1;
 constexpr int TimeGenericType = 1;
 // Trigger times are kept as multiples of this.
 constexpr double TriggerTimeStep = 1e-10;
@@ -30,14 +27,14 @@ ZIntervalCache* IntervalOtherThan(IDataStorage* storage, double period)
     if (storage == nullptr || storage->GetStorageType() != IDataStorage::IntervalCacheType || period <= 0.0)
         return nullptr;
     auto* interval = static_cast<ZIntervalCache*>(storage);
-    return std::abs(interval->GetInterval() - period) < Tolerance ? nullptr : interval;
+    return std::abs(interval->GetInterval() - period) < ZDataValue::Tolerance ? nullptr : interval;
 }
 
 // Storage positions first..last of the segment as data-set indices; none
 // stays none.
 void ToDataSetIndices(const ZDataSegment& segment, unsigned& first, unsigned& last)
 {
-    if (first == NoIndex || last == NoIndex)
+    if (first == IDataStorage::NoIndex || last == IDataStorage::NoIndex)
         return;
     first += segment.GetStartIndex();
     last += segment.GetStartIndex();
@@ -108,7 +105,7 @@ unsigned ZDataSet::FirstIndexBeyond(double limit, unsigned& count) const
         ZDataValue time;
         // A value at the limit is kept.
         if (segment->GetIndependentValue(first, time) == ZDataResultCode::NoError &&
-            std::abs(time.ToDouble() - limit) < Tolerance)
+            std::abs(time.ToDouble() - limit) < ZDataValue::Tolerance)
             ++first;
         return first;
     }
@@ -131,19 +128,19 @@ ZDataSet::SampleRun ZDataSet::ScanSamples(const double* samples, int count) cons
     for (int i = 0; i < count; ++i) {
         const double* sample = samples + 2 * static_cast<qsizetype>(i);
         const double time = offset + sample[0];
-        if (hasKept && time - keptTime < Tolerance) {
+        if (hasKept && time - keptTime < ZDataValue::Tolerance) {
             // At or before the kept point: the run starts after it, so that
             // every appended sample was checked.
             run.first = sample + 2;
             run.count = 0;
             continue;
         }
-        if (time - endLimit >= Tolerance) {
+        if (time - endLimit >= ZDataValue::Tolerance) {
             run.endLimitReached = true;
             break;
         }
         ++run.count;
-        if (endLimit - time < Tolerance)
+        if (endLimit - time < ZDataValue::Tolerance)
             run.endLimitReached = true;
     }
     return run;
@@ -436,7 +433,7 @@ bool ZDataSet::TrimToTrigger(const TriggerTrim& trim, unsigned& last, unsigned& 
     if (k == NoIndex)
         return false;
 
-    const double offset = std::abs(trim.triggerTime) < Tolerance ? 0.0 : -trim.triggerTime;
+    const double offset = std::abs(trim.triggerTime) < ZDataValue::Tolerance ? 0.0 : -trim.triggerTime;
     m_sampleTimeOffset = offset;
     m_pendingMode = false;
     const unsigned start = segment->GetStartIndex();

@@ -5,10 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr qint32 TimeVariable = 1;
-}  // namespace
-
 // --- Counts
 
 unsigned ZDataSet::StoredCount() const

@@ -7,8 +7,6 @@
 #include "data/values/DataCodeNames.h"
 
 namespace {
-constexpr double Tolerance = 1e-9;
-constexpr qint32 TimeVariable = 1;
 
 // The independent value at a data-set index; left empty when no segment
 // holds the index.
@@ -85,12 +83,12 @@ void ZDataSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataRepla
     }
 
     const unsigned shown = m_replayCount;
-    if (shown != 0 && firstTime.IsValid() && CompareWithTolerance(time, firstTime.ToDouble(), Tolerance) < 0) {
+    if (shown != 0 && firstTime.IsValid() && CompareWithTolerance(time, firstTime.ToDouble(), ZDataValue::Tolerance) < 0) {
         m_replayCount = 0;
         NotifyVisibility(0, shown - 1, ZDataChangeKind::Deleted);
         return;
     }
-    if (shown < stored && lastTime.IsValid() && CompareWithTolerance(time, lastTime.ToDouble(), Tolerance) > 0) {
+    if (shown < stored && lastTime.IsValid() && CompareWithTolerance(time, lastTime.ToDouble(), ZDataValue::Tolerance) > 0) {
         m_replayCount = stored;
         NotifyVisibility(shown, stored - 1, ZDataChangeKind::Appended);
         return;

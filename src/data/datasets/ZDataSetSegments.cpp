@@ -11,7 +11,6 @@
 #include <algorithm>
 
 namespace {
-constexpr unsigned NoIndex = ZData::IDataRead::NoIndex;
 
 unsigned DependentCount(const ZDataSegment& segment)
 {
@@ -22,7 +21,7 @@ unsigned DependentCount(const ZDataSegment& segment)
 bool Holds(const ZDataSegment& segment, unsigned index)
 {
     const unsigned start = segment.GetStartIndex();
-    return start != NoIndex && start <= index && index - start < DependentCount(segment);
+    return start != ZData::IDataRead::NoIndex && start <= index && index - start < DependentCount(segment);
 }
 
 bool IsEmpty(const ZDataSegment& segment)
@@ -35,7 +34,7 @@ bool IsEmpty(const ZDataSegment& segment)
 unsigned NextStartAfter(const ZDataSegment& segment)
 {
     const unsigned end = segment.GetEndIndex();
-    return end == NoIndex ? 0 : end + 1;
+    return end == ZData::IDataRead::NoIndex ? 0 : end + 1;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "data/datasets/ZDataSet.h"
 
 #include "core/support/XmlAttributes.h"
+#include "data/storage/CacheXmlAttributes.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZIntervalCache.h"
 #include "data/storage/ZStringCache.h"
@@ -21,7 +22,6 @@ const QString kRestoreCountAttribute = QStringLiteral("RestoreCount");
 const QString kIndependentTag = QStringLiteral("IndependentStorageElement");
 const QString kDependentTag = QStringLiteral("DependentStorageElement");
 const QString kStorageTypeAttribute = QStringLiteral("StorageType");
-const QString kCountAttribute = QStringLiteral("CacheDataCount");
 
 const QString kExclusionTag = QStringLiteral("ExclusionTransaction");
 const QString kRunTag = QStringLiteral("ExclusionRecoveryRecord");

@@ -13,11 +13,10 @@
 namespace {
 
 using Code = ZDataResultCode;
-constexpr unsigned NoIndex = ZData::IDataRead::NoIndex;
 
 bool IsRange(unsigned first, unsigned last)
 {
-    return first != NoIndex && last != NoIndex && last >= first;
+    return first != ZData::IDataRead::NoIndex && last != ZData::IDataRead::NoIndex && last >= first;
 }
 
 }  // namespace

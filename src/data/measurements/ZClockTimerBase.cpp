@@ -4,6 +4,7 @@
 #include "core/support/XmlAttributes.h"
 #include "core/threads/ZTimer.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/measurements/ZDataReplayTimeUpdatedEventArgs.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/ZIntervalCache.h"
@@ -21,9 +22,7 @@ using ClockTimerDelegate = ZTwoArgDelegate<ZClockTimerBase, ZClockTimerBase, ZTi
 
 constexpr int kTimeGenericType = 1;
 constexpr int kSecondsUnit = 0x100;
-constexpr int kFixedDecimals = 2;
-constexpr int kFixedDecimalsMode = 1;
-constexpr int kTimeVariable = 1;
+constexpr int kClockTimerDecimals = 2;
 constexpr qint64 kNanosecondsPerMillisecond = 1000000;
 const QString kPeriodIsDoubleAttribute = QStringLiteral("PeriodIsDouble");
 const QString kPeriodAttribute = QStringLiteral("Period");
@@ -61,7 +60,7 @@ void ZClockTimerBase::ApplyClockUnits()
 {
     SetGenericTypeAndUnits(kTimeGenericType, kSecondsUnit, true, false, 0);
     ZNumberFormatter formatter = ZDataSource::GetNumberFormatter();
-    formatter.SetFixedDecimals(kFixedDecimals);
+    formatter.SetFixedDecimals(kClockTimerDecimals);
     formatter.SetOutputFormatMode(kFixedDecimalsMode);
     StoreNumberFormatter(formatter);
 }

@@ -4,6 +4,7 @@
 #include "core/support/XmlAttributes.h"
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QList>
@@ -14,11 +15,9 @@
 namespace {
 constexpr int kClockTimerDataGroup = 7;
 constexpr double kSpacingTolerance = 2.220446049250313e-16;
-constexpr double kTypicalMaximum = 10.0;
 const QString kTracksRunsAttribute = QStringLiteral("TracksRuns");
 const QString kFixedLengthAttribute = QStringLiteral("UseFixedLengthDataSets");
 const QString kNextGroupNumberAttribute = QStringLiteral("NextGroupNumber");
-const QString kNumberPlaceholder = QStringLiteral("%1");
 }  // namespace
 
 ZClockTimerMeasurement::ZClockTimerMeasurement(const QUuid& euid, bool tracksRuns, bool useFixedLengthDataSets)

@@ -2,6 +2,7 @@
 
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
@@ -11,11 +12,8 @@
 #include <memory>
 
 namespace {
-constexpr double kCacheEpsilon = 1e-9;
-constexpr int kNumericValues = 1;
 constexpr int kNumericType = 1;
 constexpr int kTextType = 2;
-const QString kNumberPlaceholder = QStringLiteral("%1");
 }  // namespace
 
 ZConfigurableMeasurementCommon::ZConfigurableMeasurementCommon(const QUuid& euid, int genericType, int dataGroup,

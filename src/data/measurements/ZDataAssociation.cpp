@@ -20,10 +20,9 @@ namespace {
 constexpr int TrialParameterType = 1015;
 constexpr int TrialRunParameterType = 1017;
 
-using Self = ZDataAssociation;
 template <class Sender, class Args>
-using Handler = ZTwoArgDelegate<Self, Self, Sender, Args>;
-using FillHandler = ZOneArgDelegate<Self, Self, ZDataSet&>;
+using Handler = ZTwoArgDelegate<ZDataAssociation, ZDataAssociation, Sender, Args>;
+using FillHandler = ZOneArgDelegate<ZDataAssociation, ZDataAssociation, ZDataSet&>;
 
 }  // namespace
 
@@ -54,11 +53,11 @@ void ZDataAssociation::AttachDataSource(ZData::IDataMeasurement* source)
     m_trialFace = TrialFace();
     if (ZData::ITrialMeasurement* trials = m_trialFace) {
         trials->TrialCreatedEvent.AddHandler(
-            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialAdded));
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &ZDataAssociation::OnTrialAdded));
         trials->TrialDeleteChangedEvent.AddHandler(
-            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialDeleted));
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &ZDataAssociation::OnTrialDeleted));
         trials->TrialRowChangedEvent.AddHandler(
-            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialUndeleted));
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &ZDataAssociation::OnTrialUndeleted));
     }
 }
 
@@ -70,11 +69,11 @@ void ZDataAssociation::DetachDataSource()
     DetachAllDataSets();
     if (ZData::ITrialMeasurement* trials = m_trialFace) {
         trials->TrialCreatedEvent.RemoveHandler(
-            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialAdded));
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &ZDataAssociation::OnTrialAdded));
         trials->TrialDeleteChangedEvent.RemoveHandler(
-            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialDeleted));
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &ZDataAssociation::OnTrialDeleted));
         trials->TrialRowChangedEvent.RemoveHandler(
-            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &Self::OnTrialUndeleted));
+            Handler<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>(this, &ZDataAssociation::OnTrialUndeleted));
     }
     m_dataSetId = QUuid();
     m_source = nullptr;
@@ -135,10 +134,12 @@ void ZDataAssociation::AttachDataSet(const QUuid& dataSetId)
     ZDataSet* dataSet = GetSourceDataSetByID(dataSetId);
     if (dataSet == nullptr)
         return;
-    dataSet->DataSetChanged.AddHandler(Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &Self::OnDataChanged));
-    dataSet->DataSetCleared.AddHandler(Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &Self::OnDataCleared));
-    dataSet->DataSetFillStarted.AddHandler(FillHandler(this, &Self::OnFillStarted));
-    dataSet->DataSetFillCompleted.AddHandler(FillHandler(this, &Self::OnFillCompleted));
+    dataSet->DataSetChanged.AddHandler(
+        Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &ZDataAssociation::OnDataChanged));
+    dataSet->DataSetCleared.AddHandler(
+        Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &ZDataAssociation::OnDataCleared));
+    dataSet->DataSetFillStarted.AddHandler(FillHandler(this, &ZDataAssociation::OnFillStarted));
+    dataSet->DataSetFillCompleted.AddHandler(FillHandler(this, &ZDataAssociation::OnFillCompleted));
 }
 
 void ZDataAssociation::AttachAllDataSets()
@@ -152,11 +153,11 @@ void ZDataAssociation::DetachDataSet(ZDataSet* dataSet)
     if (dataSet == nullptr)
         return;
     dataSet->DataSetChanged.RemoveHandler(
-        Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &Self::OnDataChanged));
+        Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &ZDataAssociation::OnDataChanged));
     dataSet->DataSetCleared.RemoveHandler(
-        Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &Self::OnDataCleared));
-    dataSet->DataSetFillStarted.RemoveHandler(FillHandler(this, &Self::OnFillStarted));
-    dataSet->DataSetFillCompleted.RemoveHandler(FillHandler(this, &Self::OnFillCompleted));
+        Handler<ZDataSet&, ZData::ZDataChangedEventArgs&>(this, &ZDataAssociation::OnDataCleared));
+    dataSet->DataSetFillStarted.RemoveHandler(FillHandler(this, &ZDataAssociation::OnFillStarted));
+    dataSet->DataSetFillCompleted.RemoveHandler(FillHandler(this, &ZDataAssociation::OnFillCompleted));
 }
 
 void ZDataAssociation::DetachAllDataSets()
@@ -172,29 +173,36 @@ void ZDataAssociation::SubscribeSource(bool subscribe)
     using ZData::IDataMeasurement;
     using ZData::IDataSource;
     SetSubscribed(m_source->DataSourceDeleted,
-                  Handler<IDataSource&, ZData::ZDataSourceDeletedEventArgs&>(this, &Self::OnSourceDeleted), subscribe);
-    SetSubscribed(m_source->DataSourceUndeleted,
-                  Handler<IDataSource&, ZData::ZDataSourceUndeletedEventArgs&>(this, &Self::OnSourceUndeleted),
+                  Handler<IDataSource&, ZData::ZDataSourceDeletedEventArgs&>(this, &ZDataAssociation::OnSourceDeleted),
                   subscribe);
-    SetSubscribed(m_source->ZDataSetAdded,
-                  Handler<IDataMeasurement&, ZData::ZDataSetAddedEventArgs&>(this, &Self::OnDataSetAdded), subscribe);
-    SetSubscribed(m_source->ZDataSetDeleted,
-                  Handler<IDataMeasurement&, ZData::ZDataSetDeletedEventArgs&>(this, &Self::OnDataSetDeleted),
-                  subscribe);
-    SetSubscribed(m_source->ZDataSetUndeleted,
-                  Handler<IDataMeasurement&, ZData::ZDataSetUndeletedEventArgs&>(this, &Self::OnDataSetUndeleted),
-                  subscribe);
-    SetSubscribed(m_source->DefaultUnitChanged,
-                  Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnDefaultUnitChanged), subscribe);
-    SetSubscribed(m_source->BaseUnitChanged,
-                  Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnBaseUnitChanged), subscribe);
     SetSubscribed(
-        m_source->ZDataSetsTrackRunsChanged,
-        Handler<IDataMeasurement&, ZData::ZDataSetsTrackRunsChangedEventArgs&>(this, &Self::OnTracksRunsChanged),
+        m_source->DataSourceUndeleted,
+        Handler<IDataSource&, ZData::ZDataSourceUndeletedEventArgs&>(this, &ZDataAssociation::OnSourceUndeleted),
         subscribe);
+    SetSubscribed(m_source->ZDataSetAdded,
+                  Handler<IDataMeasurement&, ZData::ZDataSetAddedEventArgs&>(this, &ZDataAssociation::OnDataSetAdded),
+                  subscribe);
+    SetSubscribed(
+        m_source->ZDataSetDeleted,
+        Handler<IDataMeasurement&, ZData::ZDataSetDeletedEventArgs&>(this, &ZDataAssociation::OnDataSetDeleted),
+        subscribe);
+    SetSubscribed(
+        m_source->ZDataSetUndeleted,
+        Handler<IDataMeasurement&, ZData::ZDataSetUndeletedEventArgs&>(this, &ZDataAssociation::OnDataSetUndeleted),
+        subscribe);
+    SetSubscribed(m_source->DefaultUnitChanged,
+                  Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &ZDataAssociation::OnDefaultUnitChanged),
+                  subscribe);
+    SetSubscribed(m_source->BaseUnitChanged,
+                  Handler<IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &ZDataAssociation::OnBaseUnitChanged),
+                  subscribe);
+    SetSubscribed(m_source->ZDataSetsTrackRunsChanged,
+                  Handler<IDataMeasurement&, ZData::ZDataSetsTrackRunsChangedEventArgs&>(
+                      this, &ZDataAssociation::OnTracksRunsChanged),
+                  subscribe);
     SetSubscribed(m_source->ZDataSetSingletonValueChanged,
                   Handler<IDataMeasurement&, ZData::ZDataSetSingletonValueChangedEventArgs&>(
-                      this, &Self::OnSingletonValueChanged),
+                      this, &ZDataAssociation::OnSingletonValueChanged),
                   subscribe);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZIntervalCache.h"
@@ -11,10 +12,7 @@
 #include <limits>
 
 namespace {
-constexpr double kCacheEpsilon = 1e-9;
-constexpr int kNumericValues = 1;
 constexpr int kTextValues = -1;
-constexpr int kTimeVariable = 1;
 
 bool HardwareFramesSamples()
 {

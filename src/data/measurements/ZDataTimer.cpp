@@ -2,16 +2,16 @@
 
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <cmath>
 
 namespace {
 const QString kTimerName = QStringLiteral("!DataTimer!");
-constexpr int kFixedDecimals = 3;
+constexpr int kDataTimerDecimals = 3;
 constexpr int kRecordingState = 1;
 constexpr int kNoTimeBaseState = 3;
-constexpr double kTypicalMaximum = 10.0;
 }  // namespace
 
 ZDataTimer::ZDataTimer(ZDataMeasurement* masterTime)
@@ -23,7 +23,7 @@ ZDataTimer::ZDataTimer(ZDataMeasurement* masterTime)
     ZDataSource::SetMeasurementName(kTimerName);
     ZDataSource::SetLongName(kTimerName);
     ZNumberFormatter formatter = ZDataSource::GetNumberFormatter();
-    formatter.SetFixedDecimals(kFixedDecimals);
+    formatter.SetFixedDecimals(kDataTimerDecimals);
     StoreNumberFormatter(formatter);
     SetPermanentDataSet(true);
     ZClockTimerBase::SetPeriod(DefaultPeriod);

@@ -4,6 +4,7 @@
 #include "data/analysis/ZDataSummary.h"
 #include "data/analysis/ZDataSummaryDefinition.h"
 #include "data/measurements/ISensorMeasurement.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/ZDataRepository.h"
 #include "hardware/api/IDataStreamProvider.h"
@@ -20,7 +21,6 @@ namespace {
 using SensorDataDelegate =
     ZTwoArgDelegate<ZDataTimer, ZDataTimer, Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs&>;
 
-constexpr int kTimeVariable = 1;
 constexpr int kDoublesPerSample = 2;
 
 // Kinds of the summary that lists the sensors with their columns.

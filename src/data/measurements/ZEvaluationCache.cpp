@@ -2,10 +2,10 @@
 
 #include "core/support/XmlAttributes.h"
 #include "data/calculator/expressions/ICalculationExpression.h"
+#include "data/storage/CacheXmlAttributes.h"
 #include "data/values/ZDataValue.h"
 
 namespace {
-const QString kEpsilonAttribute = QStringLiteral("CacheEpsilon");
 constexpr ZDataResultCode kUnchangeable = ZDataResultCode::InvalidOperation;
 }  // namespace
 

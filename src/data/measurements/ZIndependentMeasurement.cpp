@@ -5,6 +5,7 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZIntervalCache.h"
@@ -21,7 +22,6 @@ namespace {
 const QString kUsingGlobalDefaultAccuracyAttribute = QStringLiteral("UsingGlobalDefaultAccuracy");
 
 constexpr double kPeriodTolerance = 1e-9;
-constexpr double kCacheEpsilon = 1e-9;
 // What ComputeResolution answers when it knows no constant interval.
 constexpr double kDefaultResolution = 1e-8;
 constexpr double kResolutionTolerance = 2.220446049250313e-16;

@@ -23,10 +23,6 @@ ZDataMeasurement* FindMeasurement(const QUuid& sourceId)
                                  : nullptr;
 }
 
-int Code(ZDataResultCode code)
-{
-    return static_cast<int>(code);
-}
 }  // namespace
 
 ZMeasurementDataTransport::ZMeasurementDataTransport(int layout, const QUuid& sourceId, const QUuid& dataSetId,
@@ -117,30 +113,30 @@ void ZMeasurementDataTransport::SetIncomingData(const QByteArray& data)
 int ZMeasurementDataTransport::CheckIncoming(const ZDataSet& dataSet) const
 {
     if (m_layout != UniformLayout && m_layout != PairLayout)
-        return Code(ZDataResultCode::InvalidOperation);
+        return CodeNumber(ZDataResultCode::InvalidOperation);
     if (m_count <= 0 || quint64(m_startIndex) + quint64(m_count) > IDataStorage::MaxElementCount)
-        return Code(ZDataResultCode::InvalidIndex);
+        return CodeNumber(ZDataResultCode::InvalidIndex);
     if (!std::isfinite(m_timeOffset))
-        return Code(ZDataResultCode::InvalidValue);
+        return CodeNumber(ZDataResultCode::InvalidValue);
     const qint64 expected = qint64(m_count) * kCharactersPerRecord * (m_layout == PairLayout ? 2 : 1);
     if (qint64(m_buffer.size()) != expected)
-        return Code(ZDataResultCode::StorageBufferError);
+        return CodeNumber(ZDataResultCode::StorageBufferError);
     if (dataSet.IsReadOnly()) {
         // Recorded runs keep their values; only a collection under way takes blocks.
         const ZDataMeasurement* owner = FindMeasurement(m_sourceId);
         if (owner == nullptr || owner->GetRecordingDataSet() != &dataSet)
-            return Code(ZDataResultCode::DataIsReadOnly);
+            return CodeNumber(ZDataResultCode::DataIsReadOnly);
     }
-    return Code(ZDataResultCode::NoError);
+    return CodeNumber(ZDataResultCode::NoError);
 }
 
 int ZMeasurementDataTransport::WriteToDataSet()
 {
     ZDataSet* dataSet = FindDataSet();
     if (dataSet == nullptr)
-        return Code(ZDataResultCode::InvalidValue);
+        return CodeNumber(ZDataResultCode::InvalidValue);
     const int checked = CheckIncoming(*dataSet);
-    if (checked != Code(ZDataResultCode::NoError)) {
+    if (checked != CodeNumber(ZDataResultCode::NoError)) {
         qDebug() << "ZMeasurementDataTransport::WriteToDataSet: refused a block of" << m_count << "values:"
                  << ZDataResultCodeName(ZDataResultCode(checked));
         return checked;
@@ -148,9 +144,9 @@ int ZMeasurementDataTransport::WriteToDataSet()
     const ZDataResultCode written =
         dataSet->WriteEncodedBlock(m_startIndex, unsigned(m_count), m_layout == PairLayout, m_buffer);
     if (written != ZDataResultCode::NoError || m_timeOffset == 0.0)
-        return Code(written);
+        return CodeNumber(written);
     ZDataValue first;
     if (dataSet->GetDependentValue(0, first) != ZDataResultCode::NoError)
-        return Code(written);
-    return Code(dataSet->SetPoint(0, ZDataValue(m_timeOffset), first, true));
+        return CodeNumber(written);
+    return CodeNumber(dataSet->SetPoint(0, ZDataValue(m_timeOffset), first, true));
 }

@@ -4,7 +4,7 @@
 #include "data/values/DataSourceTypes.h"
 
 namespace {
-constexpr int kFixedDecimals = 2;
+constexpr int kSenseAndControlDecimals = 2;
 }  // namespace
 
 ZSenseAndControlMeasurement::ZSenseAndControlMeasurement(const QUuid& euid, int declaredType, int independentType,
@@ -12,7 +12,7 @@ ZSenseAndControlMeasurement::ZSenseAndControlMeasurement(const QUuid& euid, int 
     : ZUserEnteredDataMeasurement(euid, declaredType, independentType, naturalIndependentType, true)
 {
     ZNumberFormatter formatter = GetNumberFormatter();
-    formatter.SetFixedDecimals(kFixedDecimals);
+    formatter.SetFixedDecimals(kSenseAndControlDecimals);
     // Through the column's own setter, which also ends the automatic decimals.
     SetNumberFormatter(formatter);
     SetNeutralUnits();

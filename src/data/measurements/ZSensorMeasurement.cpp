@@ -3,6 +3,7 @@
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/FixedIdentifiers.h"
@@ -18,7 +19,6 @@
 namespace {
 constexpr int MetricUnits = 0;
 constexpr int NoUnitPreference = -1;
-constexpr int PreviewState = 2;
 constexpr int ErrorSensorType = 21000;
 constexpr double UnboundResolution = 1e-8;
 constexpr int PlainFixedDecimalsMode = 1;

@@ -2,6 +2,7 @@
 
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZStorageCacheBase.h"
@@ -14,7 +15,6 @@
 #include <limits>
 
 namespace {
-constexpr int PreviewState = 2;
 constexpr int ReplayState = 4;
 
 bool IsPreviewOrReplay(int state)

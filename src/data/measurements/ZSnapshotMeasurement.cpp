@@ -6,6 +6,7 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/text/LabelTemplates.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/ZIndexCache.h"
 #include "data/sources/IDataSource.h"
@@ -13,12 +14,10 @@
 
 namespace {
 
-using Self = ZSnapshotMeasurement;
-using ChannelDelegate = ZOneArgDelegate<Self, Self, ZData::IDataSource&>;
-using NameDelegate = ZTwoArgDelegate<Self, Self, ZData::IDataSource&, ZData::ZNameChangedEventArgs&>;
+using ChannelDelegate = ZOneArgDelegate<ZSnapshotMeasurement, ZSnapshotMeasurement, ZData::IDataSource&>;
+using NameDelegate =
+    ZTwoArgDelegate<ZSnapshotMeasurement, ZSnapshotMeasurement, ZData::IDataSource&, ZData::ZNameChangedEventArgs&>;
 
-const QString kStorageKindAttribute = QStringLiteral("UserBuffStorageType");
-const QString kIndependentTypeAttribute = QStringLiteral("MeasurementIndVarType");
 const QString kNaturalTypeAttribute = QStringLiteral("NaturalIndependentVarType");
 const QString kNaturalSourceAttribute = QStringLiteral("NaturalIndependentDataSourceID");
 const QString kBaseSourceAttribute = QStringLiteral("BaseSourceID");
@@ -26,11 +25,7 @@ const QString kSnapshotTypeAttribute = QStringLiteral("MeasurementSnapshotType")
 
 constexpr int kRowIndexType = 2;
 constexpr int kOtherColumnType = 5;
-constexpr int kNumberKind = 1;
-constexpr double kEpsilon = 1e-9;
-constexpr int kSymbolKind = 3;
 constexpr uint kJoinChannelFlag = 1;
-constexpr uint kAppendUnitsFlag = 8;
 
 ZData::IDataSource* FindSource(const QUuid& euid)
 {
@@ -93,8 +88,9 @@ void ZSnapshotMeasurement::ConnectToBaseSource()
 
 void ZSnapshotMeasurement::SetFollowingBaseSource(ZData::IDataSource& source, bool follow)
 {
-    SetSubscribed(source.ChannelNameChanged, ChannelDelegate(this, &Self::OnBaseSourceChannelChanged), follow);
-    SetSubscribed(source.NameChanged, NameDelegate(this, &Self::OnBaseSourceNameChanged), follow);
+    SetSubscribed(source.ChannelNameChanged, ChannelDelegate(this, &ZSnapshotMeasurement::OnBaseSourceChannelChanged),
+                  follow);
+    SetSubscribed(source.NameChanged, NameDelegate(this, &ZSnapshotMeasurement::OnBaseSourceNameChanged), follow);
     m_connected = follow;
 }
 

@@ -3,6 +3,7 @@
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/measurements/ZDataAssociation.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
@@ -32,7 +33,6 @@ const QString kDateTimeShortName = QStringLiteral("DateTimeMeasSN");
 const QString kDateTimeSymbol = QStringLiteral("DateTimeSymbol");
 
 constexpr int kSecondsUnit = 256;
-constexpr int kFixedDecimalsMode = 1;
 constexpr int kDateTimeMode = 4;
 constexpr int kTimeGenericType = 1;
 constexpr double kMasterPeriod = 1.0;
@@ -43,9 +43,8 @@ QString& LiveRunName()
     return name;
 }
 
-using Self = ZTimeMeasurement;
 template <class Args>
-using MasterHandler = ZTwoArgDelegate<Self, Self, ZData::IDataSource&, Args&>;
+using MasterHandler = ZTwoArgDelegate<ZTimeMeasurement, ZTimeMeasurement, ZData::IDataSource&, Args&>;
 
 }  // namespace
 
@@ -259,19 +258,23 @@ void ZTimeMeasurement::OnAssociationRemoved(ZDataAssociation& association, bool 
 void ZTimeMeasurement::SubscribeToMaster(bool subscribe)
 {
     ZData::IDataSource* master = Master()->GetDataSourceInterface();
-    SetSubscribed(master->NameChanged, MasterHandler<ZData::ZNameChangedEventArgs>(this, &Self::OnMasterNameChanged),
-                  subscribe);
+    SetSubscribed(master->NameChanged,
+                  MasterHandler<ZData::ZNameChangedEventArgs>(this, &ZTimeMeasurement::OnMasterNameChanged), subscribe);
     SetSubscribed(master->DataSourceDeleted,
-                  MasterHandler<ZData::ZDataSourceDeletedEventArgs>(this, &Self::OnMasterDeleted), subscribe);
-    SetSubscribed(master->DefaultUnitChanged,
-                  MasterHandler<ZData::ZUnitChangedEventArgs>(this, &Self::OnMasterUnitChanged), subscribe);
-    SetSubscribed(master->NumberFormatterChanged,
-                  MasterHandler<ZData::ZNumberFormatterChangedEventArgs>(this, &Self::OnMasterNumberFormatterChanged),
+                  MasterHandler<ZData::ZDataSourceDeletedEventArgs>(this, &ZTimeMeasurement::OnMasterDeleted),
                   subscribe);
+    SetSubscribed(master->DefaultUnitChanged,
+                  MasterHandler<ZData::ZUnitChangedEventArgs>(this, &ZTimeMeasurement::OnMasterUnitChanged), subscribe);
+    SetSubscribed(
+        master->NumberFormatterChanged,
+        MasterHandler<ZData::ZNumberFormatterChangedEventArgs>(this, &ZTimeMeasurement::OnMasterNumberFormatterChanged),
+        subscribe);
     SetSubscribed(master->NamingConventionChanged,
-                  MasterHandler<ZData::ZNamingConventionEventArgs>(this, &Self::OnMasterNamingConvention), subscribe);
+                  MasterHandler<ZData::ZNamingConventionEventArgs>(this, &ZTimeMeasurement::OnMasterNamingConvention),
+                  subscribe);
     SetSubscribed(master->ShowUnitsChanged,
-                  MasterHandler<ZData::ZMeasurementShowUnitsArgs>(this, &Self::OnMasterShowUnits), subscribe);
+                  MasterHandler<ZData::ZMeasurementShowUnitsArgs>(this, &ZTimeMeasurement::OnMasterShowUnits),
+                  subscribe);
     m_subscribedToMaster = subscribe;
 }
 

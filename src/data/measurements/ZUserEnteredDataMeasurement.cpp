@@ -4,6 +4,7 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
@@ -24,21 +25,19 @@
 namespace {
 
 const QString kDeclaredTypeAttribute = QStringLiteral("UserDataType2");
-const QString kStorageKindAttribute = QStringLiteral("UserBuffStorageType");
 const QString kCreationFollowsRunsAttribute = QStringLiteral("DataSetCreationFollowsRuns");
 const QString kDeletionFollowsRunsAttribute = QStringLiteral("DataSetDeletionFollowsRuns");
 const QString kCopiesPriorAttribute = QStringLiteral("NewDataSetCopiesPriorDataSet");
 const QString kAutoDetectAttribute = QStringLiteral("AutoDetectNumberFormat");
 const QString kEvaluatedTypeAttribute = QStringLiteral("UserDataEvaluatedType");
 const QString kNaturalIndependentTypeAttribute = QStringLiteral("UserDataNaturalIndType");
-const QString kIndependentTypeAttribute = QStringLiteral("UserDataIndType");
+const QString kUserDataIndependentTypeAttribute = QStringLiteral("UserDataIndType");
 const QString kDecimalSeparatorAttribute = QStringLiteral("UEDDecimalSeparator");
 // Older workbooks kept one flag for all three run settings.
 const QString kLegacyTracksRunsAttribute = QStringLiteral("DataSetsTrackRuns");
 
 constexpr double kStorageEpsilon = 1e-9;
 constexpr int kRowIndexVariable = 2;
-constexpr int kFixedDecimalsMode = 1;
 // Deletions by the user and by the run's own deletion make no replacement.
 constexpr int kUserDeletion = 1;
 constexpr int kRunDeletion = 2;
@@ -551,7 +550,7 @@ void ZUserEnteredDataMeasurement::SaveToXml(QDomElement& element) const
     WriteBoolAttribute(element, kAutoDetectAttribute, m_autoDetectNumberFormat);
     WriteIntAttribute(element, kEvaluatedTypeAttribute, evaluated);
     WriteIntAttribute(element, kNaturalIndependentTypeAttribute, m_naturalIndependentType);
-    WriteIntAttribute(element, kIndependentTypeAttribute, m_independentType);
+    WriteIntAttribute(element, kUserDataIndependentTypeAttribute, m_independentType);
     if (evaluated == NumberType)
         element.setAttribute(kDecimalSeparatorAttribute, CurrentDecimalSeparator());
 }
@@ -562,7 +561,7 @@ bool ZUserEnteredDataMeasurement::LoadFromXml(const QDomElement& element)
     if (!ZDataMeasurement::LoadFromXml(element))
         return false;
     ReadIntAttribute(element, kNaturalIndependentTypeAttribute, m_naturalIndependentType);
-    ReadIntAttribute(element, kIndependentTypeAttribute, m_independentType);
+    ReadIntAttribute(element, kUserDataIndependentTypeAttribute, m_independentType);
     ReadIntAttribute(element, kStorageKindAttribute, m_storageKind);
     m_declaredType = AutomaticType;
     ReadIntAttribute(element, kDeclaredTypeAttribute, m_declaredType);

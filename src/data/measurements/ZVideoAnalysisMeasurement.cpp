@@ -2,6 +2,7 @@
 
 #include "core/support/XmlAttributes.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/ZIntervalCache.h"
@@ -12,16 +13,10 @@
 
 namespace {
 
-const QString kStorageKindAttribute = QStringLiteral("UserBuffStorageType");
-const QString kIndependentTypeAttribute = QStringLiteral("MeasurementIndVarType");
 const QString kObjectNameAttribute = QStringLiteral("VideoAnalysisObjectName");
 const QString kSensorAttribute = QStringLiteral("VideoAnalysisSensorEUID");
 
-constexpr int kNumberKind = 1;
-constexpr double kEpsilon = 1e-9;
-constexpr int kSymbolKind = 3;
 constexpr uint kJoinObjectFlag = 1;
-constexpr uint kAppendUnitsFlag = 8;
 constexpr int kReplayDataMode = 4;
 
 Drosk::IVideoSensor* FindCamera(const QUuid& id)

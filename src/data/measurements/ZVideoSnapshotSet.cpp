@@ -8,6 +8,7 @@
 #include "data/datasets/ZDataChangedEventArgs.h"
 #include "data/measurements/IDataReplayControl.h"
 #include "data/measurements/IVideoSnapshotDataSource.h"
+#include "data/measurements/MeasurementConstants.h"
 #include "data/measurements/ZDataReplayTimeUpdatedEventArgs.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
@@ -41,10 +42,8 @@ const QString kDependentTag = QStringLiteral("DependentStorageElement");
 const QString kIndependentTag = QStringLiteral("IndependentStorageElement");
 const QString kStorageTypeAttribute = QStringLiteral("StorageType");
 
-constexpr int kNumberKind = 1;
 constexpr int kTextKind = -1;
 constexpr unsigned kCapacity = 50;
-constexpr double kEpsilon = 1e-9;
 constexpr double kTimeTolerance = 1e-9;
 
 std::unique_ptr<IDataStorage> MakeStorage(int kind)

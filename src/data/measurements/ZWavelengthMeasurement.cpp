@@ -1,13 +1,13 @@
 #include "data/measurements/ZWavelengthMeasurement.h"
 
+#include "data/measurements/MeasurementConstants.h"
 #include "data/values/DataSourceTypes.h"
 
 namespace {
 constexpr int kWavelengthKind = 4;
 constexpr int kWavelengthGenericType = 91;
 constexpr int kNanometres = 0x508;
-constexpr int kFixedDecimals = 3;
-constexpr int kFixedDecimalsMode = 1;
+constexpr int kWavelengthDecimals = 3;
 // The resource registry offers no translations of these keys yet, so the
 // keys are the texts.
 const QString kWavelengthName = QStringLiteral("Wavelength");
@@ -22,7 +22,7 @@ ZWavelengthMeasurement::ZWavelengthMeasurement(const QUuid& euid, ZWavelengthMea
     ZDataSource::SetShortName(kWavelengthName);
     ZDataSource::SetSymbolName(kWavelengthSymbol);
     ZNumberFormatter formatter = ZDataSource::GetNumberFormatter();
-    formatter.SetFixedDecimals(kFixedDecimals);
+    formatter.SetFixedDecimals(kWavelengthDecimals);
     formatter.SetOutputFormatMode(kFixedDecimalsMode);
     StoreNumberFormatter(formatter);
     SetGenericTypeAndUnits(kWavelengthGenericType, kNanometres, true, false, 0);

@@ -1,6 +1,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 
 #include "core/events/ZDelegate.h"
+#include "data/parameters/ParameterCodes.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/SamplingRate.h"
 #include "data/values/UnitIds.h"
@@ -16,13 +17,6 @@ namespace {
 // Made and destroyed on the data-engine thread; atomic because workers read
 // the pointer while a data set answers their queries.
 std::atomic<ZDataParameterManager*> g_current{nullptr};
-
-constexpr int kDone = 0;
-constexpr int kNoGroup = 1;
-constexpr int kReadOnly = 4;
-constexpr int kNoRow = 5;
-constexpr int kNotDefined = 6;
-constexpr int kNoPreset = 10;
 
 QString& RatesDisplayFormat()
 {

@@ -1,6 +1,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 
 #include "core/support/XmlAttributes.h"
+#include "data/parameters/ParameterCodes.h"
 #include "data/values/FixedIdentifiers.h"
 
 #include <utility>
@@ -10,7 +11,6 @@ const QString kRunGroupTag = QStringLiteral("RunParameterGroup");
 const QString kTrialGroupTag = QStringLiteral("TrialParameterGroup");
 const QString kParameterListTag = QStringLiteral("DataParameterList");
 const QString kParameterListEntryTag = QStringLiteral("DataParameterID");
-const QString kIDAttribute = QStringLiteral("ID");
 
 // The number parameters' attributes in workbooks written before the display
 // order was saved.

@@ -3,6 +3,7 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/parameters/ParameterCodes.h"
 #include "data/parameters/ParameterDataSets.h"
 #include "data/parameters/ParameterTrialInfos.h"
 #include "data/parameters/ParameterValueReads.h"
@@ -13,8 +14,6 @@
 #include "data/values/ZDataValue.h"
 
 namespace {
-constexpr int UserDefinedAttribute = 0x1;
-constexpr int NumericAttribute = 0x400;
 constexpr int ByGroupFilter = 0x10000;
 constexpr int RowFilter = 0x1;
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "core/text/ZNumberFormatter.h"
+#include "data/parameters/ParameterCodes.h"
 #include "data/parameters/ParameterTrialInfos.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/RunEventArgs.h"
@@ -12,15 +13,15 @@
 #include <memory>
 
 namespace {
-constexpr int NumericAttribute = 0x400;
 
-using Self = ZDataParameterMeasurement;
-using ValueDelegate =
-    ZTwoArgDelegate<Self, Self, ZData::IDataParameterControl&, ZData::ZDataParameterValueChangedEventArgs&>;
-using RowDelegate =
-    ZTwoArgDelegate<Self, Self, ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs&>;
-using TrialDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::TrialEventArgs&>;
-using MovedDelegate = ZTwoArgDelegate<Self, Self, ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>;
+using ValueDelegate = ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterMeasurement,
+                                      ZData::IDataParameterControl&, ZData::ZDataParameterValueChangedEventArgs&>;
+using RowDelegate = ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterMeasurement, ZData::IDataParameterControl&,
+                                    ZData::ZDataParameterRowChangedEventArgs&>;
+using TrialDelegate =
+    ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterMeasurement, ZDataRepository&, ZData::TrialEventArgs&>;
+using MovedDelegate = ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterMeasurement, ZDataRepository&,
+                                      ZData::ZRunMovedToTrialEventArgs&>;
 
 }  // namespace
 
@@ -39,21 +40,25 @@ void ZDataParameterMeasurement::UnsubscribeFromParameterEvents()
 void ZDataParameterMeasurement::ChangeSubscriptions(bool subscribe)
 {
     if (ZData::IDataParameterControl* manager = Manager()) {
-        SetSubscribed(manager->ZRunParameterValueChanged, ValueDelegate(this, &Self::OnMeasuredParameterChanged),
-                      subscribe);
+        SetSubscribed(manager->ZRunParameterValueChanged,
+                      ValueDelegate(this, &ZDataParameterMeasurement::OnMeasuredParameterChanged), subscribe);
         // Only trial columns follow trial values; removing is harmless for both.
         if (IsTrialColumn() || !subscribe)
-            SetSubscribed(manager->ZDataParameterValueChanged, ValueDelegate(this, &Self::OnMeasuredParameterChanged),
-                          subscribe);
-        SetSubscribed(manager->ZRunDeleted, RowDelegate(this, &Self::OnRunDeleted), subscribe);
-        SetSubscribed(manager->ZRunUndeleted, RowDelegate(this, &Self::OnRunUndeleted), subscribe);
+            SetSubscribed(manager->ZDataParameterValueChanged,
+                          ValueDelegate(this, &ZDataParameterMeasurement::OnMeasuredParameterChanged), subscribe);
+        SetSubscribed(manager->ZRunDeleted, RowDelegate(this, &ZDataParameterMeasurement::OnRunDeleted), subscribe);
+        SetSubscribed(manager->ZRunUndeleted, RowDelegate(this, &ZDataParameterMeasurement::OnRunUndeleted), subscribe);
     }
     if (ZDataRepository* repository = Repository()) {
-        SetSubscribed(repository->TrialAdded, TrialDelegate(this, &Self::OnTrialAdded), subscribe);
-        SetSubscribed(repository->TrialDeleting, TrialDelegate(this, &Self::OnTrialDeleting), subscribe);
-        SetSubscribed(repository->TrialDeleted, TrialDelegate(this, &Self::OnTrialDeleted), subscribe);
-        SetSubscribed(repository->TrialRestored, TrialDelegate(this, &Self::OnTrialUndeleted), subscribe);
-        SetSubscribed(repository->RunMovedToTrial, MovedDelegate(this, &Self::OnRunMovedBetweenTrials), subscribe);
+        SetSubscribed(repository->TrialAdded, TrialDelegate(this, &ZDataParameterMeasurement::OnTrialAdded), subscribe);
+        SetSubscribed(repository->TrialDeleting, TrialDelegate(this, &ZDataParameterMeasurement::OnTrialDeleting),
+                      subscribe);
+        SetSubscribed(repository->TrialDeleted, TrialDelegate(this, &ZDataParameterMeasurement::OnTrialDeleted),
+                      subscribe);
+        SetSubscribed(repository->TrialRestored, TrialDelegate(this, &ZDataParameterMeasurement::OnTrialUndeleted),
+                      subscribe);
+        SetSubscribed(repository->RunMovedToTrial,
+                      MovedDelegate(this, &ZDataParameterMeasurement::OnRunMovedBetweenTrials), subscribe);
     }
 }
 

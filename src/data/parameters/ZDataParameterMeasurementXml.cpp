@@ -1,13 +1,10 @@
 #include "data/parameters/ZDataParameterMeasurement.h"
 
+#include "data/parameters/ParameterCodes.h"
 #include "data/parameters/ParameterColumnNames.h"
 #include "data/parameters/ZDataParameterManager.h"
 
 #include <QtXml/QDomElement>
-
-namespace {
-constexpr int UserDefinedAttribute = 0x1;
-}  // namespace
 
 void ZDataParameterMeasurement::SaveToXml(QDomElement& element) const
 {

@@ -1,15 +1,7 @@
 #include "data/parameters/ZParameterGroup.h"
 
+#include "data/parameters/ParameterCodes.h"
 #include "data/values/FixedIdentifiers.h"
-
-namespace {
-constexpr int kDone = 0;
-constexpr int kAlreadyDefined = 3;
-constexpr int kNoRow = 5;
-constexpr int kNotDefined = 6;
-constexpr int kNullNumber = 7;
-constexpr int kNumberUsed = 8;
-}  // namespace
 
 int ZDataParameterRowAccessor::GetValue(const QUuid& parameterID, QVariant& value) const
 {

@@ -1,6 +1,7 @@
 #include "data/parameters/ZParameterGroup.h"
 
 #include "core/support/XmlAttributes.h"
+#include "data/parameters/ParameterCodes.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/parameters/ZParameterValueCodec.h"
 #include "data/values/FixedIdentifiers.h"
@@ -12,17 +13,9 @@
 #include <limits>
 #include <span>
 
-namespace {
-const QString kPresetTag = QStringLiteral("ParameterPreset");
-const QString kValueTag = QStringLiteral("ParameterValue");
-const QString kIDAttribute = QStringLiteral("ID");
-const QString kValueAttribute = QStringLiteral("Value");
-const QString kValueTypeAttribute = QStringLiteral("ValueType");
-const QString kSampleRatesTag = QStringLiteral("SampleRates");
-const QString kSensorIDAttribute = QStringLiteral("SensorID");
-const QString kPeriodAttribute = QStringLiteral("Period");
-
-// How a built-in parameter's value is written in a row.
+// How a built-in parameter's value is written in a row. Outside the anonymous
+// namespace, as ParameterGroupXmlNames, which the group's header names, holds
+// a span of fields.
 enum class ValueForm { UnsignedNumber, Text, Time, Rates, Integer };
 
 struct ValueField {
@@ -30,6 +23,15 @@ struct ValueField {
     const char* attribute;
     ValueForm form;
 };
+
+namespace {
+const QString kPresetTag = QStringLiteral("ParameterPreset");
+const QString kValueTag = QStringLiteral("ParameterValue");
+const QString kValueAttribute = QStringLiteral("Value");
+const QString kValueTypeAttribute = QStringLiteral("ValueType");
+const QString kSampleRatesTag = QStringLiteral("SampleRates");
+const QString kSensorIDAttribute = QStringLiteral("SensorID");
+const QString kPeriodAttribute = QStringLiteral("Period");
 
 const ValueField kRunFields[] = {
     {RunNumberParameterID, "RunNumber", ValueForm::UnsignedNumber},

@@ -7,14 +7,13 @@
 
 #include "core/support/XmlAttributes.h"
 #include "core/text/ZNumberFormatter.h"
+#include "data/parameters/ParameterCodes.h"
 #include "data/parameters/ReferenceCacheNames.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
 
 namespace {
-
-constexpr int kNoPreset = 10;
 
 // A null value is empty, a double is taken as it is, anything else is read
 // as locale number text.

@@ -169,3 +169,9 @@ public:
     virtual bool HasExcludedInRange(unsigned first, unsigned last) const = 0;
     virtual bool HasIncludedInRange(unsigned first, unsigned last) const = 0;
 };
+
+// The count of values of a storage; 0 for none.
+inline unsigned CountOf(const IDataStorage* storage)
+{
+    return storage != nullptr ? storage->GetCount() : 0;
+}

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/storage/CacheXmlAttributes.h"
 #include "data/values/ZDataValue.h"
 
 namespace {
 
-const QString kCountAttribute = QStringLiteral("CacheDataCount");
-const QString kDataSizeAttribute = QStringLiteral("DataCacheDataSize");
 
 // NaN for an imaginary value, which is never whole.
 bool IsWholeNumber(double x)

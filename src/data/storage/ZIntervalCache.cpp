@@ -8,15 +8,14 @@
 
 #include "core/support/NumberHelpers.h"
 #include "core/support/XmlAttributes.h"
+#include "data/storage/CacheXmlAttributes.h"
 #include "data/storage/ZDataCache.h"
 
 namespace {
 
-const QString kCountAttribute = QStringLiteral("CacheDataCount");
 const QString kStartAttribute = QStringLiteral("IntervalCacheStartValue");
 const QString kIntervalAttribute = QStringLiteral("IntervalCacheInterval");
 const QString kDigitsAttribute = QStringLiteral("CacheNumSigDigits");
-const QString kEpsilonAttribute = QStringLiteral("CacheEpsilon");
 
 constexpr double kDefaultEpsilon = 1e-9;
 // The tolerance of the grid position itself, in grid steps.

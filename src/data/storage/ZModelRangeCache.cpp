@@ -8,6 +8,7 @@
 
 #include "core/support/NumberHelpers.h"
 #include "core/support/XmlAttributes.h"
+#include "data/storage/CacheXmlAttributes.h"
 #include "data/values/ZDataValue.h"
 
 namespace {
@@ -16,11 +17,10 @@ const QString kBeginAttribute = QStringLiteral("ModelRangeCacheBegin");
 const QString kEndAttribute = QStringLiteral("ModelRangeCacheEnd");
 const QString kStepsAttribute = QStringLiteral("ModelRangeCacheSteps");
 const QString kIncrementAttribute = QStringLiteral("ModelRangeCacheInc");
-const QString kEpsilonAttribute = QStringLiteral("CacheEpsilon");
 
-constexpr double kDefaultEpsilon = 1e-8;
+constexpr double kDefaultRangeEpsilon = 1e-8;
 // How far a quotient of doubles may miss a whole step count by rounding.
-constexpr double kStepTolerance = 1e-9;
+constexpr double kStepCountTolerance = 1e-9;
 
 bool IsStepCount(double steps)
 {
@@ -30,13 +30,13 @@ bool IsStepCount(double steps)
 }  // namespace
 
 ZModelRangeCache::ZModelRangeCache(double begin, double end)
-    : m_begin(begin), m_end(end), m_epsilon(kDefaultEpsilon)
+    : m_begin(begin), m_end(end), m_epsilon(kDefaultRangeEpsilon)
 {
     MakeTwoValueRange();
 }
 
 ZModelRangeCache::ZModelRangeCache(double begin, double end, unsigned steps)
-    : m_begin(begin), m_end(end), m_epsilon(kDefaultEpsilon)
+    : m_begin(begin), m_end(end), m_epsilon(kDefaultRangeEpsilon)
 {
     if (!IsStepCount(steps)) {
         RefuseSteps("ZModelRangeCache::ZModelRangeCache", steps);
@@ -49,7 +49,7 @@ ZModelRangeCache::ZModelRangeCache(double begin, double end, unsigned steps)
 }
 
 ZModelRangeCache::ZModelRangeCache(double begin, double end, double increment)
-    : m_begin(begin), m_end(end), m_epsilon(kDefaultEpsilon)
+    : m_begin(begin), m_end(end), m_epsilon(kDefaultRangeEpsilon)
 {
     if (!((end - begin) * increment > 0.0)) {
         MakeTwoValueRange();
@@ -64,7 +64,7 @@ ZModelRangeCache::ZModelRangeCache(double begin, double end, double increment)
     }
     const double quotient = (end - begin) / increment;
     const double whole = std::round(quotient);
-    const double steps = CompareWithTolerance(quotient, whole, kStepTolerance) == 0 ? whole : std::trunc(quotient);
+    const double steps = CompareWithTolerance(quotient, whole, kStepCountTolerance) == 0 ? whole : std::trunc(quotient);
     if (!IsStepCount(steps)) {
         RefuseSteps("ZModelRangeCache::ZModelRangeCache", steps);
         return;
@@ -97,7 +97,7 @@ bool ZModelRangeCache::LoadFromXml(const QDomElement& element)
     m_end = ReadDoubleAttribute(element, kEndAttribute, 0.0);
     m_steps = static_cast<unsigned>(steps);
     m_increment = ReadDoubleAttribute(element, kIncrementAttribute, 0.0);
-    m_epsilon = ReadDoubleAttribute(element, kEpsilonAttribute, kDefaultEpsilon);
+    m_epsilon = ReadDoubleAttribute(element, kEpsilonAttribute, kDefaultRangeEpsilon);
     m_endExact = m_increment == 0.0 || IsNotFinite(m_end);
     return LoadExceptionList(m_exceptions, element);
 }

@@ -14,8 +14,8 @@ namespace {
 
 using Code = ZDataResultCode;
 
-constexpr quint64 kRecordSize = ZDataValue::RawSize;
-static_assert(kRecordSize == ZStorageCacheBase::ValueElementSize, "a row is one element");
+constexpr quint64 kRowSize = ZDataValue::RawSize;
+static_assert(kRowSize == ZStorageCacheBase::ValueElementSize, "a row is one element");
 
 // The committed count reads the rows in blocks of at most this many.
 constexpr unsigned kCommittedCountBlock = 100000;
@@ -284,7 +284,7 @@ void ZReferenceCache::CopyRows(unsigned first, unsigned& count, QVector<ZDataVal
 {
     count = std::min(count, m_count - first);
     rows.resize(static_cast<int>(count));
-    std::memcpy(static_cast<void*>(rows.data()), MappingStart() + first * kRecordSize, count * kRecordSize);
+    std::memcpy(static_cast<void*>(rows.data()), MappingStart() + first * kRowSize, count * kRowSize);
 }
 
 unsigned ZReferenceCache::FindString(const ZStringDataValue&) const
@@ -410,9 +410,9 @@ ZDataResultCode ZReferenceCache::RemoveRange(unsigned first, unsigned last)
     if (last < first || first >= m_count)
         return Code::InvalidIndex;
     last = std::min(last, m_count - 1);
-    uchar* target = MappingStart() + first * kRecordSize;
-    const uchar* source = MappingStart() + (static_cast<quint64>(last) + 1) * kRecordSize;
-    std::memmove(target, source, (m_count - last - 1) * kRecordSize);
+    uchar* target = MappingStart() + first * kRowSize;
+    const uchar* source = MappingStart() + (static_cast<quint64>(last) + 1) * kRowSize;
+    std::memmove(target, source, (m_count - last - 1) * kRowSize);
     m_count -= last - first + 1;
     m_writePosition = GetWritePointer();
     return Code::NoError;
@@ -498,7 +498,7 @@ ZDataResultCode ZReferenceCache::AppendRows(const ZDataValue* rows, qint64 n)
     const Code room = EnsureRoom(static_cast<quint64>(m_count) + static_cast<quint64>(n) - 1);
     if (room != Code::NoError)
         return room;
-    const quint64 bytes = static_cast<quint64>(n) * kRecordSize;
+    const quint64 bytes = static_cast<quint64>(n) * kRowSize;
     std::memcpy(m_writePosition, rows, bytes);
     m_writePosition += bytes;
     m_count += static_cast<unsigned>(n);
@@ -508,6 +508,6 @@ ZDataResultCode ZReferenceCache::AppendRows(const ZDataValue* rows, qint64 n)
 ZDataValue ZReferenceCache::RowAt(unsigned row) const
 {
     ZDataValue value;
-    std::memcpy(static_cast<void*>(&value), MappingStart() + row * kRecordSize, kRecordSize);
+    std::memcpy(static_cast<void*>(&value), MappingStart() + row * kRowSize, kRowSize);
     return value;
 }

@@ -11,12 +11,11 @@
 #include "core/files/ApplicationFolders.h"
 #include "core/files/StagingFileResolver.h"
 #include "core/support/XmlAttributes.h"
+#include "data/storage/CacheXmlAttributes.h"
 
 namespace {
 
 const QString kFileNameAttribute = QStringLiteral("FileName");
-const QString kDataSizeAttribute = QStringLiteral("DataCacheDataSize");
-const QString kEpsilonAttribute = QStringLiteral("CacheEpsilon");
 
 constexpr double kLoadedEpsilon = 1e-9;
 // Growth retries stop when less than this many bytes would be gained.

@@ -34,6 +34,9 @@ enum class ZDataResultCode : quint32 {
     TextReadNotSupported = 17,
 };
 
+// The code as the number that the bundles' and measurements' operations return.
+constexpr int CodeNumber(ZDataResultCode code) { return static_cast<int>(code); }
+
 // The log name of a code; the empty text for 15 to 17 and for codes past the
 // table.
 QString ZDataResultCodeName(ZDataResultCode code);

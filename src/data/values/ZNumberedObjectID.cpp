@@ -27,7 +27,7 @@ Registry& ReleasedRegistry()
 const QString NamespaceTag = QStringLiteral("namespace");
 const QString NameAttribute = QStringLiteral("name");
 const QString NameIDTag = QStringLiteral("nameID");
-const QString ValueAttribute = QStringLiteral("value");
+const QString NameIDValueAttribute = QStringLiteral("value");
 
 // The registry files take the parent's first child element whatever its tag,
 // then its following siblings of the expected tag.
@@ -123,7 +123,7 @@ void ZNumberedObjectID::LoadRegistry(const QDomElement& node)
         const QString key = nameSpaceElement.attribute(NameAttribute);
         QList<int>& inUse = InUseRegistry()[key];
         ForEachChildElement(nameSpaceElement, NameIDTag, [&inUse, &key](const QDomElement& nameID) {
-            const QString text = nameID.attribute(ValueAttribute);
+            const QString text = nameID.attribute(NameIDValueAttribute);
             // Read wide, so that a number past the unsigned range is refused
             // too instead of reading as 0.
             const qulonglong number = text.toULongLong();
@@ -150,6 +150,6 @@ void ZNumberedObjectID::SaveRegistry(QDomElement& node)
         QDomElement nameSpaceElement = AppendChildElement(node, NamespaceTag);
         nameSpaceElement.setAttribute(NameAttribute, entry.key());
         for (int number : entry.value())
-            AppendChildElement(nameSpaceElement, NameIDTag).setAttribute(ValueAttribute, number);
+            AppendChildElement(nameSpaceElement, NameIDTag).setAttribute(NameIDValueAttribute, number);
     }
 }

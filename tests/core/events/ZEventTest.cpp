@@ -12,6 +12,8 @@
 #include "core/events/ZEventArgs.h"
 #include "core/events/ZEventHandlerHost.h"
 
+namespace ZEventTests {
+
 namespace {
 
 struct TestSender {};
@@ -424,3 +426,5 @@ TEST(Event, SetSubscribedAddsOnTrueAndRemovesOnFalse)
     SetSubscribed(harness.event, harness.a->First(), false);
     EXPECT_EQ(harness.event.HandlerCount(), 1);
 }
+
+}  // namespace ZEventTests

@@ -8,6 +8,8 @@
 #include "core/text/ZNumberFormatter.h"
 #include "support/TestLocale.h"
 
+namespace DateTimeFormatsTests {
+
 using TestSupport::LocaleKind;
 using TestSupport::TestLocale;
 
@@ -252,3 +254,5 @@ TEST(DateTimeFormatNative, DateNumbersInNativeDigits)
 }
 
 }  // namespace
+
+}  // namespace DateTimeFormatsTests

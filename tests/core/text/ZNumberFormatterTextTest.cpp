@@ -8,6 +8,8 @@
 #include "core/text/ZNumberFormatter.h"
 #include "support/TestLocale.h"
 
+namespace ZNumberFormatterTextTests {
+
 using TestSupport::LocaleKind;
 using TestSupport::TestLocale;
 
@@ -337,3 +339,5 @@ TEST_F(NumberTextArabic, NativeDigitsEverywhere)
 }
 
 }  // namespace
+
+}  // namespace ZNumberFormatterTextTests

@@ -7,6 +7,8 @@
 #include "platform/clock/SimulatedClock.h"
 #include "support/LogCapture.h"
 
+namespace ZStopwatchTests {
+
 namespace {
 
 constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
@@ -106,3 +108,5 @@ TEST(Stopwatch, PrintOnDestroyLogsTheParenthesisedTextWithoutTimestamp)
 }
 
 }  // namespace
+
+}  // namespace ZStopwatchTests

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace ZAdapterOffsetTests {
+
 namespace {
 
 using namespace AdapterTests;
@@ -171,3 +173,5 @@ TEST(ZAdapterOffset, DebugTextShowsAddressAndOffset)
 }
 
 }  // namespace
+
+}  // namespace ZAdapterOffsetTests

@@ -15,6 +15,8 @@
 #include "support/LogCapture.h"
 #include "support/TestLocale.h"
 
+namespace ZConstantDataAdapterTests {
+
 namespace {
 
 using Code = ZDataResultCode;
@@ -450,3 +452,5 @@ TEST_F(ConstantAdapterTest, EditsOtherThanTheOnePointAreRefused)
 }
 
 }  // namespace
+
+}  // namespace ZConstantDataAdapterTests

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZDataAdapterTests {
+
 namespace {
 
 using AdapterTests::ChangeRecorder;
@@ -360,3 +362,5 @@ TEST(ZDataAdapterSettingsRecord, DescribesTheAdapter)
 }
 
 }  // namespace
+
+}  // namespace ZDataAdapterTests

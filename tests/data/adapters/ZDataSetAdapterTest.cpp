@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZDataSetAdapterTests {
+
 namespace {
 
 using namespace TestSupport;
@@ -212,3 +214,5 @@ TEST(ZDataSetAdapter, WithoutADataSetEverythingAnswersNoConnection)
 }
 
 }  // namespace
+
+}  // namespace ZDataSetAdapterTests

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace ZPreviewAdaptersTests {
+
 namespace {
 
 using namespace AdapterTests;
@@ -380,3 +382,5 @@ TEST(ZPreviewFixedLengthAdapter, CutsAndShifts)
 }
 
 }  // namespace
+
+}  // namespace ZPreviewAdaptersTests

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+namespace ZSelectionAdapterTests {
+
 namespace {
 
 using namespace AdapterTests;
@@ -167,3 +169,5 @@ TEST(ZSelectionAdapter, AReadWaitsAtMostOneSecondForTheLock)
 }
 
 }  // namespace
+
+}  // namespace ZSelectionAdapterTests

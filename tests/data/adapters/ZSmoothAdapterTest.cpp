@@ -14,6 +14,8 @@
 #include <cmath>
 #include <thread>
 
+namespace ZSmoothAdapterTests {
+
 namespace {
 
 using namespace AdapterTests;
@@ -286,3 +288,5 @@ TEST(ZSmoothAdapter, DestructionWaitsForAReadWithoutATimeLimit)
 }
 
 }  // namespace
+
+}  // namespace ZSmoothAdapterTests

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace ZUnitConverterAdapterTests {
+
 namespace {
 
 using namespace AdapterTests;
@@ -276,3 +278,5 @@ TEST_F(UnitConverterTest, DescribesItsUnitsInSettingsAndXml)
 }
 
 }  // namespace
+
+}  // namespace ZUnitConverterAdapterTests

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace ZQuickCalcAdapterTests {
+
 namespace {
 
 QDomElement ParseElement(QDomDocument& document, const QString& text)
@@ -117,3 +119,5 @@ TEST(QuickCalcAdapterTest, NamesAndUnitsAreDecoratedByType)
 }
 
 }  // namespace
+
+}  // namespace ZQuickCalcAdapterTests

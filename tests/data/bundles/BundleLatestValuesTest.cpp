@@ -13,8 +13,6 @@ namespace {
 
 using namespace BundleTests;
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
 // A repository whose collection state the test sets, with two recorded
 // columns of 4 and 6 rows.
 class LatestValuesTest : public ::testing::Test {
@@ -56,13 +54,15 @@ TEST_F(LatestValuesTest, LatestValuesAreOnlyReadInCollectionStatesTwoAndFour)
         ZDataValue x(1.0);
         ZDataValue y(1.0);
         EXPECT_EQ(unboundPair.GetLatestPoint(x, y),
-                  collecting ? Code(ZDataResultCode::NoDataConnection) : Code(ZDataResultCode::ValueNotFound));
+                  collecting ? CodeNumber(ZDataResultCode::NoDataConnection)
+                             : CodeNumber(ZDataResultCode::ValueNotFound));
         EXPECT_FALSE(x.IsPresent());
         EXPECT_FALSE(y.IsPresent());
 
         ZDataValue latest(7.0);
         EXPECT_EQ(table.GetInputLatestValue(1, latest),
-                  collecting ? Code(ZDataResultCode::InputIndexInvalid) : Code(ZDataResultCode::ValueNotFound));
+                  collecting ? CodeNumber(ZDataResultCode::InputIndexInvalid)
+                             : CodeNumber(ZDataResultCode::ValueNotFound));
         EXPECT_DOUBLE_EQ(latest.ToDouble(), 7.0);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace ZBundleChangeQueueTests {
+
 namespace {
 
 constexpr unsigned Open = ZBundleChangeRecord::Open;
@@ -75,3 +77,5 @@ TEST(ChangeQueue, ACutBackMergedInRestartsTheRecordWithTheSmallerLimit)
 }
 
 }  // namespace
+
+}  // namespace ZBundleChangeQueueTests

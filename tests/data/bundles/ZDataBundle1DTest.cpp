@@ -23,8 +23,6 @@ namespace {
 
 using namespace BundleTests;
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
 class Bundle1DTest : public BundleTest {
 protected:
     void SetUp() override
@@ -95,7 +93,7 @@ TEST_F(Bundle1DTest, ValueReadsStopAtTheColumnsCount)
     const ValuesCase cases[] = {
         {"inside", 1, 3, 0, 3},
         {"cut", 3, 10, 0, 2},
-        {"first at the count", 5, 1, Code(ZDataResultCode::InvalidIndex), 1},
+        {"first at the count", 5, 1, CodeNumber(ZDataResultCode::InvalidIndex), 1},
     };
     for (const ValuesCase& c : cases) {
         SCOPED_TRACE(c.name);

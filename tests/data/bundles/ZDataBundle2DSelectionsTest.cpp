@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace ZDataBundle2DSelectionsTests {
+
 namespace {
 
 using namespace BundleTests;
@@ -579,3 +581,5 @@ TEST_F(Pair2DSelectionsTest, RestoredRowsAreSearchedForTheBoxesAgain)
 }
 
 }  // namespace
+
+}  // namespace ZDataBundle2DSelectionsTests

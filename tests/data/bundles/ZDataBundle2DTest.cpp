@@ -17,11 +17,11 @@
 
 #include <memory>
 
+namespace ZDataBundle2DTests {
+
 namespace {
 
 using namespace BundleTests;
-
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
 
 ZDataToken TokenOf(InputTests::FakeMeasurement& column, const QUuid& dataSet)
 {
@@ -83,7 +83,7 @@ TEST_F(Bundle2DTest, ANewPairHasTwoUnboundInputsAlignedByTime)
     EXPECT_EQ(pair->ZDataBundle::GetPreviewLength(), 25);
     EXPECT_EQ(static_cast<const IBundleDetail&>(*pair).GetBundleKind(), 1);
     EXPECT_EQ(pair->GetCollectionOption(), 0);
-    EXPECT_EQ(pair->UndoExclude(), Code(ZDataResultCode::TransactionIDNotFound));
+    EXPECT_EQ(pair->UndoExclude(), CodeNumber(ZDataResultCode::TransactionIDNotFound));
     EXPECT_EQ(pair->UndoDelete(), 0);
 
     auto* column = AddColumn(3);
@@ -122,7 +122,7 @@ TEST_F(Bundle2DTest, APairCountsAsReadWhenOneOfItsValuesIs)
         graph.SetInputSource(1, TokenOf(*y, y->currentDataSet));
         graph.ProcessPendingChanges();
         ZDataValue yAlone;
-        const int yCode = Code(graph.GetYInput()->GetDependentValue(c.row, yAlone));
+        const int yCode = CodeNumber(graph.GetYInput()->GetDependentValue(c.row, yAlone));
 
         ZDataValue xv(-1.0);
         ZDataValue yv(-1.0);
@@ -153,7 +153,7 @@ TEST_F(Bundle2DTest, PointListsAreCutToTheShorterInput)
     QVector<ZDataValue> xs;
     QVector<ZDataValue> ys;
     unsigned count = 10;
-    EXPECT_EQ(pair->GetPoints(5, count, xs, ys), Code(ZDataResultCode::InvalidIndex));
+    EXPECT_EQ(pair->GetPoints(5, count, xs, ys), CodeNumber(ZDataResultCode::InvalidIndex));
     EXPECT_EQ(count, 10u);
 
     count = 10;
@@ -183,7 +183,7 @@ TEST_F(Bundle2DTest, InclusionsAndDeletionsOfExcludedRowsAreUndoableGroups)
     EXPECT_FALSE(x->DataSet(x->currentDataSet)->HasExcludedValues());
     EXPECT_EQ(pair->UndoInclude(), 0);
     EXPECT_TRUE(x->DataSet(x->currentDataSet)->HasExcludedInRange(1, 2));
-    EXPECT_EQ(pair->UndoExclude(), Code(ZDataResultCode::TransactionIDNotFound));
+    EXPECT_EQ(pair->UndoExclude(), CodeNumber(ZDataResultCode::TransactionIDNotFound));
 
     EXPECT_EQ(pair->DeleteExcludedData(), 0);
     pair->ProcessPendingChanges();
@@ -206,7 +206,7 @@ TEST_F(Bundle2DTest, TheLastPointOfAnEmptyAlignmentReportsBothReadsFailing)
     Bind(1, *y, y->currentDataSet);
     ASSERT_EQ(pair->ZDataBundle::GetAlignedCount(), 0);
     ZDataValue unused;
-    const int yCode = Code(pair->GetYInput()->GetDependentValue(4294967295u, unused));
+    const int yCode = CodeNumber(pair->GetYInput()->GetDependentValue(4294967295u, unused));
     ASSERT_NE(yCode, 0);
 
     ZDataValue xv;
@@ -285,7 +285,7 @@ TEST_F(Bundle2DTest, AnOffsetOnATimeAxisMovesTheOtherRunNotTheTimeColumn)
     EXPECT_DOUBLE_EQ(pair->GetInputDataOffset(0), 2.5);
     EXPECT_EQ(pair->AddInputDataOffset(0, 1.0), 0);
     EXPECT_DOUBLE_EQ(y->DataSet(y->currentDataSet)->GetIndependentDataOffset(), 3.5);
-    EXPECT_EQ(pair->SetInputDataOffset(2, 1.0), Code(ZDataResultCode::InputIndexInvalid));
+    EXPECT_EQ(pair->SetInputDataOffset(2, 1.0), CodeNumber(ZDataResultCode::InputIndexInvalid));
 }
 
 // ---- Reads by value and growing inputs ----
@@ -302,7 +302,7 @@ TEST_F(Bundle2DTest, YIsReadByIndependentValueUnlessItIsReadThroughAnOutput)
     EXPECT_DOUBLE_EQ(value.ToDouble(), 30.0);
 
     pair->GetYInput()->EnsureReferenceCache(false);
-    EXPECT_EQ(pair->GetYValueAt(ZDataValue(3.0), value), Code(ZDataResultCode::InvalidOperation));
+    EXPECT_EQ(pair->GetYValueAt(ZDataValue(3.0), value), CodeNumber(ZDataResultCode::InvalidOperation));
     EXPECT_FALSE(value.IsPresent());
 }
 
@@ -433,7 +433,7 @@ TEST_F(Bundle2DTest, PointListsOfDifferentLengthOrEmptyRecordNothing)
     PredictionColumn* x = nullptr;
     PredictionColumn* y = nullptr;
     BindPredictionPair(x, y);
-    EXPECT_EQ(pair->AppendPoints(Values({1, 2, 3}), Values({1, 2, 3, 4})), Code(ZDataResultCode::InvalidValue));
+    EXPECT_EQ(pair->AppendPoints(Values({1, 2, 3}), Values({1, 2, 3, 4})), CodeNumber(ZDataResultCode::InvalidValue));
     EXPECT_EQ(pair->AppendPoints({}, {}), 0);
     EXPECT_EQ(pair->GetAppendUndoDepth(), 0);
     EXPECT_EQ(pair->GetXInput()->GetSampleCount(), 0u);
@@ -446,7 +446,7 @@ TEST_F(Bundle2DTest, PointsGoOnlyIntoPredictionSets)
     auto* y = AddColumn(3);
     Bind(0, *x, x->AddPredictionSet());
     Bind(1, *y, y->currentDataSet);
-    EXPECT_EQ(pair->AppendPoint(ZDataValue(1.0), ZDataValue(2.0)), Code(ZDataResultCode::InvalidOperation));
+    EXPECT_EQ(pair->AppendPoint(ZDataValue(1.0), ZDataValue(2.0)), CodeNumber(ZDataResultCode::InvalidOperation));
     EXPECT_EQ(pair->GetXInput()->GetSampleCount(), 0u);
     EXPECT_EQ(pair->GetAppendUndoDepth(), 0);
 }
@@ -467,7 +467,7 @@ TEST_F(Bundle2DTest, AppendedPointsLandInTheInputsTheXColumnCalls)
         {"independent X", true, false, 0, 0, 2, 1},
         {"prediction X", false, false, 0, 2, 2, 1},
         // A refused Y must not leave X rows behind without an undo record.
-        {"Y refuses", false, true, Code(ZDataResultCode::DataIsReadOnly), 0, 0, 0},
+        {"Y refuses", false, true, CodeNumber(ZDataResultCode::DataIsReadOnly), 0, 0, 0},
     };
     for (const AppendCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -555,7 +555,7 @@ TEST_F(Bundle2DTest, OnlyASensorColumnsPredictionSetIsDeleted)
     auto* y = Add(new PredictionColumn(ZDataSourceType::UserEnteredData));
     Bind(0, *x, x->AddPredictionSet());
     Bind(1, *y, y->AddPredictionSet());
-    EXPECT_EQ(pair->DeletePredictionSet(), Code(ZDataResultCode::UnitializedStorage));
+    EXPECT_EQ(pair->DeletePredictionSet(), CodeNumber(ZDataResultCode::UnitializedStorage));
     EXPECT_TRUE(pair->GetDeletedPredictionSets().isEmpty());
 
     auto* sensor = Add(new PredictionColumn());
@@ -576,7 +576,7 @@ TEST_F(Bundle2DTest, TheLatestPointIsOnlyReadWhileDataAreCollected)
     ZDataValue xv(1.0);
     ZDataValue yv(1.0);
     ASSERT_EQ(repository->GetCollectionState(), 0);
-    EXPECT_EQ(pair->GetLatestPoint(xv, yv), Code(ZDataResultCode::ValueNotFound));
+    EXPECT_EQ(pair->GetLatestPoint(xv, yv), CodeNumber(ZDataResultCode::ValueNotFound));
     EXPECT_FALSE(xv.IsPresent());
     EXPECT_FALSE(yv.IsPresent());
 }
@@ -590,7 +590,7 @@ TEST_F(Bundle2DTest, SnapshotsNeedAColumnThatIsNotAnAxis)
     Bind(0, *time, time->currentDataSet);
     Bind(1, *index, index->currentDataSet);
     QUuid id = QUuid::createUuid();
-    EXPECT_EQ(pair->TakeSnapshot(id, 1, QStringLiteral("%1 snap %2")), Code(ZDataResultCode::InvalidOperation));
+    EXPECT_EQ(pair->TakeSnapshot(id, 1, QStringLiteral("%1 snap %2")), CodeNumber(ZDataResultCode::InvalidOperation));
     EXPECT_TRUE(id.isNull());
 }
 
@@ -635,3 +635,5 @@ TEST_F(Bundle2DTest, ASnapshotCopiesWhatTheInputsShowUnderOneId)
 }
 
 }  // namespace
+
+}  // namespace ZDataBundle2DTests

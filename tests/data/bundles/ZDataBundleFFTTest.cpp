@@ -28,6 +28,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZDataBundleFFTTests {
+
 namespace {
 
 using namespace BundleTests;
@@ -700,3 +702,5 @@ TEST_F(SnapshotColumnsTest, MismatchedInputsAndUnknownKindsCreateNothing)
 }
 
 }  // namespace
+
+}  // namespace ZDataBundleFFTTests

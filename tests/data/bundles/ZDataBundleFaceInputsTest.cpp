@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZDataBundleFaceInputsTests {
+
 namespace {
 
 using namespace BundleTests;
@@ -323,3 +325,5 @@ TEST_F(BundleTest, ABundleSetIsOneNodeWithEachBundleBelowItUnderItsIndex)
 }
 
 }  // namespace
+
+}  // namespace ZDataBundleFaceInputsTests

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZDataBundleHistogramTests {
+
 namespace {
 
 using namespace BundleTests;
@@ -609,3 +611,5 @@ TEST_F(HistogramTest, SourceEventsArePassedOnAsTheyCameOrNamingTheCounts)
 }
 
 }  // namespace
+
+}  // namespace ZDataBundleHistogramTests

@@ -18,6 +18,8 @@
 #include <limits>
 #include <memory>
 
+namespace ZDataBundleInputsTests {
+
 namespace {
 
 using namespace BundleTests;
@@ -500,3 +502,5 @@ TEST_F(BundleTest, FacePerInputQueriesAnswerBadIndices)
 }
 
 }  // namespace
+
+}  // namespace ZDataBundleInputsTests

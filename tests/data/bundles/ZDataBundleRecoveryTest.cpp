@@ -29,6 +29,8 @@
 
 #include <functional>
 
+namespace ZDataBundleRecoveryTests {
+
 namespace {
 
 using namespace BundleTests;
@@ -664,3 +666,5 @@ TEST_F(RepositoryRemovalTest, TheFinalDeletionOfAKeptColumnReachesTheBundleThrou
 }
 
 }  // namespace
+
+}  // namespace ZDataBundleRecoveryTests

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZDataBundleTests {
+
 namespace {
 
 using namespace BundleTests;
@@ -489,3 +491,5 @@ TEST_F(ValueAlignmentTest, TheSliceBudgetGrowsWhileSlicesAreShortAndIsResetWhenD
 }
 
 }  // namespace
+
+}  // namespace ZDataBundleTests

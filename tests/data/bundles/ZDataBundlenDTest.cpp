@@ -26,8 +26,6 @@ namespace {
 
 using namespace BundleTests;
 
-constexpr int Code(ZDataResultCode code) { return static_cast<int>(code); }
-
 class BundlenDTest : public BundleTest {
 protected:
     void SetUp() override
@@ -73,7 +71,7 @@ TEST_F(BundlenDTest, ANewTableHasNoInputsAndScopedSelections)
     EXPECT_EQ(table->GetMaxSampleCount(true), 0u);
     EXPECT_TRUE(table->GetScopedSelections());
     EXPECT_EQ(static_cast<const IBundleDetail&>(*table).GetBundleKind(), 2);
-    EXPECT_EQ(table->UndoExclude(), Code(ZDataResultCode::TransactionIDNotFound));
+    EXPECT_EQ(table->UndoExclude(), CodeNumber(ZDataResultCode::TransactionIDNotFound));
     EXPECT_EQ(table->UndoDelete(), 0);
 
     auto* column = AddColumn(4);
@@ -98,7 +96,7 @@ TEST_F(BundlenDTest, GroupedExclusionKeepsTheEditsThatSucceeded)
     EXPECT_EQ(table->GetExclusionUndoDepth(), 1);
     EXPECT_EQ(ExcludedRows(0), std::vector<bool>({false, false, true, true, false, false}));
     EXPECT_EQ(table->ExcludeRanges({{0, 4, 4, false}, {5, 0, 1, false}}),
-              Code(ZDataResultCode::InputIndexInvalid));
+              CodeNumber(ZDataResultCode::InputIndexInvalid));
     EXPECT_EQ(table->GetExclusionUndoDepth(), 2);
 
     EXPECT_EQ(table->UndoExclude(), 0);
@@ -115,7 +113,7 @@ TEST_F(BundlenDTest, IncludingListedInputsSkipsIndexesThatNameNone)
     ASSERT_EQ(table->ExcludeRanges({{0, 0, 3, false}}), 0);
     EXPECT_EQ(table->IncludeInputsData({7, 0}), 0);
     EXPECT_EQ(ExcludedRows(0), std::vector<bool>(4, false));
-    EXPECT_EQ(table->IncludeInputsData({0, -1}), Code(ZDataResultCode::InputIndexInvalid));
+    EXPECT_EQ(table->IncludeInputsData({0, -1}), CodeNumber(ZDataResultCode::InputIndexInvalid));
 }
 
 TEST_F(BundlenDTest, DeletionsOfExcludedRowsAreUndoneButPlainRangeDeletionsAreNot)
@@ -137,16 +135,16 @@ TEST_F(BundlenDTest, DeletionsOfExcludedRowsAreUndoneButPlainRangeDeletionsAreNo
     EXPECT_EQ(table->UndoDelete(), 0);
     table->ProcessPendingChanges();
     EXPECT_EQ(Values(0), std::vector<double>({20, 30, 40, 50}));
-    EXPECT_EQ(table->DeleteInputDataRange(2, 0, 1), Code(ZDataResultCode::InputIndexInvalid));
+    EXPECT_EQ(table->DeleteInputDataRange(2, 0, 1), CodeNumber(ZDataResultCode::InputIndexInvalid));
 }
 
 TEST_F(BundlenDTest, TheLatestValueNeedsACollectionBeforeAValidIndex)
 {
     ZDataValue value(3.0);
     QString text = QStringLiteral("old");
-    EXPECT_EQ(table->GetInputLatestValue(9, value), Code(ZDataResultCode::ValueNotFound));
+    EXPECT_EQ(table->GetInputLatestValue(9, value), CodeNumber(ZDataResultCode::ValueNotFound));
     EXPECT_DOUBLE_EQ(value.ToDouble(), 3.0);
-    EXPECT_EQ(table->GetInputLatestValueText(9, text), Code(ZDataResultCode::ValueNotFound));
+    EXPECT_EQ(table->GetInputLatestValueText(9, text), CodeNumber(ZDataResultCode::ValueNotFound));
     EXPECT_TRUE(text.isEmpty());
 }
 
@@ -200,7 +198,7 @@ TEST_F(BundlenDTest, EditsAndUndoFollowAPlainModelOfTheRows)
             }
             const int code = action == 0 ? table->ExcludeRanges(ranges) : table->IncludeRanges(ranges);
             if (!ranges.isEmpty()) {
-                EXPECT_EQ(code, ranges.last().inputIndex < Inputs ? 0 : Code(ZDataResultCode::InputIndexInvalid));
+                EXPECT_EQ(code, ranges.last().inputIndex < Inputs ? 0 : CodeNumber(ZDataResultCode::InputIndexInvalid));
             }
             if (anyEdit)
                 history.push_back(done);
@@ -220,7 +218,7 @@ TEST_F(BundlenDTest, EditsAndUndoFollowAPlainModelOfTheRows)
             if (anyDeleted)
                 history.push_back(done);
         } else if (history.empty()) {
-            EXPECT_EQ(table->UndoExclude(), Code(ZDataResultCode::TransactionIDNotFound));
+            EXPECT_EQ(table->UndoExclude(), CodeNumber(ZDataResultCode::TransactionIDNotFound));
             EXPECT_EQ(table->UndoDelete(), 0);
         } else {
             const Done& last = history.back();
@@ -276,10 +274,10 @@ TEST_F(TableSelectionsTest, ExcludingSelectedRowsSkipsIndexesThatNameNoInput)
     EXPECT_EQ(ExcludedRows(0), std::vector<bool>({false, true, true, true, false, false}));
     EXPECT_EQ(ExcludedRows(1), std::vector<bool>(6, false));
     EXPECT_EQ(table->GetExclusionUndoDepth(), 1);
-    EXPECT_EQ(table->ExcludeSelectedData({0, -1}), Code(ZDataResultCode::InputIndexInvalid))
+    EXPECT_EQ(table->ExcludeSelectedData({0, -1}), CodeNumber(ZDataResultCode::InputIndexInvalid))
         << "the code of the last entry";
     EXPECT_EQ(table->GetExclusionUndoDepth(), 2) << "the edit that succeeded is one group";
-    EXPECT_EQ(table->ExcludeSelectedData({4}), Code(ZDataResultCode::InputIndexInvalid));
+    EXPECT_EQ(table->ExcludeSelectedData({4}), CodeNumber(ZDataResultCode::InputIndexInvalid));
     EXPECT_EQ(table->GetExclusionUndoDepth(), 2);
 
     EXPECT_EQ(table->UndoExclude(), 0);

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+namespace ZHistogramBinsTests {
+
 namespace {
 
 QVector<ZDataValue> Values(std::initializer_list<double> numbers)
@@ -229,3 +231,5 @@ TEST(ZHistogramBinsTest, TheLargestStackedHeightCountsTheBase)
 }
 
 }  // namespace
+
+}  // namespace ZHistogramBinsTests

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace ZHistogramFinderTests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -360,3 +362,5 @@ TEST_F(HistogramFinderThreadTest, ResultsArriveOnTheAskingThread)
 }
 
 }  // namespace
+
+}  // namespace ZHistogramFinderTests

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace ZInterpolationControllerTests {
+
 using InterpolationTests::BoundColumn;
 
 namespace {
@@ -252,3 +254,5 @@ TEST_F(InterpolationControllerTest, NothingArrivesAfterTheControllerIsDestroyedM
 }
 
 }  // namespace
+
+}  // namespace ZInterpolationControllerTests

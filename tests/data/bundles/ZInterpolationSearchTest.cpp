@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ZInterpolationSearchTests {
+
 using InterpolationTests::BoundColumn;
 namespace Search = ZInterpolation;
 
@@ -189,3 +191,5 @@ TEST_F(InterpolationSearchTest, AnInputValueIsInterpolatedBetweenItsRowsAndExtra
 }
 
 }  // namespace
+
+}  // namespace ZInterpolationSearchTests

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ZSelectionTests {
+
 namespace {
 
 constexpr quint32 None = ZSelection::NoIndex;
@@ -283,3 +285,5 @@ TEST(SelectionXmlTest, UnreadableTokensLoadAsTheNullToken)
 }
 
 }  // namespace
+
+}  // namespace ZSelectionTests

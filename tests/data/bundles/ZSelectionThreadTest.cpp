@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <set>
 
+namespace ZSelectionThreadTests {
+
 namespace {
 
 using namespace SelectionTests;
@@ -269,3 +271,5 @@ TEST_F(SelectionThreadTest, TheManagerGivesTheYSetOneWorker)
 }
 
 }  // namespace
+
+}  // namespace ZSelectionThreadTests

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace CalculationWorkPlanTests {
+
 namespace {
 
 using CalculationTests::ScaleFormula;
@@ -98,3 +100,5 @@ TEST(QueueWorkOrder, SplitsLongRangesIntoOrdersOfAtMostHalfAMillionRows)
 }
 
 }  // namespace
+
+}  // namespace CalculationWorkPlanTests

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace ZCalculationInputsTests {
+
 namespace {
 
 using CalculationTests::AnalysisFormula;
@@ -544,3 +546,5 @@ TEST_F(CalculationInputs, ARunRecordedBeforeItsInputHasItWaitsForTheInput)
 }
 
 }  // namespace
+
+}  // namespace ZCalculationInputsTests

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZCalculationLiveOutputsTests {
+
 namespace {
 
 using CalculationTests::CalculationInputs;
@@ -515,3 +517,5 @@ TEST_F(TrialOutputs, AColumnOverMoreThanTrialParametersLeavesTrialNoticesToItsRu
 }
 
 }  // namespace
+
+}  // namespace ZCalculationLiveOutputsTests

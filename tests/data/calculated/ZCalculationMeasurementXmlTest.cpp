@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace ZCalculationMeasurementXmlTests {
+
 namespace {
 
 using CalculationTests::ScaleFormula;
@@ -312,3 +314,5 @@ TEST_F(CalculationPersistence, ASnapshotWithoutKeepingDropsStoredDataSetsForGood
 }
 
 }  // namespace
+
+}  // namespace ZCalculationMeasurementXmlTests

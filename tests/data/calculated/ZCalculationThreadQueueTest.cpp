@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace ZCalculationThreadQueueTests {
+
 namespace {
 
 using CalculationTests::RecordingThreadOwner;
@@ -248,3 +250,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace ZCalculationThreadQueueTests

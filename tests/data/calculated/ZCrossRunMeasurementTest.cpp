@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZCrossRunMeasurementTests {
+
 namespace {
 
 constexpr int RunGroup = 1;
@@ -271,3 +273,5 @@ TEST_F(CrossRunColumns, TheRepositoryMakesThePairAndRebuildsItWhenARunGoesIn)
 }
 
 }  // namespace
+
+}  // namespace ZCrossRunMeasurementTests

@@ -19,6 +19,8 @@
 #include <memory>
 #include <utility>
 
+namespace ZDataParameterCalculationMeasurementTests {
+
 namespace {
 
 using Column = ZDataParameterCalculationMeasurement;
@@ -721,3 +723,5 @@ TEST_F(DataParameterCalculation, ADeferredRecordingStartRefillsAndTellsTheCurren
 }
 
 }  // namespace
+
+}  // namespace ZDataParameterCalculationMeasurementTests

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZDataSetDeletionTests {
+
 namespace {
 
 using namespace TestSupport;
@@ -405,3 +407,5 @@ TEST_F(DataSetExclusion, ExcludedMarksTravelWithDeletedPoints)
 }
 
 }  // namespace
+
+}  // namespace ZDataSetDeletionTests

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <thread>
 
+namespace ZDataSetEditThreadTests {
+
 namespace {
 
 using namespace TestSupport;
@@ -86,3 +88,5 @@ TEST_F(DataSetEditedFromAWorker, FullStorageReachesTheOwnerOnItsThread)
 }
 
 }  // namespace
+
+}  // namespace ZDataSetEditThreadTests

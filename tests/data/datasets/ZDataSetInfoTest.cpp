@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZDataSetInfoTests {
+
 namespace {
 
 using namespace TestSupport;
@@ -329,3 +331,5 @@ TEST_F(DataSetInformation, FreshDataSetHasNoTransactionsAndNoFrames)
 }
 
 }  // namespace
+
+}  // namespace ZDataSetInfoTests

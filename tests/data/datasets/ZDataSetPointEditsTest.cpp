@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 
+namespace ZDataSetPointEditsTests {
+
 namespace {
 
 using namespace TestSupport;
@@ -348,3 +350,5 @@ TEST_F(DataSetReplayRefresh, WithoutAClockTheRefreshChangesNothing)
 }
 
 }  // namespace
+
+}  // namespace ZDataSetPointEditsTests

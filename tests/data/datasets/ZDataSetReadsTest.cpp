@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace ZDataSetReadsTests {
+
 namespace {
 
 using namespace TestSupport;
@@ -295,3 +297,5 @@ TEST(DataSetReads, EmptyDataSetAnswersNothing)
 }
 
 }  // namespace
+
+}  // namespace ZDataSetReadsTests

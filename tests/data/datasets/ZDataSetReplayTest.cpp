@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZDataSetReplayTests {
+
 namespace {
 
 using namespace TestSupport;
@@ -188,3 +190,5 @@ TEST(ReplayAttach, OnlyOneClockOnATimeDataSet)
 }
 
 }  // namespace
+
+}  // namespace ZDataSetReplayTests

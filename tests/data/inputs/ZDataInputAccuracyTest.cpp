@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace ZDataInputAccuracyTests {
+
 namespace {
 
 using namespace InputTests;
@@ -295,3 +297,5 @@ TEST_F(StatisticsTest, TheStatisticsCarryTheDataSetsState)
 }
 
 }  // namespace
+
+}  // namespace ZDataInputAccuracyTests

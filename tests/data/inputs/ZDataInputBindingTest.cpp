@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace ZDataInputBindingTests {
+
 namespace {
 
 using namespace InputTests;
@@ -408,3 +410,5 @@ TEST_F(ErrorInputTest, DetachingTheSourceDetachesTheErrorInputs)
 }
 
 }  // namespace
+
+}  // namespace ZDataInputBindingTests

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace ZDataInputEditsTests {
+
 namespace {
 
 using namespace InputTests;
@@ -414,3 +416,5 @@ TEST_F(OutputTest, AFailingFlushIsLoggedOnceUntilTheOutputIsCleared)
 }
 
 }  // namespace
+
+}  // namespace ZDataInputEditsTests

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace ZDataInputReadsTests {
+
 namespace {
 
 using namespace InputTests;
@@ -464,3 +466,5 @@ TEST_F(ReadTest, FillNoticesReachTheBundle)
 }
 
 }  // namespace
+
+}  // namespace ZDataInputReadsTests

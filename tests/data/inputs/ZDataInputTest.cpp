@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZDataInputTests {
+
 namespace {
 
 using namespace InputTests;
@@ -147,3 +149,5 @@ TEST_F(InputTest, DestroyingABoundInputGivesBackItsUseCountAndDeletesItsChain)
 }
 
 }  // namespace
+
+}  // namespace ZDataInputTests

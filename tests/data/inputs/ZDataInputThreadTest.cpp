@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+namespace ZDataInputThreadTests {
+
 namespace {
 
 using namespace InputTests;
@@ -113,3 +115,5 @@ TEST_F(InputThreadTest, ReadersSeeWholeBlocksWhileTheOwnerResetsAndReloads)
 }
 
 }  // namespace
+
+}  // namespace ZDataInputThreadTests

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace SampleRoadTests {
+
 namespace {
 
 using namespace TestSupport;
@@ -260,3 +262,5 @@ TEST_F(SampleRoad, BlocksFromTheProvidersThreadReachTheRunAndItsFollowersOnTheEn
 }
 
 }  // namespace
+
+}  // namespace SampleRoadTests

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZClockTimerMeasurementTests {
+
 namespace {
 
 constexpr double kNoLimit = std::numeric_limits<double>::max();
@@ -292,3 +294,5 @@ TEST_F(ClockTimerTest, XmlKeepsThePeriodAndReadsTheMillisecondForm)
 }
 
 }  // namespace
+
+}  // namespace ZClockTimerMeasurementTests

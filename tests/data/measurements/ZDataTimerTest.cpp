@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+namespace ZDataTimerTests {
+
 namespace {
 
 constexpr double kNoLimit = std::numeric_limits<double>::max();
@@ -608,3 +610,5 @@ TEST_F(DataTimerTest, WithoutSensorsInTheDataSummaryTheClockKeepsItsOwnTimer)
 }
 
 }  // namespace
+
+}  // namespace ZDataTimerTests

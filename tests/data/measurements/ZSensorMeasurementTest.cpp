@@ -13,6 +13,8 @@
 #include <limits>
 #include <vector>
 
+namespace ZSensorMeasurementTests {
+
 namespace {
 
 using TestSupport::SensorMeasurementFixture;
@@ -692,3 +694,5 @@ TEST_F(SensorXml, AWorkbookCannotChangeWhatAnOrdinarySensorMeasures)
 }
 
 }  // namespace
+
+}  // namespace ZSensorMeasurementTests

@@ -11,6 +11,8 @@
 #include "data/adapters/ZConstantDataAdapter.h"
 #include "data/measurements/FakeSingleValueSource.h"
 
+namespace ZSingleValueDataSourceTests {
+
 namespace {
 
 using TestSupport::FakeSingleValueSource;
@@ -137,3 +139,5 @@ TEST(SingleValueDataSourceTest, MakesConstantAdaptersAndRaisesThroughItsFace)
 }
 
 }  // namespace
+
+}  // namespace ZSingleValueDataSourceTests

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace ZVideoSnapshotSetTests {
+
 namespace {
 
 using TestSupport::LogCapture;
@@ -239,3 +241,5 @@ TEST_F(SnapshotSetTest, XmlKeepsPicturesReadOnlyFlagAndOffset)
 }
 
 }  // namespace
+
+}  // namespace ZVideoSnapshotSetTests

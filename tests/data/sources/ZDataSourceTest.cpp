@@ -9,6 +9,8 @@
 #include "data/values/UnitIds.h"
 #include "hardware/manager/FakeHardwareResources.h"
 
+namespace ZDataSourceTests {
+
 namespace {
 
 using TestSupport::Lines;
@@ -371,3 +373,5 @@ TEST_F(DataSourceTest, CompatibleUnitsAreTheDefaultUnitsGroupOrTheCustomUnitAlon
 }
 
 }  // namespace
+
+}  // namespace ZDataSourceTests

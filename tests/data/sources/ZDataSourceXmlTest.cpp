@@ -8,6 +8,8 @@
 #include "core/text/ZNumberFormatterXml.h"
 #include "data/sources/DataSourceTestColumn.h"
 
+namespace ZDataSourceXmlTests {
+
 namespace {
 
 using TestSupport::Lines;
@@ -357,3 +359,5 @@ TEST(DataSourceXml, NullElementLoadsNothing)
 }
 
 }  // namespace
+
+}  // namespace ZDataSourceXmlTests

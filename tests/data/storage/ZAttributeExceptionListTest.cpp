@@ -11,6 +11,8 @@
 #include "data/values/ZDataValue.h"
 #include "support/LogCapture.h"
 
+namespace ZAttributeExceptionListTests {
+
 namespace {
 
 using Records = QVector<AttributeExceptionRecord>;
@@ -370,3 +372,5 @@ TEST(ZAttributeExceptionListTest, LoadingSortsAddsToHeldRecordsAndKeepsOneRecord
 }
 
 }  // namespace
+
+}  // namespace ZAttributeExceptionListTests

@@ -13,6 +13,8 @@
 #include "data/values/ZStringDataValue.h"
 #include "support/TestLocale.h"
 
+namespace ZDataCacheTests {
+
 namespace {
 
 using TestSupport::NumberRecord;
@@ -651,3 +653,5 @@ TEST_F(DataCacheTest, AnswersWhatItIs)
 }
 
 }  // namespace
+
+}  // namespace ZDataCacheTests

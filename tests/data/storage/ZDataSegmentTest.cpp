@@ -19,6 +19,8 @@
 #include "data/values/ZStringDataValue.h"
 #include "support/LogCapture.h"
 
+namespace ZDataSegmentTests {
+
 namespace {
 
 constexpr unsigned None = IDataStorage::NoIndex;
@@ -576,3 +578,5 @@ TEST_F(ZDataSegmentTest, SideWithoutElementKeepsItsStorage)
 }
 
 }  // namespace
+
+}  // namespace ZDataSegmentTests

@@ -8,6 +8,8 @@
 #include "data/storage/ZIndexCache.h"
 #include "support/LogCapture.h"
 
+namespace ZIndexCacheTests {
+
 namespace {
 
 constexpr unsigned None = IDataStorage::NoIndex;
@@ -164,3 +166,5 @@ TEST(ZIndexCacheTest, XmlKeepsTheCount)
 }
 
 }  // namespace
+
+}  // namespace ZIndexCacheTests

@@ -15,6 +15,8 @@
 #include "support/LogCapture.h"
 #include "support/TestLocale.h"
 
+namespace ZIntervalCacheTests {
+
 namespace {
 
 constexpr unsigned None = IDataStorage::NoIndex;
@@ -438,3 +440,5 @@ TEST(ZIntervalCacheTest, StoredCopyHoldsEveryValueWithItsFlags)
 }
 
 }  // namespace
+
+}  // namespace ZIntervalCacheTests

@@ -11,6 +11,8 @@
 #include "data/values/ZStringDataValue.h"
 #include "support/LogCapture.h"
 
+namespace ZModelRangeCacheTests {
+
 namespace {
 
 constexpr unsigned None = IDataStorage::NoIndex;
@@ -297,3 +299,5 @@ TEST(ZModelRangeCacheTest, LoadingRefusesAbsurdStepCounts)
 }
 
 }  // namespace
+
+}  // namespace ZModelRangeCacheTests

@@ -9,6 +9,8 @@
 #include "data/storage/StagingFolder.h"
 #include "data/storage/ZReferenceCache.h"
 
+namespace ZReferenceCacheTests {
+
 namespace {
 
 using AdapterTests::FakeDataInfo;
@@ -519,3 +521,5 @@ TEST_F(ReferenceCacheTest, LiveCommittedCountEndsWhereRowsCannotBeRead)
 }
 
 }  // namespace
+
+}  // namespace ZReferenceCacheTests

@@ -23,6 +23,8 @@
 #include "data/values/ZStringDataValue.h"
 #include "support/LogCapture.h"
 
+namespace ZStorageCacheBaseTests {
+
 namespace {
 
 using TestSupport::FailingFileMappingCalls;
@@ -511,3 +513,5 @@ INSTANTIATE_TEST_SUITE_P(DataFolder, UnusableDataFolderTest, testing::Values(tru
                          });
 
 }  // namespace
+
+}  // namespace ZStorageCacheBaseTests

@@ -13,6 +13,8 @@
 #include "support/LogCapture.h"
 #include "support/TestLocale.h"
 
+namespace ZStringCacheTests {
+
 namespace {
 
 using TestSupport::FailingFileMappingCalls;
@@ -404,3 +406,5 @@ TEST_F(StringCacheTest, AnswersWhatItIs)
 }
 
 }  // namespace
+
+}  // namespace ZStringCacheTests

@@ -11,6 +11,8 @@
 
 #include <QtXml/QDomDocument>
 
+namespace NumberedNamesTests {
+
 namespace {
 
 using Namespaces::ZNamespaceFactory;
@@ -375,3 +377,5 @@ TEST(RestoredSensorList, RemembersAddedNamesExactly)
 }
 
 }  // namespace
+
+}  // namespace NumberedNamesTests

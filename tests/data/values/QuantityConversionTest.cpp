@@ -9,6 +9,8 @@
 #include "hardware/manager/FakeHardwareResources.h"
 #include "support/TestLocale.h"
 
+namespace QuantityConversionTests {
+
 namespace {
 
 using namespace UnitIds;
@@ -194,3 +196,5 @@ TEST(SamplingRate, NamedRatesAndDebugText)
 }
 
 }  // namespace
+
+}  // namespace QuantityConversionTests

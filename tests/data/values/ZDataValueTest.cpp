@@ -8,6 +8,8 @@
 
 #include "data/values/ZDataValue.h"
 
+namespace ZDataValueTests {
+
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -311,3 +313,5 @@ TEST(ZDataValue, XmlRoundTripOfSpecialNumbers)
 }
 
 }  // namespace
+
+}  // namespace ZDataValueTests

@@ -9,6 +9,8 @@
 #include "data/values/ZStringDataValue.h"
 #include "support/TestLocale.h"
 
+namespace ZStringDataValueTests {
+
 namespace {
 
 QByteArray Raw(const ZStringDataValue& value)
@@ -170,3 +172,5 @@ TEST(ZStringDataValue, TextReadsAsANumberOnlyWhenItParses)
 }
 
 }  // namespace
+
+}  // namespace ZStringDataValueTests

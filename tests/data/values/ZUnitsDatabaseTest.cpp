@@ -8,6 +8,8 @@
 #include "hardware/manager/FakeHardwareResources.h"
 #include "support/LogCapture.h"
 
+namespace ZUnitsDatabaseTests {
+
 namespace {
 
 constexpr int Metre = 0x0500, Centimetre = 0x0501, Millimetre = 0x0502, Foot = 0x0504;
@@ -317,3 +319,5 @@ TEST(ZUnitsDatabase, UnitIdClassification)
 }
 
 }  // namespace
+
+}  // namespace ZUnitsDatabaseTests

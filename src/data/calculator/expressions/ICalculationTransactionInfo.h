@@ -4,6 +4,9 @@
 
 struct CalcSymbol;
 
+// The kind of the editing step that restores formulas after a rename.
+constexpr int kRestoreKind = 3;
+
 namespace ZCalcParserLib {
 
 // What one editing step of a scope container takes in (its kind and how to

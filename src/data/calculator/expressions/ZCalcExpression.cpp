@@ -37,11 +37,6 @@ constexpr quint32 kUserEnteredInputs = 0x800000;
 constexpr quint32 kDataGroupKindsMask = 0x8E0000;
 constexpr quint32 kCalculableFlags = 0x1E00;
 
-bool IsValidCode(quint32 code)
-{
-    return code == CheckValid || code == CheckWaitsForSymbol;
-}
-
 bool IsAssignmentRoot(const ASTNode* root, bool includeBad)
 {
     return root && (root->kind == Assignment || (includeBad && root->kind == BadAssignment));
@@ -190,9 +185,9 @@ bool ZCalcExpression::Analyse(ZCalcChecker& record, CalcSymbolVector* symbolsOut
             referencesOut->push_back(reference->left.symbol);
     // Only a formula that passed its check evaluates: a loaded one came
     // with an evaluator before its check was known.
-    if (!IsValidCode(m_analysis.code))
+    if (!IsValidCheckCode(m_analysis.code))
         DeleteEvaluator();
-    if (!IsValidCode(m_analysis.code) || !prepare)
+    if (!IsValidCheckCode(m_analysis.code) || !prepare)
         return false;
     CreateEvaluator(m_settings.UsesDeg);
     m_transformCount = BindTransforms(static_cast<int>(m_analysis.kind), candidates);
@@ -251,7 +246,7 @@ void ZCalcExpression::BindTarget(const QUuid& euid, bool restoreDeleted)
     if (!m_root)
         return;
     LookUpTarget(euid, restoreDeleted);
-    if (IsValidCode(m_analysis.code)) {
+    if (IsValidCheckCode(m_analysis.code)) {
         ASTNodeList nodes;
         ChooseInputNodes(nodes);
         BindInputs(nodes);
@@ -324,7 +319,7 @@ void ZCalcExpression::Revalidate(ZCalculationSupport::ICalculationExpression* sc
         BindInputs(nodes);
         RebuildSymbolDependencies();
     }
-    if (m_root && IsValidCode(m_analysis.code))
+    if (m_root && IsValidCheckCode(m_analysis.code))
         AttachToTarget(scoped);
 }
 
@@ -591,7 +586,7 @@ bool ZCalcExpression::IsConstant(bool& valid) const
     if (!m_root || LowByte(m_analysis.referenceFlags) != 0 ||
         (m_analysis.flags & (CheckFlags::ModelRangeChecked | CheckFlags::DataFunction)))
         return false;
-    valid = IsValidCode(m_analysis.code);
+    valid = IsValidCheckCode(m_analysis.code);
     return true;
 }
 
@@ -605,7 +600,7 @@ bool ZCalcExpression::IsCalculable() const
 {
     // A valid formula can be computed when it assigns, reads data or calls
     // one of the functions that need a column of their own.
-    if (!m_root || !IsValidCode(m_analysis.code))
+    if (!m_root || !IsValidCheckCode(m_analysis.code))
         return false;
     return (m_analysis.flags & (CheckFlags::Assignment | kCalculableFlags)) || LowByte(m_analysis.referenceFlags) != 0;
 }

@@ -31,11 +31,6 @@ constexpr int kWidthCap = 999999;
 constexpr int kNoExpressionObject = 3;
 constexpr int kNoIndependentVariable = 10;
 
-bool IsValidCode(quint32 code)
-{
-    return code == CheckValid || code == CheckWaitsForSymbol;
-}
-
 int FunctionIdOf(const ASTNode* call)
 {
     return call->left.symbol ? call->left.symbol->ftype : -1;
@@ -145,7 +140,7 @@ CalcSymbol* ZCalcScopedExpression::ReplaceExpression(ZCalcExpression* newExpress
 {
     ZCalcExpression* old = m_expression;
     CalcSymbol* released = nullptr;
-    if (old && old->GetRoot() && old->GetRoot()->kind == Assignment && IsValidCode(old->GetAnalysis().code)) {
+    if (old && old->GetRoot() && old->GetRoot()->kind == Assignment && IsValidCheckCode(old->GetAnalysis().code)) {
         released = old->GetTargetSymbol();
         if (released)
             released->definition = nullptr;
@@ -165,7 +160,7 @@ void ZCalcScopedExpression::RemoveExpressionObject(bool keepTarget, bool targetK
         old->AttachToTarget(nullptr);
         old->ForgetTarget();
     }
-    if (old && old->GetRoot() && old->GetRoot()->kind == Assignment && IsValidCode(old->GetAnalysis().code))
+    if (old && old->GetRoot() && old->GetRoot()->kind == Assignment && IsValidCheckCode(old->GetAnalysis().code))
         if (CalcSymbol* target = old->GetTargetSymbol())
             target->definition = nullptr;
     m_expression = nullptr;
@@ -363,7 +358,7 @@ bool ZCalcScopedExpression::HasTree() const
 
 bool ZCalcScopedExpression::IsValid(bool) const
 {
-    return m_expression && IsValidCode(m_expression->GetAnalysis().code);
+    return m_expression && IsValidCheckCode(m_expression->GetAnalysis().code);
 }
 
 bool ZCalcScopedExpression::IsPlainReference() const

@@ -3,12 +3,9 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace {
+#include "core/support/NumberHelpers.h"
 
-bool InRange(int value, int first, int last)
-{
-    return value >= first && value <= last;
-}
+namespace {
 
 bool IsContinuation(unsigned char byte)
 {

@@ -15,6 +15,7 @@
 #include "data/calculator/parser/IExpressionChecker.h"
 #include "data/calculator/parser/IFormulaTextPrinter.h"
 #include "data/calculator/parser/IParserScopes.h"
+#include "data/calculator/parser/ParserCodes.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/FormulaDebugOutput.h"
 #include "data/calculator/tree/NodeLists.h"
@@ -25,11 +26,9 @@
 namespace {
 
 constexpr quint32 kNameOnlyCode = 2;
-constexpr quint32 kSyntaxErrorCode = 3;
 constexpr quint32 kEmptyTextCode = 4;
 constexpr quint32 kMustCalculateFlag = 0x80;
 constexpr quint32 kRetargetedFlag = 0x1000000;
-constexpr int kConstantsScope = 2;
 constexpr int kRunParameterKind = 9;
 constexpr int kTrialParameterKind = 10;
 

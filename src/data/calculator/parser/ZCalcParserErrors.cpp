@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "data/calculator/parser/CalculationParser.h"
+#include "data/calculator/parser/ParserCodes.h"
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/tree/FormulaDebugOutput.h"
 #include "data/calculator/tree/NodeLists.h"
 
 namespace {
 
-constexpr int kSyntaxErrorCode = 3;
 constexpr int kUnknownCharacterCode = 32;
 const QByteArray kListingMarker("@@@");
 

@@ -11,6 +11,7 @@
 #include "data/calculator/parser/FormulaCharacters.h"
 #include "data/calculator/parser/FunctionTable.h"
 #include "data/calculator/parser/IParserScopes.h"
+#include "data/calculator/parser/ParserCodes.h"
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/tree/FormulaText.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kEditingSandboxScope = 5;
 constexpr int kCurveFitScope = 3;
-constexpr int kConstantsScope = 2;
 constexpr int kMaxSandboxReferenceBytes = 257;
 constexpr int kBracedUuidLength = 38;
 constexpr char kEncodedMark = '\x1A';

@@ -15,7 +15,7 @@ using namespace TreeXmlTexts;
 
 namespace {
 
-QString Text(const char* text)
+QString Utf8Text(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
@@ -33,14 +33,14 @@ void WriteSymbol(QDomElement& element, const CalcSymbol* symbol)
 {
     if (!symbol)
         return;
-    element.setAttribute(kName, Text(symbol->name));
+    element.setAttribute(kName, Utf8Text(symbol->name));
     element.setAttribute(kEuid, symbol->euid.toString(QUuid::WithBraces));
 }
 
 void WriteFunction(QDomElement& element, int functionId, const char* name, const QString& language)
 {
     element.setAttribute(kFunctionType, functionId);
-    element.setAttribute(kName, Text(name));
+    element.setAttribute(kName, Utf8Text(name));
     element.setAttribute(kLanguage, language);
 }
 
@@ -50,17 +50,17 @@ void WritePayload(QDomElement& element, const ASTNode* node)
     case Number:
     case NumberDegrees:
         WriteDoubleAttribute(element, kValue, node->left.number);
-        element.setAttribute(kString, Text(node->right.text));
+        element.setAttribute(kString, Utf8Text(node->right.text));
         break;
     case Infinity:
         element.setAttribute(kValue, static_cast<int>(node->left.byte));
-        element.setAttribute(kString, Text(node->right.text));
+        element.setAttribute(kString, Utf8Text(node->right.text));
         break;
     case Reference:
         if (node->left.symbol)
             WriteSymbol(element, node->left.symbol);
         else if (node->right.text)
-            element.setAttribute(kName, Text(node->right.text));
+            element.setAttribute(kName, Utf8Text(node->right.text));
         break;
     case Assignment:
     case BadAssignment:
@@ -83,10 +83,10 @@ void WritePayload(QDomElement& element, const ASTNode* node)
     case UserFunctionCall:
     case FunctionDefinition:
         if (node->left.symbol)
-            element.setAttribute(kName, Text(node->left.symbol->name));
+            element.setAttribute(kName, Utf8Text(node->left.symbol->name));
         break;
     case ExpressionString:
-        element.setAttribute(kString, Text(node->left.text));
+        element.setAttribute(kString, Utf8Text(node->left.text));
         element.setAttribute(kErrorColumn, node->right.integer);
         element.setAttribute(kErrorLength, node->spacing[3]);
         break;

@@ -20,7 +20,6 @@ enum class EditCase { Plain, SameRow, NewDefinition, MoveDefinition, Refused, Ta
 
 constexpr quint32 kOtherScopeTargetFlag = 0x1000000;
 constexpr quint32 kMeasurementReferenceFlags = 0xFF0000;
-constexpr int kRestoreKind = 3;
 constexpr int kConvertKind = 4;
 
 int KindOf(const ICalculationTransactionInfo* info)

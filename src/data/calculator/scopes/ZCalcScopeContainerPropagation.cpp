@@ -14,7 +14,6 @@ using ZCalcParserLib::ICalculationTransactionInfo;
 
 namespace {
 
-constexpr int kRestoreKind = 3;
 
 bool Restoring(const ICalculationTransactionInfo* info)
 {

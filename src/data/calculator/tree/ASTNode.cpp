@@ -1,5 +1,6 @@
 #include "data/calculator/tree/ASTNode.h"
 
+#include "core/support/NumberHelpers.h"
 #include "data/calculator/tree/CalcSymbol.h"
 #include "data/calculator/tree/FormulaText.h"
 #include "data/calculator/tree/NodeKindClasses.h"
@@ -7,11 +8,6 @@
 #include "data/calculator/tree/TransformBinding.h"
 
 namespace {
-
-bool InRange(int kind, int first, int last)
-{
-    return kind >= first && kind <= last;
-}
 
 // The copy of one node without its right child: payload, texts and the left
 // subtree. DeepCopy links the right child itself, so that argument chains

@@ -104,6 +104,13 @@ bool IsCircular(const CalcSymbolVector& symbols, const CalcSymbol* target, bool 
 
 // ---- Vectors of symbols ----
 
+// Whether the dependency walks follow the symbol: every symbol but a built-in
+// function.
+inline bool IsWalked(const CalcSymbol* symbol)
+{
+    return symbol && symbol->stype != BuiltInFunctionSymbol;
+}
+
 // Frees every symbol, last first, and empties the vector.
 void FreeSymbolVector(CalcSymbolVector& symbols);
 CalcSymbol* FirstSymbolOfType(const CalcSymbolVector& symbols, int stype);

@@ -1,15 +1,7 @@
 #include "data/calculator/tree/NodeKindClasses.h"
 
+#include "core/support/NumberHelpers.h"
 #include "data/calculator/tree/ASTNode.h"
-
-namespace {
-
-bool InRange(int value, int first, int last)
-{
-    return value >= first && value <= last;
-}
-
-}  // namespace
 
 int PrecedenceOf(int kind)
 {

@@ -7,12 +7,9 @@
 #include <cstddef>
 #include <unordered_map>
 
-namespace {
+#include "data/calculator/tree/CalcSymbol.h"
 
-bool IsWalked(const CalcSymbol* symbol)
-{
-    return symbol && symbol->stype != BuiltInFunctionSymbol;
-}
+namespace {
 
 // The graph below the definitions, handing out each symbol's successors.
 class DefinitionGraph {

@@ -15,11 +15,6 @@ struct WalkFrame {
     bool partnerDone;
 };
 
-bool IsWalked(const CalcSymbol* symbol)
-{
-    return symbol && symbol->stype != BuiltInFunctionSymbol;
-}
-
 const CalcSymbol* NextSuccessor(WalkFrame& frame)
 {
     while (frame.next) {

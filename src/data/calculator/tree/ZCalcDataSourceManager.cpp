@@ -27,9 +27,8 @@
 
 namespace {
 
-using Self = ZCalcDataSourceManager;
 template <class Sender, class Args>
-using Handler = ZTwoArgDelegate<Self, Self, Sender, Args>;
+using Handler = ZTwoArgDelegate<ZCalcDataSourceManager, ZCalcDataSourceManager, Sender, Args>;
 
 constexpr int kDataSourceScope = 4;
 constexpr int kRunDataSetGroup = 13;
@@ -543,9 +542,10 @@ ZCalcDataSourceManager::DataSetWatch* ZCalcDataSourceManager::FindWatch(const QU
 void ZCalcDataSourceManager::HookDataSet(ZData::IDataInfo* dataSet, bool hook)
 {
     if (dataSet)
-        SetSubscribed(
-            dataSet->DataSetNameChanged,
-            Handler<ZData::IDataInfo&, ZData::ZDataSetNameChangedEventArgs&>(this, &Self::OnDataSetNameChanged), hook);
+        SetSubscribed(dataSet->DataSetNameChanged,
+                      Handler<ZData::IDataInfo&, ZData::ZDataSetNameChangedEventArgs&>(
+                          this, &ZCalcDataSourceManager::OnDataSetNameChanged),
+                      hook);
 }
 
 void ZCalcDataSourceManager::WatchDataSet(const QUuid& euid, const QUuid& dataSetId)
@@ -596,18 +596,21 @@ void ZCalcDataSourceManager::SubscribeRepository(bool subscribe)
     if (!m_repository)
         return;
     ZData::IRepository& repository = *m_repository;
-    SetSubscribed(repository.DataSourceAdded,
-                  Handler<ZData::IRepository&, ZData::ZDataSourceEventArgs&>(this, &Self::OnDataSourceAdded),
-                  subscribe);
-    SetSubscribed(repository.DataSourceDeleted,
-                  Handler<ZData::IRepository&, ZData::ZDataSourceDeletedEventArgs&>(this, &Self::OnDataSourceDeleted),
-                  subscribe);
     SetSubscribed(
-        repository.DataSourceUndeleted,
-        Handler<ZData::IRepository&, ZData::ZDataSourceUndeletedEventArgs&>(this, &Self::OnDataSourceUndeleted),
+        repository.DataSourceAdded,
+        Handler<ZData::IRepository&, ZData::ZDataSourceEventArgs&>(this, &ZCalcDataSourceManager::OnDataSourceAdded),
         subscribe);
+    SetSubscribed(repository.DataSourceDeleted,
+                  Handler<ZData::IRepository&, ZData::ZDataSourceDeletedEventArgs&>(
+                      this, &ZCalcDataSourceManager::OnDataSourceDeleted),
+                  subscribe);
+    SetSubscribed(repository.DataSourceUndeleted,
+                  Handler<ZData::IRepository&, ZData::ZDataSourceUndeletedEventArgs&>(
+                      this, &ZCalcDataSourceManager::OnDataSourceUndeleted),
+                  subscribe);
     SetSubscribed(repository.DataSourceReplaced,
-                  Handler<ZData::IRepository&, ZData::ZDataSourceReplacedEventArgs&>(this, &Self::OnDataSourceReplaced),
+                  Handler<ZData::IRepository&, ZData::ZDataSourceReplacedEventArgs&>(
+                      this, &ZCalcDataSourceManager::OnDataSourceReplaced),
                   subscribe);
 }
 
@@ -615,21 +618,27 @@ void ZCalcDataSourceManager::SubscribeSource(ZData::IDataSource* source, bool su
 {
     if (!source)
         return;
-    SetSubscribed(source->NameChanged,
-                  Handler<ZData::IDataSource&, ZData::ZNameChangedEventArgs&>(this, &Self::OnNameChanged), subscribe);
-    SetSubscribed(source->DefaultUnitChanged,
-                  Handler<ZData::IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &Self::OnUnitChanged), subscribe);
-    SetSubscribed(source->ChannelNameChanged, ZOneArgDelegate<Self, Self, ZData::IDataSource&>(this, &Self::OnSourceChanged),
+    SetSubscribed(
+        source->NameChanged,
+        Handler<ZData::IDataSource&, ZData::ZNameChangedEventArgs&>(this, &ZCalcDataSourceManager::OnNameChanged),
+        subscribe);
+    SetSubscribed(
+        source->DefaultUnitChanged,
+        Handler<ZData::IDataSource&, ZData::ZUnitChangedEventArgs&>(this, &ZCalcDataSourceManager::OnUnitChanged),
+        subscribe);
+    SetSubscribed(source->ChannelNameChanged,
+                  ZOneArgDelegate<ZCalcDataSourceManager, ZCalcDataSourceManager, ZData::IDataSource&>(
+                      this, &ZCalcDataSourceManager::OnSourceChanged),
                   subscribe);
     if (source->GetDataSourceType() == static_cast<int>(ZDataSourceType::ImmediateCalculation))
         SetSubscribed(source->NumberFormatterChanged,
                       Handler<ZData::IDataSource&, ZData::ZNumberFormatterChangedEventArgs&>(
-                          this, &Self::OnNumberFormatterChanged),
+                          this, &ZCalcDataSourceManager::OnNumberFormatterChanged),
                       subscribe);
     if (auto* single = dynamic_cast<ZData::ISingleValueDataSource*>(source))
         SetSubscribed(single->ZSingleValueChanged,
                       Handler<ZData::ISingleValueDataSource&, ZData::ZSingleValueChangedEventArgs&>(
-                          this, &Self::OnSingleValueChanged),
+                          this, &ZCalcDataSourceManager::OnSingleValueChanged),
                       subscribe);
 }
 

@@ -13,6 +13,7 @@
 #include "data/inputs/ZDataInput.h"
 #include "data/measurements/ISensorMeasurement.h"
 #include "data/repository/ZDataRepository.h"
+#include "data/repository/export/ZExportTextConstants.h"
 #include "data/repository/export/ZExportTextOutput.h"
 #include "data/repository/export/ZExportXmlText.h"
 #include "data/values/DataSourceTypes.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr unsigned kUnlimitedRows = std::numeric_limits<int>::max();
 constexpr int kGpxDecimals = 6;
 constexpr int kKmlDecimals = 14;
 // Generic types of the GPS columns.

@@ -12,6 +12,7 @@
 #include "data/measurements/ZDataMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/repository/export/ZExportCellWriter.h"
+#include "data/repository/export/ZExportTextConstants.h"
 #include "data/repository/export/ZExportTextOutput.h"
 #include "data/values/ZAdapterSettings.h"
 #include "data/values/ZDataValue.h"
@@ -31,8 +32,6 @@ constexpr int kWavelengthVariable = 6;
 // How many wavelengths from the start decide whether two spectra share one.
 constexpr unsigned kComparedWavelengths = 5;
 constexpr int kItemDecimals = 3;
-constexpr int kUnlimitedRows = std::numeric_limits<int>::max();
-constexpr QChar kLineFeed = QLatin1Char('\n');
 
 bool HasFlag(const ExportColumnItem& item, int flag)
 {

@@ -12,19 +12,13 @@
 #include "data/repository/export/ZExportBlockCells.h"
 #include "data/repository/export/ZExportCellWriter.h"
 #include "data/repository/export/ZExportProgressPlan.h"
+#include "data/repository/export/ZExportTextConstants.h"
 #include "data/repository/export/ZExportTextOutput.h"
 #include "data/values/ZStringDataValue.h"
 
 #include <algorithm>
 #include <limits>
 #include <vector>
-
-namespace {
-
-constexpr int kUnlimitedRows = std::numeric_limits<int>::max();
-constexpr QChar kLineFeed = QLatin1Char('\n');
-
-}  // namespace
 
 ZData::IDataSource* ZDataExport::OwnerOf(ZData::IDataInfo* dataSet)
 {

@@ -16,6 +16,8 @@
 #include "data/calculator/tree/CalcSymbol.h"
 #include "support/LogCapture.h"
 
+namespace EvaluationProgramTests {
+
 namespace {
 
 using CalculatorTest::FormulaRig;
@@ -541,3 +543,5 @@ TEST(EvaluationProgram, WithoutATreeAnswersAsTheWalkOfANullTree)
 }
 
 }  // namespace
+
+}  // namespace EvaluationProgramTests

@@ -10,6 +10,8 @@
 #include "data/calculator/tree/CalcSymbol.h"
 #include "support/LogCapture.h"
 
+namespace EvaluatorTests {
+
 namespace {
 
 using CalculatorTest::Column;
@@ -351,3 +353,5 @@ TEST(Evaluator, InternalErrorsGoToTheLogAndTheStatus)
 }
 
 }  // namespace
+
+}  // namespace EvaluatorTests

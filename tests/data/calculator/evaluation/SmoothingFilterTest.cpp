@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace SmoothingFilterTests {
+
 namespace {
 
 QVector<ZDataValue> Values(std::initializer_list<double> numbers)
@@ -276,3 +278,5 @@ TEST(SmoothingFilter, SmoothsAWindowAsItsValues)
 }
 
 }  // namespace
+
+}  // namespace SmoothingFilterTests

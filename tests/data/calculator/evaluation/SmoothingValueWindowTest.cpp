@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <span>
 
+namespace SmoothingValueWindowTests {
+
 namespace {
 
 QVector<ZDataValue> Rows(int first, int last)
@@ -236,3 +238,5 @@ TEST(SmoothingValueWindow, KnowsWhetherAllItsValuesAreSmoothable)
 }
 
 }  // namespace
+
+}  // namespace SmoothingValueWindowTests

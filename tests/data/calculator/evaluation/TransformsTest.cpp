@@ -11,6 +11,8 @@
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/TransformBinding.h"
 
+namespace TransformsTests {
+
 namespace {
 
 using CalculatorTest::Column;
@@ -433,3 +435,5 @@ TEST(PointHistory, KeepsTheNewestPointsUpToItsCapacity)
 }
 
 }  // namespace
+
+}  // namespace TransformsTests

@@ -13,6 +13,8 @@
 #include "data/calculator/tree/TreeDump.h"
 #include "support/LogCapture.h"
 
+namespace CalculationParserTests {
+
 namespace {
 
 using CalculatorTest::DumpTree;
@@ -264,3 +266,5 @@ TEST(CalculationParser, RefusesAHugeNestingWithoutDeepRecursion)
 }
 
 }  // namespace
+
+}  // namespace CalculationParserTests

@@ -9,6 +9,8 @@
 #include "data/calculator/parser/FormulaTokens.h"
 #include "data/calculator/tree/TreeDump.h"
 
+namespace FormulaScannerTests {
+
 namespace {
 
 using CalculatorTest::FakeParseService;
@@ -189,3 +191,5 @@ TEST(FormulaScanner, ReadsNulBytesAndTruncatedCharactersAsUnknownBytes)
 }
 
 }  // namespace
+
+}  // namespace FormulaScannerTests

@@ -10,6 +10,8 @@
 #include "data/calculator/tree/CalcSymbolTable.h"
 #include "data/calculator/tree/FormulaText.h"
 
+namespace CalcSymbolTableTests {
+
 namespace {
 
 CalcSymbol* Add(CalcSymbolTable& table, const char* name)
@@ -249,3 +251,5 @@ TEST(CalcSymbol, EditsVectorsOfSymbols)
 }
 
 }  // namespace
+
+}  // namespace CalcSymbolTableTests

@@ -2,6 +2,8 @@
 
 #include "data/repository/export/ZExportProgressPlan.h"
 
+namespace ZExportProgressPlanTests {
+
 namespace {
 
 // How many rows of an export of largestCount rows get a report.
@@ -84,3 +86,5 @@ TEST(ZExportProgressPlanTest, AnUnreportedPlanReportsNoRow)
 }
 
 }  // namespace
+
+}  // namespace ZExportProgressPlanTests

@@ -11,6 +11,8 @@
 #include "data/repository/export/ZExportXmlText.h"
 #include "support/TestLocale.h"
 
+namespace ZExportXmlTextTests {
+
 namespace {
 
 // The texts of one element and its attribute, as a reader sees them.
@@ -153,3 +155,5 @@ TEST(ZExportXmlTextTest, CoordinatesUseAPointAndAsciiDigitsWhateverTheSettings)
 }
 
 }  // namespace
+
+}  // namespace ZExportXmlTextTests
