@@ -1,7 +1,7 @@
-// The repository's registry is a plain list scanned from the front; this
+// The repository's registry is a list with indexes by EUID and by name; this
 // weighs its look-ups by EUID, token matching of independent columns (which
-// looks both columns up) and the name test against a QHash over the same
-// EUIDs and names, for 100 and 1,000 columns.
+// looks both columns up), the name test and the look-up by name against a
+// QHash over the same EUIDs and names, for 100 and 1,000 columns.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QHash>
@@ -127,6 +127,28 @@ void IsNameInUse(benchmark::State& state)
     }
 }
 
+void FindDataSourceByName(benchmark::State& state)
+{
+    Registry registry(static_cast<int>(state.range(0)));
+    const int count = registry.names.size();
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(registry.repository->FindDataSourceByName(registry.names[i], 2));
+        i = Next(i, count);
+    }
+}
+
+void HashedFindByName(benchmark::State& state)
+{
+    Registry registry(static_cast<int>(state.range(0)));
+    const int count = registry.names.size();
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(registry.byName.value(registry.names[i]));
+        i = Next(i, count);
+    }
+}
+
 void HashedIsNameInUse(benchmark::State& state)
 {
     Registry registry(static_cast<int>(state.range(0)));
@@ -138,13 +160,38 @@ void HashedIsNameInUse(benchmark::State& state)
     }
 }
 
+// Emptying the registry: the index drops each column's keys as it goes, so
+// twice the columns cost about twice the time.
+void ResetRegistry(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ZDataRepository::Create();
+    ZDataRepository* repository = ZDataRepository::Instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < count; ++i) {
+            auto* column = new BenchColumn();
+            column->SetLongName(QStringLiteral("Column %1").arg(i));
+            repository->AddDataSource(column);
+        }
+        benchmark::DoNotOptimize(repository->IsNameInUse(QStringLiteral("Column 0"), 2));
+        state.ResumeTiming();
+        repository->Reset();
+    }
+    ZDataRepository::Destroy();
+    state.SetComplexityN(count);
+}
+
 }  // namespace
 
+BENCHMARK(ResetRegistry)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(GetDataSource)->Arg(100)->Arg(1000);
 BENCHMARK(HashedGetDataSource)->Arg(100)->Arg(1000);
 BENCHMARK(TokensMatchSameSourceAndDataSet)->Arg(100)->Arg(1000);
 BENCHMARK(HashedKindMatch)->Arg(100)->Arg(1000);
 BENCHMARK(IsNameInUse)->Arg(100)->Arg(1000);
 BENCHMARK(HashedIsNameInUse)->Arg(100)->Arg(1000);
+BENCHMARK(FindDataSourceByName)->Arg(100)->Arg(1000);
+BENCHMARK(HashedFindByName)->Arg(100)->Arg(1000);
 
 }  // namespace RepositoryLookupBenchmarks

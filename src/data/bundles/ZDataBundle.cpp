@@ -18,11 +18,18 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataToken.h"
 
+#include <QtCore/QList>
+
 #include <utility>
 
 namespace {
 
 using BundleTimerDelegate = ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZTimer&, ZTimerElapsedEventArgs&>;
+
+// The data sets a measurement keeps apart from its live one, and the data
+// group of runs.
+constexpr int RunBoundDataSets = 1;
+constexpr int RunGroupType = 1;
 
 }  // namespace
 
@@ -298,9 +305,21 @@ QUuid ZDataBundle::RunOfOtherInput(ZDataInput& input, ZData::IDataSource& source
     ZData::IDataSource* otherSource = other->GetDataSource();
     if (otherSource != nullptr && otherSource->TracksRuns() && source.TracksRuns())
         return other->GetSourceToken().GetDataSetID();
-    // The run-number look-up of a measurement with several data sets comes
-    // with the run-bound data groups of the runs.
-    return QUuid();
+    auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(&source);
+    if (measurement == nullptr)
+        return QUuid();
+    const int count = measurement->GetDataSetCount(RunBoundDataSets);
+    if (count == 1) {
+        QList<QUuid> ids;
+        measurement->GetDataSetIDsOfGroupType(ids, RunBoundDataSets);
+        return ids.isEmpty() ? QUuid() : ids.first();
+    }
+    // Several data sets: the one of the run the other input reads.
+    const ZData::IDataInfo* otherSet = count > 1 ? other->GetDataInfo() : nullptr;
+    if (otherSet == nullptr || otherSet->GetDataGroupType() != RunGroupType)
+        return QUuid();
+    const ZData::IDataInfo* dataSet = measurement->FindDataSetByGroup(RunGroupType, otherSet->GetDataGroupNumber());
+    return dataSet != nullptr ? dataSet->GetDataSetID() : QUuid();
 }
 
 void ZDataBundle::SetInputSource(int i, const ZDataToken& token)

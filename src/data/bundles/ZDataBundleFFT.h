@@ -200,7 +200,8 @@ private:
     // Handlers of the source bundle's selection notices.
     void SubscribeSelections(bool subscribe);
     bool IsSourceBundle(ZData::IDataBundle& sender) const;
-    // Some input of the source bundle has an active selection.
+    // The source bundle's own answer: a selection set of one of its inputs
+    // holds a selection.
     bool SourceHasSelections() const;
     void OnSourceSelection(ZData::IDataBundle& source, ZData::ZSelectionEventArgs& args);
     void OnSourceSelectionUpdated(ZData::IDataBundle& source, ZData::ZSelectionUpdatedEventArgs& args);

@@ -46,12 +46,7 @@ bool ZDataBundleFFT::IsSourceBundle(ZData::IDataBundle& sender) const
 
 bool ZDataBundleFFT::SourceHasSelections() const
 {
-    const int inputs = m_sourceBundle->GetInputCount();
-    for (int i = 0; i < inputs; ++i) {
-        if (m_sourceBundle->InputHasActiveSelection(i))
-            return true;
-    }
-    return false;
+    return m_sourceBundle->HasSelections();
 }
 
 void ZDataBundleFFT::ShowSelection(ZData::IDataBundle& source)

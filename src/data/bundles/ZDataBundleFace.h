@@ -236,6 +236,10 @@ public:
     ZData::IDataBundle* GetDataBundle() override { return this; }
 
 protected:
+    // The data set of an attached input i; null for a bad index.
+    const ZData::IDataInfo* AttachedDataSet(int i) const;
+    // Input i is attached and its data set is recorded into.
+    bool IsInputDataSetCollecting(int i) const;
     void RaiseDataChanged(ZData::ZBundleDataChangedEventArgs& args) override;
     void RaiseProgress(ZData::ZProgressEventArgs& args) override;
     void RaiseInputDisplayUnitChanged(ZData::ZInputUnitChangedEventArgs& args) override;

@@ -54,11 +54,24 @@ void ZDataBundleFace::DescribeBundleSet(IBundleDescriptionWriter& writer, const 
 
 // ---- More modes ----
 
+const ZData::IDataInfo* ZDataBundleFace::AttachedDataSet(int i) const
+{
+    ZDataInput* input = GetInput(i);
+    return input != nullptr && !input->IsUnlinked() ? input->GetDataInfo() : nullptr;
+}
+
+bool ZDataBundleFace::IsInputDataSetCollecting(int i) const
+{
+    // The data set's recording flag: set while a recording fills it, not
+    // while values are only monitored.
+    const ZData::IDataInfo* dataSet = AttachedDataSet(i);
+    return dataSet != nullptr && dataSet->IsLive();
+}
+
 bool ZDataBundleFace::IsAnyInputCollecting()
 {
     for (int i = 0; i < ZDataBundle::GetInputCount(); ++i) {
-        const ZData::IDataInfo* dataSet = GetInput(i)->GetDataInfo();
-        if (!AreInputsDetached() && dataSet != nullptr && dataSet->IsMonitoring())
+        if (IsInputDataSetCollecting(i))
             return true;
     }
     return false;

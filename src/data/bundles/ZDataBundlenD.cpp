@@ -115,20 +115,13 @@ bool ZDataBundlenD::IsInputLive(unsigned i)
 
 bool ZDataBundlenD::IsInputCollecting(unsigned i)
 {
-    const ZData::IDataInfo* info = AttachedDataSet(static_cast<int>(i));
-    return info != nullptr && info->IsLive();
+    return IsInputDataSetCollecting(static_cast<int>(i));
 }
 
 bool ZDataBundlenD::IsInputTimedFill(unsigned i)
 {
     const ZData::IDataInfo* info = AttachedDataSet(static_cast<int>(i));
     return info != nullptr && info->IsReplayLimited();
-}
-
-const ZData::IDataInfo* ZDataBundlenD::AttachedDataSet(int i) const
-{
-    ZDataInput* input = GetInput(i);
-    return input != nullptr && !input->IsUnlinked() ? input->GetDataInfo() : nullptr;
 }
 
 bool ZDataBundlenD::IsInputLiveForToken(unsigned i, const ZDataToken& token)

@@ -79,8 +79,6 @@ private:
 
     int EditRanges(const QList<ZBundleIndexRange>& ranges, RangeEdit edit);
     bool IsCollectingNow() const;
-    // The data set of an attached input i; null for a bad index.
-    const ZData::IDataInfo* AttachedDataSet(int i) const;
     template <class Args>
     void PassOnTask(ZEvent<ZData::IDataBundle&, Args&>& event, Args& args);
     using RangeCollector = void (ZDataBundle::*)(ZDataInput& input, std::vector<ZBundleIndexRange>& ranges,

@@ -69,8 +69,12 @@ public:
     virtual bool IsCollectingPending() const = 0;
     virtual qint32 GetDataGroupType() const = 0;
     virtual qint32 GetDataGroupNumber() const = 0;
+    // The frames refilled since the recording began (a sensor column resets
+    // it at each recording); whether the data set holds values is HasData's
+    // answer, never this count's.
     virtual quint64 GetFillCount() const = 0;
-    // Some value is visible.
+    // Some value is visible, or a framed data set holds a complete frame:
+    // what "holds recorded values" means to every caller.
     virtual bool HasData() const = 0;
     virtual bool HasDeletedBlocks() const = 0;
     virtual bool HasExcludedValues() const = 0;

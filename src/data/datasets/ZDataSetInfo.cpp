@@ -6,6 +6,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
+#include "data/storage/ZDataSegment.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
 
@@ -329,7 +330,10 @@ quint64 ZDataSet::GetFillCount() const
 bool ZDataSet::HasData() const
 {
     ZDataSetReadLocker locker(m_lock);
-    return VisibleCount() != 0;
+    // A framed data set's last complete frame counts while the next one
+    // refills the live segment.
+    const bool completedFrame = m_completedSegment != nullptr && m_completedSegment->GetEndIndex() != NoIndex;
+    return VisibleCount() != 0 || completedFrame;
 }
 
 bool ZDataSet::HasDeletedBlocks() const

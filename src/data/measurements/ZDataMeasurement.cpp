@@ -43,8 +43,7 @@ ZDataMeasurement::~ZDataMeasurement()
 
 bool ZDataMeasurement::HasData() const
 {
-    return std::any_of(m_dataSets.cbegin(), m_dataSets.cend(),
-                       [](ZDataSet* dataSet) { return dataSet->GetSampleCount() != 0; });
+    return std::any_of(m_dataSets.cbegin(), m_dataSets.cend(), [](ZDataSet* dataSet) { return dataSet->HasData(); });
 }
 
 ZData::IDataRead* ZDataMeasurement::GetDataRead(const QUuid& dataSetId)

@@ -119,6 +119,7 @@ public:
     QString GetName(int kind, uint flags) const override;
     // The stored name, or the shown name while the channel text is shown.
     bool IsLongName(const QString& text) const override;
+    QStringList GetLongNameMatches() const override;
     bool IsShortName(const QString& text) const override;
     bool IsSymbolName(const QString& text) const override;
 

@@ -22,12 +22,14 @@ void ZSensorMeasurement::SetChannelIDName(const QString& name)
     if (name == m_channelIdName)
         return;
     m_channelIdName = name;
+    NoteNamesChanged();
     RaiseChannelNameChanged();
 }
 
 void ZSensorMeasurement::SetShowChannelIDName(bool show)
 {
     m_showChannelIdName = show;
+    NoteNamesChanged();
     RaiseChannelNameChanged();
 }
 
@@ -37,6 +39,7 @@ void ZSensorMeasurement::SetChannelIDInSymbol(bool inSymbol)
         return;
     const QString oldSymbol = GetDefaultSymbolName();
     m_channelIdInSymbol = inSymbol;
+    NoteNamesChanged();
     ZData::ZNameChangedEventArgs args(oldSymbol, GetDefaultSymbolName(), ZData::SymbolNameKind);
     RaiseNameChanged(args);
 }
@@ -122,6 +125,15 @@ bool ZSensorMeasurement::NameMatches(const QString& text, int kind) const
 bool ZSensorMeasurement::IsLongName(const QString& text) const
 {
     return NameMatches(text, ZData::LongNameKind);
+}
+
+QStringList ZSensorMeasurement::GetLongNameMatches() const
+{
+    // The texts NameMatches accepts for the long name.
+    QStringList matches{GetNameByKind(ZData::LongNameKind)};
+    if (m_showChannelIdName)
+        matches.append(GetDefaultLongName());
+    return matches;
 }
 
 bool ZSensorMeasurement::IsShortName(const QString& text) const

@@ -93,7 +93,8 @@ void ZTimeMeasurement::Initialize()
     ZTimeMeasurement* master = Master();
     SetGenericTypeAndUnits(kTimeGenericType, master != nullptr ? master->GetBaseUnit() : -1, true, false, 0);
     SetHidden(master != nullptr);
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    ZDataRepository* repository = ZDataRepository::Instance();
+    if (repository != nullptr)
         SetRecordingStateValue(repository->GetCollectionState());
     if (master != nullptr) {
         SubscribeToMaster(true);
@@ -104,6 +105,10 @@ void ZTimeMeasurement::Initialize()
         SetCurrentPeriod(kMasterPeriod);
     }
     MakeLiveDataSet();
+    // A follower made while a run is replayed, by the repository or for a
+    // bundle, follows the replay clock like the columns the replay started.
+    if (master != nullptr && repository != nullptr)
+        repository->JoinReplay(this);
 }
 
 void ZTimeMeasurement::InitializeMasterNames()

@@ -28,6 +28,12 @@ class ICalculationServices;
 class ISummaryItemCollection;
 class ZDataSummary;
 class ZDataSummaryDefinition;
+// For the blocks of the columns' life, the factories and the transports below.
+#include <QtCore/QMap>
+class ZMultiMeasurementDataTransport;
+namespace Drosk {
+class IVideoSensor;
+}
 
 namespace ZData {
 
@@ -40,12 +46,17 @@ class IDataBundleOwner;
 class IDataBundleHistogram;
 class IDataBundleCurveFit;
 
+class IDataControl;
 class IDataInfo;
 class IDataMeasurement;
 class IDataRead;
+class IDataTimeSyncAndControl;
+class ISensorMeasurement;
+class IVideoDataSource;
 
-// The repository's main face. Only what the data sets need is declared so
-// far; the repository completes it.
+// The repository's main face: everything a caller needs of the registry,
+// the factories, the runs' data-set look-ups and the workbook's data, so
+// that no caller needs the concrete repository.
 class IRepository {
 public:
     virtual ~IRepository() = default;
@@ -197,7 +208,8 @@ public:
     virtual IDataMeasurement* CreateCalculationMeasurement(const QString& name) = 0;
     // A model-range column (1005) with a new EUID; with steps above 0 its
     // range is set by count.
-    virtual IDataMeasurement* CreateModelRange(const QString& name, double begin, double end, unsigned steps) = 0;
+    virtual IDataMeasurement* CreateModelRangeMeasurement(const QString& name, double begin, double end,
+                                                          int steps) = 0;
     // A calculated column (1007) or a data-parameter calculation by run
     // (1016) or by trial (1017), named; a null id takes a new EUID. Null for
     // any other type.
@@ -262,6 +274,125 @@ public:
     // Has every element the collection counts for the value update itself,
     // in order; answers false.
     virtual bool RefreshSummaryItems(int value, const ISummaryItemCollection* collection) = 0;
+
+    // ---- Deleting, restoring and replacing columns ----
+    // Sensor columns, built-in independent columns, cross-run columns and
+    // constants made from definitions are refused; columns following the
+    // deleted one go with it. Without keepForUndo a deleted column is
+    // destroyed.
+    virtual bool DeleteDataSource(const QUuid& id, bool keepForUndo) = 0;
+    virtual bool UndeleteDataSource(const QUuid& id) = 0;
+    // The new column takes the old one's names and settings; both live only.
+    virtual void ReplaceDataSource(const QUuid& oldId, const QUuid& newId, int flag) = 0;
+    // Back to the state of a new workbook.
+    virtual void Reset() = 0;
+
+    // ---- Column factories that register what they make; each answers the
+    // new column's token, the empty token when nothing was made ----
+    // Constants join without the duplicate check; their value is set unless
+    // it is not a number.
+    virtual ZDataToken CreateExperimentalConstantWithUnitText(const QString& name, const ZDataValue& value,
+                                                              bool userDefined, const QString& unitText) = 0;
+    virtual ZDataToken CreateExperimentalConstant(const QString& name, const ZDataValue& value,
+                                                  bool userDefined) = 0;
+    // Keyed-in columns: text-stored, of the data type (3 decided from the
+    // values), the row index as independent variable; a null id takes a new
+    // one.
+    virtual ZDataToken CreateUserEnteredMeasurement(const QString& name, int dataType, bool tracksRuns,
+                                                    const QUuid& id) = 0;
+    virtual ZDataToken CreateUserEnteredMeasurementWithNewId(const QString& name, int dataType,
+                                                             bool tracksRuns) = 0;
+    // Of a value kind (1 numbers, -1 texts, another kind: decided from the
+    // values), with a new id.
+    virtual ZDataToken CreateUserEnteredMeasurementOfKind(const QString& name, int valueKind, int independentType,
+                                                          bool tracksRuns) = 0;
+    virtual ZDataToken CreateSenseAndControlMeasurement(const QString& name, int dataType, int independentType,
+                                                        int naturalIndependentType, const QUuid& id) = 0;
+    // Named "!UserClockTime %1!" with a process-wide counter from 1.
+    virtual ZDataToken CreateClockTimerMeasurement(bool tracksRuns, bool useFixedLengthDataSets) = 0;
+    // The column of one analysed object of the camera; joins a replay under
+    // way before it is registered.
+    virtual ZDataToken CreateVideoAnalysisMeasurement(int genericType, const QString& name,
+                                                      const QString& objectName, int independentType,
+                                                      Drosk::IVideoSensor* sensor, void* context) = 0;
+    // An editable column of the kind its maker fixes: value kind (1 numbers,
+    // -1 texts), value type (1 numeric, 2 text), the data sets' independent
+    // variable type and independent variable, one data set only, following
+    // runs, saved with the workbook.
+    virtual ZDataToken CreateConfigurableMeasurement(const QString& name, int genericType, int dataGroupType,
+                                                     int valueKind, int valueType, int independentVariableType,
+                                                     int independentVariable, bool singleDataSet, bool tracksRuns,
+                                                     bool savedWithWorkbook) = 0;
+    // A second column over the hardware measurement that feeds the given
+    // sensor column, so both receive the same samples; the given column
+    // records it as a follower, which deleting and restoring follow.
+    virtual ZDataToken CreateVirtualSensorMeasurement(ISensorMeasurement* sensorMeasurement,
+                                                      const QString& name) = 0;
+    // The column of a parameter the manager knows (EUID = the parameter id);
+    // one live column per parameter.
+    virtual ZDataToken CreateDataParameterMeasurement(const QUuid& parameterId) = 0;
+    // The mean column named name and the deviation column named name + "SD"
+    // over a live source that keeps data sets; nothing otherwise.
+    virtual void CreateCrossRunMeasurements(const QUuid& sourceId, const QString& name) = 0;
+    // Whether a cross-run column, deleted or not, covers the source.
+    virtual bool HasCrossRunMeasurement(const QUuid& sourceId) const = 0;
+    // A snapshot-picture column (noSensor: pictures come without a camera),
+    // named and registered.
+    virtual IVideoDataSource* CreateVideoSnapshotDataSource(const QString& name, bool noSensor) = 0;
+
+    // ---- Column factories returning unregistered columns: the caller adds
+    // them with AddDataSource once it has set them up ----
+    // A single-value calculation (101) with that EUID, a null one kept.
+    virtual IDataSource* CreateImmediateCalculationWithId(const QString& name, const QUuid& id) = 0;
+    virtual IDataSource* CreateImmediateCalculation(const QString& name) = 0;
+    // A live-camera column, named.
+    virtual IVideoDataSource* CreateVideoDataSource(const QString& name) = 0;
+
+    // ---- Data sets and data groups of the columns ----
+    // The token of a live measurement column's data set of that name, with
+    // the unit type; empty otherwise and for the run selector.
+    virtual ZDataToken GetDataSetTokenByName(const QUuid& euid, const QString& dataSetName, int unitType) const = 0;
+    // The data set of a live measurement column with that data group; for a
+    // live-camera column without one, its video sets are asked. Null id
+    // otherwise.
+    virtual QUuid GetDataSetIdForGroup(const QUuid& euid, int dataGroupType, int dataGroupNumber) const = 0;
+    // 4095 and -1 unless the token's live column tells: a measurement its
+    // data set's group (presets when it lacks the data set), another kind its
+    // own data-group type.
+    virtual void GetDataGroupOfToken(const ZDataToken& token, int& dataGroupType, int& dataGroupNumber) const = 0;
+    // A live measurement column with a data set bound to a run lists the
+    // distinct data-group types of its data sets, ascending; another live
+    // column its own type unless it has none (4095); nothing for others.
+    virtual void GetDataGroupsOfSource(const QUuid& euid, QList<int>& dataGroupTypes) const = 0;
+    // The run's "!Name!", else the display name of the token's data set in
+    // its live measurement column; false (and an empty name) without either.
+    virtual bool GetRunNameForToken(QString& name, const ZDataToken& token) const = 0;
+    // The run of the monitor (run number -4); null when there is none.
+    virtual QUuid GetMonitorRunId() const = 0;
+    // Whether a sensor column, deleted or not, holds a run data set with that
+    // id.
+    virtual bool IsSensorRunDataSet(const QUuid& dataSetId) const = 0;
+    // Whether a live sensor column of a sensor of datasheet group 24 holds
+    // recorded values.
+    virtual bool HasRecordedGroup24SensorData() const = 0;
+    // The data-control face of a live calculated column; null for others.
+    virtual IDataControl* GetDataControl(const QUuid& euid) const = 0;
+
+    // ---- The replay clock's time sources; null clients are ignored ----
+    virtual void AddDataTimerClient(IDataTimeSyncAndControl* client) = 0;
+    virtual void RemoveDataTimerClient(IDataTimeSyncAndControl* client) = 0;
+
+    // ---- Data transports; the caller owns what these make ----
+    // One block per sensor column with a data set of the run, from index 0
+    // with the maximum count; noLimit lifts the 512-value block limit.
+    virtual ZMultiMeasurementDataTransport* CreateSensorDataTransport(unsigned runNumber, bool noLimit,
+                                                                      int maximumCount) = 0;
+    // The same for data sets holding values, each from the index the map
+    // records for its column (0 when none), without a maximum count.
+    virtual ZMultiMeasurementDataTransport* CreateSensorDataTransportWithRates(
+        unsigned runNumber, bool noLimit, const QMap<QUuid, int>& startIndices) = 0;
+    // An empty transport for incoming blocks.
+    virtual ZMultiMeasurementDataTransport* CreateDataTransport() = 0;
 };
 
 }  // namespace ZData

@@ -7,7 +7,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/RepositoryThreadDispatch.h"
-#include "data/repository/SourceEuidIndex.h"
+#include "data/repository/SourceIndex.h"
 #include "data/repository/SurrogateTimeSync.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
@@ -75,7 +75,7 @@ ZDataParameterManager* ZDataRepository::GetDataParameterManager()
 ZDataRepository::ZDataRepository()
     : m_errorTimer(std::make_unique<ZTimer>(false)),
       m_deferredDeleteTimer(std::make_unique<ZTimer>(false)),
-      m_sourceIndex(std::make_unique<SourceEuidIndex>())
+      m_sourceIndex(std::make_unique<SourceIndex>(m_dataSources))
 {
     g_instance.store(this);
 }
@@ -108,13 +108,13 @@ void ZDataRepository::Initialize()
 
 ZDataSource* ZDataRepository::FindDataSource(const QUuid& euid) const
 {
-    ZDataSource* source = m_sourceIndex->First(euid, m_dataSources);
+    ZDataSource* source = m_sourceIndex->First(euid);
     return source != nullptr && !source->IsDeleted() ? source : nullptr;
 }
 
 ZDataSource* ZDataRepository::FindDeletedDataSource(const QUuid& euid) const
 {
-    ZDataSource* source = m_sourceIndex->First(euid, m_dataSources);
+    ZDataSource* source = m_sourceIndex->First(euid);
     return source != nullptr && source->IsDeleted() ? source : nullptr;
 }
 
@@ -157,8 +157,7 @@ bool ZDataRepository::AddDataSourceObject(ZDataSource* source)
 
 void ZDataRepository::AppendAndAnnounce(ZDataSource* source)
 {
-    m_dataSources.append(source);
-    m_sourceIndex->Appended(source);
+    m_sourceIndex->Append(source);
     if (DataSourceAdded.HandlerCount() > 0) {
         ZData::ZDataSourceEventArgs args(source->GetDataSourceInterface());
         DataSourceAdded.Raise(*this, args);
@@ -218,9 +217,8 @@ ZDataToken ZDataRepository::RegisterVideoSource(const QString& name, ZDataSource
 void ZDataRepository::ScheduleDataSourceDeletion(ZData::IDataSource* source)
 {
     ZDataSource* object = GetDataSourceObject(source);
-    if (object == nullptr || !m_dataSources.removeOne(object))
+    if (object == nullptr || !m_sourceIndex->Remove(object))
         return;
-    m_sourceIndex->Invalidate();
     m_dataSourcesToDelete.append(object);
     m_deferredDeleteTimer->Start();
 }

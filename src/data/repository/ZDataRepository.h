@@ -27,7 +27,7 @@ class ZDataSummary;
 class ZDataSummaryDefinition;
 
 class IDataStorage;
-class SourceEuidIndex;
+class SourceIndex;
 class SurrogateTimeSync;
 class ZDataParameterManager;
 class ZDataSet;
@@ -90,9 +90,10 @@ class InterfaceSubtypeChangedEventArgs;
 
 // The process-wide owner of the workbook's data sources. Its registry is a
 // plain list in the order the columns joined, deleted ones included (they
-// keep their place so that they can be restored); every look-up scans it from
-// the front. Everything runs on the data-engine thread, so there is no lock;
-// the repository's timers tick there too.
+// keep their place so that they can be restored); look-ups by EUID and name
+// go through its index and answer what a scan from the front would.
+// Everything runs on the data-engine thread; only the index's look-ups may
+// come from other threads. The repository's timers tick there too.
 //
 // Every storage made here is owned by the caller; the registry's columns
 // are owned by the repository.
@@ -146,6 +147,9 @@ public:
     virtual void OnLongNameChanged(ZDataSource* source, const QString& oldName, const QString& newName);
     // After a column's symbol changed (UpdateSensorChannelSymbols).
     virtual void OnSymbolNameChanged();
+    // After a column's names, channel texts or generic type changed: the
+    // name index reads them again.
+    void OnSourceNamesChanged(const ZDataSource* source);
     // Ascending numbers of the runs for which some live sensor column holds
     // a data set.
     QVector<int> GetSensorRunNumbers() const;
@@ -184,18 +188,24 @@ public:
     ZDataToken GetDataSetTokenWithUnit(const QUuid& euid, const QUuid& dataSetId, int unitType) const override;
     ZData::IDataInfo* GetDataSetOfMeasurement(const QUuid& euid, const QUuid& dataSetId) const override;
     ZData::IDataRead* GetDataReadByToken(const ZDataToken& token) const override;
+    ZDataToken GetDataSetTokenByName(const QUuid& euid, const QString& dataSetName, int unitType) const override;
+    bool GetRunNameForToken(QString& name, const ZDataToken& token) const override;
+    QUuid GetMonitorRunId() const override;
+    bool IsSensorRunDataSet(const QUuid& dataSetId) const override;
+    bool HasRecordedGroup24SensorData() const override;
+    ZData::IDataControl* GetDataControl(const QUuid& euid) const override;
     // The data set of a live measurement column with that data group; for a
     // live-camera column without one, its video sets are asked. Null id
     // otherwise.
-    QUuid GetDataSetIdForGroup(const QUuid& euid, int dataGroupType, int dataGroupNumber) const;
+    QUuid GetDataSetIdForGroup(const QUuid& euid, int dataGroupType, int dataGroupNumber) const override;
     // 4095 and -1 unless the token's live column tells: a measurement its
     // data set's group (presets when it lacks the data set), another kind its
     // own data-group type.
-    void GetDataGroupOfToken(const ZDataToken& token, int& dataGroupType, int& dataGroupNumber) const;
+    void GetDataGroupOfToken(const ZDataToken& token, int& dataGroupType, int& dataGroupNumber) const override;
     // A live measurement column with a data set bound to a run lists the
     // distinct data-group types of its data sets, ascending; another live
     // column its own type unless it has none (4095); nothing for others.
-    void GetDataGroupsOfSource(const QUuid& euid, QList<int>& dataGroupTypes) const;
+    void GetDataGroupsOfSource(const QUuid& euid, QList<int>& dataGroupTypes) const override;
     ZDataMeasurement* GetDataMeasurementObject(ZData::IDataSource* source) const override;
     int GetDataMode() const override { return m_dataMode; }
     QString GetCrossRunName() const override { return m_names.crossRun; }
@@ -270,32 +280,39 @@ public:
     // named like the parameter), unless its attributes carry 0x200; the
     // empty token otherwise. A parameter has one live column at most: the
     // token of a second call names the first column.
-    ZDataToken CreateDataParameterMeasurement(const QUuid& parameterID);
+    ZDataToken CreateDataParameterMeasurement(const QUuid& parameterID) override;
 
     // ---- Factories of the keyed-in columns (run-tracking ones follow the
     // runs at once); each answers the new column's token ----
     // Text-stored, of the data type (3 decided from the values), row index
     // as independent variable; a null id is replaced by a new one.
-    ZDataToken CreateUserEnteredMeasurement(const QString& name, int dataType, bool tracksRuns, const QUuid& id);
-    ZDataToken CreateUserEnteredMeasurementWithNewId(const QString& name, int dataType, bool tracksRuns);
+    ZDataToken CreateUserEnteredMeasurement(const QString& name, int dataType, bool tracksRuns, const QUuid& id) override;
+    ZDataToken CreateUserEnteredMeasurementWithNewId(const QString& name, int dataType, bool tracksRuns) override;
     // Of a value kind (1 numbers, -1 texts, another kind: decided from the
     // values), with a new id.
     ZDataToken CreateUserEnteredMeasurementOfKind(const QString& name, int valueKind, int independentType,
-                                                  bool tracksRuns);
+                                                  bool tracksRuns) override;
     ZDataToken CreateSenseAndControlMeasurement(const QString& name, int dataType, int independentType,
-                                                int naturalIndependentType, const QUuid& id);
+                                                int naturalIndependentType, const QUuid& id) override;
+    ZDataToken CreateConfigurableMeasurement(const QString& name, int genericType, int dataGroupType, int valueKind,
+                                             int valueType, int independentVariableType, int independentVariable,
+                                             bool singleDataSet, bool tracksRuns, bool savedWithWorkbook) override;
+    // Over the hardware measurement of the given sensor column; without one
+    // the virtual column still joins and receives samples once attached.
+    ZDataToken CreateVirtualSensorMeasurement(ZData::ISensorMeasurement* sensorMeasurement,
+                                              const QString& name) override;
 
     // ---- Video columns (ZDataRepositoryVideo.cpp) ----
     // A live-camera column, named, returned unregistered.
-    ZData::IVideoDataSource* CreateVideoDataSource(const QString& name);
+    ZData::IVideoDataSource* CreateVideoDataSource(const QString& name) override;
     // A snapshot-picture column (noSensor: pictures come without a camera),
     // named and registered.
-    ZData::IVideoDataSource* CreateVideoSnapshotDataSource(const QString& name, bool noSensor);
+    ZData::IVideoDataSource* CreateVideoSnapshotDataSource(const QString& name, bool noSensor) override;
     // The column of one analysed object: the camera and the caller's context
     // handed over, the object named; joins a replay under way before it is
     // registered. Answers its token.
     ZDataToken CreateVideoAnalysisMeasurement(int genericType, const QString& name, const QString& objectName,
-                                              int independentType, Drosk::IVideoSensor* sensor, void* context);
+                                              int independentType, Drosk::IVideoSensor* sensor, void* context) override;
 
     // ---- Channel texts of sensor columns ----
     // Sensor columns of one generic type that differ by channel show their
@@ -358,6 +375,8 @@ public:
     void MoveRunToTrial(int runNumber, int trialNumber) override;
     // By DataMode: stops the recording, sampling, harvest or replay.
     void StopCollection();
+    // A new column joins a replay under way as StartReplay tells the others.
+    void JoinReplay(ZDataMeasurement* column);
     // The target EUID that WriteManualSample hands to every column.
     QUuid GetAllColumnsId() const { return m_allColumnsId; }
     QUuid GetCurrentRunId() const { return m_currentRunId; }
@@ -378,17 +397,17 @@ public:
     // Sensor columns, built-in independent columns, cross-run columns and
     // constants made from definitions are refused. Sources depending on the
     // column (relationship type 2) follow it.
-    bool DeleteDataSource(const QUuid& id, bool keepForUndo);
-    bool UndeleteDataSource(const QUuid& id);
+    bool DeleteDataSource(const QUuid& id, bool keepForUndo) override;
+    bool UndeleteDataSource(const QUuid& id) override;
     // The new column takes the old one's names and settings; both live only.
-    void ReplaceDataSource(const QUuid& oldId, const QUuid& newId, int flag);
+    void ReplaceDataSource(const QUuid& oldId, const QUuid& newId, int flag) override;
     void MarkDataSourceDeleted(const QUuid& id, bool keepForUndo);
     // Destroys a deleted source; the source hears its own final deletion
     // first, so that those bound to it let go.
     bool RemoveDeletedDataSource(const QUuid& id);
     // Back to the state of a new workbook; the five registry events lose
     // their handlers.
-    void Reset();
+    void Reset() override;
     void Shutdown();
 
     // ---- Data summaries (ZDataRepositorySummaries.cpp) ----
@@ -473,10 +492,10 @@ public:
     // ---- Clocks and data transports (ZDataRepositoryClocks.cpp) ----
     // A clock-timer column named "!UserClockTime %1!" with a process-wide
     // counter from 1 (never reset), through the add path; answers its token.
-    ZDataToken CreateClockTimerMeasurement(bool tracksRuns, bool useFixedLengthDataSets);
+    ZDataToken CreateClockTimerMeasurement(bool tracksRuns, bool useFixedLengthDataSets) override;
     // The replay clock's time sources; null clients are ignored.
-    void AddDataTimerClient(ZData::IDataTimeSyncAndControl* client);
-    void RemoveDataTimerClient(ZData::IDataTimeSyncAndControl* client);
+    void AddDataTimerClient(ZData::IDataTimeSyncAndControl* client) override;
+    void RemoveDataTimerClient(ZData::IDataTimeSyncAndControl* client) override;
     // The live data timer of the registry, or null.
     ZDataTimer* GetDataTimerObject() const;
     // Called by a column that has set its ready flag: once no column is
@@ -485,13 +504,13 @@ public:
     // One block per sensor column with a data set of the run, from index 0
     // with the maximum count; noLimit lifts the 512-value block limit. The
     // caller owns the transport.
-    ZMultiMeasurementDataTransport* CreateSensorDataTransport(unsigned runNumber, bool noLimit, int maximumCount);
+    ZMultiMeasurementDataTransport* CreateSensorDataTransport(unsigned runNumber, bool noLimit, int maximumCount) override;
     // The same for data sets holding values, each from the index the map
     // records for its column (0 when none), without a maximum count.
     ZMultiMeasurementDataTransport* CreateSensorDataTransportWithRates(unsigned runNumber, bool noLimit,
-                                                                        const QMap<QUuid, int>& startIndices);
+                                                                        const QMap<QUuid, int>& startIndices) override;
     // An empty transport for incoming blocks.
-    ZMultiMeasurementDataTransport* CreateDataTransport();
+    ZMultiMeasurementDataTransport* CreateDataTransport() override;
 
 
     // ---- The workbook's data (ZDataRepositoryXml*.cpp) ----
@@ -519,6 +538,13 @@ public:
     void AddConstantDefinition(int id, const QString& name, const QString& symbol, const ZDataValue& value,
                                int genericType, int unit) override;
     const QList<ConstantDefinition>& GetConstantDefinitions() const { return m_constantDefinitions; }
+    ZDataToken CreateExperimentalConstantWithUnitText(const QString& name, const ZDataValue& value, bool userDefined,
+                                                      const QString& unitText) override;
+    ZDataToken CreateExperimentalConstant(const QString& name, const ZDataValue& value, bool userDefined) override;
+    // Made from a definition: a constant the user did not define. Such
+    // constants are replaced by the workbook's on load, made anew from the
+    // definitions, and cannot be deleted.
+    static bool IsDefinitionConstant(const ZDataSource* source);
     // A constant for every definition whose id no constant that is not
     // user-defined carries (deleted ones count); running it twice makes none.
     void InstantiateConstantDefinitions();
@@ -528,12 +554,15 @@ public:
     // it is returned.
     ZData::IDataMeasurement* CreateCalculationMeasurementWithId(const QString& name, const QUuid& id) override;
     ZData::IDataMeasurement* CreateCalculationMeasurement(const QString& name) override;
+    ZData::IDataSource* CreateImmediateCalculationWithId(const QString& name, const QUuid& id) override;
+    ZData::IDataSource* CreateImmediateCalculation(const QString& name) override;
     // A calculated column of type 1007, 1016 or 1017 (null for another type)
     // under the id, a new one for null; named, joining a replay under way,
     // returned unregistered.
     ZData::IDataMeasurement* CreateCalculationMeasurementOfType(const QString& name, int type,
                                                                 const QUuid& id) override;
-    ZData::IDataMeasurement* CreateModelRange(const QString& name, double begin, double end, unsigned steps) override;
+    ZData::IDataMeasurement* CreateModelRangeMeasurement(const QString& name, double begin, double end,
+                                                         int steps) override;
     // The maker the calculator's formulas get their computed columns from,
     // registered while a repository exists: 1005, 1007, 1016 and 1017
     // columns, null for other types.
@@ -585,10 +614,10 @@ public:
     // The cross-run column kind; the repository makes no pair without it.
     void SetCrossRunColumns(ICrossRunColumns* columns) { m_crossRunColumns = columns; }
     // Whether a cross-run column, deleted or not, covers the source.
-    bool HasCrossRunMeasurement(const QUuid& sourceId) const;
+    bool HasCrossRunMeasurement(const QUuid& sourceId) const override;
     // The mean column named name and the deviation column named name + "SD",
     // over a live source that keeps data sets; nothing otherwise.
-    void CreateCrossRunMeasurements(const QUuid& sourceId, const QString& name);
+    void CreateCrossRunMeasurements(const QUuid& sourceId, const QString& name) override;
 
 protected:
     // A new repository is the process-wide one until it is destroyed.
@@ -647,8 +676,6 @@ private:
     void EndColumnCollection(ZDataSource* source);
     // Stops the data timer's clock for a limit in [0, DBL_MAX).
     void HoldDataTimerForLimit(double limit);
-    // A new column joins a replay under way as StartReplay tells the others.
-    void JoinReplay(ZDataMeasurement* column);
 
     // ---- Removal ----
     static bool IsDeletableType(ZDataSource* source);
@@ -791,8 +818,8 @@ private:
     void ShowVideoSource(Drosk::IVideoMeasurement* measurement);
     bool MayRemoveVideoSensor(const Drosk::IVideoSensor* sensor) const;
     void RecolourInterfaceColumns(const Drosk::IInterface* interface, int oldSubtype, int newSubtype);
-    // The registry by EUID, so look-ups need no scan. Every writer of
-    // m_dataSources and every load that can change a registered source's
-    // EUID tells it.
-    std::unique_ptr<SourceEuidIndex> m_sourceIndex;
+    // The registry's indexes by EUID and by name, so look-ups need no scan.
+    // It is the one writer of m_dataSources; every load that can change a
+    // registered source's EUID invalidates it.
+    std::unique_ptr<SourceIndex> m_sourceIndex;
 };

@@ -5,7 +5,7 @@
 #include "data/measurements/ZIndexMeasurement.h"
 #include "data/measurements/ZTimeMeasurement.h"
 #include "data/measurements/ZWavelengthMeasurement.h"
-#include "data/repository/SourceEuidIndex.h"
+#include "data/repository/SourceIndex.h"
 #include "data/values/FixedIdentifiers.h"
 
 void ZDataRepository::CreateBuiltInSources()
@@ -20,7 +20,7 @@ void ZDataRepository::CreateBuiltInSources()
          {static_cast<ZDataSource*>(index), static_cast<ZDataSource*>(time), static_cast<ZDataSource*>(dateTime)}) {
         // A use held from the start: built-in columns are never released.
         column->IncrementUseCount();
-        m_dataSources.append(column);
+        m_sourceIndex->Append(column);
     }
     m_masterIndex = index;
     m_masterTime = time;
@@ -31,8 +31,7 @@ void ZDataRepository::CreateBuiltInSources()
     auto* dataTimer = new ZDataTimer(time);
     for (ZDataSource* column : {static_cast<ZDataSource*>(wavelength), static_cast<ZDataSource*>(dataTimer)})
         column->IncrementUseCount();
-    m_dataSources.prepend(wavelength);
-    m_dataSources.append(dataTimer);
-    m_sourceIndex->Invalidate();
+    m_sourceIndex->Prepend(wavelength);
+    m_sourceIndex->Append(dataTimer);
     m_masterWavelength = wavelength;
 }

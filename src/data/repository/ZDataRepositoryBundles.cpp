@@ -16,7 +16,7 @@
 #include "data/measurements/ZSnapshotMeasurement.h"
 #include "data/measurements/ZTimeMeasurement.h"
 #include "data/measurements/ZWavelengthMeasurement.h"
-#include "data/repository/SourceEuidIndex.h"
+#include "data/repository/SourceIndex.h"
 
 void ZDataRepository::RegisterBundle(ZDataBundle* bundle)
 {
@@ -113,8 +113,7 @@ ZData::IIndependentMeasurement* ZDataRepository::CreateIndependentMeasurement(in
     default:
         return nullptr;
     }
-    m_dataSources.append(column);
-    m_sourceIndex->Appended(column);
+    m_sourceIndex->Append(column);
     return face;
 }
 

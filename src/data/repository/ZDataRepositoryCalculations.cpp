@@ -5,6 +5,7 @@
 #include "data/calculated/ZCrossRunMeasurement.h"
 #include "data/calculated/ZDataParameterCalculationMeasurement.h"
 #include "data/calculated/ZModelRangeMeasurement.h"
+#include "data/measurements/ZImmediateCalculation.h"
 #include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/ICrossRunColumns.h"
 #include "data/values/DataSourceTypes.h"
@@ -24,6 +25,18 @@ ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurement(const QSt
     return CreateCalculationMeasurementWithId(name, ZExperimentUIDManager::Instance().CreateUID());
 }
 
+ZData::IDataSource* ZDataRepository::CreateImmediateCalculationWithId(const QString& name, const QUuid& id)
+{
+    auto* calculation = new ZImmediateCalculation(id);
+    calculation->SetLongName(name);
+    return calculation->GetDataSourceInterface();
+}
+
+ZData::IDataSource* ZDataRepository::CreateImmediateCalculation(const QString& name)
+{
+    return CreateImmediateCalculationWithId(name, ZExperimentUIDManager::Instance().CreateUID());
+}
+
 ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurementOfType(const QString& name, int type,
                                                                            const QUuid& id)
 {
@@ -40,13 +53,13 @@ ZData::IDataMeasurement* ZDataRepository::CreateCalculationMeasurementOfType(con
     return dynamic_cast<ZData::IDataMeasurement*>(column->GetDataSourceInterface());
 }
 
-ZData::IDataMeasurement* ZDataRepository::CreateModelRange(const QString& name, double begin, double end,
-                                                          unsigned steps)
+ZData::IDataMeasurement* ZDataRepository::CreateModelRangeMeasurement(const QString& name, double begin, double end,
+                                                                     int steps)
 {
     auto* column = new ZModelRangeMeasurement(ZExperimentUIDManager::Instance().CreateUID());
     column->SetLongName(name);
     if (steps > 0)
-        column->SetRangeByCount(begin, end, steps);
+        column->SetRangeByCount(begin, end, static_cast<unsigned>(steps));
     return column;
 }
 
@@ -57,7 +70,7 @@ ZData::IDataSource* ZDataRepository::MakeComputedSource(int sourceType, const QS
         return nullptr;
     // The formula brings the range when it is attached.
     if (sourceType == ZDataSourceType::ModelRange)
-        return repository->CreateModelRange(name, 0.0, 0.0, 0);
+        return repository->CreateModelRangeMeasurement(name, 0.0, 0.0, 0);
     return repository->CreateCalculationMeasurementOfType(name, sourceType, QUuid());
 }
 

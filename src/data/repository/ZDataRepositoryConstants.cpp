@@ -27,13 +27,33 @@ void ZDataRepository::AddConstantDefinition(int id, const QString& name, const Q
     m_constantDefinitions.append(ConstantDefinition{id, name, symbol, value, unit, genericType, QString()});
 }
 
+ZDataToken ZDataRepository::CreateExperimentalConstantWithUnitText(const QString& name, const ZDataValue& value,
+                                                                   bool userDefined, const QString& unitText)
+{
+    auto* constant = new ZExperimentalConstant(ZExperimentUIDManager::Instance().CreateUID(), userDefined);
+    constant->SetCustomUnitStringInternal(unitText, false, UnitChangeReason);
+    return RegisterSingleValueSource(name, constant, value);
+}
+
+ZDataToken ZDataRepository::CreateExperimentalConstant(const QString& name, const ZDataValue& value,
+                                                       bool userDefined)
+{
+    return RegisterSingleValueSource(
+        name, new ZExperimentalConstant(ZExperimentUIDManager::Instance().CreateUID(), userDefined), value);
+}
+
+bool ZDataRepository::IsDefinitionConstant(const ZDataSource* source)
+{
+    const auto* constant = dynamic_cast<const ZExperimentalConstant*>(source);
+    return constant != nullptr && !constant->IsUserDefined();
+}
+
 void ZDataRepository::InstantiateConstantDefinitions()
 {
     QSet<int> madeTypes;
     for (const ZDataSource* source : m_dataSources) {
-        const auto* constant = dynamic_cast<const ZExperimentalConstant*>(source);
-        if (constant != nullptr && !constant->IsUserDefined())
-            madeTypes.insert(constant->GetConstantType());
+        if (IsDefinitionConstant(source))
+            madeTypes.insert(dynamic_cast<const ZExperimentalConstant*>(source)->GetConstantType());
     }
     for (const ConstantDefinition& definition : m_constantDefinitions) {
         if (madeTypes.contains(definition.Id))

@@ -2,6 +2,7 @@
 
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/ISensorMeasurement.h"
 #include "data/measurements/IVideoDataSource.h"
 #include "data/measurements/ZDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
@@ -9,6 +10,8 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZDataResultCode.h"
+#include "hardware/api/ISensorInfo.h"
+#include "hardware/manager/IDatasheetDatabase.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -20,6 +23,10 @@ namespace {
 
 // Columns of this kind keep their values in data sets.
 constexpr int MeasurementSourceKind = 1;
+constexpr int RunDataGroupType = 1;
+constexpr int MonitorRunNumber = -4;
+// The datasheet group of sensors whose recorded data the caller asks about.
+constexpr int Group24 = 24;
 
 ZData::IDataMeasurement* DataSetsOf(ZData::IDataSource* face)
 {
@@ -174,4 +181,88 @@ void ZDataRepository::GetDataGroupsOfSource(const QUuid& euid, QList<int>& dataG
     }
     if (source->GetDefaultDataGroupType() != ZDataSource::NoDataGroupType)
         dataGroupTypes.append(source->GetDefaultDataGroupType());
+}
+
+ZDataToken ZDataRepository::GetDataSetTokenByName(const QUuid& euid, const QString& dataSetName, int unitType) const
+{
+    if (euid == RunSelectorEUID)
+        return ZDataToken();
+    const auto* measurement = dynamic_cast<const ZDataMeasurement*>(FindDataMeasurement(euid));
+    const ZDataSet* dataSet = measurement != nullptr ? measurement->FindDataSetByName(dataSetName) : nullptr;
+    if (dataSet == nullptr)
+        return ZDataToken();
+    const ZDataToken token = dataSet->GetDataToken();
+    return ZDataToken(token.GetEUID(), token.GetDataSetID(), token.GetDataSourceType(), unitType);
+}
+
+bool ZDataRepository::GetRunNameForToken(QString& name, const ZDataToken& token) const
+{
+    name.clear();
+    if (token.GetDataSetID().isNull())
+        return false;
+    QVariant runName;
+    const ZDataParameterManager* manager = GetDataParameterManager();
+    if (manager != nullptr && manager->GetRunParameterValue(runName, token.GetDataSetID(), RunNameParameterID) == 0 &&
+        runName.isValid()) {
+        name = runName.toString();
+        return true;
+    }
+    ZDataSource* source = FindDataSource(token.GetEUID());
+    if (source == nullptr)
+        return false;
+    const ZDataMeasurement* measurement = GetDataMeasurementObject(source->GetDataSourceInterface());
+    const ZDataSet* dataSet = measurement != nullptr ? measurement->GetDataSetByID(token.GetDataSetID()) : nullptr;
+    if (dataSet == nullptr)
+        return false;
+    name = dataSet->GetName();
+    return true;
+}
+
+QUuid ZDataRepository::GetMonitorRunId() const
+{
+    const ZDataParameterManager* manager = GetDataParameterManager();
+    return manager != nullptr ? manager->GetRunIDForRunNumber(static_cast<uint>(MonitorRunNumber)) : QUuid();
+}
+
+bool ZDataRepository::IsSensorRunDataSet(const QUuid& dataSetId) const
+{
+    for (ZDataSource* source : m_dataSources) {
+        if (!IsSensorSourceType(source->GetDataSourceType()))
+            continue;
+        const auto* sensor = dynamic_cast<const ZDataMeasurement*>(source);
+        const ZDataSet* dataSet = sensor != nullptr ? sensor->GetDataSetByID(dataSetId) : nullptr;
+        if (dataSet != nullptr && dataSet->GetDataGroupType() == RunDataGroupType)
+            return true;
+    }
+    return false;
+}
+
+bool ZDataRepository::HasRecordedGroup24SensorData() const
+{
+    const IDatasheetDatabase* datasheets = IDatasheetDatabase::Instance();
+    if (datasheets == nullptr)
+        return false;
+    bool anySensor = false;
+    int lastSensorId = 0;
+    for (ZDataSource* source : LiveSensorColumns()) {
+        const auto* column = dynamic_cast<const ZData::ISensorMeasurement*>(source);
+        const Drosk::ISensor* sensor = column != nullptr ? column->GetHardwareSensor() : nullptr;
+        if (sensor == nullptr)
+            continue;
+        // Columns of one sensor follow each other; the sensor is asked once.
+        if (anySensor && sensor->GetId() == lastSensorId)
+            continue;
+        anySensor = true;
+        lastSensorId = sensor->GetId();
+        const auto* measurement = dynamic_cast<const ZDataMeasurement*>(source);
+        if (datasheets->IsSensorInGroup(lastSensorId, Group24) && measurement != nullptr && measurement->HasData())
+            return true;
+    }
+    return false;
+}
+
+ZData::IDataControl* ZDataRepository::GetDataControl(const QUuid& euid) const
+{
+    auto* measurement = dynamic_cast<ZDataMeasurement*>(FindDataMeasurement(euid));
+    return measurement != nullptr ? measurement->GetDataControl() : nullptr;
 }

@@ -2,12 +2,14 @@
 
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
+#include "core/support/ZExperimentUIDManager.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZDataMeasurement.h"
 #include "data/measurements/ZIndependentMeasurement.h"
+#include "data/measurements/ZSensorMeasurement.h"
 #include "data/repository/IHardwareColumns.h"
 #include "data/repository/RepositoryThreadDispatch.h"
-#include "data/repository/SourceEuidIndex.h"
+#include "data/repository/SourceIndex.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "hardware/api/IDrosk.h"
@@ -18,6 +20,9 @@
 namespace {
 
 constexpr int FollowsSourceRelationship = 2;
+// How a sensor column records its virtual twin.
+constexpr int VirtualTwinRelationship = 0;
+constexpr int VirtualTwinSourceType = 2;
 
 template <class Args>
 using HardwareDelegate = ZTwoArgDelegate<ZDataRepository, ZDataRepository, Drosk::IDrosk&, Args&>;
@@ -262,6 +267,24 @@ void ZDataRepository::UpdateSensorChannelTexts(const Drosk::ISensor* sensor)
     UpdateSensorChannelSymbols();
 }
 
+ZDataToken ZDataRepository::CreateVirtualSensorMeasurement(ZData::ISensorMeasurement* sensorMeasurement,
+                                                           const QString& name)
+{
+    auto* real = dynamic_cast<ZDataSource*>(sensorMeasurement);
+    if (real == nullptr)
+        return ZDataToken();
+    auto* twin = new ZSensorMeasurement(ZExperimentUIDManager::Instance().CreateUID(), real->GetEUID());
+    twin->AttachHardwareMeasurement(sensorMeasurement->GetHardwareMeasurement());
+    const ZDataToken token = twin->GetDataToken();
+    twin->SetLongName(name);
+    if (!AddDataSourceObject(twin)) {
+        delete twin;
+        return ZDataToken();
+    }
+    real->AddRelationship(VirtualTwinRelationship, VirtualTwinSourceType, token.GetEUID());
+    return token;
+}
+
 void ZDataRepository::AddSensorColumn(Drosk::IMeasurement* measurement, bool reconnected)
 {
     if (m_hardwareColumns == nullptr)
@@ -276,8 +299,7 @@ void ZDataRepository::AddSensorColumn(Drosk::IMeasurement* measurement, bool rec
         return;
     if (m_retainSensorMeasurements)
         column->IncrementUseCount();
-    m_dataSources.append(column);
-    m_sourceIndex->Appended(column);
+    m_sourceIndex->Append(column);
     UpdateSensorChannelNames();
     UpdateSensorChannelSymbols();
     if (DataSourceAdded.HandlerCount() > 0) {

@@ -2,6 +2,7 @@
 
 #include "core/text/LabelTemplates.h"
 #include "data/measurements/ISensorMeasurement.h"
+#include "data/repository/SourceIndex.h"
 #include "hardware/api/ISensorInfo.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
@@ -20,20 +21,6 @@ constexpr int SymbolNameKind = 3;
 bool IsSensorColumn(const ZDataSource* source)
 {
     return source->GetDataSourceType() == ZDataSourceType::SensorMeasurement;
-}
-
-QString NameOfKind(const ZDataSource* source, int kind)
-{
-    switch (kind) {
-    case GenericTypeNameKind:
-        return source->GetGenericTypeName();
-    case 1:
-        return source->GetShortName();
-    case SymbolNameKind:
-        return source->GetSymbolName();
-    default:
-        return source->GetLongName();
-    }
 }
 
 Drosk::ISensor* HardwareSensorOf(const ZDataSource* source)
@@ -62,15 +49,37 @@ bool SensorColumnsDiffer(const ZDataSource* first, const ZDataSource* other)
     return other->GetChannelIDName() != first->GetChannelIDName();
 }
 
+SourceIndex::NameKey NameKeyOfKind(int kind)
+{
+    switch (kind) {
+    case GenericTypeNameKind:
+        return SourceIndex::GenericTypeNameKey;
+    case 1:
+        return SourceIndex::ShortNameKey;
+    case SymbolNameKind:
+        return SourceIndex::SymbolNameKey;
+    default:
+        return SourceIndex::LongNameKey;
+    }
+}
+
+// Kind 3 asks past the experimental constants.
+bool IsNotConstantWhenAsked(const ZDataSource* source, bool skipConstants)
+{
+    return !skipConstants || source->GetDataSourceType() != ZDataSourceType::ExperimentalConstant;
+}
+
+bool ConflictsWithAsking(const ZDataSource* source, bool askingIsSensor)
+{
+    return askingIsSensor || !IsSensorColumn(source);
+}
+
 }  // namespace
 
 ZData::IDataSource* ZDataRepository::FindDataSourceByName(const QString& name, int kind) const
 {
-    for (ZDataSource* source : m_dataSources) {
-        if (!source->IsDeleted() && NameOfKind(source, kind) == name)
-            return source->GetDataSourceInterface();
-    }
-    return nullptr;
+    ZDataSource* source = m_sourceIndex->FirstLiveNamed(NameKeyOfKind(kind), name);
+    return source != nullptr ? source->GetDataSourceInterface() : nullptr;
 }
 
 bool ZDataRepository::IsNameInUse(const QString& name, int kind) const
@@ -79,22 +88,13 @@ bool ZDataRepository::IsNameInUse(const QString& name, int kind) const
         return false;
     if (kind != GenericTypeNameKind)
         return IsLongNameInUse(name, kind == SymbolNameKind);
-    for (const ZDataSource* source : m_dataSources) {
-        if (!source->IsDeleted() && source->GetGenericTypeName() == name)
-            return true;
-    }
-    return false;
+    return m_sourceIndex->FirstLiveNamed(SourceIndex::GenericTypeNameKey, name) != nullptr;
 }
 
 bool ZDataRepository::IsLongNameInUse(const QString& name, bool skipConstants) const
 {
-    for (const ZDataSource* source : m_dataSources) {
-        if (source->IsDeleted() || (skipConstants && source->GetDataSourceType() == ZDataSourceType::ExperimentalConstant))
-            continue;
-        if (source->IsLongName(name))
-            return true;
-    }
-    return false;
+    return m_sourceIndex->FirstLiveNamed(SourceIndex::LongNameMatchKey, name, IsNotConstantWhenAsked,
+                                         skipConstants) != nullptr;
 }
 
 bool ZDataRepository::IsNameInUseForSource(const QString& name, int kind, const QUuid& id) const
@@ -112,14 +112,9 @@ bool ZDataRepository::IsNameInUseForSource(const QString& name, int kind, const 
         return IsNameInUse(text, kind);
     // A non-sensor column's name never conflicts with a sensor column's: the
     // channel text tells them apart.
-    for (const ZDataSource* source : m_dataSources) {
-        if (!source->IsDeleted() && source->IsLongName(text) && (IsSensorColumn(asking) || !IsSensorColumn(source)))
-            return true;
-    }
-    return false;
+    return m_sourceIndex->FirstLiveNamed(SourceIndex::LongNameMatchKey, text, ConflictsWithAsking,
+                                         IsSensorColumn(asking)) != nullptr;
 }
-
-// ---- Channel texts of sensor columns ----
 
 QList<ZDataSource*> ZDataRepository::LiveSensorColumns() const
 {
@@ -231,4 +226,9 @@ void ZDataRepository::OnLongNameChanged(ZDataSource* source, const QString& oldN
 void ZDataRepository::OnSymbolNameChanged()
 {
     UpdateSensorChannelSymbols();
+}
+
+void ZDataRepository::OnSourceNamesChanged(const ZDataSource* source)
+{
+    m_sourceIndex->NamesChanged(source);
 }

@@ -6,7 +6,7 @@
 #include "data/measurements/ZDataMeasurement.h"
 #include "data/measurements/ZIndependentMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/SourceEuidIndex.h"
+#include "data/repository/SourceIndex.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
@@ -25,6 +25,7 @@ bool ZDataRepository::IsDeletableType(ZDataSource* source)
 {
     switch (source->GetDataSourceType()) {
     case ZDataSourceType::ExperimentalConstant:
+        return !IsDefinitionConstant(source);
     case ZDataSourceType::ImmediateCalculation:
     case ZDataSourceType::Video:
     case ZDataSourceType::VideoSnapshot:
@@ -99,8 +100,7 @@ bool ZDataRepository::RemoveDeletedDataSource(const QUuid& id)
     ZData::ZDataSourceDeletedEventArgs args(source->GetDataSourceInterface(), false);
     if (DataSourceDeleted.HandlerCount() > 0)
         DataSourceDeleted.Raise(*this, args);
-    m_dataSources.removeOne(source);
-    m_sourceIndex->Invalidate();
+    m_sourceIndex->Remove(source);
     DeleteForGood(source);
     return true;
 }
@@ -243,11 +243,8 @@ void ZDataRepository::DeleteAllDataSources()
     m_masterWavelength = m_masterIndex = nullptr;
     // What is left shares an EUID with a live source or was deleted with
     // keep: it goes as well, unannounced to the registry's listeners.
-    while (!m_dataSources.isEmpty()) {
-        ZDataSource* last = m_dataSources.takeLast();
-        m_sourceIndex->Invalidate();
+    while (ZDataSource* last = m_sourceIndex->TakeLast())
         DeleteForGood(last);
-    }
 }
 
 void ZDataRepository::Reset()

@@ -256,6 +256,13 @@ void ZDataRepository::StartManualSampling(int runKind, unsigned runNumber, const
         StampRunTime(RecordingStartParameterID, now);
         StampRunTime(StartTimeParameterID, now);
     }
+    // The clock runs while samples are taken by hand; StopManualSampling
+    // stops it again.
+    if (ZDataTimer* dataTimer = GetDataTimerObject()) {
+        dataTimer->BeginDeferredEvents();
+        dataTimer->ClearStartValue();
+        dataTimer->BeginRecordingUnbound(m_currentRunId, runKind, number, mode);
+    }
     FlushColumns();
     RaiseCollectionEvent(DataCollectionStarted, mode, m_previousCollectionState, 0.0, false, m_currentRunId, false);
 }
@@ -320,6 +327,12 @@ void ZDataRepository::EndPreStart(double triggerValue, double second)
         column->BeginTimedFill(triggerValue, second, m_collectionState, m_collectionLimit);
     }
     ResumeVideoRecordings(triggerValue, second != 0.0, m_collectionState);
+    // The data timer tracks no runs, yet its time line starts at the trigger
+    // and must end at the recording's limit.
+    if (ZDataTimer* dataTimer = GetDataTimerObject()) {
+        dataTimer->BeginDeferredEvents();
+        dataTimer->BeginTimedFill(triggerValue, second, m_collectionState, m_collectionLimit);
+    }
     HoldDataTimerForLimit(m_collectionLimit);
     if (m_currentRunKind == RunKind)
         StampRunTime(StartTimeParameterID, QDateTime::currentDateTime());
@@ -391,8 +404,9 @@ void ZDataRepository::StopCollectionFor(bool manualOnly)
         }
         const QList<ZDataMeasurement*> masters = MasterTimeColumns();
         QList<ZDataMeasurement*> columns = manualOnly ? QList<ZDataMeasurement*>() : masters;
+        const ZDataMeasurement* dataTimer = GetDataTimerObject();
         for (ZDataMeasurement* column : LiveColumns(true)) {
-            if (!manualOnly || IsSensorSourceType(column->GetDataSourceType()))
+            if (!manualOnly || IsSensorSourceType(column->GetDataSourceType()) || column == dataTimer)
                 columns.append(column);
         }
         for (ZDataMeasurement* column : columns) {
@@ -609,8 +623,10 @@ bool ZDataRepository::HasRecordedDataForGroup(int dataGroupType, int dataGroupNu
         if (type != ZDataSourceType::SensorMeasurement && type != ZDataSourceType::VideoAnalysis &&
             type != ZDataSourceType::SenseAndControl)
             continue;
-        ZData::IDataInfo* dataSet = column->FindDataSetByGroup(dataGroupType, dataGroupNumber);
-        if (dataSet != nullptr && dataSet->GetFillCount() > 0)
+        // Holding values is what counts: the fill count only numbers the
+        // frames refilled since the recording began.
+        const ZData::IDataInfo* dataSet = column->FindDataSetByGroup(dataGroupType, dataGroupNumber);
+        if (dataSet != nullptr && dataSet->HasData())
             return true;
     }
     return VideoHasSetForGroup(dataGroupType, dataGroupNumber);

@@ -1,6 +1,7 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/support/ZExperimentUIDManager.h"
+#include "data/measurements/ZConfigurableMeasurement.h"
 #include "data/measurements/ZDataMeasurement.h"
 #include "data/measurements/ZSenseAndControlMeasurement.h"
 #include "data/measurements/ZUserEnteredDataMeasurement.h"
@@ -58,4 +59,15 @@ ZDataToken ZDataRepository::CreateSenseAndControlMeasurement(const QString& name
 {
     return RegisterNewMeasurement(
         name, new ZSenseAndControlMeasurement(OrNewId(id), dataType, independentType, naturalIndependentType));
+}
+
+ZDataToken ZDataRepository::CreateConfigurableMeasurement(const QString& name, int genericType, int dataGroupType,
+                                                          int valueKind, int valueType, int independentVariableType,
+                                                          int independentVariable, bool singleDataSet,
+                                                          bool tracksRuns, bool savedWithWorkbook)
+{
+    const ZConfigurableMeasurement::Settings settings{valueKind,           valueType,     independentVariableType,
+                                                      independentVariable, singleDataSet, tracksRuns};
+    return RegisterNewMeasurement(name, new ZConfigurableMeasurement(OrNewId(QUuid()), genericType, dataGroupType,
+                                                                     settings, savedWithWorkbook));
 }

@@ -22,7 +22,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/parameters/ZDataParameterMeasurement.h"
 #include "data/repository/RepositoryXmlNames.h"
-#include "data/repository/SourceEuidIndex.h"
+#include "data/repository/SourceIndex.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QDebug>
@@ -153,9 +153,8 @@ void ZDataRepository::RemoveDefinitionConstants()
     // workbook's own copies and then the missing definitions replace them.
     QList<QUuid> euids;
     for (const ZDataSource* source : m_dataSources) {
-        const auto* constant = dynamic_cast<const ZExperimentalConstant*>(source);
-        if (constant != nullptr && !constant->IsUserDefined())
-            euids.append(constant->GetEUID());
+        if (IsDefinitionConstant(source))
+            euids.append(source->GetEUID());
     }
     for (const QUuid& euid : euids)
         MarkDataSourceDeleted(euid, false);

@@ -48,6 +48,7 @@ void ZDataSource::SetCustomGenericTypeString(const QString& text)
     if (text == m_customGenericTypeString)
         return;
     m_customGenericTypeString = text;
+    NoteNamesChanged();
     if (m_genericType == CustomGenericType) {
         ZData::ZUnitChangedEventArgs args(m_defaultUnit, m_defaultUnit, 0);
         RaiseDefaultUnitChanged(args);
@@ -80,6 +81,12 @@ QString ZDataSource::GetName(int kind, uint flags) const
     return AppendUnitsToName(name, m_symbolName, kind == ZData::SymbolNameKind);
 }
 
+void ZDataSource::NoteNamesChanged() const
+{
+    if (ZDataRepository* repository = ZDataRepository::Instance())
+        repository->OnSourceNamesChanged(this);
+}
+
 QString ZDataSource::GetGenericTypeName() const
 {
     if (m_genericType == CustomGenericType)
@@ -93,6 +100,7 @@ void ZDataSource::SetLongName(const QString& name)
         return;
     ZData::ZNameChangedEventArgs args(m_longName, name, ZData::LongNameKind);
     m_longName = name;
+    NoteNamesChanged();
     if (ZDataRepository* repository = ZDataRepository::Instance())
         repository->OnLongNameChanged(this, args.oldName, args.newName);
     RaiseNameChanged(args);
@@ -104,6 +112,7 @@ void ZDataSource::SetShortName(const QString& name)
         return;
     ZData::ZNameChangedEventArgs args(m_shortName, name, ZData::ShortNameKind);
     m_shortName = name;
+    NoteNamesChanged();
     RaiseNameChanged(args);
 }
 
@@ -113,6 +122,7 @@ void ZDataSource::SetSymbolName(const QString& name)
         return;
     ZData::ZNameChangedEventArgs args(m_symbolName, name, ZData::SymbolNameKind);
     m_symbolName = name;
+    NoteNamesChanged();
     RaiseNameChanged(args);
     if (ZDataRepository* repository = ZDataRepository::Instance())
         repository->OnSymbolNameChanged();
@@ -215,6 +225,7 @@ void ZDataSource::SetGenericTypeAndUnits(int genericType, int unit, bool alsoDef
     m_customUnitString.reset();
     ZData::ZDataSourceGenericTypeUnitChangedArgs notice(GetDataSourceInterface(), m_genericType, m_baseUnit);
     m_genericType = genericType;
+    NoteNamesChanged();
     if (unit != m_baseUnit) {
         ZData::ZUnitChangedEventArgs baseArgs(m_baseUnit, unit, reason);
         ZData::ZUnitChangedEventArgs defaultArgs(m_defaultUnit, unit, reason);
@@ -240,6 +251,7 @@ void ZDataSource::SetCustomGenericType(int genericType, const QString& unitText,
 void ZDataSource::SetGenericTypeAndCustomUnit(int genericType, const QString& unitText, bool announce, int reason)
 {
     m_genericType = genericType;
+    NoteNamesChanged();
     SetCustomUnitStringInternal(unitText, announce, reason);
 }
 

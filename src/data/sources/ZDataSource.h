@@ -10,6 +10,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
 #include <QtXml/QDomElement>
 
@@ -172,6 +173,8 @@ public:
     virtual bool LoadFromXml(const QDomElement& element);
 
     virtual bool IsLongName(const QString& text) const { return text == m_longName; }
+    // Every text IsLongName accepts, so that the repository can index them.
+    virtual QStringList GetLongNameMatches() const { return {m_longName}; }
     virtual bool IsShortName(const QString& text) const { return text == m_shortName; }
     virtual bool IsSymbolName(const QString& text) const { return text == m_symbolName; }
 
@@ -224,6 +227,9 @@ public:
 
     // The name GetName picks for the kind, without flags.
     QString GetNameByKind(int kind) const;
+    // Tells the repository that the column answers other names (the
+    // repository indexes them).
+    void NoteNamesChanged() const;
     // Enters the custom state (or changes its text); when announce is set,
     // BaseUnitChanged and DefaultUnitChanged follow, each with its own old
     // unit and the reason.

@@ -144,6 +144,7 @@ bool ZDataSource::LoadFromXml(const QDomElement& element)
 
     const int genericType = IntOr(element, kGenericType, 0);
     m_genericType = genericType == kRetiredGenericType ? kReplacingGenericType : genericType;
+    NoteNamesChanged();
     if (m_genericType == CustomGenericType && element.hasAttribute(kCustomGenericTypeString))
         m_customGenericTypeString = element.attribute(kCustomGenericTypeString);
 

@@ -13,8 +13,15 @@ FakeSensorColumn::FakeSensorColumn(const QString& longName, const QString& chann
 
 bool FakeSensorColumn::IsLongName(const QString& text) const
 {
-    return text == GetLongName() ||
-           (showChannelName && text == FormatNameWithChannel(GetLongName(), channel, false, false));
+    return GetLongNameMatches().contains(text);
+}
+
+QStringList FakeSensorColumn::GetLongNameMatches() const
+{
+    QStringList matches{GetLongName()};
+    if (showChannelName)
+        matches.append(FormatNameWithChannel(GetLongName(), channel, false, false));
+    return matches;
 }
 
 }  // namespace TestSupport

@@ -28,11 +28,16 @@ public:
 
     int GetDataSourceType() const override { return ZDataSourceType::SensorMeasurement; }
     QString GetChannelIDName() const override { return channel; }
-    void SetShowChannelIDName(bool show) override { showChannelName = show; }
+    void SetShowChannelIDName(bool show) override
+    {
+        showChannelName = show;
+        NoteNamesChanged();
+    }
     bool GetShowChannelIDName() const override { return showChannelName; }
     void SetChannelIDInSymbol(bool show) override { channelInSymbol = show; }
     bool GetChannelIDInSymbol() const override { return channelInSymbol; }
     bool IsLongName(const QString& text) const override;
+    QStringList GetLongNameMatches() const override;
 
     QString channel;
     bool showChannelName = false;

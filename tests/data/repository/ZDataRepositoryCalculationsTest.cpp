@@ -104,7 +104,7 @@ TEST_F(RepositoryCalculationsTest, ColumnsMadeDuringAReplayJoinIt)
 
 TEST_F(RepositoryCalculationsTest, AModelRangeMadeWithStepsHasItsRangeAndIsLeftForTheCallerToAdd)
 {
-    std::unique_ptr<ZData::IDataMeasurement> made(repository->CreateModelRange(QStringLiteral("x"), 0.0, 10.0, 5));
+    std::unique_ptr<ZData::IDataMeasurement> made(repository->CreateModelRangeMeasurement(QStringLiteral("x"), 0.0, 10.0, 5));
     auto* range = dynamic_cast<ZModelRangeMeasurement*>(made.get());
     ASSERT_NE(range, nullptr);
     EXPECT_EQ(range->GetLongName(), QStringLiteral("x"));
@@ -113,7 +113,7 @@ TEST_F(RepositoryCalculationsTest, AModelRangeMadeWithStepsHasItsRangeAndIsLeftF
     ZDataSet* dataSet = range->GetDataSetByID(range->GetRangeDataSetID());
     ASSERT_NE(dataSet, nullptr);
     EXPECT_EQ(dataSet->GetSampleCount(), 6u);
-    std::unique_ptr<ZData::IDataMeasurement> plain(repository->CreateModelRange(QStringLiteral("y"), 0.0, 10.0, 0));
+    std::unique_ptr<ZData::IDataMeasurement> plain(repository->CreateModelRangeMeasurement(QStringLiteral("y"), 0.0, 10.0, 0));
     EXPECT_EQ(plain->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
 }
 

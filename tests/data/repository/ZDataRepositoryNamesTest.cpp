@@ -59,7 +59,7 @@ TEST_F(NamesTest, IsNameInUseComparesLongNamesAndLeavesConstantsOutOfSymbolCheck
     AddOfType(ZDataSourceType::UserEnteredData, QStringLiteral("Mass"));
     AddOfType(ZDataSourceType::UserEnteredData, QStringLiteral("Gone"))->SetDeleted(true);
     auto* sensor = Add<FakeSensorColumn>(QStringLiteral("Force"), QStringLiteral("CH1"));
-    sensor->showChannelName = true;
+    sensor->SetShowChannelIDName(true);
     sensor->SetGenericTypeAndUnits(ZDataSource::CustomGenericType, -1, true, false, 0);
     sensor->SetCustomGenericTypeString(QStringLiteral("Pull"));
     const QString forceOnChannel = FormatNameWithChannel(QStringLiteral("Force"), QStringLiteral("CH1"), false, false);
@@ -86,7 +86,7 @@ TEST_F(NamesTest, IsNameInUseForSourceAsksOnBehalfOfTheColumn)
     TestColumn* mass = AddOfType(ZDataSourceType::UserEnteredData, QStringLiteral("Mass"));
     auto* sensor = Add<FakeSensorColumn>(QStringLiteral("Force"), QStringLiteral("CH1"));
     auto* shown = Add<FakeSensorColumn>(QStringLiteral("Speed"), QStringLiteral("CH2"));
-    shown->showChannelName = true;
+    shown->SetShowChannelIDName(true);
     auto* sensorOnly = Add<FakeSensorColumn>(QStringLiteral("Light"), QStringLiteral("CH3"));
     const QString speedOnChannel = FormatNameWithChannel(QStringLiteral("Speed"), QStringLiteral("CH2"), false, false);
     struct Case {

@@ -271,7 +271,7 @@ TEST_F(RepositoryXmlTest, CalculatedColumnsComeBackIntoARestartedRepositoryAsThe
         std::function<bool(const ZDataSource*)> isItsClass;
     } cases[] = {
         {ZDataSourceType::ModelRange,
-         [](ZDataRepository& r) { return dynamic_cast<ZDataSource*>(r.CreateModelRange(QString(), 0.0, 4.0, 4)); },
+         [](ZDataRepository& r) { return dynamic_cast<ZDataSource*>(r.CreateModelRangeMeasurement(QString(), 0.0, 4.0, 4)); },
          [](const ZDataSource* s) { return dynamic_cast<const ZModelRangeMeasurement*>(s) != nullptr; }},
         {ZDataSourceType::Calculation,
          [](ZDataRepository& r) { return dynamic_cast<ZDataSource*>(r.CreateCalculationMeasurement(QString())); },
