@@ -8,6 +8,7 @@
 #include "data/storage/ZIntervalCache.h"
 #include "data/values/DataCodeNames.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -424,14 +425,35 @@ void ZDataSet::RefreshReplayLimit()
     unsigned visible = 0;
     {
         ZDataSetReadLocker locker(m_lock);
-        const ZDataSegment* first = FirstSegment();
-        const IDataStorage* storage = first != nullptr ? first->GetIndependentStorage() : nullptr;
-        if (storage != nullptr && storage->IsAscending()) {
-            const unsigned found = storage->FindNearestIndex(time, false, false);
-            visible = found == NoIndex ? 0 : found + 1;
-        }
+        bool searched = false;
+        visible = CountThroughTime(time, searched);
     }
     m_replayCount = visible;
+}
+
+unsigned ZDataSet::CountThroughTime(const ZDataValue& time, bool& searched) const
+{
+    searched = false;
+    unsigned count = 0;
+    for (const auto& segment : m_segments) {
+        const IDataStorage* independent = segment->GetIndependentStorage();
+        const IDataStorage* dependent = segment->GetDependentStorage();
+        const unsigned held = dependent != nullptr ? dependent->GetCount() : 0;
+        if (held == 0)
+            continue;
+        if (independent == nullptr || !independent->IsAscending())
+            break;
+        searched = true;
+        const unsigned found = independent->FindNearestIndex(time, false, false);
+        // Before this segment's first value, and so before all later ones.
+        if (found == NoIndex)
+            break;
+        const unsigned through = std::min(found + 1, held);
+        count = segment->GetStartIndex() + through;
+        if (through < held)
+            break;
+    }
+    return count;
 }
 
 void ZDataSet::ResetReplayLimit()

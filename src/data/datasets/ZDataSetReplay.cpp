@@ -70,7 +70,8 @@ void ZDataSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataRepla
     ZDataValue firstTime;
     ZDataValue lastTime;
     unsigned stored = 0;
-    unsigned nearest = NoIndex;
+    unsigned through = 0;
+    bool searched = false;
     {
         ZDataSetReadLocker locker(m_lock);
         stored = StoredCount();
@@ -78,10 +79,7 @@ void ZDataSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataRepla
             ReadIndependentAt(FindSegment(0), 0, firstTime);
             ReadIndependentAt(FindSegment(stored - 1), stored - 1, lastTime);
         }
-        const ZDataSegment* first = FirstSegment();
-        const IDataStorage* storage = first != nullptr ? first->GetIndependentStorage() : nullptr;
-        if (storage != nullptr && storage->IsAscending())
-            nearest = storage->FindNearestIndex(args.time, false, true);
+        through = CountThroughTime(args.time, searched);
     }
 
     const unsigned shown = m_replayCount;
@@ -95,12 +93,11 @@ void ZDataSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataRepla
         NotifyVisibility(shown, stored - 1, ZDataChangeKind::Appended);
         return;
     }
-    if (nearest == NoIndex)
+    if (!searched || through == 0)
         return;
-    const unsigned visible = nearest + 1;
-    m_replayCount = visible;
-    if (visible < shown)
-        NotifyVisibility(visible, shown - 1, ZDataChangeKind::Deleted);
-    else if (visible > shown)
-        NotifyVisibility(shown, nearest, ZDataChangeKind::Appended);
+    m_replayCount = through;
+    if (through < shown)
+        NotifyVisibility(through, shown - 1, ZDataChangeKind::Deleted);
+    else if (through > shown)
+        NotifyVisibility(shown, through - 1, ZDataChangeKind::Appended);
 }
