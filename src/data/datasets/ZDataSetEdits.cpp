@@ -8,7 +8,6 @@
 #include "data/storage/ZIntervalCache.h"
 #include "data/values/DataCodeNames.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -429,31 +428,6 @@ void ZDataSet::RefreshReplayLimit()
         visible = CountThroughTime(time, searched);
     }
     m_replayCount = visible;
-}
-
-unsigned ZDataSet::CountThroughTime(const ZDataValue& time, bool& searched) const
-{
-    searched = false;
-    unsigned count = 0;
-    for (const auto& segment : m_segments) {
-        const IDataStorage* independent = segment->GetIndependentStorage();
-        const IDataStorage* dependent = segment->GetDependentStorage();
-        const unsigned held = dependent != nullptr ? dependent->GetCount() : 0;
-        if (held == 0)
-            continue;
-        if (independent == nullptr || !independent->IsAscending())
-            break;
-        searched = true;
-        const unsigned found = independent->FindNearestIndex(time, false, false);
-        // Before this segment's first value, and so before all later ones.
-        if (found == NoIndex)
-            break;
-        const unsigned through = std::min(found + 1, held);
-        count = segment->GetStartIndex() + through;
-        if (through < held)
-            break;
-    }
-    return count;
 }
 
 void ZDataSet::ResetReplayLimit()

@@ -6,6 +6,8 @@
 #include "data/storage/IDataStorage.h"
 #include "data/values/DataCodeNames.h"
 
+#include <algorithm>
+
 namespace {
 constexpr double Tolerance = 1e-9;
 constexpr qint32 TimeVariable = 1;
@@ -100,4 +102,32 @@ void ZDataSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataRepla
         NotifyVisibility(through, shown - 1, ZDataChangeKind::Deleted);
     else if (through > shown)
         NotifyVisibility(shown, through - 1, ZDataChangeKind::Appended);
+}
+
+unsigned ZDataSet::CountThroughTime(const ZDataValue& time, bool& searched) const
+{
+    searched = false;
+    unsigned count = 0;
+    for (const auto& segment : m_segments) {
+        const IDataStorage* independent = segment->GetIndependentStorage();
+        const IDataStorage* dependent = segment->GetDependentStorage();
+        const unsigned held = dependent != nullptr ? dependent->GetCount() : 0;
+        if (held == 0)
+            continue;
+        if (independent == nullptr || !independent->IsAscending())
+            break;
+        searched = true;
+        ZDataValue firstTime;
+        ReadIndependentAt(segment.get(), segment->GetStartIndex(), firstTime);
+        // Before this segment's first value, and so before all later ones.
+        if (!firstTime.IsValid() || CompareWithTolerance(time.ToDouble(), firstTime.ToDouble(), Tolerance) < 0)
+            break;
+        const unsigned found = independent->FindNearestIndex(time, false, false);
+        // Within the tolerance of the first value the search may round below it.
+        const unsigned through = found == NoIndex ? 1 : std::min(found + 1, held);
+        count = segment->GetStartIndex() + through;
+        if (through < held)
+            break;
+    }
+    return count;
 }

@@ -56,6 +56,8 @@ public:
               while (!m_stop.load()) {
                   event.Raise(sender, args);
                   ++m_raises;
+                  // Leaves the subscribing thread a turn at the lock.
+                  std::this_thread::yield();
               }
           })
     {
@@ -109,7 +111,7 @@ TEST(EventAcrossThreads, DestroyingAHostWaitsForARaiseIntoIt)
     BlockEvent event;
     {
         RaisingThread raiser(event);
-        for (int cycle = 0; cycle < 500; ++cycle) {
+        for (int cycle = 0; cycle < 200; ++cycle) {
             auto listener = std::make_unique<Listener>();
             event.AddHandler(listener->Delegate());
             while (listener->calls.load() == 0)

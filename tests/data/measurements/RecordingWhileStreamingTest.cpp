@@ -152,8 +152,9 @@ TEST_F(RecordingWhileStreaming, EveryBlockDeliveredDuringARecordingIsInItsRunOnc
         // Whole blocks only, each sample once, in delivery order.
         ASSERT_EQ(run.values.size() % BlockSize, 0u);
         for (std::size_t i = 0; i < run.values.size(); ++i) {
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_EQ(run.values[i], run.values[i - 1] + 1.0) << "at " << i;
+            }
             ASSERT_NEAR(run.times[i], run.values[i] * SamplePeriod, 1e-9) << "at " << i;
         }
         if (run.endSureBlock > run.firstSureBlock) {
