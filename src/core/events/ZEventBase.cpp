@@ -6,13 +6,20 @@
 
 ZEventBase::~ZEventBase()
 {
+    // Waits for a raise on another thread. A raise left on this thread is one
+    // whose handler destroys the publisher: its scopes learn of it and no
+    // longer touch the event, so their lock levels are released here.
+    m_lock.lock();
     RemoveAllHandlers();
     if (m_destroyedFlag != nullptr)
         *m_destroyedFlag = true;
+    for (int held = m_raiseDepth + 1; held > 0; --held)
+        m_lock.unlock();
 }
 
 void ZEventBase::AddDelegate(const ZDelegateBase& delegate)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     const bool present = std::any_of(m_delegates.cbegin(), m_delegates.cend(), [&](const auto& held) {
         return held != nullptr && held->IsSameSubscription(delegate);
     });
@@ -26,6 +33,7 @@ void ZEventBase::AddDelegate(const ZDelegateBase& delegate)
 
 void ZEventBase::RemoveDelegate(const ZDelegateBase& delegate)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     const auto it = std::find_if(m_delegates.cbegin(), m_delegates.cend(), [&](const auto& held) {
         return held != nullptr && held->IsSameSubscription(delegate);
     });
@@ -39,6 +47,7 @@ void ZEventBase::RemoveDelegate(const ZDelegateBase& delegate)
 
 void ZEventBase::RemoveAllHandlers()
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     for (std::size_t i = 0; i < m_delegates.size(); ++i) {
         if (m_delegates[i] == nullptr)
             continue;
@@ -51,6 +60,7 @@ void ZEventBase::RemoveAllHandlers()
 
 void ZEventBase::RemoveHostHandlers(const ZEventHandlerHost* host)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     for (std::size_t i = 0; i < m_delegates.size(); ++i) {
         if (m_delegates[i] != nullptr && m_delegates[i]->Host() == host)
             DropDelegateAt(i);
@@ -75,9 +85,10 @@ void ZEventBase::DropEmptySlots()
     m_hasEmptySlots = false;
 }
 
-ZEventBase::RaiseScope::RaiseScope(ZEventBase& event)
-    : m_event(event), m_outerEventDestroyed(event.m_destroyedFlag)
+ZEventBase::RaiseScope::RaiseScope(ZEventBase& event) : m_event(event)
 {
+    m_event.m_lock.lock();
+    m_outerEventDestroyed = m_event.m_destroyedFlag;
     ++m_event.m_raiseDepth;
     m_event.m_destroyedFlag = &m_eventDestroyed;
 }
@@ -92,4 +103,5 @@ ZEventBase::RaiseScope::~RaiseScope()
     m_event.m_destroyedFlag = m_outerEventDestroyed;
     --m_event.m_raiseDepth;
     m_event.DropEmptySlots();
+    m_event.m_lock.unlock();
 }

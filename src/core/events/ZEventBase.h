@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/events/ZDelegateBase.h"
@@ -9,7 +11,17 @@
 class ZEventHandlerHost;
 
 // The handler list shared by every event: owned delegates in subscription
-// order. No lock; an event and its subscribers are used from one thread.
+// order.
+//
+// Subscriptions are made and dropped on the thread that owns the subscribers,
+// but a few events (a sensor's sample stream) are raised on another thread.
+// So a raise holds the event's own recursive lock while it calls the
+// handlers, and adding or removing a handler takes the same lock: removal
+// from another thread waits for a raise in flight, and once RemoveHandler has
+// returned the removed handler is never called. A host's destruction waits
+// the same way. On one thread the lock is never contended, and a raise copies
+// nothing. Handlers of a cross-thread raise must not wait for the subscribing
+// thread while it changes this event's subscriptions.
 //
 // Handlers may add or remove handlers, themselves included, and may destroy
 // the publisher while a raise is under way. A raise calls the handlers that
@@ -31,7 +43,7 @@ public:
     // host calls this from its destructor.
     void RemoveHostHandlers(const ZEventHandlerHost* host);
 
-    int HandlerCount() const { return m_handlerCount; }
+    int HandlerCount() const { return m_handlerCount.load(std::memory_order_relaxed); }
 
 protected:
     // A second subscription with the same host and method key is ignored.
@@ -45,8 +57,9 @@ protected:
     void RaiseEach(const Call& call);
 
 private:
-    // Marks the event as being raised and learns whether a handler destroyed
-    // it. Raises nest when a handler raises the same event again.
+    // Holds the lock while the event is being raised and learns whether a
+    // handler destroyed it. Raises nest when a handler raises the same event
+    // again.
     class RaiseScope {
     public:
         explicit RaiseScope(ZEventBase& event);
@@ -59,14 +72,17 @@ private:
     private:
         ZEventBase& m_event;
         bool m_eventDestroyed = false;
-        bool* m_outerEventDestroyed;
+        bool* m_outerEventDestroyed = nullptr;
     };
 
     void DropDelegateAt(std::size_t index);
     void DropEmptySlots();
 
+    std::recursive_mutex m_lock;
     std::vector<std::unique_ptr<ZDelegateBase>> m_delegates;
-    int m_handlerCount = 0;
+    // Read without the lock only to skip raising an event nobody hears.
+    std::atomic<int> m_handlerCount{0};
+    // Raises in flight, all on the thread holding the lock.
     int m_raiseDepth = 0;
     bool m_hasEmptySlots = false;
     bool* m_destroyedFlag = nullptr;
@@ -75,7 +91,7 @@ private:
 template <class Call>
 void ZEventBase::RaiseEach(const Call& call)
 {
-    if (m_handlerCount == 0)
+    if (m_handlerCount.load(std::memory_order_relaxed) == 0)
         return;
     RaiseScope scope(*this);
     const std::size_t end = m_delegates.size();

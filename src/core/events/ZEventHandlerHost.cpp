@@ -5,7 +5,8 @@
 ZEventHandlerHost::~ZEventHandlerHost()
 {
     // The events only drop their delegates here and leave the map alone, so it
-    // can be walked directly.
+    // can be walked directly. Each waits for a raise in flight on another
+    // thread, so none calls into this host once it is gone.
     for (auto it = m_registrations.cbegin(); it != m_registrations.cend(); ++it)
         it.key()->RemoveHostHandlers(this);
 }

@@ -531,6 +531,11 @@ public:
     // the clock when none is known yet); Reset forgets the time first.
     void RefreshReplayLimit();
     void ResetReplayLimit();
+    // How many stored values lie at or before the time, searching every
+    // segment in order (a continued run has one per part). searched is false
+    // when no segment holding values has an ascending independent storage.
+    // Called under the lock.
+    unsigned CountThroughTime(const ZDataValue& time, bool& searched) const;
 
 protected:
     // The segment-list steps that other operations combine; the caller holds

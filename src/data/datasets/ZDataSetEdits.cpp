@@ -419,12 +419,8 @@ void ZDataSet::RefreshReplayLimit()
     unsigned visible = 0;
     {
         ZDataSetReadLocker locker(m_lock);
-        const ZDataSegment* first = FirstSegment();
-        const IDataStorage* storage = first != nullptr ? first->GetIndependentStorage() : nullptr;
-        if (storage != nullptr && storage->IsAscending()) {
-            const unsigned found = storage->FindNearestIndex(time, false, false);
-            visible = found == NoIndex ? 0 : found + 1;
-        }
+        bool searched = false;
+        visible = CountThroughTime(time, searched);
     }
     m_replayCount = visible;
 }

@@ -6,6 +6,8 @@
 #include "data/storage/IDataStorage.h"
 #include "data/values/DataCodeNames.h"
 
+#include <algorithm>
+
 namespace {
 
 // The independent value at a data-set index; left empty when no segment
@@ -68,7 +70,8 @@ void ZDataSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataRepla
     ZDataValue firstTime;
     ZDataValue lastTime;
     unsigned stored = 0;
-    unsigned nearest = NoIndex;
+    unsigned through = 0;
+    bool searched = false;
     {
         ZDataSetReadLocker locker(m_lock);
         stored = StoredCount();
@@ -76,10 +79,7 @@ void ZDataSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataRepla
             ReadIndependentAt(FindSegment(0), 0, firstTime);
             ReadIndependentAt(FindSegment(stored - 1), stored - 1, lastTime);
         }
-        const ZDataSegment* first = FirstSegment();
-        const IDataStorage* storage = first != nullptr ? first->GetIndependentStorage() : nullptr;
-        if (storage != nullptr && storage->IsAscending())
-            nearest = storage->FindNearestIndex(args.time, false, true);
+        through = CountThroughTime(args.time, searched);
     }
 
     const unsigned shown = m_replayCount;
@@ -93,12 +93,39 @@ void ZDataSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataRepla
         NotifyVisibility(shown, stored - 1, ZDataChangeKind::Appended);
         return;
     }
-    if (nearest == NoIndex)
+    if (!searched || through == 0)
         return;
-    const unsigned visible = nearest + 1;
-    m_replayCount = visible;
-    if (visible < shown)
-        NotifyVisibility(visible, shown - 1, ZDataChangeKind::Deleted);
-    else if (visible > shown)
-        NotifyVisibility(shown, nearest, ZDataChangeKind::Appended);
+    m_replayCount = through;
+    if (through < shown)
+        NotifyVisibility(through, shown - 1, ZDataChangeKind::Deleted);
+    else if (through > shown)
+        NotifyVisibility(shown, through - 1, ZDataChangeKind::Appended);
+}
+
+unsigned ZDataSet::CountThroughTime(const ZDataValue& time, bool& searched) const
+{
+    searched = false;
+    unsigned count = 0;
+    for (const auto& segment : m_segments) {
+        const IDataStorage* independent = segment->GetIndependentStorage();
+        const IDataStorage* dependent = segment->GetDependentStorage();
+        const unsigned held = dependent != nullptr ? dependent->GetCount() : 0;
+        if (held == 0)
+            continue;
+        if (independent == nullptr || !independent->IsAscending())
+            break;
+        searched = true;
+        ZDataValue firstTime;
+        ReadIndependentAt(segment.get(), segment->GetStartIndex(), firstTime);
+        // Before this segment's first value, and so before all later ones.
+        if (!firstTime.IsValid() || CompareWithTolerance(time.ToDouble(), firstTime.ToDouble(), Tolerance) < 0)
+            break;
+        const unsigned found = independent->FindNearestIndex(time, false, false);
+        // Within the tolerance of the first value the search may round below it.
+        const unsigned through = found == NoIndex ? 1 : std::min(found + 1, held);
+        count = segment->GetStartIndex() + through;
+        if (through < held)
+            break;
+    }
+    return count;
 }

@@ -133,8 +133,10 @@ void ZDataTimer::UpdateReplayRange()
     if (position.IsValid())
         Seek(Number(position));
 
+    // Up to the step grid: rounding down would stop the replay before the
+    // last recorded time when that lies between two steps.
     const double period = ZClockTimerBase::GetPeriod();
-    const double steps = std::trunc((last - first) / period + Tolerance);
+    const double steps = std::ceil((last - first) / period - Tolerance);
     m_replayEnd = ZDataValue(first + steps * period);
 
     if (m_pendingSeek.IsPresent() && Number(m_pendingSeek) <= Number(m_replayEnd) + Tolerance) {

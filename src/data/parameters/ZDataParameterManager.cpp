@@ -99,6 +99,7 @@ void ZDataParameterManager::ResetParameterOrder()
                         StartTimeParameterID,   StopTimeParameterID,  RecordingStartParameterID,
                         RatesParameterID,       ModeParameterID,      RunCommentParameterID};
     m_builtInCount = m_parameterOrder.size();
+    m_parameterOrderIds = QSet<QUuid>(m_parameterOrder.cbegin(), m_parameterOrder.cend());
 }
 
 void ZDataParameterManager::Reset()
@@ -221,8 +222,10 @@ int ZDataParameterManager::GetDataParameterIDs(int groupKind, QList<QUuid>& ids)
 
 void ZDataParameterManager::AppendToParameterOrder(const QUuid& id)
 {
-    if (!m_parameterOrder.contains(id))
+    if (!m_parameterOrderIds.contains(id)) {
+        m_parameterOrderIds.insert(id);
         m_parameterOrder.append(id);
+    }
 }
 
 int ZDataParameterManager::AddParameterTo(ZParameterGroup* group, const QUuid& id, const QString& name,

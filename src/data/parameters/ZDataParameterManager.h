@@ -9,6 +9,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QVariant>
@@ -175,6 +176,9 @@ private:
     QMap<QUuid, QString> m_reservedNames;
     QMap<uint, QVector<int>> m_trialRuns;
     QList<QUuid> m_parameterOrder;
+    // The ids of m_parameterOrder, so that appending stays linear in a
+    // workbook's many entries.
+    QSet<QUuid> m_parameterOrderIds;
     int m_builtInCount = 0;
     QList<ZData::ZDataParameterValueChangedEventArgs> m_pendingValueChanges;
     ZTimer m_valueChangeTimer{true};

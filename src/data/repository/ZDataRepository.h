@@ -674,7 +674,8 @@ private:
     void OnReplayTimeUpdated(ZData::IDataReplayControl& control, ZData::ZDataReplayTimeUpdatedEventArgs& args);
     // Ends a column's part in the running collection by DataMode.
     void EndColumnCollection(ZDataSource* source);
-    // Stops the data timer's clock for a limit in [0, DBL_MAX).
+    // For a limit in [0, DBL_MAX): stops the data timer's clock and clears
+    // its end-reached flag.
     void HoldDataTimerForLimit(double limit);
 
     // ---- Removal ----

@@ -35,11 +35,14 @@ ZDataToken ZDataRepository::CreateClockTimerMeasurement(bool tracksRuns, bool us
 void ZDataRepository::HoldDataTimerForLimit(double limit)
 {
     // A limited recording's clock waits until the columns with end limits
-    // have their first data (OnSourceReady).
+    // have their first data (OnSourceReady), and holds one period short of
+    // the limit until they all reached it (CheckEndLimits).
     if (limit < 0.0 || limit >= std::numeric_limits<double>::max())
         return;
-    if (ZDataTimer* dataTimer = GetDataTimerObject())
+    if (ZDataTimer* dataTimer = GetDataTimerObject()) {
+        dataTimer->SetEndReached(false);
         dataTimer->SetRunning(false);
+    }
 }
 
 void ZDataRepository::OnSourceReady(ZDataSource*)

@@ -23,6 +23,7 @@
 #include <QtCore/QVariantMap>
 #include <QtXml/QDomDocument>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -239,6 +240,31 @@ TEST_F(DataTimerTest, ReplayRangeAndStepComeFromTheRun)
     Tick(50);
     EXPECT_NEAR(timer->GetReplayTime(), 0.1, 1e-9);
     EXPECT_EQ(log->lines, (QStringList{"speed 1", "started", "time 0", "time 0.1"}));
+}
+
+TEST_F(DataTimerTest, TheReplayEndsShowingTheLastSampleWhenItLiesBetweenTwoSteps)
+{
+    // 41 samples every 0.137 s end at 5.48 s, between steps of 0.1 s.
+    const QUuid runId = RecordRun(5.48, 0.137, 0.137);
+    Attach(runId);
+    ZDataSet* times = master->GetDataSetByID(runId);
+    times->AttachTimer(timer.get());
+    timer->Seek(1.0);
+    ASSERT_EQ(times->GetSampleCount(), 8u) << "the run follows the clock";
+
+    ZDataValue start;
+    ZDataValue end;
+    timer->GetReplayRange(start, end);
+    EXPECT_NEAR(end.ToDouble(), 5.5, 1e-9);
+    timer->GoToEnd();
+    EXPECT_EQ(times->GetSampleCount(), 41u);
+    timer->Rewind();
+    timer->SetSpeedExponent(4);
+    timer->Play(0, 0);
+    Tick(1'000);
+    EXPECT_FALSE(timer->IsPlaying());
+    EXPECT_EQ(times->GetSampleCount(), 41u);
+    times->DetachTimer();
 }
 
 TEST_F(DataTimerTest, BrokenRecordedRatesFallBackToTheDefaultStep)
@@ -489,6 +515,41 @@ TEST_F(DataTimerTest, FollowsTheFastestSensorWhoseSamplesCrossToItsThread)
     // The fake hardware goes before the repository deletes the columns.
     for (ZSensorMeasurement* column : columns)
         column->DetachHardwareMeasurement();
+}
+
+TEST_F(DataTimerTest, TheFollowedSensorKeepsDeliveringWhileRecordingsStartAndStop)
+{
+    TestSupport::FakeInterface interface;
+    TestSupport::FakeSensor sensor;
+    sensor.interface = &interface;
+    sensor.samplePeriod = 0.02;
+    summaryHardware.sensors = {&sensor};
+    TestSupport::FakeHardwareMeasurement hardware{&sensor};
+    hardware.samplePeriod = 0.02;
+    auto* column = Add<ZSensorMeasurement>(QUuid::createUuid());
+    ASSERT_TRUE(column->AttachHardwareMeasurement(&hardware));
+
+    std::atomic<bool> stop{false};
+    std::thread polling([&] {
+        double samples[] = {0.0, 1.0};
+        while (!stop.load()) {
+            samples[0] += 0.02;
+            Drosk::ZNewDataEventArgs args(samples, 1, &hardware);
+            hardware.NewData.Raise(hardware, args);
+        }
+    });
+    for (int recording = 0; recording < 200; ++recording) {
+        timer->SetRecordingState(QUuid::createUuid(), 1, 5, 1, 0.0, false, kNoLimit, true);
+        ASSERT_TRUE(timer->IsFollowingSensor());
+        QCoreApplication::sendPostedEvents();
+        timer->StopRecordingAt(kNoLimit);
+        ASSERT_EQ(hardware.NewData.HandlerCount(), 0);
+    }
+    stop = true;
+    polling.join();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(timer->IsFollowingSensor());
+    column->DetachHardwareMeasurement();
 }
 
 TEST_F(DataTimerTest, AnOnBoardSensorIsFollowedOnlyWhenNoOtherSensorCanBe)

@@ -348,6 +348,48 @@ TEST_F(SensorRecording, ResumingARunContinuesAfterItsValues)
     EXPECT_EQ(column.GetRecordingDataSet(), run);
 }
 
+TEST_F(SensorRecording, AContinuedRunReplaysEverySampleOfBothParts)
+{
+    constexpr double Period = 0.05;
+    hardware.samplePeriod = Period;
+    ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));
+    const QUuid runId = QUuid::createUuid();
+    ZDataSet* run = StartRun(runId);
+    ASSERT_NE(run, nullptr);
+    // Samples first..last (in periods) as one block.
+    const auto deliver = [&](int first, int last) {
+        std::vector<double> block;
+        for (int i = first; i <= last; ++i) {
+            block.push_back(i * Period);
+            block.push_back(100.0 + i);
+        }
+        hardware.Deliver(block.data(), last - first + 1);
+    };
+    deliver(0, 40);
+    column.StopRecording();
+    column.SetRecordingDataSet(runId, 1);
+    deliver(41, 80);
+    column.StopRecording();
+    ASSERT_EQ(run->GetSampleCount(), 81u);
+
+    TestSupport::FakeReplayControl clock;
+    column.AttachReplayTimer(runId, &clock);
+    struct Case {
+        double time;
+        unsigned shown;
+    };
+    for (const Case& c : {Case{3.0, 61}, Case{1.0, 21}, Case{2.05, 42}, Case{2.0, 41}, Case{3.98, 80},
+                          Case{0.0, 1}, Case{3.0, 61}, Case{4.0, 81}}) {
+        clock.MoveTo(c.time);
+        ASSERT_EQ(run->GetSampleCount(), c.shown) << c.time;
+        ZDataValue last;
+        ASSERT_EQ(run->GetDependentValue(c.shown - 1, last), ZDataResultCode::NoError);
+        EXPECT_DOUBLE_EQ(last.ToDouble(), 100.0 + c.shown - 1) << c.time;
+    }
+    column.DetachReplayTimer();
+    EXPECT_EQ(run->GetSampleCount(), 81u);
+}
+
 TEST_F(SensorRecording, ResumingARunCountsItsFramesFromTheStart)
 {
     ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));

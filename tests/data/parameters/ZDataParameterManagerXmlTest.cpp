@@ -289,3 +289,29 @@ TEST_F(ParameterStoreXmlTest, TimesAndNumbersOutOfRangeLoadAsNoTimeOrZero)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParameterStoreXmlTest, RepeatedDisplayOrderEntriesShowTheirParameterOnceInEveryLoad)
+{
+    m->AddRunParameter(kRunNote, QStringLiteral("Note"), 0x001);
+    m->AddRunParameter(kRunWeight, QStringLiteral("Weight"), 0x001);
+    QDomDocument document = Save();
+    QDomElement list = document.documentElement().firstChildElement(QStringLiteral("DataParameterList"));
+    ASSERT_FALSE(list.isNull());
+    for (const QUuid& id : {kRunWeight, RunNumberParameterID, kRunNote, kRunWeight}) {
+        QDomElement entry = document.createElement(QStringLiteral("DataParameterID"));
+        entry.setAttribute(QStringLiteral("ID"), id.toString());
+        list.appendChild(entry);
+    }
+    // The second load follows a reset, which forgets the first one's order.
+    for (int load = 0; load < 2; ++load) {
+        Reload(document);
+        QList<QUuid> order;
+        m->GetDataParameterIDs(4095, order);
+        EXPECT_EQ(order.count(RunNumberParameterID), 1) << load;
+        EXPECT_EQ(order.mid(order.size() - 2), (QList<QUuid>{kRunNote, kRunWeight})) << load;
+    }
+}
+
+}  // namespace

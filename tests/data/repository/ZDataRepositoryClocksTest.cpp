@@ -1,10 +1,14 @@
 #include "data/repository/ZDataRepository.h"
 
+#include "data/datasets/ZDataSet.h"
 #include "data/measurements/FakeTimeSync.h"
+#include "data/measurements/IndependentColumnSupport.h"
 #include "data/measurements/ZClockTimerMeasurement.h"
 #include "data/measurements/ZDataTimer.h"
 #include "data/measurements/ZWavelengthMeasurement.h"
 #include "data/repository/RepositoryFixture.h"
+#include "data/storage/StagingFolder.h"
+#include "platform/clock/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,29 @@ TEST_F(RepositoryClocksTest, EndOfTheCollectionWaitsForEveryColumnWithAnEndLimit
     timer->SetEndReached(false);
     repository->CheckEndLimits();
     EXPECT_TRUE(timer->IsEndReached());
+}
+
+TEST_F(RepositoryClocksTest, ALimitedRecordingHoldsTheClockOnePeriodShortUntilEveryColumnReachedTheEnd)
+{
+    TestSupport::StagingFolder staging;
+    Platform::SimulatedClock clock(1'000'000'000'000);
+    ZDataTimer* timer = repository->GetDataTimerObject();
+    // The flag is left set by the stop of the recording before.
+    timer->SetRecordingState(QUuid::createUuid(), 1, 1, 1, 0.0, false, 10.0, true);
+    timer->StopRecordingAt(10.0);
+    ASSERT_TRUE(timer->IsEndReached());
+
+    repository->StartRecording(1, 1, QString(), 1, 0.0, false, 10.0);
+    EXPECT_FALSE(timer->IsEndReached());
+    repository->OnSourceReady(nullptr);
+    clock.AdvanceMilliseconds(11'000);
+    timer->OnTimerElapsed();
+    const ZDataSet* timeLine = timer->GetDataSetByID(timer->GetTimeLineID());
+    ASSERT_NE(timeLine, nullptr);
+    EXPECT_NEAR(TestSupport::IndependentValues(*timeLine).back(), 9.95, 1e-9);
+    repository->CheckEndLimits();
+    EXPECT_NEAR(TestSupport::IndependentValues(*timeLine).back(), 10.0, 1e-9);
+    repository->StopRecording();
 }
 
 TEST_F(RepositoryClocksTest, ClockTimerColumnsAreNumberedAcrossResets)
