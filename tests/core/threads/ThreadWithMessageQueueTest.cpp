@@ -109,7 +109,8 @@ TEST_F(StartedQueue, CurrentThreadQueueIsFoundOnQueueThreadsOnly)
     ASSERT_TRUE(ProcessEventsUntil([&] { return done.load(); }));
     EXPECT_EQ(onQueue.load(), m_queue->GetQueue());
 
-    EXPECT_EQ(WinThreadWithMessageQueue::CurrentThreadQueue(), nullptr);
+    // The test main gives the main thread a queue of its own.
+    EXPECT_NE(WinThreadWithMessageQueue::CurrentThreadQueue(), m_queue->GetQueue());
 
     _ThreadWithMessageQueueQT* onPlainThread = m_queue->GetQueue();
     std::thread plain([&] { onPlainThread = WinThreadWithMessageQueue::CurrentThreadQueue(); });
