@@ -229,11 +229,13 @@ TEST_F(SyntaxTreeXmlTest, AnArgumentListWithOneChildGetsAnEmptyParameter)
 // operand and the right one stays missing.
 TEST_F(SyntaxTreeXmlTest, ATwoOperandNodeWithOneChildKeepsItsRightOperandMissing)
 {
-    for (const int kind : {Add, Power, Greater, StatementPair, ValueRange, BranchThenElse}) {
+    for (const ASTNodeKind kind : {ASTNodeKind::Add, ASTNodeKind::Power, ASTNodeKind::Greater,
+                                   ASTNodeKind::StatementPair, ASTNodeKind::ModelRange, ASTNodeKind::ValueRange,
+                                   ASTNodeKind::BranchThenElse}) {
         SCOPED_TRACE(kind);
         TreeGuard first{LoadText(QStringLiteral("<ASTNode Type=\"%1\"><ASTNode Type=\"1\" Value=\"2\" String=\"2\"/>"
                                                 "</ASTNode>")
-                                     .arg(kind))};
+                                     .arg(static_cast<int>(kind)))};
         ASSERT_NE(first.root, nullptr);
         QDomDocument again;
         holder = NewRoot(again, QStringLiteral("Expression"));
