@@ -19,9 +19,10 @@ public:
 
     // Every caller passes QThread::InheritPriority.
     void Start(QThread::Priority priority);
-    // Makes the calling thread, which runs an event loop of its own (the
-    // application's main thread), this queue's thread, without owning it:
-    // work posted here runs when that loop processes events.
+    // Makes the calling thread this queue's thread, without owning it: work
+    // posted here runs when that thread's loop processes events. Only for the
+    // application's main thread (the only thread with an event loop this
+    // program does not start), once.
     void AdoptCurrentThread();
 
     // Queues the work; from any thread, never blocks. Before Start the work is

@@ -118,6 +118,20 @@ TEST_F(StartedQueue, CurrentThreadQueueIsFoundOnQueueThreadsOnly)
     EXPECT_EQ(onPlainThread, nullptr);
 }
 
+// The test main adopts the main thread as a queue: work posted to it from
+// another thread runs there when the main loop processes events.
+TEST(AdoptedQueue, RunsWorkPostedFromAnotherThreadOnTheMainThread)
+{
+    _ThreadWithMessageQueueQT* main = WinThreadWithMessageQueue::CurrentThreadQueue();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetThread(), QThread::currentThread());
+    std::atomic<QThread*> ranOn{nullptr};
+    std::thread([&] { main->PostWork(Work([&] { ranOn = QThread::currentThread(); })); }).join();
+    EXPECT_EQ(ranOn.load(), nullptr) << "queued, not run on the posting thread";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ranOn.load() != nullptr; }));
+    EXPECT_EQ(ranOn.load(), QThread::currentThread());
+}
+
 TEST_F(StartedQueue, DestroyingARunningQueueJoinsItsThread)
 {
     CallbackProbe probe;
