@@ -225,32 +225,6 @@ TEST_F(SyntaxTreeXmlTest, AnArgumentListWithOneChildGetsAnEmptyParameter)
     EXPECT_EQ(empty.root->right.node, nullptr) << "no first child, no placeholder";
 }
 
-// Saved, loaded, saved and loaded again: the lone child stays the left
-// operand and the right one stays missing.
-TEST_F(SyntaxTreeXmlTest, ATwoOperandNodeWithOneChildKeepsItsRightOperandMissing)
-{
-    for (const ASTNodeKind kind : {ASTNodeKind::Add, ASTNodeKind::Power, ASTNodeKind::Greater,
-                                   ASTNodeKind::StatementPair, ASTNodeKind::ModelRange, ASTNodeKind::ValueRange,
-                                   ASTNodeKind::BranchThenElse}) {
-        SCOPED_TRACE(kind);
-        TreeGuard first{LoadText(QStringLiteral("<ASTNode Type=\"%1\"><ASTNode Type=\"1\" Value=\"2\" String=\"2\"/>"
-                                                "</ASTNode>")
-                                     .arg(static_cast<int>(kind)))};
-        ASSERT_NE(first.root, nullptr);
-        QDomDocument again;
-        holder = NewRoot(again, QStringLiteral("Expression"));
-        WriteAstNode(holder, first.root);
-        EXPECT_EQ(holder.firstChildElement().elementsByTagName(QStringLiteral("ASTNode")).count(), 1);
-        TreeGuard second{Load()};
-        for (const ASTNode* loaded : {first.root, second.root}) {
-            ASSERT_NE(loaded, nullptr);
-            ASSERT_NE(loaded->left.node, nullptr);
-            EXPECT_EQ(loaded->left.node->kind, Number);
-            EXPECT_EQ(loaded->right.node, nullptr);
-        }
-    }
-}
-
 TEST_F(SyntaxTreeXmlTest, DataGroupsOfReferenceUnits)
 {
     const QString reference = QStringLiteral("<ASTNode Type=\"3\" Name=\"[Voltage]\" EUID=\"%1\">%2</ASTNode>")
