@@ -6,6 +6,8 @@
 #include "core/threads/ZCallback1VRef.h"
 #include "core/threads/ZThreadMessenger.h"
 
+#include <QtCore/QtGlobal>
+
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -23,7 +25,8 @@
 // be invoked on the asking thread itself, and its owner keeps the asking queue
 // running until every invoke returned. Destroy the callback on the asking
 // thread: a delivery still queued then runs nothing. Made on a thread without
-// a queue, the callback calls the target directly on the worker.
+// a queue, the callback is refused (logged) and delivers nothing: run on the
+// worker, the target would touch objects of the asking thread there.
 template <typename T>
 class ZThreadCompletionCallback : public ICallbackWithOutput<T> {
 public:
@@ -47,10 +50,8 @@ public:
 
     void Invoke(T result) override
     {
-        if (m_messenger->GetQueue() == nullptr) {
-            InvokeTarget(result);
+        if (m_messenger->GetQueue() == nullptr)
             return;
-        }
         if (!m_waitForDelivery) {
             Post(result);
             return;
@@ -77,6 +78,9 @@ private:
     ZThreadCompletionCallback(std::unique_ptr<Target> target, bool waitForDelivery, _ThreadWithMessageQueueQT* queue)
         : m_target(std::move(target)), m_messenger(ZThreadMessenger::Create(queue)), m_waitForDelivery(waitForDelivery)
     {
+        if (queue == nullptr)
+            qWarning("ZThreadCompletionCallback::ZThreadCompletionCallback: Error, the asking thread has no queue; "
+                     "its worker's results are not delivered");
     }
 
     void Post(const Result& result)

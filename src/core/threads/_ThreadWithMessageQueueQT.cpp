@@ -74,10 +74,13 @@ _ThreadWithMessageQueueQT::_ThreadWithMessageQueueQT() = default;
 
 _ThreadWithMessageQueueQT::~_ThreadWithMessageQueueQT()
 {
-    std::unique_ptr<QThread> thread(m_thread.exchange(nullptr));
-    if (!thread)
+    QThread* running = m_thread.exchange(nullptr);
+    if (running == nullptr)
         return;
-    QueueRegistry::Instance().Remove(thread.get(), this);
+    QueueRegistry::Instance().Remove(running, this);
+    if (!m_ownsThread)
+        return;
+    std::unique_ptr<QThread> thread(running);
     if (thread->isRunning()) {
         thread->quit();
         thread->wait();
@@ -93,6 +96,16 @@ void _ThreadWithMessageQueueQT::Start(QThread::Priority priority)
     // Registered before it runs, so its first work item already finds its queue.
     QueueRegistry::Instance().Add(thread, this);
     thread->start(priority);
+    m_thread = thread;
+}
+
+void _ThreadWithMessageQueueQT::AdoptCurrentThread()
+{
+    m_stopping = false;
+    m_ownsThread = false;
+    QThread* thread = QThread::currentThread();
+    moveToThread(thread);
+    QueueRegistry::Instance().Add(thread, this);
     m_thread = thread;
 }
 

@@ -19,6 +19,11 @@ public:
 
     // Every caller passes QThread::InheritPriority.
     void Start(QThread::Priority priority);
+    // Makes the calling thread this queue's thread, without owning it: work
+    // posted here runs when that thread's loop processes events. Only for the
+    // application's main thread (the only thread with an event loop this
+    // program does not start), once.
+    void AdoptCurrentThread();
 
     // Queues the work; from any thread, never blocks. Before Start the work is
     // logged as an error and destroyed; after PostQuit it is destroyed silently.
@@ -45,4 +50,6 @@ private:
 
     std::atomic<bool> m_stopping{false};
     std::atomic<QThread*> m_thread{nullptr};
+    // False for an adopted thread, which the destructor leaves running.
+    bool m_ownsThread = true;
 };

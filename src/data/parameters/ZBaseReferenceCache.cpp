@@ -68,6 +68,13 @@ void ZBaseReferenceCache::SetCount(unsigned) {}
 
 void ZBaseReferenceCache::TrimTrailingEmptyValues() {}
 
+bool ZBaseReferenceCache::LoadFromXml(const QDomElement& element)
+{
+    const bool loaded = ZDataCache::LoadFromXml(element);
+    ZDataCache::SetDataOffset(0.0);
+    return loaded;
+}
+
 void ZBaseReferenceCache::SetDataOffset(double) {}
 
 bool ZBaseReferenceCache::SupportsDataOffset() const

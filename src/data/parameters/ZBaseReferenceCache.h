@@ -40,6 +40,10 @@ public:
     // value truncated towards zero (0 when that is not a finite int).
     static int ReferencedNumber(const ZDataValue& element);
 
+    // The data cache's load without its "DataOffsetValue": an offset would
+    // shift every stored reference, and the save writes none.
+    bool LoadFromXml(const QDomElement& element) override;
+
     int GetStorageType() const override;
     // References cannot be copied: null.
     std::unique_ptr<IDataStorage> Clone() const override;

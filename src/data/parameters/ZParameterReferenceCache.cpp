@@ -66,7 +66,7 @@ void ZParameterReferenceCache::SaveToXml(QDomElement& element) const
 
 bool ZParameterReferenceCache::LoadFromXml(const QDomElement& element)
 {
-    const bool loaded = ZDataCache::LoadFromXml(element);
+    const bool loaded = ZBaseReferenceCache::LoadFromXml(element);
     m_euid = QUuid(element.attribute(ReferenceCacheNames::Euid));
     m_sourceType = 0;
     ReadIntAttribute(element, ReferenceCacheNames::SourceType, m_sourceType);

@@ -43,7 +43,7 @@ void ZRunReferenceCache::SaveToXml(QDomElement& element) const
 
 bool ZRunReferenceCache::LoadFromXml(const QDomElement& element)
 {
-    const bool loaded = ZDataCache::LoadFromXml(element);
+    const bool loaded = ZBaseReferenceCache::LoadFromXml(element);
     m_measurementID = QUuid(element.attribute(ReferenceCacheNames::Euid));
     return loaded;
 }

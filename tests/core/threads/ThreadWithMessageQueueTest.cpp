@@ -109,12 +109,27 @@ TEST_F(StartedQueue, CurrentThreadQueueIsFoundOnQueueThreadsOnly)
     ASSERT_TRUE(ProcessEventsUntil([&] { return done.load(); }));
     EXPECT_EQ(onQueue.load(), m_queue->GetQueue());
 
-    EXPECT_EQ(WinThreadWithMessageQueue::CurrentThreadQueue(), nullptr);
+    // The test main gives the main thread a queue of its own.
+    EXPECT_NE(WinThreadWithMessageQueue::CurrentThreadQueue(), m_queue->GetQueue());
 
     _ThreadWithMessageQueueQT* onPlainThread = m_queue->GetQueue();
     std::thread plain([&] { onPlainThread = WinThreadWithMessageQueue::CurrentThreadQueue(); });
     plain.join();
     EXPECT_EQ(onPlainThread, nullptr);
+}
+
+// The test main adopts the main thread as a queue: work posted to it from
+// another thread runs there when the main loop processes events.
+TEST(AdoptedQueue, RunsWorkPostedFromAnotherThreadOnTheMainThread)
+{
+    _ThreadWithMessageQueueQT* main = WinThreadWithMessageQueue::CurrentThreadQueue();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetThread(), QThread::currentThread());
+    std::atomic<QThread*> ranOn{nullptr};
+    std::thread([&] { main->PostWork(Work([&] { ranOn = QThread::currentThread(); })); }).join();
+    EXPECT_EQ(ranOn.load(), nullptr) << "queued, not run on the posting thread";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ranOn.load() != nullptr; }));
+    EXPECT_EQ(ranOn.load(), QThread::currentThread());
 }
 
 TEST_F(StartedQueue, DestroyingARunningQueueJoinsItsThread)

@@ -7,6 +7,7 @@
 #include "core/threads/ZThreadMessenger.h"
 
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -241,24 +242,29 @@ TEST_F(CompletionCallback, CloneMadeOnAnotherQueueThreadDeliversToTheCreator)
     m_asking.Run([&clone] { clone.reset(); });
 }
 
-TEST(CompletionCallbackWithoutQueue, CallsTheTargetOnTheWorkerBeforeReturning)
+// Run on the worker, the target would touch the asking thread's objects
+// there, so a callback made on a thread without a queue delivers nothing.
+TEST(CompletionCallbackWithoutQueue, IsRefusedAndNeverCallsTheTargetOnTheWorker)
 {
-    ASSERT_EQ(WinThreadWithMessageQueue::CurrentThreadQueue(), nullptr);
+    TestSupport::LogCapture log;
     Deliveries deliveries;
     Asker asker(deliveries);
-    std::unique_ptr<ZThreadCompletionCallback<int>> callback = asker.MakeCallback(false);
-
-    QThread* workerThread = nullptr;
-    std::vector<int> seenWhenInvokeReturned;
-    std::thread worker([&] {
-        workerThread = QThread::currentThread();
-        callback->Invoke(9);
-        seenWhenInvokeReturned = deliveries.Values();
-    });
-    worker.join();
-
-    EXPECT_EQ(seenWhenInvokeReturned, std::vector<int>{9});
-    EXPECT_EQ(deliveries.Threads(), std::vector<QThread*>{workerThread});
+    for (const bool waitForDelivery : {false, true}) {
+        std::unique_ptr<ZThreadCompletionCallback<int>> callback;
+        std::thread asking([&] {
+            ASSERT_EQ(WinThreadWithMessageQueue::CurrentThreadQueue(), nullptr);
+            callback = asker.MakeCallback(waitForDelivery);
+        });
+        asking.join();
+        ASSERT_NE(callback, nullptr);
+        std::thread worker([&] { callback->Invoke(9); });
+        worker.join();
+        TestSupport::ProcessEventsFor(20);
+    }
+    EXPECT_TRUE(deliveries.Values().empty());
+    EXPECT_EQ(log.Count(QStringLiteral("ZThreadCompletionCallback::ZThreadCompletionCallback: Error, the asking "
+                                       "thread has no queue; its worker's results are not delivered")),
+              2);
 }
 
 // A record the worker keeps changing after it reported.

@@ -47,24 +47,22 @@ bool ReportRecorder::WaitFor(std::size_t count) const
     return TestSupport::WaitUntil([this, count] { return Reports().size() >= count; });
 }
 
-void RaiseHolder::Watch(ZData::IDataBundle& face)
+void RaiseWitness::Watch(ZData::IDataBundle& face)
 {
     face.NearestPointFound.AddHandler(
-        ZTwoArgDelegate<RaiseHolder, RaiseHolder, ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs&>(
-            this, &RaiseHolder::OnResult));
+        ZTwoArgDelegate<RaiseWitness, RaiseWitness, ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs&>(
+            this, &RaiseWitness::OnResult));
 }
 
-void RaiseHolder::OnResult(ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs&)
+void RaiseWitness::OnResult(ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs&)
 {
-    m_arrived = true;
-    // Long enough for the test's thread to start destroying the bundle.
-    QThread::msleep(100);
-    m_handlersAfterTheHold = m_finder.NearestPointResult.HandlerCount();
+    m_raisedOn = QThread::currentThread();
+    ++m_reports;
 }
 
-bool RaiseHolder::WaitForReport() const
+bool RaiseWitness::WaitForReports(int count) const
 {
-    return TestSupport::WaitUntil([this] { return m_arrived.load(); });
+    return TestSupport::WaitUntil([this, count] { return m_reports.load() >= count; });
 }
 
 void NearestPointTest::SetUp()

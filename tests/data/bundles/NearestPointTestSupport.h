@@ -4,6 +4,8 @@
 #include "data/bundles/ZDataBundle2D.h"
 #include "data/bundles/ZNearestDataPoint.h"
 
+#include <QtCore/QThread>
+
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -37,22 +39,20 @@ private:
     std::vector<ZData::ZFindNearestPointEventArgs> m_reports;
 };
 
-// Keeps the finder's worker inside the raise of a bundle's report for a
-// while, and then counts the handlers of the finder's event that raise walks.
-class RaiseHolder final : public ZEventHandlerHost {
+// Counts a bundle's reports of the nearest point and notes the thread that
+// raised the last one.
+class RaiseWitness final : public ZEventHandlerHost {
 public:
-    explicit RaiseHolder(ZNearestDataPoint& finder) : m_finder(finder) {}
-    // Holds the bundle's reports.
     void Watch(ZData::IDataBundle& face);
     void OnResult(ZData::IDataBundle& bundle, ZData::ZFindNearestPointEventArgs& args);
-    // Waits until a report is being held; false when none came in time.
-    bool WaitForReport() const;
-    int HandlersAfterTheHold() const { return m_handlersAfterTheHold; }
+    // Waits until count reports came; false when they did not in time.
+    bool WaitForReports(int count) const;
+    int Reports() const { return m_reports; }
+    QThread* RaisedOn() const { return m_raisedOn; }
 
 private:
-    ZNearestDataPoint& m_finder;
-    std::atomic<bool> m_arrived{false};
-    std::atomic<int> m_handlersAfterTheHold{-1};
+    std::atomic<int> m_reports{0};
+    std::atomic<QThread*> m_raisedOn{nullptr};
 };
 
 // A repository, and a pair bundle whose X and Y inputs read columns of the

@@ -346,7 +346,9 @@ TEST_F(Pair2DSelectionsTest, TheSearchOfABoxStoresItsRunsInBothInputsSets)
     ZSelectionSet* ySet = SetOf(1);
     ASSERT_NE(xSet, nullptr);
     ASSERT_NE(ySet, nullptr);
-    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return !RunsOf(*ySet, yBox.GetId()).empty(); }));
+    // The answer reaches the two sets one after the other.
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil(
+        [&] { return !RunsOf(*ySet, yBox.GetId()).empty() && !RunsOf(*xSet, xBox.GetId()).empty(); }));
 
     const std::vector<std::pair<quint32, quint32>> rows{{3u, 6u}};
     EXPECT_EQ(RunsOf(*ySet, yBox.GetId()), rows);

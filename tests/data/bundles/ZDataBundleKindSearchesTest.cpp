@@ -7,14 +7,17 @@
 #include "data/bundles/ZInterpolationController.h"
 #include "data/bundles/ZInterpolationRecords.h"
 #include "data/values/ZDataValue.h"
+#include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QThread>
 
 #include <memory>
 #include <vector>
 
 using NearestPointTests::NearestPointTest;
-using NearestPointTests::RaiseHolder;
+using NearestPointTests::RaiseWitness;
 using NearestPointTests::ReportRecorder;
 
 namespace {
@@ -120,22 +123,21 @@ TEST_F(KindSearchesTest, CancellingThePairsSearchStillServesTheNextRequest)
     pair.reset();
 }
 
-TEST_F(KindSearchesTest, DestroyingThePairWhileItsWorkerRaisesAReportLeavesTheRaisedHandlersAlone)
+// The worker posts its report to the asking thread, so a pair destroyed
+// there with a report on its way raises nothing afterwards.
+TEST_F(KindSearchesTest, ThePairsReportIsRaisedOnTheAskingThreadAndNotAfterThePairWent)
 {
     BindPoints(*pair, {0, 1, 2}, {0, 10, 20});
-    // A cancel makes the finder, so the holder knows it before any report.
-    Face().CancelNearestPointSearch();
-    ASSERT_NE(pair->GetNearestPointFinder(), nullptr);
-    RaiseHolder holder(*pair->GetNearestPointFinder());
-    ZData::IDataBundle& face = *pair;
-    holder.Watch(face);
-    // No queue on this thread: the worker raises the report itself.
+    RaiseWitness witness;
+    witness.Watch(*pair);
     Face().FindNearestPoint(1, 10, 1, 1, false);
-    ASSERT_TRUE(holder.WaitForReport());
-    // Destroyed while the worker is inside the raise: the handler list the
-    // raise walks is the worker's until it has left.
+    ASSERT_TRUE(witness.WaitForReports(1));
+    EXPECT_EQ(witness.RaisedOn(), QThread::currentThread());
+
+    Face().FindNearestPoint(2, 20, 1, 1, false);
     pair.reset();
-    EXPECT_EQ(holder.HandlersAfterTheHold(), 1);
+    TestSupport::ProcessEventsFor(50);
+    EXPECT_EQ(witness.Reports(), 1);
 }
 
 TEST_F(KindSearchesTest, TheOneDimensionalKindMakesItsFinderOnCancelAndSearchesNothing)

@@ -10,6 +10,7 @@
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/OwnerThread.h"
 #include "data/values/ZDataToken.h"
+#include "support/EventLoop.h"
 
 #include <QtCore/QThread>
 
@@ -325,23 +326,23 @@ TEST_F(HistogramFinderTest, TheHistogramReportsTheBarAndTheBinCountInStackedMode
 
 class HistogramFinderThreadTest : public BundleTests::BundleTest {};
 
-TEST_F(HistogramFinderTest, DestroyingTheHistogramWhileItsWorkerRaisesAReportLeavesTheRaisedHandlersAlone)
+TEST_F(HistogramFinderTest, TheReportIsRaisedOnTheAskingThreadAndNotAfterTheHistogramWent)
 {
     InputTests::FakeMeasurement* column = AddValues();
     auto histogram = std::make_unique<ZDataBundleHistogram>(&owner);
     histogram->SetInputSource(0, ZDataToken(column->GetEUID(), column->currentDataSet, 1000, -1));
     histogram->Rebin();
-    ZHistogramFinder& finder = histogram->GetNearestPointFinder();
-    finder.SetChunkPause(0ms);
-    NearestPointTests::RaiseHolder holder(finder);
-    holder.Watch(static_cast<ZData::IDataBundleHistogram&>(*histogram));
-    // No queue on this thread: the worker raises the report itself.
+    histogram->GetNearestPointFinder().SetChunkPause(0ms);
+    NearestPointTests::RaiseWitness witness;
+    witness.Watch(static_cast<ZData::IDataBundleHistogram&>(*histogram));
     histogram->FindNearestPoint(1.0, 1.0, 1.0, 1.0, false);
-    ASSERT_TRUE(holder.WaitForReport());
-    // Destroyed while the worker is inside the raise: the handler list the
-    // raise walks is the worker's until it has left.
+    ASSERT_TRUE(witness.WaitForReports(1));
+    EXPECT_EQ(witness.RaisedOn(), QThread::currentThread());
+
+    histogram->FindNearestPoint(2.0, 2.0, 1.0, 1.0, false);
     histogram.reset();
-    EXPECT_EQ(holder.HandlersAfterTheHold(), 1);
+    TestSupport::ProcessEventsFor(50);
+    EXPECT_EQ(witness.Reports(), 1);
 }
 
 TEST_F(HistogramFinderThreadTest, ResultsArriveOnTheAskingThread)

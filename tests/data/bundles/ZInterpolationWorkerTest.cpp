@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -44,8 +46,9 @@ TEST(InterpolationWorkerTest, AWorkerDestroyedAsSoonAsItAnsweredWaitsUntilItsSca
         ZInterpolationWorker* scanning = worker.get();
         // Method 0 is answered at once, without inputs.
         std::thread queue([scanning, number] { scanning->Interpolate(InterpolationParameters{}, number); });
+        // The answer comes through this thread's queue.
         while (!signal.answered)
-            std::this_thread::yield();
+            QCoreApplication::processEvents();
         worker.reset();
         queue.join();
         EXPECT_EQ(signal.code, ZInterpolation::InvalidRequest);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(CalculationRace, AppendsAndSettingChangesDuringARecomputationGiveTheSingleT
     }));
     // Made on a thread without a queue, the output data set announces each
     // change on the thread that writes it, so the watch sees the writer.
-    column->CreateDataSet(output, QStringLiteral("Run 1"), 1, 1);
+    std::thread([&] { column->CreateDataSet(output, QStringLiteral("Run 1"), 1, 1); }).join();
     watch = std::make_unique<WriterWatch>(*column->GetDataSetByID(output), engine.Thread());
     ASSERT_TRUE(engine.Run([&] {
         auto bundle = std::make_unique<BundleTests::TestBundle>(column.get());

@@ -2,6 +2,7 @@
 
 #include "core/threads/ZCallbackLambda.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
 #include <chrono>
@@ -56,7 +57,13 @@ bool WaitUntil(const std::function<bool()>& condition)
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        std::this_thread::yield();
+        // The main thread's queue delivers the completions and notices the
+        // condition usually waits for; other threads' queues are not entered
+        // from inside their own work.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        else
+            std::this_thread::yield();
     }
     return true;
 }

@@ -30,8 +30,9 @@ private:
     WinThreadWithMessageQueue m_queue;
 };
 
-// Waits, without running an event loop, until the condition holds; false
-// when it did not within the generous limit.
+// Waits until the condition holds; false when it did not within the generous
+// limit. On the main thread it runs the event loop meanwhile, so the main
+// queue's deliveries arrive; elsewhere it runs none.
 bool WaitUntil(const std::function<bool()>& condition);
 
 }  // namespace TestSupport

@@ -106,13 +106,18 @@ TEST_F(NotifierOnOwnerThread, NoticesOnTheirWayAreDroppedWithTheNotifier)
 
 TEST(Notifier, WithoutAQueueRaisesOnTheChangingThread)
 {
-    ZDataSetNotifier notifier;
+    std::unique_ptr<ZDataSetNotifier> notifier;
+    std::thread([&] { notifier = std::make_unique<ZDataSetNotifier>(); }).join();
     NoticeLog log;
-    std::thread other([&] { notifier.Deliver([&] { log.Add(1); }); });
+    QThread* changing = nullptr;
+    std::thread other([&] {
+        changing = QThread::currentThread();
+        notifier->Deliver([&] { log.Add(1); });
+    });
     other.join();
 
     ASSERT_EQ(log.Size(), 1u);
-    EXPECT_NE(log.threads[0], QThread::currentThread());
+    EXPECT_EQ(log.threads[0], changing);
 }
 
 }  // namespace

@@ -47,4 +47,34 @@ TEST(ZParameterReferenceCacheTest, KeepsItsReferencesAndIdsThroughXml)
     EXPECT_EQ(sibling->GetCount(), 0u);
 }
 
+// Older workbooks can carry the data cache's offset on a reference cache;
+// adding it would point every reference at another row.
+TEST(ZParameterReferenceCacheTest, IgnoresAStoredDataOffsetOnLoad)
+{
+    TestSupport::StagingFolder staging;
+    ZParameterReferenceCache written(QUuid(QStringLiteral("{8f0c1a52-3c4e-4d7a-9a51-0e3d2b6c7f10}")), 1016, 2);
+    ASSERT_EQ(written.AppendValue(ZDataValue(ZDataValue::Reference, 1.0)), ZDataResultCode::NoError);
+    TestSupport::StorageElement saved = TestSupport::Saved(written);
+    saved.element.setAttribute(QStringLiteral("DataOffsetValue"), QStringLiteral("5"));
+
+    // The file's element, then the element the loaded cache saves again.
+    ZParameterReferenceCache first;
+    ASSERT_TRUE(first.LoadFromXml(saved.element));
+    const TestSupport::StorageElement resaved = TestSupport::Saved(first);
+    EXPECT_FALSE(resaved.element.hasAttribute(QStringLiteral("DataOffsetValue")));
+    ZParameterReferenceCache second;
+    ASSERT_TRUE(second.LoadFromXml(resaved.element));
+
+    for (const ZParameterReferenceCache* loaded : {&first, &second}) {
+        EXPECT_EQ(loaded->GetDataOffset(), 0.0);
+        ZDataValue single;
+        EXPECT_EQ(loaded->GetValue(0, single), ZDataResultCode::NoError);
+        EXPECT_EQ(single.GetStoredValue(), 1.0);
+        unsigned count = 1;
+        QVector<ZDataValue> block;
+        ASSERT_EQ(loaded->ZDataCache::GetValues(0, count, block), ZDataResultCode::NoError);
+        EXPECT_EQ(block.value(0).GetStoredValue(), 1.0);
+    }
+}
+
 }  // namespace
