@@ -118,7 +118,7 @@ unsigned ZDataSet::CountThroughTime(const ZDataValue& time, bool& searched) cons
         ZDataValue firstTime;
         ReadIndependentAt(segment.get(), segment->GetStartIndex(), firstTime);
         // Before this segment's first value, and so before all later ones.
-        if (!firstTime.IsValid() || CompareWithTolerance(time.ToDouble(), firstTime.ToDouble(), Tolerance) < 0)
+        if (!firstTime.IsValid() || CompareWithTolerance(time.ToDouble(), firstTime.ToDouble(), ZDataValue::Tolerance) < 0)
             break;
         const unsigned found = independent->FindNearestIndex(time, false, false);
         // Within the tolerance of the first value the search may round below it.
