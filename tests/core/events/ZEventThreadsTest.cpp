@@ -106,17 +106,27 @@ TEST(EventAcrossThreads, ARemovedHandlerIsNeverCalledOnceRemoveHandlerReturned)
     EXPECT_EQ(event.HandlerCount(), 1);
 }
 
-TEST(EventAcrossThreads, DestroyingAHostWaitsForARaiseIntoIt)
+// A subscriber of an event raised on another thread unhooks itself in its own
+// destructor: by the time the host's base destructor runs, the subscriber's
+// own part is gone, and a raise in flight would call into what is left.
+class SelfUnhookingListener : public Listener {
+public:
+    explicit SelfUnhookingListener(BlockEvent& event) : m_event(event) { m_event.AddHandler(Delegate()); }
+    ~SelfUnhookingListener() override { m_event.RemoveHandler(Delegate()); }
+
+private:
+    BlockEvent& m_event;
+};
+
+TEST(EventAcrossThreads, ASubscriberUnhookingInItsDestructorWaitsForARaiseIntoIt)
 {
     BlockEvent event;
     {
         RaisingThread raiser(event);
         for (int cycle = 0; cycle < 200; ++cycle) {
-            auto listener = std::make_unique<Listener>();
-            event.AddHandler(listener->Delegate());
+            auto listener = std::make_unique<SelfUnhookingListener>(event);
             while (listener->calls.load() == 0)
                 std::this_thread::yield();
-            // The host's part unhooks the delegate, after a raise in flight.
             listener.reset();
             // Only the destroyed listener subscribed.
             EXPECT_EQ(g_inHandler.load(), 0) << "cycle " << cycle;
