@@ -18,10 +18,12 @@ class ZEventHandlerHost;
 // So a raise holds the event's own recursive lock while it calls the
 // handlers, and adding or removing a handler takes the same lock: removal
 // from another thread waits for a raise in flight, and once RemoveHandler has
-// returned the removed handler is never called. A host's destruction waits
-// the same way. On one thread the lock is never contended, and a raise copies
-// nothing. Handlers of a cross-thread raise must not wait for the subscribing
-// thread while it changes this event's subscriptions.
+// returned the removed handler is never called. A subscriber of such an
+// event unhooks itself in its own destructor: the host's base destructor
+// runs after the subscriber's own part is gone, so waiting there is too late.
+// On one thread the lock is never contended, and a raise copies nothing.
+// Handlers of a cross-thread raise must not wait for the subscribing thread
+// while it changes this event's subscriptions.
 //
 // Handlers may add or remove handlers, themselves included, and may destroy
 // the publisher while a raise is under way. A raise calls the handlers that
