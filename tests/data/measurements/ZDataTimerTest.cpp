@@ -13,7 +13,7 @@
 #include "data/storage/StagingFolder.h"
 #include "data/values/FixedIdentifiers.h"
 #include "hardware/api/FakeHardwareMeasurement.h"
-#include "hardware/manager/FakeHardwareResources.h"
+#include "support/FakeHardwareResources.h"
 #include "platform/clock/SimulatedClock.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "data/storage/ZDataSegment.h"
 #include "data/storage/ZStorageCacheBase.h"
 #include "data/values/ZUnitsDatabase.h"
-#include "hardware/manager/FakeHardwareResources.h"
+#include "support/FakeHardwareResources.h"
 
 #include <QtCore/QFileInfo>
 #include <QtXml/QDomDocument>

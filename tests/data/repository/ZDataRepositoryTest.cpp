@@ -7,7 +7,7 @@
 #include "data/measurements/ZDataTimer.h"
 #include "data/parameters/FakeParameterManager.h"
 #include "data/values/FixedIdentifiers.h"
-#include "hardware/manager/FakeHardwareResources.h"
+#include "support/FakeHardwareResources.h"
 #include "data/values/ZUnitsDatabase.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "data/repository/FakeSourceRepository.h"
 #include "data/sources/DataSourceTestColumn.h"
 #include "data/values/UnitIds.h"
-#include "hardware/manager/FakeHardwareResources.h"
+#include "support/FakeHardwareResources.h"
 
 namespace ZDataSourceTests {
 

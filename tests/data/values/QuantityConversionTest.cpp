@@ -6,7 +6,7 @@
 #include "data/values/SamplingRate.h"
 #include "data/values/UnitIds.h"
 #include "data/values/ZDuration.h"
-#include "hardware/manager/FakeHardwareResources.h"
+#include "support/FakeHardwareResources.h"
 #include "support/TestLocale.h"
 
 namespace QuantityConversionTests {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hardware/manager/FakeHardwareResources.h"
+#include "support/FakeHardwareResources.h"
 
 namespace AdapterTests {
 

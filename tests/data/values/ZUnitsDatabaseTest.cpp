@@ -5,7 +5,7 @@
 #include "data/values/ZDataValue.h"
 #include "data/values/ZUnitConverter.h"
 #include "data/values/ZUnitsDatabase.h"
-#include "hardware/manager/FakeHardwareResources.h"
+#include "support/FakeHardwareResources.h"
 #include "support/LogCapture.h"
 
 namespace ZUnitsDatabaseTests {

@@ -18,7 +18,7 @@
 #include "data/calculator/printers/IFormulaPrintLookups.h"
 #include "data/calculator/printers/ZCalcPrinter.h"
 #include "data/calculator/tree/ExpressionAnalysis.h"
-#include "hardware/manager/FakeHardwareResources.h"
+#include "support/FakeHardwareResources.h"
 #include "support/TestLocale.h"
 
 struct ASTNode;

@@ -1,4 +1,4 @@
-#include "hardware/manager/FakeHardwareResources.h"
+#include "support/FakeHardwareResources.h"
 
 namespace TestSupport {
 

@@ -1,0 +1,324 @@
+#include "hardware/manager/ZDatasheetDatabase.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "core/support/XmlDocumentLoader.h"
+#include "hardware/manager/DatasheetNames.h"
+#include "hardware/manager/IHWResourceInfo.h"
+#include "platform/keyboard/IKeyboardState.h"
+
+namespace {
+
+using namespace DatasheetNames;
+
+const QString DatasheetFileName = QStringLiteral("datasheets.xml");
+
+// Members of this group come first in the standard order of sensor lists.
+constexpr int FirstInStandardOrderGroup = 16;
+// While Shift is held, queries of the first group answer for the second.
+constexpr int ShiftedGroupFrom = 8;
+constexpr int ShiftedGroupTo = 9;
+
+constexpr int FixedOrderGroup = 19;
+constexpr std::array<int, 17> FixedGroupOrder = {23015, 23005, 23001, 23002, 23003, 23006, 23011, 23004, 23019,
+                                                 23007, 23018, 23010, 23008, 23050, 23052, 23051, 23053};
+constexpr int LeadersFirstGroup = 20;
+constexpr std::array<int, 4> GroupLeaders = {23050, 23052, 23051, 23053};
+
+template <std::size_t N>
+int RankIn(const std::array<int, N>& order, int id)
+{
+    const auto found = std::find(order.begin(), order.end(), id);
+    return found == order.end() ? INT_MAX : static_cast<int>(found - order.begin());
+}
+
+// One record with what the standard order compares.
+struct RecordSortEntry {
+    int rank;
+    int key;
+    QString name;
+    ZDatasheetDatabase::SensorRecord record;
+};
+
+QString WithoutOneLeadingQuestionMark(const QString& name)
+{
+    return name.startsWith(QLatin1Char('?')) ? name.mid(1) : name;
+}
+
+// The first child of the section with the name whose ID equals the id.
+QDomElement FirstChildWithId(const QDomElement& section, const QString& name, int id)
+{
+    for (QDomElement element = section.firstChildElement(name); !element.isNull();
+         element = element.nextSiblingElement(name)) {
+        if (IntegerAttribute(element, ID) == id)
+            return element;
+    }
+    return {};
+}
+
+}  // namespace
+
+ZDatasheetDatabase::ZDatasheetDatabase() : m_resources(*this) {}
+
+ZDatasheetDatabase& ZDatasheetDatabase::Instance()
+{
+    static ZDatasheetDatabase database;
+    static const bool installed = [] {
+        IDatasheetDatabase::SetInstance(&database);
+        IHWResourceInfo::SetInstance(&database.Resources());
+        return true;
+    }();
+    (void)installed;
+    return database;
+}
+
+int ZDatasheetDatabase::Load()
+{
+    m_records.clear();
+    m_recordIndex.clear();
+    if (m_document.documentElement().isNull())
+        ReadDocument();
+    IndexSensorElements();
+    const QDomElement sensors = Section(Sensors);
+    for (QDomElement element = sensors.firstChildElement(Sensor); !element.isNull();
+         element = element.nextSiblingElement(Sensor)) {
+        SensorRecord record;
+        record.id = IntegerAttribute(element, ID);
+        if (record.id == 0)
+            continue;
+        record.iconId = IntegerAttribute(element, IconID);
+        record.inputCount = IntegerAttribute(element, NumInputs, 1);
+        record.name = m_resources.TranslateSensorString(element.attribute(Tag));
+        record.element = element;
+        if (!m_recordIndex.contains(record.id))
+            m_recordIndex.insert(record.id, m_records.size());
+        m_records.append(record);
+    }
+    return m_records.size();
+}
+
+void ZDatasheetDatabase::ReadDocument()
+{
+    m_datasheetPath = m_resources.GetSensorsFolder();
+    qDebug().noquote() << QStringLiteral("mDatasheetPath = ") + m_datasheetPath;
+    QFile file(m_datasheetPath + DatasheetFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << QStringLiteral("datasheets.xml file not found");
+        return;
+    }
+    // A file that does not parse is reported by the loader, with its position,
+    // and left as if it were missing, so the next load tries it again.
+    if (!XmlDocumentLoader::Load(m_document, file.readAll(), file.fileName()))
+        return;
+    m_sensorGroups.Reset(Section(SensorGroups));
+    m_interfaceGroups.Reset(Section(InterfaceGroups));
+    m_resources.Reload();
+}
+
+void ZDatasheetDatabase::IndexSensorElements()
+{
+    m_sensorElements.clear();
+    const QDomElement sensors = Section(Sensors);
+    for (QDomElement element = sensors.firstChildElement(Sensor); !element.isNull();
+         element = element.nextSiblingElement(Sensor))
+        m_sensorElements[IntegerAttribute(element, ID)].append(element);
+}
+
+QDomElement ZDatasheetDatabase::Section(const QString& name) const
+{
+    return m_document.documentElement().firstChildElement(name);
+}
+
+const ZDatasheetDatabase::SensorRecord* ZDatasheetDatabase::FindSensorRecord(int sensorId) const
+{
+    const auto found = m_recordIndex.constFind(sensorId);
+    return found == m_recordIndex.constEnd() ? nullptr : &m_records[*found];
+}
+
+int ZDatasheetDatabase::GetSensorIconId(int sensorId) const
+{
+    const SensorRecord* record = FindSensorRecord(sensorId);
+    return record ? record->iconId : 0;
+}
+
+bool ZDatasheetDatabase::GetSensorElement(int sensorId, QDomElement& element) const
+{
+    const SensorRecord* record = FindSensorRecord(sensorId);
+    if (!record)
+        return false;
+    element = record->element;
+    return true;
+}
+
+QString ZDatasheetDatabase::GetSensorTag(int sensorId) const
+{
+    const auto found = m_sensorElements.constFind(sensorId);
+    return found == m_sensorElements.constEnd() ? QString() : found->front().attribute(Tag);
+}
+
+QList<QDomElement> ZDatasheetDatabase::FindMeasurementElements(int sensorId, int measurementId) const
+{
+    QList<QDomElement> measurements;
+    for (const QDomElement& sensor : m_sensorElements.value(sensorId)) {
+        for (QDomElement measurement = sensor.firstChildElement(Measurement); !measurement.isNull();
+             measurement = measurement.nextSiblingElement(Measurement)) {
+            if (IntegerAttribute(measurement, ID) == measurementId)
+                measurements.append(measurement);
+        }
+    }
+    return measurements;
+}
+
+QString ZDatasheetDatabase::GetMeasurementNameTag(int sensorId, int measurementId) const
+{
+    for (const QDomElement& sensor : m_sensorElements.value(sensorId)) {
+        const QDomElement measurement = FirstChildWithId(sensor, Measurement, measurementId);
+        if (!measurement.isNull())
+            return measurement.attribute(NameTag);
+    }
+    return {};
+}
+
+int ZDatasheetDatabase::GetEquivalentSensorId(int sensorId)
+{
+    switch (sensorId) {
+    case 2041: return 2097;
+    case 2097: return 2041;
+    case 2501: return 2502;
+    case 2502: return 2501;
+    default: return -1;
+    }
+}
+
+bool ZDatasheetDatabase::GetInterfaceElement(int interfaceType, QDomElement& element) const
+{
+    if (interfaceType == 0)
+        return false;
+    const QDomElement found = FirstChildWithId(Section(Interfaces), Interface, interfaceType);
+    if (found.isNull())
+        return false;
+    element = found;
+    return true;
+}
+
+bool ZDatasheetDatabase::GetOutputElement(int outputId, QDomElement& element) const
+{
+    if (outputId == 0)
+        return false;
+    const QDomElement found = FirstChildWithId(Section(Outputs), Output, outputId);
+    if (found.isNull())
+        return false;
+    element = found;
+    return true;
+}
+
+bool ZDatasheetDatabase::GetGenericMeasurements(QStringList& tags, QList<int>& ids) const
+{
+    tags.clear();
+    ids.clear();
+    const QDomElement section = Section(GenericMeasurements);
+    for (QDomElement element = section.firstChildElement(Measurement); !element.isNull();
+         element = element.nextSiblingElement(Measurement)) {
+        tags.append(element.attribute(Tag));
+        ids.append(IntegerAttribute(element, ID));
+    }
+    return !tags.isEmpty();
+}
+
+QString ZDatasheetDatabase::GetGenericMeasurementTag(int genericId) const
+{
+    return FirstChildWithId(Section(GenericMeasurements), Measurement, genericId).attribute(Tag);
+}
+
+int ZDatasheetDatabase::FindGenericMeasurementId(const QString& tag) const
+{
+    const QDomElement section = Section(GenericMeasurements);
+    for (QDomElement element = section.firstChildElement(Measurement); !element.isNull();
+         element = element.nextSiblingElement(Measurement)) {
+        if (element.attribute(Tag) == tag)
+            return IntegerAttribute(element, ID);
+    }
+    return -1;
+}
+
+bool ZDatasheetDatabase::GetGenericMeasurementUnitGroups(QList<int>& ids, QStringList& unitGroupTags,
+                                                         bool all) const
+{
+    ids.clear();
+    unitGroupTags.clear();
+    const QDomElement section = Section(GenericMeasurements);
+    for (QDomElement element = section.firstChildElement(Measurement); !element.isNull();
+         element = element.nextSiblingElement(Measurement)) {
+        const QString unitGroup = element.attribute(UnitGroupAttribute);
+        const int id = IntegerAttribute(element, ID);
+        const int listed = unitGroupTags.indexOf(unitGroup);
+        if (all || listed < 0) {
+            unitGroupTags.append(unitGroup);
+            ids.append(id);
+        } else if (IntegerAttribute(element, Default) != 0) {
+            ids[listed] = id;
+        }
+    }
+    return !unitGroupTags.isEmpty();
+}
+
+bool ZDatasheetDatabase::IsSensorInGroup(int sensorId, int group) const
+{
+    if (group == ShiftedGroupFrom && Platform::CurrentKeyboard().IsShiftHeld())
+        group = ShiftedGroupTo;
+    return m_sensorGroups.Contains(group, sensorId);
+}
+
+bool ZDatasheetDatabase::IsInterfaceInGroup(int interfaceType, int group) const
+{
+    return m_interfaceGroups.Contains(group, interfaceType);
+}
+
+void ZDatasheetDatabase::GetSensorRecordsInGroup(int group, QList<SensorRecord>& records) const
+{
+    for (const SensorRecord& record : m_records) {
+        if (IsSensorInGroup(record.id, group))
+            records.append(record);
+    }
+    SortRecords(group, records);
+}
+
+void ZDatasheetDatabase::SortRecords(int group, QList<SensorRecord>& records) const
+{
+    QVector<RecordSortEntry> entries;
+    entries.reserve(records.size());
+    for (const SensorRecord& record : records) {
+        RecordSortEntry entry{0, 0, {}, record};
+        if (group == FixedOrderGroup) {
+            entry.rank = RankIn(FixedGroupOrder, record.id);
+        } else {
+            entry.rank = group == LeadersFirstGroup ? RankIn(GroupLeaders, record.id) : INT_MAX;
+            entry.key = IsSensorInGroup(record.id, FirstInStandardOrderGroup) ? 1 : record.inputCount + 1;
+            entry.name = WithoutOneLeadingQuestionMark(record.name);
+        }
+        entries.append(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const RecordSortEntry& a, const RecordSortEntry& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    records.clear();
+    for (const RecordSortEntry& entry : entries)
+        records.append(entry.record);
+}
+
+void ZDatasheetDatabase::GetMeasurementNames(int group, QList<QPair<QString, int>>& names) const
+{
+    QList<SensorRecord> records;
+    GetSensorRecordsInGroup(group, records);
+    for (const SensorRecord& record : records)
+        names.append({record.name, record.id});
+}
