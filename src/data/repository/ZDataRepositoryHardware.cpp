@@ -75,7 +75,7 @@ void ZDataRepository::BindHardwareEvents(bool bind)
     Bind(bind, hardware.SensorNoticeB, this, &ZDataRepository::OnSensorsChanged);
     Bind(bind, hardware.VideoMeasurementAdded, this, &ZDataRepository::OnVideoMeasurementAdded);
     Bind(bind, hardware.VideoMeasurementRemoved, this, &ZDataRepository::OnVideoMeasurementRemoved);
-    Bind(bind, hardware.VideoMeasurementShown, this, &ZDataRepository::OnVideoMeasurementShown);
+    Bind(bind, hardware.VideoMeasurementChanged, this, &ZDataRepository::OnVideoMeasurementShown);
     Bind(bind, hardware.VideoSensorQuery, this, &ZDataRepository::OnVideoSensorRemovalQuery);
     Bind(bind, hardware.InterfaceSubtypeChanged, this, &ZDataRepository::OnInterfaceSubtypeChanged);
 }

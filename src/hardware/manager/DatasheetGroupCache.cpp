@@ -60,7 +60,8 @@ bool DatasheetGroupCache::ReadItem(const QString& item, int group, int index, Ra
     const QStringList numbers = item.split(QLatin1Char('-'), Qt::SkipEmptyParts);
     if (numbers.size() != 1 && numbers.size() != 2) {
         if (reports)
-            qWarning().noquote() << QStringLiteral("Sensor Group ID %1, item %2 format was invalid").arg(group).arg(index);
+            qWarning().noquote()
+                << QStringLiteral("Sensor Group ID %1, item %2 format was invalid").arg(group).arg(index);
         return false;
     }
     bool lowRead = false;
@@ -69,7 +70,8 @@ bool DatasheetGroupCache::ReadItem(const QString& item, int group, int index, Ra
     const int high = numbers.back().toInt(&highRead, 10);
     if (!lowRead || !highRead) {
         if (reports)
-            qWarning().noquote() << QStringLiteral("Sensor Group ID %1, item %2 number was invalid").arg(group).arg(index);
+            qWarning().noquote()
+                << QStringLiteral("Sensor Group ID %1, item %2 number was invalid").arg(group).arg(index);
         return false;
     }
     ranges.append({low, high});

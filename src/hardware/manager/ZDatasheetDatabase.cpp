@@ -14,8 +14,6 @@
 
 namespace {
 
-using namespace DatasheetNames;
-
 const QString DatasheetFileName = QStringLiteral("datasheets.xml");
 
 // Members of this group come first in the standard order of sensor lists.
@@ -55,7 +53,7 @@ QDomElement FirstChildWithId(const QDomElement& section, const QString& name, in
 {
     for (QDomElement element = section.firstChildElement(name); !element.isNull();
          element = element.nextSiblingElement(name)) {
-        if (IntegerAttribute(element, ID) == id)
+        if (DatasheetNames::IntegerAttribute(element, DatasheetNames::ID) == id)
             return element;
     }
     return {};
@@ -84,16 +82,16 @@ int ZDatasheetDatabase::Load()
     if (m_document.documentElement().isNull())
         ReadDocument();
     IndexSensorElements();
-    const QDomElement sensors = Section(Sensors);
-    for (QDomElement element = sensors.firstChildElement(Sensor); !element.isNull();
-         element = element.nextSiblingElement(Sensor)) {
+    const QDomElement sensors = Section(DatasheetNames::Sensors);
+    for (QDomElement element = sensors.firstChildElement(DatasheetNames::Sensor); !element.isNull();
+         element = element.nextSiblingElement(DatasheetNames::Sensor)) {
         SensorRecord record;
-        record.id = IntegerAttribute(element, ID);
+        record.id = DatasheetNames::IntegerAttribute(element, DatasheetNames::ID);
         if (record.id == 0)
             continue;
-        record.iconId = IntegerAttribute(element, IconID);
-        record.inputCount = IntegerAttribute(element, NumInputs, 1);
-        record.name = m_resources.TranslateSensorString(element.attribute(Tag));
+        record.iconId = DatasheetNames::IntegerAttribute(element, DatasheetNames::IconID);
+        record.inputCount = DatasheetNames::IntegerAttribute(element, DatasheetNames::NumInputs, 1);
+        record.name = m_resources.TranslateSensorString(element.attribute(DatasheetNames::Tag));
         record.element = element;
         if (!m_recordIndex.contains(record.id))
             m_recordIndex.insert(record.id, m_records.size());
@@ -115,18 +113,18 @@ void ZDatasheetDatabase::ReadDocument()
     // and left as if it were missing, so the next load tries it again.
     if (!XmlDocumentLoader::Load(m_document, file.readAll(), file.fileName()))
         return;
-    m_sensorGroups.Reset(Section(SensorGroups));
-    m_interfaceGroups.Reset(Section(InterfaceGroups));
+    m_sensorGroups.Reset(Section(DatasheetNames::SensorGroups));
+    m_interfaceGroups.Reset(Section(DatasheetNames::InterfaceGroups));
     m_resources.Reload();
 }
 
 void ZDatasheetDatabase::IndexSensorElements()
 {
     m_sensorElements.clear();
-    const QDomElement sensors = Section(Sensors);
-    for (QDomElement element = sensors.firstChildElement(Sensor); !element.isNull();
-         element = element.nextSiblingElement(Sensor))
-        m_sensorElements[IntegerAttribute(element, ID)].append(element);
+    const QDomElement sensors = Section(DatasheetNames::Sensors);
+    for (QDomElement element = sensors.firstChildElement(DatasheetNames::Sensor); !element.isNull();
+         element = element.nextSiblingElement(DatasheetNames::Sensor))
+        m_sensorElements[DatasheetNames::IntegerAttribute(element, DatasheetNames::ID)].append(element);
 }
 
 QDomElement ZDatasheetDatabase::Section(const QString& name) const
@@ -158,16 +156,16 @@ bool ZDatasheetDatabase::GetSensorElement(int sensorId, QDomElement& element) co
 QString ZDatasheetDatabase::GetSensorTag(int sensorId) const
 {
     const auto found = m_sensorElements.constFind(sensorId);
-    return found == m_sensorElements.constEnd() ? QString() : found->front().attribute(Tag);
+    return found == m_sensorElements.constEnd() ? QString() : found->front().attribute(DatasheetNames::Tag);
 }
 
 QList<QDomElement> ZDatasheetDatabase::FindMeasurementElements(int sensorId, int measurementId) const
 {
     QList<QDomElement> measurements;
     for (const QDomElement& sensor : m_sensorElements.value(sensorId)) {
-        for (QDomElement measurement = sensor.firstChildElement(Measurement); !measurement.isNull();
-             measurement = measurement.nextSiblingElement(Measurement)) {
-            if (IntegerAttribute(measurement, ID) == measurementId)
+        for (QDomElement measurement = sensor.firstChildElement(DatasheetNames::Measurement); !measurement.isNull();
+             measurement = measurement.nextSiblingElement(DatasheetNames::Measurement)) {
+            if (DatasheetNames::IntegerAttribute(measurement, DatasheetNames::ID) == measurementId)
                 measurements.append(measurement);
         }
     }
@@ -177,9 +175,9 @@ QList<QDomElement> ZDatasheetDatabase::FindMeasurementElements(int sensorId, int
 QString ZDatasheetDatabase::GetMeasurementNameTag(int sensorId, int measurementId) const
 {
     for (const QDomElement& sensor : m_sensorElements.value(sensorId)) {
-        const QDomElement measurement = FirstChildWithId(sensor, Measurement, measurementId);
+        const QDomElement measurement = FirstChildWithId(sensor, DatasheetNames::Measurement, measurementId);
         if (!measurement.isNull())
-            return measurement.attribute(NameTag);
+            return measurement.attribute(DatasheetNames::NameTag);
     }
     return {};
 }
@@ -199,7 +197,8 @@ bool ZDatasheetDatabase::GetInterfaceElement(int interfaceType, QDomElement& ele
 {
     if (interfaceType == 0)
         return false;
-    const QDomElement found = FirstChildWithId(Section(Interfaces), Interface, interfaceType);
+    const QDomElement found =
+        FirstChildWithId(Section(DatasheetNames::Interfaces), DatasheetNames::Interface, interfaceType);
     if (found.isNull())
         return false;
     element = found;
@@ -210,7 +209,7 @@ bool ZDatasheetDatabase::GetOutputElement(int outputId, QDomElement& element) co
 {
     if (outputId == 0)
         return false;
-    const QDomElement found = FirstChildWithId(Section(Outputs), Output, outputId);
+    const QDomElement found = FirstChildWithId(Section(DatasheetNames::Outputs), DatasheetNames::Output, outputId);
     if (found.isNull())
         return false;
     element = found;
@@ -221,46 +220,46 @@ bool ZDatasheetDatabase::GetGenericMeasurements(QStringList& tags, QList<int>& i
 {
     tags.clear();
     ids.clear();
-    const QDomElement section = Section(GenericMeasurements);
-    for (QDomElement element = section.firstChildElement(Measurement); !element.isNull();
-         element = element.nextSiblingElement(Measurement)) {
-        tags.append(element.attribute(Tag));
-        ids.append(IntegerAttribute(element, ID));
+    const QDomElement section = Section(DatasheetNames::GenericMeasurements);
+    for (QDomElement element = section.firstChildElement(DatasheetNames::Measurement); !element.isNull();
+         element = element.nextSiblingElement(DatasheetNames::Measurement)) {
+        tags.append(element.attribute(DatasheetNames::Tag));
+        ids.append(DatasheetNames::IntegerAttribute(element, DatasheetNames::ID));
     }
     return !tags.isEmpty();
 }
 
 QString ZDatasheetDatabase::GetGenericMeasurementTag(int genericId) const
 {
-    return FirstChildWithId(Section(GenericMeasurements), Measurement, genericId).attribute(Tag);
+    return FirstChildWithId(Section(DatasheetNames::GenericMeasurements), DatasheetNames::Measurement, genericId)
+        .attribute(DatasheetNames::Tag);
 }
 
 int ZDatasheetDatabase::FindGenericMeasurementId(const QString& tag) const
 {
-    const QDomElement section = Section(GenericMeasurements);
-    for (QDomElement element = section.firstChildElement(Measurement); !element.isNull();
-         element = element.nextSiblingElement(Measurement)) {
-        if (element.attribute(Tag) == tag)
-            return IntegerAttribute(element, ID);
+    const QDomElement section = Section(DatasheetNames::GenericMeasurements);
+    for (QDomElement element = section.firstChildElement(DatasheetNames::Measurement); !element.isNull();
+         element = element.nextSiblingElement(DatasheetNames::Measurement)) {
+        if (element.attribute(DatasheetNames::Tag) == tag)
+            return DatasheetNames::IntegerAttribute(element, DatasheetNames::ID);
     }
     return -1;
 }
 
-bool ZDatasheetDatabase::GetGenericMeasurementUnitGroups(QList<int>& ids, QStringList& unitGroupTags,
-                                                         bool all) const
+bool ZDatasheetDatabase::GetGenericMeasurementUnitGroups(QList<int>& ids, QStringList& unitGroupTags, bool all) const
 {
     ids.clear();
     unitGroupTags.clear();
-    const QDomElement section = Section(GenericMeasurements);
-    for (QDomElement element = section.firstChildElement(Measurement); !element.isNull();
-         element = element.nextSiblingElement(Measurement)) {
-        const QString unitGroup = element.attribute(UnitGroupAttribute);
-        const int id = IntegerAttribute(element, ID);
+    const QDomElement section = Section(DatasheetNames::GenericMeasurements);
+    for (QDomElement element = section.firstChildElement(DatasheetNames::Measurement); !element.isNull();
+         element = element.nextSiblingElement(DatasheetNames::Measurement)) {
+        const QString unitGroup = element.attribute(DatasheetNames::UnitGroupAttribute);
+        const int id = DatasheetNames::IntegerAttribute(element, DatasheetNames::ID);
         const int listed = unitGroupTags.indexOf(unitGroup);
         if (all || listed < 0) {
             unitGroupTags.append(unitGroup);
             ids.append(id);
-        } else if (IntegerAttribute(element, Default) != 0) {
+        } else if (DatasheetNames::IntegerAttribute(element, DatasheetNames::Default) != 0) {
             ids[listed] = id;
         }
     }

@@ -8,8 +8,6 @@
 
 namespace {
 
-using namespace DatasheetNames;
-
 // Unsigned arithmetic: a huge group id from the file wraps instead of
 // overflowing.
 int DatasheetUnitId(int groupId, int unitInGroup)
@@ -19,7 +17,8 @@ int DatasheetUnitId(int groupId, int unitInGroup)
 
 int DatasheetUnitIdOf(const QDomElement& unitGroup, const QDomElement& unit)
 {
-    return DatasheetUnitId(IntegerAttribute(unitGroup, ID), IntegerAttribute(unit, ID));
+    return DatasheetUnitId(DatasheetNames::IntegerAttribute(unitGroup, DatasheetNames::ID),
+                           DatasheetNames::IntegerAttribute(unit, DatasheetNames::ID));
 }
 
 int UnitGroupPart(int unit)
@@ -45,7 +44,7 @@ struct UnitPlacement {
 
 UnitPlacement PlacementOf(const QDomElement& unit)
 {
-    return {unit.attribute(Scale).toDouble(), unit.attribute(Offset).toDouble()};
+    return {unit.attribute(DatasheetNames::Scale).toDouble(), unit.attribute(DatasheetNames::Offset).toDouble()};
 }
 
 // The default-unit answer of one measurement, written in at most two steps;
@@ -85,18 +84,18 @@ struct DefaultTags {
 
     void TakeFromGroups(const QDomElement& unitGroup, const QString& subsetTag)
     {
-        for (QDomElement group = unitGroup.firstChildElement(Group); !group.isNull();
-             group = group.nextSiblingElement(Group)) {
-            if (group.attribute(Tag) != subsetTag)
+        for (QDomElement group = unitGroup.firstChildElement(DatasheetNames::Group); !group.isNull();
+             group = group.nextSiblingElement(DatasheetNames::Group)) {
+            if (group.attribute(DatasheetNames::Tag) != subsetTag)
                 continue;
-            if (group.hasAttribute(Locale)) {
-                if (group.attribute(Locale) == QLatin1String("usc")) {
-                    usTag = group.attribute(Default);
+            if (group.hasAttribute(DatasheetNames::Locale)) {
+                if (group.attribute(DatasheetNames::Locale) == QLatin1String("usc")) {
+                    usTag = group.attribute(DatasheetNames::Default);
                     usFound = true;
                 }
                 continue;
             }
-            defaultTag = group.attribute(Default);
+            defaultTag = group.attribute(DatasheetNames::Default);
             defaultFound = true;
             if (!usFound) {
                 usTag = defaultTag;
@@ -107,12 +106,12 @@ struct DefaultTags {
 
     void TakeFromUnitGroup(const QDomElement& unitGroup)
     {
-        if (!usFound && unitGroup.hasAttribute(USDefault)) {
-            usTag = unitGroup.attribute(USDefault);
+        if (!usFound && unitGroup.hasAttribute(DatasheetNames::USDefault)) {
+            usTag = unitGroup.attribute(DatasheetNames::USDefault);
             usFound = true;
         }
-        if (!defaultFound && unitGroup.hasAttribute(Default)) {
-            defaultTag = unitGroup.attribute(Default);
+        if (!defaultFound && unitGroup.hasAttribute(DatasheetNames::Default)) {
+            defaultTag = unitGroup.attribute(DatasheetNames::Default);
             defaultFound = true;
         }
     }
@@ -122,11 +121,12 @@ struct DefaultTags {
 
 int ZDatasheetDatabase::FindUnitId(const QString& unitTag) const
 {
-    const QDomElement units = Section(Units);
-    for (QDomElement group = units.firstChildElement(UnitGroupElement); !group.isNull();
-         group = group.nextSiblingElement(UnitGroupElement)) {
-        for (QDomElement unit = group.firstChildElement(Unit); !unit.isNull(); unit = unit.nextSiblingElement(Unit)) {
-            if (unit.attribute(Tag) == unitTag)
+    const QDomElement units = Section(DatasheetNames::Units);
+    for (QDomElement group = units.firstChildElement(DatasheetNames::UnitGroupElement); !group.isNull();
+         group = group.nextSiblingElement(DatasheetNames::UnitGroupElement)) {
+        for (QDomElement unit = group.firstChildElement(DatasheetNames::Unit); !unit.isNull();
+             unit = unit.nextSiblingElement(DatasheetNames::Unit)) {
+            if (unit.attribute(DatasheetNames::Tag) == unitTag)
                 return DatasheetUnitIdOf(group, unit);
         }
     }
@@ -135,14 +135,15 @@ int ZDatasheetDatabase::FindUnitId(const QString& unitTag) const
 
 QString ZDatasheetDatabase::GetUnitTag(int unitId) const
 {
-    const QDomElement units = Section(Units);
-    for (QDomElement group = units.firstChildElement(UnitGroupElement); !group.isNull();
-         group = group.nextSiblingElement(UnitGroupElement)) {
-        if (IntegerAttribute(group, ID) != UnitGroupPart(unitId))
+    const QDomElement units = Section(DatasheetNames::Units);
+    for (QDomElement group = units.firstChildElement(DatasheetNames::UnitGroupElement); !group.isNull();
+         group = group.nextSiblingElement(DatasheetNames::UnitGroupElement)) {
+        if (DatasheetNames::IntegerAttribute(group, DatasheetNames::ID) != UnitGroupPart(unitId))
             continue;
-        for (QDomElement unit = group.firstChildElement(Unit); !unit.isNull(); unit = unit.nextSiblingElement(Unit)) {
-            if (IntegerAttribute(unit, ID) == UnitInGroupPart(unitId))
-                return unit.attribute(Tag);
+        for (QDomElement unit = group.firstChildElement(DatasheetNames::Unit); !unit.isNull();
+             unit = unit.nextSiblingElement(DatasheetNames::Unit)) {
+            if (DatasheetNames::IntegerAttribute(unit, DatasheetNames::ID) == UnitInGroupPart(unitId))
+                return unit.attribute(DatasheetNames::Tag);
         }
     }
     return {};
@@ -153,17 +154,18 @@ bool ZDatasheetDatabase::GetUnitsOfGroup(const QString& groupTag, QStringList& u
 {
     unitTags.clear();
     unitIds.clear();
-    const QDomElement units = Section(Units);
-    QDomElement group = units.firstChildElement(UnitGroupElement);
-    while (!group.isNull() && group.attribute(Tag) != groupTag)
-        group = group.nextSiblingElement(UnitGroupElement);
+    const QDomElement units = Section(DatasheetNames::Units);
+    QDomElement group = units.firstChildElement(DatasheetNames::UnitGroupElement);
+    while (!group.isNull() && group.attribute(DatasheetNames::Tag) != groupTag)
+        group = group.nextSiblingElement(DatasheetNames::UnitGroupElement);
     if (group.isNull())
         return false;
-    for (QDomElement unit = group.firstChildElement(Unit); !unit.isNull(); unit = unit.nextSiblingElement(Unit)) {
-        unitTags.append(unit.attribute(Tag));
+    for (QDomElement unit = group.firstChildElement(DatasheetNames::Unit); !unit.isNull();
+         unit = unit.nextSiblingElement(DatasheetNames::Unit)) {
+        unitTags.append(unit.attribute(DatasheetNames::Tag));
         unitIds.append(DatasheetUnitIdOf(group, unit));
     }
-    defaultTag = group.attribute(Default);
+    defaultTag = group.attribute(DatasheetNames::Default);
     return !unitTags.isEmpty();
 }
 
@@ -173,11 +175,12 @@ bool ZDatasheetDatabase::GetCompatibleUnits(const QString& unitTag, const QStrin
     defaultUnit = -1;
     units.clear();
     QDomElement unitGroup;
-    const QDomElement section = Section(Units);
-    for (QDomElement group = section.firstChildElement(UnitGroupElement); !group.isNull() && unitGroup.isNull();
-         group = group.nextSiblingElement(UnitGroupElement)) {
-        for (QDomElement unit = group.firstChildElement(Unit); !unit.isNull(); unit = unit.nextSiblingElement(Unit)) {
-            if (unit.attribute(Tag) == unitTag) {
+    const QDomElement section = Section(DatasheetNames::Units);
+    for (QDomElement group = section.firstChildElement(DatasheetNames::UnitGroupElement);
+         !group.isNull() && unitGroup.isNull(); group = group.nextSiblingElement(DatasheetNames::UnitGroupElement)) {
+        for (QDomElement unit = group.firstChildElement(DatasheetNames::Unit); !unit.isNull();
+             unit = unit.nextSiblingElement(DatasheetNames::Unit)) {
+            if (unit.attribute(DatasheetNames::Tag) == unitTag) {
                 unitGroup = group;
                 break;
             }
@@ -186,30 +189,31 @@ bool ZDatasheetDatabase::GetCompatibleUnits(const QString& unitTag, const QStrin
     if (unitGroup.isNull())
         return false;
 
-    QString defaultTag = unitGroup.attribute(Default);
+    QString defaultTag = unitGroup.attribute(DatasheetNames::Default);
     QDomElement chosen;
     if (!subsetTag.isEmpty()) {
-        for (QDomElement group = unitGroup.firstChildElement(Group); !group.isNull();
-             group = group.nextSiblingElement(Group)) {
-            if (group.attribute(Tag) != subsetTag)
+        for (QDomElement group = unitGroup.firstChildElement(DatasheetNames::Group); !group.isNull();
+             group = group.nextSiblingElement(DatasheetNames::Group)) {
+            if (group.attribute(DatasheetNames::Tag) != subsetTag)
                 continue;
-            const QStringList locales = SplitDatasheetList(group.attribute(Locale));
+            const QStringList locales = SplitDatasheetList(group.attribute(DatasheetNames::Locale));
             if ((locales.isEmpty() && chosen.isNull()) || locales.contains(m_localeCode))
                 chosen = group;
         }
     }
     QStringList allowed;
     if (!chosen.isNull()) {
-        allowed = SplitDatasheetList(chosen.attribute(UnitList));
-        if (!chosen.attribute(Default).isEmpty())
-            defaultTag = chosen.attribute(Default);
+        allowed = SplitDatasheetList(chosen.attribute(DatasheetNames::UnitList));
+        if (!chosen.attribute(DatasheetNames::Default).isEmpty())
+            defaultTag = chosen.attribute(DatasheetNames::Default);
     }
     if (defaultTag.isEmpty())
         defaultTag = unitTag;
 
-    for (QDomElement unit = unitGroup.firstChildElement(Unit); !unit.isNull(); unit = unit.nextSiblingElement(Unit)) {
+    for (QDomElement unit = unitGroup.firstChildElement(DatasheetNames::Unit); !unit.isNull();
+         unit = unit.nextSiblingElement(DatasheetNames::Unit)) {
         const int id = DatasheetUnitIdOf(unitGroup, unit);
-        const QString tag = unit.attribute(Tag);
+        const QString tag = unit.attribute(DatasheetNames::Tag);
         if (tag == defaultTag)
             defaultUnit = id;
         if (allowed.isEmpty() || allowed.contains(tag))
@@ -223,28 +227,28 @@ bool ZDatasheetDatabase::GetMeasurementUnitInfo(int sensorId, int measurementId,
 {
     DefaultTags tags;
     MeasurementDefaultsWriter writer(defaultUnit, usDefaultUnit);
-    const QDomElement section = Section(Units);
+    const QDomElement section = Section(DatasheetNames::Units);
     for (const QDomElement& measurement : FindMeasurementElements(sensorId, measurementId)) {
-        const QString unitTag = measurement.attribute(UnitType);
-        const QString subsetTag = measurement.attribute(UnitGroupAttribute);
-        for (QDomElement unitGroup = section.firstChildElement(UnitGroupElement); !unitGroup.isNull();
-             unitGroup = unitGroup.nextSiblingElement(UnitGroupElement)) {
+        const QString unitTag = measurement.attribute(DatasheetNames::UnitType);
+        const QString subsetTag = measurement.attribute(DatasheetNames::UnitGroupAttribute);
+        for (QDomElement unitGroup = section.firstChildElement(DatasheetNames::UnitGroupElement); !unitGroup.isNull();
+             unitGroup = unitGroup.nextSiblingElement(DatasheetNames::UnitGroupElement)) {
             writer.StartGroup();
-            for (QDomElement unit = unitGroup.firstChildElement(Unit); !unit.isNull();
-                 unit = unit.nextSiblingElement(Unit)) {
-                if (unit.attribute(Tag) != unitTag)
+            for (QDomElement unit = unitGroup.firstChildElement(DatasheetNames::Unit); !unit.isNull();
+                 unit = unit.nextSiblingElement(DatasheetNames::Unit)) {
+                if (unit.attribute(DatasheetNames::Tag) != unitTag)
                     continue;
                 if (!subsetTag.isEmpty())
                     tags.TakeFromGroups(unitGroup, subsetTag);
                 tags.TakeFromUnitGroup(unitGroup);
-                const int first = DatasheetUnitIdOf(unitGroup, unitGroup.firstChildElement(Unit));
+                const int first = DatasheetUnitIdOf(unitGroup, unitGroup.firstChildElement(DatasheetNames::Unit));
                 if (!tags.usFound)
                     writer.WriteUsDefault(first);
                 if (!tags.defaultFound && writer.WriteDefault(first))
                     return true;
-                for (QDomElement candidate = unitGroup.firstChildElement(Unit); !candidate.isNull();
-                     candidate = candidate.nextSiblingElement(Unit)) {
-                    const QString tag = candidate.attribute(Tag);
+                for (QDomElement candidate = unitGroup.firstChildElement(DatasheetNames::Unit); !candidate.isNull();
+                     candidate = candidate.nextSiblingElement(DatasheetNames::Unit)) {
+                    const QString tag = candidate.attribute(DatasheetNames::Tag);
                     const int id = DatasheetUnitIdOf(unitGroup, candidate);
                     if (tags.usFound && tag == tags.usTag && writer.WriteUsDefault(id))
                         return true;
@@ -266,18 +270,20 @@ bool ZDatasheetDatabase::GetUnitConversion(int fromUnit, int toUnit, double& sca
         offset = 0.0;
         return true;
     }
-    const QDomElement section = Section(Units);
-    QDomElement unitGroup = section.firstChildElement(UnitGroupElement);
-    while (!unitGroup.isNull() && IntegerAttribute(unitGroup, ID) != UnitGroupPart(fromUnit))
-        unitGroup = unitGroup.nextSiblingElement(UnitGroupElement);
+    const QDomElement section = Section(DatasheetNames::Units);
+    QDomElement unitGroup = section.firstChildElement(DatasheetNames::UnitGroupElement);
+    while (!unitGroup.isNull() &&
+           DatasheetNames::IntegerAttribute(unitGroup, DatasheetNames::ID) != UnitGroupPart(fromUnit))
+        unitGroup = unitGroup.nextSiblingElement(DatasheetNames::UnitGroupElement);
     if (unitGroup.isNull())
         return false;
     UnitPlacement from;
     UnitPlacement to;
     bool fromSeen = false;
     bool toSeen = false;
-    for (QDomElement unit = unitGroup.firstChildElement(Unit); !unit.isNull(); unit = unit.nextSiblingElement(Unit)) {
-        const int inGroup = IntegerAttribute(unit, ID);
+    for (QDomElement unit = unitGroup.firstChildElement(DatasheetNames::Unit); !unit.isNull();
+         unit = unit.nextSiblingElement(DatasheetNames::Unit)) {
+        const int inGroup = DatasheetNames::IntegerAttribute(unit, DatasheetNames::ID);
         if (!toSeen && inGroup == UnitInGroupPart(toUnit)) {
             to = PlacementOf(unit);
             toSeen = true;

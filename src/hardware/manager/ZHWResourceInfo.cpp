@@ -102,7 +102,8 @@ QString ZHWResourceInfo::GetInterfaceImagePath(int interfaceType, int kind) cons
     if (kind == InterfaceIconImageKind)
         return GetHardwareImagesFolder() + QStringLiteral("Icon%1r.png").arg(interfaceType);
     QDomElement element;
-    if (!m_datasheets.GetInterfaceElement(interfaceType, element) || !element.hasAttribute(DatasheetNames::DiscoveryImage))
+    if (!m_datasheets.GetInterfaceElement(interfaceType, element) ||
+        !element.hasAttribute(DatasheetNames::DiscoveryImage))
         return {};
     return GetHardwareImagesFolder() + element.attribute(DatasheetNames::DiscoveryImage);
 }

@@ -46,7 +46,7 @@ protected:
     void Show(FakeVideoMeasurement& m)
     {
         Drosk::VideoMeasurementEventArgs args(&m);
-        drosk.VideoMeasurementShown.Raise(drosk, args);
+        drosk.VideoMeasurementChanged.Raise(drosk, args);
     }
     bool MayRemove(FakeVideoSensor& sensor)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hardware/api/FakeDrosk.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/IVideoMeasurement.h"
 #include "hardware/api/IVideoSensor.h"
@@ -69,10 +70,8 @@ public:
 };
 
 // A hardware root that offers the cameras the test lists.
-class FakeVideoDrosk final : public Drosk::IDrosk, public Drosk::IVideoSensorList {
+class FakeVideoDrosk final : public FakeDrosk, public Drosk::IVideoSensorList {
 public:
-    Drosk::ISensor* FindSensorByUuid(const QUuid&) const override { return nullptr; }
-    Drosk::IFrameMode* GetFrameMode() const override { return nullptr; }
     QList<Drosk::IVideoSensor*> GetVideoSensors() const override { return sensors; }
 
     QList<Drosk::IVideoSensor*> sensors;

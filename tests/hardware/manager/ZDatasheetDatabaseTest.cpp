@@ -92,6 +92,16 @@ TEST(DatasheetDatabaseLoading, AFreshDatabaseIsEmptyWithTheEnglishLocaleCode)
     EXPECT_EQ(database.FindUnitId(QStringLiteral("degC")), -1);
 }
 
+TEST(DatasheetDatabaseInstance, TheProcessWideDatabaseAndItsRegistryAreTheDataLibrarysFaces)
+{
+    ZDatasheetDatabase& database = ZDatasheetDatabase::Instance();
+    EXPECT_EQ(&ZDatasheetDatabase::Instance(), &database);
+    EXPECT_EQ(&ZHWResourceInfo::Instance(), &database.Resources());
+    EXPECT_EQ(IDatasheetDatabase::Instance(), &database);
+    EXPECT_EQ(IHWResourceInfo::Instance(), &database.Resources());
+    EXPECT_EQ(database.GetLocaleCode(), QStringLiteral("enu"));
+}
+
 TEST_F(DatasheetDatabaseTest, RecordsSkipIdZeroAndKeepTheFirstOfEqualIds)
 {
     EXPECT_EQ(database.FindSensorRecord(0), nullptr);

@@ -1,0 +1,601 @@
+#include "hardware/manager/QuarvoHardware.h"
+
+#include <QtXml/QDomElement>
+
+namespace {
+
+// Process-wide: every hardware manager of the process shares them.
+struct HardwareProcessTexts {
+    QUuid defaultConfigurationId;
+    QString labelTextA;
+    QString labelTextB;
+    QString labelTextC;
+    QString labelTextD;
+    QString labelTextE;
+};
+
+HardwareProcessTexts& ProcessTexts()
+{
+    static HardwareProcessTexts texts;
+    return texts;
+}
+
+QString StoreLabelText(QString& slot, const QString& text)
+{
+    slot = text;
+    return slot;
+}
+
+}  // namespace
+
+bool QuarvoHardware::IsStandardType(int type)
+{
+    switch (type) {
+    case 3: case 4: case 5: case 6: case 7: case 8:
+    case 13: case 16: case 17: case 18: case 21: case 22:
+    case 25: case 26: case 28: case 29: case 30:
+        return true;
+    default:
+        return type >= 1024 && type <= 1279;
+    }
+}
+
+bool QuarvoHardware::IsSensorSupported(int sensorId)
+{
+    Drosk::SensorSupportQueryEventArgs query(sensorId);
+    SensorSupportQuery.Raise(*this, query);
+    return query.supported;
+}
+
+int QuarvoHardware::QueryReserved()
+{
+    return 0;
+}
+
+bool QuarvoHardware::SetConfigurationId(const QUuid& id)
+{
+    m_configurationId = id;
+    return true;
+}
+
+bool QuarvoHardware::ClearConfigurationId()
+{
+    m_configurationId = QUuid();
+    return true;
+}
+
+QUuid QuarvoHardware::GetConfigurationId() const
+{
+    return m_configurationId;
+}
+
+bool QuarvoHardware::IsInterfaceTypeSupported(int type)
+{
+    Drosk::InterfaceSupportQueryEventArgs query(type);
+    InterfaceSupportQuery.Raise(*this, query);
+    return query.supported;
+}
+
+QUuid QuarvoHardware::GetDefaultConfigurationId() const
+{
+    return ProcessTexts().defaultConfigurationId;
+}
+
+QUuid QuarvoHardware::SetDefaultConfigurationId(const QUuid& id)
+{
+    ProcessTexts().defaultConfigurationId = id;
+    return id;
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetReservedListA() const
+{
+    return {};
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetReservedListB() const
+{
+    return {};
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetReservedListC() const
+{
+    return {};
+}
+
+void QuarvoHardware::SetAuxiliaryFlag(bool flag)
+{
+    m_auxiliaryFlag = flag;
+}
+
+bool QuarvoHardware::IsStandardHardwareType() const
+{
+    return IsStandardType(m_currentHardwareType);
+}
+
+QString QuarvoHardware::SetLabelTextD(const QString& text)
+{
+    return StoreLabelText(ProcessTexts().labelTextD, text);
+}
+
+QString QuarvoHardware::SetLabelTextE(const QString& text)
+{
+    return StoreLabelText(ProcessTexts().labelTextE, text);
+}
+
+QString QuarvoHardware::SetLabelTextA(const QString& text)
+{
+    return StoreLabelText(ProcessTexts().labelTextA, text);
+}
+
+QString QuarvoHardware::SetLabelTextB(const QString& text)
+{
+    return StoreLabelText(ProcessTexts().labelTextB, text);
+}
+
+QString QuarvoHardware::SetLabelTextC(const QString& text)
+{
+    return StoreLabelText(ProcessTexts().labelTextC, text);
+}
+
+QString QuarvoHardware::GetLabelTextA() const
+{
+    return ProcessTexts().labelTextA;
+}
+
+QString QuarvoHardware::GetLabelTextB() const
+{
+    return ProcessTexts().labelTextB;
+}
+
+QString QuarvoHardware::GetLabelTextC() const
+{
+    return ProcessTexts().labelTextC;
+}
+
+void QuarvoHardware::GetBuiltInSensorIds(QVector<int>& ids)
+{
+    ids.clear();
+}
+
+void QuarvoHardware::ReservedOperationA() {}
+
+bool QuarvoHardware::RestoreStashedUsbDevices()
+{
+    return false;
+}
+
+bool QuarvoHardware::RememberName(const QString& name)
+{
+    if (m_names.contains(name))
+        return true;
+    m_names.append(name);
+    return false;
+}
+
+bool QuarvoHardware::ForgetName(const QString& name)
+{
+    return m_names.removeOne(name);
+}
+
+bool QuarvoHardware::HasName(const QString& name) const
+{
+    return m_names.contains(name);
+}
+
+int QuarvoHardware::ReservedOperationB()
+{
+    return 0;
+}
+
+void QuarvoHardware::ReservedOperationC() {}
+
+// ---- Operations that reach hardware objects ----
+
+int QuarvoHardware::StartSampling(bool)
+{
+    return 0;
+}
+
+int QuarvoHardware::StopSampling(bool, bool)
+{
+    return 0;
+}
+
+bool QuarvoHardware::IsSampling() const
+{
+    return false;
+}
+
+QDateTime QuarvoHardware::GetSamplingStartTime() const
+{
+    return {};
+}
+
+bool QuarvoHardware::ExportLoggedDataForSensors(const QVector<Drosk::ISensor*>&, bool)
+{
+    return false;
+}
+
+bool QuarvoHardware::HasMultipleWirelessInterfaces()
+{
+    return false;
+}
+
+Drosk::IInterface* QuarvoHardware::AddInterface(Drosk::IInterface*, const Drosk::SensorChannelMap&)
+{
+    return nullptr;
+}
+
+Drosk::IInterface* QuarvoHardware::CreateInterface(int, int)
+{
+    return nullptr;
+}
+
+Drosk::IInterface* QuarvoHardware::ConnectWirelessDevice(int, int, const QString&, bool, int)
+{
+    return nullptr;
+}
+
+Drosk::IOutput* QuarvoHardware::CreateAccessory(int, Drosk::IInterface*, int)
+{
+    return nullptr;
+}
+
+bool QuarvoHardware::SetInterfaceMode(int, Drosk::IInterface*, int)
+{
+    return false;
+}
+
+bool QuarvoHardware::ApplyInterfaceMode(int, Drosk::IInterface*, int)
+{
+    return false;
+}
+
+void QuarvoHardware::DetachInterfaceSensors(Drosk::IInterface*, Drosk::SensorChannelMap, bool)
+{
+}
+
+void QuarvoHardware::RemoveInterface(Drosk::IInterface*, bool, bool)
+{
+}
+
+Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
+{
+    return nullptr;
+}
+
+Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorForward(int)
+{
+    return nullptr;
+}
+
+bool QuarvoHardware::RemoveConnectedSensor(Drosk::ISensor*, bool, int)
+{
+    return false;
+}
+
+bool QuarvoHardware::RemoveSensor(Drosk::ISensor*, bool, int)
+{
+    return false;
+}
+
+bool QuarvoHardware::RemoveSensorByUuid(const QUuid&)
+{
+    return false;
+}
+
+bool QuarvoHardware::ReattachSensorToChannels(Drosk::ISensor*, Drosk::IInterface*, QVector<Drosk::IInterfaceChannel*>)
+{
+    return false;
+}
+
+bool QuarvoHardware::ReattachSensor(Drosk::ISensor*)
+{
+    return false;
+}
+
+bool QuarvoHardware::DetachAccessory(Drosk::IOutput*, bool, int)
+{
+    return false;
+}
+
+bool QuarvoHardware::RemoveAccessoryByUuid(const QUuid&)
+{
+    return false;
+}
+
+int QuarvoHardware::ReattachAccessory(Drosk::IOutput*)
+{
+    return 0;
+}
+
+QVector<Drosk::IInterface*> QuarvoHardware::GetInterfaces() const
+{
+    return {};
+}
+
+Drosk::IDigitalInterface* QuarvoHardware::GetDigitalInterface()
+{
+    return nullptr;
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetSensors() const
+{
+    return {};
+}
+
+bool QuarvoHardware::AreAllSensorsOff() const
+{
+    return false;
+}
+
+bool QuarvoHardware::IsSensorKnown(const QUuid&, Drosk::ISensor*) const
+{
+    return false;
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetInterfaceSensors() const
+{
+    return {};
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetSwitchedOnInterfaceSensors() const
+{
+    return {};
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetNonDigitalInterfaceSensors() const
+{
+    return {};
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetNonDigitalSensors() const
+{
+    return {};
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetPlainAnalogSensors() const
+{
+    return {};
+}
+
+QVector<Drosk::ISensor*> QuarvoHardware::GetUnconnectedSensors() const
+{
+    return {};
+}
+
+Drosk::ISensor* QuarvoHardware::FindSensorById(int) const
+{
+    return nullptr;
+}
+
+Drosk::ISensor* QuarvoHardware::FindSensorByUuid(const QUuid&) const
+{
+    return nullptr;
+}
+
+Drosk::IMeasurement* QuarvoHardware::FindMeasurementByUuid(const QUuid&) const
+{
+    return nullptr;
+}
+
+Drosk::IOutput* QuarvoHardware::FindOutputByUuid(const QUuid&) const
+{
+    return nullptr;
+}
+
+Drosk::IInterface* QuarvoHardware::FindInterfaceByUuid(const QUuid&) const
+{
+    return nullptr;
+}
+
+Drosk::IInterface* QuarvoHardware::FindInterfaceByConnectionId(const QString&) const
+{
+    return nullptr;
+}
+
+QVector<Drosk::IMeasurement*> QuarvoHardware::GetMeasurements() const
+{
+    return {};
+}
+
+Drosk::IFrameMode* QuarvoHardware::GetFrameMode() const
+{
+    return nullptr;
+}
+
+void QuarvoHardware::ProbeSerialPorts()
+{
+}
+
+void QuarvoHardware::PauseDetection(bool, bool)
+{
+}
+
+void QuarvoHardware::SetRemoveRestoredSensors(bool)
+{
+}
+
+void QuarvoHardware::ResumeDetection()
+{
+}
+
+int QuarvoHardware::LoadSettings(const QDomElement&)
+{
+    return 0;
+}
+
+int QuarvoHardware::SaveSettings(QDomElement&)
+{
+    return 0;
+}
+
+void QuarvoHardware::RestoreHardware()
+{
+}
+
+bool QuarvoHardware::IsRestoredSensorName(const QString&) const
+{
+    return false;
+}
+
+bool QuarvoHardware::HasTwinSensors(int&) const
+{
+    return false;
+}
+
+bool QuarvoHardware::TwinSensorsOnDifferentInterfaces(int&) const
+{
+    return false;
+}
+
+Drosk::IInterfaceChannel* QuarvoHardware::FindFreeChannel(int) const
+{
+    return nullptr;
+}
+
+Drosk::IInterfaceChannel* QuarvoHardware::FindFreeDigitalChannel() const
+{
+    return nullptr;
+}
+
+QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsWithSensorId(int) const
+{
+    return {};
+}
+
+QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsOfSensor(Drosk::ISensor*) const
+{
+    return {};
+}
+
+bool QuarvoHardware::AnyInterfaceBusy() const
+{
+    return false;
+}
+
+void QuarvoHardware::SetOutputLevel(Drosk::IInterface*, double)
+{
+}
+
+bool QuarvoHardware::NeedsPhotogateSpacing(const QVector<Drosk::IInterfaceChannel*>&, int, int, double*)
+{
+    return false;
+}
+
+QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsWithProbe(Drosk::IProbe*) const
+{
+    return {};
+}
+
+QVector<Drosk::IInterfaceChannel*> QuarvoHardware::FindChannelOfOutput(Drosk::IOutput*) const
+{
+    return {};
+}
+
+QVector<Drosk::IOutput*> QuarvoHardware::GetOutputsOfType(int, QVector<Drosk::IInterface*>&) const
+{
+    return {};
+}
+
+void QuarvoHardware::DeleteDigitalInterface()
+{
+}
+
+void QuarvoHardware::GetDeviceList(Drosk::IInterface*, QVector<Drosk::DeviceRecord>&)
+{
+}
+
+bool QuarvoHardware::HasWirelessDongle()
+{
+    return false;
+}
+
+int QuarvoHardware::StartWirelessDiscovery()
+{
+    return 0;
+}
+
+int QuarvoHardware::StopWirelessDiscovery()
+{
+    return 0;
+}
+
+int QuarvoHardware::GetWirelessScanResult()
+{
+    return 0;
+}
+
+bool QuarvoHardware::ReleaseAllUsbDevices()
+{
+    return false;
+}
+
+bool QuarvoHardware::HasInterfaceType24() const
+{
+    return false;
+}
+
+bool QuarvoHardware::ResyncWirelessTime()
+{
+    return false;
+}
+
+bool QuarvoHardware::IsOutputType5On() const
+{
+    return false;
+}
+
+void QuarvoHardware::PollForConnections()
+{
+}
+
+void QuarvoHardware::StartCollectionTimers()
+{
+}
+
+void QuarvoHardware::StopCollectionTimers()
+{
+}
+
+bool QuarvoHardware::AreCollectionTimersActive() const
+{
+    return false;
+}
+
+bool QuarvoHardware::DetachSensor(Drosk::ISensor*, bool)
+{
+    return false;
+}
+
+bool QuarvoHardware::AddDigitalSensor(Drosk::IInterfaceChannel*)
+{
+    return false;
+}
+
+Drosk::ISensor* QuarvoHardware::AddSensorById(int)
+{
+    return nullptr;
+}
+
+void QuarvoHardware::ReletterWirelessInterfaces(Drosk::IInterface*, bool)
+{
+}
+
+void QuarvoHardware::SuspendIdlePolling()
+{
+}
+
+void QuarvoHardware::ResumeIdlePolling()
+{
+}
+
+IDerivativeSettings* QuarvoHardware::GetDerivativeSettings()
+{
+    return nullptr;
+}
+
+int QuarvoHardware::CopyDerivativeSettings(IDerivativeSettings&)
+{
+    return 0;
+}
