@@ -17,12 +17,13 @@ namespace DatasheetFuzz {
 inline QString SensorsFolder()
 {
     static QTemporaryDir folder;
-    static const QString sensors = [] {
+    static QString sensors;
+    if (sensors.isEmpty()) {
         FuzzSupport::EnsureEnvironment();
-        QDir(folder.path()).mkpath(QStringLiteral("Sensors"));
+        QDir(folder.path()).mkpath(QLatin1String("Sensors"));
         SetCommonResourcePath(folder.path());
-        return folder.path() + QStringLiteral("/Sensors/");
-    }();
+        sensors = folder.path() + QLatin1String("/Sensors/");
+    }
     return sensors;
 }
 
