@@ -231,10 +231,16 @@ void BM_PlainLoopCalibratedAveragedLimited(benchmark::State& state)
     const std::vector<quint8> packet = Packet(1);
     PlainDelivery raw;
     PlainDelivery calibrated;
+    // Run-time settings, as the macros have them: the calibration points,
+    // the window and the limits.
+    std::vector<double> settings = {0.0, 0.0, 10.0, 5.0, 0.5, 4.5};
+    int window = 4;
+    benchmark::DoNotOptimize(settings.data());
+    benchmark::DoNotOptimize(window);
+    std::vector<double> ringTimes(window);
+    std::vector<double> ringValues(window);
     const long long before = HeapAllocationCount();
     for (auto _ : state) {
-        double ringTimes[4] = {};
-        double ringValues[4] = {};
         long long filled = 0;
         for (int p = 0; p < PacketCount; ++p) {
             const quint8* cursor = packet.data();
@@ -242,14 +248,19 @@ void BM_PlainLoopCalibratedAveragedLimited(benchmark::State& state)
             for (int s = 0; s < SamplesPerPacket; ++s, time += SamplePeriod, cursor += 2) {
                 const double volts = Analog2Volts(cursor);
                 raw.Push(time, volts);
-                const double m = (5.0 - 0.0) / (10.0 - 0.0);
-                ringTimes[filled % 4] = time;
-                ringValues[filled % 4] = m * volts + ((5.0 + 0.0) - m * (10.0 + 0.0)) * 0.5;
-                if (++filled < 4)
+                const double x1 = settings[0], y1 = settings[1], x2 = settings[2], y2 = settings[3];
+                const double m = (y2 - y1) / (x2 - x1);
+                ringTimes[filled % window] = time;
+                ringValues[filled % window] = m * volts + ((y2 + y1) - m * (x2 + x1)) * 0.5;
+                if (++filled < window)
                     continue;
-                const double meanTime = (ringTimes[0] + ringTimes[1] + ringTimes[2] + ringTimes[3]) / 4;
-                const double meanValue = (ringValues[0] + ringValues[1] + ringValues[2] + ringValues[3]) / 4;
-                calibrated.Push(meanTime, std::min(4.5, std::max(0.5, meanValue)));
+                double timeSum = 0.0;
+                double valueSum = 0.0;
+                for (int i = 0; i < window; ++i) {
+                    timeSum += ringTimes[i];
+                    valueSum += ringValues[i];
+                }
+                calibrated.Push(timeSum / window, std::min(settings[5], std::max(settings[4], valueSum / window)));
             }
             raw.Flush();
             calibrated.Flush();

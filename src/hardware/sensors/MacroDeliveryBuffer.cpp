@@ -22,7 +22,14 @@ void MacroDeliveryBuffer::Configure(int capacity, bool direct)
     m_direct = direct;
 }
 
-void MacroDeliveryBuffer::Push(const MacroSamplePair& pair)
+void MacroDeliveryBuffer::DeliverFullBatch()
+{
+    Deliver(m_storage.get(), m_count);
+    m_cursor = 0;
+    m_count = 0;
+}
+
+void MacroDeliveryBuffer::PushSingleOrRing(const MacroSamplePair& pair)
 {
     if (m_capacity == 0) {
         Deliver(&pair, 1);
@@ -30,15 +37,6 @@ void MacroDeliveryBuffer::Push(const MacroSamplePair& pair)
     }
     MacroSamplePair& stored = m_storage[m_cursor];
     stored = pair;
-    if (m_direct) {
-        ++m_cursor;
-        if (++m_count == m_capacity) {
-            Deliver(m_storage.get(), m_count);
-            m_cursor = 0;
-            m_count = 0;
-        }
-        return;
-    }
 
     QuarvoTriggerState* trigger = m_triggerState;
     if (trigger && trigger->triggerHandled) {

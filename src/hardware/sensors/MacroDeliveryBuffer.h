@@ -33,7 +33,23 @@ public:
     // in direct or ring mode. Storage already large enough is reused.
     void Configure(int capacity, bool direct);
 
-    void Push(const MacroSamplePair& pair);
+    // Time and value come apart: the macros pass them from registers, which
+    // a pair copied through memory would first have to wait for.
+    void Push(double time, double value)
+    {
+        // The direct batch is the path of every sample while sampling runs
+        // without frames.
+        if (m_direct && m_capacity > 0) {
+            MacroSamplePair& stored = m_storage[m_cursor++];
+            stored.time = time;
+            stored.value = value;
+            if (++m_count == m_capacity)
+                DeliverFullBatch();
+            return;
+        }
+        PushSingleOrRing(MacroSamplePair{time, value});
+    }
+    void Push(const MacroSamplePair& pair) { Push(pair.time, pair.value); }
     // Direct mode delivers what is held. Ring mode delivers when the ring is
     // full or force is set, but holds back while a frame source waits for
     // its frame to be released.
@@ -48,6 +64,8 @@ public:
     int GetCount() const { return m_count; }
 
 private:
+    void DeliverFullBatch();
+    void PushSingleOrRing(const MacroSamplePair& pair);
     // Index of the oldest held pair.
     int OldestIndex() const;
     int Wrap(int index) const { return index >= m_capacity ? index - m_capacity : index; }

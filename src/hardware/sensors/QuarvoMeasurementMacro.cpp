@@ -8,19 +8,6 @@
 
 #include <QtXml/QDomElement>
 
-const quint8* MacroProcessingContext::Take(int count)
-{
-    const quint8* taken = cursor;
-    if (count < 0)
-        return nullptr;
-    if (end - cursor < count) {
-        cursor = end;
-        return nullptr;
-    }
-    cursor += count;
-    return taken;
-}
-
 QuarvoMeasurementMacro::QuarvoMeasurementMacro() = default;
 
 QuarvoMeasurementMacro::QuarvoMeasurementMacro(int requiredInputs) : m_requiredInputs(requiredInputs) {}
@@ -80,51 +67,65 @@ bool QuarvoMeasurementMacro::InputsAreDataSetLive() const
     return true;
 }
 
-void QuarvoMeasurementMacro::Process(MacroProcessingContext& context)
+bool QuarvoMeasurementMacro::IsDelivered(const MacroProcessingContext& context) const
 {
+    return m_valid && !context.logged && m_measurement && !m_measurement->IsInternal();
+}
+
+void QuarvoMeasurementMacro::ProcessFully(MacroProcessingContext& context)
+{
+    const bool inputsLinked = static_cast<int>(m_inputs.size()) >= m_requiredInputs;
     if (m_testSet) {
         m_valid = context.timerEvent && m_testSet->Match(*context.timerEvent);
         m_pair.time = m_testSet->GetX();
         m_pair.value = m_testSet->GetResult();
     } else if (m_equation) {
         m_valid = m_equation->Evaluate(m_pair);
-    } else if (static_cast<int>(m_inputs.size()) >= m_requiredInputs) {
+    } else if (inputsLinked) {
         Evaluate(context);
     } else {
         m_valid = false;
     }
 
-    if (m_negate)
-        m_pair.value = -m_pair.value;
+    // The value is worked on in a register and the pair is handed on from
+    // there: reading the just-written pair back as a whole would stall on
+    // the store of its value.
+    double value = m_negate ? -m_pair.value : m_pair.value;
     if (m_valid) {
         if (m_linearCalibration)
-            m_pair.value = m_pair.value * m_linearCalibration->gain + m_linearCalibration->offset;
+            value = value * m_linearCalibration->gain + m_linearCalibration->offset;
         if (m_polynomialCalibration && m_polynomialCalibration->GetIndependentMacro())
-            m_pair.value =
-                m_polynomialCalibration->Apply(m_pair.value, m_polynomialCalibration->GetIndependentMacro()->GetValue());
+            value = m_polynomialCalibration->Apply(value, m_polynomialCalibration->GetIndependentMacro()->GetValue());
     }
     // The offset is taken off invalid values too, so the current value the
     // measurement shows is zeroed the same way.
-    m_pair.value -= m_negate ? -m_zeroOffset : m_zeroOffset;
+    value -= m_negate ? -m_zeroOffset : m_zeroOffset;
+    m_pair.value = value;
 
-    if (m_valid && !context.logged && !m_averagingRing.empty() && !Average()) {
-        m_valid = false;
-        return;
+    if (m_valid && !context.logged && !m_averagingRing.empty()) {
+        if (!Average(value)) {
+            m_valid = false;
+            return;
+        }
+        value = m_pair.value;
     }
     if (m_limitsOn) {
-        if (m_lowerLimit > m_pair.value)
-            m_pair.value = m_lowerLimit;
-        if (m_pair.value > m_upperLimit)
-            m_pair.value = m_upperLimit;
+        if (m_lowerLimit > value)
+            value = m_lowerLimit;
+        if (value > m_upperLimit)
+            value = m_upperLimit;
+        m_pair.value = value;
     }
-    if (m_valid && !context.logged && m_measurement && !m_measurement->IsInternal())
-        m_deliveryBuffer.Push(m_pair);
+    if (IsDelivered(context))
+        m_deliveryBuffer.Push(m_pair.time, value);
 }
 
-bool QuarvoMeasurementMacro::Average()
+bool QuarvoMeasurementMacro::Average(double value)
 {
     const int n = static_cast<int>(m_averagingRing.size());
-    m_averagingRing[m_averagingCount % n] = m_pair;
+    MacroSamplePair& stored = m_averagingRing[m_averagingCount % n];
+    stored.time = m_pair.time;
+    stored.value = value;
     ++m_averagingCount;
     if (m_averagingCount < n)
         return false;
@@ -149,6 +150,13 @@ void QuarvoMeasurementMacro::SetAveraging(int n)
         m_averagingRing.assign(n, MacroSamplePair{});
     else
         m_averagingRing.clear();
+    UpdatePlainStep();
+}
+
+void QuarvoMeasurementMacro::UpdatePlainStep()
+{
+    m_plainStep = !m_testSet && !m_equation && !m_negate && !m_linearCalibration && !m_polynomialCalibration
+                  && m_zeroOffset == 0.0 && m_averagingRing.empty() && !m_limitsOn;
 }
 
 bool QuarvoMeasurementMacro::ReloadConstant(const QDomElement& element)
@@ -207,11 +215,13 @@ QuarvoMeasurement* QuarvoMeasurementMacro::GetLinearChain(double* gain, double* 
 void QuarvoMeasurementMacro::SetPolynomialCalibration(std::unique_ptr<PolynomialCalibrationSet> calibration)
 {
     m_polynomialCalibration = std::move(calibration);
+    UpdatePlainStep();
 }
 
 void QuarvoMeasurementMacro::SetLinearCalibration(double gain, double offset)
 {
     m_linearCalibration = std::make_unique<LinearCalibration>(LinearCalibration{gain, offset});
+    UpdatePlainStep();
 }
 
 void QuarvoMeasurementMacro::SetLimits(double lower, double upper)
@@ -219,14 +229,17 @@ void QuarvoMeasurementMacro::SetLimits(double lower, double upper)
     m_limitsOn = true;
     m_lowerLimit = lower;
     m_upperLimit = upper;
+    UpdatePlainStep();
 }
 
 void QuarvoMeasurementMacro::SetEquation(std::unique_ptr<QuarvoMacroCalc> equation)
 {
     m_equation = std::move(equation);
+    UpdatePlainStep();
 }
 
 void QuarvoMeasurementMacro::SetTestSet(std::unique_ptr<CustomTimerTestSet> testSet)
 {
     m_testSet = std::move(testSet);
+    UpdatePlainStep();
 }

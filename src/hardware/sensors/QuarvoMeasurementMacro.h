@@ -34,7 +34,18 @@ struct MacroProcessingContext {
     // The next count bytes, advancing the cursor past them; null when fewer
     // are left, and the cursor then goes to the end, so a short packet ends
     // the pass instead of being read past. A negative count takes nothing.
-    const quint8* Take(int count);
+    const quint8* Take(int count)
+    {
+        const quint8* taken = cursor;
+        if (count < 0)
+            return nullptr;
+        if (end - cursor < count) {
+            cursor = end;
+            return nullptr;
+        }
+        cursor += count;
+        return taken;
+    }
 };
 
 // Gain and offset of a measurement's linear calibration.
@@ -70,7 +81,17 @@ public:
     virtual bool IsDataSetLive() const;
 
     // The per-sample step.
-    void Process(MacroProcessingContext& context);
+    void Process(MacroProcessingContext& context)
+    {
+        // Most raw channels have nothing between decoding and delivery.
+        if (m_plainStep && m_requiredInputs == 0) {
+            Evaluate(context);
+            if (IsDelivered(context))
+                m_deliveryBuffer.Push(m_pair.time, m_pair.value);
+            return;
+        }
+        ProcessFully(context);
+    }
 
     void SetDeliveryBuffer(int capacity, bool direct) { m_deliveryBuffer.Configure(capacity, direct); }
     MacroDeliveryBuffer& GetDeliveryBuffer() { return m_deliveryBuffer; }
@@ -122,14 +143,26 @@ public:
     void SetPolynomialCalibration(std::unique_ptr<PolynomialCalibrationSet> calibration);
     const LinearCalibration* GetLinearCalibration() const { return m_linearCalibration.get(); }
     void SetLinearCalibration(double gain, double offset);
-    void ClearLinearCalibration() { m_linearCalibration.reset(); }
+    void ClearLinearCalibration()
+    {
+        m_linearCalibration.reset();
+        UpdatePlainStep();
+    }
 
     bool IsNegated() const { return m_negate; }
-    void SetNegated(bool negate) { m_negate = negate; }
+    void SetNegated(bool negate)
+    {
+        m_negate = negate;
+        UpdatePlainStep();
+    }
     bool IsSignChangeAllowed() const { return m_signChangeAllowed; }
     void SetSignChangeAllowed(bool allowed) { m_signChangeAllowed = allowed; }
     double GetZeroOffset() const { return m_zeroOffset; }
-    void SetZeroOffset(double offset) { m_zeroOffset = offset; }
+    void SetZeroOffset(double offset)
+    {
+        m_zeroOffset = offset;
+        UpdatePlainStep();
+    }
 
     bool AreLimitsOn() const { return m_limitsOn; }
     void SetLimits(double lower, double upper);
@@ -169,8 +202,16 @@ protected:
     MacroSamplePair m_pair;
 
 private:
-    // Averaging of step 7; false while the window is still filling.
-    bool Average();
+    void ProcessFully(MacroProcessingContext& context);
+    // A valid live value of a public measurement goes to the buffer.
+    bool IsDelivered(const MacroProcessingContext& context) const;
+    // Enters the current time with the value (passed from a register, as
+    // the pair's value was only just stored); false while the window is
+    // still filling, else the pair becomes the window's means.
+    bool Average(double value);
+    // Whether a step is the kind's Evaluate and the push alone: no test
+    // set, equation, sign, calibration, offset, averaging or limits.
+    void UpdatePlainStep();
 
     int m_requiredInputs = 0;
     QuarvoMeasurement* m_measurement = nullptr;
@@ -195,4 +236,5 @@ private:
     MacroDeliveryBuffer m_deliveryBuffer;
     std::unique_ptr<QuarvoMacroCalc> m_equation;
     std::unique_ptr<CustomTimerTestSet> m_testSet;
+    bool m_plainStep = true;
 };

@@ -76,15 +76,15 @@ public:
 
     void Evaluate(MacroProcessingContext& context) override
     {
-        m_pair.time = context.sampleTime;
+        // The pair is written whole: the step reads it back whole right
+        // away, which two separate stores would make wait.
         if constexpr (Size == 0) {
             m_valid = true;
-            m_pair.value = Decode(nullptr);
+            m_pair = MacroSamplePair{context.sampleTime, Decode(nullptr)};
         } else {
             const quint8* bytes = context.Take(Size);
             m_valid = bytes != nullptr;
-            if (m_valid)
-                m_pair.value = Decode(bytes);
+            m_pair = MacroSamplePair{context.sampleTime, m_valid ? Decode(bytes) : m_pair.value};
         }
     }
 };
