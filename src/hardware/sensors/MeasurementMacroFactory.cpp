@@ -156,7 +156,8 @@ std::unique_ptr<QuarvoMeasurementMacro> DerivativeMacro(const QDomElement& eleme
     return macro;
 }
 
-// The kind of step 3 by Type; null macro for a Type nobody knows.
+// The kind a Type names, with its class code and data size; a null macro
+// for a Type nobody knows.
 MacroKind KindOfType(const QString& type, const QDomElement& element, const QuarvoMeasurement* measurement,
                      const MeasurementMacroServices& services)
 {
@@ -211,7 +212,8 @@ MacroKind KindOfType(const QString& type, const QDomElement& element, const Quar
         return {std::make_unique<QuarvoMacroCustomTimer>(), SingleInputClass, 0};
     if (type == QLatin1String("Select")) {
         auto macro = std::make_unique<QuarvoMacroSelect>();
-        macro->SetAssociatedRangeIndex(element.attribute(QStringLiteral("AssociatedRangeIndex"), QStringLiteral("0")).toInt());
+        const QString rangeIndex = element.attribute(QStringLiteral("AssociatedRangeIndex"), QStringLiteral("0"));
+        macro->SetAssociatedRangeIndex(rangeIndex.toInt());
         return {std::move(macro), SingleInputClass, 0};
     }
     if (type == QLatin1String("Constant")) {

@@ -266,8 +266,10 @@ bool ClearZeroOffsets(QuarvoMacroList& list)
 bool ZeroMacroList(QuarvoMacroList& list)
 {
     for (QuarvoMeasurementMacro* macro : list.Macros()) {
-        if (macro->GetLinearCalibration())
-            macro->SetZeroOffset(macro->GetZeroOffset() + (macro->IsNegated() ? -macro->GetValue() : macro->GetValue()));
+        if (!macro->GetLinearCalibration())
+            continue;
+        const double value = macro->IsNegated() ? -macro->GetValue() : macro->GetValue();
+        macro->SetZeroOffset(macro->GetZeroOffset() + value);
     }
     return true;
 }

@@ -91,8 +91,8 @@ TEST(MacroFactoryTest, UnknownTypesAreLogged)
 TEST(MacroFactoryTest, ListsDropEmptyPartsAndTakeAtMostSixteenParameters)
 {
     TestSupport::LogCapture log;
-    const auto macro = Make(QStringLiteral(
-        "Type=\"LinearConv\" Inputs=\",3,,7,\" Params=\"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18\" Limits=\"-1,x\""));
+    const auto macro = Make(QStringLiteral("Type=\"LinearConv\" Inputs=\",3,,7,\" Limits=\"-1,x\" "
+                                           "Params=\"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18\""));
     EXPECT_EQ(macro->GetInputIds(), (std::vector<int>{3, 7}));
     EXPECT_EQ(macro->GetParam(0), 1.0);
     EXPECT_EQ(macro->GetParam(15), 16.0);
