@@ -1,0 +1,30 @@
+#pragma once
+
+namespace Drosk {
+
+class IInterfaceChannel;
+
+// A custom timer of a digital sensor: a measurement whose values come from a
+// sequence of timing events (state changes and counts of the interface's
+// digital channels) that the user builds up test by test. Deleting it
+// deletes the whole macro. The measurement getter joins the face with the
+// hardware measurement's own face.
+class ICustomTimer {
+public:
+    virtual int GetTestCount() const = 0;
+    // The n-th test's channel (null when unbound) and kind (1 and 2 the two
+    // state changes, 3 a count, -1 either state change); false when there is
+    // no such test.
+    virtual bool GetTest(int n, IInterfaceChannel** source, int* kind) const = 0;
+    // Appends a test on that channel; true.
+    virtual bool AddTest(IInterfaceChannel* channel, int kind) = 0;
+    // Removes every test and option; true.
+    virtual bool ClearTests() = 0;
+    // Binds every test with channel number n to the channel.
+    virtual void SetTestSource(int n, IInterfaceChannel* channel) = 0;
+    // The owning measurement's availability; false without one.
+    virtual bool ForwardToMeasurement() const = 0;
+    virtual ~ICustomTimer() = default;
+};
+
+}  // namespace Drosk

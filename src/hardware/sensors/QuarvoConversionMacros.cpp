@@ -1,0 +1,67 @@
+#include "hardware/sensors/QuarvoConversionMacros.h"
+
+void QuarvoMacroNone::Evaluate(MacroProcessingContext& context)
+{
+    context.Take(GetDataSize());
+    m_valid = false;
+}
+
+void QuarvoMacroConstant::Evaluate(MacroProcessingContext&)
+{
+    m_valid = true;
+}
+
+void QuarvoMacroLinearConv::Evaluate(MacroProcessingContext&)
+{
+    CopyInput(Input(0));
+    if (m_valid)
+        m_pair.value = m_pair.value * GetParam(0) + GetParam(1);
+}
+
+void QuarvoMacroSelect::Evaluate(MacroProcessingContext&)
+{
+    m_valid = m_selectedMacro && m_selectedMacro->IsValid();
+    if (m_valid)
+        m_pair = m_selectedMacro->GetPair();
+}
+
+void QuarvoMacroSelect::SetSelection(int n)
+{
+    if (n < 0 || n >= static_cast<int>(GetInputs().size()))
+        return;
+    m_selectedIndex = n;
+    m_selectedMacro = GetInputs()[n];
+}
+
+void QuarvoMacroSimpleCal::Reset()
+{
+    m_havePrevious = false;
+    QuarvoMeasurementMacro::Reset();
+}
+
+void QuarvoMacroSimpleCal::Evaluate(MacroProcessingContext& context)
+{
+    const QuarvoMeasurementMacro& input = Input(0);
+    m_valid = input.IsValid();
+    if (!m_valid)
+        return;
+    if (m_oneSampleDelay && !IsLoggedMode()) {
+        if (!m_havePrevious) {
+            m_previous = input.GetPair();
+            m_havePrevious = true;
+            m_valid = false;
+            return;
+        }
+        m_pair.time = context.sampleTime;
+        m_pair.value = m_previous.value;
+        m_previous = input.GetPair();
+    } else {
+        m_pair = input.GetPair();
+    }
+    const double x1 = GetParam(0);
+    const double y1 = GetParam(1);
+    const double x2 = GetParam(2);
+    const double y2 = GetParam(3);
+    const double m = (y2 - y1) / (x2 - x1);
+    m_pair.value = m * m_pair.value + ((y2 + y1) - m * (x2 + x1)) * 0.5;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+
+#include <array>
+
+// Yields nothing. Made for measurements the factory cannot use; it still
+// takes its data size from each sample, so the raw macros after it read
+// their own bytes.
+class QuarvoMacroNone final : public QuarvoMeasurementMacro {
+public:
+    void Evaluate(MacroProcessingContext& context) override;
+};
+
+// The constant set by the factory (or reloaded from the datasheet), at the
+// time the list gives the sample.
+class QuarvoMacroConstant final : public QuarvoMeasurementMacro {
+public:
+    void Evaluate(MacroProcessingContext& context) override;
+};
+
+// Input 0 scaled: value * p0 + p1.
+class QuarvoMacroLinearConv final : public QuarvoMeasurementMacro {
+public:
+    QuarvoMacroLinearConv() : QuarvoMeasurementMacro(1) {}
+    void Evaluate(MacroProcessingContext& context) override;
+};
+
+// One of its inputs, chosen by the sensor (range switching picks it by the
+// associated range index); nothing until one is chosen.
+class QuarvoMacroSelect final : public QuarvoMeasurementMacro {
+public:
+    void Evaluate(MacroProcessingContext& context) override;
+    // Chooses input n; an n that names no input is ignored.
+    void SetSelection(int n);
+    int GetSelection() const { return m_selectedIndex; }
+    QuarvoMeasurementMacro* GetSelectedMacro() const { return m_selectedMacro; }
+    int GetAssociatedRangeIndex() const { return m_associatedRangeIndex; }
+    void SetAssociatedRangeIndex(int index) { m_associatedRangeIndex = index; }
+
+private:
+    int m_selectedIndex = 0;
+    int m_associatedRangeIndex = 0;
+    QuarvoMeasurementMacro* m_selectedMacro = nullptr;
+};
+
+// Two-point calibration of input 0 through (p0, p1) and (p2, p3). With the
+// one-sample delay (sensors whose calibrated value lags a sample) each
+// sample yields the previous input value at its own time.
+class QuarvoMacroSimpleCal final : public QuarvoMeasurementMacro {
+public:
+    QuarvoMacroSimpleCal() : QuarvoMeasurementMacro(1) {}
+    void Reset() override;
+    void Evaluate(MacroProcessingContext& context) override;
+
+    // The four "CalFlags" of a user calibration, kept for the calibration
+    // face.
+    const std::array<bool, 4>& GetCalibrationFlags() const { return m_calibrationFlags; }
+    void SetCalibrationFlags(const std::array<bool, 4>& flags) { m_calibrationFlags = flags; }
+    bool HasOneSampleDelay() const { return m_oneSampleDelay; }
+    void SetOneSampleDelay(bool delay) { m_oneSampleDelay = delay; }
+    bool IsFactoryCalibration() const { return m_factoryMark; }
+    void SetFactoryCalibration(bool factory) { m_factoryMark = factory; }
+
+private:
+    std::array<bool, 4> m_calibrationFlags = {};
+    bool m_oneSampleDelay = false;
+    MacroSamplePair m_previous;
+    bool m_havePrevious = false;
+    bool m_factoryMark = false;
+};

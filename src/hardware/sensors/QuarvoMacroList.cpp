@@ -1,0 +1,283 @@
+#include "hardware/sensors/QuarvoMacroList.h"
+
+#include "hardware/sensors/PolynomialCalibrationSet.h"
+#include "hardware/sensors/QuarvoDerivedMacros.h"
+#include "hardware/sensors/QuarvoMacroCalc.h"
+#include "hardware/sensors/QuarvoMacroDerivative.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int UltrasonicPositionMeasurementId = 1;
+constexpr int SpeedOfSoundMeasurementId = 100;
+
+// The measurement ids written in brackets in an equation, in text order.
+void CollectBracketedIds(const QString& text, QuarvoMeasurementMacro& macro)
+{
+    int b = text.indexOf(QLatin1Char('['));
+    while (b >= 0 && b < text.size() - 1) {
+        const int c = text.indexOf(QLatin1Char(']'), b + 1);
+        if (c > 0)
+            macro.AddInputId(text.mid(b + 1, c - b - 1).toInt(nullptr, 10));
+        b = text.indexOf(QLatin1Char('['), b + 1);
+    }
+}
+
+bool IsReadyToOrder(const QuarvoMeasurementMacro& macro)
+{
+    for (const QuarvoMeasurementMacro* input : macro.GetInputs()) {
+        if (input != &macro && !input->IsOrdered())
+            return false;
+    }
+    const PolynomialCalibrationSet* calibration = macro.GetPolynomialCalibration();
+    return !calibration || !calibration->GetIndependentMacro() || calibration->GetIndependentMacro()->IsOrdered();
+}
+
+bool LinkInputs(QuarvoMeasurementMacro& macro, const QuarvoMacroList& list)
+{
+    macro.ClearInputs();
+    for (int id : macro.GetInputIds()) {
+        QuarvoMeasurementMacro* input = FindMacroByMeasurementId(list, id);
+        if (!input)
+            return false;
+        macro.AddInput(input);
+    }
+    if (PolynomialCalibrationSet* calibration = macro.GetPolynomialCalibration())
+        calibration->SetIndependentMacro(FindMacroByMeasurementId(list, calibration->GetIndependentMeasurementId()));
+    return true;
+}
+
+bool OrderMacros(std::vector<QuarvoMeasurementMacro*>& macros)
+{
+    const std::vector<QuarvoMeasurementMacro*> unordered = macros;
+    macros.clear();
+    for (QuarvoMeasurementMacro* macro : unordered) {
+        const bool free = macro->GetInputs().empty() && !macro->GetPolynomialCalibration();
+        macro->SetOrdered(free);
+        if (free)
+            macros.push_back(macro);
+    }
+    for (size_t pass = 0; pass < unordered.size(); ++pass) {
+        bool everyVisitedWasReady = true;
+        for (QuarvoMeasurementMacro* macro : unordered) {
+            if (macro->IsOrdered())
+                continue;
+            if (IsReadyToOrder(*macro)) {
+                macro->SetOrdered(true);
+                macros.push_back(macro);
+            } else {
+                everyVisitedWasReady = false;
+            }
+        }
+        if (everyVisitedWasReady)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void QuarvoMacroList::ProcessPacket(const quint8* data, int length, double period, double startTime, bool logged)
+{
+    MacroProcessingContext context;
+    context.cursor = data;
+    context.end = data && length > 0 ? data + length : data;
+    context.samplePeriod = period;
+    context.sampleTime = startTime;
+    context.logged = logged;
+    if (logged)
+        SetLoggedMode(*this, true);
+    while (context.cursor < context.end) {
+        for (QuarvoMeasurementMacro* macro : m_macros) {
+            macro->SetTime(context.sampleTime);
+            macro->Process(context);
+        }
+        if (context.cursor == data)
+            break;
+        context.sampleTime += period;
+    }
+    if (!m_holdDelivery)
+        FlushAll();
+    if (logged)
+        SetLoggedMode(*this, false);
+}
+
+void QuarvoMacroList::ProcessTimerEvent(const CustomTimerEvent& event)
+{
+    MacroProcessingContext context;
+    context.timerEvent = &event;
+    for (QuarvoMeasurementMacro* macro : m_macros)
+        macro->Process(context);
+    if (!m_holdDelivery)
+        FlushAll();
+}
+
+void QuarvoMacroList::FlushDerivatives()
+{
+    MacroProcessingContext context;
+    bool produced = !m_macros.empty();
+    while (produced) {
+        produced = false;
+        for (QuarvoMeasurementMacro* macro : m_macros) {
+            macro->SetValid(false);
+            if (auto* derivative = dynamic_cast<QuarvoMacroDerivative*>(macro)) {
+                derivative->SetFlushing(true);
+                derivative->Process(context);
+                derivative->SetFlushing(false);
+                produced = produced || derivative->IsValid();
+            }
+        }
+    }
+    FlushAll();
+}
+
+void QuarvoMacroList::SetHoldDelivery(bool hold)
+{
+    m_holdDelivery = hold;
+    if (!hold)
+        FlushAll();
+}
+
+void QuarvoMacroList::FlushAll()
+{
+    for (QuarvoMeasurementMacro* macro : m_macros)
+        macro->GetDeliveryBuffer().Flush(true);
+}
+
+bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>& measurements)
+{
+    std::vector<QuarvoMeasurementMacro*>& macros = list.Macros();
+    macros.clear();
+    for (QuarvoMeasurement* measurement : measurements) {
+        QuarvoMeasurementMacro* macro = measurement ? measurement->GetMacro() : nullptr;
+        if (!macro)
+            continue;
+        macros.push_back(macro);
+        if (QuarvoMacroCalc* equation = macro->GetEquation()) {
+            // An equation macro's inputs are exactly its bracketed ids, so a
+            // second link does not add them twice.
+            macro->ClearInputIds();
+            CollectBracketedIds(equation->GetText(), *macro);
+            equation->BindInputs();
+        }
+    }
+    for (QuarvoMeasurementMacro* macro : macros) {
+        if (!LinkInputs(*macro, list))
+            return false;
+    }
+    return OrderMacros(macros);
+}
+
+int GetSampleSize(const QuarvoMacroList& list)
+{
+    // Datasheets from smart sensors may name any size; the sum saturates
+    // instead of overflowing.
+    qint64 size = 0;
+    for (const QuarvoMeasurementMacro* macro : list.Macros())
+        size += std::max(0, macro->GetDataSize());
+    return static_cast<int>(std::min<qint64>(size, std::numeric_limits<int>::max()));
+}
+
+QuarvoMeasurementMacro* FindMacroByMeasurementId(const QuarvoMacroList& list, int id)
+{
+    for (QuarvoMeasurementMacro* macro : list.Macros()) {
+        if (macro->GetMeasurement() && macro->GetMeasurementId() == id)
+            return macro;
+    }
+    return nullptr;
+}
+
+bool CollectMaskedMeasurements(QuarvoMacroList& list, int mask, std::vector<QuarvoMeasurement*>& out)
+{
+    out.clear();
+    for (QuarvoMeasurementMacro* macro : list.Macros())
+        macro->SetValid(true);
+    int bit = 0;
+    for (QuarvoMeasurementMacro* macro : list.Macros()) {
+        if (!macro->HasRawData())
+            continue;
+        // A mask has 32 bits; raw macros past them are never selected.
+        if (bit < 32 && (static_cast<quint32>(mask) >> bit & 1u)) {
+            macro->SetValid(false);
+            out.push_back(macro->GetMeasurement());
+        }
+        ++bit;
+    }
+    for (QuarvoMeasurementMacro* macro : list.Macros()) {
+        const auto& inputs = macro->GetInputs();
+        const bool readsInvalid = std::any_of(inputs.begin(), inputs.end(), [](const QuarvoMeasurementMacro* input) {
+            return !input->IsValid();
+        });
+        if (readsInvalid) {
+            macro->SetValid(false);
+            if (std::find(out.begin(), out.end(), macro->GetMeasurement()) == out.end())
+                out.push_back(macro->GetMeasurement());
+        }
+    }
+    return true;
+}
+
+void ResetMacroList(QuarvoMacroList& list)
+{
+    for (QuarvoMeasurementMacro* macro : list.Macros()) {
+        macro->ResetAveraging();
+        macro->Reset();
+    }
+    QuarvoMeasurementMacro* position = FindMacroByMeasurementId(list, UltrasonicPositionMeasurementId);
+    const QuarvoMeasurementMacro* speedOfSound = FindMacroByMeasurementId(list, SpeedOfSoundMeasurementId);
+    if (speedOfSound && dynamic_cast<QuarvoMacroUSoundPos*>(position))
+        position->SetParam(0, speedOfSound->GetValue());
+}
+
+void SetLoggedMode(QuarvoMacroList& list, bool logged)
+{
+    for (QuarvoMeasurementMacro* macro : list.Macros())
+        macro->SetLoggedMode(logged);
+}
+
+void SetRotaryZeroOnStart(QuarvoMacroList& list, bool zero)
+{
+    for (QuarvoMeasurementMacro* macro : list.Macros()) {
+        if (auto* rotary = dynamic_cast<QuarvoMacroRotaryPos*>(macro))
+            rotary->SetZeroOnStart(zero);
+    }
+}
+
+bool GetRotaryZeroOnStart(const QuarvoMacroList& list)
+{
+    for (const QuarvoMeasurementMacro* macro : list.Macros()) {
+        if (const auto* rotary = dynamic_cast<const QuarvoMacroRotaryPos*>(macro))
+            return rotary->GetZeroOnStart();
+    }
+    return false;
+}
+
+bool ClearZeroOffsets(QuarvoMacroList& list)
+{
+    for (QuarvoMeasurementMacro* macro : list.Macros())
+        macro->SetZeroOffset(0.0);
+    return true;
+}
+
+bool ZeroMacroList(QuarvoMacroList& list)
+{
+    for (QuarvoMeasurementMacro* macro : list.Macros()) {
+        if (!macro->GetLinearCalibration())
+            continue;
+        const double value = macro->IsNegated() ? -macro->GetValue() : macro->GetValue();
+        macro->SetZeroOffset(macro->GetZeroOffset() + value);
+    }
+    return true;
+}
+
+void BroadcastToEquations(QuarvoMacroList& list, double x)
+{
+    for (QuarvoMeasurementMacro* macro : list.Macros()) {
+        if (QuarvoMacroCalc* equation = macro->GetEquation())
+            equation->SetParameter(x);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QtCore/QtGlobal>
+
+#include <vector>
+
+class QuarvoMeasurement;
+class QuarvoMeasurementMacro;
+struct CustomTimerEvent;
+
+// The macros of one sensor's measurements, ordered so that every macro comes
+// after the macros it reads; not owned (the measurements own their macros).
+class QuarvoMacroList {
+public:
+    // Runs every macro once per sample of the packet, the samples timed
+    // from startTime a period apart; the raw macros take each sample's bytes
+    // in list order, and a list that takes no bytes runs once. Logged packets
+    // compute values without delivering. Then every delivery buffer is
+    // flushed, unless delivery is held.
+    void ProcessPacket(const quint8* data, int length, double period, double startTime, bool logged);
+    // Runs every macro once for a custom-timer event.
+    void ProcessTimerEvent(const CustomTimerEvent& event);
+    // Drains the derivatives at the end of data.
+    void FlushDerivatives();
+    // Clearing the hold flushes every delivery buffer.
+    void SetHoldDelivery(bool hold);
+    bool IsDeliveryHeld() const { return m_holdDelivery; }
+
+    std::vector<QuarvoMeasurementMacro*>& Macros() { return m_macros; }
+    const std::vector<QuarvoMeasurementMacro*>& Macros() const { return m_macros; }
+
+private:
+    void FlushAll();
+
+    std::vector<QuarvoMeasurementMacro*> m_macros;
+    bool m_holdDelivery = false;
+};
+
+// Builds the list from the sensor's measurements (datasheet order), links
+// every macro's inputs and orders it. False for an input that names no
+// measurement, for inputs that cannot be ordered (a cycle not through the
+// macro itself) and for no measurements.
+bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>& measurements);
+// Bytes of one sample: the sum of the data sizes.
+int GetSampleSize(const QuarvoMacroList& list);
+QuarvoMeasurementMacro* FindMacroByMeasurementId(const QuarvoMacroList& list, int id);
+// Marks the raw macros that bit k of mask selects (k counting the macros
+// that take bytes) and every macro that reads one of them invalid, and
+// lists their measurements.
+bool CollectMaskedMeasurements(QuarvoMacroList& list, int mask, std::vector<QuarvoMeasurement*>& out);
+// Before sampling; an ultrasonic position (measurement 1) takes its speed of
+// sound from measurement 100.
+void ResetMacroList(QuarvoMacroList& list);
+void SetLoggedMode(QuarvoMacroList& list, bool logged);
+void SetRotaryZeroOnStart(QuarvoMacroList& list, bool zero);
+// The first rotary position's flag; false without one.
+bool GetRotaryZeroOnStart(const QuarvoMacroList& list);
+bool ClearZeroOffsets(QuarvoMacroList& list);
+// Every linearly calibrated macro takes its current value as its zero.
+bool ZeroMacroList(QuarvoMacroList& list);
+// Hands x to every equation.
+void BroadcastToEquations(QuarvoMacroList& list, double x);

@@ -1,0 +1,245 @@
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+
+#include "hardware/sensors/CustomTimerTestSet.h"
+#include "hardware/sensors/PolynomialCalibrationSet.h"
+#include "hardware/sensors/QuarvoConversionMacros.h"
+#include "hardware/sensors/QuarvoMacroCalc.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+
+#include <QtXml/QDomElement>
+
+QuarvoMeasurementMacro::QuarvoMeasurementMacro() = default;
+
+QuarvoMeasurementMacro::QuarvoMeasurementMacro(int requiredInputs) : m_requiredInputs(requiredInputs) {}
+
+QuarvoMeasurementMacro::~QuarvoMeasurementMacro() = default;
+
+void QuarvoMeasurementMacro::Reset()
+{
+    if (m_equation)
+        m_equation->Reset();
+    if (m_testSet) {
+        m_testSet->ResetState();
+        m_testSet->ResolveSources(true);
+    }
+}
+
+void QuarvoMeasurementMacro::Evaluate(MacroProcessingContext&)
+{
+    m_valid = false;
+}
+
+bool QuarvoMeasurementMacro::SetEnabled(bool enabled)
+{
+    m_disabled = !enabled;
+    return m_disabled;
+}
+
+bool QuarvoMeasurementMacro::IsLive() const
+{
+    if (m_disabled || m_testSet || !InputsAreLive())
+        return false;
+    return m_equation ? m_equation->IsPeriodic() : true;
+}
+
+bool QuarvoMeasurementMacro::IsDataSetLive() const
+{
+    if (m_testSet || !InputsAreDataSetLive())
+        return false;
+    return m_equation ? m_equation->IsZeroable() : true;
+}
+
+bool QuarvoMeasurementMacro::InputsAreLive() const
+{
+    for (const QuarvoMeasurementMacro* input : m_inputs) {
+        if (input != this && (!input || !input->IsLive()))
+            return false;
+    }
+    return true;
+}
+
+bool QuarvoMeasurementMacro::InputsAreDataSetLive() const
+{
+    for (const QuarvoMeasurementMacro* input : m_inputs) {
+        if (input != this && (!input || !input->IsDataSetLive()))
+            return false;
+    }
+    return true;
+}
+
+bool QuarvoMeasurementMacro::IsDelivered(const MacroProcessingContext& context) const
+{
+    return m_valid && !context.logged && m_measurement && !m_measurement->IsInternal();
+}
+
+void QuarvoMeasurementMacro::ProcessFully(MacroProcessingContext& context)
+{
+    const bool inputsLinked = static_cast<int>(m_inputs.size()) >= m_requiredInputs;
+    if (m_testSet) {
+        m_valid = context.timerEvent && m_testSet->Match(*context.timerEvent);
+        m_pair.time = m_testSet->GetX();
+        m_pair.value = m_testSet->GetResult();
+    } else if (m_equation) {
+        m_valid = m_equation->Evaluate(m_pair);
+    } else if (inputsLinked) {
+        Evaluate(context);
+    } else {
+        m_valid = false;
+    }
+
+    // The value is worked on in a register and the pair is handed on from
+    // there: reading the just-written pair back as a whole would stall on
+    // the store of its value.
+    double value = m_negate ? -m_pair.value : m_pair.value;
+    if (m_valid) {
+        if (m_linearCalibration)
+            value = value * m_linearCalibration->gain + m_linearCalibration->offset;
+        if (m_polynomialCalibration && m_polynomialCalibration->GetIndependentMacro())
+            value = m_polynomialCalibration->Apply(value, m_polynomialCalibration->GetIndependentMacro()->GetValue());
+    }
+    // The offset is taken off invalid values too, so the current value the
+    // measurement shows is zeroed the same way.
+    value -= m_negate ? -m_zeroOffset : m_zeroOffset;
+    m_pair.value = value;
+
+    if (m_valid && !context.logged && !m_averagingRing.empty()) {
+        if (!Average(value)) {
+            m_valid = false;
+            return;
+        }
+        value = m_pair.value;
+    }
+    if (m_limitsOn) {
+        if (m_lowerLimit > value)
+            value = m_lowerLimit;
+        if (value > m_upperLimit)
+            value = m_upperLimit;
+        m_pair.value = value;
+    }
+    if (IsDelivered(context))
+        m_deliveryBuffer.Push(m_pair.time, value);
+}
+
+bool QuarvoMeasurementMacro::Average(double value)
+{
+    const int n = static_cast<int>(m_averagingRing.size());
+    MacroSamplePair& stored = m_averagingRing[m_averagingCount % n];
+    stored.time = m_pair.time;
+    stored.value = value;
+    ++m_averagingCount;
+    if (m_averagingCount < n)
+        return false;
+    // Only the count modulo n matters once the window is full; keeping it
+    // below 2n keeps it from overflowing over long runs.
+    if (m_averagingCount >= 2 * n)
+        m_averagingCount -= n;
+    double timeSum = 0.0;
+    double valueSum = 0.0;
+    for (const MacroSamplePair& pair : m_averagingRing) {
+        timeSum += pair.time;
+        valueSum += pair.value;
+    }
+    m_pair.time = timeSum / n;
+    m_pair.value = valueSum / n;
+    return true;
+}
+
+void QuarvoMeasurementMacro::SetAveraging(int n)
+{
+    if (n > 1)
+        m_averagingRing.assign(n, MacroSamplePair{});
+    else
+        m_averagingRing.clear();
+    UpdatePlainStep();
+}
+
+void QuarvoMeasurementMacro::UpdatePlainStep()
+{
+    m_plainStep = !m_testSet && !m_equation && !m_negate && !m_linearCalibration && !m_polynomialCalibration
+                  && m_zeroOffset == 0.0 && m_averagingRing.empty() && !m_limitsOn;
+}
+
+bool QuarvoMeasurementMacro::ReloadConstant(const QDomElement& element)
+{
+    if (element.attribute(QStringLiteral("Type")) != QLatin1String("Constant"))
+        return false;
+    m_pair.value = element.attribute(QStringLiteral("Value")).toDouble();
+    return true;
+}
+
+int QuarvoMeasurementMacro::GetMeasurementId() const
+{
+    return m_measurement ? m_measurement->GetId() : -1;
+}
+
+QuarvoMeasurement* QuarvoMeasurementMacro::GetLinearChain(double* gain, double* offset) const
+{
+    double chainGain = 1.0;
+    double chainOffset = 0.0;
+    const QuarvoMeasurementMacro* p = this;
+    while (!p->m_inputs.empty()) {
+        double g = 1.0;
+        double o = 0.0;
+        if (dynamic_cast<const QuarvoMacroSimpleCal*>(p)) {
+            const double x1 = p->m_params[0];
+            const double y1 = p->m_params[1];
+            const double x2 = p->m_params[2];
+            const double y2 = p->m_params[3];
+            g = (y2 - y1) / (x2 - x1);
+            o = y1 - g * x1;
+            p = p->m_inputs.front();
+        } else if (dynamic_cast<const QuarvoMacroLinearConv*>(p)) {
+            g = p->m_params[0];
+            o = p->m_params[1];
+            p = p->m_inputs.front();
+        } else if (const auto* select = dynamic_cast<const QuarvoMacroSelect*>(p)) {
+            p = select->GetSelectedMacro();
+        } else {
+            return nullptr;
+        }
+        if (!p)
+            return nullptr;
+        // With this stage's value = G * top + O and value = g * below + o,
+        // below = (G / g) * top + (O - o) / g: exact over any number of
+        // stages, and the plain inverse for one.
+        chainOffset = (chainOffset - o) / g;
+        chainGain /= g;
+    }
+    if (gain)
+        *gain = chainGain;
+    if (offset)
+        *offset = chainOffset;
+    return p->m_measurement;
+}
+
+void QuarvoMeasurementMacro::SetPolynomialCalibration(std::unique_ptr<PolynomialCalibrationSet> calibration)
+{
+    m_polynomialCalibration = std::move(calibration);
+    UpdatePlainStep();
+}
+
+void QuarvoMeasurementMacro::SetLinearCalibration(double gain, double offset)
+{
+    m_linearCalibration = std::make_unique<LinearCalibration>(LinearCalibration{gain, offset});
+    UpdatePlainStep();
+}
+
+void QuarvoMeasurementMacro::SetLimits(double lower, double upper)
+{
+    m_limitsOn = true;
+    m_lowerLimit = lower;
+    m_upperLimit = upper;
+    UpdatePlainStep();
+}
+
+void QuarvoMeasurementMacro::SetEquation(std::unique_ptr<QuarvoMacroCalc> equation)
+{
+    m_equation = std::move(equation);
+    UpdatePlainStep();
+}
+
+void QuarvoMeasurementMacro::SetTestSet(std::unique_ptr<CustomTimerTestSet> testSet)
+{
+    m_testSet = std::move(testSet);
+    UpdatePlainStep();
+}

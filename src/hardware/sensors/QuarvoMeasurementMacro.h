@@ -1,0 +1,240 @@
+#pragma once
+
+#include "hardware/sensors/MacroDeliveryBuffer.h"
+#include "hardware/sensors/MacroSamplePair.h"
+
+#include <QtCore/QtGlobal>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CustomTimerTestSet;
+class PolynomialCalibrationSet;
+class QDomElement;
+class QuarvoMacroCalc;
+class QuarvoMeasurement;
+struct CustomTimerEvent;
+
+// What the macros of one list share while one packet or timer event is
+// processed. Each call of the list makes its own, so sensors decoded on
+// different threads never share one.
+struct MacroProcessingContext {
+    // Next unread byte of the packet, and its end.
+    const quint8* cursor = nullptr;
+    const quint8* end = nullptr;
+    double samplePeriod = 0.0;
+    double sampleTime = 0.0;
+    // The values are computed without live delivery (logged data, single
+    // readings on demand).
+    bool logged = false;
+    // The custom-timer event being processed; null for packets.
+    const CustomTimerEvent* timerEvent = nullptr;
+
+    // The next count bytes, advancing the cursor past them; null when fewer
+    // are left, and the cursor then goes to the end, so a short packet ends
+    // the pass instead of being read past. A negative count takes nothing.
+    const quint8* Take(int count)
+    {
+        const quint8* taken = cursor;
+        if (count < 0)
+            return nullptr;
+        if (end - cursor < count) {
+            cursor = end;
+            return nullptr;
+        }
+        cursor += count;
+        return taken;
+    }
+};
+
+// Gain and offset of a measurement's linear calibration.
+struct LinearCalibration {
+    double gain = 1.0;
+    double offset = 0.0;
+};
+
+// Turns the bytes of a raw sample, or the outputs of other macros of the
+// same sensor, into one (time, value) pair per sample. Each result passes
+// sign, linear and polynomial calibration, zero offset, averaging and limits
+// before it goes through the delivery buffer to the measurement. The kinds
+// derive from it; a plain macro carries an equation or a timer test set, or
+// yields nothing.
+class QuarvoMeasurementMacro {
+public:
+    static constexpr int ParamCount = 16;
+
+    QuarvoMeasurementMacro();
+    virtual ~QuarvoMeasurementMacro();
+    QuarvoMeasurementMacro(const QuarvoMeasurementMacro&) = delete;
+    QuarvoMeasurementMacro& operator=(const QuarvoMeasurementMacro&) = delete;
+
+    // Before sampling: resets the equation, and re-binds a test set to the
+    // sensor's channels from a clean state. Kinds with state override it.
+    virtual void Reset();
+    // Computes valid, time and value of the current sample; the base yields
+    // nothing.
+    virtual void Evaluate(MacroProcessingContext& context);
+    // Answers the new disabled flag.
+    virtual bool SetEnabled(bool enabled);
+    virtual bool IsLive() const;
+    virtual bool IsDataSetLive() const;
+
+    // The per-sample step.
+    void Process(MacroProcessingContext& context)
+    {
+        // Most raw channels have nothing between decoding and delivery.
+        if (m_plainStep && m_requiredInputs == 0) {
+            Evaluate(context);
+            if (IsDelivered(context))
+                m_deliveryBuffer.Push(m_pair.time, m_pair.value);
+            return;
+        }
+        ProcessFully(context);
+    }
+
+    void SetDeliveryBuffer(int capacity, bool direct) { m_deliveryBuffer.Configure(capacity, direct); }
+    MacroDeliveryBuffer& GetDeliveryBuffer() { return m_deliveryBuffer; }
+    // n > 1 averages over the last n pairs; anything else switches it off.
+    void SetAveraging(int n);
+    void ResetAveraging() { m_averagingCount = 0; }
+    bool HasRawData() const { return m_dataSize != 0; }
+    // For an element of Type "Constant": value = its "Value"; true then.
+    bool ReloadConstant(const QDomElement& element);
+    // The measurement of the raw macro under a chain of simple calibrations,
+    // linear conversions and selects, with raw = gain * value + offset; null
+    // for any other chain.
+    QuarvoMeasurement* GetLinearChain(double* gain, double* offset) const;
+
+    QuarvoMeasurement* GetMeasurement() const { return m_measurement; }
+    void SetMeasurement(QuarvoMeasurement* measurement) { m_measurement = measurement; }
+    // The measurement's id; -1 without a measurement.
+    int GetMeasurementId() const;
+    int GetDataSize() const { return m_dataSize; }
+    void SetDataSize(int size) { m_dataSize = size; }
+    int GetClassCode() const { return m_classCode; }
+    void SetClassCode(int code) { m_classCode = code; }
+
+    const std::vector<int>& GetInputIds() const { return m_inputIds; }
+    void AddInputId(int id) { m_inputIds.push_back(id); }
+    void ClearInputIds() { m_inputIds.clear(); }
+    const std::vector<QuarvoMeasurementMacro*>& GetInputs() const { return m_inputs; }
+    void ClearInputs() { m_inputs.clear(); }
+    void AddInput(QuarvoMeasurementMacro* input) { m_inputs.push_back(input); }
+
+    double GetParam(int index) const { return m_params[index]; }
+    void SetParam(int index, double value) { m_params[index] = value; }
+
+    bool IsValid() const { return m_valid; }
+    void SetValid(bool valid) { m_valid = valid; }
+    const MacroSamplePair& GetPair() const { return m_pair; }
+    double GetTime() const { return m_pair.time; }
+    void SetTime(double time) { m_pair.time = time; }
+    double GetValue() const { return m_pair.value; }
+    void SetValue(double value) { m_pair.value = value; }
+
+    bool IsOrdered() const { return m_ordered; }
+    void SetOrdered(bool ordered) { m_ordered = ordered; }
+    bool IsDisabled() const { return m_disabled; }
+    bool IsLoggedMode() const { return m_loggedMode; }
+    void SetLoggedMode(bool logged) { m_loggedMode = logged; }
+
+    PolynomialCalibrationSet* GetPolynomialCalibration() const { return m_polynomialCalibration.get(); }
+    void SetPolynomialCalibration(std::unique_ptr<PolynomialCalibrationSet> calibration);
+    const LinearCalibration* GetLinearCalibration() const { return m_linearCalibration.get(); }
+    void SetLinearCalibration(double gain, double offset);
+    void ClearLinearCalibration()
+    {
+        m_linearCalibration.reset();
+        UpdatePlainStep();
+    }
+
+    bool IsNegated() const { return m_negate; }
+    void SetNegated(bool negate)
+    {
+        m_negate = negate;
+        UpdatePlainStep();
+    }
+    bool IsSignChangeAllowed() const { return m_signChangeAllowed; }
+    void SetSignChangeAllowed(bool allowed) { m_signChangeAllowed = allowed; }
+    double GetZeroOffset() const { return m_zeroOffset; }
+    void SetZeroOffset(double offset)
+    {
+        m_zeroOffset = offset;
+        UpdatePlainStep();
+    }
+
+    bool AreLimitsOn() const { return m_limitsOn; }
+    void SetLimits(double lower, double upper);
+
+    QuarvoMacroCalc* GetEquation() const { return m_equation.get(); }
+    void SetEquation(std::unique_ptr<QuarvoMacroCalc> equation);
+    CustomTimerTestSet* GetTestSet() const { return m_testSet.get(); }
+    void SetTestSet(std::unique_ptr<CustomTimerTestSet> testSet);
+
+protected:
+    // Kinds that read inputs 0 .. n-1 name n: until the list has linked that
+    // many, the step yields nothing instead of reading a missing input.
+    explicit QuarvoMeasurementMacro(int requiredInputs);
+
+    // Every input answers IsLive; the macro itself counts as live.
+    bool InputsAreLive() const;
+    bool InputsAreDataSetLive() const;
+    // Input n; the list has linked every input before it runs.
+    const QuarvoMeasurementMacro& Input(int n) const { return *m_inputs[n]; }
+    // The common start of a derived step: valid = input 0's valid, and when
+    // it has a value the time is input 0's. Answers valid.
+    bool StartFromFirstInput()
+    {
+        m_valid = m_inputs[0]->m_valid;
+        if (m_valid)
+            m_pair.time = m_inputs[0]->m_pair.time;
+        return m_valid;
+    }
+    // valid, time and value become the input's.
+    void CopyInput(const QuarvoMeasurementMacro& input)
+    {
+        m_valid = input.m_valid;
+        m_pair = input.m_pair;
+    }
+
+    bool m_valid = false;
+    MacroSamplePair m_pair;
+
+private:
+    void ProcessFully(MacroProcessingContext& context);
+    // A valid live value of a public measurement goes to the buffer.
+    bool IsDelivered(const MacroProcessingContext& context) const;
+    // Enters the current time with the value (passed from a register, as
+    // the pair's value was only just stored); false while the window is
+    // still filling, else the pair becomes the window's means.
+    bool Average(double value);
+    // Whether a step is the kind's Evaluate and the push alone: no test
+    // set, equation, sign, calibration, offset, averaging or limits.
+    void UpdatePlainStep();
+
+    int m_requiredInputs = 0;
+    QuarvoMeasurement* m_measurement = nullptr;
+    int m_dataSize = 0;
+    int m_classCode = -1;
+    std::vector<int> m_inputIds;
+    std::vector<QuarvoMeasurementMacro*> m_inputs;
+    std::array<double, ParamCount> m_params = {};
+    bool m_ordered = false;
+    bool m_disabled = false;
+    bool m_loggedMode = false;
+    std::unique_ptr<PolynomialCalibrationSet> m_polynomialCalibration;
+    std::unique_ptr<LinearCalibration> m_linearCalibration;
+    bool m_negate = false;
+    bool m_signChangeAllowed = false;
+    double m_zeroOffset = 0.0;
+    std::vector<MacroSamplePair> m_averagingRing;
+    int m_averagingCount = 0;
+    bool m_limitsOn = false;
+    double m_lowerLimit = 0.0;
+    double m_upperLimit = 0.0;
+    MacroDeliveryBuffer m_deliveryBuffer;
+    std::unique_ptr<QuarvoMacroCalc> m_equation;
+    std::unique_ptr<CustomTimerTestSet> m_testSet;
+    bool m_plainStep = true;
+};

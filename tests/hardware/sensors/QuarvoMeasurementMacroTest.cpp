@@ -1,0 +1,397 @@
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+
+#include "hardware/sensors/PolynomialCalibrationSet.h"
+#include "hardware/sensors/QuarvoConversionMacros.h"
+#include "hardware/sensors/QuarvoMacroList.h"
+
+#include "hardware/sensors/FakeEquationTree.h"
+#include "hardware/sensors/MacroRig.h"
+
+#include <gtest/gtest.h>
+
+using TestSupport::MacroRig;
+
+namespace MacroFrameworkTests {
+
+// A macro whose next step the test writes: valid, value, and what it saw.
+class ScriptedMacro final : public QuarvoMeasurementMacro {
+public:
+    void Evaluate(MacroProcessingContext& context) override
+    {
+        m_valid = nextValid;
+        m_pair.value = nextValue;
+        sawLoggedMode = IsLoggedMode();
+        sawContextLogged = context.logged;
+        context.Take(bytes);
+    }
+
+    bool nextValid = true;
+    double nextValue = 0.0;
+    int bytes = 0;
+    bool sawLoggedMode = false;
+    bool sawContextLogged = false;
+};
+
+ScriptedMacro& AddScripted(MacroRig& rig, int id)
+{
+    QuarvoMeasurement* measurement = rig.sensor.AddMeasurement(std::make_unique<QuarvoMeasurement>(id));
+    auto macro = std::make_unique<ScriptedMacro>();
+    macro->SetMeasurement(measurement);
+    ScriptedMacro& scripted = *macro;
+    measurement->SetMacro(std::move(macro));
+    rig.recorders.emplace(id, std::make_unique<TestSupport::DeliveryRecorder>(*measurement));
+    return scripted;
+}
+
+TEST(MacroPacketTest, SamplesAreTimedFromTheStartByThePeriod)
+{
+    MacroRig rig;
+    for (int id : {1, 2, 3})
+        rig.Add(id, QStringLiteral("Type=\"RawAnalog\" DataSize=\"2\""));
+    ASSERT_TRUE(rig.Link());
+    EXPECT_EQ(GetSampleSize(rig.list), 6);
+
+    rig.Process({0, 0x80, 0, 0, 0, 0x40, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0}, 0.125, 2.0);
+
+    for (int id : {1, 2, 3})
+        EXPECT_EQ(rig.Deliveries(id).Times(), (std::vector<double>{2.0, 2.125, 2.25})) << id;
+    EXPECT_DOUBLE_EQ(rig.Deliveries(1).Values()[0], 10.0);
+    EXPECT_DOUBLE_EQ(rig.Deliveries(3).Values()[0], 5.0);
+}
+
+TEST(MacroPacketTest, AListThatTakesNoBytesRunsOnce)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"Constant\" Value=\"7.5\""));
+    ASSERT_TRUE(rig.Link());
+
+    rig.Process({1, 2, 3, 4, 5}, 0.5, 3.0);
+
+    ASSERT_EQ(rig.Deliveries(1).All().size(), 1u);
+    EXPECT_EQ(rig.Deliveries(1).All()[0].time, 3.0);
+    EXPECT_EQ(rig.Deliveries(1).All()[0].value, 7.5);
+}
+
+TEST(MacroPacketTest, LoggedPacketsComputeWithoutDeliveringAndClearTheModeAfterwards)
+{
+    MacroRig rig;
+    ScriptedMacro& macro = AddScripted(rig, 1);
+    macro.nextValue = 4.0;
+    macro.bytes = 1;
+    ASSERT_TRUE(rig.Link());
+
+    rig.Process({1}, 0.1, 0.0, true);
+    EXPECT_TRUE(macro.sawLoggedMode);
+    EXPECT_TRUE(macro.sawContextLogged);
+    EXPECT_FALSE(macro.IsLoggedMode());
+    EXPECT_TRUE(rig.Deliveries(1).calls.empty());
+    EXPECT_EQ(macro.GetValue(), 4.0);
+
+    rig.Process({1}, 0.1, 0.0, false);
+    EXPECT_FALSE(macro.sawLoggedMode);
+    EXPECT_EQ(rig.Deliveries(1).All().size(), 1u);
+}
+
+TEST(MacroPacketTest, AShortSampleEndsThePacketWithoutReadingPastIt)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"2\""));
+    rig.Add(2, QStringLiteral("Type=\"RawDigital\" DataSize=\"4\""));
+    ASSERT_TRUE(rig.Link());
+
+    // One whole sample, then two bytes of the next.
+    rig.Process({1, 0, 2, 0, 0, 0, 3, 0});
+
+    EXPECT_EQ(rig.Deliveries(1).Values(), (std::vector<double>{1, 3}));
+    EXPECT_EQ(rig.Deliveries(2).Values(), (std::vector<double>{2}));
+}
+
+TEST(MacroPacketTest, AMacroForAnUnknownSizeStillTakesItsBytes)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawAnalog\" DataSize=\"3\""));
+    rig.Add(2, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    ASSERT_TRUE(rig.Link());
+    EXPECT_EQ(GetSampleSize(rig.list), 4);
+
+    rig.Process({1, 2, 3, 9, 4, 5, 6, 8});
+
+    EXPECT_TRUE(rig.Deliveries(1).calls.empty());
+    EXPECT_EQ(rig.Deliveries(2).Values(), (std::vector<double>{9, 8}));
+}
+
+TEST(MacroStepTest, AveragingYieldsTheMeanOfTheLastNOnceTheWindowIsFull)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    ASSERT_TRUE(rig.Link());
+    rig.Macro(1).SetAveraging(4);
+
+    rig.Process({1, 2, 3}, 1.0, 0.0);
+    EXPECT_TRUE(rig.Deliveries(1).calls.empty());
+    rig.Process({4, 9}, 1.0, 3.0);
+
+    const auto pairs = rig.Deliveries(1).All();
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_DOUBLE_EQ(pairs[0].time, 1.5);
+    EXPECT_DOUBLE_EQ(pairs[0].value, 2.5);
+    EXPECT_DOUBLE_EQ(pairs[1].time, 2.5);
+    EXPECT_DOUBLE_EQ(pairs[1].value, 4.5);
+
+    // A reset starts the window over.
+    ResetMacroList(rig.list);
+    rig.Process({1, 1, 1}, 1.0, 0.0);
+    EXPECT_EQ(rig.Deliveries(1).All().size(), 2u);
+}
+
+TEST(MacroStepTest, SignCalibrationZeroOffsetAndLimitsApplyInOrder)
+{
+    struct Case {
+        const char* name;
+        bool negate;
+        bool linear;
+        double zeroOffset;
+        const char* limits;
+        qint8 raw;
+        double expected;
+    };
+    const Case cases[] = {
+        {"negate with zero offset gives -r + z", true, false, 1.5, "", 5, -5 + 1.5},
+        {"zero offset is subtracted", false, false, 1.5, "", 5, 3.5},
+        {"negate comes before the linear calibration", true, true, 0.0, "", 3, -3 * 2 + 1},
+        {"limits clamp from above", false, false, 0.0, "0,10", 12, 10},
+        {"limits clamp from below", false, false, 0.0, "0,10", -1, 0},
+        {"limits come after the offset", false, false, 1.0, "0,10", 12, 10},
+    };
+    for (const Case& c : cases) {
+        MacroRig rig;
+        rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"2\" TwosComp=\"1\" Limits=\"%1\"").arg(c.limits));
+        ASSERT_TRUE(rig.Link());
+        QuarvoMeasurementMacro& macro = rig.Macro(1);
+        macro.SetNegated(c.negate);
+        macro.SetZeroOffset(c.zeroOffset);
+        if (c.linear)
+            macro.SetLinearCalibration(2.0, 1.0);
+        rig.Process({static_cast<quint8>(c.raw), static_cast<quint8>(c.raw < 0 ? 0xFF : 0)});
+        EXPECT_EQ(rig.Deliveries(1).Values(), (std::vector<double>{c.expected})) << c.name;
+    }
+}
+
+TEST(MacroStepTest, OffsetAndLimitsAlsoApplyToAnInvalidStepWhichIsNotDelivered)
+{
+    MacroRig rig;
+    ScriptedMacro& macro = AddScripted(rig, 1);
+    ASSERT_TRUE(rig.Link());
+    macro.SetLimits(0.0, 10.0);
+    macro.SetZeroOffset(2.0);
+    macro.nextValid = false;
+    macro.nextValue = 15.0;
+
+    rig.Process({0});
+
+    EXPECT_EQ(macro.GetValue(), 10.0);
+    macro.nextValue = 5.0;
+    rig.Process({0});
+    EXPECT_EQ(macro.GetValue(), 3.0);
+    EXPECT_TRUE(rig.Deliveries(1).calls.empty());
+}
+
+TEST(MacroStepTest, InternalMeasurementsAreComputedButNeverDelivered)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\"")).SetInternal(true);
+    rig.Add(2, QStringLiteral("Type=\"LinearConv\" Inputs=\"1\" Params=\"3,1\""));
+    ASSERT_TRUE(rig.Link());
+
+    rig.Process({2});
+
+    EXPECT_TRUE(rig.Deliveries(1).calls.empty());
+    EXPECT_EQ(rig.Deliveries(2).Values(), (std::vector<double>{7}));
+}
+
+TEST(MacroLinkTest, EquationInputsComeFromTheBracketsAndOrderTheList)
+{
+    TestSupport::TimesTwoMaker maker;
+    MacroRig rig;
+    rig.Add(5, QStringLiteral("Equation=\"[3]*2\""));
+    rig.Add(3, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    ASSERT_TRUE(rig.Link());
+
+    EXPECT_EQ(rig.Macro(5).GetInputIds(), (std::vector<int>{3}));
+    ASSERT_EQ(rig.list.Macros().size(), 2u);
+    EXPECT_EQ(rig.list.Macros()[0], &rig.Macro(3));
+    EXPECT_EQ(rig.list.Macros()[1], &rig.Macro(5));
+
+    // Linking again does not name the input twice.
+    ASSERT_TRUE(rig.Link());
+    EXPECT_EQ(rig.Macro(5).GetInputIds(), (std::vector<int>{3}));
+
+    rig.Process({21}, 0.5, 1.0);
+    EXPECT_EQ(rig.Deliveries(5).Values(), (std::vector<double>{42}));
+}
+
+TEST(MacroLinkTest, LinkingAnswersFalseForWhatCannotBeOrdered)
+{
+    TestSupport::TimesTwoMaker maker;
+    {
+        MacroRig rig;
+        rig.Add(5, QStringLiteral("Equation=\"[5]*2\""));
+        EXPECT_TRUE(rig.Link()) << "an equation that reads its own previous value";
+    }
+    {
+        MacroRig rig;
+        rig.Add(1, QStringLiteral("Type=\"LinearConv\" Inputs=\"2\""));
+        rig.Add(2, QStringLiteral("Type=\"LinearConv\" Inputs=\"1\""));
+        EXPECT_FALSE(rig.Link()) << "two macros that read each other";
+    }
+    {
+        MacroRig rig;
+        rig.Add(1, QStringLiteral("Type=\"LinearConv\" Inputs=\"9\""));
+        EXPECT_FALSE(rig.Link()) << "an input that names no measurement";
+    }
+    {
+        MacroRig rig;
+        EXPECT_FALSE(rig.Link()) << "a sensor without measurements";
+    }
+}
+
+TEST(MacroLinkTest, APolynomialCalibrationWaitsForItsIndependentMeasurement)
+{
+    MacroRig rig;
+    QuarvoMeasurement& dependent = rig.Add(1, QStringLiteral("Type=\"LinearConv\" Inputs=\"3\" Params=\"1,0\""));
+    rig.Add(2, QStringLiteral("Type=\"LinearConv\" Inputs=\"3\" Params=\"2,0\""));
+    rig.Add(3, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    dependent.GetMacro()->SetPolynomialCalibration(std::make_unique<PolynomialCalibrationSet>(2));
+    ASSERT_TRUE(rig.Link());
+
+    EXPECT_EQ(dependent.GetMacro()->GetPolynomialCalibration()->GetIndependentMacro(), &rig.Macro(2));
+    const std::vector<QuarvoMeasurementMacro*> order = {&rig.Macro(3), &rig.Macro(2), &rig.Macro(1)};
+    EXPECT_EQ(rig.list.Macros(), order);
+    // Without an active calibration the value passes unchanged.
+    rig.Process({6});
+    EXPECT_EQ(rig.Deliveries(1).Values(), (std::vector<double>{6}));
+}
+
+TEST(MacroLinkTest, TheLinearChainInvertsEveryConversionDownToTheRawMacro)
+{
+    MacroRig rig;
+    QuarvoMeasurement& raw = rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    rig.Add(2, QStringLiteral("Type=\"UserCal\" Inputs=\"1\" Params=\"0,0,10,5\""));
+    rig.Add(3, QStringLiteral("Type=\"LinearConv\" Inputs=\"2\" Params=\"3,-4\""));
+    rig.Add(4, QStringLiteral("Type=\"Select\" Inputs=\"3\""));
+    rig.Add(5, QStringLiteral("Type=\"Rate\" Inputs=\"1\""));
+    ASSERT_TRUE(rig.Link());
+
+    double gain = 0.0;
+    double offset = 1.0;
+    EXPECT_EQ(rig.Macro(2).GetLinearChain(&gain, &offset), &raw);
+    EXPECT_DOUBLE_EQ(gain, 2.0);
+    EXPECT_DOUBLE_EQ(offset, 0.0);
+
+    // Over two stages the chain still gives back the raw value.
+    ASSERT_EQ(rig.Macro(3).GetLinearChain(&gain, &offset), &raw);
+    rig.Process({8});
+    EXPECT_DOUBLE_EQ(gain * rig.Macro(3).GetValue() + offset, 8.0);
+
+    EXPECT_EQ(rig.Macro(4).GetLinearChain(&gain, &offset), nullptr) << "a select without a selection";
+    static_cast<QuarvoMacroSelect&>(rig.Macro(4)).SetSelection(0);
+    EXPECT_EQ(rig.Macro(4).GetLinearChain(nullptr, nullptr), &raw);
+    EXPECT_EQ(rig.Macro(5).GetLinearChain(&gain, &offset), nullptr) << "a rate is no linear stage";
+}
+
+TEST(MacroListTest, MaskedRawMacrosAndTheirDependentsAreCollected)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    rig.Add(2, QStringLiteral("Type=\"Constant\""));
+    rig.Add(3, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    rig.Add(4, QStringLiteral("Type=\"TwoInputVector\" Inputs=\"1,3\""));
+    rig.Add(5, QStringLiteral("Type=\"LinearConv\" Inputs=\"4\""));
+    ASSERT_TRUE(rig.Link());
+
+    std::vector<QuarvoMeasurement*> out;
+    EXPECT_TRUE(CollectMaskedMeasurements(rig.list, 0b10, out));
+
+    const std::vector<QuarvoMeasurement*> expected = {rig.sensor.FindMeasurementById(3),
+                                                      rig.sensor.FindMeasurementById(4),
+                                                      rig.sensor.FindMeasurementById(5)};
+    EXPECT_EQ(out, expected);
+    EXPECT_TRUE(rig.Macro(1).IsValid());
+    EXPECT_TRUE(rig.Macro(2).IsValid());
+    EXPECT_FALSE(rig.Macro(5).IsValid());
+}
+
+TEST(MacroListTest, ResetGivesTheUltrasonicPositionTheSpeedOfSound)
+{
+    for (const char* positionType : {"USoundPos", "LinearConv"}) {
+        MacroRig rig;
+        rig.Add(0, QStringLiteral("Type=\"RawDigital\" DataSize=\"2\""));
+        rig.Add(1, QStringLiteral("Type=\"%1\" Inputs=\"0\" Params=\"331\"").arg(positionType));
+        rig.Add(100, QStringLiteral("Type=\"Constant\" Value=\"343.5\""));
+        ASSERT_TRUE(rig.Link());
+        ResetMacroList(rig.list);
+        const bool ultrasonic = QLatin1String(positionType) == QLatin1String("USoundPos");
+        EXPECT_EQ(rig.Macro(1).GetParam(0), ultrasonic ? 343.5 : 331.0) << positionType;
+    }
+}
+
+TEST(MacroListTest, ZeroingTakesTheValueOfCalibratedMacrosOnly)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    rig.Add(2, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    rig.Add(3, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    ASSERT_TRUE(rig.Link());
+    rig.Macro(1).SetLinearCalibration(1.0, 0.0);
+    rig.Macro(2).SetLinearCalibration(1.0, 0.0);
+    rig.Macro(2).SetNegated(true);
+    SetLoggedMode(rig.list, true);
+    rig.Process({5, 6, 7}, 0.1, 0.0, true);
+
+    EXPECT_TRUE(ZeroMacroList(rig.list));
+    EXPECT_EQ(rig.Macro(1).GetZeroOffset(), 5.0);
+    EXPECT_EQ(rig.Macro(2).GetZeroOffset(), 6.0);
+    EXPECT_EQ(rig.Macro(3).GetZeroOffset(), 0.0);
+
+    rig.Process({5, 6, 7});
+    EXPECT_EQ(rig.Deliveries(1).Values(), (std::vector<double>{0}));
+    EXPECT_EQ(rig.Deliveries(2).Values(), (std::vector<double>{0}));
+
+    EXPECT_TRUE(ClearZeroOffsets(rig.list));
+    EXPECT_EQ(rig.Macro(1).GetZeroOffset(), 0.0);
+}
+
+TEST(MacroListTest, HeldDeliveryWaitsUntilTheHoldIsCleared)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    ASSERT_TRUE(rig.Link());
+    rig.Macro(1).SetDeliveryBuffer(16, true);
+    rig.list.SetHoldDelivery(true);
+
+    rig.Process({1, 2});
+    rig.Process({3});
+    EXPECT_TRUE(rig.Deliveries(1).calls.empty());
+
+    rig.list.SetHoldDelivery(false);
+    ASSERT_EQ(rig.Deliveries(1).calls.size(), 1u);
+    EXPECT_EQ(rig.Deliveries(1).Values(), (std::vector<double>{1, 2, 3}));
+}
+
+TEST(MacroListTest, AnEquationAnswersLiveFromItsTreeUntilDisabled)
+{
+    TestSupport::TimesTwoMaker maker;
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    rig.Add(2, QStringLiteral("Equation=\"[1]*2\""));
+    ASSERT_TRUE(rig.Link());
+    ASSERT_NE(rig.Macro(2).GetEquation(), nullptr);
+
+    EXPECT_TRUE(rig.Macro(2).IsLive());
+    EXPECT_FALSE(rig.Macro(2).IsDataSetLive());
+    EXPECT_FALSE(rig.Macro(2).SetEnabled(true));
+    EXPECT_TRUE(rig.Macro(2).SetEnabled(false));
+    EXPECT_FALSE(rig.Macro(2).IsLive());
+}
+
+}  // namespace MacroFrameworkTests
