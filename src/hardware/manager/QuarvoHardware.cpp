@@ -592,10 +592,13 @@ void QuarvoHardware::ResumeIdlePolling()
 
 IDerivativeSettings* QuarvoHardware::GetDerivativeSettings()
 {
-    return nullptr;
+    return &m_derivativeSettings;
 }
 
-int QuarvoHardware::CopyDerivativeSettings(IDerivativeSettings&)
+int QuarvoHardware::CopyDerivativeSettings(IDerivativeSettings& settings)
 {
+    m_derivativeSettings.SetAlgorithm(settings.GetAlgorithm());
+    m_derivativeSettings.SetSpan(settings.GetSpan());
+    m_derivativeSettings.SetAdaptive(settings.IsAdaptive());
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "core/events/ZEventHandlerHost.h"
 #include "hardware/api/IDrosk.h"
+#include "experiment/ZDerivativeSettings.h"
 
 // The hardware manager: the only implementation of the hardware root. It
 // registers interfaces as they are found, keeps sensors without hardware,
@@ -159,4 +160,7 @@ private:
     // The type of the last interface that decided the hardware family.
     int m_currentHardwareType = 0;
     QStringList m_names;
+    // The one set of derivative settings of the system, read by the derivative
+    // measurement macros.
+    ZDerivativeSettings m_derivativeSettings;
 };

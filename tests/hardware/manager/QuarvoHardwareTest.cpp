@@ -133,6 +133,25 @@ TEST(QuarvoHardwareFlags, OwnAnswersNeedNoHardware)
     EXPECT_FALSE(hardware.RestoreStashedUsbDevices());
 }
 
+TEST(QuarvoHardwareDerivatives, TheManagerKeepsOneSetAndCopiesAllThreeValuesIntoIt)
+{
+    QuarvoHardware hardware;
+    IDerivativeSettings* kept = hardware.GetDerivativeSettings();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept, hardware.GetDerivativeSettings());
+    EXPECT_EQ(kept->GetAlgorithm(), 0);
+    EXPECT_EQ(kept->GetSpan(), 5);
+
+    ZDerivativeSettings source;
+    source.SetAlgorithm(3);
+    source.SetSpan(9);
+    source.SetAdaptive(true);
+    EXPECT_EQ(hardware.CopyDerivativeSettings(source), 0);
+    EXPECT_EQ(kept->GetAlgorithm(), 3);
+    EXPECT_EQ(kept->GetSpan(), 9);
+    EXPECT_TRUE(kept->IsAdaptive());
+}
+
 TEST(DroskQueryRecords, ARaiseWithoutSubscribersLeavesThePresets)
 {
     QuarvoHardware hardware;
