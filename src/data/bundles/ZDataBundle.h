@@ -569,6 +569,11 @@ private:
     // interpolated there (then, without common length, the cell is empty).
     bool AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emptyWhenMissing, bool commonLength,
                        unsigned e, unsigned& writtenRows);
+    // Queues a cell computed for row e (empty when it could not be); with
+    // common length such a row ends the step instead. Whether the row is
+    // complete for the input.
+    bool StoreComputedCell(ZDataInput& input, bool computed, bool commonLength, ZDataValue& cell,
+                           unsigned& writtenRows);
     // AlignInputRow answered from the rows the input's cursor holds, with
     // the same cells and result (in complete); false, with nothing done,
     // when the rows in hand do not decide it.

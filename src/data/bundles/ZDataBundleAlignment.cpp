@@ -296,6 +296,23 @@ void ZDataBundle::AlignByIndex(bool commonLength)
     FinishRecord();
 }
 
+bool ZDataBundle::StoreComputedCell(ZDataInput& input, bool computed, bool commonLength, ZDataValue& cell,
+                                    unsigned& writtenRows)
+{
+    if (!computed && commonLength) {
+        m_alignmentIdle = true;
+        return false;
+    }
+    if (!computed)
+        cell = ZDataValue();
+    // Without common length the walk goes on past this row and never comes
+    // back to it: the cell stays empty, or the input's next cell would be
+    // stored in this row.
+    input.QueueWriteReference(cell, -1);
+    ++writtenRows;
+    return computed;
+}
+
 bool ZDataBundle::AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emptyWhenMissing, bool commonLength,
                                 unsigned e, unsigned& writtenRows)
 {
@@ -317,18 +334,7 @@ bool ZDataBundle::AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emp
     if (e >= writtenRows) {
         ZDataValue cell;
         const bool interpolated = emptyWhenMissing || InterpolatedCell(input, v, cell);
-        if (!interpolated && commonLength) {
-            m_alignmentIdle = true;
-            return false;
-        }
-        if (!interpolated)
-            cell = ZDataValue();
-        // Without common length the walk goes on past this row and never
-        // comes back to it: the cell stays empty, or the input's next cell
-        // would be stored in this row.
-        input.QueueWriteReference(cell, -1);
-        ++writtenRows;
-        return interpolated;
+        return StoreComputedCell(input, interpolated, commonLength, cell, writtenRows);
     }
     return true;
 }
@@ -367,9 +373,9 @@ bool ZDataBundle::AlignInputRowFromCursor(std::size_t i, const ZDataValue& v, bo
 {
     ZDataInput& input = *m_inputs[i];
     ZDataInputCursor& cursor = input.AlignmentCursor();
-    if (!input.HasOrderedAxis() || !cursor.ReachValue(v))
+    unsigned row = 0;
+    if (!input.HasOrderedAxis() || !cursor.Locate(v, row))
         return false;
-    const unsigned row = cursor.LowerBound(v);
     if (!(cursor.Independent(row) > v)) {
         if (e >= writtenRows) {
             input.QueueWriteReference(cursor.Dependent(row), static_cast<int>(row));
@@ -404,16 +410,7 @@ bool ZDataBundle::AlignInputRowFromCursor(std::size_t i, const ZDataValue& v, bo
         input.SetInterpolationHint(hint);
         interpolated = cell.IsValid();
     }
-    if (!interpolated && commonLength) {
-        m_alignmentIdle = true;
-        complete = false;
-        return true;
-    }
-    if (!interpolated)
-        cell = ZDataValue();
-    input.QueueWriteReference(cell, -1);
-    ++writtenRows;
-    complete = interpolated;
+    complete = StoreComputedCell(input, interpolated, commonLength, cell, writtenRows);
     return true;
 }
 

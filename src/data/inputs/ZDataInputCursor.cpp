@@ -92,6 +92,22 @@ bool ZDataInputCursor::ReachValue(const ZDataValue& value)
     return Load(position >= LookBehind ? position - LookBehind : 0) && Spans(value);
 }
 
+bool ZDataInputCursor::Locate(const ZDataValue& value, unsigned& index)
+{
+    for (const int guess : {m_findHint, m_findHint + 1}) {
+        if (guess >= 1 && guess < m_independent.size() && !(m_independent[guess] < value) &&
+            m_independent[guess - 1] < value) {
+            m_findHint = guess;
+            index = m_start + static_cast<unsigned>(guess);
+            return true;
+        }
+    }
+    if (!ReachValue(value))
+        return false;
+    index = LowerBound(value);
+    return true;
+}
+
 unsigned ZDataInputCursor::LowerBound(const ZDataValue& value)
 {
     int found = -1;

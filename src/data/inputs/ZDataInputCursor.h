@@ -49,6 +49,12 @@ public:
     // when no block spans it (outside the column, or a failing read).
     bool ReachValue(const ZDataValue& value);
 
+    // ReachValue, then LowerBound: the first index whose independent value
+    // is not below the value, in a block that spans it. A walk in order
+    // finds it at the index found last or the one after, with the row below
+    // in the block, which decides it without looking at the block's ends.
+    bool Locate(const ZDataValue& value, unsigned& index);
+
     // The values of an index held.
     const ZDataValue& Independent(unsigned index) const { return m_independent[static_cast<int>(index - m_start)]; }
     const ZDataValue& Dependent(unsigned index) const { return m_dependent[static_cast<int>(index - m_start)]; }
