@@ -9,6 +9,7 @@
 #include "data/bundles/ZBundleChangeQueue.h"
 #include "data/bundles/ZBundleEventArgs.h"
 #include "data/bundles/ZBundleRecoveryEventArgs.h"
+#include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
 #include "data/bundles/ZBundleIndexRange.h"
 #include "data/bundles/ZBundleTaskArgs.h"
@@ -554,14 +555,30 @@ private:
     void FinishRecord();
     void Announce(int first, int last, int reason, const ZBundleChangeRecord& record);
     bool AnnouncesInBurst(const ZBundleChangeRecord& record) const;
-    void SwitchToAlignmentGroup();
+    // The data group the alignment reads in, now applied to the inputs.
+    int SwitchToAlignmentGroup();
     void AlignByIndex(bool commonLength);
     void AlignByValue(bool emptyWhenMissing, bool commonLength);
+    // Makes the inputs' alignment cursors read in the group and notes for
+    // the step which inputs it aligns and their last independent values.
+    void PrepareValueWalk(int group);
+    // The master's independent value of row e: from its cursor, or read.
+    ZDataResultCode ReadMasterValue(unsigned e, ZDataValue& v);
     // Appends row e of the master's value v to the input's aligned rows;
     // false when the input's data do not reach v yet or its value cannot be
     // interpolated there (then, without common length, the cell is empty).
     bool AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emptyWhenMissing, bool commonLength,
                        unsigned e, unsigned& writtenRows);
+    // Queues a cell computed for row e (empty when it could not be); with
+    // common length such a row ends the step instead. Whether the row is
+    // complete for the input.
+    bool StoreComputedCell(ZDataInput& input, bool computed, bool commonLength, ZDataValue& cell,
+                           unsigned& writtenRows);
+    // AlignInputRow answered from the rows the input's cursor holds, with
+    // the same cells and result (in complete); false, with nothing done,
+    // when the rows in hand do not decide it.
+    bool AlignInputRowFromCursor(std::size_t i, const ZDataValue& v, bool emptyWhenMissing, bool commonLength,
+                                 unsigned e, unsigned& writtenRows, bool& complete);
     void MarkInputsAlignedByValue();
     double MasterStartOffset() const;
     bool IsMasterTimeBased() const;
@@ -601,6 +618,15 @@ private:
     std::unique_ptr<ZTimer> m_taskTimer;
     std::unique_ptr<ZTimer> m_changeTimer;
     std::unique_ptr<ISliceClock> m_sliceClock;
+    // Per input, for the running alignment step (kept to reuse its room):
+    // whether the step aligns it, and the column's last independent value
+    // when it could be read.
+    struct StepInput {
+        bool aligned = false;
+        bool lastKnown = false;
+        ZDataValue last;
+    };
+    std::vector<StepInput> m_stepInputs;
     double m_sliceBudget = 10.0;
     std::atomic<int> m_alignedCount = 0;
     int m_timeInputCount = 0;

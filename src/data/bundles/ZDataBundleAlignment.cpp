@@ -21,11 +21,13 @@ namespace {
 constexpr int ChunkRows = 10000;
 constexpr int MaxChunks = 100;
 constexpr unsigned Open = ZBundleChangeRecord::Open;
-// Aligned cells go to the inputs' reference caches in batches of this many
-// rows while the slice runs: storing them touches fresh pages of the caches'
-// storage, a cost the slice's clock must see, or the flush at the end of a
-// slice overruns its budget.
-constexpr unsigned FlushEveryRows = 256;
+// The alignment by value looks at the slice clock after 1, 2, 4 ... rows
+// and then every this many rows: reading the clock costs more than a row, and
+// slow rows still end a slice soon after its budget. Aligned cells go to the
+// inputs' reference caches at every look: storing them touches fresh pages of
+// the caches' storage, a cost the clock must see, or the flush at the end of
+// a slice overruns its budget.
+constexpr unsigned MostRowsBetweenLooks = 256;
 // The change kind of the complete alignment's chunks.
 constexpr int CompleteAlignmentKind = 8;
 
@@ -226,9 +228,11 @@ ZBundleChangeRecord* ZDataBundle::CurrentChangeRecord()
     return &record;
 }
 
-void ZDataBundle::SwitchToAlignmentGroup()
+int ZDataBundle::SwitchToAlignmentGroup()
 {
-    ApplyTrackedDataGroup(m_forceDataGroup2 ? 2 : (m_frameInProgress ? 0 : 1));
+    const int group = m_forceDataGroup2 ? 2 : (m_frameInProgress ? 0 : 1);
+    ApplyTrackedDataGroup(group);
+    return group;
 }
 
 void ZDataBundle::AlignStep()
@@ -292,6 +296,23 @@ void ZDataBundle::AlignByIndex(bool commonLength)
     FinishRecord();
 }
 
+bool ZDataBundle::StoreComputedCell(ZDataInput& input, bool computed, bool commonLength, ZDataValue& cell,
+                                    unsigned& writtenRows)
+{
+    if (!computed && commonLength) {
+        m_alignmentIdle = true;
+        return false;
+    }
+    if (!computed)
+        cell = ZDataValue();
+    // Without common length the walk goes on past this row and never comes
+    // back to it: the cell stays empty, or the input's next cell would be
+    // stored in this row.
+    input.QueueWriteReference(cell, -1);
+    ++writtenRows;
+    return computed;
+}
+
 bool ZDataBundle::AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emptyWhenMissing, bool commonLength,
                                 unsigned e, unsigned& writtenRows)
 {
@@ -313,19 +334,83 @@ bool ZDataBundle::AlignInputRow(ZDataInput& input, const ZDataValue& v, bool emp
     if (e >= writtenRows) {
         ZDataValue cell;
         const bool interpolated = emptyWhenMissing || InterpolatedCell(input, v, cell);
-        if (!interpolated && commonLength) {
-            m_alignmentIdle = true;
-            return false;
-        }
-        if (!interpolated)
-            cell = ZDataValue();
-        // Without common length the walk goes on past this row and never
-        // comes back to it: the cell stays empty, or the input's next cell
-        // would be stored in this row.
-        input.QueueWriteReference(cell, -1);
-        ++writtenRows;
-        return interpolated;
+        return StoreComputedCell(input, interpolated, commonLength, cell, writtenRows);
     }
+    return true;
+}
+
+void ZDataBundle::PrepareValueWalk(int group)
+{
+    m_stepInputs.resize(m_inputs.size());
+    for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+        ZDataInput& input = *m_inputs[i];
+        StepInput& step = m_stepInputs[i];
+        step.aligned = input.HasDataSetSource() && input.IsTimeAligned();
+        step.lastKnown = step.aligned && input.HasOrderedAxis() &&
+                         input.GetLastIndependentValue(step.last) == ZDataResultCode::NoError && step.last.IsValid();
+    }
+    for (const auto& owned : m_inputs) {
+        ZDataInputCursor& cursor = owned->AlignmentCursor();
+        if (!cursor.ReadsThrough(owned->GetUpstream(), group))
+            cursor.Reset(owned->GetUpstream(), group);
+    }
+    if (m_masterInput != nullptr && !m_masterInput->AlignmentCursor().ReadsThrough(m_masterInput->GetUpstream(), group))
+        m_masterInput->AlignmentCursor().Reset(m_masterInput->GetUpstream(), group);
+}
+
+ZDataResultCode ZDataBundle::ReadMasterValue(unsigned e, ZDataValue& v)
+{
+    ZDataInputCursor& cursor = m_masterInput->AlignmentCursor();
+    if (m_masterInput->HasOrderedAxis() && cursor.Reach(e)) {
+        v = cursor.Independent(e);
+        return ZDataResultCode::NoError;
+    }
+    return m_masterInput->ReadIndependentValueAtIndex(static_cast<int>(e), v);
+}
+
+bool ZDataBundle::AlignInputRowFromCursor(std::size_t i, const ZDataValue& v, bool emptyWhenMissing,
+                                          bool commonLength, unsigned e, unsigned& writtenRows, bool& complete)
+{
+    ZDataInput& input = *m_inputs[i];
+    ZDataInputCursor& cursor = input.AlignmentCursor();
+    unsigned row = 0;
+    if (!input.HasOrderedAxis() || !cursor.Locate(v, row))
+        return false;
+    if (!(cursor.Independent(row) > v)) {
+        if (e >= writtenRows) {
+            input.QueueWriteReference(cursor.Dependent(row), static_cast<int>(row));
+            ++writtenRows;
+        }
+        complete = true;
+        return true;
+    }
+    const StepInput& step = m_stepInputs[i];
+    if (!step.lastKnown || v.GetStoredValue() > step.last.GetStoredValue() + m_valueTolerance)
+        return false;
+    if (e < writtenRows) {
+        complete = true;
+        return true;
+    }
+    ZDataValue cell;
+    bool interpolated = true;
+    if (!emptyWhenMissing) {
+        // A row the cursor does not hold leaves the row to the reads.
+        auto inHand = [&cursor](bool dependent) {
+            return [&cursor, dependent](int index, ZDataValue& value) {
+                return index >= 0 && cursor.ValuesAt(static_cast<unsigned>(index), dependent, value)
+                           ? ZDataResultCode::NoError
+                           : ZDataResultCode::InvalidIndex;
+            };
+        };
+        const auto readX = inHand(false);
+        const auto readY = inHand(true);
+        qint32 hint = input.GetInterpolationHint();
+        if (ZInterpolation::InterpolateRows(readX, readY, v, hint, cell) != ZDataResultCode::NoError)
+            return false;
+        input.SetInterpolationHint(hint);
+        interpolated = cell.IsValid();
+    }
+    complete = StoreComputedCell(input, interpolated, commonLength, cell, writtenRows);
     return true;
 }
 
@@ -338,7 +423,7 @@ void ZDataBundle::AlignByValue(bool emptyWhenMissing, bool commonLength)
     ZBundleChangeRecord* current = CurrentChangeRecord();
     if (current == nullptr)
         return;
-    SwitchToAlignmentGroup();
+    const int group = SwitchToAlignmentGroup();
     const unsigned masterCount = UpstreamCount(*m_masterInput);
     if (masterCount == 0)
         m_alignmentIdle = true;
@@ -370,10 +455,18 @@ void ZDataBundle::AlignByValue(bool emptyWhenMissing, bool commonLength)
     for (const auto& input : m_inputs)
         written.push_back(input->GetOutputRowCount());
     m_sliceClock->Start();
+    PrepareValueWalk(group);
     unsigned e = start;
+    unsigned nextLook = start;
     ZDataValue v;
-    while (!m_alignmentIdle && m_sliceClock->ElapsedMilliseconds() < m_sliceBudget) {
-        const ZDataResultCode code = m_masterInput->ReadIndependentValueAtIndex(static_cast<int>(e), v);
+    while (!m_alignmentIdle) {
+        if (e == nextLook) {
+            FlushWriteCaches(m_inputs);
+            if (m_sliceClock->ElapsedMilliseconds() >= m_sliceBudget)
+                break;
+            nextLook = e + std::clamp(e - start, 1u, MostRowsBetweenLooks);
+        }
+        const ZDataResultCode code = ReadMasterValue(e, v);
         if (code != ZDataResultCode::NoError) {
             if (code != ZDataResultCode::InvalidIndex)
                 qDebug().noquote() << QStringLiteral("Error getting data from Time Measurement: %1")
@@ -383,10 +476,13 @@ void ZDataBundle::AlignByValue(bool emptyWhenMissing, bool commonLength)
         }
         bool complete = true;
         for (std::size_t i = 0; i < m_inputs.size(); ++i) {
-            ZDataInput& input = *m_inputs[i];
-            if (!input.HasDataSetSource() || !input.IsTimeAligned())
+            if (!m_stepInputs[i].aligned)
                 continue;
-            if (!AlignInputRow(input, v, emptyWhenMissing, commonLength, e, written[i])) {
+            ZDataInput& input = *m_inputs[i];
+            bool inputComplete = false;
+            if (!AlignInputRowFromCursor(i, v, emptyWhenMissing, commonLength, e, written[i], inputComplete))
+                inputComplete = AlignInputRow(input, v, emptyWhenMissing, commonLength, e, written[i]);
+            if (!inputComplete) {
                 complete = false;
                 if (m_alignmentIdle)
                     break;
@@ -399,8 +495,6 @@ void ZDataBundle::AlignByValue(bool emptyWhenMissing, bool commonLength)
         ++e;
         if (e > lastMaster)
             m_alignmentIdle = true;
-        else if ((e - start) % FlushEveryRows == 0)
-            FlushWriteCaches(m_inputs);
     }
     m_sliceClock->Stop();
     int lastRow = commonLength ? m_lastAlignedIndex : -1;

@@ -14,11 +14,6 @@ namespace {
 constexpr quint32 KeptAttributes = ZDataValue::KindMask | ZDataValue::Reference | ZDataValue::Pending |
                                    ZDataValue::NegatedSquare | ZDataValue::Excluded;
 
-int Compare(double a, double b)
-{
-    return CompareWithTolerance(a, b, ZDataValue::Tolerance);
-}
-
 // count values of both readers from first; a short read counts as a
 // failure, since the rows asked for lie inside both counts.
 ZDataResultCode ReadBlock(const ZData::IDataRead& independent, const ZData::IDataRead& dependent, unsigned first,
@@ -249,55 +244,11 @@ bool ScanCrossings(int method, const ZData::IDataRead& independent, const ZData:
 
 ZDataResultCode InterpolateInputValue(ZDataValue& out, ZDataInput& input, const ZDataValue& x)
 {
-    using ZInterpolation::Compare;
-    out = ZDataValue();
-    const double target = x.ToDouble();
-    ZDataValue first;
-    ZDataResultCode code = input.ReadIndependentValueAtIndex(0, first);
-    if (code != ZDataResultCode::NoError)
-        return code;
-    ZDataValue result;
-    if (Compare(target, first.ToDouble()) < 0) {
-        ZDataValue x1, y0, y1;
-        if ((code = input.ReadIndependentValueAtIndex(1, x1)) != ZDataResultCode::NoError ||
-            (code = input.ReadDependentValueAtIndex(0, y0)) != ZDataResultCode::NoError ||
-            (code = input.ReadDependentValueAtIndex(1, y1)) != ZDataResultCode::NoError)
-            return code;
-        result = y0 + (x - first) * ((y1 - y0) / (x1 - first));
-    } else {
-        int upper = std::max(0, static_cast<int>(input.GetInterpolationHint()));
-        ZDataValue upperX;
-        for (;;) {
-            if ((code = input.ReadIndependentValueAtIndex(upper, upperX)) != ZDataResultCode::NoError)
-                return code;
-            if (Compare(upperX.ToDouble(), target) >= 0)
-                break;
-            ++upper;
-        }
-        int lower = upper;
-        ZDataValue lowerX = upperX;
-        // A remembered row past x moves the upper bound back with the lower
-        // one, so the two stay neighbours around x.
-        while (Compare(lowerX.ToDouble(), target) > 0) {
-            upper = lower;
-            upperX = lowerX;
-            if ((code = input.ReadIndependentValueAtIndex(lower - 1, lowerX)) != ZDataResultCode::NoError)
-                return code;
-            --lower;
-        }
-        ZDataValue lowerY, upperY;
-        if ((code = input.ReadDependentValueAtIndex(lower, lowerY)) != ZDataResultCode::NoError)
-            return code;
-        if (lower == upper) {
-            result = lowerY;
-        } else {
-            if ((code = input.ReadDependentValueAtIndex(upper, upperY)) != ZDataResultCode::NoError)
-                return code;
-            result = lowerY + (x - lowerX) * ((upperY - lowerY) / (upperX - lowerX));
-        }
-        input.SetInterpolationHint(lower);
-    }
-    ZInterpolation::MarkInterpolated(result);
-    out = result;
-    return ZDataResultCode::NoError;
+    qint32 hint = input.GetInterpolationHint();
+    const ZDataResultCode code = ZInterpolation::InterpolateRows(
+        [&](int row, ZDataValue& value) { return input.ReadIndependentValueAtIndex(row, value); },
+        [&](int row, ZDataValue& value) { return input.ReadDependentValueAtIndex(row, value); }, x, hint, out);
+    if (code == ZDataResultCode::NoError)
+        input.SetInterpolationHint(hint);
+    return code;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/support/NumberHelpers.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
 
 #include <QtCore/QVector>
 
+#include <algorithm>
 #include <functional>
 
 namespace ZData {
@@ -71,8 +73,78 @@ bool ScanCrossings(int method, const ZData::IDataRead& independent, const ZData:
 
 }  // namespace ZInterpolation
 
-// The input's dependent value at x, linear between the rows around it and
-// extrapolated from rows 0 and 1 before the first; the input remembers
-// where it found x for the next call. The value comes back marked
-// interpolated; a failing read answers its code and leaves out empty.
+namespace ZInterpolation {
+
+// The order of two independent values within the values' tolerance.
+inline int Compare(double a, double b)
+{
+    return CompareWithTolerance(a, b, ZDataValue::Tolerance);
+}
+
+// The dependent value at x of rows read by readX(row, value) and
+// readY(row, value) (each answering a read code): linear between the rows
+// around x, found walking from the hint, and extrapolated from rows 0 and 1
+// before the first. The hint moves to the lower row found. The value comes
+// back marked interpolated; a failing read answers its code and leaves out
+// empty. One walk for every reader, so that values read from a block in hand
+// come out bit for bit as values read row by row.
+template <class ReadIndependent, class ReadDependent>
+ZDataResultCode InterpolateRows(ReadIndependent readX, ReadDependent readY, const ZDataValue& x, qint32& hint,
+                                ZDataValue& out)
+{
+    out = ZDataValue();
+    const double target = x.ToDouble();
+    ZDataValue first;
+    ZDataResultCode code = readX(0, first);
+    if (code != ZDataResultCode::NoError)
+        return code;
+    ZDataValue result;
+    if (Compare(target, first.ToDouble()) < 0) {
+        ZDataValue x1, y0, y1;
+        if ((code = readX(1, x1)) != ZDataResultCode::NoError || (code = readY(0, y0)) != ZDataResultCode::NoError ||
+            (code = readY(1, y1)) != ZDataResultCode::NoError)
+            return code;
+        result = y0 + (x - first) * ((y1 - y0) / (x1 - first));
+    } else {
+        int upper = std::max(0, static_cast<int>(hint));
+        ZDataValue upperX;
+        for (;;) {
+            if ((code = readX(upper, upperX)) != ZDataResultCode::NoError)
+                return code;
+            if (Compare(upperX.ToDouble(), target) >= 0)
+                break;
+            ++upper;
+        }
+        int lower = upper;
+        ZDataValue lowerX = upperX;
+        // A remembered row past x moves the upper bound back with the lower
+        // one, so the two stay neighbours around x.
+        while (Compare(lowerX.ToDouble(), target) > 0) {
+            upper = lower;
+            upperX = lowerX;
+            if ((code = readX(lower - 1, lowerX)) != ZDataResultCode::NoError)
+                return code;
+            --lower;
+        }
+        ZDataValue lowerY, upperY;
+        if ((code = readY(lower, lowerY)) != ZDataResultCode::NoError)
+            return code;
+        if (lower == upper) {
+            result = lowerY;
+        } else {
+            if ((code = readY(upper, upperY)) != ZDataResultCode::NoError)
+                return code;
+            result = lowerY + (x - lowerX) * ((upperY - lowerY) / (upperX - lowerX));
+        }
+        hint = lower;
+    }
+    MarkInterpolated(result);
+    out = result;
+    return ZDataResultCode::NoError;
+}
+
+}  // namespace ZInterpolation
+
+// InterpolateRows over the input's reads; the input remembers where it
+// found x for the next call.
 ZDataResultCode InterpolateInputValue(ZDataValue& out, ZDataInput& input, const ZDataValue& x);

@@ -96,13 +96,19 @@ void ZDataInput::ResetCaches()
 {
     ZDataSetWriteLocker locker(m_lock);
     m_writeCache.clear();
+    ClearReadCaches();
+}
+
+void ZDataInput::ClearReadCaches()
+{
     m_readCache.Clear();
+    m_alignmentCursor.Reset(nullptr, -1);
 }
 
 void ZDataInput::ForgetIndependentBounds()
 {
     ZDataSetWriteLocker locker(m_lock);
-    m_readCache.Clear();
+    ClearReadCaches();
 }
 
 void ZDataInput::ClearOutput()
@@ -118,7 +124,7 @@ void ZDataInput::_ClearOutput()
     m_flushErrorLogged = false;
     m_lastOutputIndex = -1;
     m_writeCache.clear();
-    m_readCache.Clear();
+    ClearReadCaches();
 }
 
 void ZDataInput::ReleaseStatistics()

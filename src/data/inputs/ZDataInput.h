@@ -4,6 +4,7 @@
 #include "data/adapters/ZDataAdapter.h"
 #include "data/bundles/ZDataStatsResult.h"
 #include "data/datasets/ZDataSetLock.h"
+#include "data/inputs/ZDataInputCursor.h"
 #include "data/inputs/ZDataInputReadCache.h"
 #include "data/values/ZDataToken.h"
 
@@ -101,6 +102,11 @@ public:
     // The bundle's interpolation keeps its search position here.
     qint32 GetInterpolationHint() const { return m_interpolationHint; }
     void SetInterpolationHint(qint32 hint) { m_interpolationHint = hint; }
+    // The alignment's own walk over this input's rows (owner's thread only).
+    ZDataInputCursor& AlignmentCursor() { return m_alignmentCursor; }
+    // The column's independent values are ordered: searches and reads by
+    // index go through the read cache.
+    bool HasOrderedAxis() const { return m_orderedAxis; }
     bool IsTimeAligned() const { return m_timeAligned; }
     void SetTimeAligned(bool aligned) { m_timeAligned = aligned; }
     // The type of the preview adapter the bundle put into the chain; 0 none.
@@ -457,6 +463,8 @@ private:
 
     // ---- Output ----
     void _ClearOutput();
+    // The read cache and the alignment's cursor.
+    void ClearReadCaches();
     void _FlushWriteCache();
     // Deletes both outputs; the caller holds the write lock.
     void DeleteOutput();
@@ -496,6 +504,9 @@ private:
     // Locked by itself: readers on worker threads share it while the owner
     // reloads it.
     ZDataInputReadCache m_readCache;
+    // Owner's thread only: emptied with the read cache by chain notices and
+    // rebinding, not by the alignment's switches of the access mode.
+    ZDataInputCursor m_alignmentCursor;
     QVector<ZDataValue> m_writeCache;
     bool m_flushErrorLogged = false;
     qint32 m_trackingMode = 3;

@@ -351,7 +351,10 @@ void ZDataInput::SetReadAccessMode(int kind)
     if (adapter == nullptr || adapter->GetAccessMode() == kind)
         return;
     adapter->SetAccessMode(kind);
-    ResetCaches();
+    // The alignment's cursor knows the mode it read in: it stays.
+    ZDataSetWriteLocker locker(m_lock);
+    m_writeCache.clear();
+    m_readCache.Clear();
 }
 
 void ZDataInput::AddUpstreamAdapter(ZDataAdapter* adapter)

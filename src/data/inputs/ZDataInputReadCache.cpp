@@ -1,6 +1,7 @@
 #include "data/inputs/ZDataInputReadCache.h"
 
 #include "data/datasets/IDataRead.h"
+#include "data/inputs/ZDataInputCursor.h"
 
 #include <algorithm>
 #include <mutex>
@@ -47,7 +48,7 @@ ZDataResultCode ZDataInputReadCache::Find(const ZData::IDataRead* chain, const Z
         // next values of a walk between the column's rows are answered from
         // it.
         if (code == Code::ValueNotFound)
-            code = LowerBound(*chain, value, position);
+            code = ChainLowerBound(*chain, value, position);
         if (code == Code::NoError)
             code = Load(chain, position);
         if (code != Code::NoError)
@@ -77,30 +78,6 @@ bool ZDataInputReadCache::OutsideKeptBounds(const ZDataValue& value) const
 {
     return (m_firstIndependent.IsPresent() && value < m_firstIndependent) ||
            (m_lastIndependent.IsPresent() && value > m_lastIndependent);
-}
-
-ZDataResultCode ZDataInputReadCache::LowerBound(const ZData::IDataRead& chain, const ZDataValue& value,
-                                                unsigned& position)
-{
-    unsigned low = 0;
-    unsigned high = chain.GetSampleCount();
-    if (high == 0)
-        return Code::ValueNotFound;
-    while (low < high) {
-        const unsigned middle = low + (high - low) / 2;
-        ZDataValue read;
-        if (const Code code = chain.GetIndependentValue(middle, read); code != Code::NoError)
-            return code;
-        if (read < value)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    // Past the last value: no block holds it.
-    if (low == chain.GetSampleCount())
-        return Code::ValueNotFound;
-    position = low;
-    return Code::NoError;
 }
 
 ZDataResultCode ZDataInputReadCache::GetBoundaryIndependent(const ZData::IDataRead* chain, bool last,

@@ -72,9 +72,6 @@ private:
     // those two are tried first.
     int LowerBoundInBlock(const ZDataValue& value) const;
     bool OutsideKeptBounds(const ZDataValue& value) const;
-    // The first index of the chain whose independent value is not below the
-    // value; ValueNotFound past the last.
-    static ZDataResultCode LowerBound(const ZData::IDataRead& chain, const ZDataValue& value, unsigned& position);
     bool HeadHolds(unsigned index) const { return index < static_cast<unsigned>(m_headIndependent.size()); }
     void KeepHead();
     // Loads the block for the index; the caller holds the lock alone.

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int FollowsSourceRelationship = 2;
 // How a sensor column records its virtual twin.
 constexpr int VirtualTwinRelationship = 0;
 constexpr int VirtualTwinSourceType = 2;
@@ -316,7 +315,7 @@ void ZDataRepository::RemoveSensorColumn(Drosk::IMeasurement* measurement, bool 
     ZDataSource* column = FindDataSource(m_hardwareColumns->GetMeasurementEuid(measurement));
     if (column == nullptr)
         return;
-    QList<QUuid> ids = column->GetRelatedSourceIDsOfType(FollowsSourceRelationship, false);
+    QList<QUuid> ids = column->GetRelatedSourceIDsOfType(ZDataSource::FollowsSourceRelationship, false);
     ids.append(column->GetEUID());
     for (const QUuid& id : ids) {
         ZDataSource* source = FindDataSource(id);
@@ -349,7 +348,7 @@ void ZDataRepository::ShowSensorColumn(Drosk::IMeasurement* measurement)
         return;
     m_hardwareColumns->AttachMeasurement(column, measurement);
     UndeleteDataSource(column->GetEUID());
-    for (const QUuid& id : column->GetRelatedSourceIDsOfType(FollowsSourceRelationship, false)) {
+    for (const QUuid& id : column->GetRelatedSourceIDsOfType(ZDataSource::FollowsSourceRelationship, false)) {
         ZDataSource* follower = FindDeletedDataSource(id);
         if (follower == nullptr)
             continue;

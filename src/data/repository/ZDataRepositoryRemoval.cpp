@@ -14,13 +14,6 @@
 
 #include <QtCore/QMap>
 
-namespace {
-
-// Sources that depend on another and go and come back with it.
-constexpr int FollowsSourceRelationship = 2;
-
-}  // namespace
-
 bool ZDataRepository::IsDeletableType(ZDataSource* source)
 {
     switch (source->GetDataSourceType()) {
@@ -120,12 +113,12 @@ bool ZDataRepository::DeleteDataSource(const QUuid& id, bool keepForUndo)
     if (ZDataSource* source = FindDataSource(id)) {
         if (!IsDeletableType(source))
             return false;
-        followers = source->GetRelatedSourceIDsOfType(FollowsSourceRelationship, false);
+        followers = source->GetRelatedSourceIDsOfType(ZDataSource::FollowsSourceRelationship, false);
         MarkDataSourceDeleted(id, keepForUndo);
         result = true;
     } else if (!keepForUndo) {
         if (ZDataSource* deleted = FindDeletedDataSource(id))
-            followers = deleted->GetRelatedSourceIDsOfType(FollowsSourceRelationship, false);
+            followers = deleted->GetRelatedSourceIDsOfType(ZDataSource::FollowsSourceRelationship, false);
         result = RemoveDeletedDataSource(id);
     }
     for (const QUuid& follower : followers)
@@ -170,7 +163,7 @@ bool ZDataRepository::UndeleteDataSource(const QUuid& id)
         DataSourceUndeleted.Raise(*this, args);
     source->RaiseDataSourceUndeleted(args);
     NotifyIndependentSources(source->GetDataToken());
-    for (const QUuid& follower : source->GetRelatedSourceIDsOfType(FollowsSourceRelationship, true))
+    for (const QUuid& follower : source->GetRelatedSourceIDsOfType(ZDataSource::FollowsSourceRelationship, true))
         UndeleteDataSource(follower);
     return true;
 }

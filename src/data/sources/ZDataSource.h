@@ -273,6 +273,9 @@ public:
     // are deleted but may come back when deleted is set, else of the active
     // ones.
     QList<QUuid> GetRelatedSourceIDsOfType(int type, bool deleted) const;
+    // The relationship type of a column that depends on another and goes
+    // and comes back with it.
+    static constexpr int FollowsSourceRelationship = 2;
     // Every relationship to that column moves to the deleted list when it is
     // kept for undelete, else goes.
     void OnRelatedSourceDeleted(ZData::IDataSource& source, ZData::ZDataSourceDeletedEventArgs& args);

@@ -85,8 +85,12 @@ bool ZDataCache::IsAscending() const
     if (m_sortState != SortState::Unclassified || m_count == 0)
         return false;
     for (unsigned index = 1; index < m_count; ++index) {
-        if (CompareWithTolerance(StoredNumberAt(index - 1), StoredNumberAt(index), m_epsilon) >= 0)
+        if (CompareWithTolerance(StoredNumberAt(index - 1), StoredNumberAt(index), m_epsilon) >= 0) {
+            // Remembered too (unordered or descending, never ascending past
+            // this pair), so that asking again costs no second scan.
+            ClassifiedSortState();
             return false;
+        }
     }
     m_sortState = SortState::Ascending;
     return true;

@@ -14,6 +14,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <algorithm>
+#include <vector>
+
 namespace BundleTests {
 
 // The holder of a test bundle: records every data-changed and progress
@@ -78,19 +81,39 @@ public:
     using ZDataBundle::ReleasePrivateSource;
 };
 
-// A slice clock that advances one millisecond at every look, so a slice of
-// budget b aligns b rows.
+// A slice clock that advances by a fixed time at every look.
 class SteppingClock final : public ISliceClock {
 public:
+    explicit SteppingClock(double millisecondsPerLook = 1.0) : m_step(millisecondsPerLook) {}
+
     void Start() override { elapsed = 0.0; }
     void Stop() override {}
-    double ElapsedMilliseconds() const override { return elapsed++; }
+    double ElapsedMilliseconds() const override
+    {
+        const double now = elapsed;
+        elapsed += m_step;
+        return now;
+    }
 
     mutable double elapsed = 0.0;
+
+private:
+    double m_step;
 };
 
-// A slice clock that never runs out and counts its looks: the alignment by
-// value looks once for every master row it walks.
+// Where in a slice the alignment by value looks at its clock: before its
+// first row, after 1, 2, 4 ... rows, then every 256 rows. The offsets of
+// the looks of a slice that walks the rows given without running out.
+inline std::vector<unsigned> SliceClockLooks(unsigned rows)
+{
+    constexpr unsigned MostRowsBetweenLooks = 256;
+    std::vector<unsigned> looks;
+    for (unsigned offset = 0; offset < rows; offset += std::clamp(offset, 1u, MostRowsBetweenLooks))
+        looks.push_back(offset);
+    return looks;
+}
+
+// A slice clock that never runs out and counts its looks.
 class CountingClock final : public ISliceClock {
 public:
     void Start() override {}

@@ -280,7 +280,7 @@ TEST_P(CompleteAfterRealignmentTest, WalksEveryRowOnceAndKeepsTheLastAlignedRow)
     AddInputFor(*AddColumn(25000));
     ASSERT_FALSE(bundle->GetChangeQueue().IsEmpty());
     bundle->ZDataBundle::UpdateData(1 << 30, false);
-    EXPECT_EQ(looks->looks, 25000);
+    EXPECT_EQ(looks->looks, static_cast<long long>(SliceClockLooks(25000).size()));
     EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 24999);
     EXPECT_TRUE(bundle->GetChangeQueue().IsEmpty());
 }
@@ -459,10 +459,10 @@ TEST_F(ValueAlignmentTest, AlignedCellsAreStoredWhileTheSliceRuns)
     bundle->SetSliceClock(std::move(clock));
     bundle->AlignStep();
     EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 1999);
-    ASSERT_EQ(watching->held.size(), 2000u);
-    constexpr unsigned MostRowsQueued = 256;
-    for (unsigned row = 0; row < watching->held.size(); ++row)
-        ASSERT_GE(watching->held[row] + MostRowsQueued, row) << "looked at before row " << row;
+    const std::vector<unsigned> looks = SliceClockLooks(2000);
+    ASSERT_EQ(watching->held.size(), looks.size());
+    for (std::size_t look = 0; look < looks.size(); ++look)
+        ASSERT_EQ(watching->held[look], looks[look]) << "look " << look;
 }
 
 TEST_F(ValueAlignmentTest, AnInputIndexedByRowAlignsByIndex)
@@ -474,15 +474,20 @@ TEST_F(ValueAlignmentTest, AnInputIndexedByRowAlignsByIndex)
 
 TEST_F(ValueAlignmentTest, TheSliceBudgetGrowsWhileSlicesAreShortAndIsResetWhenDone)
 {
-    bundle->SetSliceClock(std::make_unique<SteppingClock>());
+    // Each look costs 30 ms: a slice of 10 ms ends after its first row, one
+    // of 40 ms after its second.
+    bundle->SetSliceClock(std::make_unique<SteppingClock>(30.0));
     AddInputFor(*AddColumn(1000));
     AddInputFor(*AddColumn(1000));
     bundle->AlignStep();
-    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 9);
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 0);
     EXPECT_DOUBLE_EQ(bundle->GetSliceBudget(), 20.0);
     bundle->AlignStep();
-    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 29);
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 1);
     EXPECT_DOUBLE_EQ(bundle->GetSliceBudget(), 40.0);
+    bundle->AlignStep();
+    EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 3);
+    EXPECT_DOUBLE_EQ(bundle->GetSliceBudget(), 80.0);
     while (!bundle->GetChangeQueue().IsEmpty())
         bundle->AlignStep();
     EXPECT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), 999);

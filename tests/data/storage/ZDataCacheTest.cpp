@@ -187,6 +187,7 @@ TEST_F(DataCacheTest, SearchesRefuseValuesThatAreNotAscending)
     // A change forgets the order.
     ASSERT_EQ(cache.AppendValue(ZDataValue(0.5)), ZDataResultCode::NoError);
     EXPECT_FALSE(cache.IsAscending());
+    EXPECT_FALSE(cache.IsAscending()) << "the answer is kept";
     bool found = true;
     EXPECT_EQ(cache.BinarySearch(ZDataValue(1.0), found), kNone);
     // Imaginary numbers never match.
@@ -200,6 +201,27 @@ TEST_F(DataCacheTest, SearchesRefuseValuesThatAreNotAscending)
     EXPECT_FALSE(found);
     EXPECT_FALSE(empty.IsAscending());
     EXPECT_EQ(empty.FindNearestIndex(ZDataValue(1.0), true, false), kNone);
+}
+
+// The order found by the first search is remembered; an edit that unsorts
+// the values after it is seen by the next search, and one that sorts them
+// again too.
+TEST_F(DataCacheTest, AnEditThatUnsortsTheValuesAfterTheFirstSearchIsSeen)
+{
+    ZDataCache cache(0);
+    Fill(cache, {ZDataValue(1.0), ZDataValue(2.0), ZDataValue(3.0), ZDataValue(4.0)});
+    bool found = false;
+    ASSERT_EQ(cache.BinarySearch(ZDataValue(3.0), found), 2u);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(cache.SetValue(1, ZDataValue(3.5)), ZDataResultCode::NoError);
+    EXPECT_FALSE(cache.IsAscending());
+    EXPECT_EQ(cache.BinarySearch(ZDataValue(3.0), found), kNone);
+    EXPECT_EQ(cache.FindNearestIndex(ZDataValue(3.0), true, false), kNone);
+    EXPECT_EQ(cache.FindValue(ZDataValue(3.5)), 1u) << "found by a walk";
+    EXPECT_EQ(cache.FindValue(ZDataValue(3.0)), 2u);
+    ASSERT_EQ(cache.SetValue(1, ZDataValue(2.0)), ZDataResultCode::NoError);
+    EXPECT_TRUE(cache.IsAscending());
+    EXPECT_EQ(cache.BinarySearch(ZDataValue(3.0), found), 2u);
 }
 
 // A growing run keeps its order known, so finding a value stays a search;

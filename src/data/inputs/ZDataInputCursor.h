@@ -1,0 +1,86 @@
+#pragma once
+
+#include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataValue.h"
+
+#include <QtCore/QVector>
+
+namespace ZData {
+class IDataRead;
+}
+
+// The first index of the chain whose independent value is not below the
+// value, searched row by row; ValueNotFound past the last value (or in an
+// empty chain), a failing read's code.
+ZDataResultCode ChainLowerBound(const ZData::IDataRead& chain, const ZDataValue& value, unsigned& position);
+
+// A private block of an ordered column's dependent and independent values
+// for the bundle's alignment walk on the owner's thread: filled by two block
+// reads of the chain (one data-set lock each) and read without any lock, so
+// that a walk over a million rows costs a hundred block reads and plain
+// array reads in between. It holds no more than the rows the chain gave when
+// it loaded; the input empties it with its read cache (chain notices,
+// rebinding), and the alignment resets it when it reads in another mode.
+class ZDataInputCursor {
+public:
+    static constexpr unsigned BlockLength = 10000;
+    // A block starts this many rows before the index it is loaded for, so
+    // that the row below a value at the start of a block is still in hand.
+    static constexpr unsigned LookBehind = 100;
+    static constexpr unsigned HeadRows = 2;
+
+    // Forgets the block (keeping its capacity) and reads through the chain,
+    // in the data set's access mode given, from now on; a null chain holds
+    // nothing.
+    void Reset(const ZData::IDataRead* chain, int accessMode);
+    // Whether the block was read through that chain in that mode.
+    bool ReadsThrough(const ZData::IDataRead* chain, int accessMode) const
+    {
+        return chain == m_chain && accessMode == m_accessMode;
+    }
+
+    bool Holds(unsigned index) const { return index >= m_start && index - m_start < Size(); }
+    // Makes the block hold the index: false when the chain has no such row
+    // or its reads fail.
+    bool Reach(unsigned index);
+    // Makes the block span the value (its first independent value not above
+    // it and its last not below it): the next block when the value lies just
+    // past the one held, else the block a search of the chain finds. False
+    // when no block spans it (outside the column, or a failing read).
+    bool ReachValue(const ZDataValue& value);
+
+    // ReachValue, then LowerBound: the first index whose independent value
+    // is not below the value, in a block that spans it. A walk in order
+    // finds it at the index found last or the one after, with the row below
+    // in the block, which decides it without looking at the block's ends.
+    bool Locate(const ZDataValue& value, unsigned& index);
+
+    // The values of an index held.
+    const ZDataValue& Independent(unsigned index) const { return m_independent[static_cast<int>(index - m_start)]; }
+    const ZDataValue& Dependent(unsigned index) const { return m_dependent[static_cast<int>(index - m_start)]; }
+    // The values of a row held in the block or among the first HeadRows of
+    // the column, which interpolation reads for every value; those are read
+    // once after a reset. False when the row is not in hand.
+    bool ValuesAt(unsigned index, bool dependent, ZDataValue& value);
+    // The first index held whose independent value is not below the value,
+    // in a block that spans it; the index found last and the one after it
+    // are tried first.
+    unsigned LowerBound(const ZDataValue& value);
+
+private:
+    unsigned Size() const { return static_cast<unsigned>(m_independent.size()); }
+    bool Spans(const ZDataValue& value) const;
+    bool Load(unsigned start);
+
+    const ZData::IDataRead* m_chain = nullptr;
+    int m_accessMode = -1;
+    QVector<ZDataValue> m_dependent;
+    QVector<ZDataValue> m_independent;
+    unsigned m_start = 0;
+    // Where the last search ended in the block; a guess, checked before use.
+    int m_findHint = 0;
+    // The column's first rows; read is false until they were asked for.
+    bool m_headRead = false;
+    QVector<ZDataValue> m_headDependent;
+    QVector<ZDataValue> m_headIndependent;
+};
