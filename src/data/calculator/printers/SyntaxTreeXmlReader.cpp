@@ -362,7 +362,9 @@ CalcSymbol* SyntaxTreeXmlReader::ResolveSymbolAttribute(const QDomElement& eleme
         if (ZCalcScopeContainer* own = m_context.GetScopes()->GetContainer(scope))
             symbol = own->FindOrCreateSymbol(name.constData());
     }
-    if (symbol)
+    // A reference without a usable EUID tells nothing of the symbol's column:
+    // it must not clear the EUID another row (its target's) gave the symbol.
+    if (symbol && !euid.isNull())
         symbol->euid = euid;
     return symbol;
 }
