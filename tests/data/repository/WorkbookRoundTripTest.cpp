@@ -135,6 +135,7 @@ const RoundTripCase Cases[] = {
     {"ScopeContainerXml", "reference-with-malformed-euid.xml", ContainerRound},
     {"ScopeContainerXml", "rows-that-pay-for-no-gap.xml", ContainerRound},
     {"ScopeContainerXml", "arguments-without-a-first.xml", ContainerRound},
+    {"ScopeContainerXml", "arguments-that-are-dropped.xml", ContainerRound},
     {"RepositoryXml", "data-set-without-attributes", RepositoryRound},
     {"RepositoryXml", "columns-and-duplicates", RepositoryRound},
     {"RepositoryXml", "unrestored-sensor-sharing-an-euid", RepositoryRound},
