@@ -125,6 +125,7 @@ const RoundTripCase Cases[] = {
     {"RunParametersXml", "trial-set-without-id", RunParametersRound},
     {"RunParametersXml", "runs-trials-presets", RunParametersRound},
     {"RunParametersXml", "repeated-definition", RunParametersRound},
+    {"RunParametersXml", "legacy-number-with-the-users-flag", RunParametersRound},
     {"SelectionXml", "without-token-and-range", SelectionsRound},
     {"SelectionXml", "value-range-and-all", SelectionsRound},
     {"SelectionXml", "empty-with-rows", SelectionsRound},
