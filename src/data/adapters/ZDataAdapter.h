@@ -146,7 +146,9 @@ public:
     // it to its own). ----
     virtual void RaiseDataStats(ZData::IDataRead& reader, ZData::ZDataStatsEventArgs& args);
 
-    // "DataAdapterRank"; loading takes the rank without SetRank's check.
+    // "DataAdapterRank". Loading sets the rank as SetRank does: an adapter
+    // in a chain keeps the rank its place there was checked against, and a
+    // loose one is checked when it joins (a refused rank is never written).
     void SaveToXml(QDomElement& element) const override;
     bool LoadFromXml(const QDomElement& element) override;
 

@@ -22,6 +22,29 @@ bool HoldsRow(const ZSelection& selection, quint32 row)
     return row >= selection.GetLowIndex() && row <= selection.GetHighIndex();
 }
 
+// The one rule of the point test and the block mark, so that a point reads
+// selected the same whether it is read alone or in a block: a row range by
+// its rows, an empty or everything selection by its values (an everything
+// selection spans every value, an empty one none), a value range never (its
+// rows come as internal row ranges).
+bool SelectsPoint(const ZSelection& selection, quint32 row, const ZDataValue& value)
+{
+    if (!selection.IsActive())
+        return false;
+    switch (selection.GetType()) {
+    case ZSelection::IndexRange:
+        return HoldsRow(selection, row);
+    case ZSelection::None:
+    case ZSelection::Everything: {
+        ZDataValue low, high;
+        selection.GetSortedValueRange(low, high);
+        return value >= low && value <= high;
+    }
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void ZSelectionSetKey::SaveToXml(QDomElement& element) const
@@ -245,20 +268,8 @@ bool ZSelectionSet::ContainsPoint(int row, const ZDataValue& value) const
 {
     if (!IsMarkable(value))
         return false;
-    const quint32 unsignedRow = static_cast<quint32>(row);
     std::scoped_lock lock(m_mutex);
-    return std::any_of(m_selections.begin(), m_selections.end(), [&](const ZSelection& selection) {
-        if (!selection.IsActive())
-            return false;
-        if (selection.GetType() == ZSelection::IndexRange)
-            return HoldsRow(selection, unsignedRow);
-        if (selection.GetType() == ZSelection::None || selection.GetType() == ZSelection::Everything) {
-            ZDataValue low, high;
-            selection.GetSortedValueRange(low, high);
-            return value >= low && value <= high;
-        }
-        return false;
-    });
+    return IsPointSelected(static_cast<quint32>(row), value);
 }
 
 void ZSelectionSet::MarkSelectedValues(int firstRow, QVector<ZDataValue>& values, bool addOnly) const
@@ -272,7 +283,7 @@ void ZSelectionSet::MarkSelectedValues(int firstRow, QVector<ZDataValue>& values
         if (!IsMarkable(value))
             continue;
         const quint32 attributes = value.GetAttributes();
-        if (IsRowSelected(static_cast<quint32>(firstRow + k)))
+        if (IsPointSelected(static_cast<quint32>(firstRow + k), value))
             value.SetAttributes(attributes | ZDataValue::Selected);
         else if (!addOnly)
             value.SetAttributes(attributes & ~ZDataValue::Selected);
@@ -323,9 +334,8 @@ int ZSelectionSet::IndexOf(const QUuid& id) const
     return -1;
 }
 
-bool ZSelectionSet::IsRowSelected(quint32 row) const
+bool ZSelectionSet::IsPointSelected(quint32 row, const ZDataValue& value) const
 {
-    return std::any_of(m_selections.begin(), m_selections.end(), [row](const ZSelection& selection) {
-        return selection.IsActive() && selection.GetType() != ZSelection::ValueRange && HoldsRow(selection, row);
-    });
+    return std::any_of(m_selections.begin(), m_selections.end(),
+                       [row, &value](const ZSelection& selection) { return SelectsPoint(selection, row, value); });
 }

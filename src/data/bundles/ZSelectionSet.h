@@ -83,14 +83,15 @@ public:
     // activity; several answer by their active row ranges. Never for an
     // unset row.
     bool ContainsIndexRange(quint32 first, quint32 last) const;
-    // An active row range holds the row, or an everything selection the
-    // value. Never for an unusable or excluded value; value ranges never
-    // match here (their rows come as internal row ranges).
+    // An active row range holds the row, or an active empty or everything
+    // selection spans the value (an everything selection every value).
+    // Never for an unusable or excluded value; value ranges never match here
+    // (their rows come as internal row ranges).
     virtual bool ContainsPoint(int row, const ZDataValue& value) const;
     // Sets the selected mark of each usable, not excluded value of the
-    // block (row of element k is firstRow + k) that an active row range
-    // holds and, unless addOnly, clears it on the others. A set holding
-    // nothing, or only one value range, leaves the block as it is.
+    // block (row of element k is firstRow + k) that ContainsPoint selects
+    // and, unless addOnly, clears it on the others. A set holding nothing,
+    // or only one value range, leaves the block as it is.
     virtual void MarkSelectedValues(int firstRow, QVector<ZDataValue>& values, bool addOnly) const;
 
     // The worker that turns value boxes into row runs; the set owns it.
@@ -113,7 +114,7 @@ public:
 private:
     // Under the mutex.
     int IndexOf(const QUuid& id) const;
-    bool IsRowSelected(quint32 row) const;
+    bool IsPointSelected(quint32 row, const ZDataValue& value) const;
 
     ZSelectionSetKey m_key;
     std::vector<ZSelection> m_selections;

@@ -76,9 +76,14 @@ bool ZDataParameterManager::LoadFromXml(const QDomElement& element)
             AppendToParameterOrder(id);
         const std::pair<ZParameterGroup*, QUuid> numbers[] = {{m_runGroup.get(), RunNumberParameterID},
                                                               {m_trialGroup.get(), TrialNumberParameterID}};
+        // Built-in again, they take their reserved names back: a name read
+        // under the user's flag would otherwise be saved and lost on the
+        // next open, which reads a built-in's name from the reserved ones.
         for (const auto& [group, id] : numbers) {
-            if (ParameterDefinition* definition = group != nullptr ? group->Definition(id) : nullptr)
+            if (ParameterDefinition* definition = group != nullptr ? group->Definition(id) : nullptr) {
                 definition->attributes = kLegacyNumberAttributes;
+                definition->name = GetReservedParameterName(id);
+            }
         }
     }
     RebuildTrialRunMap();

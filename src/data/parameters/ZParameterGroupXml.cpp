@@ -278,10 +278,13 @@ void ZParameterGroup::ReadDefinition(const QDomElement& element, const Parameter
         if (userDefined)
             definition->name = element.attribute(names.definitionNameAttribute);
     } else {
+        // A parameter that is neither the user's nor reserved has only the
+        // file's name: a repeated element that took the user's flag away
+        // keeps the name it had, and it comes back on the next open.
         const ZDataParameterManager* manager = ZDataParameterManager::Current();
-        const QString name = userDefined   ? element.attribute(names.definitionNameAttribute)
-                             : manager != nullptr ? manager->GetReservedParameterName(id)
-                                                  : QString();
+        const QString reserved = manager != nullptr ? manager->GetReservedParameterName(id) : QString();
+        const QString name = userDefined || reserved.isEmpty() ? element.attribute(names.definitionNameAttribute)
+                                                               : reserved;
         definition = &MakeDefinition(id, name, attributes);
     }
     for (QDomElement preset = element.firstChildElement(kPresetTag); !preset.isNull();

@@ -2,7 +2,6 @@
 
 #include "data/sources/ZDataSource.h"
 
-#include <QtCore/QMutexLocker>
 #include <QtCore/QStringList>
 
 #include <utility>
@@ -58,21 +57,21 @@ SourceIndex::SourceIndex(QList<ZDataSource*>& sources) : m_sources(sources)
 
 void SourceIndex::Append(ZDataSource* source)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_sources.append(source);
     FileSource(source, false);
 }
 
 void SourceIndex::Prepend(ZDataSource* source)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_sources.prepend(source);
     FileSource(source, true);
 }
 
 bool SourceIndex::Remove(ZDataSource* source)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (!m_sources.removeOne(source))
         return false;
     UnfileSource(source);
@@ -81,7 +80,7 @@ bool SourceIndex::Remove(ZDataSource* source)
 
 ZDataSource* SourceIndex::TakeLast()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (m_sources.isEmpty())
         return nullptr;
     ZDataSource* last = m_sources.takeLast();
@@ -91,14 +90,14 @@ ZDataSource* SourceIndex::TakeLast()
 
 void SourceIndex::NamesChanged(const ZDataSource* source)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (m_members.contains(source))
         m_namesStale = true;
 }
 
 void SourceIndex::Invalidate()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_euidsStale = true;
     m_namesStale = true;
 }
@@ -170,7 +169,7 @@ ZDataSource* SourceIndex::First(const QUuid& euid) const
 {
     if (euid.isNull())
         return nullptr;
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (m_euidsStale)
         RebuildEuids();
     auto it = m_byEuid.constFind(euid);
@@ -184,7 +183,7 @@ ZDataSource* SourceIndex::First(const QUuid& euid) const
 
 ZDataSource* SourceIndex::FirstLiveNamed(NameKey key, const QString& name, Accept accept, bool option) const
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (m_namesStale)
         RebuildNames();
     bool stale = false;

@@ -2,12 +2,12 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
 #include <array>
+#include <mutex>
 
 class ZDataSource;
 
@@ -82,7 +82,9 @@ private:
                              bool& stale) const;
 
     QList<ZDataSource*>& m_sources;
-    mutable QMutex m_lock;
+    // A standard mutex, whose hand-overs ThreadSanitizer sees (a contended
+    // QMutex waits on a futex inside Qt, which it does not).
+    mutable std::mutex m_lock;
     mutable QHash<QUuid, Bucket> m_byEuid;
     mutable std::array<NameTable, NameKeyCount> m_byName;
     // How many entries of the list each source has.

@@ -692,6 +692,10 @@ private:
     void AddSensorColumn(Drosk::IMeasurement* measurement, bool reconnected);
     void RemoveSensorColumn(Drosk::IMeasurement* measurement, bool keep);
     void ShowSensorColumn(Drosk::IMeasurement* measurement);
+    // The virtual twins of the real column read its hardware measurement,
+    // which its owner frees once the real column lets go of it: they bind to
+    // the measurement given, or let go of theirs when it is null.
+    void BindVirtualTwins(const ZDataSource& real, Drosk::IMeasurement* measurement);
     bool MayRemoveMeasurement(const QUuid& euid) const;
     bool MayRemoveMeasurements(const QList<QUuid>& euids) const;
     // A measurement column (not an index kind) with data sets.
@@ -751,6 +755,7 @@ private:
     // The built-in columns saved in elements of their own, by tag.
     QList<QPair<QString, ZDataSource*>> SavedBuiltInColumns() const;
     void SaveDataSources(QDomElement& element);
+    bool HoldsLiveColumnOf(const QDomElement& unrestored) const;
     void LoadDataSources(const QDomElement& element);
     void RemoveDefinitionConstants();
     // Makes, loads and adds the column of a "DataSource" element, or keeps

@@ -327,8 +327,10 @@ void ZDataRepository::RemoveSensorColumn(Drosk::IMeasurement* measurement, bool 
         }
         if (keep) {
             MarkDataSourceDeleted(id, true);
-            if (IsSensorSourceType(source->GetDataSourceType()))
+            if (IsSensorSourceType(source->GetDataSourceType())) {
                 m_hardwareColumns->DetachMeasurement(source);
+                BindVirtualTwins(*source, nullptr);
+            }
         }
     }
     if (!keep) {
@@ -347,6 +349,7 @@ void ZDataRepository::ShowSensorColumn(Drosk::IMeasurement* measurement)
     if (column == nullptr)
         return;
     m_hardwareColumns->AttachMeasurement(column, measurement);
+    BindVirtualTwins(*column, measurement);
     UndeleteDataSource(column->GetEUID());
     for (const QUuid& id : column->GetRelatedSourceIDsOfType(ZDataSource::FollowsSourceRelationship, false)) {
         ZDataSource* follower = FindDeletedDataSource(id);
@@ -355,6 +358,18 @@ void ZDataRepository::ShowSensorColumn(Drosk::IMeasurement* measurement)
         if (IsSensorSourceType(follower->GetDataSourceType()))
             m_hardwareColumns->AttachMeasurement(follower, measurement);
         UndeleteDataSource(id);
+    }
+}
+
+void ZDataRepository::BindVirtualTwins(const ZDataSource& real, Drosk::IMeasurement* measurement)
+{
+    for (const QUuid& id : real.GetRelatedSourceIDs(VirtualTwinRelationship, VirtualTwinSourceType)) {
+        auto* twin = dynamic_cast<ZSensorMeasurement*>(m_sourceIndex->First(id));
+        if (twin == nullptr || twin->GetRealSensorMeasurementID() != real.GetEUID())
+            continue;
+        twin->DetachHardwareMeasurement();
+        if (measurement != nullptr)
+            twin->AttachHardwareMeasurement(measurement);
     }
 }
 

@@ -103,6 +103,8 @@ void ZDataRepository::DeleteForGood(ZDataSource* source)
     // Inputs and recovery listeners wait for the source's own final
     // deletion: it is announced while the column is still whole.
     source->AnnounceDeletion();
+    if (IsSensorSourceType(source->GetDataSourceType()))
+        BindVirtualTwins(*source, nullptr);
     delete source;
 }
 

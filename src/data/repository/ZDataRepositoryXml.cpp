@@ -11,6 +11,8 @@
 
 #include <QtXml/QDomDocument>
 
+#include <algorithm>
+
 namespace {
 
 // A sensor column that shows another sensor column's hardware measurement.
@@ -46,13 +48,26 @@ void ZDataRepository::SaveToXml(QDomElement& element)
     // What the last load could not restore goes back as it came, unless its
     // column came meanwhile and was written above.
     for (const QDomElement& unrestored : m_unrestoredSourceElements)
-        if (FindDataSource(QUuid(unrestored.attribute(RepositoryXml::Euid))) == nullptr)
+        if (!HoldsLiveColumnOf(unrestored))
             element.appendChild(document.importNode(unrestored, true));
     QDomElement parameters = document.createElement(RepositoryXml::RunParameters);
     if (ZDataParameterManager* manager = GetDataParameterManager())
         manager->SaveToXml(parameters);
     element.appendChild(parameters);
     element.setAttribute(RepositoryXml::CurrentTrialId, m_currentTrialId.toString());
+}
+
+// The element's own column, not one of another kind that shares its EUID
+// (a sensor that was not plugged in stays in the workbook beside it).
+bool ZDataRepository::HoldsLiveColumnOf(const QDomElement& unrestored) const
+{
+    const QUuid euid(unrestored.attribute(RepositoryXml::Euid));
+    int type = 0;
+    ReadIntAttribute(unrestored, RepositoryXml::SourceType, type);
+    return std::any_of(m_dataSources.cbegin(), m_dataSources.cend(), [&euid, type](const ZDataSource* source) {
+        return !source->IsDeleted() && source->GetEUID() == euid &&
+               source->GetDataSourceType() == type;
+    });
 }
 
 QList<QPair<QString, ZDataSource*>> ZDataRepository::SavedBuiltInColumns() const

@@ -215,7 +215,10 @@ void ZDataRepository::LoadDataSourceElement(const QDomElement& saved, QVector<in
 
 bool ZDataRepository::LoadSensorElement(const QDomElement& element, QVector<int>& runNumbers)
 {
-    if (ZDataSource* live = FindDataSource(QUuid(element.attribute(RepositoryXml::Euid)))) {
+    // Only a sensor column takes a sensor's element, not another kind that
+    // shares its EUID.
+    ZDataSource* live = FindDataSource(QUuid(element.attribute(RepositoryXml::Euid)));
+    if (live != nullptr && live->GetDataSourceType() == ZDataSourceType::SensorMeasurement) {
         live->LoadFromXml(element);
         m_sourceIndex->Invalidate();
         if (const auto* measurement = dynamic_cast<const ZDataMeasurement*>(live))

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "data/bundles/ZDataBundleFFT.h"
 #include "data/bundles/ZDataBundleFace.h"
@@ -123,15 +124,26 @@ const RoundTripCase Cases[] = {
     {"RunParametersXml", "set-without-id", RunParametersRound},
     {"RunParametersXml", "trial-set-without-id", RunParametersRound},
     {"RunParametersXml", "runs-trials-presets", RunParametersRound},
+    {"RunParametersXml", "repeated-definition", RunParametersRound},
+    {"RunParametersXml", "legacy-number-with-the-users-flag", RunParametersRound},
     {"SelectionXml", "without-token-and-range", SelectionsRound},
     {"SelectionXml", "value-range-and-all", SelectionsRound},
+    {"SelectionXml", "empty-with-rows", SelectionsRound},
+    {"SelectionXml", "everything-with-rows", SelectionsRound},
+    {"SelectionXml", "everything-of-a-value-range", SelectionsRound},
     {"ScopeContainerXml", "operands-without-types.xml", ContainerRound},
     {"ScopeContainerXml", "formulas.xml", ContainerRound},
+    {"ScopeContainerXml", "reference-with-malformed-euid.xml", ContainerRound},
+    {"ScopeContainerXml", "rows-that-pay-for-no-gap.xml", ContainerRound},
+    {"ScopeContainerXml", "arguments-without-a-first.xml", ContainerRound},
+    {"ScopeContainerXml", "arguments-that-are-dropped.xml", ContainerRound},
     {"RepositoryXml", "data-set-without-attributes", RepositoryRound},
     {"RepositoryXml", "columns-and-duplicates", RepositoryRound},
+    {"RepositoryXml", "unrestored-sensor-sharing-an-euid", RepositoryRound},
     {"BundleXml", "unknown-alignment-mode.xml", BundleRound},
     {"BundleXml", "hostile.xml", BundleRound},
     {"BundleXml", "quickcalc.xml", BundleRound},
+    {"BundleXml", "repeated-input-with-the-input-rank.xml", BundleRound},
     {"HistogramXml", "adapters-missing-and-repeated.xml", HistogramRound},
     {"HistogramXml", "source-alignment-mode4.xml", HistogramRound},
     {"FFTBundleXml", "source-alignment-mode-1.xml", FFTRound},
@@ -170,6 +182,44 @@ TEST_P(WorkbookRoundTripTest, TheSecondRoundWritesTheFirstRoundsText)
     const FuzzSupport::RoundTripTexts texts = FuzzSupport::TwoRounds(document.documentElement(), c.round);
     ASSERT_FALSE(texts.first.isEmpty());
     EXPECT_EQ(texts.second.toStdString(), texts.first.toStdString());
+}
+
+// A saved selection read back selects a point alike whether the point is
+// read alone or marked in a block.
+TEST(WorkbookSelectionRoundTrip, TheBlockMarkAgreesWithThePointTestAfterTwoRounds)
+{
+    struct MarkCase {
+        const char* file;
+        // The rows of values 0, 1, ... that the selection holds.
+        std::vector<bool> selected;
+    };
+    const MarkCase cases[] = {
+        {"empty-with-rows", {false, false, false, false, false, false}},
+        {"everything-with-rows", {true, true, true, true, true, true}},
+        {"everything-of-a-value-range", {false, true, true, true, false, false}},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(TestSupport::FixturePath(QStringLiteral("fuzz/SelectionXml/%1").arg(QString::fromLatin1(c.file))));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(file.readAll()));
+        // Its text comes back unchanged (the table above); the set is read
+        // back from the first save, as the next open reads it.
+        QDomDocument saved;
+        SelectionsRound(document.documentElement(), saved);
+        ZSelectionSet set;
+        set.LoadFromXml(saved.documentElement());
+        QVector<ZDataValue> block;
+        for (std::size_t row = 0; row < c.selected.size(); ++row)
+            block.append(ZDataValue(static_cast<double>(row)));
+        set.MarkSelectedValues(0, block, false);
+        for (int row = 0; row < block.size(); ++row) {
+            const bool marked = (block[row].GetAttributes() & ZDataValue::Selected) != 0;
+            EXPECT_EQ(marked, c.selected[static_cast<std::size_t>(row)]) << "row " << row;
+            EXPECT_EQ(set.ContainsPoint(row, ZDataValue(static_cast<double>(row))), marked) << "row " << row;
+        }
+    }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<RoundTripCase>& info)

@@ -216,7 +216,18 @@ TEST_F(RecordedRunsTest, TheFactoriesOfTheFaceMakeTheirKinds)
     ASSERT_NE(Face().GetSensorMeasurement(twin.GetEUID()), nullptr);
     EXPECT_EQ(Face().GetSensorMeasurement(twin.GetEUID())->GetLongName(), QStringLiteral("Twin"));
     EXPECT_EQ(real->GetRelatedSourceIDs(0, 2), QList<QUuid>{twin.GetEUID()});
+    const auto twinHardware = [&] {
+        auto* column = dynamic_cast<ZData::ISensorMeasurement*>(Face().GetSensorMeasurement(twin.GetEUID()));
+        EXPECT_NE(column, nullptr);
+        return column != nullptr ? column->GetHardwareMeasurement() : nullptr;
+    };
+    EXPECT_EQ(twinHardware(), real->GetHardwareMeasurement());
     EXPECT_TRUE(Face().CreateVirtualSensorMeasurement(nullptr, QStringLiteral("none")).GetEUID().isNull());
+
+    // The real column owns the fake hardware measurement, as the hardware
+    // manager does in the program: the twin lets go when the real one goes.
+    repository->MarkDataSourceDeleted(real->GetEUID(), false);
+    EXPECT_EQ(twinHardware(), nullptr);
 }
 
 // A bundle's own time axis made while a run is replayed follows the replay

@@ -307,8 +307,15 @@ void SyntaxTreeXmlReader::ReadArgumentList(ASTNode* node, const QDomElement& ele
     node->left.node = ReadNode(first, depth);
     if (first.isNull())
         return;
+    // An argument the reader drops keeps its place as an empty one: the
+    // writer cannot write a missing slot, so the next open would shift the
+    // arguments that follow.
+    if (!node->left.node)
+        node->left.node = NewNode(EmptyParameter);
     const QDomElement second = first.nextSiblingElement(kNodeElement);
-    node->right.node = second.isNull() ? NewNode(EmptyParameter) : ReadNode(second, depth);
+    node->right.node = second.isNull() ? nullptr : ReadNode(second, depth);
+    if (!node->right.node)
+        node->right.node = NewNode(EmptyParameter);
 }
 
 QUuid SyntaxTreeXmlReader::EuidOfComputedSource(const QByteArray& name) const
@@ -362,7 +369,9 @@ CalcSymbol* SyntaxTreeXmlReader::ResolveSymbolAttribute(const QDomElement& eleme
         if (ZCalcScopeContainer* own = m_context.GetScopes()->GetContainer(scope))
             symbol = own->FindOrCreateSymbol(name.constData());
     }
-    if (symbol)
+    // A reference without a usable EUID tells nothing of the symbol's column:
+    // it must not clear the EUID another row (its target's) gave the symbol.
+    if (symbol && !euid.isNull())
         symbol->euid = euid;
     return symbol;
 }

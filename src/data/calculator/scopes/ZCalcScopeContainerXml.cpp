@@ -24,13 +24,27 @@ const QString kRulesVersion = QStringLiteral("RulesVersion");
 const QString kExpression = QStringLiteral("Expression");
 const QString kIndex = QStringLiteral("Index");
 
-int CountExpressionChildren(const QDomElement& element)
+// Gaps between indices become placeholder rows, and the rows the element
+// holds pay for them, one placeholder each at most: the highest index kept is
+// below twice the number of distinct indices kept. The highest are dropped
+// until that holds, so that the save, which writes the kept rows only, reads
+// back with the same rows (elements without an index, repeated indices and
+// dropped rows cannot pay for a gap that the next open would not allow).
+qint64 LoadableIndexLimit(const QDomElement& element)
 {
-    int count = 0;
+    std::vector<int> indices;
     for (QDomElement child = element.firstChildElement(kExpression); !child.isNull();
-         child = child.nextSiblingElement(kExpression))
-        ++count;
-    return count;
+         child = child.nextSiblingElement(kExpression)) {
+        int index = -1;
+        ReadIntAttribute(child, kIndex, index);
+        if (index >= 0)
+            indices.push_back(index);
+    }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    while (!indices.empty() && indices.back() >= 2 * static_cast<qint64>(indices.size()))
+        indices.pop_back();
+    return 2 * static_cast<qint64>(indices.size());
 }
 
 }  // namespace
@@ -63,11 +77,9 @@ bool ZCalcScopeContainer::LoadFromXml(const QDomElement& element, const Function
     if (localizer)
         context.SetFunctionLocalizer(localizer);
 
-    // Gaps between indices become placeholder rows. The element's own
-    // Expression children pay for them, one placeholder each at most: the
-    // count the file claims does not, or one row at a huge index would make
-    // placeholders by the billion.
-    const int limit = 2 * CountExpressionChildren(element);
+    // The count the file claims does not bound the rows, or one row at a huge
+    // index would make placeholders by the billion.
+    const qint64 limit = LoadableIndexLimit(element);
     for (QDomElement child = element.firstChildElement(kExpression); !child.isNull();
          child = child.nextSiblingElement(kExpression)) {
         int index = -1;

@@ -500,6 +500,12 @@ int TreeChecker::CheckArguments(int row, int& counter, ASTNode* node, double& la
             pending = true;
         return kind;
     }
+    // A stored argument list can come without its first argument.
+    if (!node->left.node) {
+        Fail(m_record, CheckMissingOperand);
+        Mark(m_record, node, Error);
+        return InvalidExpression;
+    }
     const int left = CheckArguments(row, counter, node->left.node, lastLiteral, pending);
     int right = InvalidExpression;
     if (IsValidCode(m_record.code) || m_record.undefinedSymbols) {

@@ -223,6 +223,23 @@ TEST_F(SyntaxTreeXmlTest, AnArgumentListWithOneChildGetsAnEmptyParameter)
     TreeGuard empty{LoadText("<ASTNode Type=\"25\"/>")};
     ASSERT_NE(empty.root, nullptr);
     EXPECT_EQ(empty.root->right.node, nullptr) << "no first child, no placeholder";
+
+    // An argument dropped on reading (no type) keeps its place as an empty
+    // one, so the other stays where it was.
+    TreeGuard droppedFirst{LoadText(
+        "<ASTNode Type=\"25\"><ASTNode Name=\"x\"/><ASTNode Type=\"1\" Value=\"2\" String=\"2\"/></ASTNode>")};
+    ASSERT_NE(droppedFirst.root, nullptr);
+    ASSERT_NE(droppedFirst.root->left.node, nullptr);
+    EXPECT_EQ(droppedFirst.root->left.node->kind, EmptyParameter);
+    ASSERT_NE(droppedFirst.root->right.node, nullptr);
+    EXPECT_NE(droppedFirst.root->right.node->kind, EmptyParameter);
+    TreeGuard droppedSecond{LoadText(
+        "<ASTNode Type=\"25\"><ASTNode Type=\"1\" Value=\"2\" String=\"2\"/><ASTNode Name=\"x\"/></ASTNode>")};
+    ASSERT_NE(droppedSecond.root, nullptr);
+    ASSERT_NE(droppedSecond.root->left.node, nullptr);
+    EXPECT_NE(droppedSecond.root->left.node->kind, EmptyParameter);
+    ASSERT_NE(droppedSecond.root->right.node, nullptr);
+    EXPECT_EQ(droppedSecond.root->right.node->kind, EmptyParameter);
 }
 
 TEST_F(SyntaxTreeXmlTest, DataGroupsOfReferenceUnits)
