@@ -296,7 +296,7 @@ int ZDataParameterCalculationMeasurement::GetDataSetCount(int filter) const
     return ZCalculationMeasurement::GetDataSetCount(filter);
 }
 
-ZDataSetAdapter* ZDataParameterCalculationMeasurement::CreateDataSetAdapter(const QUuid& dataSetId)
+ZDataAdapter* ZDataParameterCalculationMeasurement::CreateDataSetAdapter(const QUuid& dataSetId)
 {
     if (dataSetId != FirstAggregateDataSetID && dataSetId != SecondAggregateDataSetID &&
         GetDataSetByID(dataSetId) == nullptr)

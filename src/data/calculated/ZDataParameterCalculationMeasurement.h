@@ -79,7 +79,7 @@ public:
     int GetDataSetCount(int filter) const override;
     // A run or trial without a data set of the column is read through its
     // info, not a data-set adapter: none.
-    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& dataSetId) override;
+    ZDataAdapter* CreateDataSetAdapter(const QUuid& dataSetId) override;
     // The run's info leaves with the data set; an info without a data set
     // is announced by itself.
     void DeleteDataSet(const QUuid& dataSetId, bool keepForUndelete) override;

@@ -37,6 +37,9 @@ public:
     bool dependentOnly = false;
     // Only the replay-visible count changed; the stored values did not.
     bool visibilityOnly = false;
+    // The change commits or removes pending values: only the association
+    // that drives a derived column passes it on.
+    bool pendingValues = false;
 };
 
 }  // namespace ZData

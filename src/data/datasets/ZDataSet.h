@@ -801,6 +801,8 @@ private:
     // The notice of a collection change of first..last (NoIndex twice for
     // none).
     void NotifyCollection(unsigned first, unsigned last, qint32 kind, bool rebuild);
+    // A collection change that commits or removes pending values.
+    void NotifyPendingValues(unsigned first, unsigned last, qint32 kind, bool rebuild);
     // Raises a fill event on the owning thread.
     void NotifyFill(ZEvent<ZDataSet&, ZNullTypelist> ZDataSet::*event);
     // The restart asked for by SetResetIntervalOnNextData, on the thread that

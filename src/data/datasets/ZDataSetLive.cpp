@@ -215,6 +215,14 @@ void ZDataSet::NotifyCollection(unsigned first, unsigned last, qint32 kind, bool
                                         false, false));
 }
 
+void ZDataSet::NotifyPendingValues(unsigned first, unsigned last, qint32 kind, bool rebuild)
+{
+    ZData::ZDataChangedEventArgs change(static_cast<qint32>(first), static_cast<qint32>(last), kind, true, rebuild,
+                                        false, false);
+    change.pendingValues = true;
+    Notify(change);
+}
+
 // --- Frames
 
 double ZDataSet::UsableSamplePeriod() const
@@ -315,9 +323,9 @@ void ZDataSet::CommitPendingValues()
     }
     const bool rebuild = OwnerIsChangingRecording();
     if (first != NoIndex)
-        NotifyCollection(first, last, ZDataChangeKind::Attribute_Preview, rebuild);
+        NotifyPendingValues(first, last, ZDataChangeKind::Attribute_Preview, rebuild);
     else if (rebuild)
-        NotifyCollection(NoIndex, NoIndex, ZDataChangeKind::Attribute_Preview, true);
+        NotifyPendingValues(NoIndex, NoIndex, ZDataChangeKind::Attribute_Preview, true);
 }
 
 void ZDataSet::RemovePendingValues()
@@ -336,7 +344,7 @@ void ZDataSet::RemovePendingValues()
         }
     }
     if (first != NoIndex)
-        NotifyCollection(first, last, ZDataChangeKind::Deleted, OwnerIsChangingRecording());
+        NotifyPendingValues(first, last, ZDataChangeKind::Deleted, OwnerIsChangingRecording());
 }
 
 ZDataResultCode ZDataSet::KeepPendingValue(unsigned index, ZDataValue& independentValue)
@@ -369,7 +377,7 @@ ZDataResultCode ZDataSet::KeepPendingValue(unsigned index, ZDataValue& independe
     m_keptValue.Store(value);
     const unsigned first = removedFirst == NoIndex ? index : std::min(removedFirst, index);
     const unsigned last = removedLast == NoIndex ? index : std::max(removedLast, index);
-    NotifyCollection(first, last, ZDataChangeKind::Modified, OwnerIsChangingRecording());
+    NotifyPendingValues(first, last, ZDataChangeKind::Modified, OwnerIsChangingRecording());
     return result;
 }
 

@@ -151,7 +151,7 @@ void ZDataInput::BindMeasurement(IDataSource* source, const QUuid& dataSetId, bo
         m_dataSet = m_measurement->GetDataSet(dataSetId);
         if (m_dataSet != nullptr)
             pending = QUuid();
-    } else if (ZDataSetAdapter* adapter = m_measurement->CreateDataSetAdapter(dataSetId)) {
+    } else if (ZDataAdapter* adapter = m_measurement->CreateDataSetAdapter(dataSetId)) {
         AddUpstreamAdapter(adapter);
         change.dataSetChanged = true;
         m_dataSet = m_measurement->GetDataSet(dataSetId);

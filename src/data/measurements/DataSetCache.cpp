@@ -46,7 +46,7 @@ ZDataResultCode DataSetCache::Flush()
         m_dependent.remove(0, unchanged);
         m_windowStart = m_firstUnwritten;
     }
-    ZDataResultCode result = CarryFollowingValues();
+    ZDataResultCode result = MoveFollowingValuesUp();
     if (result == ZDataResultCode::NoError)
         result = m_dataSet->WriteValues(m_windowStart, m_independent, m_dependent, false, true);
     if (result != ZDataResultCode::NoError) {
@@ -65,26 +65,47 @@ ZDataResultCode DataSetCache::Flush()
     return ZDataResultCode::NoError;
 }
 
-ZDataResultCode DataSetCache::CarryFollowingValues()
+ZDataResultCode DataSetCache::MoveFollowingValuesUp()
 {
-    const unsigned stored = m_dataSet->GetSampleCount();
-    const bool grewInside = m_windowStart + GetWindowLength() > m_loadedEnd;
-    if (m_loadedEnd == NoIndex || m_loadedEnd >= stored || !grewInside)
-        return ZDataResultCode::NoError;
+    const unsigned windowEnd = m_windowStart + GetWindowLength();
+    if (m_unmovedEnd == NoIndex) {
+        const unsigned stored = m_dataSet->GetSampleCount();
+        if (m_loadedEnd == NoIndex || m_loadedEnd >= stored || windowEnd <= m_loadedEnd)
+            return ZDataResultCode::NoError;
+        m_unmovedEnd = stored;
+    }
+    // From the end down, each block read whole before it is written: its
+    // target overlaps only itself and blocks already moved.
+    const unsigned shift = windowEnd - m_loadedEnd;
     QVector<ZDataValue> independent;
     QVector<ZDataValue> dependent;
-    unsigned dependentCount = stored - m_loadedEnd;
-    unsigned independentCount = dependentCount;
-    ZDataResultCode result = m_dataSet->GetDependentValues(m_loadedEnd, dependentCount, dependent);
-    if (result == ZDataResultCode::NoError)
-        result = m_dataSet->GetIndependentValues(m_loadedEnd, independentCount, independent);
-    if (result != ZDataResultCode::NoError)
-        return result;
-    independent.resize(static_cast<int>(dependentCount));
-    m_independent += independent;
-    m_dependent += dependent;
-    m_loadedEnd = stored;
+    while (m_unmovedEnd > m_loadedEnd) {
+        const unsigned first = m_unmovedEnd - std::min(MoveBlockSize, m_unmovedEnd - m_loadedEnd);
+        unsigned dependentCount = m_unmovedEnd - first;
+        unsigned independentCount = dependentCount;
+        independent.clear();
+        dependent.clear();
+        ZDataResultCode result = m_dataSet->GetDependentValues(first, dependentCount, dependent);
+        if (result == ZDataResultCode::NoError)
+            result = m_dataSet->GetIndependentValues(first, independentCount, independent);
+        if (result == ZDataResultCode::NoError && dependentCount != m_unmovedEnd - first)
+            result = ZDataResultCode::InvalidIndex;
+        independent.resize(dependent.size());
+        NoteHeld(static_cast<unsigned>(dependent.size()));
+        if (result == ZDataResultCode::NoError)
+            result = m_dataSet->WriteValues(first + shift, independent, dependent, false, true);
+        if (result != ZDataResultCode::NoError)
+            return result;
+        m_unmovedEnd = first;
+    }
+    m_unmovedEnd = NoIndex;
+    m_loadedEnd = windowEnd;
     return ZDataResultCode::NoError;
+}
+
+void DataSetCache::NoteHeld(unsigned extra)
+{
+    m_peakHeld = std::max(m_peakHeld, GetWindowLength() + extra);
 }
 
 ZDataResultCode DataSetCache::LoadWindow(unsigned index)
@@ -120,6 +141,7 @@ ZDataResultCode DataSetCache::LoadWindow(unsigned index)
     }
     m_windowStart = start;
     m_loadedEnd = start + GetWindowLength();
+    NoteHeld(0);
     return ZDataResultCode::NoError;
 }
 
@@ -187,6 +209,12 @@ ZDataResultCode DataSetCache::InsertAt(unsigned index, const ZDataValue& indepen
 {
     if (index == NoIndex)
         return ZDataResultCode::InvalidIndex;
+    // The window may not grow while the values after it are half moved.
+    if (m_unmovedEnd != NoIndex) {
+        const ZDataResultCode result = Flush();
+        if (result != ZDataResultCode::NoError)
+            return result;
+    }
     if (m_windowStart == NoIndex || index < m_windowStart || index > m_windowStart + GetWindowLength()) {
         const ZDataResultCode result = LoadWindow(index);
         if (result != ZDataResultCode::NoError)
@@ -201,6 +229,7 @@ ZDataResultCode DataSetCache::InsertAt(unsigned index, const ZDataValue& indepen
     }
     m_independent.insert(static_cast<int>(offset), independent);
     m_dependent.insert(static_cast<int>(offset), dependent);
+    NoteHeld(0);
     MarkUnwritten(index);
     ++m_count;
     return FlushIfLong();
@@ -220,6 +249,7 @@ ZDataResultCode DataSetCache::Append(const ZDataValue& independent, const ZDataV
     MarkUnwritten(m_windowStart + GetWindowLength());
     m_independent.append(independent);
     m_dependent.append(dependent);
+    NoteHeld(0);
     ++m_count;
     return FlushIfLong();
 }
@@ -259,6 +289,7 @@ void DataSetCache::ForgetWindow()
     m_windowStart = NoIndex;
     m_firstUnwritten = NoIndex;
     m_loadedEnd = NoIndex;
+    m_unmovedEnd = NoIndex;
 }
 
 void DataSetCache::ForgetDataSet()

@@ -16,7 +16,11 @@ class ZDataSet;
 // window (or per 110,000 values).
 //
 // An insertion moves every following value up by one, also those beyond the
-// window's end: writing the window back carries them along.
+// window's end: before the window is written back those are moved up in the
+// data set, in blocks of at most 100,000 values from the end down, so the
+// cache holds about two windows whatever the data set's length. A move that
+// stops on a failed write is finished by the next flush before the window
+// changes again.
 //
 // A failed write keeps the unwritten values in the window, so that nothing
 // recorded is lost and a later flush can try again.
@@ -29,6 +33,8 @@ public:
     static constexpr int FlushThreshold = 110000;
     // How far FindIndexInCache reads linearly from its hint.
     static constexpr int LinearSearchReach = 100;
+    // Values of the data set moved at a time behind an insertion.
+    static constexpr unsigned MoveBlockSize = 100000;
 
     // Not owned; the data set outlives the cache.
     explicit DataSetCache(ZDataSet* dataSet);
@@ -69,6 +75,9 @@ public:
     int GetSearchDistance() const { return m_searchDistance; }
     void SetSearchDistance(int distance) { m_searchDistance = distance; }
     ZDataSet* GetDataSet() const { return m_dataSet; }
+    // The most values held at once in one of the two vectors of the window
+    // or of a move block, since construction.
+    unsigned GetPeakHeldValues() const { return m_peakHeld; }
 
 private:
     bool InWindow(unsigned index) const;
@@ -76,9 +85,11 @@ private:
     void ForgetWindow();
     // After a failed read: nothing is known of the data set any more.
     void ForgetDataSet();
-    // Appends to the windows the data set's values from the end of the loaded
-    // part on, so that writing the windows back keeps them after an insertion.
-    ZDataResultCode CarryFollowingValues();
+    // Moves the data set's values from the end of the loaded part on up by
+    // the values the window gained, so that writing the window back keeps
+    // them; block by block from the data set's end down.
+    ZDataResultCode MoveFollowingValuesUp();
+    void NoteHeld(unsigned extra);
     ZDataResultCode FlushIfLong();
 
     bool m_unwritten = false;
@@ -93,6 +104,9 @@ private:
     // The data-set index just past the values the window was loaded with;
     // values from here on in the data set follow the window.
     unsigned m_loadedEnd = NoIndex;
+    // While a move is under way: the end of the values not yet moved.
+    unsigned m_unmovedEnd = NoIndex;
+    unsigned m_peakHeld = 0;
 };
 
 // The index of the value in the cache's data set, or the insertion point

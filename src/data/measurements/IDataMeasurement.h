@@ -17,7 +17,7 @@
 #include <QtCore/QVector>
 
 class ZDataSet;
-class ZDataSetAdapter;
+class ZDataAdapter;
 
 namespace ZData {
 
@@ -66,8 +66,11 @@ public:
     virtual void GetDataSetsOfGroupType(QList<IDataInfo*>& dataSets, int filter) = 0;
     virtual void GetDataSetIDsOfGroupType(QList<QUuid>& ids, int filter) const = 0;
     virtual int GetDataSetCount(int filter) const = 0;
-    // A new adapter reading that data set, owned by the caller.
-    virtual ZDataSetAdapter* CreateDataSetAdapter(const QUuid& dataSetId) = 0;
+    // A new source adapter reading that data set, owned by the caller; null
+    // for an id the column cannot read. Most columns answer a ZDataSetAdapter;
+    // a parameter column's runs and trials are read through parameter
+    // adapters, which are not data sets.
+    virtual ZDataAdapter* CreateDataSetAdapter(const QUuid& dataSetId) = 0;
     // The value-storage kind of the dependent values: 1 numbers, -1 texts.
     virtual int GetNaturalIndependentVariableType(int independentVariableType) const = 0;
     // 0 none, 1 time, 2 row index, 5 another measurement, 7 and 8 parameters.

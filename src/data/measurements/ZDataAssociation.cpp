@@ -286,7 +286,9 @@ void ZDataAssociation::OnDataChanged(ZDataSet& dataSet, ZData::ZDataChangedEvent
 {
     // A data set the binding left behind may still be subscribed while it
     // waits for its deletion; only the followed one speaks to the owner.
-    if (Follows(dataSet))
+    // Committing or removing pending values reaches the owner once, through
+    // the association that drives it.
+    if (Follows(dataSet) && (m_driver || !args.pendingValues))
         m_owner->OnAssociatedDataChanged(*this, dataSet, args);
 }
 

@@ -101,7 +101,7 @@ int ZDataMeasurement::GetDataSetCount(int filter) const
     return count;
 }
 
-ZDataSetAdapter* ZDataMeasurement::CreateDataSetAdapter(const QUuid& dataSetId)
+ZDataAdapter* ZDataMeasurement::CreateDataSetAdapter(const QUuid& dataSetId)
 {
     ZDataSet* dataSet = GetDataSetByID(dataSetId);
     return dataSet != nullptr ? new ZDataSetAdapter(dataSet) : nullptr;
@@ -276,6 +276,14 @@ void ZDataMeasurement::UndeleteDataSet(const QUuid& dataSetId)
             return deleted->dataSetId == dataSetId && deleted->keptForUndelete;
         });
         if (queued != m_pendingEvents.end()) {
+            auto& deletion = static_cast<ZData::ZDataSetDeletedEventArgs&>(*queued->args);
+            if (m_dataSets.contains(dataSetId)) {
+                // A live data set took the id meanwhile: the deletion stands,
+                // no longer kept, and the flush frees the old set.
+                if (m_deletedDataSets.removeOne(deletion.dataSet))
+                    deletion.keptForUndelete = false;
+                return;
+            }
             m_pendingEvents.erase(queued);
             if (ZDataSet* dataSet = TakeDeletedDataSet(dataSetId))
                 m_dataSets.insert(dataSetId, dataSet);
@@ -287,8 +295,8 @@ void ZDataMeasurement::UndeleteDataSet(const QUuid& dataSetId)
         return;
     if (m_dataSets.contains(dataSetId)) {
         // A live data set took the id meanwhile; the restored one has no
-        // place, so it goes rather than leaking.
-        delete dataSet;
+        // place: it goes for good, announced as no longer kept.
+        AnnounceDeletion(dataSetId, dataSet, false);
         return;
     }
     m_dataSets.insert(dataSetId, dataSet);
@@ -344,7 +352,7 @@ void ZDataMeasurement::AnnounceDeletion()
 {
     if (IsDeletionAnnounced())
         return;
-    m_deferEvents = false;
+    StopDeferringEvents();
     DeleteAllDataSets();
     ZDataSource::AnnounceDeletion();
 }

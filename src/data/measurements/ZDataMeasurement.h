@@ -22,7 +22,7 @@
 
 class IDataStorage;
 class ZDataSet;
-class ZDataSetAdapter;
+class ZDataAdapter;
 class ZEventArgs;
 class ZDataRepository;
 
@@ -108,7 +108,7 @@ public:
     virtual ZData::IDataInfo* FindDataSetByGroup(int dataGroupType, int dataGroupNumber);
     // 13: every data set; otherwise those selected by 0x1 or 0x8.
     virtual int GetDataSetCount(int filter) const;
-    virtual ZDataSetAdapter* CreateDataSetAdapter(const QUuid& dataSetId);
+    virtual ZDataAdapter* CreateDataSetAdapter(const QUuid& dataSetId);
     virtual int GetNaturalIndependentVariableType(int) const { return 0; }
     // UndefinedResult with both values cleared.
     virtual ZDataResultCode GetTypicalRange(ZDataValue& minimum, ZDataValue& maximum) const;
@@ -301,6 +301,14 @@ protected:
     void SetKeepsOwnIndependentValues(bool keeps) { m_keepsOwnIndependentValues = keeps; }
     void SetRecordingStateValue(int state) { m_recordingState = state; }
     void SetEndLimit(bool hasEndLimit) { m_hasEndLimit = hasEndLimit; }
+    // A recording starts afresh: no end limit, none reached.
+    void ClearEndLimitFlags()
+    {
+        m_hasEndLimit = false;
+        m_endLimitReached = false;
+    }
+    // Data-set events are raised at once again; those queued stay queued.
+    void StopDeferringEvents() { m_deferEvents = false; }
     void ResetRecordingState();
     const QMap<QUuid, ZDataSet*>& DataSets() const { return m_dataSets; }
     bool IsReplayTimerAttached() const { return m_replayTimerAttached; }

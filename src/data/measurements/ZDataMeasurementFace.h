@@ -47,7 +47,7 @@ public:
         Base::GetDataSetIDsOfGroupType(ids, filter);
     }
     int GetDataSetCount(int filter) const override { return Base::GetDataSetCount(filter); }
-    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& id) override { return Base::CreateDataSetAdapter(id); }
+    ZDataAdapter* CreateDataSetAdapter(const QUuid& id) override { return Base::CreateDataSetAdapter(id); }
     int GetNaturalIndependentVariableType(int type) const override
     {
         return Base::GetNaturalIndependentVariableType(type);

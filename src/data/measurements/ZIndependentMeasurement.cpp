@@ -83,6 +83,9 @@ ZIndependentMeasurement::~ZIndependentMeasurement()
 
 void ZIndependentMeasurement::Reset()
 {
+    // A column reset or destroyed inside a batch still announces that its
+    // data sets go.
+    StopDeferringEvents();
     ClearDataSetCaches();
     DeleteAllDataSets();
     BeginBatchUpdate();

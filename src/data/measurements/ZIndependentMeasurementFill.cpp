@@ -89,6 +89,11 @@ void ZIndependentMeasurement::UpdateDataSet(ZDataSet* set, const ZDataValue& fro
     const bool live = IsLiveDataSet(set);
     if (live && m_master == nullptr)
         return;
+    // Readers see the set as updating while it is rebuilt, unless a replay
+    // clock already drives what they see.
+    const bool raisesTimerFlag = !IsReplayTimerAttached() && !set->IsMonitoring();
+    if (raisesTimerFlag)
+        set->SetMonitoring(true);
     const std::vector<ZDataSet*> work = WorkSets(*set);
     const bool copiesDriver = set->GetRunMode() == kModeWithoutTimeBase ||
                               (live && work.size() == 1 && work.front()->GetRunMode() == kModeWithoutTimeBase) ||
@@ -105,6 +110,8 @@ void ZIndependentMeasurement::UpdateDataSet(ZDataSet* set, const ZDataValue& fro
         else if (work.size() > 1)
             FillDataSet(*set, work, fromValue);
     }
+    if (raisesTimerFlag)
+        set->SetMonitoring(false);
     if (cache != nullptr)
         cache->ResetToDataSet();
 }

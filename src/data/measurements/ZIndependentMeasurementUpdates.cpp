@@ -197,10 +197,17 @@ void ZIndependentMeasurement::StartRecordingInto(const QUuid& id, int groupType,
     CreateOrUpdateDataSet(id, groupType, groupNumber, QString(), false);
     RefillDataSet(id);
     ZDataMeasurement::SetRecordingDataSet(id, GetRecordingState());
+    // Without collection the run follows a clock: its timer flag says so.
+    const auto mark = [collecting](ZDataSet& set) {
+        if (collecting)
+            set.SetLive(true);
+        else
+            set.SetMonitoring(true);
+    };
     if (ZDataSet* recording = GetRecordingDataSet())
-        recording->SetLive(collecting);
+        mark(*recording);
     if (ZDataSet* live = GetLiveDataSet()) {
-        live->SetLive(true);
+        mark(*live);
         if (m_master == nullptr && GetRecordingDataSet() != nullptr)
             SetMonitorRunMode(GetRecordingState());
     }

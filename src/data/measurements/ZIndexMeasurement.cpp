@@ -177,7 +177,7 @@ void ZIndexMeasurement::GetDataSetIDsOfGroupType(QList<QUuid>& ids, int) const
     ids = {IndexDataSetID};
 }
 
-ZDataSetAdapter* ZIndexMeasurement::CreateDataSetAdapter(const QUuid& dataSetId)
+ZDataAdapter* ZIndexMeasurement::CreateDataSetAdapter(const QUuid& dataSetId)
 {
     return IsOwnDataSet(dataSetId) ? new ZIndexDataSetAdapter(this) : nullptr;
 }

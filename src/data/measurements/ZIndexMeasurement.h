@@ -92,7 +92,7 @@ public:
     void GetDataSetIDsOfGroupType(QList<QUuid>& ids, int filter) const override;
     int GetDataSetCount(int) const override { return 1; }
     // A ZIndexDataSetAdapter on this column.
-    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& dataSetId) override;
+    ZDataAdapter* CreateDataSetAdapter(const QUuid& dataSetId) override;
     int GetNaturalIndependentVariableType(int) const override { return 1; }
     int GetIndependentVariableType() const override { return 2; }
     bool IsLive() const override { return true; }

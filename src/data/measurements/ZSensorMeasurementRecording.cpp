@@ -43,16 +43,23 @@ unsigned ExpectedSampleCount(double endLimit, double period)
     return static_cast<unsigned>(std::min(samples, static_cast<double>(ZStorageCacheBase::MaxReserveCount)));
 }
 
-// A storage that starts at the whole run's size is written without growing
-// (each growth faults the file in again). Interval storages hold no values,
-// and text records vary in size.
-void ReserveForRun(IDataStorage* storage, unsigned samples)
+// Disk reserved ahead of the samples, and reserved again whenever it fills.
+constexpr double RunReserveStepSeconds = 10.0;
+
+// A storage laid out at the whole run's size is written without growing
+// (each growth faults the file in again), while its disk is reserved only
+// some seconds ahead of the samples: a long end limit takes no more disk
+// than the run records. Interval storages hold no values, and text records
+// vary in size.
+void ReserveForRun(IDataStorage* storage, unsigned samples, double period)
 {
     auto* cache = dynamic_cast<ZStorageCacheBase*>(storage);
     if (samples == 0 || cache == nullptr || !cache->HasFixedElementSize())
         return;
+    const double stepSamples = std::ceil(RunReserveStepSeconds / period);
+    const unsigned step = static_cast<unsigned>(std::min(stepSamples, static_cast<double>(samples)));
     // One more, as an append asks for room with the count before it.
-    if (!cache->Reserve(samples + 1))
+    if (!cache->ReserveAhead(samples + 1, step + 1))
         qWarning().noquote() << QStringLiteral(
             "ZSensorMeasurement::MakeRecordingDataSet: no room for %1 samples; the storage grows as it fills")
                                     .arg(samples);
@@ -78,8 +85,8 @@ ZDataSet* ZSensorMeasurement::MakeRecordingDataSet(const QUuid& dataSetId, int d
         return nullptr;
     }
     const unsigned expected = ExpectedSampleCount(endLimit, period);
-    ReserveForRun(independent, expected);
-    ReserveForRun(dependent, expected);
+    ReserveForRun(independent, expected, period);
+    ReserveForRun(dependent, expected, period);
     const int type = dataGroupType == UnsavedGroupType ? UnsavedGroupType : GetDataGroup();
     QUuid made;
     CreateDataSetWithStorages(made, type, dataGroupNumber, dataSetId, QString(), independentType, true, independent,
@@ -114,7 +121,7 @@ void ZSensorMeasurement::SetRecordingState(const QUuid& dataSetId, int dataGroup
         dataSet->SetLive(true);
     else
         dataSet->SetMonitoring(true);
-    SetEndLimit(false);
+    ClearEndLimitFlags();
     if (endLimit != 0.0) {
         dataSet->SetEndLimit(endLimit);
         SetEndLimit(true);
@@ -182,7 +189,7 @@ void ZSensorMeasurement::BeginRecordingUnbound(const QUuid& dataSetId, int dataG
     ZDataMeasurement::SetRecordingDataSet(dataSet->GetDataSetID(), state);
     dataSet->ResetFillCount();
     dataSet->SetLive(true);
-    SetEndLimit(false);
+    ClearEndLimitFlags();
     MarkPreview(*dataSet, state);
 }
 

@@ -187,7 +187,7 @@ ZData::IDataInfo* ZUserEnteredDataMeasurement::GetDataSet(const QUuid& dataSetId
     return ZDataMeasurement::GetDataSet(Target(dataSetId));
 }
 
-ZDataSetAdapter* ZUserEnteredDataMeasurement::CreateDataSetAdapter(const QUuid& dataSetId)
+ZDataAdapter* ZUserEnteredDataMeasurement::CreateDataSetAdapter(const QUuid& dataSetId)
 {
     return ZDataMeasurement::CreateDataSetAdapter(Target(dataSetId));
 }

@@ -88,7 +88,7 @@ public:
     ZData::IDataRead* GetDataRead(const QUuid& dataSetId) override;
     ZData::IDataEdit* GetDataEdit(const QUuid& dataSetId) override;
     ZData::IDataInfo* GetDataSet(const QUuid& dataSetId) override;
-    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& dataSetId) override;
+    ZDataAdapter* CreateDataSetAdapter(const QUuid& dataSetId) override;
     ZDataSet* GetDeletedDataSet(const QUuid& dataSetId) override;
     ZDataSet* GetDataSetByID(const QUuid& dataSetId) const override;
 

@@ -178,7 +178,7 @@ public:
     void GetDataSetsOfGroupType(QList<ZData::IDataInfo*>& sets, int) override { m_sets.ListByNumber(sets); }
     void GetDataSetIDsOfGroupType(QList<QUuid>& ids, int filter) const override { m_sets.ListIDs(ids, filter); }
     int GetDataSetCount(int) const override { return m_sets.Count(); }
-    ZDataSetAdapter* CreateDataSetAdapter(const QUuid&) override { return nullptr; }
+    ZDataAdapter* CreateDataSetAdapter(const QUuid&) override { return nullptr; }
     int GetNaturalIndependentVariableType(int) const override { return 0; }
     int GetIndependentVariableType() const override { return 1; }
     bool IsLive() const override { return false; }

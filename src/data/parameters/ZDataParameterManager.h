@@ -104,13 +104,20 @@ public:
     int ClearDataParameterAttributes(const QUuid& id, int bits);
     // Debug listing of every run's and trial's values.
     void DumpParameters() const;
-    // The number of the first run or trial (of the group defining the
-    // parameter) whose value is text that is not a number; 0 when every value
-    // is a number or empty, and for a parameter no group defines.
-    int FindRowWithParameterValue(const QUuid& id) const;
-    // The largest count of decimals over the parameter's number values; 0
-    // when there is none.
-    int GetHighestParameterValue(const QUuid& id) const;
+    // Over the values of the group defining the parameter (trials first):
+    // its live rows in row-id order (the monitor run left out), then its
+    // presets in trial-id order, leaving out the presets of trials that have
+    // runs (theirs show in the runs). A value that is present and whose text
+    // is no number text (empty text among them) is a hit: answers 0 with the
+    // row's run or trial number, -1 for a preset. Without a hit, and for a
+    // parameter no group defines, answers 1.
+    int FindNonNumericParameterValue(const QUuid& id, int& number) const;
+    // The largest count of decimals over the same values that are numbers;
+    // 0 when there is none.
+    int GetMaxDecimalPlaces(const QUuid& id) const;
+    // A value that counts as text in a parameter column: present (a valid
+    // QVariant, empty text too), and its text is no number text.
+    static bool IsNonNumericValue(const QVariant& value);
     // The trial has a value of the parameter that is not null.
     bool HasTrialValue(uint trialNumber, const QUuid& id) const;
 
@@ -165,9 +172,11 @@ private:
     void NoteRunNumbered(const QUuid& runID);
     QUuid RunTrialID(const QUuid& runID) const;
     QString FormatRates(const QVariant& rates) const;
-    // Row number and value text of every live run or trial (negative run
-    // numbers left out) in the group defining the parameter.
-    QList<QPair<int, QString>> ParameterValueTexts(const QUuid& id) const;
+    // Calls visit(number, value) for each value the scans above look at, in
+    // their order, until it answers true; number is the row's run or trial
+    // number, -1 for a preset. False when no group defines the parameter.
+    template <class Visitor>
+    bool VisitParameterValues(const QUuid& id, Visitor&& visit) const;
     void RaiseRowEvent(ZEvent<ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs&>& event,
                        ZData::ZDataParameterRowChangedEventArgs& args);
 

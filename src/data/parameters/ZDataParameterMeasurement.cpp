@@ -8,6 +8,7 @@
 #include "data/parameters/ParameterTrialInfos.h"
 #include "data/parameters/ParameterValueReads.h"
 #include "data/parameters/ZAggregateDataSet.h"
+#include "data/parameters/ZDataParameterBaseAdapter.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/FixedIdentifiers.h"
@@ -329,12 +330,19 @@ void ZDataParameterMeasurement::GetDataSetIDsOfGroupType(QList<QUuid>& ids, int 
     }
 }
 
-ZDataSetAdapter* ZDataParameterMeasurement::CreateDataSetAdapter(const QUuid& id)
+ZDataAdapter* ZDataParameterMeasurement::CreateDataSetAdapter(const QUuid& id)
 {
-    // A run or trial is read through its info's parameter adapter, which is
-    // not a data-set adapter: rows get none here.
-    if (!IsAcrossID(id) && GetDataSetByID(id) == nullptr)
-        return nullptr;
+    if (!IsAcrossID(id) && GetDataSetByID(id) == nullptr) {
+        const ZData::IDataParameterControl* manager = Manager();
+        if (manager == nullptr)
+            return nullptr;
+        if (IsTrialColumn()) {
+            const uint trial = manager->GetTrialNumber(id);
+            return trial != 0 ? new ZDataParameterMeasurementTrialAdapter(this, static_cast<int>(trial)) : nullptr;
+        }
+        const uint run = manager->GetRunNumber(id);
+        return run != 0 ? new ZDataParameterMeasurementRunAdapter(this, static_cast<int>(run)) : nullptr;
+    }
     return ZDataMeasurement::CreateDataSetAdapter(id);
 }
 

@@ -107,7 +107,9 @@ public:
     int GetDataSetCount(int filter) const override;
     void GetDataSetsOfGroupType(QList<ZData::IDataInfo*>& dataSets, int filter) override;
     void GetDataSetIDsOfGroupType(QList<QUuid>& ids, int filter) const override;
-    ZDataSetAdapter* CreateDataSetAdapter(const QUuid& id) override;
+    // A run (1014) or trial (1015) id gets a new parameter adapter over that
+    // row; the across sets and aggregates get data-set adapters.
+    ZDataAdapter* CreateDataSetAdapter(const QUuid& id) override;
     int GetNaturalIndependentVariableType(int) const override { return 0; }
     int GetIndependentVariableType() const override { return 7; }
     int GetIndependentVariable(QUuid&) const override { return 7; }
@@ -162,6 +164,9 @@ private:
     void AddOwnDataSet(ZDataSet* dataSet);
     bool IsAcrossID(const QUuid& id) const;
     void SetValueTypeState(int state, bool numeric, int oldType, int newType);
+    // The first value of the parameter that is text: its row (-1 for a
+    // preset). False when every value is a number.
+    bool FindTextValue(int& row) const;
     void RaiseTrialEvent(ZEvent<ZData::ITrialMeasurement&, ZData::TrialEventArgs&>& event, const QUuid& trialID,
                          int trialNumber, ZData::IDataInfo* info, bool flag);
 

@@ -86,14 +86,19 @@ void ZDataParameterMeasurement::SetValueTypeState(int state, bool numeric, int o
     ZDataTypeChanged.Raise(*this, args);
 }
 
-void ZDataParameterMeasurement::RecheckValueType()
+bool ZDataParameterMeasurement::FindTextValue(int& row) const
 {
     const ZDataParameterManager* manager = ZDataParameterManager::Current();
-    const int row = manager != nullptr ? manager->FindRowWithParameterValue(GetEUID()) : 0;
-    if (row == 0)
-        SetValueTypeState(0, true, 0, 1);
-    else
+    return manager != nullptr && manager->FindNonNumericParameterValue(GetEUID(), row) == 0;
+}
+
+void ZDataParameterMeasurement::RecheckValueType()
+{
+    int row = 0;
+    if (FindTextValue(row))
         SetValueTypeState(row, false, 0, 2);
+    else
+        SetValueTypeState(0, true, 0, 1);
 }
 
 void ZDataParameterMeasurement::UpdateValueType(const QVariant& value, int rowNumber)
@@ -102,22 +107,21 @@ void ZDataParameterMeasurement::UpdateValueType(const QVariant& value, int rowNu
         RecheckValueType();
         return;
     }
-    const QString text = value.toString();
+    const bool text = ZDataParameterManager::IsNonNumericValue(value);
     if (m_valueTypeState == 0) {
-        if (!text.trimmed().isEmpty() && !ZNumberFormatter::IsValidNumberText(text))
+        if (text)
             SetValueTypeState(rowNumber, false, 1, 2);
         return;
     }
     if (rowNumber != m_valueTypeState && m_valueTypeState != -1)
         return;
-    if (!ZNumberFormatter::IsValidNumberText(text))
+    if (text)
         return;
-    const ZDataParameterManager* manager = ZDataParameterManager::Current();
-    const int row = manager != nullptr ? manager->FindRowWithParameterValue(GetEUID()) : 0;
-    if (row == 0)
-        SetValueTypeState(0, true, 2, 1);
-    else
+    int row = 0;
+    if (FindTextValue(row))
         m_valueTypeState = row;
+    else
+        SetValueTypeState(0, true, 2, 1);
 }
 
 void ZDataParameterMeasurement::AdaptNumberFormat(int decimals, bool wasNumeric)
@@ -131,7 +135,7 @@ void ZDataParameterMeasurement::AdaptNumberFormat(int decimals, bool wasNumeric)
         after.SetFixedDecimals(decimals);
     } else {
         const ZDataParameterManager* manager = ZDataParameterManager::Current();
-        const int highest = manager != nullptr ? manager->GetHighestParameterValue(GetEUID()) : 0;
+        const int highest = manager != nullptr ? manager->GetMaxDecimalPlaces(GetEUID()) : 0;
         if (highest == current)
             return;
         after.SetFixedDecimals(highest);

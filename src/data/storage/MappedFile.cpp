@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,9 +13,9 @@ namespace {
 
 class PosixCalls final : public IFileMappingCalls {
 public:
-    int Allocate(int descriptor, qint64 size) const override
+    int Allocate(int descriptor, qint64 from, qint64 to) const override
     {
-        return posix_fallocate(descriptor, 0, static_cast<off_t>(size));
+        return posix_fallocate(descriptor, static_cast<off_t>(from), static_cast<off_t>(to - from));
     }
 
     uchar* Map(int descriptor, qint64 size) const override
@@ -95,15 +96,29 @@ qint64 MappedFile::FileSize() const
 
 bool MappedFile::Map(qint64 size)
 {
+    return MapAhead(size, size);
+}
+
+bool MappedFile::MapAhead(qint64 size, qint64 reserved)
+{
     if (m_descriptor < 0)
         return Fail(EBADF);
-    if (size <= 0)
+    if (size <= 0 || reserved <= 0)
         return Fail(EINVAL);
+    // A mapping that covers the size is never shrunk.
+    if (m_start != nullptr && size <= m_mappedSize)
+        return ReserveUpTo(std::min(reserved, m_mappedSize));
+    // What is reserved stays reserved.
+    reserved = std::clamp(reserved, m_reservedSize, size);
     const qint64 sizeBefore = FileSize();
     if (sizeBefore < 0)
         return Fail(errno);
-    // Also below the old end: a file that came with a workbook may have holes.
-    const int error = m_calls->Allocate(m_descriptor, size);
+    // Reserving starts where the reserved part ends, so a fresh mapping
+    // reserves from the first byte: a file that came with a workbook may
+    // have holes.
+    int error = reserved > m_reservedSize ? m_calls->Allocate(m_descriptor, m_reservedSize, reserved) : 0;
+    if (error == 0 && FileSize() < size && ftruncate(m_descriptor, static_cast<off_t>(size)) != 0)
+        error = errno != 0 ? errno : EIO;
     if (error != 0) {
         RestoreFileSize(sizeBefore);
         return Fail(error);
@@ -111,12 +126,30 @@ bool MappedFile::Map(qint64 size)
     errno = 0;
     uchar* start = m_start != nullptr ? m_calls->Remap(m_start, m_mappedSize, size) : m_calls->Map(m_descriptor, size);
     if (start == nullptr) {
-        const int error = errno != 0 ? errno : ENOMEM;
+        error = errno != 0 ? errno : ENOMEM;
         RestoreFileSize(sizeBefore);
         return Fail(error);
     }
     m_start = start;
     m_mappedSize = size;
+    m_reservedSize = reserved;
+    m_error = 0;
+    return true;
+}
+
+bool MappedFile::ReserveUpTo(qint64 size)
+{
+    if (m_start == nullptr)
+        return Fail(EBADF);
+    if (size > m_mappedSize)
+        return Fail(EINVAL);
+    if (size <= m_reservedSize)
+        return true;
+    // Inside the file's length: a failure leaves the length as it is.
+    const int error = m_calls->Allocate(m_descriptor, m_reservedSize, size);
+    if (error != 0)
+        return Fail(error);
+    m_reservedSize = size;
     m_error = 0;
     return true;
 }
@@ -127,6 +160,7 @@ void MappedFile::Unmap()
         m_calls->Unmap(m_start, m_mappedSize);
     m_start = nullptr;
     m_mappedSize = 0;
+    m_reservedSize = 0;
 }
 
 void MappedFile::Close()
@@ -161,6 +195,11 @@ uchar* MappedFile::Start() const
 qint64 MappedFile::MappedSize() const
 {
     return m_mappedSize;
+}
+
+qint64 MappedFile::ReservedSize() const
+{
+    return m_reservedSize;
 }
 
 int MappedFile::Error() const

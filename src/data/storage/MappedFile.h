@@ -9,9 +9,9 @@ class IFileMappingCalls {
 public:
     virtual ~IFileMappingCalls() = default;
 
-    // Reserves the file's blocks for bytes 0..size, growing the file to at
-    // least that size. Answers 0 or an errno value.
-    virtual int Allocate(int descriptor, qint64 size) const = 0;
+    // Reserves the file's blocks for bytes from..to, growing the file to at
+    // least to bytes. Answers 0 or an errno value.
+    virtual int Allocate(int descriptor, qint64 from, qint64 to) const = 0;
 
     // Maps bytes 0..size of the file shared for reading and writing. Answers
     // null and sets errno on failure.
@@ -36,6 +36,12 @@ const IFileMappingCalls& PosixFileMappingCalls();
 // growth copies nothing and faults no page in again; on failure the file, its
 // size, its mapping and its contents stay as they were. Closing never removes
 // the file; only Remove does.
+//
+// A mapping can also be laid out ahead of the disk: the file's length and
+// the mapping cover the whole size at once (so a long recording never moves
+// or remaps), while disk blocks are reserved only for a first part and then
+// step by step. Only the reserved part may be written: it is what
+// ReservedSize answers.
 class MappedFile {
 public:
     explicit MappedFile(const IFileMappingCalls& calls = PosixFileMappingCalls());
@@ -60,6 +66,14 @@ public:
     // pointers into it must be taken again after success; a failure keeps the
     // previous mapping where it was.
     bool Map(qint64 size);
+    // Lays out a mapping of size bytes (the file's length grows to it without
+    // blocks) and reserves the blocks of the first reserved bytes; what is
+    // reserved already stays. A mapping that covers the size only reserves.
+    // A failure keeps the previous mapping where it was.
+    bool MapAhead(qint64 size, qint64 reserved);
+    // Reserves the blocks up to size, at most the mapped size; the mapping
+    // stays where it is. A failure (a full disk) keeps what was reserved.
+    bool ReserveUpTo(qint64 size);
 
     void Unmap();
     // Unmaps and closes; the file stays on disk.
@@ -71,6 +85,8 @@ public:
 
     uchar* Start() const;
     qint64 MappedSize() const;
+    // The leading bytes of the mapping whose blocks are reserved.
+    qint64 ReservedSize() const;
 
     // errno of the last failure (0 when none).
     int Error() const;
@@ -84,5 +100,6 @@ private:
     int m_descriptor = -1;
     uchar* m_start = nullptr;
     qint64 m_mappedSize = 0;
+    qint64 m_reservedSize = 0;
     int m_error = 0;
 };

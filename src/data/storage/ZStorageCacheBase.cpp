@@ -157,6 +157,51 @@ bool ZStorageCacheBase::Reserve(unsigned count)
     return IncreaseStorageBytes(bytes, bytes);
 }
 
+bool ZStorageCacheBase::ReserveAhead(unsigned count, unsigned step)
+{
+    if (!HasFixedElementSize() || m_elementSize == 0)
+        return false;
+    const quint64 clamped = std::clamp(count, MinReserveCount, MaxReserveCount);
+    const quint64 stepCount = std::clamp<quint64>(step, MinReserveCount, clamped);
+    if (m_mappingStart != nullptr && static_cast<quint64>(m_file.MappedSize()) >= clamped * m_elementSize)
+        return true;
+    if (m_growthFailed || (m_mappingStart == nullptr && !OpenFile()))
+        return false;
+    const quint64 reserved = std::max(UsedBytes(), stepCount * m_elementSize);
+    if (!m_file.MapAhead(static_cast<qint64>(clamped * m_elementSize), static_cast<qint64>(reserved))) {
+        LogGrowthFailure(QStringLiteral("ZStorageCacheBase::ReserveAhead: Failed to lay out file, path=%1").arg(m_fullPath),
+                         clamped * m_elementSize, stepCount * m_elementSize, stepCount * m_elementSize);
+        return false;
+    }
+    m_reserveStepBytes = stepCount * m_elementSize;
+    AdoptMapping(UsedBytes());
+    return true;
+}
+
+bool ZStorageCacheBase::ReserveAheadFor(unsigned count)
+{
+    const quint64 mapped = static_cast<quint64>(m_file.MappedSize());
+    const quint64 reserved = static_cast<quint64>(m_file.ReservedSize());
+    const quint64 needed = static_cast<quint64>(count) * m_elementSize;
+    if (m_growthFailed || m_mappingStart == nullptr || reserved >= mapped || needed > mapped)
+        return false;
+    // A step, or a quarter of what is held when that is more: a fast run
+    // asks the system a few dozen times, not once every few seconds, and
+    // holds at most a quarter more than it recorded.
+    const quint64 step = std::max(m_reserveStepBytes, reserved / 4);
+    const quint64 target = std::min(mapped, std::max(needed, reserved + step));
+    if (!m_file.ReserveUpTo(static_cast<qint64>(target))) {
+        // The disk is full: what is stored stays, further growth is refused.
+        m_growthFailed = true;
+        LogGrowthFailure(QStringLiteral("ZStorageCacheBase::ReserveAheadFor: Failed to reserve file blocks, size=%1")
+                             .arg(reserved),
+                         target, target, needed);
+        return false;
+    }
+    AdoptMapping(UsedBytes());
+    return true;
+}
+
 void ZStorageCacheBase::SetOwnsFile(bool ownsFile)
 {
     m_ownsFile = ownsFile;
@@ -297,6 +342,8 @@ bool ZStorageCacheBase::EnsureCapacity(unsigned count)
 {
     if (m_capacity >= 0 && static_cast<unsigned>(m_capacity) >= count)
         return true;
+    if (count < MaxElementCount && ReserveAheadFor(count + 1))
+        return m_capacity >= 0 && static_cast<unsigned>(m_capacity) >= count;
     // One more than the count, so that even a growth cut back to its minimum
     // leaves room for count + 1 elements; the check after it covers a storage
     // whose element size is not known yet (made for loading, never loaded).
@@ -368,10 +415,12 @@ quint64 ZStorageCacheBase::UsedBytes() const
 
 void ZStorageCacheBase::AdoptMapping(quint64 usedBytes)
 {
+    // Only the reserved part is room: nothing is written to blocks the disk
+    // may not have.
     m_mappingStart = m_file.Start();
-    m_mappingEnd = m_mappingStart + m_file.MappedSize();
+    m_mappingEnd = m_mappingStart + m_file.ReservedSize();
     m_writePosition = m_mappingStart + usedBytes;
-    m_capacity = BytesToCapacity(static_cast<quint64>(m_file.MappedSize()));
+    m_capacity = BytesToCapacity(static_cast<quint64>(m_file.ReservedSize()));
 }
 
 void ZStorageCacheBase::ForgetMapping()

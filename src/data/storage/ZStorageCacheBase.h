@@ -20,6 +20,13 @@
 // again), a refused resize leaves the old mapping as it was, and when the file
 // cannot grow the storage keeps its file, mapping and values and refuses
 // further growth (appends answer FileSystemError) until Clear or CloseFile.
+//
+// A storage whose final size is known (a run with an end limit) is laid out
+// ahead: its file and mapping take the whole size at once, but disk blocks
+// are reserved a step at a time as the values come (a step, or a quarter of
+// what is reserved when that is more), and only the reserved part counts as
+// room. So a long run holds on disk about what it recorded, never moves its
+// mapping, and a full disk is still an error code.
 class ZStorageCacheBase : public IDataStorage {
 public:
     // Bounds of Reserve, in elements.
@@ -55,6 +62,13 @@ public:
 
     // Makes room for count elements, clamped to MinReserveCount..MaxReserveCount.
     virtual bool Reserve(unsigned count);
+    // Lays out room for count elements (clamped as Reserve), reserving disk
+    // for step elements (at least MinReserveCount, and what is reserved
+    // already) and then for a step more (or a quarter of what is reserved)
+    // whenever the reserved room is full.
+    // A mapping that covers count elements is left as it is (true). False
+    // when the file cannot be laid out; the storage then grows as it fills.
+    bool ReserveAhead(unsigned count, unsigned step);
     virtual void SetOwnsFile(bool ownsFile);
     virtual void SetDeleteFileOnClose(bool deleteFileOnClose);
     virtual bool GetDeleteFileOnClose() const;
@@ -75,6 +89,10 @@ public:
     virtual int BytesToCapacity(quint64 bytes) const;
     // Asks for twice the bytes of count elements and insists on count.
     virtual bool GrowFor(unsigned count);
+    // Reserves disk for count elements, and at least one more step, inside a
+    // mapping laid out ahead; false when that mapping cannot hold them or
+    // the disk is full (then growth is refused as after a failed growth).
+    bool ReserveAheadFor(unsigned count);
     // Grows the file and its mapping to requestedBytes; when the system
     // refuses, retries with sizes halfway back towards the current size, down
     // to mustHaveBytes. Creates the file on first use.
@@ -142,6 +160,8 @@ private:
     uchar* m_mappingStart = nullptr;
     uchar* m_mappingEnd = nullptr;
     int m_capacity = -1;
+    // Bytes reserved at a time in a mapping laid out ahead.
+    quint64 m_reserveStepBytes = 0;
     bool m_ownsFile = true;
     bool m_deleteFileOnClose = false;
     bool m_growthFailed = false;

@@ -362,7 +362,7 @@ TEST_F(DataParameterCalculation, RunsAreAnsweredByTheirInfosAndTrialsCounted)
 
     EXPECT_EQ(column.GetDataSetCount(0x10000), 2) << "both trials have their data set";
     EXPECT_EQ(column.CreateDataSetAdapter(runs[0]), nullptr) << "a run without a data set has no adapter";
-    std::unique_ptr<ZDataSetAdapter> adapter(column.CreateDataSetAdapter(Column::FirstAggregateDataSetID));
+    std::unique_ptr<ZDataAdapter> adapter(column.CreateDataSetAdapter(Column::FirstAggregateDataSetID));
     EXPECT_NE(adapter, nullptr);
 
     AddTrial(3);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -85,6 +86,43 @@ TEST_F(DataSetCacheTest, InsertionInsideKeepsEveryFollowingValue)
     ASSERT_EQ(count, SetSize - 10000);
     for (unsigned i = 0; i < count; ++i)
         ASSERT_DOUBLE_EQ(after[int(i)].ToDouble(), 10.0 * (10000 + i)) << i;
+}
+
+TEST(DataSetCacheLongSetTest, InsertionsNearTheStartOfALongSetHoldAboutTwoWindows)
+{
+    constexpr unsigned LongSize = 1000000;
+    TestSupport::StagingFolder staging;
+    std::unique_ptr<ZDataSet> dataSet = TestSupport::MakeDataSet(TestSupport::CountingSegments({int(LongSize)}));
+    {
+        DataSetCache cache(dataSet.get());
+        ASSERT_EQ(cache.InsertAt(10, ZDataValue(9.5), ZDataValue(95.0)), ZDataResultCode::NoError);
+        ASSERT_EQ(cache.InsertAt(20, ZDataValue(18.5), ZDataValue(185.0)), ZDataResultCode::NoError);
+        ASSERT_EQ(cache.Flush(), ZDataResultCode::NoError);
+        EXPECT_EQ(cache.GetCount(), LongSize + 2);
+        // The window and one move block, never the run's tail at once.
+        EXPECT_LE(cache.GetPeakHeldValues(), DataSetCache::WindowSize + DataSetCache::MoveBlockSize + 2);
+    }
+    ASSERT_EQ(dataSet->GetSampleCount(), LongSize + 2);
+    // Old values shifted by the insertions before them: 0 up to index 10,
+    // 1 up to index 20, 2 after.
+    const auto oldIndex = [](unsigned index) { return index < 10 ? index : index < 20 ? index - 1 : index - 2; };
+    for (unsigned first = 0; first < LongSize + 2; first += DataSetCache::MoveBlockSize) {
+        unsigned count = std::min(DataSetCache::MoveBlockSize, LongSize + 2 - first);
+        unsigned independentCount = count;
+        QVector<ZDataValue> dependent;
+        QVector<ZDataValue> independent;
+        ASSERT_EQ(dataSet->GetDependentValues(first, count, dependent), ZDataResultCode::NoError);
+        ASSERT_EQ(dataSet->GetIndependentValues(first, independentCount, independent), ZDataResultCode::NoError);
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned index = first + i;
+            if (index == 10 || index == 20) {
+                ASSERT_DOUBLE_EQ(dependent[int(i)].ToDouble(), index == 10 ? 95.0 : 185.0);
+                continue;
+            }
+            ASSERT_DOUBLE_EQ(dependent[int(i)].ToDouble(), 10.0 * oldIndex(index)) << index;
+            ASSERT_DOUBLE_EQ(independent[int(i)].ToDouble(), 1.0 * oldIndex(index)) << index;
+        }
+    }
 }
 
 TEST_F(DataSetCacheTest, InsertionPastTheEndPadsWithEmptyValues)

@@ -188,6 +188,33 @@ TEST_F(AssociationTest, DeletionsAlwaysReachTheOwnerAndEndTheSubscription)
     EXPECT_EQ(owner.lines.mid(2), (QStringList{QStringLiteral("Undeleted"), QStringLiteral("Changed 1")}));
 }
 
+TEST_F(AssociationTest, OnlyTheDriverHearsPendingValuesCommittedOrRemoved)
+{
+    ZDataSet* run = AddRun(1);
+    OwnerLog followerLog;
+    ZDataAssociation follower{&followerLog};
+    association.SetDriver(true);
+    association.AttachDataSource(source.GetDataMeasurementInterface());
+    follower.AttachDataSource(source.GetDataMeasurementInterface());
+    const auto pending = [](double number) {
+        ZDataValue value(number);
+        value.SetAttributes(value.GetAttributes() | ZDataValue::Pending);
+        return value;
+    };
+
+    ASSERT_EQ(run->AppendPoint(pending(3.0), pending(8.0), true), ZDataResultCode::NoError);
+    run->CommitPendingValues();
+    ASSERT_EQ(run->AppendPoint(pending(4.0), pending(9.0), true), ZDataResultCode::NoError);
+    run->RemovePendingValues();
+    Touch(run);
+
+    const QString changed = QStringLiteral("Changed 1");
+    EXPECT_EQ(owner.lines, QStringList({changed, changed, changed, changed, changed}))
+        << "the driver: two appends, commit, removal, edit";
+    EXPECT_EQ(followerLog.lines, QStringList({changed, changed, changed})) << "the other: the appends and the edit";
+    EXPECT_EQ(run->GetSampleCount(), 4u) << "the committed value stays, the removed one went";
+}
+
 TEST_F(AssociationTest, RefillsOfTheFollowedSetClearAndSetTheRefilledFlag)
 {
     ZDataSet* run = AddRun(1);

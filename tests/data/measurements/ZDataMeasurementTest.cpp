@@ -172,6 +172,31 @@ TEST_F(MeasurementTest, AnUndeleteInsideABatchWithdrawsTheQueuedDeletion)
     EXPECT_EQ(m_measurement.GetDataSet(id), before);
 }
 
+TEST_F(MeasurementTest, AWithdrawnDeletionLeavesTheSetThatTookTheIdMeanwhile)
+{
+    for (const bool deferred : {true, false}) {
+        SCOPED_TRACE(deferred ? "in a batch" : "at once");
+        const QUuid id = m_measurement.Add(1, 1);
+        DataSetDestructionCounter oldSet;
+        oldSet.Watch(*m_measurement.GetDataSetByID(id));
+        m_log.lines.clear();
+        if (deferred)
+            m_measurement.BeginDeferredEvents();
+        m_measurement.DeleteDataSet(id, true);
+        m_measurement.Add(1, 1, id);
+        ZData::IDataInfo* newer = m_measurement.GetDataSet(id);
+        m_measurement.UndeleteDataSet(id);
+        if (deferred)
+            m_measurement.FlushDeferredEvents();
+        EXPECT_EQ(m_measurement.GetDataSet(id), newer) << "the live set keeps the id";
+        EXPECT_EQ(oldSet.destroyed, 1) << "the old set is freed";
+        EXPECT_EQ(m_measurement.GetDeletedDataSet(id), nullptr);
+        EXPECT_EQ(m_log.lines.count("Deleted " + Name(id) + " gone"), 1) << m_log.lines.join(',').toStdString();
+        EXPECT_EQ(m_log.lines.count("Undeleted " + Name(id)), 0);
+        m_measurement.DeleteDataSet(id, false);
+    }
+}
+
 TEST_F(MeasurementTest, PurgingADeletedDataSetDestroysItAndSaysItIsGone)
 {
     const QUuid id = m_measurement.Add(1, 1);

@@ -256,6 +256,64 @@ TEST_F(IndependentMeasurementTest, RecordingIntoAFollowedRunMakesItTheRecordingD
     EXPECT_FALSE(recording->IsLive());
 }
 
+// Notes the run's timer flag at each change while the column rebuilds it.
+class TimerFlagLog final : public ZEventHandlerHost {
+public:
+    void Watch(ZDataSet& dataSet)
+    {
+        dataSet.DataSetChanged.AddHandler(
+            ZTwoArgDelegate<TimerFlagLog, TimerFlagLog, ZDataSet&, ZData::ZDataChangedEventArgs&>(
+                this, &TimerFlagLog::OnChanged));
+    }
+    QList<bool> flags;
+
+private:
+    void OnChanged(ZDataSet& dataSet, ZData::ZDataChangedEventArgs&) { flags.append(dataSet.IsMonitoring()); }
+};
+
+TEST_F(IndependentMeasurementTest, TheTimerFlagIsRaisedWhileASetIsRebuiltAndForARunThatDoesNotCollect)
+{
+    auto* source = AddSource();
+    AddRun(*source, run, 1, {0.0, 0.1});
+    Follow(*source);
+    ZDataSet* own = time->GetDataSetByID(run);
+    ASSERT_NE(own, nullptr);
+    TimerFlagLog log;
+    log.Watch(*own);
+    // A second input rebuilds the column's run from both.
+    auto* other = AddSource();
+    AddRun(*other, run, 1, {0.05, 0.2});
+    Follow(*other);
+    ASSERT_EQ(IndependentValues(*own), (std::vector<double>{0.0, 0.05, 0.1, 0.2}));
+    EXPECT_TRUE(log.flags.contains(true)) << "raised while the values are written";
+    EXPECT_FALSE(own->IsMonitoring()) << "and lowered after the update";
+
+    time->SetRecordingState(run, 1, 1, 3, 0.0, false, 0.0, false);
+    ASSERT_EQ(time->GetRecordingDataSet(), own);
+    EXPECT_TRUE(own->IsMonitoring()) << "a run that does not collect follows a clock";
+    EXPECT_FALSE(own->IsLive());
+    time->StopRecordingAt(0.0);
+}
+
+TEST_F(IndependentMeasurementTest, AColumnDestroyedInsideABatchStillAnnouncesAndFreesItsDataSets)
+{
+    auto* source = AddSource();
+    AddRun(*source, run, 1, {0.0, 0.1});
+    Follow(*source);
+    ASSERT_NE(time->GetDataSetByID(run), nullptr);
+    TestSupport::DataSetDestructionCounter counter;
+    counter.Watch(*time->GetDataSetByID(run));
+    {
+        TestSupport::DataSetEventLog events(*time);
+        time->BeginDeferredEvents();
+        const QString name = events.Name(run);
+        time.reset();
+        EXPECT_TRUE(events.lines.contains(QStringLiteral("Deleted ") + name + QStringLiteral(" gone")))
+            << events.lines.join(QLatin1Char(',')).toStdString();
+    }
+    EXPECT_EQ(counter.destroyed, 1);
+}
+
 // Two seconds of a 1e-12 s interval would not fit the reservation count.
 TEST_F(IndependentMeasurementTest, EmptyInputsWithATinyIntervalGetABoundedExplicitStorage)
 {

@@ -223,7 +223,7 @@ TEST_F(IndexMeasurementTest, AFollowerShowsTheNamesOfTheBuiltInIndexAlsoAfterItI
 TEST_F(IndexMeasurementTest, TheAdapterReadsTheRowsAndLosesItsConnectionWithTheColumn)
 {
     AssociateRun(3);
-    std::unique_ptr<ZDataSetAdapter> adapter(index->CreateDataSetAdapter(IndexDataSetID));
+    std::unique_ptr<ZDataAdapter> adapter(index->CreateDataSetAdapter(IndexDataSetID));
     ASSERT_NE(adapter, nullptr);
     EXPECT_EQ(adapter->GetAdapterType(), 1000);
     EXPECT_EQ(adapter->GetSampleCount(), 3u);

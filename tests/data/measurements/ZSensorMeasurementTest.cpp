@@ -7,10 +7,12 @@
 #include "data/values/ZUnitsDatabase.h"
 #include "support/FakeHardwareResources.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtXml/QDomDocument>
 
 #include <limits>
+#include <sys/stat.h>
 #include <vector>
 
 namespace ZSensorMeasurementTests {
@@ -472,6 +474,66 @@ TEST_F(SensorRecording, ARunWithAnEndLimitStartsWithRoomForAllItsSamples)
     }
 }
 
+namespace {
+// Bytes of disk blocks the file of a stored kind of storage holds.
+qint64 StorageDiskBytes(IDataStorage* storage)
+{
+    auto* cache = dynamic_cast<ZStorageCacheBase*>(storage);
+    struct stat status {};
+    if (cache == nullptr || stat(QFile::encodeName(cache->GenerateFilePath()).constData(), &status) != 0)
+        return -1;
+    return qint64(status.st_blocks) * 512;
+}
+}  // namespace
+
+// An hour at 1 kHz is laid out whole but takes disk only as the samples come:
+// what they need and about ten seconds ahead.
+TEST_F(SensorRecording, ALongRunReservesDiskForItsSamplesAndSomeSecondsAhead)
+{
+    constexpr int Recorded = 25000;
+    constexpr qint64 Element = ZStorageCacheBase::ValueElementSize;
+    constexpr qint64 StepBytes = 10001 * Element;
+    hardware.samplePeriod = 0.001;
+    ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));
+    const QUuid runId = QUuid::createUuid();
+    column.SetRecordingState(runId, ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 3600.0, true);
+    ZDataSet* run = column.GetDataSetByID(runId);
+    ASSERT_NE(run, nullptr);
+    std::vector<double> block;
+    for (int i = 0; i < 500; ++i) {
+        block.push_back(i * 0.001);
+        block.push_back(0.5 * i);
+    }
+    for (int b = 0; b < Recorded / 500; ++b)
+        hardware.Deliver(block.data(), 500);
+    ASSERT_EQ(run->GetSampleCount(), unsigned(Recorded));
+    ZDataSegment* segment = run->FindSegment(0);
+    ASSERT_NE(segment, nullptr);
+    IDataStorage* values = segment->GetDependentStorage();
+    EXPECT_GE(StorageFileBytes(values), 3600001 * Element) << "the file is laid out for the whole hour";
+    const qint64 disk = StorageDiskBytes(values);
+    EXPECT_GE(disk, Recorded * Element);
+    EXPECT_LE(disk, Recorded * Element + 2 * StepBytes + 8192) << "the samples' bytes and a step ahead";
+    ZDataValue last;
+    ASSERT_EQ(run->GetDependentValue(Recorded - 1, last), ZDataResultCode::NoError);
+    EXPECT_DOUBLE_EQ(last.ToDouble(), 0.5 * 499);
+    column.StopRecording();
+}
+
+TEST_F(SensorRecording, ARecordingStartClearsBothEndLimitFlags)
+{
+    ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));
+    column.SetRecordingState(QUuid::createUuid(), ZDataMeasurement::RunGroupType, 1, 1, 0.0, false, 5.0, true);
+    ASSERT_TRUE(column.HasEndLimit());
+    column.NotifyEndLimitReached();
+    ASSERT_TRUE(column.IsEndLimitReached());
+    column.StopRecording();
+    column.SetRecordingState(QUuid::createUuid(), ZDataMeasurement::RunGroupType, 2, 1, 0.0, false, 0.0, true);
+    EXPECT_FALSE(column.HasEndLimit());
+    EXPECT_FALSE(column.IsEndLimitReached()) << "the new run has reached no limit";
+    column.StopRecording();
+}
+
 TEST_F(SensorRecording, StopWhileAReplayClockIsAttachedChangesNothing)
 {
     ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));
@@ -738,3 +800,4 @@ TEST_F(SensorXml, AWorkbookCannotChangeWhatAnOrdinarySensorMeasures)
 }  // namespace
 
 }  // namespace ZSensorMeasurementTests
+

@@ -22,12 +22,12 @@ public:
         m_step = step;
     }
 
-    int Allocate(int descriptor, qint64 size) const override
+    int Allocate(int descriptor, qint64 from, qint64 to) const override
     {
-        m_allocated.append(size);
-        if (Fails(Step::Allocate, size))
+        m_allocated.append(to);
+        if (Fails(Step::Allocate, to))
             return ENOSPC;
-        return PosixFileMappingCalls().Allocate(descriptor, size);
+        return PosixFileMappingCalls().Allocate(descriptor, from, to);
     }
 
     uchar* Map(int descriptor, qint64 size) const override
@@ -56,8 +56,8 @@ public:
         PosixFileMappingCalls().Unmap(start, size);
     }
 
-    // Sizes passed to Allocate, to Map or Remap, and to Remap alone, in call
-    // order.
+    // The ends passed to Allocate, the sizes passed to Map or Remap, and to
+    // Remap alone, in call order.
     const QList<qint64>& AllocatedSizes() const { return m_allocated; }
     const QList<qint64>& MappedSizes() const { return m_mapped; }
     const QList<qint64>& RemappedSizes() const { return m_remapped; }

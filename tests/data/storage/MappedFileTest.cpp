@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "data/storage/FailingFileMappingCalls.h"
@@ -113,6 +114,44 @@ TEST_F(MappedFileTest, ReservesBlocksBeforeMapping)
     ASSERT_TRUE(file.Open(PathOf("c.tmp")));
     ASSERT_TRUE(file.Map(100));
     EXPECT_EQ(calls.RemappedSizes(), QList<qint64>{24000}) << "a closed file is mapped afresh";
+}
+
+// Bytes of disk blocks the file holds.
+qint64 AllocatedBytes(const QString& path)
+{
+    struct stat status {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? qint64(status.st_blocks) * 512 : -1;
+}
+
+TEST_F(MappedFileTest, AMappingLaidOutAheadReservesItsBlocksStepByStep)
+{
+    constexpr qint64 Whole = 64 << 20;
+    FailingFileMappingCalls calls;
+    MappedFile file(calls);
+    ASSERT_TRUE(file.Open(PathOf("ahead.tmp")));
+    ASSERT_TRUE(file.MapAhead(Whole, 1 << 16));
+    EXPECT_EQ(file.MappedSize(), Whole);
+    EXPECT_EQ(file.FileSize(), Whole) << "the length is laid out at once";
+    EXPECT_EQ(file.ReservedSize(), 1 << 16);
+    EXPECT_LE(AllocatedBytes(PathOf("ahead.tmp")), 1 << 17) << "but not the disk";
+    uchar* const start = file.Start();
+    std::memcpy(start, "kept", 4);
+
+    ASSERT_TRUE(file.ReserveUpTo(1 << 20));
+    ASSERT_TRUE(file.Map(1 << 19)) << "a smaller size is already there";
+    EXPECT_EQ(file.MappedSize(), Whole) << "and never shrinks the mapping";
+    calls.FailAbove(2 << 20);
+    EXPECT_FALSE(file.ReserveUpTo(4 << 20)) << "a full disk";
+    EXPECT_EQ(file.Error(), ENOSPC);
+    EXPECT_EQ(file.ReservedSize(), 1 << 20);
+    EXPECT_FALSE(file.ReserveUpTo(Whole + 1)) << "beyond the mapping";
+    EXPECT_EQ(file.Start(), start) << "reserving never moves the mapping";
+    EXPECT_EQ(calls.MappedSizes(), QList<qint64>{Whole});
+    EXPECT_EQ(calls.AllocatedSizes(), (QList<qint64>{1 << 16, 1 << 20, 4 << 20}));
+    EXPECT_EQ(std::memcmp(file.Start(), "kept", 4), 0);
+    const qint64 allocated = AllocatedBytes(PathOf("ahead.tmp"));
+    EXPECT_GE(allocated, 1 << 20);
+    EXPECT_LT(allocated, 4 << 20);
 }
 
 TEST_F(MappedFileTest, MappingLessThanTheFileNeverShortensIt)

@@ -191,6 +191,34 @@ TEST_F(StorageCacheBaseTest, FailedGrowthKeepsTheDataAndRefusesAppendsUntilClear
     }
 }
 
+TEST_F(StorageCacheBaseTest, RoomLaidOutAheadIsReservedAStepAtATimeAndAFullDiskIsAnError)
+{
+    FailingFileMappingCalls calls;
+    ZDataCache cache(0);
+    cache.SetFileMappingCalls(calls);
+    ASSERT_TRUE(cache.ReserveAhead(100000, 1000));
+    EXPECT_EQ(QFileInfo(PathOf(cache)).size(), 1200000) << "the whole run's length";
+    EXPECT_EQ(calls.AllocatedSizes(), QList<qint64>{12000}) << "the disk of one step";
+    ASSERT_EQ(cache.AppendValues(Numbers(0, 2500)), ZDataResultCode::NoError);
+    EXPECT_EQ(calls.AllocatedSizes(), (QList<qint64>{12000, 30012})) << "a block reserves what it needs";
+    for (int i = 2500; i < 3100; ++i)
+        ASSERT_EQ(cache.AppendValue(ZDataValue(1.0 * i)), ZDataResultCode::NoError);
+    EXPECT_EQ(calls.AllocatedSizes(), (QList<qint64>{12000, 30012, 42012})) << "single values a step more";
+    EXPECT_EQ(calls.MappedSizes(), QList<qint64>{1200000}) << "the mapping never moves";
+
+    calls.FailAbove(42012);
+    for (int i = 3100; i < 4000 && cache.AppendValue(ZDataValue(1.0 * i)) == ZDataResultCode::NoError; ++i) {
+    }
+    EXPECT_EQ(cache.GetCount(), 42012u / 12) << "the reserved room fills, then the full disk answers";
+    EXPECT_EQ(cache.AppendValue(ZDataValue(0.0)), ZDataResultCode::FileSystemError);
+    for (unsigned i : {0u, 2499u, 3500u}) {
+        ZDataValue value;
+        ASSERT_EQ(cache.GetValue(i, value), ZDataResultCode::NoError);
+        EXPECT_EQ(value.GetStoredValue(), i);
+    }
+    EXPECT_TRUE(cache.ReserveAhead(5, 5)) << "a mapped storage is left as it is";
+}
+
 TEST_F(StorageCacheBaseTest, AStorageFullOfElementsAnswersOverflowWithoutAskingTheSystem)
 {
     FailingFileMappingCalls calls;
