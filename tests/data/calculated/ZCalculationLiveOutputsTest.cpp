@@ -152,6 +152,52 @@ TEST_F(CalculationInputs, ARestartWithRefillBeginsARefillAndComputesEveryRowAgai
     EXPECT_DOUBLE_EQ(ValueAt(*output, 2), 6.0);
 }
 
+TEST_F(CalculationInputs, FrameReadersSeeTheRecomputedFrameOnceItsLastOrderIsWritten)
+{
+    InputColumn* input = AddInput(Sensor, true);
+    input->independentType = 2;
+    const QUuid run = input->AddGroup(1, 1, {1.0, 2.0, 3.0});
+    Attach();
+    ZDataSet* output = column->GetDataSetByID(run);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return output->GetSampleCount() == 3 && !output->IsCalculationBusy(); }));
+    const auto completedFrame = [output] {
+        QVector<ZDataValue> values;
+        std::vector<double> numbers;
+        unsigned count = 3;
+        if (output->GetCompletedDependentValues(0, count, values) == ZDataResultCode::NoError)
+            for (const ZDataValue& value : values)
+                numbers.push_back(value.ToDouble());
+        return numbers;
+    };
+
+    for (const double scale : {10.0, 100.0}) {
+        // The worker has ended: nothing reads the scale meanwhile.
+        formula.scale = scale;
+        column->RestartDataSetCalculation(run, true);
+        ASSERT_TRUE(WaitFor([&] {
+            return completedFrame() == std::vector<double>{scale, 2 * scale, 3 * scale} &&
+                   !output->IsCalculationBusy();
+        })) << scale;
+        EXPECT_DOUBLE_EQ(ValueAt(*output, 2), 3 * scale) << "live readers read the same frame";
+    }
+}
+
+TEST_F(CalculationInputs, OnlyAPreStartRecordingTakesTheStateTheRepositoryTells)
+{
+    InputColumn* sensor = AddInput(Sensor, true);
+    sensor->independentType = 2;
+    Attach();
+    const QUuid run = sensor->AddGroup(1, 1, {1.0, 2.0});
+    column->SetRecordingState(run, 1, 1, 4, 0.0, false, 1e300, true);
+    ASSERT_EQ(column->GetRecordingState(), 4);
+    ASSERT_NE(column->GetDataSetByID(run), nullptr) << "recording live";
+    column->UpdateRecordingState(1);
+    EXPECT_EQ(column->GetRecordingState(), 1);
+    column->UpdateRecordingState(0);
+    EXPECT_EQ(column->GetRecordingState(), 1) << "a recording that is no pre-start keeps its state";
+}
+
 // ---- Deferred create-and-compute requests ----
 
 TEST_F(CalculationInputs, ARecordingBegunWhileEventsAreDeferredMakesItsOutputOnceWhenTheyAreFlushed)
