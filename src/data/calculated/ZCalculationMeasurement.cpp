@@ -570,7 +570,11 @@ void ZCalculationMeasurement::RecomputeDataSet(const QUuid& dataSetId)
     const auto found = m_dataSetCalculations.find(dataSetId);
     if (found == m_dataSetCalculations.end() || !found->second.bundle || !found->second.thread)
         return;
-    QueueRecompute(dataSetId, FillsTrialRows() ? LastTrialRow() : 0);
+    // A changed constant or parameter is read by every aligned row, not by
+    // the first alone.
+    const int aligned = found->second.bundle->GetAlignedCount();
+    const unsigned last = FillsTrialRows() ? LastTrialRow() : 0;
+    QueueRecompute(dataSetId, aligned > 0 ? std::max(last, static_cast<unsigned>(aligned - 1)) : last);
     OnDataSetComputed(found->second.bundle.get(), dataSetId);
 }
 

@@ -182,7 +182,9 @@ public:
     // former frame while the values are computed anew, and see the new one
     // from the write-back of the recompute's last order on.
     void RestartDataSetCalculation(const QUuid& dataSetId, bool refill);
-    // Computes rows 0..last of the data set again as one recompute order.
+    // Computes rows 0..last of the data set again as one recompute order:
+    // every aligned row of its bundle (at least row 0), and for a column
+    // that fills trial rows at least every trial row.
     void RecomputeDataSet(const QUuid& dataSetId);
     // Turns a bundle change into work orders on the data set's thread.
     void QueueBundleChange(const QUuid& dataSetId, bool live, const ZData::ZBundleDataChangedEventArgs& change);

@@ -5,6 +5,7 @@
 #include "data/calculated/ZModelRangeMeasurement.h"
 #include "data/calculator/expressions/NeutralCalculationExpression.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/ZDataMeasurementEventArgs.h"
 #include "data/parameters/ParameterColumnFixture.h"
 #include "data/repository/BundleTimeSyncs.h"
 #include "data/values/DataSourceTypes.h"
@@ -181,6 +182,33 @@ TEST_F(CalculationInputs, FrameReadersSeeTheRecomputedFrameOnceItsLastOrderIsWri
         })) << scale;
         EXPECT_DOUBLE_EQ(ValueAt(*output, 2), 3 * scale) << "live readers read the same frame";
     }
+}
+
+TEST_F(CalculationInputs, AChangedConstantRecomputesEveryRowOfItsDataSet)
+{
+    InputColumn* sensor = AddInput(Sensor, true);
+    sensor->independentType = 2;
+    // A run's constant: one value for the run, its change told as a
+    // singleton value change.
+    InputColumn* constant = AddInput(ZDataSourceType::RunDataParameter, true);
+    constant->dependsOnParameters = true;
+    const QUuid run = sensor->AddGroup(1, 1, {1.0, 2.0, 3.0});
+    constant->AddGroup(1, 1, {2.0}, run);
+    Attach();
+    ZDataSet* output = column->GetDataSetByID(run);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return output->GetSampleCount() == 3 && !output->IsCalculationBusy(); }));
+    ASSERT_DOUBLE_EQ(ValueAt(*output, 2), 6.0);
+
+    // The formula's factor stands for the constant it reads; the worker has
+    // ended, so nothing reads it meanwhile.
+    formula.scale = 5.0;
+    ZData::ZDataSetSingletonValueChangedEventArgs changed(run, 1, 1);
+    constant->ZDataSetSingletonValueChanged.Raise(*constant, changed);
+    ASSERT_TRUE(WaitFor([&] {
+        return output->GetSampleCount() == 3 && !output->IsCalculationBusy() && ValueAt(*output, 0) == 5.0 &&
+               ValueAt(*output, 1) == 10.0 && ValueAt(*output, 2) == 15.0;
+    })) << ValueAt(*output, 0) << " " << ValueAt(*output, 1) << " " << ValueAt(*output, 2);
 }
 
 TEST_F(CalculationInputs, OnlyAPreStartRecordingTakesTheStateTheRepositoryTells)
