@@ -11,6 +11,14 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 // From this n on the factorial is past the largest double.
 constexpr double kFactorialOverflow = 171.0;
 
+// x to the power y; a square as one multiplication, which is its correctly
+// rounded value, where pow takes several times as long. Every path of the
+// evaluator raises through here, so rows agree bit for bit.
+double PowerOf(double x, double y)
+{
+    return y == 2.0 ? x * x : std::pow(x, y);
+}
+
 ZDataValue Factorial(const ZDataValue& operand)
 {
     if (!operand.IsValid())
@@ -64,7 +72,8 @@ ZDataValue Combine(int id, const ZDataValue& a, const ZDataValue& b)
         return ZDataValue::NotEqualTo(a, b);
     case PowerId:
     case PowId:
-        return ZDataValue::Pow(a, b);
+        // Both operands are usable reals here, as ZDataValue::Pow would see them.
+        return ZDataValue(a.GetAttributes() | b.GetAttributes(), PowerOf(a.GetStoredValue(), b.GetStoredValue()));
     case ModId:
         return ZDataValue::Mod(a, b);
     case AndId:
@@ -200,7 +209,7 @@ bool CombineNumbers(int id, double* first, const double* second, int count)
     switch (id) {
     case PowerId:
     case PowId:
-        EachPair(first, second, count, [](double x, double y) { return std::pow(x, y); });
+        EachPair(first, second, count, PowerOf);
         return true;
     case ModId:
         EachPair(first, second, count, [](double x, double y) { return std::fmod(x, y); });
