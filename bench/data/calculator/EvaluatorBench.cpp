@@ -144,6 +144,18 @@ void BuildFormula(Tree& tree, bool constantSubtree)
     }
 }
 
+// [Temp]^2, and sin([x])^2 + cos([x])^2: powers in number blocks.
+void BuildSquare(Tree& tree)
+{
+    tree.root = Tree::Node(Power, tree.Input("Temp", 0), Tree::Number(2));
+}
+
+void BuildTrigonometricSquares(Tree& tree)
+{
+    tree.root = Tree::Node(Add, Tree::Node(Power, tree.Call("sin", 11, tree.Input("x", 1)), Tree::Number(2)),
+                           Tree::Node(Power, tree.Call("cos", 12, tree.Input("x", 1)), Tree::Number(2)));
+}
+
 void BuildSmooth(Tree& tree)
 {
     tree.root = tree.Call("smooth", 49, Tree::Node(ArgumentList, Tree::Number(7), tree.Input("Temp", 0)));
@@ -265,6 +277,16 @@ void BM_Muparser_FormulaWithConstant(benchmark::State& state)
 void BM_Muparser_Smooth7(benchmark::State& state)
 {
     RunMuparser(state, "(5*T0-30*T1+75*T2+131*T3+75*T4-30*T5+5*T6)/231", 7);
+}
+
+void BM_Muparser_Square(benchmark::State& state)
+{
+    RunMuparser(state, "T0^2", 0);
+}
+
+void BM_Muparser_TrigonometricSquares(benchmark::State& state)
+{
+    RunMuparser(state, "sin(x)^2+cos(x)^2", 0);
 }
 
 void BM_Loop_Formula(benchmark::State& state)
@@ -431,6 +453,12 @@ BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Program)->Name("BM_
 BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Blocks)->Name("BM_CalculatorBlocks_FormulaWithConstant")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Walk)->Name("BM_CalculatorWalk_FormulaWithConstant")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_FormulaWithConstant)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildSquare, Rows::Program)->Name("BM_Calculator_Square")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildSquare, Rows::Blocks)->Name("BM_CalculatorBlocks_Square")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Muparser_Square)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildTrigonometricSquares, Rows::Program)->Name("BM_Calculator_TrigonometricSquares")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildTrigonometricSquares, Rows::Blocks)->Name("BM_CalculatorBlocks_TrigonometricSquares")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Muparser_TrigonometricSquares)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, Rows::Program)->Name("BM_Calculator_Smooth7")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, Rows::Blocks)->Name("BM_CalculatorBlocks_Smooth7")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, Rows::Walk)->Name("BM_CalculatorWalk_Smooth7")->Unit(benchmark::kMillisecond);

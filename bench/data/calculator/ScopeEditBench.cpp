@@ -106,6 +106,6 @@ void BM_FanOutSourceEdit(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ChainFirstRowEdit)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_ChainLastRowEdit)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ChainFirstRowEdit)->Arg(100)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ChainLastRowEdit)->Arg(100)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_FanOutSourceEdit)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();

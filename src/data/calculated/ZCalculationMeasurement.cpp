@@ -538,22 +538,31 @@ void ZCalculationMeasurement::RestartDataSetCalculation(const QUuid& dataSetId, 
     if (found == m_dataSetCalculations.end() || !found->second.bundle || dataSet == nullptr)
         return;
     ZData::IDataBundle& bundle = *found->second.bundle;
+    ZCalculationThread* thread = found->second.thread.get();
     const bool recording = dataSetId == GetCurrentDataSetID();
     if (recording)
         bundle.SetUpdatePending();
     // Orders computed before the restart would land in the emptied data set.
-    if (found->second.thread)
-        found->second.thread->Stop();
+    if (thread)
+        thread->Stop();
     dataSet->DeleteAll();
     // Frame readers keep the former frame while the recomputation fills
-    // the data set anew.
-    if (refill)
+    // the data set anew; a refill still waiting for its end goes on.
+    const bool refilling = refill && !(thread && thread->IsAwaitingWriteBack());
+    if (refilling)
         dataSet->BeginRefill();
     if (!recording)
         dataSet->SetCalculationBusy(true);
     bundle.ClearUpdatePending();
     if (!recording)
         bundle.UpdateData(-1, false);
+    if (!refill)
+        return;
+    // The new frame is complete once the recompute's last order is written.
+    if (thread)
+        thread->WhenAllWrittenBack([dataSet] { dataSet->EndSingleRefill(); });
+    else
+        dataSet->EndSingleRefill();
 }
 
 void ZCalculationMeasurement::RecomputeDataSet(const QUuid& dataSetId)
@@ -561,7 +570,11 @@ void ZCalculationMeasurement::RecomputeDataSet(const QUuid& dataSetId)
     const auto found = m_dataSetCalculations.find(dataSetId);
     if (found == m_dataSetCalculations.end() || !found->second.bundle || !found->second.thread)
         return;
-    QueueRecompute(dataSetId, FillsTrialRows() ? LastTrialRow() : 0);
+    // A changed constant or parameter is read by every aligned row, not by
+    // the first alone.
+    const int aligned = found->second.bundle->GetAlignedCount();
+    const unsigned last = FillsTrialRows() ? LastTrialRow() : 0;
+    QueueRecompute(dataSetId, aligned > 0 ? std::max(last, static_cast<unsigned>(aligned - 1)) : last);
     OnDataSetComputed(found->second.bundle.get(), dataSetId);
 }
 

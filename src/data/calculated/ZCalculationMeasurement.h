@@ -179,9 +179,12 @@ public:
     // Stops the data set's worker, deletes the data set's values and computes
     // them all again; a recording data set keeps taking its live stream.
     // With refill, the data set begins a refill: its frame readers keep the
-    // former frame while the values are computed anew.
+    // former frame while the values are computed anew, and see the new one
+    // from the write-back of the recompute's last order on.
     void RestartDataSetCalculation(const QUuid& dataSetId, bool refill);
-    // Computes rows 0..last of the data set again as one recompute order.
+    // Computes rows 0..last of the data set again as one recompute order:
+    // every aligned row of its bundle (at least row 0), and for a column
+    // that fills trial rows at least every trial row.
     void RecomputeDataSet(const QUuid& dataSetId);
     // Turns a bundle change into work orders on the data set's thread.
     void QueueBundleChange(const QUuid& dataSetId, bool live, const ZData::ZBundleDataChangedEventArgs& change);
@@ -304,8 +307,9 @@ public:
     void SetRecordingState(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber, int state,
                            double startValue, bool startFlag, double endLimit, bool collecting) override;
     void StopRecordingAt(double endLimit) override;
-    // A recording state of 4 takes the new state; any other stays.
-    void UpdateRecordingState(int state);
+    // A recording state of 4 (pre-start) takes the new state; any other
+    // stays.
+    void UpdateRecordingState(int state) override;
 
     // ---- Live outputs and deferred work (ZCalculationLiveOutputs.cpp) ----
     // The interval of the data set's bundle over live sensors, from the

@@ -90,6 +90,7 @@ bool ZCalculationThread::Stop()
     }
     const bool ended = wait(StopWaitMilliseconds);
     ClearLists();
+    m_writtenSinceStop = false;
     // The dropped orders will never be written back.
     if (ended)
         ClearBusyFlag();
@@ -151,6 +152,7 @@ void ZCalculationThread::QueueOrder(int kind, unsigned start, unsigned end, bool
     if (m_synchronous) {
         if (Compute(order, false) == Outcome::Finished && m_dataSet != nullptr)
             WriteBack(order);
+        RunAfterWriteBackIfDone();
         return;
     }
     {
@@ -181,8 +183,12 @@ void ZCalculationThread::run()
 {
     for (;;) {
         if (TakeNextOrder(m_current)) {
-            if (Compute(m_current, true) == Outcome::Finished)
+            if (Compute(m_current, true) == Outcome::Finished) {
                 Finish(std::move(m_current));
+            } else {
+                std::scoped_lock lock(m_queueMutex);
+                m_computing = false;
+            }
         } else {
             {
                 std::unique_lock lock(m_queueMutex);
@@ -206,6 +212,7 @@ bool ZCalculationThread::TakeNextOrder(ZCalculationWorkOrder& order)
         return false;
     order = std::move(m_pending.front());
     m_pending.pop_front();
+    m_computing = true;
     return true;
 }
 
@@ -326,6 +333,11 @@ void ZCalculationThread::Finish(ZCalculationWorkOrder&& order)
         m_done.push_back(std::move(order));
         ++m_unwrittenOrders;
     }
+    // Only now: whoever sees the order no longer computed sees it unwritten.
+    {
+        std::scoped_lock lock(m_queueMutex);
+        m_computing = false;
+    }
     m_completion.Invoke(ZThreadCompletionArgs());
 }
 
@@ -348,6 +360,37 @@ void ZCalculationThread::OnOrderDone(ZThreadCompletionArgs)
     // A worker that ended meanwhile left the flag to this write-back.
     if (lastWritten && !IsRunning())
         ClearBusyFlag();
+    RunAfterWriteBackIfDone();
+}
+
+void ZCalculationThread::WhenAllWrittenBack(std::function<void()> call)
+{
+    m_afterWriteBack = std::move(call);
+    if (m_writtenSinceStop)
+        RunAfterWriteBackIfDone();
+}
+
+bool ZCalculationThread::AllWrittenBack() const
+{
+    // Each mutex alone: an order no longer computed was counted unwritten
+    // before (see Finish), and nothing is queued meanwhile, because orders
+    // are queued on this thread.
+    {
+        std::scoped_lock lock(m_queueMutex);
+        if (!m_pending.empty() || m_computing)
+            return false;
+    }
+    std::scoped_lock lock(m_doneMutex);
+    return m_unwrittenOrders == 0;
+}
+
+void ZCalculationThread::RunAfterWriteBackIfDone()
+{
+    if (!m_afterWriteBack || !AllWrittenBack())
+        return;
+    const std::function<void()> call = std::move(m_afterWriteBack);
+    m_afterWriteBack = nullptr;
+    call();
 }
 
 void ZCalculationThread::WriteBack(ZCalculationWorkOrder& order)
@@ -355,6 +398,7 @@ void ZCalculationThread::WriteBack(ZCalculationWorkOrder& order)
     m_writingLive = order.live;
     Apply(order);
     m_writingLive = false;
+    m_writtenSinceStop = true;
     if (m_owner != nullptr && m_owner->OnWorkOrderCompleted(m_bundle, m_dataSet, order.start, order.end))
         m_owner = nullptr;
 }
@@ -385,6 +429,7 @@ void ZCalculationThread::ClearLists()
     {
         std::scoped_lock lock(m_queueMutex);
         m_pending.clear();
+        m_computing = false;
     }
     std::scoped_lock lock(m_doneMutex);
     m_done.clear();

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 class ICalculationThreadOwner;
@@ -91,6 +92,15 @@ public:
     ZData::IDataBundle* GetBundle() const { return m_bundle; }
     // The orders waiting for the worker, oldest first.
     QVector<QueuedRange> GetQueuedRanges() const;
+    // Runs call once on this (the data-engine) thread, after the write-back
+    // of the last order: when no order is queued, computed or waiting to be
+    // written. At once only when an order was written since the last stop
+    // and none is left; otherwise at the next write-back that leaves none,
+    // since the orders of a refresh may arrive after the call. A call already
+    // waiting is replaced. A stop keeps it waiting for the orders queued after
+    // it; destroying the thread drops it.
+    void WhenAllWrittenBack(std::function<void()> call);
+    bool IsAwaitingWriteBack() const { return static_cast<bool>(m_afterWriteBack); }
 
 protected:
     void run() override;
@@ -116,6 +126,8 @@ private:
     void WriteBack(ZCalculationWorkOrder& order);
     void Apply(ZCalculationWorkOrder& order);
     void ClearBusyFlag();
+    bool AllWrittenBack() const;
+    void RunAfterWriteBackIfDone();
     void ClearLists();
     void EndWorker();
     void Launch();
@@ -129,7 +141,10 @@ private:
     mutable std::mutex m_queueMutex;
     std::condition_variable m_workArrived;
     std::deque<ZCalculationWorkOrder> m_pending;
-    std::mutex m_doneMutex;
+    // An order taken from m_pending and not yet finished or dropped, under
+    // m_queueMutex.
+    bool m_computing = false;
+    mutable std::mutex m_doneMutex;
     std::deque<ZCalculationWorkOrder> m_done;
     // Finished orders whose rows are not written back yet, under m_doneMutex.
     int m_unwrittenOrders = 0;
@@ -142,4 +157,7 @@ private:
     ZDataSet* m_dataSet = nullptr;
     QUuid m_dataSetId;
     std::atomic<bool> m_writingLive{false};
+    std::function<void()> m_afterWriteBack;
+    // An order was written back since the last stop; data-engine thread.
+    bool m_writtenSinceStop = false;
 };

@@ -292,6 +292,10 @@ public:
     void BeginRefill();
     void EndRefill();
     void CancelRefill();
+    // Ends a refill that fills the data set once (a recomputation, not a
+    // stream of frames): the frame just filled is what live and completed
+    // readers alike read from then on, and the frame before goes.
+    void EndSingleRefill();
     // The start value of the frame this data set was made from; 0 for a
     // data set not made from a frame. Kept in memory only.
     void SetFrameStartValue(double value) { m_frameStartValue = value; }

@@ -292,6 +292,15 @@ void ZDataSet::EndRefill()
     NotifyFill(&ZDataSet::DataSetFillCompleted);
 }
 
+void ZDataSet::EndSingleRefill()
+{
+    {
+        ZDataSetWriteLocker locker(m_lock);
+        DeleteDetachedCompletedSegment();
+    }
+    NotifyFill(&ZDataSet::DataSetFillCompleted);
+}
+
 void ZDataSet::CancelRefill()
 {
     ZDataSetWriteLocker locker(m_lock);

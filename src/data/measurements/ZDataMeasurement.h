@@ -148,6 +148,10 @@ public:
     virtual int SetRecordingValue(int index, const ZDataValue& value);
     // Recording state 0, both end-limit flags cleared.
     virtual void StopRecordingAt(double endLimit);
+    // The repository's recording state became state: the trigger of a
+    // pre-start began the recording, or the recording stopped. Told before
+    // the kind's own start or stop call; the base keeps its state.
+    virtual void UpdateRecordingState(int) {}
     virtual void BeginRecordingUnbound(const QUuid& dataSetId, int dataGroupType, int dataGroupNumber, int state);
     virtual void StopRecording();
     // The sampling rate changed; kinds that keep fixed-interval recordings

@@ -324,6 +324,7 @@ void ZDataRepository::EndPreStart(double triggerValue, double second)
         if (!TracksRuns(column))
             continue;
         column->BeginDeferredEvents();
+        column->UpdateRecordingState(m_collectionState);
         column->BeginTimedFill(triggerValue, second, m_collectionState, m_collectionLimit);
     }
     ResumeVideoRecordings(triggerValue, second != 0.0, m_collectionState);
@@ -411,6 +412,7 @@ void ZDataRepository::StopCollectionFor(bool manualOnly)
         }
         for (ZDataMeasurement* column : columns) {
             column->BeginDeferredEvents();
+            column->UpdateRecordingState(m_collectionState);
             if (manualOnly)
                 column->StopRecording();
             else

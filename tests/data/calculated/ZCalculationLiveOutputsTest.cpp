@@ -5,6 +5,7 @@
 #include "data/calculated/ZModelRangeMeasurement.h"
 #include "data/calculator/expressions/NeutralCalculationExpression.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/ZDataMeasurementEventArgs.h"
 #include "data/parameters/ParameterColumnFixture.h"
 #include "data/repository/BundleTimeSyncs.h"
 #include "data/values/DataSourceTypes.h"
@@ -150,6 +151,79 @@ TEST_F(CalculationInputs, ARestartWithRefillBeginsARefillAndComputesEveryRowAgai
     EXPECT_EQ(output->GetFillCount(), fills + 1);
     ASSERT_TRUE(WaitFor([&] { return output->GetSampleCount() == 3 && !output->IsCalculationBusy(); }));
     EXPECT_DOUBLE_EQ(ValueAt(*output, 2), 6.0);
+}
+
+TEST_F(CalculationInputs, FrameReadersSeeTheRecomputedFrameOnceItsLastOrderIsWritten)
+{
+    InputColumn* input = AddInput(Sensor, true);
+    input->independentType = 2;
+    const QUuid run = input->AddGroup(1, 1, {1.0, 2.0, 3.0});
+    Attach();
+    ZDataSet* output = column->GetDataSetByID(run);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return output->GetSampleCount() == 3 && !output->IsCalculationBusy(); }));
+    const auto completedFrame = [output] {
+        QVector<ZDataValue> values;
+        std::vector<double> numbers;
+        unsigned count = 3;
+        if (output->GetCompletedDependentValues(0, count, values) == ZDataResultCode::NoError)
+            for (const ZDataValue& value : values)
+                numbers.push_back(value.ToDouble());
+        return numbers;
+    };
+
+    for (const double scale : {10.0, 100.0}) {
+        // The worker has ended: nothing reads the scale meanwhile.
+        formula.scale = scale;
+        column->RestartDataSetCalculation(run, true);
+        ASSERT_TRUE(WaitFor([&] {
+            return completedFrame() == std::vector<double>{scale, 2 * scale, 3 * scale} &&
+                   !output->IsCalculationBusy();
+        })) << scale;
+        EXPECT_DOUBLE_EQ(ValueAt(*output, 2), 3 * scale) << "live readers read the same frame";
+    }
+}
+
+TEST_F(CalculationInputs, AChangedConstantRecomputesEveryRowOfItsDataSet)
+{
+    InputColumn* sensor = AddInput(Sensor, true);
+    sensor->independentType = 2;
+    // A run's constant: one value for the run, its change told as a
+    // singleton value change.
+    InputColumn* constant = AddInput(ZDataSourceType::RunDataParameter, true);
+    constant->dependsOnParameters = true;
+    const QUuid run = sensor->AddGroup(1, 1, {1.0, 2.0, 3.0});
+    constant->AddGroup(1, 1, {2.0}, run);
+    Attach();
+    ZDataSet* output = column->GetDataSetByID(run);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return output->GetSampleCount() == 3 && !output->IsCalculationBusy(); }));
+    ASSERT_DOUBLE_EQ(ValueAt(*output, 2), 6.0);
+
+    // The formula's factor stands for the constant it reads; the worker has
+    // ended, so nothing reads it meanwhile.
+    formula.scale = 5.0;
+    ZData::ZDataSetSingletonValueChangedEventArgs changed(run, 1, 1);
+    constant->ZDataSetSingletonValueChanged.Raise(*constant, changed);
+    ASSERT_TRUE(WaitFor([&] {
+        return output->GetSampleCount() == 3 && !output->IsCalculationBusy() && ValueAt(*output, 0) == 5.0 &&
+               ValueAt(*output, 1) == 10.0 && ValueAt(*output, 2) == 15.0;
+    })) << ValueAt(*output, 0) << " " << ValueAt(*output, 1) << " " << ValueAt(*output, 2);
+}
+
+TEST_F(CalculationInputs, OnlyAPreStartRecordingTakesTheStateTheRepositoryTells)
+{
+    InputColumn* sensor = AddInput(Sensor, true);
+    sensor->independentType = 2;
+    Attach();
+    const QUuid run = sensor->AddGroup(1, 1, {1.0, 2.0});
+    column->SetRecordingState(run, 1, 1, 4, 0.0, false, 1e300, true);
+    ASSERT_EQ(column->GetRecordingState(), 4);
+    ASSERT_NE(column->GetDataSetByID(run), nullptr) << "recording live";
+    column->UpdateRecordingState(1);
+    EXPECT_EQ(column->GetRecordingState(), 1);
+    column->UpdateRecordingState(0);
+    EXPECT_EQ(column->GetRecordingState(), 1) << "a recording that is no pre-start keeps its state";
 }
 
 // ---- Deferred create-and-compute requests ----

@@ -60,6 +60,8 @@ public:
     void SetRecordingDataSet(const QUuid&, int state) override { Log(QStringLiteral("continue %1").arg(state)); }
     void StopRecordingAt(double limit) override { Log(QStringLiteral("stop %1").arg(limit)); }
     void StopRecording() override { Log("stop-manual"); }
+    // Kept apart from the log, which other tests compare whole.
+    void UpdateRecordingState(int state) override { updatedStates.append(state); }
     void DeleteDataSet(const QUuid& id, bool keep) override
     {
         Log(QStringLiteral("delete %1 %2").arg(id == lastRunId).arg(keep));
@@ -90,6 +92,7 @@ public:
     int type;
     bool tracksRuns;
     int sampleAnswer = 0;
+    QVector<int> updatedStates;
     // Negative: the base's count.
     int dataSetCount = -1;
     QUuid lastRunId;

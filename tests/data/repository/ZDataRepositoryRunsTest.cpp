@@ -259,6 +259,17 @@ TEST_F(RunFaceTest, EndPreStartTurnsStateFourIntoOneOnly)
     EXPECT_EQ(repository->GetCollectionState(), 1);
 }
 
+TEST_F(RunFaceTest, RunTrackingColumnsHearTheStateOfTheTriggeredStartAndOfTheStop)
+{
+    repository->StartRecording(1, 1, QString(), 4, 0.0, false, DBL_MAX);
+    EXPECT_TRUE(first->updatedStates.isEmpty()) << "the start itself carries the state";
+    repository->EndPreStart(1.5, 0.0);
+    repository->StopRecording();
+    EXPECT_EQ(first->updatedStates, QVector<int>({1, 0}));
+    EXPECT_EQ(second->updatedStates, QVector<int>({1, 0}));
+    EXPECT_EQ(untracked->updatedStates, QVector<int>({0})) << "stopped, though it follows no run";
+}
+
 TEST_F(RunFaceTest, ContinueRunTakesTheRunsModeAndNeitherDefersNorFlushes)
 {
     repository->StartRecording(1, 6, QString(), 2, 0.0, false, DBL_MAX);

@@ -90,6 +90,13 @@ bool EvaluationProgram::HasNumberForm(const Instruction& instruction)
         return !instruction.mayFold;
     case Call:
         return !instruction.mayFold && FunctionValues::HasNumberForm(instruction.function);
+    case Operator:
+        return !instruction.mayFold && FunctionValues::HasPairNumberForm(instruction.function);
+    case Guard:
+        // A second operand that reads nothing may be computed at the rows
+        // the guard skips: those rows go to the value path, and no read is
+        // done that the walk would not do.
+        return instruction.function == 0;
     default:
         return false;
     }
@@ -169,8 +176,14 @@ bool EvaluationProgram::EmitPair(ASTNode* first, ASTNode* second, int function, 
     if (GuardsFirstOperand(function))
         Push(Guard, node, false);
     mayFold = Emit(second, false) && mayFold;
-    if (GuardsFirstOperand(function))
-        m_instructions[guard].jump = static_cast<int>(m_instructions.size());
+    if (GuardsFirstOperand(function)) {
+        Instruction& guarding = m_instructions[guard];
+        guarding.jump = static_cast<int>(m_instructions.size());
+        guarding.function = static_cast<int>(std::count_if(m_instructions.begin() + static_cast<std::ptrdiff_t>(guard) + 1,
+                                                            m_instructions.end(), [](const Instruction& instruction) {
+                                                                return instruction.operation == Input;
+                                                            }));
+    }
     // The node kind tells operators from calls: a call of id 0 to 3 is
     // never paired, so these ids here are the arithmetic operators.
     static constexpr Operation kArithmetic[] = {Add, Subtract, Multiply, Divide};
@@ -363,6 +376,14 @@ inline void EvaluationProgram::MarkNaNRows(const double* numbers, int rows)
         valueRows[r] |= std::isnan(numbers[r]);
 }
 
+inline void EvaluationProgram::MarkInvalidRows(int rows)
+{
+    bool* const valueRows = m_valueRows.data();
+    const quint32* const rowFlags = m_rowFlags.data();
+    for (int r = 0; r < rows; ++r)
+        valueRows[r] |= (rowFlags[r] & ZDataValue::InvalidMask) != 0;
+}
+
 template <int FixedRows>
 void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& context, int blockRows)
 {
@@ -434,6 +455,19 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
             MarkNaNRows(operand, rows);
             if (!ApplyToNumbers(at.function, operand, rows, evaluator.UsesDegrees(), m_valueRows.data()))
                 return LeaveToValues(read, rows);
+            break;
+        case Guard:
+            // Its second operand reads nothing (see HasNumberForm).
+            break;
+        case Operator:
+            // An operand that is NaN or marked invalid is not usable: the
+            // value is empty, which the value path gives.
+            MarkNaNRows(operand - kBlockRows, rows);
+            MarkNaNRows(operand, rows);
+            MarkInvalidRows(rows);
+            if (!FunctionValues::CombineNumbers(at.function, operand - kBlockRows, operand, rows))
+                return LeaveToValues(read, rows);
+            top = operand;
             break;
         default:
             return LeaveToValues(read, rows);

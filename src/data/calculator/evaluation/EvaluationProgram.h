@@ -86,7 +86,7 @@ private:
         // Whether the node can fold: false once a data reference or a
         // transform stands below it, which never fold.
         bool mayFold;
-        int function;  // the function id, or for Transform whether x is on the stack
+        int function;  // the function id; for Transform whether x is on the stack; for Guard the reads it guards
         int jump;      // Guard: the instruction that combines the operands
         ASTNode* node;
     };
@@ -115,6 +115,8 @@ private:
     void TakeReads(ZDataValue* reads, int rows, double* numbers);
     // Marks the rows whose number is NaN for the value path.
     void MarkNaNRows(const double* numbers, int rows);
+    // Rows with an operand marked invalid go to the value path.
+    void MarkInvalidRows(int rows);
     // Leaves all rows to the value path with the reads before readEnd.
     void LeaveToValues(const ZDataValue* readEnd, int rows);
     // The value of a row run on numbers. Every operation on numbers keeps

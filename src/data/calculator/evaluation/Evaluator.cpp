@@ -417,12 +417,12 @@ ZDataValue Evaluator::ApplyFunction(int id, ASTNode* first, ASTNode* second, Eva
 
 ZDataValue Evaluator::Random(EvaluationContext& context)
 {
-    if (context.row == 0 && !context.randomSeeded) {
+    if (!m_random || (context.row == 0 && !context.randomSeeded)) {
         const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-        m_random.seed(static_cast<std::mt19937::result_type>(now));
+        m_random.emplace(static_cast<std::mt19937::result_type>(now));
         context.randomSeeded = true;
     }
-    return ZDataValue(static_cast<double>(m_random() - std::mt19937::min()) /
+    return ZDataValue(static_cast<double>((*m_random)() - std::mt19937::min()) /
                       static_cast<double>(std::mt19937::max() - std::mt19937::min()));
 }
 

@@ -4,10 +4,12 @@
 #include <QtCore/QVector>
 
 #include <atomic>
+#include <optional>
 #include <random>
 
 #include "data/bundles/IAlignedRowSource.h"
 #include "data/calculator/evaluation/EvaluationContext.h"
+#include "data/calculator/evaluation/ISourceUnitConversion.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcSymbol.h"
 #include "data/values/ZDataValue.h"
@@ -15,16 +17,6 @@
 struct TransformBinding;
 class ZCalcFunctionBaseTransform;
 class EvaluationProgram;
-
-// Converts a number constant of a data source into another unit of it; the
-// data-source symbols provide it.
-class ISourceUnitConversion {
-public:
-    virtual double ConvertFromSourceUnit(const QUuid& sourceId, int unit, double value) = 0;
-
-protected:
-    ~ISourceUnitConversion() = default;
-};
 
 // Computes the value of a formula's syntax tree for one point: a row of a
 // calculated column's aligned inputs, a given independent value, or no data
@@ -49,7 +41,7 @@ public:
     void SetStopFlag(const std::atomic<bool>* stopRequested) { m_stopRequested = stopRequested; }
     // Converts number constants read with a unit; without one they stay as
     // they are.
-    void SetUnitConversion(ISourceUnitConversion* conversion) { m_unitConversion = conversion; }
+    void SetUnitConversion(const ISourceUnitConversion* conversion) { m_unitConversion = conversion; }
 
     // ---- Entry operations ----
     // One row. With independentInput -1 the independent value is row + 1;
@@ -268,8 +260,9 @@ private:
 
     bool m_degrees = false;
     const std::atomic<bool>* m_stopRequested = nullptr;
-    ISourceUnitConversion* m_unitConversion = nullptr;
+    const ISourceUnitConversion* m_unitConversion = nullptr;
     // Owned here rather than shared with the C library, so that calculation
-    // threads never draw from one another's sequence.
-    std::mt19937 m_random;
+    // threads never draw from one another's sequence; made and seeded at the
+    // first call of random, so that formulas without it never pay for it.
+    std::optional<std::mt19937> m_random;
 };

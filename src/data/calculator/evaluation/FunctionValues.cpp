@@ -11,6 +11,14 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 // From this n on the factorial is past the largest double.
 constexpr double kFactorialOverflow = 171.0;
 
+// x to the power y; a square as one multiplication, which is its correctly
+// rounded value, where pow takes several times as long. Every path of the
+// evaluator raises through here, so rows agree bit for bit.
+double PowerOf(double x, double y)
+{
+    return y == 2.0 ? x * x : std::pow(x, y);
+}
+
 ZDataValue Factorial(const ZDataValue& operand)
 {
     if (!operand.IsValid())
@@ -20,7 +28,11 @@ ZDataValue Factorial(const ZDataValue& operand)
         return ZDataValue();
     if (rounded >= kFactorialOverflow)
         return Scalar(operand, std::numeric_limits<double>::infinity());
-    const int n = static_cast<int>(rounded);  // within -171..170 after the checks
+    // Checked before the conversion: a double below the int range does not
+    // convert.
+    if (rounded < 2.0)
+        return Scalar(operand, 1.0);
+    const int n = static_cast<int>(rounded);  // 2..170 after the checks
     double product = 1.0;
     for (int i = n; i >= 2; --i)
         product *= i;
@@ -60,7 +72,8 @@ ZDataValue Combine(int id, const ZDataValue& a, const ZDataValue& b)
         return ZDataValue::NotEqualTo(a, b);
     case PowerId:
     case PowId:
-        return ZDataValue::Pow(a, b);
+        // Both operands are usable reals here, as ZDataValue::Pow would see them.
+        return ZDataValue(a.GetAttributes() | b.GetAttributes(), PowerOf(a.GetStoredValue(), b.GetStoredValue()));
     case ModId:
         return ZDataValue::Mod(a, b);
     case AndId:
@@ -162,6 +175,59 @@ bool ApplyToNumbers(int id, double* values, int count, bool degrees, bool* refus
         return true;
     case OutputSwitchId:
         EachNumber(values, count, refused, [](double& x) { return x = x != 0.0 ? 1.0 : 0.0, true; });
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HasPairNumberForm(int id)
+{
+    return id == PowerId || id == PowId || id == ModId || IsLogicalPair(id);
+}
+
+namespace {
+
+template <typename Pair>
+void EachPair(double* first, const double* second, int count, Pair pair)
+{
+    for (int i = 0; i < count; ++i)
+        first[i] = pair(first[i], second[i]);
+}
+
+// The logical pairs as ZDataValue's logical operations give them.
+template <typename Rule>
+void EachTruth(double* first, const double* second, int count, Rule rule)
+{
+    EachPair(first, second, count, [rule](double x, double y) { return rule(x != 0, y != 0) ? 1.0 : 0.0; });
+}
+
+}  // namespace
+
+bool CombineNumbers(int id, double* first, const double* second, int count)
+{
+    switch (id) {
+    case PowerId:
+    case PowId:
+        EachPair(first, second, count, PowerOf);
+        return true;
+    case ModId:
+        EachPair(first, second, count, [](double x, double y) { return std::fmod(x, y); });
+        return true;
+    case AndId:
+        EachTruth(first, second, count, [](bool x, bool y) { return x && y; });
+        return true;
+    case OrId:
+        EachTruth(first, second, count, [](bool x, bool y) { return x || y; });
+        return true;
+    case XorId:
+        EachTruth(first, second, count, [](bool x, bool y) { return x != y; });
+        return true;
+    case NandId:
+        EachTruth(first, second, count, [](bool x, bool y) { return !(x && y); });
+        return true;
+    case NorId:
+        EachTruth(first, second, count, [](bool x, bool y) { return !(x || y); });
         return true;
     default:
         return false;

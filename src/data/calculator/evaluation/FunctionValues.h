@@ -107,6 +107,14 @@ bool ApplyToNumber(int id, double& x, bool degrees);
 // number form.
 bool ApplyToNumbers(int id, double* values, int count, bool degrees, bool* refused);
 
+// The two-operand functions (^, pow, mod and the logical pairs) whose value
+// on two usable real operands is a real number computed from the two
+// numbers alone, both operands' flags kept.
+bool HasPairNumberForm(int id);
+// Such a function on count pairs of numbers that are not NaN, into first,
+// as Combine gives it; false when id has no such form.
+bool CombineNumbers(int id, double* first, const double* second, int count);
+
 inline ZDataValue Apply(int id, ZDataValue value, bool degrees)
 {
     ApplyInPlace(id, value, degrees);

@@ -88,8 +88,10 @@ ZDataValue ZCalcStandardDeviationTransform::Output(const ZDataValue& y) const
         return ZDataValue();
     if (Count() == 1)
         return OntoCopyOf(y, 0.0);
-    // Rounding may leave a tiny negative sum for constant data.
-    const double variance = std::max(0.0, m_squares / (Count() - 1));
+    // Rounding may leave a tiny negative sum for constant data; only that
+    // is clamped, so that a NaN in the data stays NaN as in sum and avg.
+    const double quotient = m_squares / (Count() - 1);
+    const double variance = quotient < 0.0 ? 0.0 : quotient;
     return ZDataValue(m_flags, std::sqrt(variance));
 }
 

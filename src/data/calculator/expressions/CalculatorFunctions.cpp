@@ -1,6 +1,7 @@
 #include "data/calculator/expressions/CalculatorFunctions.h"
 
 #include "data/calculator/parser/FunctionTable.h"
+#include "data/calculator/printers/RepositoryPrintLookups.h"
 
 const FunctionTable& SharedFunctionTable()
 {
@@ -12,5 +13,6 @@ FormulaPrintEnvironment DefaultPrintEnvironment()
 {
     FormulaPrintEnvironment environment;
     environment.functions = &SharedFunctionTable();
+    environment.lookups = &RepositoryPrintLookups::OfProcess();
     return environment;
 }

@@ -7,5 +7,6 @@ class FunctionTable;
 // The function table that formulas are checked and printed with when their
 // owner gives no other: one per process, made on first use, never changed.
 const FunctionTable& SharedFunctionTable();
-// Prints with the shared table and no column look-ups.
+// Prints with the shared table and the look-ups of the process's repository
+// and calculation manager.
 FormulaPrintEnvironment DefaultPrintEnvironment();

@@ -1,6 +1,7 @@
 #include "data/calculator/expressions/ZCalcBaseExpression.h"
 
 #include "data/bundles/IAlignedRowSource.h"
+#include "data/calculator/tree/CalcRepositoryBridge.h"
 
 #include <algorithm>
 
@@ -166,8 +167,10 @@ void ZCalcBaseExpression::SetDependencyInputIndices(const CalcInputList& from)
 
 void ZCalcBaseExpression::CreateEvaluator(bool degrees)
 {
-    if (!m_evaluator)
-        m_evaluator = std::make_unique<Evaluator>(degrees);
+    if (m_evaluator)
+        return;
+    m_evaluator = std::make_unique<Evaluator>(degrees);
+    m_evaluator->SetUnitConversion(&ZCalcParserLib::RepositoryUnitConversion());
 }
 
 void ZCalcBaseExpression::DeleteEvaluator()

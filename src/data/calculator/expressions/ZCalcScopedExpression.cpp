@@ -1,7 +1,7 @@
 #include "data/calculator/expressions/ZCalcScopedExpression.h"
 
-#include <cmath>
 
+#include "data/calculator/evaluation/FormulaIntegers.h"
 #include "data/calculator/expressions/CalculatorFunctions.h"
 #include "data/calculator/expressions/ExpressionAnswers.h"
 #include "data/calculator/expressions/ZCalcExpression.h"
@@ -736,7 +736,7 @@ bool ZCalcScopedExpression::NormaliseSmoothingWidths()
         if (!width || width->kind != Number)
             continue;
         const double written = width->left.number;
-        const int normalised = NormalisedWidth(static_cast<int>(std::trunc(written)));
+        const int normalised = NormalisedWidth(WholeCountWithin(written, kWidthCap + 1));
         if (normalised == written)
             continue;
         width->left.number = normalised;

@@ -8,6 +8,7 @@
 #include "core/text/ZLocaleSettings.h"
 #include "data/calculated/ICalculationMeasurement.h"
 #include "data/calculated/ICommonCalculationSource.h"
+#include "data/calculator/expressions/CalculatorFunctions.h"
 #include "data/calculator/expressions/ICalculationExpressionAccess.h"
 #include "data/calculator/expressions/ZCalcTransactionInfo.h"
 #include "data/calculator/expressions/ZUserCurveFitExpression.h"
@@ -99,7 +100,7 @@ ZCalcManager::~ZCalcManager()
 void ZCalcManager::Initialise()
 {
     m_localizedNames = false;
-    FormulaPrintEnvironment environment;
+    FormulaPrintEnvironment environment = DefaultPrintEnvironment();
     environment.functions = &m_functions;
     m_printer = std::make_unique<FormulaTextPrinter>(environment);
     m_checker = std::make_unique<ZCalcExpressionChecker>(m_functions, nullptr);

@@ -48,6 +48,9 @@ public:
 
     // ---- ICalculationManager ----
     void SaveToXml(QDomElement& element) const override;
+    // Refused (logged, false, nothing changed) while any formula is held:
+    // the load maps the data-source symbols again, which frees the ones the
+    // trees point to. Load right after Reset.
     bool LoadFromXml(const QDomElement& element) override;
     void Reset() override;
     ZCalcParser* GetParser() override { return m_parser.get(); }
@@ -119,6 +122,9 @@ private:
     void ApplyLocalizedNames(bool includeExtraNames);
     void RemoveLocalizedNames(bool includeExtraNames);
     void CloseSandbox();
+    // A row, the sandbox, a smoothing formula or a curve fit holds a tree
+    // that points to data-source symbols; the scope set is there.
+    bool HoldsFormulas() const;
 
     // Stores the formula in the row (appending for a row past the end);
     // 0 when the container took it over, otherwise it is deleted.

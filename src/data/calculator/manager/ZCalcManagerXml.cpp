@@ -1,3 +1,4 @@
+#include <QtCore/QDebug>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 #include <QtXml/QDomElement>
@@ -37,10 +38,14 @@ bool ZCalcManager::LoadFromXml(const QDomElement& element)
 {
     if (!m_parser || !m_scopes)
         return false;
-    // Rebuilding the data-source symbols frees those the trees of rows
-    // still hold; a load therefore always follows a Reset.
-    Q_ASSERT_X(!m_workbook || m_workbook->GetRowCount() == 0, "ZCalcManager::LoadFromXml",
-               "the calculator must be reset before a workbook is loaded");
+    // Rebuilding the data-source symbols frees those the trees of formulas
+    // still hold: a load needs a reset calculator.
+    if (HoldsFormulas()) {
+        qWarning() << "ZCalcManager::LoadFromXml: formulas are still held; the calculator must be reset before a "
+                      "workbook is loaded";
+        return false;
+    }
+    m_parser->Reset();
     if (ZCalcDataSourceManager* sources = m_scopes->GetDataSourceSymbols())
         sources->RebuildSymbols();
     const auto localizer = [this](int functionId, CalcSymbol* symbol) {
@@ -60,4 +65,16 @@ bool ZCalcManager::LoadFromXml(const QDomElement& element)
         loaded = container->LoadFromXml(child, localizer) && loaded;
     }
     return loaded;
+}
+
+bool ZCalcManager::HoldsFormulas() const
+{
+    if (m_sandboxTarget != -1 || !m_curveFits.empty() || (m_internal && m_internal->GetRowCount() > 0))
+        return true;
+    for (const int scope : {ScopeInternal, ScopeConstants, ScopeWorkbook}) {
+        const ZCalcScopeContainer* container = m_scopes->GetContainer(scope);
+        if (container && container->GetRowCount() > 0)
+            return true;
+    }
+    return false;
 }

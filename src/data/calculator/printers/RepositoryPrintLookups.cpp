@@ -2,13 +2,14 @@
 
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/IDataInfo.h"
+#include "data/calculator/manager/ZCalcManager.h"
 #include "data/measurements/IDataMeasurement.h"
-#include "data/repository/IRepository.h"
+#include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 
 bool RepositoryPrintLookups::GetCompatibleUnits(const QUuid& euid, QList<UnitWithName>& units) const
 {
-    ZData::IDataSource* source = m_repository ? m_repository->GetDataSource(euid) : nullptr;
+    ZData::IDataSource* source = Repository() ? Repository()->GetDataSource(euid) : nullptr;
     if (!source)
         return false;
     units = source->GetCompatibleUnits();
@@ -18,7 +19,7 @@ bool RepositoryPrintLookups::GetCompatibleUnits(const QUuid& euid, QList<UnitWit
 bool RepositoryPrintLookups::GetDataSetDisplayName(const QUuid& euid, int dataGroupType, int dataGroupNumber,
                                                    QString& name) const
 {
-    ZData::IDataMeasurement* measurement = m_repository ? m_repository->GetSourceWithDataSets(euid) : nullptr;
+    ZData::IDataMeasurement* measurement = Repository() ? Repository()->GetSourceWithDataSets(euid) : nullptr;
     ZData::IDataInfo* dataSet = measurement ? measurement->FindDataSetByGroup(dataGroupType, dataGroupNumber)
                                             : nullptr;
     if (!dataSet)
@@ -29,7 +30,7 @@ bool RepositoryPrintLookups::GetDataSetDisplayName(const QUuid& euid, int dataGr
 
 bool RepositoryPrintLookups::FormatValueLikeSource(const QUuid& euid, double value, QString& text) const
 {
-    ZData::IDataSource* source = m_repository ? m_repository->GetDataSource(euid) : nullptr;
+    ZData::IDataSource* source = Repository() ? Repository()->GetDataSource(euid) : nullptr;
     if (!source)
         return false;
     // A copy, so that the column's one-entry text cache is left alone.
@@ -38,7 +39,23 @@ bool RepositoryPrintLookups::FormatValueLikeSource(const QUuid& euid, double val
     return true;
 }
 
-QString RepositoryPrintLookups::GetDisplayText(int) const
+const RepositoryPrintLookups& RepositoryPrintLookups::OfProcess()
 {
-    return QString();
+    static const RepositoryPrintLookups lookups = [] {
+        RepositoryPrintLookups process;
+        process.m_ofProcess = true;
+        return process;
+    }();
+    return lookups;
+}
+
+const ZData::IRepository* RepositoryPrintLookups::Repository() const
+{
+    return m_ofProcess ? ZDataRepository::Instance() : m_repository;
+}
+
+QString RepositoryPrintLookups::GetDisplayText(int key) const
+{
+    const ZCalcManager* manager = m_ofProcess ? ZCalcManager::Instance() : nullptr;
+    return manager ? manager->GetDisplayText(key) : QString();
 }

@@ -6,12 +6,16 @@ namespace ZData {
 class IRepository;
 }
 
-// The printers' look-ups answered by the repository. No calculation manager
-// stores display texts, so both read empty.
+// The printers' look-ups answered by the repository's columns and the
+// calculation manager's display texts.
 class RepositoryPrintLookups final : public IFormulaPrintLookups {
 public:
-    // The repository must outlive the look-ups; null answers "unknown" to all.
+    // Over that repository, which must outlive the look-ups; null answers
+    // "unknown" to all. It has no display texts.
     explicit RepositoryPrintLookups(const ZData::IRepository* repository) : m_repository(repository) {}
+    // The look-ups of the process: the repository and the calculation
+    // manager that are there at each question.
+    static const RepositoryPrintLookups& OfProcess();
 
     bool GetCompatibleUnits(const QUuid& euid, QList<UnitWithName>& units) const override;
     bool GetDataSetDisplayName(const QUuid& euid, int dataGroupType, int dataGroupNumber,
@@ -20,5 +24,10 @@ public:
     QString GetDisplayText(int key) const override;
 
 private:
-    const ZData::IRepository* m_repository;
+    RepositoryPrintLookups() = default;
+
+    const ZData::IRepository* Repository() const;
+
+    const ZData::IRepository* m_repository = nullptr;
+    bool m_ofProcess = false;
 };

@@ -5,10 +5,35 @@
 
 #include "data/calculator/tree/CalcSymbolTable.h"
 
+namespace {
+
+// The symbols whose lists the graph reads.
+bool HasGraphedDependencies(const CalcSymbol* symbol)
+{
+    return symbol->dependencies && symbol->stype != BuiltInFunctionSymbol;
+}
+
+}  // namespace
+
+CalcSymbolVector ScopeDependencyGraph::DirectDependentsIn(const CalcSymbolTable& table, const CalcSymbol* symbol)
+{
+    CalcSymbolVector dependents;
+    if (!symbol)
+        return dependents;
+    for (CalcSymbol* candidate : table.Symbols()) {
+        if (candidate == symbol || !HasGraphedDependencies(candidate))
+            continue;
+        for (const SymbolDependency* link = candidate->dependencies; link; link = link->next)
+            if (link->symbol == symbol)
+                dependents.push_back(candidate);
+    }
+    return dependents;
+}
+
 ScopeDependencyGraph::ScopeDependencyGraph(const CalcSymbolTable& table)
 {
     for (CalcSymbol* symbol : table.Symbols()) {
-        if (!symbol->dependencies || symbol->stype == BuiltInFunctionSymbol)
+        if (!HasGraphedDependencies(symbol))
             continue;
         m_members.insert(symbol);
         for (const SymbolDependency* link = symbol->dependencies; link; link = link->next)

@@ -18,6 +18,11 @@ class ScopeDependencyGraph {
 public:
     explicit ScopeDependencyGraph(const CalcSymbolTable& table);
 
+    // What DirectDependents of the table's graph answers, in the same order,
+    // from one pass over the lists without making the graph: the question an
+    // edit of one row asks.
+    static CalcSymbolVector DirectDependentsIn(const CalcSymbolTable& table, const CalcSymbol* symbol);
+
     bool Contains(const CalcSymbol* symbol) const;
     const CalcSymbolVector& DirectDependents(const CalcSymbol* symbol) const;
     // Every symbol that depends on the given one, directly or not, nearest first.

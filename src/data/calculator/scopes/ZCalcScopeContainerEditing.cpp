@@ -571,8 +571,7 @@ void ZCalcScopeContainer::ReleaseUnusedSymbols(const CalcSymbolVector& symbols, 
             continue;
         if (info && !info->IsNewVariable(symbol->euid))
             continue;
-        const ScopeDependencyGraph graph(m_symbols);
-        if (!graph.DirectDependents(symbol).empty())
+        if (!ScopeDependencyGraph::DirectDependentsIn(m_symbols, symbol).empty())
             continue;
         bool used = false;
         for (int row = 0; row < GetRowCount() && !used; ++row)

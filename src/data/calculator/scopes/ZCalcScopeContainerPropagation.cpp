@@ -330,8 +330,7 @@ void ZCalcScopeContainer::OnSymbolDefinitionChanged(CalcSymbol* symbol, bool kee
     if (!symbol)
         return;
     EditScope edit(*this);
-    const ScopeDependencyGraph graph(m_symbols);
-    const CalcSymbolVector direct = graph.DirectDependents(symbol);
+    const CalcSymbolVector direct = ScopeDependencyGraph::DirectDependentsIn(m_symbols, symbol);
     for (CalcSymbol* dependent : direct) {
         const int row = DefiningRow(dependent);
         if (row >= 0) {

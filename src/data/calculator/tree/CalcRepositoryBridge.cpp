@@ -12,6 +12,7 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
+#include "data/values/ZUnitConverter.h"
 #include "data/values/ZUnitsDatabase.h"
 
 namespace ZCalcParserLib {
@@ -71,7 +72,34 @@ bool ExternalSourceInfo(const QUuid& euid, int& type, int& dataSetCount, bool& t
     return services && !euid.isNull() && services->GetExternalSourceInfo(euid, type, dataSetCount, tracksRuns);
 }
 
+class RepositoryUnitConversionOfSources final : public ISourceUnitConversion {
+public:
+    double ConvertFromSourceUnit(const QUuid& sourceId, int unit, double value) const override
+    {
+        ZDataValue converted(value);
+        return ConvertFromBaseUnitOf(GetSource(sourceId), unit, converted) ? converted.ToDouble() : value;
+    }
+};
+
 }  // namespace
+
+bool ConvertFromBaseUnitOf(const ZData::IDataSource* source, int unit, ZDataValue& value)
+{
+    if (!source)
+        return false;
+    ZUnitConverter converter;
+    if (converter.SetBaseUnit(source->GetBaseUnit()) != ZUnitConverter::Ok ||
+        converter.SetConverterUnit(unit) != ZUnitConverter::Ok)
+        return false;
+    converter.ConvertFromBaseUnit(value);
+    return true;
+}
+
+const ISourceUnitConversion& RepositoryUnitConversion()
+{
+    static const RepositoryUnitConversionOfSources conversion;
+    return conversion;
+}
 
 ZData::IDataSource* GetSource(const QUuid& euid)
 {

@@ -4,9 +4,12 @@
 #include <QtCore/QUuid>
 
 #include "core/text/ZNumberFormatter.h"
+#include "data/calculator/evaluation/ISourceUnitConversion.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcInput.h"
 #include "data/calculator/tree/CalcSymbol.h"
+
+class ZDataValue;
 
 namespace ZData {
 class IDataSource;
@@ -72,6 +75,14 @@ bool GetSourceType(const QUuid& euid, int& type);
 int GetRunDataSetCount(const QUuid& euid, bool& tracksRuns);
 // 1 immediate calculation, 2 calculation, 3 model range (alternate 4, 5, 6).
 int ClassifyComputedSource(const QUuid& euid, bool alternate);
+// Converts value in place from the column's base unit to unit; false (value
+// unchanged) without a column or when the two units do not convert.
+bool ConvertFromBaseUnitOf(const ZData::IDataSource* source, int unit, ZDataValue& value);
+// The conversion every evaluator of the product uses: the column is looked
+// up by EUID in the process-wide repository at each conversion, so a
+// column that changes unit after the formula was parsed converts from its
+// new base unit, and a formula outliving its column reads the plain value.
+const ISourceUnitConversion& RepositoryUnitConversion();
 bool CopyNumberFormatter(const QUuid& euid, ZNumberFormatter& formatter);
 bool FormatValueLikeSource(const QUuid& euid, double value, QString& text);
 bool IsModelRangeSource(const ZData::IDataSource* source, bool& isModelRange);

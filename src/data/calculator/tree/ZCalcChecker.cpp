@@ -7,6 +7,8 @@
 
 #include <QtCore/QChar>
 
+#include "data/calculator/evaluation/FormulaIntegers.h"
+#include "data/calculator/evaluation/SmoothingFilter.h"
 #include "data/calculator/parser/FunctionTable.h"
 #include "data/calculator/tree/ICheckerQuestions.h"
 #include "data/calculator/tree/NodeKindClasses.h"
@@ -451,7 +453,8 @@ int TreeChecker::CheckCall(ASTNode* call, int functionId, bool& pending, int& st
 
 void TreeChecker::NoteDataFunction(ASTNode* call, int functionId, int category, double lastLiteral, int& kind)
 {
-    const quint32 literal = lastLiteral > 0.0 ? static_cast<quint32>(lastLiteral) : 0u;
+    // No window or reach can pass the filter's largest.
+    const auto literal = static_cast<quint32>(WholeCountWithin(lastLiteral, SmoothingFilter::MaximumPoints));
     if (functionId == kDerivativeId) {
         quint32 halfWidth = 0;
         if (literal == 2) {

@@ -9,6 +9,7 @@
 #include "data/analysis/ZDataSummaryDefinition.h"
 #include "data/calculated/ICommonCalculationSource.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
+#include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/calculator/tree/CalcScopeSet.h"
 #include "data/calculator/tree/FormulaDebugOutput.h"
 #include "data/calculator/tree/FormulaText.h"
@@ -23,7 +24,6 @@
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataValue.h"
-#include "data/values/ZUnitConverter.h"
 
 namespace {
 
@@ -481,14 +481,7 @@ ZData::IDataInfo* ZCalcDataSourceManager::DataSetInfo(const QUuid& euid, const Q
 
 bool ZCalcDataSourceManager::ConvertFromSourceUnit(const QUuid& euid, int unit, ZDataValue& value) const
 {
-    const ZData::IDataSource* source = LiveSource(euid);
-    if (!source)
-        return false;
-    ZUnitConverter converter;
-    if (converter.SetBaseUnit(source->GetBaseUnit()) != 0 || converter.SetConverterUnit(unit) != 0)
-        return false;
-    converter.ConvertFromBaseUnit(value);
-    return true;
+    return ZCalcParserLib::ConvertFromBaseUnitOf(LiveSource(euid), unit, value);
 }
 
 QStringList ZCalcDataSourceManager::DumpMapped(bool detailed) const

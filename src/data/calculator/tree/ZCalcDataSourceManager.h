@@ -66,11 +66,6 @@ public:
 
     // ---- Bulk operations ----
     void MapAllSources();
-    // Frees every symbol (the scope set forgets them first) and maps the
-    // columns again; the deleted symbols are kept.
-    void RebuildSymbols();
-    // RebuildSymbols without mapping again.
-    void ResetSymbols();
 
     // ---- Mapping ----
     void MapSource(ZData::IDataSource* source, bool notify);
@@ -129,6 +124,15 @@ public:
     void OnDataSetNameChanged(ZData::IDataInfo& dataSet, ZData::ZDataSetNameChangedEventArgs& args);
 
 private:
+    // Only the calculation manager frees the symbols, when it loads or shuts
+    // down and no formula holds a tree that points to them.
+    friend class ZCalcManager;
+
+    // Frees every symbol (the scope set forgets them first) and maps the
+    // columns again; the deleted symbols are kept.
+    void RebuildSymbols();
+    // RebuildSymbols without mapping again.
+    void ResetSymbols();
     struct DataSetWatch {
         QUuid euid;
         QUuid dataSetId;

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConstantCase{"factorial(170)", false, kReal, 7.257415615307994e306},
         ConstantCase{"factorial(171)", false, kReal, kInfinity},
         ConstantCase{"factorial(1e300)", false, kReal, kInfinity},
+        // Below the int range: answered before any conversion.
+        ConstantCase{"factorial(-1e10)", false, kReal, 1.0}, ConstantCase{"factorial(-0.7)", false, kReal, 1.0},
         ConstantCase{"factorial(1/0)", false, kEmpty, 0.0, NoValue},
         ConstantCase{"pow(2, 3)", false, kReal, 8.0}, ConstantCase{"2^10", false, kReal, 1024.0},
         ConstantCase{"mod(7, 3)", false, kReal, 1.0}, ConstantCase{"and(1, 0)", false, kReal, 0.0},

@@ -393,6 +393,20 @@ TEST(Transforms, StandardDeviationKeepsItsPrecisionAtALargeOffset)
     EXPECT_DOUBLE_EQ(last.GetStoredValue(), 0.0);
 }
 
+TEST(Transforms, ANaNInTheDataMakesEveryLaterStatisticNaN)
+{
+    const QVector<ZDataValue> y{ZDataValue(1.0), ZDataValue(std::nan("")), ZDataValue(3.0)};
+    for (const char* text : {"sum(y)", "avg(y)", "stddev(y)"}) {
+        FormulaRig rig(text);
+        rig.Bind("y", y);
+        ASSERT_EQ(rig.BindCalls(), 1) << text;
+        const std::vector<EvaluationResult> rows = rig.Rows(3);
+        EXPECT_FALSE(std::isnan(rows[0].value.GetStoredValue())) << text;
+        for (int row : {1, 2})
+            EXPECT_TRUE(std::isnan(rows[row].value.GetStoredValue())) << text << " row " << row;
+    }
+}
+
 TEST(Transforms, DerivativeIsPendingWhenAPointOfItsWindowIs)
 {
     QVector<ZDataValue> y = Ramp(5);

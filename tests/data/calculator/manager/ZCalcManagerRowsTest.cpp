@@ -3,12 +3,14 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QUuid>
+#include <QtXml/QDomDocument>
 
 #include "data/calculator/expressions/ICalculationExpressionAccess.h"
 #include "data/calculator/expressions/ZCalcExpression.h"
 #include "data/calculator/expressions/ZCalcScopedExpression.h"
 #include "data/calculator/manager/CalcManagerFixture.h"
 #include "data/calculator/parser/ICalculationParser.h"
+#include "data/calculator/printers/IFormulaPrintLookups.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/values/ZDataToken.h"
@@ -127,6 +129,40 @@ TEST_F(CalcManagerRowsTest, SmoothedSourceFormulasAreInternalRowsThatKeepTheirId
     manager->RemoveSmoothedSourceExpression(internal->GetExpressionAccess(0));
     EXPECT_EQ(internal->FindRowByEuid(euid), -1);
     EXPECT_EQ(SmoothingPointsOf(*internal, 0), 9.0);
+}
+
+TEST_F(CalcManagerRowsTest, BothPrintersShowTheDisplayTextsSetOnTheManager)
+{
+    manager->SetDisplayText(IFormulaPrintLookups::MeasurementLabelText, QStringLiteral("labelled"));
+    manager->SetDisplayText(IFormulaPrintLookups::NotANumberText, QStringLiteral("no number"));
+    ASSERT_EQ(Store(QStringLiteral("y = [Voltage] * 2")), 0);
+    ASSERT_EQ(Store(QStringLiteral("x = log(-1)")), 1);
+
+    const QString markup = Workbook().GetExpressionAccess(0)->GetTextByFlags(true, false, false, false);
+    EXPECT_TRUE(markup.contains(QStringLiteral(", labelled"))) << markup.toStdString();
+    const QString mathML = Workbook().GetExpressionAccess(1)->GetMathMLByFlags(false, true, false);
+    EXPECT_TRUE(mathML.contains(QStringLiteral("no number"))) << mathML.toStdString();
+}
+
+TEST_F(CalcManagerRowsTest, ALoadIsRefusedWhileFormulasAreHeldAndMapsTheColumnsAgainAfterAReset)
+{
+    QDomDocument document;
+    QDomElement saved = document.createElement(QStringLiteral("CalculationManager"));
+    ASSERT_EQ(Store(QStringLiteral("y = [Voltage] * 2")), 0);
+    manager->SaveToXml(saved);
+    const CalcSymbol* held = manager->GetParser()->FindDataSourceSymbol("[Voltage]");
+    ASSERT_NE(held, nullptr);
+
+    EXPECT_FALSE(manager->LoadFromXml(saved));
+    EXPECT_EQ(Workbook().GetRowCount(), 1) << "nothing changed";
+    EXPECT_EQ(manager->GetParser()->FindDataSourceSymbol("[Voltage]"), held) << "the row's symbol is not freed";
+    EXPECT_EQ(TextOf(Workbook(), 0), QStringLiteral("y = [Voltage] * 2"));
+
+    manager->Reset();
+    ASSERT_TRUE(manager->LoadFromXml(saved));
+    ASSERT_EQ(Workbook().GetRowCount(), 1);
+    EXPECT_NE(manager->GetParser()->FindDataSourceSymbol("[Voltage]"), nullptr) << "mapped again";
+    EXPECT_EQ(TextOf(Workbook(), 0), QStringLiteral("y = [Voltage] * 2"));
 }
 
 }  // namespace

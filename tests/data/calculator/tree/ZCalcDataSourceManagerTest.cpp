@@ -305,15 +305,5 @@ TEST_F(DataSourceSymbolsTest, CountsDataSetWatches)
     EXPECT_EQ(symbols->WatchCount(column->GetEUID(), QUuid()), 0) << "a missing data set is not watched";
 }
 
-TEST_F(DataSourceSymbolsTest, RebuildMapsAgainAndResetForgets)
-{
-    AddOfType(1001, QStringLiteral("Notes"));
-    symbols->RebuildSymbols();
-    EXPECT_NE(Symbol("[Notes]"), nullptr);
-    symbols->ResetSymbols();
-    EXPECT_EQ(Symbol("[Notes]"), nullptr);
-    EXPECT_TRUE(symbols->Mapped().isEmpty());
-}
-
 }  // namespace
 }  // namespace CalculatorTest
