@@ -5,6 +5,7 @@
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZSingleValueDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/analysis/ZCurveFitEngine.h"
 #include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/RepositoryThreadDispatch.h"
 #include "data/repository/SourceIndex.h"
@@ -53,6 +54,8 @@ void ZDataRepository::Create()
     ZSelectionManager::Create();
     repository->Initialize();
     ZCalcParserLib::SetComputedSourceMaker(&ZDataRepository::MakeComputedSource);
+    // The curve-fit bundles made from here on fit with the engine.
+    ZCurveFitEngine::Register();
     repository->SetCrossRunColumns(&CrossRunColumnKind());
     repository->FollowTrialRows(true);
 }
@@ -60,6 +63,7 @@ void ZDataRepository::Create()
 void ZDataRepository::Destroy()
 {
     ZCalcParserLib::SetComputedSourceMaker(nullptr);
+    ZCurveFit::SetMaker(nullptr);
     delete Instance();
     g_instance.store(nullptr);
     // After the bundles: they leave their selection scopes as they go.

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int FollowsSourceRelationship = 2;
 // How a sensor column records its virtual twin.
 constexpr int VirtualTwinRelationship = 0;
 constexpr int VirtualTwinSourceType = 2;

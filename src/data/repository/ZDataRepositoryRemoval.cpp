@@ -14,13 +14,6 @@
 
 #include <QtCore/QMap>
 
-namespace {
-
-// Sources that depend on another and go and come back with it.
-constexpr int FollowsSourceRelationship = 2;
-
-}  // namespace
-
 bool ZDataRepository::IsDeletableType(ZDataSource* source)
 {
     switch (source->GetDataSourceType()) {
