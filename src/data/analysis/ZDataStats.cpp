@@ -14,6 +14,8 @@
 #include "data/bundles/ZBundleRecoveryEventArgs.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/ZDataRepository.h"
+#include "data/sources/IDataSource.h"
+#include "data/values/DataSourceTypes.h"
 
 #include <QtXml/QDomNamedNodeMap>
 
@@ -149,7 +151,7 @@ void ZDataStats::Restart(int kind, const QString& name)
     EnsureCalculationThread(name);
     if (m_worker == nullptr)
         return;
-    m_worker->SetSources(m_input, m_companion, m_inputIndex, m_bundle, m_selectionSetId);
+    m_worker->SetSources(m_input, m_companion, m_inputIndex, SelectionsOfBundle(), m_selectionSetId);
     ZData::IDataInfo* info = m_input != nullptr ? m_input->GetDataInfo() : nullptr;
     m_groupedDataSet = info != nullptr && info->GetDataGroupType() == StatsGroupedDataType;
     m_worker->ClearStopAndSuspension();
@@ -158,6 +160,30 @@ void ZDataStats::Restart(int kind, const QString& name)
     ClearResults();
     m_awaitingFirstAppend = true;
     m_showingLastComplete = true;
+}
+
+ZDataStatsCalculation::SelectionState ZDataStats::SelectionsOfBundle() const
+{
+    ZDataStatsCalculation::SelectionState state;
+    if (m_bundle == nullptr)
+        return state;
+    state.own = m_bundle->InputHasActiveSelection(m_inputIndex);
+    state.second = m_bundle->InputHasActiveSelection(1);
+    const int other = m_inputIndex != 0 ? 0 : 1;
+    state.other = m_bundle->InputHasActiveSelection(other);
+    const ZData::IDataSource* source = m_bundle->GetInputDataSource(other);
+    state.otherIsAxis = source == nullptr || source->GetDataSourceType() == ZDataSourceType::Time ||
+                        source->GetDataSourceType() == ZDataSourceType::Index;
+    return state;
+}
+
+void ZDataStats::ReleaseFromBundle()
+{
+    DeleteCalculationThread();
+    SubscribeInput(m_input, false);
+    SubscribeBundle(m_bundle, false);
+    m_input = m_companion = nullptr;
+    m_bundle = nullptr;
 }
 
 void ZDataStats::Continue()

@@ -3,6 +3,7 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "core/support/ISavable.h"
 #include "data/analysis/IDataStats.h"
+#include "data/analysis/ZDataStatsCalculation.h"
 #include "data/values/ZPhysicalQuantity.h"
 
 #include <QtCore/QList>
@@ -12,8 +13,6 @@
 
 #include <memory>
 
-class ZDataStatsCalculation;
-class ZDataStatsCompleteArgs;
 class ZNumberFormatter;
 class ZDataToken;
 
@@ -72,7 +71,9 @@ public:
     void SetActive(bool active) override { SetDisabled(!active); }
     void SetOption(int option) override { SetIncludePending(option != 0); }
     void ResumeCalculation() override { SuspendCalculation(); }
-    void StopThread() override { DeleteCalculationThread(); }
+    // The bundle lets the input go: the worker goes and nothing of the
+    // bundle or its inputs is used again.
+    void StopThread() override { ReleaseFromBundle(); }
 
     // Writes the kept element back.
     void SaveToXml(QDomElement& element) const override;
@@ -82,6 +83,8 @@ public:
 
 private:
     void Restart(int kind, const QString& name);
+    ZDataStatsCalculation::SelectionState SelectionsOfBundle() const;
+    void ReleaseFromBundle();
     void Continue();
     void EnsureCalculationThread(const QString& name);
     void ClearResults();

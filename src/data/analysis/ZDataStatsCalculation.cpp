@@ -1,6 +1,5 @@
 #include "data/analysis/ZDataStatsCalculation.h"
 
-#include "data/bundles/IDataBundle.h"
 #include "data/bundles/ZDataStatsResult.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
@@ -32,11 +31,6 @@ int StatsSourceTypeOf(ZData::IDataRead* reader)
     return measurement != nullptr ? measurement->GetDataSourceType() : 0;
 }
 
-bool IsTimeOrIndexType(int type)
-{
-    return type == ZDataSourceType::Time || type == ZDataSourceType::Index;
-}
-
 void SetStatistic(QList<ZPhysicalQuantity>& list, int position, double value, bool defined)
 {
     ZPhysicalQuantity entry(value, 0);
@@ -58,13 +52,13 @@ ZDataStatsCalculation::~ZDataStatsCalculation()
 }
 
 void ZDataStatsCalculation::SetSources(ZData::IDataRead* input, ZData::IDataRead* companion, int inputIndex,
-                                       ZData::IDataBundle* bundle, const QUuid& selectionSetId)
+                                       const SelectionState& selections, const QUuid& selectionSetId)
 {
     QWriteLocker lock(&m_lock);
     m_input = input;
     m_companion = companion;
     m_inputIndex = inputIndex;
-    m_bundle = bundle;
+    m_selections = selections;
     m_selectionSetId = selectionSetId;
 }
 
@@ -334,8 +328,7 @@ void ZDataStatsCalculation::CalculatePass()
 {
     ZData::IDataRead* input = nullptr;
     ZData::IDataRead* companion = nullptr;
-    ZData::IDataBundle* bundle = nullptr;
-    int inputIndex = -1;
+    SelectionState selections;
     bool includePending = false;
     {
         QWriteLocker lock(&m_lock);
@@ -350,8 +343,7 @@ void ZDataStatsCalculation::CalculatePass()
         m_busy = true;
         input = m_input;
         companion = m_companion;
-        bundle = m_bundle;
-        inputIndex = m_inputIndex;
+        selections = m_selections;
         includePending = m_includePending;
     }
     const auto endPass = [this](bool complete) {
@@ -360,7 +352,7 @@ void ZDataStatsCalculation::CalculatePass()
         m_complete = complete;
     };
 
-    const bool ownSelection = bundle != nullptr && bundle->InputHasActiveSelection(inputIndex);
+    const bool ownSelection = selections.own;
     const bool live = IsLiveReader(input);
     unsigned n = input->GetSampleCount();
     const int inputType = StatsSourceTypeOf(input);
@@ -372,19 +364,15 @@ void ZDataStatsCalculation::CalculatePass()
         partner = companion;
         if (inputType == ZDataSourceType::Time) {
             independent = paired = true;
-            selectionApplies = bundle != nullptr && bundle->InputHasActiveSelection(1);
+            selectionApplies = selections.second;
         } else if (inputType == ZDataSourceType::Index) {
             independent = true;
-            const bool other = bundle != nullptr && bundle->InputHasActiveSelection(1);
-            selectionApplies = ownSelection || other;
-            paired = other;
+            selectionApplies = ownSelection || selections.second;
+            paired = selections.second;
         } else {
             n = std::min(n, companion->GetSampleCount());
             paired = true;
-            const int other = inputIndex != 0 ? 0 : 1;
-            ZData::IDataSource* otherSource = bundle != nullptr ? bundle->GetInputDataSource(other) : nullptr;
-            const bool otherIsAxis = otherSource == nullptr || IsTimeOrIndexType(otherSource->GetDataSourceType());
-            selectionApplies = ownSelection || (!otherIsAxis && bundle->InputHasActiveSelection(other));
+            selectionApplies = ownSelection || (!selections.otherIsAxis && selections.other);
         }
     }
     {

@@ -14,7 +14,6 @@
 #include <QtCore/QWaitCondition>
 
 namespace ZData {
-class IDataBundle;
 class IDataRead;
 }  // namespace ZData
 
@@ -38,6 +37,17 @@ public:
     static constexpr int Restart = 1;
     static constexpr int Continue = 3;
 
+    // What the bundle said of its selections when the pass was asked for;
+    // the worker never calls the bundle, which lives on the owner's thread.
+    struct SelectionState {
+        bool own = false;
+        // Input 1's, which an independent input follows.
+        bool second = false;
+        // The other input of a pair, and whether it is a time or index axis.
+        bool other = false;
+        bool otherIsAxis = true;
+    };
+
     explicit ZDataStatsCalculation(const QString& name);
     // Stops the loop and waits for it without a time limit.
     ~ZDataStatsCalculation() override;
@@ -45,8 +55,8 @@ public:
     ZGuardedCompletionCallback<ZDataStatsCompleteArgs>& Completion() { return m_completion; }
 
     // Set by the owner before a restart.
-    void SetSources(ZData::IDataRead* input, ZData::IDataRead* companion, int inputIndex, ZData::IDataBundle* bundle,
-                    const QUuid& selectionSetId);
+    void SetSources(ZData::IDataRead* input, ZData::IDataRead* companion, int inputIndex,
+                    const SelectionState& selections, const QUuid& selectionSetId);
     void SetStatistics(const QList<ZPhysicalQuantity>& statistics);
     void SetIncludePending(bool include);
     void SetChangeKind(int kind);
@@ -79,7 +89,7 @@ private:
     QList<ZPhysicalQuantity> m_statistics;
     ZData::IDataRead* m_input = nullptr;
     ZData::IDataRead* m_companion = nullptr;
-    ZData::IDataBundle* m_bundle = nullptr;
+    SelectionState m_selections;
     int m_inputIndex = -1;
     QUuid m_selectionSetId;
     double m_mean = 0.0;

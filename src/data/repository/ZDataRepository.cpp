@@ -6,6 +6,7 @@
 #include "data/measurements/ZSingleValueDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/analysis/ZCurveFitEngine.h"
+#include "data/analysis/ZDataStats.h"
 #include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/RepositoryThreadDispatch.h"
 #include "data/repository/SourceIndex.h"
@@ -54,8 +55,10 @@ void ZDataRepository::Create()
     ZSelectionManager::Create();
     repository->Initialize();
     ZCalcParserLib::SetComputedSourceMaker(&ZDataRepository::MakeComputedSource);
-    // The curve-fit bundles made from here on fit with the engine.
+    // The curve-fit bundles and bundle inputs made from here on fit and
+    // keep statistics with these.
     ZCurveFitEngine::Register();
+    ZDataStats::Register();
     repository->SetCrossRunColumns(&CrossRunColumnKind());
     repository->FollowTrialRows(true);
 }
@@ -64,6 +67,7 @@ void ZDataRepository::Destroy()
 {
     ZCalcParserLib::SetComputedSourceMaker(nullptr);
     ZCurveFit::SetMaker(nullptr);
+    ZDataStatsMaker::Install(nullptr);
     delete Instance();
     g_instance.store(nullptr);
     // After the bundles: they leave their selection scopes as they go.
