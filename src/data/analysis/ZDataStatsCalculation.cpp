@@ -17,6 +17,7 @@ constexpr unsigned long StatsPollMs = 200;
 constexpr unsigned long StatsPassWaitMs = 500;
 constexpr int StatsArea = 6;
 constexpr int StatsExamined = 8;
+constexpr unsigned StatsFlagCheckInterval = 256;
 
 bool IsLiveReader(ZData::IDataRead* reader)
 {
@@ -273,21 +274,35 @@ void ZDataStatsCalculation::Post(const QList<ZPhysicalQuantity>& list, bool comp
     m_completion.Invoke(args);
 }
 
-void ZDataStatsCalculation::AccumulateValue(QList<ZPhysicalQuantity>& list, double y, double count)
+void ZDataStatsCalculation::Moments::Add(double y)
 {
-    if (list[ZDataStatsResult::Minimum].ToDouble() > y)
-        SetStatistic(list, ZDataStatsResult::Minimum, y, true);
-    if (y > list[ZDataStatsResult::Maximum].ToDouble())
-        SetStatistic(list, ZDataStatsResult::Maximum, y, true);
+    if (low > y) {
+        low = y;
+        lowSet = true;
+    }
+    if (y > high) {
+        high = y;
+        highSet = true;
+    }
     // Welford's update: the sum of squares loses every digit of data far
     // from 0 (epoch times), the deviations from the running mean do not.
-    const double delta = y - m_mean;
-    m_mean += delta / count;
-    m_squaredDeviations += delta * (y - m_mean);
-    SetStatistic(list, ZDataStatsResult::Mean, m_mean, true);
-    const bool spread = count > 1 && m_squaredDeviations >= 0;
-    SetStatistic(list, ZDataStatsResult::StandardDeviation,
-                 spread ? std::sqrt(m_squaredDeviations / (count - 1)) : 0.0, spread);
+    count += 1.0;
+    const double delta = y - mean;
+    mean += delta / count;
+    squaredDeviations += delta * (y - mean);
+}
+
+void ZDataStatsCalculation::Moments::WriteTo(QList<ZPhysicalQuantity>& list) const
+{
+    if (lowSet)
+        SetStatistic(list, ZDataStatsResult::Minimum, low, true);
+    if (highSet)
+        SetStatistic(list, ZDataStatsResult::Maximum, high, true);
+    SetStatistic(list, ZDataStatsResult::Mean, mean, true);
+    const bool spread = count > 1 && squaredDeviations >= 0;
+    SetStatistic(list, ZDataStatsResult::StandardDeviation, spread ? std::sqrt(squaredDeviations / (count - 1)) : 0.0,
+                 spread);
+    SetStatistic(list, ZDataStatsResult::Total, count, true);
 }
 
 void ZDataStatsCalculation::AddArea(QList<ZPhysicalQuantity>& list, const ZDataValue& x, const ZDataValue& y,
@@ -434,31 +449,28 @@ void ZDataStatsCalculation::CalculatePass()
             QWriteLocker lock(&m_lock);
             m_complete = false;
         }
-        // The running sums (the worker's alone) go back to where the chunk
-        // began when it is given up.
-        const double savedMean = m_mean;
-        const double savedSquares = m_squaredDeviations;
+        // The chunk works on copies of the running sums (the worker's
+        // alone), kept only when it is done.
+        Moments moments{working[ZDataStatsResult::Minimum].ToDouble(), working[ZDataStatsResult::Maximum].ToDouble(),
+                        m_mean, m_squaredDeviations, counted};
+        const double countedBefore = counted;
         const double savedArea = m_area;
         for (unsigned i = 0; i < count; ++i) {
-            bool newData = false;
-            {
-                QReadLocker lock(&m_lock);
-                if (m_stop || m_resetRequested || m_suspended) {
-                    lock.unlock();
-                    m_mean = savedMean;
-                    m_squaredDeviations = savedSquares;
+            // The flags are looked at every few hundred values: often enough
+            // to stop within microseconds, rarely enough to cost nothing.
+            if ((i & (StatsFlagCheckInterval - 1)) == 0) {
+                bool leave = false;
+                bool newData = false;
+                {
+                    QReadLocker lock(&m_lock);
+                    leave = m_stop || m_resetRequested || m_suspended;
+                    newData = m_newData;
+                }
+                if (leave || (newData && !live)) {
                     m_area = savedArea;
-                    endPass(true);
+                    endPass(leave);
                     return;
                 }
-                newData = m_newData;
-            }
-            if (newData && !live) {
-                m_mean = savedMean;
-                m_squaredDeviations = savedSquares;
-                m_area = savedArea;
-                endPass(false);
-                return;
             }
             const ZDataValue& value = values[i];
             const quint32 flags = value.GetAttributes();
@@ -471,9 +483,7 @@ void ZDataStatsCalculation::CalculatePass()
             if (selectionApplies && !(flags & ZDataValue::Selected) &&
                 !(paired && (otherFlags & ZDataValue::Selected)))
                 continue;
-            counted += 1.0;
-            SetStatistic(working, ZDataStatsResult::Total, counted, true);
-            AccumulateValue(working, value.ToDouble(), counted);
+            moments.Add(value.ToDouble());
             if (paired) {
                 AddArea(working, others[i], value, selectionApplies);
                 m_previousY = value;
@@ -481,6 +491,11 @@ void ZDataStatsCalculation::CalculatePass()
                 m_previousIndex = static_cast<int>(start + i);
             }
         }
+        counted = moments.count;
+        if (counted != countedBefore)
+            moments.WriteTo(working);
+        m_mean = moments.mean;
+        m_squaredDeviations = moments.squaredDeviations;
         {
             QWriteLocker lock(&m_lock);
             m_examined = start + count;

@@ -75,8 +75,20 @@ private:
     void run() override;
     void CalculatePass();
     void ResetState();
-    // Under no lock: the pass's own list.
-    void AccumulateValue(QList<ZPhysicalQuantity>& list, double y, double count);
+    // The extremes, mean and squared deviations of the values counted.
+    struct Moments {
+        double low;
+        double high;
+        double mean;
+        double squaredDeviations;
+        double count;
+        bool lowSet = false;
+        bool highSet = false;
+
+        void Add(double y);
+        // Positions 0 to 4.
+        void WriteTo(QList<ZPhysicalQuantity>& list) const;
+    };
     void AddArea(QList<ZPhysicalQuantity>& list, const ZDataValue& x, const ZDataValue& y, bool selectionApplies);
     void Post(const QList<ZPhysicalQuantity>& list, bool complete, int progress);
     void StartOrWake();
