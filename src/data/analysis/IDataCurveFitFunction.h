@@ -16,6 +16,14 @@ public:
     virtual int GetParameterCount() const = 0;
     // f(x) with the parameters' values.
     virtual double Evaluate(double x, const QVector<ZCurveFitParameter>& parameters) const = 0;
+    // The coefficient count of a polynomial, the term count of the two sum
+    // types; the other types have none and ignore it.
+    virtual void SetOrder(unsigned) {}
+    virtual unsigned GetOrder() const { return 0; }
+    // A polynomial's straight line may weigh the points by their y errors;
+    // the other types never do.
+    virtual void SetWeighted(bool) {}
+    virtual bool IsWeighted() const { return false; }
 };
 
 }  // namespace ZData

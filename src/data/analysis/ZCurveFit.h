@@ -67,7 +67,7 @@ public:
     // without one.
     QString GetSourceName() const;
     // Null removes the function; a running fit is not stopped.
-    void SetFitFunction(ZData::IDataCurveFitFunction* function);
+    virtual void SetFitFunction(ZData::IDataCurveFitFunction* function);
     // Stops a running fit, then the list becomes the parameters and the
     // start parameters.
     void SetParameters(const QVector<ZCurveFitParameter>& parameters);
@@ -109,6 +109,19 @@ protected:
     ZData::IDataCurveFitFunction* GetFitFunction() const;
     std::mutex& StateLock() const { return m_stateLock; }
 
+    mutable std::mutex m_stateLock;
+    // Guarded by m_stateLock.
+    ZData::IDataBundle* m_sourceBundle = nullptr;
+    ZData::IDataCurveFitFunction* m_function = nullptr;
+    QVector<ZCurveFitParameter> m_parameters;
+    QVector<ZCurveFitParameter> m_initialParameters;
+    bool m_skipPendingValues = false;
+    int m_iterationLimit = 10000;
+    bool m_running = false;
+    int m_status = 0;
+    double m_meanSquaredResidual = 0.0;
+    double m_correlation = 0.0;
+
 private:
     // Runs the action under the state lock.
     template <class Action>
@@ -123,17 +136,4 @@ private:
     ZGuardedCompletionCallback<ZCurveFitUpdateCallbackArgs> m_update;
     ZGuardedCompletionCallback<ZThreadCompletionArgs> m_completion;
     ZData::IDataBundleCurveFit* m_owner;
-
-    mutable std::mutex m_stateLock;
-    // Guarded by m_stateLock.
-    ZData::IDataBundle* m_sourceBundle = nullptr;
-    ZData::IDataCurveFitFunction* m_function = nullptr;
-    QVector<ZCurveFitParameter> m_parameters;
-    QVector<ZCurveFitParameter> m_initialParameters;
-    bool m_skipPendingValues = false;
-    int m_iterationLimit = 10000;
-    bool m_running = false;
-    int m_status = 0;
-    double m_meanSquaredResidual = 0.0;
-    double m_correlation = 0.0;
 };

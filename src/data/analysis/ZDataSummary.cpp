@@ -2,11 +2,13 @@
 
 namespace {
 
-constexpr qint32 SensorKind = 2;
-constexpr qint32 SpecialSensorKind = 4;
-constexpr qint32 HardwareItemKind = 5;
-constexpr qint32 AnalysisObjectKind = 6;
-constexpr qint32 DataSetKind = 12;
+constexpr qint32 SummarySensorKind = 2;
+constexpr qint32 SummarySpecialSensorKind = 4;
+constexpr qint32 SummaryDeviceKind = 5;
+constexpr qint32 SummaryAnalysedVideoKind = 6;
+constexpr qint32 SummaryDataSetKind = 12;
+constexpr qint32 SummaryParameterKind = 13;
+constexpr qint32 SummaryFirstGroupKind = 14;
 
 }  // namespace
 
@@ -47,15 +49,37 @@ ZData::IDataSource* ZDataSummary::GetDataSource() const
 
 Drosk::ISensor* ZDataSummary::GetSensor() const
 {
-    return GetKind() == SensorKind || GetKind() == SpecialSensorKind ? m_sensor : nullptr;
+    return GetKind() >= SummarySensorKind && GetKind() <= SummarySpecialSensorKind ? m_sensor : nullptr;
 }
 
 ZData::IDataInfo* ZDataSummary::GetDataSet() const
 {
-    return GetKind() == DataSetKind ? m_dataSet : nullptr;
+    return GetKind() == SummaryDataSetKind ? m_dataSet : nullptr;
 }
 
 void* ZDataSummary::GetHardwareItem() const
 {
-    return GetKind() == HardwareItemKind || GetKind() == AnalysisObjectKind ? m_hardwareItem : nullptr;
+    if (GetKind() == SummaryDeviceKind)
+        return m_hardwareItem;
+    return GetSensor();
+}
+
+void* ZDataSummary::GetKind5Item() const
+{
+    return GetKind() == SummaryDeviceKind ? m_hardwareItem : nullptr;
+}
+
+void* ZDataSummary::GetKind6Item() const
+{
+    return GetKind() == SummaryAnalysedVideoKind ? m_hardwareItem : nullptr;
+}
+
+const SummaryGroupHeader* ZDataSummary::GetGroupHeader() const
+{
+    return GetKind() >= SummaryFirstGroupKind && GetKind() <= LastChildKind ? m_header.get() : nullptr;
+}
+
+const SummaryParameter* ZDataSummary::GetParameter() const
+{
+    return GetKind() == SummaryParameterKind ? m_parameter.get() : nullptr;
 }

@@ -33,9 +33,10 @@ struct SummaryParameter {
 
 // An entry of a data summary the repository filled from a definition: its
 // kind, a text (a new child takes its parent's) and the item it lists, by
-// kind: 2 and 4 a hardware sensor, 5 a hardware item, 6 an analysis object,
-// 11 a data source, 12 a data set (none owned); 13 a parameter record and
-// 14 to 30 a group header, both owned by the entry.
+// kind: 2 to 4 a hardware sensor, 5 a device, 6 an analysed video, 11 a
+// data source, 12 a data set (none owned); 13 a parameter record and 14 to
+// 30 a group header, both owned by the entry. A child inserted through the
+// definition's InsertChild is a plain definition, not an entry.
 class ZDataSummary : public ZDataSummaryDefinition {
 public:
     explicit ZDataSummary(qint32 kind = RootKind, ZData::IDataSource* source = nullptr);
@@ -56,9 +57,12 @@ public:
     ZData::IDataSource* GetDataSource() const;
     Drosk::ISensor* GetSensor() const;
     ZData::IDataInfo* GetDataSet() const;
+    // The sensor of kinds 2 to 4 or the device of kind 5.
     void* GetHardwareItem() const;
-    const SummaryGroupHeader* GetGroupHeader() const { return m_header.get(); }
-    const SummaryParameter* GetParameter() const { return m_parameter.get(); }
+    void* GetKind5Item() const;
+    void* GetKind6Item() const;
+    const SummaryGroupHeader* GetGroupHeader() const;
+    const SummaryParameter* GetParameter() const;
     void SetDataSource(ZData::IDataSource* source) { m_source = source; }
     void SetSensor(Drosk::ISensor* sensor) { m_sensor = sensor; }
     void SetDataSet(ZData::IDataInfo* dataSet) { m_dataSet = dataSet; }

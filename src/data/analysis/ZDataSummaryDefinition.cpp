@@ -25,6 +25,15 @@ ZDataSummaryDefinition* ZDataSummaryDefinition::AddChild(qint32 kind)
     return AddChild(new ZDataSummaryDefinition(kind));
 }
 
+ZDataSummaryDefinition* ZDataSummaryDefinition::InsertChild(int index, qint32 kind)
+{
+    if (kind < FirstChildKind || kind > LastChildKind || index < 0 || index >= m_children.size())
+        return nullptr;
+    auto* child = new ZDataSummaryDefinition(kind);
+    m_children.insert(index, child);
+    return child;
+}
+
 ZDataSummaryDefinition* ZDataSummaryDefinition::GetChild(int index) const
 {
     return index >= 0 && index < m_children.size() ? m_children.at(index) : nullptr;

@@ -27,6 +27,10 @@ public:
     // Appends a new child of a kind from 2 to 30 and returns it; null for
     // other kinds.
     virtual ZDataSummaryDefinition* AddChild(qint32 kind);
+    // Inserts a new plain child of a kind from 2 to 30 before the child at
+    // the index and returns it; null for other kinds and for an index that
+    // names no child (appending is AddChild's).
+    virtual ZDataSummaryDefinition* InsertChild(int index, qint32 kind);
     // Null past the end.
     virtual ZDataSummaryDefinition* GetChild(int index) const;
     int GetChildCount() const { return m_children.size(); }

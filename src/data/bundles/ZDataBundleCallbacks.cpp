@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr unsigned Open = ZBundleChangeRecord::Open;
 constexpr int NoError = static_cast<int>(ZDataResultCode::NoError);
 constexpr int TransactionIdNotFound = static_cast<int>(ZDataResultCode::TransactionIDNotFound);
 
@@ -380,16 +379,16 @@ void ZDataBundle::OnInputDataChanged(ZDataInput& input, ZData::ZDataChangedEvent
     }
     m_alignmentIdle = false;
     const unsigned aligned = static_cast<unsigned>(input.GetLastOutputIndex());
-    unsigned newest = Open;
+    unsigned newest = ZBundleChangeRecord::Open;
     for (const auto& other : m_inputs) {
         const unsigned row = static_cast<unsigned>(other->GetLastOutputIndex());
-        if (row != Open && (newest == Open || row > newest))
+        if (row != ZBundleChangeRecord::Open && (newest == ZBundleChangeRecord::Open || row > newest))
             newest = row;
     }
     unsigned start = aligned + 1;
-    if (aligned != Open && kind == ZDataChangeKind::Deleted && input.HasOutput()) {
+    if (aligned != ZBundleChangeRecord::Open && kind == ZDataChangeKind::Deleted && input.HasOutput()) {
         start = std::min(start, FirstAlignedRowReading(input, first));
-    } else if (aligned != Open) {
+    } else if (aligned != ZBundleChangeRecord::Open) {
         const int mapped = input.HasOutput() ? input.GetNearestReferenceIndex(static_cast<int>(aligned), false)
                                              : static_cast<int>(aligned);
         if (mapped == -1 && kind == ZDataChangeKind::Deleted) {
@@ -400,12 +399,12 @@ void ZDataBundle::OnInputDataChanged(ZDataInput& input, ZData::ZDataChangedEvent
         }
     }
     bool inside = false;
-    unsigned limit = Open;
+    unsigned limit = ZBundleChangeRecord::Open;
     if (kind == ZDataChangeKind::Deleted) {
-        QueueChange(start, last, 1, 4, Open, ignoreFlag);
+        QueueChange(start, last, 1, 4, ZBundleChangeRecord::Open, ignoreFlag);
     } else {
-        inside = newest != Open && newest >= start;
-        limit = inside ? start - 1 : Open;
+        inside = newest != ZBundleChangeRecord::Open && newest >= start;
+        limit = inside ? start - 1 : ZBundleChangeRecord::Open;
     }
     int subKind = kind;
     if (kind == ZDataChangeKind::Deleted || (kind == ZDataChangeKind::Appended && m_frameInProgress))
@@ -417,7 +416,7 @@ void ZDataBundle::OnInputDataChanged(ZDataInput& input, ZData::ZDataChangedEvent
     if (args.rebuild) {
         flags |= ZBundleChangeRecord::CutBack | ZBundleChangeRecord::ReevaluatePreviews;
         subKind = 3;
-        limit = Open;
+        limit = ZBundleChangeRecord::Open;
         start = 0;
     }
     QueueChange(start, last, 1, subKind, limit, flags | ignoreFlag);
@@ -451,7 +450,7 @@ void ZDataBundle::OnInputLiveStopped(ZDataInput&)
     m_frameInProgress = false;
     for (const auto& input : m_inputs)
         input->SetLastOutputIndex(-1);
-    QueueChange(0, Open, 1, m_burstMode != 0 ? 8 : 3, Open, 0);
+    QueueChange(0, ZBundleChangeRecord::Open, 1, m_burstMode != 0 ? 8 : 3, ZBundleChangeRecord::Open, 0);
     ProcessPendingChanges();
     ApplyTrackedDataGroup(TrackedDataGroup());
 }

@@ -10,7 +10,7 @@ namespace {
 
 using DataChangedDelegate =
     ZTwoArgDelegate<ZNearestDataPoint, ZNearestDataPoint, ZData::IDataBundle&, ZData::ZBundleDataChangedEventArgs&>;
-using ResultTarget = ZCallbackWithOutput1<ZNearestDataPoint, ZNearestDataPoint, NearestDataPointFoundArgs&>;
+using NearestPointResultTarget = ZCallbackWithOutput1<ZNearestDataPoint, ZNearestDataPoint, NearestDataPointFoundArgs&>;
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void ZNearestDataPoint::EnsureWorker()
         return;
     m_worker = MakeWorker();
     m_worker->SetCompletion(std::make_unique<ZNearestDataPointThread::Completion>(
-        std::make_unique<ResultTarget>(this, &ZNearestDataPoint::OnSearchResult), false));
+        std::make_unique<NearestPointResultTarget>(this, &ZNearestDataPoint::OnSearchResult), false));
     m_worker->Start();
 }
 

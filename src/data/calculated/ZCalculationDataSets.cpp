@@ -28,7 +28,7 @@ namespace {
 
 using namespace CalculationInputLookup;
 
-constexpr int AlignByRows = 1;
+constexpr int DataSetsAlignByRows = 1;
 // Walking the existing and the planned data sets: an exhausted list sorts
 // after every group type.
 constexpr int ExhaustedGroupType = 0xFFFF;
@@ -265,7 +265,7 @@ bool ZCalculationMeasurement::CreateDataSetCalculation(const QUuid& dataSetId, i
     // planning), so the bundle's inputs must not react to them as well.
     bundle->DetachAllInputs();
     bundle->SetRefreshMode(1);
-    bundle->SetAlignmentMode(m_rowIndexed ? AlignByRows : m_alignmentMode);
+    bundle->SetAlignmentMode(m_rowIndexed ? DataSetsAlignByRows : m_alignmentMode);
     bundle->SetGenericTokenMode(0);
     bundle->SetRefreshOverride(true);
     bundle->SetUpdatePending();

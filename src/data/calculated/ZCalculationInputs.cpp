@@ -27,7 +27,7 @@ using namespace CalculationInputLookup;
 ICalculationSourceProvider* g_sourceProvider = nullptr;
 
 // Bundle alignment by time.
-constexpr int AlignByTime = 3;
+constexpr int InputsAlignByTime = 3;
 // An input's data-set filter bit that makes a parameter input a bundle input.
 constexpr int ParameterAsBundleInput = 0x10000;
 
@@ -338,7 +338,7 @@ void ZCalculationMeasurement::BindMasterTime()
     }
     m_expression->AddIndependentDependency(found >= 0 ? found : static_cast<int>(m_dependencies.size()), timeId,
                                            m_inputs.independentInput);
-    m_alignmentMode = AlignByTime;
+    m_alignmentMode = InputsAlignByTime;
     m_measurementIndVarType = TimeIndependent;
 }
 

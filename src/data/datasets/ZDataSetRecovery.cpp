@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace {
-constexpr unsigned KeptChunk = 1000000;
+constexpr unsigned RecoveryKeptChunk = 1000000;
 
 // One side of a segment, looked up when used: an undo step may run after
 // the storage it first saw was replaced.
@@ -47,7 +47,7 @@ ZDataResultCode InsertKept(const SegmentSide& side, const IDataStorage& kept, un
 {
     unsigned inserted = 0;
     const ZDataResultCode result = ZDataSetEditSteps::CopyInChunks<Value>(
-        kept, 0, kept.GetCount(), KeptChunk, [&](const QVector<Value>& values, unsigned done) {
+        kept, 0, kept.GetCount(), RecoveryKeptChunk, [&](const QVector<Value>& values, unsigned done) {
             const ZDataResultCode step = ZDataSetEditSteps::InsertValues(*side.Storage(), position + done, values);
             if (step == ZDataResultCode::NoError)
                 inserted += static_cast<unsigned>(values.size());

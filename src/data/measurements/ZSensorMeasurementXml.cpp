@@ -16,7 +16,7 @@ const QString ShortNameDiffersAttribute = QStringLiteral("ShortNameDiffers");
 const QString SymbolNameDiffersAttribute = QStringLiteral("SymbolNameDiffers");
 const QString RealSensorMeasurementIDAttribute = QStringLiteral("RealSensorMeasurementID");
 constexpr int CustomUnit = 0x8000;
-constexpr int PlainFixedDecimalsMode = 1;
+constexpr int XmlPlainFixedDecimalsMode = 1;
 
 void WriteDiffers(QDomElement& element, const QString& attribute, const QString& stored, const QString& hardware)
 {
@@ -56,7 +56,7 @@ bool ZSensorMeasurement::LoadFromXml(const QDomElement& element)
     if (ReadBoolAttribute(element, UserChangedOutputFormatModeAttribute, flag))
         m_userChangedOutputFormatMode = flag;
     else if (m_hardware != nullptr)
-        m_userChangedOutputFormatMode = m_hardware->GetOutputFormatMode() != PlainFixedDecimalsMode;
+        m_userChangedOutputFormatMode = m_hardware->GetOutputFormatMode() != XmlPlainFixedDecimalsMode;
     if (ReadBoolAttribute(element, UserChangedDigitsCountAttribute, flag))
         m_userChangedDigitsCount = flag;
     else if (m_hardware != nullptr)

@@ -5,6 +5,8 @@
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/ZSingleValueDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/analysis/ZCurveFitEngine.h"
+#include "data/analysis/ZDataStats.h"
 #include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/RepositoryThreadDispatch.h"
 #include "data/repository/SourceIndex.h"
@@ -53,6 +55,10 @@ void ZDataRepository::Create()
     ZSelectionManager::Create();
     repository->Initialize();
     ZCalcParserLib::SetComputedSourceMaker(&ZDataRepository::MakeComputedSource);
+    // The curve-fit bundles and bundle inputs made from here on fit and
+    // keep statistics with these.
+    ZCurveFitEngine::Register();
+    ZDataStats::Register();
     repository->SetCrossRunColumns(&CrossRunColumnKind());
     repository->FollowTrialRows(true);
 }
@@ -60,6 +66,8 @@ void ZDataRepository::Create()
 void ZDataRepository::Destroy()
 {
     ZCalcParserLib::SetComputedSourceMaker(nullptr);
+    ZCurveFit::SetMaker(nullptr);
+    ZDataStatsMaker::Install(nullptr);
     delete Instance();
     g_instance.store(nullptr);
     // After the bundles: they leave their selection scopes as they go.

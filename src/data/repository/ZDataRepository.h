@@ -625,6 +625,10 @@ protected:
     ~ZDataRepository() override;
 
 private:
+    // Sources that depend on another and go and come back with it.
+    static constexpr int FollowsSourceRelationship = 2;
+    // The run that monitoring (not recording) writes into.
+    static constexpr int MonitorRunNumber = -4;
     // Measurement columns: 1000 to 1005, 1007, 1009 to 1017.
     static bool IsDataMeasurementType(quint32 type);
     ZData::IDataSource* FindFaceOfType(const QUuid& euid, bool (*typeTest)(quint32)) const;

@@ -24,7 +24,6 @@ namespace {
 // Columns of this kind keep their values in data sets.
 constexpr int MeasurementSourceKind = 1;
 constexpr int RunDataGroupType = 1;
-constexpr int MonitorRunNumber = -4;
 // The datasheet group of sensors whose recorded data the caller asks about.
 constexpr int Group24 = 24;
 

@@ -25,7 +25,6 @@ namespace {
 
 constexpr double NoLimit = std::numeric_limits<double>::max();
 constexpr int RunKind = 1;
-constexpr int MonitorRunNumber = -4;
 constexpr int PreStartState = 4;
 
 using ReplayDelegate = ZTwoArgDelegate<ZDataRepository, ZDataRepository, ZData::IDataReplayControl&,

@@ -393,11 +393,11 @@ bool ZDataRepository::IsChosenForEntry(const ZDataSummary* entry, ZDataSource* s
         return sensor != nullptr && m_summaryHardware != nullptr && m_summaryHardware->IsFirstChannelInUse(sensor);
     }
     case HardwareItemKind: {
-        const void* camera = entry->GetHardwareItem();
+        const void* camera = entry->GetKind5Item();
         return camera != nullptr && (CameraOfVideoSource(source) == camera || CameraOfVideoAnalysis(source) == camera);
     }
     case AnalysisObjectKind: {
-        const void* object = entry->GetHardwareItem();
+        const void* object = entry->GetKind6Item();
         return object != nullptr && AnalysisObjectOf(source) == object;
     }
     case IndexHeaderKind:
@@ -572,11 +572,11 @@ void ZDataRepository::BuildHiddenVideoAnalysisEntries(ZDataSummary* entry, const
 {
     const SummaryGroupHeader* header = entry->GetGroupHeader();
     const ZDataSummary* owner = header != nullptr ? header->owner : nullptr;
-    if (owner == nullptr || owner->GetKind() != AnalysisObjectKind || owner->GetHardwareItem() == nullptr)
+    if (owner == nullptr || owner->GetKind() != AnalysisObjectKind || owner->GetKind6Item() == nullptr)
         return;
     for (ZDataSource* source : m_dataSources) {
         if (source->GetDataSourceType() != ZDataSourceType::VideoAnalysis || !walk.PassesMode(source) ||
-            walk.Excludes(source) || AnalysisObjectOf(source) != owner->GetHardwareItem() ||
+            walk.Excludes(source) || AnalysisObjectOf(source) != owner->GetKind6Item() ||
             (walk.genericType != -1 && source->GetGenericType() != walk.genericType))
             continue;
         AddSourceEntry(entry, source, request, walk);

@@ -16,6 +16,8 @@
 #include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
 
+#include "data/analysis/ZQuickCalcAdapter.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QVector>
@@ -290,6 +292,9 @@ TEST_F(BundleTest, AQuickCalculationLinkIsDescribedByItsType)
         int type;
         const char* text;
     };
+    // The data engine registers its own templates at its start.
+    ZQuickCalcAdapter::RegisterNameTemplate(4, QStringLiteral("1/%1"));
+    ZQuickCalcAdapter::RegisterNameTemplate(7, QStringLiteral("ln(%1)"));
     const Case cases[] = {{1, "q²"}, {4, "1/q"}, {7, "ln(q)"}, {0, "QC?"}, {42, "QC?"}};
     AddInputFor(*AddColumn(3));
     for (const Case& c : cases) {

@@ -217,6 +217,9 @@ TEST_F(BundleTest, AQuickCalculationIsAddedChangedAndRemovedBySettings)
     EXPECT_EQ(owner.changes.front().ChangeKind, 6);
     EXPECT_EQ(owner.changes.front().ChangeSubKind, 3);
     EXPECT_EQ(owner.changes.front().LastIndex, 3);
+    // The data engine registers its own templates at its start.
+    ZQuickCalcAdapter::RegisterNameTemplate(4, QStringLiteral("1/%1"));
+    ZQuickCalcAdapter::RegisterNameTemplate(7, QStringLiteral("ln(%1)"));
     EXPECT_EQ(bundle->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("1/Speed"));
     EXPECT_EQ(bundle->DecorateInputName(0, QStringLiteral("Speed"), 0), QStringLiteral("Speed"));
     EXPECT_EQ(bundle->DecorateInputName(0, QString(), 4), QString());
@@ -229,6 +232,9 @@ TEST_F(BundleTest, AQuickCalculationIsAddedChangedAndRemovedBySettings)
     EXPECT_TRUE(bundle->SetInputAdapterSettings(0, ZAdapterSettings::MakeQuickCalcRequest(7)));
     EXPECT_EQ(input->FindAdapterOfType(ZDataAdapterType::QuickCalculation, true), quick);
     EXPECT_EQ(quick->GetQuickCalcType(), 7);
+    // The data engine registers its own templates at its start.
+    ZQuickCalcAdapter::RegisterNameTemplate(4, QStringLiteral("1/%1"));
+    ZQuickCalcAdapter::RegisterNameTemplate(7, QStringLiteral("ln(%1)"));
     EXPECT_EQ(bundle->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("ln(Speed)"));
 
     EXPECT_TRUE(

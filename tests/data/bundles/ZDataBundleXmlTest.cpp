@@ -315,6 +315,9 @@ TEST_F(BundleXmlTest, AQuickCalculationIsSavedInChainOrderAndLoadedIntoTheChain)
     // It sits where its rank puts it: between the converter and the offset.
     EXPECT_EQ(restored->GetDownstream()->GetAdapterType(), ZDataAdapterType::UserOffset);
     EXPECT_EQ(restored->GetUpstream()->GetAdapterType(), ZDataAdapterType::UnitConverter);
+    // The data engine registers its own templates at its start.
+    ZQuickCalcAdapter::RegisterNameTemplate(4, QStringLiteral("1/%1"));
+    ZQuickCalcAdapter::RegisterNameTemplate(7, QStringLiteral("ln(%1)"));
     EXPECT_EQ(loaded->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("1/Speed"));
 
     // Loading again reuses the adapter the chain holds.
@@ -342,6 +345,9 @@ TEST_F(BundleXmlTest, AWrittenQuickCalculationElementLoadsAsWritten)
     ZQuickCalcAdapter* quick = QuickCalculationOf(*input);
     ASSERT_NE(quick, nullptr);
     EXPECT_EQ(quick->GetQuickCalcType(), 7);
+    // The data engine registers its own templates at its start.
+    ZQuickCalcAdapter::RegisterNameTemplate(4, QStringLiteral("1/%1"));
+    ZQuickCalcAdapter::RegisterNameTemplate(7, QStringLiteral("ln(%1)"));
     EXPECT_EQ(loaded->DecorateInputName(0, QStringLiteral("Speed"), 4), QStringLiteral("ln(Speed)"));
     EXPECT_FALSE(loaded->IsInputDirectlyEditable(0));
     // The loaded rows are aligned through it.

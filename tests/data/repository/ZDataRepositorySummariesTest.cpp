@@ -121,8 +121,10 @@ private:
                 label = child->GetParameter()->name;
             else if (child->GetSensor() && hardware)
                 label = QString::number(hardware->GetSensorId(child->GetSensor()));
-            else if (child->GetHardwareItem())
-                label = itemNames.value(child->GetHardwareItem());
+            else if (child->GetKind5Item())
+                label = itemNames.value(child->GetKind5Item());
+            else if (child->GetKind6Item())
+                label = itemNames.value(child->GetKind6Item());
             lines << QString(depth * 2, ' ') + QStringLiteral("%1 %2").arg(child->GetKind()).arg(label).trimmed();
             DumpInto(*child, depth + 1, lines);
         }

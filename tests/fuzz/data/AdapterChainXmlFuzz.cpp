@@ -1,7 +1,7 @@
-// Adapter elements from a workbook: an offset, a smoothing and a
-// unit-converter adapter all load from the given element, are chained under
-// a data set and read through; every read stays inside what the data set
-// holds.
+// Adapter elements from a workbook: an offset, a smoothing, a
+// unit-converter and a quick-calculation adapter all load from the given
+// element, are chained under a data set and read through; every read stays
+// inside what the data set holds.
 #include <QtXml/QDomDocument>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "data/adapters/ZDataSetAdapter.h"
 #include "data/adapters/ZSmoothAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/analysis/ZQuickCalcAdapter.h"
 #include "fuzz/data/DataSetWorkout.h"
 #include "fuzz/support/FuzzEnvironment.h"
 
@@ -26,25 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZAdapterOffset offset;
     ZSmoothAdapter smooth(49);
     ZUnitConverterAdapter converter;
+    ZQuickCalcAdapter quick;
     offset.LoadFromXml(element);
     smooth.LoadFromXml(element);
     converter.LoadFromXml(element);
+    quick.LoadFromXml(element);
     offset.SetUpstream(&source);
     smooth.SetUpstream(&offset);
     converter.SetUpstream(&smooth);
+    quick.SetUpstream(&converter);
     for (const unsigned first : {0u, 3u, 28u}) {
         unsigned n = 16;
         QVector<ZDataValue> values;
-        if (converter.GetDependentValues(first, n, values) == ZDataResultCode::NoError &&
+        if (quick.GetDependentValues(first, n, values) == ZDataResultCode::NoError &&
             (n != static_cast<unsigned>(values.size()) || first + n > 30))
             std::abort();
         ZDataValue value;
-        converter.GetDependentValue(first, value);
+        quick.GetDependentValue(first, value);
     }
     QDomElement saved = document.createElement(QStringLiteral("Adapter"));
+    quick.SaveToXml(saved);
     converter.SaveToXml(saved);
     smooth.SaveToXml(saved);
     offset.SaveToXml(saved);
+    quick.SetUpstream(nullptr);
     converter.SetUpstream(nullptr);
     smooth.SetUpstream(nullptr);
     offset.SetUpstream(nullptr);

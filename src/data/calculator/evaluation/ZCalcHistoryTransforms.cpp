@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kHistoryLargest = std::numeric_limits<double>::max();
 constexpr int kPeriodFunctionId = 44;  // amplitude is 45
 
 double ClampFinite(double value)
 {
-    return std::clamp(value, -kLargest, kLargest);
+    return std::clamp(value, -kHistoryLargest, kHistoryLargest);
 }
 
 }  // namespace

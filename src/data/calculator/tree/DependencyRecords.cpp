@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kDataSourceScope = 4;
+constexpr int kDependencyDataSourceScope = 4;
 
 bool Holds(const CalcSymbolVector& symbols, const CalcSymbol* symbol)
 {
@@ -26,7 +26,7 @@ void AddReachedFrom(const CalcSymbol* element, const CalcSymbolVector& direct, C
             if (!Holds(direct, link->symbol))
                 AppendUnique(indirect, link->symbol);
         }
-    } else if (element->scope == kDataSourceScope && element->partner && !Holds(direct, element->partner)) {
+    } else if (element->scope == kDependencyDataSourceScope && element->partner && !Holds(direct, element->partner)) {
         AppendUnique(indirect, element->partner);
     }
 }

@@ -1,5 +1,6 @@
 #include "data/repository/export/ExportTestSupport.h"
 
+#include "data/analysis/ZQuickCalcAdapter.h"
 #include "data/datasets/ZDataSet.h"
 
 namespace ExportTests {
@@ -81,6 +82,9 @@ TEST_F(SpectraExport, ColumnNamesFollowTheFlags)
     const QUuid id = AddSpectrum(1, {400.0}, {1.0});
     ZData::IDataInfo* dataSet = absorbance->GetDataSet(id);
     ASSERT_NE(dataSet, nullptr);
+    // The data engine registers its own templates at its start.
+    ZQuickCalcAdapter::RegisterNameTemplate(4, QStringLiteral("1/%1"));
+    ZQuickCalcAdapter::RegisterNameTemplate(7, QStringLiteral("ln(%1)"));
     const NameCase cases[] = {
         {0x1, false, "", "Absorbance (m/s)"},
         {0x10, false, "", "Abs (m/s)"},

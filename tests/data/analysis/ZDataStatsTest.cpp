@@ -1,0 +1,194 @@
+#include "data/analysis/ZDataStats.h"
+
+#include "core/events/ZDelegate.h"
+#include "core/text/ZNumberFormatter.h"
+#include "data/adapters/FakeSourceAdapter.h"
+#include "data/bundles/ZDataStatsResult.h"
+#include "data/datasets/OwnerThread.h"
+#include "data/values/ZDataValue.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtXml/QDomDocument>
+
+#include <limits>
+
+#include <vector>
+
+namespace {
+
+using AdapterTests::FakeSourceAdapter;
+using AdapterTests::Number;
+
+// Every statistics list the input's event carried.
+class StatsWatcher final : public ZEventHandlerHost {
+public:
+    using Delegate = ZTwoArgDelegate<StatsWatcher, StatsWatcher, ZData::IDataRead&, ZData::ZDataStatsEventArgs&>;
+
+    explicit StatsWatcher(ZData::IDataRead& input) : m_input(input)
+    {
+        input.DataStats.AddHandler(Delegate(this, &StatsWatcher::OnStats));
+    }
+    ~StatsWatcher() override { m_input.DataStats.RemoveHandler(Delegate(this, &StatsWatcher::OnStats)); }
+    void OnStats(ZData::IDataRead&, ZData::ZDataStatsEventArgs& args) { results.push_back(args.result); }
+    bool HasComplete() const { return !results.empty() && results.back().State == 1; }
+
+    std::vector<ZDataStatsResult> results;
+
+private:
+    ZData::IDataRead& m_input;
+};
+
+class DataStatsTest : public ::testing::Test {
+protected:
+    void SetUp() override { stats.SetInput(&source, 0, nullptr); }
+    // Starts from the first value and waits for the complete list.
+    QList<ZPhysicalQuantity> Compute()
+    {
+        watcher.results.clear();
+        stats.HandleInputChange(1, QStringLiteral("Column"));
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return watcher.HasComplete(); }));
+        return watcher.results.empty() ? QList<ZPhysicalQuantity>() : watcher.results.back().Quantities;
+    }
+
+    FakeSourceAdapter source;
+    StatsWatcher watcher{source};
+    ZDataStats stats;
+};
+
+TEST_F(DataStatsTest, OneValueIsItsOwnMinimumMaximumAndMean)
+{
+    source.dependent = {Number(4.25)};
+    const QList<ZPhysicalQuantity> list = Compute();
+    ASSERT_EQ(list.size(), 9);
+    for (int position : {0, 1, 2}) {
+        EXPECT_TRUE(list[position].IsDefined()) << position;
+        EXPECT_EQ(list[position].ToDouble(), 4.25) << position;
+    }
+    EXPECT_EQ(list[4].ToDouble(), 1.0);
+    EXPECT_EQ(list[3].ToDouble(), 0.0);
+    EXPECT_FALSE(list[3].IsDefined());
+    EXPECT_TRUE(list[8].IsDefined());
+    EXPECT_EQ(list[8].ToDouble(), 1.0);
+    EXPECT_FALSE(list[5].IsDefined());
+    EXPECT_FALSE(list[7].IsDefined());
+    ZDataStatsResult result;
+    stats.GetResults(result);
+    EXPECT_EQ(result.State, 1);
+    EXPECT_EQ(result.Progress, 100);
+}
+
+TEST_F(DataStatsTest, ALargeOffsetKeepsTheDeviation)
+{
+    // By hand: mean 1e9 + 0.2, deviations ±0.1 and 0, SD √(0.02 / 2) = 0.1.
+    source.dependent = {Number(1e9 + 0.1), Number(1e9 + 0.2), Number(1e9 + 0.3)};
+    const QList<ZPhysicalQuantity> list = Compute();
+    EXPECT_NEAR(list[2].ToDouble(), 1e9 + 0.2, 1e-6);
+    EXPECT_TRUE(list[3].IsDefined());
+    EXPECT_NEAR(list[3].ToDouble(), 0.1, 1e-6);
+    EXPECT_EQ(list[0].ToDouble(), 1e9 + 0.1);
+    EXPECT_EQ(list[1].ToDouble(), 1e9 + 0.3);
+}
+
+TEST_F(DataStatsTest, ExcludedPendingAndInvalidValuesAreNotCounted)
+{
+    ZDataValue imaginary = Number(3);
+    imaginary.SetAttributes((imaginary.GetAttributes() & ~ZDataValue::KindMask) | ZDataValue::KindImaginary);
+    source.dependent = {Number(1, ZDataValue::Excluded), Number(2, ZDataValue::Pending), ZDataValue(), imaginary,
+                        Number(std::numeric_limits<double>::quiet_NaN()), Number(5, 0x10000000)};
+    QList<ZPhysicalQuantity> list = Compute();
+    for (int position : {0, 1, 2, 3})
+        EXPECT_FALSE(list[position].IsDefined()) << position;
+    EXPECT_TRUE(list[4].IsDefined());
+    EXPECT_EQ(list[4].ToDouble(), 0.0);
+    EXPECT_EQ(list[8].ToDouble(), 6.0);
+
+    stats.SetIncludePending(true);
+    list = Compute();
+    EXPECT_EQ(list[4].ToDouble(), 1.0);
+    EXPECT_EQ(list[2].ToDouble(), 2.0);
+}
+
+TEST_F(DataStatsTest, AnAppendReadsOnlyTheNewValues)
+{
+    for (int i = 0; i < 25000; ++i)
+        source.dependent.append(Number(i));
+    QList<ZPhysicalQuantity> list = Compute();
+    EXPECT_EQ(list[4].ToDouble(), 25000.0);
+    // Chunks of at most 10000 values.
+    ASSERT_GE(source.blockReads.size(), 3);
+    for (const auto& read : source.blockReads)
+        EXPECT_LE(read.second, 10000u);
+
+    source.blockReads.clear();
+    for (int i = 25000; i < 25100; ++i)
+        source.dependent.append(Number(i));
+    watcher.results.clear();
+    stats.HandleInputChange(3, QString());
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return watcher.HasComplete(); }));
+    list = watcher.results.back().Quantities;
+    EXPECT_EQ(list[4].ToDouble(), 25100.0);
+    EXPECT_EQ(list[1].ToDouble(), 25099.0);
+    EXPECT_NEAR(list[2].ToDouble(), 12549.5, 1e-9);
+    ASSERT_FALSE(source.blockReads.isEmpty());
+    EXPECT_EQ(source.blockReads.front().first, 25000u);
+}
+
+TEST_F(DataStatsTest, RemovingEveryValuePublishesAnEmptyCompleteListTwice)
+{
+    source.dependent = {Number(1), Number(2)};
+    Compute();
+    watcher.results.clear();
+    source.dependent.clear();
+    ZData::ZDataChangedEventArgs removed(0, 1, 4, false, false, false, false);
+    source.DataChanged.Raise(source, removed);
+    ASSERT_GE(watcher.results.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const QList<ZPhysicalQuantity>& list = watcher.results[i].Quantities;
+        EXPECT_EQ(watcher.results[i].State, 1);
+        EXPECT_TRUE(list[4].IsDefined());
+        EXPECT_EQ(list[4].ToDouble(), 0.0);
+        EXPECT_TRUE(list[8].IsDefined());
+        EXPECT_FALSE(list[0].IsDefined());
+    }
+}
+
+TEST_F(DataStatsTest, ADisabledStatisticsMakesNoWorker)
+{
+    source.dependent = {Number(1)};
+    stats.SetActive(false);
+    stats.HandleInputChange(1, QString());
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(watcher.results.empty());
+    stats.SetActive(true);
+    EXPECT_EQ(Compute().value(4).ToDouble(), 1.0);
+}
+
+TEST_F(DataStatsTest, ALoadedElementCountsAsCompleteAndIsWrittenBack)
+{
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("Statistics"));
+    element.setAttribute(QStringLiteral("Kept"), QStringLiteral("yes"));
+    EXPECT_TRUE(stats.LoadFromXml(element));
+    EXPECT_EQ(stats.GetState(), 1);
+    EXPECT_EQ(stats.GetProgress(), 100);
+    QDomElement saved = document.createElement(QStringLiteral("Statistics"));
+    stats.SaveToXml(saved);
+    EXPECT_EQ(saved.attribute(QStringLiteral("Kept")), QStringLiteral("yes"));
+    EXPECT_FALSE(stats.LoadFromXml(QDomElement()));
+}
+
+TEST(DataStatsFormatterTest, CountsAreShownWithoutDecimals)
+{
+    ZNumberFormatter formatter;
+    ConstructCountNumberFormatter(formatter);
+    EXPECT_EQ(formatter.GetOutputFormatMode(), ZNumberFormatter::kFixedDecimals);
+    EXPECT_EQ(formatter.GetFixedDecimals(), 0);
+}
+
+}  // namespace
