@@ -91,6 +91,7 @@ public:
     // n > 1 averages over the last n pairs; anything else switches it off.
     void SetAveraging(int n);
     void ResetAveraging() { m_averagingCount = 0; }
+    bool IsAveraging() const { return !m_averagingRing.empty(); }
     bool HasRawData() const { return m_dataSize != 0; }
     // For an element of Type "Constant": value = its "Value"; true then.
     bool ReloadConstant(const QDomElement& element);

@@ -1,12 +1,86 @@
 #include "hardware/sensors/QuarvoSensor.h"
 
+#include "core/support/ZExperimentUIDManager.h"
+#include "hardware/api/IDrosk.h"
+#include "hardware/api/IFrameMode.h"
+#include "hardware/api/IInterfaceChannel.h"
+#include "hardware/manager/IDatasheetDatabase.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "hardware/sensors/QuarvoConversionMacros.h"
+#include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+
+#include <QtCore/QDebug>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr int ClampedToMaxRateGroup = 3;
+constexpr int VoltageRangeGroup = 6;
+constexpr double VoltageRangeShortestPeriod = 1e-7;
+constexpr double NoLongestPeriod = 1000000.0;
+constexpr int UsbThroughBleTransport = 2;
+constexpr int OffsetZeroPauseMilliseconds = 100;
+
+int SensorErrorCodeOfInterface(int interfaceType)
+{
+    switch (interfaceType) {
+    case 1059:
+        return 7;
+    case 1060:
+        return 8;
+    case 1072:
+        return 9;
+    case 1074:
+        return 10;
+    default:
+        return 1;
+    }
+}
+
+// The sensors whose offset zero waits for the device to settle between reads.
+bool PausesBetweenZeroReads(int sensorId)
+{
+    return sensorId == 1130 || sensorId == 21130 || sensorId == 23012 || sensorId == 2048;
+}
+
+}  // namespace
+
+QuarvoSensor::QuarvoSensor(int id, SensorEnvironment environment)
+    : m_id(id), m_environment(std::move(environment)), m_uuid(ZExperimentUIDManager::Instance().CreateUID())
+{
+}
 
 QuarvoSensor::~QuarvoSensor() = default;
+
+bool QuarvoSensor::IsConnected() const
+{
+    return m_interface && !m_detached;
+}
+
+bool QuarvoSensor::IsInterfaceReady() const
+{
+    return IsConnected() && m_interface->IsReady();
+}
+
+Drosk::IInterface* QuarvoSensor::GetInterface() const
+{
+    return m_interface;
+}
+
+bool QuarvoSensor::IsDigitalSensor() const
+{
+    return m_id == 1129 || m_id == 1128 || m_id == 266 || m_id == 2055;
+}
 
 QuarvoMeasurement* QuarvoSensor::AddMeasurement(std::unique_ptr<QuarvoMeasurement> measurement)
 {
     measurement->SetSensor(this);
+    m_offsetZero = m_offsetZero || measurement->IsOffsetZero();
     m_measurements.push_back(std::move(measurement));
     return m_measurements.back().get();
 }
@@ -27,4 +101,287 @@ QuarvoMeasurement* QuarvoSensor::FindMeasurementById(int id) const
             return measurement.get();
     }
     return nullptr;
+}
+
+std::vector<QuarvoMeasurement*> QuarvoSensor::GetConstantMeasurements() const
+{
+    std::vector<QuarvoMeasurement*> constants;
+    for (const auto& measurement : m_measurements) {
+        if (dynamic_cast<const QuarvoMacroConstant*>(measurement->GetMacro()) && !measurement->IsHidden())
+            constants.push_back(measurement.get());
+    }
+    return constants;
+}
+
+int QuarvoSensor::FindRangeMeasurementPosition(const QuarvoMeasurement* measurement) const
+{
+    int position = 0;
+    for (const auto& candidate : m_measurements) {
+        if (!candidate->IsRange())
+            continue;
+        if (candidate.get() == measurement)
+            return position;
+        ++position;
+    }
+    return -1;
+}
+
+void QuarvoSensor::OnRangeOrConstantChanged(QuarvoMeasurement* changed)
+{
+    // Only a range measurement reads its value back (from the sensor, for
+    // some): the others answer -1 without asking.
+    const int rangeIndex = changed->GetCurrentValueIndex();
+    const double value = changed->GetMacro() ? changed->GetMacro()->GetValue() : 0.0;
+    for (const auto& measurement : m_measurements)
+        measurement->OnRangeChanged(changed, rangeIndex, value);
+}
+
+void QuarvoSensor::ReportSensorError()
+{
+    if (m_errorReported)
+        return;
+    m_errorReported = true;
+    if (!m_interface || !m_environment.hardware)
+        return;
+    Drosk::ErrorEventArgs args(SensorErrorCodeOfInterface(m_interface->GetType()), m_interface->GetType());
+    m_environment.hardware->HardwareError.Raise(*m_environment.hardware, args);
+}
+
+bool QuarvoSensor::LinkMacros()
+{
+    const bool linked = LinkMacroList(m_macroList, GetMeasurements());
+    m_sampleSize = ::GetSampleSize(m_macroList);
+    return linked;
+}
+
+// ---- Sample rates ----
+
+void QuarvoSensor::SetRateLimits(double defaultPeriod, double minRatePeriod, double maxRatePeriod,
+                                 double maxBurstPeriod)
+{
+    m_defaultPeriod = defaultPeriod;
+    m_minRatePeriod = minRatePeriod;
+    m_maxRatePeriod = maxRatePeriod;
+    m_maxBurstPeriod = maxBurstPeriod;
+}
+
+double QuarvoSensor::GetMinSampleRate() const
+{
+    if (!m_interface)
+        return m_minRatePeriod;
+    return m_interface->LimitSampleRate(this, m_minRatePeriod == 0.0 ? NoLongestPeriod : m_minRatePeriod, false);
+}
+
+double QuarvoSensor::GetMaxSampleRate(bool limitByInterface, bool burst) const
+{
+    double period = burst ? m_maxBurstPeriod : m_maxRatePeriod;
+    if (IsInGroup(VoltageRangeGroup) || m_id == 20300 || m_id == 20302)
+        period = VoltageRangeShortestPeriod;
+    if (limitByInterface && m_interface)
+        return m_interface->LimitSampleRate(this, period, burst);
+    return period;
+}
+
+bool QuarvoSensor::HasFixedPeriod(double& period) const
+{
+    if (!IsDigitalSensor())
+        return false;
+    if (m_interface && !m_interface->HasUsbDriver() && m_interface->HasBleDriver())
+        period = (m_id == 266 || m_id == 2055) ? 0.02 : 0.01;
+    else if (m_interface && m_interface->HasUsbDriver() && m_interface->GetUsbTransportKind() == UsbThroughBleTransport)
+        period = 0.005;
+    else
+        period = 0.002;
+    return true;
+}
+
+int QuarvoSensor::SetSampleRate(double period)
+{
+    // A period from a settings file or the page that cannot be sampled
+    // would reach the device's timer unchecked.
+    if (!std::isfinite(period) || period <= 0.0)
+        return 1;
+    if (m_id == 23008) {
+        m_requestedPeriod = m_actualPeriod = 1.0;
+        return 0;
+    }
+    double fixedPeriod = 0.0;
+    if (HasFixedPeriod(fixedPeriod)) {
+        m_requestedPeriod = m_actualPeriod = fixedPeriod;
+        return 0;
+    }
+    const bool burst = IsFrameModeActive();
+    if (!burst && IsConnectedWhileSampling())
+        return 1;
+    m_requestedPeriod = period;
+    if (IsInGroup(ClampedToMaxRateGroup))
+        m_requestedPeriod = std::max(m_requestedPeriod, burst ? m_maxBurstPeriod : m_maxRatePeriod);
+    if (!m_interface) {
+        m_actualPeriod = m_requestedPeriod;
+        return 0;
+    }
+    m_actualPeriod = m_interface->LimitSampleRate(this, m_requestedPeriod, burst);
+    if (m_actualPeriod == 0.0 && m_userTurnedOn)
+        m_actualPeriod = m_defaultPeriod;
+    RaiseSamplePeriodChanged(*this);
+    for (Drosk::ISensor* linked : m_interface->GetRateLinkedSensors(this)) {
+        auto* sensor = dynamic_cast<QuarvoSensor*>(linked);
+        if (!sensor || sensor == this)
+            continue;
+        sensor->m_requestedPeriod = sensor->m_actualPeriod = m_actualPeriod;
+        RaiseSamplePeriodChanged(*sensor);
+    }
+    return 0;
+}
+
+bool QuarvoSensor::IsConnectedWhileSampling() const
+{
+    return IsConnected() && m_environment.hardware && m_environment.hardware->IsSampling();
+}
+
+bool QuarvoSensor::IsFrameModeActive() const
+{
+    const Drosk::IFrameMode* frameMode = m_environment.hardware ? m_environment.hardware->GetFrameMode() : nullptr;
+    return frameMode && frameMode->IsFrameModeActive();
+}
+
+void QuarvoSensor::RaiseSamplePeriodChanged(QuarvoSensor& sensor)
+{
+    if (!m_environment.hardware)
+        return;
+    Drosk::SensorEventArgs args(&sensor);
+    m_environment.hardware->SensorSamplePeriodChanged.Raise(*m_environment.hardware, args);
+}
+
+bool QuarvoSensor::IsInGroup(int group) const
+{
+    const IDatasheetDatabase* datasheets =
+        m_environment.datasheets ? m_environment.datasheets : IDatasheetDatabase::Instance();
+    return datasheets && datasheets->IsSensorInGroup(m_id, group);
+}
+
+// ---- Decoding ----
+
+bool QuarvoSensor::DecodeSamples(const quint8* data, int length, bool logged)
+{
+    if (m_sampleSize <= 0 || !data || length < 0)
+        return false;
+    const int count = length / m_sampleSize;
+    const int wholeLength = count * m_sampleSize;
+    if (wholeLength != length)
+        qWarning().nospace() << "Sensor " << m_id << ": dropped " << length - wholeLength
+                             << " bytes of a partial sample";
+    if (m_decimation <= 0) {
+        m_macroList.ProcessPacket(data, wholeLength, m_actualPeriod, m_startTime + m_sampleIndex * m_actualPeriod,
+                                  logged);
+        m_sampleIndex += count;
+        return true;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (m_decimationPhase == 0) {
+            m_macroList.ProcessPacket(data + static_cast<qint64>(i) * m_sampleSize, m_sampleSize, m_actualPeriod,
+                                      m_startTime + m_sampleIndex * m_actualPeriod, logged);
+            ++m_sampleIndex;
+        }
+        if (++m_decimationPhase >= m_decimation)
+            m_decimationPhase = 0;
+    }
+    return true;
+}
+
+bool QuarvoSensor::ResetForStart()
+{
+    const auto* manager = dynamic_cast<const QuarvoHardware*>(m_environment.hardware);
+    const bool suppressDelivery = manager && manager->GetAuxiliaryFlag();
+    for (const auto& measurement : m_measurements)
+        measurement->ResetForRun(suppressDelivery);
+    m_frameDone = false;
+    SetRotaryZeroOnStart(m_macroList, m_zeroOnStart);
+    ResetMacroList(m_macroList);
+    m_decimationPhase = 0;
+    m_errorReported = false;
+    m_sampleIndex = m_firstSampleAtT1 ? 1 : 0;
+    return m_firstSampleAtT1;
+}
+
+// ---- Zeroing ----
+
+void QuarvoSensor::SetZeroOptions(bool zeroOnRead, bool supportsTareCommand, bool sendZeroImmediately)
+{
+    m_zeroOnRead = zeroOnRead;
+    m_supportsTareCommand = supportsTareCommand;
+    m_sendZeroImmediately = sendZeroImmediately;
+}
+
+int QuarvoSensor::FirstChannelIndex() const
+{
+    return m_channels.empty() ? -1 : m_channels.front()->GetIndex();
+}
+
+void QuarvoSensor::Wait(int milliseconds) const
+{
+    if (m_environment.wait)
+        m_environment.wait(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool QuarvoSensor::ZeroByReading()
+{
+    if (!m_interface || m_measurements.empty())
+        return false;
+    if (!m_zeroOnRead)
+        return true;
+    m_interface->ReadSingleValue(m_measurements.front().get());
+    const bool zeroOnStart = GetRotaryZeroOnStart(m_macroList);
+    SetRotaryZeroOnStart(m_macroList, true);
+    ResetMacroList(m_macroList);
+    SetRotaryZeroOnStart(m_macroList, zeroOnStart);
+    return true;
+}
+
+bool QuarvoSensor::Zero()
+{
+    if (!m_interface || m_measurements.empty())
+        return false;
+    m_interface->NotifySensorZero(this, false);
+    if (m_supportsTareCommand && !m_channels.empty())
+        m_interface->SendTareCommand(FirstChannelIndex());
+    if (m_zeroOnRead)
+        ZeroByReading();
+    if (m_offsetZero) {
+        if (m_environment.hardware && m_environment.hardware->IsSampling()) {
+            ZeroMacroList(m_macroList);
+        } else {
+            QuarvoMeasurement* first = m_measurements.front().get();
+            const bool pauses = PausesBetweenZeroReads(m_id);
+            ResetMacroList(m_macroList);
+            SetLoggedMode(m_macroList, true);
+            m_interface->ReadSingleValue(first);
+            if (pauses)
+                Wait(OffsetZeroPauseMilliseconds);
+            m_interface->ReadSingleValue(first);
+            if (pauses)
+                Wait(OffsetZeroPauseMilliseconds);
+            ZeroMacroList(m_macroList);
+            ResetMacroList(m_macroList);
+            SetLoggedMode(m_macroList, false);
+            m_sampleIndex = 0;
+        }
+    }
+    if (m_sendZeroImmediately && !m_channels.empty())
+        m_interface->SendZeroCommand(FirstChannelIndex(), 0, nullptr);
+    m_interface->ApplyMode(0, 0.0);
+    return true;
+}
+
+bool QuarvoSensor::ClearZero()
+{
+    if (!m_interface)
+        return false;
+    m_interface->NotifySensorZero(this, true);
+    ClearZeroOffsets(m_macroList);
+    if (m_sendZeroImmediately && !m_channels.empty())
+        m_interface->SendZeroCommand(FirstChannelIndex(), 0, nullptr);
+    return true;
 }

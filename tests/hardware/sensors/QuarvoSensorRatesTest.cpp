@@ -1,0 +1,211 @@
+#include "hardware/sensors/QuarvoSensor.h"
+
+#include "hardware/sensors/MacroRig.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+#include "hardware/sensors/SensorRig.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using HardwareTestSupport::SensorRig;
+using TestSupport::DeliveryRecorder;
+
+namespace SensorRateTests {
+
+// A sensor of one 1-byte raw channel whose values are the bytes themselves.
+struct DecodingRig {
+    explicit DecodingRig(const QString& attributes = QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""))
+        : measurement(rig.Add(QStringLiteral("ID=\"1\" %1").arg(attributes))), recorder(measurement)
+    {
+        EXPECT_TRUE(rig.sensor.LinkMacros());
+        // Batches large enough that each call of the macro list delivers once.
+        measurement.GetMacro()->SetDeliveryBuffer(64, true);
+        rig.sensor.SetSampleRate(0.5);
+        rig.sensor.SetStartTime(10.0);
+    }
+    bool Decode(std::vector<quint8> bytes)
+    {
+        return rig.sensor.DecodeSamples(bytes.data(), static_cast<int>(bytes.size()), false);
+    }
+
+    SensorRig rig;
+    QuarvoMeasurement& measurement;
+    DeliveryRecorder recorder;
+};
+
+TEST(SensorDecodingTest, AWholeBufferIsOneCallStampedFromTheSampleIndex)
+{
+    DecodingRig d(QStringLiteral("Type=\"RawDigital\" DataSize=\"4\""));
+    d.rig.sensor.SetSampleIndex(2);
+    EXPECT_TRUE(d.Decode({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+    EXPECT_EQ(d.recorder.calls.size(), 1u);
+    EXPECT_EQ(d.recorder.Times(), (std::vector<double>{11.0, 11.5, 12.0}));
+    EXPECT_EQ(d.recorder.Values(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(d.rig.sensor.GetSampleIndex(), 5);
+}
+
+TEST(SensorDecodingTest, DecimationKeepsTheFirstOfEachGroupWithConsecutiveStamps)
+{
+    DecodingRig d;
+    d.rig.sensor.SetDecimation(3);
+    EXPECT_TRUE(d.Decode({0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(d.recorder.calls.size(), 3u) << "a decimated buffer goes sample by sample";
+    EXPECT_EQ(d.recorder.Values(), (std::vector<double>{0, 3, 6}));
+    EXPECT_EQ(d.recorder.Times(), (std::vector<double>{10.0, 10.5, 11.0}));
+    EXPECT_EQ(d.rig.sensor.GetDecimationPhase(), 1);
+    EXPECT_EQ(d.rig.sensor.GetSampleIndex(), 3);
+}
+
+TEST(SensorDecodingTest, FirstSampleAtT1StartsOnePeriodLate)
+{
+    DecodingRig d;
+    d.rig.sensor.SetFirstSampleAtT1(true);
+    EXPECT_TRUE(d.rig.sensor.ResetForStart());
+    d.Decode({7});
+    EXPECT_EQ(d.recorder.Times(), (std::vector<double>{10.5}));
+}
+
+TEST(SensorDecodingTest, NoSampleBytesOrATrailingPartialSampleDeliverNothingExtra)
+{
+    SensorRig empty;
+    const quint8 byte = 1;
+    EXPECT_FALSE(empty.sensor.DecodeSamples(&byte, 1, false)) << "no raw bytes: nothing to decode";
+
+    DecodingRig d(QStringLiteral("Type=\"RawDigital\" DataSize=\"2\""));
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(d.Decode({1, 0, 2, 0, 9}));
+    EXPECT_EQ(d.recorder.Values(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(d.rig.sensor.GetSampleIndex(), 2);
+    EXPECT_TRUE(log.Contains(QStringLiteral("Sensor 1: dropped 1 bytes of a partial sample")));
+}
+
+TEST(SensorRateTest, RefusesPeriodsThatCannotBeSampled)
+{
+    SensorRig rig;
+    rig.sensor.SetSampleRate(0.25);
+    for (double period : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(rig.sensor.SetSampleRate(period), 1) << period;
+        EXPECT_EQ(rig.sensor.GetSampleRate(true), 0.25);
+        EXPECT_EQ(rig.sensor.GetSampleRate(false), 0.25);
+    }
+}
+
+TEST(SensorRateTest, FixedPeriodsOfTheOneSecondAndDigitalSensors)
+{
+    struct Case {
+        int id;
+        bool usb;
+        bool ble;
+        int transport;
+        double period;
+    };
+    const Case cases[] = {
+        {23008, false, false, 0, 1.0}, {1128, false, true, 0, 0.01}, {266, false, true, 0, 0.02},
+        {2055, false, true, 0, 0.02},  {1128, true, true, 2, 0.005}, {1128, true, false, 0, 0.002},
+    };
+    for (const Case& c : cases) {
+        SensorRig rig(c.id);
+        rig.Attach();
+        rig.interface.usbDriver = c.usb;
+        rig.interface.bleDriver = c.ble;
+        rig.interface.usbTransportKind = c.transport;
+        EXPECT_EQ(rig.sensor.SetSampleRate(0.3), 0);
+        EXPECT_EQ(rig.sensor.GetSampleRate(false), c.period) << c.id;
+        EXPECT_EQ(rig.sensor.GetSampleRate(true), c.period) << c.id;
+        EXPECT_TRUE(rig.hardware.periodChanges.empty()) << "no event for a fixed period";
+    }
+}
+
+TEST(SensorRateTest, TheInterfaceLimitsThePeriodAndRateLinkedSensorsFollow)
+{
+    SensorRig rig;
+    rig.Attach();
+    QuarvoSensor partner(2);
+    rig.interface.rateLinked = {&partner};
+    rig.interface.limitAnswer = 0.2;
+    EXPECT_EQ(rig.sensor.SetSampleRate(0.15), 0);
+    EXPECT_EQ(rig.sensor.GetSampleRate(false), 0.15);
+    EXPECT_EQ(rig.sensor.GetSampleRate(true), 0.2);
+    EXPECT_EQ(partner.GetSampleRate(true), 0.2);
+    EXPECT_EQ(partner.GetSampleRate(false), 0.2);
+    EXPECT_EQ(rig.hardware.periodChanges, (std::vector<Drosk::ISensor*>{&rig.sensor, &partner}));
+
+    rig.sensor.SetRateLimits(0.75, 0.0, 0.5, 0.5);
+    rig.interface.limitAnswer = 0.0;
+    rig.sensor.SetSampleRate(0.1);
+    EXPECT_EQ(rig.sensor.GetSampleRate(true), 0.75) << "unsampleable: the default period";
+
+    rig.hardware.sampling = true;
+    EXPECT_EQ(rig.sensor.SetSampleRate(0.3), 1) << "connected while sampling";
+    EXPECT_EQ(rig.sensor.GetSampleRate(false), 0.1);
+}
+
+TEST(SensorRateTest, GroupsClampThePeriodAndSetTheLimits)
+{
+    SensorRig group3(5);
+    group3.groups.members = {{5, 3}};
+    group3.sensor.SetRateLimits(0.5, 0.0, 0.01, 0.001);
+    group3.sensor.SetSampleRate(0.001);
+    EXPECT_EQ(group3.sensor.GetSampleRate(false), 0.01) << "raised to MaxRate";
+
+    SensorRig group6(6);
+    group6.groups.members = {{6, 6}};
+    EXPECT_EQ(group6.sensor.GetMaxSampleRate(false, false), 1e-7);
+    SensorRig scope(20300);
+    scope.Attach();
+    scope.interface.limitAnswer = 1e-5;
+    EXPECT_EQ(scope.sensor.GetMaxSampleRate(false, false), 1e-7);
+    EXPECT_EQ(scope.sensor.GetMaxSampleRate(true, false), 1e-5);
+
+    SensorRig unlimited;
+    unlimited.Attach();
+    unlimited.sensor.GetMinSampleRate();
+    EXPECT_EQ(unlimited.interface.calls, QStringList{QStringLiteral("LimitSampleRate 1e+06 0")});
+}
+
+TEST(SensorZeroTest, AnOffsetZeroReadsTwiceWithPausesAndReappliesTheMode)
+{
+    SensorRig rig(1130);
+    rig.Attach(5);
+    rig.Add(QStringLiteral("ID=\"1\" Type=\"RawDigital\" DataSize=\"1\" OffsetZero=\"1\""));
+    ASSERT_TRUE(rig.sensor.LinkMacros());
+    rig.sensor.SetZeroOptions(false, true, true);
+    rig.sensor.SetSampleIndex(9);
+    EXPECT_TRUE(rig.sensor.Zero());
+    const QStringList expected = {
+        QStringLiteral("NotifySensorZero 0"), QStringLiteral("SendTareCommand 5"), QStringLiteral("ReadSingleValue"),
+        QStringLiteral("Wait 100"),           QStringLiteral("ReadSingleValue"),   QStringLiteral("Wait 100"),
+        QStringLiteral("SendZeroCommand 5 0"), QStringLiteral("ApplyMode 0 0"),
+    };
+    EXPECT_EQ(rig.interface.calls, expected);
+    EXPECT_EQ(rig.sensor.GetSampleIndex(), 0);
+
+    rig.interface.calls.clear();
+    EXPECT_TRUE(rig.sensor.ClearZero());
+    EXPECT_EQ(rig.interface.calls,
+              (QStringList{QStringLiteral("NotifySensorZero 1"), QStringLiteral("SendZeroCommand 5 0")}));
+
+    QuarvoSensor detached(1);
+    EXPECT_FALSE(detached.Zero());
+    EXPECT_FALSE(detached.ClearZero());
+    EXPECT_FALSE(detached.ZeroByReading());
+}
+
+TEST(SensorZeroTest, WhileSamplingTheOffsetComesFromTheCurrentValues)
+{
+    SensorRig rig(2048);
+    rig.Attach();
+    QuarvoMeasurement& m = rig.Add(QStringLiteral("ID=\"1\" Type=\"RawDigital\" DataSize=\"1\" OffsetZero=\"1\""));
+    ASSERT_TRUE(rig.sensor.LinkMacros());
+    const quint8 sample = 4;
+    rig.sensor.DecodeSamples(&sample, 1, true);
+    rig.hardware.sampling = true;
+    rig.sensor.Zero();
+    EXPECT_FALSE(rig.interface.calls.contains(QStringLiteral("ReadSingleValue")));
+    EXPECT_EQ(m.GetMacro()->GetZeroOffset(), 4.0);
+}
+
+}  // namespace SensorRateTests
