@@ -25,6 +25,11 @@ public:
     QString GetChannelText() const override { return {}; }
     int GetSensorEntryCount(const Drosk::ISensor*) const override { return 0; }
 
+    // The label text the interface's channels are shown under; empty for
+    // none.
+    virtual QString GetLabel() const { return {}; }
+    virtual int GetSubType() const { return 0; }
+
     // ---- Sampling ----
     // The nearest period the interface can sample the sensor at; 0 when it
     // cannot sample it.

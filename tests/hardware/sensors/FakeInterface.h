@@ -19,6 +19,8 @@ class FakeInterface final : public QuarvoInterface {
 public:
     explicit FakeInterface(int type = 1) : QuarvoInterface(type) {}
 
+    QString GetLabel() const override { return label; }
+    int GetSubType() const override { return subType; }
     double LimitSampleRate(const Drosk::ISensor*, double period, bool burst) override
     {
         Log(QStringLiteral("LimitSampleRate %1 %2").arg(period).arg(burst));
@@ -98,6 +100,8 @@ public:
 
     void Log(const QString& call) { calls.append(call); }
 
+    QString label;
+    int subType = 0;
     // Negative: the period unchanged.
     double limitAnswer = -1.0;
     std::vector<Drosk::ISensor*> rateLinked;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <limits>
 
 using HardwareTestSupport::SensorRig;
@@ -80,6 +82,30 @@ TEST(SensorDecodingTest, NoSampleBytesOrATrailingPartialSampleDeliverNothingExtr
     EXPECT_EQ(d.recorder.Values(), (std::vector<double>{1, 2}));
     EXPECT_EQ(d.rig.sensor.GetSampleIndex(), 2);
     EXPECT_TRUE(log.Contains(QStringLiteral("Sensor 1: dropped 1 bytes of a partial sample")));
+}
+
+TEST(SensorDecodingTest, TwoSensorsDecodeOnTwoThreadsApart)
+{
+    // Each call of the macro list keeps its cursor in its own context, so
+    // two sensors decoded at once never read each other's bytes.
+    DecodingRig first(QStringLiteral("Type=\"RawDigital\" DataSize=\"2\""));
+    DecodingRig second(QStringLiteral("Type=\"RawDigital\" DataSize=\"2\""));
+    constexpr int PacketsPerThread = 200;
+    const auto decode = [](DecodingRig& d, quint8 value) {
+        const std::vector<quint8> packet(64, value);
+        for (int p = 0; p < PacketsPerThread; ++p)
+            d.rig.sensor.DecodeSamples(packet.data(), static_cast<int>(packet.size()), false);
+    };
+    std::thread one(decode, std::ref(first), quint8{1});
+    std::thread two(decode, std::ref(second), quint8{2});
+    one.join();
+    two.join();
+    for (auto [d, value] : {std::pair{&first, 0x0101}, std::pair{&second, 0x0202}}) {
+        const std::vector<double> values = d->recorder.Values();
+        EXPECT_EQ(values.size(), 32u * PacketsPerThread);
+        EXPECT_TRUE(std::all_of(values.begin(), values.end(), [value](double v) { return v == value; }));
+        EXPECT_EQ(d->rig.sensor.GetSampleIndex(), 32 * PacketsPerThread);
+    }
 }
 
 TEST(SensorRateTest, RefusesPeriodsThatCannotBeSampled)
