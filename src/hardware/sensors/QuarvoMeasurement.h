@@ -97,7 +97,9 @@ public:
     void SetDisabled(bool disabled) { m_disabled = disabled; }
     bool IsISE() const { return m_isISE; }
     bool IsDefault() const { return m_isDefault; }
+    void SetDefault(bool isDefault) { m_isDefault = isDefault; }
     bool IsPreferred() const { return m_isPreferred; }
+    void SetPreferred(bool preferred) { m_isPreferred = preferred; }
     bool IsHidden() const { return m_hidden; }
     bool IsOffsetZero() const { return m_offsetZero; }
     bool IsRange() const { return m_isRange; }

@@ -6,13 +6,17 @@
 #include "hardware/api/IInterfaceChannel.h"
 #include "hardware/manager/IDatasheetDatabase.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoConversionMacros.h"
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
 #include <QtCore/QDebug>
+#include <QtXml/QDomElement>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -25,6 +29,41 @@ constexpr double VoltageRangeShortestPeriod = 1e-7;
 constexpr double NoLongestPeriod = 1000000.0;
 constexpr int UsbThroughBleTransport = 2;
 constexpr int OffsetZeroPauseMilliseconds = 100;
+constexpr int StartsSwitchedOffGroup = 22;
+constexpr int MeasurementMaskCommand = 64;
+constexpr int RateModeCommand = 65;
+
+bool SensorFlagAttribute(const QDomElement& element, const char* name)
+{
+    return element.attribute(QLatin1String(name)).toInt(nullptr, 10) != 0;
+}
+
+int SensorIntAttribute(const QDomElement& element, const char* name, int fallback = 0)
+{
+    bool read = false;
+    const int value = element.attribute(QLatin1String(name)).toInt(&read, 10);
+    return read ? value : fallback;
+}
+
+int GainIndexOfFactor(int factor)
+{
+    switch (factor) {
+    case 10:
+        return 1;
+    case 100:
+        return 2;
+    case 1000:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+// Their second public measurement is the one shown by default.
+bool DefaultsToSecondMeasurement(int sensorId)
+{
+    return (sensorId >= 20000 && sensorId <= 20299) || (sensorId >= 30000 && sensorId <= 30099);
+}
 
 int SensorErrorCodeOfInterface(int interfaceType)
 {
@@ -56,6 +95,133 @@ QuarvoSensor::QuarvoSensor(int id, SensorEnvironment environment)
 }
 
 QuarvoSensor::~QuarvoSensor() = default;
+
+double QuarvoSensor::ParseRateText(const QString& text)
+{
+    if (text.indexOf(QLatin1Char('z')) > 0) {
+        const int hertz = text.left(text.size() - 2).toInt();
+        return hertz == 0 ? 0.0 : 1.0 / hertz;
+    }
+    if (text.indexOf(QLatin1Char('s')) > 0)
+        return text.left(text.size() - 1).toInt();
+    return 0.1;
+}
+
+bool QuarvoSensor::LoadFromDatasheet(const QDomElement& element, const ZDatasheetDatabase& database,
+                                     const MeasurementMacroServices& services, QuarvoTriggerState* triggerState)
+{
+    const ZHWResourceInfo& resources = database.Resources();
+    m_id = SensorIntAttribute(element, "ID");
+    m_name = resources.GetSensorName(m_id);
+    const QString ownName = element.attribute(QStringLiteral("Name"));
+    if ((m_name.isEmpty() || m_name.startsWith(QLatin1Char('?'))) && !ownName.isEmpty())
+        m_name = ownName;
+    m_iconPath = resources.GetSensorIconPath(m_id);
+    m_class = SensorIntAttribute(element, "Class");
+    m_inputCount = SensorIntAttribute(element, "NumInputs", 1);
+    m_isDigitalCounter = SensorFlagAttribute(element, "IsDigitalCounter");
+    m_supportsTareCommand = SensorFlagAttribute(element, "SupportsTareCmd");
+    m_isPhotogateTimer = SensorFlagAttribute(element, "IsPhotogateTimer");
+    m_group3 = IsInGroup(ClampedToMaxRateGroup);
+    m_supportsZeroOnStart = SensorFlagAttribute(element, "SupportsZeroOnStart");
+    m_firstSampleAtT1 = SensorFlagAttribute(element, "FirstSampleAtT1");
+    m_supportsRange = SensorFlagAttribute(element, "SupportsRange");
+    m_sendZeroImmediately = SensorFlagAttribute(element, "SendZeroImmediately");
+
+    m_defaultPeriod = m_actualPeriod = ParseRateText(element.attribute(QStringLiteral("DefaultRate")));
+    m_maxRatePeriod = ParseRateText(element.attribute(QStringLiteral("MaxRate")));
+    m_minRatePeriod = ParseRateText(element.attribute(QStringLiteral("MinRate"), QStringLiteral("0s")));
+    m_maxBurstPeriod = ParseRateText(element.attribute(QStringLiteral("MaxBurstRate"), QStringLiteral("0s")));
+    if (m_maxBurstPeriod == 0.0)
+        m_maxBurstPeriod = m_maxRatePeriod;
+    m_requestedPeriod = m_actualPeriod;
+    m_burstSamples = SensorIntAttribute(element, "MaxBurstSamples");
+    m_model = element.attribute(QStringLiteral("Model"));
+    m_gainIndex1 = GainIndexOfFactor(SensorIntAttribute(element, "Gain"));
+    m_sendResetCommand = SensorFlagAttribute(element, "SendResetCmd");
+    m_zeroOnRead = SensorFlagAttribute(element, "ZeroOnRead");
+    m_offsetZero = false;
+
+    m_measurements.clear();
+    for (QDomElement child = element.firstChildElement(QStringLiteral("Measurement")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("Measurement"))) {
+        auto measurement = std::make_unique<QuarvoMeasurement>();
+        measurement->SetSensor(this);
+        measurement->LoadFromDatasheet(child, database, services, triggerState);
+        // The digital-channel interface shows these itself.
+        if (IsDigitalSensor() && m_id != 266 && m_id != 2055)
+            measurement->SetInternal(true);
+        AddMeasurement(std::move(measurement));
+    }
+
+    m_zeroOnStart = SensorFlagAttribute(element, "ZeroOnStart");
+    m_supportsTrigger = element.attribute(QStringLiteral("SupportsTrigger"), QStringLiteral("0")).toUInt() != 0;
+
+    m_maskReadSize = 0;
+    m_mode65 = false;
+    for (QDomElement command = element.firstChildElement(QStringLiteral("SupportedCmd")); !command.isNull();
+         command = command.nextSiblingElement(QStringLiteral("SupportedCmd"))) {
+        const int id = SensorIntAttribute(command, "ID");
+        if (id == MeasurementMaskCommand) {
+            m_maskReadSize = static_cast<quint8>(SensorIntAttribute(command, "Size"));
+            // Only the measurement mask read from the sensor makes them
+            // available.
+            for (const auto& measurement : m_measurements)
+                measurement->SetAvailable(false);
+        } else if (id == RateModeCommand) {
+            m_mode65 = true;
+        }
+    }
+
+    LinkMacros();
+
+    if (IsInGroup(VoltageRangeGroup)) {
+        m_gainInputCount = 1;
+        m_maxGain = 100;
+        m_gainSupported = true;
+    } else if (m_group3 && (m_id == 243 || m_id == 235)) {
+        m_gainInputCount = 2;
+        m_maxGain = 100;
+        m_gainSupported = true;
+    }
+    if (IsInGroup(StartsSwitchedOffGroup))
+        m_userTurnedOn = false;
+
+    ChooseDefaultMeasurement(SensorFlagAttribute(element, "NoDefaultMeas"));
+    ChoosePreferredMeasurement();
+    return true;
+}
+
+void QuarvoSensor::ChooseDefaultMeasurement(bool noDefault)
+{
+    const auto named = std::any_of(m_measurements.begin(), m_measurements.end(),
+                                   [](const auto& measurement) { return measurement->IsDefault(); });
+    if (named || noDefault)
+        return;
+    std::vector<QuarvoMeasurement*> candidates;
+    for (const auto& measurement : m_measurements) {
+        if (!measurement->IsInternal())
+            candidates.push_back(measurement.get());
+    }
+    if (candidates.empty())
+        return;
+    const bool second = DefaultsToSecondMeasurement(m_id) && candidates.size() > 1;
+    candidates[second ? 1 : 0]->SetDefault(true);
+}
+
+void QuarvoSensor::ChoosePreferredMeasurement()
+{
+    const auto named = std::any_of(m_measurements.begin(), m_measurements.end(),
+                                   [](const auto& measurement) { return measurement->IsPreferred(); });
+    if (named)
+        return;
+    for (const auto& measurement : m_measurements) {
+        if (!measurement->IsInternal()) {
+            measurement->SetPreferred(true);
+            return;
+        }
+    }
+}
 
 bool QuarvoSensor::IsConnected() const
 {

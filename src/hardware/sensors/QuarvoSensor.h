@@ -16,8 +16,12 @@ class IInterfaceChannel;
 }  // namespace Drosk
 
 class IDatasheetDatabase;
+class QDomElement;
 class QuarvoInterface;
 class QuarvoMeasurement;
+class QuarvoTriggerState;
+class ZDatasheetDatabase;
+struct MeasurementMacroServices;
 
 // What a sensor reaches outside itself: the hardware root (sampling state,
 // frame mode, events; null: none), the datasheet groups (null: the
@@ -38,6 +42,14 @@ public:
     QuarvoSensor(const QuarvoSensor&) = delete;
     QuarvoSensor& operator=(const QuarvoSensor&) = delete;
     virtual ~QuarvoSensor();
+
+    // Builds the sensor from its Sensor element: identity, rates, flags,
+    // one measurement per Measurement child, the commands it supports, its
+    // macro list, gains and its default and preferred measurements.
+    bool LoadFromDatasheet(const QDomElement& element, const ZDatasheetDatabase& database,
+                           const MeasurementMacroServices& services, QuarvoTriggerState* triggerState = nullptr);
+    // "20Hz" 0.05, "10s" 10, "0s" 0; any other text 0.1.
+    static double ParseRateText(const QString& text);
 
     // ---- Drosk::ISensor ----
     void GetName(QString& name) const override { name = m_name; }
@@ -107,6 +119,25 @@ public:
     // Connected while the manager samples.
     bool IsConnectedWhileSampling() const;
     bool IsUserTurnedOn() const { return m_userTurnedOn; }
+    double GetMaxBurstPeriod() const { return m_maxBurstPeriod; }
+    bool IsGroup3() const { return m_group3; }
+    QString GetModel() const { return m_model; }
+    QString GetIconPath() const { return m_iconPath; }
+    int GetClass() const { return m_class; }
+    int GetInputCount() const { return m_inputCount; }
+    int GetBurstSamples() const { return m_burstSamples; }
+    bool SupportsGain() const { return m_gainSupported; }
+    int GetGain() const { return m_gainIndex1; }
+    int GetMaxGain() const { return m_maxGain; }
+    int GetGainInputCount() const { return m_gainInputCount; }
+    int GetMaskReadSize() const { return m_maskReadSize; }
+    bool HasMode65() const { return m_mode65; }
+    bool SupportsTrigger() const { return m_supportsTrigger; }
+    bool GetZeroOnStart() const { return m_zeroOnStart; }
+    bool IsDigitalCounter() const { return m_isDigitalCounter; }
+    bool SupportsRange() const { return m_supportsRange; }
+    bool SupportsZeroOnStart() const { return m_supportsZeroOnStart; }
+    bool SendsResetCommand() const { return m_sendResetCommand; }
 
     // ---- Decoding ----
     double GetStartTime() const { return m_startTime; }
@@ -140,11 +171,19 @@ private:
     void RaiseSamplePeriodChanged(QuarvoSensor& sensor);
     void Wait(int milliseconds) const;
     int FirstChannelIndex() const;
+    // Marks the default and the preferred measurement unless the datasheet
+    // named them.
+    void ChooseDefaultMeasurement(bool noDefault);
+    void ChoosePreferredMeasurement();
 
     int m_id;
     SensorEnvironment m_environment;
     QUuid m_uuid;
     QString m_name;
+    QString m_model;
+    QString m_iconPath;
+    int m_class = 0;
+    bool m_group3 = false;
     double m_actualPeriod = 0.5;
     double m_defaultPeriod = 0.5;
     double m_requestedPeriod = 0.5;
@@ -156,11 +195,24 @@ private:
     int m_sampleIndex = 0;
     int m_decimation = 0;
     int m_decimationPhase = 0;
+    quint8 m_maskReadSize = 0;
+    int m_inputCount = 1;
+    int m_burstSamples = 0;
     QuarvoInterface* m_interface = nullptr;
     std::vector<std::unique_ptr<QuarvoMeasurement>> m_measurements;
     QuarvoMacroList m_macroList;
     std::vector<Drosk::IInterfaceChannel*> m_channels;
+    bool m_isDigitalCounter = false;
     bool m_isPhotogateTimer = false;
+    bool m_mode65 = false;
+    bool m_supportsTrigger = false;
+    bool m_supportsRange = false;
+    bool m_supportsZeroOnStart = false;
+    bool m_sendResetCommand = false;
+    bool m_gainSupported = false;
+    int m_gainIndex1 = 0;
+    int m_gainInputCount = 0;
+    int m_maxGain = 0;
     bool m_frameDone = false;
     bool m_supportsTareCommand = false;
     bool m_firstSampleAtT1 = false;
