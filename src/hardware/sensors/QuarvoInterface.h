@@ -7,7 +7,9 @@
 
 #include <vector>
 
+class QuarvoInterfaceChannel;
 class QuarvoMeasurement;
+class QuarvoSensor;
 
 // What the sensor model asks of the interface that holds a sensor. Each
 // operation has the answer of an interface without that ability; the wired
@@ -29,6 +31,9 @@ public:
     // none.
     virtual QString GetLabel() const { return {}; }
     virtual int GetSubType() const { return 0; }
+
+    // The channel that holds the sensor; null when none does.
+    virtual QuarvoInterfaceChannel* FindChannelOfSensor(const QuarvoSensor*) const { return nullptr; }
 
     // ---- Sampling ----
     // The nearest period the interface can sample the sensor at; 0 when it

@@ -10,6 +10,7 @@
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoConversionMacros.h"
 #include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
@@ -57,6 +58,22 @@ int GainIndexOfFactor(int factor)
     default:
         return 0;
     }
+}
+
+constexpr int ChannelGainInterfaceType = 10;
+constexpr int ThousandfoldGainInterfaceType = 13;
+constexpr int RotaryPositionMeasurementId = 11;
+constexpr int RotaryDistanceMeasurementId = 7;
+constexpr double DegreesPerRevolution = 360.0;
+
+bool CountsInDegrees(int sensorId)
+{
+    return sensorId == 21131 || sensorId == 23013;
+}
+
+bool HasWheels(int sensorId)
+{
+    return sensorId == 1131 || CountsInDegrees(sensorId);
 }
 
 // Their second public measurement is the one shown by default.
@@ -221,6 +238,17 @@ void QuarvoSensor::ChoosePreferredMeasurement()
             return;
         }
     }
+}
+
+void QuarvoSensor::Rename(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    if (!m_environment.hardware)
+        return;
+    Drosk::SensorEventArgs args(this);
+    m_environment.hardware->SensorRenamed.Raise(*m_environment.hardware, args);
 }
 
 bool QuarvoSensor::IsConnected() const
@@ -468,6 +496,99 @@ bool QuarvoSensor::ResetForStart()
     m_errorReported = false;
     m_sampleIndex = m_firstSampleAtT1 ? 1 : 0;
     return m_firstSampleAtT1;
+}
+
+// ---- Gains and rotary options ----
+
+void QuarvoSensor::BuildGainList()
+{
+    m_gainList.clear();
+    if (m_interface && m_interface->GetType() == ChannelGainInterfaceType) {
+        const QuarvoInterfaceChannel* channel = m_interface->FindChannelOfSensor(this);
+        if (!channel)
+            return;
+        if (channel->GetIndex() == 2) {
+            m_gainSupported = true;
+            m_maxGain = 1;
+            m_gainList = {1};
+            m_gainIndex1 = 0;
+        } else if (channel->GetKind() == QuarvoInterfaceChannel::JxAnalogKind) {
+            m_gainSupported = true;
+            m_maxGain = 10;
+            m_gainList = {1, 10};
+            m_gainIndex1 = std::min(m_gainIndex1, 1);
+        } else {
+            m_gainSupported = false;
+        }
+        return;
+    }
+    if (IsInGroup(VoltageRangeGroup)) {
+        m_gainSupported = true;
+        m_maxGain = 100;
+        m_gainList = {1, 10, 100};
+        if (m_interface && m_interface->GetType() == ThousandfoldGainInterfaceType) {
+            m_maxGain = 1000;
+            m_gainList.append(1000);
+        }
+    } else if (IsInGroup(ClampedToMaxRateGroup) && (m_id == 243 || m_id == 235)) {
+        m_gainSupported = true;
+        m_gainInputCount = 2;
+        m_maxGain = 100;
+        m_gainList = {1, 10, 100};
+    } else {
+        m_gainSupported = false;
+    }
+}
+
+void QuarvoSensor::ApplyAttachDefaults()
+{
+    BuildGainList();
+    if (CountsInDegrees(m_id)) {
+        m_resolutionSupported = true;
+        m_sensorResolution = 360;
+    }
+    SetDistanceForFullRotation(0.15);
+    if (HasWheels(m_id)) {
+        m_wheelChoicesOffered = true;
+        m_wheelChoices.append({{0, 0.0789}, {1, 0.03}, {2, 0.09}, {3, 0.15}, {4, 0.175}, {5, 0.0}});
+    }
+}
+
+void QuarvoSensor::SetSensorResolution(int countsPerRevolution)
+{
+    // A count of 0 would turn every position into infinity.
+    if (!CountsInDegrees(m_id) || countsPerRevolution <= 0)
+        return;
+    m_sensorResolution = countsPerRevolution;
+    if (QuarvoMeasurementMacro* position = FindMacroByMeasurementId(m_macroList, RotaryPositionMeasurementId))
+        position->SetParam(0, DegreesPerRevolution / countsPerRevolution);
+}
+
+void QuarvoSensor::SetDistanceForFullRotation(double metres)
+{
+    if (!HasWheels(m_id) && m_id != 2047)
+        return;
+    m_distanceForFullRotation = metres;
+    if (m_id == 2047) {
+        for (const auto& measurement : m_measurements) {
+            if (measurement->GetConstantType() == 3) {
+                measurement->SetCurrentValue(metres);
+                return;
+            }
+        }
+        return;
+    }
+    if (QuarvoMeasurementMacro* distance = FindMacroByMeasurementId(m_macroList, RotaryDistanceMeasurementId))
+        distance->SetParam(0, CountsInDegrees(m_id) ? metres / DegreesPerRevolution : metres);
+}
+
+int QuarvoSensor::GetWheelIndex() const
+{
+    for (const WheelChoice& choice : m_wheelChoices) {
+        if (choice.distance == m_distanceForFullRotation)
+            return choice.index;
+    }
+    return 5;
 }
 
 // ---- Zeroing ----

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "hardware/api/IHardwareAsset.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/sensors/QuarvoMacroList.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
@@ -36,12 +38,12 @@ struct SensorEnvironment {
 // list, the interface and channels it occupies, its sampling-rate limits,
 // and the hand-over of raw sample buffers to its macros with their time
 // stamps.
-class QuarvoSensor : public Drosk::ISensor {
+class QuarvoSensor : public Drosk::ISensor, public Drosk::IHardwareAsset {
 public:
     explicit QuarvoSensor(int id, SensorEnvironment environment = {});
     QuarvoSensor(const QuarvoSensor&) = delete;
     QuarvoSensor& operator=(const QuarvoSensor&) = delete;
-    virtual ~QuarvoSensor();
+    ~QuarvoSensor() override;
 
     // Builds the sensor from its Sensor element: identity, rates, flags,
     // one measurement per Measurement child, the commands it supports, its
@@ -63,6 +65,14 @@ public:
     // false.
     double GetSampleRate(bool actual) const override { return actual ? m_actualPeriod : m_requestedPeriod; }
     Drosk::IInterface* GetInterface() const override;
+
+    // ---- Drosk::IHardwareAsset ----
+    unsigned AddRef() override { return ++m_useCount; }
+    unsigned Release() override { return m_useCount > 0 ? --m_useCount : 0; }
+    unsigned GetUseCount() const override { return m_useCount; }
+
+    // A new name raises the manager's SensorRenamed; the same name nothing.
+    void Rename(const QString& name);
 
     QuarvoInterface* GetQuarvoInterface() const { return m_interface; }
     void SetInterface(QuarvoInterface* interface) { m_interface = interface; }
@@ -156,6 +166,32 @@ public:
     // the sample counting start afresh. Answers FirstSampleAtT1.
     bool ResetForStart();
 
+    // ---- Gains and rotary options ----
+    // One entry of the wheel choices: a wheel and the distance it travels
+    // per revolution, in metres; index 5 stands for the user's own.
+    struct WheelChoice {
+        int index;
+        double distance;
+    };
+    // The gain factors offered (1, 10, 100, 1000 for gain indexes 0..3)
+    // from the interface and the sensor's groups.
+    void BuildGainList();
+    const QList<int>& GetGainList() const { return m_gainList; }
+    // After an attach or a restore: the gains, and the rotary sensors'
+    // resolution, distance and wheel choices.
+    void ApplyAttachDefaults();
+    bool SupportsResolution() const { return m_resolutionSupported; }
+    int GetSensorResolution() const { return m_sensorResolution; }
+    // Counts per revolution of the rotary motion sensors; a count that is
+    // not above 0 is refused.
+    void SetSensorResolution(int countsPerRevolution);
+    double GetDistanceForFullRotation() const { return m_distanceForFullRotation; }
+    void SetDistanceForFullRotation(double metres);
+    // The wheel whose distance is the current one; 5 (the user's own) when
+    // none is.
+    int GetWheelIndex() const;
+    bool HasWheelChoices() const { return m_wheelChoicesOffered; }
+
     // ---- Zeroing ----
     void SetZeroOptions(bool zeroOnRead, bool supportsTareCommand, bool sendZeroImmediately);
     bool ZeroByReading();
@@ -176,6 +212,7 @@ private:
     void ChooseDefaultMeasurement(bool noDefault);
     void ChoosePreferredMeasurement();
 
+    unsigned m_useCount = 0;
     int m_id;
     SensorEnvironment m_environment;
     QUuid m_uuid;
@@ -223,4 +260,10 @@ private:
     bool m_detached = false;
     bool m_userTurnedOn = true;
     bool m_errorReported = false;
+    QList<int> m_gainList;
+    bool m_resolutionSupported = false;
+    int m_sensorResolution = 0;
+    double m_distanceForFullRotation = 0.0;
+    bool m_wheelChoicesOffered = false;
+    QList<WheelChoice> m_wheelChoices;
 };

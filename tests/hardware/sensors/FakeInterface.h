@@ -20,6 +20,7 @@ public:
     explicit FakeInterface(int type = 1) : QuarvoInterface(type) {}
 
     QString GetLabel() const override { return label; }
+    QuarvoInterfaceChannel* FindChannelOfSensor(const QuarvoSensor*) const override { return sensorChannel; }
     int GetSubType() const override { return subType; }
     double LimitSampleRate(const Drosk::ISensor*, double period, bool burst) override
     {
@@ -102,6 +103,7 @@ public:
 
     QString label;
     int subType = 0;
+    QuarvoInterfaceChannel* sensorChannel = nullptr;
     // Negative: the period unchanged.
     double limitAnswer = -1.0;
     std::vector<Drosk::ISensor*> rateLinked;

@@ -124,4 +124,22 @@ TEST(SensorLoadTest, GroupsGiveGainsAndTheSwitchedOffStart)
     EXPECT_FALSE(off.sensor.SupportsGain());
 }
 
+TEST(SensorAssetTest, UseCountAndRenaming)
+{
+    HardwareTestSupport::SensorRig rig;
+    QuarvoSensor& sensor = rig.sensor;
+    EXPECT_EQ(sensor.Release(), 0u) << "0 stays 0";
+    EXPECT_EQ(sensor.AddRef(), 1u);
+    EXPECT_EQ(sensor.AddRef(), 2u);
+    EXPECT_EQ(sensor.Release(), 1u);
+    EXPECT_EQ(sensor.GetUseCount(), 1u);
+
+    sensor.Rename(QStringLiteral("Left"));
+    sensor.Rename(QStringLiteral("Left"));
+    EXPECT_EQ(rig.hardware.renames, 1) << "only a change raises";
+    QString name;
+    sensor.GetName(name);
+    EXPECT_EQ(name, QStringLiteral("Left"));
+}
+
 }  // namespace SensorLoadTests

@@ -235,3 +235,62 @@ TEST(SensorZeroTest, WhileSamplingTheOffsetComesFromTheCurrentValues)
 }
 
 }  // namespace SensorRateTests
+
+namespace SensorRotaryTests {
+
+TEST(SensorGainTest, GainListsByInterfaceAndGroup)
+{
+    SensorRig voltage(9);
+    voltage.groups.members = {{9, 6}};
+    voltage.Attach();
+    voltage.sensor.BuildGainList();
+    EXPECT_EQ(voltage.sensor.GetGainList(), (QList<int>{1, 10, 100}));
+    HardwareTestSupport::FakeInterface type13(13);
+    voltage.sensor.SetInterface(&type13);
+    voltage.sensor.BuildGainList();
+    EXPECT_EQ(voltage.sensor.GetGainList(), (QList<int>{1, 10, 100, 1000}));
+    EXPECT_EQ(voltage.sensor.GetMaxGain(), 1000);
+
+    HardwareTestSupport::FakeInterface type10(10);
+    QuarvoInterfaceChannel port2(2);
+    type10.sensorChannel = &port2;
+    SensorRig onPort(5);
+    onPort.sensor.SetInterface(&type10);
+    onPort.sensor.BuildGainList();
+    EXPECT_EQ(onPort.sensor.GetGainList(), QList<int>{1});
+    EXPECT_EQ(onPort.sensor.GetMaxGain(), 1);
+    type10.sensorChannel = nullptr;
+    onPort.sensor.BuildGainList();
+    EXPECT_TRUE(onPort.sensor.GetGainList().isEmpty()) << "no channel holds it";
+}
+
+TEST(SensorRotaryTest, WheelsResolutionAndDistance)
+{
+    SensorRig rotary(1131);
+    rotary.Add(QStringLiteral("ID=\"7\" Type=\"Constant\""));
+    ASSERT_TRUE(rotary.sensor.LinkMacros());
+    rotary.sensor.ApplyAttachDefaults();
+    EXPECT_TRUE(rotary.sensor.HasWheelChoices());
+    EXPECT_EQ(rotary.sensor.GetWheelIndex(), 3) << "0.15 m";
+    rotary.sensor.SetDistanceForFullRotation(0.09);
+    EXPECT_EQ(rotary.sensor.GetWheelIndex(), 2);
+    EXPECT_EQ(rotary.sensor.FindMeasurementById(7)->GetMacro()->GetParam(0), 0.09);
+    rotary.sensor.SetDistanceForFullRotation(0.1);
+    EXPECT_EQ(rotary.sensor.GetWheelIndex(), 5);
+
+    SensorRig other(5);
+    other.sensor.SetDistanceForFullRotation(0.1);
+    EXPECT_EQ(other.sensor.GetDistanceForFullRotation(), 0.0);
+
+    SensorRig degrees(21131);
+    degrees.Add(QStringLiteral("ID=\"11\" Type=\"Constant\""));
+    ASSERT_TRUE(degrees.sensor.LinkMacros());
+    degrees.sensor.ApplyAttachDefaults();
+    EXPECT_EQ(degrees.sensor.GetSensorResolution(), 360);
+    degrees.sensor.SetSensorResolution(1000);
+    EXPECT_DOUBLE_EQ(degrees.sensor.FindMeasurementById(11)->GetMacro()->GetParam(0), 0.36);
+    degrees.sensor.SetSensorResolution(0);
+    EXPECT_EQ(degrees.sensor.GetSensorResolution(), 1000) << "a count of 0 is refused";
+}
+
+}  // namespace SensorRotaryTests

@@ -38,6 +38,9 @@ public:
         SensorSamplePeriodChanged.AddHandler(
             ZTwoArgDelegate<CountingDrosk, CountingDrosk, Drosk::IDrosk&, Drosk::SensorEventArgs&>(
                 this, &CountingDrosk::OnPeriodChanged));
+        SensorRenamed.AddHandler(
+            ZTwoArgDelegate<CountingDrosk, CountingDrosk, Drosk::IDrosk&, Drosk::SensorEventArgs&>(
+                this, &CountingDrosk::OnRenamed));
         HardwareError.AddHandler(ZTwoArgDelegate<CountingDrosk, CountingDrosk, Drosk::IDrosk&, Drosk::ErrorEventArgs&>(
             this, &CountingDrosk::OnError));
     }
@@ -46,9 +49,11 @@ public:
     bool sampling = false;
     std::vector<Drosk::ISensor*> periodChanges;
     std::vector<int> errorCodes;
+    int renames = 0;
 
 private:
     void OnPeriodChanged(Drosk::IDrosk&, Drosk::SensorEventArgs& args) { periodChanges.push_back(args.sensor); }
+    void OnRenamed(Drosk::IDrosk&, Drosk::SensorEventArgs&) { ++renames; }
     void OnError(Drosk::IDrosk&, Drosk::ErrorEventArgs& args) { errorCodes.push_back(args.code); }
 };
 
