@@ -4,8 +4,6 @@
 // arithmetic into an array. Every benchmark reports the heap allocations per
 // run: operator new below counts them for the whole benchmark program.
 
-#include "core/events/ZDelegate.h"
-#include "core/events/ZEventHandlerHost.h"
 #include "experiment/ZDerivativeSettings.h"
 #include "hardware/sensors/MeasurementMacroFactory.h"
 #include "hardware/sensors/QuarvoMacroList.h"
@@ -24,6 +22,7 @@
 #include <new>
 #include <vector>
 
+#include "hardware/sensors/BatchSum.h"
 #include "support/HeapAllocations.h"
 
 namespace {
@@ -64,24 +63,7 @@ constexpr int PacketCount = 1000;
 constexpr int DeliveryCapacity = 16384;
 constexpr double SamplePeriod = 0.001;
 
-// What a data set does with a batch, reduced to reading every value.
-class BatchSum : public ZEventHandlerHost {
-public:
-    void Follow(QuarvoMeasurement& measurement)
-    {
-        measurement.NewData.AddHandler(
-            ZTwoArgDelegate<BatchSum, BatchSum, Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs&>(
-                this, &BatchSum::OnNewData));
-    }
-    double sum = 0.0;
-
-private:
-    void OnNewData(Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs& args)
-    {
-        for (int i = 0; i < args.count; ++i)
-            sum += args.samples[2 * i + 1];
-    }
-};
+using HardwareBenchSupport::BatchSum;
 
 // One sensor whose measurements are built from Measurement elements.
 class BenchSensor {

@@ -1,8 +1,8 @@
 #include "hardware/sensors/QuarvoConversionMacros.h"
 
-void QuarvoMacroNone::Evaluate(MacroProcessingContext& context)
+void QuarvoMacroNone::Evaluate(MacroProcessingContext&)
 {
-    context.Take(GetDataSize());
+    // Its bytes still count in the sample layout; it reads none of them.
     m_valid = false;
 }
 

@@ -4,12 +4,12 @@
 
 #include <array>
 
-// Yields nothing. Made for measurements the factory cannot use; it still
-// takes its data size from each sample, so the raw macros after it read
+// Yields nothing. Made for measurements the factory cannot use; its data
+// size still counts in the sample layout, so the raw macros after it read
 // their own bytes.
 class QuarvoMacroNone final : public QuarvoMeasurementMacro {
 public:
-    void Evaluate(MacroProcessingContext& context) override;
+    void Evaluate(MacroProcessingContext&) override;
 };
 
 // The constant set by the factory (or reloaded from the datasheet), at the

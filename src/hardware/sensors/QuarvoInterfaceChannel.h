@@ -2,16 +2,109 @@
 
 #include "hardware/api/IInterfaceChannel.h"
 
-// One port or input of an interface, as far as the custom timers use it: the
-// index the interface numbers it by. The full channel (its sensor, output,
-// probes and texts) builds on this class.
+#include <QtCore/QString>
+#include <QtCore/QVector>
+
+#include <vector>
+
+namespace Drosk {
+class IDrosk;
+class ISensor;
+}  // namespace Drosk
+
+class QDomElement;
+class QuarvoInterface;
+class QuarvoSensor;
+class ZHWResourceInfo;
+
+// An object attached to a channel that follows the channel when its probes
+// move to another one.
+class IChannelProbe {
+public:
+    virtual ~IChannelProbe() = default;
+    virtual void MoveChannel(int oldIndex, Drosk::IInterfaceChannel* newChannel) = 0;
+};
+
+// One port or input of an interface, as printed on the device: its index,
+// the sensor plugged into it, its probe and probe objects, and the texts the
+// user sees it under. Queries about the port go to the interface with the
+// channel's index.
 class QuarvoInterfaceChannel : public Drosk::IInterfaceChannel {
 public:
-    explicit QuarvoInterfaceChannel(int index) : m_index(index) {}
+    // Kinds from the datasheet's Type.
+    enum Kind { OtherKind = 0, JxDigitalKind = 1, JxAnalogKind = 2, QuadrinKind = 3, OutputKind = 4 };
+
+    explicit QuarvoInterfaceChannel(int index, QuarvoInterface* interface = nullptr, Drosk::IDrosk* hardware = nullptr)
+        : m_index(index), m_interface(interface), m_hardware(hardware)
+    {
+    }
     virtual ~QuarvoInterfaceChannel() = default;
 
+    // The interface's loader fills the channel from its Channel element.
+    void FillFromDatasheet(const QDomElement& element, bool readDisplayOrder, const ZHWResourceInfo& resources);
+
     int GetIndex() const override { return m_index; }
+    QuarvoInterface* GetInterface() const { return m_interface; }
+    QuarvoSensor* GetSensor() const { return m_sensor; }
+    void SetSensor(QuarvoSensor* sensor) { m_sensor = sensor; }
+    // The label and the channel text as the user sees them together.
+    QString GetDisplayName(const ZHWResourceInfo& resources) const;
+    QString GetName() const { return m_name; }
+    QString GetLabel() const { return m_label; }
+    QString GetChannelText() const { return m_channelText; }
+    bool HasChannelText() const { return m_hasChannelText; }
+    bool HasQualifiedText() const { return m_textFromQualifier; }
+    int GetKind() const { return m_kind; }
+    int GetDisplayOrder() const { return m_displayOrder; }
+    bool IsPlugDetect() const { return m_plugDetect; }
+    bool IsPlugged() const { return m_plugged; }
+    void SetPlugged(bool plugged) { m_plugged = plugged; }
+
+    // ---- Probes ----
+    int GetProbeId() const { return m_probeId; }
+    // A new id names the channel after the probe's sensor and raises
+    // ProbeChanged; 0 clears the name.
+    void SetProbe(int probeId, const ZHWResourceInfo& resources);
+    // Appends the probe unless it is listed; true.
+    bool AddProbe(IChannelProbe* probe);
+    const QVector<IChannelProbe*>& GetProbes() const { return m_probes; }
+    // Removes its first occurrence; false when it was not listed.
+    bool RemoveProbe(IChannelProbe* probe);
+    void ClearProbes() { m_probes.clear(); }
+    bool HasProbes() const { return !m_probes.isEmpty(); }
+    // The other channel's probe id and probe objects move here; each moved
+    // object raises ChannelSwapped.
+    void TakeProbesFrom(QuarvoInterfaceChannel& other, const ZHWResourceInfo& resources);
+
+    // ---- Ports ----
+    bool IsOnSpecialPort() const { return IsInSecondSpecialPortRange() || IsInFirstSpecialPortRange(); }
+    // Interface type 13: kind 2 on indexes 8..10 and 45..47.
+    bool IsInSecondSpecialPortRange() const;
+    // Interface type 13: kind 1 on indexes 27..34.
+    bool IsInFirstSpecialPortRange() const;
+    bool IsOutputChannel() const { return m_index >= 41 && m_index <= 44; }
+    bool IsAnalogInputPort() const;
 
 private:
+    int InterfaceType() const;
+
     int m_index;
+    int m_displayOrder = -1;
+    bool m_plugDetect = false;
+    bool m_plugged = false;
+    bool m_hasChannelText = true;
+    bool m_textFromQualifier = false;
+    int m_probeId = 0;
+    QuarvoSensor* m_sensor = nullptr;
+    QuarvoInterface* m_interface;
+    Drosk::IDrosk* m_hardware;
+    int m_kind = OtherKind;
+    QString m_channelText;
+    QString m_name;
+    QString m_label;
+    QVector<IChannelProbe*> m_probes;
 };
+
+// The first channel holding the sensor; null for a null sensor or none.
+QuarvoInterfaceChannel* FindChannelBySensor(const std::vector<QuarvoInterfaceChannel*>& channels,
+                                            const QuarvoSensor* sensor);

@@ -51,6 +51,17 @@ bool LinkInputs(QuarvoMeasurementMacro& macro, const QuarvoMacroList& list)
     return true;
 }
 
+// Each macro's bytes follow those of the macros before it in the datasheet;
+// the evaluation order may differ, so the offsets are fixed before ordering.
+void AssignByteOffsets(const std::vector<QuarvoMeasurementMacro*>& macros)
+{
+    qint64 offset = 0;
+    for (QuarvoMeasurementMacro* macro : macros) {
+        macro->SetByteOffset(static_cast<int>(std::min<qint64>(offset, std::numeric_limits<int>::max())));
+        offset += std::max(0, macro->GetDataSize());
+    }
+}
+
 bool OrderMacros(std::vector<QuarvoMeasurementMacro*>& macros)
 {
     const std::vector<QuarvoMeasurementMacro*> unordered = macros;
@@ -84,19 +95,21 @@ bool OrderMacros(std::vector<QuarvoMeasurementMacro*>& macros)
 void QuarvoMacroList::ProcessPacket(const quint8* data, int length, double period, double startTime, bool logged)
 {
     MacroProcessingContext context;
-    context.cursor = data;
     context.end = data && length > 0 ? data + length : data;
     context.samplePeriod = period;
     context.sampleTime = startTime;
     context.logged = logged;
     if (logged)
         SetLoggedMode(*this, true);
-    while (context.cursor < context.end) {
+    const qint64 sampleSize = GetSampleSize(*this);
+    const qint64 available = context.end - data;
+    for (qint64 at = 0; at < available; at += sampleSize) {
+        context.sample = data + at;
         for (QuarvoMeasurementMacro* macro : m_macros) {
             macro->SetTime(context.sampleTime);
             macro->Process(context);
         }
-        if (context.cursor == data)
+        if (sampleSize == 0)
             break;
         context.sampleTime += period;
     }
@@ -165,6 +178,7 @@ bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>&
             equation->BindInputs();
         }
     }
+    AssignByteOffsets(macros);
     for (QuarvoMeasurementMacro* macro : macros) {
         if (!LinkInputs(*macro, list))
             return false;

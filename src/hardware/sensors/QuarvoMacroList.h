@@ -13,8 +13,8 @@ struct CustomTimerEvent;
 class QuarvoMacroList {
 public:
     // Runs every macro once per sample of the packet, the samples timed
-    // from startTime a period apart; the raw macros take each sample's bytes
-    // in list order, and a list that takes no bytes runs once. Logged packets
+    // from startTime a period apart; each raw macro reads its bytes at its
+    // offset within the sample, and a list that takes no bytes runs once. Logged packets
     // compute values without delivering. Then every delivery buffer is
     // flushed, unless delivery is held.
     void ProcessPacket(const quint8* data, int length, double period, double startTime, bool logged);
@@ -36,8 +36,9 @@ private:
     bool m_holdDelivery = false;
 };
 
-// Builds the list from the sensor's measurements (datasheet order), links
-// every macro's inputs and orders it. False for an input that names no
+// Builds the list from the sensor's measurements (datasheet order), gives
+// each macro its byte offset in that order, links every macro's inputs and
+// orders it. False for an input that names no
 // measurement, for inputs that cannot be ordered (a cycle not through the
 // macro itself) and for no measurements.
 bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>& measurements);

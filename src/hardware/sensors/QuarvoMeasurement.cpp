@@ -1,11 +1,437 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 
+#include "core/support/ZExperimentUIDManager.h"
+#include "hardware/api/IInterfaceChannel.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/MacroSamplePair.h"
+#include "hardware/sensors/MeasurementMacroFactory.h"
+#include "hardware/sensors/PolynomialCalibrationSet.h"
+#include "hardware/sensors/QuarvoConversionMacros.h"
+#include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
+#include "hardware/sensors/QuarvoSensor.h"
+#include "platform/keyboard/IKeyboardState.h"
 
-QuarvoMeasurement::QuarvoMeasurement(int id) : m_id(id) {}
+#include <QtCore/QtEndian>
+#include <QtXml/QDomElement>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Copied from the manager's setting when a run starts; read by every
+// delivery on the threads that process samples.
+std::atomic<bool> g_deliverySuppressed{false};
+
+constexpr int CustomGenericType = 1000;
+constexpr int CustomUnit = 0x8000;
+constexpr int IndependentAngleGenericType = 91;
+constexpr quint8 WriteStoredValueCommand = 51;
+constexpr quint8 ReadStoredValueCommand = 54;
+constexpr int TdsConstantType = 5;
+constexpr int SalinityConstantType = 6;
+
+// Datasheet attributes read as the measurement element writes them: an
+// unreadable integer or number counts as 0.
+int MeasurementAttributeInt(const QDomElement& element, const QString& name)
+{
+    return element.attribute(name).toInt(nullptr, 10);
+}
+bool MeasurementAttributeFlag(const QDomElement& element, const QString& name)
+{
+    return MeasurementAttributeInt(element, name) != 0;
+}
+double MeasurementAttributeNumber(const QDomElement& element, const QString& name, const QString& fallback = {})
+{
+    return element.attribute(name, fallback).toDouble();
+}
+
+int ConstantTypeOf(const QString& text)
+{
+    static const char* const names[] = {"SpeedOfSound", "Declination", "RMSLinear", "RMSResolution", "TDSConst",
+                                        "Salinity"};
+    for (int i = 0; i < 6; ++i) {
+        if (text == QLatin1String(names[i]))
+            return i + 1;
+    }
+    return 0;
+}
+
+// The translation of a tag; an untranslated one ("?" first) gives way to
+// the element's own text when the sensor element names one.
+QString TranslatedOrOwnName(const ZHWResourceInfo& resources, const QDomElement& element, const QString& tagAttribute,
+                            const QString& nameAttribute)
+{
+    const QString translated = resources.TranslateMeasurementName(element.attribute(tagAttribute));
+    const bool untranslated = translated.isEmpty() || translated.startsWith(QLatin1Char('?'));
+    if (untranslated && !element.parentNode().toElement().attribute(nameAttribute).isEmpty())
+        return element.attribute(nameAttribute);
+    return translated;
+}
+
+// Stored sensor values and constants are only reached through the sensor's
+// first channel.
+QuarvoInterface* InterfaceWithChannel(const QuarvoSensor& sensor)
+{
+    return sensor.GetChannels().empty() ? nullptr : sensor.GetQuarvoInterface();
+}
+
+bool KeepsConstantOnSensor(int sensorId, int constantType)
+{
+    return ((sensorId == 2033 || sensorId == 2090) && constantType == TdsConstantType) ||
+           (sensorId == 2049 && constantType == SalinityConstantType);
+}
+
+bool StoresValueInSensorMemory(int sensorId)
+{
+    return sensorId == 236 || sensorId == 267;
+}
+
+}  // namespace
+
+QuarvoMeasurement::QuarvoMeasurement(int id) : m_id(id), m_uuid(ZExperimentUIDManager::Instance().CreateUID()) {}
 
 QuarvoMeasurement::~QuarvoMeasurement() = default;
+
+bool QuarvoMeasurement::LoadFromDatasheet(const QDomElement& element, const ZDatasheetDatabase& database,
+                                          const MeasurementMacroServices& services, QuarvoTriggerState* triggerState)
+{
+    const ZHWResourceInfo& resources = database.Resources();
+    m_id = MeasurementAttributeInt(element, QStringLiteral("ID"));
+    m_name = TranslatedOrOwnName(resources, element, QStringLiteral("NameTag"), QStringLiteral("Name"));
+    m_shortName = TranslatedOrOwnName(resources, element, QStringLiteral("ShortNameTag"), QStringLiteral("ShortName"));
+    if (m_shortName.isEmpty())
+        m_shortName = m_name;
+    if (!element.attribute(QStringLiteral("SymbolTag")).isEmpty())
+        m_symbol = resources.TranslateSymbol(element.attribute(QStringLiteral("SymbolTag")));
+    m_description = resources.TranslateDescription(element.attribute(QStringLiteral("Description")));
+    m_independentUnitType = database.FindUnitId(element.attribute(QStringLiteral("IndUnitType"), QStringLiteral("s")));
+    m_unitType = database.FindUnitId(element.attribute(QStringLiteral("UnitType")));
+    if (element.hasAttribute(QStringLiteral("IsISE")))
+        m_isISE = MeasurementAttributeFlag(element, QStringLiteral("IsISE"));
+    if (element.hasAttribute(QStringLiteral("IsDefaultMeas")))
+        m_isDefault = MeasurementAttributeFlag(element, QStringLiteral("IsDefaultMeas"));
+    if (element.hasAttribute(QStringLiteral("IsPreferredMeas")))
+        m_isPreferred = MeasurementAttributeFlag(element, QStringLiteral("IsPreferredMeas"));
+    m_internal = MeasurementAttributeFlag(element, QStringLiteral("Internal")) ||
+                 MeasurementAttributeFlag(element, QStringLiteral("InternalUnit"));
+    m_visible = MeasurementAttributeFlag(element, QStringLiteral("Visible"));
+    // The developer's way to see every measurement of a sensor.
+    const Platform::IKeyboardState& keyboard = Platform::CurrentKeyboard();
+    if (keyboard.IsShiftHeld() && keyboard.IsControlHeld()) {
+        m_internal = false;
+        m_visible = true;
+    }
+    m_hidden = MeasurementAttributeFlag(element, QStringLiteral("Hidden"));
+    m_isPhotogateSpacing = MeasurementAttributeFlag(element, QStringLiteral("IsPhotogateSpacing"));
+    m_storeValueOnSensor = MeasurementAttributeFlag(element, QStringLiteral("StoreValueOnSensor"));
+    m_offsetZero = MeasurementAttributeFlag(element, QStringLiteral("OffsetZero"));
+    m_ordinal = MeasurementAttributeInt(element, QStringLiteral("Ordinal"));
+
+    SetMacro(CreateMeasurementMacro(element, this, services));
+    m_macro->GetDeliveryBuffer().SetTriggerState(triggerState);
+    m_macro->SetSignChangeAllowed(MeasurementAttributeFlag(element, QStringLiteral("CanChangeSign")));
+    if (m_offsetZero)
+        m_macro->SetLinearCalibration(1.0, 0.0);
+    const QStringList calibrationParts =
+        element.attribute(QStringLiteral("UserCalType")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (calibrationParts.size() >= 2 && calibrationParts[0] == QLatin1String("Polynomial"))
+        m_macro->SetPolynomialCalibration(std::make_unique<PolynomialCalibrationSet>(calibrationParts[1].toInt()));
+    else if (!calibrationParts.isEmpty() && calibrationParts[0] == QLatin1String("Ysi"))
+        m_ysiCalibration = true;
+    else if (!calibrationParts.isEmpty() && calibrationParts[0] == QLatin1String("Constant"))
+        m_constantCalibration = true;
+
+    const QString ordinal = QString::number(m_ordinal);
+    m_name.replace(QLatin1String("%1"), ordinal);
+    m_shortName.replace(QLatin1String("%1"), ordinal);
+    m_symbol.replace(QLatin1String("%1"), ordinal);
+
+    if (!m_internal || m_isISE) {
+        QList<int> units;
+        database.GetCompatibleUnits(element.attribute(QStringLiteral("UnitType")),
+                                    element.attribute(QStringLiteral("UnitGroup")), units, m_defaultUnit);
+        m_compatibleUnits = QVector<int>(units.begin(), units.end());
+    }
+    if (element.hasAttribute(QStringLiteral("DefaultUnit")))
+        m_defaultUnit = database.FindUnitId(element.attribute(QStringLiteral("DefaultUnit")));
+
+    m_hasWarningLimits =
+        element.hasAttribute(QStringLiteral("WarningLimitMin")) || element.hasAttribute(QStringLiteral("WarningLimitMax"));
+    m_warningLimitMin = MeasurementAttributeNumber(element, QStringLiteral("WarningLimitMin"), QStringLiteral("-1e+50"));
+    m_warningLimitMax = MeasurementAttributeNumber(element, QStringLiteral("WarningLimitMax"), QStringLiteral("1e+50"));
+
+    // The datasheet points survive a user calibration in p4..p7.
+    if (dynamic_cast<QuarvoMacroSimpleCal*>(m_macro.get())) {
+        for (int i = 0; i < 4; ++i)
+            m_macro->SetParam(i + 4, m_macro->GetParam(i));
+    }
+
+    m_minimum = MeasurementAttributeNumber(element, QStringLiteral("Minimum"));
+    m_maximum = MeasurementAttributeNumber(element, QStringLiteral("Maximum"));
+    m_typicalMinimum = element.hasAttribute(QStringLiteral("TypicalMin"))
+                           ? MeasurementAttributeNumber(element, QStringLiteral("TypicalMin"))
+                           : m_minimum;
+    m_typicalMaximum = element.hasAttribute(QStringLiteral("TypicalMax"))
+                           ? MeasurementAttributeNumber(element, QStringLiteral("TypicalMax"))
+                           : m_maximum;
+
+    const QString values = element.attribute(QStringLiteral("Values"));
+    if (!values.isEmpty()) {
+        const QStringList items = values.split(QLatin1Char(':'));
+        for (int i = 0; i < items.size(); ++i) {
+            if (i % 2 == 0)
+                m_valueLabels.append(resources.TranslateMeasurementName(items[i]));
+            else
+                m_values.append(items[i].toDouble());
+        }
+    }
+    const QString digitCounts = element.attribute(QStringLiteral("RangeSettingsDigitsCounts"));
+    if (!digitCounts.isEmpty()) {
+        const QStringList parts = digitCounts.split(QLatin1Char('|'));
+        if (parts.size() == 2) {
+            m_rangeMeasurementId = parts[0].toInt(nullptr, 10);
+            for (const QString& count : parts[1].split(QLatin1Char(':')))
+                m_rangeDigitCounts.append(count.toInt(nullptr, 10));
+        }
+    }
+
+    m_hasCustom = MeasurementAttributeFlag(element, QStringLiteral("HasCustom"));
+    if (m_hasCustom && element.hasAttribute(QStringLiteral("CustomNameTag")))
+        m_customName = resources.TranslateMeasurementName(element.attribute(QStringLiteral("CustomNameTag")));
+    m_isRange = MeasurementAttributeFlag(element, QStringLiteral("IsRange"));
+    m_constantType = ConstantTypeOf(element.attribute(QStringLiteral("ConstType")));
+    m_calibrationId = MeasurementAttributeInt(element, QStringLiteral("CalibrationID"));
+    if (!element.attribute(QStringLiteral("OutputFormatMode")).isEmpty())
+        m_outputFormatMode = MeasurementAttributeInt(element, QStringLiteral("OutputFormatMode"));
+    if (!element.attribute(QStringLiteral("Precision")).isEmpty())
+        m_precision = MeasurementAttributeInt(element, QStringLiteral("Precision"));
+    m_accuracy = MeasurementAttributeNumber(element, QStringLiteral("Accuracy"));
+
+    if (!element.attribute(QStringLiteral("MeasType")).isEmpty())
+        m_genericType = database.FindGenericMeasurementId(element.attribute(QStringLiteral("MeasType")));
+    if (!element.attribute(QStringLiteral("IndMeasType")).isEmpty())
+        m_independentGenericType = database.FindGenericMeasurementId(element.attribute(QStringLiteral("IndMeasType")));
+
+    if (element.hasAttribute(QStringLiteral("PreferredColor"))) {
+        m_hasPreferredColor = true;
+        bool read = false;
+        const uint color = element.attribute(QStringLiteral("PreferredColor")).toUInt(&read, 0);
+        m_preferredColor = read ? color : kNoColor;
+    }
+    if (element.hasAttribute(QStringLiteral("SupportsTrigger"))) {
+        bool read = false;
+        const uint supports = element.attribute(QStringLiteral("SupportsTrigger")).toUInt(&read, 0);
+        m_supportsTrigger = read && supports != 0;
+    }
+    return true;
+}
+
+Drosk::IDataStreamProvider* QuarvoMeasurement::GetDataStreamProvider() const
+{
+    return const_cast<QuarvoMeasurement*>(this);
+}
+
+Drosk::ISensor* QuarvoMeasurement::GetSensor() const
+{
+    return m_sensor;
+}
+
+int QuarvoMeasurement::GetIndependentVariableType() const
+{
+    return m_independentGenericType == IndependentAngleGenericType ? 6 : 1;
+}
+
+bool QuarvoMeasurement::IsLive() const
+{
+    return m_macro && m_macro->IsLive();
+}
+
+double QuarvoMeasurement::GetSamplePeriod() const
+{
+    if (!HasSensorAndMacro())
+        return 0.0;
+    // This sensor's period is one of its constants.
+    if (m_sensor->GetId() == 23008 && m_id == 0) {
+        const std::vector<QuarvoMeasurement*> constants = m_sensor->GetConstantMeasurements();
+        if (!constants.empty())
+            return constants.front()->GetCurrentValue();
+    }
+    return m_macro->IsLive() ? m_sensor->GetSampleRate(true) : 0.0;
+}
+
+bool QuarvoMeasurement::IsDataSetLive() const
+{
+    if (m_sensor && m_sensor->GetStartTime() != 0.0)
+        return false;
+    if (!m_macro)
+        return true;
+    return !m_macro->IsAveraging() && m_macro->IsDataSetLive();
+}
+
+double QuarvoMeasurement::GetSamplePeriodHundredth() const
+{
+    return m_sensor ? m_sensor->GetSampleRate(true) / 100.0 : 0.0;
+}
+
+void QuarvoMeasurement::SetGenericType(int genericType, const QString& text)
+{
+    m_genericType = genericType;
+    if (genericType == CustomGenericType)
+        m_customGenericTypeName = text;
+}
+
+void QuarvoMeasurement::SetUnit(int unit)
+{
+    m_unitType = m_defaultUnit = unit;
+}
+
+void QuarvoMeasurement::SetCustomUnit(const QString& text)
+{
+    m_unitType = m_defaultUnit = CustomUnit;
+    m_customUnitText = text;
+}
+
+bool QuarvoMeasurement::HasPolynomialUserCalibration() const
+{
+    return m_macro && m_macro->GetPolynomialCalibration();
+}
+
+bool QuarvoMeasurement::GetValueList(QStringList& labels, QVector<double>& values, bool& hasCustom) const
+{
+    labels = m_valueLabels;
+    values = m_values;
+    hasCustom = m_hasCustom;
+    return !m_values.isEmpty();
+}
+
+bool QuarvoMeasurement::SetValueLabel(int index, const QString& text)
+{
+    if (index < 0 || index >= m_valueLabels.size())
+        return false;
+    m_valueLabels[index] = text;
+    return true;
+}
+
+QuarvoMeasurementMacro* QuarvoMeasurement::FindCalibratedMacro() const
+{
+    const QuarvoMeasurement* calibrated = m_sensor->FindMeasurementById(m_calibrationId);
+    return calibrated ? calibrated->GetMacro() : nullptr;
+}
+
+void QuarvoMeasurement::SetCurrentValue(double value)
+{
+    if (!HasSensorAndMacro())
+        return;
+    if (m_maximum > m_minimum)
+        value = std::clamp(value, m_minimum, m_maximum);
+    m_macro->SetValue(value);
+    const int sensorId = m_sensor->GetId();
+    QuarvoInterface* interface = InterfaceWithChannel(*m_sensor);
+    const int channelIndex = m_sensor->GetChannels().empty() ? 0 : m_sensor->GetChannels().front()->GetIndex();
+    if (interface && StoresValueInSensorMemory(sensorId)) {
+        quint8 command[5] = {WriteStoredValueCommand};
+        const float single = static_cast<float>(value);
+        quint32 bits;
+        std::memcpy(&bits, &single, sizeof bits);
+        qToLittleEndian(bits, command + 1);
+        interface->WriteSensorBytes(channelIndex, sizeof command, command);
+    }
+    if (interface && KeepsConstantOnSensor(sensorId, m_constantType))
+        interface->SetSensorConstant(m_macro->GetValue());
+    if (m_calibrationId != 0 && value != 0.0) {
+        QuarvoMeasurementMacro* calibrated = FindCalibratedMacro();
+        if (!calibrated)
+            return;
+        calibrated->SetParam(2, calibrated->GetParam(3) / value);
+    }
+    if (m_sensor->GetQuarvoInterface() && m_isRange) {
+        const int position = m_sensor->FindRangeMeasurementPosition(this);
+        if (position >= 0)
+            m_sensor->GetQuarvoInterface()->SetMeasurementRange(channelIndex, position, GetCurrentValueIndex());
+    }
+    m_sensor->OnRangeOrConstantChanged(this);
+}
+
+double QuarvoMeasurement::GetCurrentValue() const
+{
+    if (!HasSensorAndMacro())
+        return 0.0;
+    const int sensorId = m_sensor->GetId();
+    QuarvoInterface* interface = InterfaceWithChannel(*m_sensor);
+    if (interface && StoresValueInSensorMemory(sensorId)) {
+        const int channelIndex = m_sensor->GetChannels().front()->GetIndex();
+        const quint8 command = ReadStoredValueCommand;
+        interface->WriteSensorBytes(channelIndex, 1, &command);
+        quint8 reply[4] = {};
+        if (!interface->ReadSensorBytes(channelIndex, sizeof reply, reply))
+            return 0.0;
+        const quint32 bits = qFromLittleEndian<quint32>(reply);
+        float single;
+        std::memcpy(&single, &bits, sizeof single);
+        return single;
+    }
+    if (interface && sensorId == 2049 && m_constantType == SalinityConstantType) {
+        double constant = 0.0;
+        return interface->GetSensorConstant(constant) ? constant : 0.0;
+    }
+    if (m_calibrationId != 0) {
+        const QuarvoMeasurementMacro* calibrated = FindCalibratedMacro();
+        if (!calibrated || calibrated->GetParam(2) == 0.0)
+            return 0.0;
+        return calibrated->GetParam(3) / calibrated->GetParam(2);
+    }
+    return m_macro->GetValue();
+}
+
+int QuarvoMeasurement::GetCurrentValueIndex() const
+{
+    return m_isRange ? m_values.indexOf(GetCurrentValue()) : -1;
+}
+
+void QuarvoMeasurement::OnRangeChanged(const QuarvoMeasurement* rangeMeasurement, int rangeIndex, double)
+{
+    if (!rangeMeasurement || m_rangeMeasurementId < 0 || m_rangeMeasurementId != rangeMeasurement->GetId())
+        return;
+    if (rangeIndex < 0 || rangeIndex >= m_rangeDigitCounts.size())
+        return;
+    m_precision = m_rangeDigitCounts[rangeIndex];
+    if (NumFmtDigitsCountChanged.HandlerCount() == 0)
+        return;
+    Drosk::MeasurementNumFmtDigitsCountChangedEventArgs args(this, m_outputFormatMode, m_precision);
+    NumFmtDigitsCountChanged.Raise(*this, args);
+}
+
+void QuarvoMeasurement::SetHasPreferredColor(bool hasColor)
+{
+    SetPreferredColorState(hasColor, m_preferredColor);
+}
+
+void QuarvoMeasurement::SetPreferredColor(ColorValue color)
+{
+    SetPreferredColorState(m_hasPreferredColor, color);
+}
+
+void QuarvoMeasurement::SetPreferredColorState(bool hasColor, ColorValue color)
+{
+    const bool hadColor = m_hasPreferredColor;
+    const ColorValue oldColor = m_preferredColor;
+    m_hasPreferredColor = hasColor;
+    m_preferredColor = color;
+    RaisePreferredColorChanged(hadColor, oldColor);
+}
+
+void QuarvoMeasurement::RaisePreferredColorChanged(bool hadColor, ColorValue oldColor)
+{
+    if (PreferredColorChanged.HandlerCount() == 0)
+        return;
+    Drosk::MeasurementPreferredColorChangedEventArgs args(this, hadColor, m_hasPreferredColor, oldColor,
+                                                         m_preferredColor);
+    PreferredColorChanged.Raise(*this, args);
+}
 
 void QuarvoMeasurement::SetMacro(std::unique_ptr<QuarvoMeasurementMacro> macro)
 {
@@ -14,12 +440,37 @@ void QuarvoMeasurement::SetMacro(std::unique_ptr<QuarvoMeasurementMacro> macro)
         m_macro->GetDeliveryBuffer().SetMeasurement(this);
 }
 
+void QuarvoMeasurement::EnableMacro(bool enabled)
+{
+    if (m_macro)
+        m_macro->SetEnabled(enabled);
+}
+
+bool QuarvoMeasurement::ResetForRun(bool suppressDelivery)
+{
+    g_deliverySuppressed.store(suppressDelivery, std::memory_order_relaxed);
+    m_hasDeliveredData = false;
+    return true;
+}
+
 void QuarvoMeasurement::DeliverSamples(const MacroSamplePair* pairs, int count)
 {
-    if (m_internal || count <= 0 || NewData.HandlerCount() == 0)
+    if (count <= 0 || !pairs)
         return;
-    // The measurement face of the event record arrives with the full
-    // measurement; subscribers tell measurements apart by the sender.
-    Drosk::ZNewDataEventArgs args(&pairs->time, count, nullptr);
+    if (m_hasWarningLimits && m_sensor) {
+        for (int i = 0; i < count; ++i) {
+            // NaN compares false both ways and passes.
+            if (pairs[i].value > m_warningLimitMax || pairs[i].value < m_warningLimitMin) {
+                m_sensor->ReportSensorError();
+                break;
+            }
+        }
+    }
+    if (m_internal || !m_available || m_disabled || g_deliverySuppressed.load(std::memory_order_relaxed))
+        return;
+    m_hasDeliveredData = true;
+    if (NewData.HandlerCount() == 0)
+        return;
+    Drosk::ZNewDataEventArgs args(&pairs->time, count, this);
     NewData.Raise(*this, args);
 }

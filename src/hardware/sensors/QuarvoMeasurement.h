@@ -1,54 +1,224 @@
 #pragma once
 
+#include "core/events/ZEventHandlerHost.h"
+#include "hardware/api/ICalibration.h"
 #include "hardware/api/IDataStreamProvider.h"
+#include "hardware/api/IMeasurement.h"
+
+#include <QtCore/QStringList>
+#include <QtCore/QVector>
 
 #include <memory>
 
+class QDomElement;
 class QuarvoMeasurementMacro;
 class QuarvoSensor;
+class QuarvoTriggerState;
+class ZDatasheetDatabase;
 struct MacroSamplePair;
+struct MeasurementMacroServices;
 
-// One quantity a sensor delivers, as far as its measurement macro uses it:
-// the id other macros name it by, the internal flag that keeps its values
-// from delivery, its sensor, its owned macro and the delivery of finished
-// pairs as the new-data event. The full measurement (datasheet construction,
-// the measurement faces, calibration, settings) builds on this class.
-class QuarvoMeasurement : public Drosk::IDataStreamProvider {
+// One quantity a sensor delivers (temperature, voltage, a constant such as
+// the speed of sound), built from its datasheet Measurement element. It owns
+// the macro that computes its values, checks the delivered values against
+// its warning limits and raises them as NewData; it holds the current value
+// of a constant, the selectable values of a range, its digit counts and its
+// preferred colour.
+class QuarvoMeasurement : public Drosk::IMeasurement,
+                          public Drosk::ICalibration,
+                          public Drosk::IDataStreamProvider,
+                          public ZEventHandlerHost {
 public:
-    explicit QuarvoMeasurement(int id);
+    // A fresh uuid; the settings load replaces it.
+    explicit QuarvoMeasurement(int id = 0);
     QuarvoMeasurement(const QuarvoMeasurement&) = delete;
     QuarvoMeasurement& operator=(const QuarvoMeasurement&) = delete;
-    ~QuarvoMeasurement();
+    ~QuarvoMeasurement() override;
 
-    int GetId() const { return m_id; }
+    // Builds the measurement and its macro from the element (whose parent is
+    // the Sensor element), with the database's units and texts. The sensor,
+    // when set before, selects sensor-specific macro behaviour.
+    bool LoadFromDatasheet(const QDomElement& element, const ZDatasheetDatabase& database,
+                           const MeasurementMacroServices& services, QuarvoTriggerState* triggerState = nullptr);
 
-    // Not public: computed as an input of other measurements, never
-    // delivered.
+    // ---- Drosk::IMeasurementInfo ----
+    QString GetName() const override { return m_name; }
+    QString GetShortName() const override { return m_shortName; }
+    QString GetSymbol() const override { return m_symbol; }
+    // The sensor's channel texts per measurement are not built yet: no
+    // channel text, not qualified.
+    QString GetChannelIdName() const override { return {}; }
+    bool IsChannelQualified() const override { return false; }
+    int GetId() const override { return m_id; }
+    int GetGenericType() const override { return m_genericType; }
+    QUuid GetUuid() const override { return m_uuid; }
+    Drosk::IDataStreamProvider* GetDataStreamProvider() const override;
+    Drosk::ISensor* GetSensor() const override;
+    int GetUnitType() const override { return m_unitType; }
+    int GetDefaultUnit() const override { return m_defaultUnit; }
+    bool IsVisible() const override { return m_visible; }
+    bool IsAvailable() const override { return m_available; }
+    int GetIndependentVariableType() const override;
+    bool IsLive() const override;
+    double GetSamplePeriod() const override;
+    bool IsDataSetLive() const override;
+    double GetSamplePeriodHundredth() const override;
+    double GetMinimum() const override { return m_minimum; }
+    double GetMaximum() const override { return m_maximum; }
+    double GetTypicalMinimum() const override { return m_typicalMinimum; }
+    double GetTypicalMaximum() const override { return m_typicalMaximum; }
+    double GetResolution() const override { return m_resolution; }
+    double GetPrecision() const override { return m_precision; }
+    double GetAccuracy() const override { return m_accuracy; }
+    int GetOutputFormatMode() const override { return m_outputFormatMode; }
+    bool IsEnabled() const override { return !m_disabled; }
+    bool HasPreferredColor() const override { return m_hasPreferredColor; }
+    ColorValue GetPreferredColor() const override { return m_preferredColor; }
+    // The data library's option query answers the hidden flag: a constant
+    // that is not offered for editing.
+    bool QueryOption() const override { return m_hidden; }
+    Drosk::ICalibration* GetCalibration() override { return this; }
+
+    // ---- Drosk::ICalibration ----
+    void SetGenericType(int genericType, const QString& text) override;
+    void SetUnit(int unit) override;
+    void SetCustomUnit(const QString& text) override;
+
+    // ---- Names, units and flags ----
+    QString GetDescription() const { return m_description; }
+    // The custom name when there is one, else the name.
+    QString GetDisplayName() const { return m_customName.isEmpty() ? m_name : m_customName; }
+    int GetIndependentUnitType() const { return m_independentUnitType; }
+    const QVector<int>& GetCompatibleUnits() const { return m_compatibleUnits; }
+    int GetOrdinal() const { return m_ordinal; }
     bool IsInternal() const { return m_internal; }
     void SetInternal(bool internal) { m_internal = internal; }
-
-    // Switched on by the sensor's measurement mask.
-    bool IsAvailable() const { return m_available; }
     void SetAvailable(bool available) { m_available = available; }
+    void SetDisabled(bool disabled) { m_disabled = disabled; }
+    bool IsISE() const { return m_isISE; }
+    bool IsDefault() const { return m_isDefault; }
+    void SetDefault(bool isDefault) { m_isDefault = isDefault; }
+    bool IsPreferred() const { return m_isPreferred; }
+    void SetPreferred(bool preferred) { m_isPreferred = preferred; }
+    bool IsHidden() const { return m_hidden; }
+    bool IsOffsetZero() const { return m_offsetZero; }
+    bool IsRange() const { return m_isRange; }
+    bool HasPolynomialUserCalibration() const;
+    bool IsYsiCalibration() const { return m_ysiCalibration; }
+    bool IsConstantCalibration() const { return m_constantCalibration; }
+    // 0 none, 1 SpeedOfSound, 2 Declination, 3 RMSLinear, 4 RMSResolution,
+    // 5 TDSConst, 6 Salinity.
+    int GetConstantType() const { return m_constantType; }
+    int GetCalibrationId() const { return m_calibrationId; }
+    bool HasWarningLimits() const { return m_hasWarningLimits; }
+    double GetWarningLimitMin() const { return m_warningLimitMin; }
+    double GetWarningLimitMax() const { return m_warningLimitMax; }
+    bool SupportsTrigger() const { return m_supportsTrigger; }
+    bool HasDeliveredData() const { return m_hasDeliveredData; }
 
+    // ---- Values ----
+    // Labels, values and whether a custom entry is allowed; true when there
+    // are values.
+    bool GetValueList(QStringList& labels, QVector<double>& values, bool& hasCustom) const;
+    // Replaces label index; false outside the labels.
+    bool SetValueLabel(int index, const QString& text);
+    // Clamped into minimum..maximum when that range is not empty; kept on
+    // the sensor for the sensors that store it, and passed on to range and
+    // constant follow-ups.
+    void SetCurrentValue(double value);
+    double GetCurrentValue() const;
+    // -1 unless a range; else the position of the current value in values.
+    int GetCurrentValueIndex() const;
+    // A range measurement of the sensor changed: its digit count follows.
+    void OnRangeChanged(const QuarvoMeasurement* rangeMeasurement, int rangeIndex, double value);
+    int GetRangeMeasurementId() const { return m_rangeMeasurementId; }
+    const QVector<int>& GetRangeDigitCounts() const { return m_rangeDigitCounts; }
+
+    // ---- Colour ----
+    // Each setter raises PreferredColorChanged, also when nothing changed.
+    void SetHasPreferredColor(bool hasColor);
+    void SetPreferredColor(ColorValue color);
+    void SetPreferredColorState(bool hasColor, ColorValue color);
+
+    // ---- Sensor and macro ----
     // The owning sensor; null until a sensor takes the measurement.
-    QuarvoSensor* GetSensor() const { return m_sensor; }
+    QuarvoSensor* GetOwningSensor() const { return m_sensor; }
     void SetSensor(QuarvoSensor* sensor) { m_sensor = sensor; }
-
     QuarvoMeasurementMacro* GetMacro() const { return m_macro.get(); }
     // Takes ownership and names this measurement as the receiver of the
     // macro's delivery buffer.
     void SetMacro(std::unique_ptr<QuarvoMeasurementMacro> macro);
+    void EnableMacro(bool enabled);
 
-    // Raises NewData over the count pairs without copying them (the records
-    // stay valid only during the raise); nothing for an internal measurement
-    // or when nobody listens.
+    // ---- Sampling ----
+    // Copies the manager's suppression flag for every measurement and clears
+    // has-delivered-data.
+    bool ResetForRun(bool suppressDelivery);
+    // Reports the first sample outside the warning limits to the sensor,
+    // then raises NewData over the records without copying them, unless the
+    // measurement is internal, unavailable or disabled, or delivery is
+    // suppressed.
     void DeliverSamples(const MacroSamplePair* pairs, int count);
 
 private:
+    bool HasSensorAndMacro() const { return m_sensor && m_macro; }
+    // The sensor's measurement that a calibration constant scales; null
+    // without one.
+    QuarvoMeasurementMacro* FindCalibratedMacro() const;
+    void RaisePreferredColorChanged(bool hadColor, ColorValue oldColor);
+
     int m_id;
-    bool m_internal = false;
-    bool m_available = true;
+    int m_genericType = 0;
+    int m_independentGenericType = 1;
+    QUuid m_uuid;
+    QString m_name;
+    QString m_shortName;
+    QString m_symbol;
+    QString m_description;
+    QString m_customGenericTypeName;
+    QString m_customName;
     QuarvoSensor* m_sensor = nullptr;
     std::unique_ptr<QuarvoMeasurementMacro> m_macro;
+    int m_ordinal = 0;
+    bool m_available = true;
+    bool m_isISE = false;
+    bool m_isDefault = false;
+    bool m_isPreferred = false;
+    bool m_internal = false;
+    bool m_visible = false;
+    bool m_offsetZero = false;
+    bool m_disabled = false;
+    bool m_hasDeliveredData = false;
+    bool m_ysiCalibration = false;
+    bool m_constantCalibration = false;
+    bool m_hidden = false;
+    bool m_isPhotogateSpacing = false;
+    bool m_storeValueOnSensor = false;
+    double m_minimum = -10.0;
+    double m_maximum = 10.0;
+    double m_typicalMinimum = -10.0;
+    double m_typicalMaximum = 10.0;
+    bool m_isRange = false;
+    int m_constantType = 0;
+    QStringList m_valueLabels;
+    QVector<double> m_values;
+    QVector<int> m_rangeDigitCounts;
+    int m_rangeMeasurementId = -1;
+    bool m_hasCustom = false;
+    int m_calibrationId = 0;
+    double m_resolution = 0.000001;
+    double m_accuracy = 1.0;
+    int m_precision = 2;
+    int m_outputFormatMode = 1;
+    int m_unitType = 0;
+    int m_independentUnitType = 0;
+    int m_defaultUnit = -1;
+    QVector<int> m_compatibleUnits;
+    QString m_customUnitText;
+    bool m_hasPreferredColor = false;
+    ColorValue m_preferredColor = kNoColor;
+    bool m_hasWarningLimits = false;
+    double m_warningLimitMin = -1e+50;
+    double m_warningLimitMax = 1e+50;
+    bool m_supportsTrigger = false;
 };

@@ -20,8 +20,8 @@ struct CustomTimerEvent;
 // processed. Each call of the list makes its own, so sensors decoded on
 // different threads never share one.
 struct MacroProcessingContext {
-    // Next unread byte of the packet, and its end.
-    const quint8* cursor = nullptr;
+    // First byte of the current sample, and the end of the packet.
+    const quint8* sample = nullptr;
     const quint8* end = nullptr;
     double samplePeriod = 0.0;
     double sampleTime = 0.0;
@@ -31,20 +31,13 @@ struct MacroProcessingContext {
     // The custom-timer event being processed; null for packets.
     const CustomTimerEvent* timerEvent = nullptr;
 
-    // The next count bytes, advancing the cursor past them; null when fewer
-    // are left, and the cursor then goes to the end, so a short packet ends
-    // the pass instead of being read past. A negative count takes nothing.
-    const quint8* Take(int count)
+    // The count bytes at offset within the current sample; null when the
+    // packet ends before them, so a short last sample is never read past.
+    const quint8* SampleBytes(int offset, int count) const
     {
-        const quint8* taken = cursor;
-        if (count < 0)
+        if (!sample || offset < 0 || count < 0 || end - sample < offset || end - sample - offset < count)
             return nullptr;
-        if (end - cursor < count) {
-            cursor = end;
-            return nullptr;
-        }
-        cursor += count;
-        return taken;
+        return sample + offset;
     }
 };
 
@@ -98,6 +91,7 @@ public:
     // n > 1 averages over the last n pairs; anything else switches it off.
     void SetAveraging(int n);
     void ResetAveraging() { m_averagingCount = 0; }
+    bool IsAveraging() const { return !m_averagingRing.empty(); }
     bool HasRawData() const { return m_dataSize != 0; }
     // For an element of Type "Constant": value = its "Value"; true then.
     bool ReloadConstant(const QDomElement& element);
@@ -112,6 +106,10 @@ public:
     int GetMeasurementId() const;
     int GetDataSize() const { return m_dataSize; }
     void SetDataSize(int size) { m_dataSize = size; }
+    // Where the macro's bytes start within a sample: fixed by the datasheet
+    // order when the list is linked, whatever order the macros run in.
+    int GetByteOffset() const { return m_byteOffset; }
+    void SetByteOffset(int offset) { m_byteOffset = offset; }
     int GetClassCode() const { return m_classCode; }
     void SetClassCode(int code) { m_classCode = code; }
 
@@ -216,6 +214,7 @@ private:
     int m_requiredInputs = 0;
     QuarvoMeasurement* m_measurement = nullptr;
     int m_dataSize = 0;
+    int m_byteOffset = 0;
     int m_classCode = -1;
     std::vector<int> m_inputIds;
     std::vector<QuarvoMeasurementMacro*> m_inputs;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 // The kinds at the bottom of a chain: each takes its bytes of the sample
-// from the packet (little-endian) and yields the decoded value at the
-// sample time. A packet too short for the bytes yields nothing.
+// from the packet (little-endian) at its byte offset and yields the decoded
+// value at the sample time. A packet too short for the bytes yields nothing.
 namespace RawSampleDecoding {
 
 // 2^30 / 10: a full-scale signed 32-bit reading is 10 V.
@@ -82,7 +82,7 @@ public:
             m_valid = true;
             m_pair = MacroSamplePair{context.sampleTime, Decode(nullptr)};
         } else {
-            const quint8* bytes = context.Take(Size);
+            const quint8* bytes = context.SampleBytes(GetByteOffset(), Size);
             m_valid = bytes != nullptr;
             m_pair = MacroSamplePair{context.sampleTime, m_valid ? Decode(bytes) : m_pair.value};
         }

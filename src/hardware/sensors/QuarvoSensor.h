@@ -1,40 +1,111 @@
 #pragma once
 
+#include "hardware/api/IHardwareAsset.h"
+#include "hardware/api/ISensorInfo.h"
+#include "hardware/sensors/QuarvoMacroList.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace Drosk {
+class IDrosk;
 class IInterfaceChannel;
-}
+}  // namespace Drosk
 
+class IDatasheetDatabase;
+class QDomElement;
+class QuarvoInterface;
 class QuarvoMeasurement;
+class QuarvoTriggerState;
+class ZDatasheetDatabase;
+struct MeasurementMacroServices;
 
-// One probe with its measurements, as far as the measurement macros use it:
-// its type id, its sample period, the interface channels it occupies (the
-// custom timers bind their tests to them), its measurements by id and its
-// frame-done flag. The full sensor (datasheet construction, rates, decoding,
-// events) builds on this class.
-class QuarvoSensor {
+// What a sensor reaches outside itself: the hardware root (sampling state,
+// frame mode, events; null: none), the datasheet groups (null: the
+// process-wide database) and the pause between the reads of an offset zero.
+struct SensorEnvironment {
+    Drosk::IDrosk* hardware = nullptr;
+    const IDatasheetDatabase* datasheets = nullptr;
+    std::function<void(int milliseconds)> wait;
+};
+
+// One probe plugged into an interface: its measurements and their macro
+// list, the interface and channels it occupies, its sampling-rate limits,
+// and the hand-over of raw sample buffers to its macros with their time
+// stamps.
+class QuarvoSensor : public Drosk::ISensor, public Drosk::IHardwareAsset {
 public:
-    explicit QuarvoSensor(int id) : m_id(id) {}
+    explicit QuarvoSensor(int id, SensorEnvironment environment = {});
     QuarvoSensor(const QuarvoSensor&) = delete;
     QuarvoSensor& operator=(const QuarvoSensor&) = delete;
-    ~QuarvoSensor();
+    ~QuarvoSensor() override;
 
-    // The sensor type id.
-    int GetId() const { return m_id; }
+    // Builds the sensor from its Sensor element: identity, rates, flags,
+    // one measurement per Measurement child, the commands it supports, its
+    // macro list, gains and its default and preferred measurements.
+    bool LoadFromDatasheet(const QDomElement& element, const ZDatasheetDatabase& database,
+                           const MeasurementMacroServices& services, QuarvoTriggerState* triggerState = nullptr);
+    // "20Hz" 0.05, "10s" 10, "0s" 0; any other text 0.1.
+    static double ParseRateText(const QString& text);
 
+    // ---- Drosk::ISensor ----
+    void GetName(QString& name) const override { name = m_name; }
+    int GetId() const override { return m_id; }
+    QUuid GetUuid() const override { return m_uuid; }
+    // Attached to an interface and not detached from its channels.
+    bool IsConnected() const override;
+    bool IsInterfaceReady() const override;
+    bool IsPhotogateTimer() const override { return m_isPhotogateTimer; }
     // Seconds: the period in use, or the one last asked for when actual is
     // false.
-    double GetSampleRate(bool actual) const { return actual ? m_actualPeriod : m_requestedPeriod; }
-    void SetSampleRate(double period) { m_actualPeriod = m_requestedPeriod = period; }
+    double GetSampleRate(bool actual) const override { return actual ? m_actualPeriod : m_requestedPeriod; }
+    Drosk::IInterface* GetInterface() const override;
 
+    // ---- Drosk::IHardwareAsset ----
+    unsigned AddRef() override { return ++m_useCount; }
+    unsigned Release() override { return m_useCount > 0 ? --m_useCount : 0; }
+    unsigned GetUseCount() const override { return m_useCount; }
+
+    // A new name raises the manager's SensorRenamed; the same name nothing.
+    void Rename(const QString& name);
+
+    QuarvoInterface* GetQuarvoInterface() const { return m_interface; }
+    void SetInterface(QuarvoInterface* interface) { m_interface = interface; }
+    void SetName(const QString& name) { m_name = name; }
+    bool IsDetached() const { return m_detached; }
+    void SetDetached(bool detached) { m_detached = detached; }
+    // Ids 1129, 1128, 266 and 2055 count events, not levels.
+    bool IsDigitalSensor() const;
+
+    // ---- Measurements ----
     // Takes ownership and makes this the measurement's sensor.
     QuarvoMeasurement* AddMeasurement(std::unique_ptr<QuarvoMeasurement> measurement);
     // In datasheet order.
     std::vector<QuarvoMeasurement*> GetMeasurements() const;
     // The first measurement with that id, or null.
     QuarvoMeasurement* FindMeasurementById(int id) const;
+    // Constants offered for editing, in order.
+    std::vector<QuarvoMeasurement*> GetConstantMeasurements() const;
+    // The measurement's position among the range measurements; -1 when it
+    // is none of them.
+    int FindRangeMeasurementPosition(const QuarvoMeasurement* measurement) const;
+    // A range or constant changed: every measurement's digit count follows.
+    void OnRangeOrConstantChanged(QuarvoMeasurement* changed);
+    // A value left its valid range: the first report of a run raises the
+    // manager's HardwareError with the interface's error code.
+    void ReportSensorError();
+    bool IsErrorReported() const { return m_errorReported; }
+
+    // Builds the macro list from the measurements and fixes the sample size;
+    // false when the macros cannot be linked.
+    bool LinkMacros();
+    QuarvoMacroList& GetMacroList() { return m_macroList; }
+    int GetSampleSize() const { return m_sampleSize; }
 
     // One per input, in input order; not owned.
     const std::vector<Drosk::IInterfaceChannel*>& GetChannels() const { return m_channels; }
@@ -44,11 +115,155 @@ public:
     bool IsFrameDone() const { return m_frameDone; }
     void SetFrameDone(bool done) { m_frameDone = done; }
 
+    // ---- Sample rates (periods in seconds) ----
+    // The datasheet's limits: default, longest (0 none), shortest and burst.
+    void SetRateLimits(double defaultPeriod, double minRatePeriod, double maxRatePeriod, double maxBurstPeriod);
+    // Longest allowed period.
+    double GetMinSampleRate() const;
+    // Shortest allowed period, through the interface's limit when asked.
+    double GetMaxSampleRate(bool limitByInterface, bool burst) const;
+    double GetDefaultSampleRate() const { return m_defaultPeriod; }
+    // 0 done; 1 refused (a period that is not finite and above 0, or while
+    // connected and sampling outside frame mode), nothing changed.
+    int SetSampleRate(double period);
+    // Connected while the manager samples.
+    bool IsConnectedWhileSampling() const;
+    bool IsUserTurnedOn() const { return m_userTurnedOn; }
+    double GetMaxBurstPeriod() const { return m_maxBurstPeriod; }
+    bool IsGroup3() const { return m_group3; }
+    QString GetModel() const { return m_model; }
+    QString GetIconPath() const { return m_iconPath; }
+    int GetClass() const { return m_class; }
+    int GetInputCount() const { return m_inputCount; }
+    int GetBurstSamples() const { return m_burstSamples; }
+    bool SupportsGain() const { return m_gainSupported; }
+    int GetGain() const { return m_gainIndex1; }
+    int GetMaxGain() const { return m_maxGain; }
+    int GetGainInputCount() const { return m_gainInputCount; }
+    int GetMaskReadSize() const { return m_maskReadSize; }
+    bool HasMode65() const { return m_mode65; }
+    bool SupportsTrigger() const { return m_supportsTrigger; }
+    bool GetZeroOnStart() const { return m_zeroOnStart; }
+    bool IsDigitalCounter() const { return m_isDigitalCounter; }
+    bool SupportsRange() const { return m_supportsRange; }
+    bool SupportsZeroOnStart() const { return m_supportsZeroOnStart; }
+    bool SendsResetCommand() const { return m_sendResetCommand; }
+
+    // ---- Decoding ----
+    double GetStartTime() const { return m_startTime; }
+    void SetStartTime(double time) { m_startTime = time; }
+    int GetSampleIndex() const { return m_sampleIndex; }
+    void SetSampleIndex(int index) { m_sampleIndex = index; }
+    // Keep one sample in decimation; 0 keeps all.
+    void SetDecimation(int decimation) { m_decimation = decimation; }
+    int GetDecimationPhase() const { return m_decimationPhase; }
+    void SetFirstSampleAtT1(bool atT1) { m_firstSampleAtT1 = atT1; }
+    // Hands the whole samples of a raw buffer to the macros, each stamped
+    // start time + sample index x period; a trailing partial sample is
+    // dropped (and logged). False for a sensor without sample bytes.
+    bool DecodeSamples(const quint8* data, int length, bool logged);
+    // Before a run: the measurements, frame and error flags, the macros and
+    // the sample counting start afresh. Answers FirstSampleAtT1.
+    bool ResetForStart();
+
+    // ---- Gains and rotary options ----
+    // One entry of the wheel choices: a wheel and the distance it travels
+    // per revolution, in metres; index 5 stands for the user's own.
+    struct WheelChoice {
+        int index;
+        double distance;
+    };
+    // The gain factors offered (1, 10, 100, 1000 for gain indexes 0..3)
+    // from the interface and the sensor's groups.
+    void BuildGainList();
+    const QList<int>& GetGainList() const { return m_gainList; }
+    // After an attach or a restore: the gains, and the rotary sensors'
+    // resolution, distance and wheel choices.
+    void ApplyAttachDefaults();
+    bool SupportsResolution() const { return m_resolutionSupported; }
+    int GetSensorResolution() const { return m_sensorResolution; }
+    // Counts per revolution of the rotary motion sensors; a count that is
+    // not above 0 is refused.
+    void SetSensorResolution(int countsPerRevolution);
+    double GetDistanceForFullRotation() const { return m_distanceForFullRotation; }
+    void SetDistanceForFullRotation(double metres);
+    // The wheel whose distance is the current one; 5 (the user's own) when
+    // none is.
+    int GetWheelIndex() const;
+    bool HasWheelChoices() const { return m_wheelChoicesOffered; }
+
+    // ---- Zeroing ----
+    void SetZeroOptions(bool zeroOnRead, bool supportsTareCommand, bool sendZeroImmediately);
+    bool ZeroByReading();
+    bool Zero();
+    bool ClearZero();
+
 private:
+    bool IsInGroup(int group) const;
+    bool IsFrameModeActive() const;
+    // A digital sensor's period is fixed by its transport; none on another
+    // digital interface's rotary sensors.
+    bool HasFixedPeriod(double& period) const;
+    void RaiseSamplePeriodChanged(QuarvoSensor& sensor);
+    void Wait(int milliseconds) const;
+    int FirstChannelIndex() const;
+    // Marks the default and the preferred measurement unless the datasheet
+    // named them.
+    void ChooseDefaultMeasurement(bool noDefault);
+    void ChoosePreferredMeasurement();
+
+    unsigned m_useCount = 0;
     int m_id;
+    SensorEnvironment m_environment;
+    QUuid m_uuid;
+    QString m_name;
+    QString m_model;
+    QString m_iconPath;
+    int m_class = 0;
+    bool m_group3 = false;
     double m_actualPeriod = 0.5;
+    double m_defaultPeriod = 0.5;
     double m_requestedPeriod = 0.5;
+    double m_minRatePeriod = 0.0;
+    double m_maxRatePeriod = 0.5;
+    double m_maxBurstPeriod = 0.5;
+    double m_startTime = 0.0;
+    int m_sampleSize = 0;
+    int m_sampleIndex = 0;
+    int m_decimation = 0;
+    int m_decimationPhase = 0;
+    quint8 m_maskReadSize = 0;
+    int m_inputCount = 1;
+    int m_burstSamples = 0;
+    QuarvoInterface* m_interface = nullptr;
     std::vector<std::unique_ptr<QuarvoMeasurement>> m_measurements;
+    QuarvoMacroList m_macroList;
     std::vector<Drosk::IInterfaceChannel*> m_channels;
+    bool m_isDigitalCounter = false;
+    bool m_isPhotogateTimer = false;
+    bool m_mode65 = false;
+    bool m_supportsTrigger = false;
+    bool m_supportsRange = false;
+    bool m_supportsZeroOnStart = false;
+    bool m_sendResetCommand = false;
+    bool m_gainSupported = false;
+    int m_gainIndex1 = 0;
+    int m_gainInputCount = 0;
+    int m_maxGain = 0;
     bool m_frameDone = false;
+    bool m_supportsTareCommand = false;
+    bool m_firstSampleAtT1 = false;
+    bool m_zeroOnStart = true;
+    bool m_zeroOnRead = false;
+    bool m_offsetZero = false;
+    bool m_sendZeroImmediately = false;
+    bool m_detached = false;
+    bool m_userTurnedOn = true;
+    bool m_errorReported = false;
+    QList<int> m_gainList;
+    bool m_resolutionSupported = false;
+    int m_sensorResolution = 0;
+    double m_distanceForFullRotation = 0.0;
+    bool m_wheelChoicesOffered = false;
+    QList<WheelChoice> m_wheelChoices;
 };

@@ -36,13 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > FuzzSupport::MaxInputSize)
         return 0;
     FuzzSupport::EnsureEnvironment();
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    const int marker = bytes.indexOf("\n#packet\n");
-    const QByteArray xml = marker < 0 ? bytes : bytes.left(marker);
-    const QByteArray packet = marker < 0 ? QByteArray() : bytes.mid(marker + 9);
+    const FuzzSupport::XmlWithFile input = FuzzSupport::SplitXmlAt(data, size, QByteArrayLiteral("\n#packet\n"));
+    const QByteArray& packet = input.file;
 
     QDomDocument document;
-    const QDomElement root = FuzzSupport::ParseElement(xml, document);
+    const QDomElement root = FuzzSupport::ParseElement(input.xml, document);
     if (root.isNull())
         return 0;
 

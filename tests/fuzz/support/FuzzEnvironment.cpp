@@ -36,8 +36,12 @@ QDomElement ParseElement(const QByteArray& bytes, QDomDocument& document)
 
 XmlWithFile SplitXmlAndFile(const std::uint8_t* data, std::size_t size)
 {
+    return SplitXmlAt(data, size, QByteArrayLiteral("\n#file\n"));
+}
+
+XmlWithFile SplitXmlAt(const std::uint8_t* data, std::size_t size, const QByteArray& marker)
+{
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    static const QByteArray marker("\n#file\n");
     const int at = bytes.indexOf(marker);
     if (at < 0)
         return {bytes, QByteArray()};

@@ -32,6 +32,9 @@ struct XmlWithFile {
     QByteArray file;
 };
 XmlWithFile SplitXmlAndFile(const std::uint8_t* data, std::size_t size);
+// The same split at another marker line (such as "\n#packet\n"); without
+// the marker everything is XML.
+XmlWithFile SplitXmlAt(const std::uint8_t* data, std::size_t size, const QByteArray& marker);
 // Writes the file of such an input into the staging "data" folder.
 void WriteDataFile(const QByteArray& bytes);
 

@@ -2,6 +2,7 @@
 
 #include "experiment/ZDerivativeSettings.h"
 
+#include "hardware/sensors/FakeInterface.h"
 #include "hardware/sensors/MacroRig.h"
 #include "support/LogCapture.h"
 
@@ -36,7 +37,15 @@ TEST(DerivativeMacroTest, ResetTakesTheSettingsAndAnAdaptiveSpanFromTheSampleRat
         settings.SetSpan(7);
         settings.SetAdaptive(c.adaptive);
         MacroRig rig;
-        rig.sensor.SetSampleRate(c.period);
+        // An interface that cannot sample the sensor leaves it without a
+        // period.
+        HardwareTestSupport::FakeInterface interface;
+        if (c.period == 0.0) {
+            interface.limitAnswer = 0.0;
+            rig.sensor.SetRateLimits(0.0, 0.0, 0.5, 0.5);
+            rig.sensor.SetInterface(&interface);
+        }
+        rig.sensor.SetSampleRate(c.period == 0.0 ? 1.0 : c.period);
         rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
         rig.Add(2, QStringLiteral("Type=\"Derivative\" Inputs=\"1\""), MeasurementMacroServices{&settings});
         ASSERT_TRUE(rig.Link());

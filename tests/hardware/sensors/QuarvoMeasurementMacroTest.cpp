@@ -22,12 +22,10 @@ public:
         m_pair.value = nextValue;
         sawLoggedMode = IsLoggedMode();
         sawContextLogged = context.logged;
-        context.Take(bytes);
     }
 
     bool nextValid = true;
     double nextValue = 0.0;
-    int bytes = 0;
     bool sawLoggedMode = false;
     bool sawContextLogged = false;
 };
@@ -77,7 +75,6 @@ TEST(MacroPacketTest, LoggedPacketsComputeWithoutDeliveringAndClearTheModeAfterw
     MacroRig rig;
     ScriptedMacro& macro = AddScripted(rig, 1);
     macro.nextValue = 4.0;
-    macro.bytes = 1;
     ASSERT_TRUE(rig.Link());
 
     rig.Process({1}, 0.1, 0.0, true);
@@ -104,6 +101,25 @@ TEST(MacroPacketTest, AShortSampleEndsThePacketWithoutReadingPastIt)
 
     EXPECT_EQ(rig.Deliveries(1).Values(), (std::vector<double>{1, 3}));
     EXPECT_EQ(rig.Deliveries(2).Values(), (std::vector<double>{2}));
+}
+
+TEST(MacroPacketTest, ACalibratedRawMacroReadsItsOwnBytesWhenOrderedLater)
+{
+    // The polynomial calibration orders measurement 1 after the free raw
+    // macros; its bytes stay the first of each sample.
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"2\""));
+    rig.Add(2, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    rig.Add(3, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    rig.Macro(1).SetPolynomialCalibration(std::make_unique<PolynomialCalibrationSet>(2));
+    ASSERT_TRUE(rig.Link());
+    ASSERT_EQ(rig.list.Macros().back(), &rig.Macro(1));
+
+    rig.Process({0x01, 0x02, 7, 9, 0x03, 0x04, 8, 10});
+
+    EXPECT_EQ(rig.Deliveries(1).Values(), (std::vector<double>{0x0201, 0x0403}));
+    EXPECT_EQ(rig.Deliveries(2).Values(), (std::vector<double>{7, 8}));
+    EXPECT_EQ(rig.Deliveries(3).Values(), (std::vector<double>{9, 10}));
 }
 
 TEST(MacroPacketTest, AMacroForAnUnknownSizeStillTakesItsBytes)

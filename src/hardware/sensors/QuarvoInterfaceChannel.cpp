@@ -1,0 +1,159 @@
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+
+#include "hardware/api/IDrosk.h"
+#include "hardware/manager/ZHWResourceInfo.h"
+#include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoSensor.h"
+
+#include <QtXml/QDomElement>
+
+namespace {
+
+constexpr int SpecialPortInterfaceType = 13;
+
+int ChannelKindOf(const QString& type)
+{
+    if (type == QLatin1String("Quadrin"))
+        return QuarvoInterfaceChannel::QuadrinKind;
+    if (type == QLatin1String("JxAnalog"))
+        return QuarvoInterfaceChannel::JxAnalogKind;
+    if (type == QLatin1String("JxDigital"))
+        return QuarvoInterfaceChannel::JxDigitalKind;
+    if (type == QLatin1String("Output"))
+        return QuarvoInterfaceChannel::OutputKind;
+    return QuarvoInterfaceChannel::OtherKind;
+}
+
+// The probe's sensor name with the channel it sits on; the name alone for a
+// channel without a name.
+QString ProbeNameOnChannel(const QString& sensorName, const QString& channelName)
+{
+    return channelName.isEmpty() ? sensorName : QStringLiteral("%1, Ch %2").arg(sensorName, channelName);
+}
+
+}  // namespace
+
+void QuarvoInterfaceChannel::FillFromDatasheet(const QDomElement& element, bool readDisplayOrder,
+                                               const ZHWResourceInfo& resources)
+{
+    m_index = element.attribute(QStringLiteral("ID")).toInt();
+    if (readDisplayOrder)
+        m_displayOrder = element.attribute(QStringLiteral("SensorDisplayOrder"), QStringLiteral("-1")).toInt();
+    m_plugDetect = element.attribute(QStringLiteral("PlugDetect")).toInt() != 0;
+    m_plugged = !m_plugDetect;
+    const QString idTag = element.attribute(QStringLiteral("ChannelIDTag"));
+    if (!idTag.isEmpty()) {
+        m_channelText = idTag;
+    } else {
+        const QString qualifier = element.hasAttribute(QStringLiteral("ChannelQualifier"))
+                                      ? resources.TranslateMeasurementName(element.attribute(QStringLiteral("ChannelQualifier")))
+                                      : QString();
+        m_hasChannelText = !qualifier.isEmpty();
+        m_textFromQualifier = m_hasChannelText;
+        m_channelText = qualifier;
+    }
+    m_label = resources.TranslateSensorString(element.attribute(QStringLiteral("NameTag")));
+    const int ordinal = element.attribute(QStringLiteral("Ordinal")).toInt();
+    if (ordinal != 0)
+        m_label.replace(QLatin1String("%1"), QString::number(ordinal));
+    m_kind = ChannelKindOf(element.attribute(QStringLiteral("Type")));
+}
+
+int QuarvoInterfaceChannel::InterfaceType() const
+{
+    return m_interface ? m_interface->GetType() : -1;
+}
+
+QString QuarvoInterfaceChannel::GetDisplayName(const ZHWResourceInfo& resources) const
+{
+    if (!m_interface || m_interface->GetLabel().isEmpty())
+        return m_channelText;
+    const QString label = m_interface->GetLabel();
+    if (m_interface->GetSubType() != 0 || m_channelText.isEmpty())
+        return label;
+    if (m_interface->GetType() == 1048 && (!m_hardware || !m_hardware->GetDigitalInterface()))
+        return m_channelText;
+    if (m_interface->GetType() == 1057)
+        return m_channelText;
+    return resources.TranslateInterfaceString(QStringLiteral("IfChanJoin")).arg(label, m_channelText);
+}
+
+void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resources)
+{
+    if (probeId == m_probeId)
+        return;
+    m_probeId = probeId;
+    if (probeId != 0)
+        m_name = ProbeNameOnChannel(resources.GetSensorName(probeId), GetDisplayName(resources));
+    else
+        m_name.clear();
+    if (m_hardware) {
+        Drosk::ProbeEventArgs args(probeId, nullptr);
+        m_hardware->ProbeChanged.Raise(*m_hardware, args);
+    }
+}
+
+bool QuarvoInterfaceChannel::AddProbe(IChannelProbe* probe)
+{
+    if (!m_probes.contains(probe))
+        m_probes.append(probe);
+    return true;
+}
+
+bool QuarvoInterfaceChannel::RemoveProbe(IChannelProbe* probe)
+{
+    return m_probes.removeOne(probe);
+}
+
+void QuarvoInterfaceChannel::TakeProbesFrom(QuarvoInterfaceChannel& other, const ZHWResourceInfo& resources)
+{
+    if (other.m_probeId != 0) {
+        SetProbe(other.m_probeId, resources);
+        other.SetProbe(0, resources);
+    }
+    const QVector<IChannelProbe*> moved = other.m_probes;
+    other.m_probes.clear();
+    for (IChannelProbe* probe : moved) {
+        m_probes.append(probe);
+        probe->MoveChannel(other.m_index, this);
+        if (m_hardware) {
+            Drosk::ChannelSwappedEventArgs args(&other, this);
+            m_hardware->ChannelSwapped.Raise(*m_hardware, args);
+        }
+    }
+}
+
+bool QuarvoInterfaceChannel::IsInSecondSpecialPortRange() const
+{
+    return InterfaceType() == SpecialPortInterfaceType && m_kind == JxAnalogKind &&
+           ((m_index >= 8 && m_index <= 10) || (m_index >= 45 && m_index <= 47));
+}
+
+bool QuarvoInterfaceChannel::IsInFirstSpecialPortRange() const
+{
+    return InterfaceType() == SpecialPortInterfaceType && m_kind == JxDigitalKind && m_index >= 27 && m_index <= 34;
+}
+
+bool QuarvoInterfaceChannel::IsAnalogInputPort() const
+{
+    const int type = InterfaceType();
+    if ((type == 9 || type == 10) && m_kind == JxAnalogKind && !m_label.contains(QLatin1String("Output")))
+        return true;
+    if (type == 13)
+        return m_index >= 4 && m_index <= 7;
+    if (type == 22)
+        return m_index == 2 || m_index == 3;
+    return false;
+}
+
+QuarvoInterfaceChannel* FindChannelBySensor(const std::vector<QuarvoInterfaceChannel*>& channels,
+                                            const QuarvoSensor* sensor)
+{
+    if (!sensor)
+        return nullptr;
+    for (QuarvoInterfaceChannel* channel : channels) {
+        if (channel->GetSensor() == sensor)
+            return channel;
+    }
+    return nullptr;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace HardwareTestSupport {
+
+// An interface whose answers the test scripts: a period limit, rate-linked
+// sensors, drivers, a sensor memory that the stored-value commands read and
+// write, a stored constant, and a log of every call the sensor model made.
+class FakeInterface final : public QuarvoInterface {
+public:
+    explicit FakeInterface(int type = 1) : QuarvoInterface(type) {}
+
+    QString GetLabel() const override { return label; }
+    QuarvoInterfaceChannel* FindChannelOfSensor(const QuarvoSensor*) const override { return sensorChannel; }
+    int GetSubType() const override { return subType; }
+    double LimitSampleRate(const Drosk::ISensor*, double period, bool burst) override
+    {
+        Log(QStringLiteral("LimitSampleRate %1 %2").arg(period).arg(burst));
+        return limitAnswer < 0 ? period : limitAnswer;
+    }
+    std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor*) override { return rateLinked; }
+    bool HasUsbDriver() const override { return usbDriver; }
+    bool HasBleDriver() const override { return bleDriver; }
+    int GetUsbTransportKind() const override { return usbTransportKind; }
+    bool IsReady() const override { return ready; }
+    MacroSamplePair ReadSingleValue(QuarvoMeasurement*) override
+    {
+        Log(QStringLiteral("ReadSingleValue"));
+        return {};
+    }
+    bool NotifySensorZero(const Drosk::ISensor*, bool cleared) override
+    {
+        Log(QStringLiteral("NotifySensorZero %1").arg(cleared));
+        return true;
+    }
+    bool SendTareCommand(int channel) override
+    {
+        Log(QStringLiteral("SendTareCommand %1").arg(channel));
+        return true;
+    }
+    bool SendZeroCommand(int channel, int length, const quint8*) override
+    {
+        Log(QStringLiteral("SendZeroCommand %1 %2").arg(channel).arg(length));
+        return true;
+    }
+    bool ApplyMode(int mode, double value) override
+    {
+        Log(QStringLiteral("ApplyMode %1 %2").arg(mode).arg(value));
+        return false;
+    }
+    bool WriteSensorBytes(int channel, int count, const quint8* bytes) override
+    {
+        written[channel].push_back(std::vector<quint8>(bytes, bytes + count));
+        // Command 54 asks for the stored value back.
+        if (count == 1 && bytes[0] == 54)
+            pendingReply = storedValue;
+        if (count == 5 && bytes[0] == 51)
+            std::memcpy(storedValue, bytes + 1, 4);
+        return true;
+    }
+    bool ReadSensorBytes(int, int count, quint8* buffer) override
+    {
+        if (count != 4)
+            return false;
+        std::memcpy(buffer, pendingReply, 4);
+        return true;
+    }
+    bool GetSensorConstant(double& value) override
+    {
+        if (!hasConstant)
+            return false;
+        value = constant;
+        return true;
+    }
+    bool SetSensorConstant(double value) override
+    {
+        Log(QStringLiteral("SetSensorConstant %1").arg(value));
+        constant = value;
+        hasConstant = true;
+        return true;
+    }
+    bool ResetSensorConstant() override
+    {
+        Log(QStringLiteral("ResetSensorConstant"));
+        return true;
+    }
+    bool SetMeasurementRange(int channel, int position, int valueIndex) override
+    {
+        Log(QStringLiteral("SetMeasurementRange %1 %2 %3").arg(channel).arg(position).arg(valueIndex));
+        return true;
+    }
+
+    void Log(const QString& call) { calls.append(call); }
+
+    QString label;
+    int subType = 0;
+    QuarvoInterfaceChannel* sensorChannel = nullptr;
+    // Negative: the period unchanged.
+    double limitAnswer = -1.0;
+    std::vector<Drosk::ISensor*> rateLinked;
+    bool usbDriver = false;
+    bool bleDriver = false;
+    int usbTransportKind = 0;
+    bool ready = false;
+    std::map<int, std::vector<std::vector<quint8>>> written;
+    quint8 storedValue[4] = {};
+    const quint8* pendingReply = storedValue;
+    bool hasConstant = false;
+    double constant = 0.0;
+    QStringList calls;
+};
+
+}  // namespace HardwareTestSupport

@@ -1,0 +1,187 @@
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+
+#include "hardware/sensors/SensorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <QtXml/QDomDocument>
+
+using HardwareTestSupport::CountingDrosk;
+using HardwareTestSupport::FakeInterface;
+
+namespace InterfaceChannelTests {
+
+QDomElement ChannelElement(QDomDocument& document, const QString& attributes)
+{
+    document.setContent(QStringLiteral("<Channel %1/>").arg(attributes));
+    return document.documentElement();
+}
+
+// Records the moves a probe object is told of.
+struct MovingProbe final : IChannelProbe {
+    void MoveChannel(int oldIndex, Drosk::IInterfaceChannel* newChannel) override
+    {
+        moves.push_back({oldIndex, newChannel});
+    }
+    std::vector<std::pair<int, Drosk::IInterfaceChannel*>> moves;
+};
+
+class ChannelEvents : public ZEventHandlerHost {
+public:
+    explicit ChannelEvents(Drosk::IDrosk& hardware)
+    {
+        hardware.ProbeChanged.AddHandler(ZTwoArgDelegate<ChannelEvents, ChannelEvents, Drosk::IDrosk&, Drosk::ProbeEventArgs&>(
+            this, &ChannelEvents::OnProbe));
+        hardware.ChannelSwapped.AddHandler(
+            ZTwoArgDelegate<ChannelEvents, ChannelEvents, Drosk::IDrosk&, Drosk::ChannelSwappedEventArgs&>(
+                this, &ChannelEvents::OnSwap));
+    }
+    std::vector<int> probeIds;
+    std::vector<std::pair<Drosk::IInterfaceChannel*, Drosk::IInterfaceChannel*>> swaps;
+
+private:
+    void OnProbe(Drosk::IDrosk&, Drosk::ProbeEventArgs& args) { probeIds.push_back(args.probeId); }
+    void OnSwap(Drosk::IDrosk&, Drosk::ChannelSwappedEventArgs& args) { swaps.push_back({args.first, args.second}); }
+};
+
+TEST(InterfaceChannelTest, TheDatasheetGivesPlugStateTextsAndKind)
+{
+    ZDatasheetDatabase database;
+    const ZHWResourceInfo& resources = database.Resources();
+    QDomDocument document;
+    QuarvoInterfaceChannel detecting(0);
+    detecting.FillFromDatasheet(
+        ChannelElement(document, QStringLiteral("ID=\"4\" PlugDetect=\"1\" ChannelIDTag=\"CH 1\" Type=\"JxAnalog\" "
+                                                "SensorDisplayOrder=\"2\"")),
+        true, resources);
+    EXPECT_EQ(detecting.GetIndex(), 4);
+    EXPECT_FALSE(detecting.IsPlugged());
+    EXPECT_EQ(detecting.GetChannelText(), QStringLiteral("CH 1"));
+    EXPECT_TRUE(detecting.HasChannelText());
+    EXPECT_FALSE(detecting.HasQualifiedText());
+    EXPECT_EQ(detecting.GetKind(), QuarvoInterfaceChannel::JxAnalogKind);
+    EXPECT_EQ(detecting.GetDisplayOrder(), 2);
+
+    QuarvoInterfaceChannel qualified(0);
+    qualified.FillFromDatasheet(ChannelElement(document, QStringLiteral("ID=\"1\" PlugDetect=\"0\" ChannelQualifier=\"Q\" Type=\"Quadrin\"")),
+                                false, resources);
+    EXPECT_TRUE(qualified.IsPlugged());
+    EXPECT_TRUE(qualified.HasQualifiedText()) << "an untranslated qualifier is still a text";
+    EXPECT_EQ(qualified.GetKind(), QuarvoInterfaceChannel::QuadrinKind);
+    EXPECT_EQ(qualified.GetDisplayOrder(), -1) << "the interface has no display order";
+
+    QuarvoInterfaceChannel bare(0);
+    bare.FillFromDatasheet(ChannelElement(document, QStringLiteral("ID=\"2\" Type=\"Other\"")), false, resources);
+    EXPECT_FALSE(bare.HasChannelText());
+    EXPECT_EQ(bare.GetKind(), QuarvoInterfaceChannel::OtherKind);
+}
+
+TEST(InterfaceChannelTest, TheDisplayNameShowsTheLabelOrTheChannelText)
+{
+    ZDatasheetDatabase database;
+    const ZHWResourceInfo& resources = database.Resources();
+    FakeInterface interface(1057);
+    QDomDocument document;
+    QuarvoInterfaceChannel channel(0, &interface);
+    channel.FillFromDatasheet(ChannelElement(document, QStringLiteral("ID=\"1\" ChannelIDTag=\"A\"")), false, resources);
+    EXPECT_EQ(channel.GetDisplayName(resources), QStringLiteral("A")) << "no label";
+    interface.label = QStringLiteral("Hub");
+    EXPECT_EQ(channel.GetDisplayName(resources), QStringLiteral("A")) << "type 1057 shows the channel text";
+    interface.subType = 2;
+    EXPECT_EQ(channel.GetDisplayName(resources), QStringLiteral("Hub")) << "a sub-type shows the label";
+
+    FakeInterface digital(1048);
+    digital.label = QStringLiteral("Hub");
+    QuarvoInterfaceChannel onDigital(0, &digital);
+    onDigital.FillFromDatasheet(ChannelElement(document, QStringLiteral("ID=\"1\" ChannelIDTag=\"B\"")), false, resources);
+    EXPECT_EQ(onDigital.GetDisplayName(resources), QStringLiteral("B")) << "no digital interface";
+}
+
+TEST(InterfaceChannelTest, ProbesNameTheChannelAndMoveWithTheirEvents)
+{
+    ZDatasheetDatabase database;
+    const ZHWResourceInfo& resources = database.Resources();
+    CountingDrosk hardware;
+    ChannelEvents events(hardware);
+    QuarvoInterfaceChannel from(1, nullptr, &hardware);
+    QuarvoInterfaceChannel to(2, nullptr, &hardware);
+
+    from.SetProbe(100, resources);
+    from.SetProbe(100, resources);
+    EXPECT_EQ(events.probeIds, std::vector<int>{100}) << "the same id raises nothing";
+    EXPECT_FALSE(from.GetName().isEmpty());
+
+    MovingProbe a;
+    MovingProbe b;
+    EXPECT_TRUE(from.AddProbe(&a));
+    EXPECT_TRUE(from.AddProbe(&a));
+    EXPECT_TRUE(from.AddProbe(&b));
+    EXPECT_EQ(from.GetProbes().size(), 2) << "a listed probe is kept once";
+
+    to.TakeProbesFrom(from, resources);
+    EXPECT_EQ(to.GetProbeId(), 100);
+    EXPECT_EQ(from.GetProbeId(), 0);
+    EXPECT_TRUE(from.GetName().isEmpty()) << "0 clears the name";
+    EXPECT_EQ(events.probeIds, (std::vector<int>{100, 100, 0}));
+    EXPECT_FALSE(from.HasProbes());
+    EXPECT_EQ(to.GetProbes(), (QVector<IChannelProbe*>{&a, &b}));
+    EXPECT_EQ(a.moves, (std::vector<std::pair<int, Drosk::IInterfaceChannel*>>{{1, &to}}));
+    EXPECT_EQ(events.swaps.size(), 2u);
+    EXPECT_EQ(events.swaps[0], (std::pair<Drosk::IInterfaceChannel*, Drosk::IInterfaceChannel*>{&from, &to}));
+    EXPECT_TRUE(to.RemoveProbe(&a));
+    EXPECT_FALSE(to.RemoveProbe(&a));
+}
+
+TEST(InterfaceChannelTest, PortRangesByInterfaceTypeKindAndIndex)
+{
+    ZDatasheetDatabase database;
+    struct Case {
+        int interfaceType;
+        const char* type;
+        int index;
+        const char* label;
+        bool first;
+        bool second;
+        bool analogInput;
+    };
+    const Case cases[] = {
+        {13, "JxDigital", 27, "", true, false, false},  {13, "JxDigital", 34, "", true, false, false},
+        {13, "JxDigital", 26, "", false, false, false}, {13, "JxDigital", 35, "", false, false, false},
+        {13, "JxAnalog", 8, "", false, true, false},    {13, "JxAnalog", 47, "", false, true, false},
+        {13, "JxAnalog", 11, "", false, false, false},  {12, "JxDigital", 30, "", false, false, false},
+        {13, "Other", 5, "", false, false, true},       {22, "Other", 3, "", false, false, true},
+        {9, "JxAnalog", 1, "In", false, false, true},   {10, "JxAnalog", 1, "Output", false, false, false},
+    };
+    for (const Case& c : cases) {
+        FakeInterface interface(c.interfaceType);
+        QDomDocument document;
+        QuarvoInterfaceChannel channel(0, &interface);
+        channel.FillFromDatasheet(ChannelElement(document, QStringLiteral("ID=\"%1\" Type=\"%2\" NameTag=\"%3\"")
+                                                               .arg(c.index)
+                                                               .arg(QLatin1String(c.type), QLatin1String(c.label))),
+                                  false, database.Resources());
+        EXPECT_EQ(channel.IsInFirstSpecialPortRange(), c.first) << c.interfaceType << " " << c.index;
+        EXPECT_EQ(channel.IsInSecondSpecialPortRange(), c.second) << c.interfaceType << " " << c.index;
+        EXPECT_EQ(channel.IsOnSpecialPort(), c.first || c.second);
+        EXPECT_EQ(channel.IsAnalogInputPort(), c.analogInput) << c.interfaceType << " " << c.index;
+    }
+    QuarvoInterfaceChannel unattached(27);
+    EXPECT_FALSE(unattached.IsAnalogInputPort());
+    for (int index : {40, 41, 44, 45})
+        EXPECT_EQ(QuarvoInterfaceChannel(index).IsOutputChannel(), index >= 41 && index <= 44) << index;
+}
+
+TEST(InterfaceChannelTest, FindChannelBySensorAnswersTheFirstHolder)
+{
+    QuarvoSensor sensor(1);
+    QuarvoInterfaceChannel a(1);
+    QuarvoInterfaceChannel b(2);
+    QuarvoInterfaceChannel c(3);
+    b.SetSensor(&sensor);
+    c.SetSensor(&sensor);
+    EXPECT_EQ(FindChannelBySensor({&a, &b, &c}, &sensor), &b);
+    EXPECT_EQ(FindChannelBySensor({&a, &b}, nullptr), nullptr);
+    EXPECT_EQ(FindChannelBySensor({&a}, &sensor), nullptr);
+}
+
+}  // namespace InterfaceChannelTests

@@ -1,0 +1,145 @@
+#include "hardware/sensors/QuarvoSensor.h"
+
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/SensorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <QtXml/QDomDocument>
+
+using HardwareTestSupport::FakeSensorGroups;
+
+namespace SensorLoadTests {
+
+// A sensor loaded from a Sensor element with the groups given.
+struct LoadedSensor {
+    LoadedSensor(const QString& xml, std::set<std::pair<int, int>> members = {})
+        : sensor(0, SensorEnvironment{nullptr, &groups, {}})
+    {
+        groups.members = std::move(members);
+        document.setContent(xml);
+        EXPECT_TRUE(sensor.LoadFromDatasheet(document.documentElement(), database, {}));
+    }
+    std::vector<bool> Flags(bool (QuarvoMeasurement::*flag)() const) const
+    {
+        std::vector<bool> flags;
+        for (const QuarvoMeasurement* measurement : sensor.GetMeasurements())
+            flags.push_back((measurement->*flag)());
+        return flags;
+    }
+
+    ZDatasheetDatabase database;
+    FakeSensorGroups groups;
+    QDomDocument document;
+    QuarvoSensor sensor;
+};
+
+QString SensorXml(int id, const QString& attributes, int measurements, const QString& children = {})
+{
+    QString xml = QStringLiteral("<Sensor ID=\"%1\" %2>").arg(id).arg(attributes);
+    for (int i = 0; i < measurements; ++i)
+        xml += QStringLiteral("<Measurement ID=\"%1\" Type=\"RawDigital\" DataSize=\"1\"/>").arg(i);
+    return xml + children + QStringLiteral("</Sensor>");
+}
+
+TEST(SensorLoadTest, RateTextsBecomePeriods)
+{
+    const std::pair<const char*, double> cases[] = {{"20Hz", 0.05}, {"10s", 10.0}, {"0s", 0.0},
+                                                    {"", 0.1},      {"0Hz", 0.0},  {"s", 0.1}};
+    for (const auto& [text, period] : cases)
+        EXPECT_EQ(QuarvoSensor::ParseRateText(QString::fromLatin1(text)), period) << text;
+}
+
+TEST(SensorLoadTest, RatesGainsAndCommandsFromTheAttributes)
+{
+    LoadedSensor loaded(SensorXml(7, QStringLiteral("Name=\"Own\" DefaultRate=\"2Hz\" MaxRate=\"100Hz\" Gain=\"100\""), 2,
+                                  QStringLiteral("<SupportedCmd ID=\"64\" Size=\"3\"/><SupportedCmd ID=\"65\"/>")));
+    const QuarvoSensor& sensor = loaded.sensor;
+    EXPECT_EQ(sensor.GetId(), 7);
+    EXPECT_EQ(sensor.GetDefaultSampleRate(), 0.5);
+    EXPECT_EQ(sensor.GetSampleRate(true), 0.5);
+    EXPECT_EQ(sensor.GetSampleRate(false), 0.5);
+    EXPECT_EQ(sensor.GetMaxSampleRate(false, true), 0.01) << "no MaxBurstRate: the MaxRate period";
+    EXPECT_EQ(sensor.GetMinSampleRate(), 0.0);
+    EXPECT_EQ(sensor.GetGain(), 2);
+    EXPECT_EQ(sensor.GetMaskReadSize(), 3);
+    EXPECT_TRUE(sensor.HasMode65());
+    EXPECT_EQ(loaded.Flags(&QuarvoMeasurement::IsAvailable), (std::vector<bool>{false, false}));
+    EXPECT_EQ(sensor.GetSampleSize(), 2);
+    EXPECT_FALSE(sensor.GetZeroOnStart()) << "absent ZeroOnStart replaces the constructor's true";
+
+    for (const auto& [factor, index] : {std::pair{10, 1}, std::pair{1000, 3}, std::pair{20, 0}}) {
+        LoadedSensor gain(SensorXml(7, QStringLiteral("Gain=\"%1\"").arg(factor), 1));
+        EXPECT_EQ(gain.sensor.GetGain(), index) << factor;
+    }
+}
+
+TEST(SensorLoadTest, DigitalSensorsHideTheirMeasurementsExceptThePhotogates)
+{
+    LoadedSensor counter(SensorXml(1128, {}, 2));
+    EXPECT_EQ(counter.Flags(&QuarvoMeasurement::IsInternal), (std::vector<bool>{true, true}));
+    for (int id : {266, 2055}) {
+        LoadedSensor photogate(SensorXml(id, {}, 2));
+        EXPECT_EQ(photogate.Flags(&QuarvoMeasurement::IsInternal), (std::vector<bool>{false, false})) << id;
+    }
+}
+
+TEST(SensorLoadTest, DefaultAndPreferredMeasurements)
+{
+    struct Case {
+        int id;
+        const char* attributes;
+        std::vector<bool> defaults;
+    };
+    const Case cases[] = {
+        {7, "", {true, false, false}},
+        {20000, "", {false, true, false}},
+        {30099, "", {false, true, false}},
+        {20300, "", {true, false, false}},
+        {7, "NoDefaultMeas=\"1\"", {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        LoadedSensor loaded(SensorXml(c.id, QString::fromLatin1(c.attributes), 3));
+        EXPECT_EQ(loaded.Flags(&QuarvoMeasurement::IsDefault), c.defaults) << c.id << " " << c.attributes;
+        EXPECT_EQ(loaded.Flags(&QuarvoMeasurement::IsPreferred), (std::vector<bool>{true, false, false}));
+    }
+    LoadedSensor single(QStringLiteral("<Sensor ID=\"20001\"><Measurement ID=\"0\"/></Sensor>"));
+    EXPECT_EQ(single.Flags(&QuarvoMeasurement::IsDefault), std::vector<bool>{true}) << "only one: the first";
+    LoadedSensor named(QStringLiteral("<Sensor ID=\"7\"><Measurement ID=\"0\"/><Measurement ID=\"1\" IsDefaultMeas=\"1\" IsPreferredMeas=\"1\"/></Sensor>"));
+    EXPECT_EQ(named.Flags(&QuarvoMeasurement::IsDefault), (std::vector<bool>{false, true}));
+    EXPECT_EQ(named.Flags(&QuarvoMeasurement::IsPreferred), (std::vector<bool>{false, true}));
+}
+
+TEST(SensorLoadTest, GroupsGiveGainsAndTheSwitchedOffStart)
+{
+    LoadedSensor voltage(SensorXml(9, {}, 1), {{9, 6}});
+    EXPECT_TRUE(voltage.sensor.SupportsGain());
+    EXPECT_EQ(voltage.sensor.GetMaxGain(), 100);
+    EXPECT_EQ(voltage.sensor.GetGainInputCount(), 1);
+    LoadedSensor dual(SensorXml(243, {}, 1), {{243, 3}});
+    EXPECT_TRUE(dual.sensor.IsGroup3());
+    EXPECT_EQ(dual.sensor.GetGainInputCount(), 2);
+    LoadedSensor off(SensorXml(9, {}, 1), {{9, 22}});
+    EXPECT_FALSE(off.sensor.IsUserTurnedOn());
+    EXPECT_FALSE(off.sensor.SupportsGain());
+}
+
+TEST(SensorAssetTest, UseCountAndRenaming)
+{
+    HardwareTestSupport::SensorRig rig;
+    QuarvoSensor& sensor = rig.sensor;
+    EXPECT_EQ(sensor.Release(), 0u) << "0 stays 0";
+    EXPECT_EQ(sensor.AddRef(), 1u);
+    EXPECT_EQ(sensor.AddRef(), 2u);
+    EXPECT_EQ(sensor.Release(), 1u);
+    EXPECT_EQ(sensor.GetUseCount(), 1u);
+
+    sensor.Rename(QStringLiteral("Left"));
+    sensor.Rename(QStringLiteral("Left"));
+    EXPECT_EQ(rig.hardware.renames, 1) << "only a change raises";
+    QString name;
+    sensor.GetName(name);
+    EXPECT_EQ(name, QStringLiteral("Left"));
+}
+
+}  // namespace SensorLoadTests
