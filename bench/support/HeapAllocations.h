@@ -1,5 +1,5 @@
 #pragma once
 
-// The number of heap allocations the data benchmark program has made so far;
-// its operator new counts them.
+// The number of heap allocations this benchmark program has made so far;
+// the operator new of HeapAllocations.cpp counts them.
 long long HeapAllocationCount();

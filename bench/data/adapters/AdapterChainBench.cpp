@@ -1,8 +1,8 @@
 // Reading a column through the adapter chain a bundle input sees (data-set
 // adapter, unit converter, offset) against reading the data set itself, and
 // the smoothing adapter against a plain convolution. Every benchmark reports
-// the heap allocations per value read: operator new below counts them for the
-// whole benchmark program, at the cost of one relaxed atomic add each.
+// the heap allocations per value read, counted by bench/support/HeapAllocations
+// for the whole benchmark program.
 
 #include "core/files/ApplicationFolders.h"
 #include "data/adapters/ZAdapterOffset.h"
@@ -22,41 +22,9 @@
 #include <QtCore/QUuid>
 #include <QtXml/QDomDocument>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
 #include "support/HeapAllocations.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-long long HeapAllocationCount()
-{
-    return allocations.load(std::memory_order_relaxed);
-}
 
 namespace AdapterChainBenchmarks {
 
@@ -142,7 +110,7 @@ struct Chain {
 void ReportPerValue(benchmark::State& state, long long allocationsBefore)
 {
     const double values = static_cast<double>(state.iterations()) * ValueCount;
-    state.counters["allocs/value"] = static_cast<double>(allocations.load() - allocationsBefore) / values;
+    state.counters["allocs/value"] = static_cast<double>(HeapAllocationCount() - allocationsBefore) / values;
     state.SetItemsProcessed(static_cast<int64_t>(values));
 }
 
@@ -150,7 +118,7 @@ void ReadBlocks(benchmark::State& state, const ZData::IDataRead& reader)
 {
     QVector<ZDataValue> block;
     block.reserve(BlockSize);
-    const long long before = allocations.load();
+    const long long before = HeapAllocationCount();
     for (auto _ : state) {
         double sum = 0.0;
         for (unsigned first = 0; first < ValueCount; first += BlockSize) {
@@ -166,7 +134,7 @@ void ReadBlocks(benchmark::State& state, const ZData::IDataRead& reader)
 
 void ReadOneByOne(benchmark::State& state, const ZData::IDataRead& reader)
 {
-    const long long before = allocations.load();
+    const long long before = HeapAllocationCount();
     for (auto _ : state) {
         double sum = 0.0;
         ZDataValue value;
@@ -233,7 +201,7 @@ void BM_PlainConvolution(benchmark::State& state)
     for (const ZDataValue& value : DataSet().Values())
         input.push_back(value.GetStoredValue());
     std::vector<double> output(input.size());
-    const long long before = allocations.load();
+    const long long before = HeapAllocationCount();
     for (auto _ : state) {
         for (std::size_t i = half; i + half < input.size(); ++i) {
             double sum = 0.0;

@@ -2,7 +2,7 @@
 // of 1000 samples) into direct delivery buffers of 16384 pairs, each batch
 // summed by a subscriber, against a plain loop doing the same decoding and
 // arithmetic into an array. Every benchmark reports the heap allocations per
-// run: operator new below counts them for the whole benchmark program.
+// run, counted by bench/support/HeapAllocations for the whole program.
 
 #include "experiment/ZDerivativeSettings.h"
 #include "hardware/sensors/MeasurementMacroFactory.h"
@@ -17,42 +17,10 @@
 #include <QtXml/QDomDocument>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "hardware/sensors/BatchSum.h"
 #include "support/HeapAllocations.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-long long HeapAllocationCount()
-{
-    return allocations.load(std::memory_order_relaxed);
-}
 
 namespace ProcessPacketBenchmarks {
 
