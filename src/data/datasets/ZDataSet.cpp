@@ -7,12 +7,14 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/values/DataCodeNames.h"
 #include "data/values/FixedIdentifiers.h"
+#include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDataStreamProvider.h"
 
 namespace {
 constexpr qint32 NoDataGroup = 4095;
 
 using NewDataDelegate = ZTwoArgDelegate<ZDataSet, ZDataSet, Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs&>;
+using FrameDelegate = ZTwoArgDelegate<ZDataSet, ZDataSet, Drosk::IDrosk&, Drosk::MeasurementEventArgs&>;
 using RunParameterDelegate = ZTwoArgDelegate<ZDataSet, ZDataSet, ZData::IDataParameterControl&,
                                              ZData::ZDataParameterValueChangedEventArgs&>;
 }  // namespace
@@ -79,12 +81,18 @@ void ZDataSet::AttachStreamProvider(Drosk::IDataStreamProvider* provider)
     DetachStreamProvider();
     m_streamProvider = provider;
     m_streamProvider->NewData.AddHandler(NewDataDelegate(this, &ZDataSet::OnNewData));
+    m_streamProvider->FrameStarted.AddHandler(FrameDelegate(this, &ZDataSet::OnFrameStarted));
+    m_streamProvider->FrameCompleted.AddHandler(FrameDelegate(this, &ZDataSet::OnFrameCompleted));
+    m_streamProvider->CurrentValue.AddHandler(NewDataDelegate(this, &ZDataSet::OnCurrentValue));
 }
 
 void ZDataSet::DetachStreamProvider()
 {
     if (m_streamProvider != nullptr) {
         m_streamProvider->NewData.RemoveHandler(NewDataDelegate(this, &ZDataSet::OnNewData));
+        m_streamProvider->FrameStarted.RemoveHandler(FrameDelegate(this, &ZDataSet::OnFrameStarted));
+        m_streamProvider->FrameCompleted.RemoveHandler(FrameDelegate(this, &ZDataSet::OnFrameCompleted));
+        m_streamProvider->CurrentValue.RemoveHandler(NewDataDelegate(this, &ZDataSet::OnCurrentValue));
         m_streamProvider = nullptr;
     }
     m_keptValue.Store(ZDataValue());

@@ -40,6 +40,8 @@ class ZDataSetUndoSteps;
 
 namespace Drosk {
 class IDataStreamProvider;
+class IDrosk;
+class MeasurementEventArgs;
 class ZNewDataEventArgs;
 }  // namespace Drosk
 
@@ -101,6 +103,8 @@ public:
 
     // --- Stream provider (called by the owning measurement)
     // Detaches the provider attached before; a null provider changes nothing.
+    // Its blocks are appended, its frames refill the data set (BeginRefill,
+    // EndRefill) and its current value is what GetDataExtent answers.
     void AttachStreamProvider(Drosk::IDataStreamProvider* provider);
     // Also forgets the kept values.
     void DetachStreamProvider();
@@ -636,6 +640,10 @@ private:
 
     // Handlers bound as delegates.
     void OnNewData(Drosk::IDataStreamProvider& provider, Drosk::ZNewDataEventArgs& args);
+    void OnCurrentValue(Drosk::IDataStreamProvider& provider, Drosk::ZNewDataEventArgs& args);
+    // The provider's frame events: BeginRefill and EndRefill.
+    void OnFrameStarted(Drosk::IDrosk& hardware, Drosk::MeasurementEventArgs& args);
+    void OnFrameCompleted(Drosk::IDrosk& hardware, Drosk::MeasurementEventArgs& args);
     void OnRunParameterChanged(ZData::IDataParameterControl& manager, ZData::ZDataParameterValueChangedEventArgs& args);
     void OnReplayTimeUpdated(ZData::IDataReplayControl& clock, ZData::ZDataReplayTimeUpdatedEventArgs& args);
     void SubscribeToRunParameters();

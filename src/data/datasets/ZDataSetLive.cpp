@@ -196,6 +196,22 @@ void ZDataSet::OnNewData(Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs& 
         ReportEndLimitReached();
 }
 
+void ZDataSet::OnCurrentValue(Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs& args)
+{
+    const bool hasSample = args.count > 0 && args.samples != nullptr;
+    m_currentValue.Store(ZDataValue(hasSample ? args.samples[1] : 0.0));
+}
+
+void ZDataSet::OnFrameStarted(Drosk::IDrosk&, Drosk::MeasurementEventArgs&)
+{
+    BeginRefill();
+}
+
+void ZDataSet::OnFrameCompleted(Drosk::IDrosk&, Drosk::MeasurementEventArgs&)
+{
+    EndRefill();
+}
+
 void ZDataSet::ReportAppendResult(ZDataResultCode result, unsigned count)
 {
     if (result == ZDataResultCode::NoError) {

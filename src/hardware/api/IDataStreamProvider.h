@@ -5,7 +5,9 @@
 
 namespace Drosk {
 
+class IDrosk;
 class IMeasurement;
+class MeasurementEventArgs;
 
 // One block of samples delivered while sampling.
 class ZNewDataEventArgs : public ZEventArgs {
@@ -23,11 +25,19 @@ public:
     IMeasurement* measurement;
 };
 
-// The sample source part of a hardware measurement. Raised on the thread
-// that delivers samples (the hardware manager's polling thread).
+// The sample source part of a hardware measurement. Every event is raised on
+// the thread that delivers samples (the hardware manager's polling thread),
+// so a subscriber on another thread unhooks itself in its own destructor.
 class IDataStreamProvider {
 public:
     ZEvent<IDataStreamProvider&, ZNewDataEventArgs&> NewData;
+    // Around each frame of a framed collection, raised by the hardware
+    // manager's data poll for every enabled measurement.
+    ZEvent<IDrosk&, MeasurementEventArgs&> FrameStarted;
+    ZEvent<IDrosk&, MeasurementEventArgs&> FrameCompleted;
+    // One record, the measurement's latest (time, value): after each block
+    // raised on NewData, and when a constant changes.
+    ZEvent<IDataStreamProvider&, ZNewDataEventArgs&> CurrentValue;
 
 protected:
     IDataStreamProvider() = default;

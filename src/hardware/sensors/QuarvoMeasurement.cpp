@@ -354,6 +354,7 @@ void QuarvoMeasurement::SetCurrentValue(double value)
             m_sensor->GetQuarvoInterface()->SetMeasurementRange(channelIndex, position, GetCurrentValueIndex());
     }
     m_sensor->OnRangeOrConstantChanged(this);
+    RaiseCurrentValue(m_macro->GetPair());
 }
 
 double QuarvoMeasurement::GetCurrentValue() const
@@ -473,4 +474,13 @@ void QuarvoMeasurement::DeliverSamples(const MacroSamplePair* pairs, int count)
         return;
     Drosk::ZNewDataEventArgs args(&pairs->time, count, this);
     NewData.Raise(*this, args);
+    RaiseCurrentValue(m_macro ? m_macro->GetPair() : pairs[count - 1]);
+}
+
+void QuarvoMeasurement::RaiseCurrentValue(const MacroSamplePair& pair)
+{
+    if (CurrentValue.HandlerCount() == 0)
+        return;
+    Drosk::ZNewDataEventArgs args(&pair.time, 1, this);
+    CurrentValue.Raise(*this, args);
 }

@@ -124,7 +124,7 @@ public:
     bool SetValueLabel(int index, const QString& text);
     // Clamped into minimum..maximum when that range is not empty; kept on
     // the sensor for the sensors that store it, and passed on to range and
-    // constant follow-ups.
+    // constant follow-ups; then raised on CurrentValue.
     void SetCurrentValue(double value);
     double GetCurrentValue() const;
     // -1 unless a range; else the position of the current value in values.
@@ -157,7 +157,8 @@ public:
     // Reports the first sample outside the warning limits to the sensor,
     // then raises NewData over the records without copying them, unless the
     // measurement is internal, unavailable or disabled, or delivery is
-    // suppressed.
+    // suppressed. A raised block is followed by CurrentValue with the
+    // macro's latest pair.
     void DeliverSamples(const MacroSamplePair* pairs, int count);
 
 private:
@@ -166,6 +167,7 @@ private:
     // without one.
     QuarvoMeasurementMacro* FindCalibratedMacro() const;
     void RaisePreferredColorChanged(bool hadColor, ColorValue oldColor);
+    void RaiseCurrentValue(const MacroSamplePair& pair);
 
     int m_id;
     int m_genericType = 0;

@@ -10,11 +10,14 @@
 
 namespace TestSupport {
 
-// A provider's block of (time, value) pairs, raised as its new-data event.
-inline void Deliver(Drosk::IDataStreamProvider& provider, const std::vector<double>& pairs)
+// A provider's block of (time, value) pairs, raised as its new-data event
+// (or another event of the same record).
+inline void Deliver(Drosk::IDataStreamProvider& provider, const std::vector<double>& pairs,
+                    ZEvent<Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs&> Drosk::IDataStreamProvider::*event =
+                        &Drosk::IDataStreamProvider::NewData)
 {
     Drosk::ZNewDataEventArgs args(pairs.data(), static_cast<int>(pairs.size() / 2), nullptr);
-    provider.NewData.Raise(provider, args);
+    (provider.*event).Raise(provider, args);
 }
 
 // One stored point of a data set as its reads answer it.

@@ -6,6 +6,7 @@
 #include "data/repository/StorageMakingRepository.h"
 #include "data/storage/ZDataCache.h"
 #include "data/values/DataCodeNames.h"
+#include "hardware/api/FakeDrosk.h"
 #include "hardware/api/FakeStreamProvider.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
@@ -102,6 +103,25 @@ TEST_F(LiveDataSet, EmptyBlocksAndDetachedProvidersAppendNothing)
     Deliver(m_provider, {0.0, 1.0});
     EXPECT_TRUE(Points(*m_dataSet).empty());
     EXPECT_EQ(m_recorder->Count(), 0u);
+}
+
+TEST_F(LiveDataSet, TheCurrentValueIsTheFirstRecordsValueOrZero)
+{
+    const auto extent = [this] {
+        ZDataValue value;
+        EXPECT_EQ(m_dataSet->GetDataExtent(value), ZDataResultCode::NoError);
+        return value.ToDouble();
+    };
+    Deliver(m_provider, {2.0, 7.5, 3.0, 8.0}, &Drosk::IDataStreamProvider::CurrentValue);
+    EXPECT_EQ(extent(), 7.5);
+    Deliver(m_provider, {}, &Drosk::IDataStreamProvider::CurrentValue);
+    EXPECT_EQ(extent(), 0.0);
+
+    Deliver(m_provider, {4.0, 3.25}, &Drosk::IDataStreamProvider::CurrentValue);
+    m_dataSet->DetachStreamProvider();
+    Deliver(m_provider, {5.0, 9.0}, &Drosk::IDataStreamProvider::CurrentValue);
+    EXPECT_EQ(extent(), 3.25) << "a detached provider is not heard";
+    EXPECT_TRUE(Points(*m_dataSet).empty()) << "a current value is not a sample";
 }
 
 TEST_F(LiveDataSet, KeepsSamplesUpToTheEndLimitAndTellsTheOwnerOnce)
@@ -305,6 +325,27 @@ TEST_F(FramedDataSet, CancellingDropsTheFrameBeingFilled)
     EXPECT_EQ(Points(*m_dataSet), (std::vector<Point>{{0.0, 1.0, false}, {1.0, 2.0, false}}));
     Deliver(m_provider, {2.0, 3.0});
     EXPECT_EQ(Completed(), (std::vector<double>{1.0, 2.0, 3.0})) << "live and completed are one segment again";
+}
+
+TEST_F(FramedDataSet, TheProvidersFrameEventsRefillIt)
+{
+    FakeDrosk hardware;
+    Drosk::MeasurementEventArgs frame(nullptr);
+    const auto providerFrame = [&](const std::vector<double>& pairs) {
+        m_provider.FrameStarted.Raise(hardware, frame);
+        Deliver(m_provider, pairs);
+        m_provider.FrameCompleted.Raise(hardware, frame);
+    };
+    providerFrame({0.0, 1.0, 1.0, 2.0});
+    providerFrame({0.0, 4.0});
+    EXPECT_EQ(Completed(), (std::vector<double>{4.0}));
+    EXPECT_EQ(m_fills->started, 2);
+    EXPECT_EQ(m_fills->completed, 2);
+
+    m_dataSet->DetachStreamProvider();
+    providerFrame({0.0, 9.0});
+    EXPECT_EQ(Completed(), (std::vector<double>{4.0}));
+    EXPECT_EQ(m_dataSet->GetFillCount(), 2u);
 }
 
 TEST_F(FramedDataSet, IntervalsFollowTheOwnersSamplePeriod)

@@ -145,24 +145,33 @@ TEST_F(DataSetStructure, AttachesToOneStreamProviderAtATime)
     FakeStreamProvider second;
     auto dataSet = MakeDataSet(CountingSegments({2}));
 
+    // The handler counts of new data, frame started, frame completed and
+    // current value.
+    const auto handlers = [](const FakeStreamProvider& provider) {
+        return std::vector<int>{provider.NewData.HandlerCount(), provider.FrameStarted.HandlerCount(),
+                                provider.FrameCompleted.HandlerCount(), provider.CurrentValue.HandlerCount()};
+    };
+    const std::vector<int> subscribed{1, 1, 1, 1};
+    const std::vector<int> unsubscribed{0, 0, 0, 0};
+
     dataSet->AttachStreamProvider(&first);
     dataSet->AttachStreamProvider(&first);
-    EXPECT_EQ(first.NewData.HandlerCount(), 1);
+    EXPECT_EQ(handlers(first), subscribed);
     EXPECT_EQ(dataSet->RegistrationCount(&first.NewData), 1);
 
     dataSet->AttachStreamProvider(&second);
-    EXPECT_EQ(first.NewData.HandlerCount(), 0);
-    EXPECT_EQ(second.NewData.HandlerCount(), 1);
+    EXPECT_EQ(handlers(first), unsubscribed);
+    EXPECT_EQ(handlers(second), subscribed);
 
     dataSet->AttachStreamProvider(nullptr);
-    EXPECT_EQ(second.NewData.HandlerCount(), 1);
+    EXPECT_EQ(handlers(second), subscribed);
 
     dataSet->DetachStreamProvider();
-    EXPECT_EQ(second.NewData.HandlerCount(), 0);
+    EXPECT_EQ(handlers(second), unsubscribed);
 
     dataSet->AttachStreamProvider(&first);
     dataSet.reset();
-    EXPECT_EQ(first.NewData.HandlerCount(), 0);
+    EXPECT_EQ(handlers(first), unsubscribed) << "the data set unhooks itself before it goes";
 }
 
 TEST_F(DataSetStructure, DeleteAllAnnouncesTheClearingAlone)

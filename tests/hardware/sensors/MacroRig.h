@@ -19,13 +19,15 @@
 
 namespace TestSupport {
 
-// Every delivery of one measurement: each call's pairs, copied while the
-// event is raised.
+// Every delivery of one measurement (or every record of its current-value
+// event): each call's pairs, copied while the event is raised.
 class DeliveryRecorder : public ZEventHandlerHost {
 public:
-    explicit DeliveryRecorder(QuarvoMeasurement& measurement)
+    using SampleEvent = ZEvent<Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs&> Drosk::IDataStreamProvider::*;
+
+    explicit DeliveryRecorder(QuarvoMeasurement& measurement, SampleEvent event = &Drosk::IDataStreamProvider::NewData)
     {
-        measurement.NewData.AddHandler(
+        (measurement.*event).AddHandler(
             ZTwoArgDelegate<DeliveryRecorder, DeliveryRecorder, Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs&>(
                 this, &DeliveryRecorder::OnNewData));
     }

@@ -167,6 +167,38 @@ TEST(MeasurementDeliveryTest, HiddenStatesAndTheSuppressionFlagRaiseNoNewData)
     EXPECT_TRUE(m.HasDeliveredData());
 }
 
+TEST(MeasurementDeliveryTest, EachRaisedDeliveryIsFollowedByTheMacrosLatestPair)
+{
+    TestSupport::MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    QuarvoMeasurement& m = rig.Add(2, QStringLiteral("Type=\"LinearConv\" Inputs=\"1\" Params=\"0.5,-1\""));
+    ASSERT_TRUE(rig.Link());
+    // Held back until three pairs are in, then handed on as one block.
+    rig.Macro(2).SetDeliveryBuffer(3, false);
+    DeliveryRecorder current(m, &Drosk::IDataStreamProvider::CurrentValue);
+    rig.Process({10, 4, 6}, 0.25, 1.0);
+    ASSERT_EQ(rig.Deliveries(2).calls.size(), 1u);
+    ASSERT_EQ(current.calls.size(), 1u);
+    ASSERT_EQ(current.calls[0].size(), 1u);
+    EXPECT_EQ(current.calls[0][0].time, 1.5);
+    EXPECT_EQ(current.calls[0][0].value, 2.0);
+
+    m.SetDisabled(true);
+    rig.Process({10, 4, 6}, 0.25, 2.0);
+    EXPECT_EQ(current.calls.size(), 1u) << "no block was raised";
+}
+
+TEST(MeasurementValueTest, SettingAConstantRaisesItsClampedValue)
+{
+    SensorRig rig;
+    QuarvoMeasurement& m = rig.Add(QStringLiteral("ID=\"1\" Type=\"Constant\" Minimum=\"0\" Maximum=\"5\""));
+    DeliveryRecorder current(m, &Drosk::IDataStreamProvider::CurrentValue);
+    m.SetCurrentValue(7.0);
+    ASSERT_EQ(current.calls.size(), 1u);
+    ASSERT_EQ(current.calls[0].size(), 1u);
+    EXPECT_EQ(current.calls[0][0].value, 5.0);
+}
+
 TEST(MeasurementValueTest, TheCurrentValueIsClampedOnlyInsideARange)
 {
     SensorRig rig;
