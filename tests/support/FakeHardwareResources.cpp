@@ -66,4 +66,22 @@ QString FakeResourceInfo::GetGenericMeasurementName(int genericType) const
     return m_genericMeasurementNames.value(genericType);
 }
 
+QString FakeResourceInfo::TranslateMeasurementName(const QString& key) const
+{
+    return TranslateOrMark(measurementNames, key);
+}
+
+QString FakeResourceInfo::TranslateSymbol(const QString& key) const
+{
+    return TranslateOrMark(symbols, key);
+}
+
+QString FakeResourceInfo::TranslateOrMark(const QHash<QString, QString>& texts, const QString& key) const
+{
+    if (key.isEmpty())
+        return {};
+    const QString marker = GetUnknownMarker();
+    return texts.value(key, marker + key + marker);
+}
+
 }  // namespace TestSupport

@@ -33,11 +33,12 @@ private:
     QSet<QPair<int, int>> m_sensorGroups;
 };
 
-// A resource registry with unit and generic-measurement texts set by the
-// test. Installed while it lives.
+// A resource registry with unit, generic-measurement, measurement-name and
+// symbol texts set by the test; a key without a text is untranslated, between
+// two "?". Installed while it lives.
 class FakeResourceInfo final : public IHWResourceInfo {
 public:
-    explicit FakeResourceInfo(const QHash<int, QString>& unitNames,
+    explicit FakeResourceInfo(const QHash<int, QString>& unitNames = {},
                               const QHash<int, QString>& genericMeasurementNames = {});
     ~FakeResourceInfo() override;
     FakeResourceInfo(const FakeResourceInfo&) = delete;
@@ -45,8 +46,17 @@ public:
 
     QString GetUnitName(int unit) const override;
     QString GetGenericMeasurementName(int genericType) const override;
+    QString TranslateMeasurementName(const QString& key) const override;
+    QString TranslateSymbol(const QString& key) const override;
+    QString GetUnknownMarker() const override { return QStringLiteral("?"); }
+
+    // Translations as a strings file would give them.
+    QHash<QString, QString> measurementNames;
+    QHash<QString, QString> symbols;
 
 private:
+    QString TranslateOrMark(const QHash<QString, QString>& texts, const QString& key) const;
+
     QHash<int, QString> m_unitNames;
     QHash<int, QString> m_genericMeasurementNames;
 };

@@ -25,6 +25,9 @@ class BenchUnits final : public IHWResourceInfo {
 public:
     QString GetUnitName(int) const override { return QStringLiteral("\u00B0C"); }
     QString GetGenericMeasurementName(int) const override { return QString(); }
+    QString TranslateMeasurementName(const QString& key) const override { return key; }
+    QString TranslateSymbol(const QString& key) const override { return key; }
+    QString GetUnknownMarker() const override { return QString(); }
 };
 
 // A thousand formulas of the shapes users store: assignments over products,

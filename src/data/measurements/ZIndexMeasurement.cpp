@@ -7,13 +7,13 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataSourceTypes.h"
+#include "hardware/manager/IHWResourceInfo.h"
 
 #include <algorithm>
 
 namespace {
 
-// The resource registry offers no translation of this key yet, so the key
-// is the text.
+// The key of the resource registry's translation.
 const QString kIndexName = QStringLiteral("Index");
 constexpr int kIndexGenericType = 2;
 
@@ -22,10 +22,11 @@ constexpr int kIndexGenericType = 2;
 ZIndexMeasurement::ZIndexMeasurement(const QUuid& euid) : ZDataSourceFace(euid), m_rows(*this)
 {
     SetGenericTypeAndUnits(kIndexGenericType, 0, true, false, 0);
-    SetMeasurementName(kIndexName);
-    ZDataSource::SetLongName(kIndexName);
-    ZDataSource::SetShortName(kIndexName);
-    ZDataSource::SetSymbolName(kIndexName);
+    const QString name = IHWResourceInfo::MeasurementNameOrKey(kIndexName);
+    SetMeasurementName(name);
+    ZDataSource::SetLongName(name);
+    ZDataSource::SetShortName(name);
+    ZDataSource::SetSymbolName(name);
     ZNumberFormatter formatter = ZDataSource::GetNumberFormatter();
     formatter.SetFixedDecimals(0);
     StoreNumberFormatter(formatter);

@@ -13,6 +13,7 @@
 #include "data/storage/ZIntervalCache.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
+#include "hardware/manager/IHWResourceInfo.h"
 
 #include <QtCore/QVariant>
 #include <QtXml/QDomDocument>
@@ -23,8 +24,7 @@ namespace {
 
 const QString kDataSetAttributesTag = QStringLiteral("DataSetAttributes");
 
-// The resource registry offers no translations of these keys yet, so the
-// keys are the texts.
+// Keys of the resource registry's translations.
 const QString kTimeName = QStringLiteral("Time");
 const QString kTimeShortName = QStringLiteral("time");
 const QString kTimeSymbol = QStringLiteral("t");
@@ -115,10 +115,7 @@ void ZTimeMeasurement::InitializeMasterNames()
 {
     const int unit = m_dateTime ? 0 : kSecondsUnit;
     SetGenericTypeAndUnits(kTimeGenericType, unit, true, false, 0);
-    ZDataSource::SetMeasurementName(m_dateTime ? kDateTimeName : kTimeName);
-    ZDataSource::SetLongName(m_dateTime ? kDateTimeName : kTimeName);
-    ZDataSource::SetShortName(m_dateTime ? kDateTimeShortName : kTimeShortName);
-    ZDataSource::SetSymbolName(m_dateTime ? kDateTimeSymbol : kTimeSymbol);
+    ApplyTranslatedNames();
     ZNumberFormatter formatter = ZDataSource::GetNumberFormatter();
     if (m_dateTime) {
         formatter.SetDateTimeFormat(1);
@@ -207,13 +204,17 @@ void ZTimeMeasurement::ResetAccuracyDefaults()
     ZIndependentMeasurement::ResetAccuracyDefaults();
     ZDataSource::SetDefaultMinimumDisplayValue(0.0);
     ZDataSource::SetDefaultMaximumDisplayValue(10.0);
-    if (Master() == nullptr) {
-        const QString name = m_dateTime ? kDateTimeName : kTimeName;
-        ZDataSource::SetMeasurementName(name);
-        ZDataSource::SetLongName(name);
-        ZDataSource::SetShortName(m_dateTime ? kDateTimeShortName : kTimeShortName);
-        ZDataSource::SetSymbolName(m_dateTime ? kDateTimeSymbol : kTimeSymbol);
-    }
+    if (Master() == nullptr)
+        ApplyTranslatedNames();
+}
+
+void ZTimeMeasurement::ApplyTranslatedNames()
+{
+    const QString name = IHWResourceInfo::MeasurementNameOrKey(m_dateTime ? kDateTimeName : kTimeName);
+    ZDataSource::SetMeasurementName(name);
+    ZDataSource::SetLongName(name);
+    ZDataSource::SetShortName(IHWResourceInfo::MeasurementNameOrKey(m_dateTime ? kDateTimeShortName : kTimeShortName));
+    ZDataSource::SetSymbolName(IHWResourceInfo::SymbolOrKey(m_dateTime ? kDateTimeSymbol : kTimeSymbol));
 }
 
 int ZTimeMeasurement::SetNumberFormatter(const ZNumberFormatter& formatter)

@@ -96,6 +96,9 @@ protected:
 private:
     void Initialize();
     void InitializeMasterNames();
+    // The names and symbol of a master: the registry's translations of their
+    // keys, the keys themselves without one.
+    void ApplyTranslatedNames();
     void EnsureLiveRun() const;
     void MakeLiveDataSet();
     ZTimeMeasurement* Master() const;

@@ -2,14 +2,14 @@
 
 #include "data/measurements/MeasurementConstants.h"
 #include "data/values/DataSourceTypes.h"
+#include "hardware/manager/IHWResourceInfo.h"
 
 namespace {
 constexpr int kWavelengthKind = 4;
 constexpr int kWavelengthGenericType = 91;
 constexpr int kNanometres = 0x508;
 constexpr int kWavelengthDecimals = 3;
-// The resource registry offers no translations of these keys yet, so the
-// keys are the texts.
+// Keys of the resource registry's translations.
 const QString kWavelengthName = QStringLiteral("Wavelength");
 const QString kWavelengthSymbol = QStringLiteral("wavelen");
 }  // namespace
@@ -17,10 +17,11 @@ const QString kWavelengthSymbol = QStringLiteral("wavelen");
 ZWavelengthMeasurement::ZWavelengthMeasurement(const QUuid& euid, ZWavelengthMeasurement* master)
     : ZComputedColumnFace(euid, kWavelengthKind, true, master)
 {
-    ZDataSource::SetMeasurementName(kWavelengthName);
-    ZDataSource::SetLongName(kWavelengthName);
-    ZDataSource::SetShortName(kWavelengthName);
-    ZDataSource::SetSymbolName(kWavelengthSymbol);
+    const QString name = IHWResourceInfo::MeasurementDisplayName(kWavelengthName);
+    ZDataSource::SetMeasurementName(name);
+    ZDataSource::SetLongName(name);
+    ZDataSource::SetShortName(name);
+    ZDataSource::SetSymbolName(IHWResourceInfo::SymbolDisplayName(kWavelengthSymbol));
     ZNumberFormatter formatter = ZDataSource::GetNumberFormatter();
     formatter.SetFixedDecimals(kWavelengthDecimals);
     formatter.SetOutputFormatMode(kFixedDecimalsMode);

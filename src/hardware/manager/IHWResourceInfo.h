@@ -3,9 +3,10 @@
 #include <QtCore/QString>
 
 // The hardware resource registry as the data library sees it: display texts
-// of units and of generic measurements. The hardware manager's registry implements this face and installs
-// its process-wide instance at start-up. Installed once, then only read, on
-// the data-engine thread.
+// of units, of generic measurements and of the measurement names and symbols
+// that built-in columns name by key. The hardware manager's registry
+// implements this face and installs its process-wide instance at start-up.
+// Installed once, then only read, on the data-engine thread.
 class IHWResourceInfo {
 public:
     virtual ~IHWResourceInfo() = default;
@@ -14,6 +15,12 @@ public:
     virtual QString GetUnitName(int unit) const = 0;
     // The display name of a generic measurement id; empty for an unknown id.
     virtual QString GetGenericMeasurementName(int genericType) const = 0;
+    // The translation of a measurement-name key, of a symbol key; without one
+    // the key between two unknown markers; empty for an empty key.
+    virtual QString TranslateMeasurementName(const QString& key) const = 0;
+    virtual QString TranslateSymbol(const QString& key) const = 0;
+    // The marker that wraps an untranslated key.
+    virtual QString GetUnknownMarker() const = 0;
 
     // The installed registry; none before start-up.
     static const IHWResourceInfo* Instance() { return s_instance; }
@@ -28,6 +35,36 @@ public:
         return s_instance ? s_instance->GetGenericMeasurementName(genericType) : QString();
     }
 
+    // The installed registry's measurement name, symbol of a key, marked when
+    // it has no translation; the key itself while none is installed.
+    static QString MeasurementDisplayName(const QString& key)
+    {
+        return Translate(&IHWResourceInfo::TranslateMeasurementName, key);
+    }
+    static QString SymbolDisplayName(const QString& key) { return Translate(&IHWResourceInfo::TranslateSymbol, key); }
+    // The translation of a key, or the key itself when the installed registry
+    // has none (no strings file loaded) or none is installed.
+    static QString MeasurementNameOrKey(const QString& key)
+    {
+        return TranslateOrKey(&IHWResourceInfo::TranslateMeasurementName, key);
+    }
+    static QString SymbolOrKey(const QString& key) { return TranslateOrKey(&IHWResourceInfo::TranslateSymbol, key); }
+
 private:
+    using Translation = QString (IHWResourceInfo::*)(const QString&) const;
+
+    static QString Translate(Translation translation, const QString& key)
+    {
+        return s_instance ? (s_instance->*translation)(key) : key;
+    }
+    static QString TranslateOrKey(Translation translation, const QString& key)
+    {
+        if (s_instance == nullptr)
+            return key;
+        const QString text = (s_instance->*translation)(key);
+        const QString marker = s_instance->GetUnknownMarker();
+        return text == marker + key + marker ? key : text;
+    }
+
     static inline const IHWResourceInfo* s_instance = nullptr;
 };

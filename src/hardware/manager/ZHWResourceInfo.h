@@ -41,7 +41,7 @@ public:
 
     // "?" unless the host set another marker (it may be empty).
     void SetUnknownMarker(const QString& marker) { m_unknownMarker = marker; }
-    QString GetUnknownMarker() const { return m_unknownMarker; }
+    QString GetUnknownMarker() const override { return m_unknownMarker; }
 
     // ---- Folders, with a closing "/" ----
     QString GetSensorsFolder() const;
@@ -58,8 +58,8 @@ public:
     // Untranslated: marker, tag, "%1", marker (also for an empty tag).
     QString TranslateSensorString(const QString& tag) const;
     // Untranslated: marker, tag, marker; empty for an empty tag.
-    QString TranslateMeasurementName(const QString& tag) const;
-    QString TranslateSymbol(const QString& tag) const;
+    QString TranslateMeasurementName(const QString& tag) const override;
+    QString TranslateSymbol(const QString& tag) const override;
     QString TranslateDescription(const QString& tag) const;
     // Untranslated: the tag itself.
     QString TranslateInterfaceString(const QString& tag) const;

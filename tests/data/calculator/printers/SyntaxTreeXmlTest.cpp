@@ -15,7 +15,7 @@
 #include "data/calculator/tree/FormulaText.h"
 #include "data/parameters/FakeParameterManager.h"
 #include "data/values/FixedIdentifiers.h"
-#include "hardware/manager/IHWResourceInfo.h"
+#include "support/FakeHardwareResources.h"
 #include "support/LogCapture.h"
 
 namespace CalculatorTest {
@@ -550,17 +550,9 @@ TEST_F(SyntaxTreeXmlTest, MarkupInNamesAndTextsRoundTrips)
     EXPECT_STREQ(loaded.root->right.node->left.text, "</ASTNode><x>");
 }
 
-class FixedUnitNames final : public IHWResourceInfo {
-public:
-    QString GetUnitName(int unit) const override { return unit == 7 ? QStringLiteral("\u00B0C") : QString(); }
-    QString GetGenericMeasurementName(int) const override { return {}; }
-};
-
 TEST_F(SyntaxTreeXmlTest, ReferenceDisplayTexts)
 {
-    FixedUnitNames units;
-    const IHWResourceInfo* previous = IHWResourceInfo::Instance();
-    IHWResourceInfo::SetInstance(&units);
+    const TestSupport::FakeResourceInfo units({{7, QStringLiteral("\u00B0C")}});
     // The fake takes the place of the manager the repository made, and is
     // destroyed with the repository.
     ZDataParameterManager::DestroyCurrent();
@@ -596,7 +588,6 @@ TEST_F(SyntaxTreeXmlTest, ReferenceDisplayTexts)
                                          "DataGroup=\"1\" DataGroupNumber=\"2\"/></ASTNode></ASTNode>",
                                          parsed);
     EXPECT_EQ(BuildReferenceDisplayText(noRuns, nullptr), "[Temp, 1:2]");
-    IHWResourceInfo::SetInstance(previous);
 }
 
 TEST_F(SyntaxTreeXmlTest, ADefinedSymbolIsLinkedWithItsColumnAndReleasesTheColumnsReaders)
