@@ -29,7 +29,8 @@ public:
     // False: unwanted. True: wanted, and the next request starts a fresh worker.
     virtual void SetActive(bool active) = 0;
     virtual void SetOption(int option) = 0;
-    // Kinds 0 and 1 restart the worker, 3 stops it; name is the source's name.
+    // Kinds 0 and 1 restart the worker, 3 continues with the appended
+    // values; name is the source's name.
     virtual void HandleInputChange(int kind, const QString& name) = 0;
     // Wanted again; an idle worker is woken.
     virtual void ResumeCalculation() = 0;

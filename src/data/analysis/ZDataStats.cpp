@@ -167,6 +167,8 @@ ZDataStatsCalculation::SelectionState ZDataStats::SelectionsOfBundle() const
     ZDataStatsCalculation::SelectionState state;
     if (m_bundle == nullptr)
         return state;
+    state.bundle = m_bundle;
+    state.token = m_bundle->GetInputToken(m_inputIndex);
     state.own = m_bundle->InputHasActiveSelection(m_inputIndex);
     state.second = m_bundle->InputHasActiveSelection(1);
     const int other = m_inputIndex != 0 ? 0 : 1;

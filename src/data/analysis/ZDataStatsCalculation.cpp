@@ -1,5 +1,6 @@
 #include "data/analysis/ZDataStatsCalculation.h"
 
+#include "data/bundles/IDataBundle.h"
 #include "data/bundles/ZDataStatsResult.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
@@ -306,15 +307,18 @@ void ZDataStatsCalculation::Moments::WriteTo(QList<ZPhysicalQuantity>& list) con
 }
 
 void ZDataStatsCalculation::AddArea(QList<ZPhysicalQuantity>& list, const ZDataValue& x, const ZDataValue& y,
-                                    bool selectionApplies)
+                                    int index, const SelectionState* selection, const QUuid& selectionSetId)
 {
-    if (selectionApplies) {
+    if (selection != nullptr) {
         const quint32 previous = m_previousX.GetAttributes() | m_previousY.GetAttributes();
         if ((previous & ZDataValue::Selected) == 0)
             return;
-        // Both ends must lie in the selection: the current point carries the
-        // in-selection bit too.
-        if (((x.GetAttributes() | y.GetAttributes()) & ZDataValue::Selected) == 0) {
+        // Two neighbouring counted points may lie in different selections:
+        // the gap between them is no area of either.
+        const bool sameSelection =
+            selection->bundle != nullptr && m_previousIndex != -1 &&
+            selection->bundle->IndicesInSameSelection(selection->token, selectionSetId, index, m_previousIndex);
+        if (!sameSelection) {
             SetStatistic(list, StatsArea, m_area, true);
             return;
         }
@@ -344,6 +348,7 @@ void ZDataStatsCalculation::CalculatePass()
     ZData::IDataRead* input = nullptr;
     ZData::IDataRead* companion = nullptr;
     SelectionState selections;
+    QUuid selectionSetId;
     bool includePending = false;
     {
         QWriteLocker lock(&m_lock);
@@ -359,6 +364,7 @@ void ZDataStatsCalculation::CalculatePass()
         input = m_input;
         companion = m_companion;
         selections = m_selections;
+        selectionSetId = m_selectionSetId;
         includePending = m_includePending;
     }
     const auto endPass = [this](bool complete) {
@@ -485,7 +491,8 @@ void ZDataStatsCalculation::CalculatePass()
                 continue;
             moments.Add(value.ToDouble());
             if (paired) {
-                AddArea(working, others[i], value, selectionApplies);
+                AddArea(working, others[i], value, static_cast<int>(start + i),
+                        selectionApplies ? &selections : nullptr, selectionSetId);
                 m_previousY = value;
                 m_previousX = others[i];
                 m_previousIndex = static_cast<int>(start + i);

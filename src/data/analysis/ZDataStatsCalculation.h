@@ -2,6 +2,7 @@
 
 #include "core/threads/ZGuardedCompletionCallback.h"
 #include "core/threads/ZThreadCompletionArgs.h"
+#include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "data/values/ZPhysicalQuantity.h"
 
@@ -14,6 +15,7 @@
 #include <QtCore/QWaitCondition>
 
 namespace ZData {
+class IDataBundle;
 class IDataRead;
 }  // namespace ZData
 
@@ -37,9 +39,13 @@ public:
     static constexpr int Restart = 1;
     static constexpr int Continue = 3;
 
-    // What the bundle said of its selections when the pass was asked for;
-    // the worker never calls the bundle, which lives on the owner's thread.
+    // What the bundle said of its selections when the pass was asked for.
+    // The worker asks the bundle only whether two rows share a selection,
+    // the one question the bundle answers from lock-guarded sets.
     struct SelectionState {
+        ZData::IDataBundle* bundle = nullptr;
+        // The input's token in the bundle.
+        ZDataToken token;
         bool own = false;
         // Input 1's, which an independent input follows.
         bool second = false;
@@ -89,7 +95,10 @@ private:
         // Positions 0 to 4.
         void WriteTo(QList<ZPhysicalQuantity>& list) const;
     };
-    void AddArea(QList<ZPhysicalQuantity>& list, const ZDataValue& x, const ZDataValue& y, bool selectionApplies);
+    // The trapezoid from the previous point to (x, y) at row index; under a
+    // selection only when the bundle says both rows share one.
+    void AddArea(QList<ZPhysicalQuantity>& list, const ZDataValue& x, const ZDataValue& y, int index,
+                 const SelectionState* selection, const QUuid& selectionSetId);
     void Post(const QList<ZPhysicalQuantity>& list, bool complete, int progress);
     void StartOrWake();
     bool ShouldLeave() const;

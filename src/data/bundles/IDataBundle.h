@@ -207,6 +207,10 @@ public:
     virtual void UpdateSelection(int i, ZSelection& selection, int updateKind) = 0;
     virtual void DeleteSelection(int i, const QUuid& selectionId) = 0;
     virtual bool InputHasActiveSelection(int i) = 0;
+    // Rows a and b (either order) lie in one selection, asked as SelectRange
+    // asks. Safe on a worker thread: it reads the selection sets only under
+    // the selection manager's lock.
+    virtual bool IndicesInSameSelection(const ZDataToken& token, const QUuid& setId, int a, int b) = 0;
     // The manager's selection of input i's set (a set is made when the input
     // has none), as it is, over two values (a value range) or over two rows
     // (a row range), applied to the input; the copy returned names this

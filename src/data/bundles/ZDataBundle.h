@@ -404,6 +404,7 @@ public:
     void UpdateSelection(int i, ZSelection& selection, int updateKind);
     void DeleteSelection(int i, const QUuid& selectionId);
     bool InputHasActiveSelection(int i) const;
+    bool IndicesInSameSelection(const ZDataToken& token, const QUuid& setId, int a, int b) const;
     // The rows of the input, as range records appended to the list: runs of
     // excluded values (whole input, read in chunks), runs of excluded or of
     // included values inside the selections, and the selections' rows.

@@ -118,6 +118,10 @@ public:
     }
     void DeleteSelection(int i, const QUuid& selectionId) override { ZDataBundle::DeleteSelection(i, selectionId); }
     bool InputHasActiveSelection(int i) override { return ZDataBundle::InputHasActiveSelection(i); }
+    bool IndicesInSameSelection(const ZDataToken& token, const QUuid& setId, int a, int b) override
+    {
+        return ZDataBundle::IndicesInSameSelection(token, setId, a, b);
+    }
     ZSelection GetInputSelection(int i) override;
     ZSelection GetInputSelection(int i, const ZDataValue& begin, const ZDataValue& end) override;
     ZSelection GetInputSelection(int i, int begin, int end) override;

@@ -553,6 +553,14 @@ int ZDataBundle::SelectRange(const ZDataToken& token, const QUuid& selectionId, 
     return manager->IsIndexRangeInSelection(selectionId, low, high) ? 1 : 0;
 }
 
+bool ZDataBundle::IndicesInSameSelection(const ZDataToken& token, const QUuid& setId, int a, int b) const
+{
+    // One selection holds both rows exactly when it holds every row between.
+    if (a < 0 || b < 0)
+        return false;
+    return SelectRange(token, setId, std::min(a, b), std::max(a, b)) != 0;
+}
+
 int ZDataBundle::RefreshSelections()
 {
     if (!m_scopedSelections)

@@ -5,6 +5,8 @@
 #include "data/adapters/FakeSourceAdapter.h"
 #include "data/bundles/ZDataStatsResult.h"
 #include "data/datasets/OwnerThread.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/FakeDataSetContainer.h"
 #include "data/values/ZDataValue.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,67 @@ TEST_F(DataStatsTest, ExcludedPendingAndInvalidValuesAreNotCounted)
     list = Compute();
     EXPECT_EQ(list[4].ToDouble(), 1.0);
     EXPECT_EQ(list[2].ToDouble(), 2.0);
+}
+
+TEST_F(DataStatsTest, EveryValueExcludedLeavesOnlyTheCountsDefined)
+{
+    source.dependent = {Number(1, ZDataValue::Excluded), Number(2, ZDataValue::Excluded)};
+    const QList<ZPhysicalQuantity> list = Compute();
+    for (int position : {0, 1, 2, 3, 6})
+        EXPECT_FALSE(list[position].IsDefined()) << position;
+    EXPECT_TRUE(list[4].IsDefined());
+    EXPECT_EQ(list[4].ToDouble(), 0.0);
+    EXPECT_TRUE(list[8].IsDefined());
+    EXPECT_EQ(list[8].ToDouble(), 2.0);
+}
+
+// A companion column, which pairs the input only when it has data
+// information.
+class CompanionColumn final : public FakeSourceAdapter {
+public:
+    ZData::IDataInfo* GetDataInfo() override { return &m_info; }
+
+private:
+    TestSupport::FakeDataSetContainer m_owner;
+    ZDataSet m_info{&m_owner};
+};
+
+struct AreaCase {
+    const char* name;
+    std::vector<double> x;
+    std::vector<double> y;
+    double area;
+};
+
+TEST_F(DataStatsTest, TheAreaAddsSignedTrapezoidsOverTheCompanion)
+{
+    const AreaCase cases[] = {
+        {"one side", {0, 1, 2}, {1, 1, 3}, 3.0},
+        {"below zero", {0, 2}, {-1, -3}, -4.0},
+        // Triangles of 0.5 above and 4.5 below zero, crossing at x = 1.
+        {"down across zero", {0, 4}, {1, -3}, -4.0},
+        // Crossing at x = 3: 4.5 below, 0.5 above.
+        {"up across zero", {0, 4}, {-3, 1}, -4.0},
+        {"vertical step", {1, 1}, {-2, 2}, 0.0},
+        {"step between trapezoids", {0, 1, 1, 2}, {1, 1, -1, -1}, 0.0},
+    };
+    CompanionColumn companion;
+    stats.SetInput(&source, 1, &companion);
+    for (const AreaCase& c : cases) {
+        source.dependent.clear();
+        companion.dependent.clear();
+        for (double y : c.y)
+            source.dependent.append(Number(y));
+        for (double x : c.x)
+            companion.dependent.append(Number(x));
+        const QList<ZPhysicalQuantity> list = Compute();
+        ASSERT_EQ(list.size(), 9) << c.name;
+        EXPECT_TRUE(list[6].IsDefined()) << c.name;
+        EXPECT_DOUBLE_EQ(list[6].ToDouble(), c.area) << c.name;
+    }
+    // The companion goes before the statistics do.
+    stats.DeleteCalculationThread();
+    stats.SetInput(&source, 0, nullptr);
 }
 
 TEST_F(DataStatsTest, AnAppendReadsOnlyTheNewValues)

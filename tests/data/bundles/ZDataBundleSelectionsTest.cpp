@@ -359,7 +359,9 @@ TEST_F(BundleSelectionsTest, ARowRangeIsAskedOfOneSetOrOfTheWholeScope)
         SCOPED_TRACE(testing::Message() << "scoped " << c.scoped << ", rows " << c.first << ".." << c.last);
         kind->SetScopedSelections(c.scoped);
         EXPECT_EQ(face.SelectRange(source, c.id, c.first, c.last), c.selected);
+        EXPECT_EQ(face.IndicesInSameSelection(source, c.id, c.last, c.first), c.selected == 1) << "either order";
     }
+    EXPECT_FALSE(face.IndicesInSameSelection(source, other, -1, 5)) << "no previous row";
     EXPECT_EQ(face.SelectRange(SomeToken(), own, 5, 7), 0) << "no set of the scope on another column";
 }
 
