@@ -116,6 +116,6 @@ void BM_ResetFormulaRows(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ParseFormulaRows)->RangeMultiplier(2)->Range(2000, 16000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_StoreFormulaRows)->RangeMultiplier(2)->Range(2000, 16000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_ResetFormulaRows)->RangeMultiplier(2)->Range(2000, 16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ParseFormulaRows)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_StoreFormulaRows)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ResetFormulaRows)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
