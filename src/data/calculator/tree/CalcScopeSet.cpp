@@ -119,8 +119,11 @@ void CalcScopeSet::RemoveContainer(int level)
     ZCalcScopeContainer* container = GetContainer(level);
     if (!container)
         return;
-    container->ReleaseScopeSymbols(this);
+    // Out of the set first: each row's column going raises a deletion that
+    // would otherwise make the dying container settle its whole scope again,
+    // once a row.
     m_containers[static_cast<std::size_t>(level)] = nullptr;
+    container->ReleaseScopeSymbols(this);
     delete container;
 }
 

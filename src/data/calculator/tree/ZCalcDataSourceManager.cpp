@@ -329,7 +329,10 @@ void ZCalcDataSourceManager::SetMapped(const QUuid& euid, CalcSymbol* symbol)
 CalcSymbol* ZCalcDataSourceManager::TakeMapped(const QUuid& euid, bool& notInTable)
 {
     CalcSymbol* mapped = m_byEuid.take(euid);
-    CalcSymbol* inTable = m_symbols.TakeByEuid(euid);
+    // The mapped symbol is nearly always the table's entry of its name: take
+    // it by name, and walk the table for the EUID only otherwise.
+    const bool mappedInTable = mapped && mapped->name && mapped->euid == euid && m_symbols.Find(mapped->name) == mapped;
+    CalcSymbol* inTable = mappedInTable ? m_symbols.Take(mapped) : m_symbols.TakeByEuid(euid);
     notInTable = false;
     if (mapped && mapped->name) {
         if (!inTable && m_symbols.Find(mapped->name)) {
