@@ -10,6 +10,7 @@
 #include <QtCore/QVector>
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -56,7 +57,7 @@ ZDataStatsCalculation::~ZDataStatsCalculation()
 void ZDataStatsCalculation::SetSources(ZData::IDataRead* input, ZData::IDataRead* companion, int inputIndex,
                                        const SelectionState& selections, const QUuid& selectionSetId)
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     m_input = input;
     m_companion = companion;
     m_inputIndex = inputIndex;
@@ -66,32 +67,32 @@ void ZDataStatsCalculation::SetSources(ZData::IDataRead* input, ZData::IDataRead
 
 void ZDataStatsCalculation::SetStatistics(const QList<ZPhysicalQuantity>& statistics)
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     m_statistics = statistics;
 }
 
 void ZDataStatsCalculation::SetIncludePending(bool include)
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     m_includePending = include;
 }
 
 void ZDataStatsCalculation::SetChangeKind(int kind)
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     m_changeKind = kind;
 }
 
 void ZDataStatsCalculation::ClearStopAndSuspension()
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     m_stop = false;
     m_suspended = false;
 }
 
 bool ZDataStatsCalculation::IsStopping() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock lock(m_lock);
     return m_stop;
 }
 
@@ -115,7 +116,7 @@ void ZDataStatsCalculation::ApplyChange()
     bool suspended = false;
     bool resetRequested = false;
     {
-        QReadLocker lock(&m_lock);
+        std::shared_lock lock(m_lock);
         kind = m_changeKind;
         suspended = m_suspended;
         resetRequested = m_resetRequested;
@@ -129,7 +130,7 @@ void ZDataStatsCalculation::ApplyChange()
             return;
         bool busy = false;
         {
-            QWriteLocker lock(&m_lock);
+            std::unique_lock lock(m_lock);
             m_resetRequested = true;
             busy = m_busy;
         }
@@ -141,7 +142,7 @@ void ZDataStatsCalculation::ApplyChange()
         StartOrWake();
     } else if (kind == Continue && !suspended) {
         {
-            QWriteLocker lock(&m_lock);
+            std::unique_lock lock(m_lock);
             m_newData = true;
             m_idle = false;
         }
@@ -153,27 +154,27 @@ void ZDataStatsCalculation::SetSuspended(bool suspended)
 {
     bool busy = false;
     {
-        QReadLocker lock(&m_lock);
+        std::shared_lock lock(m_lock);
         busy = m_busy;
     }
     if (suspended && busy) {
         QMutexLocker pass(&m_passMutex);
         {
-            QWriteLocker lock(&m_lock);
+            std::unique_lock lock(m_lock);
             m_suspended = true;
         }
         Wake();
         m_passDone.wait(&m_passMutex, StatsPassWaitMs);
         return;
     }
-    QWriteLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     m_suspended = suspended;
 }
 
 void ZDataStatsCalculation::Stop()
 {
     {
-        QWriteLocker lock(&m_lock);
+        std::unique_lock lock(m_lock);
         m_stop = true;
     }
     if (isRunning()) {
@@ -189,7 +190,7 @@ void ZDataStatsCalculation::run()
     for (;;) {
         ZData::IDataRead* input = nullptr;
         {
-            QReadLocker lock(&m_lock);
+            std::shared_lock lock(m_lock);
             if (m_stop)
                 return;
             input = m_input;
@@ -204,7 +205,7 @@ void ZDataStatsCalculation::run()
         bool waitForWake = false;
         bool poll = false;
         {
-            QWriteLocker lock(&m_lock);
+            std::unique_lock lock(m_lock);
             if (m_stop)
                 return;
             if (m_resetRequested) {
@@ -234,7 +235,7 @@ void ZDataStatsCalculation::run()
         // so a wake given before the wait is not lost.
         QMutexLocker wake(&m_wakeMutex);
         const auto wanted = [this] {
-            QReadLocker lock(&m_lock);
+            std::shared_lock lock(m_lock);
             return m_stop || m_resetRequested || m_newData || !m_idle;
         };
         if (waitForWake) {
@@ -248,7 +249,7 @@ void ZDataStatsCalculation::run()
 
 void ZDataStatsCalculation::ResetState()
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     m_statistics = ZDataStatsResult::DefaultQuantities();
     m_mean = m_squaredDeviations = m_area = 0.0;
     m_examined = m_counted = m_target = 0;
@@ -260,7 +261,7 @@ void ZDataStatsCalculation::ResetState()
 
 bool ZDataStatsCalculation::ShouldLeave() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock lock(m_lock);
     return m_stop || m_resetRequested || m_suspended;
 }
 
@@ -351,7 +352,7 @@ void ZDataStatsCalculation::CalculatePass()
     QUuid selectionSetId;
     bool includePending = false;
     {
-        QWriteLocker lock(&m_lock);
+        std::unique_lock lock(m_lock);
         if (m_busy)
             return;
         if (m_stop || m_resetRequested || m_suspended) {
@@ -368,7 +369,7 @@ void ZDataStatsCalculation::CalculatePass()
         includePending = m_includePending;
     }
     const auto endPass = [this](bool complete) {
-        QWriteLocker lock(&m_lock);
+        std::unique_lock lock(m_lock);
         m_busy = false;
         m_complete = complete;
     };
@@ -397,7 +398,7 @@ void ZDataStatsCalculation::CalculatePass()
         }
     }
     {
-        QWriteLocker lock(&m_lock);
+        std::unique_lock lock(m_lock);
         m_target = n;
         if (n == ~0u) {
             m_stop = true;
@@ -416,7 +417,7 @@ void ZDataStatsCalculation::CalculatePass()
         double counted = 0.0;
         QList<ZPhysicalQuantity> working;
         {
-            QReadLocker lock(&m_lock);
+            std::shared_lock lock(m_lock);
             start = m_examined;
             counted = m_counted;
             working = m_statistics;
@@ -452,7 +453,7 @@ void ZDataStatsCalculation::CalculatePass()
         }
 
         {
-            QWriteLocker lock(&m_lock);
+            std::unique_lock lock(m_lock);
             m_complete = false;
         }
         // The chunk works on copies of the running sums (the worker's
@@ -468,7 +469,7 @@ void ZDataStatsCalculation::CalculatePass()
                 bool leave = false;
                 bool newData = false;
                 {
-                    QReadLocker lock(&m_lock);
+                    std::shared_lock lock(m_lock);
                     leave = m_stop || m_resetRequested || m_suspended;
                     newData = m_newData;
                 }
@@ -504,7 +505,7 @@ void ZDataStatsCalculation::CalculatePass()
         m_mean = moments.mean;
         m_squaredDeviations = moments.squaredDeviations;
         {
-            QWriteLocker lock(&m_lock);
+            std::unique_lock lock(m_lock);
             m_examined = start + count;
             for (int k = 0; k < working.size(); ++k) {
                 m_statistics[k] = working[k];
@@ -517,7 +518,7 @@ void ZDataStatsCalculation::CalculatePass()
             QList<ZPhysicalQuantity> copy;
             unsigned examined = 0;
             {
-                QReadLocker lock(&m_lock);
+                std::shared_lock lock(m_lock);
                 copy = m_statistics;
                 examined = m_examined;
             }
@@ -528,7 +529,7 @@ void ZDataStatsCalculation::CalculatePass()
     QList<ZPhysicalQuantity> result;
     bool complete = false;
     {
-        QWriteLocker lock(&m_lock);
+        std::unique_lock lock(m_lock);
         if (m_examined != n || m_complete) {
             m_busy = false;
             return;

@@ -8,11 +8,12 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMutex>
-#include <QtCore/QReadWriteLock>
 #include <QtCore/QString>
 #include <QtCore/QThread>
 #include <QtCore/QUuid>
 #include <QtCore/QWaitCondition>
+
+#include <shared_mutex>
 
 namespace ZData {
 class IDataBundle;
@@ -104,7 +105,9 @@ private:
     bool ShouldLeave() const;
 
     ZGuardedCompletionCallback<ZDataStatsCompleteArgs> m_completion;
-    mutable QReadWriteLock m_lock;
+    // A standard lock rather than Qt's, so ThreadSanitizer sees the order
+    // it gives between the owner's thread and the worker.
+    mutable std::shared_mutex m_lock;
     // Guarded by m_lock, except the running sums and the previous point,
     // which only the worker touches.
     QList<ZPhysicalQuantity> m_statistics;
