@@ -123,17 +123,24 @@ void ReportAllocations(benchmark::State& state, long long before)
     state.SetItemsProcessed(state.iterations() * SamplesPerPacket * PacketCount);
 }
 
-void BM_ProcessPacketFourRawAnalog2(benchmark::State& state)
+// Times the sensor's runs over the packet after one warm-up run, so the
+// buffers already have their storage and a run that allocates shows.
+void TimeSensorRuns(benchmark::State& state, BenchSensor& sensor, const std::vector<quint8>& packet)
 {
-    const QString raw = QStringLiteral("Type=\"RawAnalog\" DataSize=\"2\"");
-    BenchSensor sensor({raw, raw, raw, raw});
-    const std::vector<quint8> packet = Packet(4);
     sensor.Reset();
     sensor.Run(packet);
     const long long before = HeapAllocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(sensor.Run(packet));
     ReportAllocations(state, before);
+}
+
+void BM_ProcessPacketFourRawAnalog2(benchmark::State& state)
+{
+    const QString raw = QStringLiteral("Type=\"RawAnalog\" DataSize=\"2\"");
+    BenchSensor sensor({raw, raw, raw, raw});
+    const std::vector<quint8> packet = Packet(4);
+    TimeSensorRuns(state, sensor, packet);
 }
 BENCHMARK(BM_ProcessPacketFourRawAnalog2)->Unit(benchmark::kMillisecond);
 
@@ -167,12 +174,7 @@ void BM_ProcessPacketCalibratedAveragedLimited(benchmark::State& state)
                         QStringLiteral("Type=\"UserCal\" Inputs=\"0\" Params=\"0,0,10,5\" Limits=\"0.5,4.5\"")});
     sensor.Macro(1).SetAveraging(4);
     const std::vector<quint8> packet = Packet(1);
-    sensor.Reset();
-    sensor.Run(packet);
-    const long long before = HeapAllocationCount();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sensor.Run(packet));
-    ReportAllocations(state, before);
+    TimeSensorRuns(state, sensor, packet);
 }
 BENCHMARK(BM_ProcessPacketCalibratedAveragedLimited)->Unit(benchmark::kMillisecond);
 
@@ -226,12 +228,7 @@ void BM_ProcessPacketRawAndDerivative(benchmark::State& state)
     BenchSensor sensor({QStringLiteral("Type=\"RawAnalog\" DataSize=\"2\""),
                         QStringLiteral("Type=\"Derivative\" Inputs=\"0\"")});
     const std::vector<quint8> packet = Packet(1);
-    sensor.Reset();
-    sensor.Run(packet);
-    const long long before = HeapAllocationCount();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sensor.Run(packet));
-    ReportAllocations(state, before);
+    TimeSensorRuns(state, sensor, packet);
 }
 BENCHMARK(BM_ProcessPacketRawAndDerivative)->Unit(benchmark::kMillisecond);
 
