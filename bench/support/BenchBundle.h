@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/bundles/ZDataBundleFace.h"
+#include "data/bundles/base/ZDataBundleFace.h"
 
 #include <QtCore/QCoreApplication>
 

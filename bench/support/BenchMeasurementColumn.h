@@ -2,8 +2,8 @@
 
 #include <QtCore/QUuid>
 
-#include "data/measurements/ZDataMeasurement.h"
-#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurementFace.h"
 
 namespace BenchData {
 

@@ -2,7 +2,7 @@
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "data/adapters/ZDataAdapter.h"
 #include "data/analysis/ZDataStats.h"
-#include "data/bundles/ZDataStatsResult.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 
 #include <benchmark/benchmark.h>
 

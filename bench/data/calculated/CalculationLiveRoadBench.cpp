@@ -19,7 +19,7 @@
 
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "core/threads/ZCallbackLambda.h"
-#include "data/bundles/ZDataBundleFace.h"
+#include "data/bundles/base/ZDataBundleFace.h"
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/calculated/ZCalculationThread.h"
 #include "data/calculator/evaluation/EvaluationProgram.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "data/bundles/IAlignedRowSource.h"
+#include "data/bundles/base/IAlignedRowSource.h"
 #include "data/calculator/evaluation/EvaluationProgram.h"
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/parser/FunctionTable.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/bundles/ZSelectionManager.h"
+#include "data/bundles/selections/ZSelectionManager.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/parameters/ZDataParameterMeasurement.h"
 #include "data/repository/ZDataRepository.h"

@@ -20,7 +20,7 @@
 #include "core/text/EngineStartTexts.h"
 #include "core/text/NumberTextSymbols.h"
 #include "core/text/ZLocaleSettings.h"
-#include "data/bundles/IDataBundle.h"
+#include "data/bundles/base/IDataBundle.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/repository/export/ZDataExport.h"
 #include "data/storage/ZDataCache.h"

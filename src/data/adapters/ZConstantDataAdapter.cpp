@@ -2,8 +2,8 @@
 
 #include "core/events/ZDelegate.h"
 #include "data/adapters/ZDataAdapterTypes.h"
-#include "data/measurements/ISingleValueDataSource.h"
-#include "data/measurements/ZSingleValueDataSource.h"
+#include "data/measurements/single/ISingleValueDataSource.h"
+#include "data/measurements/single/ZSingleValueDataSource.h"
 #include "data/values/DataCodeNames.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/support/XmlAttributes.h"
-#include "data/bundles/ZDataStatsResult.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 
 #include <QtCore/QDebug>
 

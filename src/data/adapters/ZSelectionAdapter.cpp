@@ -1,7 +1,7 @@
 #include "data/adapters/ZSelectionAdapter.h"
 
 #include "data/adapters/ZDataAdapterTypes.h"
-#include "data/bundles/ZSelectionManager.h"
+#include "data/bundles/selections/ZSelectionManager.h"
 
 namespace {
 

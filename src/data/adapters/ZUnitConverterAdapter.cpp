@@ -5,7 +5,7 @@
 #include "core/text/ZNumberFormatter.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/datasets/IDataInfo.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/sources/ZDataSource.h"
 
 #include <algorithm>

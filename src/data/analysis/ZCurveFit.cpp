@@ -3,7 +3,7 @@
 #include "core/threads/ZCallbackWithOutput1.h"
 #include "core/threads/ZThreadCompletionCallback.h"
 #include "data/analysis/IDataCurveFitFunction.h"
-#include "data/bundles/IDataBundleCurveFit.h"
+#include "data/bundles/kinds/IDataBundleCurveFit.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/ZDataValue.h"
 

@@ -4,9 +4,9 @@
 #include "core/support/NumberHelpers.h"
 #include "data/analysis/IDataCurveFitFunction.h"
 #include "data/analysis/ZCurveFitFunctions.h"
-#include "data/bundles/IDataBundle2D.h"
-#include "data/bundles/ZBundleEventArgs.h"
-#include "data/bundles/ZSelectionEventArgs.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
+#include "data/bundles/base/ZBundleEventArgs.h"
+#include "data/bundles/selections/ZSelectionEventArgs.h"
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/values/ZDataValue.h"
 

@@ -1,10 +1,10 @@
 #include "data/analysis/ZDataStatsCalculation.h"
 
-#include "data/bundles/IDataBundle.h"
-#include "data/bundles/ZDataStatsResult.h"
+#include "data/bundles/base/IDataBundle.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QVector>

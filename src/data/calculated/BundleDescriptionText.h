@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/bundles/IBundleDescriptionWriter.h"
+#include "data/bundles/base/IBundleDescriptionWriter.h"
 
 #include <QtCore/QString>
 

@@ -4,10 +4,10 @@
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetEventArgs.h"
-#include "data/measurements/ZDataAssociation.h"
-#include "data/measurements/ZDataMeasurementEventArgs.h"
-#include "data/measurements/TrialEventArgs.h"
-#include "data/measurements/ZDataSetUndeletedEventArgs.h"
+#include "data/measurements/independent/ZDataAssociation.h"
+#include "data/measurements/base/ZDataMeasurementEventArgs.h"
+#include "data/measurements/base/TrialEventArgs.h"
+#include "data/measurements/base/ZDataSetUndeletedEventArgs.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 
 // Counts the association events under way, so that the column deletes no

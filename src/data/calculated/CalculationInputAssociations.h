@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/measurements/ZDataAssociationContainer.h"
+#include "data/measurements/independent/ZDataAssociationContainer.h"
 
 class ZCalculationMeasurement;
 

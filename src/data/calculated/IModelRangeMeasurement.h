@@ -2,7 +2,7 @@
 
 #include "core/events/ZEvent.h"
 #include "data/calculated/ICommonCalculationSource.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
 
 namespace ZData {
 

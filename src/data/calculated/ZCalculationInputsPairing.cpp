@@ -2,9 +2,9 @@
 
 #include "data/calculated/CalculationInputLookup.h"
 #include "data/datasets/IDataInfo.h"
-#include "data/bundles/IDataBundle.h"
+#include "data/bundles/base/IDataBundle.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZDataAssociation.h"
+#include "data/measurements/independent/ZDataAssociation.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "data/bundles/IDataBundleOwner.h"
+#include "data/bundles/base/IDataBundleOwner.h"
 #include "data/calculated/CalculationInputState.h"
 #include "data/calculated/ICalculationMeasurement.h"
 #include "data/calculated/ICalculationThreadOwner.h"
 #include "data/calculator/expressions/ICalculationExpression.h"
 #include "data/calculator/tree/CalcInput.h"
-#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/measurements/base/ZDataMeasurementFace.h"
 #include "data/values/FixedIdentifiers.h"
 
 #include <QtCore/QMap>

@@ -2,7 +2,7 @@
 
 #include "core/threads/ZCallbackWithOutput1.h"
 #include "core/threads/ZThreadCompletionCallback.h"
-#include "data/bundles/IDataBundle.h"
+#include "data/bundles/base/IDataBundle.h"
 #include "data/calculated/ICalculationThreadOwner.h"
 #include "data/calculator/evaluation/EvaluationContext.h"
 #include "data/calculator/expressions/ICalculationExpression.h"

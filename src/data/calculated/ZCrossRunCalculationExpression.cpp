@@ -1,6 +1,6 @@
 #include "data/calculated/ZCrossRunCalculationExpression.h"
 
-#include "data/bundles/IDataBundle.h"
+#include "data/bundles/base/IDataBundle.h"
 #include "data/calculated/ZCrossRunMeasurement.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"

@@ -6,7 +6,7 @@
 #include "data/calculated/ZPendingCreateAndComputeDataSetAction.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetEventArgs.h"
-#include "data/measurements/ZDataSetUndeletedEventArgs.h"
+#include "data/measurements/base/ZDataSetUndeletedEventArgs.h"
 #include "data/parameters/ParameterDataSets.h"
 #include "data/parameters/ParameterTrialInfos.h"
 #include "data/parameters/ParameterValueReads.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/calculated/ZCalculationMeasurement.h"
-#include "data/measurements/ITrialMeasurement.h"
+#include "data/measurements/base/ITrialMeasurement.h"
 #include "data/parameters/IDataParameterReferenceMeasurementAccess.h"
 #include "data/parameters/ParameterAggregateOwner.h"
 #include "data/parameters/ZDataParameterInfoMaps.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/calculated/IModelRangeMeasurement.h"
-#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/measurements/base/ZDataMeasurementFace.h"
 
 #include <QtCore/QUuid>
 

@@ -2,7 +2,7 @@
 
 #include "core/support/NumberHelpers.h"
 #include "data/datasets/ZDataSetEditSteps.h"
-#include "data/measurements/IDataSetContainer.h"
+#include "data/measurements/base/IDataSetContainer.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/values/DataCodeNames.h"

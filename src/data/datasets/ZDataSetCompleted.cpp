@@ -2,7 +2,7 @@
 
 #include "core/support/Base64.h"
 #include "core/support/NumberHelpers.h"
-#include "data/measurements/IDataSetContainer.h"
+#include "data/measurements/base/IDataSetContainer.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZDataCache.h"
 

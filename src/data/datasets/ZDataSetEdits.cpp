@@ -1,8 +1,8 @@
 #include "data/datasets/ZDataSet.h"
 
 #include "data/datasets/ZDataSetEditSteps.h"
-#include "data/measurements/IDataReplayControl.h"
-#include "data/measurements/IDataSetContainer.h"
+#include "data/measurements/base/IDataReplayControl.h"
+#include "data/measurements/base/IDataSetContainer.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZIntervalCache.h"

@@ -1,8 +1,8 @@
 #include "data/datasets/ZDataSet.h"
 
 #include "core/support/NumberHelpers.h"
-#include "data/measurements/IDataMeasurement.h"
-#include "data/measurements/IDataSetContainer.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/IDataSetContainer.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"

@@ -1,7 +1,7 @@
 #include "data/datasets/ZDataSet.h"
 
-#include "data/measurements/IDataMeasurement.h"
-#include "data/measurements/IDataSetContainer.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/IDataSetContainer.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZIntervalCache.h"

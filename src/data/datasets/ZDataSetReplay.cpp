@@ -2,7 +2,7 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/support/NumberHelpers.h"
-#include "data/measurements/IDataReplayControl.h"
+#include "data/measurements/base/IDataReplayControl.h"
 #include "data/storage/IDataStorage.h"
 #include "data/values/DataCodeNames.h"
 

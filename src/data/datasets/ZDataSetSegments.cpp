@@ -1,6 +1,6 @@
 #include "data/datasets/ZDataSet.h"
 
-#include "data/measurements/IDataSetContainer.h"
+#include "data/measurements/base/IDataSetContainer.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZIntervalCache.h"

@@ -1,7 +1,7 @@
 #include "data/datasets/ZDataSet.h"
 
 #include "core/support/XmlAttributes.h"
-#include "data/measurements/IDataSetContainer.h"
+#include "data/measurements/base/IDataSetContainer.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 

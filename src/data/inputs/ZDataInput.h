@@ -2,7 +2,7 @@
 
 #include "core/text/ZNumberFormatter.h"
 #include "data/adapters/ZDataAdapter.h"
-#include "data/bundles/ZDataStatsResult.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 #include "data/datasets/ZDataSetLock.h"
 #include "data/inputs/ZDataInputCursor.h"
 #include "data/inputs/ZDataInputReadCache.h"

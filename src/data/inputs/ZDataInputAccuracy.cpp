@@ -3,7 +3,7 @@
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/analysis/IDataStats.h"
-#include "data/bundles/IInputOwner.h"
+#include "data/bundles/base/IInputOwner.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/inputs/ZDataInputSources.h"

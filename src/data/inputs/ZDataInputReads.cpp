@@ -2,7 +2,7 @@
 
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
-#include "data/bundles/IInputOwner.h"
+#include "data/bundles/base/IInputOwner.h"
 #include "data/calculated/ICommonCalculationSource.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInputSources.h"

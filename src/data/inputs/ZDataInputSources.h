@@ -3,7 +3,7 @@
 #include "core/events/ZEvent.h"
 #include "core/events/ZEventArgs.h"
 #include "core/support/ZExperimentUIDManager.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/values/ZDataToken.h"
 
 #include <QtCore/QUuid>

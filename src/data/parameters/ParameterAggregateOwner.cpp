@@ -2,7 +2,7 @@
 
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 #include "data/parameters/ParameterColumnNames.h"
 #include "data/parameters/ParameterDataSets.h"
 #include "data/parameters/ZAggregateDataSet.h"

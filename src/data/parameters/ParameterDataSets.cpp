@@ -1,7 +1,7 @@
 #include "data/parameters/ParameterDataSets.h"
 
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 #include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ParameterRows.h"
 #include "data/parameters/ZDataParameterManager.h"

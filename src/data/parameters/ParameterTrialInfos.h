@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/events/ZEvent.h"
-#include "data/measurements/ITrialMeasurement.h"
-#include "data/measurements/TrialEventArgs.h"
+#include "data/measurements/base/ITrialMeasurement.h"
+#include "data/measurements/base/TrialEventArgs.h"
 
 #include <QtCore/QList>
 #include <QtCore/QUuid>

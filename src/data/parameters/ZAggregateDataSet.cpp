@@ -1,7 +1,7 @@
 #include "data/parameters/ZAggregateDataSet.h"
 
 #include "data/datasets/IDataRead.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/parameters/ParameterColumnNames.h"
 #include "data/parameters/ZDataParameterManager.h"
 

@@ -1,8 +1,8 @@
 #include "data/parameters/ZDataParameterDataInfo.h"
 
 #include "core/events/ZDelegate.h"
-#include "data/measurements/IDataMeasurement.h"
-#include "data/measurements/ITrialMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ITrialMeasurement.h"
 #include "data/parameters/IDataParameterReferenceMeasurementAccess.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/values/FixedIdentifiers.h"

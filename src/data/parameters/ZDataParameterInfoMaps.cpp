@@ -1,7 +1,7 @@
 #include "data/parameters/ZDataParameterInfoMaps.h"
 
-#include "data/measurements/IDataMeasurement.h"
-#include "data/measurements/ZDataMeasurementEventArgs.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurementEventArgs.h"
 #include "data/parameters/ParameterColumnNames.h"
 #include "data/parameters/ZDataParameterManager.h"
 

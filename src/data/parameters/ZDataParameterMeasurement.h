@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/measurements/ITrialMeasurement.h"
-#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/measurements/base/ITrialMeasurement.h"
+#include "data/measurements/base/ZDataMeasurementFace.h"
 #include "data/parameters/IDataParameterReferenceMeasurementAccess.h"
 #include "data/parameters/ParameterAggregateOwner.h"
 #include "data/parameters/ZDataParameterInfoMaps.h"

@@ -4,7 +4,7 @@
 
 #include "core/support/XmlAttributes.h"
 #include "data/datasets/IDataRead.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/parameters/ReferenceCacheNames.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"

@@ -1,7 +1,7 @@
 #include "data/repository/BundleTimeSyncs.h"
 
-#include "data/bundles/IDataBundle.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/bundles/base/IDataBundle.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataToken.h"
 

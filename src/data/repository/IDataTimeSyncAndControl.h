@@ -4,7 +4,7 @@
 
 #include "core/events/ZEvent.h"
 #include "core/events/ZEventArgs.h"
-#include "data/measurements/ZDataReplayTimeUpdatedEventArgs.h"
+#include "data/measurements/base/ZDataReplayTimeUpdatedEventArgs.h"
 
 namespace ZData {
 

@@ -9,7 +9,7 @@
 
 // For the registry's and the measurements' blocks below.
 #include <QtCore/QVector>
-#include "data/measurements/ZDataMeasurementEventArgs.h"
+#include "data/measurements/base/ZDataMeasurementEventArgs.h"
 #include "data/repository/RepositoryEventArgs.h"
 #include "data/repository/RunEventArgs.h"
 #include "data/values/ZDataToken.h"

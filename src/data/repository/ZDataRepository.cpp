@@ -3,7 +3,7 @@
 #include "core/events/ZDelegate.h"
 #include "core/threads/ZTimer.h"
 #include "data/inputs/ZDataInputSources.h"
-#include "data/measurements/ZSingleValueDataSource.h"
+#include "data/measurements/single/ZSingleValueDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/analysis/ZCurveFitEngine.h"
 #include "data/analysis/ZDataStats.h"
@@ -15,7 +15,7 @@
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZUnitsDatabase.h"
-#include "data/bundles/ZSelectionManager.h"
+#include "data/bundles/selections/ZSelectionManager.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/repository/IRepositoryTrialControl.h"
-#include "data/measurements/TrialEventArgs.h"
+#include "data/measurements/base/TrialEventArgs.h"
 #include "data/repository/RunEventArgs.h"
 #include "data/values/ZDataResultCode.h"
 

@@ -1,10 +1,10 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/support/ZExperimentUIDManager.h"
-#include "data/measurements/ZDataTimer.h"
-#include "data/measurements/ZIndexMeasurement.h"
-#include "data/measurements/ZTimeMeasurement.h"
-#include "data/measurements/ZWavelengthMeasurement.h"
+#include "data/measurements/clocks/ZDataTimer.h"
+#include "data/measurements/independent/ZIndexMeasurement.h"
+#include "data/measurements/independent/ZTimeMeasurement.h"
+#include "data/measurements/independent/ZWavelengthMeasurement.h"
 #include "data/repository/SourceIndex.h"
 #include "data/values/FixedIdentifiers.h"
 

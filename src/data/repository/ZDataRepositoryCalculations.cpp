@@ -5,7 +5,7 @@
 #include "data/calculated/ZCrossRunMeasurement.h"
 #include "data/calculated/ZDataParameterCalculationMeasurement.h"
 #include "data/calculated/ZModelRangeMeasurement.h"
-#include "data/measurements/ZImmediateCalculation.h"
+#include "data/measurements/single/ZImmediateCalculation.h"
 #include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/ICrossRunColumns.h"
 #include "data/values/DataSourceTypes.h"

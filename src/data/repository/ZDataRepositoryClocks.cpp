@@ -2,10 +2,10 @@
 
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ISensorMeasurement.h"
-#include "data/measurements/ZClockTimerMeasurement.h"
-#include "data/measurements/ZDataTimer.h"
-#include "data/measurements/ZMultiMeasurementDataTransport.h"
+#include "data/measurements/sensor/ISensorMeasurement.h"
+#include "data/measurements/clocks/ZClockTimerMeasurement.h"
+#include "data/measurements/clocks/ZDataTimer.h"
+#include "data/measurements/transports/ZMultiMeasurementDataTransport.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <functional>

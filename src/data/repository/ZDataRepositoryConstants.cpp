@@ -1,7 +1,7 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/support/ZExperimentUIDManager.h"
-#include "data/measurements/ZExperimentalConstant.h"
+#include "data/measurements/single/ZExperimentalConstant.h"
 
 #include <QtCore/QSet>
 

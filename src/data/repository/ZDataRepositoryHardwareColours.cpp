@@ -1,7 +1,7 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/support/ColorValue.h"
-#include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 #include "data/repository/IHardwareColumns.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/api/IMeasurement.h"

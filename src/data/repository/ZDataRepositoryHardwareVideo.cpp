@@ -1,7 +1,7 @@
 #include "data/repository/ZDataRepository.h"
 
-#include "data/measurements/ZVideoDataSource.h"
-#include "data/measurements/ZVideoSnapshotDataSource.h"
+#include "data/measurements/video/ZVideoDataSource.h"
+#include "data/measurements/video/ZVideoSnapshotDataSource.h"
 #include "data/sources/ZDataSource.h"
 #include "hardware/api/IVideoMeasurement.h"
 #include "hardware/api/IVideoSensor.h"

@@ -1,7 +1,7 @@
 #include "data/repository/ZDataRepository.h"
 
-#include "data/measurements/ZTimeMeasurement.h"
-#include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/independent/ZTimeMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 
 // Each setter only replaces the stored text: what was named before keeps its
 // name.

@@ -1,7 +1,7 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "data/inputs/ZDataInputSources.h"
-#include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"

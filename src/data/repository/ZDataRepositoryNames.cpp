@@ -1,7 +1,7 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/text/LabelTemplates.h"
-#include "data/measurements/ISensorMeasurement.h"
+#include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/repository/SourceIndex.h"
 #include "hardware/api/ISensorInfo.h"
 #include "data/sources/IDataSource.h"

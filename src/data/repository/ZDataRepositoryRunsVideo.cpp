@@ -1,8 +1,8 @@
 #include "data/repository/ZDataRepository.h"
 
-#include "data/measurements/IDataReplayControl.h"
-#include "data/measurements/ZVideoDataSource.h"
-#include "data/measurements/ZVideoSnapshotDataSource.h"
+#include "data/measurements/base/IDataReplayControl.h"
+#include "data/measurements/video/ZVideoDataSource.h"
+#include "data/measurements/video/ZVideoSnapshotDataSource.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
 

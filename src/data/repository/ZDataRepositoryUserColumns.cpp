@@ -1,10 +1,10 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/support/ZExperimentUIDManager.h"
-#include "data/measurements/ZConfigurableMeasurement.h"
-#include "data/measurements/ZDataMeasurement.h"
-#include "data/measurements/ZSenseAndControlMeasurement.h"
-#include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/base/ZConfigurableMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/measurements/entered/ZSenseAndControlMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 

@@ -1,10 +1,10 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/support/ZExperimentUIDManager.h"
-#include "data/measurements/IVideoDataSource.h"
-#include "data/measurements/ZVideoAnalysisMeasurement.h"
-#include "data/measurements/ZVideoDataSource.h"
-#include "data/measurements/ZVideoSnapshotDataSource.h"
+#include "data/measurements/video/IVideoDataSource.h"
+#include "data/measurements/video/ZVideoAnalysisMeasurement.h"
+#include "data/measurements/video/ZVideoDataSource.h"
+#include "data/measurements/video/ZVideoSnapshotDataSource.h"
 
 ZData::IVideoDataSource* ZDataRepository::CreateVideoDataSource(const QString& name)
 {

@@ -1,9 +1,9 @@
 #include "data/repository/ZDataRepository.h"
 
 #include "core/support/XmlAttributes.h"
-#include "data/bundles/ZSelectionManager.h"
-#include "data/measurements/ZDataTimer.h"
-#include "data/measurements/ZSensorMeasurement.h"
+#include "data/bundles/selections/ZSelectionManager.h"
+#include "data/measurements/clocks/ZDataTimer.h"
+#include "data/measurements/sensor/ZSensorMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/RepositoryXmlNames.h"
 #include "data/sources/ZDataSource.h"

@@ -6,7 +6,7 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "data/adapters/FakeSourceAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
-#include "data/bundles/ZDataStatsResult.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 
 namespace {
 

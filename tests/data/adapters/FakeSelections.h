@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/bundles/ZSelectionManager.h"
-#include "data/bundles/ZSelectionSet.h"
+#include "data/bundles/selections/ZSelectionManager.h"
+#include "data/bundles/selections/ZSelectionSet.h"
 
 #include <QtCore/QMap>
 

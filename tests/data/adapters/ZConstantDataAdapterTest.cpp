@@ -10,7 +10,7 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "data/adapters/ZConstantDataAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
-#include "data/measurements/FakeSingleValueSource.h"
+#include "data/measurements/single/FakeSingleValueSource.h"
 #include "data/values/UnitTestUnits.h"
 #include "support/LogCapture.h"
 #include "support/TestLocale.h"

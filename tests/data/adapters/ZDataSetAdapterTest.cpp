@@ -2,7 +2,7 @@
 #include "data/adapters/ZDataSetAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/datasets/DataSetTestSupport.h"
-#include "data/measurements/FakeReplayControl.h"
+#include "data/measurements/base/FakeReplayControl.h"
 #include "data/values/UnitTestUnits.h"
 
 #include "support/LogCapture.h"

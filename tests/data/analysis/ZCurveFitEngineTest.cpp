@@ -2,10 +2,10 @@
 
 #include "NistProblems.h"
 #include "data/analysis/ZCurveFitFunctions.h"
-#include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/base/BundleTestSupport.h"
 #include "core/events/ZDelegate.h"
-#include "data/bundles/ZBundleEventArgs.h"
-#include "data/bundles/ZDataBundleCurveFit.h"
+#include "data/bundles/base/ZBundleEventArgs.h"
+#include "data/bundles/kinds/ZDataBundleCurveFit.h"
 #include "data/datasets/OwnerThread.h"
 #include "data/values/ZDataValue.h"
 

@@ -3,10 +3,10 @@
 #include "core/events/ZDelegate.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/adapters/FakeSourceAdapter.h"
-#include "data/bundles/ZDataStatsResult.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 #include "data/datasets/OwnerThread.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/values/ZDataValue.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/bundles/IDataBundle.h"
+#include "data/bundles/base/IDataBundle.h"
 #include "data/calculated/CalculationInputsSupport.h"
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/datasets/DataSetTestSupport.h"

@@ -4,7 +4,7 @@
 #include "data/calculated/ICalculationSourceProvider.h"
 #include "data/calculator/manager/ICalculationServices.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/measurements/base/ZDataMeasurementFace.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/ConstantAnswerColumn.h"
 #include "data/values/DataSourceTypes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/bundles/IAlignedRowSource.h"
+#include "data/bundles/base/IAlignedRowSource.h"
 #include "data/calculated/ICalculationThreadOwner.h"
 #include "data/calculator/expressions/NeutralCalculationExpression.h"
 #include "data/values/ZDataValue.h"

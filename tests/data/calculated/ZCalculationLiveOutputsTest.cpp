@@ -5,7 +5,7 @@
 #include "data/calculated/ZModelRangeMeasurement.h"
 #include "data/calculator/expressions/NeutralCalculationExpression.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZDataMeasurementEventArgs.h"
+#include "data/measurements/base/ZDataMeasurementEventArgs.h"
 #include "data/parameters/ParameterColumnFixture.h"
 #include "data/repository/BundleTimeSyncs.h"
 #include "data/values/DataSourceTypes.h"

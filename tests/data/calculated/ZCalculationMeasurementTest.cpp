@@ -1,4 +1,4 @@
-#include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/base/BundleTestSupport.h"
 #include "data/calculated/CalculationTestSupport.h"
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/calculated/ZCalculationThread.h"
@@ -7,7 +7,7 @@
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetTransaction.h"
-#include "data/measurements/FakeSingleValueSource.h"
+#include "data/measurements/single/FakeSingleValueSource.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/DataSourceTypes.h"
 

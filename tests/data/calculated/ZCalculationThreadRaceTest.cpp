@@ -1,4 +1,4 @@
-#include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/base/BundleTestSupport.h"
 #include "data/calculated/CalculationTestSupport.h"
 #include "data/calculated/ZCalculationMeasurement.h"
 #include "data/calculated/ZCalculationThread.h"

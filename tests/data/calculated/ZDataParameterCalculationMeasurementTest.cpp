@@ -1,5 +1,5 @@
 #include "data/calculated/ZDataParameterCalculationMeasurement.h"
-#include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/base/BundleTestSupport.h"
 #include "data/calculated/CalculationTestSupport.h"
 #include "data/calculated/ZCalculationThread.h"
 #include "data/calculator/expressions/NeutralCalculationExpression.h"
@@ -8,7 +8,7 @@
 #include "data/parameters/ZParameterReferenceCache.h"
 #include "data/adapters/ZDataSetAdapter.h"
 #include "data/datasets/ZDataSetEventArgs.h"
-#include "data/measurements/ZDataSetUndeletedEventArgs.h"
+#include "data/measurements/base/ZDataSetUndeletedEventArgs.h"
 
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"

@@ -1,5 +1,5 @@
 #include "data/datasets/EditTestSupport.h"
-#include "data/measurements/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/repository/StorageMakingRepository.h"
 #include "data/storage/StorageReads.h"
 #include "data/storage/ZDataCache.h"

@@ -1,6 +1,6 @@
 #include "data/datasets/EditTestSupport.h"
 #include "data/datasets/OwnerThread.h"
-#include "data/measurements/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/storage/FailingFileMappingCalls.h"
 #include "data/storage/ZDataCache.h"
 #include "data/values/DataCodeNames.h"

@@ -1,6 +1,6 @@
 #include "core/support/Base64.h"
 #include "data/datasets/EditTestSupport.h"
-#include "data/measurements/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/storage/CacheTestSupport.h"
 #include "data/storage/FailingFileMappingCalls.h"
 #include "data/storage/ZDataCache.h"

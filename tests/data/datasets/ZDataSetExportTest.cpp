@@ -1,7 +1,7 @@
 #include "core/support/Base64.h"
 #include "data/datasets/DataSetTestSupport.h"
-#include "data/measurements/FakeDataSetContainer.h"
-#include "data/measurements/FakeReplayControl.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeReplayControl.h"
 
 #include <gtest/gtest.h>
 

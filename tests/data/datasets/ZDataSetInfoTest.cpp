@@ -1,6 +1,6 @@
 #include "core/events/ZDelegate.h"
 #include "data/datasets/DataSetTestSupport.h"
-#include "data/measurements/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/parameters/FakeParameterManager.h"
 #include "data/repository/FakeRepository.h"
 #include "data/storage/IDataStorage.h"

@@ -2,7 +2,7 @@
 #include "data/datasets/DataSetPoints.h"
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/OwnerThread.h"
-#include "data/measurements/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/repository/StorageMakingRepository.h"
 #include "data/storage/ZDataCache.h"
 #include "data/values/DataCodeNames.h"

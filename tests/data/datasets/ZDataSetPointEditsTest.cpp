@@ -1,6 +1,6 @@
 #include "data/datasets/EditTestSupport.h"
-#include "data/measurements/FakeDataSetContainer.h"
-#include "data/measurements/FakeReplayControl.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeReplayControl.h"
 #include "data/storage/FailingFileMappingCalls.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZIndexCache.h"

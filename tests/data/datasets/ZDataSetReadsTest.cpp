@@ -1,6 +1,6 @@
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/storage/ZStringCache.h"
 #include "support/TestLocale.h"
 

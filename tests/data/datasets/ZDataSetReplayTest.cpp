@@ -1,5 +1,5 @@
 #include "data/datasets/DataSetTestSupport.h"
-#include "data/measurements/FakeReplayControl.h"
+#include "data/measurements/base/FakeReplayControl.h"
 #include "data/values/DataCodeNames.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/OwnerThread.h"
-#include "data/measurements/FakeReplayControl.h"
+#include "data/measurements/base/FakeReplayControl.h"
 #include "data/values/DataCodeNames.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "data/datasets/DataSetPoints.h"
 #include "data/datasets/DataSetTestSupport.h"
-#include "data/measurements/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/parameters/FakeParameterManager.h"
 #include "data/repository/StorageMakingRepository.h"
 #include "data/storage/ZDataCache.h"

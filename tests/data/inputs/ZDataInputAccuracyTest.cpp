@@ -1,6 +1,6 @@
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/inputs/InputTestSupport.h"
-#include "data/measurements/FakeSingleValueSource.h"
+#include "data/measurements/single/FakeSingleValueSource.h"
 #include "data/repository/FakeSourceRepository.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/UnitTestUnits.h"

@@ -3,7 +3,7 @@
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/inputs/InputTestSupport.h"
-#include "data/measurements/FakeSingleValueSource.h"
+#include "data/measurements/single/FakeSingleValueSource.h"
 #include "data/repository/FakeSourceRepository.h"
 #include "data/values/UnitTestUnits.h"
 

@@ -2,7 +2,7 @@
 #include "data/adapters/ZSmoothAdapter.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/inputs/InputTestSupport.h"
-#include "data/measurements/FakeSingleValueSource.h"
+#include "data/measurements/single/FakeSingleValueSource.h"
 #include "data/values/DataCodeNames.h"
 #include "data/values/UnitTestUnits.h"
 

@@ -1,8 +1,8 @@
 #include "data/parameters/ParameterColumnFixture.h"
 
 #include "data/adapters/ZDataAdapter.h"
-#include "data/bundles/BundleTestSupport.h"
-#include "data/bundles/ZDataBundle2D.h"
+#include "data/bundles/base/BundleTestSupport.h"
+#include "data/bundles/kinds/ZDataBundle2D.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/parameters/ZDataParameterMeasurement.h"
 #include "data/values/ZDataToken.h"

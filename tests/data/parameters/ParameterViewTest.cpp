@@ -1,7 +1,7 @@
 #include "data/parameters/ParameterColumnFixture.h"
 
-#include "data/measurements/FakeDataMeasurement.h"
-#include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/base/FakeDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 
 namespace TestSupport {
 namespace {

@@ -1,7 +1,7 @@
 #include "data/parameters/ParameterColumnFixture.h"
 
 #include "core/events/ZDelegate.h"
-#include "data/measurements/ZDataMeasurementEventArgs.h"
+#include "data/measurements/base/ZDataMeasurementEventArgs.h"
 #include "data/parameters/ParameterColumnNames.h"
 #include "data/parameters/ZDataParameterInfoMaps.h"
 #include "data/parameters/ZDataParameterMeasurement.h"

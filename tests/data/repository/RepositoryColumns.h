@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/inputs/ZDataInputSources.h"
-#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/measurements/base/ZDataMeasurementFace.h"
 #include "data/sources/ZDataSourceFace.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/sources/ConstantAnswerColumn.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/measurements/base/ZDataMeasurementFace.h"
 #include "data/sources/ConstantAnswerColumn.h"
 #include "data/values/DataSourceTypes.h"
 

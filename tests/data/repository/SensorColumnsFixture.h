@@ -3,7 +3,7 @@
 #include "data/repository/RepositoryFixture.h"
 
 #include "core/text/LabelTemplates.h"
-#include "data/measurements/ZSensorMeasurement.h"
+#include "data/measurements/sensor/ZSensorMeasurement.h"
 #include "data/storage/StagingFolder.h"
 #include "hardware/api/FakeHardwareMeasurement.h"
 

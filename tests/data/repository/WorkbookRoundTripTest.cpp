@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "data/bundles/ZDataBundleFFT.h"
-#include "data/bundles/ZDataBundleFace.h"
-#include "data/bundles/ZDataBundleHistogram.h"
-#include "data/bundles/ZSelectionSet.h"
+#include "data/bundles/kinds/ZDataBundleFFT.h"
+#include "data/bundles/base/ZDataBundleFace.h"
+#include "data/bundles/kinds/ZDataBundleHistogram.h"
+#include "data/bundles/selections/ZSelectionSet.h"
 #include "data/calculator/manager/ZCalcManager.h"
 #include "data/calculator/printers/TreeXmlSupport.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"

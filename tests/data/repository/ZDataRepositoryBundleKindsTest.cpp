@@ -1,10 +1,10 @@
 #include "data/repository/RepositoryFixture.h"
 
-#include "data/bundles/IBundleDetail.h"
-#include "data/bundles/IDataBundle1D.h"
-#include "data/bundles/IDataBundle2D.h"
-#include "data/bundles/IDataBundleOwner.h"
-#include "data/bundles/IDataBundlenD.h"
+#include "data/bundles/base/IBundleDetail.h"
+#include "data/bundles/kinds/IDataBundle1D.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
+#include "data/bundles/base/IDataBundleOwner.h"
+#include "data/bundles/kinds/IDataBundlenD.h"
 
 #include <gtest/gtest.h>
 

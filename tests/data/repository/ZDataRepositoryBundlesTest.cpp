@@ -1,7 +1,7 @@
 #include "data/repository/RepositoryFixture.h"
 
 #include "core/events/ZDelegate.h"
-#include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/base/BundleTestSupport.h"
 #include "data/inputs/InputTestSupport.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/values/DataSourceTypes.h"

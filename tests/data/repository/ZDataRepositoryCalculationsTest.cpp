@@ -2,7 +2,7 @@
 #include "data/calculated/ZDataParameterCalculationMeasurement.h"
 #include "data/calculated/ZModelRangeMeasurement.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 #include "data/calculator/expressions/ExpressionFixture.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/repository/RepositoryFixture.h"

@@ -6,7 +6,7 @@
 #include "data/repository/SourceEventLog.h"
 
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/storage/StagingFolder.h"
 #include "data/values/DataSourceTypes.h"
 

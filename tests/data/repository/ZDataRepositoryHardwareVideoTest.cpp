@@ -2,12 +2,12 @@
 // or picture column, a kept removal hides it, showing brings it back, a
 // removal for good drops it, and the camera may go only while its columns
 // are unused and hold no video.
-#include "data/measurements/VideoColumnSupport.h"
+#include "data/measurements/video/VideoColumnSupport.h"
 #include "data/repository/SourceEventLog.h"
 
-#include "data/measurements/ZSensorMeasurementHardwareColumns.h"
-#include "data/measurements/ZVideoDataSource.h"
-#include "data/measurements/ZVideoSnapshotDataSource.h"
+#include "data/measurements/sensor/ZSensorMeasurementHardwareColumns.h"
+#include "data/measurements/video/ZVideoDataSource.h"
+#include "data/measurements/video/ZVideoSnapshotDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "hardware/api/FakeDrosk.h"
 

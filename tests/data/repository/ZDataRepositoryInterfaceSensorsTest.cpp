@@ -4,8 +4,8 @@
 #include "data/repository/SensorColumnsFixture.h"
 
 #include "core/support/ColorValue.h"
-#include "data/measurements/ZDataMeasurement.h"
-#include "data/measurements/ZSensorMeasurementHardwareColumns.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/measurements/sensor/ZSensorMeasurementHardwareColumns.h"
 #include "hardware/api/FakeDrosk.h"
 
 #include <cfloat>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/measurements/ZTimeMeasurement.h"
-#include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/independent/ZTimeMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/repository/RepositoryFixture.h"
 
 #include <functional>

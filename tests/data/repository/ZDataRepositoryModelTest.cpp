@@ -1,7 +1,7 @@
 #include "data/repository/RepositoryColumns.h"
 #include "data/repository/RepositoryFixture.h"
 
-#include "data/measurements/ZDataTimer.h"
+#include "data/measurements/clocks/ZDataTimer.h"
 
 #include <random>
 #include <utility>

@@ -2,7 +2,7 @@
 #include "data/repository/RepositoryFixture.h"
 
 #include "core/text/LabelTemplates.h"
-#include "data/measurements/ZSensorMeasurement.h"
+#include "data/measurements/sensor/ZSensorMeasurement.h"
 #include "hardware/api/FakeHardwareMeasurement.h"
 
 #include <list>

@@ -3,12 +3,12 @@
 // replay, asked through the faces the later subsystems use.
 #include "data/repository/export/ExportTestSupport.h"
 
-#include "data/bundles/BundleTestSupport.h"
-#include "data/bundles/IDataBundle2D.h"
+#include "data/bundles/base/BundleTestSupport.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
-#include "data/measurements/ZDataTimer.h"
-#include "data/measurements/ZIndependentMeasurement.h"
+#include "data/measurements/clocks/ZDataTimer.h"
+#include "data/measurements/independent/ZIndependentMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "hardware/manager/IDatasheetDatabase.h"

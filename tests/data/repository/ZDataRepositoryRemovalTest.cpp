@@ -2,8 +2,8 @@
 #include "data/repository/RunColumns.h"
 
 #include "core/events/ZDelegate.h"
-#include "data/bundles/ZSelectionManager.h"
-#include "data/bundles/BundleTestSupport.h"
+#include "data/bundles/selections/ZSelectionManager.h"
+#include "data/bundles/base/BundleTestSupport.h"
 #include "data/sources/DataSourceTestColumn.h"
 #include "data/values/ZDataSymbol.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZDataTimer.h"
-#include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/clocks/ZDataTimer.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/storage/StagingFolder.h"
 #include "data/values/FixedIdentifiers.h"

@@ -2,10 +2,10 @@
 // its run's set, the pre-start end lets the held capture begin, a stop ends
 // the video capture, replays bind the run's set, and deleting or restoring
 // the run deletes or restores the sets.
-#include "data/measurements/VideoColumnSupport.h"
+#include "data/measurements/video/VideoColumnSupport.h"
 
-#include "data/measurements/ZVideoDataSource.h"
-#include "data/measurements/ZVideoSnapshotDataSource.h"
+#include "data/measurements/video/ZVideoDataSource.h"
+#include "data/measurements/video/ZVideoSnapshotDataSource.h"
 
 #include <cfloat>
 

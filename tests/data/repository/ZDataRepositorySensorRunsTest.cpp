@@ -2,7 +2,7 @@
 // runs: the replay clock's wait for first data, the data-group look-ups.
 #include "data/repository/SensorColumnsFixture.h"
 
-#include "data/measurements/ZDataTimer.h"
+#include "data/measurements/clocks/ZDataTimer.h"
 
 #include <QtCore/QList>
 

@@ -2,9 +2,9 @@
 #include "data/repository/RepositoryFixture.h"
 
 #include "core/events/ZDelegate.h"
-#include "data/bundles/ZSelectionManager.h"
-#include "data/measurements/FakeSingleValueSource.h"
-#include "data/measurements/ZDataTimer.h"
+#include "data/bundles/selections/ZSelectionManager.h"
+#include "data/measurements/single/FakeSingleValueSource.h"
+#include "data/measurements/clocks/ZDataTimer.h"
 #include "data/parameters/FakeParameterManager.h"
 #include "data/values/FixedIdentifiers.h"
 #include "support/FakeHardwareResources.h"

@@ -2,7 +2,7 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
-#include "data/measurements/TrialEventArgs.h"
+#include "data/measurements/base/TrialEventArgs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "data/measurements/IndependentColumnSupport.h"
-#include "data/measurements/ZSenseAndControlMeasurement.h"
-#include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/independent/IndependentColumnSupport.h"
+#include "data/measurements/entered/ZSenseAndControlMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "data/repository/RepositoryFixture.h"
 
-#include "data/measurements/ZVideoAnalysisMeasurement.h"
-#include "data/measurements/ZVideoDataSource.h"
-#include "data/measurements/ZVideoSnapshotDataSource.h"
+#include "data/measurements/video/ZVideoAnalysisMeasurement.h"
+#include "data/measurements/video/ZVideoDataSource.h"
+#include "data/measurements/video/ZVideoSnapshotDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "hardware/api/FakeVideoHardware.h"
 

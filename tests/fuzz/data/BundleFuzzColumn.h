@@ -5,7 +5,7 @@
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
-#include "data/measurements/ZConfigurableMeasurement.h"
+#include "data/measurements/base/ZConfigurableMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 
 namespace FuzzSupport {

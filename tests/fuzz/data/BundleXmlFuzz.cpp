@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "data/bundles/ZDataBundleFace.h"
+#include "data/bundles/base/ZDataBundleFace.h"
 #include "data/values/ZDataToken.h"
 #include "fuzz/data/BundleFuzzColumn.h"
 #include "fuzz/support/FuzzEnvironment.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/FakeDataSetContainer.h"
+#include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/storage/ZDataCache.h"
 #include "data/values/ZDataValue.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "data/bundles/FFTWindow.h"
-#include "data/bundles/ZDataBundleFFT.h"
+#include "data/bundles/kinds/FFTWindow.h"
+#include "data/bundles/kinds/ZDataBundleFFT.h"
 #include "data/repository/ZDataRepository.h"
 #include "fuzz/support/FuzzEnvironment.h"
 #include "fuzz/support/RoundTrip.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "data/bundles/ZDataBundleHistogram.h"
+#include "data/bundles/kinds/ZDataBundleHistogram.h"
 #include "data/values/ZDataToken.h"
 #include "fuzz/data/BundleFuzzColumn.h"
 #include "fuzz/support/FuzzEnvironment.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/ZConfigurableMeasurement.h"
-#include "data/measurements/ZMultiMeasurementDataTransport.h"
+#include "data/measurements/base/ZConfigurableMeasurement.h"
+#include "data/measurements/transports/ZMultiMeasurementDataTransport.h"
 #include "data/repository/ZDataRepository.h"
 #include "fuzz/support/FuzzEnvironment.h"
 

@@ -5,7 +5,7 @@
 #include <QtXml/QDomDocument>
 
 #include "core/support/XmlDocumentLoader.h"
-#include "data/bundles/ZSelectionSet.h"
+#include "data/bundles/selections/ZSelectionSet.h"
 #include "fuzz/support/FuzzEnvironment.h"
 #include "fuzz/support/RoundTrip.h"
 

@@ -4,8 +4,8 @@
 // sets for good touch nothing outside the staging folders.
 #include <cstdint>
 
-#include "data/measurements/ZVideoDataSource.h"
-#include "data/measurements/ZVideoSnapshotDataSource.h"
+#include "data/measurements/video/ZVideoDataSource.h"
+#include "data/measurements/video/ZVideoSnapshotDataSource.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZStringDataValue.h"
 #include "fuzz/support/FuzzEnvironment.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "data/bundles/IAlignedRowSource.h"
+#include "data/bundles/base/IAlignedRowSource.h"
 #include "data/calculator/evaluation/EvaluationProgram.h"
 #include "data/calculator/evaluation/FunctionValues.h"
 #include "data/calculator/evaluation/NodeFolding.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <random>
 
-#include "data/bundles/IAlignedRowSource.h"
+#include "data/bundles/base/IAlignedRowSource.h"
 #include "data/calculator/evaluation/EvaluationContext.h"
 #include "data/calculator/evaluation/ISourceUnitConversion.h"
 #include "data/calculator/tree/ASTNode.h"

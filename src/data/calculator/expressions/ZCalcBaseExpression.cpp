@@ -1,6 +1,6 @@
 #include "data/calculator/expressions/ZCalcBaseExpression.h"
 
-#include "data/bundles/IAlignedRowSource.h"
+#include "data/bundles/base/IAlignedRowSource.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 
 #include <algorithm>

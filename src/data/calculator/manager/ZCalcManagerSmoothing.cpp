@@ -10,7 +10,7 @@
 #include "data/calculator/tree/CalcScopeSet.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 #include "data/datasets/IDataInfo.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/ZDataToken.h"

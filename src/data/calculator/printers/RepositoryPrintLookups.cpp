@@ -3,7 +3,7 @@
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/calculator/manager/ZCalcManager.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 

@@ -6,7 +6,7 @@
 #include "core/text/ZLocaleSettings.h"
 #include "data/analysis/ZDataSummary.h"
 #include "data/analysis/ZDataSummaryDefinition.h"
-#include "data/measurements/IDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/repository/export/ZExportFormat.h"
 #include "data/repository/export/ZExportTextOutput.h"

@@ -2,7 +2,7 @@
 
 #include "core/events/ZEvent.h"
 #include "core/events/ZEventHandlerHost.h"
-#include "data/bundles/IDataBundleOwner.h"
+#include "data/bundles/base/IDataBundleOwner.h"
 #include "data/repository/export/ZExportProgressEventArgs.h"
 #include "data/repository/export/ZExportSpectraRecords.h"
 #include "data/values/ZDataToken.h"

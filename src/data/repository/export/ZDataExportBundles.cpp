@@ -3,10 +3,10 @@
 #include <QtCore/QDebug>
 
 #include "core/events/ZDelegate.h"
-#include "data/bundles/IDataBundlenD.h"
+#include "data/bundles/kinds/IDataBundlenD.h"
 #include "data/datasets/IDataInfo.h"
-#include "data/measurements/IDataMeasurement.h"
-#include "data/measurements/ZDataMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/repository/export/ZDataExportBlocks.h"

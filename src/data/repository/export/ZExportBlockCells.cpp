@@ -1,7 +1,7 @@
 #include "data/repository/export/ZExportBlockCells.h"
 
-#include "data/bundles/IBundleDetail.h"
-#include "data/bundles/IDataBundle.h"
+#include "data/bundles/base/IBundleDetail.h"
+#include "data/bundles/base/IDataBundle.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/repository/export/ZExportCellWriter.h"
 #include "data/sources/IDataSource.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/bundles/IAlignedRowSource.h"
+#include "data/bundles/base/IAlignedRowSource.h"
 #include "data/calculator/evaluation/EvaluationProgram.h"
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/parser/FakeParseService.h"

@@ -2,7 +2,7 @@
 
 #include "data/calculator/expressions/ExpressionFixture.h"
 #include "data/calculator/expressions/ZCalcScopedExpression.h"
-#include "data/measurements/ISingleValueDataSource.h"
+#include "data/measurements/single/ISingleValueDataSource.h"
 #include "data/values/DataSourceTypes.h"
 
 namespace CalculatorTest {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/calculator/expressions/ExpressionFixture.h"
-#include "data/measurements/ZExperimentalConstant.h"
+#include "data/measurements/single/ZExperimentalConstant.h"
 #include "data/values/UnitTestUnits.h"
 
 namespace CalculatorTest {

@@ -10,7 +10,7 @@
 #include "data/calculator/manager/CalcManagerFixture.h"
 #include "data/calculator/parser/ICalculationParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
-#include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 
 namespace CalculatorTest {
 namespace {

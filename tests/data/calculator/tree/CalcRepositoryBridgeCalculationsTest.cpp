@@ -4,7 +4,7 @@
 #include "data/calculator/expressions/NeutralCalculationExpression.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/calculator/tree/RecordingCalculatedColumns.h"
-#include "data/measurements/ZImmediateCalculation.h"
+#include "data/measurements/single/ZImmediateCalculation.h"
 #include "data/repository/RepositoryFixture.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"

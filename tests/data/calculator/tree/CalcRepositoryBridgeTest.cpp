@@ -4,7 +4,7 @@
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/calculator/tree/CalcSymbol.h"
-#include "data/measurements/ISingleValueDataSource.h"
+#include "data/measurements/single/ISingleValueDataSource.h"
 #include "data/repository/RepositoryFixture.h"
 #include "data/sources/IDataSource.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/datasets/DataSetTestSupport.h"
-#include "data/measurements/ISensorMeasurement.h"
-#include "data/measurements/ZDataMeasurementFace.h"
+#include "data/measurements/sensor/ISensorMeasurement.h"
+#include "data/measurements/base/ZDataMeasurementFace.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/repository/export/ZDataExport.h"
 #include "data/sources/ConstantAnswerColumn.h"

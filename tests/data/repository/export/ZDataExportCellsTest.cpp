@@ -5,7 +5,7 @@
 #include "data/repository/export/Rfc4180Reader.h"
 
 #include "data/datasets/IDataEdit.h"
-#include "data/measurements/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/storage/ZDataCache.h"
 
 #include <optional>

@@ -1,0 +1,151 @@
+// The nearest-point finder on 10^4, 10^5 and 10^6 aligned rows of a pair
+// bundle, with its pause between chunks and without, against a brute-force
+// loop over the same points in vectors.
+
+#include "data/bundles/base/IDataBundleOwner.h"
+#include "data/bundles/kinds/ZDataBundle2D.h"
+#include "data/bundles/search/ZNearestDataPoint.h"
+#include "data/bundles/search/ZNearestDataPointThread.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/values/ZDataToken.h"
+#include "support/BenchRecordedColumn.h"
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace NearestPointBenchmarks {
+
+namespace {
+
+class QuietOwner final : public ZData::IDataBundleOwner {
+public:
+    QString GetOwnerName() override { return QStringLiteral("QuietOwner"); }
+    bool OwnerOptionA() override { return false; }
+    bool OwnerOptionB(const QUuid&) override { return false; }
+};
+
+// Counts the finder's reports; the bench thread has no queue, so they
+// arrive on the worker.
+class ReportSignal : public ZEventHandlerHost {
+public:
+    void OnReport(ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs& args)
+    {
+        std::scoped_lock lock(mutex);
+        ++count;
+        lastIndex = args.index;
+        arrived.notify_all();
+    }
+    void WaitFor(int wanted)
+    {
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return count >= wanted; });
+    }
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+    int lastIndex = -1;
+};
+
+// One aligned pair per row count, in one repository for the whole run.
+class Pairs {
+public:
+    Pairs() { ZDataRepository::Create(); }
+    ~Pairs()
+    {
+        m_pairs.clear();
+        ZDataRepository::Destroy();
+    }
+    ZDataBundle2D& Pair(unsigned rows)
+    {
+        std::unique_ptr<ZDataBundle2D>& pair = m_pairs[rows];
+        if (pair == nullptr) {
+            pair = std::make_unique<ZDataBundle2D>(&m_owner);
+            for (int i = 0; i < 2; ++i) {
+                auto* column = new BenchData::RecordedColumn(rows);
+                ZDataRepository::Instance()->AddDataSource(column);
+                pair->SetInputSource(i, ZDataToken(column->GetEUID(), column->DataSetId(), 1000, -1));
+            }
+            pair->UpdateData(-1, false);
+        }
+        return *pair;
+    }
+
+private:
+    QuietOwner m_owner;
+    std::map<unsigned, std::unique_ptr<ZDataBundle2D>> m_pairs;
+};
+
+Pairs& AllPairs()
+{
+    static Pairs pairs;
+    return pairs;
+}
+
+void BM_FinderSearch(benchmark::State& state)
+{
+    const auto rows = static_cast<unsigned>(state.range(0));
+    ZDataBundle2D& pair = AllPairs().Pair(rows);
+    ZNearestDataPoint finder;
+    ReportSignal signal;
+    finder.NearestPointResult.AddHandler(
+        ZTwoArgDelegate<ReportSignal, ReportSignal, ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs&>(
+            &signal, &ReportSignal::OnReport));
+    finder.SetBundle(&pair);
+    // The first request makes the worker, whose pause is then set.
+    finder.FindNearestPoint(0.3, 0.3, 1.0, 1.0, false);
+    finder.GetWorker()->SetChunkPauseMs(static_cast<int>(state.range(1)));
+    int wanted = 1;
+    signal.WaitFor(wanted);
+    for (auto _ : state) {
+        finder.FindNearestPoint(0.3, 0.3, 1.0, 1.0, false);
+        signal.WaitFor(++wanted);
+    }
+    if (pair.GetAlignedCount() != static_cast<int>(rows) || signal.lastIndex < 0)
+        state.SkipWithError("the pair did not align every row");
+}
+
+void BM_BruteForce(benchmark::State& state)
+{
+    const auto rows = static_cast<unsigned>(state.range(0));
+    ZDataBundle2D& pair = AllPairs().Pair(rows);
+    std::vector<double> xs;
+    std::vector<double> ys;
+    QVector<ZDataValue> x;
+    QVector<ZDataValue> y;
+    unsigned count = rows;
+    pair.GetPoints(0, count, x, y);
+    for (unsigned i = 0; i < count; ++i) {
+        xs.push_back(x[i].ToDouble());
+        ys.push_back(y[i].ToDouble());
+    }
+    for (auto _ : state) {
+        double best = std::numeric_limits<double>::max();
+        std::size_t index = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const double dx = 0.3 - xs[i];
+            const double dy = 0.3 - ys[i];
+            const double d = dx * dx + dy * dy;
+            if (best > d) {
+                best = d;
+                index = i;
+            }
+        }
+        benchmark::DoNotOptimize(index);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_FinderSearch)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, ZNearestDataPointThread::DefaultChunkPauseMs}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BruteForce)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace NearestPointBenchmarks

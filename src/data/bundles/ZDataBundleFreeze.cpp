@@ -1,6 +1,0 @@
-#include "data/bundles/ZDataBundle.h"
-
-void ZDataBundle::Freeze()
-{
-    m_frozen = true;
-}

@@ -1,0 +1,6 @@
+#include "data/bundles/base/ZDataBundle.h"
+
+void ZDataBundle::Freeze()
+{
+    m_frozen = true;
+}
