@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QUuid>
@@ -26,15 +26,15 @@ inline bool IsTrialParameterType(int type)
     return type == ZDataSourceType::TrialDataParameter || type == ZDataSourceType::TrialParameterCalculation;
 }
 
-inline ZDataRepository* Repository()
+inline ZData::IRepository* Repository()
 {
-    return ZDataRepository::Instance();
+    return ZData::IRepository::Instance();
 }
 
 // The live column with data sets of that EUID, or null.
 inline ZData::IDataMeasurement* MeasurementOf(const QUuid& sourceId)
 {
-    ZDataRepository* repository = Repository();
+    ZData::IRepository* repository = Repository();
     return repository != nullptr && !sourceId.isNull() ? repository->GetSourceWithDataSets(sourceId) : nullptr;
 }
 

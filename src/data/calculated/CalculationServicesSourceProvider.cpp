@@ -1,11 +1,11 @@
 #include "data/calculated/CalculationServicesSourceProvider.h"
 
 #include "data/calculator/manager/ICalculationServices.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 
 ZCalculationSupport::ICalculationServices* CalculationServicesSourceProvider::CurrentServices()
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr ? repository->GetCalculationServices() : nullptr;
 }
 

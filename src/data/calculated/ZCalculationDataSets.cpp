@@ -10,15 +10,15 @@
 #include "data/calculated/ZPendingCreateAndComputeDataSetAction.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/independent/ZDataAssociation.h"
 #include "data/measurements/base/ZDataMeasurementEventArgs.h"
+#include "data/measurements/independent/ZDataAssociation.h"
 #include "data/measurements/single/ZEvaluationCache.h"
+#include "data/repository/BundleTimeSyncs.h"
+#include "data/repository/IRepository.h"
+#include "data/storage/IDataStorage.h"
 #include "data/storage/ZIndexCache.h"
 #include "data/storage/ZIntervalCache.h"
 #include "data/storage/ZModelRangeCache.h"
-#include "data/repository/BundleTimeSyncs.h"
-#include "data/repository/ZDataRepository.h"
-#include "data/storage/IDataStorage.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <algorithm>
@@ -82,7 +82,7 @@ void ZCalculationMeasurement::MakeDataSetStorages(const QUuid& dataSetId, unsign
 {
     dependent = nullptr;
     independent = nullptr;
-    ZDataRepository* repository = Repository();
+    ZData::IRepository* repository = Repository();
     if (repository == nullptr)
         return;
     dependent = repository->CreateDataCache(NumericValues, capacity, StorageEpsilon, true, false);
@@ -244,7 +244,7 @@ void ZCalculationMeasurement::DumpFirstBundle(QString& text)
 bool ZCalculationMeasurement::CreateDataSetCalculation(const QUuid& dataSetId, int groupNumber, bool startNow,
                                                        bool synchronous)
 {
-    ZDataRepository* repository = Repository();
+    ZData::IRepository* repository = Repository();
     ZData::IDataBundle* bundle = repository != nullptr ? repository->CreateBundlenD(this) : nullptr;
     if (bundle == nullptr)
         return false;
@@ -468,7 +468,7 @@ bool ZCalculationMeasurement::PrepareRangeDataSet(const QUuid& dataSetId, IDataS
 
 void ZCalculationMeasurement::ApplyReferencedRange()
 {
-    ZDataRepository* repository = Repository();
+    ZData::IRepository* repository = Repository();
     if (m_expression == nullptr || repository == nullptr)
         return;
     SetDataGroup(RangeGroup);
@@ -525,7 +525,7 @@ bool ZCalculationMeasurement::CreateAndComputeDataSet(const QUuid& dataSetId, in
     CreateOutputDataSet(outputId, groupNumber, groupType, 0, false);
     StartDataSetCalculation(GetDataSetBundle(outputId), outputId);
     ZDataSet* current = GetDataSetByID(GetCurrentDataSetID());
-    ZDataRepository* repository = Repository();
+    ZData::IRepository* repository = Repository();
     if (m_inputs.usesLiveSensors && current != nullptr && repository != nullptr &&
         repository->GetCollectionState() != 0) {
         if (refill)
@@ -761,7 +761,7 @@ void ZCalculationMeasurement::ApplyExpression(bool rebuild)
 
 bool ZCalculationMeasurement::ApplyModelRange()
 {
-    ZDataRepository* repository = Repository();
+    ZData::IRepository* repository = Repository();
     CalcInput& input = m_dependencies.front();
     ZData::IDataMeasurement* source = InputMeasurement(input);
     if (repository == nullptr || source == nullptr)

@@ -9,11 +9,11 @@
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/single/ISingleValueDataSource.h"
 #include "data/measurements/independent/ZDataAssociation.h"
+#include "data/measurements/single/ISingleValueDataSource.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZUnitConverter.h"
@@ -40,7 +40,7 @@ QList<ZData::IDataInfo*> DataSetsOf(ZData::IDataMeasurement& measurement, int fi
 
 ZData::IDataParameterControl* ParameterControl()
 {
-    return ZDataRepository::GetDataParameterManager();
+    return ZData::IRepository::GetDataParameterManager();
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ bool ZCalculationMeasurement::IsIgnoredGroupType(int groupType)
 
 QUuid ZCalculationMeasurement::MasterTimeId() const
 {
-    ZDataRepository* repository = Repository();
+    ZData::IRepository* repository = Repository();
     return repository != nullptr ? repository->GetMasterTimeToken().GetEUID() : QUuid();
 }
 

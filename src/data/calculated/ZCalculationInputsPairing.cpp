@@ -1,13 +1,13 @@
 #include "data/calculated/ZCalculationMeasurement.h"
 
+#include "data/bundles/base/IDataBundle.h"
 #include "data/calculated/CalculationInputLookup.h"
 #include "data/datasets/IDataInfo.h"
-#include "data/bundles/base/IDataBundle.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/independent/ZDataAssociation.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <algorithm>
@@ -252,7 +252,7 @@ void ZCalculationMeasurement::OnInputSingleValueChanged(ZDataAssociation& associ
     if (IsTrialParameterType(source->GetDataSourceType()) &&
         GetDataSourceType() != ZDataSourceType::TrialParameterCalculation) {
         // A trial's value feeds every run of that trial.
-        ZData::IDataParameterControl* parameters = ZDataRepository::GetDataParameterManager();
+        ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
         if (parameters == nullptr)
             return;
         const uint trial = parameters->GetTrialNumber(dataSetId);

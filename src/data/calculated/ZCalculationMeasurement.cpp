@@ -16,12 +16,12 @@
 #include "data/datasets/ZDataChangedEventArgs.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetTransaction.h"
-#include "data/measurements/independent/ZDataAssociation.h"
 #include "data/measurements/base/ZDataMeasurementEventArgs.h"
+#include "data/measurements/independent/ZDataAssociation.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/BundleTimeSyncs.h"
+#include "data/repository/IRepository.h"
 #include "data/repository/RunEventArgs.h"
-#include "data/repository/ZDataRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -44,7 +44,7 @@ using InputUnitDelegate = ZTwoArgDelegate<ZCalculationMeasurement, ZCalculationM
                                           ZData::ZInputUnitChangedEventArgs&>;
 using DataChangedDelegate =
     ZTwoArgDelegate<ZCalculationMeasurement, ZCalculationMeasurement, ZData::IDataRead&, ZData::ZDataChangedEventArgs&>;
-using SamplingTargetsDelegate = ZTwoArgDelegate<ZCalculationMeasurement, ZCalculationMeasurement, ZDataRepository&,
+using SamplingTargetsDelegate = ZTwoArgDelegate<ZCalculationMeasurement, ZCalculationMeasurement, ZData::IRepository&,
                                                 ZData::ManualSamplingTargetsChangedEventArgs&>;
 
 // Bundle alignment modes.
@@ -64,7 +64,7 @@ int UnitGroup(int unit)
 // The last row of a data set with one row per trial; 0 without trials.
 unsigned LastTrialRow()
 {
-    const ZData::IDataParameterControl* manager = ZDataRepository::GetDataParameterManager();
+    const ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
     const int trials = manager != nullptr ? static_cast<int>(manager->GetTrialNumbers().size()) : 0;
     return trials > 1 ? static_cast<unsigned>(trials - 1) : 0;
 }
@@ -78,7 +78,7 @@ ZCalculationMeasurement::ZCalculationMeasurement(const QUuid& euid)
     formatter.SetFixedDecimals(FixedDecimals);
     formatter.SetOutputFormatMode(FixedDecimalsMode);
     StoreNumberFormatter(formatter);
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->ManualSamplingTargetsChanged.AddHandler(
             SamplingTargetsDelegate(this, &ZCalculationMeasurement::OnManualSamplingTargetsChanged));
 }
@@ -158,7 +158,7 @@ int ZCalculationMeasurement::GetIndependentVariableType() const
 
 ZData::IDataSource* ZCalculationMeasurement::InputSource(const CalcInput& input) const
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr ? repository->GetDataSource(input.sourceId) : nullptr;
 }
 
@@ -649,7 +649,7 @@ void ZCalculationMeasurement::ReleaseCalculation(const QUuid& dataSetId)
     if (found->second.repositoryBundle) {
         // The repository keeps the bundles it makes and deletes them later.
         ZData::IDataBundle* bundle = found->second.bundle.release();
-        if (ZDataRepository* repository = ZDataRepository::Instance())
+        if (ZData::IRepository* repository = ZData::IRepository::Instance())
             repository->DeleteBundle(bundle);
     }
     m_dataSetCalculations.erase(found);
@@ -851,7 +851,7 @@ void ZCalculationMeasurement::OnDataSetDataChanged(ZData::IDataRead& reader, ZDa
     m_calcDataTypes[id] = edited ? ComputedAndEdited : Computed;
 }
 
-void ZCalculationMeasurement::OnManualSamplingTargetsChanged(ZDataRepository&,
+void ZCalculationMeasurement::OnManualSamplingTargetsChanged(ZData::IRepository&,
                                                              ZData::ManualSamplingTargetsChangedEventArgs&)
 {
     m_samplingTargetsChanged = true;

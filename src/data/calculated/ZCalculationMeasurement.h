@@ -21,12 +21,12 @@ class CalculationInputAssociations;
 class ICalculationSourceProvider;
 class ZCalculationThread;
 class ZDataAssociation;
-class ZDataRepository;
 class ZDataSetTransactions;
 struct CalculationEditSnapshot;
 class QDomElement;
 
 namespace ZData {
+class IRepository;
 class IDataBundle;
 class ZDataSetAddedEventArgs;
 class ZDataSetDeletedEventArgs;
@@ -387,7 +387,7 @@ private:
     void OnBundleDataChanged(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args);
     void OnInputUnitChanged(ZData::IDataBundle& bundle, ZData::ZInputUnitChangedEventArgs& args);
     void OnDataSetDataChanged(ZData::IDataRead& reader, ZData::ZDataChangedEventArgs& args);
-    void OnManualSamplingTargetsChanged(ZDataRepository& repository,
+    void OnManualSamplingTargetsChanged(ZData::IRepository& repository,
                                         ZData::ManualSamplingTargetsChangedEventArgs& args);
 
     // Every data set's calculation stopped and released; the input lists

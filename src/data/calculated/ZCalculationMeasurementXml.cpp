@@ -3,7 +3,7 @@
 #include "data/calculated/CalculatedXmlNames.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/ZDataSetTransaction.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 
 #include <QtCore/QDebug>
@@ -93,7 +93,7 @@ bool ZCalculationMeasurement::LoadFromXml(const QDomElement& element)
 
 void ZCalculationMeasurement::LoadComputedDataSet(const QDomElement& attributes)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr) {
         qWarning().noquote() << "ZCalculationMeasurement::LoadComputedDataSet: no repository makes the storages";
         return;

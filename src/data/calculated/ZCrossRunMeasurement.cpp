@@ -2,7 +2,7 @@
 
 #include "data/calculated/ZCrossRunCalculationExpression.h"
 #include "data/datasets/IDataInfo.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -29,7 +29,7 @@ int ZCrossRunMeasurement::GetDataSourceType() const
 
 ZDataMeasurement* ZCrossRunMeasurement::GetSourceMeasurement() const
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr ? dynamic_cast<ZDataMeasurement*>(repository->GetDataSource(m_sourceId)) : nullptr;
 }
 

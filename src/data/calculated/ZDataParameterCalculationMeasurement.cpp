@@ -12,8 +12,8 @@
 #include "data/parameters/ParameterValueReads.h"
 #include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/IRepository.h"
 #include "data/repository/RunEventArgs.h"
-#include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -32,9 +32,9 @@ using ValueDelegate = ZTwoArgDelegate<ZDataParameterCalculationMeasurement, ZDat
 using RowDelegate = ZTwoArgDelegate<ZDataParameterCalculationMeasurement, ZDataParameterCalculationMeasurement,
                                     ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs&>;
 using TrialDelegate = ZTwoArgDelegate<ZDataParameterCalculationMeasurement, ZDataParameterCalculationMeasurement,
-                                      ZDataRepository&, ZData::TrialEventArgs&>;
+                                      ZData::IRepository&, ZData::TrialEventArgs&>;
 using MovedDelegate = ZTwoArgDelegate<ZDataParameterCalculationMeasurement, ZDataParameterCalculationMeasurement,
-                                      ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>;
+                                      ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs&>;
 
 constexpr int TrialGroupKind = 2048;
 constexpr int ByGroupFilter = 0x10000;
@@ -100,7 +100,7 @@ void ZDataParameterCalculationMeasurement::MakeAggregates()
                                                                m_sourceType, CacheMode());
     if (m_secondAggregate == nullptr)
         return;
-    if (const ZDataRepository* repository = ZDataRepository::Instance())
+    if (const ZData::IRepository* repository = ZData::IRepository::Instance())
         m_secondAggregate->SetName(repository->GetColumnTexts().secondAggregate);
     AddOwnDataSet(m_secondAggregate);
 }
@@ -379,7 +379,7 @@ void ZDataParameterCalculationMeasurement::OnDataSetEventRaised(int kind)
     RefillAggregates();
     if (kind != AddedEvent && !madeAndComputed)
         return;
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     const ZData::IDataParameterControl* manager = Manager();
     const uint trial = repository != nullptr ? repository->GetCurrentTrialNumber() : 0;
     // Without a current trial there is no trial whose runs changed.
@@ -562,7 +562,7 @@ void ZDataParameterCalculationMeasurement::Subscribe(bool subscribe)
         SetSubscribed(manager->ZRunUndeleted, RowDelegate(this, &ZDataParameterCalculationMeasurement::OnRunRowChanged),
                       subscribe);
     }
-    if (ZDataRepository* repository = ZDataRepository::Instance()) {
+    if (ZData::IRepository* repository = ZData::IRepository::Instance()) {
         SetSubscribed(repository->TrialAdded,
                       TrialDelegate(this, &ZDataParameterCalculationMeasurement::OnTrialCreated), subscribe);
         SetSubscribed(repository->TrialDeleting,
@@ -628,7 +628,7 @@ void ZDataParameterCalculationMeasurement::OnRunRowChanged(ZData::IDataParameter
     RaiseTrialEvent(TrialRunsChangedEvent, trialID, static_cast<int>(trial), nullptr, false);
 }
 
-void ZDataParameterCalculationMeasurement::OnTrialRowChanged(ZDataRepository&, ZData::TrialEventArgs& args)
+void ZDataParameterCalculationMeasurement::OnTrialRowChanged(ZData::IRepository&, ZData::TrialEventArgs& args)
 {
     const uint number = static_cast<uint>(args.trialNumber);
     if (!IsByTrial()) {
@@ -642,7 +642,7 @@ void ZDataParameterCalculationMeasurement::OnTrialRowChanged(ZDataRepository&, Z
     RaiseTrialEvent(TrialRowChangedEvent, args.trialId, args.trialNumber, info, args.flag);
 }
 
-void ZDataParameterCalculationMeasurement::OnTrialCreated(ZDataRepository&, ZData::TrialEventArgs& args)
+void ZDataParameterCalculationMeasurement::OnTrialCreated(ZData::IRepository&, ZData::TrialEventArgs& args)
 {
     const uint number = static_cast<uint>(args.trialNumber);
     if (!IsByTrial()) {
@@ -653,7 +653,7 @@ void ZDataParameterCalculationMeasurement::OnTrialCreated(ZDataRepository&, ZDat
     ParameterTrialInfos::AddTrial(*this, *this, m_trialInfos, args);
 }
 
-void ZDataParameterCalculationMeasurement::OnTrialDeleteChanging(ZDataRepository&, ZData::TrialEventArgs& args)
+void ZDataParameterCalculationMeasurement::OnTrialDeleteChanging(ZData::IRepository&, ZData::TrialEventArgs& args)
 {
     if (!IsByTrial()) {
         RaiseTrialEvent(TrialDeleteChangingEvent, args.trialId, args.trialNumber, args.trialInfo, args.flag);
@@ -662,7 +662,7 @@ void ZDataParameterCalculationMeasurement::OnTrialDeleteChanging(ZDataRepository
     ParameterTrialInfos::AnnounceDeleting(*this, m_trialInfos, args);
 }
 
-void ZDataParameterCalculationMeasurement::OnTrialDeleteChanged(ZDataRepository&, ZData::TrialEventArgs& args)
+void ZDataParameterCalculationMeasurement::OnTrialDeleteChanged(ZData::IRepository&, ZData::TrialEventArgs& args)
 {
     if (!IsByTrial()) {
         UpdateTrialDataSet(args.trialId, static_cast<uint>(args.trialNumber));
@@ -673,7 +673,7 @@ void ZDataParameterCalculationMeasurement::OnTrialDeleteChanged(ZDataRepository&
     ParameterTrialInfos::RemoveTrial(*this, m_trialInfos, args);
 }
 
-void ZDataParameterCalculationMeasurement::OnTrialRestored(ZDataRepository&, ZData::TrialEventArgs& args)
+void ZDataParameterCalculationMeasurement::OnTrialRestored(ZData::IRepository&, ZData::TrialEventArgs& args)
 {
     const uint number = static_cast<uint>(args.trialNumber);
     if (!IsByTrial()) {
@@ -691,7 +691,7 @@ void ZDataParameterCalculationMeasurement::OnTrialRestored(ZDataRepository&, ZDa
     RaiseTrialEvent(TrialDeleteChangedEvent, args.trialId, args.trialNumber, info, false);
 }
 
-void ZDataParameterCalculationMeasurement::OnRunMovedToTrial(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs& args)
+void ZDataParameterCalculationMeasurement::OnRunMovedToTrial(ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs& args)
 {
     RefillAggregates();
     if (IsByTrial())

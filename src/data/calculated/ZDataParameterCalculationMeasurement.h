@@ -10,9 +10,9 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVariant>
 
-class ZDataRepository;
 
 namespace ZData {
+class IRepository;
 class IDataParameterControl;
 class ZDataParameterRowChangedEventArgs;
 class ZDataParameterValueChangedEventArgs;
@@ -188,12 +188,12 @@ private:
     void OnParameterValueChanged(ZData::IDataParameterControl&, ZData::ZDataParameterValueChangedEventArgs& args);
     void OnRunRowDeleteChanged(ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs& args);
     void OnRunRowChanged(ZData::IDataParameterControl&, ZData::ZDataParameterRowChangedEventArgs& args);
-    void OnTrialRowChanged(ZDataRepository&, ZData::TrialEventArgs& args);
-    void OnTrialCreated(ZDataRepository&, ZData::TrialEventArgs& args);
-    void OnTrialDeleteChanging(ZDataRepository&, ZData::TrialEventArgs& args);
-    void OnTrialDeleteChanged(ZDataRepository&, ZData::TrialEventArgs& args);
-    void OnTrialRestored(ZDataRepository&, ZData::TrialEventArgs& args);
-    void OnRunMovedToTrial(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs& args);
+    void OnTrialRowChanged(ZData::IRepository&, ZData::TrialEventArgs& args);
+    void OnTrialCreated(ZData::IRepository&, ZData::TrialEventArgs& args);
+    void OnTrialDeleteChanging(ZData::IRepository&, ZData::TrialEventArgs& args);
+    void OnTrialDeleteChanged(ZData::IRepository&, ZData::TrialEventArgs& args);
+    void OnTrialRestored(ZData::IRepository&, ZData::TrialEventArgs& args);
+    void OnRunMovedToTrial(ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs& args);
 
     int m_sourceType = ByRunType;
     ZDataParameterMeasurementRunToDataInfoMap m_runInfos;

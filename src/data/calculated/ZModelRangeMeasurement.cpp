@@ -6,7 +6,7 @@
 #include "data/calculated/CalculatedNumberFormat.h"
 #include "data/calculator/expressions/ZCalculationExpressionEventArgs.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/storage/ZIndexCache.h"
 #include "data/storage/ZModelRangeCache.h"
@@ -88,7 +88,7 @@ void ZModelRangeMeasurement::DeleteDataSet(const QUuid& dataSetId, bool)
 
 IDataStorage* ZModelRangeMeasurement::MakeIndexStorage(unsigned rows)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZIndexCache* index = repository != nullptr ? repository->CreateIndexCache() : new ZIndexCache();
     index->SetCount(rows);
     return index;
@@ -96,7 +96,7 @@ IDataStorage* ZModelRangeMeasurement::MakeIndexStorage(unsigned rows)
 
 void ZModelRangeMeasurement::SetRangeByCount(double begin, double end, unsigned steps)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZModelRangeCache* range = repository != nullptr ? repository->CreateModelRangeCache(begin, end, steps)
                                                     : new ZModelRangeCache(begin, end, steps);
     m_byIncrement = false;
@@ -107,7 +107,7 @@ void ZModelRangeMeasurement::SetRangeByCount(double begin, double end, unsigned 
 
 void ZModelRangeMeasurement::SetRangeByIncrement(double begin, double end, double increment)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZModelRangeCache* range = repository != nullptr ? repository->CreateModelRangeCache(begin, end, increment)
                                                     : new ZModelRangeCache(begin, end, increment);
     m_byIncrement = true;
@@ -116,7 +116,7 @@ void ZModelRangeMeasurement::SetRangeByIncrement(double begin, double end, doubl
 
 void ZModelRangeMeasurement::SetRangeEnds(double begin, double end)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZModelRangeCache* range = repository != nullptr ? repository->CreateModelRangeCache(begin, end, 0u)
                                                     : new ZModelRangeCache(begin, end, 0u);
     m_byIncrement = false;
@@ -133,7 +133,7 @@ void ZModelRangeMeasurement::ApplyRangeStorages(IDataStorage* index, IDataStorag
     }
     auto* dataSet = new ZDataSet(m_rangeDataSetId, m_rangeGroupNumber, GetDataGroup(), true, RowIndexIndependent,
                                  index, range, this);
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         dataSet->SetName(repository->GetColumnTexts().range);
     AddDataSetInternal(dataSet);
 }
@@ -188,7 +188,7 @@ void ZModelRangeMeasurement::SetExpression(ICalculationExpression* expression, b
 
 void ZModelRangeMeasurement::NotifyInputTypeChanging(const QUuid& sourceId, bool flag)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataSource* source = repository != nullptr ? repository->GetDataSource(sourceId) : nullptr;
     if (source == nullptr || DataSourceTypeChanging.HandlerCount() == 0)
         return;

@@ -3,8 +3,8 @@
 #include "core/events/ZDelegate.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/IDataSetContainer.h"
-#include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/parameters/IDataParameterControl.h"
+#include "data/repository/IRepository.h"
 #include "data/values/DataCodeNames.h"
 #include "data/values/FixedIdentifiers.h"
 #include "hardware/api/DroskEventArgs.h"
@@ -71,7 +71,7 @@ void ZDataSet::SubscribeToRunParameters()
 
 ZData::IDataParameterControl* ZDataSet::ParameterControl() const
 {
-    return ZDataRepository::GetDataParameterManager();
+    return ZData::IRepository::GetDataParameterManager();
 }
 
 void ZDataSet::AttachStreamProvider(Drosk::IDataStreamProvider* provider)

@@ -3,7 +3,7 @@
 #include "core/support/NumberHelpers.h"
 #include "data/datasets/ZDataSetEditSteps.h"
 #include "data/measurements/base/IDataSetContainer.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/values/DataCodeNames.h"
 
@@ -56,7 +56,7 @@ ZDataResultCode CopyInto(const IDataStorage& source, unsigned position, unsigned
 ZDataResultCode CopyStorage(IDataStorage* model, unsigned position, unsigned count,
                             std::unique_ptr<IDataStorage>& copy)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (model == nullptr || repository == nullptr)
         return ZDataResultCode::StorageBufferError;
     copy.reset(repository->CreateStorageCache(model));

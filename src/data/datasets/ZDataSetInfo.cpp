@@ -3,8 +3,8 @@
 #include "core/support/NumberHelpers.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/IDataSetContainer.h"
-#include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/parameters/IDataParameterControl.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZDataSegment.h"
 #include "data/values/DataSourceTypes.h"
@@ -74,7 +74,7 @@ QString ZDataSet::GetName() const
             name = runName;
     }
     if (m_dataGroupType == CalibrationRunGroup) {
-        if (ZDataRepository* repository = ZDataRepository::Instance()) {
+        if (ZData::IRepository* repository = ZData::IRepository::Instance()) {
             name = repository->GetCalibrationRunName();
             static const QRegularExpression placeMarker(QStringLiteral("%\\d"));
             if (name.contains(placeMarker))
@@ -395,7 +395,7 @@ qint32 ZDataSet::GetRunMode() const
 {
     if (m_dataGroupType != RunGroup)
         return 0;
-    ZDataParameterManager* manager = ZDataRepository::GetDataParameterManager();
+    ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
     QVariant mode;
     if (manager != nullptr)
         manager->GetRunParameterValue(mode, m_dataSetId, ModeParameterID);

@@ -2,7 +2,7 @@
 
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/IDataSetContainer.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZIntervalCache.h"
 #include "data/values/DataCodeNames.h"
@@ -250,7 +250,7 @@ double ZDataSet::UsableSamplePeriod() const
 
 std::unique_ptr<ZDataSegment> ZDataSet::MakeSpareSegment()
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     IDataStorage* liveDependent = m_liveSegment->GetDependentStorage();
     IDataStorage* liveIndependent = m_liveSegment->GetIndependentStorage();
     if (repository == nullptr || liveDependent == nullptr || liveIndependent == nullptr)

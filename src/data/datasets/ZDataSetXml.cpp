@@ -2,7 +2,7 @@
 
 #include "core/support/XmlAttributes.h"
 #include "data/measurements/base/IDataSetContainer.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 
 #include <QtCore/QDebug>
@@ -176,7 +176,7 @@ bool ZDataSet::LoadFromXml(const QDomElement& element)
     }
     setAside.reset();
     if (m_segments.empty()) {
-        ZDataRepository* repository = ZDataRepository::Instance();
+        ZData::IRepository* repository = ZData::IRepository::Instance();
         std::unique_ptr<IDataStorage> dependent(repository == nullptr ? nullptr
                                                 : repository->CreateDataCache(kTextStorageKind, kFallbackCapacity,
                                                                               kFallbackEpsilon, false, false));

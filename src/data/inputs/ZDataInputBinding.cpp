@@ -9,7 +9,7 @@
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/single/ZSingleValueDataSource.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/storage/ZReferenceCache.h"
 #include "data/values/DataSourceTypes.h"
@@ -536,7 +536,7 @@ void ZDataInput::SetErrorDataSets(const ZDataToken& token, int limit)
 {
     if (limit != LowerLimit && limit != UpperLimit)
         return;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     IDataSource* source = repository != nullptr ? repository->GetDataSource(token.GetEUID()) : nullptr;
     ZDataToken& stored = limit == LowerLimit ? m_minErrorToken : m_maxErrorToken;
     const ZDataToken replaced = stored;

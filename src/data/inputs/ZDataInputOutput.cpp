@@ -1,7 +1,7 @@
 #include "data/inputs/ZDataInput.h"
 
 #include "data/datasets/IDataInfo.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/storage/ZReferenceCache.h"
 #include "data/values/DataSourceTypes.h"
@@ -167,7 +167,7 @@ void ZDataInput::EnsureReferenceCache(bool doubleBuffered)
     const unsigned upstreamCount = ZDataAdapter::GetSampleCount();
     if (m_frontCache == nullptr) {
         m_frontCache = std::make_unique<ZReferenceCache>(GetUpstream());
-        const ZDataRepository* repository = ZDataRepository::Instance();
+        const ZData::IRepository* repository = ZData::IRepository::Instance();
         const int initial = repository != nullptr ? repository->GetInitialCapacity(GetSamplePeriod(), doubleBuffered) : 0;
         m_frontCache->Reserve(std::max(static_cast<unsigned>(std::max(initial, 0)), upstreamCount));
         m_backCache = m_frontCache.get();

@@ -83,6 +83,17 @@ public:
     virtual void SetRatesDisplayFormat(const QString& format) = 0;
     virtual void SetModeDisplayName(int mode, const QString& text) = 0;
 
+    // ---- The run rows by id, as the data sets and the columns read and
+    // write them ----
+    // 1 without a run group, 5 run not live, 6 parameter not defined.
+    virtual int GetRunParameterValue(QVariant& value, const QUuid& runID, const QUuid& id) const = 0;
+    // Unless forced, a parameter the group does not define or a read-only
+    // one gives 4.
+    virtual int SetRunParameterValue(const QUuid& runID, const QUuid& id, const QVariant& value, bool force,
+                                     bool deferred) = 0;
+    virtual void EnsureRun(const QUuid& runID) = 0;
+    virtual bool HasRun(const QUuid& runID) const = 0;
+
     virtual ~IDataParameterControl() = default;
 };
 

@@ -2,12 +2,12 @@
 
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/ZDataMeasurement.h"
-#include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ParameterRows.h"
+#include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/parameters/ZParameterReferenceCache.h"
 #include "data/parameters/ZRunReferenceCache.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 
 #include <QtCore/QList>
@@ -32,7 +32,7 @@ bool IsTrialKind(int sourceType)
 
 std::unique_ptr<IDataStorage> MakeValueCache(bool keepTrailingEmpty, bool deleteFile)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     return std::unique_ptr<IDataStorage>(
         repository != nullptr ? repository->CreateDataCache(NumericKind, 0, CacheEpsilon, keepTrailingEmpty, deleteFile)
                               : nullptr);

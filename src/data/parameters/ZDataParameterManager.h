@@ -89,11 +89,12 @@ public:
 
     // ---- Values, for the repository and the parameter columns ----
     // 1 without a run group, 5 run not live, 6 parameter not defined.
-    virtual int GetRunParameterValue(QVariant& value, const QUuid& runID, const QUuid& id) const;
+    int GetRunParameterValue(QVariant& value, const QUuid& runID, const QUuid& id) const override;
     int GetDataParameterValue(QVariant& value, const QUuid& trialID, const QUuid& id) const;
     // Unless forced, a parameter the group does not define or a read-only
     // one gives 4.
-    int SetRunParameterValue(const QUuid& runID, const QUuid& id, const QVariant& value, bool force, bool deferred);
+    int SetRunParameterValue(const QUuid& runID, const QUuid& id, const QVariant& value, bool force,
+                             bool deferred) override;
     int SetDataParameterValue(const QUuid& trialID, const QUuid& id, const QVariant& value, bool force,
                               bool deferred);
     // Forced, to whichever group defines the parameter (trials first).
@@ -122,9 +123,9 @@ public:
     bool HasTrialValue(uint trialNumber, const QUuid& id) const;
 
     // ---- Runs and trials ----
-    void EnsureRun(const QUuid& runID);
+    void EnsureRun(const QUuid& runID) override;
     void EnsureTrial(const QUuid& trialID);
-    bool HasRun(const QUuid& runID) const;
+    bool HasRun(const QUuid& runID) const override;
     // ZRunDeleted is raised with an accessor that still reads the run.
     void SetRunDeleted(const QUuid& runID, bool holdForUndo);
     void UndeleteRun(const QUuid& runID);

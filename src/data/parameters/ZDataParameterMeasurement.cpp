@@ -10,7 +10,7 @@
 #include "data/parameters/ZAggregateDataSet.h"
 #include "data/parameters/ZDataParameterBaseAdapter.h"
 #include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZDataValue.h"
 
@@ -55,9 +55,9 @@ ZData::IDataParameterControl* ZDataParameterMeasurement::Manager()
     return ZDataParameterManager::Current();
 }
 
-ZDataRepository* ZDataParameterMeasurement::Repository()
+ZData::IRepository* ZDataParameterMeasurement::Repository()
 {
-    return ZDataRepository::Instance();
+    return ZData::IRepository::Instance();
 }
 
 void ZDataParameterMeasurement::ApplyNumberParameterFormat()

@@ -12,9 +12,9 @@
 #include <QtCore/QVariant>
 
 class ZAggregateDataSet;
-class ZDataRepository;
 
 namespace ZData {
+class IRepository;
 class IDataParameterControl;
 class ZDataParameterRowChangedEventArgs;
 class ZDataParameterValueChangedEventArgs;
@@ -154,7 +154,7 @@ protected:
 private:
     bool IsTrialColumn() const { return m_sourceType == TrialParameterType; }
     static ZData::IDataParameterControl* Manager();
-    static ZDataRepository* Repository();
+    static ZData::IRepository* Repository();
     void MakeAcrossDataSets();
     void SyncInfos();
     void ApplyNumberParameterFormat();
@@ -180,11 +180,11 @@ private:
     // The run's trial from the row (0 without one), after its data set and
     // the across sets were rewritten.
     uint RefillForRunRow(const ZData::ZDataParameterRowChangedEventArgs& args, QUuid& trialID);
-    void OnTrialAdded(ZDataRepository&, ZData::TrialEventArgs& args);
-    void OnTrialDeleting(ZDataRepository&, ZData::TrialEventArgs& args);
-    void OnTrialDeleted(ZDataRepository&, ZData::TrialEventArgs& args);
-    void OnTrialUndeleted(ZDataRepository&, ZData::TrialEventArgs& args);
-    void OnRunMovedBetweenTrials(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs& args);
+    void OnTrialAdded(ZData::IRepository&, ZData::TrialEventArgs& args);
+    void OnTrialDeleting(ZData::IRepository&, ZData::TrialEventArgs& args);
+    void OnTrialDeleted(ZData::IRepository&, ZData::TrialEventArgs& args);
+    void OnTrialUndeleted(ZData::IRepository&, ZData::TrialEventArgs& args);
+    void OnRunMovedBetweenTrials(ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs& args);
 
     bool m_isUserEditable = false;
     bool m_autoDetectNumberFormat = true;

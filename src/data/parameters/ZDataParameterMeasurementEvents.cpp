@@ -6,8 +6,8 @@
 #include "data/parameters/ParameterCodes.h"
 #include "data/parameters/ParameterTrialInfos.h"
 #include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/IRepository.h"
 #include "data/repository/RunEventArgs.h"
-#include "data/repository/ZDataRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 
 #include <memory>
@@ -19,8 +19,8 @@ using ValueDelegate = ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterM
 using RowDelegate = ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterMeasurement, ZData::IDataParameterControl&,
                                     ZData::ZDataParameterRowChangedEventArgs&>;
 using TrialDelegate =
-    ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterMeasurement, ZDataRepository&, ZData::TrialEventArgs&>;
-using MovedDelegate = ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterMeasurement, ZDataRepository&,
+    ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterMeasurement, ZData::IRepository&, ZData::TrialEventArgs&>;
+using MovedDelegate = ZTwoArgDelegate<ZDataParameterMeasurement, ZDataParameterMeasurement, ZData::IRepository&,
                                       ZData::ZRunMovedToTrialEventArgs&>;
 
 }  // namespace
@@ -49,7 +49,7 @@ void ZDataParameterMeasurement::ChangeSubscriptions(bool subscribe)
         SetSubscribed(manager->ZRunDeleted, RowDelegate(this, &ZDataParameterMeasurement::OnRunDeleted), subscribe);
         SetSubscribed(manager->ZRunUndeleted, RowDelegate(this, &ZDataParameterMeasurement::OnRunUndeleted), subscribe);
     }
-    if (ZDataRepository* repository = Repository()) {
+    if (ZData::IRepository* repository = Repository()) {
         SetSubscribed(repository->TrialAdded, TrialDelegate(this, &ZDataParameterMeasurement::OnTrialAdded), subscribe);
         SetSubscribed(repository->TrialDeleting, TrialDelegate(this, &ZDataParameterMeasurement::OnTrialDeleting),
                       subscribe);
@@ -218,7 +218,7 @@ void ZDataParameterMeasurement::OnRunUndeleted(ZData::IDataParameterControl&,
 
 // ---- Repository trial events ----
 
-void ZDataParameterMeasurement::OnTrialAdded(ZDataRepository&, ZData::TrialEventArgs& args)
+void ZDataParameterMeasurement::OnTrialAdded(ZData::IRepository&, ZData::TrialEventArgs& args)
 {
     RefillAcrossSets();
     if (!IsTrialColumn()) {
@@ -229,7 +229,7 @@ void ZDataParameterMeasurement::OnTrialAdded(ZDataRepository&, ZData::TrialEvent
     ParameterTrialInfos::AddTrial(*this, *this, m_trialInfos, args);
 }
 
-void ZDataParameterMeasurement::OnTrialDeleting(ZDataRepository&, ZData::TrialEventArgs& args)
+void ZDataParameterMeasurement::OnTrialDeleting(ZData::IRepository&, ZData::TrialEventArgs& args)
 {
     if (!IsTrialColumn()) {
         RaiseTrialEvent(TrialDeleteChangingEvent, args.trialId, args.trialNumber, args.trialInfo, args.flag);
@@ -238,7 +238,7 @@ void ZDataParameterMeasurement::OnTrialDeleting(ZDataRepository&, ZData::TrialEv
     ParameterTrialInfos::AnnounceDeleting(*this, m_trialInfos, args);
 }
 
-void ZDataParameterMeasurement::OnTrialDeleted(ZDataRepository&, ZData::TrialEventArgs& args)
+void ZDataParameterMeasurement::OnTrialDeleted(ZData::IRepository&, ZData::TrialEventArgs& args)
 {
     RefillAcrossSets();
     if (!IsTrialColumn()) {
@@ -248,7 +248,7 @@ void ZDataParameterMeasurement::OnTrialDeleted(ZDataRepository&, ZData::TrialEve
     ParameterTrialInfos::RemoveTrial(*this, m_trialInfos, args);
 }
 
-void ZDataParameterMeasurement::OnTrialUndeleted(ZDataRepository&, ZData::TrialEventArgs& args)
+void ZDataParameterMeasurement::OnTrialUndeleted(ZData::IRepository&, ZData::TrialEventArgs& args)
 {
     RefillAcrossSets();
     const uint number = static_cast<uint>(args.trialNumber);
@@ -263,7 +263,7 @@ void ZDataParameterMeasurement::OnTrialUndeleted(ZDataRepository&, ZData::TrialE
     RaiseTrialEvent(TrialRowChangedEvent, args.trialId, args.trialNumber, info, args.flag);
 }
 
-void ZDataParameterMeasurement::OnRunMovedBetweenTrials(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs& args)
+void ZDataParameterMeasurement::OnRunMovedBetweenTrials(ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs& args)
 {
     RefillAcrossSets();
     EnsureTrialDataSet(static_cast<uint>(args.previousTrialNumber));
@@ -290,7 +290,7 @@ void ZDataParameterMeasurement::SetRecordingState(const QUuid& dataSetId, int da
     }
     RaiseDataSetAdded(*added);
     RefillAcrossSets();
-    if (const ZDataRepository* repository = Repository())
+    if (const ZData::IRepository* repository = Repository())
         EnsureTrialDataSet(repository->GetCurrentTrialNumber());
 }
 
@@ -329,7 +329,7 @@ void ZDataParameterMeasurement::OnDataSetEventRaised(int kind)
     RefillAcrossSets();
     if (kind != AddedEvent)
         return;
-    const ZDataRepository* repository = Repository();
+    const ZData::IRepository* repository = Repository();
     const ZData::IDataParameterControl* manager = Manager();
     const uint trial = repository != nullptr ? repository->GetCurrentTrialNumber() : 0;
     const QUuid trialID = manager != nullptr ? manager->GetTrialIDForTrialNumber(trial) : QUuid();

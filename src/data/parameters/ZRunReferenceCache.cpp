@@ -7,7 +7,7 @@
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/parameters/ReferenceCacheNames.h"
 #include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
 
@@ -17,7 +17,7 @@ namespace {
 ZData::IDataRead* RunDataRead(const QUuid& measurementID, int runNumber, ZDataResultCode& code)
 {
     code = ZDataResultCode::UndefinedResult;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     const ZDataParameterManager* manager = ZDataParameterManager::Current();
     ZData::IDataMeasurement* measurement =
         repository != nullptr ? repository->GetSourceWithDataSets(measurementID) : nullptr;

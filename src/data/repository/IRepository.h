@@ -9,6 +9,7 @@
 
 // For the registry's and the measurements' blocks below.
 #include <QtCore/QVector>
+#include "data/measurements/base/TrialEventArgs.h"
 #include "data/measurements/base/ZDataMeasurementEventArgs.h"
 #include "data/repository/RepositoryEventArgs.h"
 #include "data/repository/RunEventArgs.h"
@@ -31,6 +32,15 @@ class ZDataSummaryDefinition;
 // For the blocks of the columns' life, the factories and the transports below.
 #include <QtCore/QMap>
 class ZMultiMeasurementDataTransport;
+// For the blocks of what the columns, data sets and bundles need below.
+#include "data/repository/BuiltInNames.h"
+class IDataStorage;
+class ZDataBundle;
+class ZDataSource;
+class ZIndexCache;
+class ZIntervalCache;
+class ZModelRangeCache;
+class ZSingleValueDataSource;
 namespace Drosk {
 class IVideoSensor;
 }
@@ -50,7 +60,10 @@ class IDataControl;
 class IDataInfo;
 class IDataMeasurement;
 class IDataRead;
+class IDataParameterControl;
 class IDataTimeSyncAndControl;
+class IIndependentMeasurement;
+class IRepositoryRunControl;
 class ISensorMeasurement;
 class IVideoDataSource;
 
@@ -60,6 +73,17 @@ class IVideoDataSource;
 class IRepository {
 public:
     virtual ~IRepository() = default;
+
+    // The process's repository, or null before it is made and after it is
+    // destroyed; never makes one.
+    static IRepository* Instance();
+    // The process-wide parameter manager, or null.
+    static IDataParameterControl* GetDataParameterManager();
+    // The column behind a face, by its type code (100, 101, 200, 202, 1000 to
+    // 1017); null for others and for null.
+    static ZDataSource* GetDataSourceObject(IDataSource* face);
+    // The single-value column behind a face of type 100 or 101.
+    static ZSingleValueDataSource* GetSingleValueSourceObject(IDataSource* face);
 
     // The localisable name of calibration runs, "!CalibrationRun!" until
     // SetCalibrationRunName replaces it; %1 stands for the run number.
@@ -393,6 +417,93 @@ public:
         unsigned runNumber, bool noLimit, const QMap<QUuid, int>& startIndices) = 0;
     // An empty transport for incoming blocks.
     virtual ZMultiMeasurementDataTransport* CreateDataTransport() = 0;
+
+    // ---- Storage factories for the data sets and columns; the caller owns
+    // what they make ----
+    // Kind -1 a text cache, kind 1 a numeric cache, each with the
+    // keep-trailing-empty flag, the delete-file flag, capacity reserved (at
+    // least 1,000 elements) and the epsilon; other kinds make nothing.
+    virtual IDataStorage* CreateDataCache(int kind, unsigned capacity, double epsilon, bool keepTrailingEmpty,
+                                          bool deleteFileOnClose) = 0;
+    // An empty storage of the model's kind and settings, numeric and text
+    // caches reserving the model's count; null for kinds that cannot be made
+    // empty (and for no model).
+    virtual IDataStorage* CreateStorageCache(IDataStorage* model) = 0;
+    virtual ZIntervalCache* CreateIntervalCache(double interval) = 0;
+    virtual ZModelRangeCache* CreateModelRangeCache(double begin, double end, unsigned steps) = 0;
+    virtual ZModelRangeCache* CreateModelRangeCache(double begin, double end, double increment) = 0;
+    virtual ZIndexCache* CreateIndexCache() = 0;
+    // The first reservation, in elements, of a new cache for a sample period
+    // in seconds: 10 while collection state 2 runs, 1500 with the flag, else
+    // 120, 60, 30 or 15 seconds of samples from the slowest band of periods
+    // to the fastest (at most 1,000,000); 1000 for no usable period.
+    virtual int GetInitialCapacity(double period, bool flag) const = 0;
+
+    // ---- What the columns tell the registry and ask of it ----
+    // After a column's long name changed (OnSourceRenamed).
+    virtual void OnLongNameChanged(ZDataSource* source, const QString& oldName, const QString& newName) = 0;
+    // After a column's symbol changed (UpdateSensorChannelSymbols).
+    virtual void OnSymbolNameChanged() = 0;
+    // After a column's names, channel texts or generic type changed: the
+    // name index reads them again.
+    virtual void OnSourceNamesChanged(const ZDataSource* source) = 0;
+    // Called by a column that has set its ready flag: once no column is
+    // still waiting for its first data, the data timer runs.
+    virtual void OnSourceReady(ZDataSource* source) = 0;
+    // Ascending numbers of the runs for which some live sensor column holds
+    // a data set.
+    virtual QVector<int> GetSensorRunNumbers() const = 0;
+    // The registry in its order, deleted columns included.
+    virtual const QList<ZDataSource*>& GetDataSources() const = 0;
+    // The live column with that EUID when it is a measurement column (1000
+    // to 1005, 1007, 1009 to 1017).
+    virtual ZDataSource* FindDataMeasurement(const QUuid& euid) const = 0;
+    // Takes the column out of the registry, without an event, and deletes it
+    // on the next tick of the deferred-delete timer.
+    virtual void ScheduleDataSourceDeletion(IDataSource* source) = 0;
+    // The token of the built-in column of an independent kind (1 time, 2
+    // date-time, 3 index, 4 wavelength); empty for others.
+    virtual ZDataToken GetIndependentSourceToken(int kind) const = 0;
+    virtual const BuiltInNames& GetBuiltInNames() const = 0;
+    // The reserved texts the column kinds name their data sets with.
+    virtual const ColumnTexts& GetColumnTexts() const = 0;
+    // The data set's own offset setters of a live measurement column,
+    // recorded for undo; InvalidValue (12) without such a column or data set.
+    virtual int SetDependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset) = 0;
+    virtual int SetIndependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset) = 0;
+    // Null when none is set.
+    virtual ZCalculationSupport::ICalculationServices* GetCalculationServices() const = 0;
+
+    // ---- Runs, as the columns and bundles follow them ----
+    virtual IRepositoryRunControl* GetRunControl() = 0;
+    // A new column joins a replay under way as StartReplay tells the others.
+    virtual void JoinReplay(ZDataMeasurement* column) = 0;
+    virtual QUuid GetCurrentRunId() const = 0;
+    ZEvent<IRepository&, ManualSamplingTargetsChangedEventArgs&> ManualSamplingTargetsChanged;
+    ZEvent<IRepository&, TrialEventArgs&> TrialAdded;
+    ZEvent<IRepository&, TrialEventArgs&> TrialDeleting;
+    ZEvent<IRepository&, TrialEventArgs&> TrialDeleted;
+    ZEvent<IRepository&, TrialEventArgs&> TrialRestored;
+    ZEvent<IRepository&, TrialEventArgs&> CurrentTrialChanged;
+    ZEvent<IRepository&, ZRunMovedToTrialEventArgs&> RunMovedToTrial;
+    // A value of a trial's row changed in the parameter manager (trial id,
+    // number, no info, false); the changes that make a new trial are part of
+    // its TrialAdded.
+    ZEvent<IRepository&, TrialEventArgs&> TrialRowChanged;
+
+    // ---- What the bundles need ----
+    // A private independent column for one bundle, following the built-in
+    // one of its kind: 1 time, 2 date-time. It joins the registry without an
+    // event or a use; null for other kinds and while the built-in column is
+    // missing.
+    virtual IIndependentMeasurement* CreateIndependentMeasurement(int kind, ZDataBundle* bundle) = 0;
+    // The next group number of a prediction data set: a process-wide
+    // counter from 1, never reset, like the clock-timer counter.
+    virtual int NextPredictionSetNumber() = 0;
+    // A snapshot column of the base source (type 1 histogram, 2 FFT), named
+    // and registered; the empty token when none was made.
+    virtual ZDataToken CreateSnapshotMeasurement(int genericType, const QString& name, const QUuid& baseSourceId,
+                                                 int snapshotType) = 0;
 };
 
 }  // namespace ZData

@@ -2,11 +2,13 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/threads/ZTimer.h"
+#include "data/analysis/ZCurveFitEngine.h"
+#include "data/analysis/ZDataStats.h"
+#include "data/bundles/selections/ZSelectionManager.h"
+#include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/single/ZSingleValueDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
-#include "data/analysis/ZCurveFitEngine.h"
-#include "data/analysis/ZDataStats.h"
 #include "data/repository/CrossRunColumnKind.h"
 #include "data/repository/RepositoryThreadDispatch.h"
 #include "data/repository/SourceIndex.h"
@@ -15,8 +17,6 @@
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZUnitsDatabase.h"
-#include "data/bundles/selections/ZSelectionManager.h"
-#include "data/calculator/tree/CalcRepositoryBridge.h"
 
 #include <atomic>
 
@@ -76,6 +76,16 @@ void ZDataRepository::Destroy()
 }
 
 ZDataParameterManager* ZDataRepository::GetDataParameterManager()
+{
+    return ZDataParameterManager::Current();
+}
+
+ZData::IRepository* ZData::IRepository::Instance()
+{
+    return ZDataRepository::Instance();
+}
+
+ZData::IDataParameterControl* ZData::IRepository::GetDataParameterManager()
 {
     return ZDataParameterManager::Current();
 }
@@ -140,14 +150,14 @@ bool ZDataRepository::IsDataMeasurementType(quint32 type)
            type != ZDataSourceType::IndependentReserved;
 }
 
-ZDataSource* ZDataRepository::GetDataSourceObject(ZData::IDataSource* face)
+ZDataSource* ZData::IRepository::GetDataSourceObject(IDataSource* face)
 {
     if (face == nullptr || !IsConvertibleSourceType(face->GetDataSourceType()))
         return nullptr;
     return dynamic_cast<ZDataSource*>(face);
 }
 
-ZSingleValueDataSource* ZDataRepository::GetSingleValueSourceObject(ZData::IDataSource* face)
+ZSingleValueDataSource* ZData::IRepository::GetSingleValueSourceObject(IDataSource* face)
 {
     if (face == nullptr || !IsSingleValueSourceType(face->GetDataSourceType()))
         return nullptr;

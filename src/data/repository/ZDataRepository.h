@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/events/ZEventHandlerHost.h"
+#include "data/measurements/base/TrialEventArgs.h"
 #include "data/repository/BuiltInNames.h"
 #include "data/repository/ConstantDefinition.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/repository/IRepositoryTrialControl.h"
-#include "data/measurements/base/TrialEventArgs.h"
 #include "data/repository/RunEventArgs.h"
 #include "data/values/ZDataResultCode.h"
 
@@ -126,33 +126,33 @@ public:
     // Kind -1 a text cache, kind 1 a numeric cache, each with the
     // keep-trailing-empty flag, the delete-file flag, capacity reserved (at
     // least 1,000 elements) and the epsilon; other kinds make nothing.
-    virtual IDataStorage* CreateDataCache(int kind, unsigned capacity, double epsilon, bool keepTrailingEmpty,
-                                          bool deleteFileOnClose);
+    IDataStorage* CreateDataCache(int kind, unsigned capacity, double epsilon, bool keepTrailingEmpty,
+                                  bool deleteFileOnClose) override;
     // An empty storage of the model's kind and settings, numeric and text
     // caches reserving the model's count; null for kinds that cannot be made
     // empty (and for no model).
-    virtual IDataStorage* CreateStorageCache(IDataStorage* model);
-    virtual ZIntervalCache* CreateIntervalCache(double interval);
-    virtual ZModelRangeCache* CreateModelRangeCache(double begin, double end, unsigned steps);
-    virtual ZModelRangeCache* CreateModelRangeCache(double begin, double end, double increment);
-    virtual ZIndexCache* CreateIndexCache();
+    IDataStorage* CreateStorageCache(IDataStorage* model) override;
+    ZIntervalCache* CreateIntervalCache(double interval) override;
+    ZModelRangeCache* CreateModelRangeCache(double begin, double end, unsigned steps) override;
+    ZModelRangeCache* CreateModelRangeCache(double begin, double end, double increment) override;
+    ZIndexCache* CreateIndexCache() override;
     // The first reservation, in elements, of a new cache for a sample period
     // in seconds: 10 while collection state 2 runs, 1500 with the flag, else
     // 120, 60, 30 or 15 seconds of samples from the slowest band of periods
     // to the fastest (at most 1,000,000); 1000 for no usable period.
-    virtual int GetInitialCapacity(double period, bool flag) const;
+    int GetInitialCapacity(double period, bool flag) const override;
 
     // ---- What the data sources tell the repository ----
     // After a column's long name changed (OnSourceRenamed).
-    virtual void OnLongNameChanged(ZDataSource* source, const QString& oldName, const QString& newName);
+    void OnLongNameChanged(ZDataSource* source, const QString& oldName, const QString& newName) override;
     // After a column's symbol changed (UpdateSensorChannelSymbols).
-    virtual void OnSymbolNameChanged();
+    void OnSymbolNameChanged() override;
     // After a column's names, channel texts or generic type changed: the
     // name index reads them again.
-    void OnSourceNamesChanged(const ZDataSource* source);
+    void OnSourceNamesChanged(const ZDataSource* source) override;
     // Ascending numbers of the runs for which some live sensor column holds
     // a data set.
-    QVector<int> GetSensorRunNumbers() const;
+    QVector<int> GetSensorRunNumbers() const override;
 
     // ---- ZData::IRepository ----
     QString GetCalibrationRunName() const override { return m_names.calibrationRun; }
@@ -232,12 +232,7 @@ public:
     ZDataSource* FindDeletedDataSource(const QUuid& euid) const;
     // FindDataSource, for measurement columns only (1000 to 1005, 1007,
     // 1009 to 1017).
-    ZDataSource* FindDataMeasurement(const QUuid& euid) const;
-    // The column behind a face, by its type code (100, 101, 200, 202, 1000 to
-    // 1017); null for others and for null.
-    static ZDataSource* GetDataSourceObject(ZData::IDataSource* face);
-    // The single-value column behind a face of type 100 or 101.
-    static ZSingleValueDataSource* GetSingleValueSourceObject(ZData::IDataSource* face);
+    ZDataSource* FindDataMeasurement(const QUuid& euid) const override;
     // The add path: null and a column whose EUID a live column has are
     // refused (answer false); otherwise the column joins at the end,
     // DataSourceAdded is raised and the built-in independent columns learn
@@ -247,10 +242,10 @@ public:
     // order time, date-time, index, wavelength.
     void NotifyIndependentSources(const ZDataToken& token);
     // The registry in its order, deleted columns included.
-    const QList<ZDataSource*>& GetDataSources() const { return m_dataSources; }
+    const QList<ZDataSource*>& GetDataSources() const override { return m_dataSources; }
     // Takes the column out of the registry, without an event, and deletes it
     // on the next tick of the deferred-delete timer.
-    void ScheduleDataSourceDeletion(ZData::IDataSource* source);
+    void ScheduleDataSourceDeletion(ZData::IDataSource* source) override;
     // Deletes what is queued, in order; also what is queued meanwhile.
     void OnDeferredDeleteTimer();
     // Raises RepositoryError once on the next tick, unless it was raised
@@ -258,12 +253,12 @@ public:
     void StartErrorTimer() override;
     // The token of the built-in column of an independent kind (1 time, 2
     // date-time, 3 index, 4 wavelength); empty for others.
-    ZDataToken GetIndependentSourceToken(int kind) const;
-    const BuiltInNames& GetBuiltInNames() const { return m_names; }
+    ZDataToken GetIndependentSourceToken(int kind) const override;
+    const BuiltInNames& GetBuiltInNames() const override { return m_names; }
     // The data set's own offset setters of a live measurement column,
     // recorded for undo; InvalidValue (12) without such a column or data set.
-    int SetDependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset);
-    int SetIndependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset);
+    int SetDependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset) override;
+    int SetIndependentDataOffset(const QUuid& euid, const QUuid& dataSetId, double offset) override;
 
     // ---- Joining the registry from the column factories ----
     // Names the measurement and takes it through the add path. Answers its
@@ -329,7 +324,7 @@ public:
     void OnSourceRenamed(ZDataSource* source, const QString& oldName, const QString& newName);
 
     // ---- Runs and trials ----
-    ZData::IRepositoryRunControl* GetRunControl() { return this; }
+    ZData::IRepositoryRunControl* GetRunControl() override { return this; }
     ZData::IRepositoryTrialControl* GetTrialControl() { return this; }
     void DeleteRunByNumber(int dataGroupType, unsigned runNumber, bool keepForUndo, int option) override;
     void RestoreRun(const QUuid& runId) override;
@@ -376,22 +371,11 @@ public:
     // By DataMode: stops the recording, sampling, harvest or replay.
     void StopCollection();
     // A new column joins a replay under way as StartReplay tells the others.
-    void JoinReplay(ZDataMeasurement* column);
+    void JoinReplay(ZDataMeasurement* column) override;
     // The target EUID that WriteManualSample hands to every column.
     QUuid GetAllColumnsId() const { return m_allColumnsId; }
-    QUuid GetCurrentRunId() const { return m_currentRunId; }
+    QUuid GetCurrentRunId() const override { return m_currentRunId; }
     double GetCollectionLimit() const { return m_collectionLimit; }
-    ZEvent<ZDataRepository&, ZData::ManualSamplingTargetsChangedEventArgs&> ManualSamplingTargetsChanged;
-    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialAdded;
-    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialDeleting;
-    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialDeleted;
-    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialRestored;
-    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> CurrentTrialChanged;
-    ZEvent<ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&> RunMovedToTrial;
-    // A value of a trial's row changed in the parameter manager (trial id,
-    // number, no info, false); the changes that make a new trial are part of
-    // its TrialAdded (ZDataRepositoryTrialRows.cpp).
-    ZEvent<ZDataRepository&, ZData::TrialEventArgs&> TrialRowChanged;
 
     // ---- Removal, reset and shutdown ----
     // Sensor columns, built-in independent columns, cross-run columns and
@@ -472,10 +456,10 @@ public:
     // one of its kind: 1 time, 2 date-time. It joins the registry without an
     // event or a use; null for other kinds and while the built-in column is
     // missing.
-    ZData::IIndependentMeasurement* CreateIndependentMeasurement(int kind, ZDataBundle* bundle);
+    ZData::IIndependentMeasurement* CreateIndependentMeasurement(int kind, ZDataBundle* bundle) override;
     // The next group number of a prediction data set: a process-wide
     // counter from 1, never reset, like the clock-timer counter.
-    int NextPredictionSetNumber();
+    int NextPredictionSetNumber() override;
     // New bundles of the three basic kinds, kept under their ids; the
     // repository deletes them when the owner hands them back.
     ZData::IDataBundle1D* CreateBundle1D(ZData::IDataBundleOwner* owner) override;
@@ -485,7 +469,7 @@ public:
     // A snapshot column of the base source (type 1 histogram, 2 FFT), named
     // and registered; the empty token when none was made.
     ZDataToken CreateSnapshotMeasurement(int genericType, const QString& name, const QUuid& baseSourceId,
-                                         int snapshotType);
+                                         int snapshotType) override;
     ZData::IDataBundleHistogram* CreateBundleHistogram(ZData::IDataBundleOwner* owner) override;
     ZData::IDataBundleCurveFit* CreateBundleCurveFit(ZData::IDataBundleOwner* owner) override;
 
@@ -500,7 +484,7 @@ public:
     ZDataTimer* GetDataTimerObject() const;
     // Called by a column that has set its ready flag: once no column is
     // still waiting for its first data, the data timer runs.
-    void OnSourceReady(ZDataSource* source);
+    void OnSourceReady(ZDataSource* source) override;
     // One block per sensor column with a data set of the run, from index 0
     // with the maximum count; noLimit lifts the 512-value block limit. The
     // caller owns the transport.
@@ -602,13 +586,13 @@ public:
     void SetSetName(const QString& text) override;
     void SetRangeName(const QString& text) override;
     void SetSecondAggregateName(const QString& text) override;
-    const ColumnTexts& GetColumnTexts() const { return m_columnTexts; }
+    const ColumnTexts& GetColumnTexts() const override { return m_columnTexts; }
 
     // ---- Calculation services (ZDataRepositoryCalculationServices.cpp) ----
     void SetCalculationServices(ZCalculationSupport::ICalculationServices* services) override;
     void ClearCalculationServices() override;
     // Null when none is set.
-    ZCalculationSupport::ICalculationServices* GetCalculationServices() const;
+    ZCalculationSupport::ICalculationServices* GetCalculationServices() const override;
 
     // ---- Cross-run columns (ZDataRepositoryCrossRun.cpp) ----
     // The cross-run column kind; the repository makes no pair without it.
@@ -669,7 +653,7 @@ private:
     void FlushColumns();
     void RaiseCollectionEvent(ZEvent<IRepository&, ZData::DataCollectionEventArgs&>& event, int state,
                               int previous, double value, bool option, const QUuid& runId, bool continued);
-    void RaiseTrialEvent(ZEvent<ZDataRepository&, ZData::TrialEventArgs&>& event, const QUuid& trialId,
+    void RaiseTrialEvent(ZEvent<ZData::IRepository&, ZData::TrialEventArgs&>& event, const QUuid& trialId,
                          int number, bool keep);
     // Follows the parameter manager's trial-row value changes.
     void FollowTrialRows(bool follow);

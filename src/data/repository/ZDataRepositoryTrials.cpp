@@ -5,7 +5,7 @@
 
 #include <QtCore/QVariant>
 
-void ZDataRepository::RaiseTrialEvent(ZEvent<ZDataRepository&, ZData::TrialEventArgs&>& event, const QUuid& trialId,
+void ZDataRepository::RaiseTrialEvent(ZEvent<ZData::IRepository&, ZData::TrialEventArgs&>& event, const QUuid& trialId,
                                       int number, bool keep)
 {
     if (event.HandlerCount() == 0)

@@ -1,7 +1,7 @@
 #include "data/sources/ZDataSource.h"
 
 #include "core/text/LabelTemplates.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/UnitIds.h"
 #include "hardware/manager/IHWResourceInfo.h"
 
@@ -83,7 +83,7 @@ QString ZDataSource::GetName(int kind, uint flags) const
 
 void ZDataSource::NoteNamesChanged() const
 {
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->OnSourceNamesChanged(this);
 }
 
@@ -101,7 +101,7 @@ void ZDataSource::SetLongName(const QString& name)
     ZData::ZNameChangedEventArgs args(m_longName, name, ZData::LongNameKind);
     m_longName = name;
     NoteNamesChanged();
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->OnLongNameChanged(this, args.oldName, args.newName);
     RaiseNameChanged(args);
 }
@@ -124,7 +124,7 @@ void ZDataSource::SetSymbolName(const QString& name)
     m_symbolName = name;
     NoteNamesChanged();
     RaiseNameChanged(args);
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->OnSymbolNameChanged();
 }
 
@@ -258,7 +258,7 @@ void ZDataSource::SetGenericTypeAndCustomUnit(int genericType, const QString& un
 void ZDataSource::RaiseRepositoryGenericTypeNotice(ZData::ZDataSourceGenericTypeUnitChangedArgs& args)
 {
     // The event raises nothing while it has no handlers.
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->DataSourceGenericTypeUnitChanged.Raise(*repository, args);
 }
 

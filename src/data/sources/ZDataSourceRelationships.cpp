@@ -1,7 +1,7 @@
 #include "data/sources/ZDataSource.h"
 
 #include "core/events/ZDelegate.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 
 namespace {
@@ -53,7 +53,7 @@ void ZDataSource::AddRelationship(int type, int relatedSourceType, const QUuid& 
     if (m_relationships.contains(relationship))
         return;
     m_relationships.append(relationship);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr)
         return;
     // A second subscription of the same handler is ignored by the event.

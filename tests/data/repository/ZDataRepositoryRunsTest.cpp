@@ -25,17 +25,17 @@ public:
     {
         using Collection = ZTwoArgDelegate<RunEventLog, RunEventLog, ZData::IRepository&,
                                            ZData::DataCollectionEventArgs&>;
-        using Trial = ZTwoArgDelegate<RunEventLog, RunEventLog, ZDataRepository&, ZData::TrialEventArgs&>;
+        using Trial = ZTwoArgDelegate<RunEventLog, RunEventLog, ZData::IRepository&, ZData::TrialEventArgs&>;
         repository.DataCollectionStarted.AddHandler(Collection(this, &RunEventLog::OnStarted));
         repository.DataCollectionStopped.AddHandler(Collection(this, &RunEventLog::OnStopped));
         repository.TrialAdded.AddHandler(Trial(this, &RunEventLog::OnTrialAdded));
         repository.TrialDeleting.AddHandler(Trial(this, &RunEventLog::OnTrialDeleting));
         repository.TrialDeleted.AddHandler(Trial(this, &RunEventLog::OnTrialDeleted));
         repository.ManualSamplingTargetsChanged.AddHandler(
-            ZTwoArgDelegate<RunEventLog, RunEventLog, ZDataRepository&, ZData::ManualSamplingTargetsChangedEventArgs&>(
+            ZTwoArgDelegate<RunEventLog, RunEventLog, ZData::IRepository&, ZData::ManualSamplingTargetsChangedEventArgs&>(
                 this, &RunEventLog::OnTargets));
         repository.RunMovedToTrial.AddHandler(
-            ZTwoArgDelegate<RunEventLog, RunEventLog, ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>(
+            ZTwoArgDelegate<RunEventLog, RunEventLog, ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs&>(
                 this, &RunEventLog::OnMoved));
     }
 
@@ -60,14 +60,14 @@ private:
     {
         lines.append(QStringLiteral("%1 %2 %3").arg(QLatin1String(kind)).arg(a.trialNumber).arg(a.flag));
     }
-    void OnTrialAdded(ZDataRepository&, ZData::TrialEventArgs& a) { Trial("trial-added", a); }
-    void OnTrialDeleting(ZDataRepository&, ZData::TrialEventArgs& a) { Trial("trial-deleting", a); }
-    void OnTrialDeleted(ZDataRepository&, ZData::TrialEventArgs& a) { Trial("trial-deleted", a); }
-    void OnTargets(ZDataRepository&, ZData::ManualSamplingTargetsChangedEventArgs& a)
+    void OnTrialAdded(ZData::IRepository&, ZData::TrialEventArgs& a) { Trial("trial-added", a); }
+    void OnTrialDeleting(ZData::IRepository&, ZData::TrialEventArgs& a) { Trial("trial-deleting", a); }
+    void OnTrialDeleted(ZData::IRepository&, ZData::TrialEventArgs& a) { Trial("trial-deleted", a); }
+    void OnTargets(ZData::IRepository&, ZData::ManualSamplingTargetsChangedEventArgs& a)
     {
         lines.append(QStringLiteral("targets %1 -> %2").arg(a.previousTargets.size()).arg(a.newTargets.size()));
     }
-    void OnMoved(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs& a)
+    void OnMoved(ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs& a)
     {
         lines.append(QStringLiteral("moved %1 %2 %3").arg(a.runNumber).arg(a.previousTrialNumber).arg(a.trialNumber));
     }

@@ -15,7 +15,7 @@ class TrialRowLog final : public ZEventHandlerHost {
 public:
     explicit TrialRowLog(ZDataRepository& repository)
     {
-        using Delegate = ZTwoArgDelegate<TrialRowLog, TrialRowLog, ZDataRepository&, ZData::TrialEventArgs&>;
+        using Delegate = ZTwoArgDelegate<TrialRowLog, TrialRowLog, ZData::IRepository&, ZData::TrialEventArgs&>;
         repository.TrialRowChanged.AddHandler(Delegate(this, &TrialRowLog::OnRowChanged));
     }
 
@@ -23,7 +23,7 @@ public:
     QList<QUuid> ids;
 
 private:
-    void OnRowChanged(ZDataRepository&, ZData::TrialEventArgs& args)
+    void OnRowChanged(ZData::IRepository&, ZData::TrialEventArgs& args)
     {
         lines.append(QStringLiteral("row %1%2%3")
                          .arg(args.trialNumber)

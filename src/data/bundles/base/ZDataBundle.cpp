@@ -5,14 +5,14 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/threads/ZTimer.h"
 #include "data/bundles/base/IDataBundleOwner.h"
+#include "data/bundles/recovery/ZRecoverableDataListener.h"
 #include "data/bundles/search/ZInterpolationController.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/independent/ZIndependentMeasurement.h"
-#include "data/repository/ZDataRepository.h"
-#include "data/bundles/recovery/ZRecoverableDataListener.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataSourceTypes.h"
@@ -66,7 +66,7 @@ ZDataBundle::~ZDataBundle()
     m_inputs.clear();
     m_ownIndependentInput.reset();
     // The private independent columns serve this bundle only.
-    if (ZDataRepository* repository = ZDataRepository::Instance()) {
+    if (ZData::IRepository* repository = ZData::IRepository::Instance()) {
         for (ZData::IIndependentMeasurement* source : std::as_const(m_privateSources))
             repository->ScheduleDataSourceDeletion(dynamic_cast<ZData::IDataSource*>(source));
     }
@@ -107,7 +107,7 @@ int ZDataBundle::AddInput(const ZDataToken& token)
 {
     if (token.GetEUID().isNull())
         return CreateInput()->GetBundleIndex();
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataSource* source = repository != nullptr ? repository->GetDataSource(token.GetEUID()) : nullptr;
     if (source == nullptr)
         return -1;
@@ -330,7 +330,7 @@ void ZDataBundle::SetInputSource(int i, const ZDataToken& token)
     ZData::IDataSource* source = nullptr;
     if (token.GetEUID() == RunSelectorEuid) {
         source = input->GetDataSource();
-    } else if (ZDataRepository* repository = ZDataRepository::Instance()) {
+    } else if (ZData::IRepository* repository = ZData::IRepository::Instance()) {
         source = repository->GetDataSource(token.GetEUID());
     }
     BindInput(input, source, token.GetDataSetID(), false, true, false);
@@ -365,7 +365,7 @@ ZData::IIndependentMeasurement* ZDataBundle::GetIndependentSource(int kind)
         if (source->GetIndependentKind() == kind)
             return source;
     }
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IIndependentMeasurement* made =
         repository != nullptr ? repository->CreateIndependentMeasurement(kind, this) : nullptr;
     if (made == nullptr)
@@ -427,7 +427,7 @@ void ZDataBundle::ReplaceInputSource(const QUuid& oldId, const QUuid& newId, int
 {
     if (m_owner == nullptr || !m_owner->OwnerOptionB(oldId))
         return;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataSource* replacement = repository != nullptr ? repository->GetDataSource(newId) : nullptr;
     if (replacement == nullptr)
         return;

@@ -2,18 +2,18 @@
 
 #include "core/events/ZEvent.h"
 #include "core/events/ZEventHandlerHost.h"
-#include "data/bundles/base/IBundleDetail.h"
-#include "data/bundles/base/IInputOwner.h"
-#include "data/bundles/recovery/IRecoverableDataListenerOwner.h"
 #include "data/bundles/alignment/ISliceClock.h"
 #include "data/bundles/alignment/ZBundleChangeQueue.h"
+#include "data/bundles/base/IBundleDetail.h"
+#include "data/bundles/base/IInputOwner.h"
 #include "data/bundles/base/ZBundleEventArgs.h"
-#include "data/bundles/recovery/ZBundleRecoveryEventArgs.h"
-#include "data/values/ZDataResultCode.h"
-#include "data/values/ZDataToken.h"
 #include "data/bundles/base/ZBundleIndexRange.h"
 #include "data/bundles/base/ZBundleTaskArgs.h"
+#include "data/bundles/recovery/IRecoverableDataListenerOwner.h"
+#include "data/bundles/recovery/ZBundleRecoveryEventArgs.h"
 #include "data/bundles/selections/ZSelection.h"
+#include "data/values/ZDataResultCode.h"
+#include "data/values/ZDataToken.h"
 
 #include <QtCore/QList>
 #include <QtCore/QUuid>
@@ -29,7 +29,6 @@ class ZDataAdapter;
 class ZDataInput;
 class IBundleDescriptionNode;
 class IBundleDescriptionWriter;
-class ZDataRepository;
 class ZRecoverableDataListener;
 class ZDataValue;
 class ZStringDataValue;
@@ -330,7 +329,7 @@ public:
     // ---- Data collection ----
     void OnDataCollectionStarted(ZData::IRepository& repository, ZData::DataCollectionEventArgs& args);
     void OnDataCollectionStopped(ZData::IRepository& repository, ZData::DataCollectionEventArgs& args);
-    void OnManualSamplingTargetsChanged(ZDataRepository& repository,
+    void OnManualSamplingTargetsChanged(ZData::IRepository& repository,
                                         ZData::ManualSamplingTargetsChangedEventArgs& args);
     // Shows row token.GetRow() of the token's input in its fixed preview.
     void ShowManualSamplingValue(const ZDataToken& token);
@@ -681,7 +680,7 @@ private:
     ZBundleCollectionState m_collectionState;
     ZDataToken m_manualSamplingToken;
     int m_bundleCollectionOption = 0;
-    ZDataRepository* m_collectionSource = nullptr;
+    ZData::IRepository* m_collectionSource = nullptr;
     bool m_tornDown = false;
     bool m_inputsReleased = false;
     // ---- Selections and deferred tasks ----

@@ -2,9 +2,9 @@
 
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 #include "data/bundles/recovery/ZBundleEditUndo.h"
 #include "data/bundles/recovery/ZBundleRecoveryEventArgs.h"
-#include "data/bundles/base/ZDataStatsResult.h"
 #include "data/bundles/recovery/ZRecoverableDataListener.h"
 #include "data/bundles/selections/ZSelectionManager.h"
 #include "data/datasets/IDataInfo.h"
@@ -17,7 +17,7 @@
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurementEventArgs.h"
 #include "data/measurements/base/ZDataSetUndeletedEventArgs.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataCodeNames.h"
@@ -51,7 +51,7 @@ bool IsFollowedGroup(int groupType, bool hasDataSetSource)
 
 ZData::IDataSource* LookUpSource(const QUuid& euid)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr && !euid.isNull() ? repository->GetDataSource(euid) : nullptr;
 }
 
@@ -362,7 +362,7 @@ void ZDataBundle::OnInputDataChanged(ZDataInput& input, ZData::ZDataChangedEvent
     const bool attributeChange = kind == ZDataChangeKind::Attribute_Selection ||
                                  kind == ZDataChangeKind::Attribute_Exclusion ||
                                  kind == ZDataChangeKind::Attribute_Preview;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     const bool replaySwitching = repository != nullptr && repository->IsReplaySwitching();
     if (!measurementOrNone || attributeChange) {
         if (args.rebuild) {
@@ -522,7 +522,7 @@ int ZDataBundle::ApplyInputDataOffset(int i, double value, bool add)
     if (input == nullptr)
         return static_cast<int>(ZDataResultCode::InputIndexInvalid);
     const ZData::IDataInfo* info = input->GetDataInfo();
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (!input->HasDataSetSource() || info == nullptr || repository == nullptr)
         return static_cast<int>(ZDataResultCode::NoDataConnection);
     // The value is shown in the input's unit; the data set stores its own.
@@ -548,7 +548,7 @@ double ZDataBundle::GetInputDataOffset(int i) const
 
 ZDataInput* ZDataBundle::FindInputForToken(const ZDataToken& token, int flags) const
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr || token.GetEUID().isNull())
         return nullptr;
     for (const auto& input : m_inputs) {

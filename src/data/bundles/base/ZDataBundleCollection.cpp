@@ -9,8 +9,9 @@
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/independent/ZIndependentMeasurement.h"
+#include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
 #include "data/repository/RunEventArgs.h"
-#include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataSourceTypes.h"
@@ -25,7 +26,7 @@ namespace {
 using CollectionDelegate =
     ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZData::IRepository&, ZData::DataCollectionEventArgs&>;
 using TargetsDelegate =
-    ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZDataRepository&, ZData::ManualSamplingTargetsChangedEventArgs&>;
+    ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZData::IRepository&, ZData::ManualSamplingTargetsChangedEventArgs&>;
 using TimerDelegate = ZTwoArgDelegate<ZDataBundle, ZDataBundle, ZTimer&, ZTimerElapsedEventArgs&>;
 
 // Row numbers of an index column count from 1.
@@ -62,9 +63,9 @@ Value ReadPastPreview(ZDataInput& input, Adapter& preview, int row, Read read)
 
 void ZDataBundle::SetCollectionSubscriptions(bool subscribe)
 {
-    ZDataRepository* repository = subscribe ? ZDataRepository::Instance() : m_collectionSource;
+    ZData::IRepository* repository = subscribe ? ZData::IRepository::Instance() : m_collectionSource;
     // A repository made after this bundle, or gone before it, is not ours.
-    if (repository == nullptr || (!subscribe && repository != ZDataRepository::Instance()))
+    if (repository == nullptr || (!subscribe && repository != ZData::IRepository::Instance()))
         return;
     const CollectionDelegate started(this, &ZDataBundle::OnDataCollectionStarted);
     const CollectionDelegate stopped(this, &ZDataBundle::OnDataCollectionStopped);
@@ -74,7 +75,7 @@ void ZDataBundle::SetCollectionSubscriptions(bool subscribe)
         repository->DataCollectionStopped.AddHandler(stopped);
         repository->ManualSamplingTargetsChanged.AddHandler(targets);
         m_collectionState.state = repository->GetCollectionState();
-        m_collectionState.targets = repository->GetManualSamplingTargets();
+        m_collectionState.targets = repository->GetRunControl()->GetManualSamplingTargets();
         m_collectionSource = repository;
     } else {
         repository->DataCollectionStarted.RemoveHandler(started);
@@ -141,7 +142,7 @@ void ZDataBundle::OnDataCollectionStopped(ZData::IRepository&, ZData::DataCollec
     m_manualSamplingToken = ZDataToken();
 }
 
-void ZDataBundle::OnManualSamplingTargetsChanged(ZDataRepository&, ZData::ManualSamplingTargetsChangedEventArgs& args)
+void ZDataBundle::OnManualSamplingTargetsChanged(ZData::IRepository&, ZData::ManualSamplingTargetsChangedEventArgs& args)
 {
     if (m_inputsDetached)
         return;
@@ -198,7 +199,7 @@ void ZDataBundle::TearDown()
     m_exclusionUndoStack.clear();
     while (!m_recoveryListeners.empty())
         m_recoveryListeners.pop_back();
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     while (!m_independentSources.isEmpty()) {
         ZData::IIndependentMeasurement* source = m_independentSources.takeFirst();
         auto* column = dynamic_cast<ZData::IDataSource*>(source);

@@ -6,7 +6,7 @@
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/inputs/ZDataInputSources.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataResultCode.h"
@@ -139,7 +139,7 @@ bool ZDataBundleFace::AreInputSourcesReady()
 
 bool ZDataBundleFace::HasInputForToken(const ZDataToken& token, int flags)
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (token.GetEUID().isNull() || repository == nullptr)
         return false;
     for (int i = 0; i < ZDataBundle::GetInputCount(); ++i) {

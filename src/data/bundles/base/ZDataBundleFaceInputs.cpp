@@ -3,13 +3,13 @@
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/analysis/ZQuickCalcAdapter.h"
 #include "data/bundles/base/BundleShared.h"
-#include "data/bundles/base/TokenWithUnit.h"
 #include "data/bundles/base/IBundleDescriptionWriter.h"
+#include "data/bundles/base/TokenWithUnit.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/measurements/base/ZDataMeasurement.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/UnitIds.h"
@@ -188,7 +188,7 @@ ZDataToken ZDataBundleFace::GetInputSourceToken(int i)
 
 int ZDataBundleFace::GetUnitForToken(ZDataToken& token)
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr)
         return 0;
     for (const int flags : UnitTokenFlags) {
@@ -463,7 +463,7 @@ bool ZDataBundleFace::IsInputDirectlyEditable(int i)
 ZDataMeasurement* ZDataBundleFace::MeasurementOfType(int i, int sourceType)
 {
     ZData::IDataSource* source = GetInputDataSource(i);
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (source == nullptr || repository == nullptr || source->GetDataSourceType() != sourceType)
         return nullptr;
     return repository->GetDataMeasurementObject(source);
@@ -487,7 +487,7 @@ ZDataMeasurement* ZDataBundleFace::GetInputUserEntered(int i)
 ZDataMeasurement* ZDataBundleFace::GetInputMeasurementObject(int i)
 {
     const ZData::IDataSource* source = GetInputDataSource(i);
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (source == nullptr || repository == nullptr)
         return nullptr;
     return repository->GetDataMeasurementObject(repository->GetDataSource(source->GetEUID()));
@@ -496,5 +496,5 @@ ZDataMeasurement* ZDataBundleFace::GetInputMeasurementObject(int i)
 ZSingleValueDataSource* ZDataBundleFace::GetInputSingleValueObject(int i)
 {
     ZData::IDataSource* source = GetInputDataSource(i);
-    return source != nullptr ? ZDataRepository::GetSingleValueSourceObject(source) : nullptr;
+    return source != nullptr ? ZData::IRepository::GetSingleValueSourceObject(source) : nullptr;
 }

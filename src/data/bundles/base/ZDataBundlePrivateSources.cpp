@@ -2,7 +2,7 @@
 
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputSources.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 
 void ZDataBundle::OnInputRebound(ZDataInput&, ZData::IDataSource*) {}
@@ -10,7 +10,7 @@ void ZDataBundle::OnInputRebound(ZDataInput&, ZData::IDataSource*) {}
 bool ZDataBundle::ReleasePrivateSource(ZData::IDataSource* source)
 {
     auto* independent = dynamic_cast<ZData::IIndependentMeasurement*>(source);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (independent == nullptr || repository == nullptr || !m_privateSources.contains(independent))
         return false;
     // A column one of the inputs still reads must outlive this call; the

@@ -4,9 +4,9 @@
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/IDataRead.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/video/ISnapshotMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/measurements/video/ISnapshotMeasurement.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
@@ -58,14 +58,14 @@ ColumnSettings SettingsFor(int kind, int column, const ZDataSource& source, cons
 
 // The live snapshot column of that kind the source names in that place of
 // its pair; null when there is none.
-ZDataMeasurement* SnapshotColumn(ZDataRepository& repository, const QUuid& euid, int kind)
+ZDataMeasurement* SnapshotColumn(ZData::IRepository& repository, const QUuid& euid, int kind)
 {
     auto* column = dynamic_cast<ZDataMeasurement*>(repository.FindDataMeasurement(euid));
     auto* snapshot = dynamic_cast<ZData::ISnapshotMeasurement*>(column);
     return snapshot != nullptr && snapshot->GetSnapshotType() == kind ? column : nullptr;
 }
 
-ZDataMeasurement* FindPairColumn(ZDataRepository& repository, const ZDataSource& source, int column, int kind)
+ZDataMeasurement* FindPairColumn(ZData::IRepository& repository, const ZDataSource& source, int column, int kind)
 {
     const QList<QUuid> related = source.GetRelatedSourceIDs(SnapshotOfRelationship, column);
     for (const QUuid& euid : related) {
@@ -75,7 +75,7 @@ ZDataMeasurement* FindPairColumn(ZDataRepository& repository, const ZDataSource&
     return nullptr;
 }
 
-ZDataMeasurement* MakePairColumn(ZDataRepository& repository, ZDataSource& source, int kind,
+ZDataMeasurement* MakePairColumn(ZData::IRepository& repository, ZDataSource& source, int kind,
                             const ColumnSettings& settings)
 {
     const ZDataToken token = repository.CreateSnapshotMeasurement(
@@ -124,7 +124,7 @@ unsigned ZDataBundle::CreateSnapshotColumns(QUuid& dataSetId, int kind, unsigned
 {
     if (kind != HistogramSnapshot && kind != FFTSnapshot)
         return CodeNumber(ZDataResultCode::InvalidValue);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr)
         return CodeNumber(ZDataResultCode::NoDataConnection);
     const QString name = QString(nameTemplate).replace(QStringLiteral("%1"), QString::number(number));

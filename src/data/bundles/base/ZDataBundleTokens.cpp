@@ -4,7 +4,7 @@
 #include "data/bundles/recovery/ZRecoverableDataListener.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputSources.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -13,7 +13,7 @@ void ZDataBundle::SetInputSourceById(int i, const QUuid& euid)
     ZDataInput* input = GetInput(i);
     if (input == nullptr)
         return;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataSource* source = repository != nullptr ? repository->GetDataSource(euid) : nullptr;
     BindInput(input, source, input->GetSourceToken().GetDataSetID(), false, true, false);
 }
@@ -21,7 +21,7 @@ void ZDataBundle::SetInputSourceById(int i, const QUuid& euid)
 ZDataToken ZDataBundle::BuiltInIndependentToken(const ZData::IDataSource& source)
 {
     const auto* independent = dynamic_cast<const ZData::IIndependentMeasurement*>(&source);
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (!IsIndependentSourceType(source.GetDataSourceType()) || independent == nullptr || repository == nullptr)
         return ZDataToken();
     return repository->GetIndependentSourceToken(independent->GetIndependentKind());

@@ -8,7 +8,7 @@
 #include "data/adapters/ZUnitConverterAdapter.h"
 #include "data/analysis/ZQuickCalcAdapter.h"
 #include "data/inputs/ZDataInput.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 
 #include <QtCore/QDebug>
@@ -201,7 +201,7 @@ void ZDataBundle::ReadInputElement(ZDataInput* input, const QDomElement& element
 {
     if (input == nullptr || element.isNull())
         return;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     const QUuid euid = ReadId(element, QStringLiteral("BundleMeasID"));
     ZData::IDataSource* source = repository != nullptr && !euid.isNull() ? repository->GetDataSource(euid) : nullptr;
     BindInput(input, source, ReadId(element, QStringLiteral("BundleDataSetID")), true, false, false);

@@ -8,7 +8,7 @@
 #include "data/inputs/ZDataInput.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataResultCode.h"
@@ -40,7 +40,7 @@ int DataGroupTypeOf(ZDataInput& input)
     return info != nullptr ? info->GetDataGroupType() : -1;
 }
 
-ZData::IDataSource* SourceOfToken(const ZDataRepository& repository, const ZDataToken& token)
+ZData::IDataSource* SourceOfToken(const ZData::IRepository& repository, const ZDataToken& token)
 {
     return token.GetEUID().isNull() ? nullptr : repository.GetDataSource(token.GetEUID());
 }
@@ -112,7 +112,7 @@ ZDataInput* ZDataBundle2D::OtherInput(int i) const
 
 ZDataMeasurement* ZDataBundle2D::MeasurementOf(const ZDataInput* input) const
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr || input == nullptr || input->GetDataSource() == nullptr)
         return nullptr;
     return repository->GetDataMeasurementObject(input->GetDataSource());
@@ -189,7 +189,7 @@ int ZDataBundle2D::GetLatestPoint(ZDataValue& x, ZDataValue& y)
 {
     x = ZDataValue();
     y = ZDataValue();
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     const int state = repository != nullptr ? repository->GetCollectionState() : 0;
     if (state != 2 && state != 4)
         return CodeNumber(ZDataResultCode::ValueNotFound);
@@ -277,7 +277,7 @@ int ZDataBundle2D::DeleteExcludedData()
 
 int ZDataBundle2D::BindMissingIndependentInput()
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (m_xInput == nullptr || repository == nullptr)
         return -1;
     const bool xBound = m_xInput->GetDataSource() != nullptr;
@@ -370,7 +370,7 @@ int ZDataBundle2D::ApplyDataOffset(int i, double offset, bool add)
     ZDataInput* input = GetInput(i);
     if (input == nullptr)
         return CodeNumber(ZDataResultCode::InputIndexInvalid);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr)
         return CodeNumber(ZDataResultCode::NoDataConnection);
     const double value = ValueInSourceUnits(*input, offset);

@@ -5,7 +5,8 @@
 #include "data/inputs/ZDataInput.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataResultCode.h"
@@ -146,7 +147,7 @@ int ZDataBundle2D::UndoAppend()
 
 void ZDataBundle2D::StartPredictionSet()
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZDataMeasurement* yMeasurement = MeasurementOf(m_yInput);
     if (repository == nullptr || yMeasurement == nullptr)
         return;
@@ -182,7 +183,7 @@ int ZDataBundle2D::DeletePredictionSet()
         return CodeNumber(ZDataResultCode::InvalidOperation);
     if (m_yInput->GetDataSource()->GetDataSourceType() != ZDataSourceType::SensorMeasurement)
         return CodeNumber(ZDataResultCode::UnitializedStorage);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr)
         return CodeNumber(ZDataResultCode::NoDataConnection);
     const QUuid id = m_yInput->GetDataInfo()->GetDataSetID();
@@ -193,7 +194,7 @@ int ZDataBundle2D::DeletePredictionSet()
 
 void ZDataBundle2D::UndoDeletePredictionSet()
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (m_deletedPredictionSets.isEmpty() || repository == nullptr)
         return;
     repository->GetRunControl()->RestoreGroupDataSet(PredictionGroupType, m_deletedPredictionSets.takeLast());

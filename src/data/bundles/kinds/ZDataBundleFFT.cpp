@@ -5,7 +5,7 @@
 #include "data/bundles/base/BundleShared.h"
 #include "data/bundles/kinds/RealFFTMagnitudes.h"
 #include "data/inputs/ZDataInput.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/ZDataValue.h"
 
 #include <QtCore/QtDebug>
@@ -36,7 +36,7 @@ ZDataBundleFFT::ZDataBundleFFT(ZData::IDataBundleOwner* owner) : ZDataBundleFace
         return;
     }
     std::fill_n(m_buffer.get(), BufferSize, 0.0);
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         m_sourceBundle = repository->CreateBundle2D(this);
     if (m_sourceBundle != nullptr) {
         SubscribeSource(true);
@@ -60,7 +60,7 @@ ZDataBundleFFT::~ZDataBundleFFT()
         SubscribeSource(false);
     ReleaseInputs();
     if (m_sourceBundle != nullptr) {
-        if (ZDataRepository* repository = ZDataRepository::Instance())
+        if (ZData::IRepository* repository = ZData::IRepository::Instance())
             repository->DeleteBundle(m_sourceBundle);
         m_sourceBundle = nullptr;
     }
@@ -112,7 +112,7 @@ void ZDataBundleFFT::SetInputSource(int i, const ZDataToken& token)
     if (m_sourceBundle == nullptr)
         return;
     m_sourceBundle->SetInputSource(i, token);
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         m_sourceBundle->SetInputSource(0, repository->GetMasterTimeToken());
     // Deletions and restorations of the signal's data set are passed on
     // once there is a signal; subscribing twice is ignored.
@@ -127,7 +127,7 @@ void ZDataBundleFFT::OnSourceDestroyed(IBundleDetail&)
 
 bool ZDataBundleFFT::IsCollecting() const
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr && repository->GetCollectionState() != 0;
 }
 
@@ -135,7 +135,7 @@ void ZDataBundleFFT::OnSourceDataChanged(ZData::IDataBundle&, ZData::ZBundleData
 {
     if (m_allocationFailed)
         return;
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     const bool burstRestart = args.Reason == ZData::ZBundleDataChangedEventArgs::RowsAlignedInBurst &&
                               repository != nullptr && repository->GetCollectionState() == FastMonitorState;
     const unsigned last = static_cast<unsigned>(args.LastIndex);

@@ -6,14 +6,14 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/measurements/base/ZDataMeasurement.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/ZDataSource.h"
 #include "data/storage/IDataStorage.h"
-#include "data/values/ZUnitConverter.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
+#include "data/values/ZUnitConverter.h"
 
 #include <algorithm>
 #include <memory>
@@ -290,7 +290,7 @@ int ZDataBundleFFT::TakeSnapshot(QUuid& id, int groupNumber, const QString& name
 {
     if (m_sourceBundle == nullptr || m_allocationFailed)
         return CodeNumber(ZDataResultCode::NoDataConnection);
-    ZDataSource* signal = ZDataRepository::GetDataSourceObject(m_sourceBundle->GetInputDataSource(1));
+    ZDataSource* signal = ZData::IRepository::GetDataSourceObject(m_sourceBundle->GetInputDataSource(1));
     if (signal == nullptr)
         return CodeNumber(ZDataResultCode::NoDataConnection);
     ZUnitConverter magnitudeUnits;
@@ -311,7 +311,7 @@ int ZDataBundleFFT::CopyRawSignal(QUuid& id, int groupNumber, const QString& nam
 {
     const QString name = QString(nameTemplate).replace(QStringLiteral("%1"), QString::number(groupNumber));
     auto* measurement = dynamic_cast<ZDataMeasurement*>(
-        ZDataRepository::GetDataSourceObject(m_sourceBundle->GetInputDataSource(1)));
+        ZData::IRepository::GetDataSourceObject(m_sourceBundle->GetInputDataSource(1)));
     ZData::IDataRead* reader = m_sourceBundle->GetInputUpstream(1);
     const int count = m_sourceBundle->GetAlignedCount();
     if (measurement == nullptr || reader == nullptr || count <= 0)

@@ -5,7 +5,7 @@
 #include "data/bundles/kinds/IDataBundle1D.h"
 #include "data/bundles/recovery/ZBundleRecoveryEventArgs.h"
 #include "data/inputs/ZDataInput.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/ZDataResultCode.h"
@@ -49,7 +49,7 @@ void RaiseWhenHeard(ZEvent<ZData::IDataBundleHistogram&, Args&>& event, ZData::I
 // The concrete bundle behind a face the repository keeps.
 ZDataBundle* KeptBundle(ZData::IDataBundle* face)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr || face == nullptr)
         return nullptr;
     return dynamic_cast<ZDataBundle*>(repository->GetBundleDetail(face));
@@ -91,7 +91,7 @@ ZDataBundleHistogram::ZDataBundleHistogram(ZData::IDataBundleOwner* owner) : ZDa
     ZDataBundle::SetUpdatePending();
     // The values are read through the source bundle, never from new runs.
     ZDataBundle::DetachAllInputs();
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         m_sourceBundle = repository->CreateBundle1D(this);
     if (m_sourceBundle != nullptr) {
         SubscribeSource();
@@ -111,7 +111,7 @@ ZDataBundleHistogram::~ZDataBundleHistogram()
     ReleaseInputs();
     m_binOutput = nullptr;
     m_countOutput = nullptr;
-    if (ZDataRepository* repository = ZDataRepository::Instance(); repository != nullptr && m_sourceBundle != nullptr)
+    if (ZData::IRepository* repository = ZData::IRepository::Instance(); repository != nullptr && m_sourceBundle != nullptr)
         repository->DeleteBundle(m_sourceBundle);
     m_sourceBundle = nullptr;
 }
@@ -492,7 +492,7 @@ ZHistogramSnapshotRequest ZDataBundleHistogram::PrepareSnapshot()
     request.xOutput = m_binOutput;
     request.yOutput = m_countOutput;
     request.xShift = m_bins.GetWidth() / 2.0;
-    if (ZDataSource* column = ZDataRepository::GetDataSourceObject(request.source))
+    if (ZDataSource* column = ZData::IRepository::GetDataSourceObject(request.source))
         request.xFromUnit = column->GetBaseUnit();
     request.xToUnit = m_sourceBundle->GetInputUnitID(0);
     return request;
@@ -501,7 +501,7 @@ ZHistogramSnapshotRequest ZDataBundleHistogram::PrepareSnapshot()
 int ZDataBundleHistogram::TakeSnapshot(QUuid& id, int groupNumber, const QString& nameTemplate)
 {
     const ZHistogramSnapshotRequest request = PrepareSnapshot();
-    ZDataSource* column = ZDataRepository::GetDataSourceObject(request.source);
+    ZDataSource* column = ZData::IRepository::GetDataSourceObject(request.source);
     if (column == nullptr || request.xOutput == nullptr || request.yOutput == nullptr)
         return CodeNumber(ZDataResultCode::NoDataConnection);
     ZUnitConverter binUnits;

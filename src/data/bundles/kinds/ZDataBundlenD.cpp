@@ -2,7 +2,7 @@
 
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
@@ -132,7 +132,7 @@ bool ZDataBundlenD::IsInputLiveForToken(unsigned i, const ZDataToken& token)
 
 bool ZDataBundlenD::IsCollectingNow() const
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     const int state = repository != nullptr ? repository->GetCollectionState() : 0;
     return state == 2 || state == 4;
 }

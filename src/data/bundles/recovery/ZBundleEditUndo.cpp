@@ -4,7 +4,7 @@
 #include "data/bundles/base/ZDataBundle.h"
 #include "data/bundles/selections/ZSelectionManager.h"
 #include "data/inputs/ZDataInput.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
 
@@ -28,7 +28,7 @@ int Include(ZDataInput& input, QUuid& blockId, unsigned first, unsigned last)
 
 bool SameData(const ZDataToken& a, const ZDataToken& b)
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr && repository->TokensMatch(a, b, SameDataSet);
 }
 

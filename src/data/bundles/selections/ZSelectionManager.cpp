@@ -3,7 +3,6 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/bundles/selections/ZSelectionThread.h"
 #include "data/repository/IRepository.h"
-#include "data/repository/ZDataRepository.h"
 
 #include <QtCore/QString>
 
@@ -54,7 +53,7 @@ void ZSelectionManager::Destroy()
 
 bool ZSelectionManager::TokensMatch(const ZDataToken& a, const ZDataToken& b)
 {
-    if (const ZDataRepository* repository = ZDataRepository::Instance())
+    if (const ZData::IRepository* repository = ZData::IRepository::Instance())
         return repository->TokensMatch(a, b, ZData::IRepository::MatchSameSource | ZData::IRepository::MatchSameDataSet);
     return a.GetEUID() == b.GetEUID() && a.GetDataSetID() == b.GetDataSetID();
 }

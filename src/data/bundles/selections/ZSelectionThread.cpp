@@ -10,7 +10,7 @@
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
 #include "data/inputs/ZDataInput.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 
 #include <QtCore/QVector>
@@ -31,7 +31,7 @@ ZDataToken RunToken(ZData::IDataRead* input, bool substituteMasters)
         return ZDataToken();
     const ZDataToken token = info->GetDataToken();
     const quint32 type = token.GetDataSourceType();
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (!substituteMasters || repository == nullptr || (type != TimeSourceType && type != IndexSourceType))
         return token;
     const ZDataToken master =

@@ -18,7 +18,7 @@
 #include "data/calculator/tree/CalcScopeSet.h"
 #include "data/calculator/tree/ZCalcDataSourceManager.h"
 #include "data/calculator/tree/ZCalcExpressionChecker.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/DataSourceTypes.h"
@@ -48,7 +48,7 @@ bool IsComputedSourceType(int type)
 // Every calculated column of the repository stops its workers.
 void StopAllCalculations()
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (!repository)
         return;
     // A copy: a stop may raise events whose handlers change the list.
@@ -70,7 +70,7 @@ void ZCalcManager::Create()
         return;
     auto* manager = new ZCalcManager();
     manager->Initialise();
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->SetCalculationServices(manager);
     s_instance = manager;
 }
@@ -88,7 +88,7 @@ void ZCalcManager::Destroy()
 
 ZCalcManager::~ZCalcManager()
 {
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->ClearCalculationServices();
     Shutdown(true);
     m_providers.clear();
@@ -105,7 +105,7 @@ void ZCalcManager::Initialise()
     m_printer = std::make_unique<FormulaTextPrinter>(environment);
     m_checker = std::make_unique<ZCalcExpressionChecker>(m_functions, nullptr);
     m_parser = std::make_unique<ZCalcParser>(m_functions, *m_checker, *m_printer);
-    m_scopes = std::make_unique<CalcScopeSet>(m_parser.get(), ZDataRepository::Instance());
+    m_scopes = std::make_unique<CalcScopeSet>(m_parser.get(), ZData::IRepository::Instance());
     m_checker->SetQuestions(m_scopes.get());
     m_parser->SetScopeSet(m_scopes.get());
     m_printer->SetConfiguration(m_parser.get());
@@ -207,7 +207,7 @@ ZCalcParserLib::ICalculationExpressionAccess* ZCalcManager::FindDefiningExpressi
 
 ZCalcParserLib::ICalculationExpressionAccess* ZCalcManager::GetSourceExpression(const QUuid& euid)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataSource* source = repository ? repository->GetDataSource(euid) : nullptr;
     if (!source || !IsComputedSourceType(source->GetDataSourceType()))
         return nullptr;

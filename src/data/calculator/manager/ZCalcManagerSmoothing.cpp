@@ -1,17 +1,17 @@
 #include "data/calculator/manager/ZCalcManager.h"
 
-#include "data/calculator/tree/CalcInput.h"
 #include "data/calculator/expressions/ICalculationExpression.h"
 #include "data/calculator/expressions/ICalculationExpressionAccess.h"
 #include "data/calculator/expressions/ZCalcExpression.h"
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/ASTNode.h"
+#include "data/calculator/tree/CalcInput.h"
 #include "data/calculator/tree/CalcScopeSet.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/base/IDataMeasurement.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/ZDataSource.h"
 #include "data/values/ZDataToken.h"
 
@@ -25,7 +25,7 @@ constexpr int kSmoothFunctionId = 49;
 // repository does not know the source as a measurement or it lacks the set.
 bool FindDataGroup(const QUuid& sourceEuid, const QUuid& dataSetId, int& type, int& number)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     auto* measurement = repository ? dynamic_cast<ZData::IDataMeasurement*>(repository->FindDataMeasurement(sourceEuid))
                                    : nullptr;
     ZData::IDataInfo* dataSet = measurement ? measurement->GetDataSet(dataSetId) : nullptr;

@@ -1,10 +1,10 @@
 #include "data/calculator/printers/RepositoryPrintLookups.h"
 
 #include "core/text/ZNumberFormatter.h"
-#include "data/datasets/IDataInfo.h"
 #include "data/calculator/manager/ZCalcManager.h"
+#include "data/datasets/IDataInfo.h"
 #include "data/measurements/base/IDataMeasurement.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 
 bool RepositoryPrintLookups::GetCompatibleUnits(const QUuid& euid, QList<UnitWithName>& units) const
@@ -51,7 +51,7 @@ const RepositoryPrintLookups& RepositoryPrintLookups::OfProcess()
 
 const ZData::IRepository* RepositoryPrintLookups::Repository() const
 {
-    return m_ofProcess ? ZDataRepository::Instance() : m_repository;
+    return m_ofProcess ? ZData::IRepository::Instance() : m_repository;
 }
 
 QString RepositoryPrintLookups::GetDisplayText(int key) const

@@ -18,7 +18,7 @@
 #include "data/calculator/tree/FormulaText.h"
 #include "data/calculator/tree/ZCalcDataSourceManager.h"
 #include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -320,7 +320,7 @@ void SyntaxTreeXmlReader::ReadArgumentList(ASTNode* node, const QDomElement& ele
 
 QUuid SyntaxTreeXmlReader::EuidOfComputedSource(const QByteArray& name) const
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (!repository)
         return {};
     const QString text = QString::fromUtf8(name);

@@ -9,7 +9,7 @@
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/single/ZImmediateCalculation.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZUnitConverter.h"
@@ -55,7 +55,7 @@ QByteArray BracketedLongName(const ZData::IDataSource* source)
 }
 
 // The data set of the column that the data group selects; null when none.
-QUuid DataSetOfGroup(ZDataRepository* repository, const QUuid& euid, const ASTNode* group)
+QUuid DataSetOfGroup(ZData::IRepository* repository, const QUuid& euid, const ASTNode* group)
 {
     ZData::IDataMeasurement* measurement = repository ? repository->GetSourceWithDataSets(euid) : nullptr;
     const ZData::IDataInfo* dataSet =
@@ -67,7 +67,7 @@ QUuid DataSetOfGroup(ZDataRepository* repository, const QUuid& euid, const ASTNo
 // repository does not hold; false when none of them knows it.
 bool ExternalSourceInfo(const QUuid& euid, int& type, int& dataSetCount, bool& tracksRuns)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZCalculationSupport::ICalculationServices* services = repository ? repository->GetCalculationServices() : nullptr;
     return services && !euid.isNull() && services->GetExternalSourceInfo(euid, type, dataSetCount, tracksRuns);
 }
@@ -103,13 +103,13 @@ const ISourceUnitConversion& RepositoryUnitConversion()
 
 ZData::IDataSource* GetSource(const QUuid& euid)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository ? repository->GetDataSource(euid) : nullptr;
 }
 
 bool UndeleteSource(const QUuid& euid)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository && repository->UndeleteDataSource(euid);
 }
 
@@ -120,7 +120,7 @@ ZData::IDataSource* UndeleteAndGetSource(const QUuid& euid)
 
 bool DeleteSource(const QUuid& euid, bool keepForUndo)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (euid.isNull() || !repository)
         return false;
     if (ZData::ICommonCalculationSource* computed = CalculationFaceOf(repository->GetDataSource(euid)))
@@ -130,7 +130,7 @@ bool DeleteSource(const QUuid& euid, bool keepForUndo)
 
 QUuid AddSourceForExpression(ZData::IDataSource* source, ASTNode* root)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (!source || !repository)
         return QUuid();
     repository->AddDataSource(source);
@@ -142,7 +142,7 @@ QUuid AddSourceForExpression(ZData::IDataSource* source, ASTNode* root)
 ZData::IDataSource* CreateSourceForExpression(const QString& name, int expressionKind, ASTNode* root, quint32 flags,
                                               bool measurement, bool add)
 {
-    if (!ZDataRepository::Instance())
+    if (!ZData::IRepository::Instance())
         return nullptr;
     ZData::IDataSource* source = nullptr;
     if (measurement || (flags & (kMeasurementFlag | kModelRangeFlag))) {
@@ -285,7 +285,7 @@ int GetRunDataSetCount(const QUuid& euid, bool& tracksRuns)
         return 0;
     }
     tracksRuns = source->TracksRuns();
-    const ZData::IDataMeasurement* measurement = ZDataRepository::Instance()->GetSourceWithDataSets(euid);
+    const ZData::IDataMeasurement* measurement = ZData::IRepository::Instance()->GetSourceWithDataSets(euid);
     return measurement ? measurement->GetDataSetCount(kRunDataSetGroup) : 0;
 }
 
@@ -331,7 +331,7 @@ bool IsModelRangeSource(const ZData::IDataSource* source, bool& isModelRange)
 void CollectInputs(const ASTNodeList& nodes, CalcInputList& inputs)
 {
     inputs.clear();
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     for (ASTNode* node : nodes) {
         CalcInput input;
         if (node->kind == TransformCall) {

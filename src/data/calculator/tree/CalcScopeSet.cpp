@@ -41,7 +41,7 @@ QByteArray Bracketed(const char* name)
 
 }  // namespace
 
-CalcScopeSet::CalcScopeSet(ZCalcParser* parser, ZDataRepository* repository) : m_parser(parser)
+CalcScopeSet::CalcScopeSet(ZCalcParser* parser, ZData::IRepository* repository) : m_parser(parser)
 {
     if (repository)
         m_dataSources = std::make_unique<ZCalcDataSourceManager>(*this, repository);

@@ -12,9 +12,11 @@
 class ZCalcDataSourceManager;
 class ZCalcParser;
 class ZCalcScopeContainer;
-class ZDataRepository;
 namespace ZCalculationSupport {
 class ICalculationExpression;
+}
+namespace ZData {
+class IRepository;
 }
 
 // The scope containers of the levels the calculator uses and the data-source
@@ -25,7 +27,7 @@ class ICalculationExpression;
 class CalcScopeSet : public ZCalcParserLib::IParserScopes, public ZCalcParserLib::ICheckerQuestions {
 public:
     // Makes the data-source symbols over the repository (none without one).
-    CalcScopeSet(ZCalcParser* parser, ZDataRepository* repository);
+    CalcScopeSet(ZCalcParser* parser, ZData::IRepository* repository);
     CalcScopeSet(const CalcScopeSet&) = delete;
     CalcScopeSet& operator=(const CalcScopeSet&) = delete;
     ~CalcScopeSet() override;

@@ -18,8 +18,8 @@
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/single/ISingleValueDataSource.h"
 #include "data/measurements/single/ZSingleValueChangedEventArgs.h"
+#include "data/repository/IRepository.h"
 #include "data/repository/RepositoryEventArgs.h"
-#include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataSourceTypes.h"
@@ -78,7 +78,7 @@ void Partner(CalcSymbol* a, CalcSymbol* b)
 
 }  // namespace
 
-ZCalcDataSourceManager::ZCalcDataSourceManager(CalcScopeSet& scopes, ZDataRepository* repository)
+ZCalcDataSourceManager::ZCalcDataSourceManager(CalcScopeSet& scopes, ZData::IRepository* repository)
     : m_scopes(scopes), m_repository(repository)
 {
     SubscribeRepository(true);

@@ -16,7 +16,6 @@
 
 class CalcScopeSet;
 class ZCalcScopeContainer;
-class ZDataRepository;
 class ZDataValue;
 
 namespace ZData {
@@ -54,7 +53,7 @@ public:
 
     // Subscribes to the repository's column events and maps every column it
     // has. A null repository maps nothing.
-    ZCalcDataSourceManager(CalcScopeSet& scopes, ZDataRepository* repository);
+    ZCalcDataSourceManager(CalcScopeSet& scopes, ZData::IRepository* repository);
     ZCalcDataSourceManager(const ZCalcDataSourceManager&) = delete;
     ZCalcDataSourceManager& operator=(const ZCalcDataSourceManager&) = delete;
     ~ZCalcDataSourceManager() override;
@@ -162,7 +161,7 @@ private:
     void HookDataSet(ZData::IDataInfo* dataSet, bool hook);
 
     CalcScopeSet& m_scopes;
-    ZDataRepository* m_repository;
+    ZData::IRepository* m_repository;
     CalcSymbolTable m_symbols;
     std::vector<CalcSymbol*> m_droppedSymbols;
     QMap<QUuid, CalcSymbol*> m_byEuid;

@@ -3,8 +3,8 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/MeasurementConstants.h"
-#include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/parameters/IDataParameterControl.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 
 #include <QtCore/QList>
@@ -37,7 +37,7 @@ bool ZConfigurableMeasurementCommon::RefusesAnotherDataSet() const
 
 void ZConfigurableMeasurementCommon::CreateValueDataSet(const QUuid& id, const QString& name, int number)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (RefusesAnotherDataSet() || repository == nullptr)
         return;
     std::unique_ptr<IDataStorage> independent(
@@ -75,7 +75,7 @@ void ZConfigurableMeasurementCommon::CreateNamedDataSet(QUuid& dataSetId, const 
 void ZConfigurableMeasurementCommon::CreateRunDataSet(QUuid& dataSetId, int runNumber)
 {
     dataSetId = QUuid();
-    const ZDataParameterManager* manager = ZDataRepository::GetDataParameterManager();
+    const ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
     if (GetDataGroup() != RunGroupType || m_settings.tracksRuns || manager == nullptr || runNumber < 0 ||
         !manager->RunNumberExists(unsigned(runNumber)))
         return;

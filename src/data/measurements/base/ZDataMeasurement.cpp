@@ -8,8 +8,8 @@
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataSetUndeletedEventArgs.h"
 #include "data/parameters/ParameterDataSets.h"
+#include "data/repository/IRepository.h"
 #include "data/repository/RunEventArgs.h"
-#include "data/repository/ZDataRepository.h"
 #include "data/storage/IDataStorage.h"
 
 #include <algorithm>
@@ -474,11 +474,11 @@ void ZDataMeasurement::GetOrCreateDataSet(int dataGroupType, int dataGroupNumber
     if (dataSet == nullptr)
         return;
     AddDataSetInternal(dataSet);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr || m_subscribedToRunMoves)
         return;
     repository->RunMovedToTrial.AddHandler(
-        ZTwoArgDelegate<ZDataMeasurement, ZDataMeasurement, ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&>(
+        ZTwoArgDelegate<ZDataMeasurement, ZDataMeasurement, ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs&>(
             this, &ZDataMeasurement::OnRunMovedToTrial));
     m_subscribedToRunMoves = true;
 }
@@ -489,7 +489,7 @@ void ZDataMeasurement::RefillAcrossRunsView()
         ParameterDataSets::FillFromParameterRow(*acrossRuns);
 }
 
-void ZDataMeasurement::OnRunMovedToTrial(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&)
+void ZDataMeasurement::OnRunMovedToTrial(ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs&)
 {
     RefillAcrossRunsView();
 }
@@ -537,7 +537,7 @@ void ZDataMeasurement::EnsureSpecialDataSets()
         if (dataSet->GetDataGroupType() == CrossRunGroupType)
             return;
     }
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     const QString name = repository != nullptr ? repository->GetCrossRunName() : QStringLiteral("!CrossRun!");
     const QString deviationName = repository != nullptr ? repository->GetCrossRunStandardDeviationName()
                                                         : QStringLiteral("!CrossRunStandardDeviation!");
@@ -548,13 +548,13 @@ void ZDataMeasurement::EnsureSpecialDataSets()
 void ZDataMeasurement::SetCrossRunGroups(const QVector<int>& groupNumbers)
 {
     EnsureSpecialDataSets();
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->UpdateCrossRunDataSource(GetEUID(), groupNumbers);
 }
 
 void ZDataMeasurement::UpdateCrossRunOptions(int value, bool flag)
 {
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->UpdateCrossRunSourceForRun(GetEUID(), value, flag);
 }
 

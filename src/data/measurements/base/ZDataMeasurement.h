@@ -24,9 +24,9 @@ class IDataStorage;
 class ZDataSet;
 class ZDataAdapter;
 class ZEventArgs;
-class ZDataRepository;
 
 namespace ZData {
+class IRepository;
 class IAggregateDataSetOwner;
 class IDataControl;
 class IDataEdit;
@@ -340,7 +340,7 @@ private:
     void MakeCrossRunDataSet(int dataGroupType, int dataGroupNumber, const QString& name);
     static void SaveSnapshotMap(QDomElement& parent, const QString& tag, const QMap<GroupKey, int>& map);
     static void LoadSnapshotMap(const QDomElement& parent, const QString& tag, QMap<GroupKey, int>& map);
-    void OnRunMovedToTrial(ZDataRepository&, ZData::ZRunMovedToTrialEventArgs&);
+    void OnRunMovedToTrial(ZData::IRepository&, ZData::ZRunMovedToTrialEventArgs&);
     void RefillAcrossRunsView();
 
     int m_dataGroup = NoDataGroupType;

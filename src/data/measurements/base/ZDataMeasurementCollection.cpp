@@ -3,7 +3,7 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/MeasurementConstants.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZIntervalCache.h"
 #include "hardware/api/IDrosk.h"
@@ -96,7 +96,7 @@ void ZDataMeasurement::DetachReplayTimer()
 
 void ZDataMeasurement::StartRepositoryTimer()
 {
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->StartErrorTimer();
 }
 
@@ -109,7 +109,7 @@ bool ZDataMeasurement::IsReplaying() const
 void ZDataMeasurement::NotifyEndLimitReached()
 {
     m_endLimitReached = true;
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->CheckEndLimits();
 }
 
@@ -170,7 +170,7 @@ void ZDataMeasurement::SetDataSetColor(const QUuid& dataSetId, ColorValue color)
     if (dataSet == nullptr || dataSet->GetSymbolColor() == color)
         return;
     PaintDataSet(*dataSet, color);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr || repository->DataSourceColorChanged.HandlerCount() == 0)
         return;
     ZData::ZDataSourceColorChangedEventArgs changed(GetDataMeasurementInterface(), dataSetId, color);
@@ -192,7 +192,7 @@ void ZDataMeasurement::CreateStorages(int independentVariableType, int valueKind
 {
     independent = nullptr;
     dependent = nullptr;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr || (valueKind != kNumericValues && valueKind != kTextValues))
         return;
     const int initial = repository->GetInitialCapacity(samplePeriod, HardwareFramesSamples());

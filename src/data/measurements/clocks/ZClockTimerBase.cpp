@@ -6,7 +6,7 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/MeasurementConstants.h"
 #include "data/measurements/base/ZDataReplayTimeUpdatedEventArgs.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/ZIntervalCache.h"
 #include "platform/clock/IMonotonicClock.h"
 
@@ -29,7 +29,7 @@ const QString kPeriodAttribute = QStringLiteral("Period");
 
 ZIntervalCache* MakeIntervalCache(double period)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr ? repository->CreateIntervalCache(period) : nullptr;
 }
 }  // namespace

@@ -3,9 +3,9 @@
 #include "core/events/ZDelegate.h"
 #include "core/support/NumberHelpers.h"
 #include "data/datasets/ZDataSet.h"
-#include "data/parameters/ZDataParameterManager.h"
+#include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IDataTimeSyncAndControl.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/FixedIdentifiers.h"
 
 #include <QtCore/QVariant>
@@ -44,7 +44,7 @@ int ZDataTimer::HighestSpeedExponentFor(double lastTime)
 double ZDataTimer::RecordedStep() const
 {
     double step = 0.0;
-    if (ZDataParameterManager* manager = ZDataRepository::GetDataParameterManager()) {
+    if (ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager()) {
         QVariant rates;
         manager->GetRunParameterValue(rates, m_replayedRunId, RatesParameterID);
         const QVariantMap periods = rates.toMap();

@@ -3,10 +3,9 @@
 #include "core/events/ZDelegate.h"
 #include "data/analysis/ZDataSummary.h"
 #include "data/analysis/ZDataSummaryDefinition.h"
-#include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/measurements/base/MeasurementConstants.h"
+#include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/repository/IRepository.h"
-#include "data/repository/ZDataRepository.h"
 #include "hardware/api/IDataStreamProvider.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
@@ -40,7 +39,7 @@ struct SensorEntry {
 QList<SensorEntry> SensorEntries()
 {
     QList<SensorEntry> entries;
-    ZData::IRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr)
         return entries;
     ZDataSummaryDefinition definition;

@@ -6,8 +6,7 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/MeasurementConstants.h"
 #include "data/parameters/IDataParameterControl.h"
-#include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZIndexCache.h"
 #include "data/values/DataSourceTypes.h"
@@ -206,12 +205,12 @@ ZDataSet* ZUserEnteredDataMeasurement::GetDataSetByID(const QUuid& dataSetId) co
 
 QUuid ZUserEnteredDataMeasurement::RunIdForNumber(int runNumber, const QString& name) const
 {
-    ZData::IDataParameterControl* manager = ZDataRepository::GetDataParameterManager();
+    ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
     const unsigned number = static_cast<unsigned>(runNumber);
     if (manager != nullptr && manager->RunNumberExists(number))
         return manager->GetRunIDForRunNumber(number);
     const QUuid id = ZExperimentUIDManager::Instance().CreateUID();
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->RegisterRun(id, number, name);
     return id;
 }
@@ -219,7 +218,7 @@ QUuid ZUserEnteredDataMeasurement::RunIdForNumber(int runNumber, const QString& 
 ZDataSet* ZUserEnteredDataMeasurement::MakeDataSet(int dataGroupType, int dataGroupNumber, const QString& name,
                                                    const QUuid& copySourceId, QUuid& dataSetId)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr) {
         qWarning() << "ZUserEnteredDataMeasurement::MakeDataSet: no repository to make storages";
         return nullptr;
@@ -315,8 +314,8 @@ void ZUserEnteredDataMeasurement::SetDataSetsTrackRuns(bool track)
 
 void ZUserEnteredDataMeasurement::MakeMissingRunDataSets()
 {
-    ZData::IDataParameterControl* manager = ZDataRepository::GetDataParameterManager();
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (manager == nullptr)
         return;
     QList<QUuid> existing;
@@ -504,8 +503,8 @@ void ZUserEnteredDataMeasurement::SetDataType(int type)
 
 void ZUserEnteredDataMeasurement::EnsureRunsForDataSets()
 {
-    const ZDataParameterManager* manager = ZDataRepository::GetDataParameterManager();
-    ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (!m_creationFollowsRuns || manager == nullptr || repository == nullptr)
         return;
     for (auto it = DataSets().cbegin(); it != DataSets().cend(); ++it) {

@@ -7,11 +7,11 @@
 #include "data/datasets/ZDataSetEventArgs.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ITrialMeasurement.h"
-#include "data/measurements/independent/ZDataAssociationContainer.h"
 #include "data/measurements/base/ZDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurementEventArgs.h"
 #include "data/measurements/base/ZDataSetUndeletedEventArgs.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/measurements/independent/ZDataAssociationContainer.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 
 namespace {
@@ -43,7 +43,7 @@ void ZDataAssociation::AttachDataSource(ZData::IDataMeasurement* source)
     if (source == nullptr || m_source != nullptr)
         return;
     m_source = source;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     m_sourceObject = repository != nullptr ? repository->GetDataMeasurementObject(source) : nullptr;
     SubscribeSource(true);
     if (IsUnbound())

@@ -1,12 +1,12 @@
 #include "data/measurements/independent/ZIndependentMeasurement.h"
 
-#include "core/support/XmlAttributes.h"
 #include "core/support/NumberHelpers.h"
+#include "core/support/XmlAttributes.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/MeasurementConstants.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZIntervalCache.h"
 #include "data/values/DataSourceTypes.h"
@@ -106,7 +106,7 @@ void ZIndependentMeasurement::AddAssociation(const ZDataToken& token)
 {
     if (!IsFollowedType(token.GetDataSourceType(), m_master != nullptr))
         return;
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataMeasurement* source =
         repository != nullptr ? repository->GetSourceWithDataSets(token.GetEUID()) : nullptr;
     ZDataMeasurement* object = source != nullptr ? repository->GetDataMeasurementObject(source) : nullptr;
@@ -369,7 +369,7 @@ bool ZIndependentMeasurement::MakeStorages(const StorageChoice& choice, ZDataSet
                                            std::unique_ptr<IDataStorage>& independent,
                                            std::unique_ptr<IDataStorage>& dependent)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (choice.kind == StorageChoice::Explicit) {
         m_currentPeriod = 0.0;
         if (existing != nullptr && keepStorages)
@@ -436,7 +436,7 @@ void ZIndependentMeasurement::CreateOrUpdateDataSet(const QUuid& id, int groupTy
     }
     if (id == m_liveDataGroupId && choice.startTime.isValid())
         set->SetStartTime(choice.startTime);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (m_master != nullptr && repository != nullptr && repository->IsCollecting())
         set->SetLive(true);
 

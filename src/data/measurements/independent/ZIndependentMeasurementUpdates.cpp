@@ -6,8 +6,8 @@
 #include "data/datasets/ZDataSetEventArgs.h"
 #include "data/measurements/base/ZDataMeasurementEventArgs.h"
 #include "data/measurements/base/ZDataSetUndeletedEventArgs.h"
-#include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/parameters/IDataParameterControl.h"
+#include "data/repository/IRepository.h"
 #include "data/values/DataCodeNames.h"
 #include "data/values/FixedIdentifiers.h"
 
@@ -170,7 +170,7 @@ void ZIndependentMeasurement::OnAssociatedRefillEnded(ZDataAssociation& associat
 
 void ZIndependentMeasurement::SetMonitorRunMode(int mode) const
 {
-    if (ZDataParameterManager* manager = ZDataRepository::GetDataParameterManager())
+    if (ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager())
         manager->SetRunParameterValue(MonitorDataSetID, ModeParameterID, QVariant(mode), true, false);
 }
 

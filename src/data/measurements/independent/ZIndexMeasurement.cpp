@@ -4,7 +4,7 @@
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/independent/ZDataAssociation.h"
 #include "data/measurements/independent/ZIndexDataSetAdapter.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataSourceTypes.h"
 #include "hardware/manager/IHWResourceInfo.h"
@@ -75,7 +75,7 @@ unsigned ZIndexMeasurement::GetSettledRowCount() const
 
 const ZData::IDataSource* ZIndexMeasurement::NameMaster() const
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (IsPersistent() || repository == nullptr)
         return nullptr;
     const ZData::IDataSource* master = repository->GetDataSource(repository->GetMasterIndexToken().GetEUID());
@@ -194,7 +194,7 @@ ZDataResultCode ZIndexMeasurement::GetTypicalRange(ZDataValue& minimum, ZDataVal
 
 void ZIndexMeasurement::AddAssociation(const ZDataToken& token)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataMeasurement* source =
         repository != nullptr ? repository->GetSourceWithDataSets(token.GetEUID()) : nullptr;
     if (source != nullptr && IsMeasurementSourceType(source->GetDataSourceType()) && source != this) {

@@ -2,8 +2,7 @@
 
 #include "data/measurements/independent/ZIndexMeasurement.h"
 #include "data/parameters/IDataParameterControl.h"
-#include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZStringDataValue.h"
 
@@ -38,7 +37,7 @@ QString ZIndexRows::GetName() const
 
 QDateTime ZIndexRows::RunZeroTime(const QUuid& parameterId) const
 {
-    ZData::IDataParameterControl* manager = ZDataRepository::GetDataParameterManager();
+    ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
     if (manager == nullptr)
         return QDateTime();
     QVariant value;
@@ -73,7 +72,7 @@ bool ZIndexRows::MatchesToken(const ZDataToken& token) const
 
 bool ZIndexRows::IsLive() const
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     const int mode = repository != nullptr ? repository->GetDataMode() : 0;
     return mode == kSamplingMode || mode == kReplayMode;
 }

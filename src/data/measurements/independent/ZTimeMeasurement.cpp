@@ -5,8 +5,8 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/MeasurementConstants.h"
 #include "data/measurements/independent/ZDataAssociation.h"
-#include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/parameters/IDataParameterControl.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZIndexCache.h"
@@ -93,7 +93,7 @@ void ZTimeMeasurement::Initialize()
     ZTimeMeasurement* master = Master();
     SetGenericTypeAndUnits(kTimeGenericType, master != nullptr ? master->GetBaseUnit() : -1, true, false, 0);
     SetHidden(master != nullptr);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository != nullptr)
         SetRecordingStateValue(repository->GetCollectionState());
     if (master != nullptr) {
@@ -129,7 +129,7 @@ void ZTimeMeasurement::InitializeMasterNames()
 
 void ZTimeMeasurement::EnsureLiveRun() const
 {
-    ZDataParameterManager* manager = ZDataRepository::GetDataParameterManager();
+    ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
     if (manager == nullptr || manager->RunNumberExists(static_cast<unsigned>(LiveRunNumber)))
         return;
     manager->EnsureRun(MonitorDataSetID);
@@ -140,7 +140,7 @@ void ZTimeMeasurement::EnsureLiveRun() const
 
 void ZTimeMeasurement::MakeLiveDataSet()
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr)
         return;
     std::unique_ptr<IDataStorage> independent;

@@ -4,8 +4,8 @@
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/MeasurementConstants.h"
-#include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/parameters/IDataParameterControl.h"
+#include "data/repository/IRepository.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZUnitsDatabase.h"
 #include "hardware/api/ICalibration.h"
@@ -43,7 +43,7 @@ int HardwareDigits(const Drosk::IMeasurement& measurement)
 // step fails.
 QVariant RunParameter(const QUuid& runId, const QUuid& parameterId)
 {
-    const ZDataParameterManager* manager = ZDataRepository::GetDataParameterManager();
+    const ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
     QVariant value;
     if (manager == nullptr || manager->GetRunParameterValue(value, runId, parameterId) != 0)
         return QVariant();
@@ -87,7 +87,7 @@ bool ZSensorMeasurement::AttachHardwareMeasurement(Drosk::IMeasurement* measurem
 
 void ZSensorMeasurement::TakeUnitsFromHardware(Drosk::IMeasurement& measurement)
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     const int preference = repository != nullptr ? repository->GetDefaultUnitSystem() : NoUnitPreference;
     const int baseUnit = measurement.GetUnitType();
     if (baseUnit == 0)

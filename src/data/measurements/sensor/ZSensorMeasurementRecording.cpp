@@ -3,7 +3,7 @@
 #include "core/events/ZDelegate.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/MeasurementConstants.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZStorageCacheBase.h"
 #include "hardware/api/IMeasurement.h"
@@ -152,7 +152,7 @@ void ZSensorMeasurement::OnFirstData(ZDataSet& dataSet, ZData::ZDataChangedEvent
     if (&dataSet != GetRecordingDataSet() || !IsWaitingForReady() || IsReady())
         return;
     SetReady(true);
-    if (ZDataRepository* repository = ZDataRepository::Instance())
+    if (ZData::IRepository* repository = ZData::IRepository::Instance())
         repository->OnSourceReady(this);
 }
 

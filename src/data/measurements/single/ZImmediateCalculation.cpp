@@ -2,7 +2,7 @@
 
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -70,7 +70,7 @@ void ZImmediateCalculation::SetExpression(ICalculationExpression* expression, bo
 
 void ZImmediateCalculation::NotifyInputTypeChanging(const QUuid& sourceId, bool flag)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataSource* source = repository != nullptr ? repository->GetDataSource(sourceId) : nullptr;
     if (source == nullptr)
         return;

@@ -2,7 +2,7 @@
 
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/ZDataMeasurement.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/ZDataSource.h"
 #include "data/storage/IDataStorage.h"
 #include "data/values/ZDataValue.h"
@@ -18,7 +18,7 @@ constexpr qint64 kCharactersPerRecord = 16;
 
 ZDataMeasurement* FindMeasurement(const QUuid& sourceId)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr ? dynamic_cast<ZDataMeasurement*>(repository->FindDataMeasurement(sourceId))
                                  : nullptr;
 }
@@ -40,7 +40,7 @@ ZMeasurementDataTransport::ZMeasurementDataTransport(int layout, const QUuid& so
 
 ZData::IDataMeasurement* ZMeasurementDataTransport::GetDataSource() const
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr ? repository->GetSourceWithDataSets(m_sourceId) : nullptr;
 }
 

@@ -1,10 +1,10 @@
 #include "data/measurements/transports/ZMultiMeasurementDataTransport.h"
 
 #include "data/datasets/ZDataSet.h"
-#include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
+#include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/measurements/transports/ZMeasurementDataTransport.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/ZDataValue.h"
 
 ZMultiMeasurementDataTransport::ZMultiMeasurementDataTransport(bool noLimit)
@@ -31,7 +31,7 @@ void ZMultiMeasurementDataTransport::AddMeasurement(ZData::ISensorMeasurement* m
     auto block = std::make_unique<ZMeasurementDataTransport>(layout, measurement->GetEUID(),
                                                              dataSet->GetDataSetID(), startIndex, maximumCount,
                                                              m_blockLimit, 0.0);
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     auto* column = repository != nullptr ? dynamic_cast<ZDataMeasurement*>(
                                                repository->FindDataMeasurement(measurement->GetEUID()))
                                          : nullptr;
@@ -54,7 +54,7 @@ bool ZMultiMeasurementDataTransport::AddIncomingTransport(const QUuid& sourceId,
                                                           unsigned startIndex, int count, int layout,
                                                           const QByteArray& data, double timeOffset)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr || repository->GetSourceWithDataSets(sourceId) == nullptr)
         return false;
     auto block = std::make_unique<ZMeasurementDataTransport>(layout, sourceId, dataSetId, startIndex, 0, count,

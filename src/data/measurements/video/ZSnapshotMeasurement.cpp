@@ -7,10 +7,10 @@
 #include "core/text/LabelTemplates.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/MeasurementConstants.h"
-#include "data/repository/ZDataRepository.h"
-#include "data/storage/ZIndexCache.h"
+#include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSource.h"
+#include "data/storage/ZIndexCache.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr uint kJoinChannelFlag = 1;
 
 ZData::IDataSource* FindSource(const QUuid& euid)
 {
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository != nullptr && !euid.isNull() ? repository->GetDataSource(euid) : nullptr;
 }
 
@@ -77,7 +77,7 @@ int ZSnapshotMeasurement::DataGroupForSnapshotType(int snapshotType)
 void ZSnapshotMeasurement::ConnectToBaseSource()
 {
     ZData::IDataSource* source = FindSource(m_baseSourceId);
-    const ZDataSource* object = ZDataRepository::GetDataSourceObject(source);
+    const ZDataSource* object = ZData::IRepository::GetDataSourceObject(source);
     if (source == nullptr || object == nullptr)
         return;
     SetFollowingBaseSource(*source, true);
@@ -106,7 +106,7 @@ void ZSnapshotMeasurement::OnBaseSourceChannelChanged(ZData::IDataSource& source
 
 void ZSnapshotMeasurement::OnBaseSourceNameChanged(ZData::IDataSource& source, ZData::ZNameChangedEventArgs& args)
 {
-    const ZDataSource* object = ZDataRepository::GetDataSourceObject(&source);
+    const ZDataSource* object = ZData::IRepository::GetDataSourceObject(&source);
     if (args.nameKind != kSymbolKind || object == nullptr)
         return;
     const bool inSymbol = object->GetChannelIDInSymbol();
@@ -125,7 +125,7 @@ void ZSnapshotMeasurement::CreateSnapshotDataSet(const QString& name, QUuid& dat
 {
     if (dataSetId.isNull())
         dataSetId = ZExperimentUIDManager::Instance().CreateUID();
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr)
         return;
     IDataStorage* independent = repository->CreateIndexCache();

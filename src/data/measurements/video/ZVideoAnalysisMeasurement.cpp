@@ -3,8 +3,8 @@
 #include "core/support/XmlAttributes.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/MeasurementConstants.h"
-#include "data/parameters/ZDataParameterManager.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/parameters/IDataParameterControl.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/ZIntervalCache.h"
 #include "hardware/api/IVideoSensor.h"
 #include "hardware/api/IVideoSensorList.h"
@@ -48,8 +48,8 @@ ZVideoAnalysisMeasurement::~ZVideoAnalysisMeasurement() = default;
 void ZVideoAnalysisMeasurement::CreateRunDataSet(QUuid& dataSetId, int runNumber, double interval)
 {
     dataSetId = QUuid();
-    ZDataParameterManager* manager = ZDataRepository::GetDataParameterManager();
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IDataParameterControl* manager = ZData::IRepository::GetDataParameterManager();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (manager == nullptr || repository == nullptr || runNumber < 0 ||
         !manager->RunNumberExists(static_cast<unsigned>(runNumber)))
         return;
@@ -76,7 +76,7 @@ void ZVideoAnalysisMeasurement::DeleteRunDataSet(const QUuid& dataSetId, bool ke
 void ZVideoAnalysisMeasurement::UndeleteDataSet(const QUuid& dataSetId)
 {
     ZDataMeasurement::UndeleteDataSet(dataSetId);
-    const ZDataRepository* repository = ZDataRepository::Instance();
+    const ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository != nullptr && repository->GetDataMode() == kReplayDataMode &&
         dataSetId == repository->GetCurrentRunId())
         AttachReplayTimer(dataSetId, GetReplayTimer());

@@ -7,9 +7,8 @@
 #include "core/support/XmlAttributes.h"
 #include "data/measurements/video/IVideoDataSource.h"
 #include "data/parameters/IDataParameterControl.h"
-#include "data/parameters/ZDataParameterManager.h"
 #include "data/parameters/ZDataParameterValueChangedEventArgs.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/repository/IRepository.h"
 #include "data/values/FixedIdentifiers.h"
 
 #include <QtCore/QDebug>
@@ -24,7 +23,7 @@ const QString kSymbolTag = QStringLiteral("DataSymbol");
 
 ZData::IDataParameterControl* ParameterControl()
 {
-    return ZDataRepository::GetDataParameterManager();
+    return ZData::IRepository::GetDataParameterManager();
 }
 
 bool IsBeyondLimit(double offset)

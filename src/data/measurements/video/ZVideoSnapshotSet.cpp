@@ -7,10 +7,10 @@
 #include "core/support/XmlAttributes.h"
 #include "data/datasets/ZDataChangedEventArgs.h"
 #include "data/measurements/base/IDataReplayControl.h"
-#include "data/measurements/video/IVideoSnapshotDataSource.h"
 #include "data/measurements/base/MeasurementConstants.h"
 #include "data/measurements/base/ZDataReplayTimeUpdatedEventArgs.h"
-#include "data/repository/ZDataRepository.h"
+#include "data/measurements/video/IVideoSnapshotDataSource.h"
+#include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"
 #include "data/storage/ZDataCache.h"
 #include "data/storage/ZStringCache.h"
@@ -48,7 +48,7 @@ constexpr double kTimeTolerance = 1e-9;
 
 std::unique_ptr<IDataStorage> MakeStorage(int kind)
 {
-    ZDataRepository* repository = ZDataRepository::Instance();
+    ZData::IRepository* repository = ZData::IRepository::Instance();
     if (repository == nullptr)
         return nullptr;
     return std::unique_ptr<IDataStorage>(repository->CreateDataCache(kind, kCapacity, kEpsilon, false, false));
