@@ -3,7 +3,6 @@
 #include "core/events/ZDelegate.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/measurements/single/ISingleValueDataSource.h"
-#include "data/measurements/single/ZSingleValueDataSource.h"
 #include "data/values/DataCodeNames.h"
 
 namespace {
@@ -24,12 +23,11 @@ const ZDataValue kIndependent(0.0);
 
 }  // namespace
 
-ZConstantDataAdapter::ZConstantDataAdapter(ZSingleValueDataSource* source)
+ZConstantDataAdapter::ZConstantDataAdapter(ISingleValueDataSource* source)
     : ZDataAdapter(ZDataAdapterRank::Source), m_source(source)
 {
-    ISingleValueDataSource* face = source != nullptr ? source->GetSingleValueInterface() : nullptr;
-    if (face != nullptr)
-        Subscribe(*face);
+    if (source != nullptr)
+        Subscribe(*source);
 }
 
 // ---- Reads ----
@@ -241,9 +239,7 @@ void ZConstantDataAdapter::OnSourceDeleted(IDataSource&, ZDataSourceDeletedEvent
 {
     if (m_source == nullptr)
         return;
-    ISingleValueDataSource* face = m_source->GetSingleValueInterface();
-    if (face != nullptr)
-        Unsubscribe(*face);
+    Unsubscribe(*m_source);
     m_source = nullptr;
 }
 

@@ -2,8 +2,6 @@
 
 #include "data/adapters/ZDataAdapter.h"
 
-class ZSingleValueDataSource;
-
 namespace ZData {
 class IDataSource;
 class ISingleValueDataSource;
@@ -23,12 +21,11 @@ class ZSingleValueChangedEventArgs;
 // column; edits that add, remove or mark points answer InvalidOperation.
 class ZConstantDataAdapter : public ZDataAdapter {
 public:
-    // Rank 0; subscribes to the column's face when it has one. The column is
-    // not owned.
-    explicit ZConstantDataAdapter(ZSingleValueDataSource* source);
+    // Rank 0; subscribes to the column's face. The column is not owned.
+    explicit ZConstantDataAdapter(ZData::ISingleValueDataSource* source);
 
     // Null once the column announced its deletion.
-    ZSingleValueDataSource* GetSource() const { return m_source; }
+    ZData::ISingleValueDataSource* GetSource() const { return m_source; }
 
     // ---- Reads ----
     // Null: a constant has no data set.
@@ -90,5 +87,5 @@ private:
     void Subscribe(ZData::ISingleValueDataSource& face);
     void Unsubscribe(ZData::ISingleValueDataSource& face);
 
-    ZSingleValueDataSource* m_source;
+    ZData::ISingleValueDataSource* m_source;
 };

@@ -1,7 +1,7 @@
 #include "data/adapters/ZSelectionAdapter.h"
 
 #include "data/adapters/ZDataAdapterTypes.h"
-#include "data/bundles/selections/ZSelectionManager.h"
+#include "data/bundles/selections/ISelectedPoints.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ ZDataResultCode ZSelectionAdapter::GetDependentValues(unsigned first, unsigned& 
 
 void ZSelectionAdapter::MarkPoint(int row, ZDataValue& value) const
 {
-    ZSelectionManager* manager = ZSelectionManager::Instance();
+    ISelectedPoints* manager = ISelectedPoints::Instance();
     bool selected = false;
     if (GetAnySetMode()) {
         selected = manager != nullptr && manager->IsPointSelected(m_token, m_scope, row, value);
@@ -122,7 +122,7 @@ void ZSelectionAdapter::MarkPoint(int row, ZDataValue& value) const
 
 void ZSelectionAdapter::MarkBlock(unsigned first, QVector<ZDataValue>& values) const
 {
-    ZSelectionManager* manager = ZSelectionManager::Instance();
+    ISelectedPoints* manager = ISelectedPoints::Instance();
     if (GetAnySetMode()) {
         // The sets of the scope add up: none clears what another marked.
         if (manager != nullptr)

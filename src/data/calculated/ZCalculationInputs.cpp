@@ -12,7 +12,6 @@
 #include "data/measurements/independent/ZDataAssociation.h"
 #include "data/measurements/single/ISingleValueDataSource.h"
 #include "data/parameters/IDataParameterControl.h"
-#include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/IRepository.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"

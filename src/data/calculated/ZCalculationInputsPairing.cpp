@@ -6,7 +6,6 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/independent/ZDataAssociation.h"
 #include "data/parameters/IDataParameterControl.h"
-#include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/IRepository.h"
 #include "data/values/DataSourceTypes.h"
 

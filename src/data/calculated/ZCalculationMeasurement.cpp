@@ -18,7 +18,7 @@
 #include "data/datasets/ZDataSetTransaction.h"
 #include "data/measurements/base/ZDataMeasurementEventArgs.h"
 #include "data/measurements/independent/ZDataAssociation.h"
-#include "data/parameters/ZDataParameterManager.h"
+#include "data/parameters/IDataParameterControl.h"
 #include "data/repository/BundleTimeSyncs.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/RunEventArgs.h"

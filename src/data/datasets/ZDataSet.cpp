@@ -1,6 +1,7 @@
 #include "data/datasets/ZDataSet.h"
 
 #include "core/events/ZDelegate.h"
+#include "data/analysis/ZDataStats.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/IDataSetContainer.h"
 #include "data/parameters/IDataParameterControl.h"

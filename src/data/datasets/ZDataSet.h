@@ -4,7 +4,6 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "core/support/ISavable.h"
 #include "core/threads/ZTimer.h"
-#include "data/analysis/ZDataStats.h"
 #include "data/datasets/IDataEdit.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
@@ -36,6 +35,7 @@
 
 class IDataSetContainer;
 class IDataStorage;
+class ZDataStats;
 class ZDataSetUndoSteps;
 
 namespace Drosk {

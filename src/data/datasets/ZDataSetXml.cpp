@@ -1,6 +1,7 @@
 #include "data/datasets/ZDataSet.h"
 
 #include "core/support/XmlAttributes.h"
+#include "data/analysis/ZDataStats.h"
 #include "data/measurements/base/IDataSetContainer.h"
 #include "data/repository/IRepository.h"
 #include "data/storage/IDataStorage.h"

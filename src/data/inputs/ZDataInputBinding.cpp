@@ -8,7 +8,7 @@
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/inputs/ZDataInputSources.h"
-#include "data/measurements/single/ZSingleValueDataSource.h"
+#include "data/measurements/single/ISingleValueDataSource.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/storage/ZReferenceCache.h"
@@ -174,9 +174,8 @@ void ZDataInput::BindSingleValue(IDataSource* source, BindingChange& change)
     if (source == nullptr)
         return;
     change.sourceChanged = true;
-    if (auto* value = dynamic_cast<ZSingleValueDataSource*>(source)) {
-        if (IDataSource* eventSource = value->GetEventSource())
-            SubscribeSourceEvents(*eventSource);
+    if (auto* value = dynamic_cast<ZData::ISingleValueDataSource*>(source)) {
+        SubscribeSourceEvents(*value);
         InsertOwned(*this, value->CreateConstantAdapter());
     }
     UseSourceNumberFormatter();
@@ -311,13 +310,10 @@ void ZDataInput::UnsubscribeEvents()
 {
     if (m_source == nullptr)
         return;
-    IDataSource* eventSource = m_source;
-    if (auto* value = dynamic_cast<ZSingleValueDataSource*>(m_source); value != nullptr && value->GetEventSource())
-        eventSource = value->GetEventSource();
-    eventSource->DataSourceTypeChanging.RemoveHandler(TypeChangingDelegate(this, &ZDataInput::OnSourceTypeChanging));
-    eventSource->DefaultUnitChanged.RemoveHandler(UnitDelegate(this, &ZDataInput::OnSourceUnitChanged));
-    eventSource->DataSourceDeleted.RemoveHandler(DeletedDelegate(this, &ZDataInput::OnSourceDeleted));
-    eventSource->NumberFormatterChanged.RemoveHandler(
+    m_source->DataSourceTypeChanging.RemoveHandler(TypeChangingDelegate(this, &ZDataInput::OnSourceTypeChanging));
+    m_source->DefaultUnitChanged.RemoveHandler(UnitDelegate(this, &ZDataInput::OnSourceUnitChanged));
+    m_source->DataSourceDeleted.RemoveHandler(DeletedDelegate(this, &ZDataInput::OnSourceDeleted));
+    m_source->NumberFormatterChanged.RemoveHandler(
         FormatterDelegate(this, &ZDataInput::OnSourceNumberFormatterChanged));
     if (m_measurement == nullptr)
         return;

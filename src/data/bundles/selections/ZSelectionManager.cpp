@@ -45,6 +45,11 @@ ZSelectionManager* ZSelectionManager::Instance(bool make)
     return new ZSelectionManager();
 }
 
+ISelectedPoints* ISelectedPoints::Instance()
+{
+    return ZSelectionManager::Instance();
+}
+
 void ZSelectionManager::Destroy()
 {
     std::scoped_lock lock(creationMutex);

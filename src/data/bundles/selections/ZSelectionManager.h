@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/support/ISavable.h"
+#include "data/bundles/selections/ISelectedPoints.h"
 #include "data/bundles/selections/ZSelection.h"
 #include "data/bundles/selections/ZSelectionEventArgs.h"
 #include "data/bundles/selections/ZSelectionScope.h"
@@ -27,7 +28,7 @@ class IDataRead;
 // data-engine thread; the selection adapter asks its point questions from
 // any thread that reads data. One mutex guards the scopes, the entries and
 // the pending shifts; events are raised with no lock held.
-class ZSelectionManager : public ISavable {
+class ZSelectionManager : public ISavable, public ISelectedPoints {
 public:
     // The new manager is the process-wide one until it is destroyed.
     ZSelectionManager();
@@ -85,15 +86,15 @@ public:
 
     // ---- Point questions of the selection adapter (any thread) ----
     // The sets are asked with the mutex held, so none is deleted meanwhile.
-    virtual bool IsPointSelected(const ZDataToken& token, const QUuid& scope, int row, const ZDataValue& value);
-    virtual void MarkSelectedValues(const ZDataToken& token, const QUuid& scope, int firstRow,
-                                    QVector<ZDataValue>& values, bool addOnly);
+    bool IsPointSelected(const ZDataToken& token, const QUuid& scope, int row, const ZDataValue& value) override;
+    void MarkSelectedValues(const ZDataToken& token, const QUuid& scope, int firstRow, QVector<ZDataValue>& values,
+                            bool addOnly) override;
     bool IsIndexRangeSelected(const ZDataToken& token, const QUuid& scope, quint32 first, quint32 last);
     bool IsIndexRangeInSelection(const QUuid& id, quint32 first, quint32 last);
     // The same for the one set under id: false, values untouched, when the
     // manager holds no set under it.
-    virtual bool IsPointInSelectionSet(const QUuid& id, int row, const ZDataValue& value);
-    virtual bool MarkSelectedValuesOfSet(const QUuid& id, int firstRow, QVector<ZDataValue>& values);
+    bool IsPointInSelectionSet(const QUuid& id, int row, const ZDataValue& value) override;
+    bool MarkSelectedValuesOfSet(const QUuid& id, int firstRow, QVector<ZDataValue>& values) override;
 
     // ---- Deleted rows ----
     // Rows first..last of the set's input were deleted: its row ranges

@@ -17,7 +17,6 @@
 #include "data/calculator/tree/FormulaDebugOutput.h"
 #include "data/calculator/tree/FormulaText.h"
 #include "data/calculator/tree/ZCalcDataSourceManager.h"
-#include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
@@ -212,7 +211,7 @@ void SyntaxTreeXmlReader::ReadReference(ASTNode* node, const QDomElement& elemen
     node->left.symbol = ResolveSymbolAttribute(element, false, missing);
     if (missing)
         node->right.text = DuplicateText(
-            BuildReferenceDisplayText(element, ZDataParameterManager::Current()).toUtf8());
+            BuildReferenceDisplayText(element, ZData::IRepository::GetDataParameterManager()).toUtf8());
     else if (node->left.symbol)
         node->right.node = ReadChildOfKind(LastNodeChild(element), depth, ReferenceUnit);
 }

@@ -8,6 +8,8 @@
 #include "data/values/ZDataSymbol.h"
 #include "data/values/ZDataValue.h"
 
+class ZConstantDataAdapter;
+
 namespace ZData {
 
 // The face of a column that holds one value instead of data sets (an
@@ -38,6 +40,9 @@ public:
     // The first read without an assigned symbol takes the next automatic
     // one, without an event.
     virtual const ZDataSymbol& GetDataSymbol() = 0;
+    // A new, unlinked constant adapter over this column; the caller inserts
+    // it into a chain, which then owns it.
+    virtual ZConstantDataAdapter* CreateConstantAdapter() = 0;
 
     // Raised with the face as sender after SetValue stored a new value.
     ZEvent<ISingleValueDataSource&, ZSingleValueChangedEventArgs&> ZSingleValueChanged;

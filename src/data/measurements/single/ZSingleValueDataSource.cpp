@@ -103,7 +103,7 @@ const ZDataSymbol& ZSingleValueDataSource::GetDataSymbol()
 
 ZConstantDataAdapter* ZSingleValueDataSource::CreateConstantAdapter()
 {
-    return new ZConstantDataAdapter(this);
+    return new ZConstantDataAdapter(GetSingleValueInterface());
 }
 
 void ZSingleValueDataSource::ResetAccuracyDefaults()

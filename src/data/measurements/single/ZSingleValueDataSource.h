@@ -59,10 +59,6 @@ public:
     // "DataSymbol" child assigns the symbol. No event.
     bool LoadFromXml(const QDomElement& element) override;
 
-    // What raises the type-changing, unit, deleted and number-formatter
-    // events a data input follows: the column's face.
-    ZData::IDataSource* GetEventSource() { return GetDataSourceInterface(); }
-
 protected:
     explicit ZSingleValueDataSource(const QUuid& euid = QUuid());
 

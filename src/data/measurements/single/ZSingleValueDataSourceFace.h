@@ -39,6 +39,7 @@ public:
     void SetDataSymbol(const ZDataSymbol& symbol) override { ZSingleValueDataSource::SetDataSymbol(symbol); }
     const ZDataSymbol& GetDataSymbol() override { return ZSingleValueDataSource::GetDataSymbol(); }
 
+    ZConstantDataAdapter* CreateConstantAdapter() override { return ZSingleValueDataSource::CreateConstantAdapter(); }
     ZData::ISingleValueDataSource* GetSingleValueInterface() override { return this; }
     void RaiseSingleValueChanged(ZData::ZSingleValueChangedEventArgs& args) override
     {

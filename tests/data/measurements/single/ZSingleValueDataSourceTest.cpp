@@ -128,7 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SingleValueDataSourceTest, MakesConstantAdaptersAndRaisesThroughItsFace)
 {
     FakeSingleValueSource source;
-    EXPECT_EQ(source.GetEventSource(), static_cast<ZData::IDataSource*>(&source));
     EXPECT_EQ(source.GetSingleValueInterface(), static_cast<ISingleValueDataSource*>(&source));
 
     std::unique_ptr<ZConstantDataAdapter> adapter(source.CreateConstantAdapter());
