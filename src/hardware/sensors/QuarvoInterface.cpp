@@ -31,19 +31,19 @@ constexpr TypeProductId InterfaceProductIds[] = {
 
 constexpr int FirstWirelessType = 1024;
 constexpr int LastWirelessType = 1279;
-constexpr int DirectUsbConnection = 1;
-constexpr int WirelessLinkConnection = 2;
+constexpr int DirectUsbConnectionType = 1;
+constexpr int WirelessLinkConnectionType = 2;
 // A firmware device's update state while nothing is asked of it, and the
 // request for a check.
 constexpr int FirmwareIdle = 0;
 constexpr int FirmwareCheckRequested = 3;
 
-bool IsWirelessType(int type)
+bool IsWirelessInterfaceType(int type)
 {
     return type >= FirstWirelessType && type <= LastWirelessType;
 }
 
-bool InTypeList(int type, std::initializer_list<int> types)
+bool IsInterfaceTypeInList(int type, std::initializer_list<int> types)
 {
     return std::find(types.begin(), types.end(), type) != types.end();
 }
@@ -79,12 +79,12 @@ QuarvoInterface::~QuarvoInterface()
 
 bool QuarvoInterface::IsSensorCapableType(int type)
 {
-    return (type >= 3 && type <= 8) || InTypeList(type, {13, 16, 17, 22, 25, 26, 28}) || IsWirelessType(type);
+    return (type >= 3 && type <= 8) || IsInterfaceTypeInList(type, {13, 16, 17, 22, 25, 26, 28}) || IsWirelessInterfaceType(type);
 }
 
 bool QuarvoInterface::IsExtendedFamilyTypeCode(int type)
 {
-    return InTypeList(type, {16, 17, 18, 20, 21, 22}) || IsWirelessType(type);
+    return IsInterfaceTypeInList(type, {16, 17, 18, 20, 21, 22}) || IsWirelessInterfaceType(type);
 }
 
 int QuarvoInterface::ProductIdOfType(int type)
@@ -98,7 +98,7 @@ int QuarvoInterface::ProductIdOfType(int type)
 
 int QuarvoInterface::InterfaceTypeFromProductId(int productId)
 {
-    if (IsWirelessType(productId))
+    if (IsWirelessInterfaceType(productId))
         return productId;
     for (const TypeProductId& entry : InterfaceProductIds) {
         if (entry.productId == productId)
@@ -292,7 +292,7 @@ int QuarvoInterface::GetConnectionKind() const
     if (!driver)
         return 0;
     const int kind = driver->GetConnectionType();
-    return kind == DirectUsbConnection || kind == WirelessLinkConnection ? kind : 0;
+    return kind == DirectUsbConnectionType || kind == WirelessLinkConnectionType ? kind : 0;
 }
 
 int QuarvoInterface::GetUsbTransportKind() const
@@ -338,7 +338,7 @@ QString QuarvoInterface::GetDeviceAddress() const
     const UsbDriver* driver = GetUsbDriver();
     if (!driver)
         return host ? host->GetNoDeviceAddressText() : QString();
-    if (driver->GetConnectionType() == DirectUsbConnection)
+    if (driver->GetConnectionType() == DirectUsbConnectionType)
         return host ? host->GetDirectUsbAddressText() : QString();
     return driver->GetDeviceName();
 }
@@ -356,7 +356,7 @@ bool QuarvoInterface::ConnectToHardware(const QString& deviceName)
             host->ReleaseUsbDriver(driver);
     }
     if (UsbDriver* own = GetUsbDriver()) {
-        if (own->GetConnectionType() == DirectUsbConnection)
+        if (own->GetConnectionType() == DirectUsbConnectionType)
             AttachUsbDriver(nullptr);
         if (UsbDriver* still = GetUsbDriver())
             host->ReleaseUsbDriver(still);

@@ -21,14 +21,14 @@ bool IsAttachedOutputType(int type)
     return std::find(std::begin(attachedTypes), std::end(attachedTypes), type) != std::end(attachedTypes);
 }
 
-constexpr int PowerOutputType = 5;
-constexpr int LimitedSupplyOutputType = 4;
+constexpr int PowerOutputTypeId = 5;
+constexpr int LimitedSupplyOutputTypeId = 4;
 constexpr int HighVoltageSensorId = 20129;
 constexpr double HighVoltageLimit = 10.0;
-constexpr int ExponentWithoutStep = -3;
+constexpr int OutputExponentWithoutStep = -3;
 
 // Datasheet element tags by parameter id.
-const QString& ParameterTag(int id)
+const QString& OutputParameterTag(int id)
 {
     static const QString tags[] = {
         QStringLiteral("Waveform"),      QStringLiteral("Frequency"),      QStringLiteral("DCVoltage"),
@@ -41,10 +41,10 @@ const QString& ParameterTag(int id)
 }
 constexpr int OutputParameterCount = 15;
 
-int ParameterIdOfTag(const QString& tag)
+int OutputParameterIdOfTag(const QString& tag)
 {
     for (int id = 0; id < OutputParameterCount; ++id) {
-        if (ParameterTag(id) == tag)
+        if (OutputParameterTag(id) == tag)
             return id;
     }
     return -1;
@@ -64,34 +64,34 @@ int WaveCodeOfName(const QString& name)
 
 // The decimal exponent of a positive step; 0 for anything else, so a
 // negative or non-finite step cannot reach the integer conversion.
-int TruncatedLog10(double value)
+int TruncatedStepLog10(double value)
 {
     if (!(value > 0.0) || !std::isfinite(value))
         return 0;
     return static_cast<int>(std::trunc(std::log10(value)));
 }
 
-int StepExponent(const QDomElement& element)
+int OutputStepExponent(const QDomElement& element)
 {
     if (!element.hasAttribute(QStringLiteral("Step")))
-        return ExponentWithoutStep;
+        return OutputExponentWithoutStep;
     const double step = element.attribute(QStringLiteral("Step")).toDouble();
     const double min = element.attribute(QStringLiteral("Min")).toDouble();
     if (min > 0.0)
-        return TruncatedLog10(step > 0.0 && step < min ? step : min);
-    return step == 0.0 ? 0 : TruncatedLog10(step);
+        return TruncatedStepLog10(step > 0.0 && step < min ? step : min);
+    return step == 0.0 ? 0 : TruncatedStepLog10(step);
 }
 
 // A saved double, or the fallback when it is absent, unparsable or not
 // finite.
-double SavedDouble(const QDomElement& element, const QString& name, double fallback)
+double SavedOutputDouble(const QDomElement& element, const QString& name, double fallback)
 {
     bool ok = false;
     const double value = element.attribute(name).toDouble(&ok);
     return ok && std::isfinite(value) ? value : fallback;
 }
 
-int SavedInt(const QDomElement& element, const QString& name)
+int SavedOutputInt(const QDomElement& element, const QString& name)
 {
     return element.attribute(name).toInt();
 }
@@ -128,7 +128,7 @@ bool QuarvoOutput::LoadOutputDatasheet(int outputType, const ZDatasheetDatabase&
         m_name = m_name.arg(m_ordinal);
     QDomElement firstWaveform;
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const int id = ParameterIdOfTag(child.tagName());
+        const int id = OutputParameterIdOfTag(child.tagName());
         if (id < 0)
             continue;
         ReadParameterElement(id, child);
@@ -150,14 +150,14 @@ void QuarvoOutput::ReadParameterElement(int id, const QDomElement& element)
     limits.min = element.attribute(QStringLiteral("Min")).toDouble();
     limits.max = element.attribute(QStringLiteral("Max")).toDouble();
     limits.step = element.attribute(QStringLiteral("Step")).toDouble();
-    limits.exponent = StepExponent(element);
+    limits.exponent = OutputStepExponent(element);
     limits.digits = 5;
     if (!element.hasAttribute(QStringLiteral("Default")))
         return;
     if (id == Drosk::FrequencyParameter)
         m_frequency = element.attribute(QStringLiteral("Default")).toInt();
     else if (id == Drosk::DCVoltageParameter)
-        m_dcVoltage = SavedDouble(element, QStringLiteral("Default"), m_dcVoltage);
+        m_dcVoltage = SavedOutputDouble(element, QStringLiteral("Default"), m_dcVoltage);
 }
 
 void QuarvoOutput::ReadWaves(const QDomElement& waveform)
@@ -464,23 +464,23 @@ bool QuarvoOutput::LoadSettings(const QDomElement& element)
     if (element.hasAttribute(QStringLiteral("OutputName")))
         m_name = element.attribute(QStringLiteral("OutputName"));
     m_enabled = false;
-    if (m_type == PowerOutputType)
-        m_enabled = SavedInt(element, QStringLiteral("Enabled")) != 0;
-    m_waveType = SavedInt(element, QStringLiteral("WaveType"));
-    m_frequency = SavedDouble(element, QStringLiteral("Frequency"),
+    if (m_type == PowerOutputTypeId)
+        m_enabled = SavedOutputInt(element, QStringLiteral("Enabled")) != 0;
+    m_waveType = SavedOutputInt(element, QStringLiteral("WaveType"));
+    m_frequency = SavedOutputDouble(element, QStringLiteral("Frequency"),
                               element.hasAttribute(QStringLiteral("Frequency")) ? 0.0 : 1.0);
-    m_phase = SavedDouble(element, QStringLiteral("Phase"), 0.0);
-    m_scale = SavedDouble(element, QStringLiteral("Scale"), 0.0);
-    m_dcVoltage = SavedDouble(element, QStringLiteral("DCVoltage"), 0.0);
-    m_dcOffset = SavedDouble(element, QStringLiteral("DCOffset"), 0.0);
-    m_dcLimit = SavedDouble(element, QStringLiteral("DCLimit"), 0.0);
-    m_currentLimitType = SavedInt(element, QStringLiteral("CurrentLimitType"));
-    m_sweepType = SavedInt(element, QStringLiteral("SweepType"));
-    m_sweepInitFrequency = SavedDouble(element, QStringLiteral("SweepInitFrequency"), 0.0);
-    m_sweepFinalFrequency = SavedDouble(element, QStringLiteral("SweepFinalFrequency"), 0.0);
-    m_sweepStepFrequency = SavedDouble(element, QStringLiteral("SweepStepFrequency"), 0.0);
-    m_sweepDuration = SavedDouble(element, QStringLiteral("SweepDuration"), 0.0);
-    if (m_type == LimitedSupplyOutputType && m_interface) {
+    m_phase = SavedOutputDouble(element, QStringLiteral("Phase"), 0.0);
+    m_scale = SavedOutputDouble(element, QStringLiteral("Scale"), 0.0);
+    m_dcVoltage = SavedOutputDouble(element, QStringLiteral("DCVoltage"), 0.0);
+    m_dcOffset = SavedOutputDouble(element, QStringLiteral("DCOffset"), 0.0);
+    m_dcLimit = SavedOutputDouble(element, QStringLiteral("DCLimit"), 0.0);
+    m_currentLimitType = SavedOutputInt(element, QStringLiteral("CurrentLimitType"));
+    m_sweepType = SavedOutputInt(element, QStringLiteral("SweepType"));
+    m_sweepInitFrequency = SavedOutputDouble(element, QStringLiteral("SweepInitFrequency"), 0.0);
+    m_sweepFinalFrequency = SavedOutputDouble(element, QStringLiteral("SweepFinalFrequency"), 0.0);
+    m_sweepStepFrequency = SavedOutputDouble(element, QStringLiteral("SweepStepFrequency"), 0.0);
+    m_sweepDuration = SavedOutputDouble(element, QStringLiteral("SweepDuration"), 0.0);
+    if (m_type == LimitedSupplyOutputTypeId && m_interface) {
         std::vector<QuarvoSensor*> sensors;
         m_interface->GetSensors(sensors);
         const bool highVoltageSensor = std::any_of(sensors.begin(), sensors.end(), [](const QuarvoSensor* sensor) {

@@ -16,12 +16,12 @@ namespace {
 
 // Sensor groups of the datasheet database.
 constexpr int DigitalOnAnalogGroup = 6;
-constexpr int ProbeGroup = 7;
-constexpr int PortValueGroup = 16;
+constexpr int ProbeSensorGroup = 7;
+constexpr int PortValueSensorGroup = 16;
 // Matches any sensor of the digital-on-analog group.
 constexpr int GenericDigitalSensorId = 221;
 
-void RaiseSensorEvent(Drosk::IDrosk* hardware, ZEvent<Drosk::IDrosk&, Drosk::SensorEventArgs&> Drosk::IDrosk::*event,
+void RaiseInterfaceSensorEvent(Drosk::IDrosk* hardware, ZEvent<Drosk::IDrosk&, Drosk::SensorEventArgs&> Drosk::IDrosk::*event,
                       QuarvoSensor* sensor)
 {
     if (!hardware)
@@ -30,7 +30,7 @@ void RaiseSensorEvent(Drosk::IDrosk* hardware, ZEvent<Drosk::IDrosk&, Drosk::Sen
     (hardware->*event).Raise(*hardware, args);
 }
 
-QDomElement FirstMeasurementWithId(const QDomElement& sensorElement, int id)
+QDomElement FirstMeasurementElementWithId(const QDomElement& sensorElement, int id)
 {
     for (QDomElement child = sensorElement.firstChildElement(QStringLiteral("Measurement")); !child.isNull();
          child = child.nextSiblingElement(QStringLiteral("Measurement"))) {
@@ -96,7 +96,7 @@ void QuarvoInterface::ParkSensor(QuarvoSensor* sensor)
     sensor->SetChannels({});
     if (IInterfaceHost* host = Host())
         host->AddUnconnectedSensor(sensor);
-    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
+    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
 }
 
 void QuarvoInterface::DeleteSensor(QuarvoSensor* sensor)
@@ -110,7 +110,7 @@ void QuarvoInterface::ResetSharedRates(QuarvoSensor& sensor, bool includeSensor)
 {
     const auto reset = [this](QuarvoSensor& each) {
         each.ResetRatesTo(each.GetSampleRate(true));
-        RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorPeriodAssigned, &each);
+        RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorPeriodAssigned, &each);
     };
     for (Drosk::ISensor* linked : GetRateLinkedSensors(&sensor)) {
         if (auto* shared = dynamic_cast<QuarvoSensor*>(linked))
@@ -122,8 +122,8 @@ void QuarvoInterface::ResetSharedRates(QuarvoSensor& sensor, bool includeSensor)
 
 void QuarvoInterface::AdaptGroupSixElement(QDomElement& sensorElement) const
 {
-    QDomElement first = FirstMeasurementWithId(sensorElement, 0);
-    QDomElement digital = FirstMeasurementWithId(sensorElement, 4);
+    QDomElement first = FirstMeasurementElementWithId(sensorElement, 0);
+    QDomElement digital = FirstMeasurementElementWithId(sensorElement, 4);
     if (first.isNull() || digital.isNull())
         return;
     first.setAttribute(QStringLiteral("DataSize"), 0);
@@ -146,7 +146,7 @@ bool QuarvoInterface::FillSensorElement(int sensorId, QDomDocument& document, QD
 void QuarvoInterface::RefreshDigitalPorts(const QuarvoSensor& sensor)
 {
     const int id = sensor.GetId();
-    if (id != 266 && id != 2055 && !IsInSensorGroup(id, PortValueGroup))
+    if (id != 266 && id != 2055 && !IsInSensorGroup(id, PortValueSensorGroup))
         return;
     if (IInterfaceHost* host = Host()) {
         if (IDigitalAdapterPorts* adapter = host->GetDigitalAdapter(true))
@@ -204,7 +204,7 @@ void QuarvoInterface::ClearTheWay(const QVector<QuarvoInterfaceChannel*>& channe
 QuarvoSensor* QuarvoInterface::AddSensor(QVector<Drosk::IInterfaceChannel*> given, int sensorId, bool, bool restoring)
 {
     IInterfaceHost* host = Host();
-    if (IsInSensorGroup(sensorId, ProbeGroup)) {
+    if (IsInSensorGroup(sensorId, ProbeSensorGroup)) {
         for (Drosk::IInterfaceChannel* entry : given) {
             if (QuarvoInterfaceChannel* channel = OwnChannel(entry)) {
                 channel->SetProbe(sensorId, Datasheets().Resources());
@@ -270,13 +270,13 @@ QuarvoSensor* QuarvoInterface::AddSensor(QVector<Drosk::IInterfaceChannel*> give
         if (QuarvoSensor* reused = host->TakeUnconnectedSensorById(sensorId)) {
             AttachSensorToChannels(channels, reused, inputs);
             host->OnSensorsChanged(reused, nullptr);
-            RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorAdded, reused);
-            RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, reused);
+            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorAdded, reused);
+            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, reused);
             reused->ApplyAttachDefaults();
             if (reused->IsDetached()) {
                 reused->SetDetached(false);
                 if (reused->IsConnected())
-                    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, reused);
+                    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, reused);
             }
             return reused;
         }
@@ -295,7 +295,7 @@ QuarvoSensor* QuarvoInterface::AddSensor(QVector<Drosk::IInterfaceChannel*> give
     sensor->ApplyAttachDefaults();
     if (!restoring) {
         host->RaiseSensorAdded(sensor);
-        RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, sensor);
+        RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, sensor);
     }
     ResetSharedRates(*sensor, true);
     return sensor;
@@ -341,8 +341,8 @@ bool QuarvoInterface::TakeSensorOff(QuarvoInterfaceChannel* channel, bool keepDa
     } else if (!measurementsRemoved) {
         sensor->RemoveMeasurements(keepData);
     }
-    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, sensor);
-    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, sensor);
+    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, sensor);
+    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, sensor);
     ResetSharedRates(*sensor, false);
     if (!toUnconnected) {
         if (keepData) {
@@ -385,8 +385,8 @@ bool QuarvoInterface::ReplaceSensor(Drosk::IInterfaceChannel* channel, QuarvoSen
     replacement->SetInterface(this);
     replacement->SetChannels(std::move(taken));
     old->SetChannels({});
-    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, old);
-    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, old);
+    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, old);
+    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, old);
     IInterfaceHost* host = Host();
     if (keepData) {
         if (host)
@@ -423,7 +423,7 @@ bool QuarvoInterface::ReattachSensor(QuarvoSensor* sensor, const QVector<Drosk::
         if (IInterfaceHost* host = Host())
             host->ForgetDetachedSensor(sensor);
     }
-    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, sensor);
+    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, sensor);
     return tookChannel && !refused;
 }
 
@@ -434,7 +434,7 @@ bool QuarvoInterface::RemoveSensorAt(int channelIndex)
     if (!sensor)
         return false;
     if (!MayDelete(*sensor)) {
-        RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
+        RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
         return false;
     }
     IInterfaceHost* host = Host();
@@ -451,9 +451,9 @@ bool QuarvoInterface::RemoveSensorAt(int channelIndex)
     }
     if (host)
         host->OnSensorsChanged(nullptr, sensor);
-    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
+    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
     sensor->RemoveMeasurements(false);
-    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, sensor);
+    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, sensor);
     DeleteSensor(sensor);
     return true;
 }
@@ -468,14 +468,14 @@ void QuarvoInterface::DetachToUnconnected(QuarvoSensor* sensor, bool unlink)
             sensor->SetInterface(nullptr);
         if (host)
             host->AddUnconnectedSensor(sensor);
-        RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
-        RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, sensor);
+        RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
+        RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, sensor);
         return;
     }
     sensor->RemoveMeasurements(true);
     if (host)
         host->SetDetachedSensorChannels(sensor, ChannelsOfSensor(sensor));
-    RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, sensor);
+    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, sensor);
 }
 
 // ---- Smart sensors ----
@@ -495,7 +495,7 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
     if (!noReuse) {
         if (present && matchesId(*present)) {
             ApplyFactoryCalibration(channelIndex);
-            RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, present);
+            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, present);
             return;
         }
         int interfaceIndex = -1;
@@ -503,20 +503,20 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
         if (QuarvoSensor* moved = host->FindDisconnectedSensor(sensorId, interfaceIndex, heldChannelIndex)) {
             moved->SetDetached(false);
             if (moved == present) {
-                RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, moved);
+                RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, moved);
                 return;
             }
             host->ClearChannelSensor(interfaceIndex, heldChannelIndex);
-            RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, moved);
+            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, moved);
             PutOnChannel(moved, channel);
             ApplyFactoryCalibration(channelIndex);
             host->OnSensorsChanged(moved, moved);
-            RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorAdded, moved);
-            RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, moved);
-            RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, moved);
+            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorAdded, moved);
+            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, moved);
+            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, moved);
             if (moved->IsDigitalSensor()) {
                 RefreshDigitalPorts(*moved);
-                RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, moved);
+                RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, moved);
             }
             host->RemoveUnusedInterfaces();
             if (present)
@@ -534,8 +534,8 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
             PutOnChannel(parked, channel);
             ApplyFactoryCalibration(channelIndex);
             host->OnSensorsChanged(parked, nullptr);
-            RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, parked);
-            RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, parked);
+            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, parked);
+            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, parked);
             return;
         }
     }
@@ -588,7 +588,7 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
     host->OnSensorsChanged(sensor, nullptr);
     host->RaiseSensorAdded(sensor);
     if (announceConnected && sensor->IsConnected())
-        RaiseSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, sensor);
+        RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, sensor);
 }
 
 bool QuarvoInterface::ApplyFactoryCalibration(int channelIndex)

@@ -13,16 +13,16 @@
 
 namespace {
 
-const QString ChannelTag = QStringLiteral("Channel");
-const QString SensorTag = QStringLiteral("Sensor");
-const QString OutputTag = QStringLiteral("Output");
-const QString IndexAttribute = QStringLiteral("Index");
-const QString ProbeIdAttribute = QStringLiteral("ProbeID");
-const QString ProbeNameAttribute = QStringLiteral("ProbeName");
-const QString DuplicateAttribute = QStringLiteral("DuplicateSensorIndex");
+const QString SettingsChannelTag = QStringLiteral("Channel");
+const QString SettingsSensorTag = QStringLiteral("Sensor");
+const QString SettingsOutputTag = QStringLiteral("Output");
+const QString SettingsIndexAttribute = QStringLiteral("Index");
+const QString SettingsProbeIdAttribute = QStringLiteral("ProbeID");
+const QString SettingsProbeNameAttribute = QStringLiteral("ProbeName");
+const QString SettingsDuplicateAttribute = QStringLiteral("DuplicateSensorIndex");
 
 // A saved integer; the fallback when absent or not a number.
-int SavedIntOr(const QDomElement& element, const QString& name, int fallback)
+int SavedSettingsInt(const QDomElement& element, const QString& name, int fallback)
 {
     int value = fallback;
     ReadIntAttribute(element, name, value);
@@ -39,7 +39,7 @@ bool QuarvoInterface::SaveSettings(QDomElement& element)
     for (int i = 0; i < int(m_channels.size()); ++i) {
         if (!m_channels[i])
             continue;
-        QDomElement channel = element.ownerDocument().createElement(ChannelTag);
+        QDomElement channel = element.ownerDocument().createElement(SettingsChannelTag);
         SaveChannelElement(i, channel);
         element.appendChild(channel);
     }
@@ -51,11 +51,11 @@ void QuarvoInterface::SaveChannelElement(int channelIndex, QDomElement& element)
     const QuarvoInterfaceChannel* channel = GetChannel(channelIndex);
     if (!channel)
         return;
-    WriteIntAttribute(element, IndexAttribute, channelIndex);
+    WriteIntAttribute(element, SettingsIndexAttribute, channelIndex);
     if (channel->GetProbeId() != 0) {
-        WriteIntAttribute(element, ProbeIdAttribute, channel->GetProbeId());
+        WriteIntAttribute(element, SettingsProbeIdAttribute, channel->GetProbeId());
         if (!channel->GetName().isEmpty())
-            element.setAttribute(ProbeNameAttribute, channel->GetName());
+            element.setAttribute(SettingsProbeNameAttribute, channel->GetName());
     }
     const IInterfaceHost* host = Host();
     if (const QuarvoSensor* sensor = channel->GetSensor();
@@ -66,14 +66,14 @@ void QuarvoInterface::SaveChannelElement(int channelIndex, QDomElement& element)
                 earlier = j;
         }
         if (earlier < 0) {
-            QDomElement sensorElement = AppendChildElement(element, SensorTag);
+            QDomElement sensorElement = AppendChildElement(element, SettingsSensorTag);
             sensor->SaveSettings(sensorElement);
         } else {
-            WriteIntAttribute(element, DuplicateAttribute, earlier);
+            WriteIntAttribute(element, SettingsDuplicateAttribute, earlier);
         }
     }
     if (const QuarvoOutput* output = channel->GetOutput()) {
-        QDomElement outputElement = AppendChildElement(element, OutputTag);
+        QDomElement outputElement = AppendChildElement(element, SettingsOutputTag);
         output->SaveSettings(outputElement);
     }
     SaveChannelSettings(channelIndex, element);
@@ -89,40 +89,40 @@ void QuarvoInterface::LoadIdentity(const QDomElement& element)
 bool QuarvoInterface::LoadSettings(const QDomElement& element)
 {
     LoadIdentity(element);
-    for (QDomElement channel = element.firstChildElement(ChannelTag); !channel.isNull();
-         channel = channel.nextSiblingElement(ChannelTag))
+    for (QDomElement channel = element.firstChildElement(SettingsChannelTag); !channel.isNull();
+         channel = channel.nextSiblingElement(SettingsChannelTag))
         LoadChannelElement(element, channel);
     return true;
 }
 
 void QuarvoInterface::LoadChannelElement(const QDomElement& interfaceElement, const QDomElement& channelElement)
 {
-    const int index = SavedIntOr(channelElement, IndexAttribute, -1);
-    const QDomElement outputElement = channelElement.firstChildElement(OutputTag);
+    const int index = SavedSettingsInt(channelElement, SettingsIndexAttribute, -1);
+    const QDomElement outputElement = channelElement.firstChildElement(SettingsOutputTag);
     bool createdHere = false;
     if (index == int(m_channels.size()) && CanAddOutputChannels() && !outputElement.isNull()) {
-        if (const int outputType = SavedIntOr(outputElement, QStringLiteral("ID"), 0))
+        if (const int outputType = SavedSettingsInt(outputElement, QStringLiteral("ID"), 0))
             createdHere = AddOutputChannel(outputType);
     }
     QuarvoInterfaceChannel* channel = GetChannel(index);
     if (!channel)
         return;
-    channel->RestoreProbe(SavedIntOr(channelElement, ProbeIdAttribute, 0),
-                          channelElement.attribute(ProbeNameAttribute));
+    channel->RestoreProbe(SavedSettingsInt(channelElement, SettingsProbeIdAttribute, 0),
+                          channelElement.attribute(SettingsProbeNameAttribute));
 
-    const QDomElement sensorElement = channelElement.firstChildElement(SensorTag);
-    const int sensorId = SavedIntOr(sensorElement, QStringLiteral("ID"), 0);
+    const QDomElement sensorElement = channelElement.firstChildElement(SettingsSensorTag);
+    const int sensorId = SavedSettingsInt(sensorElement, QStringLiteral("ID"), 0);
     // An id that names no sensor would only clear the channels it spans.
     if (!sensorElement.isNull() && sensorId > 0 && !channel->GetSensor()) {
         QVector<Drosk::IInterfaceChannel*> spanned{channel};
-        for (QDomElement other = interfaceElement.firstChildElement(ChannelTag); !other.isNull();
-             other = other.nextSiblingElement(ChannelTag)) {
-            if (SavedIntOr(other, DuplicateAttribute, -1) != index)
+        for (QDomElement other = interfaceElement.firstChildElement(SettingsChannelTag); !other.isNull();
+             other = other.nextSiblingElement(SettingsChannelTag)) {
+            if (SavedSettingsInt(other, SettingsDuplicateAttribute, -1) != index)
                 continue;
-            QuarvoInterfaceChannel* further = GetChannel(SavedIntOr(other, IndexAttribute, -1));
+            QuarvoInterfaceChannel* further = GetChannel(SavedSettingsInt(other, SettingsIndexAttribute, -1));
             if (!further || spanned.contains(further))
                 continue;
-            further->RestoreProbe(SavedIntOr(other, ProbeIdAttribute, 0), further->GetName());
+            further->RestoreProbe(SavedSettingsInt(other, SettingsProbeIdAttribute, 0), further->GetName());
             spanned.append(further);
         }
         if (QuarvoSensor* sensor = AddSensor(spanned, sensorId, false, true)) {
