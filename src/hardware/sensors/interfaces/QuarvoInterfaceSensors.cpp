@@ -464,8 +464,11 @@ void QuarvoInterface::DetachToUnconnected(QuarvoSensor* sensor, bool unlink)
         return;
     IInterfaceHost* host = Host();
     if (!MayDelete(*sensor) || (host && host->RunsWithoutIdleThread())) {
-        if (unlink)
+        // Off every channel: no channel pointer is left behind in it.
+        if (unlink) {
             sensor->SetInterface(nullptr);
+            sensor->SetChannels({});
+        }
         if (host)
             host->AddUnconnectedSensor(sensor);
         RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
