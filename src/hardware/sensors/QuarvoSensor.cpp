@@ -253,7 +253,14 @@ void QuarvoSensor::Rename(const QString& name)
 
 bool QuarvoSensor::IsConnected() const
 {
-    return m_interface && !m_detached;
+    if (m_detached)
+        return false;
+    // The computer's own sound input needs no interface.
+    if (!m_interface)
+        return m_id == 21000;
+    return std::all_of(m_channels.begin(), m_channels.end(), [this](const Drosk::IInterfaceChannel* channel) {
+        return m_interface->IsChannelConnected(channel);
+    });
 }
 
 bool QuarvoSensor::IsInterfaceReady() const

@@ -57,7 +57,8 @@ public:
     void GetName(QString& name) const override { name = m_name; }
     int GetId() const override { return m_id; }
     QUuid GetUuid() const override { return m_uuid; }
-    // Attached to an interface and not detached from its channels.
+    // Not taken off by the user, and every channel it occupies connected
+    // (a sensor without interface only when it is the computer's own, 21000).
     bool IsConnected() const override;
     bool IsInterfaceReady() const override;
     bool IsPhotogateTimer() const override { return m_isPhotogateTimer; }

@@ -32,6 +32,7 @@ public:
         return limitAnswer < 0 ? period : limitAnswer;
     }
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor*) override { return rateLinked; }
+    bool IsChannelConnected(const Drosk::IInterfaceChannel*) const override { return channelsConnected; }
     bool HasUsbDriver() const override { return usbDriver; }
     bool HasBleDriver() const override { return bleDriver; }
     int GetUsbTransportKind() const override { return usbTransportKind; }
@@ -112,6 +113,7 @@ public:
     bool bleDriver = false;
     int usbTransportKind = 0;
     bool ready = false;
+    bool channelsConnected = true;
     std::map<int, std::vector<std::vector<quint8>>> written;
     quint8 storedValue[4] = {};
     const quint8* pendingReply = storedValue;

@@ -212,8 +212,10 @@ TEST(InterfaceConnectionTest, ATwoInputSensorNeedsBothChannelsPresent)
     box.usbDriver = &driver;
     EXPECT_FALSE(box.IsChannelConnected(box.GetChannel(1))) << "channel 2 detects plugs and reports none";
     EXPECT_FALSE(box.IsChannelConnected(box.GetChannel(2)));
+    EXPECT_FALSE(gate->IsConnected());
     box.GetChannel(2)->SetPlugged(true);
     EXPECT_TRUE(box.IsChannelConnected(box.GetChannel(1)));
+    EXPECT_TRUE(gate->IsConnected()) << "the sensor asks for each of its channels";
     EXPECT_TRUE(box.GetChannel(1)->IsConnected());
     EXPECT_FALSE(box.IsChannelConnected(nullptr));
     QuarvoInterfaceChannel stranger(1, &box);

@@ -143,6 +143,8 @@ TEST_F(SensorAttachmentTest, AnUnconnectedSensorOfTheIdIsReused)
     rig.manager.refuseDeletion = false;
     ASSERT_EQ(rig.manager.unconnected.size(), 1u);
     parked->SetDetached(true);
+    FakeUsbDriver driver(QStringLiteral("USB:1"), 1);
+    box.usbDriver = &driver;
     rig.manager.log.clear();
     EXPECT_EQ(rig.Attach(box, 1, 10), parked);
     EXPECT_TRUE(rig.manager.unconnected.empty()) << "a sensor is in one place";
@@ -156,6 +158,7 @@ TEST_F(SensorAttachmentTest, AnUnconnectedSensorOfTheIdIsReused)
     rig.manager.refuseDeletion = false;
     QuarvoSensor* restored = box.AddSensorToChannel(box.GetChannel(2), 10, true);
     EXPECT_NE(restored, parked) << "restoring builds a new sensor";
+    box.usbDriver = nullptr;
 }
 
 TEST_F(SensorAttachmentTest, SensorsSharingTheRateHaveItResetWithTheNewOne)
