@@ -254,7 +254,7 @@ void ZDataRepository::UpdateSensorChannelTexts(const Drosk::ISensor* sensor)
     if (columns.isEmpty())
         return;
     const Drosk::IInterface* interface = sensor->GetInterface();
-    const QString interfaceText = interface != nullptr ? interface->GetChannelText() : QString();
+    const QString interfaceText = interface != nullptr ? interface->GetLabel() : QString();
     for (ZDataSource* column : columns) {
         const QString own = m_hardwareColumns->GetHardwareMeasurement(column)->GetChannelIdName();
         if (!own.isEmpty())

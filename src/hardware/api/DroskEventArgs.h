@@ -308,8 +308,13 @@ public:
 
 class OutputNameChangedEventArgs : public ZEventArgs {
 public:
-    explicit OutputNameChangedEventArgs(IOutput* subject) : output(subject) {}
+    explicit OutputNameChangedEventArgs(IOutput* subject, const QString& renamed = {}, const QString& previous = {})
+        : output(subject), newName(renamed), oldName(previous)
+    {
+    }
     IOutput* output;
+    QString newName;
+    QString oldName;
 };
 
 class AccessoryChangedEventArgs : public ZEventArgs {

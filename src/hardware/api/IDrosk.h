@@ -383,6 +383,9 @@ public:
     ZEvent<IDrosk&, BatteryStatusChangedEventArgs&> BatteryStatusChanged;
     ZEvent<IDrosk&, ConnectAndHarvestDataQueryEventArgs&> ConnectAndHarvestDataQuery;
     ZEvent<IDrosk&, HarvestDataProgressEventArgs&> HarvestDataProgress;
+    // After a sensor was attached to, detached from or replaced on channels,
+    // or joined the unconnected sensors.
+    ZEvent<IDrosk&, SensorEventArgs&> SensorsChanged;
 };
 
 }  // namespace Drosk

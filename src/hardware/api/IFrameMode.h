@@ -1,11 +1,42 @@
 #pragma once
 
+#include <QtCore/QVector>
+
 namespace Drosk {
 
-// The hardware manager's frame (trigger) mode, as the data library reads it.
-// The sensor model completes the face.
+class IMeasurement;
+class ISensor;
+
+// The hardware manager's frame (trigger) mode: how sampling is framed by a
+// trigger. A change made while the hardware samples restarts sampling so
+// that it takes effect at once; setters answer true unless said otherwise.
 class IFrameMode {
 public:
+    virtual bool SetFrameMode(int mode) = 0;
+    // Applies the configuration and gives every sensor the period; answers
+    // false even when everything was applied.
+    virtual bool ConfigureWithSensorRates(int mode, IMeasurement* measurement, bool singleFrame, double level,
+                                          double bufferTime1, double bufferTime2, const QVector<ISensor*>& sensors,
+                                          double period) = 0;
+    virtual bool Configure(int mode, IMeasurement* measurement, bool singleFrame, double level, double bufferTime1,
+                           double bufferTime2) = 0;
+    // A measurement that is not the sensor model's leaves no trigger
+    // measurement.
+    virtual bool SetTriggerMeasurement(IMeasurement* measurement) = 0;
+    virtual bool SetSingleFrame(bool singleFrame) = 0;
+    virtual bool SetTriggerLevel(double level) = 0;
+    // Seconds kept before the trigger.
+    virtual bool SetBufferTime1(double seconds) = 0;
+    // Seconds taken after the trigger.
+    virtual bool SetBufferTime2(double seconds) = 0;
+    virtual bool SetBufferTimes(double bufferTime1, double bufferTime2) = 0;
+    virtual bool SetSensorRates(const QVector<ISensor*>& sensors, double period) = 0;
+    virtual bool IsAutoOutputsOff() const = 0;
+    // Neither of these two restarts sampling.
+    virtual bool SetAutoOutputsOff(bool off) = 0;
+    virtual bool SetQuietFrames(bool quiet) = 0;
+    virtual bool IsQuietFrames() const = 0;
+    virtual bool IsHardwareTriggerArmed() const = 0;
     // Whether sampling is framed by a trigger; new data caches of a recording
     // are sized for it.
     virtual bool IsFrameModeActive() const = 0;

@@ -3,6 +3,7 @@
 #include "hardware/api/IDrosk.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
 
 #include <QtXml/QDomElement>
@@ -91,6 +92,35 @@ void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resour
         Drosk::ProbeEventArgs args(probeId, nullptr);
         m_hardware->ProbeChanged.Raise(*m_hardware, args);
     }
+}
+
+bool QuarvoInterfaceChannel::IsConnected() const
+{
+    return m_interface && m_interface->IsChannelConnected(this);
+}
+
+bool QuarvoInterfaceChannel::EnableOutput()
+{
+    if (!m_output)
+        return false;
+    if (m_hardware) {
+        Drosk::OutputChangedEventArgs args(m_interface, false);
+        m_hardware->OutputAttached.Raise(*m_output, args);
+    }
+    m_output->SetEnabled(true);
+    return true;
+}
+
+bool QuarvoInterfaceChannel::DisableOutput()
+{
+    if (!m_output)
+        return false;
+    m_output->SetEnabled(false);
+    if (m_hardware) {
+        Drosk::OutputChangedEventArgs args(m_interface, false);
+        m_hardware->OutputDetached.Raise(*m_output, args);
+    }
+    return true;
 }
 
 bool QuarvoInterfaceChannel::AddProbe(IChannelProbe* probe)

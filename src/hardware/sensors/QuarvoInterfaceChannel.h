@@ -14,6 +14,7 @@ class ISensor;
 
 class QDomElement;
 class QuarvoInterface;
+class QuarvoOutput;
 class QuarvoSensor;
 class ZHWResourceInfo;
 
@@ -59,9 +60,33 @@ public:
     bool IsPlugDetect() const { return m_plugDetect; }
     bool IsPlugged() const { return m_plugged; }
     void SetPlugged(bool plugged) { m_plugged = plugged; }
+    void SetKind(int kind) { m_kind = kind; }
+    // Which input of its sensor the channel carries; 0 for the first.
+    int GetInputIndex() const { return m_inputIndex; }
+    void SetInputIndex(int index) { m_inputIndex = index; }
+    // The interface's IsChannelConnected for this channel; false without an
+    // interface.
+    bool IsConnected() const;
+
+    // ---- Output ----
+    // Not owned: the interface owns the outputs of its channels.
+    QuarvoOutput* GetOutput() const { return m_output; }
+    void SetOutput(QuarvoOutput* output) { m_output = output; }
+    // Announces the output as attached, then switches it on; false without
+    // an output.
+    bool EnableOutput();
+    // Switches the output off, then announces it as detached; false without
+    // an output.
+    bool DisableOutput();
 
     // ---- Probes ----
     int GetProbeId() const { return m_probeId; }
+    // The probe as a saved set-up had it, stored without an announcement.
+    void RestoreProbe(int probeId, const QString& probeName)
+    {
+        m_probeId = probeId;
+        m_name = probeName;
+    }
     // A new id names the channel after the probe's sensor and raises
     // ProbeChanged; 0 clears the name.
     void SetProbe(int probeId, const ZHWResourceInfo& resources);
@@ -96,6 +121,8 @@ private:
     bool m_textFromQualifier = false;
     int m_probeId = 0;
     QuarvoSensor* m_sensor = nullptr;
+    int m_inputIndex = 0;
+    QuarvoOutput* m_output = nullptr;
     QuarvoInterface* m_interface;
     Drosk::IDrosk* m_hardware;
     int m_kind = OtherKind;

@@ -253,7 +253,14 @@ void QuarvoSensor::Rename(const QString& name)
 
 bool QuarvoSensor::IsConnected() const
 {
-    return m_interface && !m_detached;
+    if (m_detached)
+        return false;
+    // The computer's own sound input needs no interface.
+    if (!m_interface)
+        return m_id == 21000;
+    return std::all_of(m_channels.begin(), m_channels.end(), [this](const Drosk::IInterfaceChannel* channel) {
+        return m_interface->IsChannelConnected(channel);
+    });
 }
 
 bool QuarvoSensor::IsInterfaceReady() const
@@ -670,5 +677,102 @@ bool QuarvoSensor::ClearZero()
     ClearZeroOffsets(m_macroList);
     if (m_sendZeroImmediately && !m_channels.empty())
         m_interface->SendZeroCommand(FirstChannelIndex(), 0, nullptr);
+    return true;
+}
+
+bool QuarvoSensor::IsAvailableForUse() const
+{
+    Drosk::IDrosk* hardware = m_environment.hardware;
+    if (!hardware)
+        return true;
+    Drosk::SensorQueryEventArgs args(const_cast<QuarvoSensor*>(this));
+    hardware->SensorQuery.Raise(*hardware, args);
+    return args.answer;
+}
+
+void QuarvoSensor::RemoveMeasurements(bool kept)
+{
+    Drosk::IDrosk* hardware = m_environment.hardware;
+    if (kept) {
+        if (m_measurementsKeptAway)
+            return;
+        m_measurementsKeptAway = true;
+        for (const auto& measurement : m_measurements) {
+            if (hardware) {
+                Drosk::MeasurementRemovedEventArgs args(measurement.get(), true);
+                hardware->MeasurementRemoved.Raise(*hardware, args);
+            }
+        }
+        return;
+    }
+    for (const auto& measurement : m_measurements) {
+        if (hardware) {
+            Drosk::MeasurementRemovedEventArgs args(measurement.get(), false);
+            hardware->MeasurementRemoved.Raise(*hardware, args);
+        }
+    }
+    m_macroList = QuarvoMacroList();
+    m_measurements.clear();
+}
+
+void QuarvoSensor::SetTurnedOn(bool on)
+{
+    if (on == m_userTurnedOn)
+        return;
+    m_userTurnedOn = on;
+    if (Drosk::IDrosk* hardware = m_environment.hardware) {
+        Drosk::SensorEventArgs args(this);
+        (on ? hardware->SensorTurnedOn : hardware->SensorTurnedOff).Raise(*hardware, args);
+    }
+}
+
+void QuarvoSensor::ResetRatesTo(double period)
+{
+    m_actualPeriod = period;
+    m_requestedPeriod = period;
+}
+
+namespace {
+
+const QuarvoMacroSimpleCal* FactoryCalibrationMacro(const QuarvoMeasurement& measurement)
+{
+    const auto* macro = dynamic_cast<const QuarvoMacroSimpleCal*>(measurement.GetMacro());
+    return macro && macro->IsFactoryCalibration() ? macro : nullptr;
+}
+
+}  // namespace
+
+int QuarvoSensor::CountFactoryCalibrations() const
+{
+    return int(std::count_if(m_measurements.begin(), m_measurements.end(),
+                             [](const auto& measurement) { return FactoryCalibrationMacro(*measurement) != nullptr; }));
+}
+
+bool QuarvoSensor::ApplyFactoryCalibrationValues(int count, const std::vector<double>& values)
+{
+    constexpr std::size_t valuesPerMacro = 4;
+    int served = 0;
+    std::size_t next = 0;
+    for (const auto& measurement : m_measurements) {
+        if (served == count || next + valuesPerMacro > values.size())
+            break;
+        if (!FactoryCalibrationMacro(*measurement))
+            continue;
+        QuarvoMeasurementMacro* macro = measurement->GetMacro();
+        for (std::size_t i = 0; i < valuesPerMacro; ++i)
+            macro->SetParam(int(i), values[next + i]);
+        next += valuesPerMacro;
+        ++served;
+    }
+    return served == count;
+}
+
+void QuarvoSensor::SaveSettings(QDomElement& element) const
+{
+    element.setAttribute(QStringLiteral("ID"), m_id);
+}
+
+bool QuarvoSensor::LoadSettings(const QDomElement&)
+{
     return true;
 }

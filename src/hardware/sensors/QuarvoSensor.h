@@ -57,7 +57,8 @@ public:
     void GetName(QString& name) const override { name = m_name; }
     int GetId() const override { return m_id; }
     QUuid GetUuid() const override { return m_uuid; }
-    // Attached to an interface and not detached from its channels.
+    // Not taken off by the user, and every channel it occupies connected
+    // (a sensor without interface only when it is the computer's own, 21000).
     bool IsConnected() const override;
     bool IsInterfaceReady() const override;
     bool IsPhotogateTimer() const override { return m_isPhotogateTimer; }
@@ -166,6 +167,28 @@ public:
     // the sample counting start afresh. Answers FirstSampleAtT1.
     bool ResetForStart();
 
+    // ---- Attachment ----
+    // Asks the manager's SensorQuery (preset true) whether the sensor may be
+    // deleted; true without a hardware root.
+    bool IsAvailableForUse() const;
+    // Kept: each measurement is announced as taken away with kept set, once,
+    // and stays; otherwise each is announced and deleted.
+    void RemoveMeasurements(bool kept);
+    bool AreMeasurementsKeptAway() const { return m_measurementsKeptAway; }
+    // A change raises SensorTurnedOn or SensorTurnedOff.
+    void SetTurnedOn(bool on);
+    // The period in use and the one asked for both become the period.
+    void ResetRatesTo(double period);
+    // Measurements whose macro is a simple calibration marked as factory
+    // calibrated.
+    int CountFactoryCalibrations() const;
+    // Four values per factory-calibrated macro, in measurement order, while
+    // four remain; true when count macros were served.
+    bool ApplyFactoryCalibrationValues(int count, const std::vector<double>& values);
+    // The sensor's settings element: so far only its "ID".
+    void SaveSettings(QDomElement& element) const;
+    bool LoadSettings(const QDomElement& element);
+
     // ---- Gains and rotary options ----
     // One entry of the wheel choices: a wheel and the distance it travels
     // per revolution, in metres; index 5 stands for the user's own.
@@ -260,6 +283,7 @@ private:
     bool m_detached = false;
     bool m_userTurnedOn = true;
     bool m_errorReported = false;
+    bool m_measurementsKeptAway = false;
     QList<int> m_gainList;
     bool m_resolutionSupported = false;
     int m_sensorResolution = 0;

@@ -1,14 +1,53 @@
 #pragma once
 
+#include "hardware/api/IFrameMode.h"
+
+namespace Drosk {
+class IDrosk;
+}  // namespace Drosk
+
 class QuarvoMeasurement;
 
 // The hardware manager's frame mode: how sampling is framed by a trigger and
-// the status flags of a running frame. The delivery buffers of all
-// measurements and the hardware manager share the one record on the thread
-// that processes samples. Only the fields are declared here; the frame-mode
-// face and its setters come with the record's own owner.
-class QuarvoTriggerState {
+// the status flags of a running frame. The manager owns the one instance;
+// the delivery buffers of all measurements and the interfaces read and set
+// its fields on the thread that processes samples. A setting changed while
+// the manager samples restarts sampling, with restarting set around the
+// restart so that outputs that run with sampling stay as they are.
+class QuarvoTriggerState final : public Drosk::IFrameMode {
 public:
+    // hardware null: the current hardware root.
+    explicit QuarvoTriggerState(Drosk::IDrosk* hardware = nullptr) : m_hardware(hardware) {}
+
+    // ---- Drosk::IFrameMode ----
+    bool SetFrameMode(int mode) override;
+    bool ConfigureWithSensorRates(int mode, Drosk::IMeasurement* measurement, bool singleFrame, double level,
+                                  double bufferTime1, double bufferTime2, const QVector<Drosk::ISensor*>& sensors,
+                                  double period) override;
+    bool Configure(int mode, Drosk::IMeasurement* measurement, bool singleFrame, double level, double bufferTime1,
+                   double bufferTime2) override;
+    bool SetTriggerMeasurement(Drosk::IMeasurement* measurement) override;
+    bool SetSingleFrame(bool singleFrame) override;
+    bool SetTriggerLevel(double level) override;
+    bool SetBufferTime1(double seconds) override;
+    bool SetBufferTime2(double seconds) override;
+    bool SetBufferTimes(double bufferTime1, double bufferTime2) override;
+    bool SetSensorRates(const QVector<Drosk::ISensor*>& sensors, double period) override;
+    bool IsAutoOutputsOff() const override { return autoOutputsOff; }
+    bool SetAutoOutputsOff(bool off) override;
+    bool SetQuietFrames(bool quiet) override;
+    bool IsQuietFrames() const override { return quietFrames; }
+    bool IsHardwareTriggerArmed() const override { return hardwareTriggerArmed; }
+    bool IsFrameModeActive() const override { return frameMode != 0; }
+
+    // Every field but triggerTime back to 0, false or null (hardware
+    // restore).
+    void Reset();
+    // At every sampling start.
+    void ClearTriggerFlags();
+    // Stops and starts sampling when the manager samples.
+    void RestartIfSampling();
+
     // The measurement whose values trigger; null when frames are not used.
     QuarvoMeasurement* triggerMeasurement = nullptr;
     // 0 no framing; the delivery buffers also read it as the edge: 2 rising,
@@ -21,10 +60,13 @@ public:
     double bufferTime1 = 0.0;
     // Post-trigger time, s: length of the frame after the trigger.
     double bufferTime2 = 0.0;
+    // After a triggered frame the manager stops sampling instead of
+    // restarting it.
     bool singleFrame = false;
     bool autoOutputsOff = false;
+    // No per-measurement frame events at a trigger.
     bool quietFrames = false;
-    // Time of the pair that fired the trigger, s.
+    // Time of the pair that fired the trigger, s; kept by Reset.
     double triggerTime = 0.0;
     // The trigger fired: the frame has started.
     bool triggered = false;
@@ -32,5 +74,17 @@ public:
     bool triggerHandled = false;
     // A device trigger is programmed, so the buffers detect none themselves.
     bool hardwareTriggerArmed = false;
+    // Sampling is being restarted, or started and stopped by the manager.
     bool restarting = false;
+
+private:
+    Drosk::IDrosk* Hardware() const;
+    void StoreConfiguration(int mode, Drosk::IMeasurement* measurement, bool singleFrame, double level,
+                            double bufferTime1, double bufferTime2);
+    // Stops sampling around the change when the manager samples, with
+    // restarting set throughout.
+    template <class Change>
+    void ApplyWithSamplingStopped(const Change& change);
+
+    Drosk::IDrosk* m_hardware;
 };

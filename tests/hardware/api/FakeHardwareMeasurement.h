@@ -3,6 +3,7 @@
 #include "hardware/api/ICalibration.h"
 #include "hardware/api/IDataStreamProvider.h"
 #include "hardware/api/IInterface.h"
+#include "NullInterface.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
 
@@ -11,12 +12,12 @@
 namespace TestSupport {
 
 // An interface whose answers the test sets.
-class FakeInterface final : public Drosk::IInterface {
+class FakeInterface final : public NullInterface {
 public:
     int GetType() const override { return type; }
-    bool ShowsChannelText() const override { return showsChannelText; }
-    bool HasFixedChannelNames() const override { return fixedChannelNames; }
-    QString GetChannelText() const override { return channelText; }
+    bool HasLabel() const override { return showsChannelText; }
+    bool IsSpareFlagSet() const override { return fixedChannelNames; }
+    QString GetLabel() const override { return channelText; }
     int GetSensorEntryCount(const Drosk::ISensor*) const override { return entryCount; }
 
     int type = 10;

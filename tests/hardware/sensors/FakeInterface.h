@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
 #include <QtCore/QString>
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace HardwareTestSupport {
@@ -17,17 +19,20 @@ namespace HardwareTestSupport {
 // write, a stored constant, and a log of every call the sensor model made.
 class FakeInterface final : public QuarvoInterface {
 public:
-    explicit FakeInterface(int type = 1) : QuarvoInterface(type) {}
+    explicit FakeInterface(int type = 1, InterfaceEnvironment environment = {}) : QuarvoInterface(type, environment) {}
 
-    QString GetLabel() const override { return label; }
-    QuarvoInterfaceChannel* FindChannelOfSensor(const QuarvoSensor*) const override { return sensorChannel; }
-    int GetSubType() const override { return subType; }
+    // A channel of the interface's own list with that index.
+    QuarvoInterfaceChannel* AddChannel(int index)
+    {
+        return AppendChannel(std::make_unique<QuarvoInterfaceChannel>(index, this, Hardware()));
+    }
     double LimitSampleRate(const Drosk::ISensor*, double period, bool burst) override
     {
         Log(QStringLiteral("LimitSampleRate %1 %2").arg(period).arg(burst));
         return limitAnswer < 0 ? period : limitAnswer;
     }
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor*) override { return rateLinked; }
+    bool IsChannelConnected(const Drosk::IInterfaceChannel*) const override { return channelsConnected; }
     bool HasUsbDriver() const override { return usbDriver; }
     bool HasBleDriver() const override { return bleDriver; }
     int GetUsbTransportKind() const override { return usbTransportKind; }
@@ -101,9 +106,6 @@ public:
 
     void Log(const QString& call) { calls.append(call); }
 
-    QString label;
-    int subType = 0;
-    QuarvoInterfaceChannel* sensorChannel = nullptr;
     // Negative: the period unchanged.
     double limitAnswer = -1.0;
     std::vector<Drosk::ISensor*> rateLinked;
@@ -111,6 +113,7 @@ public:
     bool bleDriver = false;
     int usbTransportKind = 0;
     bool ready = false;
+    bool channelsConnected = true;
     std::map<int, std::vector<std::vector<quint8>>> written;
     quint8 storedValue[4] = {};
     const quint8* pendingReply = storedValue;

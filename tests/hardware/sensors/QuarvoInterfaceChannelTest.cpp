@@ -85,13 +85,13 @@ TEST(InterfaceChannelTest, TheDisplayNameShowsTheLabelOrTheChannelText)
     QuarvoInterfaceChannel channel(0, &interface);
     channel.FillFromDatasheet(ChannelElement(document, QStringLiteral("ID=\"1\" ChannelIDTag=\"A\"")), false, resources);
     EXPECT_EQ(channel.GetDisplayName(resources), QStringLiteral("A")) << "no label";
-    interface.label = QStringLiteral("Hub");
+    interface.SetLabel(QStringLiteral("Hub"));
     EXPECT_EQ(channel.GetDisplayName(resources), QStringLiteral("A")) << "type 1057 shows the channel text";
-    interface.subType = 2;
+    interface.SetSubType(2);
     EXPECT_EQ(channel.GetDisplayName(resources), QStringLiteral("Hub")) << "a sub-type shows the label";
 
     FakeInterface digital(1048);
-    digital.label = QStringLiteral("Hub");
+    digital.SetLabel(QStringLiteral("Hub"));
     QuarvoInterfaceChannel onDigital(0, &digital);
     onDigital.FillFromDatasheet(ChannelElement(document, QStringLiteral("ID=\"1\" ChannelIDTag=\"B\"")), false, resources);
     EXPECT_EQ(onDigital.GetDisplayName(resources), QStringLiteral("B")) << "no digital interface";

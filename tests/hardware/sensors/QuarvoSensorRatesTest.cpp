@@ -252,14 +252,14 @@ TEST(SensorGainTest, GainListsByInterfaceAndGroup)
     EXPECT_EQ(voltage.sensor.GetMaxGain(), 1000);
 
     HardwareTestSupport::FakeInterface type10(10);
-    QuarvoInterfaceChannel port2(2);
-    type10.sensorChannel = &port2;
     SensorRig onPort(5);
+    QuarvoInterfaceChannel* port2 = type10.AddChannel(2);
+    port2->SetSensor(&onPort.sensor);
     onPort.sensor.SetInterface(&type10);
     onPort.sensor.BuildGainList();
     EXPECT_EQ(onPort.sensor.GetGainList(), QList<int>{1});
     EXPECT_EQ(onPort.sensor.GetMaxGain(), 1);
-    type10.sensorChannel = nullptr;
+    port2->SetSensor(nullptr);
     onPort.sensor.BuildGainList();
     EXPECT_TRUE(onPort.sensor.GetGainList().isEmpty()) << "no channel holds it";
 }

@@ -59,14 +59,14 @@ QString ZSensorMeasurement::JoinChannelText(const QString& name, bool nameForm, 
 {
     const bool port = IsOnSingleEntryPortInterface();
     const Drosk::IInterface* interface = HardwareInterface();
-    if (interface != nullptr && interface->ShowsChannelText()) {
+    if (interface != nullptr && interface->HasLabel()) {
         if (m_channelIdName.isEmpty() || m_onMultiSensorInterface)
-            return FormatNameWithChannel(name, interface->GetChannelText(), true, port);
+            return FormatNameWithChannel(name, interface->GetLabel(), true, port);
         const QString joined = FormatNameWithChannel(name, m_channelIdName, false, port);
         const Drosk::ISensorChannels* channels = SensorChannels();
         const bool listed = channels != nullptr && channels->IsListedForChannelNames(GetHardwareSensor()->GetId());
         if (!port || listed)
-            return FormatNameWithChannel(joined, interface->GetChannelText(), true, port);
+            return FormatNameWithChannel(joined, interface->GetLabel(), true, port);
         if (nameForm)
             return joined;
     }

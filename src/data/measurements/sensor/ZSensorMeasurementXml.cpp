@@ -48,7 +48,7 @@ bool ZSensorMeasurement::LoadFromXml(const QDomElement& element)
     if (!ZDataMeasurement::LoadFromXml(element))
         return false;
     const Drosk::IInterface* interface = HardwareInterface();
-    if (element.hasAttribute(ChannelIDNameAttribute) && (interface == nullptr || !interface->HasFixedChannelNames()))
+    if (element.hasAttribute(ChannelIDNameAttribute) && (interface == nullptr || !interface->IsSpareFlagSet()))
         SetChannelIDName(element.attribute(ChannelIDNameAttribute));
     bool flag = false;
     if (ReadBoolAttribute(element, ShowChannelIDNameAttribute, flag))

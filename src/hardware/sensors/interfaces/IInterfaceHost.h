@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QVector>
+
+#include <vector>
+
+namespace Drosk {
+class IInterfaceChannel;
+}  // namespace Drosk
+
+class QDomElement;
+class QuarvoInterface;
+class QuarvoSensor;
+class UsbDriver;
+
+// The digital adapter: the one interface that holds the digital-bus timer
+// sensors on its ports, as the other interfaces reach it.
+class IDigitalAdapterPorts {
+public:
+    virtual ~IDigitalAdapterPorts() = default;
+    // port -1: the next free one.
+    virtual bool AddDigitalSensor(QuarvoSensor* sensor, int port) = 0;
+    virtual void ApplyPortValues() = 0;
+    // The sensor leaves its ports.
+    virtual bool DetachSensor(QuarvoSensor* sensor) = 0;
+    virtual bool HoldsSensor(const QuarvoSensor* sensor) const = 0;
+    virtual bool HoldsAnySensor() const = 0;
+    // The adapter as an interface of the manager.
+    virtual QuarvoInterface* GetInterface() = 0;
+};
+
+// What an interface asks of the hardware manager that owns it, besides the
+// hardware root's own operations and events: the sensor bookkeeping (the
+// unconnected list, the detached sensors' channels, the sensors still on a
+// channel while unplugged), the digital adapter, the USB driver lists and a
+// few of the manager's flags. The hardware manager implements it.
+class IInterfaceHost {
+public:
+    virtual ~IInterfaceHost() = default;
+
+    // ---- Sensors ----
+    // A new sensor loaded from its Sensor element, not yet attached or
+    // announced; null when loading fails. The caller owns it.
+    virtual QuarvoSensor* CreateSensorFromElement(const QDomElement& element) = 0;
+    // Lists the sensor unless it is listed, then raises SensorsChanged.
+    virtual void AddUnconnectedSensor(QuarvoSensor* sensor) = 0;
+    // The first unconnected sensor with the id; it stays in the list.
+    virtual QuarvoSensor* FindUnconnectedSensorById(int sensorId) const = 0;
+    // Removes and answers the first unconnected sensor with the id (for 221
+    // the first one of group 6).
+    virtual QuarvoSensor* TakeUnconnectedSensorById(int sensorId) = 0;
+    // A sensor still on some interface's channel that does not report
+    // connected, with where it is.
+    virtual QuarvoSensor* FindDisconnectedSensor(int sensorId, int& interfaceIndex, int& channelIndex) const = 0;
+    virtual void ClearChannelSensor(int interfaceIndex, int channelIndex) = 0;
+    // The channels a sensor taken off with its data kept goes back to.
+    virtual void SetDetachedSensorChannels(QuarvoSensor* sensor,
+                                           const QVector<Drosk::IInterfaceChannel*>& channels) = 0;
+    virtual void ForgetDetachedSensor(QuarvoSensor* sensor) = 0;
+    // SensorAdded and the manager's further sensor- and measurement-added
+    // events.
+    virtual void RaiseSensorAdded(QuarvoSensor* sensor) = 0;
+    // SensorSupportQuery, preset true.
+    virtual bool IsSensorSupported(int sensorId) = 0;
+    // The manager's own bookkeeping, then OnSensorSetChanged on every
+    // interface.
+    virtual void OnSensorsChanged(QuarvoSensor* attached, QuarvoSensor* detached) = 0;
+    // Created on first use; with create set also listed among the
+    // interfaces. Null only when it does not exist and create is clear.
+    virtual IDigitalAdapterPorts* GetDigitalAdapter(bool create) = 0;
+
+    // ---- Interfaces and drivers ----
+    virtual void CopyInterfaceList(std::vector<QuarvoInterface*>& interfaces) const = 0;
+    // Removes every interface that is neither connected nor in use.
+    virtual void RemoveUnusedInterfaces() = 0;
+    // Drivers no interface holds.
+    virtual void GetUnusedDrivers(std::vector<UsbDriver*>& drivers) const = 0;
+    // Gives the driver back to its driver manager, the manager listening.
+    virtual bool ReleaseUsbDriver(UsbDriver* driver) = 0;
+    // Brings a released driver back; its arrival pairs it with the
+    // interface being connected.
+    virtual bool FindStashedDriver(const QString& deviceName) = 0;
+    // Null clears the mark.
+    virtual void SetInterfaceBeingConnected(QuarvoInterface* interface) = 0;
+
+    // ---- Flags and texts ----
+    virtual bool RunsWithoutIdleThread() const = 0;
+    // Set while a workbook is written: placeholder sensors are not saved.
+    virtual bool IsWorkbookSaveFlagSet() const = 0;
+    virtual QString GetDirectUsbAddressText() const = 0;
+    virtual QString GetNoDeviceAddressText() const = 0;
+};
