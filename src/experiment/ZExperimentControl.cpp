@@ -92,6 +92,9 @@ void ZExperimentControl::Initialize()
 
 void ZExperimentControl::Reset()
 {
+    // A reset while sampling would leave the hardware sampling and the
+    // computer kept awake: the run ends first.
+    Stop();
     ZEventArgs resetArgs;
     SubsystemReset.Raise(*this, resetArgs);
     m_previousSettingsId = 0;

@@ -430,3 +430,5 @@ int ZExperimentControl::GetNextSlowerSamplingRate(SamplingRate&)
     REPORT_PENDING();
     return NotImplemented;
 }
+
+#undef REPORT_PENDING

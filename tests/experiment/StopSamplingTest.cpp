@@ -183,3 +183,15 @@ TEST_F(StopSamplingTest, TheWorkingSettingsLoseTheirConditionsAndSensorSettings)
     EXPECT_FALSE(working->GetStopCondition().IsActive());
     EXPECT_TRUE(working->GetSensorSettingsCollection().isEmpty());
 }
+
+TEST_F(StopSamplingTest, AResetWhileRecordingEndsTheRunFirst)
+{
+    runControl.runsWithRecordedData << 1;
+    ASSERT_TRUE(control->ChangeState(Recording));
+    control->Reset();
+    EXPECT_EQ(control->GetState(), Idle);
+    EXPECT_FALSE(hardware.sampling);
+    EXPECT_EQ(Platform::GetRecordedExecutionState(), Platform::ExecutionState::Continuous);
+    EXPECT_FALSE(control->HasExperimentSettings(1));
+    EXPECT_EQ(control->GetCurrentRunId(), ZNumberedObjectID());
+}
