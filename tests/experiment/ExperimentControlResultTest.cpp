@@ -128,3 +128,17 @@ TEST_F(ExperimentControlTest, TheTextListsEverySetInIdOrder)
     EXPECT_TRUE(lines[0].startsWith("EC::Settings ID = 1, Common SR = ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("EC::Settings ID = 2, ")) << lines[1].toStdString();
 }
+
+TEST_F(ExperimentControlTest, SensorRateOptionsCanStopAtOnePerHour)
+{
+    ExperimentTestSupport::FakeRateSensor& slow = hardware.AddSensor("Slow", 600, 10000.0, 0.5);
+    const QVector<SamplingRate> capped = control->GetSamplingRateOptions(&slow, true, false);
+    ASSERT_FALSE(capped.isEmpty());
+    EXPECT_TRUE(capped.first() == SamplingRate(1, UnitIds::Hours));
+    const QVector<SamplingRate> uncapped = control->GetSamplingRateOptions(&slow, false, false);
+    EXPECT_TRUE(uncapped.first() == SamplingRate(2, UnitIds::Hours));
+    EXPECT_TRUE(uncapped.last() == SamplingRate(2, UnitIds::Hertz));
+    EXPECT_TRUE(control->GetSamplingRateOptions(nullptr, true, true).isEmpty());
+    EXPECT_FALSE(control->HasExtraDevices());
+    EXPECT_TRUE(control->HasSensors());
+}
