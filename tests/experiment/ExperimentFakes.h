@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/measurements/IDataReplayControl.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "hardware/api/FakeDrosk.h"
 #include "hardware/api/IFrameMode.h"
@@ -133,6 +134,51 @@ public:
     mutable RecordingFrameMode frameMode;
 };
 
+// A replay clock that keeps the time it is moved to and its loop flag.
+class FakeReplayClock final : public ZData::IDataReplayControl {
+public:
+    void Play(int, int) override {}
+    void Pause() override {}
+    bool IsReplayActive() const override { return true; }
+    bool IsPlaying() const override { return false; }
+    void Seek(double time) override
+    {
+        seeks.push_back(time);
+        now = time;
+    }
+    double GetReplayTime() const override { return now; }
+    double GetReplayStartTime() const override { return start; }
+    void StepForward() override {}
+    void StepBack() override {}
+    void Rewind() override {}
+    void GoToEnd() override {}
+    void GetReplayRange(ZDataValue& first, ZDataValue& last) const override
+    {
+        first = ZDataValue(start);
+        last = ZDataValue(now);
+    }
+    ZData::IDataTimeSyncAndControl* GetTimeSync() const override { return nullptr; }
+    void SetSpeedExponent(int) override {}
+    int GetSpeedExponent() const override { return 0; }
+    void GetSpeedExponentRange(int& lowest, int& highest) const override
+    {
+        lowest = -4;
+        highest = 4;
+    }
+    void SetLooping(bool loop) override { looping = loop; }
+    bool IsLooping() const override { return looping; }
+    void SetMuted(bool) override {}
+    bool IsMuted() const override { return false; }
+    void SetVolume(double) override {}
+    double GetVolume() const override { return 1.0; }
+    bool QueryTimeSync(int, int) const override { return false; }
+
+    double now = 0.0;
+    double start = 0.0;
+    bool looping = false;
+    std::vector<double> seeks;
+};
+
 // The run control's calls as text, in order; runs listed in
 // runsWithRecordedData answer that they hold data.
 class RecordingRunControl final : public ZData::IRepositoryRunControl {
@@ -174,7 +220,7 @@ public:
     QVector<ZDataToken> GetManualSamplingTargets() const override { return {}; }
     void NotifySampleRateChanged() override { calls << QStringLiteral("NotifySampleRateChanged"); }
     void SetCollectionLimit(double) override { calls << QStringLiteral("SetCollectionLimit"); }
-    ZData::IDataReplayControl* GetReplayControl() const override { return nullptr; }
+    ZData::IDataReplayControl* GetReplayControl() const override { return &replayClock; }
     void StartReplay(unsigned runNumber) override { calls << QStringLiteral("StartReplay %1").arg(runNumber); }
     void StopReplay() override { calls << QStringLiteral("StopReplay"); }
     ZData::IDataTimer* GetDataTimer() const override { return nullptr; }
@@ -183,6 +229,7 @@ public:
 
     QStringList calls;
     QSet<int> runsWithRecordedData;
+    mutable FakeReplayClock replayClock;
 };
 
 }  // namespace ExperimentTestSupport
