@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/measurements/IDataReplayControl.h"
+#include "data/measurements/FakeReplayControl.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "hardware/api/FakeDrosk.h"
 #include "hardware/api/IFrameMode.h"
@@ -135,45 +135,18 @@ public:
 };
 
 // A replay clock that keeps the time it is moved to and its loop flag.
-class FakeReplayClock final : public ZData::IDataReplayControl {
+class FakeReplayClock final : public TestSupport::FakeReplayControl {
 public:
-    void Play(int, int) override {}
-    void Pause() override {}
-    bool IsReplayActive() const override { return true; }
-    bool IsPlaying() const override { return false; }
+    FakeReplayClock() { replayTime = 0.0; }
     void Seek(double time) override
     {
         seeks.push_back(time);
-        now = time;
+        replayTime = time;
     }
-    double GetReplayTime() const override { return now; }
     double GetReplayStartTime() const override { return start; }
-    void StepForward() override {}
-    void StepBack() override {}
-    void Rewind() override {}
-    void GoToEnd() override {}
-    void GetReplayRange(ZDataValue& first, ZDataValue& last) const override
-    {
-        first = ZDataValue(start);
-        last = ZDataValue(now);
-    }
-    ZData::IDataTimeSyncAndControl* GetTimeSync() const override { return nullptr; }
-    void SetSpeedExponent(int) override {}
-    int GetSpeedExponent() const override { return 0; }
-    void GetSpeedExponentRange(int& lowest, int& highest) const override
-    {
-        lowest = -4;
-        highest = 4;
-    }
     void SetLooping(bool loop) override { looping = loop; }
     bool IsLooping() const override { return looping; }
-    void SetMuted(bool) override {}
-    bool IsMuted() const override { return false; }
-    void SetVolume(double) override {}
-    double GetVolume() const override { return 1.0; }
-    bool QueryTimeSync(int, int) const override { return false; }
 
-    double now = 0.0;
     double start = 0.0;
     bool looping = false;
     std::vector<double> seeks;

@@ -57,7 +57,7 @@ TEST_F(PlaybackSettingsTest, SwitchingTheRunDuringPlaybackKeepsThePositionAndRes
 {
     settings.SetPlaybackPosition(2, 7.5);
     ASSERT_TRUE(control->ChangeState(PlayingBack));
-    clock().now = 3.25;
+    clock().replayTime = 3.25;
     PlaybackRunLog log(settings);
     settings.SetPlaybackRun(ZNumberedObjectID(RunNamespaceName, 2), false);
     EXPECT_EQ(settings.GetPlaybackPosition(1), 3.25);
@@ -104,7 +104,7 @@ TEST_F(PlaybackSettingsTest, SavingAndRestoringThePlaybackStateStopsAndRestartsI
 {
     settings.SetToolMode(ToolModePlayback);
     ASSERT_EQ(control->GetState(), PlayingBack);
-    clock().now = 6.0;
+    clock().replayTime = 6.0;
     settings.SavePlaybackState();
     EXPECT_EQ(control->GetState(), Idle);
     EXPECT_EQ(settings.GetPlaybackPosition(1), 6.0);
