@@ -341,3 +341,23 @@ TEST_F(CommonRateTest, AChangedSensorRateIsPassedOnForThisSet)
     EXPECT_FALSE(log.rates[0].apply);
     EXPECT_EQ(log.settingsChanges, 1);
 }
+
+TEST_F(CommonRateTest, SensorsAtOneRateLendItToTheCommonRate)
+{
+    FakeRateSensor& a = hardware.AddSensor("A", 600, 1.0, 0.01);
+    FakeRateSensor& b = hardware.AddSensor("B", 601, 1.0, 0.01);
+    ZExperimentSettings& settings = AddActiveSettings(1);
+    SamplingRate shared;
+    LoadSettings(settings, ExperimentFixture::SensorSettingsXml({{&a, 25, UnitIds::Hertz}}));
+    EXPECT_FALSE(settings.AllSensorsHaveSameRate(shared));
+    LoadSettings(settings, ExperimentFixture::SensorSettingsXml({{&a, 25, UnitIds::Hertz}, {&b, 0.04, UnitIds::Seconds}}) +
+                               "<UseCommonSamplingRate Value=\"0\"/><ActiveSensorSettings SensorUid=\"" +
+                               a.uuid.toString() + "\"/>");
+    ASSERT_TRUE(settings.AllSensorsHaveSameRate(shared));
+    EXPECT_TRUE(shared == Hz(25));
+    settings.SetCommonSamplingRate(Hz(10));
+    settings.SetActiveSensorSettings(nullptr, true);
+    EXPECT_TRUE(settings.GetCommonSamplingRate() == Hz(25));
+    settings.GetSensorSettingsCollection().value(b.uuid)->SetSamplingRate(Hz(10), false);
+    EXPECT_FALSE(settings.AllSensorsHaveSameRate(shared));
+}
