@@ -3,6 +3,7 @@
 #include <QtCore/QDebug>
 
 #include <array>
+#include <cstring>
 #include <iterator>
 
 namespace ExperimentControls {
@@ -64,8 +65,11 @@ QString HardwareErrorName(int code)
 
 void ReportExperimentControlError(int code, const char* file, int line)
 {
-    qDebug() << "Experiment control error: " << ExperimentControlResultName(code) << " in " << file << ", line "
-             << line;
+    // The file's own name: the build machine's folders say nothing to a
+    // reader of the log.
+    const char* name = file != nullptr ? std::strrchr(file, '/') : nullptr;
+    qDebug() << "Experiment control error: " << ExperimentControlResultName(code) << " in "
+             << (name != nullptr ? name + 1 : file) << ", line " << line;
 }
 
 }  // namespace ExperimentControls

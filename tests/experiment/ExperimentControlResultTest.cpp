@@ -50,7 +50,7 @@ TEST(ExperimentControlResultNames, HardwareErrorsHaveTheirTexts)
 TEST(ExperimentControlResultNames, TheErrorLineGoesThroughTheDebugStream)
 {
     TestSupport::LogCapture log;
-    ReportExperimentControlError(StateTransitionIsInvalid, "ZExperimentControl.cpp", 42);
+    ReportExperimentControlError(StateTransitionIsInvalid, "src/experiment/ZExperimentControl.cpp", 42);
     ASSERT_EQ(log.Messages(QtDebugMsg).size(), 1);
     EXPECT_EQ(log.Messages(QtDebugMsg).first(),
               "Experiment control error:  \"StateTransitionIsInvalid\"  in  ZExperimentControl.cpp , line  42");
