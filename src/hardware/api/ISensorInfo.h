@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QUuid>
+#include <QtCore/QVector>
 
 namespace Drosk {
 
@@ -32,6 +33,40 @@ class ISensor : public ISensorInfo {
 public:
     // The interface that holds the sensor; null when none does.
     virtual IInterface* GetInterface() const = 0;
+
+    // ---- Rates and start preparation, as the experiment control asks
+    // them (periods in seconds); the sensor model overrides what it knows ----
+    // The longest allowed period; 0 or less when the sensor gives none.
+    virtual double GetMinSampleRate() const { return 0.0; }
+    // The shortest allowed period, through the interface's limit and the
+    // fast-monitor (burst) limit when asked; 0 when the sensor gives none.
+    virtual double GetMaxSampleRate(bool limitByInterface, bool burst) const
+    {
+        static_cast<void>(limitByInterface);
+        static_cast<void>(burst);
+        return 0.0;
+    }
+    // 0 when the period was taken; otherwise refused, nothing changed.
+    virtual int SetSampleRate(double period)
+    {
+        static_cast<void>(period);
+        return 1;
+    }
+    // Whether the sensor samples on a clock it shares with the sensors of
+    // GetRateLinkedSensors; the arguments are not looked at.
+    virtual bool SharesSampleRate(double period, bool flag) const
+    {
+        static_cast<void>(period);
+        static_cast<void>(flag);
+        return false;
+    }
+    // The sensors that the sensor's interface samples together with it.
+    virtual QVector<ISensor*> GetRateLinkedSensors() const { return {}; }
+    virtual bool GetZeroOnStart() const { return false; }
+    // The start preparation (zeroing and related steps); its answer.
+    virtual bool ResetForStart() { return false; }
+    // Connected, and its interface reports a condition that blocks sampling.
+    virtual bool IsSensorBlocked() const { return false; }
 
 protected:
     ~ISensor() = default;

@@ -1,0 +1,385 @@
+#include "experiment/ZExperimentControl.h"
+
+#include "core/events/EventSubscription.h"
+#include "core/events/ZDelegate.h"
+#include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
+#include "data/values/ZNamespaceFactory.h"
+#include "experiment/ExperimentControlResult.h"
+#include "experiment/ExperimentRepository.h"
+#include "experiment/ZExperimentSettings.h"
+#include "hardware/api/IDrosk.h"
+#include "hardware/api/ISensorInfo.h"
+#include "platform/power/ExecutionState.h"
+
+using namespace ExperimentControls;
+
+namespace {
+
+
+std::unique_ptr<ZExperimentControl>& ControllerSlot()
+{
+    static std::unique_ptr<ZExperimentControl> controller;
+    return controller;
+}
+
+using ControlSettingsDelegate = ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, IExperimentSettings&,
+                                                ZExperimentSettingsEventArgs&>;
+using ControlRecordingModeDelegate = ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, IExperimentSettings&,
+                                                     ZExperimentSettingsRecordingModeEventArgs&>;
+using ControlHardwareDelegate =
+    ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, Drosk::IDrosk&, ZEventArgs&>;
+
+}  // namespace
+
+// ---- The one controller ----
+
+ZExperimentControl* ZExperimentControl::Instance()
+{
+    std::unique_ptr<ZExperimentControl>& slot = ControllerSlot();
+    if (!slot)
+        slot = std::make_unique<ZExperimentControl>();
+    return slot.get();
+}
+
+ZExperimentControl* ZExperimentControl::ExistingInstance()
+{
+    return ControllerSlot().get();
+}
+
+bool ZExperimentControl::InstallInstance(std::unique_ptr<ZExperimentControl> control)
+{
+    std::unique_ptr<ZExperimentControl>& slot = ControllerSlot();
+    if (slot || !control)
+        return false;
+    slot = std::move(control);
+    return true;
+}
+
+void ZExperimentControl::DeleteInstance()
+{
+    // Cleared before the controller goes, so that the objects it deletes no
+    // longer find it.
+    std::unique_ptr<ZExperimentControl> gone = std::move(ControllerSlot());
+    gone.reset();
+}
+
+ZExperimentControl::ZExperimentControl()
+{
+    if (ZData::IRepository* repository = CurrentRepository())
+        m_manualTarget = repository->GetAnySourceToken();
+}
+
+ZExperimentControl::~ZExperimentControl()
+{
+    SetHardwareSubscribed(false);
+    m_sensorRecords.clear();
+    m_settings.clear();
+    m_removedSettings.clear();
+    m_workingSettings.reset();
+}
+
+// ---- Subsystem life ----
+
+void ZExperimentControl::Initialize()
+{
+    m_workingSettings = std::make_unique<ZExperimentSettings>();
+    if (Namespaces::ZNamespaceFactory::HasInstance())
+        m_monitorRunName = Namespaces::ZNamespaceFactory::Instance()->GetMonitorName(RunNamespaceName);
+    SetHardwareSubscribed(true);
+    ZExperimentSettings::InitStandardSamplingRates();
+}
+
+void ZExperimentControl::Reset()
+{
+    // A reset while sampling would leave the hardware sampling and the
+    // computer kept awake: the run ends first.
+    Stop();
+    ZEventArgs resetArgs;
+    SubsystemReset.Raise(*this, resetArgs);
+    m_previousSettingsId = 0;
+    m_settings.clear();
+    m_removedSettings.clear();
+    m_sensorRecords.clear();
+    m_activeSettingsId = 0;
+    m_runningSettingsId = 0;
+    m_state = Idle;
+    m_activeManualTargets.clear();
+    m_currentRun = ZNumberedObjectID();
+    if (ZData::IRepository* repository = CurrentRepository())
+        m_manualTarget = repository->GetAnySourceToken();
+    for (ZEventBase* event : std::initializer_list<ZEventBase*>{
+             &ErrorOccurred, &RecordingStateChanging, &RecordingStateChanged, &SettingsRecordingModeChanged,
+             &ExperimentSettingsChanged, &ActiveManualTargetsChanged, &PlaybackChanged, &RunCreated, &RunDeleted,
+             &RunRemoved, &RunRestored, &RunEventReserved, &RunParameterChanged, &CurrentRunChanged,
+             &SamplingRateChanging, &SamplingRateChanged, &SensorSamplingRateEventA, &SensorSamplingRateEventB})
+        event->RemoveAllHandlers();
+}
+
+void ZExperimentControl::SetHardwareSubscribed(bool subscribe)
+{
+    Drosk::IDrosk* hardware = subscribe ? Drosk::IDrosk::Current() : m_subscribedHardware;
+    // A hardware root that is gone has taken its handler lists with it.
+    if (hardware == nullptr || hardware != Drosk::IDrosk::Current())
+        return;
+    SetSubscribed(hardware->SamplingStopped,
+                  ControlHardwareDelegate(this, &ZExperimentControl::OnHardwareSamplingEnded), subscribe);
+    m_subscribedHardware = subscribe ? hardware : nullptr;
+}
+
+void ZExperimentControl::OnHardwareSamplingEnded(Drosk::IDrosk&, ZEventArgs&)
+{
+    StopSampling();
+}
+
+// ---- Settings sets ----
+
+void ZExperimentControl::SetSettingsSubscribed(IExperimentSettings& settings, bool subscribe)
+{
+    const ControlSettingsDelegate changed(this, &ZExperimentControl::OnSettingsChanged);
+    SetSubscribed(settings.CommonSamplingRateChanged, changed, subscribe);
+    SetSubscribed(settings.CommonSettingsEvent, changed, subscribe);
+    SetSubscribed(settings.SettingsChanged, changed, subscribe);
+    SetSubscribed(settings.RecordingModeChanged,
+                  ControlRecordingModeDelegate(this, &ZExperimentControl::OnSettingsRecordingModeChanged), subscribe);
+}
+
+IExperimentSettings* ZExperimentControl::AddExperimentSettings(int id, bool copyFromActive)
+{
+    if (m_settings.count(id) != 0) {
+        REPORT_EXPERIMENT_CONTROL_ERROR(SettingsIdAlreadyExists);
+        return &ZExperimentSettings::GetDefaultExperimentSettings();
+    }
+    auto created = std::make_unique<ZExperimentSettings>(id);
+    ZExperimentSettings& settings = *created;
+    m_settings[id] = std::move(created);
+    if (id != 0)
+        SetSettingsSubscribed(settings, true);
+    const ZExperimentSettings* source = nullptr;
+    if (m_activeSettingsId == 0)
+        source = dynamic_cast<ZExperimentSettings*>(&GetExperimentSettings(m_previousSettingsId));
+    else if (copyFromActive)
+        source = dynamic_cast<ZExperimentSettings*>(&GetActiveExperimentSettings());
+    if (source != nullptr && source != &settings)
+        settings.CopyFrom(*source);
+    return &settings;
+}
+
+bool ZExperimentControl::HasExperimentSettings(int id) const
+{
+    return m_settings.count(id) != 0;
+}
+
+void ZExperimentControl::RemoveExperimentSettings(int id, bool keepForRestore)
+{
+    const auto found = m_settings.find(id);
+    if (found == m_settings.end()) {
+        REPORT_EXPERIMENT_CONTROL_ERROR(SettingsIdDoenNotExist);
+        return;
+    }
+    std::unique_ptr<IExperimentSettings> removed = std::move(found->second);
+    m_settings.erase(found);
+    SetSettingsSubscribed(*removed, false);
+    if (keepForRestore)
+        m_removedSettings[id] = std::move(removed);
+    if (id == m_activeSettingsId)
+        m_activeSettingsId = 0;
+    if (id == m_previousSettingsId)
+        m_previousSettingsId = m_settings.empty() ? 0 : m_settings.rbegin()->first;
+}
+
+void ZExperimentControl::RemoveAllExperimentSettings(bool keepForRestore)
+{
+    std::vector<int> ids;
+    for (const auto& entry : m_settings)
+        ids.push_back(entry.first);
+    for (int id : ids)
+        RemoveExperimentSettings(id, keepForRestore);
+}
+
+void ZExperimentControl::RestoreExperimentSettings(int id)
+{
+    const auto found = m_removedSettings.find(id);
+    if (found == m_removedSettings.end()) {
+        REPORT_EXPERIMENT_CONTROL_ERROR(SettingsIdDoenNotExist);
+        return;
+    }
+    std::unique_ptr<IExperimentSettings>& slot = m_settings[id];
+    if (slot)
+        SetSettingsSubscribed(*slot, false);
+    slot = std::move(found->second);
+    m_removedSettings.erase(found);
+    if (m_activeSettingsId != 0)
+        SetSettingsSubscribed(*slot, true);
+}
+
+IExperimentSettings& ZExperimentControl::GetExperimentSettings(int id)
+{
+    const auto found = m_settings.find(id);
+    if (id != 0 && found != m_settings.end())
+        return *found->second;
+    return ZExperimentSettings::GetDefaultExperimentSettings();
+}
+
+IExperimentSettings& ZExperimentControl::GetActiveExperimentSettings()
+{
+    return GetExperimentSettings(m_activeSettingsId);
+}
+
+IExperimentSettings& ZExperimentControl::GetRunningExperimentSettings()
+{
+    return GetExperimentSettings(m_runningSettingsId);
+}
+
+IExperimentSettings* ZExperimentControl::FindExperimentSettings(int id)
+{
+    const auto found = m_settings.find(id);
+    return found != m_settings.end() ? found->second.get() : nullptr;
+}
+
+IExperimentSettings* ZExperimentControl::FindActiveExperimentSettings()
+{
+    if (m_activeSettingsId == 0)
+        return &ZExperimentSettings::GetDefaultExperimentSettings();
+    return FindExperimentSettings(m_activeSettingsId);
+}
+
+void ZExperimentControl::SetActiveExperimentSettings(int id)
+{
+    if (id != 0 && m_settings.count(id) == 0) {
+        REPORT_EXPERIMENT_CONTROL_ERROR(SettingsIdDoenNotExist);
+        return;
+    }
+    if (id == m_activeSettingsId)
+        return;
+    if (auto* active = dynamic_cast<ZExperimentSettings*>(FindExperimentSettings(m_activeSettingsId)))
+        active->SavePlaybackState();
+    if (m_activeSettingsId != 0)
+        m_previousSettingsId = m_activeSettingsId;
+    m_activeSettingsId = 0;
+    RaiseDefaultSettingsEvent(ActiveSettingsChanging);
+    m_activeSettingsId = id;
+    if (auto* activated = dynamic_cast<ZExperimentSettings*>(FindExperimentSettings(id)))
+        activated->RestorePlaybackState();
+    RaiseDefaultSettingsEvent(ExperimentSettingsChanged);
+}
+
+void ZExperimentControl::OnSettingsChanged(IExperimentSettings&, ZExperimentSettingsEventArgs&)
+{
+    RaiseDefaultSettingsEvent(ExperimentSettingsChanged);
+}
+
+void ZExperimentControl::OnSettingsRecordingModeChanged(IExperimentSettings&,
+                                                        ZExperimentSettingsRecordingModeEventArgs& args)
+{
+    RaiseDefaultSettingsEvent(ExperimentSettingsChanged);
+    ZExperimentControlEventArgs modeArgs(ZNumberedObjectID(), -1, m_state, args.previousMode, args.newMode, false);
+    SettingsRecordingModeChanged.Raise(*this, modeArgs);
+}
+
+IExperimentSettings* ZExperimentControl::GetWorkingSettings() const
+{
+    return m_workingSettings.get();
+}
+
+QString ZExperimentControl::ToString() const
+{
+    QString text;
+    for (const auto& entry : m_settings) {
+        if (const auto* settings = dynamic_cast<const ZExperimentSettings*>(entry.second.get()))
+            text += settings->ToString() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void ZExperimentControl::RaiseDefaultSettingsEvent(
+    ZEvent<IExperimentControl&, ZExperimentControlEventArgs&>& event)
+{
+    ZExperimentControlEventArgs args;
+    event.Raise(*this, args);
+}
+
+// ---- Runs ----
+
+QList<int> ZExperimentControl::GetRunNumbers() const
+{
+    const QList<int> released = ZNumberedObjectID::ReleasedNumbers(RunNamespaceName);
+    QList<int> live;
+    for (int number : ZNumberedObjectID::NumbersInUse(RunNamespaceName))
+        if (!released.contains(number))
+            live.append(number);
+    return live;
+}
+
+QMap<int, ZNumberedObjectID> ZExperimentControl::GetRunIdMap() const
+{
+    QMap<int, ZNumberedObjectID> runs;
+    for (int number : GetRunNumbers())
+        runs.insert(number, ZNumberedObjectID(RunNamespaceName, number));
+    return runs;
+}
+
+int ZExperimentControl::SelectRun(ZNumberedObjectID runId)
+{
+    if (m_state != Idle && m_state != PlayingBack)
+        REPORT_EXPERIMENT_CONTROL_ERROR(CanChangeModeWhenIdleOnly);
+    if (runId != m_currentRun) {
+        m_currentRun = runId;
+        ZRunEventArgs args(runId.GetNumber(), 0);
+        CurrentRunChanged.Raise(*this, args);
+    }
+    return Ok;
+}
+
+int ZExperimentControl::DeleteRun(ZNumberedObjectID runId, bool keep, int kind, QUuid)
+{
+    if (GetRunNumbers().isEmpty()) {
+        REPORT_EXPERIMENT_CONTROL_ERROR(NoRunsExits);
+        return NoRunsExits;
+    }
+    if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
+        runControl->DeleteRunByNumber(m_runDataGroup, static_cast<unsigned>(runId.GetNumber()), keep, kind);
+    const bool wasCurrent = runId == m_currentRun;
+    runId.Release(keep);
+    if (wasCurrent) {
+        const QList<int> live = GetRunNumbers();
+        m_currentRun = live.isEmpty() ? ZNumberedObjectID() : ZNumberedObjectID(RunNamespaceName, live.last());
+    }
+    // A deletion inside a transition (the empty-run clean-up of a stop) is
+    // already on its way to Idle.
+    if (GetRunNumbers().isEmpty() && m_state != Idle && !m_changingState) {
+        ChangeState(Idle);
+        GetActiveExperimentSettings().SetToolMode(ToolModeRecord);
+    }
+    ZRunEventArgs args(runId.GetNumber(), 0);
+    (keep ? RunRemoved : RunDeleted).Raise(*this, args);
+    return Ok;
+}
+
+int ZExperimentControl::DeleteLastRun(bool keep, int kind)
+{
+    const QList<int> live = GetRunNumbers();
+    if (live.isEmpty()) {
+        REPORT_EXPERIMENT_CONTROL_ERROR(NoRunsExits);
+        return NoRunsExits;
+    }
+    return DeleteRun(ZNumberedObjectID(RunNamespaceName, live.last()), keep, kind, QUuid());
+}
+
+void ZExperimentControl::NotifyRunDeleted(IExperimentControl&, ZRunDeletedNoticeEventArgs& record)
+{
+    ZRunEventArgs args(0, 0);
+    (record.removed ? RunRemoved : RunDeleted).Raise(*this, args);
+}
+
+// ---- Keeping the computer awake ----
+
+void ZExperimentControl::SetKeepSystemAwake(int mode)
+{
+    unsigned flags = Platform::ExecutionState::Continuous;
+    if (mode >= 1)
+        flags |= Platform::ExecutionState::SystemRequired;
+    if (mode >= 2)
+        flags |= Platform::ExecutionState::DisplayRequired;
+    Platform::SetThreadExecutionState(flags);
+}

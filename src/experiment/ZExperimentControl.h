@@ -1,0 +1,274 @@
+#pragma once
+
+#include "core/events/ZEventHandlerHost.h"
+#include "experiment/IExperimentControl.h"
+#include "experiment/conditions/ZStartStopCondition.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <array>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Drosk {
+class IDrosk;
+class IInterface;
+}  // namespace Drosk
+
+class ZExperimentSettings;
+
+// The process's one experiment controller: the run-control state machine,
+// the settings sets, the current run and the embedded start and stop
+// conditions. It lives on the data-engine thread.
+class ZExperimentControl : public ExperimentControls::IExperimentControl, public ZEventHandlerHost {
+public:
+    // The controller, made on the first call. Never deletes a controller it
+    // handed out.
+    static ZExperimentControl* Instance();
+    // The controller, or null when none exists (never makes one).
+    static ZExperimentControl* ExistingInstance();
+    // Makes the controller the process's one; false, keeping the given one
+    // out, while another exists.
+    static bool InstallInstance(std::unique_ptr<ZExperimentControl> control);
+    // Deletes the process's controller; the next Instance makes a new one.
+    static void DeleteInstance();
+
+    ZExperimentControl();
+    ~ZExperimentControl() override;
+    ZExperimentControl(const ZExperimentControl&) = delete;
+    ZExperimentControl& operator=(const ZExperimentControl&) = delete;
+
+    // ---- ISavable ----
+    void SaveToXml(QDomElement& element) const override;
+    bool LoadFromXml(const QDomElement& element) override;
+
+    // ---- IMajorSubsystem ----
+    // The working settings, the monitor run name, the hardware subscription
+    // that ends sampling and the standard sampling rates.
+    void Initialize() override;
+    void Reset() override;
+    void Connect() override {}
+
+    // ---- ExperimentControls::IExperimentControl ----
+    ZPhysicalQuantity GetExperimentTime() override;
+    ExperimentControls::IExperimentSettings* AddExperimentSettings(int id, bool copyFromActive) override;
+    bool HasExperimentSettings(int id) const override;
+    void RemoveExperimentSettings(int id, bool keepForRestore) override;
+    void RemoveAllExperimentSettings(bool keepForRestore) override;
+    void RestoreExperimentSettings(int id) override;
+    void ReservedSettingsOperation() override {}
+    ExperimentControls::IExperimentSettings& GetExperimentSettings(int id) override;
+    ExperimentControls::IExperimentSettings& GetActiveExperimentSettings() override;
+    ExperimentControls::IExperimentSettings& GetRunningExperimentSettings() override;
+    void SetActiveExperimentSettings(int id) override;
+    ExperimentControls::IExperimentSettings* FindExperimentSettings(int id) override;
+    QList<int> GetRunIds() const override { return m_runIds; }
+
+    QList<int> GetRunNumbers() const override;
+    QMap<int, ZNumberedObjectID> GetRunIdMap() const override;
+    ZNumberedObjectID GetCurrentRunId() const override { return m_currentRun; }
+    int SelectRun(ZNumberedObjectID runId) override;
+    int CreateRun() override;
+    QString GetRunName(int runNumber) const override;
+    QString GetRunName(ZNumberedObjectID runId) const override;
+    QUuid GetRunIdentifier(ZNumberedObjectID runId) const override;
+    int DeleteRun(QUuid runIdentifier, bool keep, int kind, QUuid deletionId) override;
+    int DeleteRun(ZNumberedObjectID runId, bool keep, int kind, QUuid deletionId) override;
+    int DeleteAllRuns(bool keep, int kind) override;
+    int DeleteLastRun(bool keep, int kind) override;
+    int UndeleteRun(int runNumber, QUuid runIdentifier, QUuid deletionId) override;
+    void ReservedRunOperation() override {}
+    void NotifyRunDeleted(ExperimentControls::IExperimentControl& sender,
+                          ExperimentControls::ZRunDeletedNoticeEventArgs& record) override;
+
+    int CreateTriggerManager(ZTriggerManager*& manager, int kind) override;
+    int DeleteTriggerManager(Conditions::ICondition* condition, bool keepForRestore) override;
+    int RestoreTriggerManager(Conditions::ICondition* condition) override;
+
+    bool IsIdle() const override { return m_state == ExperimentControls::Idle; }
+    int GetState() const override { return m_state; }
+    bool IsSampling() const override;
+
+    bool StartRecording(ZNumberedObjectID& runId) override;
+    bool StartRecordingIntoCurrentRun(ZNumberedObjectID runId) override;
+    bool StartHarvestingData(const QVector<Drosk::ISensor*>& sensors, ZNumberedObjectID& runId,
+                             bool createOnly) override;
+    ZStartCondition& GetStartCondition() override { return m_startCondition; }
+    ZStopCondition& GetStopCondition() override { return m_stopCondition; }
+
+    bool StartPlayback() override;
+    void StopPlayback() override;
+    void PausePlayback() override;
+    void ResumePlayback() override;
+    bool IsPlaybackReady() const override;
+    bool IsPlaybackRunning() const override;
+    void SetPlaybackSpeed(int exponent) override;
+    int GetPlaybackSpeed() const override;
+    void GetPlaybackSpeedRange(int& lowest, int& highest) const override;
+    void ReservedPlaybackOperation1() override;
+    void ReservedPlaybackOperation2() override;
+    bool CanPlaybackFaster() const override;
+    bool CanPlaybackSlower() const override;
+    void SetPlaybackTime(double time) override;
+    double GetPlaybackTime() const override;
+    void GetPlaybackTimeRange(double& first, double& last) const override;
+    void StepPlayback(int kind) override;
+    void SetPlaybackVolume(double volume) override;
+    void SetPlaybackMuted(bool muted) override;
+    bool IsPlaybackMuted() const override;
+    bool IsPlaybackAtStart() const override;
+    bool IsPlaybackAtEnd() const override;
+    void SetPlaybackLoop(bool loop) override;
+
+    bool StartMonitoring() override;
+    void Stop() override;
+
+    void SetControllerOptionB(bool option) override { m_optionB = option; }
+    bool GetControllerOptionB() const override { return m_optionB; }
+    void SetAllowStartWithoutSensors(bool allow) override { m_allowStartWithoutSensors = allow; }
+    bool GetAllowStartWithoutSensors() const override { return m_allowStartWithoutSensors; }
+    bool HasConnectedSensors() override;
+    bool CanStartRecording() override;
+    bool CanStartPlayback() override;
+    bool CanStartMonitoring() override;
+    int GetLastHardwareError() const override { return m_lastHardwareError; }
+
+    int RecordManualSample() override;
+    int SetManualTarget(const ZDataToken& target) override;
+    void SetActiveManualTarget(const ZDataToken& target) override;
+    void SetActiveManualTargets(const QVector<ZDataToken>& targets) override;
+    QVector<ZDataToken> GetActiveManualTargets() const override { return m_activeManualTargets; }
+
+    QVector<SamplingRate> GetSamplingRateOptions(Drosk::ISensor* sensor, bool capAtOneHour,
+                                                 bool considerFastMonitor) override;
+    SamplingRate GetMeasurementSamplingRate(const QUuid& measurement) override;
+    SamplingRate GetFastestSensorRate() override;
+    int SetAllSensorsSamplingRate(SamplingRate rate, bool apply) override;
+    int SetMeasurementSamplingRate(const QUuid& measurement, SamplingRate rate, bool apply) override;
+    int GetRateSensorSamplingRate(SamplingRate& rate) override;
+
+    void SetControllerOptionA(bool option) override { m_optionA = option; }
+    bool GetControllerOptionA() const override { return m_optionA; }
+    void SetKeepEmptyRuns(bool keep) override { m_keepEmptyRuns = keep; }
+    bool GetKeepEmptyRuns() const override { return m_keepEmptyRuns; }
+
+    bool HasSensors() override;
+    bool HasExtraDevices() override;
+    bool HasConnectedInterfaces() override;
+    bool HasUnattachedSensors() override;
+    int GetRecordingModeFromXml(const QDomNode& node) override;
+
+    // ---- Added by the controller ----
+    ExperimentControls::IExperimentSettings* FindActiveExperimentSettings();
+    bool IsPlayingBack() const { return m_state == ExperimentControls::PlayingBack; }
+    // The targets whose transition from the current state is allowed.
+    std::vector<int> GetAllowedTargetStates() const;
+    static std::vector<int> GetAllStates();
+    bool IsTransitionAllowed(int target) const;
+    // Runs the transition to the target; true when its handler succeeded.
+    bool ChangeState(int target);
+    // Ends sampling and playback and undoes what a start set up.
+    void StopSampling();
+    // Whether ChangeState is running (a sensor's rate change meanwhile is
+    // part of the transition).
+    bool IsChangingState() const { return m_changingState; }
+    // Every settings set's text, one per line, in ascending id order.
+    QString ToString() const;
+    int GetNextFasterSamplingRate(SamplingRate& rate);
+    int GetNextSlowerSamplingRate(SamplingRate& rate);
+
+    // The start of a recording tells the stop which collection it began
+    // and whether it began a new run.
+    enum class CollectionKind { Recording, ManualSampling, Harvest, HarvestIntoRun };
+    enum StartKind : int { NoStart = 0, NewRunStart = 1, CurrentRunStart = 3 };
+    // The run the last start began, and how it began it.
+    void NoteStart(StartKind kind, CollectionKind collection, const ZNumberedObjectID& startedRun);
+    int GetStartKind() const { return m_startKind; }
+    int GetRunningSettingsId() const { return m_runningSettingsId; }
+    ExperimentControls::IExperimentSettings* GetWorkingSettings() const;
+
+    // Keeps the computer awake while sampling: 0 releases the request, 1
+    // keeps the system awake, 2 the system and the display.
+    static void SetKeepSystemAwake(int mode);
+
+protected:
+    // ---- Transition handlers: each writes the resulting state and answers
+    // a result code ----
+    int OnEnterWaitingForTrigger(int& state);
+    int OnTriggeredRecording(int& state);
+    int OnReturnToIdle(int& state);
+    virtual int OnStartRecording(int& state);
+    virtual int OnStartPlayback(int& state);
+    virtual int OnStartMonitoring(int& state);
+
+    void SetCurrentRun(const ZNumberedObjectID& run) { m_currentRun = run; }
+
+private:
+    using TransitionHandler = int (ZExperimentControl::*)(int&);
+    static const std::array<TransitionHandler, 25>& TransitionTable();
+    TransitionHandler FindTransition(int from, int target) const;
+
+    void OnHardwareSamplingEnded(Drosk::IDrosk& sender, ZEventArgs& args);
+    void OnStartConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
+    void OnStopConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
+    void OnSettingsChanged(ExperimentControls::IExperimentSettings& settings,
+                           ExperimentControls::ZExperimentSettingsEventArgs& args);
+    void OnSettingsRecordingModeChanged(ExperimentControls::IExperimentSettings& settings,
+                                        ExperimentControls::ZExperimentSettingsRecordingModeEventArgs& args);
+    void SetSettingsSubscribed(ExperimentControls::IExperimentSettings& settings, bool subscribe);
+    void SetHardwareSubscribed(bool subscribe);
+
+    // Ends the collection the last start began.
+    void EndCollection();
+    // Deletes the run the last start began when it holds no recorded data.
+    void DeleteStartedRunWhenEmpty();
+    void ForgetPlaybackRunAfterRecording();
+    void RaiseRecordingState(ZEvent<ExperimentControls::IExperimentControl&,
+                                    ExperimentControls::ZExperimentControlEventArgs&>& event,
+                             int oldState, int newState, int mode, bool conditionInitiated);
+    void RaiseDefaultSettingsEvent(ZEvent<ExperimentControls::IExperimentControl&,
+                                          ExperimentControls::ZExperimentControlEventArgs&>& event);
+    static void ReportNotImplemented(const char* file, int line);
+
+    QMap<QUuid, QMap<int, QUuid>> m_sensorRecords;
+    QMap<Drosk::IInterface*, bool> m_interfaceFlags;
+    ExperimentUID m_rateSensor;
+    SamplingRate m_rateSensorRate;
+    QList<int> m_runIds;
+    std::map<int, std::unique_ptr<ExperimentControls::IExperimentSettings>> m_settings;
+    std::map<int, std::unique_ptr<ExperimentControls::IExperimentSettings>> m_removedSettings;
+    int m_activeSettingsId = 0;
+    int m_previousSettingsId = 0;
+    bool m_optionA = true;
+    bool m_keepEmptyRuns = false;
+    int m_state = ExperimentControls::Idle;
+    bool m_optionB = false;
+    bool m_allowStartWithoutSensors = false;
+    bool m_conditionInitiated = false;
+    std::vector<Drosk::ISensor*> m_harvestList;
+    ZStartCondition m_startCondition;
+    ZStopCondition m_stopCondition;
+    ZDataToken m_manualTarget;
+    QVector<ZDataToken> m_activeManualTargets;
+    ZNumberedObjectID m_currentRun;
+    ZNumberedObjectID m_secondRunId;
+    std::unique_ptr<ExperimentControls::IExperimentSettings> m_workingSettings;
+    int m_lastHardwareError = 0;
+    int m_runningSettingsId = 0;
+    int m_startKind = NoStart;
+    double m_playbackPosition = std::numeric_limits<double>::infinity();
+    int m_runDataGroup = 1;
+    QString m_monitorRunName;
+
+    CollectionKind m_collectionKind = CollectionKind::Recording;
+    // The run the last new-run start began; the empty-run clean-up tests and
+    // deletes exactly this one.
+    ZNumberedObjectID m_startedRun;
+    bool m_changingState = false;
+    Drosk::IDrosk* m_subscribedHardware = nullptr;
+};

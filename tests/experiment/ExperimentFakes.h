@@ -1,0 +1,208 @@
+#pragma once
+
+#include "data/measurements/FakeReplayControl.h"
+#include "data/repository/IRepositoryRunControl.h"
+#include "hardware/api/FakeDrosk.h"
+#include "hardware/api/IFrameMode.h"
+#include "hardware/api/ISensorInfo.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <memory>
+#include <vector>
+
+namespace ExperimentTestSupport {
+
+// A sensor with scripted periods (seconds), flags and identity. Periods it
+// is given are taken as they are unless a fixed answer is set.
+class FakeRateSensor final : public Drosk::ISensor {
+public:
+    FakeRateSensor(const QString& name, int id, double slowest, double fastest)
+        : name(name), id(id), slowest(slowest), fastest(fastest), fastMonitorFastest(fastest)
+    {
+    }
+
+    void GetName(QString& text) const override { text = name; }
+    int GetId() const override { return id; }
+    QUuid GetUuid() const override { return uuid; }
+    bool IsConnected() const override { return connected; }
+    bool IsInterfaceReady() const override { return ready; }
+    bool IsPhotogateTimer() const override { return false; }
+    double GetSampleRate(bool) const override { return period; }
+    Drosk::IInterface* GetInterface() const override { return nullptr; }
+
+    double GetMinSampleRate() const override { return slowest; }
+    double GetMaxSampleRate(bool, bool burst) const override { return burst ? fastMonitorFastest : fastest; }
+    int SetSampleRate(double seconds) override
+    {
+        requestedPeriods.push_back(seconds);
+        period = takenPeriod > 0.0 ? takenPeriod : seconds;
+        return 0;
+    }
+    bool SharesSampleRate(double, bool) const override { return sharesRate; }
+    QVector<Drosk::ISensor*> GetRateLinkedSensors() const override { return linked; }
+    bool GetZeroOnStart() const override { return zeroOnStart; }
+    bool ResetForStart() override
+    {
+        ++startPreparations;
+        return startPreparationAnswer;
+    }
+
+    QString name;
+    int id;
+    QUuid uuid = QUuid::createUuid();
+    bool connected = true;
+    bool ready = true;
+    double slowest;
+    double fastest;
+    double fastMonitorFastest;
+    double period = 0.05;
+    // When above 0, the period the sensor takes whatever it is asked.
+    double takenPeriod = 0.0;
+    bool sharesRate = true;
+    QVector<Drosk::ISensor*> linked;
+    bool zeroOnStart = false;
+    bool startPreparationAnswer = true;
+    int startPreparations = 0;
+    std::vector<double> requestedPeriods;
+};
+
+// Records what the settings tell the frame mode.
+class RecordingFrameMode final : public Drosk::IFrameMode {
+public:
+    bool IsFrameModeActive() const override { return false; }
+    bool SetFastMonitorMode(bool fastMonitor) override
+    {
+        fastMonitorCalls.push_back(fastMonitor);
+        return true;
+    }
+
+    std::vector<bool> fastMonitorCalls;
+};
+
+// A hardware root over a list of fake sensors. Stopping raises the
+// sampling-stopped event synchronously when asked, as the manager does.
+class ExperimentFakeDrosk final : public TestSupport::FakeDrosk {
+public:
+    QVector<Drosk::ISensor*> GetSensors() const override { return sensors; }
+    QVector<Drosk::ISensor*> GetInterfaceSensors() const override { return sensors; }
+    QVector<Drosk::ISensor*> GetNonDigitalSensors() const override { return sensors; }
+    Drosk::ISensor* FindSensorByUuid(const QUuid& id) const override
+    {
+        for (Drosk::ISensor* sensor : sensors)
+            if (sensor->GetUuid() == id)
+                return sensor;
+        return nullptr;
+    }
+    bool IsSampling() const override { return sampling; }
+    int StartSampling(bool) override
+    {
+        ++starts;
+        sampling = true;
+        return 0;
+    }
+    int StopSampling(bool raise, bool) override
+    {
+        stopRaiseFlags.push_back(raise);
+        sampling = false;
+        if (raise) {
+            ZEventArgs args;
+            SamplingStopped.Raise(*this, args);
+        }
+        return 0;
+    }
+    Drosk::IFrameMode* GetFrameMode() const override { return &frameMode; }
+    void SetAuxiliaryFlag(bool flag) override { auxiliaryFlags.push_back(flag); }
+
+    FakeRateSensor& AddSensor(const QString& name, int id, double slowest, double fastest)
+    {
+        owned.push_back(std::make_unique<FakeRateSensor>(name, id, slowest, fastest));
+        sensors.append(owned.back().get());
+        return *owned.back();
+    }
+
+    QVector<Drosk::ISensor*> sensors;
+    std::vector<std::unique_ptr<FakeRateSensor>> owned;
+    bool sampling = false;
+    int starts = 0;
+    std::vector<bool> stopRaiseFlags;
+    std::vector<bool> auxiliaryFlags;
+    mutable RecordingFrameMode frameMode;
+};
+
+// A replay clock that keeps the time it is moved to and its loop flag.
+class FakeReplayClock final : public TestSupport::FakeReplayControl {
+public:
+    FakeReplayClock() { replayTime = 0.0; }
+    void Seek(double time) override
+    {
+        seeks.push_back(time);
+        replayTime = time;
+    }
+    double GetReplayStartTime() const override { return start; }
+    void SetLooping(bool loop) override { looping = loop; }
+    bool IsLooping() const override { return looping; }
+
+    double start = 0.0;
+    bool looping = false;
+    std::vector<double> seeks;
+};
+
+// The run control's calls as text, in order; runs listed in
+// runsWithRecordedData answer that they hold data.
+class RecordingRunControl final : public ZData::IRepositoryRunControl {
+public:
+    void DeleteRunByNumber(int, unsigned runNumber, bool keep, int option) override
+    {
+        calls << QStringLiteral("DeleteRunByNumber %1 %2 %3").arg(runNumber).arg(keep ? 1 : 0).arg(option);
+    }
+    void RestoreRun(const QUuid&) override { calls << QStringLiteral("RestoreRun"); }
+    void DeleteRunForGood(const QUuid&, int) override { calls << QStringLiteral("DeleteRunForGood"); }
+    bool HasDataSetForGroup(int, int number) override { return runsWithRecordedData.contains(number); }
+    bool HasRecordedDataForGroup(int, int number) override { return runsWithRecordedData.contains(number); }
+    void DeleteRun(const QUuid&, bool, int) override { calls << QStringLiteral("DeleteRun"); }
+    void UndeleteRun(const QUuid&, int) override { calls << QStringLiteral("UndeleteRun"); }
+    bool DeleteGroupDataSet(int, const QUuid&, bool) override { return false; }
+    bool RestoreGroupDataSet(int, const QUuid&) override { return false; }
+    bool DeleteGroupDataSetForGood(int, const QUuid&) override { return false; }
+    void StartRecording(int, unsigned runNumber, const QString&, int, double, bool, double) override
+    {
+        calls << QStringLiteral("StartRecording %1").arg(runNumber);
+    }
+    void ContinueRun(unsigned) override { calls << QStringLiteral("ContinueRun"); }
+    void EndPreStart(double, double) override { calls << QStringLiteral("EndPreStart"); }
+    int WriteManualSample(const ZDataToken&, const ZPhysicalQuantity&) override { return 0; }
+    void StopRecording() override { calls << QStringLiteral("StopRecording"); }
+    void StartHarvest(const QVector<Drosk::ISensor*>&, unsigned, const QString&) override {}
+    void StopHarvest() override { calls << QStringLiteral("StopHarvest"); }
+    void StartManualSampling(int, unsigned, const QString&, int) override {}
+    void StopManualSampling() override { calls << QStringLiteral("StopManualSampling"); }
+    void StartHarvestIntoRun(const QVector<Drosk::ISensor*>&, unsigned, const QString&) override {}
+    void StopHarvestIntoRun() override { calls << QStringLiteral("StopHarvestIntoRun"); }
+    void CreateEmptyRun(int, unsigned runNumber, const QString&) override
+    {
+        calls << QStringLiteral("CreateEmptyRun %1").arg(runNumber);
+    }
+    void SetManualSamplingTarget(const ZDataToken&) override {}
+    void SetManualSamplingTargets(const QVector<ZDataToken>&) override {}
+    ZDataToken GetManualSamplingTarget() const override { return {}; }
+    QVector<ZDataToken> GetManualSamplingTargets() const override { return {}; }
+    void NotifySampleRateChanged() override { calls << QStringLiteral("NotifySampleRateChanged"); }
+    void SetCollectionLimit(double) override { calls << QStringLiteral("SetCollectionLimit"); }
+    ZData::IDataReplayControl* GetReplayControl() const override { return &replayClock; }
+    void StartReplay(unsigned runNumber) override { calls << QStringLiteral("StartReplay %1").arg(runNumber); }
+    void StopReplay() override { calls << QStringLiteral("StopReplay"); }
+    ZData::IDataTimer* GetDataTimer() const override { return nullptr; }
+
+    int Count(const QString& call) const { return calls.count(call); }
+
+    QStringList calls;
+    QSet<int> runsWithRecordedData;
+    mutable FakeReplayClock replayClock;
+};
+
+}  // namespace ExperimentTestSupport
