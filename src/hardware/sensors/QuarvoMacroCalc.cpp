@@ -98,17 +98,21 @@ bool QuarvoMacroCalc::BindInputs()
         }
         input->Bind(measurement->GetMacro());
     }
+    m_program.Compile(*m_root);
     return true;
 }
 
 void QuarvoMacroCalc::DeleteTree()
 {
+    m_program.Clear();
     m_inputs.clear();
     m_root.reset();
 }
 
 bool QuarvoMacroCalc::Evaluate(MacroSamplePair& pair, double samplePeriod)
 {
+    if (!m_program.IsEmpty())
+        return m_program.Evaluate(pair);
     if (!m_root)
         return false;
     m_root->SetTime(pair.time);

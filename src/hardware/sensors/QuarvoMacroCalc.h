@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hardware/sensors/equations/MacroArithmeticProgram.h"
+
 #include <QtCore/QString>
 
 #include <memory>
@@ -65,4 +67,6 @@ private:
     std::unique_ptr<QuarvoMacroOperation> m_root;
     QuarvoSensor* m_sensor = nullptr;
     std::vector<QuarvoMacroOpInput*> m_inputs;
+    // The bound tree compiled, when it is pure arithmetic; empty otherwise.
+    MacroArithmeticProgram m_program;
 };

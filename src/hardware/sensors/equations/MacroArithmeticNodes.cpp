@@ -3,6 +3,13 @@
 #include "hardware/sensors/QuarvoConversionMacros.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
+QuarvoMacroOpConst::QuarvoMacroOpConst(double constant) : m_constant(constant)
+{
+    SetCarriesTime(false);
+    MakeConstantLeaf();
+    m_value = constant;
+}
+
 bool QuarvoMacroOpConst::Evaluate(double)
 {
     SetResult(0.0, m_constant);
@@ -13,13 +20,5 @@ void QuarvoMacroOpInput::Bind(const QuarvoMeasurementMacro* macro)
 {
     m_macro = macro;
     SetCarriesTime(!dynamic_cast<const QuarvoMacroConstant*>(macro));
-}
-
-bool QuarvoMacroOpInput::Evaluate(double)
-{
-    if (!m_macro)
-        return false;
-    const MacroSamplePair& pair = m_macro->GetPair();
-    SetResult(pair.time, pair.value);
-    return m_macro->IsValid();
+    MakeVariableLeaf(macro ? &macro->GetPair() : nullptr, macro ? macro->GetValidFlag() : nullptr);
 }

@@ -9,9 +9,11 @@ class QuarvoMeasurementMacro;
 // A number of the equation text. It carries no time.
 class QuarvoMacroOpConst final : public QuarvoMacroOperation {
 public:
-    explicit QuarvoMacroOpConst(double constant) : m_constant(constant) { SetCarriesTime(false); }
+    explicit QuarvoMacroOpConst(double constant);
     double GetConstant() const { return m_constant; }
     bool Evaluate(double samplePeriod) override;
+    // Puts the value back after the tree's reset zeroed it.
+    void Reset() override { m_value = m_constant; }
 
 private:
     double m_constant;
@@ -21,7 +23,7 @@ private:
 // same sensor, which the macro list has processed before this equation.
 class QuarvoMacroOpInput final : public QuarvoMacroOperation {
 public:
-    explicit QuarvoMacroOpInput(int measurementId) : m_measurementId(measurementId) {}
+    explicit QuarvoMacroOpInput(int measurementId) : m_measurementId(measurementId) { MakeVariableLeaf(nullptr, nullptr); }
     int GetMeasurementId() const { return m_measurementId; }
     // Null unbinds. A constant macro's output carries no time.
     void Bind(const QuarvoMeasurementMacro* macro);
@@ -29,7 +31,7 @@ public:
 
     // The bound macro's time and value; true when it has a value for this
     // sample. False while unbound.
-    bool Evaluate(double samplePeriod) override;
+    bool Evaluate(double) override { return EvaluateVariable(); }
     bool IsPeriodic() const override { return true; }
     bool IsZeroable() const override { return true; }
 
@@ -38,10 +40,32 @@ private:
     int m_measurementId;
 };
 
+// A node whose value is a function of its first one or two arguments and
+// nothing else: no state, the usual time rule. Equations made only of these,
+// numbers and variables are compiled into a MacroArithmeticProgram.
+class MacroFunctionOperation : public QuarvoMacroOperation {
+public:
+    using UnaryFunction = double (*)(double);
+    using BinaryFunction = double (*)(double, double);
+
+    // Exactly one of the two is set.
+    UnaryFunction GetUnaryFunction() const { return m_unary; }
+    BinaryFunction GetBinaryFunction() const { return m_binary; }
+
+protected:
+    explicit MacroFunctionOperation(UnaryFunction function) : m_unary(function) {}
+    explicit MacroFunctionOperation(BinaryFunction function) : m_binary(function) {}
+
+private:
+    UnaryFunction m_unary = nullptr;
+    BinaryFunction m_binary = nullptr;
+};
+
 // A function of one argument, at the argument's time.
 template <double (*Compute)(double)>
-class MacroUnaryOperation final : public QuarvoMacroOperation {
+class MacroUnaryOperation final : public MacroFunctionOperation {
 public:
+    MacroUnaryOperation() : MacroFunctionOperation(Compute) {}
     bool Evaluate(double samplePeriod) override
     {
         if (!EvaluateChildren(1, samplePeriod))
@@ -54,8 +78,9 @@ public:
 // An operator or function of two arguments, at the time of the last
 // argument that carries one.
 template <double (*Compute)(double, double)>
-class MacroBinaryOperation final : public QuarvoMacroOperation {
+class MacroBinaryOperation final : public MacroFunctionOperation {
 public:
+    MacroBinaryOperation() : MacroFunctionOperation(Compute) {}
     bool Evaluate(double samplePeriod) override
     {
         if (!EvaluateChildren(2, samplePeriod))

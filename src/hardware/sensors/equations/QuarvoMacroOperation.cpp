@@ -32,22 +32,6 @@ void QuarvoMacroOperation::AddChild(std::unique_ptr<QuarvoMacroOperation> child)
     m_children.push_back(std::move(child));
 }
 
-bool QuarvoMacroOperation::EvaluateChildren(int n, double samplePeriod)
-{
-    const int count = n <= 0 || n > ChildCount() ? ChildCount() : n;
-    bool all = true;
-    for (int k = 0; k < count; ++k) {
-        QuarvoMacroOperation* child = m_children[k].get();
-        if (!child)
-            return false;
-        child->m_time = m_time;
-        all = child->Evaluate(samplePeriod) && all;
-        if (child->m_carriesTime)
-            m_time = child->m_time;
-    }
-    return all;
-}
-
 void QuarvoMacroOperation::ResetTree()
 {
     m_time = 0.0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "hardware/sensors/MacroSamplePair.h"
+
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,12 +53,53 @@ public:
     // child that carries one. True when every evaluated child had a value;
     // a child without one does not stop the later ones (their state still
     // advances), a missing child does.
-    bool EvaluateChildren(int n, double samplePeriod);
+    // Inline: it runs for most nodes on every sample, and a constant n lets
+    // the loop unroll.
+    bool EvaluateChildren(int n, double samplePeriod)
+    {
+        const int count = n <= 0 || n > ChildCount() ? ChildCount() : n;
+        // The time stays in a register while the children run.
+        double time = m_time;
+        bool all = true;
+        for (int k = 0; k < count; ++k) {
+            QuarvoMacroOperation* child = m_children[k].get();
+            if (!child) {
+                m_time = time;
+                return false;
+            }
+            all = child->EvaluateInPlace(time, samplePeriod) && all;
+            if (child->m_carriesTime)
+                time = child->m_time;
+        }
+        m_time = time;
+        return all;
+    }
     // Zeroes time and value and resets this node and, below it, every
     // child.
     void ResetTree();
 
 protected:
+    // Numbers and variables are evaluated by their parent without a call:
+    // most arguments are one or the other.
+    enum class LeafKind : std::uint8_t { None, Constant, Variable };
+    // A number keeps its value in the node's value and its time at 0.
+    void MakeConstantLeaf() { m_leaf = LeafKind::Constant; }
+    // A variable copies the record and flag it is given (null: unbound).
+    void MakeVariableLeaf(const MacroSamplePair* record, const bool* valid)
+    {
+        m_leaf = LeafKind::Variable;
+        m_sourceRecord = record;
+        m_sourceValid = valid;
+    }
+    bool EvaluateVariable()
+    {
+        if (!m_sourceRecord)
+            return false;
+        m_time = m_sourceRecord->time;
+        m_value = m_sourceRecord->value;
+        return *m_sourceValid;
+    }
+
     // Argument k: child k's value (or time), read after evaluating.
     double Arg(int k) const { return m_children[k]->m_value; }
     double ArgTime(int k) const { return m_children[k]->m_time; }
@@ -66,9 +110,34 @@ protected:
     }
 
     double m_time = 0.0;
+
+private:
+    // Between time and value on purpose: nodes store the two one at a time,
+    // and a reader that loaded them as one 16-byte pair would wait for both
+    // stores to retire.
+    bool m_carriesTime = true;
+    LeafKind m_leaf = LeafKind::None;
+
+protected:
     double m_value = 0.0;
 
 private:
+    // Evaluate, handed the parent's time, for any kind of node.
+    bool EvaluateInPlace(double handedTime, double samplePeriod)
+    {
+        switch (m_leaf) {
+        case LeafKind::Constant:
+            return true;
+        case LeafKind::Variable:
+            return EvaluateVariable();
+        case LeafKind::None:
+            break;
+        }
+        m_time = handedTime;
+        return Evaluate(samplePeriod);
+    }
+
     std::vector<std::unique_ptr<QuarvoMacroOperation>> m_children;
-    bool m_carriesTime = true;
+    const MacroSamplePair* m_sourceRecord = nullptr;
+    const bool* m_sourceValid = nullptr;
 };
