@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hardware/sensors/MacroSamplePair.h"
+#include "hardware/sensors/equations/MacroArithmeticNodes.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,8 @@ public:
     bool IsEmpty() const { return m_program.empty(); }
 
     // With the pair's time the one handed to the root: true when the result
-    // is valid, which then goes into the pair. Allocates nothing.
+    // is valid, which then goes into the pair. Allocates nothing; inline, as
+    // it runs for every sample.
     bool Evaluate(MacroSamplePair& pair);
 
 private:
@@ -62,3 +64,75 @@ private:
     std::vector<Instruction> m_program;
     std::vector<double> m_stack;
 };
+
+inline bool MacroArithmeticProgram::Evaluate(MacroSamplePair& pair)
+{
+    double* stack = m_stack.data();
+    int top = -1;
+    double resultTime = pair.time;
+    bool valid = true;
+    for (const Instruction& instruction : m_program) {
+        switch (instruction.op) {
+        case Op::Constant:
+            stack[++top] = instruction.constant;
+            break;
+        case Op::Variable:
+            stack[++top] = instruction.record->value;
+            valid = *instruction.valid && valid;
+            if (instruction.carriesTime)
+                resultTime = instruction.record->time;
+            break;
+        case Op::ScaledVariable:
+            stack[++top] = instruction.record->value * instruction.constant;
+            valid = *instruction.valid && valid;
+            if (instruction.carriesTime)
+                resultTime = instruction.record->time;
+            break;
+        case Op::LinearVariable:
+            stack[++top] = instruction.record->value * instruction.constant + instruction.offset;
+            valid = *instruction.valid && valid;
+            if (instruction.carriesTime)
+                resultTime = instruction.record->time;
+            break;
+        case Op::SquaredVariable:
+            stack[++top] = instruction.record->value * instruction.record->value;
+            valid = *instruction.valid && valid;
+            if (instruction.carriesTime)
+                resultTime = instruction.record->time;
+            break;
+        case Op::Add:
+            --top;
+            stack[top] = stack[top] + stack[top + 1];
+            break;
+        case Op::Subtract:
+            --top;
+            stack[top] = stack[top] - stack[top + 1];
+            break;
+        case Op::Multiply:
+            --top;
+            stack[top] = stack[top] * stack[top + 1];
+            break;
+        case Op::Divide:
+            --top;
+            stack[top] = stack[top] / stack[top + 1];
+            break;
+        case Op::Power:
+            --top;
+            stack[top] = MacroArithmetic::Power(stack[top], stack[top + 1]);
+            break;
+        case Op::Unary:
+            stack[top] = instruction.unary(stack[top]);
+            break;
+        case Op::Binary:
+            --top;
+            stack[top] = instruction.binary(stack[top], stack[top + 1]);
+            break;
+        }
+    }
+    if (!valid)
+        return false;
+    // Two stores, which the owner reads back one at a time.
+    pair.time = resultTime;
+    pair.value = stack[0];
+    return true;
+}
