@@ -1,69 +1,72 @@
 #pragma once
 
+#include "hardware/sensors/equations/MacroArithmeticProgram.h"
+
 #include <QtCore/QString>
 
-#include <functional>
 #include <memory>
+#include <vector>
 
+class QuarvoMacroOpInput;
+class QuarvoMacroOperation;
 class QuarvoSensor;
 struct MacroSamplePair;
+struct MacroToken;
 
-// The parsed tree of an equation: what an equation macro asks of it. The
-// equation language provides the real trees through the maker installed with
-// QuarvoMacroCalc::SetTreeMaker.
-class MacroEquationTree {
-public:
-    virtual ~MacroEquationTree() = default;
-    // Links every variable to the macro of the sensor's measurement it
-    // names; false (logged) when one is missing.
-    virtual bool BindInputs(QuarvoSensor* sensor) = 0;
-    // With the pair preset to the sample time: true when the equation has a
-    // value for this sample, which it then writes into the pair.
-    virtual bool Evaluate(MacroSamplePair& pair) = 0;
-    virtual void Reset() = 0;
-    virtual void SetParameter(double x) = 0;
-    virtual bool IsPeriodic() const = 0;
-    virtual bool IsZeroable() const = 0;
-};
-
-// The equation of an equation macro: its text, the sensor whose measurements
-// it reads and its parsed tree. Without a tree (no maker installed, a text
-// that does not parse, a failed binding) it yields nothing.
+// The equation of an equation macro: its text, parsed once into a tree of
+// operation nodes whose variables [n] read the macros of the measurements
+// of the same sensor. Without a tree (a text that does not parse, a failed
+// binding) it yields nothing. Used only on the thread that decodes the
+// sensor's samples.
 class QuarvoMacroCalc {
 public:
-    // Null for a text that does not parse.
-    using TreeMaker = std::function<std::unique_ptr<MacroEquationTree>(const QString& text)>;
-
-    // Installed once by the equation language; an empty maker parses nothing.
-    static void SetTreeMaker(TreeMaker maker);
+    // Trees deeper than this are refused: evaluating, resetting and
+    // deleting them recurse once per level.
+    static constexpr int MaxTreeDepth = 1000;
 
     QuarvoMacroCalc();
     ~QuarvoMacroCalc();
     QuarvoMacroCalc(const QuarvoMacroCalc&) = delete;
     QuarvoMacroCalc& operator=(const QuarvoMacroCalc&) = delete;
 
+    // The sensor whose measurements the variables name; not owned.
     void SetSensor(QuarvoSensor* sensor) { m_sensor = sensor; }
-    // Stores the text either way; true when it parsed into a tree.
-    bool Parse(const QString& text);
+    // Stores the text either way and answers the root of its tree, or null
+    // (logged) when it does not parse. A function given fewer arguments
+    // than it reads does not parse.
+    QuarvoMacroOperation* Parse(const QString& text);
     const QString& GetText() const { return m_text; }
     bool HasTree() const { return m_root != nullptr; }
+    QuarvoMacroOperation* GetRoot() const { return m_root.get(); }
+    // The variables in text order.
+    const std::vector<QuarvoMacroOpInput*>& GetInputs() const { return m_inputs; }
 
-    // False, and the tree is dropped, when a variable names no measurement
-    // of the sensor.
+    // Links every variable to its measurement's macro. False, logged, with
+    // the tree deleted, when one names no measurement of the sensor.
     bool BindInputs();
-    bool Evaluate(MacroSamplePair& pair);
+    // With the pair preset to the sample's time: true when the equation has
+    // a value for this sample, which then goes into the pair; the pair stays
+    // untouched otherwise. samplePeriod: seconds per sample of the block.
+    bool Evaluate(MacroSamplePair& pair, double samplePeriod);
+    // Before sampling: resets every node.
     void Reset();
+    // The counting interval a device reports; given to the root only.
     void SetParameter(double x);
     // Whether the values arrive one per sample, and whether they may be
-    // zeroed: the macro's live and data-set-live answers. False without a
-    // tree.
+    // zeroed; false without a tree.
     bool IsPeriodic() const;
     bool IsZeroable() const;
 
 private:
-    static TreeMaker& Maker();
+    // The node of a token and, below it, of its children; null (logged)
+    // when one cannot be made.
+    std::unique_ptr<QuarvoMacroOperation> CreateNodes(const MacroToken& token, int depth);
+    void DeleteTree();
 
     QString m_text;
-    std::unique_ptr<MacroEquationTree> m_root;
+    std::unique_ptr<QuarvoMacroOperation> m_root;
     QuarvoSensor* m_sensor = nullptr;
+    std::vector<QuarvoMacroOpInput*> m_inputs;
+    // The bound tree compiled, when it is pure arithmetic; empty otherwise.
+    MacroArithmeticProgram m_program;
 };

@@ -80,7 +80,7 @@ void QuarvoMeasurementMacro::ProcessFully(MacroProcessingContext& context)
         m_pair.time = m_testSet->GetX();
         m_pair.value = m_testSet->GetResult();
     } else if (m_equation) {
-        m_valid = m_equation->Evaluate(m_pair);
+        m_valid = m_equation->Evaluate(m_pair, context.samplePeriod);
     } else if (inputsLinked) {
         Evaluate(context);
     } else {
@@ -215,6 +215,8 @@ QuarvoMeasurement* QuarvoMeasurementMacro::GetLinearChain(double* gain, double* 
 void QuarvoMeasurementMacro::SetPolynomialCalibration(std::unique_ptr<PolynomialCalibrationSet> calibration)
 {
     m_polynomialCalibration = std::move(calibration);
+    if (m_polynomialCalibration)
+        m_polynomialCalibration->SetDependentMacro(this);
     UpdatePlainStep();
 }
 

@@ -124,6 +124,8 @@ public:
     void SetParam(int index, double value) { m_params[index] = value; }
 
     bool IsValid() const { return m_valid; }
+    // Where the flag lives, for equations that read it on every sample.
+    const bool* GetValidFlag() const { return &m_valid; }
     void SetValid(bool valid) { m_valid = valid; }
     const MacroSamplePair& GetPair() const { return m_pair; }
     double GetTime() const { return m_pair.time; }

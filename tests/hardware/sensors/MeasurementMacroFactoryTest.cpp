@@ -8,7 +8,6 @@
 #include "hardware/sensors/QuarvoMacroDerivative.h"
 #include "hardware/sensors/QuarvoRawMacros.h"
 
-#include "hardware/sensors/FakeEquationTree.h"
 #include "hardware/sensors/MacroRig.h"
 #include "support/LogCapture.h"
 
@@ -105,7 +104,6 @@ TEST(MacroFactoryTest, ListsDropEmptyPartsAndTakeAtMostSixteenParameters)
 
 TEST(MacroFactoryTest, AnEquationMacroIgnoresTypeAndTheOtherAttributes)
 {
-    TestSupport::TimesTwoMaker maker;
     const auto macro = Make(QStringLiteral("Equation=\"[3]*2\" Type=\"RawAnalog\" DataSize=\"2\" Inputs=\"1\" "
                                            "Params=\"5\" Limits=\"0,1\""));
     EXPECT_EQ(std::type_index(typeid(*macro)), std::type_index(typeid(QuarvoMeasurementMacro)));
@@ -120,7 +118,6 @@ TEST(MacroFactoryTest, AnEquationMacroIgnoresTypeAndTheOtherAttributes)
 
 TEST(MacroFactoryTest, AnEquationThatDoesNotParseIsLoggedAndDropped)
 {
-    TestSupport::TimesTwoMaker maker;
     TestSupport::LogCapture log;
     const auto macro = Make(QStringLiteral("Equation=\"sqrt([1]\""));
     EXPECT_EQ(macro->GetEquation(), nullptr);

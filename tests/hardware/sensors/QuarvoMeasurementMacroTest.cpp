@@ -4,7 +4,6 @@
 #include "hardware/sensors/QuarvoConversionMacros.h"
 #include "hardware/sensors/QuarvoMacroList.h"
 
-#include "hardware/sensors/FakeEquationTree.h"
 #include "hardware/sensors/MacroRig.h"
 
 #include <gtest/gtest.h>
@@ -227,7 +226,6 @@ TEST(MacroStepTest, InternalMeasurementsAreComputedButNeverDelivered)
 
 TEST(MacroLinkTest, EquationInputsComeFromTheBracketsAndOrderTheList)
 {
-    TestSupport::TimesTwoMaker maker;
     MacroRig rig;
     rig.Add(5, QStringLiteral("Equation=\"[3]*2\""));
     rig.Add(3, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
@@ -248,7 +246,6 @@ TEST(MacroLinkTest, EquationInputsComeFromTheBracketsAndOrderTheList)
 
 TEST(MacroLinkTest, LinkingAnswersFalseForWhatCannotBeOrdered)
 {
-    TestSupport::TimesTwoMaker maker;
     {
         MacroRig rig;
         rig.Add(5, QStringLiteral("Equation=\"[5]*2\""));
@@ -396,10 +393,10 @@ TEST(MacroListTest, HeldDeliveryWaitsUntilTheHoldIsCleared)
 
 TEST(MacroListTest, AnEquationAnswersLiveFromItsTreeUntilDisabled)
 {
-    TestSupport::TimesTwoMaker maker;
     MacroRig rig;
     rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
-    rig.Add(2, QStringLiteral("Equation=\"[1]*2\""));
+    // A derivative arrives once per sample but may not be zeroed.
+    rig.Add(2, QStringLiteral("Equation=\"deriv([1])\""));
     ASSERT_TRUE(rig.Link());
     ASSERT_NE(rig.Macro(2).GetEquation(), nullptr);
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <span>
+
+// Savitzky-Golay weights of order 4 for the "smooth" node: the centred
+// weights of the current point count, and asymmetric weights for windows of
+// an even count, which have one point more on their newer side.
+//
+// Weights sit in slots numbered from 1 in the wrap-around order of the core
+// routine: slot 1 the evaluation point, slot 1 + j the point j places
+// newer, slot np + 1 - j the point j places older. The buffer holds the
+// asymmetric weights in its slots 1 .. odd points and the centred ones from
+// the centre, odd points + 2 further on. It only grows.
+//
+// Each smoothing node keeps its own set, so nodes with different windows do
+// not recompute one shared set in turn, and sensors decoded on different
+// threads share nothing.
+class MacroSmoothingFilter {
+public:
+    static constexpr int Order = 4;
+
+    // Five points, their centred weights computed, in 14 doubles.
+    MacroSmoothingFilter();
+    MacroSmoothingFilter(const MacroSmoothingFilter&) = delete;
+    MacroSmoothingFilter& operator=(const MacroSmoothingFilter&) = delete;
+
+    // Computes the centred weights for n points (n / 2 on each side; an
+    // even n is widened by one and its end weights are halved), growing the
+    // buffer to 2 x ((n | 1) + 2) doubles when it is smaller. False, with
+    // nothing changed, for n below 1.
+    bool SetPoints(int n);
+    // Forgets the point count, so that the next SmoothAt computes again.
+    void ClearPoints() { m_points = 0; }
+
+    // Weights for count points, L newer and R older than the evaluation
+    // point, into target slots 1 .. count (count + 1 for an even count,
+    // which is computed one point wider and then has its end weights
+    // adjusted). target must hold one slot more than that.
+    static void ComputeWeights(std::span<double> target, int count, int left, int right);
+
+    // The smoothed value at window index L with L newer and R older values
+    // (index 0 is the newest); 0 when L + R + 1 is not the window's size.
+    // Takes the window's size as the point count first when it differs.
+    double SmoothAt(int left, int right, std::span<const double> window);
+
+    int Points() const { return m_points; }
+    int OddPoints() const { return m_oddPoints; }
+    int HalfWidth() const { return m_halfWidth; }
+    int Capacity() const { return m_capacity; }
+    // Weight slot k (1 .. odd points) of the centred window.
+    double CentredWeight(int slot) const { return m_centre[slot]; }
+
+private:
+    int m_points = 0;
+    int m_oddPoints = 0;
+    int m_halfWidth = 0;
+    int m_capacity = 0;
+    std::unique_ptr<double[]> m_buffer;
+    double* m_centre = nullptr;
+    // The asymmetric weights in the buffer are for this (points, L, R);
+    // L = 0 when there are none.
+    int m_asymmetricLeft = 0;
+    int m_asymmetricRight = 0;
+};

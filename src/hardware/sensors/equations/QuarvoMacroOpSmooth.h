@@ -1,0 +1,39 @@
+#pragma once
+
+#include "hardware/sensors/equations/MacroSmoothingFilter.h"
+#include "hardware/sensors/equations/QuarvoMacroOperation.h"
+
+#include <span>
+#include <vector>
+
+// smooth(x, points): the order-4 Savitzky-Golay smoothing of the last
+// points values of x, evaluated at the middle of the window, so the output
+// lags the newest sample by about half a window. It yields from half a
+// window onward; the time is the window argument's (0 for a number).
+//
+// Windows of 2 to 4 values yield nothing: an order-4 fit needs 5 points. A
+// window argument that is not a count from 1 to MaxPoints yields nothing.
+class QuarvoMacroOpSmooth final : public QuarvoMacroOperation {
+public:
+    static constexpr int MaxPoints = 4096;
+
+    bool Evaluate(double samplePeriod) override;
+    void Reset() override;
+
+    // The values held, newest first.
+    std::span<const double> Window() const { return {m_store.data() + m_begin, m_count}; }
+    const MacroSmoothingFilter& Weights() const { return m_weights; }
+
+private:
+    // Puts x in front of the window and keeps at most points values.
+    void Push(double x, int points);
+
+    MacroSmoothingFilter m_weights;
+    // The window lies at m_store[m_begin .. m_begin + m_count) and grows
+    // towards the front; when the front is reached it moves to the back of
+    // the store, which is twice the window's length, so a push costs no
+    // more than a copy per window length.
+    std::vector<double> m_store;
+    std::size_t m_begin = 0;
+    std::size_t m_count = 0;
+};
