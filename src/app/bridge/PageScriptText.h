@@ -23,6 +23,7 @@ class EventBodyValue {
 public:
     EventBodyValue(std::string_view text) : m_value(std::string(text)) {}
     EventBodyValue(const char* text) : m_value(std::string(text)) {}
+    EventBodyValue(const std::string& text) : m_value(text) {}
     EventBodyValue(const QString& text) : m_value(text.toStdString()) {}
     EventBodyValue(long long number) : m_value(number) {}
     EventBodyValue(int number) : m_value(static_cast<long long>(number)) {}
