@@ -296,6 +296,35 @@ TEST(ThreadDispatcherWithoutEngine, RefusesDataEngineRequestsWithoutItsThread)
     EXPECT_EQ(log.Count("ThreadDispatcher::DispatchRequest: no worker thread found"), 1);
 }
 
+TEST(ThreadDispatcherWithoutEngine, TheNinePageObjectsRunWhereTheirFlagsSay)
+{
+    struct Object {
+        const char* name;
+        bool onDataEngine;
+    };
+    ThreadDispatcher dispatcher;
+    AppTestSupport::FakePage page(&dispatcher);
+    TestSupport::LogCapture log;
+    // Without an engine thread the data-engine objects are refused; the
+    // pooled ones are answered by their handlers.
+    for (const Object& object : {Object{"DataEngineHandler", true}, Object{"FileHandler", false},
+                                 Object{"FileTransferHandler", false}, Object{"FirmwareUpdaterHandler", false},
+                                 Object{"SensorHandler", true}, Object{"ViewModelHandler", true},
+                                 Object{"ApplicationService", false}, Object{"MeltingpointModuleHandler", true},
+                                 Object{"WindowsService", false}}) {
+        const int result = page.Send(RequestText(object.name, object.name, "m"));
+        EXPECT_EQ(result, object.onDataEngine ? ThreadDispatcherError::Rejected : ThreadDispatcherError::Success)
+            << object.name;
+        if (!object.onDataEngine) {
+            const auto reply = page.WaitReply(object.name);
+            ASSERT_TRUE(reply.has_value()) << object.name;
+            EXPECT_TRUE(reply->result.IsNull()) << object.name;
+        }
+    }
+    EXPECT_EQ(log.Count("ThreadDispatcher::DispatchRequest: no worker thread found"), 4);
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&dispatcher] { return dispatcher.RequestsInFlight() == 0; }));
+}
+
 TEST(ThreadDispatcherWithoutEngine, HandlersNotBuiltYetAnswerNull)
 {
     TestSupport::LogCapture log;

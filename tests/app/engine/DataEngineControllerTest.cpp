@@ -4,6 +4,7 @@
 #include "app/support/FakeEngineLibraries.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/files/ApplicationFolders.h"
+#include "core/text/ZLocaleSettings.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "data/calculator/manager/ZCalcManager.h"
 #include "data/repository/ZDataRepository.h"
@@ -38,6 +39,8 @@ TEST(DataEngineControllerStart, WithoutDatasheetsItLogsAndStartsNothing)
                             .arg(installation.path())),
               1);
     EXPECT_EQ(GetAppName(), QStringLiteral("Kelvane"));
+    // An unknown language code takes the English resources.
+    EXPECT_EQ(ZLocaleSettings::Instance().GetLanguageAbbreviation(), QStringLiteral("enu"));
     controller.StopDataEngineThread();
     EXPECT_EQ(DataEngineController::GetDataEngineThread(), nullptr);
     EXPECT_FALSE(DataEngineController::PostWorkOnDataEngineThread([] {}));
@@ -141,6 +144,12 @@ TEST_F(DataEngineControllerTest, LongNameAndUnitChangesOfWatchedColumnsReachTheP
         ZData::ZUnitChangedEventArgs other(0x8000, 256, 0);
         column->BaseUnitChanged.Raise(*column, other);
     });
+    OnEngine([column] { column->ChannelNameChanged.Raise(*column); });
+    const auto shown = m_page->WaitEvent("SourceNameChanged");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->body.at("sourceName").AsString(), "Gas \"pressure\"");
+    EXPECT_EQ(shown->body.count("sourceQualifiedName"), 0u);
+
     const auto custom = m_page->WaitEvent("UnitNameChanged");
     ASSERT_TRUE(custom.has_value());
     EXPECT_EQ(custom->body.at("sourceEUID").AsString(), id);

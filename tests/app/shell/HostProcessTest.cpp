@@ -140,6 +140,20 @@ TEST_F(HostProcessTest, TerminationSignalsShutItDownCleanly)
     }
 }
 
+TEST_F(HostProcessTest, AClosedOutputEndsTheProgram)
+{
+    // The page's side goes away at once: its reader exits without reading.
+    m_host.setProgram(QStringLiteral("/bin/bash"));
+    m_host.setArguments({QStringLiteral("-c"), QStringLiteral("set -o pipefail; \"$0\" | true"),
+                         QStringLiteral(KELVANE_HOST_PATH)});
+    m_host.start();
+    ASSERT_TRUE(m_host.waitForStarted());
+    Write(kCommandLineRequest);
+    Finish();
+    EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_host.exitCode(), 0);
+}
+
 TEST_F(HostProcessTest, AnUnreadablePreferencesFileIsLoggedAndTheProgramRuns)
 {
     ASSERT_TRUE(QDir().mkpath(DataFolder()));
