@@ -146,30 +146,29 @@ ThreadDispatcherError::Enum ThreadDispatcher::_DispatchRequest(std::string_view 
     std::shared_ptr<RequestReplyGuard> guard;
     std::scoped_lock lock(m_threadsMutex);
     const std::uint64_t sequence = m_nextSequence++;
-    InFlight entry{request.requestId, request.object, !handler.runOnDataEngineThread, nullptr};
+    InFlight entry{request.requestId, request.object, nullptr};
     ZCallback work = MakeWork(handler, std::move(request), sequence, guard);
 
-    if (engine != nullptr) {
-        m_inFlight.emplace(sequence, std::move(entry));
-        if (!engine->PostWork(std::move(work))) {
-            // The engine is stopping: the work item went unrun, no answer is owed.
-            guard->Withdraw();
-            m_inFlight.erase(sequence);
-            qWarning("ThreadDispatcher::DispatchRequest: no worker thread found");
-            return ThreadDispatcherError::Rejected;
-        }
-        return ThreadDispatcherError::Success;
+    WinThreadWithMessageQueue* target = engine;
+    if (target == nullptr) {
+        entry.worker = TakeWorker();
+        target = entry.worker.get();
     }
-
-    entry.worker = TakeWorker();
-    if (!entry.worker) {
-        m_inFlight.emplace(sequence, std::move(entry));
+    m_inFlight.emplace(sequence, std::move(entry));
+    if (target == nullptr) {
+        // Every pooled worker is busy: the first to answer takes it.
         m_waiting.push_back(WaitingRequest{sequence, std::move(work)});
         return ThreadDispatcherError::Success;
     }
-    WinThreadWithMessageQueue* worker = entry.worker.get();
-    m_inFlight.emplace(sequence, std::move(entry));
-    worker->PostWork(std::move(work));
+    if (!target->PostWork(std::move(work))) {
+        // The thread is stopping: the work item went unrun, no answer is owed.
+        guard->Withdraw();
+        if (target != engine)
+            --m_pooledThreadCount;
+        m_inFlight.erase(sequence);
+        qWarning("ThreadDispatcher::DispatchRequest: no worker thread found");
+        return ThreadDispatcherError::Rejected;
+    }
     return ThreadDispatcherError::Success;
 }
 

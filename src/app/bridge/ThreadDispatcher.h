@@ -86,7 +86,6 @@ private:
     struct InFlight {
         std::string requestId;
         std::string object;
-        bool pooled = false;
         // The pooled worker serving it; null for the data-engine thread and
         // while the request waits for a worker.
         std::unique_ptr<WinThreadWithMessageQueue> worker;

@@ -419,11 +419,9 @@ void DataEngineController::StopDataEngineThread()
 {
     if (!m_thread)
         return;
-    // The shut-down runs as the thread's quit item; the wait is on the
-    // thread itself, which ends right after it.
-    m_thread->PostQuit(ZCallback(std::make_unique<ZCallbackLambda<std::function<void()>>>([this] {
-        ShutdownDataEngine();
-    })));
+    // The shut-down is the thread's last item; the wait for it is a done
+    // flag, then the thread ends right after.
+    PostQuitAndWait(m_thread.get(), [this] { ShutdownDataEngine(); });
     m_thread->GetQueue()->GetThread()->wait();
     m_threadView = nullptr;
     m_thread.reset();

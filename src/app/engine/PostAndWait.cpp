@@ -5,47 +5,43 @@
 
 #include <QtCore/QThread>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
+
+void DoneFlag::Set(bool succeeded)
+{
+    std::scoped_lock lock(m_mutex);
+    if (m_done)
+        return;
+    m_done = true;
+    m_succeeded = succeeded;
+    m_changed.notify_all();
+}
+
+bool DoneFlag::Wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_done; });
+    return m_succeeded;
+}
 
 namespace {
-
-// What the waiting caller and the posted item share: a done flag, so a
-// wake-up before the wait is not lost.
-struct WaitedWorkState {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool ran = false;
-
-    void Finish(bool workRan)
-    {
-        std::scoped_lock lock(mutex);
-        if (done)
-            return;
-        done = true;
-        ran = workRan;
-        finished.notify_all();
-    }
-};
 
 // Reports its run, or, when destroyed unrun, that it did not run.
 class WaitedWork : public ICallback {
 public:
-    WaitedWork(std::shared_ptr<WaitedWorkState> state, std::function<void()> work)
+    WaitedWork(std::shared_ptr<DoneFlag> state, std::function<void()> work)
         : m_state(std::move(state)), m_work(std::move(work))
     {
     }
-    ~WaitedWork() override { m_state->Finish(false); }
+    ~WaitedWork() override { m_state->Set(false); }
 
     void Invoke() override
     {
         // Marked done also when the work throws; the queue logs the exception.
         struct Done {
-            WaitedWorkState& state;
+            DoneFlag& state;
             bool ran = false;
-            ~Done() { state.Finish(ran); }
+            ~Done() { state.Set(ran); }
         } done{*m_state};
         m_work();
         done.ran = true;
@@ -57,13 +53,11 @@ public:
     }
 
 private:
-    std::shared_ptr<WaitedWorkState> m_state;
+    std::shared_ptr<DoneFlag> m_state;
     std::function<void()> m_work;
 };
 
-}  // namespace
-
-bool PostAndWait(WinThreadWithMessageQueue* thread, std::function<void()> work)
+bool PostWaitedWork(WinThreadWithMessageQueue* thread, std::function<void()> work, bool asLastItem)
 {
     if (thread == nullptr || thread->GetQueue()->GetThread() == nullptr)
         return false;
@@ -71,10 +65,24 @@ bool PostAndWait(WinThreadWithMessageQueue* thread, std::function<void()> work)
         work();
         return true;
     }
-    auto state = std::make_shared<WaitedWorkState>();
-    if (!thread->PostWork(ZCallback(std::make_unique<WaitedWork>(state, std::move(work)))))
+    auto state = std::make_shared<DoneFlag>();
+    ZCallback item(std::make_unique<WaitedWork>(state, std::move(work)));
+    if (asLastItem)
+        thread->PostQuit(std::move(item));
+    else if (!thread->PostWork(std::move(item)))
         return false;
-    std::unique_lock lock(state->mutex);
-    state->finished.wait(lock, [&state] { return state->done; });
-    return state->ran;
+    // An item the thread let go unrun marks itself done as it is destroyed.
+    return state->Wait();
+}
+
+}  // namespace
+
+bool PostAndWait(WinThreadWithMessageQueue* thread, std::function<void()> work)
+{
+    return PostWaitedWork(thread, std::move(work), false);
+}
+
+bool PostQuitAndWait(WinThreadWithMessageQueue* thread, std::function<void()> work)
+{
+    return PostWaitedWork(thread, std::move(work), true);
 }

@@ -39,6 +39,7 @@ void QuarvoSuiteDispatcher::StartBackEnd(const QString& languageCode)
         std::scoped_lock lock(m_startLock);
         if (!m_backEnd) {
             m_languageCode = languageCode;
+            m_backEndStopped = std::make_shared<DoneFlag>();
             m_backEnd = std::make_unique<WinThreadWithMessageQueue>();
             m_backEnd->GetQueue()->Start(QThread::InheritPriority);
             m_backEnd->PostWork(ZCallback(std::make_unique<ZCallback0<QuarvoSuiteDispatcher, QuarvoSuiteDispatcher>>(
@@ -66,7 +67,10 @@ void QuarvoSuiteDispatcher::PostRequest(std::string requestText)
 
 void QuarvoSuiteDispatcher::OnStartThread()
 {
+    // Subscribed now, so the drained notice, which comes from inside the
+    // dispatcher's timer handler, only starts it.
     m_shutdownTimer = std::make_unique<ZTimer>(false);
+    m_shutdownTimer->Elapsed.AddHandler(ShutdownTimerDelegate(this, &QuarvoSuiteDispatcher::OnShutdownTimer));
     if (DataEngineController::Instance() == nullptr) {
         m_controller = std::make_unique<DataEngineController>(m_librariesFactory());
         m_controller->Initialize(m_languageCode);
@@ -102,6 +106,7 @@ void QuarvoSuiteDispatcher::Shutdown()
         return;
     m_backEnd->PostWork(ZCallback(std::make_unique<ZCallback0<QuarvoSuiteDispatcher, QuarvoSuiteDispatcher>>(
         this, &QuarvoSuiteDispatcher::OnBeginShutdown)));
+    m_backEndStopped->Wait();
     m_backEnd->GetQueue()->GetThread()->wait();
     m_backEnd.reset();
 }
@@ -122,7 +127,6 @@ void QuarvoSuiteDispatcher::OnRequestsDrained()
 {
     // The rest runs from this object's own tick, not inside the
     // dispatcher's timer handler.
-    m_shutdownTimer->Elapsed.AddHandler(ShutdownTimerDelegate(this, &QuarvoSuiteDispatcher::OnShutdownTimer));
     m_shutdownTimer->QtTimer().setInterval(1);
     m_shutdownTimer->Start();
 }
@@ -155,4 +159,5 @@ void QuarvoSuiteDispatcher::OnShutdownTimer(ZTimer&, ZTimerElapsedEventArgs&)
 void QuarvoSuiteDispatcher::DestroyTimer()
 {
     m_shutdownTimer.reset();
+    m_backEndStopped->Set();
 }

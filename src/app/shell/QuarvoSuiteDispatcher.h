@@ -13,6 +13,7 @@
 #include <string>
 
 class DataEngineController;
+class DoneFlag;
 class ThreadDispatcher;
 class WinThreadWithMessageQueue;
 class ZTimer;
@@ -63,6 +64,8 @@ private:
     QString m_languageCode = QStringLiteral("en-US");
     std::mutex m_startLock;
     std::unique_ptr<WinThreadWithMessageQueue> m_backEnd;
+    // Set by the back-end thread's last item.
+    std::shared_ptr<DoneFlag> m_backEndStopped;
     // Back-end thread only.
     std::unique_ptr<ZTimer> m_shutdownTimer;
     std::unique_ptr<DataEngineController> m_controller;

@@ -12,7 +12,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
-#include <QtCore/QMetaObject>
 #include <QtCore/QSocketNotifier>
 
 #include <csignal>
@@ -21,18 +20,19 @@
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
+// Every reason to stop writes a byte here; the main thread reads the pipe
+// and leaves its event loop. Safe from a signal handler and from any thread.
+int g_shutdownPipe[2] = {-1, -1};
+
+void RequestShutdown()
+{
+    const char requested = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_shutdownPipe[1], &requested, 1);
+}
 
 void OnTerminationSignal(int)
 {
-    const char signalled = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &signalled, 1);
-}
-
-// From any thread: the main thread leaves its event loop and shuts down.
-void RequestShutdown()
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    RequestShutdown();
 }
 
 void OnAppCloseRequested(bool)
@@ -40,15 +40,16 @@ void OnAppCloseRequested(bool)
     RequestShutdown();
 }
 
-void InstallTerminationSignals()
+bool InstallShutdownRequests()
 {
-    if (::pipe(g_signalPipe) != 0)
-        return;
+    if (::pipe(g_shutdownPipe) != 0)
+        return false;
     struct sigaction action = {};
     action.sa_handler = &OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    return true;
 }
 
 }  // namespace
@@ -58,8 +59,11 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     // A reader that went away shows as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
-    InstallTerminationSignals();
     StartLog(QStringLiteral("Kelvane"));
+    if (!InstallShutdownRequests()) {
+        qCritical("main: no pipe for shut-down requests");
+        return EXIT_FAILURE;
+    }
 
     StdoutPageChannel page(STDOUT_FILENO);
     page.SetClosedHandler(&RequestShutdown);
@@ -69,8 +73,8 @@ int main(int argc, char** argv)
     viewModel.StartDispatcher(QLocale::system().uiLanguages());
     ApplicationService::AppCloseRequested.AddHandler(ZOneArgStaticDelegate<bool>(&OnAppCloseRequested));
 
-    QSocketNotifier signalled(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalled, &QSocketNotifier::activated, [] { RequestShutdown(); });
+    QSocketNotifier shutdownRequested(g_shutdownPipe[0], QSocketNotifier::Read);
+    QObject::connect(&shutdownRequested, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
 
     StandardInputReader input(
         STDIN_FILENO, [&viewModel](std::string line) { viewModel.PostRequest(std::move(line)); }, &RequestShutdown);
