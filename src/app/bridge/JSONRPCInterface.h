@@ -22,7 +22,7 @@ struct JSONRPCRequest {
     std::string sessionId;
     JsonValue params;
 
-    // The method name; empty for the integer alternative.
+    // The method name; null for the integer alternative.
     const std::string* MethodName() const { return std::get_if<std::string>(&method); }
 };
 
