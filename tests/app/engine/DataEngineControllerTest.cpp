@@ -6,6 +6,7 @@
 #include "core/files/ApplicationFolders.h"
 #include "core/text/ZLocaleSettings.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
+#include "data/analysis/ZQuickCalcAdapter.h"
 #include "data/calculator/manager/ZCalcManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/sources/IDataSource.h"
@@ -83,6 +84,8 @@ TEST_F(DataEngineControllerTest, StartsTheLibrariesOnceOnTheEngineThread)
         EXPECT_NE(ZCalcManager::Instance(), nullptr);
         EXPECT_NE(dynamic_cast<QuarvoSuiteNameFactory*>(Namespaces::ZNamespaceFactory::Instance()), nullptr);
         EXPECT_EQ(m_record->hardware->restores, 1);
+        EXPECT_EQ(ZQuickCalcAdapter::DecorateName(4, QStringLiteral("x"), false), QStringLiteral("$1/x$"));
+        EXPECT_EQ(ZQuickCalcAdapter::DecorateName(7, QStringLiteral("x"), false), QStringLiteral("$ln(x)$"));
         m_controller->StartDataEngine();
         EXPECT_EQ(m_record->hardware->restores, 1);
     });
