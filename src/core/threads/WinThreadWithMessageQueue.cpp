@@ -10,9 +10,9 @@ WinThreadWithMessageQueue::WinThreadWithMessageQueue() : m_queue(std::make_uniqu
 
 WinThreadWithMessageQueue::~WinThreadWithMessageQueue() = default;
 
-void WinThreadWithMessageQueue::PostWork(ZCallback&& callback)
+bool WinThreadWithMessageQueue::PostWork(ZCallback&& callback)
 {
-    m_queue->PostWork(std::move(callback));
+    return m_queue->PostWork(std::move(callback));
 }
 
 void WinThreadWithMessageQueue::PostQuit(ZCallback&& callback)

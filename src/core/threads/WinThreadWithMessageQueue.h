@@ -14,7 +14,8 @@ public:
     WinThreadWithMessageQueue(const WinThreadWithMessageQueue&) = delete;
     WinThreadWithMessageQueue& operator=(const WinThreadWithMessageQueue&) = delete;
 
-    void PostWork(ZCallback&& callback);
+    // Whether the work was queued (see _ThreadWithMessageQueueQT::PostWork).
+    bool PostWork(ZCallback&& callback);
     void PostQuit(ZCallback&& callback);
 
     _ThreadWithMessageQueueQT* GetQueue() const;

@@ -109,12 +109,13 @@ void _ThreadWithMessageQueueQT::AdoptCurrentThread()
     m_thread = thread;
 }
 
-void _ThreadWithMessageQueueQT::PostWork(ZCallback&& callback)
+bool _ThreadWithMessageQueueQT::PostWork(ZCallback&& callback)
 {
     ZCallback work(std::move(callback));
     if (!CheckStarted() || m_stopping)
-        return;
+        return false;
     Post(new CallbackEvent(std::move(work)));
+    return true;
 }
 
 void _ThreadWithMessageQueueQT::PostQuit(ZCallback&& callback)

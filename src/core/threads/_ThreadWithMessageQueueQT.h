@@ -27,7 +27,8 @@ public:
 
     // Queues the work; from any thread, never blocks. Before Start the work is
     // logged as an error and destroyed; after PostQuit it is destroyed silently.
-    void PostWork(ZCallback&& callback);
+    // Answers whether the work was queued.
+    bool PostWork(ZCallback&& callback);
 
     // Queues the last work item: the event loop ends after it ran, and later
     // work is dropped.

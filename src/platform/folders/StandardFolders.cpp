@@ -1,5 +1,6 @@
 #include "platform/folders/StandardFolders.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QtGlobal>
 
@@ -7,7 +8,14 @@ namespace Platform {
 
 namespace {
 constexpr const char* kHomeVariable = "KELVANE_HOME";
+
+// Set before the back end starts and read afterwards.
+QString& InstallationFolderOverride()
+{
+    static QString folder;
+    return folder;
 }
+}  // namespace
 
 QString CommonAppDataFolder()
 {
@@ -15,6 +23,17 @@ QString CommonAppDataFolder()
     if (!home.isEmpty())
         return home;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString InstallationFolder()
+{
+    const QString& folder = InstallationFolderOverride();
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
+void SetInstallationFolder(const QString& folder)
+{
+    InstallationFolderOverride() = folder;
 }
 
 }  // namespace Platform

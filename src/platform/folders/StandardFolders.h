@@ -8,4 +8,11 @@ namespace Platform {
 // it so tests and portable runs keep their files to themselves.
 QString CommonAppDataFolder();
 
+// The folder the program is installed in: the executable's folder, unless
+// SetInstallationFolder put another in its place (tests do, to lay out
+// resources of their own).
+QString InstallationFolder();
+// An empty path restores the executable's folder.
+void SetInstallationFolder(const QString& folder);
+
 }  // namespace Platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/bridge/JSONRPCInterface.h"
+#include "core/events/ZEvent.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+// The handler of the page object "ApplicationService": application-level
+// requests, served on pooled workers. Static functions only, and a table
+// from method name to function, filled once on first use.
+class ApplicationService {
+public:
+    using Method = void (*)(const JsonValue& params, JSONRPCResponse& reply);
+
+    // The entry of the dispatcher's table.
+    static void handle(const JSONRPCRequest& request, HandlerCallback completion);
+
+    // Raised by "closeApp" with true, on the worker that serves it.
+    static ZEvent<bool, ZNullTypelist> AppCloseRequested;
+
+private:
+    static const QHash<QString, Method>& Methods();
+
+    static void closeApp(const JsonValue& params, JSONRPCResponse& reply);
+    static void resetSubsystems(const JsonValue& params, JSONRPCResponse& reply);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// Texts placed into the scripts the page runs. Every text value goes through
+// one escaper, so that no name typed by a user or read from a device or a
+// workbook can end its quoted literal and run as script.
+
+// Appends the text escaped for the inside of a quoted script literal, single
+// or double quotes alike: backslash, both quotes, CR, LF, U+2028, U+2029 and
+// every other control character become escapes, "</" becomes "<\/", and a
+// byte that is not UTF-8 becomes U+FFFD.
+void AppendScriptLiteralText(std::string_view text, std::string& out);
+
+// One value of an event body: a text (escaped where it is placed, inside the
+// template's quotes) or an integer written in decimal.
+class EventBodyValue {
+public:
+    EventBodyValue(std::string_view text) : m_value(std::string(text)) {}
+    EventBodyValue(const char* text) : m_value(std::string(text)) {}
+    EventBodyValue(const std::string& text) : m_value(text) {}
+    EventBodyValue(const QString& text) : m_value(text.toStdString()) {}
+    EventBodyValue(long long number) : m_value(number) {}
+    EventBodyValue(int number) : m_value(static_cast<long long>(number)) {}
+
+    void AppendTo(std::string& out) const;
+
+private:
+    std::variant<std::string, long long> m_value;
+};
+
+// Fills "%1" to "%9" of the template with the values in one pass, so a value
+// holding "%2" stays as it is. A placeholder without a value stays as
+// written.
+std::string FormatEventBody(std::string_view bodyTemplate, std::initializer_list<EventBodyValue> values);

@@ -1,0 +1,78 @@
+#include "app/bridge/ApplicationService.h"
+
+#include "app/support/BackEndFixture.h"
+#include "core/events/ZDelegate.h"
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+
+#include <atomic>
+
+namespace {
+
+using AppTestSupport::RequestText;
+
+std::atomic<int> g_closeRequests{0};
+
+void CountCloseRequest(bool close)
+{
+    if (close)
+        ++g_closeRequests;
+}
+
+class ApplicationServiceTest : public AppTestSupport::BackEndFixture {
+protected:
+    std::optional<AppTestSupport::DecodedReply> Ask(const std::string& id, const std::string& method)
+    {
+        m_page->Send(RequestText(id, "ApplicationService", method));
+        return m_page->WaitReply(id);
+    }
+};
+
+TEST_F(ApplicationServiceTest, CloseAppRaisesTheCloseRequestAndAnswersTrue)
+{
+    g_closeRequests = 0;
+    const ZOneArgStaticDelegate<bool> subscriber(&CountCloseRequest);
+    ApplicationService::AppCloseRequested.AddHandler(subscriber);
+    const auto reply = Ask("c", "closeApp");
+    ApplicationService::AppCloseRequested.RemoveHandler(subscriber);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->result, JsonValue(true));
+    EXPECT_EQ(g_closeRequests, 1);
+}
+
+TEST_F(ApplicationServiceTest, ResetSubsystemsAnswersAtOnceAndTheResetFollows)
+{
+    const auto reply = Ask("r", "resetSubsystems");
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->result, JsonValue(true));
+    EXPECT_TRUE(m_page->WaitEvent("SubsytemReset").has_value());
+}
+
+TEST_F(ApplicationServiceTest, UnknownMethodsAreLoggedAndAnsweredNull)
+{
+    TestSupport::LogCapture log;
+    for (const char* method : {"commandLineArguments", "CloseApp"}) {
+        const auto reply = Ask(method, method);
+        ASSERT_TRUE(reply.has_value()) << method;
+        EXPECT_TRUE(reply->result.IsNull()) << method;
+    }
+    EXPECT_EQ(log.Count("ApplicationService::handle: Can't find handler commandLineArguments"), 1);
+    EXPECT_EQ(log.Count("ApplicationService::handle: Can't find handler CloseApp"), 1);
+    m_page->Send(R"({"requestId":"n","object":"ApplicationService","method":3})");
+    const auto numbered = m_page->WaitReply("n");
+    ASSERT_TRUE(numbered.has_value());
+    EXPECT_TRUE(numbered->result.IsNull());
+}
+
+TEST(ApplicationServiceWithoutEngine, ResetSubsystemsStillAnswersTrue)
+{
+    ThreadDispatcher dispatcher;
+    AppTestSupport::FakePage page(&dispatcher);
+    page.Send(RequestText("r", "ApplicationService", "resetSubsystems"));
+    const auto reply = page.WaitReply("r");
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->result, JsonValue(true));
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&dispatcher] { return dispatcher.RequestsInFlight() == 0; }));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "app/bridge/IJavascriptSink.h"
+#include "app/bridge/PageScriptText.h"
+#include "app/support/FakePage.h"
+#include "app/support/PageScriptDecoder.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using AppTestSupport::DecodeEventScript;
+using AppTestSupport::FakePage;
+
+TEST(EventScript, HasTheNotifyFormWithTheBodyLast)
+{
+    FakePage page;
+    IJavascriptSink::NotifyEvent("s", "e", "");
+    IJavascriptSink::NotifyEvent("{00000000-0000-0000-0000-000000000000}", "SourceNameChanged", "text: '%1 %2 %3'");
+    const std::vector<std::string> scripts = page.Scripts();
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0], "EventManager.Notify('s','e',{});");
+    EXPECT_EQ(scripts[1],
+              "EventManager.Notify('{00000000-0000-0000-0000-000000000000}','SourceNameChanged',{text: '%1 %2 %3'});");
+}
+
+TEST(EventScript, WithoutASinkEachScriptIsLoggedAndDropped)
+{
+    TestSupport::LogCapture log;
+    IJavascriptSink::NotifyEvent("s", "e", "");
+    IJavascriptSink::ExecuteJavascript("x();");
+    EXPECT_EQ(log.Count("IJavascriptSink::ExecuteJavascript has a null static instance"), 2);
+}
+
+TEST(EventBody, FillsPlaceholdersOnceSoValuesStayAsTheyAre)
+{
+    EXPECT_EQ(FormatEventBody("a: '%1', b: %2, c: '%3'", {"%2 and %3", 42, "x"}), "a: '%2 and %3', b: 42, c: 'x'");
+    EXPECT_EQ(FormatEventBody("a: %1, b: '%4'", {-3}), "a: -3, b: '%4'");
+}
+
+// A name a user could type, with every character that can end a literal.
+const std::string kHostileName = "a'b\"c\\ with a\nline break\r, \xE2\x80\xA8 and \xE2\x80\xA9 </script> \x01\x7F";
+
+TEST(EventBody, AHostileNameComesBackExactThroughThePageDecoder)
+{
+    const std::string body = FormatEventBody("sourceEUID: '%1', sourceName: \"%2\", other: '%2', n: %3",
+                                             {"{1}", kHostileName, 7});
+    const std::optional<AppTestSupport::DecodedEvent> event =
+        DecodeEventScript(IJavascriptSink::BuildEventScript("{s}", "DataSourceRemoved", body));
+    ASSERT_TRUE(event.has_value()) << body;
+    EXPECT_EQ(event->name, "DataSourceRemoved");
+    EXPECT_EQ(event->body.at("sourceName").AsString(), kHostileName);
+    EXPECT_EQ(event->body.at("other").AsString(), kHostileName);
+    EXPECT_EQ(event->body.at("n").AsNumber(), 7.0);
+}
+
+TEST(EventBody, PastedNamesBreakTheScriptWhichIsWhatTheDecoderCatches)
+{
+    const std::string pasted = std::string("sourceName: '") + kHostileName + "'";
+    EXPECT_FALSE(DecodeEventScript(IJavascriptSink::BuildEventScript("s", "e", pasted)).has_value());
+}
+
+TEST(EventBody, BytesThatAreNotUtf8BecomeReplacementCharacters)
+{
+    std::string escaped;
+    AppendScriptLiteralText("a\xFF" "b", escaped);
+    EXPECT_EQ(escaped, "a\\ufffdb");
+}
+
+// Writes scripts until told to stop.
+class BusySink : public IJavascriptSink {
+public:
+    void RunScript(const std::string&) override { ++calls; }
+    std::atomic<int> calls{0};
+};
+
+TEST(ScriptSink, ClearingWaitsForCallsThatReachedTheInstance)
+{
+    auto sink = std::make_unique<BusySink>();
+    IJavascriptSink::SetInstance(sink.get());
+    std::atomic<bool> stop{false};
+    std::thread caller([&stop] {
+        TestSupport::LogCapture quiet;
+        while (!stop)
+            IJavascriptSink::ExecuteJavascript("x();");
+    });
+    while (sink->calls < 100)
+        std::this_thread::yield();
+    IJavascriptSink::SetInstance(nullptr);
+    const int callsAtClear = sink->calls;
+    sink.reset();
+    stop = true;
+    caller.join();
+    EXPECT_GE(callsAtClear, 100);
+}
+
+}  // namespace

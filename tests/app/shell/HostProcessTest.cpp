@@ -1,0 +1,177 @@
+// The kelvane host run as the page's peer would run it: requests on its
+// standard input, scripts on its standard output.
+#include "app/bridge/JsonValue.h"
+#include "app/support/PageScriptDecoder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class HostProcessTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KELVANE_HOME"), m_home.path());
+        m_host.setProcessEnvironment(environment);
+        m_host.setProgram(QStringLiteral(KELVANE_HOST_PATH));
+    }
+
+    void TearDown() override
+    {
+        if (m_host.state() != QProcess::NotRunning) {
+            m_host.kill();
+            m_host.waitForFinished();
+        }
+    }
+
+    QString DataFolder() const { return m_home.path() + QStringLiteral("/QUARVO Scientific/Kelvane"); }
+
+    void Write(const std::string& line) { m_host.write((line + "\n").c_str()); }
+
+    // Every line of standard output must be one JSON string: the script.
+    std::vector<std::string> Scripts()
+    {
+        std::vector<std::string> scripts;
+        for (const QByteArray& line : m_output.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            JsonValue value;
+            EXPECT_EQ(ReadJson(line.toStdString(), value), JsonReadError::None) << line.toStdString();
+            EXPECT_TRUE(value.IsString()) << line.toStdString();
+            if (value.IsString())
+                scripts.push_back(value.AsString());
+        }
+        return scripts;
+    }
+
+    bool WaitForOutputLines(int count)
+    {
+        for (int round = 0; round < 100 && m_output.count('\n') < count; ++round) {
+            m_host.waitForReadyRead(100);
+            m_output += m_host.readAllStandardOutput();
+        }
+        return m_output.count('\n') >= count;
+    }
+
+    void Finish()
+    {
+        ASSERT_TRUE(m_host.waitForFinished(20000));
+        m_output += m_host.readAllStandardOutput();
+    }
+
+    std::vector<std::string> ReplyIds()
+    {
+        std::vector<std::string> ids;
+        for (const std::string& script : Scripts()) {
+            const auto reply = AppTestSupport::DecodeReplyScript(script);
+            EXPECT_TRUE(reply.has_value()) << script;
+            if (reply)
+                ids.push_back(reply->responseId);
+        }
+        return ids;
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_host;
+    QByteArray m_output;
+};
+
+const std::string kCommandLineRequest =
+    R"({"jsonrpc":"2.0","requestId":"1","object":"ApplicationService","method":"commandLineArguments","params":{}})";
+
+TEST_F(HostProcessTest, AnswersEachRequestLineAndEndsWithItsInput)
+{
+    m_host.start();
+    ASSERT_TRUE(m_host.waitForStarted());
+    Write(kCommandLineRequest);
+    Write(R"({"requestId":"x","object":"Nobody","method":"m"})");
+    Write("not a request");
+    Write(R"({"requestId":"2","object":"FileHandler","method":"readFile"})");
+    m_host.closeWriteChannel();
+    Finish();
+    EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_host.exitCode(), 0);
+    std::vector<std::string> ids = ReplyIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2"}));
+    QFile log(DataFolder() + QStringLiteral("/Kelvane.Log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("ThreadDispatcher::DispatchRequest, unknown object name, Nobody"));
+    EXPECT_TRUE(logged.contains("DataEngineController:: datasheets.xml not found"));
+}
+
+TEST_F(HostProcessTest, CloseAppIsAnsweredAndEndsTheProgram)
+{
+    m_host.start();
+    ASSERT_TRUE(m_host.waitForStarted());
+    Write(R"({"requestId":"c","object":"ApplicationService","method":"closeApp"})");
+    Finish();
+    EXPECT_EQ(m_host.exitCode(), 0);
+    ASSERT_EQ(Scripts().size(), 1u);
+    const auto reply = AppTestSupport::DecodeReplyScript(Scripts()[0]);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->responseId, "c");
+    EXPECT_EQ(reply->result, JsonValue(true));
+}
+
+TEST_F(HostProcessTest, TerminationSignalsShutItDownCleanly)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        m_output.clear();
+        m_host.start();
+        ASSERT_TRUE(m_host.waitForStarted());
+        Write(kCommandLineRequest);
+        ASSERT_TRUE(WaitForOutputLines(1));
+        ::kill(static_cast<pid_t>(m_host.processId()), signalNumber);
+        Finish();
+        EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << signalNumber;
+        EXPECT_EQ(m_host.exitCode(), 0) << signalNumber;
+        EXPECT_EQ(ReplyIds(), std::vector<std::string>{"1"});
+    }
+}
+
+TEST_F(HostProcessTest, AClosedOutputEndsTheProgram)
+{
+    // The page's side goes away at once: its reader exits without reading.
+    m_host.setProgram(QStringLiteral("/bin/bash"));
+    m_host.setArguments({QStringLiteral("-c"), QStringLiteral("set -o pipefail; \"$0\" | true"),
+                         QStringLiteral(KELVANE_HOST_PATH)});
+    m_host.start();
+    ASSERT_TRUE(m_host.waitForStarted());
+    Write(kCommandLineRequest);
+    Finish();
+    EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_host.exitCode(), 0);
+}
+
+TEST_F(HostProcessTest, AnUnreadablePreferencesFileIsLoggedAndTheProgramRuns)
+{
+    ASSERT_TRUE(QDir().mkpath(DataFolder()));
+    QFile preferences(DataFolder() + QStringLiteral("/preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.write("{\"LanguageCode\":");
+    preferences.close();
+    m_host.start();
+    ASSERT_TRUE(m_host.waitForStarted());
+    Write(kCommandLineRequest);
+    m_host.closeWriteChannel();
+    Finish();
+    EXPECT_EQ(m_host.exitCode(), 0);
+    EXPECT_EQ(ReplyIds(), std::vector<std::string>{"1"});
+    QFile log(DataFolder() + QStringLiteral("/Kelvane.Log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(
+        "KelvaneViewModel::StartDispatcher: Error reading language setting file: syntax_error"));
+}
+
+}  // namespace
