@@ -2,7 +2,7 @@
 
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
-#include "data/measurements/IDataReplayControl.h"
+#include "data/measurements/base/IDataReplayControl.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "experiment/ExperimentRepository.h"
 #include "experiment/StandardSamplingRates.h"

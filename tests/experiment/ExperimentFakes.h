@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/measurements/FakeReplayControl.h"
+#include "data/measurements/base/FakeReplayControl.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "hardware/api/FakeDrosk.h"
 #include "hardware/api/IFrameMode.h"

@@ -16,7 +16,7 @@
 #include "data/analysis/ZQuickCalcAdapter.h"
 #include "data/calculator/manager/ZCalcManager.h"
 #include "data/calculator/parser/ZCalcParser.h"
-#include "data/measurements/ISensorMeasurement.h"
+#include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/ZDataRepository.h"

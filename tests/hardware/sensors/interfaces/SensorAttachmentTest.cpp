@@ -2,6 +2,7 @@
 
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/interfaces/InterfaceRig.h"
 #include "support/LogCapture.h"
 
