@@ -94,7 +94,9 @@ bool ZDataInputCursor::ReachValue(const ZDataValue& value)
 
 bool ZDataInputCursor::Locate(const ZDataValue& value, unsigned& index)
 {
-    for (const int guess : {m_findHint, m_findHint + 1}) {
+    // At most one index meets the test; an alignment walking its rows finds
+    // the one after the last first.
+    for (const int guess : {m_findHint + 1, m_findHint}) {
         if (guess >= 1 && guess < m_independent.size() && !(m_independent[guess] < value) &&
             m_independent[guess - 1] < value) {
             m_findHint = guess;
