@@ -183,19 +183,31 @@ void ExportDataMode1(benchmark::State& state)
 }
 BENCHMARK(ExportDataMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The bundles of the application's mode: built (each input bound, the
+// bundle's own time column filled from the inputs' times), then refreshed
+// (the rows aligned by time).
 void RefreshExportBundles(benchmark::State& state)
 {
     Shared();
+    double building = 0.0;
+    double refreshing = 0.0;
     for (auto _ : state) {
         ZDataExport exporter(false, true);
         exporter.IncludeDateTime = false;
         QList<QUuid> euids;
         exporter.IdentifyAllDataMeasurements(euids);
         QList<ZData::IDataBundle*> bundles;
+        const double start = ThreadMilliseconds();
         exporter.BuildExportBundles(euids, {}, 2, bundles);
+        const double built = ThreadMilliseconds();
         benchmark::DoNotOptimize(exporter.UpdateExportBundles(bundles, kRows, false));
+        refreshing += ThreadMilliseconds() - built;
+        building += built - start;
         exporter.ReleaseExportBundles(bundles);
     }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["build_cpu_ms"] = building / runs;
+    state.counters["refresh_cpu_ms"] = refreshing / runs;
 }
 BENCHMARK(RefreshExportBundles)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -73,6 +73,7 @@ void ZLocaleSettings::ResetFromSystem()
 {
     ReadSystemLocale();
     m_effective = m_system;
+    NoteEffectiveLanguage();
 }
 
 void ZLocaleSettings::ApplyStartupSettings(const QString& interfaceLanguageTag)
@@ -132,8 +133,14 @@ QString ZLocaleSettings::GetLanguageAbbreviation() const
 
 bool ZLocaleSettings::IsArabicLanguage() const
 {
-    // Asked once per number text: compared in place, not copied.
-    return m_effective.texts[ZAvailableLanguageResource::LanguageAbbreviationText] == QLatin1String("arx");
+    return m_arabicLanguage;
+}
+
+void ZLocaleSettings::NoteEffectiveLanguage()
+{
+    // Asked once per number text, so compared once here.
+    m_arabicLanguage =
+        m_effective.texts[ZAvailableLanguageResource::LanguageAbbreviationText] == QLatin1String("arx");
 }
 
 int ZLocaleSettings::GetLanguageId() const
@@ -208,6 +215,7 @@ void ZLocaleSettings::SetLanguage(const QString& abbreviation, int primaryLangua
     m_effective.texts[ZAvailableLanguageResource::LanguageAbbreviationText] = abbreviation;
     m_effective.primaryLanguageId = primaryLanguageId;
     m_effective.sublanguageId = sublanguageId;
+    NoteEffectiveLanguage();
 }
 
 void ZLocaleSettings::SetRightToLeft(bool rightToLeft)

@@ -57,7 +57,10 @@ public:
     void SetRightToLeft(bool rightToLeft);
 
 private:
+    void NoteEffectiveLanguage();
+
     ZAvailableLanguageResource m_system;
     ZAvailableLanguageResource m_effective;
     bool m_localizedNames = true;
+    bool m_arabicLanguage = false;
 };

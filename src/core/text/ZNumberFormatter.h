@@ -200,6 +200,9 @@ public:
     // "E" exponents (superscript "x10" in Arabic), no range comparison and so
     // no range marks.
     QString FormatToText(double v) const;
+    // FormatToText's text appended to the end of text, which keeps its room:
+    // many values written into one buffer allocate nothing per value.
+    void AppendFormattedText(double v, QString& text) const;
 
     // The text of a double by a formatter with default settings, mode 1 and
     // the decimals (clamped to 0..15): zero is "0", trailing fraction zeros
@@ -320,13 +323,14 @@ private:
     using DigitField = int32_t Settings::*;
     static DigitField DigitFieldOfMode(int32_t mode);
 
-    // The text of a value of the cached (DisplayValue) or uncached path.
-    QString TextOfValue(double value, Decomposition decomposition, DigitLayout layout,
-                        int32_t outOfRangeState) const;
+    // Appends the text of a value of the cached (DisplayValue) or uncached
+    // path.
+    void AppendTextOfValue(QString& text, double value, Decomposition decomposition, DigitLayout layout,
+                           int32_t outOfRangeState) const;
     // Rounds the decomposition for the effective mode and lays out its digits.
     void FormatPartsForValue(double value, Decomposition& decomposition, DigitLayout& layout) const;
-    QString AssembleText(const Decomposition& decomposition, const DigitLayout& layout,
-                         int32_t outOfRangeState) const;
+    void AppendAssembledText(QString& out, const Decomposition& decomposition, const DigitLayout& layout,
+                             int32_t outOfRangeState) const;
     QString FormatGeographic(double value) const;
 
     Decomposition m_decomposition;

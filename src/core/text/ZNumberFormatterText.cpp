@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QtCore/QVarLengthArray>
-
 #include "core/support/TextHelpers.h"
 #include "core/text/NumberTextSymbols.h"
 #include "core/text/ZLocaleSettings.h"
@@ -93,10 +91,17 @@ QString ExponentText(int32_t exponent, bool superscript)
     return text;
 }
 
-// The digits, zeros and decimal separator of a mantissa, collected on the
-// stack so that the text is allocated once, together with its sign.
+// The digits, zeros and decimal separator of a mantissa, written straight
+// into the end of a text that is sized once for all of them, so a text
+// written into a buffer with room allocates nothing.
 class MantissaDigits {
 public:
+    MantissaDigits(QString& text, qsizetype characters) : m_text(text), m_start(text.size())
+    {
+        text.resize(m_start + characters);
+        m_next = text.data() + m_start;
+    }
+
     // Each digit is the integer part of the mantissa, which then moves on to
     // the next digit. The mantissa is worked on in a local, so the chain of
     // digits does not pass through memory.
@@ -108,7 +113,7 @@ public:
             // Clamped before the conversion, which a mantissa at or above 10
             // would otherwise leave undefined.
             const int digit = static_cast<int>(std::clamp(rest, 0.0, 9.0));
-            m_characters.append(QChar(static_cast<char16_t>(u'0' + digit)));
+            *m_next++ = QChar(static_cast<char16_t>(u'0' + digit));
             written |= digit;
             rest = (rest - digit) * 10.0;
         }
@@ -116,49 +121,40 @@ public:
         m_nonZeroWritten = m_nonZeroWritten || written != 0;
     }
 
-    void Zeros(int32_t count)
-    {
-        for (int32_t i = 0; i < count; ++i) {
-            m_characters.append(QLatin1Char('0'));
-        }
-    }
+    void Zeros(int32_t count) { m_next = std::fill_n(m_next, std::max(count, 0), QLatin1Char('0')); }
 
-    void Separator(const QString& separator) { m_characters.append(separator.constData(), separator.size()); }
+    void Separator(const QString& separator)
+    {
+        m_next = std::copy_n(separator.constData(), separator.size(), m_next);
+    }
 
     bool NonZeroWritten() const { return m_nonZeroWritten; }
 
-    // The digits with the negative style's sign around them, in a text with
-    // room left for an exponent part.
-    QString SignedText(bool negative, int32_t style) const
+    // Puts the negative style's sign around the digits.
+    void AddSign(bool negative, int32_t style)
     {
+        if (!negative) {
+            return;
+        }
         const QString& minus = NumberTextSymbols::Shared().minusText;
-        QString text;
-        text.reserve(m_characters.size() + minus.size() + kRoomForExponent);
-        if (negative) {
-            if (style == ZNumberFormatter::kNegativeParentheses) {
-                text += QLatin1Char('(');
-            } else if (style == ZNumberFormatter::kNegativeLeadingMinus) {
-                text += minus;
-            } else if (style == ZNumberFormatter::kNegativeLeadingMinusSpace) {
-                text += minus + QLatin1Char(' ');
-            }
+        if (style == ZNumberFormatter::kNegativeParentheses) {
+            m_text.insert(m_start, QLatin1Char('('));
+            m_text += QLatin1Char(')');
+        } else if (style == ZNumberFormatter::kNegativeLeadingMinus) {
+            m_text.insert(m_start, minus);
+        } else if (style == ZNumberFormatter::kNegativeLeadingMinusSpace) {
+            m_text.insert(m_start, minus + QLatin1Char(' '));
+        } else if (style == ZNumberFormatter::kNegativeTrailingMinus) {
+            m_text += minus;
+        } else if (style == ZNumberFormatter::kNegativeSpaceTrailingMinus) {
+            m_text += QLatin1Char(' ') + minus;
         }
-        text.append(m_characters.constData(), m_characters.size());
-        if (negative) {
-            if (style == ZNumberFormatter::kNegativeParentheses) {
-                text += QLatin1Char(')');
-            } else if (style == ZNumberFormatter::kNegativeTrailingMinus) {
-                text += minus;
-            } else if (style == ZNumberFormatter::kNegativeSpaceTrailingMinus) {
-                text += QLatin1Char(' ') + minus;
-            }
-        }
-        return text;
     }
 
 private:
-    static constexpr int kRoomForExponent = 16;
-    QVarLengthArray<QChar, 64> m_characters;
+    QString& m_text;
+    qsizetype m_start;
+    QChar* m_next;
     bool m_nonZeroWritten = false;
 };
 
@@ -214,11 +210,20 @@ QString ZNumberFormatter::BuildText()
     layout.superscript = m_settings.superscriptExponent;
     layout.resolution = m_settings.showResolution;
     layout.exponentFormat = m_settings.exponentFormat;
-    m_cachedText = TextOfValue(m_displayValue, m_decomposition, layout, m_outOfRangeState);
+    QString text;
+    AppendTextOfValue(text, m_displayValue, m_decomposition, layout, m_outOfRangeState);
+    m_cachedText = text;
     return m_cachedText;
 }
 
 QString ZNumberFormatter::FormatToText(double v) const
+{
+    QString text;
+    AppendFormattedText(v, text);
+    return text;
+}
+
+void ZNumberFormatter::AppendFormattedText(double v, QString& text) const
 {
     const bool arabic = ZLocaleSettings::Instance().IsArabicLanguage();
     DigitLayout layout;
@@ -226,28 +231,34 @@ QString ZNumberFormatter::FormatToText(double v) const
     layout.resolution = m_settings.showResolution;
     layout.exponentFormat = arabic ? kExponentTimes : kExponentE;
     // The value is not compared with the range: range marks belong to Value.
-    return TextOfValue(v, Decompose(v, m_settings.zlLowerValue, m_settings.zlUpperValue), layout, kInsideRange);
+    AppendTextOfValue(text, v, Decompose(v, m_settings.zlLowerValue, m_settings.zlUpperValue), layout,
+                      kInsideRange);
 }
 
-QString ZNumberFormatter::TextOfValue(double value, Decomposition decomposition, DigitLayout layout,
-                                      int32_t outOfRangeState) const
+void ZNumberFormatter::AppendTextOfValue(QString& text, double value, Decomposition decomposition,
+                                         DigitLayout layout, int32_t outOfRangeState) const
 {
     const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
     if (decomposition.notANumber) {
-        return symbols.notANumberText;
+        text += symbols.notANumberText;
+        return;
     }
     if (decomposition.infinite) {
-        return decomposition.negative ? symbols.minusInfinityText : symbols.infinityText;
+        text += decomposition.negative ? symbols.minusInfinityText : symbols.infinityText;
+        return;
     }
     switch (m_settings.outputFormatMode) {
     case kGeographic:
-        return FormatGeographic(value);
+        text += FormatGeographic(value);
+        return;
     case kDateTime:
     case kDateTimeMilliseconds:
-        return FormatDateTime(value, m_settings.dateTimeFormat, m_settings.elapsedTime, m_settings.outputFormatMode);
+        text += FormatDateTime(value, m_settings.dateTimeFormat, m_settings.elapsedTime, m_settings.outputFormatMode);
+        return;
     default:
         FormatPartsForValue(value, decomposition, layout);
-        return AssembleText(decomposition, layout, outOfRangeState);
+        AppendAssembledText(text, decomposition, layout, outOfRangeState);
+        return;
     }
 }
 
@@ -364,47 +375,61 @@ void ZNumberFormatter::FormatPartsForValue(double value, Decomposition& decompos
     }
 }
 
-QString ZNumberFormatter::AssembleText(const Decomposition& decomposition, const DigitLayout& layout,
-                                       int32_t outOfRangeState) const
+void ZNumberFormatter::AppendAssembledText(QString& out, const Decomposition& decomposition,
+                                           const DigitLayout& layout, int32_t outOfRangeState) const
 {
     const Settings& s = m_settings;
     const bool outOfRange = outOfRangeState == kAboveRange || outOfRangeState == kBelowRange;
     if (s.rangeValidation && s.rangeValidationAction == kRangeShowStars && outOfRange) {
-        return QStringLiteral("***");
+        out += QStringLiteral("***");
+        return;
     }
     const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
-    MantissaDigits digits;
+    const qsizetype start = out.size();
+    const int32_t leadingDigits = std::max(layout.leadingDigits, 0);
+    const int32_t integerZeros = std::max(layout.integerZeros, 0);
+    const int32_t fractionZeros = std::max(layout.fractionZeros, 0);
+    const int32_t fractionDigits = std::max(layout.fractionDigits, 0);
+    const bool separator = layout.decimalPoint && (fractionZeros > 0 || fractionDigits > 0);
+    MantissaDigits digits(out, qsizetype{leadingDigits} + integerZeros + fractionZeros + fractionDigits +
+                                   (separator ? symbols.decimalSeparator.size() : 0));
     double mantissa = decomposition.mantissa;
-    digits.Digits(mantissa, layout.leadingDigits);
-    digits.Zeros(layout.integerZeros);
-    if (layout.decimalPoint && (layout.fractionZeros > 0 || layout.fractionDigits > 0)) {
+    digits.Digits(mantissa, leadingDigits);
+    digits.Zeros(integerZeros);
+    if (separator) {
         digits.Separator(symbols.decimalSeparator);
     }
-    digits.Zeros(layout.fractionZeros);
-    digits.Digits(mantissa, layout.fractionDigits);
+    digits.Zeros(fractionZeros);
+    digits.Digits(mantissa, fractionDigits);
     // A negative value that shows only zeros gets no sign.
-    QString text = digits.SignedText(decomposition.negative && digits.NonZeroWritten(), s.negativeNumberStyle);
+    digits.AddSign(decomposition.negative && digits.NonZeroWritten(), s.negativeNumberStyle);
 
     if (layout.exponent) {
+        // The templates place the mantissa, so it leaves the end of the text
+        // and comes back inside them.
+        const QString text = out.mid(start);
+        out.truncate(start);
         const int32_t x = layout.shownExponent;
         const QString exponent = ExponentText(x, layout.superscript);
         if (layout.exponentFormat == kExponentE) {
-            text = FillTemplate(symbols.exponentTemplate, text, x > 0 ? symbols.plusText + exponent : exponent);
+            out += FillTemplate(symbols.exponentTemplate, text, x > 0 ? symbols.plusText + exponent : exponent);
         } else if (layout.exponentFormat == kExponentStar || layout.exponentFormat == kExponentTimes) {
             const QString& pattern =
                 layout.exponentFormat == kExponentStar ? symbols.starExponentTemplate : symbols.timesExponentTemplate;
             const QString caret = layout.superscript ? QString() : symbols.caret;
             // Latin text reads "x10^5"; elsewhere the caret follows the exponent.
             const bool latin = ZLocaleSettings::Instance().UsesLatinDigits();
-            text = FillTemplate(pattern, text, latin ? caret + exponent : exponent + caret);
+            out += FillTemplate(pattern, text, latin ? caret + exponent : exponent + caret);
+        } else {
+            out += text;
         }
     }
 
     if (s.rangeValidation && s.rangeValidationAction == kRangeAppendMark) {
         if (outOfRangeState == kAboveRange) {
-            text += QStringLiteral(" >");
+            out += QStringLiteral(" >");
         } else if (outOfRangeState == kBelowRange) {
-            text += QStringLiteral(" <");
+            out += QStringLiteral(" <");
         }
     }
 
@@ -412,13 +437,15 @@ QString ZNumberFormatter::AssembleText(const Decomposition& decomposition, const
         ZNumberFormatter resolution;
         resolution.SetOutputFormatMode(kSignificantFigures);
         resolution.SetSignificantFigures(kResolutionFigures);
-        text += QLatin1Char(' ') + kPlusMinusSign + QLatin1Char(' ') + resolution.GetText(s.resolution);
+        out += QLatin1Char(' ') + kPlusMinusSign + QLatin1Char(' ') + resolution.GetText(s.resolution);
     }
 
     if (m_nativeDigits) {
+        QString text = out.mid(start);
         ToNativeDigits(text);
+        out.truncate(start);
+        out += text;
     }
-    return text;
 }
 
 QString ZNumberFormatter::FormatGeographic(double value) const

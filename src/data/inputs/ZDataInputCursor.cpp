@@ -94,9 +94,13 @@ bool ZDataInputCursor::ReachValue(const ZDataValue& value)
 
 bool ZDataInputCursor::Locate(const ZDataValue& value, unsigned& index)
 {
-    for (const int guess : {m_findHint, m_findHint + 1}) {
-        if (guess >= 1 && guess < m_independent.size() && !(m_independent[guess] < value) &&
-            m_independent[guess - 1] < value) {
+    // At most one index meets the test; an alignment walking its rows finds
+    // the one after the last first. Read through a constant view, which asks
+    // no detach question per row.
+    const QVector<ZDataValue>& independent = m_independent;
+    for (const int guess : {m_findHint + 1, m_findHint}) {
+        if (guess >= 1 && guess < independent.size() && !(independent[guess] < value) &&
+            independent[guess - 1] < value) {
             m_findHint = guess;
             index = m_start + static_cast<unsigned>(guess);
             return true;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,49 @@ TEST_F(NumberText, FormatToTextLeavesTheValueAndCache)
     EXPECT_EQ(validated.FormatToText(5.0), QStringLiteral("5.00"));
 }
 
+// Formatters whose texts take every branch of the text assembly: plain
+// digits, the exponent templates, range marks, the resolution suffix and the
+// negative styles.
+std::vector<ZNumberFormatter> FormattersOfEveryLayout()
+{
+    std::vector<ZNumberFormatter> formatters;
+    for (const int32_t mode : {ZNumberFormatter::kScientific, ZNumberFormatter::kFixedDecimals,
+                               ZNumberFormatter::kSignificantFigures, ZNumberFormatter::kEngineering}) {
+        formatters.emplace_back(0.0, mode, 3);
+    }
+    ZNumberFormatter parentheses;
+    parentheses.SetNegativeNumberStyle(ZNumberFormatter::kNegativeParentheses);
+    formatters.push_back(parentheses);
+    ZNumberFormatter resolution;
+    resolution.SetResolution(0.05);
+    resolution.SetShowResolution(true);
+    formatters.push_back(resolution);
+    return formatters;
+}
+
+// A text appended to a buffer is the text FormatToText gives, placed after
+// what the buffer held, whatever the layout.
+void ExpectAppendedTextsEqualFormattedTexts()
+{
+    const double values[] = {0.0, 1.25, -2.5, 356789.123, 0.000356789, 98765432.1, 1e300, -1e-300,
+                             std::nan(""), -std::numeric_limits<double>::infinity()};
+    for (const ZNumberFormatter& formatter : FormattersOfEveryLayout()) {
+        // Digits and a point before: only the appended text is converted.
+        QString buffer = QStringLiteral("cell 1.5;");
+        QString expected = buffer;
+        for (const double value : values) {
+            formatter.AppendFormattedText(value, buffer);
+            expected += formatter.FormatToText(value);
+            EXPECT_EQ(buffer, expected) << value << " in mode " << formatter.GetOutputFormatMode();
+        }
+    }
+}
+
+TEST_F(NumberText, AppendedTextsAreTheFormattedTexts)
+{
+    ExpectAppendedTextsEqualFormattedTexts();
+}
+
 TEST_F(NumberText, FormatDouble)
 {
     EXPECT_EQ(ZNumberFormatter::FormatDouble(2.5, true, 3, false, false), QStringLiteral("2.5"));
@@ -321,6 +365,11 @@ protected:
         return converted;
     }
 };
+
+TEST_F(NumberTextArabic, AppendedTextsAreTheFormattedTextsInNativeDigits)
+{
+    ExpectAppendedTextsEqualFormattedTexts();
+}
 
 TEST_F(NumberTextArabic, NativeDigitsEverywhere)
 {

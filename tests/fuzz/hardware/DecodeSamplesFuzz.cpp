@@ -5,6 +5,7 @@
 //
 // Input: the first byte chooses the decimation (0 keeps every sample), the
 // rest is the packet.
+#include "core/support/XmlDocumentLoader.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/MeasurementMacroFactory.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
@@ -44,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ZDatasheetDatabase database;
     for (const char* attributes : DecodeFuzzMeasurements) {
         QDomDocument document;
-        document.setContent(QStringLiteral("<Sensor><Measurement %1/></Sensor>").arg(QLatin1String(attributes)));
+        XmlDocumentLoader::Load(document,
+                                QStringLiteral("<Sensor><Measurement %1/></Sensor>").arg(QLatin1String(attributes)),
+                                QStringLiteral("decode measurement"));
         auto measurement = std::make_unique<QuarvoMeasurement>();
         measurement->SetSensor(&sensor);
         measurement->LoadFromDatasheet(document.documentElement().firstChildElement(), database, {});

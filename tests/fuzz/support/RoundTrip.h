@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/support/XmlDocumentLoader.h"
 #include "support/CanonicalXml.h"
 
 namespace FuzzSupport {
@@ -28,7 +29,7 @@ RoundTripTexts TwoRounds(const QDomElement& element, LoadAndSave&& loadAndSave)
     loadAndSave(element, first);
     // The second round reads the first one's file, as a workbook does.
     QDomDocument reread;
-    reread.setContent(first.toString());
+    XmlDocumentLoader::Load(reread, first.toString(), QStringLiteral("the first round's save"));
     QDomDocument second;
     loadAndSave(reread.documentElement(), second);
     return {TestSupport::CanonicalText(first.documentElement()),

@@ -153,6 +153,10 @@ bool ZDataExport::WriteSimpleTable(ZExportTextOutput& out, int kind)
     QString names;
     QString labels;
     unsigned rows = 0;
+    // Counted once: the export runs on the thread that appends, so no count
+    // changes while it writes, and a count is a locked read.
+    std::vector<unsigned> counts;
+    counts.reserve(readers.size());
     for (std::size_t i = 0; i < readers.size(); ++i) {
         if (i > 0) {
             cells.AppendSeparator(names);
@@ -163,7 +167,8 @@ bool ZDataExport::WriteSimpleTable(ZExportTextOutput& out, int kind)
             cells.AppendCell(names, dataSet->GetName());
         if (const ZData::IDataSource* source = OwnerOf(dataSet))
             cells.AppendCell(labels, LabelOf(*source));
-        rows = std::max(rows, readers[i]->GetSampleCount());
+        counts.push_back(readers[i]->GetSampleCount());
+        rows = std::max(rows, counts.back());
     }
     names.append(kLineFeed);
     labels.append(kLineFeed);
@@ -177,8 +182,7 @@ bool ZDataExport::WriteSimpleTable(ZExportTextOutput& out, int kind)
         for (std::size_t i = 0; i < readers.size(); ++i) {
             if (i > 0)
                 cells.AppendSeparator(line);
-            if (r < readers[i]->GetSampleCount()
-                && readers[i]->GetDependentValueText(r, text) == ZDataResultCode::NoError)
+            if (r < counts[i] && readers[i]->GetDependentValueText(r, text) == ZDataResultCode::NoError)
                 cells.AppendCell(line, text.GetText());
         }
         line.append(kLineFeed);

@@ -77,8 +77,10 @@ void ZExportBlockCells::AppendCell(QString& line, const ZExportCellWriter& cells
             const ZDataValue& value = column.values[row - column.first];
             if (!value.IsPresent())
                 return;
-            m_number = column.formatter.FormatToText(value.ToDouble());
-            text = &m_number;
+            const qsizetype start = line.size();
+            column.formatter.AppendFormattedText(value.ToDouble(), line);
+            cells.QuoteWrittenCell(line, start);
+            return;
         } else {
             const ZStringDataValue& cell = column.texts[row - column.first];
             text = cell.IsPresent() ? &cell.GetText() : nullptr;

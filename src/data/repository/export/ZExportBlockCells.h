@@ -19,9 +19,9 @@ class IDataBundle;
 
 // The cells of a bundle's inputs for rows read in order. A number column is
 // read a block of values at a time and each value formatted with the input's
-// formatter as its cell is written; a text column is read a block of texts
-// at a time. So a large table neither takes the input's lock nor keeps a
-// block of text values per cell. The texts are the ones a single read gives; without the
+// formatter straight into the line; a text column is read a block of texts
+// at a time. So a large table neither takes the input's lock nor allocates
+// a text per cell. The texts are the ones a single read gives; without the
 // inside view of the bundle, or where a block cannot be read, each cell is
 // read on its own.
 class ZExportBlockCells {
@@ -52,6 +52,4 @@ private:
     ZData::IDataBundle& m_bundle;
     std::vector<Column> m_columns;
     ZStringDataValue m_single;
-    // The text of the number cell being written.
-    QString m_number;
 };

@@ -27,9 +27,13 @@ bool ZExportCellWriter::NeedsQuotes(QStringView cell) const
 {
     // Cells are mostly short numbers: one pass for the fixed characters and a
     // one-character separator, a search only for a longer one.
-    const QChar single = m_separator.size() == 1 ? m_separator.front() : kQuote;
+    const char16_t single = m_separator.size() == 1 ? m_separator.front().unicode() : u'"';
     for (const QChar c : cell) {
-        if (c == kQuote || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == single)
+        const char16_t u = c.unicode();
+        // Digits are most of what a table holds, and none of them is special.
+        if (u >= u'0' && u <= u'9')
+            continue;
+        if (u == u'"' || u == u'\n' || u == u'\r' || u == single)
             return true;
     }
     return m_separator.size() > 1 && cell.contains(m_separator);
@@ -43,6 +47,15 @@ void ZExportCellWriter::AppendCell(QString& line, QStringView cell) const
         line.append(cell);
 }
 
+void ZExportCellWriter::QuoteWrittenCell(QString& line, qsizetype cellStart) const
+{
+    if (!NeedsQuotes(QStringView(line).mid(cellStart)))
+        return;
+    const QString cell = line.mid(cellStart);
+    line.truncate(cellStart);
+    AppendQuoted(line, cell);
+}
+
 void ZExportCellWriter::AppendTitle(QString& line, QStringView title) const
 {
     if (m_quoteEveryTitle)
@@ -53,7 +66,10 @@ void ZExportCellWriter::AppendTitle(QString& line, QStringView title) const
 
 void ZExportCellWriter::AppendSeparator(QString& line) const
 {
-    line.append(m_separator);
+    if (m_separator.size() == 1)
+        line.append(m_separator.front());
+    else
+        line.append(m_separator);
 }
 
 void ZExportCellWriter::AppendQuoted(QString& line, QStringView cell)

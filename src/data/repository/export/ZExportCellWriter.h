@@ -23,6 +23,10 @@ public:
     bool NeedsQuotes(QStringView cell) const;
 
     void AppendCell(QString& line, QStringView cell) const;
+    // The cell already written at the end of the line, from cellStart on, is
+    // put between quotes when it needs them: a cell formatted straight into
+    // the line costs no text of its own.
+    void QuoteWrittenCell(QString& line, qsizetype cellStart) const;
     void AppendTitle(QString& line, QStringView title) const;
     void AppendSeparator(QString& line) const;
 

@@ -74,6 +74,10 @@ TEST(ZExportCellWriterTest, CellsAreQuotedOnlyWhenTheyWouldBreakTheRow)
         {",", "a\nb", "\"a\nb\""},
         {"\t", "a\rb", "\"a\rb\""},
         {";", "\"1,5\"", "\"\"\"1,5\"\"\""},
+        // Digits around the special characters do not hide them.
+        {",", "2026,12", "\"2026,12\""},
+        {"\t", "12\t5", "\"12\t5\""},
+        {";", "7\"8", "\"7\"\"8\""},
         // No separator (a KML description) quotes for nothing but the rest.
         {"", "a,b\tc", "a,b\tc"},
         {"", "a\"b", "\"a\"\"b\""},
@@ -88,6 +92,10 @@ TEST(ZExportCellWriterTest, CellsAreQuotedOnlyWhenTheyWouldBreakTheRow)
         cells.AppendCell(line, QString::fromUtf8(test.cell));
         EXPECT_EQ(line, QStringLiteral("x") + QString::fromUtf8(test.written));
         EXPECT_EQ(cells.NeedsQuotes(QString::fromUtf8(test.cell)), qstrcmp(test.cell, test.written) != 0);
+        // A cell formatted into the line first and quoted there reads the same.
+        QString written = QStringLiteral("x") + QString::fromUtf8(test.cell);
+        cells.QuoteWrittenCell(written, 1);
+        EXPECT_EQ(written, line);
     }
 }
 
