@@ -3,7 +3,7 @@
 #include "data/measurements/base/FakeReplayControl.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "hardware/api/FakeDrosk.h"
-#include "hardware/api/IFrameMode.h"
+#include "hardware/api/NullFrameMode.h"
 #include "hardware/api/ISensorInfo.h"
 
 #include <QtCore/QSet>
@@ -72,9 +72,8 @@ public:
 };
 
 // Records what the settings tell the frame mode.
-class RecordingFrameMode final : public Drosk::IFrameMode {
+class RecordingFrameMode final : public TestSupport::NullFrameMode {
 public:
-    bool IsFrameModeActive() const override { return false; }
     bool SetFastMonitorMode(bool fastMonitor) override
     {
         fastMonitorCalls.push_back(fastMonitor);
