@@ -79,6 +79,9 @@ public:
     void SetName(const QString& name) { m_name = name; }
     bool IsDetached() const { return m_detached; }
     void SetDetached(bool detached) { m_detached = detached; }
+    // Marked by the manager when a connected sensor is removed.
+    bool IsRemoved() const { return m_removed; }
+    void SetRemoved(bool removed) { m_removed = removed; }
     // Ids 1129, 1128, 266 and 2055 count events, not levels.
     bool IsDigitalSensor() const;
 
@@ -87,6 +90,9 @@ public:
     QuarvoMeasurement* AddMeasurement(std::unique_ptr<QuarvoMeasurement> measurement);
     // In datasheet order.
     std::vector<QuarvoMeasurement*> GetMeasurements() const;
+    // The same without building a list, for the sample path.
+    int GetMeasurementCount() const { return static_cast<int>(m_measurements.size()); }
+    QuarvoMeasurement* GetMeasurementAt(int index) const { return m_measurements[static_cast<size_t>(index)].get(); }
     // The first measurement with that id, or null.
     QuarvoMeasurement* FindMeasurementById(int id) const;
     // Constants offered for editing, in order.
@@ -99,6 +105,17 @@ public:
     // A value left its valid range: the first report of a run raises the
     // manager's HardwareError with the interface's error code.
     void ReportSensorError();
+
+    // ---- Measurement events ----
+    // Announces every measurement removed ({measurement, keep}); without
+    // keep the measurements are deleted.
+    void RemoveAllMeasurements(bool keep);
+    // Announces every measurement that is not internal as shown again.
+    void RaiseMeasurementEvents();
+    // Whether the sensor's timer inputs are free for it: sensor 221 on its
+    // first channel; a digital sensor when no hub channel of its inputs
+    // holds another sensor.
+    bool GetTimerInputsFree() const;
     bool IsErrorReported() const { return m_errorReported; }
 
     // Builds the macro list from the measurements and fixes the sample size;
@@ -129,6 +146,13 @@ public:
     // Connected while the manager samples.
     bool IsConnectedWhileSampling() const;
     bool IsUserTurnedOn() const { return m_userTurnedOn; }
+    // Turned on by the user; the power switch of the sensor's port is not
+    // modelled, so it counts as on.
+    bool IsSwitchedOn() const { return m_userTurnedOn; }
+    // Seconds: where the first sample falls within a sample period, so that
+    // the sensors of a run do not all sample at the same moment.
+    double GetTimeOffset() const { return m_timeOffset; }
+    void SetTimeOffset(double seconds) { m_timeOffset = seconds; }
     double GetMaxBurstPeriod() const { return m_maxBurstPeriod; }
     bool IsGroup3() const { return m_group3; }
     QString GetModel() const { return m_model; }
@@ -228,6 +252,7 @@ private:
     double m_maxRatePeriod = 0.5;
     double m_maxBurstPeriod = 0.5;
     double m_startTime = 0.0;
+    double m_timeOffset = 0.0;
     int m_sampleSize = 0;
     int m_sampleIndex = 0;
     int m_decimation = 0;
@@ -258,6 +283,7 @@ private:
     bool m_offsetZero = false;
     bool m_sendZeroImmediately = false;
     bool m_detached = false;
+    bool m_removed = false;
     bool m_userTurnedOn = true;
     bool m_errorReported = false;
     QList<int> m_gainList;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "hardware/sensors/QuarvoInterface.h"
+
+class QuarvoMeasurement;
+class QuarvoSensor;
+
+// The virtual interface (type 1) that holds the digital sensors: photogates
+// and timers. The wired layer registers its maker for type 1 with the
+// hardware manager, which makes the one hub on first use.
+class IDigitalHub : public QuarvoInterface {
+public:
+    IDigitalHub() : QuarvoInterface(1) {}
+
+    // The sensor's place on the hub; -1 when it is not there.
+    virtual int IndexOfSensor(const QuarvoSensor* sensor) const = 0;
+    // Takes the sensor off the hub and recounts the attached sensors.
+    virtual void DetachSensor(QuarvoSensor* sensor) = 0;
+    // Index -1 (or 0): the first free place.
+    virtual void AddDigitalSensor(QuarvoSensor* sensor, int index) = 0;
+    virtual void AssignSensorToPort(QuarvoSensor* sensor, int index) = 0;
+    // The sensor attached to the hub channel that input 0-3 of the sensor
+    // would occupy; null when free.
+    virtual QuarvoSensor* GetSensorOnInput(const QuarvoSensor* sensor, int input) const = 0;
+    // Places a digital sensor of another interface's channel on the hub.
+    virtual void TakeSensor(QuarvoSensor* sensor) = 0;
+    // Staggers the first sample of the digital channel that serves the
+    // measurement; false when no channel serves it.
+    virtual bool SetTimeOffsetOfMeasurement(const QuarvoMeasurement* measurement, double seconds) = 0;
+};
