@@ -235,6 +235,9 @@ public:
     // The manager has no cameras.
     QVector<Drosk::IVideoSensor*> GetKindFiveItems() const override { return {}; }
 
+    // The frame mode every measurement's delivery buffer shares.
+    QuarvoTriggerState& GetTriggerState() { return m_triggerState; }
+
     // ---- The interface registry ----
     // Makes the object of a type and applies the hardware-type filter unless
     // bypassed; does not register it.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace HardwareTestSupport {
@@ -25,8 +26,15 @@ public:
         for (int i = 0; i < channelCount; ++i)
             m_channels.push_back(std::make_unique<QuarvoInterfaceChannel>(i + 1, this));
     }
+    // Deletes the sensors on its channels, as an interface owns them.
     ~ManagedInterface() override
     {
+        std::set<QuarvoSensor*> held;
+        for (const auto& channel : m_channels)
+            if (channel->GetSensor() != nullptr)
+                held.insert(channel->GetSensor());
+        for (QuarvoSensor* sensor : held)
+            delete sensor;
         if (deleted)
             *deleted = true;
     }
