@@ -157,8 +157,11 @@ bool QuarvoHardware::ReattachSensor(Drosk::ISensor* reattached)
     const QVector<Drosk::IInterfaceChannel*> channels = entry.value();
     m_detachedSensors.erase(entry);
     QuarvoInterface* target = sensor->GetQuarvoInterface();
-    if (target != nullptr && !channels.isEmpty()) {
-        target->AttachSensorToChannels(sensor, ToChannelVector(channels));
+    // A sensor whose channels were taken meanwhile becomes unconnected
+    // rather than lost.
+    const bool placed = target != nullptr && !channels.isEmpty() && IsRegistered(target) &&
+                        target->AttachSensorToChannels(sensor, ToChannelVector(channels));
+    if (placed) {
         if (sensor->IsDigitalSensor())
             PutBackOnDigitalHub(*sensor);
     } else {
@@ -184,6 +187,8 @@ bool QuarvoHardware::ReattachSensorToChannels(Drosk::ISensor* reattached, Drosk:
     auto* interface = dynamic_cast<QuarvoInterface*>(target);
     if (interface == nullptr || channels.isEmpty()) {
         sensor->RaiseMeasurementEvents();
+        // One place only: a remembered sensor leaves the detached map.
+        ForgetDetachedSensor(sensor);
         if (!m_unconnectedSensors.contains(sensor))
             m_unconnectedSensors.append(sensor);
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hardware/api/IInterface.h"
+#include "hardware/api/IInterfaceChannel.h"
 #include "hardware/sensors/MacroSamplePair.h"
 
 #include <QtCore/QDateTime>
