@@ -205,7 +205,6 @@ public:
             return;
         QuarvoSensor* sensor = channel->GetSensor();
         channel->SetSensor(nullptr);
-        sensor->SetDetached(true);
         if (keep && m_hardware)
             m_hardware->SetDetachedSensorChannels(sensor, {channel});
         else
