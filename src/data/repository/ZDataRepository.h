@@ -428,7 +428,6 @@ public:
     void FillStandardSummaryDefinition(ZDataSummaryDefinition* definition) override;
     // The hardware manager's answers; without it no sensor is listed.
     void SetSummaryHardware(ISummaryHardware* hardware) { m_summaryHardware = hardware; }
-    ISummaryHardware* GetSummaryHardware() const { return m_summaryHardware; }
     bool RefreshSummaryItems(int value, const ISummaryItemCollection* collection) override;
 
     // ---- Hardware events ----

@@ -157,6 +157,16 @@ public:
     virtual QDateTime GetLastTimeSync() const { return {}; }
     // Starts a clock synchronisation; false without a driver.
     virtual bool SyncTime() { return false; }
+    // The label is a device id text to show beside the sensors' names.
+    virtual bool HasDeviceId() const { return false; }
+    // The channels' display orders decide which sensor leads.
+    virtual bool HasChannelOrder() const { return false; }
+    // The sensor's position among the channels that hold a sensor; -1 when
+    // absent.
+    virtual int GetSensorIndex(const Drosk::ISensor* /*sensor*/) const { return -1; }
+    // The sensor's active-measurement mask read from the device; -1 when it
+    // cannot be read.
+    virtual int GetMeasurementMask(const QuarvoSensor* /*sensor*/) { return -1; }
 
 private:
     int m_type;

@@ -253,7 +253,10 @@ void QuarvoSensor::Rename(const QString& name)
 
 bool QuarvoSensor::IsConnected() const
 {
-    return m_interface && !m_detached;
+    if (m_detached)
+        return false;
+    // The sensor built into the computer needs no interface.
+    return m_interface != nullptr || m_id == 21000;
 }
 
 bool QuarvoSensor::IsInterfaceReady() const

@@ -116,6 +116,49 @@ public:
     // first channel; a digital sensor when no hub channel of its inputs
     // holds another sensor.
     bool GetTimerInputsFree() const;
+    // Not locked, not in use, and no SensorQuery subscriber objects; a
+    // photogate timer also needs its special port.
+    bool IsAvailableForUse() const;
+    bool IsLocked() const { return m_locked; }
+    void SetLocked(bool locked) { m_locked = locked; }
+    // The device's active-measurement mask: the measurements of the bits
+    // cleared are announced unavailable, then those of the bits set
+    // available; internal ones never.
+    void UpdateMeasurementMask();
+    // Announces every measurement a mask bit selects again.
+    void ResetMeasurementMask();
+    int GetStoredMeasurementMask() const { return m_measurementMask; }
+    // Ready when every plug-detecting channel is plugged; every measurement
+    // takes that as its availability, which is announced.
+    void RaiseMeasurementAvailability();
+    // Sets the measurement's flags and announces what became shown, added or
+    // removed; false for an id without a measurement.
+    bool SetMeasurementShown(int id, bool enabled, bool shown, bool announceShown, bool removalFlag);
+    bool ShowMeasurement(QuarvoMeasurement* measurement);
+    bool RemoveMeasurement(QuarvoMeasurement* measurement, bool hideOnly);
+
+    // ---- Names and place ----
+    // The name with the channel text, the port or the interface's label, as
+    // the user tells sensors apart.
+    QString GetLongName() const;
+    QString GetChannelText() const { return GetMeasurementChannelText(nullptr); }
+    // "NoChannelID" with the place in the unconnected list; the channel of
+    // the measurement's ordinal; or all channel names joined.
+    QString GetMeasurementChannelText(const QuarvoMeasurement* measurement) const;
+    bool IsPrimarySensor() const;
+    // -1 unless the interface orders its channels.
+    int GetChannelOrder() const;
+    bool IsLeadSensor() const;
+    // Parallel lists: entry j of the new list takes the place of entry j of
+    // the old one; probe ids move along. False, with nothing changed, for
+    // empty or unequal lists or channels of another kind.
+    bool MoveChannels(const std::vector<Drosk::IInterfaceChannel*>& oldChannels,
+                      const std::vector<Drosk::IInterfaceChannel*>& newChannels);
+    void RemoveChannel(Drosk::IInterfaceChannel* channel);
+    // A visible measurement of a custom timer, named by the text or "Custom
+    // Timer #" with its id, computed by a custom-timer macro on the
+    // manager's frame mode; with announce its arrival is raised.
+    QuarvoMeasurement* AddCustomTimerMeasurement(const QString& text, bool announce);
     bool IsErrorReported() const { return m_errorReported; }
 
     // Builds the macro list from the measurements and fixes the sample size;
@@ -284,6 +327,8 @@ private:
     bool m_sendZeroImmediately = false;
     bool m_detached = false;
     bool m_removed = false;
+    bool m_locked = false;
+    int m_measurementMask = -1;
     bool m_userTurnedOn = true;
     bool m_errorReported = false;
     QList<int> m_gainList;

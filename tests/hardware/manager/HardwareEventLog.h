@@ -4,6 +4,7 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
+#include "hardware/api/IMeasurement.h"
 
 #include <QtCore/QStringList>
 
@@ -41,6 +42,10 @@ public:
             ZTwoArgDelegate<Self, Self, IDrosk&, Drosk::MeasurementEventArgs&>(this, &Self::OnMeasurementShown));
         hardware.MeasurementAdded.AddHandler(
             ZTwoArgDelegate<Self, Self, IDrosk&, Drosk::MeasurementAddedEventArgs&>(this, &Self::OnMeasurementAdded));
+        hardware.MeasurementMaskChanged.AddHandler(
+            ZTwoArgDelegate<Self, Self, IDrosk&, Drosk::MeasurementEventArgs&>(this, &Self::OnMaskChanged));
+        hardware.MeasurementAvailabilityChanged.AddHandler(
+            ZTwoArgDelegate<Self, Self, IDrosk&, Drosk::MeasurementEventArgs&>(this, &Self::OnAvailabilityChanged));
         for (auto& [event, name] : SensorEvents(hardware))
             event->AddHandler(ZTwoArgDelegate<Self, Self, IDrosk&, Drosk::SensorEventArgs&>(this, name));
     }
@@ -96,6 +101,15 @@ private:
     void OnMeasurementRemoved(Drosk::IDrosk&, Drosk::MeasurementRemovedEventArgs& args)
     {
         Note(QStringLiteral("MeasurementRemoved %1").arg(args.kept ? 1 : 0));
+    }
+    // With the measurement's id: "MeasurementMaskChanged 2".
+    void OnMaskChanged(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args)
+    {
+        Note(QStringLiteral("MeasurementMaskChanged %1").arg(args.measurement->GetId()));
+    }
+    void OnAvailabilityChanged(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args)
+    {
+        Note(QStringLiteral("MeasurementAvailabilityChanged %1").arg(args.measurement->GetId()));
     }
     void OnMeasurementShown(Drosk::IDrosk&, Drosk::MeasurementEventArgs&) { Note(QStringLiteral("MeasurementShown")); }
     void OnMeasurementAdded(Drosk::IDrosk&, Drosk::MeasurementAddedEventArgs&) { Note(QStringLiteral("MeasurementAdded")); }

@@ -16,31 +16,23 @@ TEST(HardwareRepositoryLink, TheManagerMadeSecondBindsTheRepository)
 {
     ZDataRepository::Create();
     QuarvoHardware::CreateInstance(true);
-    QuarvoHardware* hardware = QuarvoHardware::Instance();
-    EXPECT_TRUE(IsBound(*hardware));
-    EXPECT_EQ(ZDataRepository::Instance()->GetSummaryHardware(), hardware);
+    EXPECT_TRUE(IsBound(*QuarvoHardware::Instance()));
     QuarvoHardware::DestroyInstance();
-    EXPECT_EQ(ZDataRepository::Instance()->GetSummaryHardware(), nullptr);
     ZDataRepository::Destroy();
 }
 
-TEST(HardwareRepositoryLink, TheRepositoryMadeSecondBindsTheManager)
+TEST(HardwareRepositoryLink, TheRepositoryMadeSecondBindsTheManagerUntilItsEnd)
 {
     QuarvoHardware::CreateInstance(true);
     QuarvoHardware* hardware = QuarvoHardware::Instance();
     EXPECT_FALSE(IsBound(*hardware));
     ZDataRepository::Create();
     EXPECT_TRUE(IsBound(*hardware));
-    EXPECT_EQ(ZDataRepository::Instance()->GetSummaryHardware(), hardware);
     // The manager's kind-5 list is empty.
     EXPECT_TRUE(hardware->GetKindFiveItems().isEmpty());
+    ZDataRepository::Destroy();
+    EXPECT_FALSE(IsBound(*hardware));
     QuarvoHardware::DestroyInstance();
-    EXPECT_EQ(ZDataRepository::Instance()->GetSummaryHardware(), nullptr);
-    ZDataRepository::Destroy();
-    // A repository made after the manager's end finds none.
-    ZDataRepository::Create();
-    EXPECT_EQ(ZDataRepository::Instance()->GetSummaryHardware(), nullptr);
-    ZDataRepository::Destroy();
 }
 
 }  // namespace

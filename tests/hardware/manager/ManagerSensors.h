@@ -17,12 +17,13 @@ public:
         hardware.SetDatasheetDatabase(&m_database);
     }
 
-    QuarvoSensor* Make(int id, const QString& attributes = {}, int measurements = 1)
+    // children: further elements of the Sensor element.
+    QuarvoSensor* Make(int id, const QString& attributes = {}, int measurements = 1, const QString& children = {})
     {
         QString xml = QStringLiteral("<Sensor ID=\"%1\" %2>").arg(id).arg(attributes);
         for (int i = 0; i < measurements; ++i)
             xml += QStringLiteral("<Measurement ID=\"%1\" Type=\"RawDigital\" DataSize=\"1\"/>").arg(i);
-        xml += QStringLiteral("</Sensor>");
+        xml += children + QStringLiteral("</Sensor>");
         QDomDocument document;
         document.setContent(xml);
         return m_hardware.CreateSensorFromElement(document.documentElement());
