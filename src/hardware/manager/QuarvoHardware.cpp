@@ -323,7 +323,9 @@ int QuarvoHardware::GetWirelessScanResult()
 
 bool QuarvoHardware::ReleaseAllUsbDevices()
 {
-    return false;
+    for (UsbDriverMgr* manager : UsbDriverMgr::Managers())
+        manager->ReleaseDevices(*this, nullptr);
+    return true;
 }
 
 bool QuarvoHardware::IsOutputType5On() const

@@ -294,6 +294,11 @@ public:
     void CollectInterfaceSensors(std::vector<QuarvoSensor*>& sensors) const;
     // The public measurements of the unconnected and interface sensors.
     void CollectAllMeasurements(std::vector<QuarvoMeasurement*>& measurements) const;
+    // The same with the caller's working lists, which keep their storage
+    // from poll to poll.
+    void CollectAllSensors(std::vector<QuarvoSensor*>& sensors, std::vector<QuarvoSensor*>& channelSensors) const;
+    void CollectAllMeasurements(std::vector<QuarvoMeasurement*>& measurements, std::vector<QuarvoSensor*>& sensors,
+                                std::vector<QuarvoSensor*>& channelSensors) const;
     QuarvoSensor* GetSpecialSensor() const { return m_specialSensor; }
     // The datasheets sensors are made from; the process-wide database
     // unless another is given.
@@ -357,7 +362,6 @@ private:
     bool RemoveSensorBody(Drosk::ISensor* sensor, bool keep, bool connected, int extra);
     // Not keeping a remembered sensor deletes it; true when it did.
     bool ForgetRememberedSensor(QuarvoSensor* sensor, bool keep);
-    QuarvoInterface* InterfaceOfSensor(const QuarvoSensor* sensor) const;
     // A digital sensor leaves the hub remembering its place, and comes back
     // to that place or the first free one.
     void TakeOffDigitalHub(QuarvoSensor& sensor);
@@ -365,6 +369,7 @@ private:
     void PlaceDigitalSensorOnHub(QuarvoSensor& sensor);
     void TearDownInterfaces();
     const ZDatasheetDatabase& Datasheets() const;
+    void AppendInterfaceSensors(std::vector<QuarvoSensor*>& sensors, std::vector<QuarvoSensor*>& channelSensors) const;
 
     const ZDatasheetDatabase* m_datasheets = nullptr;
     QuarvoTriggerState m_triggerState;
@@ -384,7 +389,7 @@ private:
     // Reused by every data poll, so that the poll does not allocate.
     std::vector<QuarvoMeasurement*> m_pollMeasurements;
     std::vector<QuarvoSensor*> m_pollSensors;
-    mutable std::vector<QuarvoSensor*> m_interfaceSensorScratch;
+    std::vector<QuarvoSensor*> m_pollChannelSensors;
 
     // Flags.
     bool m_running = false;

@@ -27,17 +27,6 @@ bool QuarvoHardware::ForgetDetachedSensor(QuarvoSensor* sensor)
     return m_detachedSensors.remove(sensor) > 0;
 }
 
-QuarvoInterface* QuarvoHardware::InterfaceOfSensor(const QuarvoSensor* sensor) const
-{
-    std::vector<QuarvoSensor*> sensors;
-    for (QuarvoInterface* interface : m_interfaces) {
-        interface->GetSensors(sensors);
-        if (std::find(sensors.begin(), sensors.end(), sensor) != sensors.end())
-            return interface;
-    }
-    return nullptr;
-}
-
 void QuarvoHardware::TakeOffDigitalHub(QuarvoSensor& sensor)
 {
     if (!sensor.IsDigitalSensor())

@@ -114,7 +114,7 @@ void QuarvoHardware::PollForData()
             if (IsRegistered(interface))
                 interface->PollForData();
     }
-    CollectAllMeasurements(m_pollMeasurements);
+    CollectAllMeasurements(m_pollMeasurements, m_pollSensors, m_pollChannelSensors);
     if (m_triggerState.triggered && !m_triggerState.triggerHandled)
         ReleaseFrame(m_pollMeasurements);
     if (m_triggerState.triggerHandled)
@@ -146,7 +146,7 @@ void QuarvoHardware::ReleaseFrame(const std::vector<QuarvoMeasurement*>& measure
 
 void QuarvoHardware::EndFrameWhenComplete(const std::vector<QuarvoMeasurement*>& measurements)
 {
-    CollectAllSensors(m_pollSensors);
+    CollectAllSensors(m_pollSensors, m_pollChannelSensors);
     for (const QuarvoSensor* sensor : m_pollSensors)
         if (sensor->IsConnected() && sensor->IsSwitchedOn() && !sensor->IsFrameDone())
             return;

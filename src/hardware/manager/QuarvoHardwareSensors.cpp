@@ -55,10 +55,9 @@ void QuarvoHardware::DestroySensor(QuarvoSensor* sensor)
 
 // ---- Collections ----
 
-void QuarvoHardware::CollectInterfaceSensors(std::vector<QuarvoSensor*>& sensors) const
+void QuarvoHardware::AppendInterfaceSensors(std::vector<QuarvoSensor*>& sensors,
+                                           std::vector<QuarvoSensor*>& channelSensors) const
 {
-    sensors.clear();
-    std::vector<QuarvoSensor*>& channelSensors = m_interfaceSensorScratch;
     for (const QuarvoInterface* interface : m_interfaces) {
         interface->GetSensors(channelSensors);
         for (QuarvoSensor* sensor : channelSensors)
@@ -67,35 +66,46 @@ void QuarvoHardware::CollectInterfaceSensors(std::vector<QuarvoSensor*>& sensors
     }
 }
 
+void QuarvoHardware::CollectInterfaceSensors(std::vector<QuarvoSensor*>& sensors) const
+{
+    std::vector<QuarvoSensor*> channelSensors;
+    sensors.clear();
+    AppendInterfaceSensors(sensors, channelSensors);
+}
+
 void QuarvoHardware::CollectAllSensors(std::vector<QuarvoSensor*>& sensors) const
 {
-    std::vector<QuarvoSensor*> interfaceSensors;
-    CollectInterfaceSensors(interfaceSensors);
+    std::vector<QuarvoSensor*> channelSensors;
+    CollectAllSensors(sensors, channelSensors);
+}
+
+void QuarvoHardware::CollectAllSensors(std::vector<QuarvoSensor*>& sensors,
+                                      std::vector<QuarvoSensor*>& channelSensors) const
+{
     sensors.clear();
     for (QuarvoSensor* sensor : m_unconnectedSensors)
         if (sensor != nullptr)
             sensors.push_back(sensor);
-    sensors.insert(sensors.end(), interfaceSensors.begin(), interfaceSensors.end());
+    AppendInterfaceSensors(sensors, channelSensors);
 }
 
 void QuarvoHardware::CollectAllMeasurements(std::vector<QuarvoMeasurement*>& measurements) const
 {
+    std::vector<QuarvoSensor*> sensors;
+    std::vector<QuarvoSensor*> channelSensors;
+    CollectAllMeasurements(measurements, sensors, channelSensors);
+}
+
+void QuarvoHardware::CollectAllMeasurements(std::vector<QuarvoMeasurement*>& measurements,
+                                           std::vector<QuarvoSensor*>& sensors,
+                                           std::vector<QuarvoSensor*>& channelSensors) const
+{
+    CollectAllSensors(sensors, channelSensors);
     measurements.clear();
-    auto addPublic = [&measurements](const QuarvoSensor& sensor) {
-        for (int i = 0; i < sensor.GetMeasurementCount(); ++i)
-            if (QuarvoMeasurement* measurement = sensor.GetMeasurementAt(i); !measurement->IsInternal())
+    for (const QuarvoSensor* sensor : sensors)
+        for (int i = 0; i < sensor->GetMeasurementCount(); ++i)
+            if (QuarvoMeasurement* measurement = sensor->GetMeasurementAt(i); !measurement->IsInternal())
                 measurements.push_back(measurement);
-    };
-    for (const QuarvoSensor* sensor : m_unconnectedSensors)
-        if (sensor != nullptr)
-            addPublic(*sensor);
-    std::vector<QuarvoSensor*>& channelSensors = m_interfaceSensorScratch;
-    for (const QuarvoInterface* interface : m_interfaces) {
-        interface->GetSensors(channelSensors);
-        for (const QuarvoSensor* sensor : channelSensors)
-            if (sensor != nullptr)
-                addPublic(*sensor);
-    }
 }
 
 // ---- Sensor creation and the unconnected list ----

@@ -153,3 +153,28 @@ TEST_F(QuarvoHardwareLabelling, RelabellingAnnouncesTheSensorsAndTheAccessoryMod
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuarvoHardwareRelettering, AWirelessInterfaceWithItsLinkRelettersEveryLabelByForce)
+{
+    QuarvoHardware hardware;
+    HardwareTestSupport::ManagerSensors sensors(hardware);
+    HardwareEventLog log(hardware);
+    auto* first = new ManagedInterface(5, 0);
+    auto* wireless = new ManagedInterface(1030, 0);
+    hardware.AddInterface(first, {});
+    hardware.AddInterface(wireless, {});
+    first->Place(*sensors.Make(1), 0);
+    log.Clear();
+    hardware.ReletterWirelessInterfaces(wireless, true);
+    EXPECT_EQ(log.Count("SensorNameChanged"), 0);
+    wireless->bleDriver = true;
+    hardware.ReletterWirelessInterfaces(wireless, false);
+    EXPECT_EQ(log.Count("SensorNameChanged"), 0);
+    hardware.ReletterWirelessInterfaces(wireless, true);
+    EXPECT_EQ(first->label, QStringLiteral("A"));
+    EXPECT_EQ(log.Count("SensorNameChanged"), 1);
+}
+
+}  // namespace
