@@ -58,17 +58,19 @@ QuarvoHardware::~QuarvoHardware()
     if (suspensionEnded)
         AnnounceSuspensionEnded();
 
+    // The timers fire on this thread, which is the one destroying them, so
+    // they go before the main mutex is taken: a timer's poll takes the mutex
+    // inside the timer's raise, and the same order holds here.
+    if (IsTimerMode() && m_connectionTimer) {
+        StopCollectionTimers();
+        SubscribeTimers(false);
+        m_connectionTimer.reset();
+        m_dataTimer.reset();
+        m_startupTimer.reset();
+    }
     std::unique_lock<std::recursive_mutex> mainLock(m_mainMutex);
     m_running = false;
-    if (IsTimerMode()) {
-        if (m_connectionTimer) {
-            StopCollectionTimers();
-            SubscribeTimers(false);
-            m_connectionTimer.reset();
-            m_dataTimer.reset();
-            m_startupTimer.reset();
-        }
-    } else if (m_idleThread) {
+    if (!IsTimerMode() && m_idleThread) {
         qDebug().noquote() << QStringLiteral("Killing Hardware Idle Thread");
         mainLock.unlock();
         {
@@ -79,6 +81,8 @@ QuarvoHardware::~QuarvoHardware()
         // No time limit: the thread reads the manager until it has left.
         m_idleThread->wait();
         mainLock.lock();
+        // The thread last touched its stop flag under the idle mutex.
+        std::lock_guard<std::mutex> idleLock(m_idleMutex);
         m_idleThread.reset();
     }
     StopSampling(false, false);

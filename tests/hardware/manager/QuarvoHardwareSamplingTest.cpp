@@ -302,3 +302,20 @@ TEST_F(QuarvoHardwareFrames, TheConfiguredMeasurementIdentifiesItsInterfaceOnceP
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuarvoHardwareSamplePeriods, EverySensorTakesThePeriod)
+{
+    QuarvoHardware hardware;
+    HardwareTestSupport::ManagerSensors sensors(hardware);
+    QuarvoSensor* first = sensors.Make(1, QStringLiteral("DefaultRate=\"10Hz\" MaxRate=\"1000Hz\""));
+    QuarvoSensor* second = sensors.Make(2, QStringLiteral("DefaultRate=\"10Hz\" MaxRate=\"1000Hz\""));
+    hardware.AddUnconnectedSensor(first);
+    hardware.AddUnconnectedSensor(second);
+    EXPECT_TRUE(hardware.SetAllSamplePeriods(0.25));
+    EXPECT_EQ(first->GetSampleRate(false), 0.25);
+    EXPECT_EQ(second->GetSampleRate(false), 0.25);
+}
+
+}  // namespace

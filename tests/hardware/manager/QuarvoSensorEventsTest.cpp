@@ -326,3 +326,42 @@ TEST(QuarvoSensorCustomTimers, AnUnnamedTimerIsNumberedAfterTheMeasurementsAndAn
 }
 
 }  // namespace
+
+namespace {
+
+// The codes and details of the HardwareError events raised.
+class ErrorRecorder final : public ZEventHandlerHost {
+public:
+    explicit ErrorRecorder(QuarvoHardware& hardware)
+    {
+        hardware.HardwareError.AddHandler(
+            ZTwoArgDelegate<ErrorRecorder, ErrorRecorder, Drosk::IDrosk&, Drosk::ErrorEventArgs&>(
+                this, &ErrorRecorder::OnError));
+    }
+    std::vector<std::pair<int, int>> errors;
+
+private:
+    void OnError(Drosk::IDrosk&, Drosk::ErrorEventArgs& args) { errors.emplace_back(args.code, args.detail); }
+};
+
+TEST(QuarvoSensorErrors, OneErrorPerRunWithTheInterfacesCode)
+{
+    const std::pair<int, int> cases[] = {{1059, 7}, {1060, 8}, {1072, 9}, {1074, 10}, {5, 1}, {1030, 1}};
+    for (const auto& [type, code] : cases) {
+        QuarvoHardware hardware;
+        HardwareTestSupport::ManagerSensors sensors(hardware);
+        ErrorRecorder recorder(hardware);
+        ManagedInterface interface(type, 0);
+        std::unique_ptr<QuarvoSensor> sensor(sensors.Make(3));
+        sensor->SetInterface(&interface);
+        sensor->ReportSensorError();
+        sensor->ReportSensorError();
+        EXPECT_EQ(recorder.errors, (std::vector<std::pair<int, int>>{{code, type}})) << type;
+        sensor->ResetForStart();
+        sensor->ReportSensorError();
+        EXPECT_EQ(recorder.errors.size(), 2u) << type;
+        sensor->SetInterface(nullptr);
+    }
+}
+
+}  // namespace
