@@ -2,6 +2,10 @@
 
 #include <QtXml/QDomElement>
 
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/wired/IDigitalHub.h"
+
 namespace {
 
 // Process-wide: every hardware manager of the process shares them.
@@ -273,8 +277,38 @@ void QuarvoHardware::SetOutputLevel(Drosk::IInterface*, double)
 {
 }
 
-bool QuarvoHardware::NeedsPhotogateSpacing(const QVector<Drosk::IInterfaceChannel*>&, int, int, double*)
+bool QuarvoHardware::NeedsPhotogateSpacing(const QVector<Drosk::IInterfaceChannel*>& channels, int sensorId,
+                                           int measurementId, double* spacing)
 {
+    constexpr double kDefaultGateSpacing = 0.015;
+    IDigitalHub* hub = GetDigitalHub(false);
+    if (hub == nullptr || channels.size() < 2 || channels[0] == nullptr || channels[1] == nullptr)
+        return true;
+    const int first = channels[0]->GetIndex();
+    const int second = channels[1]->GetIndex();
+    QuarvoSensor* gate = hub->FindSensorOnChannel(first);
+    if (gate == nullptr || (gate->GetId() != 266 && gate->GetId() != 2055) || hub->GetInputOnChannel(first) != 0)
+        return true;
+    if (hub->FindSensorOnChannel(second) == nullptr || hub->GetInputOnChannel(second) != 1)
+        return true;
+    if (!DatasheetMarksPhotogateSpacing(sensorId, measurementId))
+        return true;
+    if (spacing != nullptr) {
+        *spacing = kDefaultGateSpacing;
+        hub->ReadGateSpacing(gate, spacing);
+    }
+    return false;
+}
+
+bool QuarvoHardware::DatasheetMarksPhotogateSpacing(int sensorId, int measurementId) const
+{
+    QDomElement sensor;
+    if (!Datasheets().GetSensorElement(sensorId, sensor))
+        return false;
+    for (QDomElement measurement = sensor.firstChildElement(QStringLiteral("Measurement")); !measurement.isNull();
+         measurement = measurement.nextSiblingElement(QStringLiteral("Measurement")))
+        if (measurement.attribute(QStringLiteral("ID")).toInt() == measurementId)
+            return measurement.attribute(QStringLiteral("IsPhotogateSpacing")).toInt() != 0;
     return false;
 }
 

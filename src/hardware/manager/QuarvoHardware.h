@@ -369,6 +369,8 @@ private:
     void PlaceDigitalSensorOnHub(QuarvoSensor& sensor);
     void TearDownInterfaces();
     const ZDatasheetDatabase& Datasheets() const;
+    // The sensor's datasheet marks the measurement as a gate spacing.
+    bool DatasheetMarksPhotogateSpacing(int sensorId, int measurementId) const;
     void AppendInterfaceSensors(std::vector<QuarvoSensor*>& sensors, std::vector<QuarvoSensor*>& channelSensors) const;
 
     const ZDatasheetDatabase* m_datasheets = nullptr;

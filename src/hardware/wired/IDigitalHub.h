@@ -22,6 +22,13 @@ public:
     // The sensor attached to the hub channel that input 0-3 of the sensor
     // would occupy; null when free.
     virtual QuarvoSensor* GetSensorOnInput(const QuarvoSensor* sensor, int input) const = 0;
+    // The sensor on the hub channel with that index, and which of the
+    // sensor's inputs sits there (-1 when none).
+    virtual QuarvoSensor* FindSensorOnChannel(int channelIndex) const = 0;
+    virtual int GetInputOnChannel(int channelIndex) const = 0;
+    // Reads a photogate's gate spacing, m, from its memory; the spacing
+    // stays as given when the read fails.
+    virtual void ReadGateSpacing(QuarvoSensor* photogate, double* spacing) = 0;
     // Places a digital sensor of another interface's channel on the hub.
     virtual void TakeSensor(QuarvoSensor* sensor) = 0;
     // Staggers the first sample of the digital channel that serves the

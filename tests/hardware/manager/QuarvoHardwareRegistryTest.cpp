@@ -33,6 +33,9 @@ public:
     bool SetTimeOffsetOfMeasurement(const QuarvoMeasurement*, double) override { return false; }
     QuarvoSensor* GetSensorOnInput(const QuarvoSensor*, int) const override { return nullptr; }
     void TakeSensor(QuarvoSensor* sensor) override { places.push_back(sensor); }
+    QuarvoSensor* FindSensorOnChannel(int) const override { return nullptr; }
+    int GetInputOnChannel(int) const override { return -1; }
+    void ReadGateSpacing(QuarvoSensor*, double*) override {}
     bool PrepareSampling() override { return prepareAnswer; }
 
     std::vector<QuarvoSensor*> places;
