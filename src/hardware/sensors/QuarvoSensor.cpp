@@ -111,7 +111,11 @@ QuarvoSensor::QuarvoSensor(int id, SensorEnvironment environment)
 {
 }
 
-QuarvoSensor::~QuarvoSensor() = default;
+QuarvoSensor::~QuarvoSensor()
+{
+    // Whoever follows the measurements learns that they go.
+    RemoveAllMeasurements(false);
+}
 
 double QuarvoSensor::ParseRateText(const QString& text)
 {

@@ -365,3 +365,18 @@ TEST(QuarvoSensorErrors, OneErrorPerRunWithTheInterfacesCode)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuarvoSensorEnd, ADeletedSensorAnnouncesItsMeasurementsRemoved)
+{
+    QuarvoHardware hardware;
+    HardwareTestSupport::ManagerSensors sensors(hardware);
+    HardwareEventLog log(hardware);
+    QuarvoSensor* sensor = sensors.Make(3, {}, 2);
+    log.Clear();
+    delete sensor;
+    EXPECT_EQ(log.Events(), (QStringList{"MeasurementRemoved 0", "MeasurementRemoved 0"}));
+}
+
+}  // namespace
