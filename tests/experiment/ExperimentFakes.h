@@ -74,6 +74,27 @@ public:
 // Records what the settings tell the frame mode.
 class RecordingFrameMode final : public Drosk::IFrameMode {
 public:
+    // Framing is not what the experiment tests look at: the setters only
+    // accept.
+    bool SetFrameMode(int) override { return true; }
+    bool ConfigureWithSensorRates(int, Drosk::IMeasurement*, bool, double, double, double,
+                                  const QVector<Drosk::ISensor*>&, double) override
+    {
+        return false;
+    }
+    bool Configure(int, Drosk::IMeasurement*, bool, double, double, double) override { return true; }
+    bool SetTriggerMeasurement(Drosk::IMeasurement*) override { return true; }
+    bool SetSingleFrame(bool) override { return true; }
+    bool SetTriggerLevel(double) override { return true; }
+    bool SetBufferTime1(double) override { return true; }
+    bool SetBufferTime2(double) override { return true; }
+    bool SetBufferTimes(double, double) override { return true; }
+    bool SetSensorRates(const QVector<Drosk::ISensor*>&, double) override { return true; }
+    bool IsAutoOutputsOff() const override { return false; }
+    bool SetAutoOutputsOff(bool) override { return true; }
+    bool SetQuietFrames(bool) override { return true; }
+    bool IsQuietFrames() const override { return false; }
+    bool IsHardwareTriggerArmed() const override { return false; }
     bool IsFrameModeActive() const override { return false; }
     bool SetFastMonitorMode(bool fastMonitor) override
     {
