@@ -7,6 +7,7 @@
 
 class QuarvoBLEDriver;
 class UsbDriver;
+class UsbDriverEventHandler;
 
 // A four-part firmware version; compared part by part, the first unequal
 // part deciding.
@@ -47,6 +48,9 @@ public:
     // The device registered for that connection, or null.
     virtual IFirmwareDevice* FindDeviceByDriver(const UsbDriver* driver) const = 0;
     virtual IFirmwareDevice* FindDeviceByInterface(const QuarvoBLEDriver* driver) const = 0;
+    // The hardware manager's connection poll: devices in a firmware update
+    // are polled with the manager's USB listener.
+    virtual void PollDevices(UsbDriverEventHandler& listener) = 0;
 
     static IFirmwareQueries* Installed() { return s_installed; }
     static void Install(IFirmwareQueries* queries) { s_installed = queries; }

@@ -10,6 +10,7 @@
 #include "data/measurements/single/ZSingleValueDataSource.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/CrossRunColumnKind.h"
+#include "data/repository/RepositoryHardwareLink.h"
 #include "data/repository/RepositoryThreadDispatch.h"
 #include "data/repository/SourceIndex.h"
 #include "data/repository/SurrogateTimeSync.h"
@@ -61,6 +62,10 @@ void ZDataRepository::Create()
     ZDataStats::Register();
     repository->SetCrossRunColumns(&CrossRunColumnKind());
     repository->FollowTrialRows(true);
+    if (const RepositoryHardwareLink& link = RepositoryHardwareLink::Installed(); link.hardware != nullptr) {
+        repository->BindHardware(link.hardware, link.columns);
+        repository->SetSummaryHardware(link.summary);
+    }
 }
 
 void ZDataRepository::Destroy()

@@ -2,6 +2,11 @@
 
 #include <QtXml/QDomElement>
 
+#include "hardware/api/IInterfaceChannel.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/wired/IDigitalHub.h"
+
 namespace {
 
 // Process-wide: every hardware manager of the process shares them.
@@ -191,44 +196,9 @@ void QuarvoHardware::ReservedOperationC() {}
 
 // ---- Operations that reach hardware objects ----
 
-int QuarvoHardware::StartSampling(bool)
-{
-    return 0;
-}
-
-int QuarvoHardware::StopSampling(bool, bool)
-{
-    return 0;
-}
-
-bool QuarvoHardware::IsSampling() const
-{
-    return false;
-}
-
-QDateTime QuarvoHardware::GetSamplingStartTime() const
-{
-    return {};
-}
-
-bool QuarvoHardware::ExportLoggedDataForSensors(const QVector<Drosk::ISensor*>&, bool)
-{
-    return false;
-}
-
 bool QuarvoHardware::HasMultipleWirelessInterfaces()
 {
     return false;
-}
-
-Drosk::IInterface* QuarvoHardware::AddInterface(Drosk::IInterface*, const Drosk::SensorChannelMap&)
-{
-    return nullptr;
-}
-
-Drosk::IInterface* QuarvoHardware::CreateInterface(int, int)
-{
-    return nullptr;
 }
 
 Drosk::IInterface* QuarvoHardware::ConnectWirelessDevice(int, int, const QString&, bool, int)
@@ -246,52 +216,9 @@ bool QuarvoHardware::SetInterfaceMode(int, Drosk::IInterface*, int)
     return false;
 }
 
-bool QuarvoHardware::ApplyInterfaceMode(int, Drosk::IInterface*, int)
-{
-    return false;
-}
-
-void QuarvoHardware::DetachInterfaceSensors(Drosk::IInterface*, Drosk::SensorChannelMap, bool)
-{
-}
-
-void QuarvoHardware::RemoveInterface(Drosk::IInterface*, bool, bool)
-{
-}
-
 Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
 {
     return nullptr;
-}
-
-Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorForward(int)
-{
-    return nullptr;
-}
-
-bool QuarvoHardware::RemoveConnectedSensor(Drosk::ISensor*, bool, int)
-{
-    return false;
-}
-
-bool QuarvoHardware::RemoveSensor(Drosk::ISensor*, bool, int)
-{
-    return false;
-}
-
-bool QuarvoHardware::RemoveSensorByUuid(const QUuid&)
-{
-    return false;
-}
-
-bool QuarvoHardware::ReattachSensorToChannels(Drosk::ISensor*, Drosk::IInterface*, QVector<Drosk::IInterfaceChannel*>)
-{
-    return false;
-}
-
-bool QuarvoHardware::ReattachSensor(Drosk::ISensor*)
-{
-    return false;
 }
 
 bool QuarvoHardware::DetachAccessory(Drosk::IOutput*, bool, int)
@@ -309,72 +236,7 @@ int QuarvoHardware::ReattachAccessory(Drosk::IOutput*)
     return 0;
 }
 
-QVector<Drosk::IInterface*> QuarvoHardware::GetInterfaces() const
-{
-    return {};
-}
-
 Drosk::IDigitalInterface* QuarvoHardware::GetDigitalInterface()
-{
-    return nullptr;
-}
-
-QVector<Drosk::ISensor*> QuarvoHardware::GetSensors() const
-{
-    return {};
-}
-
-bool QuarvoHardware::AreAllSensorsOff() const
-{
-    return false;
-}
-
-bool QuarvoHardware::IsSensorKnown(const QUuid&, Drosk::ISensor*) const
-{
-    return false;
-}
-
-QVector<Drosk::ISensor*> QuarvoHardware::GetInterfaceSensors() const
-{
-    return {};
-}
-
-QVector<Drosk::ISensor*> QuarvoHardware::GetSwitchedOnInterfaceSensors() const
-{
-    return {};
-}
-
-QVector<Drosk::ISensor*> QuarvoHardware::GetNonDigitalInterfaceSensors() const
-{
-    return {};
-}
-
-QVector<Drosk::ISensor*> QuarvoHardware::GetNonDigitalSensors() const
-{
-    return {};
-}
-
-QVector<Drosk::ISensor*> QuarvoHardware::GetPlainAnalogSensors() const
-{
-    return {};
-}
-
-QVector<Drosk::ISensor*> QuarvoHardware::GetUnconnectedSensors() const
-{
-    return {};
-}
-
-Drosk::ISensor* QuarvoHardware::FindSensorById(int) const
-{
-    return nullptr;
-}
-
-Drosk::ISensor* QuarvoHardware::FindSensorByUuid(const QUuid&) const
-{
-    return nullptr;
-}
-
-Drosk::IMeasurement* QuarvoHardware::FindMeasurementByUuid(const QUuid&) const
 {
     return nullptr;
 }
@@ -384,39 +246,7 @@ Drosk::IOutput* QuarvoHardware::FindOutputByUuid(const QUuid&) const
     return nullptr;
 }
 
-Drosk::IInterface* QuarvoHardware::FindInterfaceByUuid(const QUuid&) const
-{
-    return nullptr;
-}
-
-Drosk::IInterface* QuarvoHardware::FindInterfaceByConnectionId(const QString&) const
-{
-    return nullptr;
-}
-
-QVector<Drosk::IMeasurement*> QuarvoHardware::GetMeasurements() const
-{
-    return {};
-}
-
-Drosk::IFrameMode* QuarvoHardware::GetFrameMode() const
-{
-    return nullptr;
-}
-
 void QuarvoHardware::ProbeSerialPorts()
-{
-}
-
-void QuarvoHardware::PauseDetection(bool, bool)
-{
-}
-
-void QuarvoHardware::SetRemoveRestoredSensors(bool)
-{
-}
-
-void QuarvoHardware::ResumeDetection()
 {
 }
 
@@ -439,47 +269,47 @@ bool QuarvoHardware::IsRestoredSensorName(const QString&) const
     return false;
 }
 
-bool QuarvoHardware::HasTwinSensors(int&) const
-{
-    return false;
-}
-
-bool QuarvoHardware::TwinSensorsOnDifferentInterfaces(int&) const
-{
-    return false;
-}
-
-Drosk::IInterfaceChannel* QuarvoHardware::FindFreeChannel(int) const
-{
-    return nullptr;
-}
-
 Drosk::IInterfaceChannel* QuarvoHardware::FindFreeDigitalChannel() const
 {
     return nullptr;
-}
-
-QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsWithSensorId(int) const
-{
-    return {};
-}
-
-QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsOfSensor(Drosk::ISensor*) const
-{
-    return {};
-}
-
-bool QuarvoHardware::AnyInterfaceBusy() const
-{
-    return false;
 }
 
 void QuarvoHardware::SetOutputLevel(Drosk::IInterface*, double)
 {
 }
 
-bool QuarvoHardware::NeedsPhotogateSpacing(const QVector<Drosk::IInterfaceChannel*>&, int, int, double*)
+bool QuarvoHardware::NeedsPhotogateSpacing(const QVector<Drosk::IInterfaceChannel*>& channels, int sensorId,
+                                           int measurementId, double* spacing)
 {
+    constexpr double kDefaultGateSpacing = 0.015;
+    IDigitalHub* hub = GetDigitalHub(false);
+    if (hub == nullptr || channels.size() < 2 || channels[0] == nullptr || channels[1] == nullptr)
+        return true;
+    const int first = channels[0]->GetIndex();
+    const int second = channels[1]->GetIndex();
+    QuarvoSensor* gate = hub->FindSensorOnChannel(first);
+    if (gate == nullptr || (gate->GetId() != 266 && gate->GetId() != 2055) || hub->GetInputOnChannel(first) != 0)
+        return true;
+    if (hub->FindSensorOnChannel(second) == nullptr || hub->GetInputOnChannel(second) != 1)
+        return true;
+    if (!DatasheetMarksPhotogateSpacing(sensorId, measurementId))
+        return true;
+    if (spacing != nullptr) {
+        *spacing = kDefaultGateSpacing;
+        hub->ReadGateSpacing(gate, spacing);
+    }
+    return false;
+}
+
+bool QuarvoHardware::DatasheetMarksPhotogateSpacing(int sensorId, int measurementId) const
+{
+    QDomElement sensor;
+    if (!Datasheets().GetSensorElement(sensorId, sensor))
+        return false;
+    for (QDomElement measurement = sensor.firstChildElement(QStringLiteral("Measurement")); !measurement.isNull();
+         measurement = measurement.nextSiblingElement(QStringLiteral("Measurement")))
+        if (measurement.attribute(QStringLiteral("ID")).toInt() == measurementId)
+            return measurement.attribute(QStringLiteral("IsPhotogateSpacing")).toInt() != 0;
     return false;
 }
 
@@ -528,66 +358,14 @@ int QuarvoHardware::GetWirelessScanResult()
 
 bool QuarvoHardware::ReleaseAllUsbDevices()
 {
-    return false;
-}
-
-bool QuarvoHardware::HasInterfaceType24() const
-{
-    return false;
-}
-
-bool QuarvoHardware::ResyncWirelessTime()
-{
-    return false;
+    for (UsbDriverMgr* manager : UsbDriverMgr::Managers())
+        manager->ReleaseDevices(*this, nullptr);
+    return true;
 }
 
 bool QuarvoHardware::IsOutputType5On() const
 {
     return false;
-}
-
-void QuarvoHardware::PollForConnections()
-{
-}
-
-void QuarvoHardware::StartCollectionTimers()
-{
-}
-
-void QuarvoHardware::StopCollectionTimers()
-{
-}
-
-bool QuarvoHardware::AreCollectionTimersActive() const
-{
-    return false;
-}
-
-bool QuarvoHardware::DetachSensor(Drosk::ISensor*, bool)
-{
-    return false;
-}
-
-bool QuarvoHardware::AddDigitalSensor(Drosk::IInterfaceChannel*)
-{
-    return false;
-}
-
-Drosk::ISensor* QuarvoHardware::AddSensorById(int)
-{
-    return nullptr;
-}
-
-void QuarvoHardware::ReletterWirelessInterfaces(Drosk::IInterface*, bool)
-{
-}
-
-void QuarvoHardware::SuspendIdlePolling()
-{
-}
-
-void QuarvoHardware::ResumeIdlePolling()
-{
 }
 
 IDerivativeSettings* QuarvoHardware::GetDerivativeSettings()

@@ -1,11 +1,37 @@
 #pragma once
 
+#include <QtCore/QDateTime>
+#include <QtCore/QMap>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/events/ZEventHandlerHost.h"
-#include "hardware/api/IDrosk.h"
+#include "data/repository/ISummaryHardware.h"
 #include "experiment/ZDerivativeSettings.h"
+#include "hardware/api/IDrosk.h"
+#include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/sensors/interfaces/IInterfaceHost.h"
+#include "hardware/wired/ISerialportManagerList.h"
+#include "hardware/wired/usb/UsbDriverMgr.h"
+
+class HardwareIdleThread;
+class IDigitalHub;
+class QuarvoInterface;
+class QuarvoInterfaceChannel;
+class QuarvoMeasurement;
+class QuarvoSensor;
+class ZDatasheetDatabase;
+class ZTimer;
+struct ZTimerElapsedEventArgs;
 
 // The hardware manager: the only implementation of the hardware root. It
 // registers interfaces as they are found, keeps sensors without hardware,
@@ -13,13 +39,45 @@
 // interfaces together, raises the hardware events, and saves and restores
 // the hardware set-up of a workbook. Lives on the data-engine thread.
 //
-// So far it holds its own identifiers, flags, label texts and name list;
-// the operations that reach interfaces, sensors, outputs, drivers and
-// scanners answer null, false, 0 or an empty list until those exist.
-class QuarvoHardware final : public Drosk::IDrosk, public ZEventHandlerHost {
+// Polling runs either from three collection timers on the event loop of the
+// thread that starts them (the data-engine thread in production), or on the
+// manager's own idle thread. The main mutex guards the interface list during
+// the polls; the registries are used only on the polling and data-engine
+// threads.
+//
+// Outputs, accessories, settings, detection of new devices and wireless
+// connection are not built yet: those operations answer null, false, 0 or an
+// empty list.
+class QuarvoHardware final : public Drosk::IDrosk,
+                             public IInterfaceHost,
+                             public UsbDriverEventHandler,
+                             public ISerialPortEventHandler,
+                             public ZEventHandlerHost,
+                             public ISummaryHardware {
 public:
-    QuarvoHardware() = default;
-    ~QuarvoHardware() override = default;
+    // Without the idle thread (noIdleThread true) nothing is polled until
+    // StartCollectionTimers.
+    explicit QuarvoHardware(bool noIdleThread = true);
+    ~QuarvoHardware() override;
+
+    // ---- The one instance ----
+    // Creates the instance unless one exists, and binds an existing data
+    // repository to it.
+    static void CreateInstance(bool noIdleThread);
+    // Null before CreateInstance and after DestroyInstance.
+    static QuarvoHardware* Instance();
+    // Unbinds the repository, then deletes the instance.
+    static void DestroyInstance();
+    static bool IsRunning();
+
+    // ---- Interface classes ----
+    // Makes a disconnected interface object of a type (and sub-type); the
+    // layers that own the interface classes register their makers.
+    using InterfaceMaker = std::function<QuarvoInterface*(int type, int subtype)>;
+    // For every type from firstType to lastType; a later registration
+    // replaces an earlier one.
+    static void RegisterInterfaceMaker(int firstType, int lastType, InterfaceMaker maker);
+    static void ClearInterfaceMakers();
 
     // The standard hardware types: the wired sensor-bus and wireless families
     // (3-8, 13, 16, 17, 18, 21, 22, 25, 26, 28, 29, 30 and 1024-1279).
@@ -27,7 +85,7 @@ public:
 
     // Raises SensorSupportQuery (preset true) and answers it; interfaces ask
     // before they build a sensor.
-    bool IsSensorSupported(int sensorId);
+    bool IsSensorSupported(int sensorId) override;
     // What SetAuxiliaryFlag stored; every measurement copies it when a run
     // starts.
     bool GetAuxiliaryFlag() const { return m_auxiliaryFlag; }
@@ -154,7 +212,243 @@ public:
     IDerivativeSettings* GetDerivativeSettings() override;
     int CopyDerivativeSettings(IDerivativeSettings& settings) override;
 
+    // ---- IInterfaceHost: what the interfaces ask besides ----
+    // Recomputes the sensor time offsets, then hands both sensors to every
+    // interface.
+    void OnSensorsChanged(QuarvoSensor* attached, QuarvoSensor* detached) override;
+    QuarvoSensor* FindUnconnectedSensorById(int sensorId) const override;
+    // The digital hub; without create null while there is none.
+    IDigitalAdapterPorts* GetDigitalAdapter(bool create) override;
+    void CopyInterfaceList(std::vector<QuarvoInterface*>& interfaces) const override;
+    // The manager keeps no list of USB drivers yet: none is unused, none is
+    // stashed.
+    void GetUnusedDrivers(std::vector<UsbDriver*>& drivers) const override;
+    // Every driver manager is asked to release it, the manager listening.
+    bool ReleaseUsbDriver(UsbDriver* driver) override;
+    bool FindStashedDriver(const QString& deviceName) override;
+    void SetInterfaceBeingConnected(QuarvoInterface* interface) override;
+    bool RunsWithoutIdleThread() const override { return m_noIdleThread; }
+    // Nothing sets it yet: the save flags come with the settings.
+    bool IsWorkbookSaveFlagSet() const override { return false; }
+    // Label texts A and B.
+    QString GetDirectUsbAddressText() const override;
+    QString GetNoDeviceAddressText() const override;
+
+    // ---- Operations the manager adds ----
+    // Staggers the first sample times of the sensors within a sample period.
+    void UpdateSensorTimeOffsets();
+    bool SetAllSamplePeriods(double seconds);
+    // The data poll: interfaces deliver their samples, frames are released
+    // and ended.
+    void PollForData();
+
+    // ---- UsbDriverEventHandler, ISerialPortEventHandler ----
+    // A device arrival restarts the count to HardwareResetComplete; a USB
+    // device of the type of the interface being connected is attached to it.
+    void OnUsbDeviceArrived(UsbDriver* driver) override;
+    void OnUsbDeviceRemoved(UsbDriver* driver) override;
+    void OnSerialPortArrived(ISerialPort* port) override;
+    void OnSerialPortRemoved(ISerialPort* port) override;
+
+    // ---- ISummaryHardware ----
+    int GetSensorId(const Drosk::ISensor* sensor) const override;
+    bool IsSensorEnabled(const Drosk::ISensor* sensor) const override;
+    bool IsFirstChannelInUse(const Drosk::ISensor* sensor) const override;
+    // The manager has no cameras.
+    QVector<Drosk::IVideoSensor*> GetKindFiveItems() const override { return {}; }
+
+    // The frame mode every measurement's delivery buffer shares.
+    QuarvoTriggerState& GetTriggerState() { return m_triggerState; }
+
+    // ---- The interface registry ----
+    // Makes the object of a type and applies the hardware-type filter unless
+    // bypassed; does not register it.
+    QuarvoInterface* CreateInterfaceOfType(int type, int subtype, bool bypassFilter);
+    QuarvoInterface* CreateAndRegisterInterface(int type, int subtype, bool bypassFilter, bool placeholderName);
+    // Drops every registered interface that is disconnected, does not ask to
+    // stay and is not the digital hub.
+    void RemoveUnusedInterfaces() override;
+    // Made on first use (null while no maker for type 1 is registered);
+    // with registerHub also appended to the interface list.
+    IDigitalHub* GetDigitalHub(bool registerHub);
+    bool HasDigitalHub() const { return m_digitalHub != nullptr; }
+    void DeleteDigitalHub();
+    void CopyInterfaceList(QVector<Drosk::IInterface*>& interfaces) const;
+    int GetCurrentHardwareType() const { return m_currentHardwareType; }
+    void SetCurrentHardwareType(int type) { m_currentHardwareType = type; }
+    int GetVirtualWirelessSensorIndex() const { return m_virtualWirelessSensorIndex; }
+    void SetVirtualWirelessSensorIndex(int index) { m_virtualWirelessSensorIndex = index; }
+    QVector<QuarvoInterface*> GetInterfacesOfType(int type, bool onlyDisconnected) const;
+    QVector<QuarvoInterface*> GetMatchableInterfaces(int type, bool skipConnected) const;
+
+    // ---- Labels ----
+    // Mode 1 after an interface was dropped, 2 after a wireless interface
+    // connected, disconnected or was renamed, 0 otherwise.
+    void AssignInterfaceLetters(int mode, bool force);
+    void ApplyTrundleQualifiers(const QVector<QuarvoInterface*>& carts, bool several);
+    void RefreshTrundleQualifiers();
+    // Colours the carts red and blue when both kinds are present; false.
+    bool AssignTrundleColours(QuarvoInterface* interface);
+    // Gives the interface the label and announces its sensors' new names.
+    void RenameInterface(QuarvoInterface* interface, const QString& label);
+
+    // ---- Sensors ----
+    QuarvoSensor* CreateSensorFromElement(const QDomElement& element) override;
+    QuarvoSensor* CreateSensorById(int id);
+    void AddUnconnectedSensor(QuarvoSensor* sensor) override;
+    QuarvoSensor* TakeUnconnectedSensorById(int id) override;
+    QuarvoSensor* TakeUnconnectedSensorForChannel(int id);
+    bool RemoveUnconnectedSensor(QuarvoSensor* sensor);
+    QuarvoSensor* FindDisconnectedSensor(int id, int& interfaceIndex, int& channelIndex) const override;
+    void ClearChannelSensor(int interfaceIndex, int channelIndex) override;
+    void SetDetachedSensorChannels(QuarvoSensor* sensor, const QVector<Drosk::IInterfaceChannel*>& channels) override;
+    void ForgetDetachedSensor(QuarvoSensor* sensor) override;
+    bool IsDetachedSensor(const QuarvoSensor* sensor) const { return m_detachedSensors.contains(const_cast<QuarvoSensor*>(sensor)); }
+    bool RemoveDigitalSensor(Drosk::ISensor* sensor);
+    QVector<double> GetAuxiliaryValues() const;
+    // Raises the sensor's added events; a digital sensor or one with id 221
+    // then asks to be configured, or waits for the end of a settings load.
+    void RaiseSensorAdded(QuarvoSensor* sensor) override;
+    // The unconnected sensors, then each interface's sensors in channel
+    // order; the lists are filled in place so that the polls do not
+    // allocate.
+    void CollectAllSensors(std::vector<QuarvoSensor*>& sensors) const;
+    void CollectInterfaceSensors(std::vector<QuarvoSensor*>& sensors) const;
+    // The public measurements of the unconnected and interface sensors.
+    void CollectAllMeasurements(std::vector<QuarvoMeasurement*>& measurements) const;
+    // The same with the caller's working lists, which keep their storage
+    // from poll to poll.
+    void CollectAllSensors(std::vector<QuarvoSensor*>& sensors, std::vector<QuarvoSensor*>& channelSensors) const;
+    void CollectAllMeasurements(std::vector<QuarvoMeasurement*>& measurements, std::vector<QuarvoSensor*>& sensors,
+                                std::vector<QuarvoSensor*>& channelSensors) const;
+    QuarvoSensor* GetSpecialSensor() const { return m_specialSensor; }
+    // The datasheets sensors are made from; the process-wide database
+    // unless another is given.
+    void SetDatasheetDatabase(const ZDatasheetDatabase* database) { m_datasheets = database; }
+    bool IsLoading() const { return m_loading; }
+    bool IsIdleSuspended() const;
+
+    // ---- Timing ----
+    // The idle suspension ends this long after it began.
+    static constexpr std::int64_t kIdleSuspensionMs = 3300000;
+    static constexpr int kSuspendedKeepAliveMs = 240000;
+    static constexpr int kKeepAliveMs = 15000;
+
 private:
+    friend class HardwareIdleThread;
+
+    // The idle thread's loop; see HardwareIdleThread.
+    void RunIdleLoop(HardwareIdleThread& thread);
+    void OnConnectionTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    void OnDataTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    void OnStartupTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    void SubscribeTimers(bool subscribe);
+    bool IsTimerMode() const { return m_noIdleThread; }
+    // Under the idle mutex: whether the interfaces' keep-alive is due now;
+    // sets the next tick.
+    bool RunKeepAliveTick(std::int64_t now);
+    void SendKeepAlives();
+    // Under the idle mutex: ends a timed suspension; true when one ended.
+    bool ClearTimedSuspension();
+    // Outside the idle mutex: IdleSuspendEnded, and in timer mode the timers
+    // stop.
+    void AnnounceSuspensionEnded();
+    // The wireless clocks: raises WirelessTimeSyncComplete, resyncs when due.
+    void CheckWirelessTimeSync();
+    void RaiseFrameEvent(const std::vector<QuarvoMeasurement*>& measurements, bool started);
+    void ReleaseFrame(const std::vector<QuarvoMeasurement*>& measurements);
+    void EndFrameWhenComplete(const std::vector<QuarvoMeasurement*>& measurements);
+    void ReportIdentifiedInterface(const std::vector<QuarvoMeasurement*>& measurements);
+    // Held while the list of interfaces is walked: an interface removed
+    // meanwhile (one may ask for its own removal inside its poll) is
+    // deleted when the outermost walk ends.
+    class InterfaceWalk {
+    public:
+        explicit InterfaceWalk(QuarvoHardware& hardware);
+        ~InterfaceWalk();
+        InterfaceWalk(const InterfaceWalk&) = delete;
+        InterfaceWalk& operator=(const InterfaceWalk&) = delete;
+
+    private:
+        QuarvoHardware& m_hardware;
+    };
+    void DeleteInterface(QuarvoInterface* interface);
+    // Deletes the sensor; the special sensor pointer forgets it.
+    void DestroySensor(QuarvoSensor* sensor);
+    bool IsRegistered(const QuarvoInterface* interface) const { return m_interfaces.contains(const_cast<QuarvoInterface*>(interface)); }
+    bool IsRejectedByFilter(int type) const;
+    void RegisterCreatedInterface(QuarvoInterface* interface);
+    void RemoveAllUnconnectedSensors();
+    void DeleteUnconnectedSensor(QuarvoSensor* sensor);
+    // The one body of RemoveSensor and RemoveConnectedSensor.
+    bool RemoveSensorBody(Drosk::ISensor* sensor, bool keep, bool connected);
+    // Not keeping a remembered sensor deletes it; true when it did.
+    bool ForgetRememberedSensor(QuarvoSensor* sensor, bool keep);
+    // A digital sensor leaves the hub remembering its place, and comes back
+    // to that place or the first free one.
+    void TakeOffDigitalHub(QuarvoSensor& sensor);
+    void PutBackOnDigitalHub(QuarvoSensor& sensor);
+    void PlaceDigitalSensorOnHub(QuarvoSensor& sensor);
+    void TearDownInterfaces();
+    const ZDatasheetDatabase& Datasheets() const;
+    // The sensor's datasheet marks the measurement as a gate spacing.
+    bool DatasheetMarksPhotogateSpacing(int sensorId, int measurementId) const;
+    void AppendInterfaceSensors(std::vector<QuarvoSensor*>& sensors, std::vector<QuarvoSensor*>& channelSensors) const;
+
+    const ZDatasheetDatabase* m_datasheets = nullptr;
+    QuarvoTriggerState m_triggerState{this};
+    // Registry; the manager owns the interfaces and sensors.
+    QVector<QuarvoInterface*> m_interfaces;
+    QVector<QuarvoInterface*> m_detachedInterfaces;
+    QVector<QuarvoSensor*> m_unconnectedSensors;
+    QMap<QuarvoSensor*, QVector<Drosk::IInterfaceChannel*>> m_detachedSensors;
+    QMap<QuarvoSensor*, int> m_digitalIndexes;
+    QVector<QuarvoSensor*> m_restoredSensors;
+    QuarvoSensor* m_specialSensor = nullptr;
+    IDigitalHub* m_digitalHub = nullptr;
+    // Marked by an interface while it handles a connection request.
+    QuarvoInterface* m_interfaceBeingConnected = nullptr;
+    std::unique_ptr<ISerialportManagerList> m_serialPorts;
+    // Interfaces removed while a poll walked the list; deleted after it.
+    QVector<QuarvoInterface*> m_pendingDeletes;
+    int m_walkDepth = 0;
+    // Reused by every data poll, so that the poll does not allocate.
+    std::vector<QuarvoMeasurement*> m_pollMeasurements;
+    std::vector<QuarvoSensor*> m_pollSensors;
+    std::vector<QuarvoSensor*> m_pollChannelSensors;
+
+    // Flags.
+    bool m_running = false;
+    bool m_removingInterfaces = false;
+    // Read by the idle thread.
+    std::atomic<bool> m_sampling{false};
+    bool m_timerCallbackBusy = false;
+    bool m_noIdleThread = true;
+    bool m_loading = false;
+    std::atomic<bool> m_detectionPaused{false};
+    bool m_removeRestoredSensors = false;
+    int m_virtualWirelessSensorIndex = 1;
+    int m_connectionPollCount = 0;
+    bool m_timeSyncPending = false;
+    QDateTime m_samplingStartTime;
+
+    // The main mutex: the polls hold it while they touch interfaces, and
+    // interfaces they call may come back to the manager on the same thread.
+    mutable std::recursive_mutex m_mainMutex;
+    // The idle mutex guards the suspension state and the stop flag of the
+    // idle thread; the wake condition is waited on with it held.
+    mutable std::mutex m_idleMutex;
+    std::condition_variable m_wake;
+    bool m_idleSuspended = false;
+    bool m_timedSuspension = false;
+    std::int64_t m_suspensionDeadlineMs = 0;
+    std::int64_t m_nextKeepAliveMs = 0;
+
+    std::unique_ptr<HardwareIdleThread> m_idleThread;
+    std::unique_ptr<ZTimer> m_connectionTimer;
+    std::unique_ptr<ZTimer> m_dataTimer;
+    std::unique_ptr<ZTimer> m_startupTimer;
+
     QUuid m_configurationId;
     bool m_auxiliaryFlag = false;
     // The type of the last interface that decided the hardware family.

@@ -301,6 +301,12 @@ int QuarvoInterface::GetUsbTransportKind() const
     return driver ? driver->GetConnectionType() : 0;
 }
 
+int QuarvoInterface::GetUsbFrameNumber() const
+{
+    const UsbDriver* driver = GetUsbDriver();
+    return driver ? driver->GetCurrentFrameNumber() : -1;
+}
+
 bool QuarvoInterface::IsWirelessConnection() const
 {
     return GetBLEDriver() || dynamic_cast<const BleUsbDriver*>(GetUsbDriver());

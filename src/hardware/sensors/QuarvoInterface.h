@@ -7,6 +7,7 @@
 #include "hardware/sensors/MacroSamplePair.h"
 #include "hardware/sensors/QuarvoSensor.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
@@ -197,7 +198,9 @@ public:
     virtual void KeepAlive() {}
     virtual void PollForData() {}
     virtual bool PrepareSampling() { return true; }
-    virtual bool StartSampling() { return true; }
+    // The code is an 11-bit USB frame number to start at, or 0xfffe for at
+    // once.
+    virtual bool StartSampling(quint32 /*startCode*/) { return true; }
     // Flushes the derivative macros of the sensors that sampled.
     virtual bool StopSampling();
     virtual int SetSensorRange(QuarvoSensor*, int) { return 0; }
@@ -222,6 +225,30 @@ public:
     // The other sensors that must sample at the sensor's rate.
     virtual std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor*) { return {}; }
     virtual bool ReattachSensor(QuarvoSensor* sensor, const QVector<Drosk::IInterfaceChannel*>& channels);
+
+    // ---- What the hardware manager asks besides ----
+    virtual bool IsBusy() const { return false; }
+    virtual bool TakesPartInMatching() const { return true; }
+    // The USB bus's 11-bit frame counter; -1 without a USB driver that
+    // counts frames.
+    virtual int GetUsbFrameNumber() const;
+    // Told before the whole set of interfaces is torn down.
+    virtual void OnBeforeRemoval() {}
+    // A wireless interface's device name; the others answer their label.
+    virtual QString GetDeviceName() const { return GetLabel(); }
+    // The accessory mode; 0 when none.
+    virtual int GetMode() const { return 0; }
+    virtual bool SetMode(int /*mode*/) { return false; }
+    virtual bool ResetMode(int /*mode*/) { return false; }
+    virtual void RemoveAllSensors() {}
+    // Wireless clock synchronisation.
+    virtual bool IsTimeSyncBusy() const { return false; }
+    virtual QDateTime GetLastTimeSync() const { return {}; }
+    // Starts a clock synchronisation; false without a driver.
+    virtual bool SyncTime() { return false; }
+    // The sensor's active-measurement mask read from the device; -1 when it
+    // cannot be read.
+    virtual int GetMeasurementMask(const QuarvoSensor* /*sensor*/) { return -1; }
 
     // ---- Outputs: the base has no device to send a setting to ----
     virtual bool GetOutputStatus(const QuarvoOutput*, int /*statusKind*/, double& /*value*/) const { return false; }

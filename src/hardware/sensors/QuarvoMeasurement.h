@@ -93,6 +93,9 @@ public:
     int GetOrdinal() const { return m_ordinal; }
     bool IsInternal() const { return m_internal; }
     void SetInternal(bool internal) { m_internal = internal; }
+    void SetVisible(bool visible) { m_visible = visible; }
+    // The name it is made with; a user's new name goes through the settings.
+    void SetName(const QString& name) { m_name = name; }
     void SetAvailable(bool available) { m_available = available; }
     void SetDisabled(bool disabled) { m_disabled = disabled; }
     bool IsISE() const { return m_isISE; }

@@ -111,7 +111,11 @@ QuarvoSensor::QuarvoSensor(int id, SensorEnvironment environment)
 {
 }
 
-QuarvoSensor::~QuarvoSensor() = default;
+QuarvoSensor::~QuarvoSensor()
+{
+    // Whoever follows the measurements learns that they go.
+    RemoveMeasurements(false);
+}
 
 double QuarvoSensor::ParseRateText(const QString& text)
 {
@@ -678,16 +682,6 @@ bool QuarvoSensor::ClearZero()
     if (m_sendZeroImmediately && !m_channels.empty())
         m_interface->SendZeroCommand(FirstChannelIndex(), 0, nullptr);
     return true;
-}
-
-bool QuarvoSensor::IsAvailableForUse() const
-{
-    Drosk::IDrosk* hardware = m_environment.hardware;
-    if (!hardware)
-        return true;
-    Drosk::SensorQueryEventArgs args(const_cast<QuarvoSensor*>(this));
-    hardware->SensorQuery.Raise(*hardware, args);
-    return args.answer;
 }
 
 void QuarvoSensor::RemoveMeasurements(bool kept)

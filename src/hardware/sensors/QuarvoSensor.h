@@ -80,6 +80,9 @@ public:
     void SetName(const QString& name) { m_name = name; }
     bool IsDetached() const { return m_detached; }
     void SetDetached(bool detached) { m_detached = detached; }
+    // Marked by the manager when a connected sensor is removed.
+    bool IsRemoved() const { return m_removed; }
+    void SetRemoved(bool removed) { m_removed = removed; }
     // Ids 1129, 1128, 266 and 2055 count events, not levels.
     bool IsDigitalSensor() const;
 
@@ -88,6 +91,9 @@ public:
     QuarvoMeasurement* AddMeasurement(std::unique_ptr<QuarvoMeasurement> measurement);
     // In datasheet order.
     std::vector<QuarvoMeasurement*> GetMeasurements() const;
+    // The same without building a list, for the sample path.
+    int GetMeasurementCount() const { return static_cast<int>(m_measurements.size()); }
+    QuarvoMeasurement* GetMeasurementAt(int index) const { return m_measurements[static_cast<size_t>(index)].get(); }
     // The first measurement with that id, or null.
     QuarvoMeasurement* FindMeasurementById(int id) const;
     // Constants offered for editing, in order.
@@ -100,6 +106,58 @@ public:
     // A value left its valid range: the first report of a run raises the
     // manager's HardwareError with the interface's error code.
     void ReportSensorError();
+
+    // ---- Measurement events ----
+    // Announces every measurement that is not internal as shown again.
+    void RaiseMeasurementEvents();
+    // Whether the sensor's timer inputs are free for it: sensor 221 on its
+    // first channel; a digital sensor when no hub channel of its inputs
+    // holds another sensor.
+    bool GetTimerInputsFree() const;
+    // Not locked, not in use, and no SensorQuery subscriber objects (preset
+    // true; true without a hardware root); a photogate timer also needs its
+    // special port. Whether the sensor may be deleted.
+    bool IsAvailableForUse() const;
+    bool IsLocked() const { return m_locked; }
+    void SetLocked(bool locked) { m_locked = locked; }
+    // The device's active-measurement mask: the measurements of the bits
+    // cleared are announced unavailable, then those of the bits set
+    // available; internal ones never.
+    void UpdateMeasurementMask();
+    // Announces every measurement a mask bit selects again.
+    void ResetMeasurementMask();
+    int GetStoredMeasurementMask() const { return m_measurementMask; }
+    // Ready when every plug-detecting channel is plugged; every measurement
+    // takes that as its availability, which is announced.
+    void RaiseMeasurementAvailability();
+    // Sets the measurement's flags and announces what became shown, added or
+    // removed; false for an id without a measurement.
+    bool SetMeasurementShown(int id, bool enabled, bool shown, bool announceShown, bool removalFlag);
+    bool ShowMeasurement(QuarvoMeasurement* measurement);
+    bool RemoveMeasurement(QuarvoMeasurement* measurement, bool hideOnly);
+
+    // ---- Names and place ----
+    // The name with the channel text, the port or the interface's label, as
+    // the user tells sensors apart.
+    QString GetLongName() const;
+    QString GetChannelText() const { return GetMeasurementChannelText(nullptr); }
+    // "NoChannelID" with the place in the unconnected list; the channel of
+    // the measurement's ordinal; or all channel names joined.
+    QString GetMeasurementChannelText(const QuarvoMeasurement* measurement) const;
+    bool IsPrimarySensor() const;
+    // -1 unless the interface orders its channels.
+    int GetChannelOrder() const;
+    bool IsLeadSensor() const;
+    // Parallel lists: entry j of the new list takes the place of entry j of
+    // the old one; probe ids move along. False, with nothing changed, for
+    // empty or unequal lists or channels of another kind.
+    bool MoveChannels(const std::vector<Drosk::IInterfaceChannel*>& oldChannels,
+                      const std::vector<Drosk::IInterfaceChannel*>& newChannels);
+    void RemoveChannel(Drosk::IInterfaceChannel* channel);
+    // A visible measurement of a custom timer, named by the text or "Custom
+    // Timer #" with its id, computed by a custom-timer macro on the
+    // manager's frame mode; with announce its arrival is raised.
+    QuarvoMeasurement* AddCustomTimerMeasurement(const QString& text, bool announce);
     bool IsErrorReported() const { return m_errorReported; }
 
     // Builds the macro list from the measurements and fixes the sample size;
@@ -130,6 +188,13 @@ public:
     // Connected while the manager samples.
     bool IsConnectedWhileSampling() const;
     bool IsUserTurnedOn() const { return m_userTurnedOn; }
+    // Turned on by the user; the power switch of the sensor's port is not
+    // modelled, so it counts as on.
+    bool IsSwitchedOn() const { return m_userTurnedOn; }
+    // Seconds: where the first sample falls within a sample period, so that
+    // the sensors of a run do not all sample at the same moment.
+    double GetTimeOffset() const { return m_timeOffset; }
+    void SetTimeOffset(double seconds) { m_timeOffset = seconds; }
     double GetMaxBurstPeriod() const { return m_maxBurstPeriod; }
     bool IsGroup3() const { return m_group3; }
     QString GetModel() const { return m_model; }
@@ -168,9 +233,6 @@ public:
     bool ResetForStart();
 
     // ---- Attachment ----
-    // Asks the manager's SensorQuery (preset true) whether the sensor may be
-    // deleted; true without a hardware root.
-    bool IsAvailableForUse() const;
     // Kept: each measurement is announced as taken away with kept set, once,
     // and stays; otherwise each is announced and deleted.
     void RemoveMeasurements(bool kept);
@@ -251,6 +313,7 @@ private:
     double m_maxRatePeriod = 0.5;
     double m_maxBurstPeriod = 0.5;
     double m_startTime = 0.0;
+    double m_timeOffset = 0.0;
     int m_sampleSize = 0;
     int m_sampleIndex = 0;
     int m_decimation = 0;
@@ -281,6 +344,9 @@ private:
     bool m_offsetZero = false;
     bool m_sendZeroImmediately = false;
     bool m_detached = false;
+    bool m_removed = false;
+    bool m_locked = false;
+    int m_measurementMask = -1;
     bool m_userTurnedOn = true;
     bool m_errorReported = false;
     bool m_measurementsKeptAway = false;

@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         ASSERT_GT(database.Load(), 0);
+        m_previousDatabase = IDatasheetDatabase::Instance();
+        m_previousResources = IHWResourceInfo::Instance();
         IDatasheetDatabase::SetInstance(&database);
         IHWResourceInfo::SetInstance(&database.Resources());
         ZUnitsDatabase::Load();
@@ -20,13 +22,18 @@ protected:
 
     void TearDown() override
     {
-        IDatasheetDatabase::SetInstance(nullptr);
-        IHWResourceInfo::SetInstance(nullptr);
+        // The faces installed before, such as the process-wide database's.
+        IDatasheetDatabase::SetInstance(m_previousDatabase);
+        IHWResourceInfo::SetInstance(m_previousResources);
         ZUnitsDatabase::Load();
     }
 
     TestSupport::ResourceFolderScope folder{TestSupport::HardwareFixtureFolder(QStringLiteral("resources"))};
     ZDatasheetDatabase database;
+
+private:
+    const IDatasheetDatabase* m_previousDatabase = nullptr;
+    const IHWResourceInfo* m_previousResources = nullptr;
 };
 
 TEST_F(UnitsDatabaseOverDatasheetsTest, TheUnitsSectionAndTheMeasurementDefaultsComeFromTheFile)

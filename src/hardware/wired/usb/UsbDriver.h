@@ -16,6 +16,8 @@ public:
     virtual QString GetDeviceName() const { return {}; }
     // 0 none, 1 a USB cable, 2 a wireless link.
     virtual int GetConnectionType() const { return 0; }
+    // The bus's 11-bit frame counter; -1 for a driver that cannot read it.
+    virtual int GetCurrentFrameNumber() const { return -1; }
 };
 
 // USB requests carried over a Bluetooth LE connection.

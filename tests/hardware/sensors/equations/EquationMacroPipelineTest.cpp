@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hardware/sensors/MacroRig.h"
+#include "hardware/sensors/QuarvoMacroCalc.h"
 #include "support/LogCapture.h"
 
 #include <vector>

@@ -1,5 +1,6 @@
 #include "hardware/sensors/interfaces/InterfaceRig.h"
 
+#include "hardware/sensors/MeasurementMacroFactory.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 
 #include <gtest/gtest.h>

@@ -169,7 +169,7 @@ TEST(InterfaceBaseAnswersTest, EveryOperationWithoutADeviceGivesItsEmptyAnswer)
         {"GetErrorCode", [&] { return base.GetErrorCode() == 0; }},
         {"GetSpectrometerSettings", [&] { return base.GetSpectrometerSettings() == nullptr; }},
         {"GetStressStrainInterface", [&] { return base.GetStressStrainInterface() == nullptr; }},
-        {"PrepareSampling", [&] { return base.PrepareSampling() && base.StartSampling() && base.StopSampling(); }},
+        {"PrepareSampling", [&] { return base.PrepareSampling() && base.StartSampling(0xfffe) && base.StopSampling(); }},
         {"GetProbeState", [&] { return base.GetProbeState(nullptr) == -1; }},
         {"LimitSampleRate", [&] { return base.LimitSampleRate(nullptr, 0.25, false) == 0.25; }},
         {"GetSensorsForChannel",
@@ -389,6 +389,7 @@ public:
         return driver == usb ? const_cast<FakeFirmware*>(this) : nullptr;
     }
     IFirmwareDevice* FindDeviceByInterface(const QuarvoBLEDriver*) const override { return nullptr; }
+    void PollDevices(UsbDriverEventHandler&) override {}
     bool GetVersionText(QString& text) override
     {
         text = QStringLiteral("Main 1.2.3.4");

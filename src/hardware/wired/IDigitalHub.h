@@ -1,0 +1,43 @@
+#pragma once
+
+#include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/interfaces/IInterfaceHost.h"
+
+class QuarvoMeasurement;
+class QuarvoSensor;
+
+// The virtual interface (type 1) that holds the digital sensors: photogates
+// and timers. The wired layer registers its maker for type 1 with the
+// hardware manager, which makes the one hub on first use; the other
+// interfaces reach its ports as the manager's digital adapter.
+class IDigitalHub : public QuarvoInterface, public IDigitalAdapterPorts {
+public:
+    IDigitalHub() : QuarvoInterface(1) {}
+
+    // Both faces name a DetachSensor: the channel's and the port's.
+    using IDigitalAdapterPorts::DetachSensor;
+    using QuarvoInterface::DetachSensor;
+
+    // ---- IDigitalAdapterPorts ----
+    bool HoldsSensor(const QuarvoSensor* sensor) const override { return IndexOfSensor(sensor) >= 0; }
+    QuarvoInterface* GetInterface() override { return this; }
+
+    // The sensor's place on the hub; -1 when it is not there.
+    virtual int IndexOfSensor(const QuarvoSensor* sensor) const = 0;
+    virtual void AssignSensorToPort(QuarvoSensor* sensor, int index) = 0;
+    // The sensor attached to the hub channel that input 0-3 of the sensor
+    // would occupy; null when free.
+    virtual QuarvoSensor* GetSensorOnInput(const QuarvoSensor* sensor, int input) const = 0;
+    // The sensor on the hub channel with that index, and which of the
+    // sensor's inputs sits there (-1 when none).
+    virtual QuarvoSensor* FindSensorOnChannel(int channelIndex) const = 0;
+    virtual int GetInputOnChannel(int channelIndex) const = 0;
+    // Reads a photogate's gate spacing, m, from its memory; the spacing
+    // stays as given when the read fails.
+    virtual void ReadGateSpacing(QuarvoSensor* photogate, double* spacing) = 0;
+    // Places a digital sensor of another interface's channel on the hub.
+    virtual void TakeSensor(QuarvoSensor* sensor) = 0;
+    // Staggers the first sample of the digital channel that serves the
+    // measurement; false when no channel serves it.
+    virtual bool SetTimeOffsetOfMeasurement(const QuarvoMeasurement* measurement, double seconds) = 0;
+};

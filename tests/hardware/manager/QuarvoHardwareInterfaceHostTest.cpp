@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "hardware/manager/ManagerSensors.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/wired/usb/UsbDriver.h"
+
+namespace {
+
+using HardwareTestSupport::ManagerSensors;
+
+// A USB device of a product, with the bus frame counter the test sets.
+class ProductUsbDriver final : public UsbDriver {
+public:
+    explicit ProductUsbDriver(int productId, int frame = -1) : m_productId(productId), m_frame(frame) {}
+    int GetProductId() const override { return m_productId; }
+    int GetCurrentFrameNumber() const override { return m_frame; }
+
+private:
+    int m_productId;
+    int m_frame;
+};
+
+// An interface of the manager whose base does the work, keeping the USB
+// driver it is given.
+class HostedInterface final : public QuarvoInterface {
+public:
+    HostedInterface(int type, QuarvoHardware& hardware) : QuarvoInterface(type, {&hardware, nullptr})
+    {
+        channel = AppendChannel(std::make_unique<QuarvoInterfaceChannel>(1, this, &hardware));
+    }
+    UsbDriver* GetUsbDriver() const override { return driver; }
+    bool AttachUsbDriver(UsbDriver* attached) override
+    {
+        driver = attached;
+        return true;
+    }
+
+    QuarvoInterfaceChannel* channel = nullptr;
+    UsbDriver* driver = nullptr;
+};
+
+class QuarvoHardwareInterfaceHost : public ::testing::Test {
+protected:
+    QuarvoHardware hardware;
+    ManagerSensors sensors{hardware};
+};
+
+TEST_F(QuarvoHardwareInterfaceHost, TheFrameModeIsTheManagersTriggerState)
+{
+    EXPECT_EQ(hardware.GetFrameMode(), &hardware.GetTriggerState());
+}
+
+TEST_F(QuarvoHardwareInterfaceHost, AnInterfaceBaseForgetsTheDetachedEntryInTheManager)
+{
+    HostedInterface interface(5, hardware);
+    QuarvoSensor* sensor = sensors.Make(7);
+    sensor->SetInterface(&interface);
+    const QVector<Drosk::IInterfaceChannel*> channels{interface.channel};
+    hardware.SetDetachedSensorChannels(sensor, channels);
+    ASSERT_TRUE(hardware.IsDetachedSensor(sensor));
+
+    ASSERT_TRUE(interface.ReattachSensor(sensor, channels));
+    EXPECT_FALSE(hardware.IsDetachedSensor(sensor));
+    EXPECT_EQ(interface.channel->GetSensor(), sensor);
+}
+
+TEST_F(QuarvoHardwareInterfaceHost, AnUnconnectedSensorFoundByIdStaysListed)
+{
+    QuarvoSensor* sensor = sensors.Make(7);
+    hardware.AddUnconnectedSensor(sensor);
+    EXPECT_EQ(hardware.FindUnconnectedSensorById(7), sensor);
+    EXPECT_EQ(hardware.FindUnconnectedSensorById(8), nullptr);
+    EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{sensor});
+    // Without a hub nothing is made when the adapter is only looked up.
+    EXPECT_EQ(hardware.GetDigitalAdapter(false), nullptr);
+    EXPECT_FALSE(hardware.HasDigitalHub());
+}
+
+TEST_F(QuarvoHardwareInterfaceHost, AUsbArrivalOfTheTypeBeingConnectedAttachesToIt)
+{
+    // Product 2 is interface type 3, product 5 type 4.
+    HostedInterface interface(3, hardware);
+    ProductUsbDriver otherType(5);
+    ProductUsbDriver ownType(2, 0x123);
+    hardware.OnUsbDeviceArrived(&ownType);
+    EXPECT_EQ(interface.driver, nullptr);
+
+    hardware.SetInterfaceBeingConnected(&interface);
+    hardware.OnUsbDeviceArrived(&otherType);
+    EXPECT_EQ(interface.driver, nullptr);
+    EXPECT_EQ(interface.GetUsbFrameNumber(), -1);
+    hardware.OnUsbDeviceArrived(&ownType);
+    EXPECT_EQ(interface.driver, &ownType);
+    EXPECT_EQ(interface.GetUsbFrameNumber(), 0x123);
+
+    hardware.SetInterfaceBeingConnected(nullptr);
+    interface.driver = nullptr;
+    hardware.OnUsbDeviceArrived(&ownType);
+    EXPECT_EQ(interface.driver, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "hardware/manager/HardwareEventLog.h"
+#include "hardware/manager/ManagedInterface.h"
+#include "hardware/manager/ManagerSensors.h"
+#include "hardware/manager/QuarvoHardware.h"
+
+namespace {
+
+using HardwareTestSupport::AsManaged;
+using HardwareTestSupport::HardwareEventLog;
+using HardwareTestSupport::ManagedInterface;
+using HardwareTestSupport::ManagedInterfaceMaker;
+using HardwareTestSupport::ManagerSensors;
+
+class QuarvoHardwareSensors : public ::testing::Test {
+protected:
+    ManagedInterface* AddInterface(int type = 5, int channels = 2)
+    {
+        auto* interface = new ManagedInterface(type, 0, channels, &hardware);
+        hardware.AddInterface(interface, {});
+        return interface;
+    }
+    QuarvoSensor* Unconnected(int id)
+    {
+        QuarvoSensor* sensor = sensors.Make(id);
+        hardware.AddUnconnectedSensor(sensor);
+        return sensor;
+    }
+
+    ManagedInterfaceMaker maker{&hardware};
+    QuarvoHardware hardware;
+    ManagerSensors sensors{hardware};
+    HardwareEventLog log{hardware};
+};
+
+TEST_F(QuarvoHardwareSensors, AnUnconnectedSensorIsListedOnceAndFoundBeforeALiveOne)
+{
+    ManagedInterface* interface = AddInterface();
+    QuarvoSensor* live = sensors.Make(7);
+    interface->Place(*live, 0);
+    QuarvoSensor* remembered = sensors.Make(7);
+    log.Clear();
+    hardware.AddUnconnectedSensor(remembered);
+    hardware.AddUnconnectedSensor(remembered);
+    hardware.AddUnconnectedSensor(nullptr);
+    EXPECT_EQ(log.Count("SensorNameChanged"), 1);
+    EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{remembered});
+    EXPECT_EQ(hardware.GetSensors(), (QVector<Drosk::ISensor*>{remembered, live}));
+    EXPECT_EQ(hardware.GetInterfaceSensors(), QVector<Drosk::ISensor*>{live});
+    EXPECT_EQ(hardware.FindSensorById(7), remembered);
+    EXPECT_EQ(hardware.FindSensorByUuid(live->GetUuid()), live);
+    EXPECT_EQ(hardware.FindSensorById(8), nullptr);
+    EXPECT_EQ(hardware.FindMeasurementByUuid(live->GetMeasurements().front()->GetUuid()),
+              live->GetMeasurements().front());
+    EXPECT_EQ(hardware.GetMeasurements().size(), 2);
+    EXPECT_EQ(hardware.GetChannelsOfSensor(live), QVector<Drosk::IInterfaceChannel*>{interface->Channel(0)});
+    EXPECT_EQ(hardware.GetChannelsWithSensorId(7), QVector<Drosk::IInterfaceChannel*>{interface->Channel(0)});
+}
+
+TEST_F(QuarvoHardwareSensors, TakingAnUnconnectedSensorById)
+{
+    QuarvoSensor* other = Unconnected(300);
+    QuarvoSensor* ranged = Unconnected(21005);
+    EXPECT_EQ(hardware.TakeUnconnectedSensorById(999), nullptr);
+    EXPECT_EQ(hardware.GetUnconnectedSensors().size(), 2);
+    EXPECT_EQ(hardware.TakeUnconnectedSensorById(22128), ranged);
+    EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{other});
+    // Asked for by a channel, the sensor also leaves the list.
+    EXPECT_EQ(hardware.TakeUnconnectedSensorForChannel(300), other);
+    EXPECT_TRUE(hardware.GetUnconnectedSensors().isEmpty());
+    EXPECT_EQ(hardware.TakeUnconnectedSensorForChannel(221), nullptr);
+    delete ranged;
+    delete other;
+}
+
+TEST_F(QuarvoHardwareSensors, TheSpecialSensorIsFoundWhereverItIs)
+{
+    QuarvoSensor* special = sensors.Make(33002);
+    EXPECT_EQ(hardware.GetSpecialSensor(), special);
+    EXPECT_EQ(hardware.FindSensorById(33002), special);
+    EXPECT_TRUE(hardware.GetSensors().isEmpty());
+}
+
+TEST_F(QuarvoHardwareSensors, AnUnknownIdMakesNoSensor)
+{
+    EXPECT_EQ(hardware.AddSensorById(4242), nullptr);
+    EXPECT_TRUE(hardware.GetUnconnectedSensors().isEmpty());
+    EXPECT_TRUE(log.Events().isEmpty());
+}
+
+TEST_F(QuarvoHardwareSensors, TwinSensorsCountTheirEquivalentId)
+{
+    ManagedInterface* first = AddInterface();
+    ManagedInterface* second = AddInterface();
+    first->Place(*sensors.Make(2041), 0);
+    int id = 2041;
+    EXPECT_FALSE(hardware.HasTwinSensors(id));
+    first->Place(*sensors.Make(2097), 1);
+    EXPECT_TRUE(hardware.HasTwinSensors(id));
+    EXPECT_FALSE(hardware.TwinSensorsOnDifferentInterfaces(id));
+    second->Place(*sensors.Make(2097), 0);
+    EXPECT_TRUE(hardware.TwinSensorsOnDifferentInterfaces(id));
+}
+
+TEST_F(QuarvoHardwareSensors, LoggedDataIsExportedOncePerInterfaceUntilOneFails)
+{
+    ManagedInterface* first = AddInterface();
+    ManagedInterface* second = AddInterface();
+    QuarvoSensor* a = sensors.Make(1);
+    QuarvoSensor* b = sensors.Make(2);
+    QuarvoSensor* c = sensors.Make(3);
+    first->Place(*a, 0);
+    first->Place(*b, 1);
+    second->Place(*c, 0);
+    QuarvoSensor* loose = Unconnected(4);
+    EXPECT_TRUE(hardware.ExportLoggedDataForSensors({a, b, loose, c}, true));
+    EXPECT_EQ(first->exports, 1);
+    EXPECT_EQ(second->exports, 1);
+    first->exportAnswer = false;
+    EXPECT_FALSE(hardware.ExportLoggedDataForSensors({a, c}, true));
+    EXPECT_EQ(first->exports, 2);
+    EXPECT_EQ(second->exports, 1);
+    EXPECT_TRUE(hardware.ExportLoggedDataForSensors({}, true));
+}
+
+TEST_F(QuarvoHardwareSensors, FreeChannelsOfAKind)
+{
+    ManagedInterface* interface = AddInterface();
+    EXPECT_EQ(hardware.FindFreeChannel(5), nullptr);
+    EXPECT_EQ(hardware.FindFreeChannel(0), interface->Channel(0));
+    interface->Place(*sensors.Make(1), 0);
+    EXPECT_EQ(hardware.FindFreeChannel(0), interface->Channel(1));
+    EXPECT_EQ(hardware.FindFreeChannel(2), nullptr);
+}
+
+TEST_F(QuarvoHardwareSensors, AddedSensorsAnnounceThemselvesAndTheirPublicMeasurements)
+{
+    QuarvoSensor* sensor = sensors.Make(7, {}, 2);
+    sensor->GetMeasurements().back()->SetInternal(true);
+    log.Clear();
+    hardware.RaiseSensorAdded(sensor);
+    EXPECT_EQ(log.Events(), (QStringList{"SensorAdded", "SensorMeasurementsAdding", "MeasurementAdded",
+                                         "SensorMeasurementsAdded"}));
+    delete sensor;
+}
+
+// ---- Detachment ----
+
+TEST_F(QuarvoHardwareSensors, AnUnconnectedSensorKeptByRemovalComesBackUnconnected)
+{
+    QuarvoSensor* sensor = Unconnected(9);
+    log.Clear();
+    EXPECT_TRUE(hardware.RemoveSensor(sensor, true, 0));
+    EXPECT_TRUE(hardware.IsDetachedSensor(sensor));
+    EXPECT_TRUE(hardware.GetUnconnectedSensors().isEmpty());
+    EXPECT_EQ(log.Events(), (QStringList{"MeasurementRemoved 1", "SensorRemoved"}));
+    EXPECT_TRUE(hardware.IsSensorKnown(sensor->GetUuid(), sensor));
+    log.Clear();
+    EXPECT_TRUE(hardware.ReattachSensor(sensor));
+    EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{sensor});
+    EXPECT_EQ(log.Events(), (QStringList{"MeasurementShown", "SensorReattached"}));
+    EXPECT_FALSE(hardware.IsDetachedSensor(sensor));
+}
+
+TEST_F(QuarvoHardwareSensors, RemovingASensorHeldNowhereChangesNothing)
+{
+    QuarvoSensor* stranger = sensors.Make(9);
+    EXPECT_FALSE(hardware.RemoveSensor(stranger, false, 0));
+    EXPECT_FALSE(hardware.DetachSensor(stranger, false));
+    EXPECT_FALSE(hardware.ReattachSensor(stranger));
+    EXPECT_FALSE(hardware.IsSensorKnown(stranger->GetUuid(), stranger));
+    EXPECT_EQ(stranger->GetId(), 9);
+    delete stranger;
+}
+
+TEST_F(QuarvoHardwareSensors, ADetachedSensorGoesBackToItsChannelOrIsForgotten)
+{
+    ManagedInterface* interface = AddInterface();
+    QuarvoSensor* sensor = sensors.Make(9);
+    interface->Place(*sensor, 1);
+    EXPECT_TRUE(hardware.DetachSensor(sensor, true));
+    EXPECT_EQ(interface->Channel(1)->GetSensor(), nullptr);
+    EXPECT_TRUE(hardware.IsDetachedSensor(sensor));
+    EXPECT_TRUE(hardware.ReattachSensor(sensor));
+    EXPECT_EQ(interface->Channel(1)->GetSensor(), sensor);
+
+    EXPECT_TRUE(hardware.DetachSensor(sensor, true));
+    EXPECT_TRUE(hardware.DetachSensor(sensor, false));
+    EXPECT_FALSE(hardware.IsDetachedSensor(sensor));
+    EXPECT_TRUE(hardware.GetSensors().isEmpty());
+}
+
+TEST_F(QuarvoHardwareSensors, ReattachingToChannels)
+{
+    ManagedInterface* interface = AddInterface();
+    QuarvoSensor* sensor = Unconnected(9);
+    // No channels: unconnected, false.
+    EXPECT_FALSE(hardware.ReattachSensorToChannels(sensor, interface, {}));
+    EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{sensor});
+    // Refused by the interface: unconnected still.
+    interface->acceptsSensors = false;
+    EXPECT_FALSE(hardware.ReattachSensorToChannels(sensor, interface, {interface->Channel(0)}));
+    EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{sensor});
+    interface->acceptsSensors = true;
+    log.Clear();
+    sensor->SetDetached(true);
+    EXPECT_TRUE(hardware.ReattachSensorToChannels(sensor, interface, {interface->Channel(0)}));
+    EXPECT_TRUE(hardware.GetUnconnectedSensors().isEmpty());
+    EXPECT_FALSE(sensor->IsDetached());
+    EXPECT_EQ(log.Events(), (QStringList{"SensorReattached", "SensorConnected"}));
+    // Already on a ready interface: nothing changes.
+    EXPECT_FALSE(hardware.ReattachSensorToChannels(sensor, interface, {interface->Channel(1)}));
+    EXPECT_EQ(interface->Channel(1)->GetSensor(), nullptr);
+}
+
+TEST_F(QuarvoHardwareSensors, RemovingAConnectedSensorMarksItAndKeepsIt)
+{
+    ManagedInterface* interface = AddInterface();
+    QuarvoSensor* sensor = sensors.Make(9);
+    interface->Place(*sensor, 0);
+    log.Clear();
+    EXPECT_TRUE(hardware.RemoveConnectedSensor(sensor, true, 0));
+    EXPECT_TRUE(sensor->IsRemoved());
+    EXPECT_EQ(log.Events(), QStringList{"SensorDisconnected"});
+    EXPECT_TRUE(hardware.IsDetachedSensor(sensor));
+    EXPECT_TRUE(hardware.RemoveSensorByUuid(sensor->GetUuid()));
+    EXPECT_FALSE(hardware.RemoveSensorByUuid(QUuid::createUuid()));
+}
+
+TEST_F(QuarvoHardwareSensors, DetachingAnInterfaceKeepsItsSensors)
+{
+    ManagedInterface* interface = AddInterface();
+    QuarvoSensor* plain = sensors.Make(9);
+    QuarvoSensor* gate = sensors.Make(10, QStringLiteral("IsPhotogateTimer=\"1\""));
+    interface->Place(*plain, 0);
+    interface->Place(*gate, 1);
+    Drosk::SensorChannelMap map;
+    map.insert(plain, {interface->Channel(0)});
+    map.insert(gate, {interface->Channel(1)});
+    log.Clear();
+    hardware.DetachInterfaceSensors(interface, map, true);
+    EXPECT_TRUE(hardware.GetInterfaces().isEmpty());
+    EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{plain});
+    EXPECT_TRUE(hardware.IsDetachedSensor(gate));
+    EXPECT_EQ(interface->Channel(0)->GetSensor(), nullptr);
+    EXPECT_EQ(log.Count("SensorDisconnected"), 1);
+    EXPECT_EQ(log.Count("InterfaceRemoved 1"), 1);
+    // Kept detached; registering it again brings it back.
+    EXPECT_EQ(hardware.AddInterface(interface, {}), interface);
+}
+
+// ---- A sensor is in one place at most, and never lost ----
+
+TEST_F(QuarvoHardwareSensors, RandomMovesKeepEverySensorInExactlyOnePlace)
+{
+    enum class Place { Unconnected, Channel, Detached };
+    struct Entry {
+        QuarvoSensor* sensor;
+        Place place;
+    };
+    // By sensor id, so that the walk does not depend on addresses; a sensor
+    // the manager deleted leaves the table.
+    std::map<int, Entry> model;
+    ManagedInterface* interface = AddInterface(5, 4);
+    std::mt19937 random(54);
+    auto freeChannel = [&]() -> QuarvoInterfaceChannel* {
+        for (int c = 0; c < 4; ++c)
+            if (interface->Channel(c)->GetSensor() == nullptr)
+                return interface->Channel(c);
+        return nullptr;
+    };
+    int nextId = 1;
+    for (int step = 0; step < 2000; ++step) {
+        const int action = static_cast<int>(random() % 5);
+        const bool keep = random() % 3 != 0;
+        if (action == 0 || model.empty()) {
+            model[nextId] = {Unconnected(nextId), Place::Unconnected};
+            ++nextId;
+            continue;
+        }
+        auto chosen = model.begin();
+        std::advance(chosen, static_cast<long>(random() % model.size()));
+        QuarvoSensor* sensor = chosen->second.sensor;
+        const Place place = chosen->second.place;
+        switch (action) {
+        case 1:
+            hardware.RemoveSensor(sensor, keep, 0);
+            if (keep)
+                chosen->second.place = Place::Detached;
+            else
+                model.erase(chosen);
+            break;
+        case 2:
+            hardware.DetachSensor(sensor, keep);
+            if (!keep && place != Place::Unconnected)
+                model.erase(chosen);
+            else if (place == Place::Channel)
+                chosen->second.place = Place::Detached;
+            break;
+        case 3:
+            hardware.ReattachSensor(sensor);
+            if (place == Place::Detached)
+                chosen->second.place =
+                    hardware.GetChannelsOfSensor(sensor).isEmpty() ? Place::Unconnected : Place::Channel;
+            break;
+        default:
+            if (QuarvoInterfaceChannel* channel = freeChannel()) {
+                sensor->SetInterface(interface);
+                if (hardware.ReattachSensorToChannels(sensor, interface, {channel}))
+                    chosen->second.place = Place::Channel;
+            }
+            break;
+        }
+        const QVector<Drosk::ISensor*> unconnected = hardware.GetUnconnectedSensors();
+        const QVector<Drosk::ISensor*> onChannels = hardware.GetInterfaceSensors();
+        for (const auto& [id, entry] : model) {
+            QuarvoSensor* held = entry.sensor;
+            const int places = unconnected.count(held) + onChannels.count(held) + (hardware.IsDetachedSensor(held) ? 1 : 0);
+            ASSERT_EQ(places, 1) << "step " << step << " action " << action << " keep " << keep << " sensor " << id;
+            const Place actual = unconnected.contains(held) ? Place::Unconnected
+                                 : onChannels.contains(held) ? Place::Channel
+                                                             : Place::Detached;
+            ASSERT_EQ(actual, entry.place) << "step " << step << " action " << action << " sensor " << id;
+        }
+    }
+}
+
+}  // namespace
