@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 
-// Makes the interface of one type for the hardware manager.
-using VirtualInterfaceMaker = std::function<std::unique_ptr<QuarvoInterface>(InterfaceEnvironment environment)>;
+// Makes the interface of one type for the hardware manager; restoring is set
+// while the manager rebuilds it from saved hardware settings.
+using VirtualInterfaceMaker =
+    std::function<std::unique_ptr<QuarvoInterface>(InterfaceEnvironment environment, bool restoring)>;
 using RegisterInterfaceMaker = std::function<void(int interfaceType, VirtualInterfaceMaker maker)>;
 
 // Hands the manager's registry the makers of the interfaces without a
