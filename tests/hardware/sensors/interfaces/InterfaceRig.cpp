@@ -285,6 +285,19 @@ bool ScriptedInterface::FetchDatasheetFromSensor(int channelIndex, QDomElement& 
     return true;
 }
 
+Drosk::ISensor* FakeManager::FindSensorByUuid(const QUuid& id) const
+{
+    for (const QuarvoInterface* interface : interfaces) {
+        std::vector<QuarvoSensor*> sensors;
+        interface->GetSensors(sensors);
+        for (QuarvoSensor* sensor : sensors) {
+            if (sensor->GetUuid() == id)
+                return sensor;
+        }
+    }
+    return nullptr;
+}
+
 InterfaceRig::InterfaceRig()
 {
     folder.Write(QStringLiteral("Sensors/datasheets.xml"), InterfaceDatasheets);

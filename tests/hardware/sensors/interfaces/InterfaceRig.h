@@ -152,6 +152,8 @@ public:
     bool IsSampling() const override { return sampling; }
     Drosk::IFrameMode* GetFrameMode() const override { return const_cast<QuarvoTriggerState*>(&trigger); }
     QVector<Drosk::IInterfaceChannel*> GetChannelsOfSensor(Drosk::ISensor* sensor) const override;
+    // Among the sensors of the listed interfaces.
+    Drosk::ISensor* FindSensorByUuid(const QUuid& id) const override;
 
     // ---- IInterfaceHost ----
     QuarvoSensor* CreateSensorFromElement(const QDomElement& element) override;
