@@ -63,7 +63,7 @@ public:
         m_sensor->SetSampleRate(SoundPeriod);
         m_sum.Follow(*m_sensor->FindMeasurementById(1));
         m_interface->PrepareSampling();
-        m_interface->StartSampling();
+        m_interface->StartSampling(0);
     }
 
     void Poll()

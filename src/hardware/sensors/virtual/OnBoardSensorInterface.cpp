@@ -113,7 +113,7 @@ bool OnBoardSensorInterface::PrepareSampling()
     return true;
 }
 
-bool OnBoardSensorInterface::StartSampling()
+bool OnBoardSensorInterface::StartSampling(quint32 /*startCode*/)
 {
     for (int i = 0; i < Platform::OnBoardDevices::ChannelCount; ++i) {
         if (IsSampledChannel(i))

@@ -30,7 +30,8 @@ public:
     bool IsConnected() const override { return true; }
     bool IsChannelConnected(const Drosk::IInterfaceChannel* channel) const override;
     bool PrepareSampling() override;
-    bool StartSampling() override;
+    // Built-in sources keep their own clock, so the common start code is not read.
+    bool StartSampling(quint32 startCode) override;
     bool StopSampling() override;
     void PollForData() override;
     MacroSamplePair ReadSingleValue(QuarvoMeasurement* measurement) override;

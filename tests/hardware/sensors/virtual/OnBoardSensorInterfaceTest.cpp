@@ -109,7 +109,7 @@ TEST_F(OnBoardInterfaceTest, AnAdapterOfTheWrongRecordSizeIsNotUsed)
     OnBoardSensorInterface& onBoard = Make(std::move(devices));
     Attach(3);
     EXPECT_EQ(log, QStringList{QStringLiteral("3: Close")});
-    onBoard.StartSampling();
+    onBoard.StartSampling(0);
     onBoard.PollForData();
     EXPECT_EQ(log.size(), 1);
 }
@@ -135,7 +135,7 @@ TEST_F(OnBoardInterfaceTest, SamplingStartsTheAdaptersOfTurnedOnSensorsAndStopsE
     log.clear();
     Attach(4)->SetTurnedOn(false);
     log.clear();
-    EXPECT_TRUE(onBoard.StartSampling());
+    EXPECT_TRUE(onBoard.StartSampling(0));
     EXPECT_EQ(log, (QStringList{QStringLiteral("0: Start 0.5"), QStringLiteral("3: Start 0.25")}));
     log.clear();
     EXPECT_TRUE(onBoard.StopSampling());
@@ -154,7 +154,7 @@ TEST_F(OnBoardInterfaceTest, ThePollDecodesEachChannelsRecordsThroughItsSensor)
     adapters[0]->pending.push_back({1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
     adapters[3]->pending.push_back({21.5});
     onBoard.PrepareSampling();
-    onBoard.StartSampling();
+    onBoard.StartSampling(0);
     onBoard.PollForData();
     onBoard.PollForData();
     EXPECT_EQ(motionY.values, (std::vector<double>{2.0, 5.0}));
@@ -249,7 +249,7 @@ TEST_F(OnBoardInterfaceTest, InFrameModeTheSoundGoesStraightToItsMeasurements)
     wave.Follow(*sound->FindMeasurementById(1));
     rig.manager.trigger.frameMode = 1;
     adapters[1]->pending.push_back({10.0, 0.1, 11.0, 0.2, 12.0, 0.3});
-    onBoard.StartSampling();
+    onBoard.StartSampling(0);
     onBoard.PollForData();
     EXPECT_EQ(wave.values, (std::vector<double>{0.1, 0.2, 0.3}));
     EXPECT_EQ(wave.times, (std::vector<double>{0.0, 0.5, 1.0}));
@@ -268,7 +268,7 @@ TEST_F(OnBoardInterfaceTest, TheBuiltInTemperatureDeliversOneSamplePerPeriodOfTh
     DeliveryRecorder degrees;
     degrees.Follow(*temperature->FindMeasurementById(0));
     ASSERT_TRUE(onBoard.PrepareSampling());
-    ASSERT_TRUE(onBoard.StartSampling());
+    ASSERT_TRUE(onBoard.StartSampling(0));
     for (int poll = 0; poll < 20; ++poll) {
         rig.clock.AdvanceMilliseconds(50.0);
         onBoard.PollForData();
