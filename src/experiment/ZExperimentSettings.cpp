@@ -347,27 +347,10 @@ void ZExperimentSettings::SetActiveSensorSettings(ISensorSettings* settings, boo
     RaiseSettingsEvent(ActiveSensorChanged);
 }
 
-bool ZExperimentSettings::AddSensor(ExperimentUID)
-{
-    // Sensors join and leave a set through the hardware notices, which
-    // arrive with the controller's hardware hook-up.
-    return false;
-}
-
-bool ZExperimentSettings::RemoveSensor(ExperimentUID)
-{
-    return false;
-}
-
-bool ZExperimentSettings::KeepOnlySensor(ExperimentUID)
-{
-    return false;
-}
-
 void ZExperimentSettings::OnHardwareSensorAdded(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
 {
     Drosk::ISensor* sensor = args.sensor;
-    if (sensor == nullptr)
+    if (sensor == nullptr || !sensor->HasSettableSampleRate())
         return;
     const SamplingRate fastest(sensor->GetMaxSampleRate(true, true), UnitIds::Seconds);
     if (ISensorSettings* attached = m_sensorSettings.value(sensor->GetUuid(), nullptr)) {

@@ -127,6 +127,21 @@ public:
     void RestorePlaybackState();
     void SavePlaybackState();
 
+    // ---- Sensors joining and leaving, as the controller forwards the
+    // hardware manager's notices ----
+    // A returning sensor gets its parked settings back; a new one with a
+    // settable rate gets new settings at a rate the others allow.
+    void OnSensorAttached(Drosk::ISensor* sensor);
+    // Parks the sensor's settings for its return.
+    void OnSensorDetached(Drosk::ISensor* sensor);
+    void OnSensorReattached(Drosk::ISensor* sensor);
+    // A sensor switched on (clamps the active rate into the target's range)
+    // or off (picks a new target).
+    void OnSensorStateChanged(Drosk::ISensor* sensor, bool on);
+    // An interface was added: nothing to do.
+    void OnHardwareNotice(Drosk::ISensor*) {}
+    void OnInterfacesChanged();
+
     bool GetUseCommonSamplingRate() const { return m_useCommonRate; }
     const QList<int>& GetReplacedRuns() const { return m_replacedRuns; }
     QVector<SamplingRate>& GetGroupRateOptions() { return m_groupRateOptions; }
@@ -156,6 +171,10 @@ private:
     // an attached settings object.
     void SetSensorSettingsSubscribed(ZSensorSettings& settings, bool subscribe, bool withRateChanging);
     void UnsubscribeAndDeleteAttached();
+    // Takes the attached settings out, unsubscribed and unlinked, into parked.
+    void ParkSensorSettings(const ExperimentUID& sensor);
+    // Sensors of datasheet group 30 take no part in settings sets.
+    static bool TakesNoPartInSettings(const Drosk::ISensor& sensor);
 
     void OnCurrentRunChanged(ExperimentControls::IExperimentControl& sender, ExperimentControls::ZRunEventArgs& args);
     void OnRunRemoved(ExperimentControls::IExperimentControl& sender, ExperimentControls::ZRunEventArgs& args);
