@@ -223,6 +223,15 @@ void ZExperimentControl::OnSettingsRecordingModeChanged(IExperimentSettings&,
     SettingsRecordingModeChanged.Raise(*this, modeArgs);
 }
 
+bool ZExperimentControl::HoldsSettings(const IExperimentSettings* settings) const
+{
+    for (const auto* map : {&m_settings, &m_removedSettings})
+        for (const auto& entry : *map)
+            if (entry.second.get() == settings)
+                return true;
+    return settings == m_workingSettings.get();
+}
+
 IExperimentSettings* ZExperimentControl::GetWorkingSettings() const
 {
     return m_workingSettings.get();

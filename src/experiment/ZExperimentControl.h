@@ -222,6 +222,13 @@ public:
     int GetDataGroup() const { return m_runDataGroup; }
     static constexpr int CalibrationDataGroup = 1536;
 
+    // Runs the work at once on the home thread; from another thread posts it
+    // there, to run only while this controller is still the process's one.
+    void RunOnHomeThread(std::function<void()> work);
+    bool IsOnHomeThread() const;
+    // Whether the set is one of the controller's (live or removed) sets.
+    bool HoldsSettings(const ExperimentControls::IExperimentSettings* settings) const;
+
     // ---- Hardware presence ----
     // Whether something can sample: false as soon as one of the sensors
     // looked at reports itself blocked.
@@ -283,8 +290,6 @@ private:
     void OnVideoConnectionRestored(Drosk::IDrosk& sender, Drosk::VideoSensorConnectionEventArgs& args);
     void OnVideoConnectionLost(Drosk::IDrosk& sender, Drosk::VideoSensorConnectionEventArgs& args);
     void OnRunParameterChanged(ZData::IDataParameterControl& sender, ZData::ZDataParameterValueChangedEventArgs& args);
-    // Runs the work now on the home thread, else posts it there.
-    void RunOnHomeThread(std::function<void()> work);
     // The set operation for every settings set with an id other than 0.
     void ForEachNumberedSettings(const std::function<void(ZExperimentSettings&)>& operation);
     // Keeps a departed sensor's record (the first one stays unless replace).

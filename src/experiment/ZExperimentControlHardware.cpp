@@ -19,7 +19,6 @@
 #include "hardware/api/IVideoSensor.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QPointer>
 #include <QtCore/QThread>
 
 using namespace ExperimentControls;
@@ -149,12 +148,15 @@ void ZExperimentControl::SetParameterSubscribed(bool subscribe)
 
 // ---- The home thread ----
 
+bool ZExperimentControl::IsOnHomeThread() const
+{
+    return m_homeThread == nullptr || QThread::currentThread() == m_homeThread;
+}
+
 void ZExperimentControl::RunOnHomeThread(std::function<void()> work)
 {
     _ThreadWithMessageQueueQT* home =
-        m_homeThread != nullptr && QThread::currentThread() != m_homeThread
-            ? _ThreadWithMessageQueueQT::FindForThread(m_homeThread)
-            : nullptr;
+        IsOnHomeThread() ? nullptr : _ThreadWithMessageQueueQT::FindForThread(m_homeThread);
     if (home == nullptr) {
         work();
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/events/ZEventHandlerHost.h"
 #include "experiment/IExperimentSettings.h"
 #include "experiment/conditions/ZStartStopCondition.h"
@@ -182,6 +184,11 @@ private:
     void OnRunRestored(ExperimentControls::IExperimentControl& sender, ExperimentControls::ZRunEventArgs& args);
     void OnHardwareSensorAdded(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
     void OnHardwareSensorRateChanged(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void FollowAddedHardwareSensor(Drosk::ISensor* sensor);
+    void FollowHardwareSensorRate(Drosk::ISensor* sensor);
+    // Hardware events come from the polling thread too: the work runs on the
+    // controller's home thread.
+    void RunOnControllerThread(std::function<void()> work);
     void OnConditionChanged(Conditions::ICondition& condition, Conditions::ZConditionEventArgs& args);
     void OnSensorSettingsChanged(ExperimentControls::ISensorSettings& sender,
                                  ExperimentControls::ZExperimentSensorSettingsEventArgs& args);
