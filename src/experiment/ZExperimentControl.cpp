@@ -80,12 +80,14 @@ ZExperimentControl::~ZExperimentControl()
 
 // ---- Settings sets ----
 
-void ZExperimentControl::SetSettingsSubscribed(IExperimentSettings& settings, bool subscribe)
+void ZExperimentControl::SetSettingsSubscribed(IExperimentSettings& settings, bool subscribe,
+                                               bool withSettingsChanged)
 {
     const ControlSettingsDelegate changed(this, &ZExperimentControl::OnSettingsChanged);
     SetSubscribed(settings.CommonSamplingRateChanged, changed, subscribe);
     SetSubscribed(settings.CommonSettingsEvent, changed, subscribe);
-    SetSubscribed(settings.SettingsChanged, changed, subscribe);
+    if (withSettingsChanged)
+        SetSubscribed(settings.SettingsChanged, changed, subscribe);
     SetSubscribed(settings.RecordingModeChanged,
                   ControlRecordingModeDelegate(this, &ZExperimentControl::OnSettingsRecordingModeChanged), subscribe);
 }
@@ -100,7 +102,7 @@ IExperimentSettings* ZExperimentControl::AddExperimentSettings(int id, bool copy
     ZExperimentSettings& settings = *created;
     m_settings[id] = std::move(created);
     if (id != 0)
-        SetSettingsSubscribed(settings, true);
+        SetSettingsSubscribed(settings, true, false);
     const ZExperimentSettings* source = nullptr;
     if (m_activeSettingsId == 0)
         source = dynamic_cast<ZExperimentSettings*>(&GetExperimentSettings(m_previousSettingsId));
@@ -125,7 +127,7 @@ void ZExperimentControl::RemoveExperimentSettings(int id, bool keepForRestore)
     }
     std::unique_ptr<IExperimentSettings> removed = std::move(found->second);
     m_settings.erase(found);
-    SetSettingsSubscribed(*removed, false);
+    SetSettingsSubscribed(*removed, false, true);
     if (keepForRestore)
         m_removedSettings[id] = std::move(removed);
     if (id == m_activeSettingsId)
@@ -152,11 +154,11 @@ void ZExperimentControl::RestoreExperimentSettings(int id)
     }
     std::unique_ptr<IExperimentSettings>& slot = m_settings[id];
     if (slot)
-        SetSettingsSubscribed(*slot, false);
+        SetSettingsSubscribed(*slot, false, true);
     slot = std::move(found->second);
     m_removedSettings.erase(found);
     if (m_activeSettingsId != 0)
-        SetSettingsSubscribed(*slot, true);
+        SetSettingsSubscribed(*slot, true, true);
 }
 
 IExperimentSettings& ZExperimentControl::GetExperimentSettings(int id)

@@ -303,7 +303,10 @@ private:
                            ExperimentControls::ZExperimentSettingsEventArgs& args);
     void OnSettingsRecordingModeChanged(ExperimentControls::IExperimentSettings& settings,
                                         ExperimentControls::ZExperimentSettingsRecordingModeEventArgs& args);
-    void SetSettingsSubscribed(ExperimentControls::IExperimentSettings& settings, bool subscribe);
+    // A new set is not followed on its settings-changed event, a restored
+    // one is.
+    void SetSettingsSubscribed(ExperimentControls::IExperimentSettings& settings, bool subscribe,
+                               bool withSettingsChanged);
     void SetHardwareSubscribed(bool subscribe);
 
     // Ends the collection the last start began.
