@@ -3,6 +3,7 @@
 #include "experiment/ExperimentFixture.h"
 #include "platform/power/ExecutionState.h"
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,10 @@ TEST_F(HardwareHookupTest, HardwareErrorsStopRaiseOrRestartByStateCodeAndEndingF
 TEST_F(HardwareHookupTest, TheErrorMessageQuotesTheCodesName)
 {
     EnterState(Recording);
+    TestSupport::LogCapture debugLines;
     RaiseError(2, false);
+    EXPECT_TRUE(debugLines.Messages(QtDebugMsg).contains(
+        QStringLiteral("ExperimentControl: Hardware error  2 (  \"DataReadError\"  ) detected.")));
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(log.errors[0].message, QStringLiteral("Hardware error detected: \"DataReadError\""));
 }
