@@ -221,3 +221,18 @@ TEST_F(HardwareHookupTest, EventsRaisedOnAnotherThreadAreHandledOnTheHomeThread)
     for (QThread* thread : changes.threads)
         EXPECT_EQ(thread, QThread::currentThread());
 }
+
+TEST_F(HardwareHookupTest, DisconnectingStopsUnsubscribesAndDeletesTheController)
+{
+    EnterState(Monitoring);
+    hardware.sampling = true;
+    control->Disconnect();
+    control = nullptr;
+    EXPECT_EQ(ZExperimentControl::ExistingInstance(), nullptr);
+    EXPECT_FALSE(hardware.sampling);
+    EXPECT_EQ(hardware.HardwareError.HandlerCount(), 0);
+    EXPECT_EQ(hardware.SensorAdded.HandlerCount(), 0);
+    // Nothing is left to hear the hardware.
+    RaiseError(3, false);
+    EXPECT_EQ(hardware.starts, 0);
+}
