@@ -80,7 +80,9 @@ class ZVideoSensorConnectionEventArgs : public ZEventArgs {};
 
 class ZActiveManualTargetsEventArgs : public ZEventArgs {
 public:
+    // The new list, and the one it replaced.
     QVector<ZDataToken> targets;
+    QVector<ZDataToken> oldTargets;
 };
 
 // The slowest and the fastest rate all rate-sharing sensors support.

@@ -27,8 +27,6 @@ using ControlSettingsDelegate = ZTwoArgDelegate<ZExperimentControl, ZExperimentC
                                                 ZExperimentSettingsEventArgs&>;
 using ControlRecordingModeDelegate = ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, IExperimentSettings&,
                                                      ZExperimentSettingsRecordingModeEventArgs&>;
-using ControlHardwareDelegate =
-    ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, Drosk::IDrosk&, ZEventArgs&>;
 
 }  // namespace
 
@@ -73,73 +71,23 @@ ZExperimentControl::ZExperimentControl()
 ZExperimentControl::~ZExperimentControl()
 {
     SetHardwareSubscribed(false);
+    SetParameterSubscribed(false);
     m_sensorRecords.clear();
     m_settings.clear();
     m_removedSettings.clear();
     m_workingSettings.reset();
 }
 
-// ---- Subsystem life ----
-
-void ZExperimentControl::Initialize()
-{
-    m_workingSettings = std::make_unique<ZExperimentSettings>();
-    if (Namespaces::ZNamespaceFactory::HasInstance())
-        m_monitorRunName = Namespaces::ZNamespaceFactory::Instance()->GetMonitorName(RunNamespaceName);
-    SetHardwareSubscribed(true);
-    ZExperimentSettings::InitStandardSamplingRates();
-}
-
-void ZExperimentControl::Reset()
-{
-    // A reset while sampling would leave the hardware sampling and the
-    // computer kept awake: the run ends first.
-    Stop();
-    ZEventArgs resetArgs;
-    SubsystemReset.Raise(*this, resetArgs);
-    m_previousSettingsId = 0;
-    m_settings.clear();
-    m_removedSettings.clear();
-    m_sensorRecords.clear();
-    m_activeSettingsId = 0;
-    m_runningSettingsId = 0;
-    m_state = Idle;
-    m_activeManualTargets.clear();
-    m_currentRun = ZNumberedObjectID();
-    if (ZData::IRepository* repository = CurrentRepository())
-        m_manualTarget = repository->GetAnySourceToken();
-    for (ZEventBase* event : std::initializer_list<ZEventBase*>{
-             &ErrorOccurred, &RecordingStateChanging, &RecordingStateChanged, &SettingsRecordingModeChanged,
-             &ExperimentSettingsChanged, &ActiveManualTargetsChanged, &PlaybackChanged, &RunCreated, &RunDeleted,
-             &RunRemoved, &RunRestored, &RunEventReserved, &RunParameterChanged, &CurrentRunChanged,
-             &SamplingRateChanging, &SamplingRateChanged, &SensorSamplingRateEventA, &SensorSamplingRateEventB})
-        event->RemoveAllHandlers();
-}
-
-void ZExperimentControl::SetHardwareSubscribed(bool subscribe)
-{
-    Drosk::IDrosk* hardware = subscribe ? Drosk::IDrosk::Current() : m_subscribedHardware;
-    // A hardware root that is gone has taken its handler lists with it.
-    if (hardware == nullptr || hardware != Drosk::IDrosk::Current())
-        return;
-    SetSubscribed(hardware->SamplingStopped,
-                  ControlHardwareDelegate(this, &ZExperimentControl::OnHardwareSamplingEnded), subscribe);
-    m_subscribedHardware = subscribe ? hardware : nullptr;
-}
-
-void ZExperimentControl::OnHardwareSamplingEnded(Drosk::IDrosk&, ZEventArgs&)
-{
-    StopSampling();
-}
-
 // ---- Settings sets ----
 
-void ZExperimentControl::SetSettingsSubscribed(IExperimentSettings& settings, bool subscribe)
+void ZExperimentControl::SetSettingsSubscribed(IExperimentSettings& settings, bool subscribe,
+                                               bool withSettingsChanged)
 {
     const ControlSettingsDelegate changed(this, &ZExperimentControl::OnSettingsChanged);
     SetSubscribed(settings.CommonSamplingRateChanged, changed, subscribe);
     SetSubscribed(settings.CommonSettingsEvent, changed, subscribe);
-    SetSubscribed(settings.SettingsChanged, changed, subscribe);
+    if (withSettingsChanged)
+        SetSubscribed(settings.SettingsChanged, changed, subscribe);
     SetSubscribed(settings.RecordingModeChanged,
                   ControlRecordingModeDelegate(this, &ZExperimentControl::OnSettingsRecordingModeChanged), subscribe);
 }
@@ -154,7 +102,7 @@ IExperimentSettings* ZExperimentControl::AddExperimentSettings(int id, bool copy
     ZExperimentSettings& settings = *created;
     m_settings[id] = std::move(created);
     if (id != 0)
-        SetSettingsSubscribed(settings, true);
+        SetSettingsSubscribed(settings, true, false);
     const ZExperimentSettings* source = nullptr;
     if (m_activeSettingsId == 0)
         source = dynamic_cast<ZExperimentSettings*>(&GetExperimentSettings(m_previousSettingsId));
@@ -179,7 +127,7 @@ void ZExperimentControl::RemoveExperimentSettings(int id, bool keepForRestore)
     }
     std::unique_ptr<IExperimentSettings> removed = std::move(found->second);
     m_settings.erase(found);
-    SetSettingsSubscribed(*removed, false);
+    SetSettingsSubscribed(*removed, false, true);
     if (keepForRestore)
         m_removedSettings[id] = std::move(removed);
     if (id == m_activeSettingsId)
@@ -206,11 +154,11 @@ void ZExperimentControl::RestoreExperimentSettings(int id)
     }
     std::unique_ptr<IExperimentSettings>& slot = m_settings[id];
     if (slot)
-        SetSettingsSubscribed(*slot, false);
+        SetSettingsSubscribed(*slot, false, true);
     slot = std::move(found->second);
     m_removedSettings.erase(found);
     if (m_activeSettingsId != 0)
-        SetSettingsSubscribed(*slot, true);
+        SetSettingsSubscribed(*slot, true, true);
 }
 
 IExperimentSettings& ZExperimentControl::GetExperimentSettings(int id)
@@ -277,6 +225,15 @@ void ZExperimentControl::OnSettingsRecordingModeChanged(IExperimentSettings&,
     SettingsRecordingModeChanged.Raise(*this, modeArgs);
 }
 
+bool ZExperimentControl::HoldsSettings(const IExperimentSettings* settings) const
+{
+    for (const auto* map : {&m_settings, &m_removedSettings})
+        for (const auto& entry : *map)
+            if (entry.second.get() == settings)
+                return true;
+    return settings == m_workingSettings.get();
+}
+
 IExperimentSettings* ZExperimentControl::GetWorkingSettings() const
 {
     return m_workingSettings.get();
@@ -297,79 +254,6 @@ void ZExperimentControl::RaiseDefaultSettingsEvent(
 {
     ZExperimentControlEventArgs args;
     event.Raise(*this, args);
-}
-
-// ---- Runs ----
-
-QList<int> ZExperimentControl::GetRunNumbers() const
-{
-    const QList<int> released = ZNumberedObjectID::ReleasedNumbers(RunNamespaceName);
-    QList<int> live;
-    for (int number : ZNumberedObjectID::NumbersInUse(RunNamespaceName))
-        if (!released.contains(number))
-            live.append(number);
-    return live;
-}
-
-QMap<int, ZNumberedObjectID> ZExperimentControl::GetRunIdMap() const
-{
-    QMap<int, ZNumberedObjectID> runs;
-    for (int number : GetRunNumbers())
-        runs.insert(number, ZNumberedObjectID(RunNamespaceName, number));
-    return runs;
-}
-
-int ZExperimentControl::SelectRun(ZNumberedObjectID runId)
-{
-    if (m_state != Idle && m_state != PlayingBack)
-        REPORT_EXPERIMENT_CONTROL_ERROR(CanChangeModeWhenIdleOnly);
-    if (runId != m_currentRun) {
-        m_currentRun = runId;
-        ZRunEventArgs args(runId.GetNumber(), 0);
-        CurrentRunChanged.Raise(*this, args);
-    }
-    return Ok;
-}
-
-int ZExperimentControl::DeleteRun(ZNumberedObjectID runId, bool keep, int kind, QUuid)
-{
-    if (GetRunNumbers().isEmpty()) {
-        REPORT_EXPERIMENT_CONTROL_ERROR(NoRunsExits);
-        return NoRunsExits;
-    }
-    if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
-        runControl->DeleteRunByNumber(m_runDataGroup, static_cast<unsigned>(runId.GetNumber()), keep, kind);
-    const bool wasCurrent = runId == m_currentRun;
-    runId.Release(keep);
-    if (wasCurrent) {
-        const QList<int> live = GetRunNumbers();
-        m_currentRun = live.isEmpty() ? ZNumberedObjectID() : ZNumberedObjectID(RunNamespaceName, live.last());
-    }
-    // A deletion inside a transition (the empty-run clean-up of a stop) is
-    // already on its way to Idle.
-    if (GetRunNumbers().isEmpty() && m_state != Idle && !m_changingState) {
-        ChangeState(Idle);
-        GetActiveExperimentSettings().SetToolMode(ToolModeRecord);
-    }
-    ZRunEventArgs args(runId.GetNumber(), 0);
-    (keep ? RunRemoved : RunDeleted).Raise(*this, args);
-    return Ok;
-}
-
-int ZExperimentControl::DeleteLastRun(bool keep, int kind)
-{
-    const QList<int> live = GetRunNumbers();
-    if (live.isEmpty()) {
-        REPORT_EXPERIMENT_CONTROL_ERROR(NoRunsExits);
-        return NoRunsExits;
-    }
-    return DeleteRun(ZNumberedObjectID(RunNamespaceName, live.last()), keep, kind, QUuid());
-}
-
-void ZExperimentControl::NotifyRunDeleted(IExperimentControl&, ZRunDeletedNoticeEventArgs& record)
-{
-    ZRunEventArgs args(0, 0);
-    (record.removed ? RunRemoved : RunDeleted).Raise(*this, args);
 }
 
 // ---- Keeping the computer awake ----

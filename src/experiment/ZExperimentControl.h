@@ -10,16 +10,31 @@
 #include <QtCore/QVector>
 
 #include <array>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace Drosk {
+class ChannelEventArgs;
+class ErrorEventArgs;
 class IDrosk;
 class IInterface;
+class InterfaceEventArgs;
+class InterfaceRemovedEventArgs;
+class SensorEventArgs;
+class VideoSensorConnectionEventArgs;
+class VideoSensorEventArgs;
+class VideoSensorRemovedEventArgs;
 }  // namespace Drosk
 
+namespace ZData {
+class IDataParameterControl;
+class ZDataParameterValueChangedEventArgs;
+}  // namespace ZData
+
+class QThread;
 class ZExperimentSettings;
 
 // The process's one experiment controller: the run-control state machine,
@@ -48,11 +63,17 @@ public:
     bool LoadFromXml(const QDomElement& element) override;
 
     // ---- IMajorSubsystem ----
-    // The working settings, the monitor run name, the hardware subscription
-    // that ends sampling and the standard sampling rates.
+    // The working settings, the monitor run name, the hardware and
+    // parameter-manager subscriptions and the standard sampling rates. The
+    // calling thread becomes the controller's home thread: hardware events
+    // raised on another thread are handed to it before they are handled.
     void Initialize() override;
     void Reset() override;
     void Connect() override {}
+    // Engine shut-down: stops, unsubscribes, deletes the trigger managers,
+    // the default settings and the working settings, and finally deletes
+    // the process's controller (this object).
+    void Disconnect();
 
     // ---- ExperimentControls::IExperimentControl ----
     ZPhysicalQuantity GetExperimentTime() override;
@@ -71,7 +92,7 @@ public:
 
     QList<int> GetRunNumbers() const override;
     QMap<int, ZNumberedObjectID> GetRunIdMap() const override;
-    ZNumberedObjectID GetCurrentRunId() const override { return m_currentRun; }
+    ZNumberedObjectID GetCurrentRunId() const override;
     int SelectRun(ZNumberedObjectID runId) override;
     int CreateRun() override;
     QString GetRunName(int runNumber) const override;
@@ -181,6 +202,40 @@ public:
     QString ToString() const;
     int GetNextFasterSamplingRate(SamplingRate& rate);
     int GetNextSlowerSamplingRate(SamplingRate& rate);
+    // One sensor's rate with the veto event and the changed event; refused
+    // with Ignored while a run is armed, recording or playing back, and with
+    // NotSupported while another rate change runs.
+    int SetSensorSamplingRate(Drosk::ISensor* sensor, SamplingRate rate, bool apply, void* context);
+    // Gives the sensor the rate without events; the rate becomes the period
+    // the sensor took, in the rate's unit. HardwareError when it refuses.
+    int ApplySensorSamplingRate(Drosk::ISensor* sensor, SamplingRate& rate);
+
+    // ---- Runs, beyond the face ----
+    // The id a new recording or harvest takes; in Manual mode the active
+    // manual targets start again from the stored manual target.
+    ZNumberedObjectID NewRunId();
+    // restore false deletes (kept) every live run without data, noting the
+    // identifiers of those runs in the map when given; restore true undeletes
+    // every released run that holds data again.
+    void ReconcileRunsWithData(bool restore, QMap<int, QUuid>* runIdentifiers);
+    // The data group the runs belong to: 1, or CalibrationDataGroup.
+    int GetDataGroup() const { return m_runDataGroup; }
+    static constexpr int CalibrationDataGroup = 1536;
+
+    // Runs the work at once on the home thread; from another thread posts it
+    // there, to run only while this controller is still the process's one.
+    void RunOnHomeThread(std::function<void()> work);
+    bool IsOnHomeThread() const;
+    // Whether the set is one of the controller's (live or removed) sets.
+    bool HoldsSettings(const ExperimentControls::IExperimentSettings* settings) const;
+
+    // ---- Hardware presence ----
+    // Whether something can sample: false as soon as one of the sensors
+    // looked at reports itself blocked.
+    bool HasSamplingHardware(bool excludeDigital, bool skipSecondaryDevices, bool skipDigitalTimers);
+    // The departed sensors' records: run number -> run identifier of each run
+    // that had no data when the sensor left.
+    const QMap<QUuid, QMap<int, QUuid>>& GetSensorRecords() const { return m_sensorRecords; }
 
     // The start of a recording tells the stop which collection it began
     // and whether it began a new run.
@@ -207,20 +262,51 @@ protected:
     virtual int OnStartMonitoring(int& state);
 
     void SetCurrentRun(const ZNumberedObjectID& run) { m_currentRun = run; }
+    void SetDataGroup(int group) { m_runDataGroup = group; }
 
 private:
     using TransitionHandler = int (ZExperimentControl::*)(int&);
     static const std::array<TransitionHandler, 25>& TransitionTable();
     TransitionHandler FindTransition(int from, int target) const;
 
+    // ---- Hardware and parameter-manager handlers ----
     void OnHardwareSamplingEnded(Drosk::IDrosk& sender, ZEventArgs& args);
+    void OnHardwareError(Drosk::IDrosk& sender, Drosk::ErrorEventArgs& args);
+    void OnInterfaceAdded(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args);
+    void OnInterfaceRemoved(Drosk::IDrosk& sender, Drosk::InterfaceRemovedEventArgs& args);
+    void OnInterfaceConnected(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args);
+    void OnInterfaceDisconnected(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args);
+    void OnSensorAdded(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorRemoved(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorReturned(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorChanged(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorAttachedToInterface(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorEnabled(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorDisabled(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnChannelChanged(Drosk::IDrosk& sender, Drosk::ChannelEventArgs& args);
+    void OnVideoSensorAdded(Drosk::IDrosk& sender, Drosk::VideoSensorEventArgs& args);
+    void OnVideoSensorRemoved(Drosk::IDrosk& sender, Drosk::VideoSensorRemovedEventArgs& args);
+    void OnVideoSensorReturned(Drosk::IDrosk& sender, Drosk::VideoSensorEventArgs& args);
+    void OnVideoConnectionRestored(Drosk::IDrosk& sender, Drosk::VideoSensorConnectionEventArgs& args);
+    void OnVideoConnectionLost(Drosk::IDrosk& sender, Drosk::VideoSensorConnectionEventArgs& args);
+    void OnRunParameterChanged(ZData::IDataParameterControl& sender, ZData::ZDataParameterValueChangedEventArgs& args);
+    // The set operation for every settings set with an id other than 0.
+    void ForEachNumberedSettings(const std::function<void(ZExperimentSettings&)>& operation);
+    // Keeps a departed sensor's record (the first one stays unless replace).
+    void KeepSensorRecord(const QUuid& sensor, bool replace);
+    void ConsumeSensorRecord(const QUuid& sensor);
+    void SetParameterSubscribed(bool subscribe);
+    static QVector<Drosk::ISensor*> ConnectedSensors();
     void OnStartConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
     void OnStopConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
     void OnSettingsChanged(ExperimentControls::IExperimentSettings& settings,
                            ExperimentControls::ZExperimentSettingsEventArgs& args);
     void OnSettingsRecordingModeChanged(ExperimentControls::IExperimentSettings& settings,
                                         ExperimentControls::ZExperimentSettingsRecordingModeEventArgs& args);
-    void SetSettingsSubscribed(ExperimentControls::IExperimentSettings& settings, bool subscribe);
+    // A new set is not followed on its settings-changed event, a restored
+    // one is.
+    void SetSettingsSubscribed(ExperimentControls::IExperimentSettings& settings, bool subscribe,
+                               bool withSettingsChanged);
     void SetHardwareSubscribed(bool subscribe);
 
     // Ends the collection the last start began.
@@ -235,7 +321,20 @@ private:
                                           ExperimentControls::ZExperimentControlEventArgs&>& event);
     static void ReportNotImplemented(const char* file, int line);
 
+    // What a run deletion changed in the settings sets, by deletion id, for
+    // the undeletion: the ids of the sets that played the run, each with
+    // whether it was in tool mode Playback.
+    struct DeletedRunRecord {
+        bool wasPlayingBack = false;
+        QMap<int, bool> playbackSettings;
+    };
+    void ReplayRunAtStoredPosition(const ZNumberedObjectID& run);
+
     QMap<QUuid, QMap<int, QUuid>> m_sensorRecords;
+    QMap<QUuid, DeletedRunRecord> m_deletedRunRecords;
+    ZNumberedObjectID m_currentCalibrationRun;
+    QThread* m_homeThread = nullptr;
+    ZData::IDataParameterControl* m_subscribedParameters = nullptr;
     QMap<Drosk::IInterface*, bool> m_interfaceFlags;
     ExperimentUID m_rateSensor;
     SamplingRate m_rateSensorRate;

@@ -347,27 +347,17 @@ void ZExperimentSettings::SetActiveSensorSettings(ISensorSettings* settings, boo
     RaiseSettingsEvent(ActiveSensorChanged);
 }
 
-bool ZExperimentSettings::AddSensor(ExperimentUID)
-{
-    // Sensors join and leave a set through the hardware notices, which
-    // arrive with the controller's hardware hook-up.
-    return false;
-}
-
-bool ZExperimentSettings::RemoveSensor(ExperimentUID)
-{
-    return false;
-}
-
-bool ZExperimentSettings::KeepOnlySensor(ExperimentUID)
-{
-    return false;
-}
-
 void ZExperimentSettings::OnHardwareSensorAdded(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
 {
     Drosk::ISensor* sensor = args.sensor;
     if (sensor == nullptr)
+        return;
+    RunOnControllerThread([this, sensor] { FollowAddedHardwareSensor(sensor); });
+}
+
+void ZExperimentSettings::FollowAddedHardwareSensor(Drosk::ISensor* sensor)
+{
+    if (!sensor->HasSettableSampleRate())
         return;
     const SamplingRate fastest(sensor->GetMaxSampleRate(true, true), UnitIds::Seconds);
     if (ISensorSettings* attached = m_sensorSettings.value(sensor->GetUuid(), nullptr)) {
@@ -381,14 +371,36 @@ void ZExperimentSettings::OnHardwareSensorAdded(Drosk::IDrosk&, Drosk::SensorEve
 
 void ZExperimentSettings::OnHardwareSensorRateChanged(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
 {
-    if (!IsActiveSettings() || args.sensor == nullptr)
+    Drosk::ISensor* sensor = args.sensor;
+    if (sensor == nullptr)
         return;
-    if (ISensorSettings* attached = m_sensorSettings.value(args.sensor->GetUuid(), nullptr)) {
-        SamplingRate period(args.sensor->GetSampleRate(true), UnitIds::Seconds);
+    RunOnControllerThread([this, sensor] { FollowHardwareSensorRate(sensor); });
+}
+
+void ZExperimentSettings::FollowHardwareSensorRate(Drosk::ISensor* sensor)
+{
+    if (!IsActiveSettings())
+        return;
+    if (ISensorSettings* attached = m_sensorSettings.value(sensor->GetUuid(), nullptr)) {
+        SamplingRate period(sensor->GetSampleRate(true), UnitIds::Seconds);
         period.ConvertToUnit(attached->GetSamplingRate().GetUnit());
         attached->SetSamplingRate(period, false);
     }
     NotifySettingsChanged();
+}
+
+void ZExperimentSettings::RunOnControllerThread(std::function<void()> work)
+{
+    ZExperimentControl* control = ZExperimentControl::ExistingInstance();
+    if (control == nullptr || control->IsOnHomeThread()) {
+        work();
+        return;
+    }
+    // Posted work finds the set gone when the controller let it go meanwhile.
+    control->RunOnHomeThread([control, this, work = std::move(work)] {
+        if (control->HoldsSettings(this))
+            work();
+    });
 }
 
 // ---- Playback ----

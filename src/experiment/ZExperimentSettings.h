@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/events/ZEventHandlerHost.h"
 #include "experiment/IExperimentSettings.h"
 #include "experiment/conditions/ZStartStopCondition.h"
@@ -127,6 +129,21 @@ public:
     void RestorePlaybackState();
     void SavePlaybackState();
 
+    // ---- Sensors joining and leaving, as the controller forwards the
+    // hardware manager's notices ----
+    // A returning sensor gets its parked settings back; a new one with a
+    // settable rate gets new settings at a rate the others allow.
+    void OnSensorAttached(Drosk::ISensor* sensor);
+    // Parks the sensor's settings for its return.
+    void OnSensorDetached(Drosk::ISensor* sensor);
+    void OnSensorReattached(Drosk::ISensor* sensor);
+    // A sensor switched on (clamps the active rate into the target's range)
+    // or off (picks a new target).
+    void OnSensorStateChanged(Drosk::ISensor* sensor, bool on);
+    // An interface was added: nothing to do.
+    void OnHardwareNotice(Drosk::ISensor*) {}
+    void OnInterfacesChanged();
+
     bool GetUseCommonSamplingRate() const { return m_useCommonRate; }
     const QList<int>& GetReplacedRuns() const { return m_replacedRuns; }
     QVector<SamplingRate>& GetGroupRateOptions() { return m_groupRateOptions; }
@@ -156,6 +173,10 @@ private:
     // an attached settings object.
     void SetSensorSettingsSubscribed(ZSensorSettings& settings, bool subscribe, bool withRateChanging);
     void UnsubscribeAndDeleteAttached();
+    // Takes the attached settings out, unsubscribed and unlinked, into parked.
+    void ParkSensorSettings(const ExperimentUID& sensor);
+    // Sensors of datasheet group 30 take no part in settings sets.
+    static bool TakesNoPartInSettings(const Drosk::ISensor& sensor);
 
     void OnCurrentRunChanged(ExperimentControls::IExperimentControl& sender, ExperimentControls::ZRunEventArgs& args);
     void OnRunRemoved(ExperimentControls::IExperimentControl& sender, ExperimentControls::ZRunEventArgs& args);
@@ -163,6 +184,11 @@ private:
     void OnRunRestored(ExperimentControls::IExperimentControl& sender, ExperimentControls::ZRunEventArgs& args);
     void OnHardwareSensorAdded(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
     void OnHardwareSensorRateChanged(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void FollowAddedHardwareSensor(Drosk::ISensor* sensor);
+    void FollowHardwareSensorRate(Drosk::ISensor* sensor);
+    // Hardware events come from the polling thread too: the work runs on the
+    // controller's home thread.
+    void RunOnControllerThread(std::function<void()> work);
     void OnConditionChanged(Conditions::ICondition& condition, Conditions::ZConditionEventArgs& args);
     void OnSensorSettingsChanged(ExperimentControls::ISensorSettings& sender,
                                  ExperimentControls::ZExperimentSensorSettingsEventArgs& args);

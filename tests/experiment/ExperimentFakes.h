@@ -40,6 +40,8 @@ public:
     int SetSampleRate(double seconds) override
     {
         requestedPeriods.push_back(seconds);
+        if (refusesPeriods)
+            return 1;
         period = takenPeriod > 0.0 ? takenPeriod : seconds;
         return 0;
     }
@@ -51,6 +53,9 @@ public:
         ++startPreparations;
         return startPreparationAnswer;
     }
+    bool IsSensorBlocked() const override { return blocked; }
+    bool HasSettableSampleRate() const override { return settableRate; }
+    bool IsPrimarySensor() const override { return primary; }
 
     QString name;
     int id;
@@ -66,6 +71,11 @@ public:
     bool sharesRate = true;
     QVector<Drosk::ISensor*> linked;
     bool zeroOnStart = false;
+    bool blocked = false;
+    bool settableRate = true;
+    bool primary = true;
+    // When set, the sensor refuses every period it is given.
+    bool refusesPeriods = false;
     bool startPreparationAnswer = true;
     int startPreparations = 0;
     std::vector<double> requestedPeriods;
@@ -174,7 +184,11 @@ public:
     }
     void ContinueRun(unsigned) override { calls << QStringLiteral("ContinueRun"); }
     void EndPreStart(double, double) override { calls << QStringLiteral("EndPreStart"); }
-    int WriteManualSample(const ZDataToken&, const ZPhysicalQuantity&) override { return 0; }
+    int WriteManualSample(const ZDataToken& target, const ZPhysicalQuantity&) override
+    {
+        calls << QStringLiteral("WriteManualSample %1").arg(target.GetRow());
+        return failingManualTargets.contains(target.GetEUID()) ? 1 : 0;
+    }
     void StopRecording() override { calls << QStringLiteral("StopRecording"); }
     void StartHarvest(const QVector<Drosk::ISensor*>&, unsigned, const QString&) override {}
     void StopHarvest() override { calls << QStringLiteral("StopHarvest"); }
@@ -187,7 +201,10 @@ public:
         calls << QStringLiteral("CreateEmptyRun %1").arg(runNumber);
     }
     void SetManualSamplingTarget(const ZDataToken&) override {}
-    void SetManualSamplingTargets(const QVector<ZDataToken>&) override {}
+    void SetManualSamplingTargets(const QVector<ZDataToken>& targets) override
+    {
+        calls << QStringLiteral("SetManualSamplingTargets %1").arg(targets.size());
+    }
     ZDataToken GetManualSamplingTarget() const override { return {}; }
     QVector<ZDataToken> GetManualSamplingTargets() const override { return {}; }
     void NotifySampleRateChanged() override { calls << QStringLiteral("NotifySampleRateChanged"); }
@@ -201,6 +218,7 @@ public:
 
     QStringList calls;
     QSet<int> runsWithRecordedData;
+    QSet<QUuid> failingManualTargets;
     mutable FakeReplayClock replayClock;
 };
 

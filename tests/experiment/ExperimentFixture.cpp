@@ -1,5 +1,6 @@
 #include "experiment/ExperimentFixture.h"
 
+#include "data/parameters/ZDataParameterManager.h"
 #include "experiment/ExperimentRepository.h"
 #include "platform/power/ExecutionState.h"
 
@@ -12,6 +13,7 @@ ExperimentFixture::ExperimentFixture()
     ZNumberedObjectID::ResetRegistries();
     Platform::ResetRecordedExecutionState();
     ExperimentControls::InstallRepository(nullptr, &runControl);
+    ZDataParameterManager::CreateCurrent();
     auto scripted = std::make_unique<ScriptedControl>();
     control = scripted.get();
     ZExperimentControl::InstallInstance(std::move(scripted));
@@ -23,6 +25,7 @@ ExperimentFixture::~ExperimentFixture()
     ZExperimentControl::DeleteInstance();
     ZExperimentSettings::DeleteDefaultExperimentSettings();
     ExperimentControls::InstallRepository(nullptr, nullptr);
+    ZDataParameterManager::DestroyCurrent();
     ZNumberedObjectID::ResetRegistries();
 }
 

@@ -32,6 +32,7 @@ public:
     std::function<void(ScriptedControl&)> onRecordingStarted;
 
     using ZExperimentControl::SetCurrentRun;
+    using ZExperimentControl::SetDataGroup;
 
 protected:
     int OnStartRecording(int& state) override

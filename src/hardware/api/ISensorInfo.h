@@ -67,6 +67,11 @@ public:
     virtual bool ResetForStart() { return false; }
     // Connected, and its interface reports a condition that blocks sampling.
     virtual bool IsSensorBlocked() const { return false; }
+    // Whether the sensor's period can be set (it gives a fastest period).
+    virtual bool HasSettableSampleRate() const { return GetMaxSampleRate(false, false) > 0.0; }
+    // The only or first-channel sensor of its interface, or on an interface
+    // that groups no channels.
+    virtual bool IsPrimarySensor() const { return true; }
 
 protected:
     ~ISensor() = default;
