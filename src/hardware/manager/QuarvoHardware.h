@@ -18,6 +18,7 @@
 #include "data/repository/ISummaryHardware.h"
 #include "experiment/ZDerivativeSettings.h"
 #include "hardware/api/IDrosk.h"
+#include "hardware/sensors/HardwareSettingsLoad.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/sensors/interfaces/IInterfaceHost.h"
 #include "hardware/wired/ISerialportManagerList.h"
@@ -397,6 +398,8 @@ private:
 
     const ZDatasheetDatabase* m_datasheets = nullptr;
     QuarvoTriggerState m_triggerState{this};
+    // What the sensors see of a settings load in progress.
+    HardwareSettingsLoad m_settingsLoad;
     // Registry; the manager owns the interfaces and sensors.
     QVector<QuarvoInterface*> m_interfaces;
     QVector<QuarvoInterface*> m_detachedInterfaces;

@@ -164,6 +164,15 @@ public:
     // macro's latest pair.
     void DeliverSamples(const MacroSamplePair* pairs, int count);
 
+    // ---- Saved settings ----
+    // Fills the sensor's Measurement element: identity and name, the ISE
+    // state, a constant's value unless the sensor keeps it, the sign change
+    // while it is on, and the program's polynomial calibrations. True.
+    bool SaveSettings(QDomElement& element) const;
+    // Reads that element back; missing attributes leave the measurement as
+    // it is, the saved name counts only with localized names. True.
+    bool LoadSettings(const QDomElement& element);
+
 private:
     bool HasSensorAndMacro() const { return m_sensor && m_macro; }
     // The sensor's measurement that a calibration constant scales; null
