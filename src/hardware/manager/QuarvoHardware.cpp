@@ -250,20 +250,6 @@ void QuarvoHardware::ProbeSerialPorts()
 {
 }
 
-int QuarvoHardware::LoadSettings(const QDomElement&)
-{
-    return 0;
-}
-
-int QuarvoHardware::SaveSettings(QDomElement&)
-{
-    return 0;
-}
-
-void QuarvoHardware::RestoreHardware()
-{
-}
-
 bool QuarvoHardware::IsRestoredSensorName(const QString&) const
 {
     return false;

@@ -277,6 +277,10 @@ public:
     void CopyInterfaceList(QVector<Drosk::IInterface*>& interfaces) const;
     int GetCurrentHardwareType() const { return m_currentHardwareType; }
     void SetCurrentHardwareType(int type) { m_currentHardwareType = type; }
+    // Wireless sensor interfaces: types 1024 to 1279.
+    static bool IsWirelessSensorInterfaceType(int type) { return type >= 1024 && type <= 1279; }
+    // The Version of the hardware settings last loaded; 0 when they had none.
+    int GetLoadedSettingsVersion() const { return m_settingsLoad.version; }
     int GetVirtualWirelessSensorIndex() const { return m_virtualWirelessSensorIndex; }
     void SetVirtualWirelessSensorIndex(int index) { m_virtualWirelessSensorIndex = index; }
     QVector<QuarvoInterface*> GetInterfacesOfType(int type, bool onlyDisconnected) const;
@@ -391,6 +395,18 @@ private:
     void PutBackOnDigitalHub(QuarvoSensor& sensor);
     void PlaceDigitalSensorOnHub(QuarvoSensor& sensor);
     void TearDownInterfaces();
+    // "xxx-000" ending in the virtual wireless index, which then advances,
+    // wrapping from 999 to 1.
+    QString TakePlaceholderDeviceName();
+    // ---- Settings load ----
+    // Every interface's channel sensors leave, announced removed; the caller
+    // keeps them alive until the load ends.
+    void TakeAllChannelSensors(std::vector<std::unique_ptr<QuarvoSensor>>& taken);
+    void ReleaseAllDevices();
+    void LoadUnconnectedSensors(const QDomElement& holder);
+    void LoadInterfaceElement(const QDomElement& element);
+    void NameRestoredWirelessInterface(QuarvoInterface& interface);
+    void ConfigureRestoredSensors();
     const ZDatasheetDatabase& Datasheets() const;
     // The sensor's datasheet marks the measurement as a gate spacing.
     bool DatasheetMarksPhotogateSpacing(int sensorId, int measurementId) const;
