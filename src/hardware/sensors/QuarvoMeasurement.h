@@ -173,7 +173,21 @@ public:
     // it is, the saved name counts only with localized names. True.
     bool LoadSettings(const QDomElement& element);
 
+    // ---- The sensor's calibration block ----
+    // Reads the block from the sensor's memory into the polynomial slots 0
+    // to 3 (and, for sensor 263, the two points of its measurement 4). False
+    // without macro, polynomial, sensor or interface, or when the read
+    // fails; true, with nothing applied, for a block without signature.
+    bool ReadCalibrationBlock();
+    // Writes the slots back. A block not yet read from this sensor is read
+    // first, so that slots the program never saw are not zeroed; false when
+    // that read fails.
+    bool WriteCalibrationBlock();
+
 private:
+    // The other measurement of the sensor that sensor 263 keeps its two
+    // points for; null without one or without a macro.
+    QuarvoMeasurementMacro* SensorTwoPointMacro() const;
     bool HasSensorAndMacro() const { return m_sensor && m_macro; }
     // The sensor's measurement that a calibration constant scales; null
     // without one.
@@ -235,4 +249,5 @@ private:
     double m_warningLimitMin = -1e+50;
     double m_warningLimitMax = 1e+50;
     bool m_supportsTrigger = false;
+    bool m_calibrationBlockRead = false;
 };
