@@ -127,6 +127,11 @@ QString QuarvoHardware::SetLabelTextE(const QString& text)
     return StoreLabelText(ProcessTexts().labelTextE, text);
 }
 
+QString QuarvoHardware::GetLabelTextE()
+{
+    return ProcessTexts().labelTextE;
+}
+
 QString QuarvoHardware::SetLabelTextA(const QString& text)
 {
     return StoreLabelText(ProcessTexts().labelTextA, text);

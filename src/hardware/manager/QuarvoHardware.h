@@ -106,6 +106,9 @@ public:
     bool IsStandardHardwareType() const override;
     QString SetLabelTextD(const QString& text) override;
     QString SetLabelTextE(const QString& text) override;
+    // The name of an empty sensor slot, "%1" standing for the slot; empty
+    // until the host sets it.
+    static QString GetLabelTextE();
     QString SetLabelTextA(const QString& text) override;
     QString SetLabelTextB(const QString& text) override;
     QString SetLabelTextC(const QString& text) override;

@@ -5,12 +5,14 @@
 #include "hardware/api/IDataStreamProvider.h"
 #include "hardware/api/IMeasurement.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
 
 #include <memory>
 
 class QDomElement;
+class PolynomialCalibrationSet;
 class QuarvoMeasurementMacro;
 class QuarvoSensor;
 class QuarvoTriggerState;
@@ -173,6 +175,34 @@ public:
     // it is, the saved name counts only with localized names. True.
     bool LoadSettings(const QDomElement& element);
 
+    // ---- Polynomial calibrations (ids 0 to 3 the sensor's slots) ----
+    // Every operation answers false, 0 or empty without a polynomial
+    // calibration; changes raise the manager's PolynomialCalibrationChanged
+    // (kinds 0 added, 1 deleted, 2 renamed, 3 activated, 5 copied to a slot).
+    int GetActivePolynomialCalibrationId() const;
+    bool UsesRawValues() const;
+    bool EnableRawValues();
+    bool DisableRawValues();
+    // 0, 1, 2, 3; answers 4.
+    int GetSlotCalibrationIds(QVector<int>& ids) const;
+    // Stored ids from 4 up, ascending; answers their number.
+    int GetProgramCalibrationIds(QVector<int>& ids) const;
+    // An empty slot is named by label text E with the slot for "%1".
+    bool GetPolynomialCalibrationName(int id, QString& name) const;
+    bool GetPolynomialCalibrationCoefficients(int id, QList<double>& coefficients) const;
+    bool GetPolynomialCalibrationUnits(int id, int& independentUnit, int& dependentUnit) const;
+    bool GetPolynomialCalibrationDateTime(int id, QDateTime& dateTime) const;
+    // Under id when it is not negative (replacing), else under the next free
+    // id from 10; answers the id, 0 without a polynomial calibration.
+    int AddPolynomialCalibration(const QString& name, const QList<double>& coefficients, int independentUnit,
+                                 int dependentUnit, const QDateTime& dateTime, bool activate, int id);
+    bool SetActivePolynomialCalibration(int id);
+    bool RenamePolynomialCalibration(int id, const QString& name);
+    // False for the slots; true for a program id, stored or not.
+    bool DeletePolynomialCalibration(int id);
+    // Source -1 empties the slot; then the block is written to the sensor.
+    bool CopyCalibrationToSensorSlot(int sourceId, int slot);
+
     // ---- The sensor's calibration block ----
     // Reads the block from the sensor's memory into the polynomial slots 0
     // to 3 (and, for sensor 263, the two points of its measurement 4). False
@@ -185,6 +215,8 @@ public:
     bool WriteCalibrationBlock();
 
 private:
+    PolynomialCalibrationSet* Polynomial() const;
+    void RaisePolynomialChanged(int kind, int first, int second);
     // The other measurement of the sensor that sensor 263 keeps its two
     // points for; null without one or without a macro.
     QuarvoMeasurementMacro* SensorTwoPointMacro() const;

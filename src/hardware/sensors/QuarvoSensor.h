@@ -79,6 +79,8 @@ public:
     void Rename(const QString& name);
 
     QuarvoInterface* GetQuarvoInterface() const { return m_interface; }
+    // The hardware root the sensor raises its events on; null: none.
+    Drosk::IDrosk* GetHardware() const { return m_environment.hardware; }
     void SetInterface(QuarvoInterface* interface) { m_interface = interface; }
     void SetName(const QString& name) { m_name = name; }
     bool IsDetached() const { return m_detached; }
