@@ -13,6 +13,7 @@
 
 class QDomElement;
 class PolynomialCalibrationSet;
+class QuarvoMacroSimpleCal;
 class QuarvoMeasurementMacro;
 class QuarvoSensor;
 class QuarvoTriggerState;
@@ -175,6 +176,22 @@ public:
     // it is, the saved name counts only with localized names. True.
     bool LoadSettings(const QDomElement& element);
 
+    // ---- Calibration kind and two-point calibration ----
+    // 0x200 the wireless sensor 2057's measurement 3, 0x100 a constant
+    // calibration, 0x80 Ysi, 0x30 polynomial, 0x8 factory two-point, 0x1
+    // user two-point, a select's selected measurement's kind, else 0.
+    int GetCalibrationKind() const;
+    // 0 nothing, 1 offset and slope, 2 offset only, 3 slope only.
+    int GetCalibrationMode() const;
+    bool GetCalibrationPoint1(double& raw, double& actual) const;
+    bool GetCalibrationPoint2(double& raw, double& actual) const;
+    // The datasheet's two points.
+    bool GetDefaultCalibrationPoints(double& x1, double& y1, double& x2, double& y2) const;
+    // Ysi: actual 0 or 100 sends the sensor its calibration command, and the
+    // answer is the write's; two-point: the point's parameters.
+    bool SetCalibrationPoint1(double raw, double actual);
+    bool SetCalibrationPoint2(double raw, double actual);
+
     // ---- Polynomial calibrations (ids 0 to 3 the sensor's slots) ----
     // Every operation answers false, 0 or empty without a polynomial
     // calibration; changes raise the manager's PolynomialCalibrationChanged
@@ -216,6 +233,9 @@ public:
 
 private:
     PolynomialCalibrationSet* Polynomial() const;
+    // The macro as a two-point calibration; null when it is none.
+    QuarvoMacroSimpleCal* TwoPointMacro() const;
+    bool SendYsiCalibrationCommand(quint8 command);
     void RaisePolynomialChanged(int kind, int first, int second);
     // The other measurement of the sensor that sensor 263 keeps its two
     // points for; null without one or without a macro.

@@ -71,7 +71,7 @@ public:
             pendingReply = storedValue;
         if (count == 5 && bytes[0] == 51)
             std::memcpy(storedValue, bytes + 1, 4);
-        return true;
+        return !sensorWritesFail;
     }
     bool ReadSensorBytes(int, int count, quint8* buffer) override
     {
@@ -138,6 +138,7 @@ public:
     QStringList calls;
     QByteArray calibrationMemory = QByteArray(488, '\0');
     bool calibrationReadFails = false;
+    bool sensorWritesFail = false;
     int calibrationReads = 0;
     int calibrationWrites = 0;
 };
