@@ -235,6 +235,8 @@ private:
     PolynomialCalibrationSet* Polynomial() const;
     // The macro as a two-point calibration; null when it is none.
     QuarvoMacroSimpleCal* TwoPointMacro() const;
+    // A Ysi measurement's fixed point, or the parameters from firstParam.
+    bool GetCalibrationPoint(int firstParam, double ysiValue, double& raw, double& actual) const;
     bool SendYsiCalibrationCommand(quint8 command);
     void RaisePolynomialChanged(int kind, int first, int second);
     // The other measurement of the sensor that sensor 263 keeps its two

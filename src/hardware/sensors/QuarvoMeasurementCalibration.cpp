@@ -69,32 +69,28 @@ int QuarvoMeasurement::GetCalibrationMode() const
     return slope ? 3 : 0;
 }
 
-bool QuarvoMeasurement::GetCalibrationPoint1(double& raw, double& actual) const
+bool QuarvoMeasurement::GetCalibrationPoint(int firstParam, double ysiValue, double& raw, double& actual) const
 {
     if (m_ysiCalibration) {
-        raw = actual = YsiLowActual;
+        raw = actual = ysiValue;
         return true;
     }
     const QuarvoMacroSimpleCal* twoPoint = TwoPointMacro();
     if (!twoPoint)
         return false;
-    raw = twoPoint->GetParam(0);
-    actual = twoPoint->GetParam(1);
+    raw = twoPoint->GetParam(firstParam);
+    actual = twoPoint->GetParam(firstParam + 1);
     return true;
+}
+
+bool QuarvoMeasurement::GetCalibrationPoint1(double& raw, double& actual) const
+{
+    return GetCalibrationPoint(0, YsiLowActual, raw, actual);
 }
 
 bool QuarvoMeasurement::GetCalibrationPoint2(double& raw, double& actual) const
 {
-    if (m_ysiCalibration) {
-        raw = actual = YsiHighActual;
-        return true;
-    }
-    const QuarvoMacroSimpleCal* twoPoint = TwoPointMacro();
-    if (!twoPoint)
-        return false;
-    raw = twoPoint->GetParam(2);
-    actual = twoPoint->GetParam(3);
-    return true;
+    return GetCalibrationPoint(2, YsiHighActual, raw, actual);
 }
 
 bool QuarvoMeasurement::GetDefaultCalibrationPoints(double& x1, double& y1, double& x2, double& y2) const
