@@ -127,6 +127,11 @@ QString QuarvoHardware::SetLabelTextE(const QString& text)
     return StoreLabelText(ProcessTexts().labelTextE, text);
 }
 
+QString QuarvoHardware::GetLabelTextE()
+{
+    return ProcessTexts().labelTextE;
+}
+
 QString QuarvoHardware::SetLabelTextA(const QString& text)
 {
     return StoreLabelText(ProcessTexts().labelTextA, text);
@@ -247,20 +252,6 @@ Drosk::IOutput* QuarvoHardware::FindOutputByUuid(const QUuid&) const
 }
 
 void QuarvoHardware::ProbeSerialPorts()
-{
-}
-
-int QuarvoHardware::LoadSettings(const QDomElement&)
-{
-    return 0;
-}
-
-int QuarvoHardware::SaveSettings(QDomElement&)
-{
-    return 0;
-}
-
-void QuarvoHardware::RestoreHardware()
 {
 }
 

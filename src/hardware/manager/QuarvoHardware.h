@@ -18,6 +18,7 @@
 #include "data/repository/ISummaryHardware.h"
 #include "experiment/ZDerivativeSettings.h"
 #include "hardware/api/IDrosk.h"
+#include "hardware/sensors/HardwareSettingsLoad.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/sensors/interfaces/IInterfaceHost.h"
 #include "hardware/wired/ISerialportManagerList.h"
@@ -105,6 +106,9 @@ public:
     bool IsStandardHardwareType() const override;
     QString SetLabelTextD(const QString& text) override;
     QString SetLabelTextE(const QString& text) override;
+    // The name of an empty sensor slot, "%1" standing for the slot; empty
+    // until the host sets it.
+    static QString GetLabelTextE();
     QString SetLabelTextA(const QString& text) override;
     QString SetLabelTextB(const QString& text) override;
     QString SetLabelTextC(const QString& text) override;
@@ -276,6 +280,10 @@ public:
     void CopyInterfaceList(QVector<Drosk::IInterface*>& interfaces) const;
     int GetCurrentHardwareType() const { return m_currentHardwareType; }
     void SetCurrentHardwareType(int type) { m_currentHardwareType = type; }
+    // Wireless sensor interfaces: types 1024 to 1279.
+    static bool IsWirelessSensorInterfaceType(int type) { return type >= 1024 && type <= 1279; }
+    // The Version of the hardware settings last loaded; 0 when they had none.
+    int GetLoadedSettingsVersion() const { return m_settingsLoad.version; }
     int GetVirtualWirelessSensorIndex() const { return m_virtualWirelessSensorIndex; }
     void SetVirtualWirelessSensorIndex(int index) { m_virtualWirelessSensorIndex = index; }
     QVector<QuarvoInterface*> GetInterfacesOfType(int type, bool onlyDisconnected) const;
@@ -390,6 +398,18 @@ private:
     void PutBackOnDigitalHub(QuarvoSensor& sensor);
     void PlaceDigitalSensorOnHub(QuarvoSensor& sensor);
     void TearDownInterfaces();
+    // "xxx-000" ending in the virtual wireless index, which then advances,
+    // wrapping from 999 to 1.
+    QString TakePlaceholderDeviceName();
+    // ---- Settings load ----
+    // Every interface's channel sensors leave, announced removed; the caller
+    // keeps them alive until the load ends.
+    void TakeAllChannelSensors(std::vector<std::unique_ptr<QuarvoSensor>>& taken);
+    void ReleaseAllDevices();
+    void LoadUnconnectedSensors(const QDomElement& holder);
+    void LoadInterfaceElement(const QDomElement& element);
+    void NameRestoredWirelessInterface(QuarvoInterface& interface);
+    void ConfigureRestoredSensors();
     const ZDatasheetDatabase& Datasheets() const;
     // The sensor's datasheet marks the measurement as a gate spacing.
     bool DatasheetMarksPhotogateSpacing(int sensorId, int measurementId) const;
@@ -397,6 +417,8 @@ private:
 
     const ZDatasheetDatabase* m_datasheets = nullptr;
     QuarvoTriggerState m_triggerState{this};
+    // What the sensors see of a settings load in progress.
+    HardwareSettingsLoad m_settingsLoad;
     // Registry; the manager owns the interfaces and sensors.
     QVector<QuarvoInterface*> m_interfaces;
     QVector<QuarvoInterface*> m_detachedInterfaces;

@@ -56,11 +56,6 @@ bool DecidesHardwareFamily(int type)
     return type != 1 && type != 2 && type != 11 && type != 14;
 }
 
-bool IsWirelessSensorInterfaceType(int type)
-{
-    return type >= 1024 && type <= 1279;
-}
-
 // "xxx-000" with its last characters replaced by the index's digits.
 QString PlaceholderDeviceName(int index)
 {
@@ -108,17 +103,22 @@ QuarvoInterface* QuarvoHardware::CreateInterfaceOfType(int type, int subtype, bo
     return nullptr;
 }
 
+QString QuarvoHardware::TakePlaceholderDeviceName()
+{
+    const QString name = PlaceholderDeviceName(m_virtualWirelessSensorIndex);
+    if (++m_virtualWirelessSensorIndex > 999)
+        m_virtualWirelessSensorIndex = 1;
+    return name;
+}
+
 QuarvoInterface* QuarvoHardware::CreateAndRegisterInterface(int type, int subtype, bool bypassFilter,
                                                             bool placeholderName)
 {
     QuarvoInterface* interface = CreateInterfaceOfType(type, subtype, bypassFilter);
     if (interface == nullptr)
         return nullptr;
-    if (placeholderName && IsWirelessSensorInterfaceType(type)) {
-        interface->SetDeviceName(PlaceholderDeviceName(m_virtualWirelessSensorIndex));
-        if (++m_virtualWirelessSensorIndex > 999)
-            m_virtualWirelessSensorIndex = 1;
-    }
+    if (placeholderName && IsWirelessSensorInterfaceType(type))
+        interface->SetDeviceName(TakePlaceholderDeviceName());
     if (type != kDigitalHubType) {
         RegisterCreatedInterface(interface);
         if (InterfaceAdded.HandlerCount() > 0 && !m_loading) {

@@ -112,7 +112,7 @@ void QuarvoHardware::CollectAllMeasurements(std::vector<QuarvoMeasurement*>& mea
 
 QuarvoSensor* QuarvoHardware::CreateSensorFromElement(const QDomElement& element)
 {
-    auto sensor = std::make_unique<QuarvoSensor>(0, SensorEnvironment{this, nullptr, {}});
+    auto sensor = std::make_unique<QuarvoSensor>(0, SensorEnvironment{this, nullptr, {}, &m_settingsLoad});
     const MeasurementMacroServices services{&m_derivativeSettings};
     if (!sensor->LoadFromDatasheet(element, Datasheets(), services, &m_triggerState))
         return nullptr;

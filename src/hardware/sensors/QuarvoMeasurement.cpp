@@ -11,6 +11,7 @@
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/sensors/SensorCalibrationBlock.h"
 #include "platform/keyboard/IKeyboardState.h"
 
 #include <QtCore/QtEndian>
@@ -483,4 +484,55 @@ void QuarvoMeasurement::RaiseCurrentValue(const MacroSamplePair& pair)
         return;
     Drosk::ZNewDataEventArgs args(&pair.time, 1, this);
     CurrentValue.Raise(*this, args);
+}
+
+// ---- The sensor's calibration block ----
+
+QuarvoMeasurementMacro* QuarvoMeasurement::SensorTwoPointMacro() const
+{
+    constexpr int TwoPointBlockSensorId = 263;
+    constexpr int TwoPointBlockMeasurementId = 4;
+    if (m_sensor->GetId() != TwoPointBlockSensorId)
+        return nullptr;
+    const QuarvoMeasurement* measurement = m_sensor->FindMeasurementById(TwoPointBlockMeasurementId);
+    return measurement ? measurement->GetMacro() : nullptr;
+}
+
+bool QuarvoMeasurement::ReadCalibrationBlock()
+{
+    if (!HasSensorAndMacro() || !m_macro->GetPolynomialCalibration())
+        return false;
+    QuarvoInterface* interface = InterfaceWithChannel(*m_sensor);
+    if (!interface)
+        return false;
+    quint8 block[SensorCalibrationBlock::Size] = {};
+    if (!interface->ReadUserCalibrationBytes(m_sensor->GetChannels().front()->GetIndex(), sizeof block, block))
+        return false;
+    double twoPoint[4] = {};
+    if (!SensorCalibrationBlock::Decode(block, sizeof block, *m_macro->GetPolynomialCalibration(), twoPoint))
+        return true;
+    m_calibrationBlockRead = true;
+    if (QuarvoMeasurementMacro* twoPointMacro = SensorTwoPointMacro())
+        for (int i = 0; i < 4; ++i)
+            twoPointMacro->SetParam(i, twoPoint[i]);
+    return true;
+}
+
+bool QuarvoMeasurement::WriteCalibrationBlock()
+{
+    if (!HasSensorAndMacro() || !m_macro->GetPolynomialCalibration())
+        return false;
+    QuarvoInterface* interface = InterfaceWithChannel(*m_sensor);
+    if (!interface)
+        return false;
+    if (!m_calibrationBlockRead && !ReadCalibrationBlock())
+        return false;
+    double twoPoint[4] = {};
+    const QuarvoMeasurementMacro* twoPointMacro = SensorTwoPointMacro();
+    if (twoPointMacro)
+        for (int i = 0; i < 4; ++i)
+            twoPoint[i] = twoPointMacro->GetParam(i);
+    const QByteArray block = SensorCalibrationBlock::Encode(*m_macro->GetPolynomialCalibration(), twoPointMacro ? twoPoint : nullptr);
+    return interface->WriteUserCalibration(m_sensor->GetChannels().front()->GetIndex(),
+                                           reinterpret_cast<const quint8*>(block.constData()), block.size());
 }

@@ -5,12 +5,15 @@
 #include "hardware/api/IDataStreamProvider.h"
 #include "hardware/api/IMeasurement.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
 
 #include <memory>
 
 class QDomElement;
+class PolynomialCalibrationSet;
+class QuarvoMacroSimpleCal;
 class QuarvoMeasurementMacro;
 class QuarvoSensor;
 class QuarvoTriggerState;
@@ -164,7 +167,81 @@ public:
     // macro's latest pair.
     void DeliverSamples(const MacroSamplePair* pairs, int count);
 
+    // ---- Saved settings ----
+    // Fills the sensor's Measurement element: identity and name, the ISE
+    // state, a constant's value unless the sensor keeps it, the sign change
+    // while it is on, and the program's polynomial calibrations. True.
+    bool SaveSettings(QDomElement& element) const;
+    // Reads that element back; missing attributes leave the measurement as
+    // it is, the saved name counts only with localized names. True.
+    bool LoadSettings(const QDomElement& element);
+
+    // ---- Calibration kind and two-point calibration ----
+    // 0x200 the wireless sensor 2057's measurement 3, 0x100 a constant
+    // calibration, 0x80 Ysi, 0x30 polynomial, 0x8 factory two-point, 0x1
+    // user two-point, a select's selected measurement's kind, else 0.
+    int GetCalibrationKind() const;
+    // 0 nothing, 1 offset and slope, 2 offset only, 3 slope only.
+    int GetCalibrationMode() const;
+    bool GetCalibrationPoint1(double& raw, double& actual) const;
+    bool GetCalibrationPoint2(double& raw, double& actual) const;
+    // The datasheet's two points.
+    bool GetDefaultCalibrationPoints(double& x1, double& y1, double& x2, double& y2) const;
+    // Ysi: actual 0 or 100 sends the sensor its calibration command, and the
+    // answer is the write's; two-point: the point's parameters.
+    bool SetCalibrationPoint1(double raw, double actual);
+    bool SetCalibrationPoint2(double raw, double actual);
+
+    // ---- Polynomial calibrations (ids 0 to 3 the sensor's slots) ----
+    // Every operation answers false, 0 or empty without a polynomial
+    // calibration; changes raise the manager's PolynomialCalibrationChanged
+    // (kinds 0 added, 1 deleted, 2 renamed, 3 activated, 5 copied to a slot).
+    int GetActivePolynomialCalibrationId() const;
+    bool UsesRawValues() const;
+    bool EnableRawValues();
+    bool DisableRawValues();
+    // 0, 1, 2, 3; answers 4.
+    int GetSlotCalibrationIds(QVector<int>& ids) const;
+    // Stored ids from 4 up, ascending; answers their number.
+    int GetProgramCalibrationIds(QVector<int>& ids) const;
+    // An empty slot is named by label text E with the slot for "%1".
+    bool GetPolynomialCalibrationName(int id, QString& name) const;
+    bool GetPolynomialCalibrationCoefficients(int id, QList<double>& coefficients) const;
+    bool GetPolynomialCalibrationUnits(int id, int& independentUnit, int& dependentUnit) const;
+    bool GetPolynomialCalibrationDateTime(int id, QDateTime& dateTime) const;
+    // Under id when it is not negative (replacing), else under the next free
+    // id from 10; answers the id, 0 without a polynomial calibration.
+    int AddPolynomialCalibration(const QString& name, const QList<double>& coefficients, int independentUnit,
+                                 int dependentUnit, const QDateTime& dateTime, bool activate, int id);
+    bool SetActivePolynomialCalibration(int id);
+    bool RenamePolynomialCalibration(int id, const QString& name);
+    // False for the slots; true for a program id, stored or not.
+    bool DeletePolynomialCalibration(int id);
+    // Source -1 empties the slot; then the block is written to the sensor.
+    bool CopyCalibrationToSensorSlot(int sourceId, int slot);
+
+    // ---- The sensor's calibration block ----
+    // Reads the block from the sensor's memory into the polynomial slots 0
+    // to 3 (and, for sensor 263, the two points of its measurement 4). False
+    // without macro, polynomial, sensor or interface, or when the read
+    // fails; true, with nothing applied, for a block without signature.
+    bool ReadCalibrationBlock();
+    // Writes the slots back. A block not yet read from this sensor is read
+    // first, so that slots the program never saw are not zeroed; false when
+    // that read fails.
+    bool WriteCalibrationBlock();
+
 private:
+    PolynomialCalibrationSet* Polynomial() const;
+    // The macro as a two-point calibration; null when it is none.
+    QuarvoMacroSimpleCal* TwoPointMacro() const;
+    // A Ysi measurement's fixed point, or the parameters from firstParam.
+    bool GetCalibrationPoint(int firstParam, double ysiValue, double& raw, double& actual) const;
+    bool SendYsiCalibrationCommand(quint8 command);
+    void RaisePolynomialChanged(int kind, int first, int second);
+    // The other measurement of the sensor that sensor 263 keeps its two
+    // points for; null without one or without a macro.
+    QuarvoMeasurementMacro* SensorTwoPointMacro() const;
     bool HasSensorAndMacro() const { return m_sensor && m_macro; }
     // The sensor's measurement that a calibration constant scales; null
     // without one.
@@ -226,4 +303,5 @@ private:
     double m_warningLimitMin = -1e+50;
     double m_warningLimitMax = 1e+50;
     bool m_supportsTrigger = false;
+    bool m_calibrationBlockRead = false;
 };

@@ -175,6 +175,7 @@ bool QuarvoSensor::LoadFromDatasheet(const QDomElement& element, const ZDatashee
         AddMeasurement(std::move(measurement));
     }
 
+    ReadTimingMeasurements(element);
     m_zeroOnStart = SensorFlagAttribute(element, "ZeroOnStart");
     m_supportsTrigger = element.attribute(QStringLiteral("SupportsTrigger"), QStringLiteral("0")).toUInt() != 0;
 
@@ -761,12 +762,3 @@ bool QuarvoSensor::ApplyFactoryCalibrationValues(int count, const std::vector<do
     return served == count;
 }
 
-void QuarvoSensor::SaveSettings(QDomElement& element) const
-{
-    element.setAttribute(QStringLiteral("ID"), m_id);
-}
-
-bool QuarvoSensor::LoadSettings(const QDomElement&)
-{
-    return true;
-}

@@ -2,6 +2,7 @@
 
 #include "hardware/api/IHardwareAsset.h"
 #include "hardware/api/ISensorInfo.h"
+#include "hardware/sensors/HardwareSettingsLoad.h"
 #include "hardware/sensors/QuarvoMacroList.h"
 
 #include <QtCore/QList>
@@ -32,6 +33,8 @@ struct SensorEnvironment {
     Drosk::IDrosk* hardware = nullptr;
     const IDatasheetDatabase* datasheets = nullptr;
     std::function<void(int milliseconds)> wait;
+    // Null: settings of the current Version, loaded outside a restore.
+    const HardwareSettingsLoad* settingsLoad = nullptr;
 };
 
 // One probe plugged into an interface: its measurements and their macro
@@ -76,6 +79,8 @@ public:
     void Rename(const QString& name);
 
     QuarvoInterface* GetQuarvoInterface() const { return m_interface; }
+    // The hardware root the sensor raises its events on; null: none.
+    Drosk::IDrosk* GetHardware() const { return m_environment.hardware; }
     void SetInterface(QuarvoInterface* interface) { m_interface = interface; }
     void SetName(const QString& name) { m_name = name; }
     bool IsDetached() const { return m_detached; }
@@ -247,9 +252,28 @@ public:
     // Four values per factory-calibrated macro, in measurement order, while
     // four remain; true when count macros were served.
     bool ApplyFactoryCalibrationValues(int count, const std::vector<double>& values);
-    // The sensor's settings element: so far only its "ID".
-    void SaveSettings(QDomElement& element) const;
+
+    // ---- Saved settings ----
+    // Fills the sensor's settings element: period, name, identity, gain,
+    // rotary options, timing configuration, zero-on-start, the on/off
+    // choice and one Measurement child per measurement. True.
+    bool SaveSettings(QDomElement& element) const;
+    // Reads that element back into a sensor built from its datasheet. A
+    // saved period that is not finite and above 0 keeps the period in use.
+    // True.
     bool LoadSettings(const QDomElement& element);
+    // A timer sensor of the digital channels: id, identity and name only.
+    bool LoadTimerSettings(const QDomElement& element);
+
+    // ---- Photogate timing configuration ----
+    // No configuration: nothing is shown or hidden.
+    static constexpr int NoTimingConfiguration = 32;
+    // Shows the timing measurements of the type whose kind (1 time, 2 speed
+    // or velocity, 4 acceleration) the mask selects and hides those that
+    // belong to other types only; a type of 32 or above selects nothing.
+    void SetUKTimingConfiguration(int type, int measMask);
+    int GetUKTimingConfigurationType() const { return m_timingType; }
+    int GetUKTimingConfigurationMeasMask() const { return m_timingMeasMask; }
 
     // ---- Gains and rotary options ----
     // One entry of the wheel choices: a wheel and the distance it travels
@@ -296,6 +320,19 @@ private:
     // named them.
     void ChooseDefaultMeasurement(bool noDefault);
     void ChoosePreferredMeasurement();
+    // The datasheet's timing marks of its Measurement children.
+    void ReadTimingMeasurements(const QDomElement& element);
+    void ShowTimingMeasurement(QuarvoMeasurement& measurement);
+    void HideTimingMeasurement(QuarvoMeasurement& measurement);
+    bool IsRestoringSettings() const;
+
+    // A datasheet Measurement with a UKTimingMask: the measurement at list
+    // position ID, the types it belongs to and its kind bit.
+    struct TimingMeasurement {
+        int position;
+        quint32 typeMask;
+        int kind;
+    };
 
     unsigned m_useCount = 0;
     int m_id;
@@ -356,4 +393,7 @@ private:
     double m_distanceForFullRotation = 0.0;
     bool m_wheelChoicesOffered = false;
     QList<WheelChoice> m_wheelChoices;
+    int m_timingType = NoTimingConfiguration;
+    int m_timingMeasMask = 0;
+    std::vector<TimingMeasurement> m_timingMeasurements;
 };

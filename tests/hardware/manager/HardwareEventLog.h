@@ -22,6 +22,8 @@ public:
         using Drosk::IDrosk;
         hardware.HardwareResetComplete.AddHandler(ZOneArgDelegate<Self, Self, IDrosk&>(this, &Self::OnResetComplete));
         hardware.IdleSuspendEnded.AddHandler(ZOneArgDelegate<Self, Self, IDrosk&>(this, &Self::OnSuspendEnded));
+        hardware.SettingsLoaded.AddHandler(ZOneArgDelegate<Self, Self, IDrosk&>(this, &Self::OnSettingsLoaded));
+        hardware.HardwareRestored.AddHandler(ZOneArgDelegate<Self, Self, IDrosk&>(this, &Self::OnRestored));
         hardware.SamplingStopped.AddHandler(
             ZTwoArgDelegate<Self, Self, IDrosk&, ZEventArgs&>(this, &Self::OnSamplingStopped));
         hardware.FrameComplete.AddHandler(ZOneArgDelegate<Self, Self, int>(this, &Self::OnFrameComplete));
@@ -84,6 +86,8 @@ private:
     }
     void OnResetComplete(Drosk::IDrosk&) { Note(QStringLiteral("HardwareResetComplete")); }
     void OnSuspendEnded(Drosk::IDrosk&) { Note(QStringLiteral("IdleSuspendEnded")); }
+    void OnSettingsLoaded(Drosk::IDrosk&) { Note(QStringLiteral("SettingsLoaded")); }
+    void OnRestored(Drosk::IDrosk&) { Note(QStringLiteral("HardwareRestored")); }
     void OnSamplingStopped(Drosk::IDrosk&, ZEventArgs&) { Note(QStringLiteral("SamplingStopped")); }
     void OnFrameComplete(int value) { Note(QStringLiteral("FrameComplete %1").arg(value)); }
     void OnFrameSampling(int value) { Note(QStringLiteral("FrameSamplingStarted %1").arg(value)); }

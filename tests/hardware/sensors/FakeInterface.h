@@ -4,6 +4,7 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -70,13 +71,28 @@ public:
             pendingReply = storedValue;
         if (count == 5 && bytes[0] == 51)
             std::memcpy(storedValue, bytes + 1, 4);
-        return true;
+        return !sensorWritesFail;
     }
     bool ReadSensorBytes(int, int count, quint8* buffer) override
     {
         if (count != 4)
             return false;
         std::memcpy(buffer, pendingReply, 4);
+        return true;
+    }
+    // The user calibration block in the sensor's memory.
+    bool ReadUserCalibrationBytes(int, int count, quint8* buffer) override
+    {
+        ++calibrationReads;
+        if (calibrationReadFails || count != calibrationMemory.size())
+            return false;
+        std::memcpy(buffer, calibrationMemory.constData(), size_t(count));
+        return true;
+    }
+    bool WriteUserCalibration(int, const quint8* bytes, int count) override
+    {
+        calibrationMemory = QByteArray(reinterpret_cast<const char*>(bytes), count);
+        ++calibrationWrites;
         return true;
     }
     bool GetSensorConstant(double& value) override
@@ -120,6 +136,11 @@ public:
     bool hasConstant = false;
     double constant = 0.0;
     QStringList calls;
+    QByteArray calibrationMemory = QByteArray(488, '\0');
+    bool calibrationReadFails = false;
+    bool sensorWritesFail = false;
+    int calibrationReads = 0;
+    int calibrationWrites = 0;
 };
 
 }  // namespace HardwareTestSupport

@@ -1,0 +1,260 @@
+#include "hardware/manager/QuarvoHardware.h"
+
+#include "core/support/XmlAttributes.h"
+#include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoOutput.h"
+#include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/wired/IDigitalHub.h"
+
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
+
+namespace {
+
+const QString HardwareSettingsVersionAttribute = QStringLiteral("Version");
+const QString HardwareSettingsWirelessIndexAttribute = QStringLiteral("VirtualWirelessSensorIndex");
+const QString HardwareSettingsDroskTag = QStringLiteral("DroskSettings");
+const QString HardwareSettingsUnconnectedTag = QStringLiteral("UnconnectedSensor");
+const QString HardwareSettingsSensorTag = QStringLiteral("Sensor");
+const QString HardwareSettingsInterfaceTag = QStringLiteral("Interface");
+constexpr int SavedHardwareSettingsVersion = 1;
+// A wireless sensor interface that is only kept for the sensors it held.
+constexpr int SensorOnlyWirelessType = 1057;
+constexpr int TrundleInterfaceType = 1029;
+// Interfaces without a device to detect: made again by a restore.
+bool IsDetectionlessType(int type)
+{
+    return type == 9 || type == 10;
+}
+
+bool HoldsAnySensor(const QuarvoInterface& interface)
+{
+    for (const QuarvoInterfaceChannel* channel : interface.GetChannelList())
+        if (channel->GetSensor() != nullptr)
+            return true;
+    return false;
+}
+
+// Sets the flag for the life of the scope, however it is left.
+class HardwareLoadingScope {
+public:
+    HardwareLoadingScope(bool& loading, HardwareSettingsLoad& load) : m_loading(loading), m_load(load)
+    {
+        m_loading = true;
+        m_load.restoring = true;
+    }
+    ~HardwareLoadingScope()
+    {
+        m_loading = false;
+        m_load.restoring = false;
+    }
+    HardwareLoadingScope(const HardwareLoadingScope&) = delete;
+    HardwareLoadingScope& operator=(const HardwareLoadingScope&) = delete;
+
+private:
+    bool& m_loading;
+    HardwareSettingsLoad& m_load;
+};
+
+}  // namespace
+
+int QuarvoHardware::SaveSettings(QDomElement& element)
+{
+    WriteIntAttribute(element, HardwareSettingsVersionAttribute, SavedHardwareSettingsVersion);
+    WriteIntAttribute(element, HardwareSettingsWirelessIndexAttribute, m_virtualWirelessSensorIndex);
+    QDomElement drosk = AppendChildElement(element, HardwareSettingsDroskTag);
+    m_derivativeSettings.SaveToXml(drosk);
+    QDomElement unconnected = AppendChildElement(element, HardwareSettingsUnconnectedTag);
+    for (const QuarvoSensor* sensor : m_unconnectedSensors) {
+        if (sensor == nullptr)
+            continue;
+        QDomElement saved = AppendChildElement(unconnected, HardwareSettingsSensorTag);
+        sensor->SaveSettings(saved);
+    }
+    for (QuarvoInterface* interface : m_interfaces) {
+        if (interface == nullptr || !interface->IsSavedInSettings())
+            continue;
+        QDomElement saved = AppendChildElement(element, HardwareSettingsInterfaceTag);
+        interface->SaveSettings(saved);
+    }
+    return 0;
+}
+
+int QuarvoHardware::LoadSettings(const QDomElement& element)
+{
+    const HardwareLoadingScope loading(m_loading, m_settingsLoad);
+    m_restoredSensors.clear();
+    m_settingsLoad.version = element.attribute(HardwareSettingsVersionAttribute).toInt();
+    if (element.hasAttribute(HardwareSettingsWirelessIndexAttribute)) {
+        const uint index = element.attribute(HardwareSettingsWirelessIndexAttribute).toUInt();
+        m_virtualWirelessSensorIndex = index == 0 || index > 999 ? 1 : int(index);
+    }
+    // Kept alive until the load ends: the interfaces they leave are deleted
+    // meanwhile.
+    std::vector<std::unique_ptr<QuarvoSensor>> previousSensors;
+    TakeAllChannelSensors(previousSensors);
+    ReleaseAllDevices();
+    const QVector<QuarvoInterface*> registered = m_interfaces;
+    for (QuarvoInterface* interface : registered) {
+        if (interface == m_digitalHub)
+            continue;
+        RemoveInterface(interface, true, false);
+        DeleteInterface(interface);
+    }
+    if (m_digitalHub != nullptr)
+        m_digitalHub->RemoveAllSensors();
+
+    LoadUnconnectedSensors(element.firstChildElement(HardwareSettingsUnconnectedTag));
+    const QDomElement drosk = element.firstChildElement(HardwareSettingsDroskTag);
+    if (!drosk.isNull())
+        m_derivativeSettings.LoadFromXml(drosk);
+    for (QDomElement saved = element.firstChildElement(HardwareSettingsInterfaceTag); !saved.isNull();
+         saved = saved.nextSiblingElement(HardwareSettingsInterfaceTag))
+        LoadInterfaceElement(saved);
+    SettingsLoaded.Raise(*this);
+    ConfigureRestoredSensors();
+    return 0;
+}
+
+void QuarvoHardware::TakeAllChannelSensors(std::vector<std::unique_ptr<QuarvoSensor>>& taken)
+{
+    for (QuarvoInterface* interface : m_interfaces) {
+        // The hub drops its own sensors.
+        if (interface == nullptr || interface == m_digitalHub)
+            continue;
+        for (QuarvoInterfaceChannel* channel : interface->GetChannelList()) {
+            QuarvoSensor* sensor = channel->GetSensor();
+            if (sensor == nullptr)
+                continue;
+            // A sensor spanning several channels is taken once.
+            for (QuarvoInterfaceChannel* spanned : interface->GetChannelList())
+                if (spanned->GetSensor() == sensor)
+                    spanned->SetSensor(nullptr);
+            sensor->RemoveMeasurements(false);
+            Drosk::SensorEventArgs removed(sensor);
+            SensorRemoved.Raise(*this, removed);
+            taken.emplace_back(sensor);
+        }
+    }
+}
+
+void QuarvoHardware::ReleaseAllDevices()
+{
+    m_serialPorts.reset();
+    ReleaseAllUsbDevices();
+}
+
+void QuarvoHardware::LoadUnconnectedSensors(const QDomElement& holder)
+{
+    for (QDomElement saved = holder.firstChildElement(HardwareSettingsSensorTag); !saved.isNull();
+         saved = saved.nextSiblingElement(HardwareSettingsSensorTag)) {
+        // An id the datasheets do not know is skipped.
+        QuarvoSensor* sensor = CreateSensorById(saved.attribute(QStringLiteral("ID")).toInt());
+        if (sensor == nullptr)
+            continue;
+        sensor->ApplyAttachDefaults();
+        PlaceDigitalSensorOnHub(*sensor);
+        sensor->LoadSettings(saved);
+        AddUnconnectedSensor(sensor);
+        RaiseSensorAdded(sensor);
+    }
+}
+
+void QuarvoHardware::LoadInterfaceElement(const QDomElement& element)
+{
+    const int type = element.attribute(QStringLiteral("Type")).toInt();
+    const int subtype = element.attribute(QStringLiteral("SubType")).toInt();
+    QuarvoInterface* interface = CreateAndRegisterInterface(type, subtype, true, false);
+    if (interface == nullptr)
+        return;
+    interface->LoadIdentity(element);
+    Drosk::InterfaceEventArgs added(interface);
+    InterfaceAdded.Raise(*this, added);
+    interface->LoadSettings(element);
+    if (IsWirelessSensorInterfaceType(type)) {
+        if (type == SensorOnlyWirelessType && !HoldsAnySensor(*interface)) {
+            RemoveInterface(interface, true, false);
+            DeleteInterface(interface);
+            return;
+        }
+        NameRestoredWirelessInterface(*interface);
+    }
+    for (QuarvoInterfaceChannel* channel : interface->GetChannelList()) {
+        if (QuarvoOutput* output = channel->GetOutput()) {
+            Drosk::OutputChangedEventArgs attached(interface, false);
+            OutputAttached.Raise(*output, attached);
+        }
+    }
+}
+
+void QuarvoHardware::NameRestoredWirelessInterface(QuarvoInterface& interface)
+{
+    if (!interface.GetDeviceName().isEmpty())
+        return;
+    const QString name = TakePlaceholderDeviceName();
+    interface.SetDeviceName(name);
+    if (interface.GetType() == TrundleInterfaceType)
+        RefreshTrundleQualifiers();
+    else
+        RenameInterface(&interface, name);
+}
+
+void QuarvoHardware::ConfigureRestoredSensors()
+{
+    const QVector<QuarvoSensor*> restored = std::exchange(m_restoredSensors, {});
+    for (QuarvoSensor* sensor : restored) {
+        if (!sensor->GetTimerInputsFree())
+            continue;
+        if (m_removeRestoredSensors) {
+            RemoveSensor(sensor, false, 0);
+            continue;
+        }
+        Drosk::SensorEventArgs requested(sensor);
+        SensorConfigurationRequested.Raise(*this, requested);
+    }
+}
+
+void QuarvoHardware::RestoreHardware()
+{
+    m_connectionPollCount = 0;
+    if (IsSampling())
+        StopSampling(false, false);
+    const bool timersWereRunning = AreCollectionTimersActive();
+    if (timersWereRunning)
+        StopCollectionTimers();
+    m_triggerState.Reset();
+    RemoveAllUnconnectedSensors();
+    DeleteDigitalHub();
+    ClearConfigurationId();
+
+    m_removingInterfaces = true;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
+        while (!m_interfaces.isEmpty()) {
+            QuarvoInterface* interface = m_interfaces.takeLast();
+            if (interface->GetType() < 1024) {
+                Drosk::InterfaceRemovedEventArgs removed(interface, false);
+                InterfaceRemoved.Raise(*this, removed);
+                interface->ConnectToHardware(QString());
+                interface->AttachUsbDriver(nullptr);
+                interface->AttachSerialPort(nullptr);
+            }
+            DeleteInterface(interface);
+        }
+    }
+    m_removingInterfaces = false;
+    for (QuarvoInterface* interface : std::exchange(m_detachedInterfaces, {})) {
+        interface->ConnectToHardware(QString());
+        Drosk::InterfaceRemovedEventArgs removed(interface, false);
+        InterfaceRemoved.Raise(*this, removed);
+        DeleteInterface(interface);
+    }
+    ReleaseAllDevices();
+    if (IsDetectionlessType(m_currentHardwareType))
+        CreateInterface(m_currentHardwareType, 0);
+    m_virtualWirelessSensorIndex = 1;
+    HardwareRestored.Raise(*this);
+    if (timersWereRunning)
+        StartCollectionTimers();
+}
