@@ -99,56 +99,8 @@ private:
 bool WriteJsonString(std::string_view text, std::string& out)
 {
     out += '"';
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceLength(text, at);
-            if (length == 0)
-                return false;
-            // U+2028 and U+2029 end a line in older script engines.
-            if (IsUnicodeLineSeparator(text, at)) {
-                AppendUnicodeEscapeSequence(0x2028 + (static_cast<unsigned char>(text[at + 2]) - 0xA8), out);
-            } else {
-                out.append(text.substr(at, length));
-            }
-            at += length;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '/':
-            // "</" would end a script element around the text.
-            out += (at > 0 && text[at - 1] == '<') ? "\\/" : "/";
-            break;
-        default:
-            if (c < 0x20)
-                AppendUnicodeEscapeSequence(c, out);
-            else
-                out += static_cast<char>(c);
-        }
-        ++at;
-    }
+    if (!AppendQuotedText(text, QuotedTextRules::JsonString, out))
+        return false;
     out += '"';
     return true;
 }

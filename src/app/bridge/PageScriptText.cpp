@@ -4,50 +4,7 @@
 
 void AppendScriptLiteralText(std::string_view text, std::string& out)
 {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceLength(text, at);
-            if (length == 0) {
-                AppendUnicodeEscapeSequence(0xFFFD, out);
-                ++at;
-                continue;
-            }
-            if (IsUnicodeLineSeparator(text, at))
-                AppendUnicodeEscapeSequence(0x2028 + (static_cast<unsigned char>(text[at + 2]) - 0xA8), out);
-            else
-                out.append(text.substr(at, length));
-            at += length;
-            continue;
-        }
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\'':
-            out += "\\'";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '/':
-            out += (at > 0 && text[at - 1] == '<') ? "\\/" : "/";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F)
-                AppendUnicodeEscapeSequence(c, out);
-            else
-                out += static_cast<char>(c);
-        }
-        ++at;
-    }
+    AppendQuotedText(text, QuotedTextRules::ScriptLiteral, out);
 }
 
 void EventBodyValue::AppendTo(std::string& out) const

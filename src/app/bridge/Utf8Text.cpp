@@ -51,3 +51,65 @@ void AppendUnicodeEscapeSequence(unsigned codeUnit, std::string& out)
     for (int shift = 12; shift >= 0; shift -= 4)
         out += kHexDigits[(codeUnit >> shift) & 0xF];
 }
+
+bool AppendQuotedText(std::string_view text, QuotedTextRules rules, std::string& out)
+{
+    const bool json = rules == QuotedTextRules::JsonString;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x80) {
+            const std::size_t length = Utf8SequenceLength(text, at);
+            if (length == 0) {
+                if (json)
+                    return false;
+                AppendUnicodeEscapeSequence(0xFFFD, out);
+                ++at;
+                continue;
+            }
+            if (IsUnicodeLineSeparator(text, at))
+                AppendUnicodeEscapeSequence(0x2028 + (static_cast<unsigned char>(text[at + 2]) - 0xA8), out);
+            else
+                out.append(text.substr(at, length));
+            at += length;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '/':
+            out += (at > 0 && text[at - 1] == '<') ? "\\/" : "/";
+            break;
+        case '\'':
+            out += json ? "'" : "\\'";
+            break;
+        case '\t':
+        case '\b':
+        case '\f':
+            if (json) {
+                out += '\\';
+                out += c == '\t' ? 't' : c == '\b' ? 'b' : 'f';
+            } else {
+                AppendUnicodeEscapeSequence(c, out);
+            }
+            break;
+        default:
+            if (c < 0x20 || (c == 0x7F && !json))
+                AppendUnicodeEscapeSequence(c, out);
+            else
+                out += static_cast<char>(c);
+        }
+        ++at;
+    }
+    return true;
+}

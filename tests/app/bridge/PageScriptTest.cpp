@@ -1,5 +1,6 @@
 #include "app/bridge/IJavascriptSink.h"
 #include "app/bridge/PageScriptText.h"
+#include "app/bridge/Utf8Text.h"
 #include "app/support/FakePage.h"
 #include "app/support/PageScriptDecoder.h"
 
@@ -75,6 +76,36 @@ public:
     void RunScript(const std::string&) override { ++calls; }
     std::atomic<int> calls{0};
 };
+
+// The JSON string and the script literal share one escaper; they part only
+// where their syntax does.
+TEST(QuotedText, JsonAndScriptRulesPartOnlyWhereTheirSyntaxDoes)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view json;
+        std::string_view script;
+    };
+    const Case cases[] = {
+        {"it's", "it's", "it\\'s"},
+        {"a\tb", "a\\tb", "a\\u0009b"},
+        {"\b\f", "\\b\\f", "\\u0008\\u000c"},
+        {"\x7F", "\x7F", "\\u007f"},
+        {"\"\\\n\r", "\\\"\\\\\\n\\r", "\\\"\\\\\\n\\r"},
+        {"</b>", "<\\/b>", "<\\/b>"},
+        {"\xE2\x80\xA8", "\\u2028", "\\u2028"},
+    };
+    for (const Case& c : cases) {
+        std::string json;
+        std::string script;
+        EXPECT_TRUE(AppendQuotedText(c.text, QuotedTextRules::JsonString, json));
+        EXPECT_TRUE(AppendQuotedText(c.text, QuotedTextRules::ScriptLiteral, script));
+        EXPECT_EQ(json, c.json) << c.text;
+        EXPECT_EQ(script, c.script) << c.text;
+    }
+    std::string json;
+    EXPECT_FALSE(AppendQuotedText("a\xFF", QuotedTextRules::JsonString, json)) << "not UTF-8";
+}
 
 TEST(ScriptSink, ClearingWaitsForCallsThatReachedTheInstance)
 {
