@@ -408,6 +408,9 @@ private:
     // channel itself is not read, as its interface may be gone.
     QuarvoInterface* FindRegisteredOwnerOfChannel(const Drosk::IInterfaceChannel* channel) const;
     void ReattachAccessoriesOf(const QuarvoInterface& interface);
+    // Fans and motors leave as accessories; with keepDetached every other
+    // output stays on the detached interface, which alone can hold it.
+    void DropOutputsOfRemovedInterface(QuarvoInterface& interface, bool keepDetached);
     // "xxx-000" ending in the virtual wireless index, which then advances,
     // wrapping from 999 to 1.
     QString TakePlaceholderDeviceName();

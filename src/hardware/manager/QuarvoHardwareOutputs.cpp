@@ -140,3 +140,12 @@ void QuarvoHardware::ReattachAccessoriesOf(const QuarvoInterface& interface)
     for (QuarvoOutput* accessory : owned)
         ReattachAccessory(accessory);
 }
+
+void QuarvoHardware::DropOutputsOfRemovedInterface(QuarvoInterface& interface, bool keepDetached)
+{
+    for (QuarvoOutput* output : OutputsOf(interface)) {
+        if (DetachAccessory(output, keepDetached, 0) || keepDetached)
+            continue;
+        interface.RemoveChannelOutput(interface.FindChannelOfOutput(output), false);
+    }
+}

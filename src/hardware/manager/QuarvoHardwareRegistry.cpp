@@ -221,6 +221,7 @@ void QuarvoHardware::RemoveInterface(Drosk::IInterface* removed, bool reset, boo
             m_detachedInterfaces.append(interface);
     }
     if (InterfaceRemoved.HandlerCount() > 0) {
+        DropOutputsOfRemovedInterface(*interface, keepDetached);
         if (const int mode = interface->GetMode(); mode != 0)
             ApplyInterfaceMode(mode, interface, 0);
         Drosk::InterfaceRemovedEventArgs announced(interface, true);

@@ -193,4 +193,27 @@ TEST_F(QuarvoHardwareOutputs, OutputQueriesSeeOnlyRegisteredInterfaces)
     EXPECT_EQ(hardware.FindOutputByUuid(watched->GetUuid()), nullptr);
 }
 
+TEST_F(QuarvoHardwareOutputs, ARemovedInterfaceLetsItsAccessoriesGoAndKeepsItsOtherOutputsWhenDetached)
+{
+    ManagedInterface* kept = Register();
+    QuarvoOutput* fan = AddOutputChannelTo(*kept, kFanOutputType);
+    QuarvoOutput* power = AddOutputChannelTo(*kept, kPowerOutputType);
+    QuarvoInterfaceChannel* fanChannel = kept->FindChannelOfOutput(fan);
+    hardware.RemoveInterface(kept, true, true);
+    EXPECT_EQ(fanChannel->GetOutput(), nullptr);
+    EXPECT_EQ(kept->GetChannelList().back()->GetOutput(), power);
+    hardware.AddInterface(kept, {});
+    EXPECT_EQ(fanChannel->GetOutput(), fan);
+
+    ManagedInterface* dropped = Register();
+    QuarvoOutput* motor = AddOutputChannelTo(*dropped, kMotorOutputType);
+    const QUuid motorId = motor->GetUuid();
+    AddOutputChannelTo(*dropped, kPowerOutputType);
+    hardware.RemoveInterface(dropped, false, false);
+    for (QuarvoInterfaceChannel* channel : dropped->GetChannelList())
+        EXPECT_EQ(channel->GetOutput(), nullptr);
+    EXPECT_FALSE(hardware.RemoveAccessoryByUuid(motorId)) << "not kept";
+    delete dropped;
+}
+
 }  // namespace
