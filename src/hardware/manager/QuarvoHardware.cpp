@@ -226,27 +226,7 @@ Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
     return nullptr;
 }
 
-bool QuarvoHardware::DetachAccessory(Drosk::IOutput*, bool, int)
-{
-    return false;
-}
-
-bool QuarvoHardware::RemoveAccessoryByUuid(const QUuid&)
-{
-    return false;
-}
-
-int QuarvoHardware::ReattachAccessory(Drosk::IOutput*)
-{
-    return 0;
-}
-
 Drosk::IDigitalInterface* QuarvoHardware::GetDigitalInterface()
-{
-    return nullptr;
-}
-
-Drosk::IOutput* QuarvoHardware::FindOutputByUuid(const QUuid&) const
 {
     return nullptr;
 }
@@ -263,10 +243,6 @@ bool QuarvoHardware::IsRestoredSensorName(const QString&) const
 Drosk::IInterfaceChannel* QuarvoHardware::FindFreeDigitalChannel() const
 {
     return nullptr;
-}
-
-void QuarvoHardware::SetOutputLevel(Drosk::IInterface*, double)
-{
 }
 
 bool QuarvoHardware::NeedsPhotogateSpacing(const QVector<Drosk::IInterfaceChannel*>& channels, int sensorId,
@@ -352,11 +328,6 @@ bool QuarvoHardware::ReleaseAllUsbDevices()
     for (UsbDriverMgr* manager : UsbDriverMgr::Managers())
         manager->ReleaseDevices(*this, nullptr);
     return true;
-}
-
-bool QuarvoHardware::IsOutputType5On() const
-{
-    return false;
 }
 
 IDerivativeSettings* QuarvoHardware::GetDerivativeSettings()

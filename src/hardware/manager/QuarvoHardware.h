@@ -29,6 +29,7 @@ class IDigitalHub;
 class QuarvoInterface;
 class QuarvoInterfaceChannel;
 class QuarvoMeasurement;
+class QuarvoOutput;
 class QuarvoSensor;
 class ZDatasheetDatabase;
 class ZTimer;
@@ -398,6 +399,18 @@ private:
     void PutBackOnDigitalHub(QuarvoSensor& sensor);
     void PlaceDigitalSensorOnHub(QuarvoSensor& sensor);
     void TearDownInterfaces();
+    // ---- Outputs and accessories ----
+    // The outputs the interface's output channels hold, in channel order.
+    static QVector<QuarvoOutput*> OutputsOf(const QuarvoInterface& interface);
+    // OutputAttached {interface, false} for each of them.
+    void AnnounceAttachedOutputs(QuarvoInterface& interface);
+    // The registered interface one of whose channels is this one; the
+    // channel itself is not read, as its interface may be gone.
+    QuarvoInterface* FindRegisteredOwnerOfChannel(const Drosk::IInterfaceChannel* channel) const;
+    void ReattachAccessoriesOf(const QuarvoInterface& interface);
+    // Fans and motors leave as accessories; with keepDetached every other
+    // output stays on the detached interface, which alone can hold it.
+    void DropOutputsOfRemovedInterface(QuarvoInterface& interface, bool keepDetached);
     // "xxx-000" ending in the virtual wireless index, which then advances,
     // wrapping from 999 to 1.
     QString TakePlaceholderDeviceName();
@@ -425,6 +438,9 @@ private:
     QVector<QuarvoSensor*> m_unconnectedSensors;
     QMap<QuarvoSensor*, QVector<Drosk::IInterfaceChannel*>> m_detachedSensors;
     QMap<QuarvoSensor*, int> m_digitalIndexes;
+    // Detached accessories, each with the channel it left (null when it sat
+    // on none); the manager owns them until they go back.
+    QMap<QuarvoOutput*, Drosk::IInterfaceChannel*> m_detachedAccessories;
     QVector<QuarvoSensor*> m_restoredSensors;
     QuarvoSensor* m_specialSensor = nullptr;
     IDigitalHub* m_digitalHub = nullptr;

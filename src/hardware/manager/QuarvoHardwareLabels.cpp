@@ -4,6 +4,7 @@
 
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
 
 namespace {
@@ -179,6 +180,10 @@ void QuarvoHardware::RenameInterface(QuarvoInterface* interface, const QString& 
             continue;
         Drosk::SensorEventArgs renamed(sensor);
         SensorNameChanged.Raise(*this, renamed);
+    }
+    for (QuarvoOutput* output : OutputsOf(*interface)) {
+        Drosk::OutputChangedEventArgs announced(interface, output->IsEnabled());
+        OutputAnnounced.Raise(*output, announced);
     }
     if (const int mode = interface->GetMode(); mode != 0 && AccessoryModeAnnounced.HandlerCount() > 0) {
         Drosk::AccessoryChangedEventArgs announced(interface, mode);

@@ -10,6 +10,7 @@
 #include "hardware/manager/HardwareIdleThread.h"
 #include "hardware/manager/HardwareRepositoryLink.h"
 #include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
 
@@ -102,6 +103,8 @@ QuarvoHardware::~QuarvoHardware()
     for (auto entry = m_detachedSensors.cbegin(); entry != m_detachedSensors.cend(); ++entry)
         DestroySensor(entry.key());
     m_detachedSensors.clear();
+    qDeleteAll(m_detachedAccessories.keys());
+    m_detachedAccessories.clear();
     DestroySensor(m_specialSensor);
 }
 

@@ -124,6 +124,7 @@ QuarvoInterface* QuarvoHardware::CreateAndRegisterInterface(int type, int subtyp
         if (InterfaceAdded.HandlerCount() > 0 && !m_loading) {
             Drosk::InterfaceEventArgs added(interface);
             InterfaceAdded.Raise(*this, added);
+            AnnounceAttachedOutputs(*interface);
         }
     }
     if (DecidesHardwareFamily(type))
@@ -152,10 +153,11 @@ Drosk::IInterface* QuarvoHardware::AddInterface(Drosk::IInterface* added, const 
     auto* interface = dynamic_cast<QuarvoInterface*>(added);
     if (interface == nullptr)
         return nullptr;
+    bool wasDetached = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
         m_interfaces.append(interface);
-        m_detachedInterfaces.removeAll(interface);
+        wasDetached = m_detachedInterfaces.removeAll(interface) > 0;
     }
     interface->OnInterfaceRestored();
     AssignInterfaceLetters(0, false);
@@ -178,6 +180,8 @@ Drosk::IInterface* QuarvoHardware::AddInterface(Drosk::IInterface* added, const 
             AddUnconnectedSensor(sensor);
         }
     }
+    if (wasDetached)
+        ReattachAccessoriesOf(*interface);
     return interface;
 }
 
@@ -217,6 +221,7 @@ void QuarvoHardware::RemoveInterface(Drosk::IInterface* removed, bool reset, boo
             m_detachedInterfaces.append(interface);
     }
     if (InterfaceRemoved.HandlerCount() > 0) {
+        DropOutputsOfRemovedInterface(*interface, keepDetached);
         if (const int mode = interface->GetMode(); mode != 0)
             ApplyInterfaceMode(mode, interface, 0);
         Drosk::InterfaceRemovedEventArgs announced(interface, true);

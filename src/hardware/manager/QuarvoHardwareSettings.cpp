@@ -3,7 +3,6 @@
 #include "core/support/XmlAttributes.h"
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
-#include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
 
@@ -180,12 +179,7 @@ void QuarvoHardware::LoadInterfaceElement(const QDomElement& element)
         }
         NameRestoredWirelessInterface(*interface);
     }
-    for (QuarvoInterfaceChannel* channel : interface->GetChannelList()) {
-        if (QuarvoOutput* output = channel->GetOutput()) {
-            Drosk::OutputChangedEventArgs attached(interface, false);
-            OutputAttached.Raise(*output, attached);
-        }
-    }
+    AnnounceAttachedOutputs(*interface);
 }
 
 void QuarvoHardware::NameRestoredWirelessInterface(QuarvoInterface& interface)

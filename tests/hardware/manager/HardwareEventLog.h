@@ -48,6 +48,10 @@ public:
             ZTwoArgDelegate<Self, Self, IDrosk&, Drosk::MeasurementEventArgs&>(this, &Self::OnMaskChanged));
         hardware.MeasurementAvailabilityChanged.AddHandler(
             ZTwoArgDelegate<Self, Self, IDrosk&, Drosk::MeasurementEventArgs&>(this, &Self::OnAvailabilityChanged));
+        hardware.OutputAttached.AddHandler(ZTwoArgDelegate<Self, Self, Drosk::IOutput&, Drosk::OutputChangedEventArgs&>(
+            this, &Self::OnOutputAttached));
+        hardware.OutputAnnounced.AddHandler(ZTwoArgDelegate<Self, Self, Drosk::IOutput&, Drosk::OutputChangedEventArgs&>(
+            this, &Self::OnOutputAnnounced));
         for (auto& [event, name] : SensorEvents(hardware))
             event->AddHandler(ZTwoArgDelegate<Self, Self, IDrosk&, Drosk::SensorEventArgs&>(this, name));
     }
@@ -101,6 +105,15 @@ private:
     void OnModeAnnounced(Drosk::IDrosk&, Drosk::AccessoryChangedEventArgs& args)
     {
         Note(QStringLiteral("AccessoryModeAnnounced %1").arg(args.state));
+    }
+    // With the flag: "OutputAttached 0", "OutputAnnounced 1".
+    void OnOutputAttached(Drosk::IOutput&, Drosk::OutputChangedEventArgs& args)
+    {
+        Note(QStringLiteral("OutputAttached %1").arg(args.flag ? 1 : 0));
+    }
+    void OnOutputAnnounced(Drosk::IOutput&, Drosk::OutputChangedEventArgs& args)
+    {
+        Note(QStringLiteral("OutputAnnounced %1").arg(args.flag ? 1 : 0));
     }
     void OnMeasurementRemoved(Drosk::IDrosk&, Drosk::MeasurementRemovedEventArgs& args)
     {

@@ -52,6 +52,10 @@ public:
     QString connectionId;
     bool exportAnswer = true;
     bool acceptsSensors = true;
+    // Whether the device takes an output's switching and level, and whether
+    // the interface lets go of an accessory that sits on no channel.
+    bool outputAnswer = true;
+    bool dropsAccessories = false;
     // Run inside each poll, e.g. to re-enter the event loop.
     std::function<void()> onConnectionPoll;
     std::function<void()> onDataPoll;
@@ -129,6 +133,9 @@ public:
     int GetUsbTransportKind() const override { return usbTransportKind; }
     int GetUsbFrameNumber() const override { return usbFrameNumber; }
     int GetMode() const override { return mode; }
+    bool SetOutputEnabled(QuarvoOutput*) override { return outputAnswer; }
+    bool SetOutputAmplitude(QuarvoOutput*) override { return outputAnswer; }
+    bool DetachOutput(QuarvoOutput*) override { return dropsAccessories; }
     bool SetMode(int newMode) override
     {
         modeCalls.push_back(newMode);
