@@ -162,7 +162,9 @@ void OnBoardSensorInterface::DeliverSoundFrame(QuarvoSensor& sensor)
     m_framePairs.resize(count);
     const double period = sensor.GetSampleRate(true);
     bool first = true;
-    for (QuarvoMeasurement* measurement : sensor.GetMeasurements()) {
+    // Indexed, since the vector form copies the list on every poll.
+    for (int index = 0; index < sensor.GetMeasurementCount(); ++index) {
+        QuarvoMeasurement* measurement = sensor.GetMeasurementAt(index);
         if (measurement->IsInternal())
             continue;
         const std::size_t valueOffset = first ? sizeof(double) : 0;
