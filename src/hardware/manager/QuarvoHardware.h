@@ -278,7 +278,6 @@ public:
     IDigitalHub* GetDigitalHub(bool registerHub);
     bool HasDigitalHub() const { return m_digitalHub != nullptr; }
     void DeleteDigitalHub();
-    void CopyInterfaceList(QVector<Drosk::IInterface*>& interfaces) const;
     int GetCurrentHardwareType() const { return m_currentHardwareType; }
     void SetCurrentHardwareType(int type) { m_currentHardwareType = type; }
     // Wireless sensor interfaces: types 1024 to 1279.

@@ -278,16 +278,10 @@ void QuarvoHardware::DeleteDigitalHub()
 QVector<Drosk::IInterface*> QuarvoHardware::GetInterfaces() const
 {
     QVector<Drosk::IInterface*> interfaces;
-    CopyInterfaceList(interfaces);
-    return interfaces;
-}
-
-void QuarvoHardware::CopyInterfaceList(QVector<Drosk::IInterface*>& interfaces) const
-{
-    interfaces.clear();
     interfaces.reserve(m_interfaces.size());
     for (QuarvoInterface* interface : m_interfaces)
         interfaces.append(interface);
+    return interfaces;
 }
 
 QVector<QuarvoInterface*> QuarvoHardware::GetInterfacesOfType(int type, bool onlyDisconnected) const
