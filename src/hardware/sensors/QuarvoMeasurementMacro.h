@@ -119,6 +119,7 @@ public:
     const std::vector<QuarvoMeasurementMacro*>& GetInputs() const { return m_inputs; }
     void ClearInputs() { m_inputs.clear(); }
     void AddInput(QuarvoMeasurementMacro* input) { m_inputs.push_back(input); }
+    void ReplaceInput(int n, QuarvoMeasurementMacro* input) { m_inputs[size_t(n)] = input; }
 
     double GetParam(int index) const { return m_params[index]; }
     void SetParam(int index, double value) { m_params[index] = value; }

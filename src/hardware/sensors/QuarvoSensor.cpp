@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int ClampedToMaxRateGroup = 3;
-constexpr int VoltageRangeGroup = 6;
 constexpr double VoltageRangeShortestPeriod = 1e-7;
 constexpr double NoLongestPeriod = 1000000.0;
 constexpr int UsbThroughBleTransport = 2;
@@ -459,6 +457,11 @@ void QuarvoSensor::RaiseSamplePeriodChanged(QuarvoSensor& sensor)
     m_environment.hardware->SensorSamplePeriodChanged.Raise(*m_environment.hardware, args);
 }
 
+bool QuarvoSensor::IsDualInputVoltageSensor() const
+{
+    return (m_id == 243 || m_id == 235) && IsInGroup(ClampedToMaxRateGroup);
+}
+
 bool QuarvoSensor::IsInGroup(int group) const
 {
     const IDatasheetDatabase* datasheets =
@@ -542,7 +545,7 @@ void QuarvoSensor::BuildGainList()
             m_maxGain = 1000;
             m_gainList.append(1000);
         }
-    } else if (IsInGroup(ClampedToMaxRateGroup) && (m_id == 243 || m_id == 235)) {
+    } else if (IsDualInputVoltageSensor()) {
         m_gainSupported = true;
         m_gainInputCount = 2;
         m_maxGain = 100;
@@ -737,13 +740,13 @@ const QuarvoMacroSimpleCal* FactoryCalibrationMacro(const QuarvoMeasurement& mea
 
 }  // namespace
 
-int QuarvoSensor::CountFactoryCalibrations() const
+int QuarvoSensor::CountFactoryCalibratedMeasurements() const
 {
     return int(std::count_if(m_measurements.begin(), m_measurements.end(),
                              [](const auto& measurement) { return FactoryCalibrationMacro(*measurement) != nullptr; }));
 }
 
-bool QuarvoSensor::ApplyFactoryCalibrationValues(int count, const std::vector<double>& values)
+bool QuarvoSensor::ApplyFactoryCoefficients(int count, const std::vector<double>& values)
 {
     constexpr std::size_t valuesPerMacro = 4;
     int served = 0;

@@ -248,10 +248,10 @@ public:
     void ResetRatesTo(double period);
     // Measurements whose macro is a simple calibration marked as factory
     // calibrated.
-    int CountFactoryCalibrations() const;
+    int CountFactoryCalibratedMeasurements() const;
     // Four values per factory-calibrated macro, in measurement order, while
     // four remain; true when count macros were served.
-    bool ApplyFactoryCalibrationValues(int count, const std::vector<double>& values);
+    bool ApplyFactoryCoefficients(int count, const std::vector<double>& values);
 
     // ---- Saved settings ----
     // Fills the sensor's settings element: period, name, identity, gain,
@@ -307,8 +307,59 @@ public:
     bool Zero();
     bool ClearZero();
 
+    // ---- Probe commands and calibration data ----
+    // What the calibration writers give back through their error argument.
+    enum ProbeWriteError {
+        ProbeWriteDone = 0,
+        // No interface or driver, or the probe did not take or return the data.
+        ProbeNotReached = -1,
+        NotAnOdoSensor = -2,
+        // Bad hexadecimal digits, or an ozone sensitivity out of range.
+        InvalidProbeInput = -3,
+        WrongBlockLength = -4,
+        // The check value is wrong, or the ozone write reached another sensor.
+        WrongCheckValue = -5,
+        // A date or serial field out of range.
+        FieldOutOfRange = -6,
+        // The wrong number of items, or an item that is not a number.
+        WrongItemCount = -7,
+    };
+    // One exchange with a wired optical dissolved-oxygen probe on the first
+    // channel. With outLength the command reads: at most length response
+    // bytes are copied into data and their count into outLength; without it
+    // the length bytes of data are sent. At most 32 bytes either way; any
+    // failure is logged and answers false.
+    bool ExecuteODOWriteCmd(int commandCode, quint8* data, int length, int* outLength);
+    // The ozone sensor's sensitivity record as "sensitivity datecode", for
+    // example "-50.50 2105".
+    bool ReadSensitivity(QString& text);
+    // "sensitivity YYMM check" into the ozone sensor's record, read back and
+    // compared; nothing is written before every item passed its check.
+    bool WriteO3Calibration(const QString& text, int* error);
+    // The cap coefficients of an optical dissolved-oxygen probe: ten items
+    // of text for the wireless probe, 42 hexadecimal digits (or the 21 raw
+    // bytes) for the wired ones; checked whole before the probe is touched.
+    bool WriteCapCoefficients(const QByteArray& data, int* error);
+    // Points the voltage measurement's macro at the range measurement the
+    // gain selects (one per input for the dual-input sensors). True.
+    bool UpdateVoltageRange();
+    // The gain index of the second input of the dual-input voltage sensors.
+    int GetGain2() const { return m_gainIndex2; }
+    void SetGain(int gainIndex) { m_gainIndex1 = gainIndex; }
+    void SetGain2(int gainIndex) { m_gainIndex2 = gainIndex; }
+
 private:
+    static constexpr int ClampedToMaxRateGroup = 3;
+    static constexpr int VoltageRangeGroup = 6;
+
     bool IsInGroup(int group) const;
+    // Two voltage inputs, each with its own gain.
+    bool IsDualInputVoltageSensor() const;
+    bool WriteWirelessCapCoefficients(const QByteArray& data, int* error);
+    bool WriteWiredCapCoefficients(const QByteArray& data, int* error);
+    // The first measurement at or after position whose name holds the text
+    // and, when simpleCalOnly, whose macro is a simple calibration.
+    QuarvoMeasurement* FindMeasurementNamed(const QString& text, int position = 0, bool simpleCalOnly = false) const;
     bool IsFrameModeActive() const;
     // A digital sensor's period is fixed by its transport; none on another
     // digital interface's rotary sensors.
@@ -371,6 +422,7 @@ private:
     bool m_sendResetCommand = false;
     bool m_gainSupported = false;
     int m_gainIndex1 = 0;
+    int m_gainIndex2 = 0;
     int m_gainInputCount = 0;
     int m_maxGain = 0;
     bool m_frameDone = false;

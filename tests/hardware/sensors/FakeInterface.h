@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -35,7 +36,8 @@ public:
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor*) override { return rateLinked; }
     bool IsChannelConnected(const Drosk::IInterfaceChannel*) const override { return channelsConnected; }
     bool HasUsbDriver() const override { return usbDriver; }
-    bool HasBleDriver() const override { return bleDriver; }
+    bool HasBleDriver() const override { return bleDriver || bleDriverObject; }
+    QuarvoBLEDriver* GetBLEDriver() const override { return bleDriverObject; }
     int GetUsbTransportKind() const override { return usbTransportKind; }
     bool IsReady() const override { return ready; }
     MacroSamplePair ReadSingleValue(QuarvoMeasurement*) override
@@ -75,6 +77,14 @@ public:
     }
     bool ReadSensorBytes(int, int count, quint8* buffer) override
     {
+        if (!scriptedReads.empty()) {
+            const std::vector<quint8> reply = std::move(scriptedReads.front());
+            scriptedReads.pop_front();
+            if (int(reply.size()) != count)
+                return false;
+            std::memcpy(buffer, reply.data(), reply.size());
+            return true;
+        }
         if (count != 4)
             return false;
         std::memcpy(buffer, pendingReply, 4);
@@ -127,6 +137,10 @@ public:
     std::vector<Drosk::ISensor*> rateLinked;
     bool usbDriver = false;
     bool bleDriver = false;
+    QuarvoBLEDriver* bleDriverObject = nullptr;
+    // Answers of the sensor reads, in order, ahead of the stored value;
+    // a read of another length than the answer's fails.
+    std::deque<std::vector<quint8>> scriptedReads;
     int usbTransportKind = 0;
     bool ready = false;
     bool channelsConnected = true;

@@ -604,7 +604,7 @@ bool QuarvoInterface::ApplyFactoryCalibration(int channelIndex)
         if (IDigitalAdapterPorts* adapter = host->GetDigitalAdapter(true))
             adapter->ApplyPortValues();
     }
-    const int count = sensor->CountFactoryCalibrations();
+    const int count = sensor->CountFactoryCalibratedMeasurements();
     if (count == 0)
         return true;
     std::vector<double> values;
@@ -612,7 +612,7 @@ bool QuarvoInterface::ApplyFactoryCalibration(int channelIndex)
         qDebug("Failed to read factory calibration data from the sensor\n");
         return false;
     }
-    if (!sensor->ApplyFactoryCalibrationValues(count, values)) {
+    if (!sensor->ApplyFactoryCoefficients(count, values)) {
         qDebug("Failed to apply %d factory calibrations data to sensor %d\n", count, sensor->GetId());
         return false;
     }
