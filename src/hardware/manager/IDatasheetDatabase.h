@@ -23,6 +23,10 @@ public:
     // Whether the numbered sensor group of the datasheets lists the sensor
     // type id (single ids and id ranges).
     virtual bool IsSensorInGroup(int sensorId, int group) const = 0;
+    // Whether the numbered interface group lists the interface type. The
+    // data library never asks; a database without interface groups lists
+    // none.
+    virtual bool IsInterfaceInGroup(int /*interfaceType*/, int /*group*/) const { return false; }
 
     // The installed database; none before start-up.
     static const IDatasheetDatabase* Instance() { return s_instance; }

@@ -127,6 +127,11 @@ QString QuarvoHardware::SetLabelTextE(const QString& text)
     return StoreLabelText(ProcessTexts().labelTextE, text);
 }
 
+QString QuarvoHardware::GetLabelTextD()
+{
+    return ProcessTexts().labelTextD;
+}
+
 QString QuarvoHardware::GetLabelTextE()
 {
     return ProcessTexts().labelTextE;

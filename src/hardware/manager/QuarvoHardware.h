@@ -109,6 +109,7 @@ public:
     QString SetLabelTextE(const QString& text) override;
     // The name of an empty sensor slot, "%1" standing for the slot; empty
     // until the host sets it.
+    static QString GetLabelTextD();
     static QString GetLabelTextE();
     QString SetLabelTextA(const QString& text) override;
     QString SetLabelTextB(const QString& text) override;

@@ -88,7 +88,7 @@ public:
     // ---- Numbered groups ----
     // While Shift is held a query of group 8 answers for group 9.
     bool IsSensorInGroup(int sensorId, int group) const override;
-    bool IsInterfaceInGroup(int interfaceType, int group) const;
+    bool IsInterfaceInGroup(int interfaceType, int group) const override;
     // Appends copies of the members' records, then sorts the whole list: group
     // 19 in its fixed order, group 20 with its four leaders first, else by
     // key (1 for members of group 16, inputs + 1 for others) and name.

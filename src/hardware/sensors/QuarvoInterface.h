@@ -315,7 +315,10 @@ public:
     virtual bool SendSensorCommand(int /*channelIndex*/, const quint8* /*bytes*/, int /*length*/) { return false; }
     virtual bool ReadUserCalibrationBytes(int /*channelIndex*/, int /*count*/, quint8* /*buffer*/) { return false; }
     virtual bool WriteUserCalibration(int /*channelIndex*/, const quint8* /*bytes*/, int /*count*/) { return false; }
-    virtual bool ClearUserCalibration(int /*channelIndex*/) { return false; }
+    // Tells the sensor on the channel to drop its user calibration.
+    virtual bool ResetUserCalibration(int /*channelIndex*/) { return false; }
+    // Asks a wireless sensor to restore its factory calibration.
+    virtual bool RestoreFactoryCalibration(int /*mode*/) { return false; }
     virtual bool ReadSensorBytes(int /*channelIndex*/, int /*count*/, quint8* /*buffer*/) { return false; }
     virtual bool WriteSensorBytes(int /*channelIndex*/, int /*count*/, const quint8* /*bytes*/) { return false; }
     virtual bool ReadSensorRegisters(int /*channelIndex*/, int /*first*/, int /*count*/, quint8* /*buffer*/)

@@ -191,6 +191,35 @@ public:
     // answer is the write's; two-point: the point's parameters.
     bool SetCalibrationPoint1(double raw, double actual);
     bool SetCalibrationPoint2(double raw, double actual);
+    // A two-point calibration on sensor 263 or on an interface of interface
+    // group 1.
+    bool IsUserCalibratable() const;
+    // While the manager samples the macro's current value, otherwise one
+    // reading taken by the interface.
+    double GetCurrentReading();
+    Drosk::IMeasurement* GetMeasurement() { return this; }
+    // The unit of the input side (the measurement of the macro's first
+    // input) or of this measurement; the custom unit gives this
+    // measurement's custom text, no unit (or no input) label text D.
+    QString GetCalibrationUnitName(bool input) const;
+    // Sensor 2087 asks its interface, Ysi sends the probe its restore
+    // command, a two-point calibration takes the datasheet's points back
+    // (and resets the sensor's own on an interface of group 1).
+    bool RestoreFactoryCalibration();
+    // A two-point calibration on an interface of group 1 is stored by the
+    // interface; otherwise the sensor's measurement 1 writes its block.
+    bool SaveCalibrationToSensor();
+    // True when there is nothing to reset: no sensor or interface, or an
+    // interface outside group 1.
+    bool ResetSensorCalibration();
+
+    // ---- A select macro's selected input ----
+    bool HasSelectedInputCalibration() const;
+    // The label of the selected range among the values of the sensor's
+    // first constant measurement; empty when it has none.
+    QString GetSelectedRangeLabel() const;
+    // The calibration of the selected macro's measurement; null when none.
+    Drosk::ICalibration* GetSelectedInputCalibration() const;
 
     // ---- Polynomial calibrations (ids 0 to 3 the sensor's slots) ----
     // Every operation answers false, 0 or empty without a polynomial
@@ -238,6 +267,9 @@ private:
     // A Ysi measurement's fixed point, or the parameters from firstParam.
     bool GetCalibrationPoint(int firstParam, double ysiValue, double& raw, double& actual) const;
     bool SendYsiCalibrationCommand(quint8 command);
+    // The selected macro's measurement when the macro is a select; null
+    // otherwise.
+    QuarvoMeasurement* SelectedInputMeasurement() const;
     void RaisePolynomialChanged(int kind, int first, int second);
     // The other measurement of the sensor that sensor 263 keeps its two
     // points for; null without one or without a macro.

@@ -1,6 +1,10 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 
+#include "data/values/UnitIds.h"
+#include "hardware/api/IDrosk.h"
 #include "hardware/api/IInterfaceChannel.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/IHWResourceInfo.h"
 #include "hardware/sensors/QuarvoConversionMacros.h"
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
@@ -24,6 +28,16 @@ constexpr quint8 YsiPointOneAtHundredCommand = 48;
 constexpr quint8 YsiPointTwoAtHundredCommand = 50;
 constexpr double YsiLowActual = 0.0;
 constexpr double YsiHighActual = 100.0;
+// The dissolved-oxygen probe's command that restores its factory calibration.
+constexpr int OdoRestoreFactoryCommand = 48;
+// Sensor 2087 restores its factory calibration through its interface.
+constexpr int InterfaceRestoredSensorId = 2087;
+// Sensor 263 keeps its two points in the calibration block, not in the
+// interface's user calibration.
+constexpr int BlockCalibratedSensorId = 263;
+constexpr int BlockHoldingMeasurementId = 1;
+// Interfaces of this group keep a user calibration of their own sensors.
+constexpr int UserCalibrationInterfaceGroup = 1;
 
 }  // namespace
 
@@ -140,4 +154,119 @@ bool QuarvoMeasurement::SetCalibrationPoint2(double raw, double actual)
     twoPoint->SetParam(2, raw);
     twoPoint->SetParam(3, actual);
     return true;
+}
+
+bool QuarvoMeasurement::IsUserCalibratable() const
+{
+    return TwoPointMacro() && m_sensor &&
+           (m_sensor->GetId() == BlockCalibratedSensorId ||
+            m_sensor->IsInterfaceInGroup(UserCalibrationInterfaceGroup));
+}
+
+double QuarvoMeasurement::GetCurrentReading()
+{
+    if (!m_sensor || !m_macro)
+        return 0.0;
+    const Drosk::IDrosk* hardware = m_sensor->GetHardware();
+    if (hardware && hardware->IsSampling())
+        return m_macro->GetValue();
+    return m_sensor->ReadMeasurementValue(this).value;
+}
+
+QString QuarvoMeasurement::GetCalibrationUnitName(bool input) const
+{
+    int unit = m_unitType;
+    if (input) {
+        const QuarvoMeasurement* inputMeasurement =
+            m_macro && !m_macro->GetInputs().empty() && m_macro->GetInputs().front()
+                ? m_macro->GetInputs().front()->GetMeasurement()
+                : nullptr;
+        if (!inputMeasurement)
+            return QuarvoHardware::GetLabelTextD();
+        unit = inputMeasurement->GetUnitType();
+    }
+    if (unit == UnitIds::CustomUnit)
+        return m_customUnitText;
+    if (unit == UnitIds::NoUnit)
+        return QuarvoHardware::GetLabelTextD();
+    return IHWResourceInfo::UnitDisplayName(unit);
+}
+
+bool QuarvoMeasurement::RestoreFactoryCalibration()
+{
+    if (!m_sensor)
+        return false;
+    QuarvoInterface* interface = m_sensor->GetQuarvoInterface();
+    if (m_sensor->GetId() == InterfaceRestoredSensorId) {
+        if (interface)
+            interface->RestoreFactoryCalibration(1);
+        return true;
+    }
+    if (m_ysiCalibration) {
+        m_sensor->ExecuteODOWriteCmd(OdoRestoreFactoryCommand, nullptr, 0, nullptr);
+        return true;
+    }
+    QuarvoMacroSimpleCal* twoPoint = TwoPointMacro();
+    if (!twoPoint)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        twoPoint->SetParam(i, twoPoint->GetParam(i + 4));
+    return m_sensor->IsInterfaceInGroup(UserCalibrationInterfaceGroup) ? ResetSensorCalibration() : true;
+}
+
+bool QuarvoMeasurement::SaveCalibrationToSensor()
+{
+    if (!m_sensor)
+        return false;
+    if (m_sensor->GetId() != BlockCalibratedSensorId && TwoPointMacro()) {
+        QuarvoInterface* interface = m_sensor->GetQuarvoInterface();
+        // With no bytes the interface stores the sensor's current user
+        // calibration itself.
+        return m_sensor->IsInterfaceInGroup(UserCalibrationInterfaceGroup) && m_sensor->FirstChannelIndex() >= 0 &&
+               interface->WriteUserCalibration(m_sensor->FirstChannelIndex(), nullptr, 0);
+    }
+    QuarvoMeasurement* holder = m_sensor->FindMeasurementById(BlockHoldingMeasurementId);
+    return holder && holder->WriteCalibrationBlock();
+}
+
+bool QuarvoMeasurement::ResetSensorCalibration()
+{
+    if (!m_sensor || m_sensor->FirstChannelIndex() < 0 ||
+        !m_sensor->IsInterfaceInGroup(UserCalibrationInterfaceGroup))
+        return true;
+    return m_sensor->GetQuarvoInterface()->ResetUserCalibration(m_sensor->FirstChannelIndex());
+}
+
+QuarvoMeasurement* QuarvoMeasurement::SelectedInputMeasurement() const
+{
+    const auto* select = dynamic_cast<const QuarvoMacroSelect*>(m_macro.get());
+    return select && select->GetSelectedMacro() ? select->GetSelectedMacro()->GetMeasurement() : nullptr;
+}
+
+bool QuarvoMeasurement::HasSelectedInputCalibration() const
+{
+    return SelectedInputMeasurement() != nullptr;
+}
+
+QString QuarvoMeasurement::GetSelectedRangeLabel() const
+{
+    const auto* select = dynamic_cast<const QuarvoMacroSelect*>(m_macro.get());
+    if (!select || !m_sensor)
+        return {};
+    const std::vector<QuarvoMeasurement*> constants = m_sensor->GetConstantMeasurements();
+    if (constants.empty())
+        return {};
+    QStringList labels;
+    QVector<double> values;
+    bool hasCustom = false;
+    if (!constants.front()->GetValueList(labels, values, hasCustom))
+        return {};
+    const int index = select->GetSelection();
+    return index >= 0 && index < labels.size() ? labels[index] : QString();
+}
+
+Drosk::ICalibration* QuarvoMeasurement::GetSelectedInputCalibration() const
+{
+    QuarvoMeasurement* selected = SelectedInputMeasurement();
+    return selected ? selected->GetCalibration() : nullptr;
 }

@@ -462,6 +462,20 @@ bool QuarvoSensor::IsDualInputVoltageSensor() const
     return (m_id == 243 || m_id == 235) && IsInGroup(ClampedToMaxRateGroup);
 }
 
+bool QuarvoSensor::IsInterfaceInGroup(int group) const
+{
+    const IDatasheetDatabase* datasheets =
+        m_environment.datasheets ? m_environment.datasheets : IDatasheetDatabase::Instance();
+    return m_interface && datasheets && datasheets->IsInterfaceInGroup(m_interface->GetType(), group);
+}
+
+MacroSamplePair QuarvoSensor::ReadMeasurementValue(QuarvoMeasurement* measurement) const
+{
+    if (!m_interface || (m_environment.hardware && m_environment.hardware->IsSampling()))
+        return {};
+    return m_interface->ReadSingleValue(measurement);
+}
+
 bool QuarvoSensor::IsInGroup(int group) const
 {
     const IDatasheetDatabase* datasheets =

@@ -3,6 +3,7 @@
 #include "hardware/api/IHardwareAsset.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/sensors/HardwareSettingsLoad.h"
+#include "hardware/sensors/MacroSamplePair.h"
 #include "hardware/sensors/QuarvoMacroList.h"
 
 #include <QtCore/QList>
@@ -90,6 +91,13 @@ public:
     void SetRemoved(bool removed) { m_removed = removed; }
     // Ids 1129, 1128, 266 and 2055 count events, not levels.
     bool IsDigitalSensor() const;
+    // The sensor's interface belongs to the numbered interface group.
+    bool IsInterfaceInGroup(int group) const;
+    // Unless the manager samples, one value of the measurement read by the
+    // interface; otherwise, and without an interface, a zero pair.
+    MacroSamplePair ReadMeasurementValue(QuarvoMeasurement* measurement) const;
+    // The first channel's index; -1 without channels.
+    int FirstChannelIndex() const;
 
     // ---- Measurements ----
     // Takes ownership and makes this the measurement's sensor.
@@ -366,7 +374,6 @@ private:
     bool HasFixedPeriod(double& period) const;
     void RaiseSamplePeriodChanged(QuarvoSensor& sensor);
     void Wait(int milliseconds) const;
-    int FirstChannelIndex() const;
     // Marks the default and the preferred measurement unless the datasheet
     // named them.
     void ChooseDefaultMeasurement(bool noDefault);

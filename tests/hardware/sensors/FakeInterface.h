@@ -99,10 +99,25 @@ public:
         std::memcpy(buffer, calibrationMemory.constData(), size_t(count));
         return true;
     }
-    bool WriteUserCalibration(int, const quint8* bytes, int count) override
+    bool WriteUserCalibration(int channel, const quint8* bytes, int count) override
     {
+        // No bytes: the interface stores the sensor's current calibration.
+        if (count == 0) {
+            Log(QStringLiteral("StoreUserCalibration %1").arg(channel));
+            return userCalibrationAnswer;
+        }
         calibrationMemory = QByteArray(reinterpret_cast<const char*>(bytes), count);
         ++calibrationWrites;
+        return true;
+    }
+    bool ResetUserCalibration(int channel) override
+    {
+        Log(QStringLiteral("ResetUserCalibration %1").arg(channel));
+        return userCalibrationAnswer;
+    }
+    bool RestoreFactoryCalibration(int mode) override
+    {
+        Log(QStringLiteral("RestoreFactoryCalibration %1").arg(mode));
         return true;
     }
     bool GetSensorConstant(double& value) override
@@ -152,6 +167,8 @@ public:
     QStringList calls;
     QByteArray calibrationMemory = QByteArray(488, '\0');
     bool calibrationReadFails = false;
+    // What storing and resetting the sensor's own user calibration answer.
+    bool userCalibrationAnswer = true;
     bool sensorWritesFail = false;
     int calibrationReads = 0;
     int calibrationWrites = 0;

@@ -26,8 +26,14 @@ public:
     QDomElement GetDocumentRoot() const override { return {}; }
     bool GetMeasurementUnitInfo(int, int, int&, int&) const override { return false; }
     bool IsSensorInGroup(int sensorId, int group) const override { return members.count({sensorId, group}) != 0; }
+    bool IsInterfaceInGroup(int interfaceType, int group) const override
+    {
+        return interfaceMembers.count({interfaceType, group}) != 0;
+    }
 
     std::set<std::pair<int, int>> members;
+    // (interface type, group) pairs.
+    std::set<std::pair<int, int>> interfaceMembers;
 };
 
 // A hardware root that can be sampling and counts the sensor events.
