@@ -7,6 +7,7 @@
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/interfaces/IInterfaceHost.h"
 
 #include <QtCore/QDebug>
@@ -497,6 +498,7 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
     QuarvoSensor* present = channel->GetSensor();
     if (!noReuse) {
         if (present && matchesId(*present)) {
+            present->ResetMeasurementMask();
             ApplyFactoryCalibration(channelIndex);
             RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, present);
             return;
@@ -512,6 +514,7 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
             host->ClearChannelSensor(interfaceIndex, heldChannelIndex);
             RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, moved);
             PutOnChannel(moved, channel);
+            moved->ResetMeasurementMask();
             ApplyFactoryCalibration(channelIndex);
             host->OnSensorsChanged(moved, moved);
             RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorAdded, moved);
@@ -535,6 +538,7 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
             if (parked->IsDigitalSensor())
                 host->GetDigitalAdapter(true);
             PutOnChannel(parked, channel);
+            parked->ResetMeasurementMask();
             ApplyFactoryCalibration(channelIndex);
             host->OnSensorsChanged(parked, nullptr);
             RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, parked);
@@ -582,6 +586,7 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
     }
     clearChannel();
     PutOnChannel(sensor, channel);
+    sensor->ResetMeasurementMask();
     if (sensor->IsDigitalSensor()) {
         if (IDigitalAdapterPorts* adapter = host->GetDigitalAdapter(true))
             adapter->AddDigitalSensor(sensor, channelIndex);
@@ -603,6 +608,12 @@ bool QuarvoInterface::ApplyFactoryCalibration(int channelIndex)
     if (IInterfaceHost* host = Host()) {
         if (IDigitalAdapterPorts* adapter = host->GetDigitalAdapter(true))
             adapter->ApplyPortValues();
+    }
+    // The calibrations a smart sensor keeps in its own memory.
+    for (int i = 0; i < sensor->GetMeasurementCount(); ++i) {
+        QuarvoMeasurement* measurement = sensor->GetMeasurementAt(i);
+        if (measurement->GetMacro() && measurement->GetMacro()->GetPolynomialCalibration())
+            measurement->ReadCalibrationBlock();
     }
     const int count = sensor->CountFactoryCalibratedMeasurements();
     if (count == 0)

@@ -42,6 +42,11 @@ inline const char* const InterfaceDatasheets = R"(<?xml version="1.0" encoding="
       <Measurement ID="1" Type="FactoryCal" Inputs="0"/>
       <Measurement ID="2" Type="FactoryCal" Inputs="0"/>
     </Sensor>
+    <Sensor ID="60" Tag="Masked" NumInputs="1">
+      <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+      <Measurement ID="1" Type="RawAnalog" DataSize="2" UserCalType="Polynomial:2"/>
+      <SupportedCmd ID="64" Size="1"/>
+    </Sensor>
     <Sensor ID="20129" Tag="HighVoltage" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/></Sensor>
   </Sensors>
   <Interfaces>
@@ -241,6 +246,16 @@ public:
     bool ReadFactoryCalibration(int channelIndex, int count, std::vector<double>& values) override;
     bool FetchDatasheetFromSensor(int channelIndex, QDomElement& element) override;
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor*) override { return rateLinked; }
+    int GetMeasurementMask(const QuarvoSensor*) override
+    {
+        calls.append(QStringLiteral("GetMeasurementMask"));
+        return measurementMask;
+    }
+    bool ReadUserCalibrationBytes(int channelIndex, int, quint8*) override
+    {
+        calls.append(QStringLiteral("ReadUserCalibrationBytes %1").arg(channelIndex));
+        return false;
+    }
 
     using QuarvoInterface::ReleaseChannels;
     using QuarvoInterface::SetSpareFlags;
@@ -253,6 +268,8 @@ public:
     // Empty: the sensor sends none.
     QString sensorDatasheet;
     std::vector<Drosk::ISensor*> rateLinked;
+    // Bit n: the sensor's measurement n is active.
+    int measurementMask = -1;
     QStringList calls;
 
 private:

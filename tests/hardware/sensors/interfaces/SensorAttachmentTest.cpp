@@ -422,4 +422,30 @@ TEST_F(SmartSensorTest, FactoryCalibrationReadsOnlyWhatTheSensorNeeds)
     EXPECT_FALSE(box.ApplyFactoryCalibration(2)) << "no sensor";
 }
 
+TEST_F(SmartSensorTest, AnArrivingSensorAnnouncesItsActiveMeasurementsAndReadsItsStoredCalibrations)
+{
+    struct MaskListener : ZEventHandlerHost {
+        std::vector<int> announced;
+        void On(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args) { announced.push_back(args.measurement->GetId()); }
+    } listener;
+    rig.manager.MeasurementMaskChanged.AddHandler(
+        ZTwoArgDelegate<MaskListener, MaskListener, Drosk::IDrosk&, Drosk::MeasurementEventArgs&>(&listener,
+                                                                                              &MaskListener::On));
+    // A connected device reports the mask.
+    FakeUsbDriver cable(QStringLiteral("USB:60"), 1);
+    box.usbDriver = &cable;
+    box.measurementMask = 0b10;
+    ReadId(box, 0, 60);
+    ASSERT_NE(SensorOn(box, 0), nullptr);
+    EXPECT_EQ(listener.announced, std::vector<int>{1}) << "only the active measurement";
+    EXPECT_EQ(box.calls.count(QStringLiteral("ReadUserCalibrationBytes 0")), 1) << "one polynomial calibration";
+
+    listener.announced.clear();
+    box.calls.clear();
+    ReadId(box, 0, 60);
+    EXPECT_EQ(listener.announced, std::vector<int>{1}) << "the same sensor back announces them again";
+    EXPECT_EQ(box.calls.count(QStringLiteral("ReadUserCalibrationBytes 0")), 1);
+    box.usbDriver = nullptr;
+}
+
 }  // namespace SensorAttachmentTests
