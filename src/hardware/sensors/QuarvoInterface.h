@@ -208,6 +208,9 @@ public:
     // Reads one sample of the measurement's sensor into its decoding and
     // answers the macro's pair.
     virtual MacroSamplePair ReadSingleValue(QuarvoMeasurement*) { return {}; }
+    // Whether a trigger can watch the measurement at its sensor's rate; the
+    // flag, when given, tells whether that rate counts as fast.
+    virtual bool CanTriggerMeasurement(const QuarvoMeasurement* /*measurement*/, bool* /*fastRate*/) { return false; }
     virtual int GetProbeState(const QuarvoSensor*) const { return -1; }
     // The nearest period the interface can sample the sensor at; 0 when it
     // cannot sample it.

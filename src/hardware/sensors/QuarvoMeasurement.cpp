@@ -278,6 +278,46 @@ double QuarvoMeasurement::GetSamplePeriodHundredth() const
     return m_sensor ? m_sensor->GetSampleRate(true) / 100.0 : 0.0;
 }
 
+bool QuarvoMeasurement::SetAveraging(int n)
+{
+    if (!m_macro)
+        return false;
+    m_macro->SetAveraging(n);
+    return true;
+}
+
+double QuarvoMeasurement::GetZeroOffset() const
+{
+    return m_macro && m_offsetZero ? m_macro->GetZeroOffset() : 0.0;
+}
+
+bool QuarvoMeasurement::SetZeroOffset(double offset)
+{
+    if (m_macro && m_offsetZero && m_macro->GetLinearCalibration())
+        m_macro->SetZeroOffset(offset);
+    return false;
+}
+
+int QuarvoMeasurement::GetMeasType() const
+{
+    return m_macro ? m_macro->GetClassCode() : -1;
+}
+
+Drosk::IMeasurement* QuarvoMeasurement::GetPrimaryInputMeasurement() const
+{
+    if (!m_macro || m_macro->GetInputs().empty() || !m_macro->GetInputs().front())
+        return nullptr;
+    return m_macro->GetInputs().front()->GetMeasurement();
+}
+
+bool QuarvoMeasurement::CanTrigger(bool* fastRate)
+{
+    if (fastRate)
+        *fastRate = false;
+    QuarvoInterface* interface = m_sensor ? m_sensor->GetQuarvoInterface() : nullptr;
+    return m_supportsTrigger && interface && interface->CanTriggerMeasurement(this, fastRate);
+}
+
 void QuarvoMeasurement::SetGenericType(int genericType, const QString& text)
 {
     m_genericType = genericType;

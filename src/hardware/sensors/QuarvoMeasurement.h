@@ -140,6 +140,22 @@ public:
     int GetRangeMeasurementId() const { return m_rangeMeasurementId; }
     const QVector<int>& GetRangeDigitCounts() const { return m_rangeDigitCounts; }
 
+    // ---- Macro settings ----
+    // Averages n samples; false without a macro.
+    bool SetAveraging(int n);
+    // Only a measurement zeroed by an offset has one.
+    double GetZeroOffset() const;
+    // Sets the offset of a measurement zeroed by one that has its linear
+    // calibration. Answers false even then: callers read the offset back.
+    bool SetZeroOffset(double offset);
+    // The macro's class code; -1 without a macro.
+    int GetMeasType() const;
+    // The measurement of the macro's first input; null when there is none.
+    Drosk::IMeasurement* GetPrimaryInputMeasurement() const;
+    // Whether the interface can trigger on this measurement at its rate;
+    // fastRate, when given, tells whether that rate counts as fast.
+    bool CanTrigger(bool* fastRate);
+
     // ---- Colour ----
     // Each setter raises PreferredColorChanged, also when nothing changed.
     void SetHasPreferredColor(bool hasColor);

@@ -45,6 +45,12 @@ public:
         Log(QStringLiteral("ReadSingleValue"));
         return {};
     }
+    bool CanTriggerMeasurement(const QuarvoMeasurement*, bool* fastRate) override
+    {
+        if (fastRate)
+            *fastRate = triggersFast;
+        return triggers;
+    }
     bool NotifySensorZero(const Drosk::ISensor*, bool cleared) override
     {
         Log(QStringLiteral("NotifySensorZero %1").arg(cleared));
@@ -158,6 +164,9 @@ public:
     std::deque<std::vector<quint8>> scriptedReads;
     int usbTransportKind = 0;
     bool ready = false;
+    // Whether a trigger can watch a measurement, and at a fast rate.
+    bool triggers = false;
+    bool triggersFast = false;
     bool channelsConnected = true;
     std::map<int, std::vector<std::vector<quint8>>> written;
     quint8 storedValue[4] = {};

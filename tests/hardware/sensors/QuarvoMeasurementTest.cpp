@@ -304,3 +304,53 @@ TEST(MeasurementColourTest, EverySetterRaisesEvenWithoutAChange)
 }
 
 }  // namespace MeasurementTests
+
+TEST(MeasurementMacroSettingsTest, AveragingZeroOffsetAndPrimaryInputGoThroughTheMacro)
+{
+    SensorRig rig;
+    QuarvoMeasurement& raw = rig.Add(QStringLiteral("ID=\"1\" Type=\"RawAnalog\" DataSize=\"2\""));
+    QuarvoMeasurement& zeroed = rig.Add(QStringLiteral("ID=\"2\" Type=\"UserCal\" Inputs=\"1\" OffsetZero=\"1\""));
+    EXPECT_TRUE(raw.SetAveraging(4));
+    EXPECT_TRUE(raw.GetMacro()->IsAveraging());
+    EXPECT_FALSE(QuarvoMeasurement().SetAveraging(4)) << "no macro";
+
+    EXPECT_FALSE(zeroed.SetZeroOffset(2.5)) << "answers false even when set";
+    EXPECT_EQ(zeroed.GetZeroOffset(), 2.5);
+    EXPECT_FALSE(raw.SetZeroOffset(2.5));
+    EXPECT_EQ(raw.GetMacro()->GetZeroOffset(), 0.0) << "not zeroed by an offset";
+    EXPECT_EQ(raw.GetZeroOffset(), 0.0);
+
+    EXPECT_EQ(zeroed.GetPrimaryInputMeasurement(), nullptr) << "not linked yet";
+    zeroed.GetMacro()->AddInput(raw.GetMacro());
+    EXPECT_EQ(zeroed.GetPrimaryInputMeasurement(), &raw);
+    EXPECT_EQ(QuarvoMeasurement().GetMeasType(), -1);
+}
+
+TEST(MeasurementMacroSettingsTest, ATriggerNeedsTheDatasheetsConsentAndTheInterfaces)
+{
+    const struct {
+        const char* supports;
+        bool attached;
+        bool interfaceTriggers;
+        bool answer;
+    } cases[] = {
+        {"1", true, true, true},
+        {"1", true, false, false},
+        {"0", true, true, false},
+        {"1", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SensorRig rig;
+        QuarvoMeasurement& measurement =
+            rig.Add(QStringLiteral("ID=\"1\" Type=\"RawAnalog\" DataSize=\"2\" SupportsTrigger=\"%1\"").arg(c.supports));
+        if (c.attached)
+            rig.Attach();
+        rig.interface.triggers = c.interfaceTriggers;
+        rig.interface.triggersFast = true;
+        bool fast = true;
+        EXPECT_EQ(measurement.CanTrigger(&fast), c.answer) << c.supports << c.attached << c.interfaceTriggers;
+        const bool interfaceAsked = c.attached && QLatin1String(c.supports) == QLatin1String("1");
+        EXPECT_EQ(fast, interfaceAsked) << "cleared unless the interface set it";
+        EXPECT_EQ(measurement.CanTrigger(nullptr), c.answer);
+    }
+}
