@@ -236,6 +236,16 @@ Drosk::IDataStreamProvider* QuarvoMeasurement::GetDataStreamProvider() const
     return const_cast<QuarvoMeasurement*>(this);
 }
 
+QString QuarvoMeasurement::GetChannelIdName() const
+{
+    return m_sensor ? m_sensor->GetMeasurementChannelText(this) : QString();
+}
+
+bool QuarvoMeasurement::IsChannelQualified() const
+{
+    return m_sensor && m_sensor->IsMeasurementChannelFlagged(this);
+}
+
 Drosk::ISensor* QuarvoMeasurement::GetSensor() const
 {
     return m_sensor;

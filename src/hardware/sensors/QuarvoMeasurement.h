@@ -48,10 +48,9 @@ public:
     QString GetName() const override { return m_name; }
     QString GetShortName() const override { return m_shortName; }
     QString GetSymbol() const override { return m_symbol; }
-    // The sensor's channel texts per measurement are not built yet: no
-    // channel text, not qualified.
-    QString GetChannelIdName() const override { return {}; }
-    bool IsChannelQualified() const override { return false; }
+    // The sensor's channel text for this measurement; empty without sensor.
+    QString GetChannelIdName() const override;
+    bool IsChannelQualified() const override;
     int GetId() const override { return m_id; }
     int GetGenericType() const override { return m_genericType; }
     QUuid GetUuid() const override { return m_uuid; }

@@ -157,6 +157,9 @@ public:
     // "NoChannelID" with the place in the unconnected list; the channel of
     // the measurement's ordinal; or all channel names joined.
     QString GetMeasurementChannelText(const QuarvoMeasurement* measurement) const;
+    // Whether that channel's text came from its qualifier; false for a
+    // sensor in the unconnected list.
+    bool IsMeasurementChannelFlagged(const QuarvoMeasurement* measurement) const;
     bool IsPrimarySensor() const;
     // -1 unless the interface orders its channels.
     int GetChannelOrder() const;

@@ -131,6 +131,22 @@ QString QuarvoSensor::GetMeasurementChannelText(const QuarvoMeasurement* measure
     return text;
 }
 
+bool QuarvoSensor::IsMeasurementChannelFlagged(const QuarvoMeasurement* measurement) const
+{
+    if (m_environment.hardware != nullptr &&
+        m_environment.hardware->GetUnconnectedSensors().contains(const_cast<QuarvoSensor*>(this)))
+        return false;
+    const int count = static_cast<int>(m_channels.size());
+    const int ordinal = measurement != nullptr ? measurement->GetOrdinal() : 0;
+    const Drosk::IInterfaceChannel* held = nullptr;
+    if (count > 1 && ordinal >= 1 && ordinal <= count)
+        held = m_channels[static_cast<size_t>(ordinal - 1)];
+    else if (count == 1)
+        held = m_channels.front();
+    const QuarvoInterfaceChannel* channel = AsQuarvoChannel(held);
+    return channel != nullptr && channel->HasQualifiedText();
+}
+
 bool QuarvoSensor::IsPrimarySensor() const
 {
     if (m_interface == nullptr)

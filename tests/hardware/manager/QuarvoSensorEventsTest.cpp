@@ -134,6 +134,38 @@ TEST_F(QuarvoSensorEvents, PortSensorsShowTheirPortAndTheDeviceWhenTwinsAreApart
     EXPECT_EQ(port->GetLongName(), QStringLiteral("Force, Port A:2, Hub 1"));
 }
 
+TEST_F(QuarvoSensorEvents, EachMeasurementNamesItsChannelAndWhetherAQualifierNamedIt)
+{
+    NamingInterface interface(5, 0);
+    NameChannel(interface.first, QStringLiteral("A"));
+    QDomDocument qualified;
+    qualified.setContent(QStringLiteral("<Channel ID=\"2\" ChannelQualifier=\"Left\"/>"));
+    interface.second.FillFromDatasheet(qualified.documentElement(), true, ZHWResourceInfo::Instance());
+    QuarvoSensor* sensor = sensors.Make(
+        7, {}, 0,
+        QStringLiteral("<Measurement ID=\"0\" Type=\"RawDigital\" DataSize=\"1\" Ordinal=\"1\"/>"
+                       "<Measurement ID=\"1\" Type=\"RawDigital\" DataSize=\"1\" Ordinal=\"2\"/>"
+                       "<Measurement ID=\"2\" Type=\"RawDigital\" DataSize=\"1\"/>"));
+    interface.first.SetSensor(sensor);
+    interface.second.SetSensor(sensor);
+    sensor->SetInterface(&interface);
+    sensor->SetChannels({&interface.first, &interface.second});
+    owned.emplace_back(sensor);
+    const QuarvoMeasurement* onFirst = sensor->FindMeasurementById(0);
+    const QuarvoMeasurement* onSecond = sensor->FindMeasurementById(1);
+    const QuarvoMeasurement* onBoth = sensor->FindMeasurementById(2);
+    EXPECT_EQ(onFirst->GetChannelIdName(), QStringLiteral("A"));
+    EXPECT_FALSE(onFirst->IsChannelQualified());
+    EXPECT_EQ(onSecond->GetChannelIdName(), interface.second.GetDisplayName(ZHWResourceInfo::Instance()));
+    EXPECT_TRUE(onSecond->IsChannelQualified());
+    EXPECT_FALSE(onBoth->IsChannelQualified()) << "no ordinal among two channels";
+
+    sensor->SetChannels({&interface.second});
+    EXPECT_TRUE(onFirst->IsChannelQualified()) << "one channel answers for every measurement";
+    EXPECT_FALSE(QuarvoMeasurement().IsChannelQualified());
+    EXPECT_TRUE(QuarvoMeasurement().GetChannelIdName().isEmpty());
+}
+
 TEST_F(QuarvoSensorEvents, AnUnconnectedSensorIsNamedAfterItsPlaceInTheList)
 {
     for (int i = 0; i < 3; ++i)
