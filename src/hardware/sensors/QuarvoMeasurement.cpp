@@ -1,6 +1,7 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 
 #include "core/support/ZExperimentUIDManager.h"
+#include "hardware/api/IDrosk.h"
 #include "hardware/api/IInterfaceChannel.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/manager/ZHWResourceInfo.h"
@@ -234,6 +235,23 @@ bool QuarvoMeasurement::LoadFromDatasheet(const QDomElement& element, const ZDat
 Drosk::IDataStreamProvider* QuarvoMeasurement::GetDataStreamProvider() const
 {
     return const_cast<QuarvoMeasurement*>(this);
+}
+
+void QuarvoMeasurement::Rename(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    if (Drosk::IDrosk* hardware = m_sensor ? m_sensor->GetHardware() : nullptr) {
+        Drosk::MeasurementEventArgs args(this);
+        hardware->MeasurementSettingChanged.Raise(*hardware, args);
+    }
+}
+
+QString QuarvoMeasurement::GetGenericTypeName() const
+{
+    return m_genericType == CustomGenericType ? m_customGenericTypeName
+                                              : IHWResourceInfo::GenericMeasurementDisplayName(m_genericType);
 }
 
 QString QuarvoMeasurement::GetChannelIdName() const

@@ -98,6 +98,12 @@ public:
     void SetVisible(bool visible) { m_visible = visible; }
     // The name it is made with; a user's new name goes through the settings.
     void SetName(const QString& name) { m_name = name; }
+    // A new name raises the manager's MeasurementSettingChanged; the same
+    // name nothing.
+    void Rename(const QString& name);
+    // The custom text for the custom generic type, else the generic
+    // measurement's display name.
+    QString GetGenericTypeName() const;
     void SetAvailable(bool available) { m_available = available; }
     void SetDisabled(bool disabled) { m_disabled = disabled; }
     bool IsISE() const { return m_isISE; }

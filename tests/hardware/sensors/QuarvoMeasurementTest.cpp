@@ -4,6 +4,7 @@
 #include "hardware/sensors/PolynomialCalibrationSet.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/SensorRig.h"
+#include "support/FakeHardwareResources.h"
 #include "platform/keyboard/SimulatedKeyboard.h"
 
 #include <gtest/gtest.h>
@@ -353,4 +354,27 @@ TEST(MeasurementMacroSettingsTest, ATriggerNeedsTheDatasheetsConsentAndTheInterf
         EXPECT_EQ(fast, interfaceAsked) << "cleared unless the interface set it";
         EXPECT_EQ(measurement.CanTrigger(nullptr), c.answer);
     }
+}
+
+TEST(MeasurementNamesTest, ARenameAnnouncesOnlyAChangeAndGenericTypesAreNamed)
+{
+    SensorRig rig;
+    QuarvoMeasurement& measurement = rig.Add(QStringLiteral("ID=\"1\" Type=\"RawAnalog\" DataSize=\"2\""));
+    struct Listener : ZEventHandlerHost {
+        std::vector<const Drosk::IMeasurement*> changed;
+        void On(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args) { changed.push_back(args.measurement); }
+    } listener;
+    rig.hardware.MeasurementSettingChanged.AddHandler(
+        ZTwoArgDelegate<Listener, Listener, Drosk::IDrosk&, Drosk::MeasurementEventArgs&>(&listener, &Listener::On));
+    measurement.Rename(measurement.GetName());
+    EXPECT_TRUE(listener.changed.empty());
+    measurement.Rename(QStringLiteral("Pressure"));
+    EXPECT_EQ(measurement.GetName(), QStringLiteral("Pressure"));
+    EXPECT_EQ(listener.changed, std::vector<const Drosk::IMeasurement*>{&measurement});
+
+    TestSupport::FakeResourceInfo resources({}, {{12, QStringLiteral("Force")}});
+    measurement.SetGenericType(12, QStringLiteral("ignored"));
+    EXPECT_EQ(measurement.GetGenericTypeName(), QStringLiteral("Force"));
+    measurement.SetGenericType(1000, QStringLiteral("Grip"));
+    EXPECT_EQ(measurement.GetGenericTypeName(), QStringLiteral("Grip"));
 }
