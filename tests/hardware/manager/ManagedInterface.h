@@ -56,6 +56,11 @@ public:
     // the interface lets go of an accessory that sits on no channel.
     bool outputAnswer = true;
     bool dropsAccessories = false;
+    // The accessory the device reports (carts).
+    int accessoryType = 0;
+    // The transports the manager attached; null detaches.
+    ISerialPort* serialPort = nullptr;
+    UsbDriver* attachedUsb = nullptr;
     // Run inside each poll, e.g. to re-enter the event loop.
     std::function<void()> onConnectionPoll;
     std::function<void()> onDataPoll;
@@ -128,7 +133,20 @@ public:
     void OnResume() override { ++leaveIdles; }
     bool IsBusy() const override { return busy; }
     bool IsInUse() const override { return keepWhenDisconnected; }
-    bool HasUsbDriver() const override { return usbDriver; }
+    bool HasUsbDriver() const override { return usbDriver || attachedUsb != nullptr; }
+    UsbDriver* GetUsbDriver() const override { return attachedUsb; }
+    bool AttachUsbDriver(UsbDriver* driver) override
+    {
+        attachedUsb = driver;
+        return true;
+    }
+    ISerialPort* GetSerialPort() const override { return serialPort; }
+    bool AttachSerialPort(ISerialPort* port) override
+    {
+        serialPort = port;
+        return true;
+    }
+    int GetAccessoryType() const override { return accessoryType; }
     bool HasBleDriver() const override { return bleDriver; }
     int GetUsbTransportKind() const override { return usbTransportKind; }
     int GetUsbFrameNumber() const override { return usbFrameNumber; }
