@@ -201,26 +201,6 @@ void QuarvoHardware::ReservedOperationC() {}
 
 // ---- Operations that reach hardware objects ----
 
-bool QuarvoHardware::HasMultipleWirelessInterfaces()
-{
-    return false;
-}
-
-Drosk::IInterface* QuarvoHardware::ConnectWirelessDevice(int, int, const QString&, bool, int)
-{
-    return nullptr;
-}
-
-Drosk::IOutput* QuarvoHardware::CreateAccessory(int, Drosk::IInterface*, int)
-{
-    return nullptr;
-}
-
-bool QuarvoHardware::SetInterfaceMode(int, Drosk::IInterface*, int)
-{
-    return false;
-}
-
 Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
 {
     return nullptr;
@@ -229,10 +209,6 @@ Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
 Drosk::IDigitalInterface* QuarvoHardware::GetDigitalInterface()
 {
     return nullptr;
-}
-
-void QuarvoHardware::ProbeSerialPorts()
-{
 }
 
 bool QuarvoHardware::IsRestoredSensorName(const QString&) const

@@ -200,21 +200,3 @@ void QuarvoHardware::DeleteInterface(QuarvoInterface* interface)
         delete interface;
 }
 
-// ---- Device arrivals ----
-
-void QuarvoHardware::OnUsbDeviceArrived(UsbDriver* driver)
-{
-    m_connectionPollCount = 0;
-    if (m_interfaceBeingConnected != nullptr && driver != nullptr &&
-        QuarvoInterface::InterfaceTypeFromProductId(driver->GetProductId()) == m_interfaceBeingConnected->GetType())
-        m_interfaceBeingConnected->AttachUsbDriver(driver);
-}
-
-void QuarvoHardware::OnUsbDeviceRemoved(UsbDriver*) {}
-
-void QuarvoHardware::OnSerialPortArrived(ISerialPort*)
-{
-    m_connectionPollCount = 0;
-}
-
-void QuarvoHardware::OnSerialPortRemoved(ISerialPort*) {}

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kCartType = 1029;
+constexpr int kMatcherCartType = 1029;
 
 bool IsSensorChannel(const QuarvoInterfaceChannel& channel)
 {
@@ -236,11 +236,11 @@ void ZHardwareMatcher::Prune(QVector<QuarvoInterface*>& candidates) const
     InterfaceRecord record = m_interfaces.first();
     const int firstLinkAccessory = m_links.isEmpty() ? 0 : m_links.first().accessoryType;
     const auto removed = [&](QuarvoInterface* candidate) {
-        if (record.type == kCartType && firstLinkAccessory != 0)
-            return candidate->GetType() != kCartType ||
+        if (record.type == kMatcherCartType && firstLinkAccessory != 0)
+            return candidate->GetType() != kMatcherCartType ||
                    (candidate->GetAccessoryType() != 0 && candidate->GetAccessoryType() != firstLinkAccessory);
-        if (record.type == kCartType)
-            return candidate->GetType() != kCartType;
+        if (record.type == kMatcherCartType)
+            return candidate->GetType() != kMatcherCartType;
         const bool kept = candidate->GetType() == record.type && candidate->GetSubType() == record.subtype &&
                           OutputsAgree(record, *candidate) && NoSensorChannelDisagrees(record, *candidate);
         for (OutputRecord& output : record.outputs)

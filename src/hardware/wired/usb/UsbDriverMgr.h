@@ -25,6 +25,13 @@ public:
     // Tells the listener of each released driver (all for null) and
     // deletes it.
     virtual void ReleaseDevices(UsbDriverEventHandler& listener, UsbDriver* driver) = 0;
+    // The drivers of the manager's devices with this vendor and product.
+    virtual std::vector<UsbDriver*> GetDrivers(int vendorId, int productId) const
+    {
+        (void)vendorId;
+        (void)productId;
+        return {};
+    }
 
     // The process-wide managers, in scanning order; not owned. Empty until
     // the driver layer installs its managers.

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QtCore/QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class UsbDriver;
+
+// What a wireless device's driver tells its listeners; the manager's sensor
+// id acquirer listens while it identifies a device.
+class IQuarvoBLEDriverEvents {
+public:
+    virtual void OnSensorChannelId(int index, int sensorId) = 0;
+
+protected:
+    ~IQuarvoBLEDriverEvents() = default;
+};
+
+// The device's data logging, as its driver reads it.
+struct BLELogStatus {
+    bool loggingActive = false;
+    bool hasStoredData = false;
+};
+
+// The driver of one wireless sensor, over its own radio link or over the USB
+// cable. Only what the hardware manager asks is declared so far; the
+// Bluetooth layer completes it. The base is a device that answers nothing.
+class QuarvoBLEDriver {
+public:
+    virtual ~QuarvoBLEDriver() = default;
+
+    // How the manager makes a temporary driver over a USB device it must
+    // identify; the Bluetooth layer installs it. Without one a wireless
+    // sensor on a cable is taken as it is.
+    using UsbMaker = std::function<std::unique_ptr<QuarvoBLEDriver>(UsbDriver& device)>;
+    static UsbMaker& InstalledUsbMaker()
+    {
+        static UsbMaker maker;
+        return maker;
+    }
+
+    // The device's connection information: whether it is connected over
+    // its radio link already.
+    virtual bool ReadConnectionInfo(bool& bleConnected)
+    {
+        bleConnected = false;
+        return false;
+    }
+    // A vendor query of answerLength bytes.
+    virtual bool Query(int request, quint8* answer, int answerLength)
+    {
+        (void)request;
+        (void)answer;
+        (void)answerLength;
+        return false;
+    }
+    virtual bool ReadNonVolatileRecord(int tag, int& value)
+    {
+        (void)tag;
+        value = 0;
+        return false;
+    }
+    // The interface type the device reports; 0 when it does not answer.
+    virtual int GetReportedType() { return 0; }
+    virtual void AddListener(IQuarvoBLEDriverEvents* listener) { (void)listener; }
+    virtual void RemoveListener(IQuarvoBLEDriverEvents* listener) { (void)listener; }
+    // Asks for the channels' sensor ids, waiting up to timeoutMs; the ids
+    // arrive through the listeners.
+    virtual bool RequestSensorIds(int timeoutMs)
+    {
+        (void)timeoutMs;
+        return false;
+    }
+    virtual BLELogStatus GetLogStatus() { return {}; }
+};

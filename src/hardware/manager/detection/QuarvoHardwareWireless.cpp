@@ -1,0 +1,171 @@
+// Wireless sensors and carts: classic device names, the choice among cart
+// interfaces, finding or making the interface of a device, the carts'
+// accessories and the small wireless queries.
+#include "hardware/manager/QuarvoHardware.h"
+
+#include "core/support/ZExperimentUIDManager.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/manager/detection/QuarvoBLEDriverSensorIDAcquirer.h"
+#include "hardware/manager/detection/ZHardwareMatcher.h"
+#include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoOutput.h"
+#include "hardware/bluetooth/IBLEScanner.h"
+
+namespace {
+
+constexpr int kWirelessCartType = 1029;
+constexpr int kWirelessIdentifiedType = 1057;
+constexpr int kFanAccessory = 7;
+constexpr int kMotorAccessory = 12;
+// The output every device of type 1057 carries.
+constexpr int kIdentifiedDeviceOutputType = 14;
+constexpr int kIdentifiedDeviceOutputChannel = 4;
+
+}  // namespace
+
+int QuarvoHardware::InterfaceTypeFromDeviceName(const QString& name)
+{
+    struct NameRule {
+        const char* word;
+        int type;
+    };
+    static constexpr NameRule rules[] = {
+        {"Tarvex", 17}, {"VorrelLink", 16}, {"Spectrometer", 20}, {"Polarion", 21}, {"460", 22}, {"Heatlet", 1025},
+    };
+    for (const NameRule& rule : rules)
+        if (name.contains(QLatin1String(rule.word)))
+            return rule.type;
+    return 0;
+}
+
+QuarvoInterface* QuarvoHardware::ChooseCartInterface(int subtype, const QString& deviceName, int accessory)
+{
+    QuarvoInterface* best = nullptr;
+    int bestScore = 0;
+    for (QuarvoInterface* cart : std::as_const(m_interfaces)) {
+        if (cart->GetType() != kWirelessCartType)
+            continue;
+        if (!deviceName.isEmpty() && cart->GetDeviceAddress() == deviceName)
+            return cart;
+        if (cart->IsConnected())
+            continue;
+        int score = 0;
+        if (cart->GetAccessoryType() == accessory)
+            score = 10;
+        else if (!cart->GetAccessories(accessory).isEmpty())
+            score = 7;
+        if (cart->GetSubType() == subtype)
+            score += 5;
+        if (score > bestScore) {
+            best = cart;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+int QuarvoHardware::MatchOverBleLink(int type, int subtype, const QString& deviceName, int accessoryType,
+                                     const ISensorChannelIDAcquirer* acquirer, QuarvoInterface*& matched)
+{
+    matched = nullptr;
+    if (type == kWirelessCartType) {
+        const QVector<QuarvoInterface*> carts = GetInterfacesOfType(kWirelessCartType, true);
+        if (carts.size() == 1 && carts.first()->GetAccessoryType() == 0) {
+            matched = carts.first();
+            return ZHardwareMatcher::Matched;
+        }
+    }
+    ZBLEHardwareMatcher matcher(false, this);
+    const QUuid saved;
+    matcher.AddSavedInterface(saved, type, subtype);
+    if (type == kWirelessCartType)
+        matcher.AddSavedLink(saved, kWirelessCartType, subtype, accessoryType);
+    if (type == kWirelessIdentifiedType) {
+        if (acquirer != nullptr && acquirer->IsComplete() && acquirer->GetCount() > 0)
+            for (int i = 0; i < acquirer->GetCount(); ++i)
+                if (acquirer->GetSensorId(i) > 0)
+                    matcher.AddSavedSensor(saved, ZExperimentUIDManager::Instance().CreateUID(), acquirer->GetSensorId(i), i);
+        matcher.AddSavedOutput(saved, QUuid(), kIdentifiedDeviceOutputType, kIdentifiedDeviceOutputChannel);
+    }
+    Drosk::IInterface* found = nullptr;
+    const int result = matcher.Match(deviceName, &found);
+    if (result == ZHardwareMatcher::Matched || result == ZHardwareMatcher::ChosenByUser)
+        matched = dynamic_cast<QuarvoInterface*>(found);
+    return result;
+}
+
+QuarvoInterface* QuarvoHardware::ConnectOverBleLink(int type, int subtype, const QString& deviceName,
+                                                    int accessoryType, const ISensorChannelIDAcquirer* acquirer,
+                                                    bool& failed)
+{
+    QuarvoInterface* matched = nullptr;
+    MatchOverBleLink(type, subtype, deviceName, accessoryType, acquirer, matched);
+    failed = matched == nullptr;
+    return matched;
+}
+
+Drosk::IInterface* QuarvoHardware::ConnectWirelessDevice(int type, int subtype, const QString& deviceName, bool,
+                                                         int)
+{
+    QuarvoInterface* otherSubtype = nullptr;
+    for (QuarvoInterface* interface : std::as_const(m_interfaces)) {
+        if (interface->GetType() != type)
+            continue;
+        const bool free = !deviceName.isEmpty() &&
+                          (interface->GetDeviceAddress() == deviceName || !interface->IsConnected());
+        if (!free)
+            continue;
+        if (interface->GetSubType() == subtype)
+            return interface;
+        otherSubtype = interface;
+    }
+    if (otherSubtype != nullptr)
+        return otherSubtype;
+    QuarvoInterface* created = CreateAndRegisterInterface(type, subtype, true, deviceName.isEmpty());
+    if (created != nullptr)
+        ReofferUsbDevice(*created);
+    return created;
+}
+
+Drosk::IOutput* QuarvoHardware::CreateAccessory(int type, Drosk::IInterface* target, int)
+{
+    auto* cart = dynamic_cast<QuarvoInterface*>(target);
+    if ((type != kFanAccessory && type != kMotorAccessory) || cart == nullptr || cart->GetType() != kWirelessCartType ||
+        !OutputsOf(*cart).isEmpty())
+        return nullptr;
+    cart->AddOutputChannel(type);
+    const QVector<QuarvoOutput*> outputs = OutputsOf(*cart);
+    if (outputs.isEmpty())
+        return nullptr;
+    QuarvoOutput* accessory = outputs.first();
+    const QString tag = type == kFanAccessory ? QStringLiteral("AirvaneAccessory") : QStringLiteral("TorqletAccessory");
+    accessory->SetName(Datasheets().Resources().TranslateInterfaceString(tag));
+    Drosk::OutputChangedEventArgs attached(cart, true);
+    OutputAttached.Raise(*accessory, attached);
+    return accessory;
+}
+
+bool QuarvoHardware::SetInterfaceMode(int mode, Drosk::IInterface* target, int)
+{
+    auto* cart = dynamic_cast<QuarvoInterface*>(target);
+    if (cart == nullptr || cart->GetType() != kWirelessCartType || (mode != 2 && mode != 3 && mode != 5))
+        return false;
+    if (cart->IsAccessoryAttached())
+        return cart->SetAccessory(mode) != 0;
+    return cart->SetMode(mode);
+}
+
+bool QuarvoHardware::HasMultipleWirelessInterfaces()
+{
+    int radio = 0;
+    int cable = 0;
+    for (const QuarvoInterface* interface : std::as_const(m_interfaces)) {
+        if (interface->GetType() < 1024 || interface->GetType() > 1278 || !interface->HasBleDriver())
+            continue;
+        (interface->HasUsbDriver() ? cable : radio) += 1;
+        if (radio >= 2 || (radio >= 1 && cable >= 1))
+            return true;
+    }
+    return false;
+}
