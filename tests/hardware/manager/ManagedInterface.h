@@ -61,6 +61,9 @@ public:
     // The transports the manager attached; null detaches.
     ISerialPort* serialPort = nullptr;
     UsbDriver* attachedUsb = nullptr;
+    // Answers a connection request in place of the default (an empty
+    // address disconnects).
+    std::function<bool(const QString&)> onConnect;
     // Run inside each poll, e.g. to re-enter the event loop.
     std::function<void()> onConnectionPoll;
     std::function<void()> onDataPoll;
@@ -101,6 +104,8 @@ public:
     bool ConnectToHardware(const QString& address) override
     {
         connectTargets.append(address);
+        if (onConnect)
+            return onConnect(address);
         if (address.isEmpty())
             connected = false;
         return connected;
