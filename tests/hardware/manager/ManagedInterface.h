@@ -60,6 +60,8 @@ public:
     int accessoryType = 0;
     // The transports the manager attached; null detaches.
     ISerialPort* serialPort = nullptr;
+    // A wireless driver the test owns; it counts as a Bluetooth driver.
+    QuarvoBLEDriver* wirelessDriver = nullptr;
     UsbDriver* attachedUsb = nullptr;
     // Answers a connection request in place of the default (an empty
     // address disconnects).
@@ -152,7 +154,8 @@ public:
         return true;
     }
     int GetAccessoryType() const override { return accessoryType; }
-    bool HasBleDriver() const override { return bleDriver; }
+    bool HasBleDriver() const override { return bleDriver || wirelessDriver != nullptr; }
+    QuarvoBLEDriver* GetBLEDriver() const override { return wirelessDriver; }
     int GetUsbTransportKind() const override { return usbTransportKind; }
     int GetUsbFrameNumber() const override { return usbFrameNumber; }
     int GetMode() const override { return mode; }

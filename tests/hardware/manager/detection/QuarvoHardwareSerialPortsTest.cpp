@@ -15,9 +15,9 @@ namespace {
 
 using namespace HardwareTestSupport;
 
-constexpr int kOwnVendor = 0x0945;
-constexpr int kBridgeProduct = 0x0100;
-const QString kFtdi = QStringLiteral("FTDIBUS\\COMPORT&VID_0403&PID_6001");
+constexpr int kSerialTestVendor = 0x0945;
+constexpr int kSerialTestBridgeProduct = 0x0100;
+const QString kSerialTestFtdi = QStringLiteral("FTDIBUS\\COMPORT&VID_0403&PID_6001");
 
 class QuarvoHardwareSerialPorts : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
     // A USB-serial bridge device whose line has the identifier.
     FakeUsbDevice& PlugBridge(const QString& identifier)
     {
-        devices.push_back(std::make_unique<FakeUsbDevice>(kOwnVendor, kBridgeProduct, identifier));
+        devices.push_back(std::make_unique<FakeUsbDevice>(kSerialTestVendor, kSerialTestBridgeProduct, identifier));
         hardware.OnUsbDeviceArrived(devices.back().get());
         return *devices.back();
     }
@@ -62,8 +62,8 @@ TEST_F(QuarvoHardwareSerialPorts, OnlyTheBridgeIdentifiersMakeInterfaces)
 
 TEST_F(QuarvoHardwareSerialPorts, ADisconnectedBridgeInterfaceIsReusedAndRemovalOnlyDisconnects)
 {
-    FakeSerialPort first(kFtdi);
-    FakeSerialPort second(kFtdi);
+    FakeSerialPort first(kSerialTestFtdi);
+    FakeSerialPort second(kSerialTestFtdi);
     hardware.OnSerialPortArrived(&first);
     hardware.OnSerialPortArrived(&second);
     ASSERT_EQ(OfType(18).size(), 2);

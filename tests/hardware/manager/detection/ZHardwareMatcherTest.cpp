@@ -15,8 +15,8 @@ using HardwareTestSupport::ManagedInterface;
 using HardwareTestSupport::ManagedInterfaceMaker;
 using HardwareTestSupport::ManagerSensors;
 
-constexpr int kSensorInterfaceType = 5;
-constexpr int kCartType = 1029;
+constexpr int kMatcherTestSensorType = 5;
+constexpr int kMatcherTestCartType = 1029;
 
 // Answers every InterfaceMatchQuery with one index and keeps what it was
 // offered.
@@ -59,7 +59,7 @@ protected:
     ZBLEHardwareMatcher SavedWithSensorFive()
     {
         ZBLEHardwareMatcher matcher(false, &hardware);
-        matcher.AddSavedInterface(saved, kSensorInterfaceType, 0);
+        matcher.AddSavedInterface(saved, kMatcherTestSensorType, 0);
         EXPECT_TRUE(matcher.AddSavedSensor(saved, QUuid::createUuid(), 5, 0));
         return matcher;
     }
@@ -77,12 +77,12 @@ TEST_F(ZHardwareMatcherTest, CartLinkMatchesTheOneDisconnectedCartWithoutAskingA
         SCOPED_TRACE(connected);
         QuarvoHardware fresh;
         ManagedInterfaceMaker freshMaker{&fresh};
-        auto* cart = AsManaged(fresh.CreateAndRegisterInterface(kCartType, 1, true, false));
+        auto* cart = AsManaged(fresh.CreateAndRegisterInterface(kMatcherTestCartType, 1, true, false));
         cart->connected = connected;
         MatchAnswerer answerer(fresh, 0);
         ZBLEHardwareMatcher matcher(false, &fresh);
-        matcher.AddSavedInterface(saved, kCartType, 1);
-        matcher.AddSavedLink(saved, kCartType, 1, 0);
+        matcher.AddSavedInterface(saved, kMatcherTestCartType, 1);
+        matcher.AddSavedLink(saved, kMatcherTestCartType, 1, 0);
         EXPECT_EQ(matcher.Match(QStringLiteral("cart"), &out), connected ? 0 : 1);
         EXPECT_EQ(out, connected ? nullptr : cart);
         EXPECT_EQ(answerer.queries, 0);
@@ -91,11 +91,11 @@ TEST_F(ZHardwareMatcherTest, CartLinkMatchesTheOneDisconnectedCartWithoutAskingA
 
 TEST_F(ZHardwareMatcherTest, SensorIdsOnTheChannelsPickTheCandidate)
 {
-    ManagedInterface* empty = Register(kSensorInterfaceType, 0);
-    ManagedInterface* withFive = Register(kSensorInterfaceType, 0);
+    ManagedInterface* empty = Register(kMatcherTestSensorType, 0);
+    ManagedInterface* withFive = Register(kMatcherTestSensorType, 0);
     PlaceSensor(*withFive, 5, 0);
     ZBLEHardwareMatcher matcher(false, &hardware);
-    matcher.AddSavedInterface(saved, kSensorInterfaceType, 0);
+    matcher.AddSavedInterface(saved, kMatcherTestSensorType, 0);
     matcher.AddSavedSensor(saved, QUuid::createUuid(), 5, 0);
     matcher.AddSavedSensor(saved, QUuid::createUuid(), 0, 1);
     EXPECT_EQ(matcher.Match(QString(), &out), 1);
@@ -120,7 +120,7 @@ TEST_F(ZHardwareMatcherTest, AmbiguousCandidatesAreOfferedAndTheAnswerDecides)
         ManagedInterfaceMaker freshMaker{&fresh};
         QVector<QuarvoInterface*> made;
         for (int i = 0; i < 2; ++i)
-            made.append(fresh.CreateAndRegisterInterface(kSensorInterfaceType, 0, true, false));
+            made.append(fresh.CreateAndRegisterInterface(kMatcherTestSensorType, 0, true, false));
         for (QuarvoInterface* interface : made) {
             AsManaged(interface)->connected = false;
             for (QuarvoInterfaceChannel* channel : interface->GetChannelList())
@@ -130,7 +130,7 @@ TEST_F(ZHardwareMatcherTest, AmbiguousCandidatesAreOfferedAndTheAnswerDecides)
         if (c.subscriber)
             answerer = std::make_unique<MatchAnswerer>(fresh, c.answer);
         ZBLEHardwareMatcher matcher(false, &fresh);
-        matcher.AddSavedInterface(saved, kSensorInterfaceType, 0);
+        matcher.AddSavedInterface(saved, kMatcherTestSensorType, 0);
         matcher.AddSavedSensor(saved, QUuid::createUuid(), 5, 0);
         EXPECT_EQ(matcher.Match(QStringLiteral("dev"), &out), c.result);
         EXPECT_EQ(out, c.chosen < 0 ? nullptr : made[c.chosen]);
@@ -142,9 +142,9 @@ TEST_F(ZHardwareMatcherTest, AmbiguousCandidatesAreOfferedAndTheAnswerDecides)
 
 TEST_F(ZHardwareMatcherTest, CandidateWithAnotherSensorIsPrunedBeforeTheQuery)
 {
-    ManagedInterface* other = Register(kSensorInterfaceType, 0);
+    ManagedInterface* other = Register(kMatcherTestSensorType, 0);
     PlaceSensor(*other, 9, 0);
-    ManagedInterface* empty = Register(kSensorInterfaceType, 0);
+    ManagedInterface* empty = Register(kMatcherTestSensorType, 0);
     MatchAnswerer answerer(hardware, 0);
     ZBLEHardwareMatcher matcher = SavedWithSensorFive();
     EXPECT_EQ(matcher.Match(QString(), &out), 6);
@@ -154,18 +154,18 @@ TEST_F(ZHardwareMatcherTest, CandidateWithAnotherSensorIsPrunedBeforeTheQuery)
 
 TEST_F(ZHardwareMatcherTest, OutputsMustAgree)
 {
-    ManagedInterface* withOutput = Register(kSensorInterfaceType, 0);
+    ManagedInterface* withOutput = Register(kMatcherTestSensorType, 0);
     withOutput->AddOutputChannel(14);
     MatchAnswerer answerer(hardware, 0);
     {
         ZBLEHardwareMatcher matcher(false, &hardware);
-        matcher.AddSavedInterface(saved, kSensorInterfaceType, 0);
+        matcher.AddSavedInterface(saved, kMatcherTestSensorType, 0);
         // No saved output: the candidate with one fails and is pruned.
         EXPECT_EQ(matcher.Match(QString(), &out), 0);
         EXPECT_EQ(answerer.queries, 0);
     }
     ZBLEHardwareMatcher matcher(false, &hardware);
-    matcher.AddSavedInterface(saved, kSensorInterfaceType, 0);
+    matcher.AddSavedInterface(saved, kMatcherTestSensorType, 0);
     matcher.AddSavedOutput(saved, QUuid::createUuid(), 14, 2);
     EXPECT_EQ(matcher.Match(QString(), &out), 1);
     EXPECT_EQ(out, withOutput);
@@ -173,15 +173,15 @@ TEST_F(ZHardwareMatcherTest, OutputsMustAgree)
 
 TEST_F(ZHardwareMatcherTest, CartPruningKeepsCartsWithTheLinksAccessoryOrNone)
 {
-    ManagedInterface* fan = Register(kCartType, 2);
+    ManagedInterface* fan = Register(kMatcherTestCartType, 2);
     fan->accessoryType = 3;
-    ManagedInterface* motor = Register(kCartType, 2);
+    ManagedInterface* motor = Register(kMatcherTestCartType, 2);
     motor->accessoryType = 5;
-    ManagedInterface* bare = Register(kCartType, 2);
+    ManagedInterface* bare = Register(kMatcherTestCartType, 2);
     MatchAnswerer answerer(hardware, -1);
     ZBLEHardwareMatcher matcher(true, &hardware);
-    matcher.AddSavedInterface(saved, kCartType, 1);
-    matcher.AddSavedLink(saved, kCartType, 1, 3);
+    matcher.AddSavedInterface(saved, kMatcherTestCartType, 1);
+    matcher.AddSavedLink(saved, kMatcherTestCartType, 1, 3);
     EXPECT_EQ(matcher.Match(QString(), &out), 7);
     EXPECT_EQ(answerer.offered, (QVector<Drosk::IInterface*>{fan, bare}));
     EXPECT_NE(answerer.offered.indexOf(motor), 0);
@@ -192,13 +192,13 @@ TEST_F(ZHardwareMatcherTest, SavedRecordsNeedTheirInterface)
     ZBLEHardwareMatcher matcher(false, &hardware);
     const QUuid sensor = QUuid::createUuid();
     EXPECT_FALSE(matcher.AddSavedSensor(saved, sensor, 5, 0));
-    matcher.AddSavedInterface(saved, kSensorInterfaceType, 0);
+    matcher.AddSavedInterface(saved, kMatcherTestSensorType, 0);
     EXPECT_TRUE(matcher.AddSavedSensor(saved, sensor, 5, 0));
     EXPECT_FALSE(matcher.AddSavedSensor(saved, sensor, 6, 1));
     // Without a saved interface a match finds nothing, whatever is registered.
-    Register(kSensorInterfaceType, 0);
+    Register(kMatcherTestSensorType, 0);
     ZBLEHardwareMatcher bare(false, &hardware);
-    bare.AddSavedLink(saved, kCartType, 1, 0);
+    bare.AddSavedLink(saved, kMatcherTestCartType, 1, 0);
     EXPECT_EQ(bare.Match(QString(), &out), 0);
 }
 
