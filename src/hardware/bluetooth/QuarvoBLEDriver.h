@@ -55,18 +55,23 @@ public:
         (void)answerLength;
         return false;
     }
-    virtual bool ReadNonVolatileRecord(int tag, int& value)
+    // A non-volatile record of the device: at most maxBytes (1 to 16) of it
+    // into buffer, the count read into count.
+    virtual bool ReadNvr(int tag, quint8* buffer, int maxBytes, int* count)
     {
         (void)tag;
-        value = 0;
+        (void)buffer;
+        (void)maxBytes;
+        if (count)
+            *count = 0;
         return false;
     }
     // The interface type the device reports; 0 when it does not answer.
-    virtual int GetReportedType() { return 0; }
-    virtual void AddListener(IQuarvoBLEDriverEvents* listener) { (void)listener; }
-    virtual void RemoveListener(IQuarvoBLEDriverEvents* listener) { (void)listener; }
+    virtual int GetDeviceTypeId() { return 0; }
+    // The one listener to the driver's events; null for none.
+    virtual void SetEventHandler(IQuarvoBLEDriverEvents* handler) { (void)handler; }
     // Asks for the channels' sensor ids, waiting up to timeoutMs; the ids
-    // arrive through the listeners.
+    // arrive through the event handler.
     virtual bool RequestSensorIds(int timeoutMs)
     {
         (void)timeoutMs;

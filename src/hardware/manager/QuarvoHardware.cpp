@@ -275,30 +275,6 @@ void QuarvoHardware::DeleteDigitalInterface()
 {
 }
 
-void QuarvoHardware::GetDeviceList(Drosk::IInterface*, QVector<Drosk::DeviceRecord>&)
-{
-}
-
-bool QuarvoHardware::HasWirelessDongle()
-{
-    return false;
-}
-
-int QuarvoHardware::StartWirelessDiscovery()
-{
-    return 0;
-}
-
-int QuarvoHardware::StopWirelessDiscovery()
-{
-    return 0;
-}
-
-int QuarvoHardware::GetWirelessScanResult()
-{
-    return 0;
-}
-
 bool QuarvoHardware::ReleaseAllUsbDevices()
 {
     for (UsbDriverMgr* manager : UsbDriverMgr::Managers())

@@ -284,6 +284,10 @@ public:
     // when the match found none.
     QuarvoInterface* ConnectOverBleLink(int type, int subtype, const QString& deviceName, int accessoryType,
                                         const ISensorChannelIDAcquirer* acquirer, bool& failed);
+    // Walks the advertised devices that are connected but have no driver,
+    // finding or making their interfaces and connecting them; at most two
+    // per call (the connection poll calls it).
+    void ReconnectWirelessDevices();
     // A USB device of a product some interface type maps to, present and
     // held by no interface, is released so that the next scan reports it
     // again and it attaches to the new interface.
@@ -494,6 +498,12 @@ private:
     void CreateInterfaceForUsbDevice(int type, UsbDriver& driver);
     // SensorRemoved for each, then deleted.
     void DeleteChannelSensors(QuarvoInterface& interface);
+    // A wireless interface matcher for a device of which several
+    // disconnected interfaces could be the one; false when none was started.
+    bool StartInterfaceMatcher(int type, int subtype, const QString& deviceName, int mode);
+    // The first USB device no interface holds whose product is of the type,
+    // as a record named with label text A.
+    void AppendUnclaimedUsbDevice(int type, QVector<Drosk::DeviceRecord>& devices) const;
     // ConnectOverBleLink with the matcher's result.
     int MatchOverBleLink(int type, int subtype, const QString& deviceName, int accessoryType,
                          const ISensorChannelIDAcquirer* acquirer, QuarvoInterface*& matched);

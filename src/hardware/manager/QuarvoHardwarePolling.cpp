@@ -56,6 +56,7 @@ void QuarvoHardware::PollForConnections()
             m_serialPorts->Scan(*this);
         if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
             firmware->PollDevices(*this);
+        ReconnectWirelessDevices();
         const QVector<QuarvoInterface*> interfaces = m_interfaces;
         for (QuarvoInterface* interface : interfaces)
             if (IsRegistered(interface))

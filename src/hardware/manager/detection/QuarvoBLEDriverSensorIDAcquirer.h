@@ -24,9 +24,9 @@ public:
     QuarvoBLEDriverSensorIDAcquirer(QuarvoBLEDriver& driver, int count, int lastIndex)
         : m_driver(driver), m_count(count < MaxValues ? count : MaxValues), m_lastIndex(lastIndex)
     {
-        m_driver.AddListener(this);
+        m_driver.SetEventHandler(this);
     }
-    ~QuarvoBLEDriverSensorIDAcquirer() override { m_driver.RemoveListener(this); }
+    ~QuarvoBLEDriverSensorIDAcquirer() override { m_driver.SetEventHandler(nullptr); }
     QuarvoBLEDriverSensorIDAcquirer(const QuarvoBLEDriverSensorIDAcquirer&) = delete;
     QuarvoBLEDriverSensorIDAcquirer& operator=(const QuarvoBLEDriverSensorIDAcquirer&) = delete;
 

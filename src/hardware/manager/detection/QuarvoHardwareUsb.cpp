@@ -63,13 +63,14 @@ bool IdentifyWirelessUsbDevice(UsbDriver& device, int type, WirelessUsbIdentity&
             identity.mode = answer[0];
             identity.mappingWanted = true;
         }
-        int record = 0;
-        if (driver.ReadNonVolatileRecord(kSubTypeRecord, record) && record != 0) {
+        quint8 record = 0;
+        int count = 0;
+        if (driver.ReadNvr(kSubTypeRecord, &record, 1, &count) && count == 1 && record != 0) {
             identity.subtype = record == 1 ? 1 : 2;
             identity.mappingWanted = true;
         }
     }
-    if (type == kUsbIdentifiedType && driver.GetReportedType() == kUsbIdentifiedType) {
+    if (type == kUsbIdentifiedType && driver.GetDeviceTypeId() == kUsbIdentifiedType) {
         identity.acquirer = std::make_unique<QuarvoBLEDriverSensorIDAcquirer>(driver, 4, 2);
         identity.acquirer->Preset(3, 2082);
         driver.RequestSensorIds(kSensorIdWaitMs);
@@ -319,15 +320,16 @@ bool QuarvoHardware::ReofferUsbDevice(QuarvoInterface& interface)
     for (const QuarvoInterface* registered : std::as_const(m_interfaces))
         if (registered->GetUsbDriver() != nullptr)
             held.push_back(registered->GetUsbDriver());
-    for (UsbDriverMgr* manager : UsbDriverMgr::Managers()) {
-        for (UsbDriver* driver : manager->GetDrivers(kOwnVendor, product)) {
-            if (std::find(held.begin(), held.end(), driver) != held.end())
-                continue;
-            // Released, the device is found again by the next scan and
-            // attaches to the waiting interface.
-            ReleaseUsbDriver(driver);
-            return true;
-        }
+    std::vector<UsbDriver*> present;
+    for (const UsbDriverMgr* manager : UsbDriverMgr::Managers())
+        manager->GetDrivers(present, product);
+    for (UsbDriver* driver : present) {
+        if (std::find(held.begin(), held.end(), driver) != held.end())
+            continue;
+        // Released, the device is found again by the next scan and attaches
+        // to the waiting interface.
+        ReleaseUsbDriver(driver);
+        return true;
     }
     return false;
 }

@@ -10,7 +10,13 @@
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoOutput.h"
+#include "hardware/bluetooth/BLEInterfaceMatcher.h"
 #include "hardware/bluetooth/IBLEScanner.h"
+#include "hardware/wired/ComPortNames.h"
+#include "hardware/wired/WinBTScanner.h"
+#include "hardware/wired/usb/TarvexUsbDriverMgr.h"
+#include "hardware/wired/usb/UsbDriver.h"
+#include "hardware/wired/usb/UsbDriverMgr.h"
 
 namespace {
 
@@ -21,6 +27,18 @@ constexpr int kMotorAccessory = 12;
 // The output every device of type 1057 carries.
 constexpr int kIdentifiedDeviceOutputType = 14;
 constexpr int kIdentifiedDeviceOutputChannel = 4;
+constexpr int kBalanceType = 18;
+constexpr int kReconnectionsPerPoll = 2;
+
+// The advertisements of the computer's scanner, then the dongle's.
+std::vector<BLEAdvertisement> AdvertisedWirelessDevices()
+{
+    std::vector<BLEAdvertisement> devices;
+    for (IBLEScanner* scanner : {BLEScanners::Windows(), BLEScanners::Dongle()})
+        if (scanner != nullptr)
+            scanner->GetDevices(devices);
+    return devices;
+}
 
 }  // namespace
 
@@ -105,9 +123,12 @@ QuarvoInterface* QuarvoHardware::ConnectOverBleLink(int type, int subtype, const
     return matched;
 }
 
-Drosk::IInterface* QuarvoHardware::ConnectWirelessDevice(int type, int subtype, const QString& deviceName, bool,
-                                                         int)
+Drosk::IInterface* QuarvoHardware::ConnectWirelessDevice(int type, int subtype, const QString& deviceName,
+                                                         bool useMatcher, int mode)
 {
+    if (useMatcher && (type == kWirelessCartType || type == kWirelessIdentifiedType) &&
+        StartInterfaceMatcher(type, subtype, deviceName, mode))
+        return nullptr;
     QuarvoInterface* otherSubtype = nullptr;
     for (QuarvoInterface* interface : std::as_const(m_interfaces)) {
         if (interface->GetType() != type)
@@ -168,4 +189,128 @@ bool QuarvoHardware::HasMultipleWirelessInterfaces()
             return true;
     }
     return false;
+}
+
+bool QuarvoHardware::StartInterfaceMatcher(int type, int subtype, const QString& deviceName, int mode)
+{
+    const QVector<QuarvoInterface*> waiting = GetInterfacesOfType(type, true);
+    if (waiting.isEmpty() ||
+        (type == kWirelessCartType && waiting.size() == 1 && waiting.first()->GetAccessoryType() == 0))
+        return false;
+    const BLEInterfaceMatcher::Maker& maker = BLEInterfaceMatcher::InstalledMaker();
+    QuarvoInterface* matcher = maker ? maker(type, subtype, deviceName, mode) : nullptr;
+    if (matcher == nullptr)
+        return false;
+    matcher->ConnectToHardware(deviceName);
+    std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
+    m_interfaces.append(matcher);
+    return true;
+}
+
+void QuarvoHardware::ReconnectWirelessDevices()
+{
+    int reconnected = 0;
+    for (const BLEAdvertisement& device : AdvertisedWirelessDevices()) {
+        if (!device.connected || device.driverAttached)
+            continue;
+        NoteDeviceArrival();
+        Drosk::IInterface* interface = ConnectWirelessDevice(device.type, device.subtype, device.name, true, 0);
+        if (interface == nullptr)
+            continue;
+        interface->ConnectToHardware(device.name);
+        if (++reconnected == kReconnectionsPerPoll)
+            return;
+    }
+}
+
+void QuarvoHardware::GetDeviceList(Drosk::IInterface* filter, QVector<Drosk::DeviceRecord>& devices)
+{
+    if (filter != nullptr && filter->GetType() == kBalanceType) {
+        for (const QString& port : GetComPortNames()) {
+            Drosk::DeviceRecord record;
+            record.DisplayName = port;
+            record.InterfaceType = kBalanceType;
+            devices.append(record);
+        }
+        return;
+    }
+    if (filter != nullptr)
+        AppendUnclaimedUsbDevice(filter->GetType(), devices);
+    if (const WinBTScanner* classic = WinBTScanner::Instance()) {
+        std::vector<ClassicBluetoothDevice> paired;
+        classic->GetDevices(paired);
+        for (const ClassicBluetoothDevice& device : paired) {
+            const int type = InterfaceTypeFromDeviceName(device.name);
+            if (type == 0)
+                continue;
+            Drosk::DeviceRecord record;
+            record.DisplayName = device.name;
+            record.InterfaceType = type;
+            record.paired = device.authenticated;
+            record.IsConnected = TarvexUsbDriverMgr::KnowsDevice(device.name);
+            devices.append(record);
+        }
+    }
+    for (const BLEAdvertisement& device : AdvertisedWirelessDevices()) {
+        Drosk::DeviceRecord record;
+        record.DisplayName = device.name;
+        record.InterfaceType = device.type;
+        record.InterfaceSubType = device.subtype;
+        record.RSSI = device.signalStrength;
+        record.distance = device.distance;
+        record.paired = true;
+        record.IsConnected = device.connected;
+        record.HasLoggedData = device.hasLoggedData;
+        devices.append(record);
+    }
+}
+
+void QuarvoHardware::AppendUnclaimedUsbDevice(int type, QVector<Drosk::DeviceRecord>& devices) const
+{
+    std::vector<UsbDriver*> present;
+    for (const UsbDriverMgr* manager : UsbDriverMgr::Managers())
+        manager->GetDrivers(present, -1);
+    for (const UsbDriver* driver : present) {
+        const bool held = std::any_of(m_interfaces.cbegin(), m_interfaces.cend(),
+                                      [&](const QuarvoInterface* i) { return i->GetUsbDriver() == driver; });
+        if (held || QuarvoInterface::InterfaceTypeFromProductId(driver->GetProductId()) != type)
+            continue;
+        Drosk::DeviceRecord record;
+        record.DisplayName = GetLabelTextA();
+        record.InterfaceType = type;
+        devices.append(record);
+        return;
+    }
+}
+
+bool QuarvoHardware::HasWirelessDongle()
+{
+    const IBLEScanner* dongle = BLEScanners::Dongle();
+    return dongle != nullptr && dongle->HasOpenPort();
+}
+
+int QuarvoHardware::StartWirelessDiscovery()
+{
+    if (WinBTScanner* classic = WinBTScanner::Instance())
+        classic->Start();
+    if (IBLEScanner* dongle = BLEScanners::Dongle(); dongle != nullptr && dongle->Start())
+        return 1;
+    IBLEScanner* windows = BLEScanners::Windows();
+    return windows != nullptr && windows->Start() ? 1 : 0;
+}
+
+int QuarvoHardware::StopWirelessDiscovery()
+{
+    if (WinBTScanner* classic = WinBTScanner::Instance())
+        classic->Stop();
+    for (IBLEScanner* scanner : {BLEScanners::Windows(), BLEScanners::Dongle()})
+        if (scanner != nullptr)
+            scanner->Stop();
+    return 0;
+}
+
+int QuarvoHardware::GetWirelessScanResult()
+{
+    const IBLEScanner* windows = BLEScanners::Windows();
+    return windows != nullptr ? windows->GetScanResult() : 0;
 }

@@ -25,12 +25,12 @@ public:
     // Tells the listener of each released driver (all for null) and
     // deletes it.
     virtual void ReleaseDevices(UsbDriverEventHandler& listener, UsbDriver* driver) = 0;
-    // The drivers of the manager's devices with this vendor and product.
-    virtual std::vector<UsbDriver*> GetDrivers(int vendorId, int productId) const
+    // Appends the drivers of the manager's devices of this product (all for
+    // -1).
+    virtual void GetDrivers(std::vector<UsbDriver*>& drivers, int productId) const
     {
-        (void)vendorId;
+        (void)drivers;
         (void)productId;
-        return {};
     }
 
     // The process-wide managers, in scanning order; not owned. Empty until

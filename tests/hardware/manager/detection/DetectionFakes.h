@@ -111,18 +111,16 @@ public:
         answer[0] = quint8(m_script.modeByte);
         return true;
     }
-    bool ReadNonVolatileRecord(int tag, int& value) override
+    bool ReadNvr(int tag, quint8* buffer, int maxBytes, int* count) override
     {
-        value = m_script.subTypeRecord;
-        return tag == 10 && m_script.hasSubTypeRecord;
+        if (tag != 10 || !m_script.hasSubTypeRecord || maxBytes < 1)
+            return false;
+        *buffer = quint8(m_script.subTypeRecord);
+        *count = 1;
+        return true;
     }
-    int GetReportedType() override { return m_script.reportedType; }
-    void AddListener(IQuarvoBLEDriverEvents* listener) override { m_listener = listener; }
-    void RemoveListener(IQuarvoBLEDriverEvents* listener) override
-    {
-        if (m_listener == listener)
-            m_listener = nullptr;
-    }
+    int GetDeviceTypeId() override { return m_script.reportedType; }
+    void SetEventHandler(IQuarvoBLEDriverEvents* handler) override { m_listener = handler; }
     bool RequestSensorIds(int) override
     {
         for (const auto& [index, id] : m_script.sensorIds)
@@ -182,13 +180,11 @@ public:
     ~FakeUsbDriverManager() override { Managers().clear(); }
     void ScanForDevices(UsbDriverEventHandler&) override {}
     void ReleaseDevices(UsbDriverEventHandler&, UsbDriver* driver) override { released.push_back(driver); }
-    std::vector<UsbDriver*> GetDrivers(int vendorId, int productId) const override
+    void GetDrivers(std::vector<UsbDriver*>& drivers, int productId) const override
     {
-        std::vector<UsbDriver*> found;
         for (UsbDriver* device : devices)
-            if (device->GetVendorId() == vendorId && device->GetProductId() == productId)
-                found.push_back(device);
-        return found;
+            if (productId == -1 || device->GetProductId() == productId)
+                drivers.push_back(device);
     }
 
     std::vector<UsbDriver*> devices;
