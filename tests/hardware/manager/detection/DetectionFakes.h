@@ -192,3 +192,79 @@ public:
 };
 
 }  // namespace HardwareTestSupport
+
+#include "hardware/bluetooth/IBLEScanner.h"
+#include "hardware/wired/WinBTScanner.h"
+
+namespace HardwareTestSupport {
+
+// A BLE scanner with a scripted list of advertisements, installed in one of
+// the two slots while it lives.
+class ScriptedBLEScanner final : public IBLEScanner {
+public:
+    explicit ScriptedBLEScanner(IBLEScanner*& slot) : m_slot(slot) { m_slot = this; }
+    ~ScriptedBLEScanner() override { m_slot = nullptr; }
+    ScriptedBLEScanner(const ScriptedBLEScanner&) = delete;
+    ScriptedBLEScanner& operator=(const ScriptedBLEScanner&) = delete;
+
+    bool Start() override
+    {
+        ++starts;
+        return startAnswer;
+    }
+    void Stop() override { ++stops; }
+    void ReleaseDevices() override {}
+    void Sleep() override {}
+    void Resume() override {}
+    int GetScanResult() const override { return scanResult; }
+    void GetDevices(std::vector<BLEAdvertisement>& devices) const override
+    {
+        devices.insert(devices.end(), advertised.begin(), advertised.end());
+    }
+    bool HasOpenPort() const override { return openPort; }
+
+    std::vector<BLEAdvertisement> advertised;
+    bool startAnswer = true;
+    bool openPort = false;
+    int scanResult = 0;
+    int starts = 0;
+    int stops = 0;
+
+private:
+    IBLEScanner*& m_slot;
+};
+
+// The classic scanner with its paired devices, installed while it lives.
+class ScriptedClassicScanner final : public WinBTScanner {
+public:
+    ScriptedClassicScanner() { Instance() = this; }
+    ~ScriptedClassicScanner() override { Instance() = nullptr; }
+    ScriptedClassicScanner(const ScriptedClassicScanner&) = delete;
+    ScriptedClassicScanner& operator=(const ScriptedClassicScanner&) = delete;
+
+    bool Start() override
+    {
+        ++starts;
+        return true;
+    }
+    void Stop() override { ++stops; }
+    void GetDevices(std::vector<ClassicBluetoothDevice>& devices) const override
+    {
+        devices.insert(devices.end(), paired.begin(), paired.end());
+    }
+
+    std::vector<ClassicBluetoothDevice> paired;
+    int starts = 0;
+    int stops = 0;
+};
+
+inline BLEAdvertisement Advertised(const QString& name, int type, bool connected = false)
+{
+    BLEAdvertisement device;
+    device.name = name;
+    device.type = type;
+    device.connected = connected;
+    return device;
+}
+
+}  // namespace HardwareTestSupport
