@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class IBLEDevice;
+
 // One device a BLE scanner sees advertising.
 struct BLEAdvertisement {
     QString name;
@@ -32,6 +34,12 @@ public:
     virtual int GetScanResult() const = 0;
     // Appends the devices seen, in the order they were found.
     virtual void GetDevices(std::vector<BLEAdvertisement>& devices) const { (void)devices; }
+    // The device of that name, marked in use; null when none was seen.
+    virtual IBLEDevice* FindDevice(const QString& name)
+    {
+        (void)name;
+        return nullptr;
+    }
     // The dongle scanner holds the dongle's serial port once it found it.
     virtual bool HasOpenPort() const { return false; }
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class IBLEDevice;
 class UsbDriver;
 
 // What a wireless device's driver tells its listeners; the manager's sensor
@@ -38,6 +39,22 @@ public:
     {
         static UsbMaker maker;
         return maker;
+    }
+    // The same over a device found by a scanner.
+    using DeviceMaker = std::function<std::unique_ptr<QuarvoBLEDriver>(IBLEDevice& device)>;
+    static DeviceMaker& InstalledDeviceMaker()
+    {
+        static DeviceMaker maker;
+        return maker;
+    }
+
+    // Sends the four bytes to the accessory and waits up to 1000 ms for the
+    // answer, which replaces them; false when the device refused it.
+    virtual bool SendAccessoryCommand(quint8* buffer, int length)
+    {
+        (void)buffer;
+        (void)length;
+        return false;
     }
 
     // The device's connection information: whether it is connected over

@@ -11,6 +11,8 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/bluetooth/BLEInterfaceMatcher.h"
+#include "hardware/bluetooth/IBLEDevice.h"
+#include "hardware/bluetooth/QuarvoBLEDriver.h"
 #include "hardware/bluetooth/IBLEScanner.h"
 #include "hardware/wired/ComPortNames.h"
 #include "hardware/wired/WinBTScanner.h"
@@ -29,6 +31,25 @@ constexpr int kIdentifiedDeviceOutputType = 14;
 constexpr int kIdentifiedDeviceOutputChannel = 4;
 constexpr int kBalanceType = 18;
 constexpr int kReconnectionsPerPoll = 2;
+constexpr int kCartConnectWaitMs = 5000;
+
+// The accessory a cart reports on its accessory channel: byte 1 of the
+// answer to 0xA5 0 0 0; 0 when it is not found, does not connect or refuses.
+int QueryReportedCartAccessory(const QString& deviceName)
+{
+    IBLEDevice* device = nullptr;
+    for (IBLEScanner* scanner : {BLEScanners::Windows(), BLEScanners::Dongle()})
+        if (device == nullptr && scanner != nullptr)
+            device = scanner->FindDevice(deviceName);
+    const QuarvoBLEDriver::DeviceMaker& maker = QuarvoBLEDriver::InstalledDeviceMaker();
+    if (device == nullptr || !maker || !device->Connect(kCartConnectWaitMs))
+        return 0;
+    const std::unique_ptr<QuarvoBLEDriver> driver = maker(*device);
+    quint8 command[4] = {0xA5, 0, 0, 0};
+    if (driver == nullptr || !driver->SendAccessoryCommand(command, 4))
+        return 0;
+    return command[1];
+}
 
 // The advertisements of the computer's scanner, then the dongle's.
 std::vector<BLEAdvertisement> AdvertisedWirelessDevices()
@@ -129,6 +150,10 @@ Drosk::IInterface* QuarvoHardware::ConnectWirelessDevice(int type, int subtype, 
     if (useMatcher && (type == kWirelessCartType || type == kWirelessIdentifiedType) &&
         StartInterfaceMatcher(type, subtype, deviceName, mode))
         return nullptr;
+    if (type == kWirelessCartType)
+        if (const int accessory = QueryReportedCartAccessory(deviceName); accessory != 0)
+            if (QuarvoInterface* cart = ChooseCartInterface(subtype, deviceName, accessory))
+                return cart;
     QuarvoInterface* otherSubtype = nullptr;
     for (QuarvoInterface* interface : std::as_const(m_interfaces)) {
         if (interface->GetType() != type)

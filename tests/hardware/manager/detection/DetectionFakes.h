@@ -95,6 +95,8 @@ public:
         // Sent to the listeners when the ids are asked for.
         std::vector<std::pair<int, int>> sensorIds;
         BLELogStatus logStatus;
+        // Byte 1 of the accessory command's answer; 0 refuses the command.
+        int reportedAccessory = 0;
     };
     explicit ScriptedBLEDriver(Script script) : m_script(std::move(script)) {}
 
@@ -129,6 +131,13 @@ public:
         return true;
     }
     BLELogStatus GetLogStatus() override { return m_script.logStatus; }
+    bool SendAccessoryCommand(quint8* buffer, int length) override
+    {
+        if (length != 4 || buffer[0] != 0xA5 || m_script.reportedAccessory == 0)
+            return false;
+        buffer[1] = quint8(m_script.reportedAccessory);
+        return true;
+    }
 
     int connectionReads = 0;
 
@@ -193,6 +202,7 @@ public:
 
 }  // namespace HardwareTestSupport
 
+#include "hardware/bluetooth/IBLEDevice.h"
 #include "hardware/bluetooth/IBLEScanner.h"
 #include "hardware/wired/WinBTScanner.h"
 
@@ -222,8 +232,14 @@ public:
         devices.insert(devices.end(), advertised.begin(), advertised.end());
     }
     bool HasOpenPort() const override { return openPort; }
+    IBLEDevice* FindDevice(const QString& name) override
+    {
+        const auto found = devices.find(name);
+        return found == devices.end() ? nullptr : found->second;
+    }
 
     std::vector<BLEAdvertisement> advertised;
+    std::map<QString, IBLEDevice*> devices;
     bool startAnswer = true;
     bool openPort = false;
     int scanResult = 0;
@@ -256,6 +272,31 @@ public:
     std::vector<ClassicBluetoothDevice> paired;
     int starts = 0;
     int stops = 0;
+};
+
+// A found device that connects or not, and makes scripted drivers over
+// itself while it lives.
+class ScriptedBLEDevice final : public IBLEDevice {
+public:
+    ScriptedBLEDevice()
+    {
+        QuarvoBLEDriver::InstalledDeviceMaker() = [this](IBLEDevice&) {
+            return std::make_unique<ScriptedBLEDriver>(script);
+        };
+    }
+    ~ScriptedBLEDevice() override { QuarvoBLEDriver::InstalledDeviceMaker() = nullptr; }
+    ScriptedBLEDevice(const ScriptedBLEDevice&) = delete;
+    ScriptedBLEDevice& operator=(const ScriptedBLEDevice&) = delete;
+
+    bool Connect(int timeoutMs) override
+    {
+        connectWaits.push_back(timeoutMs);
+        return connects;
+    }
+
+    bool connects = true;
+    std::vector<int> connectWaits;
+    ScriptedBLEDriver::Script script;
 };
 
 inline BLEAdvertisement Advertised(const QString& name, int type, bool connected = false)

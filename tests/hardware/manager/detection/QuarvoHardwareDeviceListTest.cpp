@@ -150,4 +150,22 @@ TEST_F(QuarvoHardwareDeviceList, SeveralWaitingCartsAreLeftToTheInterfaceMatcher
     BLEInterfaceMatcher::InstalledMaker() = nullptr;
 }
 
+TEST_F(QuarvoHardwareDeviceList, ACartReportingItsAccessoryIsGivenTheCartThatHasIt)
+{
+    ScriptedBLEDevice device;
+    device.script.reportedAccessory = 5;
+    dongle.devices = {{QStringLiteral("KV-456"), &device}};
+    auto* red = AsManaged(hardware.CreateAndRegisterInterface(kListTestCartType, 1, true, false));
+    red->connected = false;
+    red->accessoryType = 3;
+    auto* blue = AsManaged(hardware.CreateAndRegisterInterface(kListTestCartType, 2, true, false));
+    blue->connected = false;
+    blue->accessoryType = 5;
+    EXPECT_EQ(hardware.ConnectWirelessDevice(kListTestCartType, 1, QStringLiteral("KV-456"), false, 0), blue);
+    EXPECT_EQ(device.connectWaits, std::vector<int>{5000});
+    // A device that does not connect reports nothing: the list decides.
+    device.connects = false;
+    EXPECT_EQ(hardware.ConnectWirelessDevice(kListTestCartType, 1, QStringLiteral("KV-456"), false, 0), red);
+}
+
 }  // namespace
