@@ -177,6 +177,36 @@ TEST_F(QuarvoHardwareUsb, ACartOnACableIsMappedByItsModeAndSubType)
     EXPECT_EQ(hardware.GetInterfaces().size(), 2);
 }
 
+TEST_F(QuarvoHardwareUsb, ADeviceOfType1057IsMatchedByTheSensorIdsItReports)
+{
+    constexpr int kIdentified = 1057;
+    ManagerSensors sensors(hardware);
+    QuarvoHardware::RegisterInterfaceMaker(kIdentified, kIdentified, [&](int type, int subtype) {
+        auto* made = new ManagedInterface(type, subtype, 4, &hardware);
+        for (QuarvoInterfaceChannel* channel : made->GetChannelList())
+            channel->SetKind(QuarvoInterfaceChannel::QuadrinKind);
+        made->AddOutputChannel(14);
+        made->connected = false;
+        return made;
+    });
+    auto restore = [&](int firstSensor) {
+        auto* made = AsManaged(hardware.CreateAndRegisterInterface(kIdentified, 0, true, false));
+        made->Place(*sensors.Make(firstSensor), 0);
+        made->Place(*sensors.Make(2082), 3);
+        return made;
+    };
+    ManagedInterface* other = restore(9);
+    ManagedInterface* same = restore(5);
+    ScriptedBLEDriverMaker drivers;
+    drivers.script.reportedType = kIdentified;
+    drivers.script.sensorIds = {{0, 5}, {1, 0}, {2, 0}};
+    FakeUsbDevice device(kUsbTestVendor, kIdentified);
+    hardware.OnUsbDeviceArrived(&device);
+    EXPECT_EQ(same->attachedUsb, &device);
+    EXPECT_EQ(other->attachedUsb, nullptr);
+    EXPECT_EQ(hardware.GetInterfaces().size(), 2);
+}
+
 TEST_F(QuarvoHardwareUsb, RemovalDeletesAnInterfaceUnlessItStaysWhenDisconnected)
 {
     ManagerSensors sensors(hardware);
