@@ -24,7 +24,7 @@ QByteArray BenchSmartSensorBytes()
     for (int i = 0; i < 32; ++i) {
         EncodedMeasurement m;
         m.id = 32 - i;
-        m.name = "Dissolved Oxygen Concentration, Channel " + QByteArray::number(i) + " (compensated)";
+        m.name = "Dissolved Oxygen Concentration, Channel " + QByteArray::number(i) + " (temperature compensated, 2)";
         m.units = i % 3 ? QByteArray("mg/L") : QByteArray("\xB0" "C");
         m.macro = i % 2 ? ConversionMacro(1, 15, {1.25, -3.5, 0.001, 42}) : UserCalMacro(1, 0x05);
         m.flags = i % 4 ? 0x0D : 0x02;
