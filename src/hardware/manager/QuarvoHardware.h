@@ -49,9 +49,9 @@ struct ZTimerElapsedEventArgs;
 // the polls; the registries are used only on the polling and data-engine
 // threads.
 //
-// Outputs, accessories, settings, detection of new devices and wireless
-// connection are not built yet: those operations answer null, false, 0 or an
-// empty list.
+// Detection (USB, serial and wireless arrivals, serial probing, matching)
+// lives in detection/; the device layers install the driver managers,
+// scanners and probes it asks.
 class QuarvoHardware final : public Drosk::IDrosk,
                              public IInterfaceHost,
                              public UsbDriverEventHandler,

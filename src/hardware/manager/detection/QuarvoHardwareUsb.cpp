@@ -5,6 +5,8 @@
 
 #include <QtCore/QDebug>
 
+#include <algorithm>
+
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
 #include "hardware/manager/detection/QuarvoBLEDriverSensorIDAcquirer.h"
 #include "hardware/manager/detection/ZHardwareMatcher.h"
@@ -76,6 +78,13 @@ bool IdentifyWirelessUsbDevice(UsbDriver& device, int type, WirelessUsbIdentity&
         driver.RequestSensorIds(kSensorIdWaitMs);
     }
     return true;
+}
+
+// Nothing logged without a wireless driver.
+BLELogStatus InterfaceLogStatus(const QuarvoInterface& interface)
+{
+    QuarvoBLEDriver* driver = interface.GetBLEDriver();
+    return driver != nullptr ? driver->GetLogStatus() : BLELogStatus{};
 }
 
 bool IsFirmwareHolding(const UsbDriver& device)
@@ -153,13 +162,9 @@ QuarvoInterface* QuarvoHardware::FindInterfaceWithoutDriver(int type) const
 void QuarvoHardware::AttachUsbDeviceForConnection(QuarvoInterface& interface, UsbDriver& driver)
 {
     interface.AttachUsbDriver(&driver);
-    const bool logging = interface.HasBleDriver() && interface.GetBLEDriver() != nullptr &&
-                         [&] {
-                             const BLELogStatus status = interface.GetBLEDriver()->GetLogStatus();
-                             return status.loggingActive || status.hasStoredData;
-                         }();
+    const BLELogStatus status = InterfaceLogStatus(interface);
     // A logging device is not disturbed by a version check.
-    if (!logging)
+    if (!status.loggingActive && !status.hasStoredData)
         if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
             firmware->AddDevice(&driver);
     interface.StopSampling();
@@ -216,9 +221,7 @@ void QuarvoHardware::CreateInterfaceForUsbDevice(int type, UsbDriver& driver)
 bool QuarvoHardware::AskConnectAndHarvest(Drosk::IInterface* device, bool poll, bool* asked)
 {
     auto* interface = dynamic_cast<QuarvoInterface*>(device);
-    BLELogStatus status;
-    if (interface != nullptr && interface->HasBleDriver() && interface->GetBLEDriver() != nullptr)
-        status = interface->GetBLEDriver()->GetLogStatus();
+    BLELogStatus status = interface != nullptr ? InterfaceLogStatus(*interface) : BLELogStatus{};
     if (Platform::CurrentKeyboard().IsShiftHeld())
         status.hasStoredData = true;
     if (!status.loggingActive && !status.hasStoredData) {
