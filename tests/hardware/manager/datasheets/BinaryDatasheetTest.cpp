@@ -371,3 +371,35 @@ TEST(BinaryDatasheet, FindMeasurementElementReadsDecimalIds)
 }
 
 }  // namespace
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include "support/Fixtures.h"
+
+namespace {
+
+// The fuzz seeds were written by the encoder: "error-N-..." must fail with
+// 0x8100000N and every other seed must decode, so the corpus starts on both
+// roads of the decoder.
+TEST(BinaryDatasheetSeeds, EachSeedDecodesAsItsNameSays)
+{
+    const QDir folder(TestSupport::FixturePath(QStringLiteral("fuzz/BinaryDatasheet")));
+    const QStringList seeds = folder.entryList(QDir::Files);
+    ASSERT_GE(seeds.size(), 7);
+    for (const QString& seed : seeds) {
+        SCOPED_TRACE(seed.toStdString());
+        QFile file(folder.filePath(seed));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        BinaryDatasheet datasheet;
+        const bool decoded = datasheet.Decode(file.readAll());
+        if (seed.startsWith(QLatin1String("error-"))) {
+            EXPECT_FALSE(decoded);
+            EXPECT_EQ(datasheet.LastError(), 0x81000000u + seed.mid(6, 1).toUInt());
+        } else {
+            EXPECT_TRUE(decoded) << std::hex << datasheet.LastError();
+        }
+    }
+}
+
+}  // namespace
