@@ -183,6 +183,24 @@ TEST_F(QuarvoHardwareSerialPorts, ProbingSilentPortsWaitsForEachKv710Probe)
     EXPECT_EQ(hardware.GetInterfaces().size(), 0);
 }
 
+TEST_F(QuarvoHardwareSerialPorts, NoPortIsProbedWhileSampling)
+{
+    ScriptedSerialProbes probes;
+    probes.kv710Identifiers = {QStringLiteral("bridge A")};
+    auto* sampling = AsManaged(hardware.CreateAndRegisterInterface(5, 0, true, false));
+    sampling->usbDriver = true;
+    sampling->usbFrameNumber = 100;
+    ASSERT_EQ(hardware.StartSampling(false), 0);
+    ASSERT_TRUE(hardware.IsSampling());
+    PlugBridge(QStringLiteral("bridge A"));
+    EXPECT_EQ(probes.probes, 0);
+    hardware.StopSampling(false, true);
+    // The sampling interface made its type the hardware family's.
+    hardware.SetCurrentHardwareType(0);
+    hardware.ProbeSerialPorts();
+    EXPECT_EQ(OfType(9).size(), 1);
+}
+
 TEST_F(QuarvoHardwareSerialPorts, TheBridgeDeviceLeavingTakesItsLineAndItsInterface)
 {
     ScriptedSerialProbes probes;
