@@ -58,6 +58,8 @@ public:
     bool dropsAccessories = false;
     // The accessory the device reports (carts).
     int accessoryType = 0;
+    bool accessoryAttached = false;
+    std::vector<int> accessoryCalls;
     // The transports the manager attached; null detaches.
     ISerialPort* serialPort = nullptr;
     // A wireless driver the test owns; it counts as a Bluetooth driver.
@@ -154,6 +156,12 @@ public:
         return true;
     }
     int GetAccessoryType() const override { return accessoryType; }
+    bool IsAccessoryAttached() const override { return accessoryAttached; }
+    int SetAccessory(int accessoryMode) override
+    {
+        accessoryCalls.push_back(accessoryMode);
+        return 1;
+    }
     bool HasBleDriver() const override { return bleDriver || wirelessDriver != nullptr; }
     QuarvoBLEDriver* GetBLEDriver() const override { return wirelessDriver; }
     int GetUsbTransportKind() const override { return usbTransportKind; }

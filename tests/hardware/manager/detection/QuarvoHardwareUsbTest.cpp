@@ -232,12 +232,21 @@ TEST_F(QuarvoHardwareUsb, RemovalDeletesAnInterfaceUnlessItStaysWhenDisconnected
     EXPECT_EQ(connections.events, (QStringList{"InterfaceDisconnected", "ChannelDisconnected"}));
     EXPECT_EQ(log.Count("InterfaceRemoved 1"), 0);
 
+    // A device whose interface runs a wireless driver as well leaves
+    // without InterfaceDisconnected.
+    ScriptedBLEDriver wireless({});
+    kept->wirelessDriver = &wireless;
+    kept->AttachUsbDriver(&staying);
+    connections.events.clear();
+    hardware.OnUsbDeviceRemoved(&staying);
+    EXPECT_EQ(connections.events, QStringList{"ChannelDisconnected"});
+
     hardware.OnUsbDeviceRemoved(&leaving);
     EXPECT_TRUE(droppedDeleted);
     EXPECT_EQ(log.Count("SensorRemoved"), 1);
     EXPECT_EQ(log.Count("InterfaceRemoved 1"), 1);
     EXPECT_EQ(hardware.GetInterfaces().size(), 1);
-    EXPECT_EQ(firmware.removed, (std::vector<UsbDriver*>{&staying, &leaving}));
+    EXPECT_EQ(firmware.removed, (std::vector<UsbDriver*>{&staying, &staying, &leaving}));
 }
 
 TEST_F(QuarvoHardwareUsb, AnInterfaceMadeByHandIsOfferedAnUnclaimedDevice)

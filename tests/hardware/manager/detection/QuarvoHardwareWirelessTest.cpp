@@ -116,6 +116,11 @@ TEST_F(QuarvoHardwareWireless, ModesGoOnlyToCarts)
     EXPECT_TRUE(hardware.SetInterfaceMode(3, cart, 0));
     EXPECT_EQ(cart->modeCalls, std::vector<int>{3});
     EXPECT_FALSE(hardware.SetInterfaceMode(4, cart, 0));
+    // With its accessory flag set the cart takes the mode as an accessory.
+    cart->accessoryAttached = true;
+    EXPECT_TRUE(hardware.SetInterfaceMode(5, cart, 0));
+    EXPECT_EQ(cart->accessoryCalls, std::vector<int>{5});
+    EXPECT_EQ(cart->modeCalls, std::vector<int>{3});
     auto* sensor = AsManaged(hardware.CreateAndRegisterInterface(kWirelessTestSensorType, 0, true, false));
     EXPECT_FALSE(hardware.SetInterfaceMode(3, sensor, 0));
     EXPECT_TRUE(sensor->modeCalls.empty());
