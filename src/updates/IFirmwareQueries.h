@@ -51,6 +51,17 @@ public:
     // The hardware manager's connection poll: devices in a firmware update
     // are polled with the manager's USB listener.
     virtual void PollDevices(UsbDriverEventHandler& listener) = 0;
+    // A device the firmware side is working on (an update re-connects it);
+    // the hardware manager leaves it alone.
+    virtual bool HoldsDevice(const UsbDriver* driver) const
+    {
+        (void)driver;
+        return false;
+    }
+    // A newly attached device to check for a newer firmware, and one that
+    // left.
+    virtual void AddDevice(UsbDriver* driver) { (void)driver; }
+    virtual void RemoveDevice(UsbDriver* driver) { (void)driver; }
 
     static IFirmwareQueries* Installed() { return s_installed; }
     static void Install(IFirmwareQueries* queries) { s_installed = queries; }

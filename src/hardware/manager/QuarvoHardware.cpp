@@ -206,26 +206,6 @@ void QuarvoHardware::ReservedOperationC() {}
 
 // ---- Operations that reach hardware objects ----
 
-bool QuarvoHardware::HasMultipleWirelessInterfaces()
-{
-    return false;
-}
-
-Drosk::IInterface* QuarvoHardware::ConnectWirelessDevice(int, int, const QString&, bool, int)
-{
-    return nullptr;
-}
-
-Drosk::IOutput* QuarvoHardware::CreateAccessory(int, Drosk::IInterface*, int)
-{
-    return nullptr;
-}
-
-bool QuarvoHardware::SetInterfaceMode(int, Drosk::IInterface*, int)
-{
-    return false;
-}
-
 Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
 {
     return nullptr;
@@ -234,10 +214,6 @@ Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
 Drosk::IDigitalInterface* QuarvoHardware::GetDigitalInterface()
 {
     return nullptr;
-}
-
-void QuarvoHardware::ProbeSerialPorts()
-{
 }
 
 bool QuarvoHardware::IsRestoredSensorName(const QString&) const
@@ -302,30 +278,6 @@ QVector<Drosk::IOutput*> QuarvoHardware::GetOutputsOfType(int, QVector<Drosk::II
 
 void QuarvoHardware::DeleteDigitalInterface()
 {
-}
-
-void QuarvoHardware::GetDeviceList(Drosk::IInterface*, QVector<Drosk::DeviceRecord>&)
-{
-}
-
-bool QuarvoHardware::HasWirelessDongle()
-{
-    return false;
-}
-
-int QuarvoHardware::StartWirelessDiscovery()
-{
-    return 0;
-}
-
-int QuarvoHardware::StopWirelessDiscovery()
-{
-    return 0;
-}
-
-int QuarvoHardware::GetWirelessScanResult()
-{
-    return 0;
 }
 
 bool QuarvoHardware::ReleaseAllUsbDevices()

@@ -25,6 +25,8 @@
 #include "hardware/wired/usb/UsbDriverMgr.h"
 
 class HardwareIdleThread;
+class ISensorChannelIDAcquirer;
+class USBToSerialDriver;
 class IDigitalHub;
 class QuarvoInterface;
 class QuarvoInterfaceChannel;
@@ -47,9 +49,9 @@ struct ZTimerElapsedEventArgs;
 // the polls; the registries are used only on the polling and data-engine
 // threads.
 //
-// Outputs, accessories, settings, detection of new devices and wireless
-// connection are not built yet: those operations answer null, false, 0 or an
-// empty list.
+// Detection (USB, serial and wireless arrivals, serial probing, matching)
+// lives in detection/; the device layers install the driver managers,
+// scanners and probes it asks.
 class QuarvoHardware final : public Drosk::IDrosk,
                              public IInterfaceHost,
                              public UsbDriverEventHandler,
@@ -249,12 +251,48 @@ public:
     void PollForData();
 
     // ---- UsbDriverEventHandler, ISerialPortEventHandler ----
-    // A device arrival restarts the count to HardwareResetComplete; a USB
-    // device of the type of the interface being connected is attached to it.
+    // Every arrival restarts a running count to HardwareResetComplete. A USB
+    // device is classified into an interface type, a wireless sensor on a
+    // cable identified, and the device attached to the interface being
+    // connected, a matched or free one of its type, or a new one.
     void OnUsbDeviceArrived(UsbDriver* driver) override;
+    // Interfaces on the device lose it; those that do not stay registered
+    // when disconnected are deleted with their sensors.
     void OnUsbDeviceRemoved(UsbDriver* driver) override;
+    // A USB-serial bridge's port goes to a disconnected bridge interface or
+    // a new one; its removal only disconnects.
     void OnSerialPortArrived(ISerialPort* port) override;
     void OnSerialPortRemoved(ISerialPort* port) override;
+    // 12 and 27 by vendor, the product table for the own vendor, else 0.
+    static int InterfaceTypeOfUsbDevice(const UsbDriver& device);
+    // Whether the device may connect: true without logged data to ask
+    // about (asked false), else the answer of ConnectAndHarvestDataQuery.
+    // Holding Shift counts as stored data.
+    bool AskConnectAndHarvest(Drosk::IInterface* interface, bool poll, bool* asked);
+    // The serial lines of the USB-serial bridge devices present, which
+    // ProbeSerialPorts probes.
+    const QVector<ISerialPort*>& GetSerialPortList() const { return m_serialPortList; }
+
+    // ---- Wireless devices ----
+    // The interface type a classic Bluetooth device's name stands for; 0
+    // for a device that is not listed.
+    static int InterfaceTypeFromDeviceName(const QString& name);
+    // The registered cart with this address, else the best scoring
+    // disconnected one (10 for the reported accessory, 7 for holding one of
+    // that kind, 5 more for the sub-type); null when none scores.
+    QuarvoInterface* ChooseCartInterface(int subtype, const QString& deviceName, int accessory);
+    // The interface a wireless device arriving over the USB link is; failed
+    // when the match found none.
+    QuarvoInterface* ConnectOverBleLink(int type, int subtype, const QString& deviceName, int accessoryType,
+                                        const ISensorChannelIDAcquirer* acquirer, bool& failed);
+    // Walks the advertised devices that are connected but have no driver,
+    // finding or making their interfaces and connecting them; at most two
+    // per call (the connection poll calls it).
+    void ReconnectWirelessDevices();
+    // A USB device of a product some interface type maps to, present and
+    // held by no interface, is released so that the next scan reports it
+    // again and it attaches to the new interface.
+    bool ReofferUsbDevice(QuarvoInterface& interface);
 
     // ---- ISummaryHardware ----
     int GetSensorId(const Drosk::ISensor* sensor) const override;
@@ -281,6 +319,9 @@ public:
     void DeleteDigitalHub();
     int GetCurrentHardwareType() const { return m_currentHardwareType; }
     void SetCurrentHardwareType(int type) { m_currentHardwareType = type; }
+    // A created interface of the type becomes the current hardware type;
+    // types 1, 2, 11 and 14 never do.
+    void NoteHardwareFamily(int type);
     // Wireless sensor interfaces: types 1024 to 1279.
     static bool IsWirelessSensorInterfaceType(int type) { return type >= 1024 && type <= 1279; }
     // The Version of the hardware settings last loaded; 0 when they had none.
@@ -427,6 +468,46 @@ private:
     // The sensor's datasheet marks the measurement as a gate spacing.
     bool DatasheetMarksPhotogateSpacing(int sensorId, int measurementId) const;
     void AppendInterfaceSensors(std::vector<QuarvoSensor*>& sensors, std::vector<QuarvoSensor*>& channelSensors) const;
+    // ---- Detection ----
+    // An arrival restarts a running count to HardwareResetComplete.
+    void NoteDeviceArrival();
+    // Raised only when it has subscribers.
+    void RaiseInterfaceEvent(ZEvent<Drosk::IDrosk&, Drosk::InterfaceEventArgs&>& event, QuarvoInterface* interface);
+    // Appended to the list and lettered; announcing it is the caller's.
+    void AppendDetectedInterface(QuarvoInterface* interface);
+    // For each channel with a sensor or a probe: the sensor's event, then
+    // the channel's.
+    void AnnounceInterfaceChannels(QuarvoInterface& interface, bool connected);
+    // Serial interfaces whose device stopped answering lose their port and
+    // stay registered.
+    void DropSilentSerialInterfaces();
+    QuarvoInterface* FindInterfaceOnSerialPort(const ISerialPort* port) const;
+    // Gives the port to a registered interface of the type that has none, or
+    // to a new one; false when the type filter refuses it.
+    bool AttachProbedPort(ISerialPort& port, int type);
+    void AddUsbSerialBridge(UsbDriver& device);
+    // The bridge's serial line made for the device, out of the list; null
+    // for another device.
+    std::unique_ptr<USBToSerialDriver> TakeUsbSerialBridge(const UsbDriver& device);
+    // A registered interface of the type without a USB driver (and, for
+    // wireless sensors, without a Bluetooth driver).
+    QuarvoInterface* FindInterfaceWithoutDriver(int type) const;
+    // Attaches the device, registers it for a firmware check unless the
+    // device is logging, and stops the interface's sampling.
+    void AttachUsbDeviceForConnection(QuarvoInterface& interface, UsbDriver& driver);
+    void ReuseInterfaceForUsbDevice(QuarvoInterface& interface, UsbDriver& driver);
+    void CreateInterfaceForUsbDevice(int type, UsbDriver& driver);
+    // SensorRemoved for each, then deleted.
+    void DeleteChannelSensors(QuarvoInterface& interface);
+    // A wireless interface matcher for a device of which several
+    // disconnected interfaces could be the one; false when none was started.
+    bool StartInterfaceMatcher(int type, int subtype, const QString& deviceName, int mode);
+    // The first USB device no interface holds whose product is of the type,
+    // as a record named with label text A.
+    void AppendUnclaimedUsbDevice(int type, QVector<Drosk::DeviceRecord>& devices) const;
+    // ConnectOverBleLink with the matcher's result.
+    int MatchOverBleLink(int type, int subtype, const QString& deviceName, int accessoryType,
+                         const ISensorChannelIDAcquirer* acquirer, QuarvoInterface*& matched);
 
     const ZDatasheetDatabase* m_datasheets = nullptr;
     QuarvoTriggerState m_triggerState{this};
@@ -447,6 +528,10 @@ private:
     // Marked by an interface while it handles a connection request.
     QuarvoInterface* m_interfaceBeingConnected = nullptr;
     std::unique_ptr<ISerialportManagerList> m_serialPorts;
+    // The ports probed for the older serial models: the serial lines of the
+    // USB-serial bridge devices present; entries may be null.
+    QVector<ISerialPort*> m_serialPortList;
+    std::vector<std::unique_ptr<USBToSerialDriver>> m_usbSerialBridges;
     // Interfaces removed while a poll walked the list; deleted after it.
     QVector<QuarvoInterface*> m_pendingDeletes;
     int m_walkDepth = 0;

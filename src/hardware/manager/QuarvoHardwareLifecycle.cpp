@@ -1,5 +1,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 
+#include "hardware/wired/usb/USBToSerialDriver.h"
+
 #include <QtCore/QDebug>
 
 #include "core/events/EventSubscription.h"

@@ -56,6 +56,7 @@ void QuarvoHardware::PollForConnections()
             m_serialPorts->Scan(*this);
         if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
             firmware->PollDevices(*this);
+        ReconnectWirelessDevices();
         const QVector<QuarvoInterface*> interfaces = m_interfaces;
         for (QuarvoInterface* interface : interfaces)
             if (IsRegistered(interface))
@@ -200,21 +201,3 @@ void QuarvoHardware::DeleteInterface(QuarvoInterface* interface)
         delete interface;
 }
 
-// ---- Device arrivals ----
-
-void QuarvoHardware::OnUsbDeviceArrived(UsbDriver* driver)
-{
-    m_connectionPollCount = 0;
-    if (m_interfaceBeingConnected != nullptr && driver != nullptr &&
-        QuarvoInterface::InterfaceTypeFromProductId(driver->GetProductId()) == m_interfaceBeingConnected->GetType())
-        m_interfaceBeingConnected->AttachUsbDriver(driver);
-}
-
-void QuarvoHardware::OnUsbDeviceRemoved(UsbDriver*) {}
-
-void QuarvoHardware::OnSerialPortArrived(ISerialPort*)
-{
-    m_connectionPollCount = 0;
-}
-
-void QuarvoHardware::OnSerialPortRemoved(ISerialPort*) {}

@@ -50,12 +50,6 @@ bool IsOlderSerialType(int type)
     return type == 9 || type == 10;
 }
 
-// Creating these never decides the hardware family.
-bool DecidesHardwareFamily(int type)
-{
-    return type != 1 && type != 2 && type != 11 && type != 14;
-}
-
 // "xxx-000" with its last characters replaced by the index's digits.
 QString PlaceholderDeviceName(int index)
 {
@@ -127,9 +121,15 @@ QuarvoInterface* QuarvoHardware::CreateAndRegisterInterface(int type, int subtyp
             AnnounceAttachedOutputs(*interface);
         }
     }
-    if (DecidesHardwareFamily(type))
-        m_currentHardwareType = type;
+    NoteHardwareFamily(type);
     return interface;
+}
+
+void QuarvoHardware::NoteHardwareFamily(int type)
+{
+    // Creating these never decides the hardware family.
+    if (type != 1 && type != 2 && type != 11 && type != 14)
+        m_currentHardwareType = type;
 }
 
 void QuarvoHardware::RegisterCreatedInterface(QuarvoInterface* interface)
@@ -145,7 +145,10 @@ void QuarvoHardware::RegisterCreatedInterface(QuarvoInterface* interface)
 
 Drosk::IInterface* QuarvoHardware::CreateInterface(int type, int subtype)
 {
-    return CreateAndRegisterInterface(type, subtype, true, false);
+    QuarvoInterface* created = CreateAndRegisterInterface(type, subtype, true, false);
+    if (created != nullptr)
+        ReofferUsbDevice(*created);
+    return created;
 }
 
 Drosk::IInterface* QuarvoHardware::AddInterface(Drosk::IInterface* added, const Drosk::SensorChannelMap& sensors)
@@ -182,6 +185,7 @@ Drosk::IInterface* QuarvoHardware::AddInterface(Drosk::IInterface* added, const 
     }
     if (wasDetached)
         ReattachAccessoriesOf(*interface);
+    ReofferUsbDevice(*interface);
     return interface;
 }
 

@@ -114,6 +114,13 @@ public:
     // for a unit without Scale, leaving scale and offset unwritten.
     bool GetUnitConversion(int fromUnit, int toUnit, double& scale, double& offset) const;
 
+    // ---- Smart sensors ----
+    // Turns a sensor's raw datasheet bytes into a Sensor element of the
+    // datasheets.xml form in element (callers pass an empty source path).
+    // The database itself is not changed: the sensor is known only to the
+    // interface that read it.
+    bool ImportRawDatasheet(const QString& sourcePath, const QByteArray& raw, QDomElement element) const;
+
 private:
     QDomElement Section(const QString& name) const;
     void ReadDocument();

@@ -56,6 +56,18 @@ public:
     // the interface lets go of an accessory that sits on no channel.
     bool outputAnswer = true;
     bool dropsAccessories = false;
+    // The accessory the device reports (carts).
+    int accessoryType = 0;
+    bool accessoryAttached = false;
+    std::vector<int> accessoryCalls;
+    // The transports the manager attached; null detaches.
+    ISerialPort* serialPort = nullptr;
+    // A wireless driver the test owns; it counts as a Bluetooth driver.
+    QuarvoBLEDriver* wirelessDriver = nullptr;
+    UsbDriver* attachedUsb = nullptr;
+    // Answers a connection request in place of the default (an empty
+    // address disconnects).
+    std::function<bool(const QString&)> onConnect;
     // Run inside each poll, e.g. to re-enter the event loop.
     std::function<void()> onConnectionPoll;
     std::function<void()> onDataPoll;
@@ -96,6 +108,8 @@ public:
     bool ConnectToHardware(const QString& address) override
     {
         connectTargets.append(address);
+        if (onConnect)
+            return onConnect(address);
         if (address.isEmpty())
             connected = false;
         return connected;
@@ -128,8 +142,28 @@ public:
     void OnResume() override { ++leaveIdles; }
     bool IsBusy() const override { return busy; }
     bool IsInUse() const override { return keepWhenDisconnected; }
-    bool HasUsbDriver() const override { return usbDriver; }
-    bool HasBleDriver() const override { return bleDriver; }
+    bool HasUsbDriver() const override { return usbDriver || attachedUsb != nullptr; }
+    UsbDriver* GetUsbDriver() const override { return attachedUsb; }
+    bool AttachUsbDriver(UsbDriver* driver) override
+    {
+        attachedUsb = driver;
+        return true;
+    }
+    ISerialPort* GetSerialPort() const override { return serialPort; }
+    bool AttachSerialPort(ISerialPort* port) override
+    {
+        serialPort = port;
+        return true;
+    }
+    int GetAccessoryType() const override { return accessoryType; }
+    bool IsAccessoryAttached() const override { return accessoryAttached; }
+    int SetAccessory(int accessoryMode) override
+    {
+        accessoryCalls.push_back(accessoryMode);
+        return 1;
+    }
+    bool HasBleDriver() const override { return bleDriver || wirelessDriver != nullptr; }
+    QuarvoBLEDriver* GetBLEDriver() const override { return wirelessDriver; }
     int GetUsbTransportKind() const override { return usbTransportKind; }
     int GetUsbFrameNumber() const override { return usbFrameNumber; }
     int GetMode() const override { return mode; }

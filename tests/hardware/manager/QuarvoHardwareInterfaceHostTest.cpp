@@ -14,6 +14,7 @@ using HardwareTestSupport::ManagerSensors;
 class ProductUsbDriver final : public UsbDriver {
 public:
     explicit ProductUsbDriver(int productId, int frame = -1) : m_productId(productId), m_frame(frame) {}
+    int GetVendorId() const override { return 0x0945; }
     int GetProductId() const override { return m_productId; }
     int GetCurrentFrameNumber() const override { return m_frame; }
 

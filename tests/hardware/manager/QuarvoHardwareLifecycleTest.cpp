@@ -35,18 +35,24 @@ TEST(QuarvoHardwareInstance, OneInstanceBetweenCreateAndDestroy)
     QuarvoHardware::DestroyInstance();
 }
 
-TEST(QuarvoHardwareConnectionPoll, TheThirdPollAnnouncesTheResetOnceUntilADeviceArrives)
+TEST(QuarvoHardwareConnectionPoll, TheThirdPollAnnouncesTheResetOnceAndAnArrivalBeforeItRestartsTheCount)
 {
     QuarvoHardware hardware;
     HardwareEventLog log(hardware);
+    hardware.PollForConnections();
+    hardware.PollForConnections();
+    // Arrivals while the count runs put the announcement three polls off.
+    hardware.OnUsbDeviceArrived(nullptr);
+    hardware.OnSerialPortArrived(nullptr);
     for (int poll = 1; poll <= 4; ++poll) {
         hardware.PollForConnections();
         EXPECT_EQ(log.Count("HardwareResetComplete"), poll >= 3 ? 1 : 0) << poll;
     }
+    // Once announced, a later arrival does not announce it again.
     hardware.OnUsbDeviceArrived(nullptr);
     for (int poll = 0; poll < 3; ++poll)
         hardware.PollForConnections();
-    EXPECT_EQ(log.Count("HardwareResetComplete"), 2);
+    EXPECT_EQ(log.Count("HardwareResetComplete"), 1);
 }
 
 TEST(QuarvoHardwareConnectionPoll, SkippedWhileSamplingOrPausedOrReentered)

@@ -25,6 +25,13 @@ public:
     // Tells the listener of each released driver (all for null) and
     // deletes it.
     virtual void ReleaseDevices(UsbDriverEventHandler& listener, UsbDriver* driver) = 0;
+    // Appends the drivers of the manager's devices of this product (all for
+    // -1).
+    virtual void GetDrivers(std::vector<UsbDriver*>& drivers, int productId) const
+    {
+        (void)drivers;
+        (void)productId;
+    }
 
     // The process-wide managers, in scanning order; not owned. Empty until
     // the driver layer installs its managers.
