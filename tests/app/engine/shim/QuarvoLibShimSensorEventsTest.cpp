@@ -20,8 +20,8 @@ using ShimTestSupport::FakeShimInterface;
 using ShimTestSupport::FakeShimSensor;
 using ShimTestSupport::ShimFixture;
 
-constexpr int kDigital = 1;
-constexpr int kAnalog = 2;
+using ShimTestSupport::kAnalog;
+using ShimTestSupport::kDigital;
 
 class ShimSensorEvents : public ShimFixture {};
 

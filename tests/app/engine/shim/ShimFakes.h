@@ -21,6 +21,10 @@ namespace ShimTestSupport {
 
 class ShimHardware;
 
+// Channel types.
+inline constexpr int kDigital = 1;
+inline constexpr int kAnalog = 2;
+
 // A sensor whose answers the test sets.
 class FakeShimSensor final : public Drosk::ISensor {
 public:
