@@ -221,7 +221,9 @@ private:
     int m_digitalPortCount = 0;
     std::atomic<bool> m_sensorsLocked{false};
     std::atomic<bool> m_started{false};
-    QMutex m_harvestLock;
+    // Recursive: a device-name read that waits may let a further offer in
+    // on the same thread.
+    QMutex m_harvestLock{QMutex::Recursive};
     QMap<QString, QVector<int>> m_calibratedIds;
     QList<QUuid> m_removalQueue;
     // Recursive: removing a sensor may raise its disconnection inside the timer.

@@ -183,6 +183,31 @@ TEST_F(ShimDeviceEvents, AWirelessNameThatCannotBeReadKeepsTheInterfacesName)
                                        "', usbConnected: 1"});
 }
 
+TEST_F(ShimDeviceEvents, AnOfferArrivingWhileADeviceNameIsReadIsNotBlocked)
+{
+    FakeShimInterface slow(1051, &hardware);
+    slow.bleDriver = true;
+    slow.usbDriver = true;
+    FakeShimInterface next(1052, &hardware);
+    bool nested = false;
+    // The read waits for the device; meanwhile the thread handles the next
+    // offer.
+    shim->SetDeviceNameReader([&](Drosk::IInterface& interface, int part) {
+        if (&interface == &slow && part == 0 && !nested) {
+            nested = true;
+            Drosk::ConnectAndHarvestDataQueryEventArgs query(&next);
+            hardware.ConnectAndHarvestDataQuery.Raise(hardware, query);
+        }
+        return QStringLiteral("Slow");
+    });
+    Drosk::ConnectAndHarvestDataQueryEventArgs query(&slow);
+    hardware.ConnectAndHarvestDataQuery.Raise(hardware, query);
+    EXPECT_EQ(Bodies("ShouldConnectAndHarvestData"),
+              (std::vector<std::string>{
+                  "ID:1052, name:'Interface', EUID:'" + Braced(next.uuid) + "', usbConnected: 0",
+                  "ID:1051, name:'Slow Slow', EUID:'" + Braced(slow.uuid) + "', usbConnected: 1"}));
+}
+
 TEST_F(ShimDeviceEvents, HarvestProgressGivesTheFlagsDoneCancelledError)
 {
     FakeShimInterface device(1051, &hardware);

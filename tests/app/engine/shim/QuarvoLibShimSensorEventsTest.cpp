@@ -292,6 +292,7 @@ TEST_F(ShimSensorEvents, DigitalChannelsAreCountedOrOfferedForConfiguration)
         {22, 2, kDigital, false, 0, "digital: true, channelIndex: 2, channelType: 1"},
         {3, 1, kDigital, false, 0, "digital: true, channelIndex: 1, channelType: 1"},
         {2, 1, kDigital, false, 0, nullptr},
+        {1, 1, kDigital, false, 0, nullptr},
         {5, 1, kDigital, true, 0, nullptr},
         {22, 6, kAnalog, false, 0, nullptr},
     };
