@@ -28,6 +28,7 @@ class HarvestDataProgressEventArgs;
 class IDrosk;
 class IInterface;
 class IInterfaceChannel;
+class IMeasurement;
 class IOutput;
 class ISensor;
 class InterfaceEventArgs;
@@ -201,6 +202,10 @@ private:
     // never run on the wrong thread.
     void PostToHomeThread(std::function<void()> work);
 
+    // The first measurement record that matches and belongs to a record of
+    // the sensor.
+    QLSMeasurement* FindMeasurementRecordWhere(const QUuid& sensorId,
+                                               const std::function<bool(const Drosk::IMeasurement&)>& matches) const;
     QLSSensor* FindRecordOfSensor(const Drosk::ISensor* sensor) const;
     QLSSensor* FindRecordByUuid(const QUuid& sensorId) const;
     void AddSensorRecord(Drosk::ISensor& sensor, bool fromAddition);

@@ -36,10 +36,11 @@ QLSSensor* QuarvoLibShim::FindSensorRecord(const QUuid& sensorId) const
     return nullptr;
 }
 
-QLSMeasurement* QuarvoLibShim::FindMeasurementRecord(const QUuid& sensorId, const QUuid& measurementId) const
+QLSMeasurement* QuarvoLibShim::FindMeasurementRecordWhere(
+    const QUuid& sensorId, const std::function<bool(const Drosk::IMeasurement&)>& matches) const
 {
     for (QLSMeasurement* record : m_measurements) {
-        if (record->measurement == nullptr || record->measurement->GetUuid() != measurementId)
+        if (record->measurement == nullptr || !matches(*record->measurement))
             continue;
         const QLSSensor* owner = OwnerRecordOf(m_sensors, *record->measurement);
         if (owner != nullptr && owner->sensor->GetUuid() == sensorId)
@@ -48,16 +49,16 @@ QLSMeasurement* QuarvoLibShim::FindMeasurementRecord(const QUuid& sensorId, cons
     return nullptr;
 }
 
+QLSMeasurement* QuarvoLibShim::FindMeasurementRecord(const QUuid& sensorId, const QUuid& measurementId) const
+{
+    return FindMeasurementRecordWhere(
+        sensorId, [&](const Drosk::IMeasurement& measurement) { return measurement.GetUuid() == measurementId; });
+}
+
 QLSMeasurement* QuarvoLibShim::FindMeasurementRecordById(const QUuid& sensorId, int measurementId) const
 {
-    for (QLSMeasurement* record : m_measurements) {
-        if (record->measurement == nullptr || record->measurement->GetId() != measurementId)
-            continue;
-        const QLSSensor* owner = OwnerRecordOf(m_sensors, *record->measurement);
-        if (owner != nullptr && owner->sensor->GetUuid() == sensorId)
-            return record;
-    }
-    return nullptr;
+    return FindMeasurementRecordWhere(
+        sensorId, [&](const Drosk::IMeasurement& measurement) { return measurement.GetId() == measurementId; });
 }
 
 bool QuarvoLibShim::ZeroAllSensors()
