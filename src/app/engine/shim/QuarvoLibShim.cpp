@@ -90,13 +90,14 @@ void SubscribeShimHandlers(Shim& shim, Drosk::IDrosk& hardware)
 
 }  // namespace
 
-QuarvoLibShim::QuarvoLibShim()
+QuarvoLibShim::QuarvoLibShim() : m_datasheets(&ZDatasheetDatabase::Instance())
 {
     Construct();
     StartHardware(nullptr);
 }
 
-QuarvoLibShim::QuarvoLibShim(Drosk::IDrosk& hardware)
+QuarvoLibShim::QuarvoLibShim(Drosk::IDrosk& hardware, const ZDatasheetDatabase* datasheets)
+    : m_datasheets(datasheets != nullptr ? datasheets : &ZDatasheetDatabase::Instance())
 {
     Construct();
     StartHardware(&hardware);

@@ -17,6 +17,7 @@
 
 class QThread;
 class QuarvoMeasurement;
+class ZDatasheetDatabase;
 class ZTimer;
 struct ZTimerElapsedEventArgs;
 
@@ -73,8 +74,9 @@ public:
     // runs already).
     QuarvoLibShim();
     // The same start on a hardware root made elsewhere, which the shim does
-    // not own.
-    explicit QuarvoLibShim(Drosk::IDrosk& hardware);
+    // not own, and the datasheets it describes its sensors with (the
+    // process's when null).
+    explicit QuarvoLibShim(Drosk::IDrosk& hardware, const ZDatasheetDatabase* datasheets = nullptr);
     ~QuarvoLibShim() override;
     QuarvoLibShim(const QuarvoLibShim&) = delete;
     QuarvoLibShim& operator=(const QuarvoLibShim&) = delete;
@@ -236,6 +238,7 @@ private:
     std::unique_ptr<ZTimer> m_timer;
 
     Drosk::IDrosk* m_hardware = nullptr;
+    const ZDatasheetDatabase* m_datasheets = nullptr;
     QThread* m_homeThread = nullptr;
     DeviceNameReader m_readDeviceName;
 };

@@ -150,7 +150,7 @@ void QuarvoLibShim::OnInterfaceConnected(Drosk::IDrosk& sender, Drosk::Interface
 
 void QuarvoLibShim::ClearInterfaceChannels(Drosk::IInterface& interface)
 {
-    const ZDatasheetDatabase& datasheets = ZDatasheetDatabase::Instance();
+    const ZDatasheetDatabase& datasheets = *m_datasheets;
     for (Drosk::IInterfaceChannel* channel : interface.GetChannels()) {
         Drosk::ISensor* sensor = channel != nullptr ? channel->GetChannelSensor() : nullptr;
         if (sensor == nullptr)

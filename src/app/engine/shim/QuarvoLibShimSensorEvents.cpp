@@ -130,7 +130,7 @@ bool QuarvoLibShim::QualifiesForDelayedRemoval(const Drosk::ISensor& sensor) con
     const Drosk::IInterfaceChannel* first = FirstChannelOf(sensor);
     if (first == nullptr || sensor.GetInterface() == nullptr || m_sensorsLocked)
         return false;
-    return ZDatasheetDatabase::Instance().IsSensorInGroup(sensor.GetId(), kShownAsConnectedSensorGroup) ||
+    return m_datasheets->IsSensorInGroup(sensor.GetId(), kShownAsConnectedSensorGroup) ||
            first->GetChannelType() == kDigitalChannelType;
 }
 
@@ -207,7 +207,7 @@ void QuarvoLibShim::OnMeasurementAdded(Drosk::IDrosk& sender, Drosk::Measurement
     m_measurements.append(record);
     double scale = 1.0;
     double offset = 0.0;
-    if (ZDatasheetDatabase::Instance().GetUnitConversion(measurement.GetUnitType(), measurement.GetDefaultUnit(),
+    if (m_datasheets->GetUnitConversion(measurement.GetUnitType(), measurement.GetDefaultUnit(),
                                                          scale, offset)) {
         record->unitScale = scale;
         record->unitOffset = offset;

@@ -1,6 +1,9 @@
 #include "app/engine/shim/QuarvoLibShim.h"
 
 #include "app/engine/shim/ShimFakes.h"
+#include "core/files/ApplicationFolders.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "support/Fixtures.h"
 #include "app/engine/PostAndWait.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "core/threads/ZTimer.h"
@@ -195,6 +198,38 @@ TEST_F(ShimDisconnections, TwoDisconnectionsAHundredMillisecondsApartGoInOneRunA
     EXPECT_GE(clock.elapsed(), 450);
     EXPECT_TRUE(shim->GetSensorRecords().isEmpty());
     EXPECT_FALSE(shim->IsRemovalPending());
+}
+
+// The shim over datasheets in which sensor 3000 is shown as connected
+// (group 6) and 3001 is not.
+class ShimGroupDisconnections : public ShimDisconnections {
+protected:
+    void SetUp() override
+    {
+        const QString previous = GetCommonResourcePath();
+        SetCommonResourcePath(TestSupport::FixturePath(QStringLiteral("app/shim")));
+        ASSERT_EQ(m_datasheets.Load(), 2);
+        SetCommonResourcePath(previous);
+        shim = std::make_unique<QuarvoLibShim>(hardware, &m_datasheets);
+        ClearEvents();
+    }
+    ZDatasheetDatabase m_datasheets;
+};
+
+TEST_F(ShimGroupDisconnections, TwoShownAsConnectedSensorsGoTogetherAndOthersAtOnce)
+{
+    FakeShimSensor& first = Attach(3000, kAnalog);
+    FakeShimSensor& second = Attach(3000, kAnalog);
+    FakeShimSensor& plain = Attach(3001, kAnalog);
+    hardware.Raise(hardware.SensorDisconnected, first);
+    hardware.Raise(hardware.SensorDisconnected, plain);
+    EXPECT_EQ(shim->FindSensorRecord(plain.uuid), nullptr);
+    TestSupport::ProcessEventsFor(100);
+    hardware.Raise(hardware.SensorDisconnected, second);
+    EXPECT_EQ(shim->GetSensorRecords().size(), 2);
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([this] { return Removals() > 0; }, 3000));
+    EXPECT_EQ(Removals(), 2);
+    EXPECT_TRUE(shim->GetSensorRecords().isEmpty());
 }
 
 TEST_F(ShimDisconnections, AQueuedSensorThatIsGoneIsDropped)
