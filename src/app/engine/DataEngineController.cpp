@@ -397,12 +397,14 @@ void DataEngineController::ShutdownDataEngine()
     m_libraries->DisconnectExperimentControl();
     if (Drosk::IDrosk* hardware = m_libraries->GetHardware())
         UnsubscribeSupportQueries(*hardware);
-    m_libraries->DeleteLibraryShim();
     ZCalcManager::Destroy();
+    // The repository's sensor columns let go of their hardware measurements
+    // as they are deleted, so the hardware manager goes after them.
     if (ZDataRepository* repository = ZDataRepository::Instance()) {
         UnsubscribeRepository(*repository);
         ZDataRepository::Destroy();
     }
+    m_libraries->DeleteLibraryShim();
     m_engineStarted = false;
 }
 

@@ -6,7 +6,11 @@
 #include "experiment/IExperimentSettings.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "support/Fixtures.h"
 #include "support/LogCapture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 namespace {
 
@@ -65,6 +69,38 @@ TEST_F(DataEngineLibrariesTest, TheSubsystemResetRestartsTheShimAndRestoresTheDe
                                          "DefaultHardwareSettings.xml not found, starting without sensors")
                               .arg(m_installation.path())),
               2);
+}
+
+// The engine over the shipped datasheets with the computer's sensors in
+// its hardware settings.
+class DataEngineLibrariesWithSensorsTest : public AppTestSupport::BackEndFixture {
+protected:
+    std::unique_ptr<IDataEngineLibraries> MakeLibraries() override
+    {
+        return std::make_unique<DataEngineLibraries>();
+    }
+    void SetUp() override
+    {
+        QDir().mkpath(SensorsFolder());
+        const QDir shipped(TestSupport::FixturePath(QStringLiteral("../../resources/Sensors")));
+        for (const QString& name : shipped.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), SensorsFolder() + name));
+        ASSERT_TRUE(QFile::copy(TestSupport::FixturePath(QStringLiteral("app/DefaultHardwareSettings.xml")),
+                                SensorsFolder() + QStringLiteral("DefaultHardwareSettings.xml")));
+        BackEndFixture::SetUp();
+        OnEngine([] {});
+        ASSERT_TRUE(m_controller->IsEngineStarted());
+    }
+};
+
+TEST_F(DataEngineLibrariesWithSensorsTest, TheComputersSensorsAreAttachedAndTheShutDownEnds)
+{
+    int records = 0;
+    OnEngine([&] { records = m_controller->Libraries().GetLibraryShim()->GetSensorRecords().size(); });
+    EXPECT_EQ(records, 5);
+    // The repository's sensor columns go before the manager's measurements.
+    m_controller->StopDataEngineThread();
+    EXPECT_EQ(QuarvoHardware::Instance(), nullptr);
 }
 
 }  // namespace
