@@ -3,6 +3,7 @@
 #include "hardware/sensors/SensorRig.h"
 
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/sensors/QuarvoConversionMacros.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
 #include <gtest/gtest.h>
