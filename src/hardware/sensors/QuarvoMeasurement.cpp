@@ -4,6 +4,7 @@
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/IInterfaceChannel.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/manager/datasheets/BinaryDatasheet.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/MacroSamplePair.h"
 #include "hardware/sensors/MeasurementMacroFactory.h"
@@ -102,6 +103,7 @@ bool QuarvoMeasurement::LoadFromDatasheet(const QDomElement& element, const ZDat
                                           const MeasurementMacroServices& services, QuarvoTriggerState* triggerState)
 {
     const ZHWResourceInfo& resources = database.Resources();
+    m_datasheets = &database;
     m_id = MeasurementAttributeInt(element, QStringLiteral("ID"));
     m_name = TranslatedOrOwnName(resources, element, QStringLiteral("NameTag"), QStringLiteral("Name"));
     m_shortName = TranslatedOrOwnName(resources, element, QStringLiteral("ShortNameTag"), QStringLiteral("ShortName"));
@@ -424,6 +426,37 @@ void QuarvoMeasurement::SetCurrentValue(double value)
     }
     m_sensor->OnRangeOrConstantChanged(this);
     RaiseCurrentValue(m_macro->GetPair());
+}
+
+QDomElement QuarvoMeasurement::OwnDatasheetElement() const
+{
+    QDomElement sensorElement;
+    if (!m_sensor || !m_datasheets || !m_datasheets->GetSensorElement(m_sensor->GetId(), sensorElement))
+        return {};
+    return FindMeasurementElement(sensorElement, m_id);
+}
+
+double QuarvoMeasurement::GetDefaultValue() const
+{
+    if (!m_macro)
+        return 0.0;
+    const QDomElement element = OwnDatasheetElement();
+    if (element.attribute(QStringLiteral("Type")) == QLatin1String("Constant"))
+        return element.attribute(QStringLiteral("Value")).toDouble();
+    return m_macro->GetValue();
+}
+
+void QuarvoMeasurement::ResetToDefaultValue()
+{
+    if (!HasSensorAndMacro())
+        return;
+    const QDomElement element = OwnDatasheetElement();
+    if (element.isNull())
+        return;
+    m_macro->ReloadConstant(element);
+    QuarvoInterface* interface = InterfaceWithChannel(*m_sensor);
+    if (interface && KeepsConstantOnSensor(m_sensor->GetId(), m_constantType))
+        interface->ResetSensorConstant();
 }
 
 double QuarvoMeasurement::GetCurrentValue() const

@@ -138,6 +138,12 @@ public:
     // constant follow-ups; then raised on CurrentValue.
     void SetCurrentValue(double value);
     double GetCurrentValue() const;
+    // A constant's "Value" in its sensor's datasheet; otherwise, and when
+    // the datasheet does not say, the current value.
+    double GetDefaultValue() const;
+    // The constant takes its datasheet value again; a sensor that keeps the
+    // constant itself is told to reset it.
+    void ResetToDefaultValue();
     // -1 unless a range; else the position of the current value in values.
     int GetCurrentValueIndex() const;
     // A range measurement of the sensor changed: its digit count follows.
@@ -288,6 +294,9 @@ private:
     // A Ysi measurement's fixed point, or the parameters from firstParam.
     bool GetCalibrationPoint(int firstParam, double ysiValue, double& raw, double& actual) const;
     bool SendYsiCalibrationCommand(quint8 command);
+    // This measurement's element in the datasheet it was built from; null
+    // without sensor, database or element.
+    QDomElement OwnDatasheetElement() const;
     // The selected macro's measurement when the macro is a select; null
     // otherwise.
     QuarvoMeasurement* SelectedInputMeasurement() const;
@@ -311,6 +320,9 @@ private:
     QString m_symbol;
     QString m_description;
     QString m_customGenericTypeName;
+    // The database the measurement was built from; its default value is
+    // read there again.
+    const ZDatasheetDatabase* m_datasheets = nullptr;
     QString m_customName;
     QuarvoSensor* m_sensor = nullptr;
     std::unique_ptr<QuarvoMeasurementMacro> m_macro;

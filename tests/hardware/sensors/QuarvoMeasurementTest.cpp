@@ -1,5 +1,6 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 
+#include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/sensors/MacroRig.h"
 #include "hardware/sensors/PolynomialCalibrationSet.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
@@ -377,4 +378,37 @@ TEST(MeasurementNamesTest, ARenameAnnouncesOnlyAChangeAndGenericTypesAreNamed)
     EXPECT_EQ(measurement.GetGenericTypeName(), QStringLiteral("Force"));
     measurement.SetGenericType(1000, QStringLiteral("Grip"));
     EXPECT_EQ(measurement.GetGenericTypeName(), QStringLiteral("Grip"));
+}
+
+TEST(MeasurementDefaultValueTest, AConstantTakesItsDatasheetValueAgainAndTheSensorForgetsItsOwn)
+{
+    TestSupport::TemporaryResourceFolder folder(QStringLiteral("resources"));
+    folder.Write(QStringLiteral("Sensors/datasheets.xml"),
+                 R"(<Datasheets><Sensors><Sensor ID="2033" Tag="Tds" NumInputs="1">
+                      <Measurement ID="1" Type="Constant" Value="0.65" ConstType="TDSConst"/>
+                      <Measurement ID="2" Type="RawAnalog" DataSize="2"/>
+                    </Sensor></Sensors></Datasheets>)");
+    ZDatasheetDatabase database;
+    database.Load();
+    QDomElement element;
+    ASSERT_TRUE(database.GetSensorElement(2033, element));
+    HardwareTestSupport::FakeInterface interface;
+    QuarvoInterfaceChannel channel(1);
+    QuarvoSensor sensor(2033);
+    ASSERT_TRUE(sensor.LoadFromDatasheet(element, database, {}));
+    sensor.SetInterface(&interface);
+    sensor.SetChannels({&channel});
+
+    QuarvoMeasurement* constant = sensor.FindMeasurementById(1);
+    constant->SetCurrentValue(0.5);
+    EXPECT_EQ(constant->GetMacro()->GetValue(), 0.5);
+    EXPECT_EQ(constant->GetDefaultValue(), 0.65);
+    constant->ResetToDefaultValue();
+    EXPECT_EQ(constant->GetMacro()->GetValue(), 0.65);
+    EXPECT_TRUE(interface.calls.contains(QStringLiteral("ResetSensorConstant")));
+
+    QuarvoMeasurement* raw = sensor.FindMeasurementById(2);
+    raw->GetMacro()->SetValue(3.0);
+    EXPECT_EQ(raw->GetDefaultValue(), 3.0) << "not a constant: its current value";
+    sensor.SetInterface(nullptr);
 }
