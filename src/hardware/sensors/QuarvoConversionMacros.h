@@ -23,6 +23,7 @@ public:
 class QuarvoMacroLinearConv final : public QuarvoMeasurementMacro {
 public:
     QuarvoMacroLinearConv() : QuarvoMeasurementMacro(1) {}
+    void Process(MacroProcessingContext& context) override;
     void Evaluate(MacroProcessingContext& context) override;
 };
 
@@ -51,6 +52,7 @@ class QuarvoMacroSimpleCal final : public QuarvoMeasurementMacro {
 public:
     QuarvoMacroSimpleCal() : QuarvoMeasurementMacro(1) {}
     void Reset() override;
+    void Process(MacroProcessingContext& context) override;
     void Evaluate(MacroProcessingContext& context) override;
 
     // The four "CalFlags" of a user calibration, kept for the calibration
