@@ -69,6 +69,7 @@ inline bool QuarvoMeasurementMacro::IsDelivered(const MacroProcessingContext& co
     return m_valid && !context.logged && m_measurement && !m_measurement->IsInternal();
 }
 
+// Always inlined: as a call, time and value would go through memory.
 [[gnu::always_inline]] inline bool QuarvoMeasurementMacro::Average(double& time, double& value)
 {
     const int n = static_cast<int>(m_averagingRing.size());
