@@ -46,12 +46,9 @@ void QuarvoMacroSimpleCal::Reset()
     QuarvoMeasurementMacro::Reset();
 }
 
-void QuarvoMacroSimpleCal::Process(MacroProcessingContext& context)
-{
-    RunStep(context, [this](MacroProcessingContext& c) { QuarvoMacroSimpleCal::Evaluate(c); });
-}
-
-void QuarvoMacroSimpleCal::Evaluate(MacroProcessingContext& context)
+// Always inlined into Evaluate and Process: the calibration is on the
+// sample path.
+[[gnu::always_inline]] inline void QuarvoMacroSimpleCal::Calibrate(MacroProcessingContext& context)
 {
     const QuarvoMeasurementMacro& input = Input(0);
     m_valid = input.IsValid();
@@ -78,4 +75,14 @@ void QuarvoMacroSimpleCal::Evaluate(MacroProcessingContext& context)
     const double m = (y2 - y1) / (x2 - x1);
     m_pair.time = time;
     m_pair.value = m * value + ((y2 + y1) - m * (x2 + x1)) * 0.5;
+}
+
+void QuarvoMacroSimpleCal::Evaluate(MacroProcessingContext& context)
+{
+    Calibrate(context);
+}
+
+void QuarvoMacroSimpleCal::Process(MacroProcessingContext& context)
+{
+    RunStep(context, [this](MacroProcessingContext& c) { Calibrate(c); });
 }

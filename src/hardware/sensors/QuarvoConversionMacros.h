@@ -65,6 +65,9 @@ public:
     void SetFactoryCalibration(bool factory) { m_factoryMark = factory; }
 
 private:
+    // Evaluate's work, for Process to inline.
+    void Calibrate(MacroProcessingContext& context);
+
     std::array<bool, 4> m_calibrationFlags = {};
     bool m_oneSampleDelay = false;
     MacroSamplePair m_previous;

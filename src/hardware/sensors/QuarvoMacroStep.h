@@ -26,7 +26,7 @@ inline void QuarvoMeasurementMacro::RunStep(MacroProcessingContext& context, Kin
 template <class KindEvaluate>
 void QuarvoMeasurementMacro::RunFullStep(MacroProcessingContext& context, KindEvaluate evaluate)
 {
-    if (!m_testSet && !m_equation && AreInputsLinked())
+    if (m_sourceIsKind)
         evaluate(context);
     else
         EvaluateWithoutKind(context);
@@ -43,7 +43,7 @@ void QuarvoMeasurementMacro::RunFullStep(MacroProcessingContext& context, KindEv
     }
     // The offset is taken off invalid values too, so the current value the
     // measurement shows is zeroed the same way.
-    value -= m_negate ? -m_zeroOffset : m_zeroOffset;
+    value -= m_signedZeroOffset;
     m_pair.value = value;
 
     double time = m_pair.time;

@@ -101,8 +101,10 @@ void QuarvoMeasurementMacro::SetAveraging(int n)
 
 void QuarvoMeasurementMacro::UpdatePlainStep()
 {
-    m_plainStep = AreInputsLinked() && !m_testSet && !m_equation && !m_negate && !m_linearCalibration && !m_polynomialCalibration
+    m_sourceIsKind = !m_testSet && !m_equation && AreInputsLinked();
+    m_plainStep = m_sourceIsKind && !m_negate && !m_linearCalibration && !m_polynomialCalibration
                   && m_zeroOffset == 0.0 && m_averagingRing.empty() && !m_limitsOn;
+    m_signedZeroOffset = m_negate ? -m_zeroOffset : m_zeroOffset;
 }
 
 bool QuarvoMeasurementMacro::ReloadConstant(const QDomElement& element)

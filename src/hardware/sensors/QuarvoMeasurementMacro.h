@@ -225,9 +225,10 @@ private:
     // just stored); false while the window is still filling, else time,
     // value and the pair become the window's means.
     bool Average(double& time, double& value);
-    // Whether a step is the kind's Evaluate and the push alone: its inputs
-    // linked, and no test set, equation, sign, calibration, offset,
-    // averaging or limits.
+    // Recomputes what the step reads instead of the settings: whether it
+    // is the kind's Evaluate and the push alone (inputs linked, and no test
+    // set, equation, sign, calibration, offset, averaging or limits), its
+    // source and its signed zero offset. Every setter of those calls it.
     void UpdatePlainStep();
 
     int m_requiredInputs = 0;
@@ -257,4 +258,9 @@ private:
     std::unique_ptr<QuarvoMacroCalc> m_equation;
     std::unique_ptr<CustomTimerTestSet> m_testSet;
     bool m_plainStep = true;
+    // Whether the step's source is the kind's Evaluate (no test set or
+    // equation, inputs linked), and the zero offset as the step subtracts
+    // it (negated with the value): both kept by UpdatePlainStep.
+    bool m_sourceIsKind = true;
+    double m_signedZeroOffset = 0.0;
 };
