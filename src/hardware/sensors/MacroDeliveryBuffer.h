@@ -34,8 +34,9 @@ public:
     void Configure(int capacity, bool direct);
 
     // Time and value come apart: the macros pass them from registers, which
-    // a pair copied through memory would first have to wait for.
-    void Push(double time, double value)
+    // a pair copied through memory would first have to wait for. Always
+    // inlined: the compiler otherwise leaves it a call on every sample.
+    [[gnu::always_inline]] void Push(double time, double value)
     {
         // The direct batch is the path of every sample while sampling runs
         // without frames.

@@ -1,5 +1,7 @@
 #include "hardware/sensors/QuarvoConversionMacros.h"
 
+#include "hardware/sensors/QuarvoMacroStep.h"
+
 void QuarvoMacroNone::Evaluate(MacroProcessingContext&)
 {
     // Its bytes still count in the sample layout; it reads none of them.
@@ -9,6 +11,11 @@ void QuarvoMacroNone::Evaluate(MacroProcessingContext&)
 void QuarvoMacroConstant::Evaluate(MacroProcessingContext&)
 {
     m_valid = true;
+}
+
+void QuarvoMacroLinearConv::Process(MacroProcessingContext& context)
+{
+    RunStep(context, [this](MacroProcessingContext& c) { QuarvoMacroLinearConv::Evaluate(c); });
 }
 
 void QuarvoMacroLinearConv::Evaluate(MacroProcessingContext&)
@@ -39,12 +46,17 @@ void QuarvoMacroSimpleCal::Reset()
     QuarvoMeasurementMacro::Reset();
 }
 
-void QuarvoMacroSimpleCal::Evaluate(MacroProcessingContext& context)
+// Always inlined into Evaluate and Process: the calibration is on the
+// sample path.
+[[gnu::always_inline]] inline void QuarvoMacroSimpleCal::Calibrate(MacroProcessingContext& context)
 {
     const QuarvoMeasurementMacro& input = Input(0);
     m_valid = input.IsValid();
     if (!m_valid)
         return;
+    // Time and value stay in registers until the pair is written once.
+    double time = input.GetTime();
+    double value = input.GetValue();
     if (m_oneSampleDelay && !IsLoggedMode()) {
         if (!m_havePrevious) {
             m_previous = input.GetPair();
@@ -52,16 +64,25 @@ void QuarvoMacroSimpleCal::Evaluate(MacroProcessingContext& context)
             m_valid = false;
             return;
         }
-        m_pair.time = context.sampleTime;
-        m_pair.value = m_previous.value;
+        time = context.sampleTime;
+        value = m_previous.value;
         m_previous = input.GetPair();
-    } else {
-        m_pair = input.GetPair();
     }
     const double x1 = GetParam(0);
     const double y1 = GetParam(1);
     const double x2 = GetParam(2);
     const double y2 = GetParam(3);
     const double m = (y2 - y1) / (x2 - x1);
-    m_pair.value = m * m_pair.value + ((y2 + y1) - m * (x2 + x1)) * 0.5;
+    m_pair.time = time;
+    m_pair.value = m * value + ((y2 + y1) - m * (x2 + x1)) * 0.5;
+}
+
+void QuarvoMacroSimpleCal::Evaluate(MacroProcessingContext& context)
+{
+    Calibrate(context);
+}
+
+void QuarvoMacroSimpleCal::Process(MacroProcessingContext& context)
+{
+    RunStep(context, [this](MacroProcessingContext& c) { Calibrate(c); });
 }

@@ -23,6 +23,7 @@ public:
 class QuarvoMacroLinearConv final : public QuarvoMeasurementMacro {
 public:
     QuarvoMacroLinearConv() : QuarvoMeasurementMacro(1) {}
+    void Process(MacroProcessingContext& context) override;
     void Evaluate(MacroProcessingContext& context) override;
 };
 
@@ -51,6 +52,7 @@ class QuarvoMacroSimpleCal final : public QuarvoMeasurementMacro {
 public:
     QuarvoMacroSimpleCal() : QuarvoMeasurementMacro(1) {}
     void Reset() override;
+    void Process(MacroProcessingContext& context) override;
     void Evaluate(MacroProcessingContext& context) override;
 
     // The four "CalFlags" of a user calibration, kept for the calibration
@@ -63,6 +65,9 @@ public:
     void SetFactoryCalibration(bool factory) { m_factoryMark = factory; }
 
 private:
+    // Evaluate's work, for Process to inline.
+    void Calibrate(MacroProcessingContext& context);
+
     std::array<bool, 4> m_calibrationFlags = {};
     bool m_oneSampleDelay = false;
     MacroSamplePair m_previous;

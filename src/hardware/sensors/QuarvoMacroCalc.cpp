@@ -109,10 +109,8 @@ void QuarvoMacroCalc::DeleteTree()
     m_root.reset();
 }
 
-bool QuarvoMacroCalc::Evaluate(MacroSamplePair& pair, double samplePeriod)
+bool QuarvoMacroCalc::EvaluateTree(MacroSamplePair& pair, double samplePeriod)
 {
-    if (!m_program.IsEmpty())
-        return m_program.Evaluate(pair);
     if (!m_root)
         return false;
     m_root->SetTime(pair.time);

@@ -47,7 +47,13 @@ public:
     // With the pair preset to the sample's time: true when the equation has
     // a value for this sample, which then goes into the pair; the pair stays
     // untouched otherwise. samplePeriod: seconds per sample of the block.
-    bool Evaluate(MacroSamplePair& pair, double samplePeriod);
+    // Inline for the compiled program: most equations are one.
+    bool Evaluate(MacroSamplePair& pair, double samplePeriod)
+    {
+        if (!m_program.IsEmpty())
+            return m_program.Evaluate(pair);
+        return EvaluateTree(pair, samplePeriod);
+    }
     // Before sampling: resets every node.
     void Reset();
     // The counting interval a device reports; given to the root only.
@@ -62,6 +68,7 @@ private:
     // when one cannot be made.
     std::unique_ptr<QuarvoMacroOperation> CreateNodes(const MacroToken& token, int depth);
     void DeleteTree();
+    bool EvaluateTree(MacroSamplePair& pair, double samplePeriod);
 
     QString m_text;
     std::unique_ptr<QuarvoMacroOperation> m_root;

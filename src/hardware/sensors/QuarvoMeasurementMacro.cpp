@@ -4,13 +4,17 @@
 #include "hardware/sensors/PolynomialCalibrationSet.h"
 #include "hardware/sensors/QuarvoConversionMacros.h"
 #include "hardware/sensors/QuarvoMacroCalc.h"
+#include "hardware/sensors/QuarvoMacroStep.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 
 #include <QtXml/QDomElement>
 
 QuarvoMeasurementMacro::QuarvoMeasurementMacro() = default;
 
-QuarvoMeasurementMacro::QuarvoMeasurementMacro(int requiredInputs) : m_requiredInputs(requiredInputs) {}
+QuarvoMeasurementMacro::QuarvoMeasurementMacro(int requiredInputs) : m_requiredInputs(requiredInputs)
+{
+    UpdatePlainStep();
+}
 
 QuarvoMeasurementMacro::~QuarvoMeasurementMacro() = default;
 
@@ -67,81 +71,22 @@ bool QuarvoMeasurementMacro::InputsAreDataSetLive() const
     return true;
 }
 
-bool QuarvoMeasurementMacro::IsDelivered(const MacroProcessingContext& context) const
+void QuarvoMeasurementMacro::Process(MacroProcessingContext& context)
 {
-    return m_valid && !context.logged && m_measurement && !m_measurement->IsInternal();
+    RunStep(context, [this](MacroProcessingContext& c) { Evaluate(c); });
 }
 
-void QuarvoMeasurementMacro::ProcessFully(MacroProcessingContext& context)
+void QuarvoMeasurementMacro::EvaluateWithoutKind(MacroProcessingContext& context)
 {
-    const bool inputsLinked = static_cast<int>(m_inputs.size()) >= m_requiredInputs;
     if (m_testSet) {
         m_valid = context.timerEvent && m_testSet->Match(*context.timerEvent);
         m_pair.time = m_testSet->GetX();
         m_pair.value = m_testSet->GetResult();
     } else if (m_equation) {
         m_valid = m_equation->Evaluate(m_pair, context.samplePeriod);
-    } else if (inputsLinked) {
-        Evaluate(context);
     } else {
         m_valid = false;
     }
-
-    // The value is worked on in a register and the pair is handed on from
-    // there: reading the just-written pair back as a whole would stall on
-    // the store of its value.
-    double value = m_negate ? -m_pair.value : m_pair.value;
-    if (m_valid) {
-        if (m_linearCalibration)
-            value = value * m_linearCalibration->gain + m_linearCalibration->offset;
-        if (m_polynomialCalibration && m_polynomialCalibration->GetIndependentMacro())
-            value = m_polynomialCalibration->Apply(value, m_polynomialCalibration->GetIndependentMacro()->GetValue());
-    }
-    // The offset is taken off invalid values too, so the current value the
-    // measurement shows is zeroed the same way.
-    value -= m_negate ? -m_zeroOffset : m_zeroOffset;
-    m_pair.value = value;
-
-    if (m_valid && !context.logged && !m_averagingRing.empty()) {
-        if (!Average(value)) {
-            m_valid = false;
-            return;
-        }
-        value = m_pair.value;
-    }
-    if (m_limitsOn) {
-        if (m_lowerLimit > value)
-            value = m_lowerLimit;
-        if (value > m_upperLimit)
-            value = m_upperLimit;
-        m_pair.value = value;
-    }
-    if (IsDelivered(context))
-        m_deliveryBuffer.Push(m_pair.time, value);
-}
-
-bool QuarvoMeasurementMacro::Average(double value)
-{
-    const int n = static_cast<int>(m_averagingRing.size());
-    MacroSamplePair& stored = m_averagingRing[m_averagingCount % n];
-    stored.time = m_pair.time;
-    stored.value = value;
-    ++m_averagingCount;
-    if (m_averagingCount < n)
-        return false;
-    // Only the count modulo n matters once the window is full; keeping it
-    // below 2n keeps it from overflowing over long runs.
-    if (m_averagingCount >= 2 * n)
-        m_averagingCount -= n;
-    double timeSum = 0.0;
-    double valueSum = 0.0;
-    for (const MacroSamplePair& pair : m_averagingRing) {
-        timeSum += pair.time;
-        valueSum += pair.value;
-    }
-    m_pair.time = timeSum / n;
-    m_pair.value = valueSum / n;
-    return true;
 }
 
 void QuarvoMeasurementMacro::SetAveraging(int n)
@@ -150,13 +95,16 @@ void QuarvoMeasurementMacro::SetAveraging(int n)
         m_averagingRing.assign(n, MacroSamplePair{});
     else
         m_averagingRing.clear();
+    m_averagingSlot = n > 1 ? m_averagingCount % n : 0;
     UpdatePlainStep();
 }
 
 void QuarvoMeasurementMacro::UpdatePlainStep()
 {
-    m_plainStep = !m_testSet && !m_equation && !m_negate && !m_linearCalibration && !m_polynomialCalibration
+    m_sourceIsKind = !m_testSet && !m_equation && AreInputsLinked();
+    m_plainStep = m_sourceIsKind && !m_negate && !m_linearCalibration && !m_polynomialCalibration
                   && m_zeroOffset == 0.0 && m_averagingRing.empty() && !m_limitsOn;
+    m_signedZeroOffset = m_negate ? -m_zeroOffset : m_zeroOffset;
 }
 
 bool QuarvoMeasurementMacro::ReloadConstant(const QDomElement& element)

@@ -35,7 +35,7 @@ struct MacroProcessingContext {
     // packet ends before them, so a short last sample is never read past.
     const quint8* SampleBytes(int offset, int count) const
     {
-        if (!sample || offset < 0 || count < 0 || end - sample < offset || end - sample - offset < count)
+        if (!sample || (offset | count) < 0 || end - sample < static_cast<qint64>(offset) + count)
             return nullptr;
         return sample + offset;
     }
@@ -73,24 +73,21 @@ public:
     virtual bool IsLive() const;
     virtual bool IsDataSetLive() const;
 
-    // The per-sample step.
-    void Process(MacroProcessingContext& context)
-    {
-        // Most raw channels have nothing between decoding and delivery.
-        if (m_plainStep && m_requiredInputs == 0) {
-            Evaluate(context);
-            if (IsDelivered(context))
-                m_deliveryBuffer.Push(m_pair.time, m_pair.value);
-            return;
-        }
-        ProcessFully(context);
-    }
+    // The per-sample step: the source (test set, equation or the kind's
+    // Evaluate), sign, calibrations, zero offset, averaging, limits and the
+    // push. The kinds on most sensors' sample path override it with
+    // RunStep around their own Evaluate, so a step costs one call.
+    virtual void Process(MacroProcessingContext& context);
 
     void SetDeliveryBuffer(int capacity, bool direct) { m_deliveryBuffer.Configure(capacity, direct); }
     MacroDeliveryBuffer& GetDeliveryBuffer() { return m_deliveryBuffer; }
     // n > 1 averages over the last n pairs; anything else switches it off.
     void SetAveraging(int n);
-    void ResetAveraging() { m_averagingCount = 0; }
+    void ResetAveraging()
+    {
+        m_averagingCount = 0;
+        m_averagingSlot = 0;
+    }
     bool IsAveraging() const { return !m_averagingRing.empty(); }
     bool HasRawData() const { return m_dataSize != 0; }
     // For an element of Type "Constant": value = its "Value"; true then.
@@ -117,9 +114,21 @@ public:
     void AddInputId(int id) { m_inputIds.push_back(id); }
     void ClearInputIds() { m_inputIds.clear(); }
     const std::vector<QuarvoMeasurementMacro*>& GetInputs() const { return m_inputs; }
-    void ClearInputs() { m_inputs.clear(); }
-    void AddInput(QuarvoMeasurementMacro* input) { m_inputs.push_back(input); }
-    void ReplaceInput(int n, QuarvoMeasurementMacro* input) { m_inputs[size_t(n)] = input; }
+    void ClearInputs()
+    {
+        m_inputs.clear();
+        UpdatePlainStep();
+    }
+    void AddInput(QuarvoMeasurementMacro* input)
+    {
+        m_inputs.push_back(input);
+        UpdatePlainStep();
+    }
+    void ReplaceInput(int n, QuarvoMeasurementMacro* input)
+    {
+        m_inputs[size_t(n)] = input;
+        UpdatePlainStep();
+    }
 
     double GetParam(int index) const { return m_params[index]; }
     void SetParam(int index, double value) { m_params[index] = value; }
@@ -199,19 +208,32 @@ protected:
         m_pair = input.m_pair;
     }
 
+    // The step of Process with evaluate(context) as the kind's Evaluate;
+    // defined in QuarvoMacroStep.h, which the overriding kinds include.
+    template <class KindEvaluate>
+    void RunStep(MacroProcessingContext& context, KindEvaluate evaluate);
+
     bool m_valid = false;
     MacroSamplePair m_pair;
 
 private:
-    void ProcessFully(MacroProcessingContext& context);
+    // The step when anything lies between the source and the push.
+    template <class KindEvaluate>
+    void RunFullStep(MacroProcessingContext& context, KindEvaluate evaluate);
+    // The source of a step that is not the kind's Evaluate: the test set,
+    // the equation, or nothing while the inputs are not linked.
+    void EvaluateWithoutKind(MacroProcessingContext& context);
+    bool AreInputsLinked() const { return static_cast<int>(m_inputs.size()) >= m_requiredInputs; }
     // A valid live value of a public measurement goes to the buffer.
     bool IsDelivered(const MacroProcessingContext& context) const;
-    // Enters the current time with the value (passed from a register, as
-    // the pair's value was only just stored); false while the window is
-    // still filling, else the pair becomes the window's means.
-    bool Average(double value);
-    // Whether a step is the kind's Evaluate and the push alone: no test
-    // set, equation, sign, calibration, offset, averaging or limits.
+    // Enters time and value (passed in registers, as the pair was only
+    // just stored); false while the window is still filling, else time,
+    // value and the pair become the window's means.
+    bool Average(double& time, double& value);
+    // Recomputes what the step reads instead of the settings: whether it
+    // is the kind's Evaluate and the push alone (inputs linked, and no test
+    // set, equation, sign, calibration, offset, averaging or limits), its
+    // source and its signed zero offset. Every setter of those calls it.
     void UpdatePlainStep();
 
     int m_requiredInputs = 0;
@@ -232,6 +254,8 @@ private:
     double m_zeroOffset = 0.0;
     std::vector<MacroSamplePair> m_averagingRing;
     int m_averagingCount = 0;
+    // m_averagingCount modulo the window, kept so a step needs no division.
+    int m_averagingSlot = 0;
     bool m_limitsOn = false;
     double m_lowerLimit = 0.0;
     double m_upperLimit = 0.0;
@@ -239,4 +263,9 @@ private:
     std::unique_ptr<QuarvoMacroCalc> m_equation;
     std::unique_ptr<CustomTimerTestSet> m_testSet;
     bool m_plainStep = true;
+    // Whether the step's source is the kind's Evaluate (no test set or
+    // equation, inputs linked), and the zero offset as the step subtracts
+    // it (negated with the value): both kept by UpdatePlainStep.
+    bool m_sourceIsKind = true;
+    double m_signedZeroOffset = 0.0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hardware/sensors/QuarvoMacroStep.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
 #include <QtCore/QtEndian>
@@ -74,6 +75,10 @@ class QuarvoRawMacro : public QuarvoMeasurementMacro {
 public:
     static constexpr int SampleBytes = Size;
 
+    void Process(MacroProcessingContext& context) override
+    {
+        RunStep(context, [this](MacroProcessingContext& c) { QuarvoRawMacro::Evaluate(c); });
+    }
     void Evaluate(MacroProcessingContext& context) override
     {
         // The pair is written whole: the step reads it back whole right

@@ -159,6 +159,27 @@ TEST(MacroStepTest, AveragingYieldsTheMeanOfTheLastNOnceTheWindowIsFull)
     EXPECT_EQ(rig.Deliveries(1).All().size(), 2u);
 }
 
+TEST(MacroStepTest, AveragingKeepsTheLastNOverManyWindows)
+{
+    // Long enough for the ring to wrap many times and the count to be
+    // folded back; whole-number sums keep every mean exact.
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    ASSERT_TRUE(rig.Link());
+    rig.Macro(1).SetAveraging(3);
+
+    rig.Process({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 1.0, 0.0);
+
+    const auto pairs = rig.Deliveries(1).All();
+    ASSERT_EQ(pairs.size(), 18u);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        // The window ending at sample i + 2 holds the values i + 1 .. i + 3
+        // at the times i .. i + 2.
+        EXPECT_EQ(pairs[i].value, static_cast<double>(i + 2)) << i;
+        EXPECT_EQ(pairs[i].time, static_cast<double>(i + 1)) << i;
+    }
+}
+
 TEST(MacroStepTest, SignCalibrationZeroOffsetAndLimitsApplyInOrder)
 {
     struct Case {

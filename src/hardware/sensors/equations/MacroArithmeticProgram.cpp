@@ -111,3 +111,63 @@ void MacroArithmeticProgram::AppendOperator(const Instruction& instruction)
     }
     m_program.push_back(instruction);
 }
+
+bool MacroArithmeticProgram::EvaluateStack(MacroSamplePair& pair)
+{
+    double* stack = m_stack.data();
+    int top = -1;
+    double resultTime = pair.time;
+    bool valid = true;
+    for (const Instruction& instruction : m_program) {
+        switch (instruction.op) {
+        case Op::Constant:
+            stack[++top] = Load<Op::Constant>(instruction, valid, resultTime);
+            break;
+        case Op::Variable:
+            stack[++top] = Load<Op::Variable>(instruction, valid, resultTime);
+            break;
+        case Op::ScaledVariable:
+            stack[++top] = Load<Op::ScaledVariable>(instruction, valid, resultTime);
+            break;
+        case Op::LinearVariable:
+            stack[++top] = Load<Op::LinearVariable>(instruction, valid, resultTime);
+            break;
+        case Op::SquaredVariable:
+            stack[++top] = Load<Op::SquaredVariable>(instruction, valid, resultTime);
+            break;
+        case Op::Add:
+            --top;
+            stack[top] = stack[top] + stack[top + 1];
+            break;
+        case Op::Subtract:
+            --top;
+            stack[top] = stack[top] - stack[top + 1];
+            break;
+        case Op::Multiply:
+            --top;
+            stack[top] = stack[top] * stack[top + 1];
+            break;
+        case Op::Divide:
+            --top;
+            stack[top] = stack[top] / stack[top + 1];
+            break;
+        case Op::Power:
+            --top;
+            stack[top] = MacroArithmetic::Power(stack[top], stack[top + 1]);
+            break;
+        case Op::Unary:
+            stack[top] = instruction.unary(stack[top]);
+            break;
+        case Op::Binary:
+            --top;
+            stack[top] = instruction.binary(stack[top], stack[top + 1]);
+            break;
+        }
+    }
+    if (!valid)
+        return false;
+    // Two stores, which the owner reads back one at a time.
+    pair.time = resultTime;
+    pair.value = stack[0];
+    return true;
+}

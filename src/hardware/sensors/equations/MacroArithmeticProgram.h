@@ -22,9 +22,12 @@ public:
     bool IsEmpty() const { return m_program.empty(); }
 
     // With the pair's time the one handed to the root: true when the result
-    // is valid, which then goes into the pair. Allocates nothing; inline, as
-    // it runs for every sample.
-    bool Evaluate(MacroSamplePair& pair);
+    // is valid, which then goes into the pair. Allocates nothing; a program
+    // of one leaf is evaluated inline.
+    bool Evaluate(MacroSamplePair& pair)
+    {
+        return m_program.size() == 1 ? EvaluateLeaf(m_program.front(), pair) : EvaluateStack(pair);
+    }
 
 private:
     // A variable times the constant (ScaledVariable), that plus the offset
@@ -55,6 +58,17 @@ private:
         double (*binary)(double, double) = nullptr;
     };
 
+    // The value a leaf instruction (a number or a variable form) puts on
+    // the stack; a variable also ands its flag into valid and, when it
+    // carries time, sets time.
+    template <Op Leaf>
+    static double Load(const Instruction& instruction, bool& valid, double& time);
+    // A program of one leaf, the commonest datasheet equation ([3]*0.001+2
+    // is one LinearVariable), without the stack.
+    static bool EvaluateLeaf(const Instruction& instruction, MacroSamplePair& pair);
+    // Any other program, through its stack.
+    bool EvaluateStack(MacroSamplePair& pair);
+
     // Appends node's postfix code; false for a node it cannot compile.
     bool Append(const QuarvoMacroOperation& node, int depth);
     // Appends an operator, fused with the instructions before it where
@@ -65,74 +79,55 @@ private:
     std::vector<double> m_stack;
 };
 
-inline bool MacroArithmeticProgram::Evaluate(MacroSamplePair& pair)
+template <MacroArithmeticProgram::Op Leaf>
+inline double MacroArithmeticProgram::Load(const Instruction& instruction, bool& valid, double& time)
 {
-    double* stack = m_stack.data();
-    int top = -1;
-    double resultTime = pair.time;
+    if constexpr (Leaf == Op::Constant) {
+        return instruction.constant;
+    } else {
+        const double x = instruction.record->value;
+        valid = *instruction.valid && valid;
+        if (instruction.carriesTime)
+            time = instruction.record->time;
+        if constexpr (Leaf == Op::Variable)
+            return x;
+        else if constexpr (Leaf == Op::ScaledVariable)
+            return x * instruction.constant;
+        else if constexpr (Leaf == Op::LinearVariable)
+            return x * instruction.constant + instruction.offset;
+        else
+            return x * x;
+    }
+}
+
+inline bool MacroArithmeticProgram::EvaluateLeaf(const Instruction& instruction, MacroSamplePair& pair)
+{
     bool valid = true;
-    for (const Instruction& instruction : m_program) {
-        switch (instruction.op) {
-        case Op::Constant:
-            stack[++top] = instruction.constant;
-            break;
-        case Op::Variable:
-            stack[++top] = instruction.record->value;
-            valid = *instruction.valid && valid;
-            if (instruction.carriesTime)
-                resultTime = instruction.record->time;
-            break;
-        case Op::ScaledVariable:
-            stack[++top] = instruction.record->value * instruction.constant;
-            valid = *instruction.valid && valid;
-            if (instruction.carriesTime)
-                resultTime = instruction.record->time;
-            break;
-        case Op::LinearVariable:
-            stack[++top] = instruction.record->value * instruction.constant + instruction.offset;
-            valid = *instruction.valid && valid;
-            if (instruction.carriesTime)
-                resultTime = instruction.record->time;
-            break;
-        case Op::SquaredVariable:
-            stack[++top] = instruction.record->value * instruction.record->value;
-            valid = *instruction.valid && valid;
-            if (instruction.carriesTime)
-                resultTime = instruction.record->time;
-            break;
-        case Op::Add:
-            --top;
-            stack[top] = stack[top] + stack[top + 1];
-            break;
-        case Op::Subtract:
-            --top;
-            stack[top] = stack[top] - stack[top + 1];
-            break;
-        case Op::Multiply:
-            --top;
-            stack[top] = stack[top] * stack[top + 1];
-            break;
-        case Op::Divide:
-            --top;
-            stack[top] = stack[top] / stack[top + 1];
-            break;
-        case Op::Power:
-            --top;
-            stack[top] = MacroArithmetic::Power(stack[top], stack[top + 1]);
-            break;
-        case Op::Unary:
-            stack[top] = instruction.unary(stack[top]);
-            break;
-        case Op::Binary:
-            --top;
-            stack[top] = instruction.binary(stack[top], stack[top + 1]);
-            break;
-        }
+    double time = pair.time;
+    double value = 0.0;
+    switch (instruction.op) {
+    case Op::Constant:
+        value = Load<Op::Constant>(instruction, valid, time);
+        break;
+    case Op::Variable:
+        value = Load<Op::Variable>(instruction, valid, time);
+        break;
+    case Op::ScaledVariable:
+        value = Load<Op::ScaledVariable>(instruction, valid, time);
+        break;
+    case Op::LinearVariable:
+        value = Load<Op::LinearVariable>(instruction, valid, time);
+        break;
+    case Op::SquaredVariable:
+        value = Load<Op::SquaredVariable>(instruction, valid, time);
+        break;
+    default:
+        // Operators never stand alone.
+        return false;
     }
     if (!valid)
         return false;
-    // Two stores, which the owner reads back one at a time.
-    pair.time = resultTime;
-    pair.value = stack[0];
+    pair.time = time;
+    pair.value = value;
     return true;
 }

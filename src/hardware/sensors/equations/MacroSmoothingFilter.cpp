@@ -63,7 +63,7 @@ void MacroSmoothingFilter::ComputeWeights(std::span<double> target, int count, i
     }
 }
 
-double MacroSmoothingFilter::SmoothAt(int left, int right, std::span<const double> window)
+double MacroSmoothingFilter::SmoothAtAnyShape(int left, int right, std::span<const double> window)
 {
     const int size = static_cast<int>(window.size());
     if (left < 0 || right < 0 || left + right + 1 != size)
@@ -79,10 +79,5 @@ double MacroSmoothingFilter::SmoothAt(int left, int right, std::span<const doubl
         }
         weights = m_buffer.get();
     }
-    double value = weights[1] * window[left];
-    for (int j = 1; j <= left; ++j)
-        value += weights[1 + j] * window[left - j];
-    for (int j = 1; j <= right; ++j)
-        value += weights[m_oddPoints + 1 - j] * window[left + j];
-    return value;
+    return WeightedSum(weights, left, right, window.data());
 }

@@ -42,7 +42,13 @@ public:
     // The smoothed value at window index L with L newer and R older values
     // (index 0 is the newest); 0 when L + R + 1 is not the window's size.
     // Takes the window's size as the point count first when it differs.
-    double SmoothAt(int left, int right, std::span<const double> window);
+    // Inline for the steady state, a full window at its centre.
+    double SmoothAt(int left, int right, std::span<const double> window)
+    {
+        if (left == right && left + right + 1 == m_points && static_cast<int>(window.size()) == m_points)
+            return WeightedSum(m_centre, left, right, window.data());
+        return SmoothAtAnyShape(left, right, window);
+    }
 
     int Points() const { return m_points; }
     int OddPoints() const { return m_oddPoints; }
@@ -52,6 +58,23 @@ public:
     double CentredWeight(int slot) const { return m_centre[slot]; }
 
 private:
+    double SmoothAtAnyShape(int left, int right, std::span<const double> window);
+    // The weighted sum in its one order: the evaluation point, then the
+    // newer values outward, then the older ones. Floating-point addition
+    // does not associate, so this order is what keeps values the same.
+    double WeightedSum(const double* weights, int left, int right, const double* window) const
+    {
+        double value = weights[1] * window[left];
+        // Unrolled for fewer loop steps per sample; the order is unchanged.
+#pragma GCC unroll 4
+        for (int j = 0; j < left; ++j)
+            value += weights[2 + j] * window[left - 1 - j];
+#pragma GCC unroll 4
+        for (int j = 0; j < right; ++j)
+            value += weights[m_oddPoints - j] * window[left + 1 + j];
+        return value;
+    }
+
     int m_points = 0;
     int m_oddPoints = 0;
     int m_halfWidth = 0;

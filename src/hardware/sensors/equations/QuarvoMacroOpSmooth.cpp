@@ -29,22 +29,29 @@ bool QuarvoMacroOpSmooth::Evaluate(double samplePeriod)
 
 void QuarvoMacroOpSmooth::Push(double x, int points)
 {
-    const std::size_t wanted = 2 * static_cast<std::size_t>(points) + 2;
-    if (m_store.size() < wanted) {
-        // Only a larger window argument gets here; the values move with it.
-        std::vector<double> larger(wanted);
-        std::copy_n(m_store.begin() + m_begin, m_count, larger.end() - m_count);
-        m_store.swap(larger);
-        m_begin = m_store.size() - m_count;
-    }
-    if (m_begin == 0) {
-        std::copy_backward(m_store.begin(), m_store.begin() + m_count, m_store.end());
-        m_begin = m_store.size() - m_count;
-    }
+    if (m_store.size() < 2 * static_cast<std::size_t>(points) + 2)
+        GrowStore(points);
+    if (m_begin == 0)
+        MoveWindowToBack();
     m_store[--m_begin] = x;
     ++m_count;
     if (m_count > static_cast<std::size_t>(points))
         --m_count;
+}
+
+void QuarvoMacroOpSmooth::GrowStore(int points)
+{
+    // Only a larger window argument gets here; the values move with it.
+    std::vector<double> larger(2 * static_cast<std::size_t>(points) + 2);
+    std::copy_n(m_store.begin() + m_begin, m_count, larger.end() - m_count);
+    m_store.swap(larger);
+    m_begin = m_store.size() - m_count;
+}
+
+void QuarvoMacroOpSmooth::MoveWindowToBack()
+{
+    std::copy_backward(m_store.begin(), m_store.begin() + m_count, m_store.end());
+    m_begin = m_store.size() - m_count;
 }
 
 void QuarvoMacroOpSmooth::Reset()

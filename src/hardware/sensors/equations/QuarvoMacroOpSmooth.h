@@ -27,6 +27,9 @@ public:
 private:
     // Puts x in front of the window and keeps at most points values.
     void Push(double x, int points);
+    // The rare paths of Push, kept out of it so it stays small.
+    void GrowStore(int points);
+    void MoveWindowToBack();
 
     MacroSmoothingFilter m_weights;
     // The window lies at m_store[m_begin .. m_begin + m_count) and grows

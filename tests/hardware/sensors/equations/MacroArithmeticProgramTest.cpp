@@ -27,6 +27,8 @@ TEST(MacroArithmeticProgramTest, GivesWhatTheTreeGives)
         "8/2/2", "[1]^3", "[2]%[1]", "atan2([1],[2])", "dewpoint([1],[2])", "windchill([1],[2])",
         "heatindex([1],[2])", "log([1])+ln([2])-sin([3])*cos([1])/tan([2])", "asin([1]/100)+acos([2]/100)+atan([3])",
         "sqrt([1],[2])", "-5*[1]", "[1]/0", "sqrt(0-[1]*[1])", "2*3",
+        // Programs of one leaf, evaluated without the stack.
+        "[1]", "[1]^2", "[1]*3", "[3]*3-1",
     };
     struct Sample {
         double times[3];
