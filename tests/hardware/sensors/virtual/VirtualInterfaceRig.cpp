@@ -3,6 +3,8 @@
 #include "support/Fixtures.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
 #include <cstring>
@@ -13,7 +15,20 @@ namespace VirtualInterfaceTestSupport {
 
 QString ShippedResourcesFolder()
 {
-    return QDir(TestSupport::FixturePath(QStringLiteral("."))).absoluteFilePath(QStringLiteral("../../resources"));
+    // The program finds them in a Sensors folder of its resources, as the
+    // build lays them out beside it: one copy for the whole test run.
+    static const QTemporaryDir resources;
+    static const bool copied = [] {
+        const QDir shipped(QDir(TestSupport::FixturePath(QStringLiteral("."))).absoluteFilePath(
+            QStringLiteral("../../share/kelvane")));
+        const QDir sensors(resources.path() + QStringLiteral("/Sensors"));
+        bool done = QDir().mkpath(sensors.path());
+        for (const QString& name : shipped.entryList({QStringLiteral("*.xml"), QStringLiteral("*.txt")}, QDir::Files))
+            done = QFile::copy(shipped.filePath(name), sensors.filePath(name)) && done;
+        return done;
+    }();
+    EXPECT_TRUE(copied);
+    return resources.path();
 }
 
 ShippedDatasheetRig::ShippedDatasheetRig()
