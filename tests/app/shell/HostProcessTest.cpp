@@ -107,7 +107,10 @@ TEST_F(HostProcessTest, AnswersEachRequestLineAndEndsWithItsInput)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains("ThreadDispatcher::DispatchRequest, unknown object name, Nobody"));
-    EXPECT_TRUE(logged.contains("DataEngineController:: datasheets.xml not found"));
+    // The build puts the program's own datasheets beside it, so it starts
+    // its engine.
+    EXPECT_TRUE(logged.contains("QuarvoLibShim::DataSheetsFilePresent: path = "));
+    EXPECT_FALSE(logged.contains("DataEngineController:: datasheets.xml not found"));
 }
 
 TEST_F(HostProcessTest, CloseAppIsAnsweredAndEndsTheProgram)

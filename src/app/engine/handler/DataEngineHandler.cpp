@@ -85,7 +85,7 @@ DataEngineHandler::DataEngineHandler()
 {
     m_methods.reserve(kMethodCount);
     for (const MethodEntry& entry : kMethodEntries)
-        m_methods.emplace(std::string(entry.name), entry.method);
+        m_methods.emplace(MethodName(entry.name), entry.method);
 }
 
 DataEngineHandler* DataEngineHandler::Instance()
@@ -111,7 +111,7 @@ void DataEngineHandler::DoWork(const JSONRPCRequest& request, HandlerCallback& o
         reply.SendResponse(out);
         return;
     }
-    const auto found = m_methods.find(*name);
+    const auto found = m_methods.find(std::string_view(*name));
     if (found == m_methods.end() || found->second == nullptr)
         qDebug("DataEngineHandler::dowork: Can't find handler %s", name->c_str());
     else

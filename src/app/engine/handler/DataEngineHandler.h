@@ -19,7 +19,7 @@ class ZDataSummary;
 class DataEngineHandler : public ZEventHandlerHost {
 public:
     using Method = void (DataEngineHandler::*)(const JsonObject& params, JSONRPCResponse& reply);
-    using MethodTable = std::unordered_map<std::string, Method, MethodNameHash, std::equal_to<>>;
+    using MethodTable = std::unordered_map<MethodName, Method, MethodNameHash, MethodNameEqual>;
 
     // One name of the table with its operation; null while the method is
     // not part of this program, which answers it as an unknown one.

@@ -75,7 +75,7 @@ TEST(DataEngineHandlerTable, HoldsTheFiftyNineNamesInTableOrderEachOnce)
     const DataEngineHandler handler;
     EXPECT_EQ(handler.Methods().size(), 59u);
     for (const auto& entry : entries)
-        EXPECT_EQ(handler.Methods().count(std::string(entry.name)), 1u) << entry.name;
+        EXPECT_EQ(handler.Methods().count(entry.name), 1u) << entry.name;
 }
 
 TEST(DataEngineHandlerDispatch, EveryRequestGetsOneReplyWithItsIdAndNullWhenNothingApplies)
