@@ -1,16 +1,19 @@
 #include "app/engine/handler/PageJsonBuilders.h"
 
 #include "app/engine/handler/HandlerParams.h"
-#include "app/engine/handler/PageCodes.h"
 #include "core/support/ColorValue.h"
 #include "core/text/LabelTemplates.h"
 #include "core/text/StringTable.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/IDataInfo.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/sources/IDataSource.h"
+#include "data/values/DataSourceTypes.h"
+#include "data/values/UnitIds.h"
 #include "data/values/ZUnitConverter.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/IInterface.h"
@@ -37,13 +40,6 @@ constexpr int kOnBoardSensorGroup = 22;
 
 constexpr int kFitGroup = 10;
 constexpr int kFitGenericType = 86;
-constexpr int kCrossRunGroups[] = {14, 15};
-
-bool IsIndependentType(int type)
-{
-    return type == 1002 || type == 1006 || type == 1008 || type == 1012;
-}
-
 bool IsPortNamedSensor(int id)
 {
     return id == 2501 || id == 2502;
@@ -97,14 +93,14 @@ QString DecorateSensorMeasurementName(ZData::ISensorMeasurement& measurement, QS
 
 ZData::ISensorMeasurement* AsSensorMeasurement(ZData::IDataSource& source)
 {
-    if (source.GetDataSourceType() != PageCodes::kSensorMeasurementType)
+    if (source.GetDataSourceType() != ZDataSourceType::SensorMeasurement)
         return nullptr;
     return dynamic_cast<ZData::ISensorMeasurement*>(&source);
 }
 
 const ZData::IIndependentMeasurement* AsTimeMeasurement(ZData::IDataSource& source)
 {
-    if (source.GetDataSourceType() != PageCodes::kTimeType)
+    if (source.GetDataSourceType() != ZDataSourceType::Time)
         return nullptr;
     return dynamic_cast<const ZData::IIndependentMeasurement*>(&source);
 }
@@ -138,14 +134,14 @@ bool IsCalibratable(const ZData::ISensorMeasurement& measurement)
 int MeasurementDataType(const ZData::IDataSource& source)
 {
     const int valueType = source.GetValueType();
-    if (source.GetDataSourceType() == PageCodes::kUserEnteredType && valueType != kNumericValueType)
+    if (source.GetDataSourceType() == ZDataSourceType::UserEnteredData && valueType != kNumericValueType)
         return kTextUserEnteredDataType;
     return valueType;
 }
 
 int IndependentKind(ZData::IDataSource& source)
 {
-    if (!IsIndependentType(source.GetDataSourceType()))
+    if (!IsIndependentSourceType(source.GetDataSourceType()))
         return 0;
     const auto* independent = dynamic_cast<const ZData::IIndependentMeasurement*>(&source);
     return independent != nullptr ? independent->GetIndependentKind() : 0;
@@ -154,14 +150,14 @@ int IndependentKind(ZData::IDataSource& source)
 int RunGroupOf(ZData::IDataMeasurement& measurement)
 {
     if (measurement.TracksRuns())
-        return PageCodes::kRunGroup;
+        return ZDataMeasurement::RunGroupType;
     switch (measurement.GetDataSourceType()) {
-    case PageCodes::kUserEnteredType:
-        return PageCodes::kSetGroup;
-    case PageCodes::kCalculationType:
-        return measurement.GetGenericType() == kFitGenericType ? kFitGroup : PageCodes::kSetGroup;
+    case ZDataSourceType::UserEnteredData:
+        return ZUserEnteredDataMeasurement::FreeGroupType;
+    case ZDataSourceType::Calculation:
+        return measurement.GetGenericType() == kFitGenericType ? kFitGroup : ZUserEnteredDataMeasurement::FreeGroupType;
     default:
-        return PageCodes::kRunGroup;
+        return ZDataMeasurement::RunGroupType;
     }
 }
 
@@ -219,15 +215,15 @@ QString GetDataSourceShortDisplayName(ZData::IDataSource& source, bool separateQ
 
 QString GetUnitDisplayName(ZData::IDataSource& source, int unitId)
 {
-    return unitId == PageCodes::kCustomUnit ? source.GetUnitName() : ZHWResourceInfo::Instance().GetUnitName(unitId);
+    return unitId == UnitIds::CustomUnit ? source.GetUnitName() : ZHWResourceInfo::Instance().GetUnitName(unitId);
 }
 
 bool MeasurementHasRuns(ZData::IDataSource& source)
 {
-    if (!IsMeasurementType(source.GetDataSourceType()))
+    if (!IsMeasurementSourceType(source.GetDataSourceType()))
         return false;
     const auto* measurement = dynamic_cast<const ZData::IDataMeasurement*>(&source);
-    return measurement != nullptr && measurement->GetDataSetCount(PageCodes::kAllDataSetsFilter) != 0;
+    return measurement != nullptr && measurement->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter) != 0;
 }
 
 void BuildMeasurementJson(JsonObject& out, ZData::IDataSource& source, bool hasRuns, bool separateQualifier)
@@ -324,10 +320,11 @@ void AppendRunItems(JsonArray& out, ZData::IDataMeasurement& measurement)
 {
     const int runGroup = RunGroupOf(measurement);
     QList<ZData::IDataInfo*> dataSets;
-    measurement.GetDataSetsOfGroupType(dataSets, PageCodes::kAllDataSetsFilter);
+    measurement.GetDataSetsOfGroupType(dataSets, ZDataMeasurement::AllDataSetsFilter);
     for (ZData::IDataInfo* dataSet : dataSets) {
         const int group = dataSet->GetDataGroupType();
-        if (group != runGroup && group != kCrossRunGroups[0] && group != kCrossRunGroups[1])
+        if (group != runGroup && group != ZDataMeasurement::CrossRunGroupType &&
+            group != ZDataMeasurement::CrossRunStdDevGroupType)
             continue;
         JsonObject run;
         if (BuildRunItem(run, dataSet))

@@ -64,11 +64,5 @@ bool IsRightToLeftLanguage();
 // parenthesis; any other text comes back unchanged.
 QString MarkParenthesesRightToLeft(const QString& text);
 
-// Whether a data-source type code is one of the measurement types.
-constexpr bool IsMeasurementType(int type)
-{
-    return type >= 1000 && type <= 1017;
-}
-
 // The has-runs value of the handlers: a measurement type with data sets.
 bool MeasurementHasRuns(ZData::IDataSource& source);

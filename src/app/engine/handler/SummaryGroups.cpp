@@ -5,6 +5,7 @@
 #include "data/analysis/ZDataSummary.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
+#include "data/values/DataSourceTypes.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/manager/ZHWResourceInfo.h"
@@ -48,7 +49,7 @@ JsonArray MeasurementObjects(const ZDataSummary& group, const QUuid* keep)
     JsonArray measurements;
     for (int index = 0; index < group.GetChildCount(); ++index) {
         ZData::IDataSource* source = group.GetChildSummary(index)->GetDataSource();
-        if (source == nullptr || !IsMeasurementType(source->GetDataSourceType()))
+        if (source == nullptr || !IsMeasurementSourceType(source->GetDataSourceType()))
             continue;
         if (keep != nullptr && source->GetEUID() != *keep)
             continue;

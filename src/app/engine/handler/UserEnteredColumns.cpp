@@ -1,9 +1,10 @@
 #include "app/engine/handler/UserEnteredColumns.h"
 
-#include "app/engine/handler/PageCodes.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/repository/IRepository.h"
 
 namespace {
@@ -45,7 +46,7 @@ ZData::IDataMeasurement* CreateUserEnteredMeasurementWithFirstSet(const QString&
     auto* userEntered = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(measurement);
     if (userEntered == nullptr)
         return nullptr;
-    const int firstGroup = tracksRuns ? PageCodes::kRunGroup : PageCodes::kSetGroup;
+    const int firstGroup = tracksRuns ? ZDataMeasurement::RunGroupType : ZUserEnteredDataMeasurement::FreeGroupType;
     const bool hasFirstSet = measurement->GetDataReadForDataGroup(firstGroup) != nullptr;
     measurement->SetCustomUnitString(unitText, kUserUnitReason);
     GiveTwoFixedDecimals(*measurement);

@@ -2,13 +2,14 @@
 #include "app/engine/handler/DataEngineHandler.h"
 
 #include "app/engine/handler/HandlerParams.h"
-#include "app/engine/handler/PageCodes.h"
 #include "app/engine/handler/PageJsonBuilders.h"
 #include "app/engine/handler/UserEnteredColumns.h"
 #include "data/datasets/IDataEdit.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 #include "data/repository/IRepository.h"
+#include "data/values/DataSourceTypes.h"
 #include "data/values/ZStringDataValue.h"
 
 namespace {
@@ -20,9 +21,9 @@ ZData::IDataEdit* UserEnteredRunEdit(const QUuid& euid, int runNumber)
     ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataMeasurement* measurement =
         repository != nullptr && !euid.isNull() ? repository->GetSourceWithDataSets(euid) : nullptr;
-    if (measurement == nullptr || measurement->GetDataSourceType() != PageCodes::kUserEnteredType)
+    if (measurement == nullptr || measurement->GetDataSourceType() != ZDataSourceType::UserEnteredData)
         return nullptr;
-    ZData::IDataInfo* dataSet = measurement->FindDataSetByGroup(PageCodes::kRunGroup, runNumber);
+    ZData::IDataInfo* dataSet = measurement->FindDataSetByGroup(ZDataMeasurement::RunGroupType, runNumber);
     return dataSet != nullptr ? measurement->GetDataEdit(dataSet->GetDataSetID()) : nullptr;
 }
 
