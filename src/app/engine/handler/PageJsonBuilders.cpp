@@ -11,6 +11,8 @@
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/sensor/ISensorMeasurement.h"
+#include "data/measurements/transports/IMeasurementDataTransport.h"
+#include "data/measurements/transports/IMultiMeasurementDataTransport.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/UnitIds.h"
@@ -329,6 +331,26 @@ void AppendRunItems(JsonArray& out, ZData::IDataMeasurement& measurement)
         JsonObject run;
         if (BuildRunItem(run, dataSet))
             out.emplace_back(std::move(run));
+    }
+}
+
+void AppendSensorDataBlocks(JsonArray& out, const ZData::IMultiMeasurementDataTransport& transport)
+{
+    for (int index = 0; index < transport.GetTransportCount(); ++index) {
+        const ZData::IMeasurementDataTransport* block = transport.GetTransport(index);
+        if (block == nullptr)
+            continue;
+        const ZData::IDataMeasurement* measurement = block->GetDataSource();
+        // An undefined first independent value stays NaN, which is written
+        // as null.
+        out.emplace_back(JsonObject{
+            {"type", block->GetLayout()},
+            {"EUID", EuidText(measurement != nullptr ? measurement->GetEUID() : QUuid())},
+            {"start", static_cast<double>(block->GetStartIndex())},
+            {"count", block->GetCount()},
+            {"data", block->GetData().toStdString()},
+            {"timeOffset", block->GetTimeOffset()},
+        });
     }
 }
 

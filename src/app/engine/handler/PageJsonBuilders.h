@@ -12,6 +12,7 @@ class ISensor;
 namespace ZData {
 class IDataInfo;
 class IDataMeasurement;
+class IMultiMeasurementDataTransport;
 class IDataSource;
 class ISensorMeasurement;
 }  // namespace ZData
@@ -40,6 +41,11 @@ bool BuildRunItem(JsonObject& out, ZData::IDataInfo* dataSet);
 // Appends the run objects of the measurement's data sets of its run group
 // (and of the groups 14 and 15), in the measurement's order.
 void AppendRunItems(JsonArray& out, ZData::IDataMeasurement& measurement);
+
+// One sensor data block per block of the transport, in its order: "type"
+// (1 values at a fixed period, 2 with their independent values), "EUID",
+// "start", "count", "data" (Base64 of the stored elements) and "timeOffset".
+void AppendSensorDataBlocks(JsonArray& out, const ZData::IMultiMeasurementDataTransport& transport);
 
 // The five keys of a group that stands for no hardware sensor in a summary.
 bool FillSummaryGroupObject(JsonObject& out, JsonArray measurements, const QString& title, int categoryType);

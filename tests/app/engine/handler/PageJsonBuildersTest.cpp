@@ -6,6 +6,7 @@
 #include "core/text/StringTable.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/sensor/ZSensorMeasurement.h"
+#include "data/measurements/transports/ZMultiMeasurementDataTransport.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
 #include "hardware/sensors/SensorRig.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QRegularExpression>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -180,6 +184,25 @@ TEST_F(PageJsonBuildersTest, TheSensorObjectHasEightKeys)
     EXPECT_EQ(object.at("sensorEUID").AsString(), rig.sensor.GetUuid().toString(QUuid::WithBraces).toStdString());
     // Not attached to an interface: not connected.
     EXPECT_EQ(object.at("isConnected"), JsonValue(false));
+}
+
+TEST_F(PageJsonBuildersTest, ADataBlockPerTransportBlockWithAnUndefinedOffsetAsNull)
+{
+    ZData::IDataMeasurement* column = UserColumn(QStringLiteral("Column"), true);
+    ASSERT_NE(column, nullptr);
+    const QUuid dataSet = column->GetDataSetIDForDataGroup(1);
+    std::unique_ptr<ZMultiMeasurementDataTransport> transport(ZDataRepository::Instance()->CreateDataTransport());
+    ASSERT_TRUE(transport->AddIncomingTransport(column->GetEUID(), dataSet, 3, 1, 1, "AAAAAAAAAAAAAAAA", 2.5));
+    ASSERT_TRUE(transport->AddIncomingTransport(column->GetEUID(), dataSet, 0, 1, 2, "AAAA", std::nan("")));
+    JsonArray blocks;
+    AppendSensorDataBlocks(blocks, *transport);
+    const std::string euid = column->GetEUID().toString(QUuid::WithBraces).toStdString();
+    std::string written;
+    ASSERT_TRUE(WriteJson(JsonValue(blocks), written));
+    EXPECT_EQ(written, "[{\"EUID\":\"" + euid +
+                           "\",\"count\":1,\"data\":\"AAAAAAAAAAAAAAAA\",\"start\":3,\"timeOffset\":2.5,\"type\":1},"
+                           "{\"EUID\":\"" + euid +
+                           "\",\"count\":1,\"data\":\"AAAA\",\"start\":0,\"timeOffset\":null,\"type\":2}]");
 }
 
 TEST_F(PageJsonBuildersTest, ACalibrationValueWithoutMeasurementHasThreeKeys)
