@@ -1,7 +1,7 @@
 #include "app/engine/DataEngineController.h"
 
-#include "app/bridge/IJavascriptSink.h"
 #include "app/bridge/PageScriptText.h"
+#include "app/engine/EnginePageEvents.h"
 #include "app/engine/PostAndWait.h"
 #include "app/engine/SupportedSensorInterfaceTypes.h"
 #include "app/viewmodels/ViewModelHandler.h"
@@ -83,14 +83,6 @@ QString QualifiedName(const ZData::IDataSource& source)
 QString BracedId(const QUuid& id)
 {
     return id.toString(QUuid::WithBraces);
-}
-
-// Events of the controller name the live experiment-control view model as
-// their sender, or the all-zero id.
-void RaiseEngineEvent(const char* name, const std::string& body)
-{
-    const QUuid sender = ViewModelHandler::Instance()->GetExperimentControlViewModelID();
-    IJavascriptSink::NotifyEvent(BracedId(sender).toStdString(), name, body);
 }
 
 ZData::IDataSource* SourceOfToken(ZData::IRepository& repository, const QUuid& euid)
@@ -187,8 +179,7 @@ void DataEngineController::StartDataEngine()
     m_libraries->InitializeExperimentControl();
     ActivateWorkbookPageSettings(false);
 
-    if (Drosk::IDrosk* hardware = m_libraries->GetHardware())
-        hardware->RestoreHardware();
+    m_libraries->RestoreSavedHardware();
     m_engineStarted = true;
 }
 
@@ -326,7 +317,7 @@ void DataEngineController::OnDataSourceDeleted(ZData::IRepository&, ZData::ZData
     ZData::IDataSource* source = args.source;
     if (source == nullptr)
         return;
-    RaiseEngineEvent("DataSourceRemoved", FormatEventBody("sourceEUID: '%1', sourceName: \"%2\"",
+    RaiseEnginePageEvent("DataSourceRemoved", FormatEventBody("sourceEUID: '%1', sourceName: \"%2\"",
                                                           {BracedId(source->GetEUID()), source->GetLongName()}));
     m_deletedSourceIds.append(source->GetEUID());
 }
@@ -335,25 +326,25 @@ void DataEngineController::OnSourceNameChanged(ZData::IDataSource& source, ZData
 {
     if (args.nameKind != ZData::LongNameKind)
         return;
-    RaiseEngineEvent("SourceNameChanged",
+    RaiseEnginePageEvent("SourceNameChanged",
                      FormatEventBody("sourceEUID: '%1', sourceName: '%2', sourceQualifiedName: '%3'",
                                      {BracedId(source.GetEUID()), source.GetLongName(), QualifiedName(source)}));
 }
 
 void DataEngineController::OnShowChannelNameChanged(ZData::IDataSource& source)
 {
-    RaiseEngineEvent("SourceNameChanged", FormatEventBody("sourceEUID: '%1', sourceName: \"%2\"",
+    RaiseEnginePageEvent("SourceNameChanged", FormatEventBody("sourceEUID: '%1', sourceName: \"%2\"",
                                                           {BracedId(source.GetEUID()), QualifiedName(source)}));
 }
 
 void DataEngineController::OnUnitChanged(ZData::IDataSource& source, ZData::ZUnitChangedEventArgs& args)
 {
     if (args.newUnit == kCustomUnitId) {
-        RaiseEngineEvent("UnitNameChanged", FormatEventBody("sourceEUID: '%1', unitName: '%2'",
+        RaiseEnginePageEvent("UnitNameChanged", FormatEventBody("sourceEUID: '%1', unitName: '%2'",
                                                             {BracedId(source.GetEUID()), source.GetUnitName()}));
         return;
     }
-    RaiseEngineEvent("DefaultUnitChanged",
+    RaiseEnginePageEvent("DefaultUnitChanged",
                      FormatEventBody("measurementEUID: '%1', newUnitName: '%2', newUnitId: %3, oldUnitId: %4",
                                      {BracedId(source.GetEUID()), source.GetUnitName(),
                                       static_cast<int>(args.newUnit), static_cast<int>(args.oldUnit)}));
@@ -379,7 +370,7 @@ void DataEngineController::ResetSubsystems()
     m_libraries->ResetLibraryShim();
 
     ViewModelHandler::Instance()->ResetViewModels();
-    RaiseEngineEvent("SubsytemReset", std::string());
+    RaiseEnginePageEvent("SubsytemReset", std::string());
     m_deletedSourceIds.clear();
 }
 

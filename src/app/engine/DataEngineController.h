@@ -37,8 +37,7 @@ class ZUnitChangedEventArgs;
 // data-source events into page events.
 class DataEngineController : public ZEventHandlerHost {
 public:
-    explicit DataEngineController(
-        std::unique_ptr<IDataEngineLibraries> libraries = std::make_unique<NoExtraEngineLibraries>());
+    explicit DataEngineController(std::unique_ptr<IDataEngineLibraries> libraries);
     // Clears the process-wide pointer; the shell stops the thread first.
     ~DataEngineController() override;
     DataEngineController(const DataEngineController&) = delete;

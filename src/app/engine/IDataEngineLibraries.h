@@ -1,5 +1,6 @@
 #pragma once
 
+class QuarvoLibShim;
 class ZNumberedObjectID;
 
 namespace Drosk {
@@ -21,8 +22,12 @@ public:
     virtual void ResetLibraryShim() = 0;
     // Stops the hardware manager with it.
     virtual void DeleteLibraryShim() = 0;
+    // Null while there is none.
+    virtual QuarvoLibShim* GetLibraryShim() { return nullptr; }
     // The hardware manager, null while there is none.
     virtual Drosk::IDrosk* GetHardware() = 0;
+    // Engine start: the hardware is restored afresh with the saved set-up.
+    virtual void RestoreSavedHardware() = 0;
 
     // The experiment controller's major-subsystem operations.
     virtual void InitializeExperimentControl() = 0;
@@ -36,21 +41,4 @@ public:
     virtual void SetSensorSettingsFollow(bool follow) = 0;
     // The active settings' switch whose setter also clears their target sensor.
     virtual void SetActiveSettingsTargetSwitch(bool on) = 0;
-};
-
-// Until the library shim and the experiment controller are part of the
-// program, the engine starts without them: no hardware, no experiment control.
-class NoExtraEngineLibraries : public IDataEngineLibraries {
-public:
-    bool HasLibraryShim() const override { return false; }
-    void CreateLibraryShim() override {}
-    void ResetLibraryShim() override {}
-    void DeleteLibraryShim() override {}
-    Drosk::IDrosk* GetHardware() override { return nullptr; }
-    void InitializeExperimentControl() override {}
-    void ResetExperimentControl() override {}
-    void DisconnectExperimentControl() override {}
-    void ActivateExperimentSettings(const ZNumberedObjectID&) override {}
-    void SetSensorSettingsFollow(bool) override {}
-    void SetActiveSettingsTargetSwitch(bool) override {}
 };

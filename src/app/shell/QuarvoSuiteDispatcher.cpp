@@ -3,6 +3,7 @@
 #include "app/bridge/IJavascriptSink.h"
 #include "app/bridge/ThreadDispatcher.h"
 #include "app/engine/DataEngineController.h"
+#include "app/engine/DataEngineLibraries.h"
 #include "app/engine/PostAndWait.h"
 #include "app/engine/SupportedSensorInterfaceTypes.h"
 #include "core/events/ZDelegate.h"
@@ -25,7 +26,7 @@ using ShutdownTimerDelegate =
 QuarvoSuiteDispatcher::QuarvoSuiteDispatcher(LibrariesFactory libraries) : m_librariesFactory(std::move(libraries))
 {
     if (!m_librariesFactory)
-        m_librariesFactory = [] { return std::make_unique<NoExtraEngineLibraries>(); };
+        m_librariesFactory = [] { return std::make_unique<DataEngineLibraries>(); };
 }
 
 QuarvoSuiteDispatcher::~QuarvoSuiteDispatcher()

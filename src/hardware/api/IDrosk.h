@@ -161,6 +161,13 @@ public:
     virtual IInterfaceChannel* FindFreeDigitalChannel() const = 0;
     virtual QVector<IInterfaceChannel*> GetChannelsWithSensorId(int id) const = 0;
     virtual QVector<IInterfaceChannel*> GetChannelsOfSensor(ISensor* sensor) const = 0;
+    // Takes a digital sensor off the digital adapter; false when it is not
+    // there.
+    virtual bool RemoveDigitalSensor(ISensor* sensor)
+    {
+        static_cast<void>(sensor);
+        return false;
+    }
     // Some interface reports itself busy.
     virtual bool AnyInterfaceBusy() const = 0;
     // Every output of the interface that is on and not at level 0 takes the

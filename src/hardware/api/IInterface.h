@@ -173,6 +173,8 @@ public:
     // The number of this interface's channels that carry the sensor (its
     // inputs here); 0 when the sensor is not on the interface.
     virtual int GetSensorEntryCount(const ISensor* sensor) const = 0;
+    // The name a wireless device advertises; empty without a wireless link.
+    virtual QString GetAdvertisedName() const { return {}; }
 
     virtual ~IInterface() = default;
 };

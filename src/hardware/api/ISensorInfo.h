@@ -4,9 +4,12 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
+#include <vector>
+
 namespace Drosk {
 
 class IInterface;
+class IInterfaceChannel;
 
 // What the data library reads of a hardware sensor. The sensor model
 // completes the face.
@@ -72,6 +75,26 @@ public:
     // The only or first-channel sensor of its interface, or on an interface
     // that groups no channels.
     virtual bool IsPrimarySensor() const { return true; }
+
+    // ---- What the library shim reads and asks; the sensor model overrides
+    // them ----
+    virtual bool SupportsZeroOnStart() const { return false; }
+    virtual bool IsUserTurnedOn() const { return false; }
+    // Zeroes the sensor; true on success.
+    virtual bool Zero() { return false; }
+    // The channel or port decoration of the sensor's name; empty when none.
+    virtual QString GetChannelText() const { return {}; }
+    // The sensor's place among its interface's sensors when the interface
+    // orders them.
+    virtual int GetChannelOrder() const { return 0; }
+    // The channels the sensor occupies, in order.
+    virtual const std::vector<IInterfaceChannel*>& GetChannels() const
+    {
+        static const std::vector<IInterfaceChannel*> none;
+        return none;
+    }
+    // Makes the sensor take part in sampling, or not.
+    virtual void SetActive(bool active) { static_cast<void>(active); }
 
 protected:
     ~ISensor() = default;

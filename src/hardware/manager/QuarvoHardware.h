@@ -312,7 +312,7 @@ public:
     void SetDetachedSensorChannels(QuarvoSensor* sensor, const QVector<Drosk::IInterfaceChannel*>& channels) override;
     void ForgetDetachedSensor(QuarvoSensor* sensor) override;
     bool IsDetachedSensor(const QuarvoSensor* sensor) const { return m_detachedSensors.contains(const_cast<QuarvoSensor*>(sensor)); }
-    bool RemoveDigitalSensor(Drosk::ISensor* sensor);
+    bool RemoveDigitalSensor(Drosk::ISensor* sensor) override;
     QVector<double> GetAuxiliaryValues() const;
     // Raises the sensor's added events; a digital sensor or one with id 221
     // then asks to be configured, or waits for the end of a settings load.

@@ -60,6 +60,16 @@ void QuarvoInterfaceChannel::FillFromDatasheet(const QDomElement& element, bool 
     m_kind = ChannelKindOf(element.attribute(QStringLiteral("Type")));
 }
 
+Drosk::IInterface* QuarvoInterfaceChannel::GetChannelInterface() const
+{
+    return m_interface;
+}
+
+Drosk::ISensor* QuarvoInterfaceChannel::GetChannelSensor() const
+{
+    return m_sensor;
+}
+
 int QuarvoInterfaceChannel::InterfaceType() const
 {
     return m_interface ? m_interface->GetType() : -1;

@@ -47,6 +47,9 @@ public:
     int GetIndex() const override { return m_index; }
     QuarvoInterface* GetInterface() const { return m_interface; }
     QuarvoSensor* GetSensor() const { return m_sensor; }
+    Drosk::IInterface* GetChannelInterface() const override;
+    Drosk::ISensor* GetChannelSensor() const override;
+    int GetChannelType() const override { return m_kind; }
     void SetSensor(QuarvoSensor* sensor) { m_sensor = sensor; }
     // The label and the channel text as the user sees them together.
     QString GetDisplayName(const ZHWResourceInfo& resources) const;

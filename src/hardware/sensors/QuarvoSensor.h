@@ -145,13 +145,13 @@ public:
     // The name with the channel text, the port or the interface's label, as
     // the user tells sensors apart.
     QString GetLongName() const;
-    QString GetChannelText() const { return GetMeasurementChannelText(nullptr); }
+    QString GetChannelText() const override { return GetMeasurementChannelText(nullptr); }
     // "NoChannelID" with the place in the unconnected list; the channel of
     // the measurement's ordinal; or all channel names joined.
     QString GetMeasurementChannelText(const QuarvoMeasurement* measurement) const;
     bool IsPrimarySensor() const;
     // -1 unless the interface orders its channels.
-    int GetChannelOrder() const;
+    int GetChannelOrder() const override;
     bool IsLeadSensor() const;
     // Parallel lists: entry j of the new list takes the place of entry j of
     // the old one; probe ids move along. False, with nothing changed, for
@@ -172,7 +172,7 @@ public:
     int GetSampleSize() const { return m_sampleSize; }
 
     // One per input, in input order; not owned.
-    const std::vector<Drosk::IInterfaceChannel*>& GetChannels() const { return m_channels; }
+    const std::vector<Drosk::IInterfaceChannel*>& GetChannels() const override { return m_channels; }
     void SetChannels(std::vector<Drosk::IInterfaceChannel*> channels) { m_channels = std::move(channels); }
 
     // The sensor's data of the current triggered frame are complete.
@@ -192,7 +192,7 @@ public:
     int SetSampleRate(double period);
     // Connected while the manager samples.
     bool IsConnectedWhileSampling() const;
-    bool IsUserTurnedOn() const { return m_userTurnedOn; }
+    bool IsUserTurnedOn() const override { return m_userTurnedOn; }
     // Turned on by the user; the power switch of the sensor's port is not
     // modelled, so it counts as on.
     bool IsSwitchedOn() const { return m_userTurnedOn; }
@@ -217,7 +217,7 @@ public:
     bool GetZeroOnStart() const { return m_zeroOnStart; }
     bool IsDigitalCounter() const { return m_isDigitalCounter; }
     bool SupportsRange() const { return m_supportsRange; }
-    bool SupportsZeroOnStart() const { return m_supportsZeroOnStart; }
+    bool SupportsZeroOnStart() const override { return m_supportsZeroOnStart; }
     bool SendsResetCommand() const { return m_sendResetCommand; }
 
     // ---- Decoding ----
@@ -304,7 +304,7 @@ public:
     // ---- Zeroing ----
     void SetZeroOptions(bool zeroOnRead, bool supportsTareCommand, bool sendZeroImmediately);
     bool ZeroByReading();
-    bool Zero();
+    bool Zero() override;
     bool ClearZero();
 
 private:

@@ -1,5 +1,7 @@
 #include "app/support/BackEndFixture.h"
 
+#include "app/support/FakeEngineLibraries.h"
+
 #include "platform/folders/StandardFolders.h"
 #include "support/EventLoop.h"
 

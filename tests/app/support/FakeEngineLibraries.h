@@ -66,6 +66,11 @@ public:
         m_record->hardware.reset();
     }
     Drosk::IDrosk* GetHardware() override { return m_record->hardware.get(); }
+    void RestoreSavedHardware() override
+    {
+        if (m_record->hardware)
+            m_record->hardware->RestoreHardware();
+    }
     void InitializeExperimentControl() override { Note(QStringLiteral("InitializeExperimentControl")); }
     void ResetExperimentControl() override { Note(QStringLiteral("ResetExperimentControl")); }
     void DisconnectExperimentControl() override { Note(QStringLiteral("DisconnectExperimentControl")); }
@@ -90,6 +95,24 @@ private:
     }
 
     std::shared_ptr<Record> m_record;
+};
+
+// No shim and no experiment controller: the engine starts with no hardware
+// and no experiment control.
+class NoExtraEngineLibraries : public IDataEngineLibraries {
+public:
+    bool HasLibraryShim() const override { return false; }
+    void CreateLibraryShim() override {}
+    void ResetLibraryShim() override {}
+    void DeleteLibraryShim() override {}
+    Drosk::IDrosk* GetHardware() override { return nullptr; }
+    void RestoreSavedHardware() override {}
+    void InitializeExperimentControl() override {}
+    void ResetExperimentControl() override {}
+    void DisconnectExperimentControl() override {}
+    void ActivateExperimentSettings(const ZNumberedObjectID&) override {}
+    void SetSensorSettingsFollow(bool) override {}
+    void SetActiveSettingsTargetSwitch(bool) override {}
 };
 
 }  // namespace AppTestSupport

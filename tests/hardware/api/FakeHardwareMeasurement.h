@@ -79,9 +79,9 @@ public:
     QUuid GetUuid() const override { return uuid; }
     Drosk::IDataStreamProvider* GetDataStreamProvider() const override
     {
-        return const_cast<FakeHardwareMeasurement*>(this);
+        return streams ? const_cast<FakeHardwareMeasurement*>(this) : nullptr;
     }
-    Drosk::ISensor* GetSensor() const override { return sensor; }
+    Drosk::ISensor* GetSensor() const override { return owner != nullptr ? owner : sensor; }
     int GetUnitType() const override { return unitType; }
     int GetDefaultUnit() const override { return defaultUnit; }
     bool IsVisible() const override { return visible; }
@@ -123,6 +123,10 @@ public:
     }
 
     FakeSensor* sensor;
+    // Another owner, which takes the place of sensor when set.
+    Drosk::ISensor* owner = nullptr;
+    // Without a stream the measurement delivers no data.
+    bool streams = true;
     FakeCalibration calibration;
     QString name = QStringLiteral("Temperature");
     QString shortName = QStringLiteral("Temp");

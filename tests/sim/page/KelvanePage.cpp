@@ -230,7 +230,9 @@ int main(int argc, char** argv)
         player.Play(step);
     program.closeWriteChannel();
     player.Drain();
-    if (!program.waitForFinished(static_cast<int>(std::max<qint64>(channel.TimeLeft(), 0)))) {
+    // waitForFinished answers false for a program that has ended already.
+    if (program.state() != QProcess::NotRunning &&
+        !program.waitForFinished(static_cast<int>(std::max<qint64>(channel.TimeLeft(), 0)))) {
         channel.Fail("the program did not end in time");
         program.kill();
         program.waitForFinished();

@@ -1,47 +1,19 @@
-// The sensor methods of the data-engine handler over the real hardware
-// manager in timer mode, the shipped datasheets and the built-in sensors of
-// the shipped hardware set-up, as the program runs them; the experiment
-// controller is left out.
+// The sensor methods of the data-engine handler over the program's own
+// libraries (the library shim with the real hardware manager in timer mode,
+// the experiment controller), the shipped datasheets and the built-in
+// sensors of the shipped hardware set-up the engine start restores.
 #include "app/support/BackEndFixture.h"
 
-#include "core/support/XmlDocumentLoader.h"
+#include "app/engine/DataEngineLibraries.h"
 #include "data/storage/StagingFolder.h"
-#include "hardware/manager/QuarvoHardware.h"
-#include "hardware/manager/ZDatasheetDatabase.h"
-#include "hardware/sensors/virtual/VirtualInterfaces.h"
 #include "support/Fixtures.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtXml/QDomDocument>
 
 namespace {
 
 using AppTestSupport::RequestText;
-
-// The manager made as the engine makes it, with the makers of the interfaces
-// without devices.
-class ShippedHardwareLibraries : public NoExtraEngineLibraries {
-public:
-    bool HasLibraryShim() const override { return QuarvoHardware::Instance() != nullptr; }
-    void CreateLibraryShim() override
-    {
-        ZDatasheetDatabase::Instance().Load();
-        QuarvoHardware::CreateInstance(true);
-        RegisterVirtualInterfaces([](int type, VirtualInterfaceMaker maker) {
-            QuarvoHardware::RegisterInterfaceMaker(type, type, [maker](int, int) {
-                return maker(InterfaceEnvironment{QuarvoHardware::Instance(), &ZDatasheetDatabase::Instance()}, true)
-                    .release();
-            });
-        });
-    }
-    void DeleteLibraryShim() override
-    {
-        QuarvoHardware::DestroyInstance();
-        QuarvoHardware::ClearInterfaceMakers();
-    }
-    Drosk::IDrosk* GetHardware() override { return QuarvoHardware::Instance(); }
-};
 
 class SensorMethodsOverShippedHardwareTest : public AppTestSupport::BackEndFixture {
 protected:
@@ -53,19 +25,12 @@ protected:
         QDir().mkpath(SensorsFolder());
         for (const char* name : {"datasheets.xml", "DatasheetStrings_enu.txt", "DefaultHardwareSettings.xml"})
             EXPECT_TRUE(QFile::copy(shipped.filePath(QLatin1String(name)), SensorsFolder() + QLatin1String(name)));
-        return std::make_unique<ShippedHardwareLibraries>();
+        return std::make_unique<DataEngineLibraries>();
     }
     void SetUp() override
     {
         BackEndFixture::SetUp();
-        OnEngine([this] {
-            ASSERT_TRUE(m_controller->IsEngineStarted());
-            DataEngineController::Instance()->ApplySupportedSensorInterfaceTypes(2);
-            QFile file(SensorsFolder() + QStringLiteral("DefaultHardwareSettings.xml"));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            ASSERT_TRUE(XmlDocumentLoader::Load(m_settings, file.readAll(), QStringLiteral("shipped")));
-            QuarvoHardware::Instance()->LoadSettings(m_settings.documentElement());
-        });
+        OnEngine([this] { ASSERT_TRUE(m_controller->IsEngineStarted()); });
     }
     void TearDown() override
     {
@@ -83,7 +48,6 @@ protected:
     }
 
     TestSupport::StagingFolder m_staging;
-    QDomDocument m_settings;
     int m_requests = 0;
 };
 

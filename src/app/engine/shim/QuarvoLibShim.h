@@ -1,0 +1,246 @@
+#pragma once
+
+#include "app/engine/shim/QLSRecords.h"
+#include "app/engine/shim/QLSSigGenOutput.h"
+#include "core/events/ZEventHandlerHost.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThread;
+class QuarvoMeasurement;
+class ZTimer;
+struct ZTimerElapsedEventArgs;
+
+namespace Drosk {
+class AccessoryChangedEventArgs;
+class ChannelEventArgs;
+class ConnectAndHarvestDataQueryEventArgs;
+class HarvestDataProgressEventArgs;
+class IDrosk;
+class IInterface;
+class IInterfaceChannel;
+class IMeasurement;
+class IOutput;
+class ISensor;
+class InterfaceEventArgs;
+class InterfaceRemovedEventArgs;
+class MeasurementAddedEventArgs;
+class MeasurementRemovedEventArgs;
+class OutputChangedEventArgs;
+class SensorEventArgs;
+class SensorQueryEventArgs;
+}  // namespace Drosk
+
+// The one object through which the page's handlers and view models reach
+// the hardware library. Its construction loads the datasheets, creates the
+// hardware manager in its timer-driven mode and subscribes to 23 of its
+// events; from then on it keeps records of the sensors and measurements the
+// manager reports, the signal-generator output, and tells the page what
+// needs the user's attention. Made, used and destroyed on the data-engine
+// thread; a hardware event raised on another thread is handed to that
+// thread before it is handled.
+class QuarvoLibShim : public ZEventHandlerHost {
+public:
+    // Sensor ids the events treat apart.
+    static constexpr int kPhotogateTimerId = 221;
+    static constexpr int kDigitalTimerId = 1129;
+    static constexpr int kFirstGateId = 266;
+    static constexpr int kSecondGateId = 2055;
+    static constexpr int kOutputVoltageSensorId = 20300;
+    static constexpr int kOutputCurrentSensorId = 20305;
+    // Interface types the events treat apart.
+    static constexpr int kMultiPortInterfaceType = 22;
+    static constexpr int kSignalGeneratorInterfaceType = 1051;
+    static constexpr int kTrundleInterfaceType = 1029;
+    static constexpr int kOnBoardInterfaceType = 23;
+    static constexpr int kDisconnectRemovalDelayMs = 500;
+    // Sensors shown as connected, which are taken off their interfaces when
+    // their connection drops; and the channel type of digital ports.
+    static constexpr int kShownAsConnectedSensorGroup = 6;
+    static constexpr int kDigitalChannelType = 1;
+
+    // Sets the display templates and number texts, then starts on the
+    // process's hardware manager, which it creates (nothing more when one
+    // runs already).
+    QuarvoLibShim();
+    // The same start on a hardware root made elsewhere, which the shim does
+    // not own.
+    explicit QuarvoLibShim(Drosk::IDrosk& hardware);
+    ~QuarvoLibShim() override;
+    QuarvoLibShim(const QuarvoLibShim&) = delete;
+    QuarvoLibShim& operator=(const QuarvoLibShim&) = delete;
+
+    // Back to the state of a new workbook: the signal-generator record
+    // unbound and at its defaults, the hardware reset (whose events remove
+    // the records), the suppressed sensors and the remembered device states
+    // forgotten.
+    void Reset();
+
+    // ---- State ----
+    // Set at the end of the start and by the manager's reset notice; the
+    // manager's SensorQuery is answered with its negation.
+    bool IsStarted() const { return m_started; }
+    // The hardware root the shim subscribed to; null when it started on none.
+    Drosk::IDrosk* GetHardware() const { return m_hardware; }
+    // Held by the start, the reset and the free-channel listing.
+    QMutex& GetStartLock() { return m_startLock; }
+    const QList<QLSSensor*>& GetSensorRecords() const { return m_sensors; }
+    const QList<QLSMeasurement*>& GetMeasurementRecords() const { return m_measurements; }
+    const QList<QLSSensor*>& GetChannelWaitList() const { return m_channelWaitList; }
+    QLSSigGenOutput& GetSigGenOutput() { return *m_sigGenOutput; }
+    int GetDigitalPortCount() const { return m_digitalPortCount; }
+    bool AreSensorsLocked() const { return m_sensorsLocked; }
+    void SetSensorsLocked(bool locked) { m_sensorsLocked = locked; }
+    // Whether the 500 ms removal timer runs.
+    bool IsRemovalPending() const;
+
+    // ---- Page events ----
+    // "SensorsAreZeroable": 1 when a recorded sensor supports zero-on-start
+    // and is connected and turned on.
+    void NotifySensorsZeroable();
+    // "OutputIgnored" naming the output.
+    void NotifyOutputIgnored(Drosk::IOutput& output);
+    // "./images/" and the file name of the interface's image; empty when it
+    // has none.
+    static QString GetInterfaceIconPath(int interfaceType, int subtype);
+
+    // ---- Look-ups ----
+    // The first record of the sensor whose partner is null: a gate that
+    // joined a combined sensor is never found.
+    QLSSensor* FindSensorRecord(const QUuid& sensorId) const;
+    QLSMeasurement* FindMeasurementRecord(const QUuid& sensorId, const QUuid& measurementId) const;
+    QLSMeasurement* FindMeasurementRecordById(const QUuid& sensorId, int measurementId) const;
+    // True when at least one sensor that supports zero-on-start zeroed.
+    bool ZeroAllSensors();
+    // The first connected, turned-on calibratable sensor (on the interface
+    // unless its uuid is null) not yet recommended on its interface type.
+    bool FindSensorRecommendedForCalibration(const QUuid& interfaceId, QUuid& sensorId, int& id);
+    // False when the manager has no sensor of that uuid.
+    bool RememberSensorCalibrated(const QUuid& sensorId);
+    // No adapter-configuration request is raised for the sensor until the
+    // next reset.
+    void SuppressConfigurationRequest(const QUuid& sensorId);
+    bool HasSensorOnInterfaceType(int interfaceType) const;
+    // A recorded turned-on sensor of that id on an interface of that type,
+    // or on any interface for kAnyInterfaceType.
+    bool HasSensorOfType(int sensorId, int interfaceType) const;
+    static constexpr int kAnyInterfaceType = -1701;
+    // The value of the measurement's two-point calibration line at x; 0
+    // without a calibration or when a point is missing.
+    static double EvaluateTwoPointLine(const QuarvoMeasurement* calibration, double x);
+    // The line through (input1, value1) and (input2, value2) at x; NaN when
+    // the two inputs are equal, as no line passes through them.
+    static double ValueOnTwoPointLine(double value1, double input1, double value2, double input2, double x);
+
+    // ---- Operations of the sensor stashes, adapter placement and gate
+    // pairing; nothing applies until workbooks bring stashes and the page
+    // places adapters ----
+    bool ApplySensorStash(QLSSensor& record);
+    bool HasSensorStashForChannel(const Drosk::IInterfaceChannel& channel) const;
+    void ApplySensorStashesForInterface(Drosk::IInterface& interface);
+    void PruneChannelMap();
+    bool LinkGateSensors(QLSSensor& gate, QLSSensor& partner);
+    bool PlacePendingSensor(Drosk::IInterfaceChannel& channel);
+
+    // Reads part 0 or 1 of a wireless device's name (waiting for the device
+    // as long as it takes); empty on failure.
+    using DeviceNameReader = std::function<QString(Drosk::IInterface& interface, int part)>;
+    void SetDeviceNameReader(DeviceNameReader reader) { m_readDeviceName = std::move(reader); }
+
+    // ---- Delegate targets ----
+    void OnMeasurementAdded(Drosk::IDrosk& sender, Drosk::MeasurementAddedEventArgs& args);
+    void OnMeasurementRemoved(Drosk::IDrosk& sender, Drosk::MeasurementRemovedEventArgs& args);
+    void OnSensorAdded(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorRemoved(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorConnected(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorDisconnected(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorTurnedOnOrOff(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnSensorConfigurationRequested(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args);
+    void OnInterfaceAdded(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args);
+    void OnInterfaceRemoved(Drosk::IDrosk& sender, Drosk::InterfaceRemovedEventArgs& args);
+    void OnInterfaceConnected(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args);
+    void OnInterfaceDisconnected(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args);
+    void OnOutputEnabled(Drosk::IOutput& sender, Drosk::OutputChangedEventArgs& args);
+    void OnOutputDisabled(Drosk::IOutput& sender, Drosk::OutputChangedEventArgs& args);
+    void OnAccessoryChanged(Drosk::IDrosk& sender, Drosk::AccessoryChangedEventArgs& args);
+    void OnSensorQuery(Drosk::IDrosk& sender, Drosk::SensorQueryEventArgs& args);
+    void OnChannelConnected(Drosk::IDrosk& sender, Drosk::ChannelEventArgs& args);
+    void OnChannelDisconnected(Drosk::IDrosk& sender, Drosk::ChannelEventArgs& args);
+    void OnHardwareReset(Drosk::IDrosk& sender);
+    void OnHardwareRestored(Drosk::IDrosk& sender);
+    void OnConnectAndHarvestDataQuery(Drosk::IDrosk& sender, Drosk::ConnectAndHarvestDataQueryEventArgs& args);
+    void OnHarvestDataProgress(Drosk::IDrosk& sender, Drosk::HarvestDataProgressEventArgs& args);
+    void OnTimerElapsed(ZTimer& timer, ZTimerElapsedEventArgs& args);
+
+private:
+    void Construct();
+    void StartHardware(Drosk::IDrosk* hardware);
+
+    // The records and the timer belong to the shim's thread. An event raised
+    // on another thread is posted there with a copy of its record (the
+    // raiser's own is gone by then); answers whether it was handed on.
+    template <class Sender, class Args>
+    bool HandOnToHomeThread(void (QuarvoLibShim::*handler)(Sender&, Args&), Sender& sender, Args& args)
+    {
+        if (IsOnHomeThread())
+            return false;
+        PostToHomeThread([this, handler, &sender, copy = Args(args)]() mutable { (this->*handler)(sender, copy); });
+        return true;
+    }
+    bool IsOnHomeThread() const;
+    // Runs the work on the shim's thread if the shim still exists then;
+    // without a message queue there the work is dropped with a log line,
+    // never run on the wrong thread.
+    void PostToHomeThread(std::function<void()> work);
+
+    // The first measurement record that matches and belongs to a record of
+    // the sensor.
+    QLSMeasurement* FindMeasurementRecordWhere(const QUuid& sensorId,
+                                               const std::function<bool(const Drosk::IMeasurement&)>& matches) const;
+    QLSSensor* FindRecordOfSensor(const Drosk::ISensor* sensor) const;
+    QLSSensor* FindRecordByUuid(const QUuid& sensorId) const;
+    void AddSensorRecord(Drosk::ISensor& sensor, bool fromAddition);
+    void DeleteSensorRecord(QLSSensor* record);
+    bool QualifiesForDelayedRemoval(const Drosk::ISensor& sensor) const;
+    void ClearInterfaceChannels(Drosk::IInterface& interface);
+    void SetOutputSensorsActive(bool active);
+    QString ReadHarvestName(Drosk::IInterface& interface);
+    QLSSensor* FindPartneredGate(const Drosk::ISensor& other) const;
+    static Drosk::IOutput* FirstCartAccessory(const Drosk::IInterface& interface);
+
+    QMutex m_startLock;
+    QList<QLSMeasurement*> m_measurements;
+    QList<QLSSensor*> m_sensors;
+    QList<QLSSensor*> m_channelWaitList;
+    QList<QUuid> m_suppressedSensors;
+    std::unique_ptr<QLSSigGenOutput> m_sigGenOutput;
+    int m_digitalPortCount = 0;
+    std::atomic<bool> m_sensorsLocked{false};
+    std::atomic<bool> m_started{false};
+    // Recursive: a device-name read that waits may let a further offer in
+    // on the same thread.
+    QMutex m_harvestLock{QMutex::Recursive};
+    QMap<QString, QVector<int>> m_calibratedIds;
+    QList<QUuid> m_removalQueue;
+    // Recursive: removing a sensor may raise its disconnection inside the timer.
+    QMutex m_removalLock{QMutex::Recursive};
+    std::unique_ptr<ZTimer> m_timer;
+
+    Drosk::IDrosk* m_hardware = nullptr;
+    QThread* m_homeThread = nullptr;
+    DeviceNameReader m_readDeviceName;
+};
+
+// The qualifier view models put after a sensor's or measurement's name: its
+// channel text, or its wireless device id, after a comma; empty without a
+// sensor.
+QString GetMeasurementLabelWithUnits(const Drosk::ISensor* sensor);

@@ -1,0 +1,311 @@
+#include "app/engine/shim/QuarvoLibShim.h"
+
+#include "app/bridge/PageScriptText.h"
+#include "app/engine/EnginePageEvents.h"
+#include "app/engine/shim/DeviceStateStore.h"
+#include "hardware/api/DroskEventArgs.h"
+#include "hardware/api/IDrosk.h"
+#include "hardware/api/IInterface.h"
+#include "hardware/api/IInterfaceChannel.h"
+#include "hardware/api/IOutput.h"
+#include "hardware/api/ISensorInfo.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/manager/ZHWResourceInfo.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutexLocker>
+
+namespace {
+
+constexpr int kMultiPortGeneratorOutputType = 6;
+constexpr int kGeneratorOutputType = 9;
+constexpr int kFanAccessoryOutputType = 7;
+constexpr int kMotorAccessoryOutputType = 12;
+constexpr int kFanCartVariant = 1;
+constexpr int kMotorCartVariant = 4;
+constexpr int kTriggerDistanceType = 1;
+
+// The output type of the signal generator an interface type carries; 0 for
+// the others.
+int SignalGeneratorOutputType(int interfaceType)
+{
+    if (interfaceType == QuarvoLibShim::kMultiPortInterfaceType)
+        return kMultiPortGeneratorOutputType;
+    if (interfaceType == QuarvoLibShim::kSignalGeneratorInterfaceType)
+        return kGeneratorOutputType;
+    return 0;
+}
+
+bool IsCartAccessoryOutputType(int outputType)
+{
+    return outputType == kFanAccessoryOutputType || outputType == kMotorAccessoryOutputType;
+}
+
+// Digital sensors sit on the digital adapter, not on the interface's channel.
+bool IsDigitalSensorId(int id)
+{
+    return id == 1128 || id == QuarvoLibShim::kDigitalTimerId || id == QuarvoLibShim::kFirstGateId ||
+           id == QuarvoLibShim::kSecondGateId;
+}
+
+bool IsTrundle(const Drosk::IInterface* interface)
+{
+    return interface != nullptr && interface->GetType() == QuarvoLibShim::kTrundleInterfaceType;
+}
+
+Drosk::IOutput* FirstOutputOf(const Drosk::IInterface& interface)
+{
+    const QVector<Drosk::IOutput*> outputs = interface.GetOutputs();
+    return outputs.isEmpty() ? nullptr : outputs.first();
+}
+
+QString BracedText(const QUuid& id)
+{
+    return id.toString(QUuid::WithBraces);
+}
+
+}  // namespace
+
+Drosk::IOutput* QuarvoLibShim::FirstCartAccessory(const Drosk::IInterface& interface)
+{
+    Drosk::IOutput* first = FirstOutputOf(interface);
+    if (first == nullptr)
+        return nullptr;
+    const int variant = interface.GetAccessoryType();
+    const int kind = first->GetType();
+    if ((variant == kFanCartVariant && kind == kFanAccessoryOutputType) ||
+        (variant == kMotorCartVariant && kind == kMotorAccessoryOutputType))
+        return first;
+    return nullptr;
+}
+
+// ---- Interfaces ----
+
+void QuarvoLibShim::OnInterfaceAdded(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args)
+{
+    if (HandOnToHomeThread(&QuarvoLibShim::OnInterfaceAdded, sender, args) || args.interface == nullptr)
+        return;
+    Drosk::IInterface& interface = *args.interface;
+    if (const int generatorType = SignalGeneratorOutputType(interface.GetType())) {
+        if (m_sigGenOutput->IsOnInterface(interface))
+            m_sigGenOutput->connected = true;
+        else
+            // Binds when unbound; a second generator is reported and ignored.
+            m_sigGenOutput->BindOutputOfKind(interface, generatorType,
+                                             [this](Drosk::IOutput& ignored) { NotifyOutputIgnored(ignored); });
+    }
+    if (IsTrundle(&interface))
+        if (Drosk::IOutput* accessory = FirstCartAccessory(interface))
+            DeviceStateStore::Instance().ApplyRememberedOutputState(accessory->GetUuid(), accessory->GetType());
+}
+
+void QuarvoLibShim::OnInterfaceRemoved(Drosk::IDrosk& sender, Drosk::InterfaceRemovedEventArgs& args)
+{
+    if (HandOnToHomeThread(&QuarvoLibShim::OnInterfaceRemoved, sender, args) || args.interface == nullptr)
+        return;
+    Drosk::IInterface& interface = *args.interface;
+    if (m_sigGenOutput->IsOnInterface(interface)) {
+        m_sigGenOutput->Unbind();
+        return;
+    }
+    if (IsTrundle(&interface))
+        if (const Drosk::IOutput* accessory = FirstCartAccessory(interface))
+            DeviceStateStore::Instance().MarkOutputStateInactive(accessory->GetUuid());
+}
+
+void QuarvoLibShim::SetOutputSensorsActive(bool active)
+{
+    for (QLSSensor* record : m_sensors) {
+        const int id = record->sensor != nullptr ? record->sensor->GetId() : 0;
+        if (id == kOutputVoltageSensorId || id == kOutputCurrentSensorId)
+            record->sensor->SetActive(active);
+    }
+}
+
+void QuarvoLibShim::OnInterfaceConnected(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args)
+{
+    if (HandOnToHomeThread(&QuarvoLibShim::OnInterfaceConnected, sender, args) || args.interface == nullptr)
+        return;
+    Drosk::IInterface& interface = *args.interface;
+    switch (interface.GetType()) {
+    case kMultiPortInterfaceType:
+        if (m_sigGenOutput->IsOnInterface(interface)) {
+            m_sigGenOutput->connected = true;
+            SetOutputSensorsActive(true);
+        }
+        ApplySensorStashesForInterface(interface);
+        break;
+    case kSignalGeneratorInterfaceType:
+        if (m_sigGenOutput->IsOnInterface(interface))
+            m_sigGenOutput->connected = true;
+        break;
+    case kTrundleInterfaceType:
+        if (const Drosk::IOutput* first = FirstOutputOf(interface))
+            DeviceStateStore::Instance().ApplyRememberedOutputState(first->GetUuid(), first->GetType());
+        break;
+    default:
+        break;
+    }
+}
+
+void QuarvoLibShim::ClearInterfaceChannels(Drosk::IInterface& interface)
+{
+    const ZDatasheetDatabase& datasheets = ZDatasheetDatabase::Instance();
+    for (Drosk::IInterfaceChannel* channel : interface.GetChannels()) {
+        Drosk::ISensor* sensor = channel != nullptr ? channel->GetChannelSensor() : nullptr;
+        if (sensor == nullptr)
+            continue;
+        if (IsDigitalSensorId(sensor->GetId())) {
+            if (m_hardware != nullptr)
+                m_hardware->RemoveDigitalSensor(sensor);
+        } else if (channel->GetChannelType() == kDigitalChannelType ||
+                   datasheets.IsSensorInGroup(sensor->GetId(), kShownAsConnectedSensorGroup)) {
+            interface.RemoveSensor(channel, false, false, nullptr);
+        }
+    }
+}
+
+void QuarvoLibShim::OnInterfaceDisconnected(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args)
+{
+    if (HandOnToHomeThread(&QuarvoLibShim::OnInterfaceDisconnected, sender, args) || args.interface == nullptr)
+        return;
+    Drosk::IInterface& interface = *args.interface;
+    if (!m_sensorsLocked)
+        ClearInterfaceChannels(interface);
+    switch (interface.GetType()) {
+    case kMultiPortInterfaceType:
+        if (m_sigGenOutput->IsOnInterface(interface)) {
+            m_sigGenOutput->connected = false;
+            SetOutputSensorsActive(false);
+        }
+        break;
+    case kSignalGeneratorInterfaceType:
+        // Only the bound generator's own interface says it is gone.
+        if (m_sigGenOutput->IsOnInterface(interface))
+            m_sigGenOutput->connected = false;
+        break;
+    case kTrundleInterfaceType:
+        if (const Drosk::IOutput* accessory = FirstCartAccessory(interface))
+            DeviceStateStore::Instance().MarkOutputStateInactive(accessory->GetUuid());
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Outputs and accessories ----
+
+void QuarvoLibShim::OnOutputEnabled(Drosk::IOutput& sender, Drosk::OutputChangedEventArgs& args)
+{
+    if (HandOnToHomeThread(&QuarvoLibShim::OnOutputEnabled, sender, args))
+        return;
+    if (IsTrundle(args.interface))
+        DeviceStateStore::Instance().ApplyRememberedOutputState(sender.GetUuid(), sender.GetType());
+}
+
+void QuarvoLibShim::OnOutputDisabled(Drosk::IOutput& sender, Drosk::OutputChangedEventArgs& args)
+{
+    if (HandOnToHomeThread(&QuarvoLibShim::OnOutputDisabled, sender, args))
+        return;
+    if (IsTrundle(args.interface) && IsCartAccessoryOutputType(sender.GetType()))
+        DeviceStateStore::Instance().MarkOutputStateInactive(sender.GetUuid());
+}
+
+void QuarvoLibShim::OnAccessoryChanged(Drosk::IDrosk& sender, Drosk::AccessoryChangedEventArgs& args)
+{
+    if (HandOnToHomeThread(&QuarvoLibShim::OnAccessoryChanged, sender, args) || args.interface == nullptr)
+        return;
+    DeviceStateStore& store = DeviceStateStore::Instance();
+    if (args.state == 2) {
+        int triggerType = 0;
+        double distance = 0.0;
+        double seconds = 0.0;
+        if (store.GetRememberedTrigger(triggerType, distance, seconds)) {
+            const bool byDistance = triggerType == kTriggerDistanceType;
+            args.interface->SetAccessoryTrigger(byDistance ? 1 : 2, byDistance ? distance : seconds);
+        }
+    } else if (args.state == 3 && store.HasRememberedAccessoryStates()) {
+        store.ApplyAccessoryStates(*args.interface, false);
+    }
+}
+
+void QuarvoLibShim::NotifyOutputIgnored(Drosk::IOutput& output)
+{
+    RaiseEnginePageEvent("OutputIgnored", FormatEventBody("DeviceEUID:'%1'", {BracedText(output.GetUuid())}));
+}
+
+// ---- Hardware-wide notices ----
+
+void QuarvoLibShim::OnHardwareReset(Drosk::IDrosk& sender)
+{
+    if (!IsOnHomeThread()) {
+        PostToHomeThread([this, &sender] { OnHardwareReset(sender); });
+        return;
+    }
+    m_channelWaitList.clear();
+    m_sigGenOutput->maximumFrequency = QLSSigGenOutput::kDefaultMaximumFrequency;
+    m_started = true;
+}
+
+void QuarvoLibShim::OnHardwareRestored(Drosk::IDrosk& sender)
+{
+    if (!IsOnHomeThread()) {
+        PostToHomeThread([this, &sender] { OnHardwareRestored(sender); });
+        return;
+    }
+    PruneChannelMap();
+}
+
+// ---- Logged-data harvest ----
+
+QString QuarvoLibShim::ReadHarvestName(Drosk::IInterface& interface)
+{
+    if (interface.GetBLEDriver() == nullptr)
+        return interface.GetName();
+    if (interface.GetUsbDriver() == nullptr)
+        return interface.GetAdvertisedName();
+    const QString first = m_readDeviceName ? m_readDeviceName(interface, 0) : QString();
+    const QString second = m_readDeviceName ? m_readDeviceName(interface, 1) : QString();
+    // A device that answers neither part keeps its interface's name.
+    if (first.isEmpty() && second.isEmpty())
+        return interface.GetName();
+    QString name = first + QLatin1Char(' ') + second;
+    const int marker = name.indexOf(QLatin1Char('>'));
+    return marker < 0 ? name : name.left(marker);
+}
+
+void QuarvoLibShim::OnConnectAndHarvestDataQuery(Drosk::IDrosk& sender, Drosk::ConnectAndHarvestDataQueryEventArgs& args)
+{
+    if (HandOnToHomeThread(&QuarvoLibShim::OnConnectAndHarvestDataQuery, sender, args) || args.interface == nullptr)
+        return;
+    QMutexLocker lock(&m_harvestLock);
+    Drosk::IInterface& interface = *args.interface;
+    const QString name = ReadHarvestName(interface);
+    const QString icon = GetInterfaceIconPath(interface.GetType(), interface.GetSubType());
+    std::string body = FormatEventBody("ID:%1, name:'%2', EUID:'%3', usbConnected: %4",
+                                       {interface.GetType(), name, BracedText(interface.GetUuid()),
+                                        interface.GetUsbDriver() != nullptr ? 1 : 0});
+    if (!icon.isEmpty())
+        body += FormatEventBody(", IconName: '%1'", {icon});
+    // The connect and harvest answers stay as preset: the page answers
+    // through the sensor handler.
+    RaiseEnginePageEvent("ShouldConnectAndHarvestData", body);
+}
+
+void QuarvoLibShim::OnHarvestDataProgress(Drosk::IDrosk& sender, Drosk::HarvestDataProgressEventArgs& args)
+{
+    if (HandOnToHomeThread(&QuarvoLibShim::OnHarvestDataProgress, sender, args) || args.interface == nullptr)
+        return;
+    RaiseEnginePageEvent("HarvestDataProgressUpdate",
+                         FormatEventBody("EUID:'%1', percent:%2, done:%3, cancelled:%4, error:%5",
+                                         {BracedText(args.interface->GetUuid()), args.percent, args.done ? 1 : 0,
+                                          args.cancel ? 1 : 0, args.failed ? 1 : 0}));
+}
+
+QString QuarvoLibShim::GetInterfaceIconPath(int interfaceType, int subtype)
+{
+    const QString path = ZHWResourceInfo::Instance().GetInterfaceImagePath(interfaceType, subtype);
+    if (path.isEmpty())
+        return {};
+    return QStringLiteral("./images/") + QFileInfo(path).fileName();
+}

@@ -1,0 +1,70 @@
+#include "app/engine/DataEngineLibraries.h"
+
+#include "app/engine/shim/QuarvoLibShim.h"
+#include "app/support/BackEndFixture.h"
+#include "data/values/ZNumberedObjectID.h"
+#include "experiment/IExperimentSettings.h"
+#include "experiment/ZExperimentControl.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+// The engine with the program's own libraries, started over an empty
+// datasheet database and no hardware settings file.
+class DataEngineLibrariesTest : public AppTestSupport::BackEndFixture {
+protected:
+    bool WithDatasheets() const override { return true; }
+    std::unique_ptr<IDataEngineLibraries> MakeLibraries() override
+    {
+        return std::make_unique<DataEngineLibraries>();
+    }
+    void SetUp() override
+    {
+        BackEndFixture::SetUp();
+        OnEngine([] {});
+        ASSERT_TRUE(m_controller->IsEngineStarted());
+    }
+    TestSupport::LogCapture m_log;
+};
+
+TEST_F(DataEngineLibrariesTest, TheStartMakesTheShimTheManagerAndTheExperimentController)
+{
+    OnEngine([this] {
+        IDataEngineLibraries& libraries = m_controller->Libraries();
+        ASSERT_TRUE(libraries.HasLibraryShim());
+        QuarvoLibShim* shim = libraries.GetLibraryShim();
+        ASSERT_NE(shim, nullptr);
+        EXPECT_TRUE(shim->IsStarted());
+        EXPECT_TRUE(QuarvoHardware::IsRunning());
+        EXPECT_EQ(libraries.GetHardware(), QuarvoHardware::Instance());
+        ZExperimentControl* control = ZExperimentControl::ExistingInstance();
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->GetControllerOptionA());
+        EXPECT_NE(control->GetActiveExperimentSettings().GetId(), 0);
+    });
+    EXPECT_EQ(m_log.Count(QStringLiteral("DefaultHardwareSettings::Restore: %1/Assets/BundleResources/Sensors/"
+                                         "DefaultHardwareSettings.xml not found, starting without sensors")
+                              .arg(m_installation.path())),
+              1);
+
+    m_controller->StopDataEngineThread();
+    EXPECT_EQ(QuarvoHardware::Instance(), nullptr);
+    EXPECT_EQ(ZExperimentControl::ExistingInstance(), nullptr);
+}
+
+TEST_F(DataEngineLibrariesTest, TheSubsystemResetRestartsTheShimAndRestoresTheDefaultHardwareAgain)
+{
+    OnEngine([this] { m_controller->ResetSubsystems(); });
+    OnEngine([this] {
+        EXPECT_TRUE(m_controller->Libraries().GetLibraryShim()->IsStarted());
+        EXPECT_TRUE(QuarvoHardware::IsRunning());
+        EXPECT_NE(ZExperimentControl::Instance()->GetActiveExperimentSettings().GetId(), 0);
+    });
+    EXPECT_EQ(m_log.Count(QStringLiteral("DefaultHardwareSettings::Restore: %1/Assets/BundleResources/Sensors/"
+                                         "DefaultHardwareSettings.xml not found, starting without sensors")
+                              .arg(m_installation.path())),
+              2);
+}
+
+}  // namespace

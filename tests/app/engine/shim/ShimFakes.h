@@ -1,0 +1,222 @@
+#pragma once
+
+#include "app/engine/shim/QuarvoLibShim.h"
+#include "app/support/FakePage.h"
+#include "hardware/api/DroskEventArgs.h"
+#include "hardware/api/FakeDrosk.h"
+#include "hardware/api/IInterfaceChannel.h"
+#include "hardware/api/ISensorInfo.h"
+#include "hardware/api/NullInterface.h"
+#include "hardware/api/NullOutput.h"
+
+#include <QtCore/QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace ShimTestSupport {
+
+class ShimHardware;
+
+// Channel types.
+inline constexpr int kDigital = 1;
+inline constexpr int kAnalog = 2;
+
+// A sensor whose answers the test sets.
+class FakeShimSensor final : public Drosk::ISensor {
+public:
+    FakeShimSensor(int sensorId, Drosk::IInterface* on = nullptr) : id(sensorId), interface(on) {}
+
+    void GetName(QString& out) const override { out = name; }
+    int GetId() const override { return id; }
+    QUuid GetUuid() const override { return uuid; }
+    bool IsConnected() const override { return connected; }
+    bool IsInterfaceReady() const override { return connected; }
+    bool IsPhotogateTimer() const override { return false; }
+    double GetSampleRate(bool) const override { return 0.1; }
+    Drosk::IInterface* GetInterface() const override { return interface; }
+    bool SupportsZeroOnStart() const override { return supportsZero; }
+    bool IsUserTurnedOn() const override { return turnedOn; }
+    bool Zero() override
+    {
+        ++zeroCalls;
+        return zeroAnswer;
+    }
+    QString GetChannelText() const override { return channelText; }
+    int GetChannelOrder() const override { return order; }
+    const std::vector<Drosk::IInterfaceChannel*>& GetChannels() const override { return channels; }
+    void SetActive(bool on) override { active.append(on); }
+
+    int id;
+    Drosk::IInterface* interface;
+    QString name = QStringLiteral("Sensor");
+    QUuid uuid = QUuid::createUuid();
+    bool connected = true;
+    bool turnedOn = true;
+    bool supportsZero = false;
+    bool zeroAnswer = true;
+    int zeroCalls = 0;
+    QString channelText;
+    int order = 0;
+    std::vector<Drosk::IInterfaceChannel*> channels;
+    QList<bool> active;
+};
+
+// A channel of a fake interface.
+class FakeShimChannel final : public Drosk::IInterfaceChannel {
+public:
+    FakeShimChannel(int channelIndex, Drosk::IInterface* owner, int kind)
+        : index(channelIndex), interface(owner), type(kind)
+    {
+    }
+    int GetIndex() const override { return index; }
+    Drosk::IInterface* GetChannelInterface() const override { return interface; }
+    Drosk::ISensor* GetChannelSensor() const override { return sensor; }
+    int GetChannelType() const override { return type; }
+
+    int index;
+    Drosk::IInterface* interface;
+    int type;
+    Drosk::ISensor* sensor = nullptr;
+};
+
+// An output of a fake interface.
+class FakeShimOutput final : public TestSupport::NullOutput {
+public:
+    explicit FakeShimOutput(int kind) : type(kind) {}
+    QUuid GetUuid() const override { return uuid; }
+    int GetType() const override { return type; }
+    bool IsEnabled() const override { return on; }
+    int GetOutputMode() const override { return mode; }
+    double GetDCVoltage() const override { return amplitude; }
+    bool GetParameterValue(int id, double& value) const override
+    {
+        if (id == Drosk::WaveformParameter && hasWave) {
+            value = wave;
+            return true;
+        }
+        if (id == Drosk::FrequencyParameter && hasFrequency) {
+            value = frequency;
+            return true;
+        }
+        return false;
+    }
+
+    int type;
+    QUuid uuid = QUuid::createUuid();
+    bool on = false;
+    int mode = 0;
+    double amplitude = 2.5;
+    bool hasWave = true;
+    double wave = 3.7;
+    bool hasFrequency = true;
+    double frequency = 440.0;
+};
+
+// An interface whose answers the test sets; its channels and outputs are
+// its own. Removing a sensor frees its channels and raises SensorRemoved.
+class FakeShimInterface final : public TestSupport::NullInterface {
+public:
+    FakeShimInterface(int interfaceType, ShimHardware* root = nullptr) : type(interfaceType), hardware(root) {}
+
+    QString GetName() const override { return name; }
+    QString GetPreferredLabel() const override { return typeName; }
+    int GetType() const override { return type; }
+    int GetSubType() const override { return subtype; }
+    bool HasLabel() const override { return hasLabel; }
+    QString GetLabel() const override { return label; }
+    QUuid GetUuid() const override { return uuid; }
+    QVector<Drosk::IOutput*> GetOutputs() const override;
+    QVector<Drosk::IInterfaceChannel*> GetChannels() const override;
+    int GetAccessoryType() const override { return variant; }
+    UsbDriver* GetUsbDriver() const override;
+    QuarvoBLEDriver* GetBLEDriver() const override;
+    bool HasSensorDisplayOrder() const override { return displayOrder; }
+    bool RemoveSensor(Drosk::IInterfaceChannel* channel, bool, bool, Drosk::IInterfaceChannel*) override;
+    bool SetAccessoryTrigger(int kind, double value) override
+    {
+        triggers.append(QStringLiteral("%1 %2").arg(kind).arg(value));
+        return true;
+    }
+    QString GetAdvertisedName() const override { return advertisedName; }
+
+    FakeShimChannel& AddChannel(int index, int kind);
+    FakeShimOutput& AddOutput(int kind);
+    // Puts the sensor on the channel, as a detected sensor sits there.
+    void Place(FakeShimSensor& sensor, FakeShimChannel& channel);
+
+    int type;
+    ShimHardware* hardware;
+    int subtype = 0;
+    QString name = QStringLiteral("Interface");
+    QString typeName = QStringLiteral("Type name");
+    QString advertisedName;
+    bool hasLabel = false;
+    QString label;
+    QUuid uuid = QUuid::createUuid();
+    int variant = 0;
+    bool usbDriver = false;
+    bool bleDriver = false;
+    bool displayOrder = false;
+    std::vector<std::unique_ptr<FakeShimChannel>> channels;
+    std::vector<std::unique_ptr<FakeShimOutput>> outputs;
+    QList<Drosk::IInterfaceChannel*> removedOn;
+    QStringList triggers;
+};
+
+// A hardware root that knows the test's sensors, restores by removing its
+// interfaces and raising its restore notice, and counts what the shim asks.
+class ShimHardware final : public TestSupport::FakeDrosk {
+public:
+    QVector<Drosk::ISensor*> GetSensors() const override { return sensors; }
+    Drosk::ISensor* FindSensorByUuid(const QUuid& id) const override;
+    void RestoreHardware() override;
+    bool RemoveDigitalSensor(Drosk::ISensor* sensor) override
+    {
+        digitalRemoved.append(sensor);
+        return true;
+    }
+
+    // Raises a sensor event (SensorAdded, SensorConnected ...).
+    void Raise(ZEvent<Drosk::IDrosk&, Drosk::SensorEventArgs&>& event, Drosk::ISensor& sensor);
+    void Raise(ZEvent<Drosk::IDrosk&, Drosk::InterfaceEventArgs&>& event, Drosk::IInterface& interface);
+    void Raise(ZEvent<Drosk::IDrosk&, Drosk::ChannelEventArgs&>& event, Drosk::IInterfaceChannel& channel);
+    // Adds the sensor to the known ones and announces it.
+    void AddSensor(FakeShimSensor& sensor);
+
+    QVector<Drosk::ISensor*> sensors;
+    QVector<Drosk::IInterface*> interfaces;
+    QList<Drosk::ISensor*> digitalRemoved;
+    int restores = 0;
+    bool startedDuringRestore = true;
+    QuarvoLibShim* shim = nullptr;
+};
+
+// A page event as the shim raised it: its name and the body text.
+struct RaisedEvent {
+    std::string name;
+    std::string body;
+};
+
+// The shim on the fake hardware root, with the page that receives its
+// events.
+class ShimFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The page events raised so far, decoded; those of one name.
+    std::vector<RaisedEvent> Events() const;
+    std::vector<std::string> Bodies(const std::string& name) const;
+    void ClearEvents();
+
+    AppTestSupport::FakePage page;
+    ShimHardware hardware;
+    std::unique_ptr<QuarvoLibShim> shim;
+    std::size_t m_firstScript = 0;
+};
+
+}  // namespace ShimTestSupport
