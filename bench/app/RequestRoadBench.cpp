@@ -24,6 +24,7 @@
 #include "app/bridge/IJavascriptSink.h"
 #include "app/bridge/ThreadDispatcher.h"
 #include "app/engine/DataEngineController.h"
+#include "app/engine/DataEngineLibraries.h"
 #include "app/engine/handler/DataEngineHandler.h"
 #include "app/engine/PostAndWait.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
@@ -116,7 +117,7 @@ public:
         IJavascriptSink::SetInstance(&sink);
         m_backEnd.GetQueue()->Start(QThread::InheritPriority);
         PostAndWait(&m_backEnd, [this] {
-            m_controller = std::make_unique<DataEngineController>();
+            m_controller = std::make_unique<DataEngineController>(std::make_unique<DataEngineLibraries>());
             m_controller->Initialize(QStringLiteral("en-US"));
             m_dispatcher = std::make_unique<ThreadDispatcher>();
             m_dispatcher->RegisterHandler("BenchEngine", true, &AnswerAtOnce);

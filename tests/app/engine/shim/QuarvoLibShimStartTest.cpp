@@ -14,6 +14,8 @@
 #include "updates/QuarvoFirmwareManager.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 namespace {
 
@@ -159,13 +161,19 @@ TEST_F(QuarvoLibShimStart, ResetForgetsSuppressedSensorsButTheHardwareResetRemov
 
 // ---- On the process's hardware manager ----
 
-// The shipped datasheets as the process's resources while it lives.
+// The shipped datasheets as the process's resources while it lives, copied
+// from share/kelvane into a Sensors folder as the build lays them out.
 class ShippedResources {
 public:
     ShippedResources() : m_previousPath(GetCommonResourcePath())
     {
-        SetCommonResourcePath(
-            QDir(TestSupport::FixturePath(QStringLiteral("."))).absoluteFilePath(QStringLiteral("../../resources")));
+        const QDir shipped(
+            QDir(TestSupport::FixturePath(QStringLiteral("."))).absoluteFilePath(QStringLiteral("../../share/kelvane")));
+        const QDir sensors(m_folder.path() + QStringLiteral("/Sensors"));
+        EXPECT_TRUE(QDir().mkpath(sensors.path()));
+        for (const QString& name : shipped.entryList({QStringLiteral("*.xml"), QStringLiteral("*.txt")}, QDir::Files))
+            EXPECT_TRUE(QFile::copy(shipped.filePath(name), sensors.filePath(name)));
+        SetCommonResourcePath(m_folder.path());
         ZLocaleSettings::Instance().SetLanguage(QStringLiteral("enu"), 9, 1);
     }
     ~ShippedResources()
@@ -177,6 +185,7 @@ public:
     ShippedResources& operator=(const ShippedResources&) = delete;
 
 private:
+    QTemporaryDir m_folder;
     QString m_previousPath;
 };
 
