@@ -19,7 +19,6 @@
 namespace {
 
 using AppTestSupport::FakeEngineLibraries;
-using AppTestSupport::RequestText;
 
 // Catches the one reply a handler sends.
 class CapturedReplies : public ICallbackWithOutput<HandlerArgs> {
@@ -193,15 +192,10 @@ protected:
 
     JsonValue Ask(const std::string& method, const std::string& params = "{}")
     {
-        const std::string id = std::to_string(++m_requests);
-        EXPECT_EQ(m_page->Send(RequestText(id, "DataEngineHandler", method, params)), 0);
-        const auto reply = m_page->WaitReply(id);
-        EXPECT_TRUE(reply.has_value()) << method;
-        return reply ? reply->result : JsonValue();
+        return m_page->AskResult("DataEngineHandler", method, params);
     }
 
     std::shared_ptr<FakeEngineLibraries::Record> m_record = std::make_shared<FakeEngineLibraries::Record>();
-    int m_requests = 0;
 };
 
 TEST_F(DataEngineHandlerEngineTest, StartDataEngineAnswersTrueEachTimeAndStartsOnce)

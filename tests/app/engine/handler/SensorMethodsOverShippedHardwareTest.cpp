@@ -6,25 +6,18 @@
 
 #include "app/engine/DataEngineLibraries.h"
 #include "data/storage/StagingFolder.h"
-#include "support/Fixtures.h"
+#include "support/ShippedResources.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 
 namespace {
 
-using AppTestSupport::RequestText;
 
 class SensorMethodsOverShippedHardwareTest : public AppTestSupport::BackEndFixture {
 protected:
     std::unique_ptr<IDataEngineLibraries> MakeLibraries() override
     {
         // The shipped files where the program looks for them.
-        const QDir shipped(QDir(TestSupport::FixturePath(QStringLiteral("."))).absoluteFilePath(
-            QStringLiteral("../../share/kelvane")));
-        QDir().mkpath(SensorsFolder());
-        for (const char* name : {"datasheets.xml", "DatasheetStrings_enu.txt", "DefaultHardwareSettings.xml"})
-            EXPECT_TRUE(QFile::copy(shipped.filePath(QLatin1String(name)), SensorsFolder() + QLatin1String(name)));
+        EXPECT_TRUE(TestSupport::CopyShippedResources(SensorsFolder()));
         return std::make_unique<DataEngineLibraries>();
     }
     void SetUp() override
@@ -38,17 +31,12 @@ protected:
         BackEndFixture::TearDown();
     }
 
-    JsonValue Ask(const std::string& method, const std::string& params)
+    JsonValue Ask(const std::string& method, const std::string& params = "{}")
     {
-        const std::string id = std::to_string(++m_requests);
-        EXPECT_EQ(m_page->Send(RequestText(id, "DataEngineHandler", method, params)), 0);
-        const auto reply = m_page->WaitReply(id);
-        EXPECT_TRUE(reply.has_value()) << method;
-        return reply ? reply->result : JsonValue();
+        return m_page->AskResult("DataEngineHandler", method, params);
     }
 
     TestSupport::StagingFolder m_staging;
-    int m_requests = 0;
 };
 
 TEST_F(SensorMethodsOverShippedHardwareTest, TheSummaryListsEveryBuiltInSensorWithItsMeasurements)

@@ -9,7 +9,6 @@
 namespace {
 
 using AppTestSupport::FakeEngineLibraries;
-using AppTestSupport::RequestText;
 
 constexpr const char* kColumnEuid = "{6b656c76-616e-4523-8000-0000000000ed}";
 
@@ -21,13 +20,9 @@ protected:
         return std::make_unique<FakeEngineLibraries>(std::make_shared<FakeEngineLibraries::Record>());
     }
 
-    JsonValue Ask(const std::string& method, const std::string& params)
+    JsonValue Ask(const std::string& method, const std::string& params = "{}")
     {
-        const std::string id = std::to_string(++m_requests);
-        EXPECT_EQ(m_page->Send(RequestText(id, "DataEngineHandler", method, params)), 0);
-        const auto reply = m_page->WaitReply(id);
-        EXPECT_TRUE(reply.has_value()) << method;
-        return reply ? reply->result : JsonValue();
+        return m_page->AskResult("DataEngineHandler", method, params);
     }
 
     JsonValue CreateColumn(bool tracksRuns)
@@ -46,7 +41,6 @@ protected:
     }
 
     TestSupport::StagingFolder m_staging;
-    int m_requests = 0;
 };
 
 TEST_F(UserEnteredAndItemMethodsTest, ACreatedColumnComesBackWithItsEuidAndFirstRun)

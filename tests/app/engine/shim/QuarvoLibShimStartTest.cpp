@@ -11,11 +11,10 @@
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "support/Fixtures.h"
 #include "support/LogCapture.h"
+#include "support/ShippedResources.h"
 #include "updates/QuarvoFirmwareManager.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 namespace {
 
@@ -161,19 +160,12 @@ TEST_F(QuarvoLibShimStart, ResetForgetsSuppressedSensorsButTheHardwareResetRemov
 
 // ---- On the process's hardware manager ----
 
-// The shipped datasheets as the process's resources while it lives, copied
-// from share/kelvane into a Sensors folder as the build lays them out.
+// The shipped datasheets as the process's resources while it lives.
 class ShippedResources {
 public:
     ShippedResources() : m_previousPath(GetCommonResourcePath())
     {
-        const QDir shipped(
-            QDir(TestSupport::FixturePath(QStringLiteral("."))).absoluteFilePath(QStringLiteral("../../share/kelvane")));
-        const QDir sensors(m_folder.path() + QStringLiteral("/Sensors"));
-        EXPECT_TRUE(QDir().mkpath(sensors.path()));
-        for (const QString& name : shipped.entryList({QStringLiteral("*.xml"), QStringLiteral("*.txt")}, QDir::Files))
-            EXPECT_TRUE(QFile::copy(shipped.filePath(name), sensors.filePath(name)));
-        SetCommonResourcePath(m_folder.path());
+        SetCommonResourcePath(TestSupport::ShippedResourcesFolder());
         ZLocaleSettings::Instance().SetLanguage(QStringLiteral("enu"), 9, 1);
     }
     ~ShippedResources()
@@ -185,7 +177,6 @@ public:
     ShippedResources& operator=(const ShippedResources&) = delete;
 
 private:
-    QTemporaryDir m_folder;
     QString m_previousPath;
 };
 

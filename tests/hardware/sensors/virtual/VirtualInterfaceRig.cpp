@@ -1,10 +1,7 @@
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 
-#include "support/Fixtures.h"
+#include "support/ShippedResources.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
 #include <cstring>
@@ -15,20 +12,9 @@ namespace VirtualInterfaceTestSupport {
 
 QString ShippedResourcesFolder()
 {
-    // The program finds them in a Sensors folder of its resources, as the
-    // build lays them out beside it: one copy for the whole test run.
-    static const QTemporaryDir resources;
-    static const bool copied = [] {
-        const QDir shipped(QDir(TestSupport::FixturePath(QStringLiteral("."))).absoluteFilePath(
-            QStringLiteral("../../share/kelvane")));
-        const QDir sensors(resources.path() + QStringLiteral("/Sensors"));
-        bool done = QDir().mkpath(sensors.path());
-        for (const QString& name : shipped.entryList({QStringLiteral("*.xml"), QStringLiteral("*.txt")}, QDir::Files))
-            done = QFile::copy(shipped.filePath(name), sensors.filePath(name)) && done;
-        return done;
-    }();
-    EXPECT_TRUE(copied);
-    return resources.path();
+    const QString folder = TestSupport::ShippedResourcesFolder();
+    EXPECT_FALSE(folder.isEmpty());
+    return folder;
 }
 
 ShippedDatasheetRig::ShippedDatasheetRig()
