@@ -2,7 +2,8 @@
 // route, hand over to the data-engine thread or a pooled worker, answer at
 // once, carry the answer back to the back-end thread and build the script.
 // Beside it, a bare nlohmann parse and dump of the same texts: the bridge's
-// own cost should be at most twice that on the data-engine path. The
+// own cost should be at most twice that on the data-engine path. The same
+// road runs with the data-engine handler's real "IsDataEngineStarted". The
 // latency run keeps 1,000 requests in flight and reports the 99th
 // percentile of the time from dispatch to script. The threaded runs report
 // the CPU time of the whole process, since the work is on other threads.
@@ -24,6 +25,7 @@
 #include "app/bridge/ThreadDispatcher.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/DataEngineLibraries.h"
+#include "app/engine/handler/DataEngineHandler.h"
 #include "app/engine/PostAndWait.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "platform/folders/StandardFolders.h"
@@ -40,6 +42,13 @@ std::string BenchRequestText(int index, const char* object)
            "\",\"method\":\"getValue\",\"sessionId\":\"\",\"params\":{\"measurementEUID\":"
            "\"{5d9f1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b}\",\"index\":" +
            std::to_string(index) + ",\"flags\":[true,false,null]}}";
+}
+
+std::string IsStartedRequestText(int index)
+{
+    return "{\"jsonrpc\":\"2.0\",\"requestId\":\"" + std::to_string(index) +
+           "\",\"object\":\"DataEngineHandler\",\"method\":\"IsDataEngineStarted\",\"sessionId\":\"\","
+           "\"params\":{}}";
 }
 
 void AnswerAtOnce(const JSONRPCRequest& request, HandlerCallback out)
@@ -169,10 +178,17 @@ std::vector<std::string> Texts(const char* object)
     return texts;
 }
 
-void RunRoad(benchmark::State& state, const char* object)
+std::vector<std::string> IsStartedTexts()
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < kRequestsPerBatch; ++i)
+        texts.push_back(IsStartedRequestText(i));
+    return texts;
+}
+
+void RunRoad(benchmark::State& state, const std::vector<std::string>& texts)
 {
     BenchBackEnd& backEnd = SharedBackEnd();
-    const std::vector<std::string> texts = Texts(object);
     std::vector<BenchClock::time_point> dispatched;
     std::vector<double> latenciesUs;
     for (auto _ : state) {
@@ -188,15 +204,70 @@ void RunRoad(benchmark::State& state, const char* object)
 
 void BM_RequestRoadDataEngine(benchmark::State& state)
 {
-    RunRoad(state, "BenchEngine");
+    RunRoad(state, Texts("BenchEngine"));
 }
 BENCHMARK(BM_RequestRoadDataEngine)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_RequestRoadPooled(benchmark::State& state)
 {
-    RunRoad(state, "BenchPool");
+    RunRoad(state, Texts("BenchPool"));
 }
 BENCHMARK(BM_RequestRoadPooled)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_RequestRoadIsDataEngineStarted(benchmark::State& state)
+{
+    RunRoad(state, IsStartedTexts());
+}
+BENCHMARK(BM_RequestRoadIsDataEngineStarted)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Builds the reply script and drops it.
+class ReplyScriptOnly : public ICallbackWithOutput<HandlerArgs> {
+public:
+    void Invoke(HandlerArgs reply) override
+    {
+        std::string script = IJavascriptSink::BuildReplyScript(reply.replyText);
+        benchmark::DoNotOptimize(script);
+    }
+    std::unique_ptr<ICallbackWithOutput<HandlerArgs>> Clone() const override
+    {
+        return std::make_unique<ReplyScriptOnly>();
+    }
+};
+
+// The bridge's reading, the real handler and the reply script, without the
+// threads between them.
+void BM_BridgeIsDataEngineStartedOnOneThread(benchmark::State& state)
+{
+    const std::vector<std::string> texts = IsStartedTexts();
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            JSONRPCRequest request;
+            ReadJSONRPCRequest(text, request);
+            DataEngineHandler::OnDispatch(request, HandlerCallback(std::make_unique<ReplyScriptOnly>()));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRequestsPerBatch);
+}
+BENCHMARK(BM_BridgeIsDataEngineStartedOnOneThread)->Unit(benchmark::kMillisecond);
+
+// The "IsDataEngineStarted" texts parsed and answered by nlohmann alone.
+void BM_BareNlohmannIsDataEngineStarted(benchmark::State& state)
+{
+    const std::vector<std::string> texts = IsStartedTexts();
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            const nlohmann::json request = nlohmann::json::parse(text);
+            nlohmann::json reply;
+            reply["responseId"] = request["requestId"];
+            reply["result"] = request["method"] == "IsDataEngineStarted";
+            reply["jsonrpc"] = "2.0";
+            std::string script = "nativeBridge.receive(" + reply.dump() + ");";
+            benchmark::DoNotOptimize(script);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRequestsPerBatch);
+}
+BENCHMARK(BM_BareNlohmannIsDataEngineStarted)->Unit(benchmark::kMillisecond);
 
 // The same texts parsed and their replies dumped by nlohmann alone.
 void BM_BareNlohmannParseAndDump(benchmark::State& state)

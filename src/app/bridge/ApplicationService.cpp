@@ -1,8 +1,22 @@
 #include "app/bridge/ApplicationService.h"
 
 #include "app/engine/DataEngineController.h"
+#include "core/files/ApplicationFolders.h"
+#include "platform/folders/StandardFolders.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
+
+namespace {
+
+// The back end's data folder, shared by all users.
+QString ApplicationDataFolder()
+{
+    return Platform::CommonAppDataFolder() + QStringLiteral("/QUARVO Scientific/Kelvane");
+}
+
+}  // namespace
 
 ZEvent<bool, ZNullTypelist> ApplicationService::AppCloseRequested;
 
@@ -13,6 +27,7 @@ const QHash<QString, ApplicationService::Method>& ApplicationService::Methods()
     static const QHash<QString, Method> methods{
         {QStringLiteral("closeApp"), &ApplicationService::closeApp},
         {QStringLiteral("resetSubsystems"), &ApplicationService::resetSubsystems},
+        {QStringLiteral("createStagingArea"), &ApplicationService::createStagingAreaRequest},
     };
     return methods;
 }
@@ -39,5 +54,31 @@ void ApplicationService::closeApp(const JsonValue&, JSONRPCResponse& reply)
 void ApplicationService::resetSubsystems(const JsonValue&, JSONRPCResponse& reply)
 {
     DataEngineController::QueueResetSubsystems();
+    reply.result = true;
+}
+
+void ApplicationService::createStagingArea(bool clearExisting, const QString& folderName)
+{
+    const QString root = ApplicationDataFolder() + QLatin1Char('/') + folderName;
+    if (clearExisting && QDir(root).exists())
+        QDir(root).removeRecursively();
+    for (const QString& folder : QStringList{root, root + QStringLiteral("/EPUB/"), root + QStringLiteral("/EPUB/images/"),
+                                             root + QStringLiteral("/EPUB/config/")})
+        QDir().mkpath(folder);
+    SetExperimentStagingPath(QDir(root + QStringLiteral("/EPUB/config/")));
+    CreateStagingSubfolders();
+}
+
+void ApplicationService::createStagingAreaRequest(const JsonValue& params, JSONRPCResponse& reply)
+{
+    const JsonValue* clear = nullptr;
+    if (params.IsObject()) {
+        const auto found = params.AsObject().find("clearExistingStaging");
+        if (found != params.AsObject().end() && found->second.IsBool())
+            clear = &found->second;
+    }
+    if (clear == nullptr)
+        return;
+    createStagingArea(clear->AsBool(), QStringLiteral("workbook"));
     reply.result = true;
 }

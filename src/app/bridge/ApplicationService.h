@@ -19,9 +19,15 @@ public:
     // Raised by "closeApp" with true, on the worker that serves it.
     static ZEvent<bool, ZNullTypelist> AppCloseRequested;
 
+    // Builds the folder tree DATA/<folderName>/EPUB/{images,config} (the old
+    // tree removed first when asked) and makes its config folder, with its
+    // four subfolders, the experiment staging folder the data files go to.
+    static void createStagingArea(bool clearExisting, const QString& folderName);
+
 private:
     static const QHash<QString, Method>& Methods();
 
     static void closeApp(const JsonValue& params, JSONRPCResponse& reply);
     static void resetSubsystems(const JsonValue& params, JSONRPCResponse& reply);
+    static void createStagingAreaRequest(const JsonValue& params, JSONRPCResponse& reply);
 };

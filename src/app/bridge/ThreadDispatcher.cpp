@@ -4,6 +4,7 @@
 #include "app/bridge/GuardedRequestWork.h"
 #include "app/bridge/UnbuiltHandler.h"
 #include "app/engine/DataEngineController.h"
+#include "app/engine/handler/DataEngineHandler.h"
 #include "core/events/ZDelegate.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "core/threads/ZThreadCompletionCallback.h"
@@ -40,7 +41,7 @@ using DrainTimerDelegate = ZTwoArgDelegate<ThreadDispatcher, ThreadDispatcher, Z
 
 ThreadDispatcher::ThreadDispatcher() : m_drainTimer(std::make_unique<ZTimer>(false))
 {
-    RegisterHandler("DataEngineHandler", true, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("DataEngineHandler", true, &DataEngineHandler::OnDispatch);
     RegisterHandler("FileHandler", false, &UnbuiltHandler::OnDispatch);
     RegisterHandler("FileTransferHandler", false, &UnbuiltHandler::OnDispatch);
     RegisterHandler("FirmwareUpdaterHandler", false, &UnbuiltHandler::OnDispatch);

@@ -1,8 +1,8 @@
 #include "core/text/StringTable.h"
 
-const StringTable& StringTable::Instance()
+StringTable& StringTable::Instance()
 {
-    static const StringTable table;
+    static StringTable table;
     return table;
 }
 
@@ -14,4 +14,13 @@ QString StringTable::GetString(int id)
 bool StringTable::IsLoaded()
 {
     return Instance().m_loaded;
+}
+
+void StringTable::Load(const QHash<int, QString>& entries)
+{
+    StringTable& table = Instance();
+    table.m_entries.clear();
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
+        table.m_entries.insert(QString::number(entry.key()), entry.value());
+    table.m_loaded = !entries.isEmpty();
 }

@@ -15,9 +15,14 @@ public:
     // Whether a language's texts were loaded into the table.
     static bool IsLoaded();
 
+    // Replaces the table with a language's texts; an empty set leaves no
+    // language loaded. Not guarded: call it before other threads read the
+    // table.
+    static void Load(const QHash<int, QString>& entries);
+
 private:
     StringTable() = default;
-    static const StringTable& Instance();
+    static StringTable& Instance();
 
     QHash<QString, QString> m_entries;
     bool m_loaded = false;

@@ -51,6 +51,14 @@ void ZDataRepository::UnbindHardware()
     if (m_hardware == nullptr)
         return;
     BindHardwareEvents(false);
+    // The manager's measurements go with it: a column that kept one would
+    // unsubscribe from freed memory when it is destroyed after the manager.
+    for (const QList<ZDataSource*>* sources : {&m_dataSources, &m_dataSourcesToDelete}) {
+        for (ZDataSource* source : *sources) {
+            if (m_hardwareColumns != nullptr && source->GetDataSourceType() == ZDataSourceType::SensorMeasurement)
+                m_hardwareColumns->DetachMeasurement(source);
+        }
+    }
     m_hardware = nullptr;
     m_hardwareColumns = nullptr;
 }

@@ -2,8 +2,13 @@
 
 #include "app/support/BackEndFixture.h"
 #include "core/events/ZDelegate.h"
+#include "core/files/ApplicationFolders.h"
+#include "platform/folders/StandardFolders.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <atomic>
 
@@ -21,9 +26,10 @@ void CountCloseRequest(bool close)
 
 class ApplicationServiceTest : public AppTestSupport::BackEndFixture {
 protected:
-    std::optional<AppTestSupport::DecodedReply> Ask(const std::string& id, const std::string& method)
+    std::optional<AppTestSupport::DecodedReply> Ask(const std::string& id, const std::string& method,
+                                                    const std::string& params = "{}")
     {
-        m_page->Send(RequestText(id, "ApplicationService", method));
+        m_page->Send(RequestText(id, "ApplicationService", method, params));
         return m_page->WaitReply(id);
     }
 };
@@ -73,6 +79,34 @@ TEST(ApplicationServiceWithoutEngine, ResetSubsystemsStillAnswersTrue)
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->result, JsonValue(true));
     EXPECT_TRUE(TestSupport::ProcessEventsUntil([&dispatcher] { return dispatcher.RequestsInFlight() == 0; }));
+}
+
+TEST_F(ApplicationServiceTest, TheStagingAreaIsBuiltAndItsConfigFolderTakesTheDataFiles)
+{
+    const QDir previous = GetExperimentStagingSubfolder(static_cast<StagingSubfolderKind>(0));
+    const QString root = Platform::CommonAppDataFolder() + QStringLiteral("/QUARVO Scientific/Kelvane/workbook");
+    const auto missing = Ask("m", "createStagingArea");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->result, JsonValue());
+
+    const auto made = Ask("a", "createStagingArea", R"({"clearExistingStaging":false})");
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->result, JsonValue(true));
+    for (const char* folder : {"/EPUB/images", "/EPUB/config/data", "/EPUB/config/images", "/EPUB/config/videos",
+                               "/EPUB/config/sprites"})
+        EXPECT_TRUE(QDir(root + QLatin1String(folder)).exists()) << folder;
+    EXPECT_EQ(GetExperimentStagingSubfolder(StagingSubfolderKind::Data).absolutePath(),
+              QDir(root + QStringLiteral("/EPUB/config/data")).absolutePath());
+
+    QFile kept(root + QStringLiteral("/EPUB/config/data/kept.tmp"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ASSERT_TRUE(Ask("b", "createStagingArea", R"({"clearExistingStaging":false})").has_value());
+    EXPECT_TRUE(kept.exists());
+    ASSERT_TRUE(Ask("c", "createStagingArea", R"({"clearExistingStaging":true})").has_value());
+    EXPECT_FALSE(kept.exists());
+    EXPECT_TRUE(QDir(root + QStringLiteral("/EPUB/config/data")).exists());
+    SetExperimentStagingPath(previous);
 }
 
 }  // namespace

@@ -53,13 +53,26 @@ protected:
         return scripts;
     }
 
-    bool WaitForOutputLines(int count)
+    // The program's page events come between the replies.
+    std::vector<std::string> ReplyScripts()
     {
-        for (int round = 0; round < 100 && m_output.count('\n') < count; ++round) {
+        std::vector<std::string> replies;
+        for (const std::string& script : Scripts()) {
+            if (AppTestSupport::DecodeReplyScript(script))
+                replies.push_back(script);
+            else
+                EXPECT_TRUE(AppTestSupport::DecodeEventScript(script).has_value()) << script;
+        }
+        return replies;
+    }
+
+    bool WaitForReplies(std::size_t count)
+    {
+        for (int round = 0; round < 100 && ReplyScripts().size() < count; ++round) {
             m_host.waitForReadyRead(100);
             m_output += m_host.readAllStandardOutput();
         }
-        return m_output.count('\n') >= count;
+        return ReplyScripts().size() >= count;
     }
 
     void Finish()
@@ -71,12 +84,8 @@ protected:
     std::vector<std::string> ReplyIds()
     {
         std::vector<std::string> ids;
-        for (const std::string& script : Scripts()) {
-            const auto reply = AppTestSupport::DecodeReplyScript(script);
-            EXPECT_TRUE(reply.has_value()) << script;
-            if (reply)
-                ids.push_back(reply->responseId);
-        }
+        for (const std::string& script : ReplyScripts())
+            ids.push_back(AppTestSupport::DecodeReplyScript(script)->responseId);
         return ids;
     }
 
@@ -107,7 +116,10 @@ TEST_F(HostProcessTest, AnswersEachRequestLineAndEndsWithItsInput)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains("ThreadDispatcher::DispatchRequest, unknown object name, Nobody"));
-    EXPECT_TRUE(logged.contains("DataEngineController:: datasheets.xml not found"));
+    // The build puts the program's own datasheets beside it, so it starts
+    // its engine.
+    EXPECT_TRUE(logged.contains("QuarvoLibShim::DataSheetsFilePresent: path = "));
+    EXPECT_FALSE(logged.contains("DataEngineController:: datasheets.xml not found"));
 }
 
 TEST_F(HostProcessTest, CloseAppIsAnsweredAndEndsTheProgram)
@@ -117,8 +129,8 @@ TEST_F(HostProcessTest, CloseAppIsAnsweredAndEndsTheProgram)
     Write(R"({"requestId":"c","object":"ApplicationService","method":"closeApp"})");
     Finish();
     EXPECT_EQ(m_host.exitCode(), 0);
-    ASSERT_EQ(Scripts().size(), 1u);
-    const auto reply = AppTestSupport::DecodeReplyScript(Scripts()[0]);
+    ASSERT_EQ(ReplyScripts().size(), 1u);
+    const auto reply = AppTestSupport::DecodeReplyScript(ReplyScripts()[0]);
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->responseId, "c");
     EXPECT_EQ(reply->result, JsonValue(true));
@@ -131,7 +143,7 @@ TEST_F(HostProcessTest, TerminationSignalsShutItDownCleanly)
         m_host.start();
         ASSERT_TRUE(m_host.waitForStarted());
         Write(kCommandLineRequest);
-        ASSERT_TRUE(WaitForOutputLines(1));
+        ASSERT_TRUE(WaitForReplies(1));
         ::kill(static_cast<pid_t>(m_host.processId()), signalNumber);
         Finish();
         EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << signalNumber;

@@ -11,11 +11,27 @@
 
 namespace AppTestSupport {
 
-// A hardware root that counts its restores.
+// A hardware root that counts its restores and the starts and stops of its
+// collection timers.
 class RestoreCountingDrosk : public TestSupport::FakeDrosk {
 public:
     void RestoreHardware() override { ++restores; }
+    void StartCollectionTimers() override
+    {
+        ++timerStarts;
+        timersActive = true;
+    }
+    void StopCollectionTimers() override
+    {
+        ++timerStops;
+        timersActive = false;
+    }
+    bool AreCollectionTimersActive() const override { return timersActive; }
+
     int restores = 0;
+    int timerStarts = 0;
+    int timerStops = 0;
+    bool timersActive = false;
 };
 
 // The shim and the experiment controller as a log of the calls the engine

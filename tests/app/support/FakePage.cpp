@@ -3,6 +3,8 @@
 #include "app/bridge/ThreadDispatcher.h"
 #include "support/EventLoop.h"
 
+#include <gtest/gtest.h>
+
 namespace AppTestSupport {
 
 namespace {
@@ -73,6 +75,15 @@ std::optional<DecodedReply> FakePage::WaitReply(const std::string& requestId, in
 {
     return TakeFirst<DecodedReply>(
         DecodeReplyScript, [&](const DecodedReply& reply) { return reply.responseId == requestId; }, timeoutMs);
+}
+
+JsonValue FakePage::AskResult(const std::string& object, const std::string& method, const std::string& params)
+{
+    const std::string id = "ask-" + std::to_string(++m_askedRequests);
+    EXPECT_EQ(Send(RequestText(id, object, method, params)), 0) << method;
+    const std::optional<DecodedReply> reply = WaitReply(id);
+    EXPECT_TRUE(reply.has_value()) << method;
+    return reply ? reply->result : JsonValue();
 }
 
 std::optional<DecodedEvent> FakePage::WaitEvent(const std::string& name, int timeoutMs)

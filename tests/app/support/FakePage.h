@@ -34,6 +34,10 @@ public:
     // The reply to the request id, taken out of the received scripts; null
     // when none came within the time.
     std::optional<DecodedReply> WaitReply(const std::string& requestId, int timeoutMs = 5000);
+    // Sends a request of the object with a fresh id and answers the result of
+    // its reply; null, with a test failure, when no reply came.
+    JsonValue AskResult(const std::string& object, const std::string& method, const std::string& params = "{}");
+
     // The first event of that name received and not yet taken.
     std::optional<DecodedEvent> WaitEvent(const std::string& name, int timeoutMs = 5000);
     // Runs the event loop until this many scripts have arrived.
@@ -53,6 +57,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_scripts;
     std::vector<bool> m_taken;
+    int m_askedRequests = 0;
 };
 
 // A request text of the page.

@@ -112,6 +112,19 @@ TEST_F(HardwareEventsTest, AMeasurementKeptAwayGetsItsOldColumnBackWhenReconnect
     EXPECT_EQ(repository->FindDeletedDataSource(m.euid), nullptr);
 }
 
+TEST_F(HardwareEventsTest, ColumnsLetGoOfTheManagersMeasurementsWhenItGoes)
+{
+    FakeMeasurement kept;
+    FakeMeasurement removed;
+    Add(kept);
+    Add(removed);
+    Remove(removed, true);
+    ASSERT_EQ(columns.attached.size(), 1);
+    repository->UnbindHardware();
+    EXPECT_TRUE(columns.attached.isEmpty());
+    EXPECT_NE(repository->FindDataSource(kept.euid), nullptr);
+}
+
 TEST_F(HardwareEventsTest, AMeasurementThatCannotBeAttachedLeavesNoColumn)
 {
     FakeMeasurement m;

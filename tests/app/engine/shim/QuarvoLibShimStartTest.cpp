@@ -11,6 +11,7 @@
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "support/Fixtures.h"
 #include "support/LogCapture.h"
+#include "support/ShippedResources.h"
 #include "updates/QuarvoFirmwareManager.h"
 
 #include <QtCore/QDir>
@@ -164,8 +165,7 @@ class ShippedResources {
 public:
     ShippedResources() : m_previousPath(GetCommonResourcePath())
     {
-        SetCommonResourcePath(
-            QDir(TestSupport::FixturePath(QStringLiteral("."))).absoluteFilePath(QStringLiteral("../../resources")));
+        SetCommonResourcePath(TestSupport::ShippedResourcesFolder());
         ZLocaleSettings::Instance().SetLanguage(QStringLiteral("enu"), 9, 1);
     }
     ~ShippedResources()

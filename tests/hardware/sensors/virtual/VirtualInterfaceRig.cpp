@@ -1,8 +1,7 @@
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 
-#include "support/Fixtures.h"
+#include "support/ShippedResources.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QtEndian>
 
 #include <cstring>
@@ -13,7 +12,9 @@ namespace VirtualInterfaceTestSupport {
 
 QString ShippedResourcesFolder()
 {
-    return QDir(TestSupport::FixturePath(QStringLiteral("."))).absoluteFilePath(QStringLiteral("../../resources"));
+    const QString folder = TestSupport::ShippedResourcesFolder();
+    EXPECT_FALSE(folder.isEmpty());
+    return folder;
 }
 
 ShippedDatasheetRig::ShippedDatasheetRig()

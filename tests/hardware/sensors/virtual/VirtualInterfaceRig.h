@@ -16,7 +16,8 @@
 
 namespace VirtualInterfaceTestSupport {
 
-// The resources the program ships (its own datasheets), read in place.
+// A resources folder whose Sensors folder holds the files the program
+// ships (its own datasheets), copied from share/kelvane.
 QString ShippedResourcesFolder();
 
 // The shipped datasheets, a manager that records its events, and a

@@ -1,0 +1,61 @@
+#include "app/engine/handler/UserEnteredColumns.h"
+
+#include "core/text/ZNumberFormatter.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
+#include "data/repository/IRepository.h"
+
+namespace {
+
+constexpr int kAutomaticDataType = 3;
+constexpr int kUserUnitReason = 0;
+
+QString FirstSetName(const QString& firstSetName, bool tracksRuns)
+{
+    QString name = firstSetName;
+    if (name.isEmpty())
+        name = tracksRuns ? QStringLiteral("Run %1") : QStringLiteral("Set %1");
+    name.replace(QLatin1String("%1"), QLatin1String("1"));
+    return name;
+}
+
+// Keyed-in numbers show two decimals rather than none.
+void GiveTwoFixedDecimals(ZData::IDataMeasurement& measurement)
+{
+    ZNumberFormatter formatter = measurement.GetNumberFormatter();
+    if (formatter.GetOutputFormatMode() == ZNumberFormatter::kFixedDecimals && formatter.GetFixedDecimals() == 0) {
+        formatter.SetFixedDecimals(2);
+        measurement.SetNumberFormatter(formatter);
+    }
+}
+
+}  // namespace
+
+ZData::IDataMeasurement* CreateUserEnteredMeasurementWithFirstSet(const QString& name, const QString& unitText,
+                                                                  bool tracksRuns, bool newSetTakesPriorData,
+                                                                  bool protectFromRunDeletion,
+                                                                  const QString& firstSetName, const QUuid& euid)
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    if (repository == nullptr)
+        return nullptr;
+    const ZDataToken token = repository->CreateUserEnteredMeasurement(name, kAutomaticDataType, tracksRuns, euid);
+    ZData::IDataMeasurement* measurement = repository->GetSourceWithDataSets(token.GetEUID());
+    auto* userEntered = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(measurement);
+    if (userEntered == nullptr)
+        return nullptr;
+    const int firstGroup = tracksRuns ? ZDataMeasurement::RunGroupType : ZUserEnteredDataMeasurement::FreeGroupType;
+    const bool hasFirstSet = measurement->GetDataReadForDataGroup(firstGroup) != nullptr;
+    measurement->SetCustomUnitString(unitText, kUserUnitReason);
+    GiveTwoFixedDecimals(*measurement);
+    userEntered->SetDataSetCreationFollowsRuns(tracksRuns);
+    userEntered->SetDataSetDeletionFollowsRuns(!protectFromRunDeletion);
+    userEntered->SetNewDataSetCopiesPriorDataSet(newSetTakesPriorData);
+    if (!hasFirstSet) {
+        QUuid dataSetId;
+        userEntered->CreateNextDataSet(dataSetId, FirstSetName(firstSetName, tracksRuns));
+    }
+    return measurement;
+}

@@ -1,0 +1,92 @@
+#include "sim/page/DemoScript.h"
+
+#include <fstream>
+
+namespace KelvanePage {
+
+namespace {
+
+bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
+{
+    JsonValue value;
+    if (ReadJson(line, value) != JsonReadError::None || !value.IsObject()) {
+        error = "not a JSON object";
+        return false;
+    }
+    const JsonObject& object = value.AsObject();
+    if (const auto raw = object.find("raw"); raw != object.end() && raw->second.IsString()) {
+        step.kind = DemoStep::Kind::Raw;
+        step.text = raw->second.AsString();
+        return true;
+    }
+    if (const auto wait = object.find("waitEvent"); wait != object.end() && wait->second.IsString()) {
+        step.kind = DemoStep::Kind::WaitEvent;
+        step.text = wait->second.AsString();
+        return true;
+    }
+    const auto request = object.find("request");
+    if (request == object.end() || !request->second.IsObject()) {
+        error = "neither \"request\", \"raw\" nor \"waitEvent\"";
+        return false;
+    }
+    const JsonObject& fields = request->second.AsObject();
+    const auto id = fields.find("requestId");
+    if (id == fields.end() || !id->second.IsString() || !WriteJson(request->second, step.text)) {
+        error = "a request without a text \"requestId\"";
+        return false;
+    }
+    step.kind = DemoStep::Kind::Request;
+    step.requestId = id->second.AsString();
+    if (const auto expected = object.find("expect"); expected != object.end())
+        step.expected = expected->second;
+    return true;
+}
+
+}  // namespace
+
+bool ReadDemoScript(const std::string& path, std::vector<DemoStep>& steps, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        if (line.empty())
+            continue;
+        DemoStep step;
+        if (!ReadStep(line, step, error)) {
+            error = path + ":" + std::to_string(number) + ": " + error;
+            return false;
+        }
+        steps.push_back(std::move(step));
+    }
+    return true;
+}
+
+bool ResultMatches(const JsonValue& expected, const JsonValue& actual)
+{
+    if (expected.IsObject()) {
+        if (!actual.IsObject())
+            return false;
+        for (const auto& [key, value] : expected.AsObject()) {
+            const auto found = actual.AsObject().find(key);
+            if (found == actual.AsObject().end() || !ResultMatches(value, found->second))
+                return false;
+        }
+        return true;
+    }
+    if (expected.IsArray()) {
+        if (!actual.IsArray() || actual.AsArray().size() != expected.AsArray().size())
+            return false;
+        for (std::size_t i = 0; i < expected.AsArray().size(); ++i) {
+            if (!ResultMatches(expected.AsArray()[i], actual.AsArray()[i]))
+                return false;
+        }
+        return true;
+    }
+    return expected == actual;
+}
+
+}  // namespace KelvanePage

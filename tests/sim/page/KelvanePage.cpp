@@ -1,0 +1,247 @@
+// kelvane-page: a page in a terminal. It starts the kelvane program, plays a
+// demo script to it one request at a time (each after the previous reply),
+// prints what goes and comes back, and checks every reply against the
+// script: the reply answers the request sent, its result holds what the
+// script expects, no reply comes for a line that is no request, the
+// program's standard output holds nothing but reply and event scripts, and
+// the program ends with 0 after the script. It exits 0 only when every
+// check passed.
+//
+//   kelvane-page [--temporary-home] [--program PATH] SCRIPT
+#include "app/support/PageScriptDecoder.h"
+#include "sim/page/DemoScript.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using KelvanePage::DemoStep;
+
+constexpr int kScriptTimeLimitMs = 25000;
+// An event the script waits for may take this long; the steps after it
+// still get their turn when it never comes.
+constexpr int kEventWaitLimitMs = 10000;
+
+std::string JsonText(const JsonValue& value)
+{
+    std::string text;
+    WriteJson(value, text);
+    return text;
+}
+
+void Print(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// The program's side of the pipe, read one script at a time.
+class ProgramChannel {
+public:
+    explicit ProgramChannel(QProcess& program) : m_program(program) { m_clock.start(); }
+
+    struct Script {
+        std::optional<AppTestSupport::DecodedReply> reply;
+        std::optional<AppTestSupport::DecodedEvent> event;
+    };
+
+    // The next script; null when the time is up (the script's, or the
+    // wait's limit) or the program ended. A line that is no script is a
+    // failure of its own.
+    std::optional<Script> Next(qint64 waitLimitMs = kScriptTimeLimitMs)
+    {
+        const qint64 waitEnd = m_clock.elapsed() + waitLimitMs;
+        while (!m_program.canReadLine()) {
+            const qint64 left = std::min<qint64>(kScriptTimeLimitMs, waitEnd) - m_clock.elapsed();
+            if (left <= 0 || m_program.state() == QProcess::NotRunning)
+                return std::nullopt;
+            m_program.waitForReadyRead(static_cast<int>(left));
+        }
+        const QByteArray line = m_program.readLine().trimmed();
+        JsonValue value;
+        Script script;
+        if (ReadJson(line.toStdString(), value) == JsonReadError::None && value.IsString()) {
+            script.reply = AppTestSupport::DecodeReplyScript(value.AsString());
+            if (!script.reply)
+                script.event = AppTestSupport::DecodeEventScript(value.AsString());
+        }
+        if (!script.reply && !script.event)
+            Fail("standard output held a line that is no page script: " + line.toStdString());
+        else if (script.event)
+            Print("← event " + script.event->name + " " + JsonText(script.event->body));
+        return script;
+    }
+
+    void Send(const std::string& line)
+    {
+        Print("→ " + line);
+        m_program.write((line + "\n").c_str());
+        m_program.waitForBytesWritten();
+    }
+
+    void Fail(const std::string& why)
+    {
+        Print("✗ " + why);
+        ++m_failures;
+    }
+    int Failures() const { return m_failures; }
+    qint64 TimeLeft() const { return kScriptTimeLimitMs - m_clock.elapsed(); }
+
+private:
+    QProcess& m_program;
+    QElapsedTimer m_clock;
+    int m_failures = 0;
+};
+
+class DemoPlayer {
+public:
+    explicit DemoPlayer(ProgramChannel& channel) : m_channel(channel) {}
+
+    void Play(const DemoStep& step)
+    {
+        switch (step.kind) {
+        case DemoStep::Kind::Raw:
+            m_channel.Send(step.text);
+            break;
+        case DemoStep::Kind::WaitEvent:
+            WaitForEvent(step.text);
+            break;
+        case DemoStep::Kind::Request:
+            m_channel.Send(step.text);
+            AwaitReply(step);
+            break;
+        }
+    }
+
+    // Whatever the program sends until it ends: no reply is owed any more.
+    void Drain()
+    {
+        while (const auto script = m_channel.Next()) {
+            if (script->reply)
+                m_channel.Fail("a reply nobody asked for: " + script->reply->text);
+        }
+    }
+
+private:
+    void AwaitReply(const DemoStep& step)
+    {
+        while (const auto script = m_channel.Next()) {
+            if (script->event)
+                m_events.push_back(script->event->name);
+            if (!script->reply)
+                continue;
+            const AppTestSupport::DecodedReply& reply = *script->reply;
+            Print("← reply " + reply.responseId + ": " + JsonText(reply.result));
+            if (reply.responseId != step.requestId)
+                m_channel.Fail("a reply to " + reply.responseId + " while " + step.requestId + " waits");
+            else if (step.expected && !KelvanePage::ResultMatches(*step.expected, reply.result))
+                m_channel.Fail("the result of " + step.requestId + " does not hold " + JsonText(*step.expected));
+            return;
+        }
+        m_channel.Fail("no reply to " + step.requestId);
+    }
+
+    void WaitForEvent(const std::string& name)
+    {
+        if (HasEvent(name))
+            return;
+        while (const auto script = m_channel.Next(kEventWaitLimitMs)) {
+            if (script->reply)
+                m_channel.Fail("a reply nobody asked for: " + script->reply->text);
+            if (script->event) {
+                m_events.push_back(script->event->name);
+                if (script->event->name == name)
+                    return;
+            }
+        }
+        m_channel.Fail("no event " + name);
+    }
+
+    bool HasEvent(const std::string& name) const
+    {
+        for (const std::string& seen : m_events) {
+            if (seen == name)
+                return true;
+        }
+        return false;
+    }
+
+    ProgramChannel& m_channel;
+    std::vector<std::string> m_events;
+};
+
+// The program writes its trace lines to its log file, not to the page.
+bool HasLogFile(const QString& home)
+{
+    QDirIterator files(home, {QStringLiteral("Kelvane.Log")}, QDir::Files, QDirIterator::Subdirectories);
+    return files.hasNext() && QFileInfo(files.next()).size() > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    const bool temporaryHome = arguments.removeAll(QStringLiteral("--temporary-home")) > 0;
+    QString programPath = QCoreApplication::applicationDirPath() + QStringLiteral("/kelvane");
+    if (const int at = arguments.indexOf(QStringLiteral("--program")); at >= 0 && at + 1 < arguments.size()) {
+        programPath = arguments.at(at + 1);
+        arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
+    }
+    if (arguments.size() != 1) {
+        std::fputs("usage: kelvane-page [--temporary-home] [--program PATH] SCRIPT\n", stderr);
+        return 2;
+    }
+    std::vector<DemoStep> steps;
+    std::string error;
+    if (!KelvanePage::ReadDemoScript(arguments.front().toStdString(), steps, error)) {
+        std::fputs((error + "\n").c_str(), stderr);
+        return 2;
+    }
+
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (temporaryHome)
+        environment.insert(QStringLiteral("KELVANE_HOME"), home.path());
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(programPath, QStringList());
+    if (!program.waitForStarted()) {
+        std::fputs(("cannot start " + programPath.toStdString() + "\n").c_str(), stderr);
+        return 2;
+    }
+
+    ProgramChannel channel(program);
+    DemoPlayer player(channel);
+    for (const DemoStep& step : steps)
+        player.Play(step);
+    program.closeWriteChannel();
+    player.Drain();
+    // waitForFinished answers false for a program that has ended already.
+    if (program.state() != QProcess::NotRunning &&
+        !program.waitForFinished(static_cast<int>(std::max<qint64>(channel.TimeLeft(), 0)))) {
+        channel.Fail("the program did not end in time");
+        program.kill();
+        program.waitForFinished();
+    } else if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        channel.Fail("the program ended with " + std::to_string(program.exitCode()));
+    }
+    if (temporaryHome && !HasLogFile(home.path()))
+        channel.Fail("no log file under the program's home");
+    Print(channel.Failures() == 0 ? "✓ every check passed"
+                                  : "✗ " + std::to_string(channel.Failures()) + " check(s) failed");
+    return channel.Failures() == 0 ? 0 : 1;
+}
