@@ -6,11 +6,10 @@
 #include "experiment/IExperimentSettings.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/manager/QuarvoHardware.h"
-#include "support/Fixtures.h"
+#include "support/ShippedResources.h"
 #include "support/LogCapture.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 
 namespace {
 
@@ -82,11 +81,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(SensorsFolder());
-        const QDir shipped(TestSupport::FixturePath(QStringLiteral("../../resources/Sensors")));
-        for (const QString& name : shipped.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), SensorsFolder() + name));
-        ASSERT_TRUE(QFile::copy(TestSupport::FixturePath(QStringLiteral("app/DefaultHardwareSettings.xml")),
-                                SensorsFolder() + QStringLiteral("DefaultHardwareSettings.xml")));
+        ASSERT_TRUE(TestSupport::CopyShippedResources(SensorsFolder()));
         BackEndFixture::SetUp();
         OnEngine([] {});
         ASSERT_TRUE(m_controller->IsEngineStarted());
