@@ -461,7 +461,8 @@ private:
     void TakeAllChannelSensors(std::vector<std::unique_ptr<QuarvoSensor>>& taken);
     void ReleaseAllDevices();
     void LoadUnconnectedSensors(const QDomElement& holder);
-    void LoadInterfaceElement(const QDomElement& element);
+    // The interface the element made; null when none was kept.
+    QuarvoInterface* LoadInterfaceElement(const QDomElement& element);
     void NameRestoredWirelessInterface(QuarvoInterface& interface);
     void ConfigureRestoredSensors();
     const ZDatasheetDatabase& Datasheets() const;

@@ -20,6 +20,8 @@ const QString HardwareSettingsInterfaceTag = QStringLiteral("Interface");
 constexpr int SavedHardwareSettingsVersion = 1;
 // A wireless sensor interface that is only kept for the sensors it held.
 constexpr int SensorOnlyWirelessType = 1057;
+// The stress/strain interface pairs sensors of other interfaces.
+constexpr int SensorPairingInterfaceType = 30;
 constexpr int TrundleInterfaceType = 1029;
 // Interfaces without a device to detect: made again by a restore.
 bool IsDetectionlessType(int type)
@@ -108,9 +110,16 @@ int QuarvoHardware::LoadSettings(const QDomElement& element)
     const QDomElement drosk = element.firstChildElement(HardwareSettingsDroskTag);
     if (!drosk.isNull())
         m_derivativeSettings.LoadFromXml(drosk);
+    QuarvoInterface* pairing = nullptr;
     for (QDomElement saved = element.firstChildElement(HardwareSettingsInterfaceTag); !saved.isNull();
-         saved = saved.nextSiblingElement(HardwareSettingsInterfaceTag))
-        LoadInterfaceElement(saved);
+         saved = saved.nextSiblingElement(HardwareSettingsInterfaceTag)) {
+        QuarvoInterface* loaded = LoadInterfaceElement(saved);
+        if (loaded != nullptr && loaded->GetType() == SensorPairingInterfaceType)
+            pairing = loaded;
+    }
+    // The sensors it pairs may come back on interfaces saved after it.
+    if (pairing != nullptr)
+        pairing->OnInterfaceRestored();
     SettingsLoaded.Raise(*this);
     ConfigureRestoredSensors();
     return 0;
@@ -160,13 +169,13 @@ void QuarvoHardware::LoadUnconnectedSensors(const QDomElement& holder)
     }
 }
 
-void QuarvoHardware::LoadInterfaceElement(const QDomElement& element)
+QuarvoInterface* QuarvoHardware::LoadInterfaceElement(const QDomElement& element)
 {
     const int type = element.attribute(QStringLiteral("Type")).toInt();
     const int subtype = element.attribute(QStringLiteral("SubType")).toInt();
     QuarvoInterface* interface = CreateAndRegisterInterface(type, subtype, true, false);
     if (interface == nullptr)
-        return;
+        return nullptr;
     interface->LoadIdentity(element);
     Drosk::InterfaceEventArgs added(interface);
     InterfaceAdded.Raise(*this, added);
@@ -175,11 +184,12 @@ void QuarvoHardware::LoadInterfaceElement(const QDomElement& element)
         if (type == SensorOnlyWirelessType && !HoldsAnySensor(*interface)) {
             RemoveInterface(interface, true, false);
             DeleteInterface(interface);
-            return;
+            return nullptr;
         }
         NameRestoredWirelessInterface(*interface);
     }
     AnnounceAttachedOutputs(*interface);
+    return interface;
 }
 
 void QuarvoHardware::NameRestoredWirelessInterface(QuarvoInterface& interface)

@@ -88,6 +88,13 @@ public:
     QStringList connectTargets;
 
     QuarvoInterfaceChannel* Channel(int i) const { return GetChannelList()[static_cast<size_t>(i)]; }
+    // How many interfaces the manager held at each restore notice.
+    void OnInterfaceRestored() override
+    {
+        if (m_hardware)
+            restoredAmong.push_back(int(m_hardware->GetInterfaces().size()));
+    }
+    std::vector<int> restoredAmong;
     // Puts the sensor on the channel, as a detected sensor sits there.
     void Place(QuarvoSensor& sensor, int channel)
     {

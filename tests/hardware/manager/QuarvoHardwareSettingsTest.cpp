@@ -81,6 +81,17 @@ TEST_F(QuarvoHardwareSettings, SavedInterfacesComeBackInOrderAndReplaceTheOnesRe
     EXPECT_EQ(hardware.GetLoadedSettingsVersion(), 1);
 }
 
+TEST_F(QuarvoHardwareSettings, ThePairingInterfaceLinksItsSensorsOnceEveryInterfaceIsBack)
+{
+    Load(QStringLiteral("<Hardware Version=\"1\"><Interface Type=\"30\"/><Interface Type=\"5\"/>"
+                        "<Interface Type=\"6\"/></Hardware>"));
+    ASSERT_EQ(InterfaceTypes(), (QVector<int>{30, 5, 6}));
+    // Once, after the last interface, so that sensors saved after it are
+    // there to be paired.
+    EXPECT_EQ(AsManaged(hardware.GetInterfaces()[0])->restoredAmong, std::vector<int>{3});
+    EXPECT_TRUE(AsManaged(hardware.GetInterfaces()[1])->restoredAmong.empty());
+}
+
 TEST_F(QuarvoHardwareSettings, TheWirelessIndexOutsideOneTo999BecomesOne)
 {
     const std::pair<const char*, int> cases[] = {{"0", 1}, {"1000", 1}, {"-4", 1}, {"12", 12}, {"999", 999}};
