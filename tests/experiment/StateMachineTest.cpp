@@ -139,6 +139,7 @@ TEST_F(StateMachineTest, TheRecordsCarryTheRunTheModesAndTheConditionFlag)
 TEST_F(StateMachineTest, AFailingStartEndsIdleWithoutARunningSet)
 {
     AddActiveSettings(2);
+    control->SetAllowStartWithoutSensors(true);
     control->monitoring.result = HardwareError;
     StateEventLog log(*control);
     TestSupport::LogCapture errors;
