@@ -185,7 +185,8 @@ int ZExperimentControl::OnStartRecording(int& state)
     ZStartCondition& start = working.GetStartCondition();
     ZStopCondition& stop = working.GetStopCondition();
     const int mode = working.GetRecordingMode();
-    const bool auxiliary = working.GetAuxiliaryOption();
+    // The auxiliary option is the active set's own: copies do not take it.
+    const bool auxiliary = GetActiveExperimentSettings().GetAuxiliaryOption();
     const bool live = m_harvestList.isEmpty();
     if (live) {
         if (const int code = SubscribeConditions(working); code != Ok)

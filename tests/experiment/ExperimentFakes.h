@@ -111,8 +111,17 @@ public:
     int StartSampling(bool) override
     {
         ++starts;
-        sampling = true;
-        return 0;
+        sampling = startAnswer == 0;
+        return startAnswer;
+    }
+    bool ExportLoggedDataForSensors(const QVector<Drosk::ISensor*>& listed, bool) override
+    {
+        exported.append(listed);
+        // The download asks whether the data are wanted, as the manager does.
+        Drosk::DownloadLoggedDataQueryArgs query;
+        DownloadLoggedDataQuery.Raise(*this, query);
+        downloadWanted.push_back(query.accept);
+        return exportAnswer;
     }
     int StopSampling(bool raise, bool) override
     {
@@ -138,6 +147,11 @@ public:
     std::vector<std::unique_ptr<FakeRateSensor>> owned;
     bool sampling = false;
     int starts = 0;
+    // What StartSampling answers (0 starts).
+    int startAnswer = 0;
+    bool exportAnswer = true;
+    QVector<Drosk::ISensor*> exported;
+    std::vector<bool> downloadWanted;
     std::vector<bool> stopRaiseFlags;
     std::vector<bool> auxiliaryFlags;
     mutable RecordingFrameMode frameMode;
@@ -178,23 +192,42 @@ public:
     bool DeleteGroupDataSet(int, const QUuid&, bool) override { return false; }
     bool RestoreGroupDataSet(int, const QUuid&) override { return false; }
     bool DeleteGroupDataSetForGood(int, const QUuid&) override { return false; }
-    void StartRecording(int, unsigned runNumber, const QString&, int, double, bool, double) override
+    void StartRecording(int group, unsigned runNumber, const QString&, int mode, double value, bool given,
+                        double limit) override
     {
-        calls << QStringLiteral("StartRecording %1").arg(runNumber);
+        calls << QStringLiteral("StartRecording %1 %2 %3 %4 %5 %6")
+                     .arg(group)
+                     .arg(static_cast<int>(runNumber))
+                     .arg(mode)
+                     .arg(value)
+                     .arg(given ? 1 : 0)
+                     .arg(limit);
     }
-    void ContinueRun(unsigned) override { calls << QStringLiteral("ContinueRun"); }
-    void EndPreStart(double, double) override { calls << QStringLiteral("EndPreStart"); }
+    void ContinueRun(unsigned runNumber) override { calls << QStringLiteral("ContinueRun %1").arg(runNumber); }
+    void EndPreStart(double trigger, double preData) override
+    {
+        calls << QStringLiteral("EndPreStart %1 %2").arg(trigger).arg(preData);
+    }
     int WriteManualSample(const ZDataToken& target, const ZPhysicalQuantity&) override
     {
         calls << QStringLiteral("WriteManualSample %1").arg(target.GetRow());
         return failingManualTargets.contains(target.GetEUID()) ? 1 : 0;
     }
     void StopRecording() override { calls << QStringLiteral("StopRecording"); }
-    void StartHarvest(const QVector<Drosk::ISensor*>&, unsigned, const QString&) override {}
+    void StartHarvest(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber, const QString&) override
+    {
+        calls << QStringLiteral("StartHarvest %1 %2").arg(sensors.size()).arg(runNumber);
+    }
     void StopHarvest() override { calls << QStringLiteral("StopHarvest"); }
-    void StartManualSampling(int, unsigned, const QString&, int) override {}
+    void StartManualSampling(int group, unsigned runNumber, const QString&, int mode) override
+    {
+        calls << QStringLiteral("StartManualSampling %1 %2 %3").arg(group).arg(runNumber).arg(mode);
+    }
     void StopManualSampling() override { calls << QStringLiteral("StopManualSampling"); }
-    void StartHarvestIntoRun(const QVector<Drosk::ISensor*>&, unsigned, const QString&) override {}
+    void StartHarvestIntoRun(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber, const QString&) override
+    {
+        calls << QStringLiteral("StartHarvestIntoRun %1 %2").arg(sensors.size()).arg(runNumber);
+    }
     void StopHarvestIntoRun() override { calls << QStringLiteral("StopHarvestIntoRun"); }
     void CreateEmptyRun(int, unsigned runNumber, const QString&) override
     {
@@ -208,11 +241,11 @@ public:
     ZDataToken GetManualSamplingTarget() const override { return {}; }
     QVector<ZDataToken> GetManualSamplingTargets() const override { return {}; }
     void NotifySampleRateChanged() override { calls << QStringLiteral("NotifySampleRateChanged"); }
-    void SetCollectionLimit(double) override { calls << QStringLiteral("SetCollectionLimit"); }
+    void SetCollectionLimit(double limit) override { calls << QStringLiteral("SetCollectionLimit %1").arg(limit); }
     ZData::IDataReplayControl* GetReplayControl() const override { return &replayClock; }
     void StartReplay(unsigned runNumber) override { calls << QStringLiteral("StartReplay %1").arg(runNumber); }
     void StopReplay() override { calls << QStringLiteral("StopReplay"); }
-    ZData::IDataTimer* GetDataTimer() const override { return nullptr; }
+    ZData::IDataTimer* GetDataTimer() const override { return dataTimer; }
 
     int Count(const QString& call) const { return calls.count(call); }
 
@@ -220,6 +253,8 @@ public:
     QSet<int> runsWithRecordedData;
     QSet<QUuid> failingManualTargets;
     mutable FakeReplayClock replayClock;
+    // A real repository's timer, when a test needs the timer's identity.
+    ZData::IDataTimer* dataTimer = nullptr;
 };
 
 }  // namespace ExperimentTestSupport

@@ -1,5 +1,6 @@
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
+#include "experiment/ExperimentControlResult.h"
 #include "experiment/ExperimentFixture.h"
 #include "support/LogCapture.h"
 

@@ -144,10 +144,15 @@ void ZStartStopCondition::MakeConditionBundle()
     // off without being set.
     m_conditionBundle->DetachAllInputs();
     m_conditionBundle->SetInputSource(0, token);
-    auto* adapter = new ConditionTesterAdapter(m_link);
+    ConditionTesterAdapter* adapter = CreateTesterAdapter();
     m_conditionBundle->AddInputAdapter(0, adapter);
     if (adapter->GetDownstream() == nullptr)
         delete adapter;
+}
+
+ConditionTesterAdapter* ZStartStopCondition::CreateTesterAdapter()
+{
+    return new ConditionTesterAdapter(m_link);
 }
 
 void ZStartStopCondition::Disarm()

@@ -11,6 +11,7 @@ class IDataBundle;
 class ZDataSourceReplacedEventArgs;
 }  // namespace ZData
 
+class ConditionTesterAdapter;
 class ZStartStopCondition;
 
 // The one link from the tester adapters a condition made to the condition:
@@ -61,6 +62,10 @@ public:
     // Nothing while inactive; else inactive afterwards (raising Changed),
     // the tester deleted and the bundle handed back to the repository.
     virtual void Disarm();
+
+    // A new adapter that tests for this condition; its chain owns it. The
+    // condition's own bundle holds one.
+    ConditionTesterAdapter* CreateTesterAdapter();
 
     // The bundle and tester while armed (null otherwise).
     ZData::IDataBundle* GetConditionBundle() const { return m_conditionBundle; }
