@@ -157,7 +157,9 @@ public:
     mutable RecordingFrameMode frameMode;
 };
 
-// A replay clock that keeps the time it is moved to and its loop flag.
+// A replay clock that keeps the time it is moved to, its loop flag, speed,
+// range and sound, logs its commands and raises its events as the data
+// timer does.
 class FakeReplayClock final : public TestSupport::FakeReplayControl {
 public:
     FakeReplayClock() { replayTime = 0.0; }
@@ -169,10 +171,62 @@ public:
     double GetReplayStartTime() const override { return start; }
     void SetLooping(bool loop) override { looping = loop; }
     bool IsLooping() const override { return looping; }
+    void Play(int, int) override
+    {
+        playing = true;
+        ZDataReplayStarted.Raise(*this);
+    }
+    void Pause() override
+    {
+        playing = false;
+        ZDataReplayPaused.Raise(*this);
+    }
+    bool IsReplayActive() const override { return active; }
+    bool IsPlaying() const override { return playing; }
+    void StepForward() override { commands << QStringLiteral("StepForward"); }
+    void StepBack() override { commands << QStringLiteral("StepBack"); }
+    void Rewind() override { commands << QStringLiteral("Rewind"); }
+    void GoToEnd() override { commands << QStringLiteral("GoToEnd"); }
+    void GetReplayRange(ZDataValue& first, ZDataValue& last) const override
+    {
+        first = rangeStart;
+        last = rangeEnd;
+    }
+    void SetSpeedExponent(int exponent) override
+    {
+        if (exponent == speed)
+            return;
+        speed = exponent;
+        ZDataReplaySpeedChanged.Raise(*this);
+    }
+    int GetSpeedExponent() const override { return speed; }
+    void GetSpeedExponentRange(int& lowest, int& highest) const override
+    {
+        lowest = -4;
+        highest = fastest;
+    }
+    void SetMuted(bool mute) override
+    {
+        muted = mute;
+        ZData::ZDataReplayVolumeChangedEventArgs args(volume, muted);
+        ZDataReplayVolumeChanged.Raise(*this, args);
+    }
+    bool IsMuted() const override { return muted; }
+    void SetVolume(double level) override { volume = level; }
+    double GetVolume() const override { return volume; }
 
     double start = 0.0;
     bool looping = false;
+    bool playing = false;
+    bool active = false;
+    bool muted = false;
+    double volume = 1.0;
+    int speed = 0;
+    int fastest = 4;
+    ZDataValue rangeStart{0.0};
+    ZDataValue rangeEnd{0.0};
     std::vector<double> seeks;
+    QStringList commands;
 };
 
 // The run control's calls as text, in order; runs listed in
