@@ -40,6 +40,8 @@ class ZDataParameterValueChangedEventArgs;
 
 class QThread;
 class ZExperimentSettings;
+class ZTimer;
+struct ZTimerElapsedEventArgs;
 
 // The process's one experiment controller: the run-control state machine,
 // the settings sets, the current run and the embedded start and stop
@@ -313,6 +315,11 @@ private:
     void OnStartConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
     void OnStopConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
     void OnHardwareTriggerEvent(int frame);
+    // Stops on the next turn of the event loop: the stop condition and the
+    // frame event arrive inside the hardware's data poll, which a stop must
+    // not re-enter.
+    void DeferStop();
+    void OnDeferredStop(ZTimer& timer, ZTimerElapsedEventArgs& args);
     void OnDownloadLoggedDataQuery(Drosk::IDrosk& sender, Drosk::DownloadLoggedDataQueryArgs& args);
 
     // ---- Recording starts ----
@@ -410,4 +417,5 @@ private:
     ZNumberedObjectID m_startedRun;
     bool m_changingState = false;
     Drosk::IDrosk* m_subscribedHardware = nullptr;
+    std::unique_ptr<ZTimer> m_deferredStop;
 };

@@ -5,6 +5,7 @@
 #include "experiment/ZExperimentControl.h"
 
 #include "core/events/ZDelegate.h"
+#include "core/threads/ZTimer.h"
 #include "data/measurements/clocks/IDataTimer.h"
 #include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/parameters/IDataParameterControl.h"
@@ -414,6 +415,23 @@ void ZExperimentControl::OnStopConditionTriggered(Conditions::ICondition&,
     m_conditionInitiated = true;
     if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
         runControl->SetCollectionLimit(NumberOf(args.value));
+    DeferStop();
+}
+
+void ZExperimentControl::DeferStop()
+{
+    if (m_deferredStop == nullptr) {
+        m_deferredStop = std::make_unique<ZTimer>(true);
+        m_deferredStop->QtTimer().setInterval(0);
+        m_deferredStop->Elapsed.AddHandler(
+            ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, ZTimer&, ZTimerElapsedEventArgs&>(
+                this, &ZExperimentControl::OnDeferredStop));
+    }
+    m_deferredStop->Start();
+}
+
+void ZExperimentControl::OnDeferredStop(ZTimer&, ZTimerElapsedEventArgs&)
+{
     Stop();
 }
 
@@ -427,7 +445,7 @@ void ZExperimentControl::OnHardwareTriggerEvent(int frame)
     if (frameMode == nullptr || !frameMode->IsHardwareTriggerArmed())
         return;
     UnsubscribeHardwareTrigger();
-    Stop();
+    DeferStop();
 }
 
 void ZExperimentControl::UnsubscribeHardwareTrigger()

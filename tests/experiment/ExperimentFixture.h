@@ -1,5 +1,6 @@
 #pragma once
 
+#include "experiment/ExperimentControlResult.h"
 #include "experiment/ExperimentFakes.h"
 #include "experiment/RateHelpers.h"
 #include "experiment/StandardSamplingRates.h"

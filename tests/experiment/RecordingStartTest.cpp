@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtXml/QDomDocument>
 
 #include <cmath>
@@ -188,6 +189,9 @@ TEST_F(RecordingStartTest, TheStartConditionTriggersTheRunAtItsTimePlusOffset)
     EXPECT_TRUE(working->GetStopCondition().IsActive());
     working->GetStopCondition().Fire(2.0);
     EXPECT_EQ(TakeCalls().first(), QStringLiteral("SetCollectionLimit 2"));
+    // The stop waits for the event loop: the firing came from inside a poll.
+    EXPECT_EQ(control->GetState(), Recording);
+    QCoreApplication::processEvents();
     EXPECT_EQ(control->GetState(), Idle);
 }
 
