@@ -23,8 +23,7 @@ public:
         const unsigned available = first < GetSampleCount() ? GetSampleCount() - first : 0;
         count = std::min(count, available);
         out.resize(static_cast<int>(count));
-        for (unsigned i = 0; i < count; ++i)
-            out[static_cast<int>(i)] = values[static_cast<int>(first + i)];
+        std::copy_n(values.constData() + first, count, out.data());
         return ZDataResultCode::NoError;
     }
     ZDataResultCode GetIndependentValue(unsigned index, ZDataValue& value) const override
@@ -44,7 +43,12 @@ public:
             times.append(ZDataValue(0.5 * times.size()));
             values.append(value);
         }
-        ZData::ZDataChangedEventArgs args(first, values.size() - 1, kind, true, false, false, false);
+        Announce(first, values.size() - 1, kind);
+    }
+    // Tells the chain that the values first to last changed in the kind.
+    void Announce(int first, int last, int kind = 1)
+    {
+        ZData::ZDataChangedEventArgs args(first, last, kind, true, false, false, false);
         RaiseDataChanged(args);
     }
 

@@ -24,8 +24,6 @@ public:
     void RaiseDataChanged(ZData::ZDataChangedEventArgs& args) override;
 
 private:
-    static bool IsTestable(const ZDataValue& value);
-
     std::shared_ptr<ConditionTesterLink> m_link;
     // Reused from change to change.
     QVector<ZDataValue> m_values;

@@ -1,13 +1,7 @@
 #include "experiment/conditions/ConditionTesters.h"
 
-#include "core/support/NumberHelpers.h"
 #include "experiment/conditions/ConditionBehavior.h"
 
-#include <cmath>
-
-namespace {
-constexpr int NotComparable = 2;
-}
 
 std::unique_ptr<ConditionTester> ConditionTester::Make(int behavior, const ZDataValue& level)
 {
@@ -29,33 +23,12 @@ std::unique_ptr<ConditionTester> ConditionTester::Make(int behavior, const ZData
     }
 }
 
-int ConditionTester::CompareNumbers(double a, double b)
+int ConditionTester::FindFirstPass(const ZDataValue* values, int count)
 {
-    if (std::isnan(a) || std::isnan(b))
-        return NotComparable;
-    return CompareWithTolerance(a, b, Tolerance);
-}
-
-int ConditionTester::CompareToLevel(double value) const
-{
-    return CompareNumbers(value, m_level.ToDouble());
-}
-
-bool ValueAboveTest::Test(const ZDataValue& value)
-{
-    const int order = CompareToLevel(value.ToDouble());
-    return order == 0 || order == 1;
-}
-
-bool ValueBelowTest::Test(const ZDataValue& value)
-{
-    const int order = CompareToLevel(value.ToDouble());
-    return order == 0 || order == -1;
-}
-
-bool ValueEqualsTest::Test(const ZDataValue& value)
-{
-    return CompareToLevel(value.ToDouble()) == 0;
+    for (int i = 0; i < count; ++i)
+        if (IsComparable(values[i]) && Test(values[i]))
+            return i;
+    return -1;
 }
 
 bool EdgeTester::Test(const ZDataValue& value)

@@ -11,6 +11,8 @@
 #include "experiment/ExperimentControlResult.h"
 #include "experiment/conditions/ConditionTesterAdapter.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString UseHardwareTriggeringAttribute = QStringLiteral("UseHardwareTriggering");
@@ -54,6 +56,11 @@ int ZStartStopCondition::SetOneShot(bool)
 bool ZStartStopCondition::Test(const ZDataValue& value)
 {
     return m_tester != nullptr && m_tester->Test(value);
+}
+
+int ZStartStopCondition::FindFirstPassing(const QVector<ZDataValue>& values, int count)
+{
+    return m_tester != nullptr ? m_tester->FindFirstPass(values.constData(), std::min(count, values.size())) : -1;
 }
 
 bool ZStartStopCondition::SetUseHardwareTriggering(bool use)
