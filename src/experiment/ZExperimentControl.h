@@ -218,6 +218,11 @@ public:
     int ApplySensorSamplingRate(Drosk::ISensor* sensor, SamplingRate& rate);
 
     // ---- Runs, beyond the face ----
+    // The display name the name factory gives a run id; empty without one.
+    static QString MakeRunName(const ZNumberedObjectID& run);
+    // A value's number; NaN when it is empty.
+    static double NumberOrNaN(const ZDataValue& value);
+
     // The id a new recording or harvest takes; in Manual mode the active
     // manual targets start again from the stored manual target.
     ZNumberedObjectID NewRunId();

@@ -3,7 +3,6 @@
 #include "experiment/ZExperimentControl.h"
 
 #include "data/repository/IRepositoryRunControl.h"
-#include "data/values/ZNamespaceFactory.h"
 #include "experiment/ExperimentRepository.h"
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
@@ -15,12 +14,6 @@ using namespace ExperimentControls;
 namespace {
 
 constexpr int FailedToStartSampling = 5;
-
-QString HarvestRunName(const ZNumberedObjectID& run)
-{
-    return Namespaces::ZNamespaceFactory::HasInstance() ? Namespaces::ZNamespaceFactory::Instance()->MakeName(run)
-                                                        : QString();
-}
 
 bool ExportHarvestList(const QVector<Drosk::ISensor*>& sensors)
 {
@@ -45,7 +38,7 @@ bool ZExperimentControl::StartHarvestingData(const QVector<Drosk::ISensor*>& sen
     m_conditionInitiated = false;
     m_harvestList = sensors;
     runId = NewRunId();
-    const QString name = HarvestRunName(runId);
+    const QString name = MakeRunName(runId);
     const auto number = static_cast<unsigned>(runId.GetNumber());
     bool success = true;
     ZData::IRepositoryRunControl* runControl = CurrentRunControl();

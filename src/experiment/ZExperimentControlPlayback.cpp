@@ -29,11 +29,6 @@ constexpr int PlaybackPlaying = 0;
 constexpr int PlaybackPaused = 1;
 constexpr int PlaybackTimeUpdated = 2;
 
-double PlaybackNumber(const ZDataValue& value)
-{
-    return value.IsPresent() ? value.ToDouble() : std::numeric_limits<double>::quiet_NaN();
-}
-
 template <class Event, class Delegate>
 void SetReplayHandler(Event& event, const Delegate& handler, bool subscribe)
 {
@@ -215,8 +210,8 @@ void ZExperimentControl::GetPlaybackTimeRange(double& first, double& last) const
     ZDataValue start;
     ZDataValue end;
     clock->GetReplayRange(start, end);
-    first = PlaybackNumber(start);
-    last = PlaybackNumber(end);
+    first = NumberOrNaN(start);
+    last = NumberOrNaN(end);
 }
 
 void ZExperimentControl::StepPlayback(int kind)
@@ -320,7 +315,7 @@ void ZExperimentControl::OnReplayVolumeChanged(ZData::IDataReplayControl&, ZData
 
 void ZExperimentControl::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::ZDataReplayTimeUpdatedEventArgs& args)
 {
-    m_playbackTime = PlaybackNumber(args.time);
+    m_playbackTime = NumberOrNaN(args.time);
     RaisePlaybackChanged(PlaybackTimeUpdated, m_playbackTime);
     IExperimentSettings& running = GetRunningExperimentSettings();
     running.SetPlaybackPosition(running.GetPlaybackRun().GetNumber(), m_playbackTime);

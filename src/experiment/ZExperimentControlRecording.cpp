@@ -38,12 +38,6 @@ constexpr double ZeroRateTolerance = 2.220446049250313e-16;
 constexpr int MissingRunIdentifier = 21;
 constexpr int MonitorRunNumber = -4;
 
-// A value's number; NaN when it is empty.
-double NumberOf(const ZDataValue& value)
-{
-    return value.IsPresent() ? value.ToDouble() : std::numeric_limits<double>::quiet_NaN();
-}
-
 // The condition's pre-data length in seconds (NaN when empty), or 0 when it
 // keeps no pre-data.
 double PreDataSeconds(const Conditions::ICondition& condition)
@@ -52,14 +46,7 @@ double PreDataSeconds(const Conditions::ICondition& condition)
         return 0.0;
     ZDuration length = condition.GetDataLengths().preDataLength;
     length.ConvertToUnit(UnitIds::Seconds);
-    return NumberOf(length);
-}
-
-// The display name the name factory gives a run id; empty without one.
-QString RunDisplayName(const ZNumberedObjectID& run)
-{
-    return Namespaces::ZNamespaceFactory::HasInstance() ? Namespaces::ZNamespaceFactory::Instance()->MakeName(run)
-                                                        : QString();
+    return ZExperimentControl::NumberOrNaN(length);
 }
 
 Drosk::IFrameMode* HardwareFrameMode()
@@ -80,6 +67,17 @@ bool IsOnSource(const Conditions::ICondition& condition, const QUuid& source)
 }
 
 }  // namespace
+
+QString ZExperimentControl::MakeRunName(const ZNumberedObjectID& run)
+{
+    return Namespaces::ZNamespaceFactory::HasInstance() ? Namespaces::ZNamespaceFactory::Instance()->MakeName(run)
+                                                        : QString();
+}
+
+double ZExperimentControl::NumberOrNaN(const ZDataValue& value)
+{
+    return value.IsPresent() ? value.ToDouble() : std::numeric_limits<double>::quiet_NaN();
+}
 
 // ---- Whether a start may happen ----
 
@@ -209,7 +207,7 @@ int ZExperimentControl::OnStartRecording(int& state)
     const ZNumberedObjectID runId =
         kind == NewRunStart ? NewRunId() : kind == CurrentRunStart ? GetCurrentRunId() : ZNumberedObjectID();
     const auto number = static_cast<unsigned>(runId.GetNumber());
-    const QString name = RunDisplayName(runId);
+    const QString name = MakeRunName(runId);
     bool waitForTrigger = false;
     if (!live) {
         runControl->StartHarvest(m_harvestList, number, name);
@@ -219,7 +217,7 @@ int ZExperimentControl::OnStartRecording(int& state)
         const QUuid dataTimer = DataTimerId(*runControl);
         double stopTime = NoStopTime;
         if (hardwareTriggered && stop.IsActive() && IsOnSource(stop, dataTimer))
-            stopTime = NumberOf(stop.GetThreshold());
+            stopTime = NumberOrNaN(stop.GetThreshold());
         Drosk::IFrameMode* frameMode = HardwareFrameMode();
         if (frameMode != nullptr && frameMode->IsHardwareTriggerArmed()) {
             frameMode->SetTriggerMeasurement(nullptr);
@@ -232,7 +230,7 @@ int ZExperimentControl::OnStartRecording(int& state)
         } else if (start.IsActive() && mode == RecordingModeContinuous) {
             waitForTrigger = true;
             const bool startTimeGiven = IsOnSource(start, dataTimer);
-            const double startTime = startTimeGiven ? NumberOf(start.GetThreshold()) : PreDataSeconds(start);
+            const double startTime = startTimeGiven ? NumberOrNaN(start.GetThreshold()) : PreDataSeconds(start);
             runControl->StartRecording(m_runDataGroup, number, name, RecordingModePreStart, startTime, startTimeGiven,
                                        stopTime);
             NoteStart(kind, CollectionKind::Recording, runId);
@@ -295,11 +293,11 @@ void ZExperimentControl::ConfigureHardwareTrigger(ZStartCondition& start, ZStopC
     frameMode->SetHardwareTriggerActive(true);
     frameMode->SetSingleFrame(true);
     frameMode->SetTriggerMeasurement(measurement);
-    frameMode->SetTriggerLevel(NumberOf(start.GetThreshold()));
+    frameMode->SetTriggerLevel(NumberOrNaN(start.GetThreshold()));
     frameMode->SetFrameMode(start.GetBehavior());
     if (start.GetKeepPreData())
         frameMode->SetBufferTime1(PreDataSeconds(start));
-    frameMode->SetBufferTime2(stop.IsActive() ? NumberOf(stop.GetThreshold()) : DefaultPostTriggerLength);
+    frameMode->SetBufferTime2(stop.IsActive() ? NumberOrNaN(stop.GetThreshold()) : DefaultPostTriggerLength);
     if (Drosk::IDrosk* hardware = Drosk::IDrosk::Current())
         hardware->FrameComplete.AddHandler(ControlFrameDelegate(this, &ZExperimentControl::OnHardwareTriggerEvent));
 }
@@ -399,7 +397,7 @@ void ZExperimentControl::OnStartConditionTriggered(Conditions::ICondition& condi
     auto& working = static_cast<ZExperimentSettings&>(*m_workingSettings);
     const ZStartCondition& start = working.GetStartCondition();
     const double preData = PreDataSeconds(start);
-    const double triggerTime = NumberOf(ZDataValue(start.GetOffset()) + args.value);
+    const double triggerTime = NumberOrNaN(ZDataValue(start.GetOffset()) + args.value);
     if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
         runControl->EndPreStart(triggerTime, preData);
     ZStopCondition& stop = working.GetStopCondition();
@@ -414,7 +412,7 @@ void ZExperimentControl::OnStopConditionTriggered(Conditions::ICondition&,
 {
     m_conditionInitiated = true;
     if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
-        runControl->SetCollectionLimit(NumberOf(args.value));
+        runControl->SetCollectionLimit(NumberOrNaN(args.value));
     DeferStop();
 }
 

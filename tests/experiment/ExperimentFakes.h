@@ -81,7 +81,7 @@ public:
     std::vector<double> requestedPeriods;
 };
 
-// Records what the settings tell the frame mode.
+// Records what the settings and the recording start tell the frame mode.
 class RecordingFrameMode final : public TestSupport::NullFrameMode {
 public:
     bool SetFastMonitorMode(bool fastMonitor) override
@@ -89,8 +89,28 @@ public:
         fastMonitorCalls.push_back(fastMonitor);
         return true;
     }
+    bool SetHardwareTriggerActive(bool active) override { return Note(QStringLiteral("Active %1").arg(active)); }
+    bool SetFrameMode(int mode) override { return Note(QStringLiteral("Mode %1").arg(mode)); }
+    bool SetTriggerMeasurement(Drosk::IMeasurement* measurement) override
+    {
+        return Note(measurement != nullptr ? QStringLiteral("Measurement") : QStringLiteral("No measurement"));
+    }
+    bool SetSingleFrame(bool single) override { return Note(QStringLiteral("Single %1").arg(single)); }
+    bool SetTriggerLevel(double level) override { return Note(QStringLiteral("Level %1").arg(level)); }
+    bool SetBufferTime1(double seconds) override { return Note(QStringLiteral("Pre %1").arg(seconds)); }
+    bool SetBufferTime2(double seconds) override { return Note(QStringLiteral("Post %1").arg(seconds)); }
+    bool IsHardwareTriggerArmed() const override { return armed; }
 
     std::vector<bool> fastMonitorCalls;
+    QStringList calls;
+    bool armed = false;
+
+private:
+    bool Note(const QString& call)
+    {
+        calls << call;
+        return true;
+    }
 };
 
 // A hardware root over a list of fake sensors. Stopping raises the

@@ -3,8 +3,14 @@
 // records its calls.
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
+#include "core/text/LabelTemplates.h"
+#include "data/measurements/sensor/ZSensorMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/storage/StagingFolder.h"
 #include "experiment/ExperimentControlResult.h"
 #include "experiment/ExperimentFixture.h"
+#include "experiment/ExperimentRepository.h"
+#include "hardware/api/FakeHardwareMeasurement.h"
 #include "experiment/conditions/ConditionBehavior.h"
 #include "platform/power/ExecutionState.h"
 #include "support/LogCapture.h"
@@ -375,6 +381,90 @@ TEST_F(RecordingStartTest, HarvestingMakesARunForTheLoggedData)
     EXPECT_EQ(Joined(TakeCalls()), Joined(QStringList({QStringLiteral("StartHarvestIntoRun 0 %1").arg(run.GetNumber()),
                                         QStringLiteral("StopHarvestIntoRun")})));
     EXPECT_EQ(control->GetCurrentRunId(), run);
+}
+
+// A start condition the interface hardware evaluates, on a real sensor
+// column of the repository.
+class HardwareTriggerTest : public RecordingStartTest {
+protected:
+    HardwareTriggerTest() : m_savedLabels(GetLabelTemplates())
+    {
+        SetLabelTemplates(LabelTemplates::Standard());
+        ZDataRepository::Create();
+        auto* sensorColumn = new ZSensorMeasurement(measurement.uuid);
+        sensorColumn->AttachHardwareMeasurement(&measurement);
+        ZDataRepository::Instance()->AddDataSource(sensorColumn);
+        InstallRepository(ZDataRepository::Instance(), &runControl);
+        ZStartCondition& start = settings.GetStartCondition();
+        ActivateCondition(start, 2.5);
+        SetConditionSource(start, measurement.uuid);
+        start.SetUseHardwareTriggering(true);
+        start.SetKeepPreData(true);
+        start.SetDataLengths({ZDuration(0.5, UnitIds::Seconds), ZDuration(0.0, UnitIds::Seconds)});
+    }
+    ~HardwareTriggerTest() override
+    {
+        control->Stop();
+        InstallRepository(nullptr, &runControl);
+        ZDataRepository::Destroy();
+        SetLabelTemplates(m_savedLabels);
+    }
+
+    TestSupport::StagingFolder staging;
+    TestSupport::FakeInterface interface;
+    TestSupport::FakeSensor fakeSensor;
+    TestSupport::FakeHardwareMeasurement measurement{&fakeSensor};
+
+private:
+    LabelTemplates m_savedLabels;
+};
+
+TEST_F(HardwareTriggerTest, TheFrameModeIsSetInOrderAndNoConditionHandlerIsSubscribed)
+{
+    const struct {
+        const char* what;
+        bool armedBefore;
+        bool stopCondition;
+        QStringList calls;
+    } cases[] = {
+        {"no stop condition", false, false,
+         {"Active 1", "Single 1", "Measurement", "Level 2.5", "Mode 4", "Pre 0.5", "Post 10000"}},
+        {"a stop condition gives the post length", true, true,
+         {"No measurement", "Mode 0", "Active 1", "Single 1", "Measurement", "Level 2.5", "Mode 4", "Pre 0.5",
+          "Post 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hardware.frameMode.calls.clear();
+        hardware.frameMode.armed = c.armedBefore;
+        settings.GetStopCondition().SetActive(false);
+        if (c.stopCondition)
+            ActivateCondition(settings.GetStopCondition(), 3.0);
+        ZNumberedObjectID run;
+        ASSERT_TRUE(control->StartRecording(run));
+        EXPECT_EQ(Joined(hardware.frameMode.calls), Joined(c.calls));
+        EXPECT_EQ(control->GetState(), Recording);
+        auto* working = static_cast<ZExperimentSettings*>(control->GetWorkingSettings());
+        EXPECT_EQ(working->GetStartCondition().Triggered.HandlerCount(), 0);
+        EXPECT_EQ(working->GetStopCondition().Triggered.HandlerCount(), 0);
+        EXPECT_EQ(hardware.FrameComplete.HandlerCount(), 1);
+        control->Stop();
+        EXPECT_EQ(hardware.FrameComplete.HandlerCount(), 0);
+    }
+}
+
+TEST_F(HardwareTriggerTest, TheFrameEventEndsARecordingWhileTheTriggerIsArmed)
+{
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    hardware.FrameComplete.Raise(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->GetState(), Recording);
+    hardware.frameMode.armed = true;
+    hardware.FrameComplete.Raise(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->GetState(), Idle);
+    EXPECT_EQ(hardware.FrameComplete.HandlerCount(), 0);
 }
 
 }  // namespace
