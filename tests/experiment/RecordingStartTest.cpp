@@ -4,6 +4,7 @@
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
 #include "core/text/LabelTemplates.h"
+#include "data/measurements/clocks/IDataTimer.h"
 #include "data/measurements/sensor/ZSensorMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
@@ -465,6 +466,35 @@ TEST_F(HardwareTriggerTest, TheFrameEventEndsARecordingWhileTheTriggerIsArmed)
     QCoreApplication::processEvents();
     EXPECT_EQ(control->GetState(), Idle);
     EXPECT_EQ(hardware.FrameComplete.HandlerCount(), 0);
+}
+
+TEST_F(HardwareTriggerTest, ConditionsOnTheDataTimerGiveTheRunItsStartAndStopTimes)
+{
+    ZData::IDataTimer* timer = ZDataRepository::Instance()->GetRunControl()->GetDataTimer();
+    ASSERT_NE(timer, nullptr);
+    runControl.dataTimer = timer;
+    ZStartCondition& start = settings.GetStartCondition();
+    ZStopCondition& stop = settings.GetStopCondition();
+    ActivateCondition(stop, 1.7);
+    SetConditionSource(stop, timer->GetEUID());
+
+    // With hardware triggering the stop time is the stop condition's level.
+    ZNumberedObjectID run;
+    TakeCalls();
+    ASSERT_TRUE(control->StartRecording(run));
+    EXPECT_TRUE(TakeCalls().contains(WithRun(QStringLiteral("StartRecording 1 %run 1 0 0 1.7"))));
+    control->Stop();
+
+    // An armed start on the timer is given its level as the start time.
+    start.SetUseHardwareTriggering(false);
+    start.SetThreshold(ZPhysicalQuantity(3.5, 0));
+    SetConditionSource(start, timer->GetEUID());
+    TakeCalls();
+    ASSERT_TRUE(control->StartRecording(run));
+    EXPECT_TRUE(TakeCalls().contains(WithRun(QStringLiteral("StartRecording 1 %run 4 3.5 1 ") + NoStop)));
+    EXPECT_EQ(control->GetState(), WaitingForTrigger);
+    control->Stop();
+    runControl.dataTimer = nullptr;
 }
 
 }  // namespace
