@@ -20,6 +20,16 @@ struct ControlFuzzHardware {
         ExperimentControls::InstallRepository(nullptr, &runControl);
         ZExperimentControl::Instance()->Initialize();
     }
+    // The sets' sensor settings unlink from the sensors: the controller goes
+    // before the hardware does.
+    ~ControlFuzzHardware()
+    {
+        ZExperimentControl::DeleteInstance();
+        ZExperimentSettings::DeleteDefaultExperimentSettings();
+        ExperimentControls::InstallRepository(nullptr, nullptr);
+    }
+    ControlFuzzHardware(const ControlFuzzHardware&) = delete;
+    ControlFuzzHardware& operator=(const ControlFuzzHardware&) = delete;
     ExperimentTestSupport::ExperimentFakeDrosk hardware;
     ExperimentTestSupport::RecordingRunControl runControl;
 };
