@@ -133,6 +133,8 @@ public:
     int kind = 0;
     double time = 0.0;
     int speed = 0;
+    // The replay clock's time at its last update.
+    double clockTime = 0.0;
 };
 
 namespace Conditions {

@@ -208,6 +208,10 @@ public:
     virtual int SetAllSensorsSamplingRate(SamplingRate rate, bool apply) = 0;
     virtual int SetMeasurementSamplingRate(const QUuid& measurement, SamplingRate rate, bool apply) = 0;
     virtual int GetRateSensorSamplingRate(SamplingRate& rate) = 0;
+    // Gives every connected sensor with a settable rate its period for a
+    // purpose: 1 and 2 recording, 3 monitoring; any other an undefined
+    // period. The first sensor's refusal is answered and ends the loop.
+    virtual int ConfigureSensorSamplingRates(int purpose) = 0;
 
     virtual void SetControllerOptionA(bool option) = 0;
     virtual bool GetControllerOptionA() const = 0;

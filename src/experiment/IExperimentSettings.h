@@ -10,6 +10,10 @@
 #include <QtCore/QMap>
 #include <QtCore/QVector>
 
+namespace Drosk {
+class ISensor;
+}
+
 class ZStartCondition;
 class ZStopCondition;
 

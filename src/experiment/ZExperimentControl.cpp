@@ -223,6 +223,15 @@ void ZExperimentControl::OnSettingsRecordingModeChanged(IExperimentSettings&,
     RaiseDefaultSettingsEvent(ExperimentSettingsChanged);
     ZExperimentControlEventArgs modeArgs(ZNumberedObjectID(), -1, m_state, args.previousMode, args.newMode, false);
     SettingsRecordingModeChanged.Raise(*this, modeArgs);
+    if (args.previousMode != RecordingModeFastMonitor || args.newMode == RecordingModeFastMonitor || m_state != Idle ||
+        args.settingsId != m_activeSettingsId)
+        return;
+    // The recording purpose, whatever the new mode: any other code would give
+    // every sensor an undefined period. The working settings borrow the
+    // active set's sensor settings only for the call.
+    ZExperimentSettings& working = CopyActiveIntoWorkingSettings();
+    ConfigureSensorSamplingRates(1);
+    working.ClearSensorSettings();
 }
 
 bool ZExperimentControl::HoldsSettings(const IExperimentSettings* settings) const

@@ -18,6 +18,7 @@
 
 namespace Drosk {
 class ChannelEventArgs;
+class DownloadLoggedDataQueryArgs;
 class ErrorEventArgs;
 class IDrosk;
 class IInterface;
@@ -31,11 +32,16 @@ class VideoSensorRemovedEventArgs;
 
 namespace ZData {
 class IDataParameterControl;
+class IDataReplayControl;
+class ZDataReplayTimeUpdatedEventArgs;
+class ZDataReplayVolumeChangedEventArgs;
 class ZDataParameterValueChangedEventArgs;
 }  // namespace ZData
 
 class QThread;
 class ZExperimentSettings;
+class ZTimer;
+struct ZTimerElapsedEventArgs;
 
 // The process's one experiment controller: the run-control state machine,
 // the settings sets, the current run and the embedded start and stop
@@ -172,6 +178,7 @@ public:
     int SetAllSensorsSamplingRate(SamplingRate rate, bool apply) override;
     int SetMeasurementSamplingRate(const QUuid& measurement, SamplingRate rate, bool apply) override;
     int GetRateSensorSamplingRate(SamplingRate& rate) override;
+    int ConfigureSensorSamplingRates(int purpose) override;
 
     void SetControllerOptionA(bool option) override { m_optionA = option; }
     bool GetControllerOptionA() const override { return m_optionA; }
@@ -211,6 +218,11 @@ public:
     int ApplySensorSamplingRate(Drosk::ISensor* sensor, SamplingRate& rate);
 
     // ---- Runs, beyond the face ----
+    // The display name the name factory gives a run id; empty without one.
+    static QString MakeRunName(const ZNumberedObjectID& run);
+    // A value's number; NaN when it is empty.
+    static double NumberOrNaN(const ZDataValue& value);
+
     // The id a new recording or harvest takes; in Manual mode the active
     // manual targets start again from the stored manual target.
     ZNumberedObjectID NewRunId();
@@ -246,6 +258,14 @@ public:
     int GetStartKind() const { return m_startKind; }
     int GetRunningSettingsId() const { return m_runningSettingsId; }
     ExperimentControls::IExperimentSettings* GetWorkingSettings() const;
+
+    // ---- Starting the hardware and harvesting ----
+    // Lets new data through and starts hardware sampling; the manager's
+    // answer (0 when sampling started).
+    int StartHardwareSampling();
+    // Downloads the harvest list's logged data into the open run, ends the
+    // collection and stops; 5 when a download failed.
+    int StartHarvesting();
 
     // Keeps the computer awake while sampling: 0 releases the request, 1
     // keeps the system awake, 2 the system and the display.
@@ -299,6 +319,38 @@ private:
     static QVector<Drosk::ISensor*> ConnectedSensors();
     void OnStartConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
     void OnStopConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
+    void OnHardwareTriggerEvent(int frame);
+    // Stops on the next turn of the event loop: the stop condition and the
+    // frame event arrive inside the hardware's data poll, which a stop must
+    // not re-enter.
+    void DeferStop();
+    void OnDeferredStop(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    void OnDownloadLoggedDataQuery(Drosk::IDrosk& sender, Drosk::DownloadLoggedDataQueryArgs& args);
+
+    // ---- Recording starts ----
+    // The current run of the data group, set without an event.
+    void SetSelectedRun(const ZNumberedObjectID& run);
+    ZExperimentSettings& CopyActiveIntoWorkingSettings();
+    // Subscribes the handlers of the working settings' active conditions
+    // (software triggering, not Manual); BadStartCondition or
+    // BadStopCondition for an invalid one.
+    int SubscribeConditions(ZExperimentSettings& working);
+    void UnsubscribeConditions();
+    void ConfigureHardwareTrigger(ZStartCondition& start, ZStopCondition& stop);
+    void UnsubscribeHardwareTrigger();
+    // A start that fails after its collection began stops and ends it.
+    void AbandonStart();
+    SamplingRate RateForPurpose(ZExperimentSettings& working, const Drosk::ISensor& sensor, int purpose) const;
+
+    // ---- Playback ----
+    ZData::IDataReplayControl* ReplayClock() const;
+    void SetReplaySubscribed(bool subscribe);
+    void RaisePlaybackChanged(int kind, double time);
+    void OnReplayStarted(ZData::IDataReplayControl& clock);
+    void OnReplayPaused(ZData::IDataReplayControl& clock);
+    void OnReplayTimeUpdated(ZData::IDataReplayControl& clock, ZData::ZDataReplayTimeUpdatedEventArgs& args);
+    void OnReplaySpeedChanged(ZData::IDataReplayControl& clock);
+    void OnReplayVolumeChanged(ZData::IDataReplayControl& clock, ZData::ZDataReplayVolumeChangedEventArgs& args);
     void OnSettingsChanged(ExperimentControls::IExperimentSettings& settings,
                            ExperimentControls::ZExperimentSettingsEventArgs& args);
     void OnSettingsRecordingModeChanged(ExperimentControls::IExperimentSettings& settings,
@@ -349,7 +401,7 @@ private:
     bool m_optionB = false;
     bool m_allowStartWithoutSensors = false;
     bool m_conditionInitiated = false;
-    std::vector<Drosk::ISensor*> m_harvestList;
+    QVector<Drosk::ISensor*> m_harvestList;
     ZStartCondition m_startCondition;
     ZStopCondition m_stopCondition;
     ZDataToken m_manualTarget;
@@ -360,7 +412,7 @@ private:
     int m_lastHardwareError = 0;
     int m_runningSettingsId = 0;
     int m_startKind = NoStart;
-    double m_playbackPosition = std::numeric_limits<double>::infinity();
+    double m_playbackTime = std::numeric_limits<double>::quiet_NaN();
     int m_runDataGroup = 1;
     QString m_monitorRunName;
 
@@ -370,4 +422,5 @@ private:
     ZNumberedObjectID m_startedRun;
     bool m_changingState = false;
     Drosk::IDrosk* m_subscribedHardware = nullptr;
+    std::unique_ptr<ZTimer> m_deferredStop;
 };

@@ -130,6 +130,9 @@ void ZExperimentControl::SetHardwareSubscribed(bool subscribe)
     using ChannelHandler = ControlHardwareHandler<Drosk::ChannelEventArgs>;
     SetSubscribed(hardware->ChannelConnected, ChannelHandler(this, &Self::OnChannelChanged), subscribe);
     SetSubscribed(hardware->ChannelDisconnected, ChannelHandler(this, &Self::OnChannelChanged), subscribe);
+    SetSubscribed(hardware->DownloadLoggedDataQuery,
+                  ControlHardwareHandler<Drosk::DownloadLoggedDataQueryArgs>(this, &Self::OnDownloadLoggedDataQuery),
+                  subscribe);
     m_subscribedHardware = subscribe ? hardware : nullptr;
 }
 

@@ -77,9 +77,7 @@ int ZExperimentControl::SelectRun(ZNumberedObjectID runId)
 int ZExperimentControl::CreateRun()
 {
     const ZNumberedObjectID id = ZNumberedObjectID::Create(RunNamespaceName);
-    const QString name = Namespaces::ZNamespaceFactory::HasInstance()
-                             ? Namespaces::ZNamespaceFactory::Instance()->MakeName(id)
-                             : QString();
+    const QString name = MakeRunName(id);
     if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
         runControl->CreateEmptyRun(m_runDataGroup, static_cast<unsigned>(id.GetNumber()), name);
     SelectRun(id);

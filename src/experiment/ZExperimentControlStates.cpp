@@ -34,9 +34,6 @@ private:
     bool m_previous;
 };
 
-using ControlConditionDelegate = ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, Conditions::ICondition&,
-                                                 Conditions::ZConditionTriggeredEventArgs&>;
-
 }  // namespace
 
 const std::array<ZExperimentControl::TransitionHandler, 25>& ZExperimentControl::TransitionTable()
@@ -190,15 +187,9 @@ void ZExperimentControl::StopSampling()
         runControl->StopReplay();
     if (IsSampling())
         EndCollection();
-    if (auto* working = dynamic_cast<ZExperimentSettings*>(m_workingSettings.get())) {
-        working->GetStartCondition().Disarm();
-        working->GetStartCondition().Triggered.RemoveHandler(
-            ControlConditionDelegate(this, &ZExperimentControl::OnStartConditionTriggered));
-        working->GetStopCondition().Disarm();
-        working->GetStopCondition().Triggered.RemoveHandler(
-            ControlConditionDelegate(this, &ZExperimentControl::OnStopConditionTriggered));
+    UnsubscribeConditions();
+    if (auto* working = dynamic_cast<ZExperimentSettings*>(m_workingSettings.get()))
         working->ClearSensorSettings();
-    }
     DeleteStartedRunWhenEmpty();
     if (m_state == Recording || m_state == Monitoring)
         ForgetPlaybackRunAfterRecording();
@@ -233,23 +224,4 @@ void ZExperimentControl::ForgetPlaybackRunAfterRecording()
     IExperimentSettings& active = GetActiveExperimentSettings();
     active.SetPlaybackPosition(live.last(), std::numeric_limits<double>::infinity());
     active.SetPlaybackRun(m_currentRun, false);
-}
-
-void ZExperimentControl::OnStartConditionTriggered(Conditions::ICondition& condition,
-                                                   Conditions::ZConditionTriggeredEventArgs& args)
-{
-    condition.Triggered.RemoveHandler(ControlConditionDelegate(this, &ZExperimentControl::OnStartConditionTriggered));
-    if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
-        runControl->EndPreStart(args.value.ToDouble(), 0.0);
-    m_conditionInitiated = true;
-    ChangeState(Recording);
-}
-
-void ZExperimentControl::OnStopConditionTriggered(Conditions::ICondition&,
-                                                  Conditions::ZConditionTriggeredEventArgs& args)
-{
-    m_conditionInitiated = true;
-    if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
-        runControl->SetCollectionLimit(args.value.ToDouble());
-    Stop();
 }

@@ -81,7 +81,7 @@ public:
     std::vector<double> requestedPeriods;
 };
 
-// Records what the settings tell the frame mode.
+// Records what the settings and the recording start tell the frame mode.
 class RecordingFrameMode final : public TestSupport::NullFrameMode {
 public:
     bool SetFastMonitorMode(bool fastMonitor) override
@@ -89,8 +89,28 @@ public:
         fastMonitorCalls.push_back(fastMonitor);
         return true;
     }
+    bool SetHardwareTriggerActive(bool active) override { return Note(QStringLiteral("Active %1").arg(active)); }
+    bool SetFrameMode(int mode) override { return Note(QStringLiteral("Mode %1").arg(mode)); }
+    bool SetTriggerMeasurement(Drosk::IMeasurement* measurement) override
+    {
+        return Note(measurement != nullptr ? QStringLiteral("Measurement") : QStringLiteral("No measurement"));
+    }
+    bool SetSingleFrame(bool single) override { return Note(QStringLiteral("Single %1").arg(single)); }
+    bool SetTriggerLevel(double level) override { return Note(QStringLiteral("Level %1").arg(level)); }
+    bool SetBufferTime1(double seconds) override { return Note(QStringLiteral("Pre %1").arg(seconds)); }
+    bool SetBufferTime2(double seconds) override { return Note(QStringLiteral("Post %1").arg(seconds)); }
+    bool IsHardwareTriggerArmed() const override { return armed; }
 
     std::vector<bool> fastMonitorCalls;
+    QStringList calls;
+    bool armed = false;
+
+private:
+    bool Note(const QString& call)
+    {
+        calls << call;
+        return true;
+    }
 };
 
 // A hardware root over a list of fake sensors. Stopping raises the
@@ -111,8 +131,17 @@ public:
     int StartSampling(bool) override
     {
         ++starts;
-        sampling = true;
-        return 0;
+        sampling = startAnswer == 0;
+        return startAnswer;
+    }
+    bool ExportLoggedDataForSensors(const QVector<Drosk::ISensor*>& listed, bool) override
+    {
+        exported.append(listed);
+        // The download asks whether the data are wanted, as the manager does.
+        Drosk::DownloadLoggedDataQueryArgs query;
+        DownloadLoggedDataQuery.Raise(*this, query);
+        downloadWanted.push_back(query.accept);
+        return exportAnswer;
     }
     int StopSampling(bool raise, bool) override
     {
@@ -138,12 +167,19 @@ public:
     std::vector<std::unique_ptr<FakeRateSensor>> owned;
     bool sampling = false;
     int starts = 0;
+    // What StartSampling answers (0 starts).
+    int startAnswer = 0;
+    bool exportAnswer = true;
+    QVector<Drosk::ISensor*> exported;
+    std::vector<bool> downloadWanted;
     std::vector<bool> stopRaiseFlags;
     std::vector<bool> auxiliaryFlags;
     mutable RecordingFrameMode frameMode;
 };
 
-// A replay clock that keeps the time it is moved to and its loop flag.
+// A replay clock that keeps the time it is moved to, its loop flag, speed,
+// range and sound, logs its commands and raises its events as the data
+// timer does.
 class FakeReplayClock final : public TestSupport::FakeReplayControl {
 public:
     FakeReplayClock() { replayTime = 0.0; }
@@ -155,10 +191,62 @@ public:
     double GetReplayStartTime() const override { return start; }
     void SetLooping(bool loop) override { looping = loop; }
     bool IsLooping() const override { return looping; }
+    void Play(int, int) override
+    {
+        playing = true;
+        ZDataReplayStarted.Raise(*this);
+    }
+    void Pause() override
+    {
+        playing = false;
+        ZDataReplayPaused.Raise(*this);
+    }
+    bool IsReplayActive() const override { return active; }
+    bool IsPlaying() const override { return playing; }
+    void StepForward() override { commands << QStringLiteral("StepForward"); }
+    void StepBack() override { commands << QStringLiteral("StepBack"); }
+    void Rewind() override { commands << QStringLiteral("Rewind"); }
+    void GoToEnd() override { commands << QStringLiteral("GoToEnd"); }
+    void GetReplayRange(ZDataValue& first, ZDataValue& last) const override
+    {
+        first = rangeStart;
+        last = rangeEnd;
+    }
+    void SetSpeedExponent(int exponent) override
+    {
+        if (exponent == speed)
+            return;
+        speed = exponent;
+        ZDataReplaySpeedChanged.Raise(*this);
+    }
+    int GetSpeedExponent() const override { return speed; }
+    void GetSpeedExponentRange(int& lowest, int& highest) const override
+    {
+        lowest = -4;
+        highest = fastest;
+    }
+    void SetMuted(bool mute) override
+    {
+        muted = mute;
+        ZData::ZDataReplayVolumeChangedEventArgs args(volume, muted);
+        ZDataReplayVolumeChanged.Raise(*this, args);
+    }
+    bool IsMuted() const override { return muted; }
+    void SetVolume(double level) override { volume = level; }
+    double GetVolume() const override { return volume; }
 
     double start = 0.0;
     bool looping = false;
+    bool playing = false;
+    bool active = false;
+    bool muted = false;
+    double volume = 1.0;
+    int speed = 0;
+    int fastest = 4;
+    ZDataValue rangeStart{0.0};
+    ZDataValue rangeEnd{0.0};
     std::vector<double> seeks;
+    QStringList commands;
 };
 
 // The run control's calls as text, in order; runs listed in
@@ -178,23 +266,42 @@ public:
     bool DeleteGroupDataSet(int, const QUuid&, bool) override { return false; }
     bool RestoreGroupDataSet(int, const QUuid&) override { return false; }
     bool DeleteGroupDataSetForGood(int, const QUuid&) override { return false; }
-    void StartRecording(int, unsigned runNumber, const QString&, int, double, bool, double) override
+    void StartRecording(int group, unsigned runNumber, const QString&, int mode, double value, bool given,
+                        double limit) override
     {
-        calls << QStringLiteral("StartRecording %1").arg(runNumber);
+        calls << QStringLiteral("StartRecording %1 %2 %3 %4 %5 %6")
+                     .arg(group)
+                     .arg(static_cast<int>(runNumber))
+                     .arg(mode)
+                     .arg(value)
+                     .arg(given ? 1 : 0)
+                     .arg(limit);
     }
-    void ContinueRun(unsigned) override { calls << QStringLiteral("ContinueRun"); }
-    void EndPreStart(double, double) override { calls << QStringLiteral("EndPreStart"); }
+    void ContinueRun(unsigned runNumber) override { calls << QStringLiteral("ContinueRun %1").arg(runNumber); }
+    void EndPreStart(double trigger, double preData) override
+    {
+        calls << QStringLiteral("EndPreStart %1 %2").arg(trigger).arg(preData);
+    }
     int WriteManualSample(const ZDataToken& target, const ZPhysicalQuantity&) override
     {
         calls << QStringLiteral("WriteManualSample %1").arg(target.GetRow());
         return failingManualTargets.contains(target.GetEUID()) ? 1 : 0;
     }
     void StopRecording() override { calls << QStringLiteral("StopRecording"); }
-    void StartHarvest(const QVector<Drosk::ISensor*>&, unsigned, const QString&) override {}
+    void StartHarvest(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber, const QString&) override
+    {
+        calls << QStringLiteral("StartHarvest %1 %2").arg(sensors.size()).arg(runNumber);
+    }
     void StopHarvest() override { calls << QStringLiteral("StopHarvest"); }
-    void StartManualSampling(int, unsigned, const QString&, int) override {}
+    void StartManualSampling(int group, unsigned runNumber, const QString&, int mode) override
+    {
+        calls << QStringLiteral("StartManualSampling %1 %2 %3").arg(group).arg(runNumber).arg(mode);
+    }
     void StopManualSampling() override { calls << QStringLiteral("StopManualSampling"); }
-    void StartHarvestIntoRun(const QVector<Drosk::ISensor*>&, unsigned, const QString&) override {}
+    void StartHarvestIntoRun(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber, const QString&) override
+    {
+        calls << QStringLiteral("StartHarvestIntoRun %1 %2").arg(sensors.size()).arg(runNumber);
+    }
     void StopHarvestIntoRun() override { calls << QStringLiteral("StopHarvestIntoRun"); }
     void CreateEmptyRun(int, unsigned runNumber, const QString&) override
     {
@@ -208,11 +315,11 @@ public:
     ZDataToken GetManualSamplingTarget() const override { return {}; }
     QVector<ZDataToken> GetManualSamplingTargets() const override { return {}; }
     void NotifySampleRateChanged() override { calls << QStringLiteral("NotifySampleRateChanged"); }
-    void SetCollectionLimit(double) override { calls << QStringLiteral("SetCollectionLimit"); }
+    void SetCollectionLimit(double limit) override { calls << QStringLiteral("SetCollectionLimit %1").arg(limit); }
     ZData::IDataReplayControl* GetReplayControl() const override { return &replayClock; }
     void StartReplay(unsigned runNumber) override { calls << QStringLiteral("StartReplay %1").arg(runNumber); }
     void StopReplay() override { calls << QStringLiteral("StopReplay"); }
-    ZData::IDataTimer* GetDataTimer() const override { return nullptr; }
+    ZData::IDataTimer* GetDataTimer() const override { return dataTimer; }
 
     int Count(const QString& call) const { return calls.count(call); }
 
@@ -220,6 +327,8 @@ public:
     QSet<int> runsWithRecordedData;
     QSet<QUuid> failingManualTargets;
     mutable FakeReplayClock replayClock;
+    // A real repository's timer, when a test needs the timer's identity.
+    ZData::IDataTimer* dataTimer = nullptr;
 };
 
 }  // namespace ExperimentTestSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "experiment/ExperimentControlResult.h"
 #include "experiment/ExperimentFakes.h"
 #include "experiment/RateHelpers.h"
 #include "experiment/StandardSamplingRates.h"
@@ -30,6 +31,8 @@ public:
     // Called by a successful recording start, like the real one: the run it
     // begins.
     std::function<void(ScriptedControl&)> onRecordingStarted;
+    // When set, the controller's own start handlers run instead.
+    bool realStarts = false;
 
     using ZExperimentControl::SetCurrentRun;
     using ZExperimentControl::SetDataGroup;
@@ -37,6 +40,8 @@ public:
 protected:
     int OnStartRecording(int& state) override
     {
+        if (realStarts)
+            return ZExperimentControl::OnStartRecording(state);
         if (recording.result == 0) {
             if (onRecordingStarted)
                 onRecordingStarted(*this);
@@ -44,8 +49,14 @@ protected:
         }
         return recording.result;
     }
-    int OnStartPlayback(int& state) override { return Run(playback, state); }
-    int OnStartMonitoring(int& state) override { return Run(monitoring, state); }
+    int OnStartPlayback(int& state) override
+    {
+        return realStarts ? ZExperimentControl::OnStartPlayback(state) : Run(playback, state);
+    }
+    int OnStartMonitoring(int& state) override
+    {
+        return realStarts ? ZExperimentControl::OnStartMonitoring(state) : Run(monitoring, state);
+    }
 
 private:
     static int Run(const StartScript& script, int& state)

@@ -1,5 +1,6 @@
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
+#include "experiment/ExperimentControlResult.h"
 #include "experiment/ExperimentFixture.h"
 #include "support/LogCapture.h"
 
@@ -139,6 +140,7 @@ TEST_F(StateMachineTest, TheRecordsCarryTheRunTheModesAndTheConditionFlag)
 TEST_F(StateMachineTest, AFailingStartEndsIdleWithoutARunningSet)
 {
     AddActiveSettings(2);
+    control->SetAllowStartWithoutSensors(true);
     control->monitoring.result = HardwareError;
     StateEventLog log(*control);
     TestSupport::LogCapture errors;

@@ -7,6 +7,7 @@
 
 using namespace ExperimentControls;
 using ExperimentTestSupport::ExperimentFixture;
+using ExperimentTestSupport::ScriptedControl;
 
 namespace {
 

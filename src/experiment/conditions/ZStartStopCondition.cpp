@@ -1,17 +1,66 @@
 #include "experiment/conditions/ZStartStopCondition.h"
 
-#include <QtCore/QString>
+#include "core/events/ZDelegate.h"
+#include "data/bundles/base/IDataBundle.h"
+#include "data/bundles/kinds/IDataBundle1D.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/repository/IRepository.h"
+#include "data/repository/RepositoryEventArgs.h"
+#include "data/sources/IDataSource.h"
+#include "data/values/ZUnitConverter.h"
+#include "experiment/ExperimentControlResult.h"
+#include "experiment/conditions/ConditionTesterAdapter.h"
+
+#include <algorithm>
 
 namespace {
+
 const QString UseHardwareTriggeringAttribute = QStringLiteral("UseHardwareTriggering");
+
+using SourceReplacedDelegate = ZTwoArgDelegate<ZStartStopCondition, ZStartStopCondition, ZData::IRepository&,
+                                               ZData::ZDataSourceReplacedEventArgs&>;
+
+// The converter from one unit to another (no change while either is unset
+// or the two are in different groups).
+ZUnitConverter MakeConditionUnitConverter(int from, int to)
+{
+    ZUnitConverter converter;
+    converter.SetBaseUnit(from);
+    converter.SetConverterUnit(to);
+    return converter;
 }
 
-void ZStartStopCondition::SetActive(bool active)
+}  // namespace
+
+ZStartStopCondition::ZStartStopCondition(bool isStartCondition)
+    : m_isStartCondition(isStartCondition), m_link(std::make_shared<ConditionTesterLink>())
 {
-    if (active == m_active)
-        return;
-    m_active = active;
-    RaiseChanged();
+    m_link->condition = this;
+    StoreOneShot(true);
+    if (ZData::IRepository* repository = Repository())
+        repository->DataSourceReplaced.AddHandler(
+            SourceReplacedDelegate(this, &ZStartStopCondition::OnDataSourceReplaced));
+}
+
+ZStartStopCondition::~ZStartStopCondition()
+{
+    m_link->condition = nullptr;
+    ReleaseConditionBundle();
+}
+
+int ZStartStopCondition::SetOneShot(bool)
+{
+    return ExperimentControls::NotSupported;
+}
+
+bool ZStartStopCondition::Test(const ZDataValue& value)
+{
+    return m_tester != nullptr && m_tester->Test(value);
+}
+
+int ZStartStopCondition::FindFirstPassing(const QVector<ZDataValue>& values, int count)
+{
+    return m_tester != nullptr ? m_tester->FindFirstPass(values.constData(), std::min(count, values.size())) : -1;
 }
 
 bool ZStartStopCondition::SetUseHardwareTriggering(bool use)
@@ -20,37 +69,114 @@ bool ZStartStopCondition::SetUseHardwareTriggering(bool use)
     return true;
 }
 
-void ZStartStopCondition::Disarm()
+void ZStartStopCondition::Fire(double value)
 {
-    if (!m_active)
-        return;
-    SetActive(false);
+    Disarm();
+    ZCondition::Fire(value);
 }
 
-void ZStartStopCondition::CopyFrom(const ZStartStopCondition& other)
+void ZStartStopCondition::CopyFrom(const ZCondition& other)
 {
-    m_active = other.m_active;
-    m_useHardwareTriggering = other.m_useHardwareTriggering;
+    ZCondition::CopyFrom(other);
+    if (const auto* startStop = dynamic_cast<const ZStartStopCondition*>(&other)) {
+        m_useHardwareTriggering = startStop->m_useHardwareTriggering;
+        m_isStartCondition = startStop->m_isStartCondition;
+    }
 }
 
 void ZStartStopCondition::SaveToXml(QDomElement& element) const
 {
+    ZCondition::SaveToXml(element);
     element.setAttribute(UseHardwareTriggeringAttribute, m_useHardwareTriggering ? 1 : 0);
 }
 
 bool ZStartStopCondition::LoadFromXml(const QDomElement& element)
 {
-    if (element.isNull())
+    if (!ZCondition::LoadFromXml(element))
         return false;
-    bool converted = false;
-    const int value = element.attribute(UseHardwareTriggeringAttribute).toInt(&converted);
-    if (converted)
-        m_useHardwareTriggering = value != 0;
+    const QString text = element.attribute(UseHardwareTriggeringAttribute);
+    if (!text.isEmpty())
+        m_useHardwareTriggering = text.toInt() != 0;
     return true;
 }
 
-void ZStartStopCondition::RaiseChanged()
+void ZStartStopCondition::OnDataSourceUnitChanged()
 {
-    Conditions::ZConditionEventArgs args;
-    Changed.Raise(*this, args);
+    const ZData::IDataSource* source = LiveSource();
+    if (source == nullptr)
+        return;
+    const int defaultUnit = source->GetDefaultUnit();
+    ZDataValue threshold(GetThreshold());
+    MakeConditionUnitConverter(GetSourceUnit(), defaultUnit).ConvertFromBaseUnit(threshold);
+    SetThresholdNumber(threshold.ToDouble());
+    SetSourceUnit(defaultUnit);
+}
+
+void ZStartStopCondition::OnDataSourceReplaced(ZData::IRepository&, ZData::ZDataSourceReplacedEventArgs& args)
+{
+    if (args.oldId == GetDataSourceId())
+        SetDataSource(args.newId);
+}
+
+// ---- Arming ----
+
+void ZStartStopCondition::Arm()
+{
+    if (!IsActive())
+        return;
+    ZDataValue level = ZDataValue(GetThreshold()) - ZDataValue(GetOffset());
+    if (const ZData::IDataSource* source = LiveSource())
+        MakeConditionUnitConverter(source->GetDefaultUnit(), source->GetBaseUnit()).ConvertFromBaseUnit(level);
+    if (std::unique_ptr<ConditionTester> tester = ConditionTester::Make(GetBehavior(), level))
+        m_tester = std::move(tester);
+    if (m_conditionBundle == nullptr)
+        MakeConditionBundle();
+}
+
+void ZStartStopCondition::MakeConditionBundle()
+{
+    ZData::IRepository* repository = Repository();
+    if (repository == nullptr)
+        return;
+    // The source's current data set; an empty token without a source, so
+    // that no sample ever reaches the tester.
+    ZDataToken token;
+    if (const ZData::IDataMeasurement* measurement = repository->GetSourceWithDataSets(GetDataSourceId()))
+        token = repository->GetDataSetToken(GetDataSourceId(), measurement->GetCurrentDataSetID());
+    ZData::IDataBundle1D* bundle = repository->CreateBundle1D(this);
+    if (bundle == nullptr)
+        return;
+    m_conditionBundle = bundle;
+    // One-dimensional bundles keep no update queue, so the queueing stays
+    // off without being set.
+    m_conditionBundle->DetachAllInputs();
+    m_conditionBundle->SetInputSource(0, token);
+    ConditionTesterAdapter* adapter = CreateTesterAdapter();
+    m_conditionBundle->AddInputAdapter(0, adapter);
+    if (adapter->GetDownstream() == nullptr)
+        delete adapter;
+}
+
+ConditionTesterAdapter* ZStartStopCondition::CreateTesterAdapter()
+{
+    return new ConditionTesterAdapter(m_link);
+}
+
+void ZStartStopCondition::Disarm()
+{
+    if (!IsActive())
+        return;
+    SetActive(false);
+    m_tester.reset();
+    ReleaseConditionBundle();
+}
+
+void ZStartStopCondition::ReleaseConditionBundle()
+{
+    if (m_conditionBundle == nullptr)
+        return;
+    ZData::IDataBundle* bundle = m_conditionBundle;
+    m_conditionBundle = nullptr;
+    if (ZData::IRepository* repository = Repository())
+        repository->DeleteBundle(bundle);
 }

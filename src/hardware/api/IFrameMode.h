@@ -48,6 +48,14 @@ public:
         return true;
     }
 
+    // Whether the interface hardware evaluates the trigger of a recording;
+    // answers true. The manager's frame mode does not keep it yet.
+    virtual bool SetHardwareTriggerActive(bool active)
+    {
+        static_cast<void>(active);
+        return true;
+    }
+
 protected:
     ~IFrameMode() = default;
 };

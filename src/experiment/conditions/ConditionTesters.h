@@ -1,0 +1,142 @@
+#pragma once
+
+#include "data/values/ZDataValue.h"
+
+#include <cmath>
+#include <memory>
+
+// Whether one value meets a condition's test against its level. Values are
+// compared with the absolute tolerance 2^-52; an imaginary value reads as
+// NaN, and NaN never meets a level test.
+class ConditionTester {
+public:
+    static constexpr double Tolerance = 2.220446049250313e-16;
+
+    explicit ConditionTester(const ZDataValue& level) : m_level(level) {}
+    virtual ~ConditionTester() = default;
+    ConditionTester(const ConditionTester&) = delete;
+    ConditionTester& operator=(const ConditionTester&) = delete;
+
+    // Makes an edge tester forget its previous value; the others do nothing.
+    virtual void Reset() {}
+    virtual bool Test(const ZDataValue& value) = 0;
+    // The index of the first of the values that can be compared (see
+    // IsComparable) and passes, each tested in order; -1 when none does.
+    virtual int FindFirstPass(const ZDataValue* values, int count);
+
+    // Not excluded, a present real number, no invalid bit, not NaN.
+    static bool IsComparable(const ZDataValue& value)
+    {
+        const quint32 attributes = value.GetAttributes();
+        return (attributes & (ZDataValue::Excluded | ZDataValue::InvalidMask)) == 0 &&
+               value.GetKind() == ZDataValue::KindReal && !std::isnan(value.GetStoredValue());
+    }
+
+    const ZDataValue& GetLevel() const { return m_level; }
+
+    // The tester of a behaviour code with the level: none (null) for
+    // "Immediate" and for codes outside 0 to 6.
+    static std::unique_ptr<ConditionTester> Make(int behavior, const ZDataValue& level);
+
+protected:
+    // CompareWithTolerance of a and b (0 within the tolerance, else -1 when
+    // a < b, else 1), or 2 when either is not a number (such a pair meets no
+    // test). Inline: it runs for every sample a condition watches.
+    static int CompareNumbers(double a, double b)
+    {
+        if (std::isnan(a) || std::isnan(b))
+            return NotComparable;
+        if (Tolerance > std::fabs(b - a))
+            return 0;
+        return a < b ? -1 : 1;
+    }
+    int CompareToLevel(double value) const { return CompareNumbers(value, m_level.ToDouble()); }
+
+    static constexpr int NotComparable = 2;
+    ZDataValue m_level;
+};
+
+// The tests against the level alone; Derived::Passes(double) decides, so
+// that a block of values is tested without a virtual call per value.
+template <class Derived>
+class LevelTester : public ConditionTester {
+public:
+    using ConditionTester::ConditionTester;
+    bool Test(const ZDataValue& value) final { return Self().Passes(value.ToDouble()); }
+    int FindFirstPass(const ZDataValue* values, int count) final
+    {
+        for (int i = 0; i < count; ++i)
+            if (IsComparable(values[i]) && Self().Passes(values[i].GetStoredValue()))
+                return i;
+        return -1;
+    }
+
+private:
+    const Derived& Self() const { return static_cast<const Derived&>(*this); }
+};
+
+// Every value passes.
+class NoTest final : public LevelTester<NoTest> {
+public:
+    NoTest() : LevelTester(ZDataValue(0.0)) {}
+    bool Passes(double) const { return true; }
+};
+
+class ValueAboveTest final : public LevelTester<ValueAboveTest> {
+public:
+    using LevelTester::LevelTester;
+    bool Passes(double value) const
+    {
+        const int order = CompareToLevel(value);
+        return order == 0 || order == 1;
+    }
+};
+
+class ValueBelowTest final : public LevelTester<ValueBelowTest> {
+public:
+    using LevelTester::LevelTester;
+    bool Passes(double value) const
+    {
+        const int order = CompareToLevel(value);
+        return order == 0 || order == -1;
+    }
+};
+
+class ValueEqualsTest final : public LevelTester<ValueEqualsTest> {
+public:
+    using LevelTester::LevelTester;
+    bool Passes(double value) const { return CompareToLevel(value) == 0; }
+};
+
+// The edge tests: the first value after construction or Reset only becomes
+// the previous value; a value at the level counts on both sides.
+class EdgeTester : public ConditionTester {
+public:
+    using ConditionTester::ConditionTester;
+    void Reset() override { m_hasPrevious = false; }
+    bool Test(const ZDataValue& value) final;
+
+protected:
+    // Whether the move from the previous value to this one crosses the level.
+    virtual bool Crosses(double previous, double value) const = 0;
+
+private:
+    double m_previous = 0.0;
+    bool m_hasPrevious = false;
+};
+
+class ValueRisesAboveTest final : public EdgeTester {
+public:
+    using EdgeTester::EdgeTester;
+
+protected:
+    bool Crosses(double previous, double value) const override;
+};
+
+class ValueFallsBelowTest final : public EdgeTester {
+public:
+    using EdgeTester::EdgeTester;
+
+protected:
+    bool Crosses(double previous, double value) const override;
+};

@@ -1,0 +1,279 @@
+// The road of a recording, end to end: the real repository and hardware
+// manager, the on-board interface with a ramp v = 2t + 1 on its temperature
+// channel, sampled on the simulated platform clock, and the controller with
+// its own start handlers.
+#include "core/events/ZDelegate.h"
+#include "core/events/ZEventHandlerHost.h"
+#include "core/files/ApplicationFolders.h"
+#include "core/text/LabelTemplates.h"
+#include "core/text/ZLocaleSettings.h"
+#include "data/datasets/IDataRead.h"
+#include "data/parameters/ZDataParameterManager.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/storage/StagingFolder.h"
+#include "experiment/ZExperimentControl.h"
+#include "experiment/ZExperimentSettings.h"
+#include "experiment/conditions/ConditionBehavior.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/sensors/virtual/OnBoardSensorInterface.h"
+#include "platform/clock/SimulatedClock.h"
+#include "platform/onboard/SignalSourceAdapter.h"
+#include "platform/power/ExecutionState.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+
+#include <cmath>
+#include <vector>
+
+using namespace ExperimentControls;
+
+namespace {
+
+constexpr int RampChannel = 3;
+
+void RampSignal(double t, double* values)
+{
+    values[0] = 2.0 * t + 1.0;
+}
+
+// The program's own datasheets, read in place, in English.
+class ShippedResources {
+public:
+    ShippedResources() : m_previousPath(GetCommonResourcePath())
+    {
+        SetCommonResourcePath(QDir(TestSupport::FixturePath(QStringLiteral(".")))
+                                  .absoluteFilePath(QStringLiteral("../../resources")));
+        ZLocaleSettings::Instance().SetLanguage(QStringLiteral("enu"), 9, 1);
+    }
+    ~ShippedResources() { SetCommonResourcePath(m_previousPath); }
+    ShippedResources(const ShippedResources&) = delete;
+    ShippedResources& operator=(const ShippedResources&) = delete;
+
+private:
+    QString m_previousPath;
+};
+
+// The controller's states as they change.
+class StateLog : public ZEventHandlerHost {
+public:
+    explicit StateLog(IExperimentControl& control)
+    {
+        control.RecordingStateChanged.AddHandler(
+            ZTwoArgDelegate<StateLog, StateLog, IExperimentControl&, ZExperimentControlEventArgs&>(
+                this, &StateLog::OnChanged));
+        control.RunCreated.AddHandler(
+            ZTwoArgDelegate<StateLog, StateLog, IExperimentControl&, ZRunEventArgs&>(this, &StateLog::OnRunCreated));
+    }
+    std::vector<int> states{Idle};
+    std::vector<int> createdRuns;
+
+private:
+    void OnChanged(IExperimentControl&, ZExperimentControlEventArgs& args) { states.push_back(args.newState); }
+    void OnRunCreated(IExperimentControl&, ZRunEventArgs& args) { createdRuns.push_back(args.runNumber); }
+};
+
+class RecordingRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZNumberedObjectID::ResetRegistries();
+        Platform::ResetRecordedExecutionState();
+        m_savedLabels = GetLabelTemplates();
+        SetLabelTemplates(LabelTemplates::Standard());
+        ASSERT_GT(database.Load(), 0);
+        ZDataRepository::Create();
+        repository = ZDataRepository::Instance();
+        QuarvoHardware::CreateInstance(true);
+        hardware = QuarvoHardware::Instance();
+        ASSERT_NE(hardware, nullptr);
+        hardware->SetDatasheetDatabase(&database);
+        QuarvoHardware::RegisterInterfaceMaker(
+            OnBoardSensorInterface::InterfaceType, OnBoardSensorInterface::InterfaceType,
+            [this](int, int) -> QuarvoInterface* {
+                Platform::OnBoardDevices devices;
+                devices.adapters[RampChannel] = std::make_unique<Platform::SignalSourceAdapter>(1, &RampSignal);
+                devices.soundClock = std::make_unique<Platform::OnBoardSampleClock>();
+                return new OnBoardSensorInterface(InterfaceEnvironment{hardware, &database}, std::move(devices));
+            });
+        interface = hardware->CreateAndRegisterInterface(OnBoardSensorInterface::InterfaceType, 0, true, false);
+        ASSERT_NE(interface, nullptr);
+        sensor = interface->AddSensorToChannel(
+            interface->GetChannel(RampChannel),
+            OnBoardSensorInterface::ChannelSensorIds[static_cast<std::size_t>(RampChannel)], false);
+        ASSERT_NE(sensor, nullptr);
+        QCoreApplication::processEvents();
+
+        auto owned = std::make_unique<ZExperimentControl>();
+        control = owned.get();
+        ASSERT_TRUE(ZExperimentControl::InstallInstance(std::move(owned)));
+        control->Initialize();
+        // The sensor model does not answer SharesSampleRate yet, so no real
+        // sensor counts as sampling hardware.
+        control->SetAllowStartWithoutSensors(true);
+        settings = static_cast<ZExperimentSettings*>(control->AddExperimentSettings(1, false));
+        control->SetActiveExperimentSettings(1);
+        settings->SetRecordingMode(RecordingModeContinuous);
+        settings->SetActiveSensor(ExperimentUID(), false);
+        settings->SetCommonSamplingRate(SamplingRate(10.0, UnitIds::Hertz));
+    }
+    void TearDown() override
+    {
+        ZExperimentControl::DeleteInstance();
+        ZExperimentSettings::DeleteDefaultExperimentSettings();
+        // The columns let go of their hardware measurements before those go.
+        ZDataRepository::Destroy();
+        QuarvoHardware::DestroyInstance();
+        QuarvoHardware::ClearInterfaceMakers();
+        SetLabelTemplates(m_savedLabels);
+        ZNumberedObjectID::ResetRegistries();
+    }
+
+    // The ramp's column: the sensor's first public measurement.
+    QUuid RampColumn() const
+    {
+        for (Drosk::IMeasurement* measurement : sensor->GetMeasurements())
+            if (repository->GetSensorMeasurement(measurement->GetUuid()) != nullptr)
+                return measurement->GetUuid();
+        return QUuid();
+    }
+
+    void Watch(ZStartStopCondition& condition, const QUuid& source, double level)
+    {
+        ASSERT_EQ(condition.SetDataSource(source), Ok);
+        condition.SetBehavior(Conditions::BehaviorIsAbove);
+        condition.SetThreshold(ZPhysicalQuantity(level, 0));
+        condition.SetActive(true);
+    }
+    // Runs the simulated clock in 50 ms data polls until the controller is
+    // idle again (at most the given seconds).
+    void PumpUntilIdle(double seconds, const std::function<void(double)>& atEachPoll = {})
+    {
+        for (double now = 0.0; now < seconds && control->GetState() != Idle; now += 0.05) {
+            clock.AdvanceMilliseconds(50.0);
+            hardware->PollForData();
+            QCoreApplication::processEvents();
+            if (atEachPoll)
+                atEachPoll(now + 0.05);
+        }
+    }
+    // The (time, value) pairs of a column's data set of the run.
+    std::vector<std::pair<double, double>> Samples(const QUuid& column, int run) const
+    {
+        const QUuid dataSet = repository->GetDataSetIdForGroup(column, 1, run);
+        ZData::IDataRead* read = repository->GetDataReadByToken(repository->GetDataSetToken(column, dataSet));
+        std::vector<std::pair<double, double>> samples;
+        if (read == nullptr)
+            return samples;
+        for (unsigned i = 0; i < read->GetSampleCount(); ++i) {
+            ZDataValue time;
+            ZDataValue value;
+            read->GetIndependentValue(i, time);
+            read->GetDependentValue(i, value);
+            samples.emplace_back(time.ToDouble(), value.ToDouble());
+        }
+        return samples;
+    }
+
+    ShippedResources resources;
+    TestSupport::StagingFolder staging;
+    Platform::SimulatedClock clock;
+    ZDatasheetDatabase database;
+    ZDataRepository* repository = nullptr;
+    QuarvoHardware* hardware = nullptr;
+    QuarvoInterface* interface = nullptr;
+    QuarvoSensor* sensor = nullptr;
+    ZExperimentControl* control = nullptr;
+    ZExperimentSettings* settings = nullptr;
+
+private:
+    LabelTemplates m_savedLabels;
+};
+
+// The data timer does not advance in this set-up (it follows no sensor
+// here), so the stop condition watches the ramp itself: v = 5 at t = 2.
+TEST_F(RecordingRoadTest, AStopConditionEndsTheRunAtTheTimeOfItsFirstPassingSample)
+{
+    ASSERT_FALSE(RampColumn().isNull());
+    Watch(settings->GetStopCondition(), RampColumn(), 4.95);
+    StateLog log(*control);
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    EXPECT_EQ(control->GetState(), Recording);
+    EXPECT_EQ(Platform::GetRecordedExecutionState(),
+              Platform::ExecutionState::Continuous | Platform::ExecutionState::SystemRequired);
+    EXPECT_EQ(sensor->GetSampleRate(true), 0.1);
+    PumpUntilIdle(5.0);
+    EXPECT_EQ(control->GetState(), Idle);
+    EXPECT_EQ(log.states, (std::vector<int>{Idle, Recording, Idle}));
+    EXPECT_EQ(log.createdRuns, std::vector<int>{run.GetNumber()});
+    EXPECT_EQ(Platform::GetRecordedExecutionState(), Platform::ExecutionState::Continuous);
+
+    const auto samples = Samples(RampColumn(), run.GetNumber());
+    ASSERT_EQ(samples.size(), 21u);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const double t = 0.1 * static_cast<double>(k);
+        EXPECT_NEAR(samples[k].first, t, 1e-9) << k;
+        EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordingRoadTest, AStartConditionHoldsTheRunUntilItsFirstPassKeepingThePreData)
+{
+    ZStartCondition& start = settings->GetStartCondition();
+    Watch(start, RampColumn(), 2.95);
+    start.SetKeepPreData(true);
+    start.SetDataLengths({ZDuration(0.5, UnitIds::Seconds), ZDuration(0.0, UnitIds::Seconds)});
+    StateLog log(*control);
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    std::vector<std::pair<double, int>> stateAt;
+    PumpUntilIdle(1.5, [&](double now) { stateAt.emplace_back(now, control->GetState()); });
+    // The sample at t = 1.0 is handed out once the clock reaches 1.1 s.
+    for (const auto& [now, state] : stateAt)
+        EXPECT_EQ(state, now < 1.1 - 1e-9 ? WaitingForTrigger : Recording) << now;
+    EXPECT_EQ(log.states, (std::vector<int>{Idle, WaitingForTrigger, Recording}));
+    control->Stop();
+    EXPECT_TRUE(control->GetRunNumbers().contains(run.GetNumber()));
+    // From 0.5 s (the pre-data) to the last sample before the stop at 1.5 s,
+    // on a time axis that starts at the trigger: t - 1.0.
+    const auto samples = Samples(RampColumn(), run.GetNumber());
+    ASSERT_EQ(samples.size(), 10u);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const double t = 0.5 + 0.1 * static_cast<double>(k);
+        EXPECT_NEAR(samples[k].first, t - 1.0, 1e-9) << k;
+        EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
+    }
+}
+
+TEST_F(RecordingRoadTest, ARunWaitingOnASilentSensorIsDeleted)
+{
+    Watch(settings->GetStartCondition(), RampColumn(), 2.95);
+    std::vector<int> deleted;
+    struct Listener : ZEventHandlerHost {
+        std::vector<int>* out;
+        void On(IExperimentControl&, ZRunEventArgs& args) { out->push_back(args.runNumber); }
+    } listener;
+    listener.out = &deleted;
+    control->RunDeleted.AddHandler(
+        ZTwoArgDelegate<Listener, Listener, IExperimentControl&, ZRunEventArgs&>(&listener, &Listener::On));
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    EXPECT_EQ(control->GetState(), WaitingForTrigger);
+    control->Stop();
+    EXPECT_EQ(deleted, std::vector<int>{run.GetNumber()});
+    EXPECT_FALSE(control->GetRunNumbers().contains(run.GetNumber()));
+}
+
+}  // namespace
