@@ -23,12 +23,11 @@
 #include "platform/clock/SimulatedClock.h"
 #include "platform/onboard/SignalSourceAdapter.h"
 #include "platform/power/ExecutionState.h"
-#include "support/Fixtures.h"
+#include "support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 
 #include <cmath>
 #include <vector>
@@ -44,13 +43,12 @@ void RampSignal(double t, double* values)
     values[0] = 2.0 * t + 1.0;
 }
 
-// The program's own datasheets, read in place, in English.
+// The program's own datasheets, in English.
 class ShippedResources {
 public:
     ShippedResources() : m_previousPath(GetCommonResourcePath())
     {
-        SetCommonResourcePath(QDir(TestSupport::FixturePath(QStringLiteral(".")))
-                                  .absoluteFilePath(QStringLiteral("../../resources")));
+        SetCommonResourcePath(TestSupport::ShippedResourcesFolder());
         ZLocaleSettings::Instance().SetLanguage(QStringLiteral("enu"), 9, 1);
     }
     ~ShippedResources() { SetCommonResourcePath(m_previousPath); }
