@@ -113,9 +113,6 @@ protected:
         control = owned.get();
         ASSERT_TRUE(ZExperimentControl::InstallInstance(std::move(owned)));
         control->Initialize();
-        // The sensor model does not answer SharesSampleRate yet, so no real
-        // sensor counts as sampling hardware.
-        control->SetAllowStartWithoutSensors(true);
         settings = static_cast<ZExperimentSettings*>(control->AddExperimentSettings(1, false));
         control->SetActiveExperimentSettings(1);
         settings->SetRecordingMode(RecordingModeContinuous);

@@ -207,6 +207,8 @@ public:
     // Turned on by the user; the power switch of the sensor's port is not
     // modelled, so it counts as on.
     bool IsSwitchedOn() const { return m_userTurnedOn; }
+    // Every sensor switched on samples on its interface's clock.
+    bool SharesSampleRate(double /*period*/, bool /*flag*/) const override { return IsSwitchedOn(); }
     // Seconds: where the first sample falls within a sample period, so that
     // the sensors of a run do not all sample at the same moment.
     double GetTimeOffset() const { return m_timeOffset; }
