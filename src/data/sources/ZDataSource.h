@@ -172,7 +172,12 @@ public:
     // nothing read, for a null element.
     virtual bool LoadFromXml(const QDomElement& element);
 
-    virtual bool IsLongName(const QString& text) const { return text == m_longName; }
+    // A text taken from the name itself (the repository's index files
+    // those) shares it, and the comparison ends at its address.
+    virtual bool IsLongName(const QString& text) const
+    {
+        return text.isSharedWith(m_longName) || text == m_longName;
+    }
     // Every text IsLongName accepts, so that the repository can index them.
     virtual QStringList GetLongNameMatches() const { return {m_longName}; }
     virtual bool IsShortName(const QString& text) const { return text == m_shortName; }
