@@ -104,11 +104,19 @@ protected:
             }
         }
     }
+    // The column is gone for good, as the repository deletes a removed one.
+    void Destroy(const ZDataSource* column)
+    {
+        for (auto& owned : m_owned) {
+            if (owned.get() == column)
+                owned.reset();
+        }
+    }
     int EuidReads() const
     {
         int reads = 0;
         for (const auto& column : m_owned)
-            reads += column->euidReads;
+            reads += column != nullptr ? column->euidReads.load() : 0;
         return reads;
     }
 
@@ -221,6 +229,26 @@ TEST_F(SourceIndexTest, AnUntoldInPlaceChangeIsNotAnsweredUnderTheOldKey)
     first->SetLongName(QStringLiteral("Renamed"));
     EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("First")), nullptr);
     EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Renamed")), first);
+}
+
+// A removal unfiles the names the entry was filed under, not the ones its
+// source answers now: a source renamed unannounced and then deleted leaves no
+// entry behind that a later look-up of its old name would read.
+TEST_F(SourceIndexTest, ASourceRenamedUnannouncedLeavesEveryTableWhenRemoved)
+{
+    CountingColumn* renamed = Make(QStringLiteral("Old"));
+    CountingColumn* other = Make(QStringLiteral("Other"));
+    index.Append(renamed);
+    index.Append(other);
+    ASSERT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Old")), renamed);
+
+    renamed->SetLongName(QStringLiteral("New"));
+    ASSERT_TRUE(index.Remove(renamed));
+    Destroy(renamed);
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Old")), nullptr);
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameMatchKey, QStringLiteral("Old")), nullptr);
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("New")), nullptr);
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Other")), other);
 }
 
 // Look-ups on another thread while the owner appends and removes: every
