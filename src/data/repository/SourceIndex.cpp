@@ -300,7 +300,7 @@ bool SourceIndex::HasName(const ZDataSource* source, NameKey key, const QString&
     case SymbolNameKey:
         return holds(source->GetSymbolName());
     case LongNameKey:
-        return holds(source->GetLongName());
+        return source->HasLongName(name);
     default:
         return source->IsLongName(name);
     }

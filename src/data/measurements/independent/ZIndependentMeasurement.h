@@ -131,6 +131,7 @@ public:
     QString GetGenericTypeName() const override;
     QString GetMeasurementName() const override;
     QString GetLongName() const override;
+    bool HasLongName(const QString& text) const override;
     QString GetDefaultLongName() const override;
     void SetLongName(const QString& name) override;
     QString GetShortName() const override;

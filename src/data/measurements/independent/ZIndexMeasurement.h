@@ -71,6 +71,7 @@ public:
     QString GetGenericTypeName() const override;
     QString GetMeasurementName() const override;
     QString GetLongName() const override;
+    bool HasLongName(const QString& text) const override { return GetLongName() == text; }
     QString GetShortName() const override;
     QString GetSymbolName() const override;
     QString GetChannelIDName() const override;
