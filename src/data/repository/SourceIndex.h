@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <thread>
 
 class ZDataSource;
 
@@ -100,19 +101,41 @@ private:
     // two locked operations and two library calls, as much as the rest of
     // the look-up. A waiter spins a little, then yields. ThreadSanitizer sees
     // its hand-overs, being standard atomics.
+    //
+    // The thread holding it may take it again: a source's names can come
+    // from another source it looks up in the repository (a bundle's own
+    // index column asks for the built-in one), and the index reads names
+    // while it holds the lock.
     class Lock {
     public:
         void lock()
         {
+            const std::thread::id self = std::this_thread::get_id();
+            if (m_holder.load(std::memory_order_relaxed) == self) {
+                ++m_depth;
+                return;
+            }
             if (m_held.test_and_set(std::memory_order_acquire))
                 Wait();
+            m_holder.store(self, std::memory_order_relaxed);
         }
-        void unlock() { m_held.clear(std::memory_order_release); }
+        void unlock()
+        {
+            if (m_depth > 0) {
+                --m_depth;
+                return;
+            }
+            m_holder.store(std::thread::id(), std::memory_order_relaxed);
+            m_held.clear(std::memory_order_release);
+        }
 
     private:
         void Wait();
 
         std::atomic_flag m_held = ATOMIC_FLAG_INIT;
+        std::atomic<std::thread::id> m_holder{};
+        // How often the holder took it again.
+        int m_depth = 0;
     };
 
     // The entries filed under one key, by order key. The first is kept
