@@ -184,13 +184,15 @@ void ExportDataMode1(benchmark::State& state)
 BENCHMARK(ExportDataMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The bundles of the application's mode: built (each input bound, the
-// bundle's own time column filled from the inputs' times), then refreshed
-// (the rows aligned by time).
+// bundle's own time column filled from the inputs' times), refreshed (the
+// rows aligned by time), then deleted by the repository's deferred pass, as
+// the engine does after each export.
 void RefreshExportBundles(benchmark::State& state)
 {
-    Shared();
+    ZDataRepository* repository = Shared().repository;
     double building = 0.0;
     double refreshing = 0.0;
+    double deleting = 0.0;
     for (auto _ : state) {
         ZDataExport exporter(false, true);
         exporter.IncludeDateTime = false;
@@ -201,13 +203,17 @@ void RefreshExportBundles(benchmark::State& state)
         exporter.BuildExportBundles(euids, {}, 2, bundles);
         const double built = ThreadMilliseconds();
         benchmark::DoNotOptimize(exporter.UpdateExportBundles(bundles, kRows, false));
-        refreshing += ThreadMilliseconds() - built;
+        const double refreshed = ThreadMilliseconds();
+        refreshing += refreshed - built;
         building += built - start;
         exporter.ReleaseExportBundles(bundles);
+        repository->OnDeferredDeleteTimer();
+        deleting += ThreadMilliseconds() - refreshed;
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["build_cpu_ms"] = building / runs;
     state.counters["refresh_cpu_ms"] = refreshing / runs;
+    state.counters["delete_cpu_ms"] = deleting / runs;
 }
 BENCHMARK(RefreshExportBundles)->Unit(benchmark::kMillisecond)->Iterations(3);
 

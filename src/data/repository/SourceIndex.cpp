@@ -2,46 +2,44 @@
 
 #include "data/sources/ZDataSource.h"
 
-#include <QtCore/QStringList>
-
+#include <iterator>
+#include <mutex>
+#include <thread>
 #include <utility>
 
-namespace {
-
-QStringList NamesOf(const ZDataSource* source, SourceIndex::NameKey key)
+void SourceIndex::Lock::Wait()
 {
-    switch (key) {
-    case SourceIndex::GenericTypeNameKey:
-        return {source->GetGenericTypeName()};
-    case SourceIndex::ShortNameKey:
-        return {source->GetShortName()};
-    case SourceIndex::SymbolNameKey:
-        return {source->GetSymbolName()};
-    case SourceIndex::LongNameKey:
-        return {source->GetLongName()};
-    default:
-        return source->GetLongNameMatches();
+    // A look-up holds the lock for well under a microsecond: a short spin
+    // finds it free; a rebuild holds it longer, and the waiter yields.
+    constexpr int SpinsBeforeYielding = 64;
+    for (int spins = 0; m_held.test_and_set(std::memory_order_acquire); ++spins) {
+        if (spins >= SpinsBeforeYielding)
+            std::this_thread::yield();
     }
 }
 
-template <class Key>
-void Insert(QHash<Key, QVector<ZDataSource*>>& table, const Key& key, ZDataSource* source, bool atFront)
+// ---- Buckets ----
+
+void SourceIndex::Bucket::Insert(Order order, ZDataSource* source)
 {
-    QVector<ZDataSource*>& bucket = table[key];
-    if (atFront)
-        bucket.prepend(source);
-    else
-        bucket.append(source);
+    m_entries.emplace(order, source);
+    m_first = m_entries.begin()->second;
 }
 
-template <class Key>
-void Erase(QHash<Key, QVector<ZDataSource*>>& table, const Key& key, ZDataSource* source)
+bool SourceIndex::Bucket::Erase(Order order)
+{
+    m_entries.erase(order);
+    m_first = m_entries.empty() ? nullptr : m_entries.begin()->second;
+    return m_entries.empty();
+}
+
+namespace {
+
+template <class Key, class Bucket>
+void EraseFromTable(QHash<Key, Bucket>& table, const Key& key, qint64 order)
 {
     auto it = table.find(key);
-    if (it == table.end())
-        return;
-    it->removeOne(source);
-    if (it->isEmpty())
+    if (it != table.end() && it->Erase(order))
         table.erase(it);
 }
 
@@ -49,118 +47,188 @@ void Erase(QHash<Key, QVector<ZDataSource*>>& table, const Key& key, ZDataSource
 
 SourceIndex::SourceIndex(QList<ZDataSource*>& sources) : m_sources(sources)
 {
-    for (const ZDataSource* source : std::as_const(m_sources))
-        ++m_members[source];
+    for (ZDataSource* source : std::as_const(m_sources)) {
+        Member& member = m_members[source];
+        if (member.orders.isEmpty()) {
+            member.euid = source->GetEUID();
+            member.names = NamesOf(source);
+        }
+        member.orders.append(++m_backOrder);
+        FileEntry(source, member, m_backOrder);
+    }
 }
 
 // ---- Changes ----
 
 void SourceIndex::Append(ZDataSource* source)
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
-    m_sources.append(source);
-    FileSource(source, false);
+    Add(source, false);
 }
 
 void SourceIndex::Prepend(ZDataSource* source)
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
-    m_sources.prepend(source);
-    FileSource(source, true);
+    Add(source, true);
+}
+
+void SourceIndex::Add(ZDataSource* source, bool atFront)
+{
+    // The source is read before the lock is taken: its names may be asked
+    // of the repository, whose look-ups take the lock.
+    const QUuid euid = source->GetEUID();
+    Names names = NamesOf(source);
+    const std::lock_guard<Lock> locker(m_lock);
+    auto it = m_members.find(source);
+    if (it == m_members.end()) {
+        it = m_members.insert(source, Member());
+        it->euid = euid;
+        it->names = std::move(names);
+    }
+    Order order = 0;
+    if (atFront) {
+        m_sources.prepend(source);
+        order = --m_frontOrder;
+        it->orders.insert(it->orders.begin(), order);
+    } else {
+        m_sources.append(source);
+        order = ++m_backOrder;
+        it->orders.append(order);
+    }
+    FileEntry(source, *it, order);
 }
 
 bool SourceIndex::Remove(ZDataSource* source)
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
+    const std::lock_guard<Lock> locker(m_lock);
     if (!m_sources.removeOne(source))
         return false;
-    UnfileSource(source);
+    DropEntry(source, true);
     return true;
 }
 
 ZDataSource* SourceIndex::TakeLast()
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
+    const std::lock_guard<Lock> locker(m_lock);
     if (m_sources.isEmpty())
         return nullptr;
     ZDataSource* last = m_sources.takeLast();
-    UnfileSource(last);
+    DropEntry(last, false);
     return last;
+}
+
+void SourceIndex::DropEntry(ZDataSource* source, bool first)
+{
+    // A source can be registered twice: its entries' order keys stand in
+    // list order, so the list's first (or last) entry of it is the first
+    // (or last) key.
+    auto it = m_members.find(source);
+    if (it == m_members.end())
+        return;
+    const int position = first ? 0 : it->orders.size() - 1;
+    const Order order = it->orders[position];
+    it->orders.remove(position);
+    UnfileEntry(*it, order);
+    if (it->orders.isEmpty())
+        m_members.erase(it);
 }
 
 void SourceIndex::NamesChanged(const ZDataSource* source)
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
-    if (m_members.contains(source))
-        m_namesStale = true;
+    auto* member = const_cast<ZDataSource*>(source);
+    {
+        const std::lock_guard<Lock> locker(m_lock);
+        if (!m_members.contains(member))
+            return;
+    }
+    // Only the owner's thread changes the list, so the source stays
+    // registered while its names are read outside the lock.
+    Names names = NamesOf(source);
+    const std::lock_guard<Lock> locker(m_lock);
+    auto it = m_members.find(member);
+    if (it == m_members.end())
+        return;
+    if (!m_namesStale) {
+        for (Order order : std::as_const(it->orders))
+            UnfileNames(*it, order);
+    }
+    it->names = std::move(names);
+    if (!m_namesStale) {
+        for (Order order : std::as_const(it->orders))
+            FileNames(member, *it, order);
+    }
 }
 
 void SourceIndex::Invalidate()
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
+    const std::lock_guard<Lock> locker(m_lock);
     m_euidsStale = true;
     m_namesStale = true;
 }
 
-void SourceIndex::FileSource(ZDataSource* source, bool atFront)
+void SourceIndex::FileEntry(ZDataSource* source, const Member& member, Order order) const
 {
-    ++m_members[source];
-    if (!m_euidsStale && !source->GetEUID().isNull())
-        Insert(m_byEuid, source->GetEUID(), source, atFront);
+    if (!m_euidsStale && !member.euid.isNull())
+        m_byEuid[EuidKey(member.euid)].Insert(order, source);
     if (!m_namesStale)
-        FileNames(source, atFront);
+        FileNames(source, member, order);
 }
 
-void SourceIndex::UnfileSource(ZDataSource* source)
+void SourceIndex::UnfileEntry(const Member& member, Order order) const
 {
-    // A source can be registered twice; it stays a member until its last
-    // entry goes.
-    if (--m_members[source] <= 0)
-        m_members.remove(source);
-    // While a table is current, the source still carries the keys it was
-    // filed under: any change of them made the table stale.
-    if (!m_euidsStale)
-        Erase(m_byEuid, source->GetEUID(), source);
+    if (!m_euidsStale && !member.euid.isNull())
+        EraseFromTable(m_byEuid, EuidKey(member.euid), order);
     if (!m_namesStale)
-        UnfileNames(source);
+        UnfileNames(member, order);
 }
 
-void SourceIndex::FileNames(ZDataSource* source, bool atFront) const
+void SourceIndex::FileNames(ZDataSource* source, const Member& member, Order order) const
 {
     for (int key = 0; key < NameKeyCount; ++key) {
-        for (const QString& name : NamesOf(source, static_cast<NameKey>(key)))
-            Insert(m_byName[key], name, source, atFront);
+        for (const QString& name : member.names[key])
+            m_byName[key][name].Insert(order, source);
     }
 }
 
-void SourceIndex::UnfileNames(ZDataSource* source) const
+void SourceIndex::UnfileNames(const Member& member, Order order) const
 {
     for (int key = 0; key < NameKeyCount; ++key) {
-        for (const QString& name : NamesOf(source, static_cast<NameKey>(key)))
-            Erase(m_byName[key], name, source);
+        for (const QString& name : member.names[key])
+            EraseFromTable(m_byName[key], name, order);
     }
 }
 
 void SourceIndex::RebuildEuids() const
 {
     m_byEuid.clear();
-    m_byEuid.reserve(m_sources.size());
-    for (ZDataSource* source : std::as_const(m_sources)) {
-        if (!source->GetEUID().isNull())
-            Insert(m_byEuid, source->GetEUID(), source, false);
-    }
+    m_byEuid.reserve(m_members.size());
     m_euidsStale = false;
+    for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+        it->euid = it.key()->GetEUID();
+        if (it->euid.isNull())
+            continue;
+        Bucket& bucket = m_byEuid[EuidKey(it->euid)];
+        for (Order order : std::as_const(it->orders))
+            bucket.Insert(order, it.key());
+    }
 }
 
 void SourceIndex::RebuildNames() const
 {
-    for (NameTable& table : m_byName) {
+    for (auto& table : m_byName) {
         table.clear();
-        table.reserve(m_sources.size());
+        table.reserve(m_members.size());
     }
     m_namesStale = false;
-    for (ZDataSource* source : std::as_const(m_sources))
-        FileNames(source, false);
+    for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+        it->names = NamesOf(it.key());
+        for (Order order : std::as_const(it->orders))
+            FileNames(it.key(), *it, order);
+    }
+}
+
+SourceIndex::Names SourceIndex::NamesOf(const ZDataSource* source)
+{
+    return {QStringList{source->GetGenericTypeName()}, QStringList{source->GetShortName()},
+            QStringList{source->GetSymbolName()}, QStringList{source->GetLongName()}, source->GetLongNameMatches()};
 }
 
 // ---- Look-ups ----
@@ -169,40 +237,46 @@ ZDataSource* SourceIndex::First(const QUuid& euid) const
 {
     if (euid.isNull())
         return nullptr;
-    const std::lock_guard<std::mutex> locker(m_lock);
+    const std::lock_guard<Lock> locker(m_lock);
     if (m_euidsStale)
         RebuildEuids();
-    auto it = m_byEuid.constFind(euid);
-    if (it != m_byEuid.constEnd() && it->first()->GetEUID() != euid) {
+    const EuidKey key(euid);
+    auto it = m_byEuid.constFind(key);
+    if (it != m_byEuid.constEnd() && !(EuidKey(it->First()->GetEUID()) == key)) {
         // A registered source was loaded in place without the owner saying so.
         RebuildEuids();
-        it = m_byEuid.constFind(euid);
+        it = m_byEuid.constFind(key);
     }
-    return it != m_byEuid.constEnd() ? it->first() : nullptr;
+    return it != m_byEuid.constEnd() ? it->First() : nullptr;
 }
 
 ZDataSource* SourceIndex::FirstLiveNamed(NameKey key, const QString& name, Accept accept, bool option) const
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
+    const std::lock_guard<Lock> locker(m_lock);
     if (m_namesStale)
         RebuildNames();
-    bool stale = false;
-    auto it = m_byName[key].constFind(name);
-    if (it == m_byName[key].constEnd())
+    const QHash<QString, Bucket>& table = m_byName[key];
+    const auto found = table.constFind(name);
+    if (found == table.constEnd())
         return nullptr;
-    ZDataSource* found = FirstLiveIn(*it, key, name, accept, option, stale);
+    // Most look-ups end at the first entry, read from the bucket itself.
+    ZDataSource* first = found->First();
+    if (HasName(first, key, found.key()) && !first->IsDeleted() && (accept == nullptr || accept(first, option)))
+        return first;
+    bool stale = false;
+    ZDataSource* later = FirstLiveIn(*found, key, found.key(), accept, option, stale);
     if (!stale)
-        return found;
+        return later;
     // A registered source answers another name without the owner saying so.
     RebuildNames();
-    it = m_byName[key].constFind(name);
-    return it != m_byName[key].constEnd() ? FirstLiveIn(*it, key, name, accept, option, stale) : nullptr;
+    const auto rebuilt = table.constFind(name);
+    return rebuilt != table.constEnd() ? FirstLiveIn(*rebuilt, key, name, accept, option, stale) : nullptr;
 }
 
 ZDataSource* SourceIndex::FirstLiveIn(const Bucket& bucket, NameKey key, const QString& name, Accept accept,
-                                      bool option, bool& stale) const
+                                      bool option, bool& stale)
 {
-    for (ZDataSource* source : bucket) {
+    for (const auto& [order, source] : bucket.Entries()) {
         if (!HasName(source, key, name)) {
             stale = true;
             return nullptr;
@@ -215,15 +289,18 @@ ZDataSource* SourceIndex::FirstLiveIn(const Bucket& bucket, NameKey key, const Q
 
 bool SourceIndex::HasName(const ZDataSource* source, NameKey key, const QString& name)
 {
+    // A name filed from the source's own text shares it: the comparison
+    // ends at the address while the source still holds that text.
+    const auto holds = [&name](const QString& text) { return text.isSharedWith(name) || text == name; };
     switch (key) {
     case GenericTypeNameKey:
-        return source->GetGenericTypeName() == name;
+        return holds(source->GetGenericTypeName());
     case ShortNameKey:
-        return source->GetShortName() == name;
+        return holds(source->GetShortName());
     case SymbolNameKey:
-        return source->GetSymbolName() == name;
+        return holds(source->GetSymbolName());
     case LongNameKey:
-        return source->GetLongName() == name;
+        return source->HasLongName(name);
     default:
         return source->IsLongName(name);
     }

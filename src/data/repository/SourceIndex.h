@@ -3,11 +3,15 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
-#include <QtCore/QVector>
+#include <QtCore/QVarLengthArray>
 
 #include <array>
-#include <mutex>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <thread>
 
 class ZDataSource;
 
@@ -17,11 +21,15 @@ class ZDataSource;
 // list from the front would, and a deleted first entry does not hide a
 // later live one from a name look-up.
 //
-// The index is the list's only writer: each change updates the keys of the
-// one source it concerns, and the lazy rebuild after a load in place or a
-// rename reads the list under the same lock as the changes take. Look-ups
-// may therefore come from any thread; the owner reads the list itself only
-// on the thread that changes it.
+// The index is the list's only writer. Each entry of the list has an order
+// key that grows towards the back, and each change files or unfiles the one
+// entry it concerns under the keys recorded when its source was filed: a
+// removal, an append or a rename costs a few map steps whatever the list's
+// length, and a source whose names changed unannounced still leaves every
+// table it was filed in. A load in place makes the tables stale; the lazy
+// rebuild reads the sources under the same lock as the changes take, so
+// look-ups may come from any thread. The owner reads the list itself only on
+// the thread that changes it.
 class SourceIndex {
 public:
     // The names a source is filed under, one table per kind.
@@ -48,8 +56,8 @@ public:
     bool Remove(ZDataSource* source);
     // Null for an empty list.
     ZDataSource* TakeLast();
-    // A registered source answers other names: the name tables are read
-    // again at the next name look-up. Unregistered sources are ignored.
+    // A registered source answers other names: its entries are filed again
+    // under them. Unregistered sources are ignored.
     void NamesChanged(const ZDataSource* source);
     // Registered sources may carry other EUIDs and names (a load in place):
     // everything is read again at the next look-up.
@@ -67,28 +75,116 @@ public:
     static bool HasName(const ZDataSource* source, NameKey key, const QString& name);
 
 private:
-    using Bucket = QVector<ZDataSource*>;
-    using NameTable = QHash<QString, Bucket>;
+    using Names = std::array<QStringList, NameKeyCount>;
+    using Order = qint64;
 
-    void FileSource(ZDataSource* source, bool atFront);
-    void UnfileSource(ZDataSource* source);
-    void FileNames(ZDataSource* source, bool atFront) const;
-    void UnfileNames(ZDataSource* source) const;
+    // An EUID as two words: hashed and compared without QUuid's byte loop,
+    // which costs a look-up more than the rest of it.
+    struct EuidKey {
+        explicit EuidKey(const QUuid& euid) { std::memcpy(words, &euid, sizeof words); }
+        bool operator==(const EuidKey& other) const
+        {
+            return words[0] == other.words[0] && words[1] == other.words[1];
+        }
+        friend uint qHash(const EuidKey& key, uint seed)
+        {
+            const quint64 mixed = (key.words[0] ^ seed) * 0x9E3779B97F4A7C15ULL ^ key.words[1];
+            return static_cast<uint>(mixed ^ (mixed >> 32));
+        }
+        quint64 words[2];
+    };
+    static_assert(sizeof(QUuid) == sizeof(quint64[2]));
+
+    // Guards the list, the tables and the records. Held for a few hundred
+    // instructions at a time, except during a rebuild: a look-up takes one
+    // atomic exchange and releases with a plain store, where a mutex costs
+    // two locked operations and two library calls, as much as the rest of
+    // the look-up. A waiter spins a little, then yields. ThreadSanitizer sees
+    // its hand-overs, being standard atomics.
+    //
+    // The thread holding it may take it again: a source's names can come
+    // from another source it looks up in the repository (a bundle's own
+    // index column asks for the built-in one), and the index reads names
+    // while it holds the lock.
+    class Lock {
+    public:
+        void lock()
+        {
+            const std::thread::id self = std::this_thread::get_id();
+            if (m_holder.load(std::memory_order_relaxed) == self) {
+                ++m_depth;
+                return;
+            }
+            if (m_held.test_and_set(std::memory_order_acquire))
+                Wait();
+            m_holder.store(self, std::memory_order_relaxed);
+        }
+        void unlock()
+        {
+            if (m_depth > 0) {
+                --m_depth;
+                return;
+            }
+            m_holder.store(std::thread::id(), std::memory_order_relaxed);
+            m_held.clear(std::memory_order_release);
+        }
+
+    private:
+        void Wait();
+
+        std::atomic_flag m_held = ATOMIC_FLAG_INIT;
+        std::atomic<std::thread::id> m_holder{};
+        // How often the holder took it again.
+        int m_depth = 0;
+    };
+
+    // The entries filed under one key, by order key. The first is kept
+    // beside the map, so that a hit reads no map node.
+    class Bucket {
+    public:
+        void Insert(Order order, ZDataSource* source);
+        // True when the bucket is empty afterwards.
+        bool Erase(Order order);
+        ZDataSource* First() const { return m_first; }
+        const std::map<Order, ZDataSource*>& Entries() const { return m_entries; }
+
+    private:
+        ZDataSource* m_first = nullptr;
+        std::map<Order, ZDataSource*> m_entries;
+    };
+    // A registered source: the order keys of its entries, front first, and
+    // the keys it is filed under in each table that is current.
+    struct Member {
+        QVarLengthArray<Order, 1> orders;
+        QUuid euid;
+        Names names;
+    };
+
+    void Add(ZDataSource* source, bool atFront);
+    // Files or unfiles one entry under its member's recorded keys.
+    void FileEntry(ZDataSource* source, const Member& member, Order order) const;
+    void UnfileEntry(const Member& member, Order order) const;
+    void FileNames(ZDataSource* source, const Member& member, Order order) const;
+    void UnfileNames(const Member& member, Order order) const;
+    // Takes the source's first (or last) entry out of its member and the
+    // tables.
+    void DropEntry(ZDataSource* source, bool first);
     void RebuildEuids() const;
     void RebuildNames() const;
+    static Names NamesOf(const ZDataSource* source);
     // The first live match in the bucket; sets stale when an entry no longer
     // answers the name it is filed under.
-    ZDataSource* FirstLiveIn(const Bucket& bucket, NameKey key, const QString& name, Accept accept, bool option,
-                             bool& stale) const;
+    static ZDataSource* FirstLiveIn(const Bucket& bucket, NameKey key, const QString& name, Accept accept,
+                                    bool option, bool& stale);
 
     QList<ZDataSource*>& m_sources;
-    // A standard mutex, whose hand-overs ThreadSanitizer sees (a contended
-    // QMutex waits on a futex inside Qt, which it does not).
-    mutable std::mutex m_lock;
-    mutable QHash<QUuid, Bucket> m_byEuid;
-    mutable std::array<NameTable, NameKeyCount> m_byName;
-    // How many entries of the list each source has.
-    QHash<const ZDataSource*, int> m_members;
-    mutable bool m_euidsStale = true;
-    mutable bool m_namesStale = true;
+    mutable Lock m_lock;
+    mutable QHash<EuidKey, Bucket> m_byEuid;
+    mutable std::array<QHash<QString, Bucket>, NameKeyCount> m_byName;
+    mutable QHash<ZDataSource*, Member> m_members;
+    // The order keys of the list's front and back entries.
+    Order m_frontOrder = 1;
+    Order m_backOrder = 0;
+    mutable bool m_euidsStale = false;
+    mutable bool m_namesStale = false;
 };

@@ -75,6 +75,12 @@ public:
     // Stores the name; the measurement name has no change event.
     virtual void SetMeasurementName(const QString& name) { m_measurementName = name; }
     virtual QString GetLongName() const { return m_longName; }
+    // Whether GetLongName answers text, asked without copying the name; a
+    // class that answers another long name overrides both.
+    virtual bool HasLongName(const QString& text) const
+    {
+        return text.isSharedWith(m_longName) || text == m_longName;
+    }
     virtual QString GetDefaultLongName() const { return m_longName; }
     // Tells the repository (OnLongNameChanged), then raises NameChanged.
     virtual void SetLongName(const QString& name);
@@ -172,7 +178,12 @@ public:
     // nothing read, for a null element.
     virtual bool LoadFromXml(const QDomElement& element);
 
-    virtual bool IsLongName(const QString& text) const { return text == m_longName; }
+    // A text taken from the name itself (the repository's index files
+    // those) shares it, and the comparison ends at its address.
+    virtual bool IsLongName(const QString& text) const
+    {
+        return text.isSharedWith(m_longName) || text == m_longName;
+    }
     // Every text IsLongName accepts, so that the repository can index them.
     virtual QStringList GetLongNameMatches() const { return {m_longName}; }
     virtual bool IsShortName(const QString& text) const { return text == m_shortName; }

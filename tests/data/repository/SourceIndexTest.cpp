@@ -29,6 +29,23 @@ public:
     mutable std::atomic<int> euidReads{0};
 };
 
+// Answers its long name from another column, looked up through the index,
+// as a bundle's own index column answers from the built-in one.
+class FollowingColumn final : public TestColumn {
+public:
+    FollowingColumn(const SourceIndex& index, const QUuid& master) : m_index(index), m_master(master) {}
+    QString GetLongName() const override
+    {
+        const ZDataSource* master = m_index.First(m_master);
+        return master != nullptr ? master->GetLongName() : TestColumn::GetLongName();
+    }
+    bool HasLongName(const QString& text) const override { return GetLongName() == text; }
+
+private:
+    const SourceIndex& m_index;
+    QUuid m_master;
+};
+
 // Gives a column another EUID the way a workbook load does: in place.
 void LoadEuidInPlace(ZDataSource& column, const QUuid& euid)
 {
@@ -104,11 +121,19 @@ protected:
             }
         }
     }
+    // The column is gone for good, as the repository deletes a removed one.
+    void Destroy(const ZDataSource* column)
+    {
+        for (auto& owned : m_owned) {
+            if (owned.get() == column)
+                owned.reset();
+        }
+    }
     int EuidReads() const
     {
         int reads = 0;
         for (const auto& column : m_owned)
-            reads += column->euidReads;
+            reads += column != nullptr ? column->euidReads.load() : 0;
         return reads;
     }
 
@@ -221,6 +246,45 @@ TEST_F(SourceIndexTest, AnUntoldInPlaceChangeIsNotAnsweredUnderTheOldKey)
     first->SetLongName(QStringLiteral("Renamed"));
     EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("First")), nullptr);
     EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Renamed")), first);
+}
+
+// A removal unfiles the names the entry was filed under, not the ones its
+// source answers now: a source renamed unannounced and then deleted leaves no
+// entry behind that a later look-up of its old name would read.
+TEST_F(SourceIndexTest, ASourceRenamedUnannouncedLeavesEveryTableWhenRemoved)
+{
+    CountingColumn* renamed = Make(QStringLiteral("Old"));
+    CountingColumn* other = Make(QStringLiteral("Other"));
+    index.Append(renamed);
+    index.Append(other);
+    ASSERT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Old")), renamed);
+
+    renamed->SetLongName(QStringLiteral("New"));
+    ASSERT_TRUE(index.Remove(renamed));
+    Destroy(renamed);
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Old")), nullptr);
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameMatchKey, QStringLiteral("Old")), nullptr);
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("New")), nullptr);
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Other")), other);
+}
+
+// The index reads names while it holds its lock; a column whose name comes
+// from a look-up of another column takes it again on the same thread.
+TEST_F(SourceIndexTest, ANameThatIsLookedUpInTheIndexIsReadWhileTheIndexRebuilds)
+{
+    CountingColumn* master = Make(QStringLiteral("Index"));
+    FollowingColumn follower(index, master->GetEUID());
+    index.Append(master);
+    index.Append(&follower);
+    ASSERT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Index")), master);
+
+    // Renamed unannounced: the hit on the old name is found out, and the
+    // rebuild asks the follower, which asks the index.
+    master->SetLongName(QStringLiteral("Row"));
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Index")), nullptr);
+    master->SetDeleted(true);
+    EXPECT_EQ(index.FirstLiveNamed(SourceIndex::LongNameKey, QStringLiteral("Row")), &follower);
+    index.Remove(&follower);
 }
 
 // Look-ups on another thread while the owner appends and removes: every

@@ -20,13 +20,15 @@ struct ModelEntry {
 
 constexpr int ModelTypes[] = {100, 1000, 1001, 1002, 1007, 1013, 200};
 
-// Random creates and renames, each followed by every look-up compared with
-// the plain list: the first entry of an EUID decides, deleted entries hide.
-TEST_F(RepositoryTest, RandomCreatesAndRenamesAgreeWithAPlainList)
+// Random creates, renames, deletion marks and removals, each followed by
+// every look-up compared with the plain list: the first entry of an EUID
+// decides, deleted entries hide, a removed entry leaves the names it held.
+TEST_F(RepositoryTest, RandomCreatesRenamesAndRemovalsAgreeWithAPlainList)
 {
     std::mt19937 random(29);
     QList<ModelEntry> model;
     QList<TestColumn*> columns;
+    QList<QUuid> removed;
     const QStringList names = {"A", "B", "C", "Time", "Force", ""};
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     // The built-in columns stand at the front of the registry, before every
@@ -39,7 +41,7 @@ TEST_F(RepositoryTest, RandomCreatesAndRenamesAgreeWithAPlainList)
     ASSERT_FALSE(builtIns.contains(nullptr));
 
     for (int step = 0; step < 400; ++step) {
-        const int action = pick(4);
+        const int action = pick(5);
         if (action == 0 || columns.isEmpty()) {
             // A new column, sometimes reusing an EUID that is known already.
             const bool reuse = !model.isEmpty() && pick(4) == 0;
@@ -69,23 +71,38 @@ TEST_F(RepositoryTest, RandomCreatesAndRenamesAgreeWithAPlainList)
             const int i = pick(columns.size());
             columns[i]->SetShortName(names[pick(names.size())]);
             model[i].shortName = columns[i]->GetShortName();
-        } else {
+        } else if (action == 3) {
             // The runs' deletion sets the mark; here it is set directly.
             const int i = pick(columns.size());
             model[i].deleted = !model[i].deleted;
             columns[i]->SetDeleted(model[i].deleted);
+        } else {
+            // A removal for good reaches the first entry of an EUID: a
+            // deleted one always, a live one where its kind may be deleted.
+            const int i = pick(columns.size());
+            int first = 0;
+            while (model[first].euid != model[i].euid)
+                ++first;
+            if (repository->DeleteDataSource(model[first].euid, false)) {
+                removed.append(model[first].euid);
+                model.removeAt(first);
+                columns.removeAt(first);
+            }
         }
 
-        for (const ModelEntry& probe : model) {
+        QList<QUuid> probes = removed;
+        for (const ModelEntry& entry : model)
+            probes.append(entry.euid);
+        for (const QUuid& probe : probes) {
             int first = -1;
             for (int i = 0; i < model.size() && first < 0; ++i) {
-                if (model[i].euid == probe.euid)
+                if (model[i].euid == probe)
                     first = i;
             }
-            const ModelEntry& decider = model[first];
-            ZData::IDataSource* expected = decider.deleted ? nullptr : columns[first];
-            ASSERT_EQ(repository->GetDataSource(probe.euid), expected) << "step " << step;
-            ASSERT_EQ(repository->GetDeletedDataSource(probe.euid), decider.deleted ? columns[first] : nullptr);
+            const bool deleted = first >= 0 && model[first].deleted;
+            ZData::IDataSource* expected = first >= 0 && !deleted ? columns[first] : nullptr;
+            ASSERT_EQ(repository->GetDataSource(probe), expected) << "step " << step;
+            ASSERT_EQ(repository->GetDeletedDataSource(probe), deleted ? columns[first] : nullptr) << "step " << step;
         }
         for (const QString& name : names) {
             ZData::IDataSource* expectedLong = nullptr;

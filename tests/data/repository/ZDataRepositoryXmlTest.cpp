@@ -510,6 +510,8 @@ TEST_F(RepositoryConstantsTest, AnUnnamedSavedConstantTakesItsDefinitionsNameUnl
     AddDefinitions();
     const QString element = QStringLiteral(
         R"(<DataRepository><DataSource DataMeasSourceType="100" EUID="%1" ConstantType="%2" IsUserDefined="FALSE"/></DataRepository>)");
+    // The setting is the process's: the tests after this one find it as it was.
+    const bool localisedBefore = ZLocaleSettings::Instance().UsesLocalizedNames();
     for (const bool localised : {false, true}) {
         SCOPED_TRACE(localised);
         ZLocaleSettings::Instance().SetUseLocalizedNames(localised);
@@ -525,6 +527,7 @@ TEST_F(RepositoryConstantsTest, AnUnnamedSavedConstantTakesItsDefinitionsNameUnl
     repository->LoadFromXml(Parse(element.arg(orphan.toString()).arg(99)));
     ASSERT_NE(repository->FindDataSource(orphan), nullptr);
     EXPECT_TRUE(repository->FindDataSource(orphan)->GetLongName().isEmpty());
+    ZLocaleSettings::Instance().SetUseLocalizedNames(localisedBefore);
 }
 
 }  // namespace

@@ -207,9 +207,14 @@ void ZDataBundle::TearDown()
             continue;
         FollowIndependentSourceDeletion(*column, false);
         // Only the columns made for this bundle go with it; handed-over ones
-        // belong to others.
-        if (m_privateSources.removeOne(source) && repository != nullptr)
+        // belong to others. One made for it stops following its inputs
+        // first: it goes with the repository's next deferred pass, and would
+        // otherwise fill its time line again as each input leaves.
+        if (m_privateSources.removeOne(source) && repository != nullptr) {
+            if (auto* own = dynamic_cast<ZIndependentMeasurement*>(source))
+                own->BeginBatchUpdate();
             repository->ScheduleDataSourceDeletion(column);
+        }
     }
     m_tornDown = true;
 }

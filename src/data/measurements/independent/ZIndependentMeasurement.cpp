@@ -563,6 +563,11 @@ QString ZIndependentMeasurement::GetLongName() const
     return m_master != nullptr ? m_master->GetLongName() : ZDataSource::GetLongName();
 }
 
+bool ZIndependentMeasurement::HasLongName(const QString& text) const
+{
+    return m_master != nullptr ? m_master->HasLongName(text) : ZDataSource::HasLongName(text);
+}
+
 QString ZIndependentMeasurement::GetDefaultLongName() const
 {
     return m_master != nullptr ? m_master->GetDefaultLongName() : ZDataSource::GetDefaultLongName();

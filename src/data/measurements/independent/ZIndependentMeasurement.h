@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <deque>
 #include <vector>
 
 // A recording start or an undelete held back while the data-set events are
@@ -130,6 +131,7 @@ public:
     QString GetGenericTypeName() const override;
     QString GetMeasurementName() const override;
     QString GetLongName() const override;
+    bool HasLongName(const QString& text) const override;
     QString GetDefaultLongName() const override;
     void SetLongName(const QString& name) override;
     QString GetShortName() const override;
@@ -292,7 +294,9 @@ private:
     ZIndependentMeasurement* m_master;
     QUuid m_liveDataGroupId;
     int m_liveDataGroupNumber = 0;
-    std::vector<std::unique_ptr<ZDataAssociation>> m_associations;
+    // A deque: columns leave mostly in registry order, the order they were
+    // associated in, so a release takes the front without moving the rest.
+    std::deque<std::unique_ptr<ZDataAssociation>> m_associations;
     double m_currentPeriod = 0.0;
     bool m_recreatePending = false;
     double m_mergeTolerance = DefaultMergeTolerance;

@@ -13,7 +13,7 @@
 #include <QtCore/QUuid>
 
 #include <memory>
-#include <vector>
+#include <deque>
 
 class ZDataAssociation;
 
@@ -71,6 +71,7 @@ public:
     QString GetGenericTypeName() const override;
     QString GetMeasurementName() const override;
     QString GetLongName() const override;
+    bool HasLongName(const QString& text) const override { return GetLongName() == text; }
     QString GetShortName() const override;
     QString GetSymbolName() const override;
     QString GetChannelIDName() const override;
@@ -174,7 +175,9 @@ private:
     void RemoveAssociationAt(std::size_t index);
 
     ZIndexRows m_rows;
-    std::vector<std::unique_ptr<ZDataAssociation>> m_associations;
+    // A deque: columns leave mostly in registry order, the order they were
+    // associated in, so a release takes the front without moving the rest.
+    std::deque<std::unique_ptr<ZDataAssociation>> m_associations;
     // Constants and immediate calculations shown against the index: they
     // have no data sets but still make one row.
     QList<QUuid> m_singleValueSources;

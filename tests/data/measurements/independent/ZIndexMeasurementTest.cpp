@@ -215,6 +215,8 @@ TEST_F(IndexMeasurementTest, AFollowerShowsTheNamesOfTheBuiltInIndexAlsoAfterItI
     master->SetLongName(QStringLiteral("Row"));
     EXPECT_EQ(index->GetLongName(), QStringLiteral("Row"));
     EXPECT_EQ(index->ZDataSource::GetLongName(), QStringLiteral("Index"));
+    EXPECT_TRUE(index->HasLongName(QStringLiteral("Row")));
+    EXPECT_FALSE(index->HasLongName(QStringLiteral("Index")));
     master->SetShortName(QStringLiteral("r"));
     EXPECT_EQ(index->GetShortName(), QStringLiteral("r"));
     EXPECT_EQ(master->GetLongName(), QStringLiteral("Row"));

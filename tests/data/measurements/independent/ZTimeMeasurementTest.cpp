@@ -106,6 +106,9 @@ TEST_F(TimeMeasurementTest, AFollowerAnswersFromItsMasterAndRepeatsItsNotices)
     SourceNoticeLog notices(follower);
     master->SetLongName(QStringLiteral("Elapsed"));
     EXPECT_EQ(follower.GetLongName(), QStringLiteral("Elapsed"));
+    // The name test the repository's index asks agrees with the name.
+    EXPECT_TRUE(follower.HasLongName(QStringLiteral("Elapsed")));
+    EXPECT_FALSE(follower.HasLongName(follower.ZDataSource::GetLongName()));
     EXPECT_EQ(notices.names, QStringList{QStringLiteral("Elapsed")});
 
     const ZNumberFormatter same = follower.GetNumberFormatter();
