@@ -24,13 +24,6 @@ int CountIntegerDigits(std::int64_t integerPart)
 
 }  // namespace
 
-int CompareWithTolerance(double a, double b, double tolerance)
-{
-    if (tolerance > std::fabs(b - a))
-        return 0;
-    return a < b ? -1 : 1;
-}
-
 bool IsNaN(double x)
 {
     return std::isnan(x);

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cmath>
+
 // Tolerant comparison and classification of doubles, shared by the number
 // formatting, the data values and the storage caches.
 
 // 0 when tolerance > |b - a| (a difference equal to the tolerance is not
-// equal), else -1 when a < b, else 1.
-int CompareWithTolerance(double a, double b, double tolerance);
+// equal), else -1 when a < b, else 1. Inline: the alignment of inputs by
+// value asks it several times per cell.
+inline int CompareWithTolerance(double a, double b, double tolerance)
+{
+    if (tolerance > std::fabs(b - a))
+        return 0;
+    return a < b ? -1 : 1;
+}
 
 bool IsNaN(double x);
 

@@ -180,59 +180,6 @@ ZDataValue ZDataValue::Unary(const ZDataValue& v, Function function)
     return Binary(v, v, [function](double x, double) { return function(x); });
 }
 
-bool ZDataValue::Ordered(const ZDataValue& a, const ZDataValue& b, bool bothEmpty, bool less, bool equal,
-                         bool greater)
-{
-    if (!a.IsPresent() && !b.IsPresent())
-        return bothEmpty;
-    if (!a.IsValid() || !b.IsValid())
-        return false;
-    switch (CompareWithTolerance(a.m_value, b.m_value, Tolerance)) {
-    case -1:
-        return less;
-    case 0:
-        return equal;
-    default:
-        return greater;
-    }
-}
-
-bool operator==(const ZDataValue& a, const ZDataValue& b)
-{
-    return ZDataValue::Ordered(a, b, true, false, true, false);
-}
-
-bool operator!=(const ZDataValue& a, const ZDataValue& b)
-{
-    if (!a.IsPresent() && !b.IsPresent())
-        return false;
-    if (a.IsImaginary() != b.IsImaginary())
-        return false;
-    if (a.IsValid() && b.IsValid())
-        return !(a == b);
-    return true;  // one empty, or either not valid
-}
-
-bool operator<(const ZDataValue& a, const ZDataValue& b)
-{
-    return ZDataValue::Ordered(a, b, false, true, false, false);
-}
-
-bool operator<=(const ZDataValue& a, const ZDataValue& b)
-{
-    return ZDataValue::Ordered(a, b, true, true, true, false);
-}
-
-bool operator>(const ZDataValue& a, const ZDataValue& b)
-{
-    return ZDataValue::Ordered(a, b, false, false, false, true);
-}
-
-bool operator>=(const ZDataValue& a, const ZDataValue& b)
-{
-    return ZDataValue::Ordered(a, b, true, false, true, true);
-}
-
 ZDataValue ZDataValue::Truth(const ZDataValue& a, const ZDataValue& b, bool answer)
 {
     return ZDataValue(a.m_attributes | b.m_attributes, answer ? 1.0 : 0.0);

@@ -7,6 +7,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/support/NumberHelpers.h"
+
 class QDomElement;
 class ZStringDataValue;
 
@@ -229,3 +231,58 @@ private:
 static_assert(sizeof(ZDataValue) == ZDataValue::RawSize, "the raw record has no padding");
 static_assert(std::is_trivially_copyable_v<ZDataValue>, "raw records are copied bytewise");
 static_assert(std::endian::native == std::endian::little, "the raw record is the little-endian memory layout");
+
+// The tolerant comparisons, inline: the alignment of inputs by value makes
+// several per cell.
+inline bool ZDataValue::Ordered(const ZDataValue& a, const ZDataValue& b, bool bothEmpty, bool less, bool equal,
+                                bool greater)
+{
+    if (!a.IsPresent() && !b.IsPresent())
+        return bothEmpty;
+    if (!a.IsValid() || !b.IsValid())
+        return false;
+    switch (CompareWithTolerance(a.m_value, b.m_value, Tolerance)) {
+    case -1:
+        return less;
+    case 0:
+        return equal;
+    default:
+        return greater;
+    }
+}
+
+inline bool operator==(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, true, false, true, false);
+}
+
+inline bool operator!=(const ZDataValue& a, const ZDataValue& b)
+{
+    if (!a.IsPresent() && !b.IsPresent())
+        return false;
+    if (a.IsImaginary() != b.IsImaginary())
+        return false;
+    if (a.IsValid() && b.IsValid())
+        return !(a == b);
+    return true;  // one empty, or either not valid
+}
+
+inline bool operator<(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, false, true, false, false);
+}
+
+inline bool operator<=(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, true, true, true, false);
+}
+
+inline bool operator>(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, false, false, false, true);
+}
+
+inline bool operator>=(const ZDataValue& a, const ZDataValue& b)
+{
+    return ZDataValue::Ordered(a, b, true, false, true, true);
+}

@@ -20,28 +20,28 @@ CalcSymbolVector ScopeDependencyGraph::DirectDependentsIn(const CalcSymbolTable&
     CalcSymbolVector dependents;
     if (!symbol)
         return dependents;
-    for (CalcSymbol* candidate : table.Symbols()) {
+    table.ForEachSymbol([&](CalcSymbol* candidate) {
         if (candidate == symbol || !HasGraphedDependencies(candidate))
-            continue;
+            return;
         for (const SymbolDependency* link = candidate->dependencies; link; link = link->next)
             if (link->symbol == symbol)
                 dependents.push_back(candidate);
-    }
+    });
     return dependents;
 }
 
 ScopeDependencyGraph::ScopeDependencyGraph(const CalcSymbolTable& table)
 {
-    for (CalcSymbol* symbol : table.Symbols()) {
+    table.ForEachSymbol([this](CalcSymbol* symbol) {
         if (!HasGraphedDependencies(symbol))
-            continue;
+            return;
         m_members.insert(symbol);
         for (const SymbolDependency* link = symbol->dependencies; link; link = link->next)
             if (link->symbol && link->symbol != symbol) {
                 m_members.insert(link->symbol);
                 m_dependents[link->symbol].push_back(symbol);
             }
-    }
+    });
 }
 
 bool ScopeDependencyGraph::Contains(const CalcSymbol* symbol) const

@@ -188,6 +188,7 @@ void ZCalcScopeContainer::Clear(bool detachAll)
     m_renameRecords.clear();
     m_liveGraph.reset();
     m_trackedSymbol = nullptr;
+    m_mayHoldBadAssignment = false;
 }
 
 // ---- Rows ----
@@ -217,7 +218,7 @@ int ZCalcScopeContainer::ResolveRow(int row, bool append)
 
 int ZCalcScopeContainer::FindBadAssignmentRow(const CalcSymbol* symbol, bool evenIfDefined) const
 {
-    if (!symbol || (!evenIfDefined && symbol->stype != UnknownSymbol))
+    if (!symbol || !m_mayHoldBadAssignment || (!evenIfDefined && symbol->stype != UnknownSymbol))
         return -1;
     for (int row = 0; row < m_rows.size(); ++row)
         if (m_rows[row]->IsBadAssignmentOf(symbol))

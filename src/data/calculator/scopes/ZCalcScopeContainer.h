@@ -257,6 +257,8 @@ private:
     // The row's scoped expression takes the formula, whose symbol links are
     // then built (the old formula's going clears them).
     void TakeFormula(int row, ZCalcExpression* formula, ZCalcParserLib::ICalculationTransactionInfo* info);
+    // Raises the mark that rows may hold a bad assignment when the formula is one.
+    void NoteBadAssignment(const ZCalcExpression* formula);
     int MoveDefinition(int from, int to, ZCalcExpression* formula, const QUuid& euid,
                        ZCalcParserLib::ICalculationTransactionInfo* info);
     CalcSymbol* FinishRow(int row, bool update, ZCalcParserLib::ICalculationTransactionInfo* info);
@@ -351,6 +353,10 @@ private:
     KindEuidTable m_kindEuids;
     CalcSymbol* m_trackedSymbol = nullptr;
     std::unique_ptr<ScopeDependencyGraph> m_liveGraph;
+    // Some row may hold a bad assignment: raised whenever one is stored,
+    // lowered only when the rows are cleared, so the search for a new name's
+    // bad assignment skips the rows of a scope that never had one.
+    bool m_mayHoldBadAssignment = false;
     QVector<RenameRecord> m_renameRecords;
     // Events being raised (edits are refused meanwhile) and editing
     // operations running (RowsChanged waits for the outermost to end).

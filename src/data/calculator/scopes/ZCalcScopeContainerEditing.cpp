@@ -114,7 +114,14 @@ void ZCalcScopeContainer::LinkTargetSymbol(ZCalcExpression* formula)
 void ZCalcScopeContainer::TakeFormula(int row, ZCalcExpression* formula, ICalculationTransactionInfo* info)
 {
     m_rows[row]->ReplaceExpression(formula, KindOf(info) == kRestoreKind);
+    NoteBadAssignment(formula);
     formula->RebuildSymbolDependencies();
+}
+
+void ZCalcScopeContainer::NoteBadAssignment(const ZCalcExpression* formula)
+{
+    if (formula && formula->GetRoot() && formula->GetRoot()->kind == BadAssignment)
+        m_mayHoldBadAssignment = true;
 }
 
 void ZCalcScopeContainer::DropDefinition(CalcSymbol* symbol, ICalculationTransactionInfo* info)
@@ -287,6 +294,7 @@ bool ZCalcScopeContainer::AddBadAssignment(ZCalcExpression* formula, int& outRow
         m_rows.insert(row, NewBlankRow());
     }
     m_rows[row]->ReplaceExpression(formula, false);
+    NoteBadAssignment(formula);
     formula->AttachToTarget(m_rows[row]);
     outRow = row;
     MarkRowChanged(row, false);
@@ -387,6 +395,7 @@ ZCalcScopeContainer::TargetChoice ZCalcScopeContainer::ChooseTarget(const OldFor
     }
     if (KindOf(info) == kConvertKind && formula->GetRoot()->kind == Assignment) {
         formula->ConvertToBadAssignment(true);
+        NoteBadAssignment(formula);
         formula->BindTarget(old.euid, false);
         choice.reused = true;
         choice.familyChanged = false;

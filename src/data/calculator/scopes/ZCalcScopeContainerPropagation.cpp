@@ -157,8 +157,13 @@ void ZCalcScopeContainer::PropagateDefinitionChange(CalcSymbol* symbol, int code
     if (!symbol)
         return;
     EditScope edit(*this);
+    const bool throughAlias = !symbol->isSourceAlias && symbol->partner && symbol->partner->isSourceAlias;
+    // No list names the symbol or its alias, so no row depends on them: a
+    // fresh name is stored without reading the whole scope.
+    if (!symbol->isListed && !(throughAlias && symbol->partner->isListed))
+        return;
     const SharedPropagationView view(*this);
-    if (!symbol->isSourceAlias && symbol->partner && symbol->partner->isSourceAlias)
+    if (throughAlias)
         PropagateDefinitionChange(symbol->partner, code, info);
     for (const CalcSymbolVector& level : view->graph.DependentLevels(symbol))
         for (CalcSymbol* dependent : level)

@@ -44,6 +44,8 @@ void ReplaceLink(SymbolDependency* head, const CalcSymbol* oldSymbol, CalcSymbol
     for (SymbolDependency* link = head; link; link = link->next)
         if (link->symbol == oldSymbol) {
             link->symbol = newSymbol;
+            if (newSymbol)
+                newSymbol->isListed = 1;
             return;
         }
 }

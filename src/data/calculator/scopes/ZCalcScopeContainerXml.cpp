@@ -99,6 +99,7 @@ bool ZCalcScopeContainer::LoadFromXml(const QDomElement& element, const Function
             delete row;
             continue;
         }
+        NoteBadAssignment(row->GetExpression());
         while (m_rows.size() < index)
             m_rows.append(new ZCalcScopedExpression(nullptr, nullptr));
         if (index < m_rows.size()) {

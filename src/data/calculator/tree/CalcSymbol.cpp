@@ -27,6 +27,19 @@ bool MatchesTarget(const CalcSymbol* candidate, const CalcSymbol* target)
     return candidate == target || (!candidate->euid.isNull() && candidate->euid == target->euid);
 }
 
+// Only a listed symbol, or one found by its EUID, can be matched by a walk.
+bool MayBeReached(const CalcSymbol* target)
+{
+    return target->isListed || !target->euid.isNull();
+}
+
+SymbolDependency* NewLink(CalcSymbol* symbol, SymbolDependency* next)
+{
+    if (symbol)
+        symbol->isListed = 1;
+    return new SymbolDependency{symbol, next};
+}
+
 // The symbols one walk has marked: an open-addressing table kept per thread
 // between walks and emptied slot by slot, so the checker's walk down a long
 // chain of formulas allocates nothing once the table has grown to fit it.
@@ -197,7 +210,7 @@ void AddDependency(CalcSymbol* symbol, CalcSymbol* other)
         if (link->symbol == other)
             return;
     }
-    symbol->dependencies = new SymbolDependency{other, symbol->dependencies};
+    symbol->dependencies = NewLink(other, symbol->dependencies);
 }
 
 void RemoveDependency(CalcSymbol* symbol, CalcSymbol* other)
@@ -219,7 +232,7 @@ SymbolDependency* CopyDependencies(const SymbolDependency* head)
     SymbolDependency* copy = nullptr;
     SymbolDependency** tail = &copy;
     for (; head; head = head->next) {
-        *tail = new SymbolDependency{head->symbol, nullptr};
+        *tail = NewLink(head->symbol, nullptr);
         tail = &(*tail)->next;
     }
     return copy;
@@ -256,6 +269,8 @@ bool DependsOn(const CalcSymbol* symbol, const CalcSymbol* other, bool directOnl
         }
         return false;
     }
+    if (!MayBeReached(other))
+        return false;
     WalkScratch& scratch = EmptyScratch();
     scratch.pending.push_back(symbol);
     return Search(scratch, other);
@@ -282,7 +297,7 @@ bool IsCircular(const CalcSymbolVector& symbols, const CalcSymbol* target, bool 
             scratch.pending.push_back(symbol->partner);
         }
     }
-    return Search(scratch, target);
+    return MayBeReached(target) && Search(scratch, target);
 }
 
 void FreeSymbolVector(CalcSymbolVector& symbols)
@@ -305,7 +320,7 @@ SymbolDependency* DependenciesFromVector(const CalcSymbolVector& symbols)
 {
     SymbolDependency* head = nullptr;
     for (auto symbol = symbols.rbegin(); symbol != symbols.rend(); ++symbol)
-        head = new SymbolDependency{*symbol, head};
+        head = NewLink(*symbol, head);
     return head;
 }
 

@@ -46,6 +46,10 @@ struct CalcSymbol {
     char* name = nullptr;          // owned UTF-8, the table key
     quint16 langId = 0;            // language of a built-in function name
     quint8 isSourceAlias = 0;      // the bracketed symbol of a repository data source
+    // Some dependency list has named the symbol. Never cleared (lists are
+    // freed without telling the symbols they name), so false proves that no
+    // symbol depends on this one: an edit of a fresh name skips the walks.
+    quint8 isListed = 0;
     CalcSymbol* partner = nullptr; // data-source symbol <-> the scope symbol that computes it
     double value = 0.0;
     ASTNode* definition = nullptr; // types 1-4 and 13; owned unless isSourceAlias

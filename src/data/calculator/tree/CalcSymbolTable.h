@@ -33,6 +33,14 @@ public:
     int Count() const;
     // Every symbol, in the table's own order.
     QList<CalcSymbol*> Symbols() const;
+    // Calls visit with every symbol in that order, without copying the list;
+    // visit must not change the table.
+    template <class Visit>
+    void ForEachSymbol(Visit visit) const
+    {
+        for (CalcSymbol* symbol : m_symbols)
+            visit(symbol);
+    }
     void CollectEuids(QList<QUuid>& euids) const;
     // Null starts a walk over a snapshot of the table; passing the symbol last
     // returned gives the next one. Entries taken out of the table meanwhile

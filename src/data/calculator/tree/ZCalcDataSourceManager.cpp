@@ -90,8 +90,8 @@ ZCalcDataSourceManager::~ZCalcDataSourceManager()
     SubscribeRepository(false);
     UnwatchAllDataSets();
     for (CalcSymbol* symbol : m_symbols.Symbols()) {
-        if (m_byEuid.value(symbol->euid) == symbol)
-            m_byEuid.remove(symbol->euid);
+        if (m_byEuid.Value(symbol->euid) == symbol)
+            m_byEuid.Remove(symbol->euid);
         SubscribeSource(LiveSource(symbol->euid), false);
     }
     QSet<CalcSymbol*> freed;
@@ -159,8 +159,8 @@ void ZCalcDataSourceManager::ResetSymbols()
 void ZCalcDataSourceManager::ReleaseSymbols(bool mapAgain)
 {
     for (CalcSymbol* symbol : m_symbols.Symbols()) {
-        if (m_byEuid.value(symbol->euid) == symbol)
-            m_byEuid.remove(symbol->euid);
+        if (m_byEuid.Value(symbol->euid) == symbol)
+            m_byEuid.Remove(symbol->euid);
         SubscribeSource(LiveSource(symbol->euid), false);
         m_scopes.ForgetSymbol(symbol);
         m_symbols.Remove(symbol, true);
@@ -186,7 +186,7 @@ void ZCalcDataSourceManager::FreeRetired()
     m_droppedSymbols.clear();
     for (CalcSymbol* symbol : m_byEuid)
         freeOnce(symbol);
-    m_byEuid.clear();
+    m_byEuid.Clear();
 }
 
 // ---- Mapping ----
@@ -288,7 +288,7 @@ CalcSymbol* ZCalcDataSourceManager::FindOrMake(const QByteArray& key, const QUui
         return symbol;
     if (CalcSymbol* deleted = TakeDeleted(key, euid))
         return deleted;
-    if (CalcSymbol* mapped = m_byEuid.value(euid))
+    if (CalcSymbol* mapped = m_byEuid.Value(euid))
         return mapped;
     CalcSymbol* second = NewSymbol(key.constData());
     second->euid = euid;
@@ -297,10 +297,28 @@ CalcSymbol* ZCalcDataSourceManager::FindOrMake(const QByteArray& key, const QUui
 
 CalcSymbol* ZCalcDataSourceManager::TakeDeleted(const QByteArray& key, const QUuid& euid)
 {
+    if (!m_deletedCountOfEuid.contains(euid))
+        return nullptr;
     for (int index = 0; index < m_deletedSymbols.size(); ++index)
-        if (HasNameAndEuid(m_deletedSymbols.at(index), key, euid))
+        if (HasNameAndEuid(m_deletedSymbols.at(index), key, euid)) {
+            if (--m_deletedCountOfEuid[euid] == 0)
+                m_deletedCountOfEuid.remove(euid);
             return m_deletedSymbols.takeAt(index);
+        }
     return nullptr;
+}
+
+bool ZCalcDataSourceManager::IsKeptDeleted(const QByteArray& key, const QUuid& euid) const
+{
+    return m_deletedCountOfEuid.contains(euid) &&
+           std::any_of(m_deletedSymbols.cbegin(), m_deletedSymbols.cend(),
+                       [&](const CalcSymbol* kept) { return HasNameAndEuid(kept, key, euid); });
+}
+
+void ZCalcDataSourceManager::KeepDeleted(CalcSymbol* symbol)
+{
+    m_deletedSymbols.append(symbol);
+    ++m_deletedCountOfEuid[symbol->euid];
 }
 
 CalcSymbol* ZCalcDataSourceManager::PartnerFor(const CalcSymbol* symbol, ZData::IDataSource* source) const
@@ -317,8 +335,8 @@ CalcSymbol* ZCalcDataSourceManager::PartnerFor(const CalcSymbol* symbol, ZData::
 
 void ZCalcDataSourceManager::SetMapped(const QUuid& euid, CalcSymbol* symbol)
 {
-    CalcSymbol* previous = m_byEuid.value(euid);
-    m_byEuid.insert(euid, symbol);
+    CalcSymbol* previous = m_byEuid.Value(euid);
+    m_byEuid.Insert(euid, symbol);
     if (!previous || previous == symbol)
         return;
     if (previous->name && m_symbols.Find(previous->name) == previous)
@@ -328,7 +346,7 @@ void ZCalcDataSourceManager::SetMapped(const QUuid& euid, CalcSymbol* symbol)
 
 CalcSymbol* ZCalcDataSourceManager::TakeMapped(const QUuid& euid, bool& notInTable)
 {
-    CalcSymbol* mapped = m_byEuid.take(euid);
+    CalcSymbol* mapped = m_byEuid.Take(euid);
     // The mapped symbol is nearly always the table's entry of its name: take
     // it by name, and walk the table for the EUID only otherwise.
     const bool mappedInTable = mapped && mapped->name && mapped->euid == euid && m_symbols.Find(mapped->name) == mapped;
@@ -340,12 +358,9 @@ CalcSymbol* ZCalcDataSourceManager::TakeMapped(const QUuid& euid, bool& notInTab
             return mapped;
         }
         // A second column of the name takes the name's place in the table.
-        for (CalcSymbol* other : m_byEuid)
-            if (other != mapped && other->name && qstrcmp(other->name, mapped->name) == 0 &&
-                !m_symbols.Find(other->name)) {
-                m_symbols.Insert(other);
-                break;
-            }
+        if (CalcSymbol* other = m_byEuid.FirstOtherNamed(
+                mapped->name, mapped, [this](const CalcSymbol* named) { return !m_symbols.Find(named->name); }))
+            m_symbols.Insert(other);
     }
     if (inTable) {
         if (mapped && mapped != inTable)
@@ -386,7 +401,7 @@ bool ZCalcDataSourceManager::LinkPartner(CalcSymbol* scopeSymbol)
 {
     if (!scopeSymbol)
         return false;
-    CalcSymbol* found = !scopeSymbol->euid.isNull() ? m_byEuid.value(scopeSymbol->euid) : nullptr;
+    CalcSymbol* found = !scopeSymbol->euid.isNull() ? m_byEuid.Value(scopeSymbol->euid) : nullptr;
     if (!found && scopeSymbol->name)
         found = m_symbols.Find(QByteArray('[' + QByteArray(scopeSymbol->name) + ']').constData());
     if (found)
@@ -405,7 +420,7 @@ CalcSymbol* ZCalcDataSourceManager::FindByEuid(const QUuid& euid) const
 {
     if (euid.isNull())
         return nullptr;
-    if (CalcSymbol* mapped = m_byEuid.value(euid))
+    if (CalcSymbol* mapped = m_byEuid.Value(euid))
         return mapped;
     const ZData::IDataSource* source = LiveSource(euid);
     return source ? m_symbols.Find(BracketedName(source->GetLongName()).constData()) : nullptr;
@@ -505,9 +520,9 @@ QStringList ZCalcDataSourceManager::DumpMapped(bool detailed) const
             .arg(QString::number(symbol->value, 'g', 6))
             .arg(id);
     };
-    lines << QStringLiteral("# Mapped symbols found = %1").arg(m_byEuid.size());
+    lines << QStringLiteral("# Mapped symbols found = %1").arg(m_byEuid.Size());
     int index = 0;
-    for (auto entry = m_byEuid.cbegin(); entry != m_byEuid.cend(); ++entry)
+    for (auto entry = m_byEuid.Entries().cbegin(); entry != m_byEuid.Entries().cend(); ++entry)
         if (entry.value()->name)
             lines << describe(index++, entry.value(), entry.key());
     lines << QStringLiteral("# Deleted symbols found = %1").arg(m_deletedSymbols.size());
@@ -677,18 +692,16 @@ void ZCalcDataSourceManager::OnDataSourceDeleted(ZData::IRepository&, ZData::ZDa
     // A second column's symbol that lived only in the EUID map is retired,
     // not freed: trees may still point to it.
     const QByteArray key(symbol->name ? symbol->name : "");
-    const bool alreadyKept = std::any_of(m_deletedSymbols.cbegin(), m_deletedSymbols.cend(),
-                                         [&](const CalcSymbol* kept) { return HasNameAndEuid(kept, key, euid); });
-    if (notInTable || alreadyKept)
+    if (notInTable || IsKeptDeleted(key, euid))
         RetireSymbol(symbol, false);
     else
-        m_deletedSymbols.append(symbol);
+        KeepDeleted(symbol);
 }
 
 void ZCalcDataSourceManager::OnDataSourceReplaced(ZData::IRepository&, ZData::ZDataSourceReplacedEventArgs& args)
 {
-    CalcSymbol* from = m_byEuid.value(args.oldId);
-    CalcSymbol* to = m_byEuid.value(args.newId);
+    CalcSymbol* from = m_byEuid.Value(args.oldId);
+    CalcSymbol* to = m_byEuid.Value(args.newId);
     if (!from || !to)
         return;
     ForEachContainer({2, 1, 0}, [&](ZCalcScopeContainer& c) { c.RetargetReferences(from, to); });
@@ -773,7 +786,7 @@ void ZCalcDataSourceManager::Resync(ZData::IDataSource& source, const QString& o
 
     const QByteArray key = BracketedName(newName);
     bool created = false;
-    CalcSymbol* renamed = m_byEuid.value(euid);
+    CalcSymbol* renamed = m_byEuid.Value(euid);
     if (!renamed) {
         renamed = m_symbols.Lookup(key.constData(), true, created);
         if (!created && renamed->euid != euid) {
@@ -815,7 +828,7 @@ void ZCalcDataSourceManager::Resync(ZData::IDataSource& source, const QString& o
                 scopeName->dependencies = CopyDependencies(formula->dependencies);
         }
     }
-    m_byEuid.insert(euid, renamed);
+    m_byEuid.Insert(euid, renamed);
     CalcSymbol* newPartner = scopeName ? scopeName : formula;
     if (newPartner)
         Partner(renamed, newPartner);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
@@ -13,6 +14,7 @@
 
 #include "core/events/ZEventHandlerHost.h"
 #include "data/calculator/tree/CalcSymbolTable.h"
+#include "data/calculator/tree/MappedSourceSymbols.h"
 
 class CalcScopeSet;
 class ZCalcScopeContainer;
@@ -97,7 +99,7 @@ public:
     // lines of the EUID map and of the deleted symbols, which also go to the
     // debug log.
     QStringList DumpMapped(bool detailed) const;
-    const QMap<QUuid, CalcSymbol*>& Mapped() const { return m_byEuid; }
+    const QMap<QUuid, CalcSymbol*>& Mapped() const { return m_byEuid.Entries(); }
     const QList<CalcSymbol*>& DeletedSymbols() const { return m_deletedSymbols; }
     const CalcSymbolTable& Table() const { return m_symbols; }
 
@@ -143,6 +145,8 @@ private:
     ZData::IDataSource* LiveSource(const QUuid& euid) const;
     CalcSymbol* FindOrMake(const QByteArray& key, const QUuid& euid, bool& created);
     CalcSymbol* TakeDeleted(const QByteArray& key, const QUuid& euid);
+    bool IsKeptDeleted(const QByteArray& key, const QUuid& euid) const;
+    void KeepDeleted(CalcSymbol* symbol);
     void MakeSourceAlias(CalcSymbol* symbol, int symbolType, const QUuid& euid, ZData::IDataSource* source,
                          bool notify);
     CalcSymbol* PartnerFor(const CalcSymbol* symbol, ZData::IDataSource* source) const;
@@ -164,8 +168,11 @@ private:
     ZData::IRepository* m_repository;
     CalcSymbolTable m_symbols;
     std::vector<CalcSymbol*> m_droppedSymbols;
-    QMap<QUuid, CalcSymbol*> m_byEuid;
+    MappedSourceSymbols m_byEuid;
     QList<CalcSymbol*> m_deletedSymbols;
+    // How many kept symbols carry each EUID: a reset deletes every column,
+    // and each deletion asks whether its symbol is kept already.
+    QHash<QUuid, int> m_deletedCountOfEuid;
     QList<DataSetWatch> m_dataSetWatches;
     DefinedSymbolOf m_definedSymbolOf;
 };

@@ -205,14 +205,14 @@ void ZIndexMeasurement::AddAssociation(const ZDataToken& token)
         m_associations.push_back(std::move(association));
         return;
     }
-    if (IsSingleValueSourceType(token.GetDataSourceType()) && !m_singleValueSources.contains(token.GetEUID()))
-        m_singleValueSources.append(token.GetEUID());
+    if (IsSingleValueSourceType(token.GetDataSourceType()))
+        m_singleValueSources.insert(token.GetEUID());
 }
 
 void ZIndexMeasurement::RemoveAssociation(const ZDataToken& token)
 {
     if (IsSingleValueSourceType(token.GetDataSourceType())) {
-        m_singleValueSources.removeOne(token.GetEUID());
+        m_singleValueSources.remove(token.GetEUID());
         return;
     }
     for (std::size_t i = 0; i < m_associations.size(); ++i) {

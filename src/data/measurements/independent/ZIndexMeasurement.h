@@ -9,6 +9,7 @@
 #include "data/values/FixedIdentifiers.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
@@ -179,6 +180,7 @@ private:
     // associated in, so a release takes the front without moving the rest.
     std::deque<std::unique_ptr<ZDataAssociation>> m_associations;
     // Constants and immediate calculations shown against the index: they
-    // have no data sets but still make one row.
-    QList<QUuid> m_singleValueSources;
+    // have no data sets but still make one row (a set: a workbook adds
+    // thousands, each asking whether it is already shown).
+    QSet<QUuid> m_singleValueSources;
 };

@@ -786,6 +786,27 @@ TEST_F(ScopeContainerTest, AReferenceExpressionHoldsTheColumnsSymbolInTheFirstBl
     EXPECT_EQ(container->GetRowCount(), rowsBefore);
 }
 
+// The search for a name's bad assignment is skipped while the scope never
+// held one: each way a bad assignment comes in must be seen.
+TEST_F(ScopeContainerTest, ABadAssignmentIsFoundWhicheverWayItCameInUntilTheRowsAreCleared)
+{
+    ASSERT_EQ(Store(QStringLiteral("a = 1"), -1), 0);
+    EXPECT_EQ(container->FindBadAssignmentRow(container->FindSymbol("a"), true), -1);
+
+    Store(QStringLiteral("x = 3 +"), -1);
+    const int parsed = container->FindBadAssignmentRow(container->FindSymbol("x"), true);
+    ASSERT_GE(parsed, 0) << "stored by the parser";
+    EXPECT_EQ(scopes->StoredExpressionRoot(1, parsed)->kind, BadAssignment);
+
+    const int reference = Face().CreateReferenceExpression(temp->GetEUID(), 1, false);
+    ASSERT_GE(reference, 0);
+    EXPECT_EQ(container->FindBadAssignmentRow(scopes->FindDataSourceSymbolByEUID(temp->GetEUID()), true), reference)
+        << "a reference expression";
+
+    container->Clear(false);
+    EXPECT_EQ(container->FindBadAssignmentRow(container->FindOrCreateSymbol("x"), true), -1);
+}
+
 TEST_F(ScopeContainerTest, AFunctionExpressionReadsTheInputIntoTheTargetColumn)
 {
     auto* target = Add<RecordingCalculationColumn>(1007);

@@ -182,6 +182,41 @@ TEST(CalcSymbol, FindsCirclesThroughDefinitionsAndDataSourceAliases)
         FreeSymbol(symbol);
 }
 
+// The walks skip a target that no list has named; every way of making a
+// link marks the symbol it names, so no path is skipped that way.
+TEST(CalcSymbol, AWalkFindsATargetWhateverMadeTheLinkToIt)
+{
+    enum Link { Added, FromVector, Copied };
+    for (Link link : {Added, FromVector, Copied}) {
+        SCOPED_TRACE(static_cast<int>(link));
+        CalcSymbol* top = NewSymbol("top");
+        CalcSymbol* middle = NewSymbol("middle");
+        CalcSymbol* target = NewSymbol("target");
+        AddDependency(top, middle);
+        EXPECT_FALSE(target->isListed);
+        EXPECT_FALSE(DependsOn(top, target, false));
+        if (link == Added) {
+            AddDependency(middle, target);
+        } else if (link == FromVector) {
+            middle->dependencies = DependenciesFromVector({target});
+        } else {
+            SymbolDependency* original = DependenciesFromVector({target});
+            target->isListed = 0;  // as if only the copy had named it
+            middle->dependencies = CopyDependencies(original);
+            FreeDependencies(original);
+        }
+        EXPECT_TRUE(target->isListed);
+        EXPECT_TRUE(DependsOn(top, target, false));
+        EXPECT_TRUE(IsCircular({top}, target, false));
+        // The mark stays once the link is gone: the walk then answers itself.
+        RemoveDependency(middle, target);
+        EXPECT_TRUE(target->isListed);
+        EXPECT_FALSE(DependsOn(top, target, false));
+        for (CalcSymbol* symbol : {top, middle, target})
+            FreeSymbol(symbol);
+    }
+}
+
 // The walks share their marks from one question to the next: a symbol
 // marked by an earlier walk must not hide a path from a later one, and a
 // chain long enough to grow the marks many times is walked to its end.
