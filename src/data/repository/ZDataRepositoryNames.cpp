@@ -74,6 +74,11 @@ bool ConflictsWithAsking(const ZDataSource* source, bool askingIsSensor)
     return askingIsSensor || !IsSensorColumn(source);
 }
 
+bool IsSensorColumnNamed(const ZDataSource* source, bool)
+{
+    return IsSensorColumn(source);
+}
+
 }  // namespace
 
 ZData::IDataSource* ZDataRepository::FindDataSourceByName(const QString& name, int kind) const
@@ -186,6 +191,11 @@ void ZDataRepository::UpdateSensorChannelSymbols()
 
 void ZDataRepository::ShowChannelNamesMatching(const QString& name, bool onlyWhenShared)
 {
+    // Most names belong to no sensor column; the name index says so without
+    // walking every column, which made each added or removed formula row
+    // cost a pass over the workbook.
+    if (m_sourceIndex->FirstLiveNamed(SourceIndex::LongNameMatchKey, name, IsSensorColumnNamed) == nullptr)
+        return;
     QList<ZDataSource*> matching;
     for (ZDataSource* column : LiveSensorColumns()) {
         if (column->IsLongName(name))
