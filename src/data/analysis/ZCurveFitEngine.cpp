@@ -103,8 +103,7 @@ void ZCurveFitEngine::SetFitFunction(ZData::IDataCurveFitFunction* function)
 void ZCurveFitEngine::StopAndWait()
 {
     RequestStop();
-    if (QThread::isRunning())
-        QThread::wait();
+    Join();
 }
 
 bool ZCurveFitEngine::IsStraightLine() const
@@ -249,7 +248,7 @@ void ZCurveFitEngine::FailPreparation(int status)
     ReportFitCompleted();
 }
 
-void ZCurveFitEngine::run()
+void ZCurveFitEngine::Work()
 {
     int outcome = 0;
     int evaluations = 0;

@@ -177,15 +177,13 @@ void ZDataStatsCalculation::Stop()
         std::unique_lock lock(m_lock);
         m_stop = true;
     }
-    if (isRunning()) {
-        Wake();
-        // The loop checks the flag at every value and before every wait, so
-        // it ends soon; nothing it reads may go before it has.
-        wait();
-    }
+    Wake();
+    // The loop checks the flag at every value and before every wait, so it
+    // ends soon; nothing it reads may go before it has.
+    Join();
 }
 
-void ZDataStatsCalculation::run()
+void ZDataStatsCalculation::Work()
 {
     for (;;) {
         ZData::IDataRead* input = nullptr;

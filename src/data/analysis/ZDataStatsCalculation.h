@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/threads/ZGuardedCompletionCallback.h"
+#include "core/threads/ZJoinableThread.h"
 #include "core/threads/ZThreadCompletionArgs.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
@@ -9,7 +10,6 @@
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
-#include <QtCore/QThread>
 #include <QtCore/QUuid>
 #include <QtCore/QWaitCondition>
 
@@ -34,7 +34,7 @@ public:
 // update, so a large offset costs no precision), count and area, reading
 // only new values after an append. Idles between changes; a live input is
 // polled every 200 ms. Every field is guarded by one read-write lock.
-class ZDataStatsCalculation final : public QThread {
+class ZDataStatsCalculation final : public ZJoinableThread {
 public:
     // Change kinds.
     static constexpr int Restart = 1;
@@ -79,7 +79,7 @@ public:
     void Wake();
 
 private:
-    void run() override;
+    void Work() override;
     void CalculatePass();
     void ResetState();
     // The extremes, mean and squared deviations of the values counted.
