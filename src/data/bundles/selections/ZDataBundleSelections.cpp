@@ -241,6 +241,7 @@ void ZDataBundle::RemoveSelectionAdapter(ZDataInput& input)
     ZSelectionAdapter* adapter = FindSelectionAdapter(input);
     if (adapter == nullptr)
         return;
+    const StatisticsPause pause(*this);
     adapter->RemoveFromChain();
     if (adapter->IsOwnedByChain())
         delete adapter;
@@ -253,6 +254,7 @@ void ZDataBundle::EnsureSelectionAdapter(ZDataInput& input, ZSelectionSet* set)
         return;
     auto* adapter = new ZSelectionAdapter(input.GetSelectionId(), input.GetSourceToken(), m_selectionScopeId);
     adapter->SetAnySetMode(m_scopedSelections);
+    const StatisticsPause pause(*this);
     input.AddUpstreamAdapter(adapter);
     if (adapter->GetDownstream() == nullptr) {
         delete adapter;
