@@ -96,7 +96,7 @@ ZDataBundle2D::ZDataBundle2D(ZData::IDataBundleOwner* owner) : ZDataBundleFace(o
 ZDataBundle2D::~ZDataBundle2D()
 {
     // The finder's worker reads the points this destructor lets go of.
-    m_nearestPoint.DeleteFinder();
+    DeleteNearestPointFinder();
     TearDown();
     m_deletedPredictionSets.clear();
     m_appendUndoStack.clear();
