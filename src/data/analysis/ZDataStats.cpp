@@ -169,7 +169,9 @@ ZDataStatsCalculation::SelectionState ZDataStats::SelectionsOfBundle() const
     ZDataStatsCalculation::SelectionState state;
     if (m_bundle == nullptr)
         return state;
-    state.bundle = m_bundle;
+    state.inBundle = true;
+    state.scoped = m_bundle->GetScopedSelections();
+    state.scopeId = m_bundle->GetSelectionScopeId();
     state.token = m_bundle->GetInputToken(m_inputIndex);
     state.own = m_bundle->InputHasActiveSelection(m_inputIndex);
     state.second = m_bundle->InputHasActiveSelection(1);

@@ -16,7 +16,6 @@
 #include <shared_mutex>
 
 namespace ZData {
-class IDataBundle;
 class IDataRead;
 }  // namespace ZData
 
@@ -41,10 +40,13 @@ public:
     static constexpr int Continue = 3;
 
     // What the bundle said of its selections when the pass was asked for.
-    // The worker asks the bundle only whether two rows share a selection,
-    // the one question the bundle answers from lock-guarded sets.
+    // The worker asks only whether two rows share a selection, and asks the
+    // selection manager, which answers from lock-guarded sets: never the
+    // bundle, whose kind's destructor may be under way.
     struct SelectionState {
-        ZData::IDataBundle* bundle = nullptr;
+        bool inBundle = false;
+        bool scoped = false;
+        QUuid scopeId;
         // The input's token in the bundle.
         ZDataToken token;
         bool own = false;

@@ -557,10 +557,8 @@ int ZDataBundle::SelectRange(const ZDataToken& token, const QUuid& selectionId, 
 
 bool ZDataBundle::IndicesInSameSelection(const ZDataToken& token, const QUuid& setId, int a, int b) const
 {
-    // One selection holds both rows exactly when it holds every row between.
-    if (a < 0 || b < 0)
-        return false;
-    return SelectRange(token, setId, std::min(a, b), std::max(a, b)) != 0;
+    return ZSelectionManager::Instance()->RowsShareSelection(m_scopedSelections, token, m_selectionScopeId, setId, a,
+                                                             b);
 }
 
 int ZDataBundle::RefreshSelections()
