@@ -38,6 +38,10 @@ public:
     virtual void GetResults(ZDataStatsResult& result) const = 0;
     // Stops and deletes the worker, when there is one.
     virtual void StopThread() = 0;
+    // Stops the worker and waits until it reads nothing; true when it was
+    // running. A restart starts it again, a continuation goes on from the
+    // values it had read.
+    virtual bool PauseReading() = 0;
 };
 
 // How bundle inputs make their statistics: the statistics service installs

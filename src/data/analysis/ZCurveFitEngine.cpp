@@ -86,10 +86,14 @@ ZCurveFitEngine::~ZCurveFitEngine()
 
 void ZCurveFitEngine::SetSourceBundle(ZData::IDataBundle* bundle)
 {
-    std::scoped_lock lock(m_stateLock);
+    // Subscribing takes the bundle's event locks, whose raises call handlers
+    // that take the state lock: never under it.
     Subscribe(m_sourceBundle, false);
-    m_sourceBundle = bundle;
-    Subscribe(m_sourceBundle, true);
+    {
+        std::scoped_lock lock(m_stateLock);
+        m_sourceBundle = bundle;
+    }
+    Subscribe(bundle, true);
 }
 
 void ZCurveFitEngine::SetFitFunction(ZData::IDataCurveFitFunction* function)
@@ -103,8 +107,7 @@ void ZCurveFitEngine::SetFitFunction(ZData::IDataCurveFitFunction* function)
 void ZCurveFitEngine::StopAndWait()
 {
     RequestStop();
-    if (QThread::isRunning())
-        QThread::wait();
+    Join();
 }
 
 bool ZCurveFitEngine::IsStraightLine() const
@@ -249,7 +252,7 @@ void ZCurveFitEngine::FailPreparation(int status)
     ReportFitCompleted();
 }
 
-void ZCurveFitEngine::run()
+void ZCurveFitEngine::Work()
 {
     int outcome = 0;
     int evaluations = 0;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/events/ZEventHandlerHost.h"
+#include "core/threads/ZJoinableThread.h"
 #include "data/analysis/ZCurveFit.h"
 #include "data/analysis/ZCurveFitGuesses.h"
 #include "data/analysis/lmmin.h"
 
-#include <QtCore/QThread>
 
 #include <memory>
 #include <vector>
@@ -27,7 +27,7 @@ class ZSelectionUpdatedEventArgs;
 // It owns the fit function it is given: a replaced function and the last
 // one are deleted here, under the state lock, so the worker never uses a
 // freed one. It is never destroyed while its worker runs.
-class ZCurveFitEngine final : public ZCurveFit, private QThread, private lmmin, public ZEventHandlerHost {
+class ZCurveFitEngine final : public ZCurveFit, private ZJoinableThread, private lmmin, public ZEventHandlerHost {
 public:
     // Makes every new curve fit one of these (the repository's start).
     static void Register();
@@ -53,7 +53,7 @@ private:
         ZCurveFitPoints statistics;
     };
 
-    void run() override;
+    void Work() override;
     void PrintOut(int, const double*, int, const double*, int, int, int, int) override {}
     void Evaluate(const double* parameters, int m, double* residuals, int& info, int iteration) override;
 

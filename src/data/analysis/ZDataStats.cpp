@@ -20,6 +20,7 @@
 #include <QtXml/QDomNamedNodeMap>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -155,6 +156,7 @@ void ZDataStats::Restart(int kind, const QString& name)
     ZData::IDataInfo* info = m_input != nullptr ? m_input->GetDataInfo() : nullptr;
     m_groupedDataSet = info != nullptr && info->GetDataGroupType() == StatsGroupedDataType;
     m_worker->ClearStopAndSuspension();
+    m_paused = false;
     m_worker->SetChangeKind(kind);
     m_worker->ApplyChange();
     ClearResults();
@@ -167,7 +169,9 @@ ZDataStatsCalculation::SelectionState ZDataStats::SelectionsOfBundle() const
     ZDataStatsCalculation::SelectionState state;
     if (m_bundle == nullptr)
         return state;
-    state.bundle = m_bundle;
+    state.inBundle = true;
+    state.scoped = m_bundle->GetScopedSelections();
+    state.scopeId = m_bundle->GetSelectionScopeId();
     state.token = m_bundle->GetInputToken(m_inputIndex);
     state.own = m_bundle->InputHasActiveSelection(m_inputIndex);
     state.second = m_bundle->InputHasActiveSelection(1);
@@ -192,6 +196,9 @@ void ZDataStats::Continue()
 {
     if (m_worker == nullptr)
         return;
+    // A paused worker goes on from the values it had read.
+    if (std::exchange(m_paused, false))
+        m_worker->ClearStopAndSuspension();
     m_worker->SetSuspended(false);
     m_worker->SetChangeKind(ZDataStatsCalculation::Continue);
     m_worker->ApplyChange();
@@ -252,6 +259,15 @@ void ZDataStats::DeleteCalculationThread()
     // is delivered afterwards.
     m_worker->Completion().Reset();
     m_worker.reset();
+}
+
+bool ZDataStats::PauseReading()
+{
+    if (m_worker == nullptr || !m_worker->isRunning())
+        return false;
+    m_worker->Stop();
+    m_paused = true;
+    return true;
 }
 
 void ZDataStats::GetRefreshedStatistics(QList<ZPhysicalQuantity>& statistics)

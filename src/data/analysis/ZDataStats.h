@@ -74,6 +74,7 @@ public:
     // The bundle lets the input go: the worker goes and nothing of the
     // bundle or its inputs is used again.
     void StopThread() override { ReleaseFromBundle(); }
+    bool PauseReading() override;
 
     // Writes the kept element back.
     void SaveToXml(QDomElement& element) const override;
@@ -112,6 +113,8 @@ private:
     QList<ZPhysicalQuantity> m_current;
     QList<ZPhysicalQuantity> m_lastComplete;
     std::unique_ptr<ZDataStatsCalculation> m_worker;
+    // Stopped by PauseReading: a restart or a continuation starts it again.
+    bool m_paused = false;
     int m_progress = 0;
     bool m_awaitingFirstAppend = true;
     bool m_complete = false;

@@ -1,7 +1,7 @@
 #include "data/analysis/ZDataStatsCalculation.h"
 
-#include "data/bundles/base/IDataBundle.h"
 #include "data/bundles/base/ZDataStatsResult.h"
+#include "data/bundles/selections/ZSelectionManager.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/base/IDataMeasurement.h"
@@ -177,15 +177,13 @@ void ZDataStatsCalculation::Stop()
         std::unique_lock lock(m_lock);
         m_stop = true;
     }
-    if (isRunning()) {
-        Wake();
-        // The loop checks the flag at every value and before every wait, so
-        // it ends soon; nothing it reads may go before it has.
-        wait();
-    }
+    Wake();
+    // The loop checks the flag at every value and before every wait, so it
+    // ends soon; nothing it reads may go before it has.
+    Join();
 }
 
-void ZDataStatsCalculation::run()
+void ZDataStatsCalculation::Work()
 {
     for (;;) {
         ZData::IDataRead* input = nullptr;
@@ -317,8 +315,9 @@ void ZDataStatsCalculation::AddArea(QList<ZPhysicalQuantity>& list, const ZDataV
         // Two neighbouring counted points may lie in different selections:
         // the gap between them is no area of either.
         const bool sameSelection =
-            selection->bundle != nullptr && m_previousIndex != -1 &&
-            selection->bundle->IndicesInSameSelection(selection->token, selectionSetId, index, m_previousIndex);
+            selection->inBundle && ZSelectionManager::Instance()->RowsShareSelection(
+                                       selection->scoped, selection->token, selection->scopeId, selectionSetId, index,
+                                       m_previousIndex);
         if (!sameSelection) {
             SetStatistic(list, StatsArea, m_area, true);
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/threads/ZGuardedCompletionCallback.h"
+#include "core/threads/ZJoinableThread.h"
 #include "core/threads/ZThreadCompletionArgs.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
@@ -9,14 +10,12 @@
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
-#include <QtCore/QThread>
 #include <QtCore/QUuid>
 #include <QtCore/QWaitCondition>
 
 #include <shared_mutex>
 
 namespace ZData {
-class IDataBundle;
 class IDataRead;
 }  // namespace ZData
 
@@ -34,17 +33,20 @@ public:
 // update, so a large offset costs no precision), count and area, reading
 // only new values after an append. Idles between changes; a live input is
 // polled every 200 ms. Every field is guarded by one read-write lock.
-class ZDataStatsCalculation final : public QThread {
+class ZDataStatsCalculation final : public ZJoinableThread {
 public:
     // Change kinds.
     static constexpr int Restart = 1;
     static constexpr int Continue = 3;
 
     // What the bundle said of its selections when the pass was asked for.
-    // The worker asks the bundle only whether two rows share a selection,
-    // the one question the bundle answers from lock-guarded sets.
+    // The worker asks only whether two rows share a selection, and asks the
+    // selection manager, which answers from lock-guarded sets: never the
+    // bundle, whose kind's destructor may be under way.
     struct SelectionState {
-        ZData::IDataBundle* bundle = nullptr;
+        bool inBundle = false;
+        bool scoped = false;
+        QUuid scopeId;
         // The input's token in the bundle.
         ZDataToken token;
         bool own = false;
@@ -79,7 +81,7 @@ public:
     void Wake();
 
 private:
-    void run() override;
+    void Work() override;
     void CalculatePass();
     void ResetState();
     // The extremes, mean and squared deviations of the values counted.

@@ -50,9 +50,9 @@ ZCalculationThread::~ZCalculationThread()
     }
     // The worker reads the bundle, the formula and the data set: none of them
     // may go before it has ended, so a row past the time limit is waited for.
-    if (!wait(StopWaitMilliseconds)) {
+    if (!Join(StopWaitMilliseconds)) {
         qWarning() << "ZCalculationThread::~ZCalculationThread: the worker outlived the stop wait; waiting for it";
-        wait();
+        Join();
     }
     ClearLists();
     // A completion still queued for this thread runs nothing from now on.
@@ -65,7 +65,7 @@ bool ZCalculationThread::Start(ZCalculationSupport::ICalculationExpression* expr
     if (IsRunning())
         return false;
     // A worker that has just decided to end may still be returning.
-    wait();
+    Join();
     m_expression = expression;
     m_bundle = bundle;
     m_scratch = scratch;
@@ -88,7 +88,7 @@ bool ZCalculationThread::Stop()
         m_stopRequested = true;
         m_workArrived.notify_all();
     }
-    const bool ended = wait(StopWaitMilliseconds);
+    const bool ended = Join(StopWaitMilliseconds);
     ClearLists();
     m_writtenSinceStop = false;
     // The dropped orders will never be written back.
@@ -164,7 +164,7 @@ void ZCalculationThread::QueueOrder(int kind, unsigned start, unsigned end, bool
     // The worker may have ended between the owner's Start and this order;
     // the order must not wait for the next change.
     if (m_expression != nullptr && !StopRequested() && !IsRunning()) {
-        wait();
+        Join();
         Launch();
     }
 }
@@ -179,7 +179,7 @@ QVector<ZCalculationThread::QueuedRange> ZCalculationThread::GetQueuedRanges() c
     return ranges;
 }
 
-void ZCalculationThread::run()
+void ZCalculationThread::Work()
 {
     for (;;) {
         if (TakeNextOrder(m_current)) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/threads/ZGuardedCompletionCallback.h"
+#include "core/threads/ZJoinableThread.h"
 #include "core/threads/ZThreadCompletionArgs.h"
 #include "data/calculated/ZCalculationWorkOrder.h"
 #include "data/calculator/evaluation/EvaluationResult.h"
 
-#include <QtCore/QThread>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
@@ -41,7 +41,7 @@ class IDataBundle;
 // evaluations. The four mutexes are each held alone (the end decision takes
 // the queue mutex, then the running one), and standard ones, so that
 // ThreadSanitizer sees them.
-class ZCalculationThread final : public QThread {
+class ZCalculationThread final : public ZJoinableThread {
 public:
     // What Stop waits for at most.
     static constexpr unsigned long StopWaitMilliseconds = 5000;
@@ -103,7 +103,7 @@ public:
     bool IsAwaitingWriteBack() const { return static_cast<bool>(m_afterWriteBack); }
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     enum class Outcome { Finished, Dropped };

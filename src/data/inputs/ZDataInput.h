@@ -378,6 +378,9 @@ public:
     void RestartStatistics();
     void RefreshStatisticsSource();
     void StopStatistics();
+    // Stops the statistics worker and waits until it no longer reads; true
+    // when it was running (RestartStatistics starts it again).
+    bool PauseStatistics();
     // The statistics with the bound data set's flags; the row-index
     // column's are complete without counting.
     ZDataStatsResult GetStatistics() const;

@@ -285,6 +285,11 @@ void ZDataInput::RefreshStatisticsSource()
         m_statistics->HandleInputChange(1, SourceName());
 }
 
+bool ZDataInput::PauseStatistics()
+{
+    return m_statistics != nullptr && m_statistics->PauseReading();
+}
+
 void ZDataInput::StopStatistics()
 {
     if (m_statistics != nullptr)

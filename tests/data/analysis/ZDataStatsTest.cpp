@@ -158,6 +158,8 @@ TEST_F(DataStatsTest, TheAreaAddsSignedTrapezoidsOverTheCompanion)
     CompanionColumn companion;
     stats.SetInput(&source, 1, &companion);
     for (const AreaCase& c : cases) {
+        // Nor while the columns change.
+        stats.PauseReading();
         source.dependent.clear();
         companion.dependent.clear();
         for (double y : c.y)
@@ -185,6 +187,9 @@ TEST_F(DataStatsTest, AnAppendReadsOnlyTheNewValues)
     for (const auto& read : source.blockReads)
         EXPECT_LE(read.second, 10000u);
 
+    // A data set appends under its lock; the fake has none, so the worker
+    // pauses while it grows and the continuation resumes it.
+    EXPECT_TRUE(stats.PauseReading());
     source.blockReads.clear();
     for (int i = 25000; i < 25100; ++i)
         source.dependent.append(Number(i));
@@ -204,6 +209,7 @@ TEST_F(DataStatsTest, RemovingEveryValuePublishesAnEmptyCompleteListTwice)
     source.dependent = {Number(1), Number(2)};
     Compute();
     watcher.results.clear();
+    stats.PauseReading();
     source.dependent.clear();
     ZData::ZDataChangedEventArgs removed(0, 1, 4, false, false, false, false);
     source.DataChanged.Raise(source, removed);

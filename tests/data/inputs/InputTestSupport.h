@@ -248,6 +248,7 @@ public:
         result.Quantities = results.Quantities;
     }
     void StopThread() override { Note(QStringLiteral("StopThread")); }
+    bool PauseReading() override { return false; }
 
     // Every call of every statistics object made, in order.
     static QStringList& Calls();

@@ -391,6 +391,7 @@ public:
     virtual QUuid GetSelectionId() = 0;
     virtual void SetScopedSelections(bool scoped) = 0;
     virtual bool GetScopedSelections() = 0;
+    virtual QUuid GetSelectionScopeId() = 0;
 };
 
 }  // namespace ZData

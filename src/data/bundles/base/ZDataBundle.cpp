@@ -20,6 +20,7 @@
 
 #include <QtCore/QList>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -170,10 +171,10 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
     ZData::IDataInfo* oldDataSet = input->GetDataInfo();
     // A load holds the flag across all its bindings.
     const bool outerBinding = std::exchange(m_binding, true);
-    // No selection worker may read the input while it changes.
+    // No selection or statistics worker may read the input while it changes.
     StopSelectionWorkers(*input);
     StopInterpolationReading(*input);
-    input->RestartStatistics();
+    const StatisticsPause pause(*this, input);
     input->SetDataSource(source, resolved, replaced);
     m_binding = outerBinding;
     const bool sourceChanged = oldSource != input->GetDataSource();
@@ -196,6 +197,24 @@ void ZDataBundle::BindInput(ZDataInput* input, ZData::IDataSource* source, const
         ResetAlignment(5, 0, false);
     if (sourceChanged)
         OnInputRebound(*input, oldSource);
+}
+
+ZDataBundle::StatisticsPause::StatisticsPause(ZDataBundle& bundle, const ZDataInput* changed) : m_bundle(bundle)
+{
+    if (changed != nullptr)
+        m_restarted.push_back(changed);
+    for (const auto& input : m_bundle.m_inputs) {
+        if (input->PauseStatistics() && input.get() != changed)
+            m_restarted.push_back(input.get());
+    }
+}
+
+ZDataBundle::StatisticsPause::~StatisticsPause()
+{
+    for (const auto& input : m_bundle.m_inputs) {
+        if (std::find(m_restarted.cbegin(), m_restarted.cend(), input.get()) != m_restarted.cend())
+            input->RestartStatistics();
+    }
 }
 
 void ZDataBundle::ForgetTimeBounds()

@@ -346,9 +346,9 @@ public:
     void Describe(IBundleDescriptionWriter& writer, int level, IBundleDescriptionNode* parent, int index);
 
     // ---- Teardown ----
-    // The first step of every kind's destructor: timers, queue, undo groups,
-    // listeners, subscriptions and private independent columns go; the
-    // inputs stay.
+    // The first step of every kind's destructor: the inputs' statistics
+    // workers stop; timers, queue, undo groups, listeners, subscriptions and
+    // private independent columns go; the inputs stay.
     void TearDown();
     // After the kind's own clean-up: every input is unbound and deleted.
     void ReleaseInputs();
@@ -526,6 +526,23 @@ protected:
     // Runs the after-alignment hook once the newest queued change is aligned;
     // at once when no change is queued.
     void RunAfterNextAlignment();
+
+    // Keeps every input's statistics worker from reading while an input's
+    // binding, adapter chain or adapter settings change (a worker may read
+    // another input as its companion): stops them and waits, and when it
+    // ends restarts those that were running and are still inputs, and the
+    // changed input, when given, in any case.
+    class StatisticsPause {
+    public:
+        explicit StatisticsPause(ZDataBundle& bundle, const ZDataInput* changed = nullptr);
+        ~StatisticsPause();
+        StatisticsPause(const StatisticsPause&) = delete;
+        StatisticsPause& operator=(const StatisticsPause&) = delete;
+
+    private:
+        ZDataBundle& m_bundle;
+        std::vector<const ZDataInput*> m_restarted;
+    };
 
 private:
     struct Range {

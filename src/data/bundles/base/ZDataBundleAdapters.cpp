@@ -87,7 +87,7 @@ bool ZDataBundle::SetInputAdapterSettings(int i, const ZAdapterSettings& setting
     ZDataInput* input = GetInput(i);
     if (input == nullptr)
         return false;
-    input->RestartStatistics();
+    const StatisticsPause pause(*this, input);
     ZDataAdapter* existing = input->FindAdapterOfType(settings.adapterType, true);
     const ZAdapterSettings before = existing != nullptr ? existing->GetAdapterSettings() : ZAdapterSettings::Null;
     int action = settings.action;
@@ -140,6 +140,7 @@ int ZDataBundle::SetInputDisplayUnit(int i, int unit)
         dynamic_cast<ZUnitConverterAdapter*>(input->FindAdapterOfType(ZDataAdapterType::UnitConverter, true));
     if (converter == nullptr || converter->GetConverter().GetConverterUnit() == unit)
         return 0;
+    const StatisticsPause pause(*this);
     const int before = converter->GetConverter().GetConverterUnit();
     converter->GetConverter().SetConverterUnit(unit);
     input->SetErrorInputsUnit(unit);
@@ -156,6 +157,7 @@ void ZDataBundle::UpdateUnitConverter(ZDataInput& input)
     ZData::IDataSource* source = input.GetDataSource();
     if (source == nullptr)
         return;
+    const StatisticsPause pause(*this);
     auto* converter =
         dynamic_cast<ZUnitConverterAdapter*>(input.FindAdapterOfType(ZDataAdapterType::UnitConverter, true));
     const bool made = converter == nullptr;
@@ -180,6 +182,7 @@ void ZDataBundle::UpdateTimeOfDayOffset(ZDataInput& input)
     if (source == nullptr || source->GetDataSourceType() != ZDataSourceType::Time || !source->TracksRuns() ||
         !input.HasDataSetSource())
         return;
+    const StatisticsPause pause(*this);
     ZDataAdapter* existing = input.FindAdapterOfType(ZDataAdapterType::DateTimeOffset, true);
     const auto* independent = dynamic_cast<const ZData::IIndependentMeasurement*>(source);
     if (independent == nullptr || independent->GetIndependentKind() != ZData::IIndependentMeasurement::DateTimeKind) {
@@ -228,6 +231,7 @@ void ZDataBundle::RemoveAllPreviews()
     static constexpr int PreviewTypes[] = {ZDataAdapterType::PreviewFixedValue, ZDataAdapterType::PreviewFixedLength,
                                            ZDataAdapterType::PreviewSlidingWindow,
                                            ZDataAdapterType::PreviewFixedStringValue};
+    const StatisticsPause pause(*this);
     for (const auto& input : m_inputs) {
         for (const int type : PreviewTypes) {
             if (ZDataAdapter* preview = input->FindAdapterOfType(type, true))

@@ -230,6 +230,7 @@ void ZDataBundle::OnInputUnitChanged(ZDataInput& input, ZData::ZUnitChangedEvent
         listener.WatchUnitChange(*source, oldDisplay);
         StackListener(listener);
     }
+    const StatisticsPause pause(*this);
     units.SetBaseUnit(args.newUnit);
     if (!ZUnitsDatabase::AreUnitsInSameGroup(args.oldUnit, args.newUnit) || oldDisplay == oldBase)
         units.SetConverterUnit(args.newUnit);
@@ -244,6 +245,7 @@ void ZDataBundle::OnRecoverableUnitChanged(ZRecoverableDataListener& listener, Z
         ZUnitConverter& units = converter->GetConverter();
         const int oldBase = units.GetBaseUnit();
         const int oldDisplay = units.GetConverterUnit();
+        const StatisticsPause pause(*this);
         units.SetBaseUnit(args.newUnit);
         units.SetConverterUnit(listener.GetSavedUnit());
         ReportUnitChange(*input, oldBase, oldDisplay);

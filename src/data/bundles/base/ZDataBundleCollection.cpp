@@ -166,6 +166,7 @@ void ZDataBundle::ShowManualSamplingValue(const ZDataToken& token)
     if (input == nullptr)
         return;
     const int row = token.GetRow();
+    const StatisticsPause pause(*this);
     if (auto* preview = dynamic_cast<ZPreviewDataFixedValueAdapter*>(
             input->FindAdapterOfType(ZDataAdapterType::PreviewFixedValue, true))) {
         const ZDataValue value =
@@ -187,6 +188,10 @@ void ZDataBundle::ShowManualSamplingValue(const ZDataToken& token)
 
 void ZDataBundle::TearDown()
 {
+    // The statistics workers read the inputs and ask the bundle about
+    // selections: none may run once a kind's destructor lets go of its parts.
+    for (const auto& input : m_inputs)
+        input->PauseStatistics();
     ClearChangeQueue();
     FinishRecord();
     m_taskTimer->Stop();

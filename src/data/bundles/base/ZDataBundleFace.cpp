@@ -198,6 +198,7 @@ int ZDataBundleFace::AddInputAdapter(int i, ZDataAdapter* adapter)
     ZDataInput* input = GetInput(i);
     if (input == nullptr)
         return ZDataBundle::GetInputCount();
+    const StatisticsPause pause(*this);
     input->AddUpstreamAdapter(adapter);
     return 0;
 }

@@ -235,6 +235,7 @@ public:
     QUuid GetSelectionId() override { return GetSelectionScopeId(); }
     void SetScopedSelections(bool scoped) override { ZDataBundle::SetScopedSelections(scoped); }
     bool GetScopedSelections() override { return ZDataBundle::GetScopedSelections(); }
+    QUuid GetSelectionScopeId() override { return ZDataBundle::GetSelectionScopeId(); }
 
     // ---- IBundleDetail ----
     ZData::IDataBundle* GetDataBundle() override { return this; }

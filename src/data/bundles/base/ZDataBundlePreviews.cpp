@@ -184,6 +184,7 @@ void ZDataBundle::InstallPreview(ZDataInput& input, const ZAdapterSettings& sett
             carried.second.toDouble() == settings.second.toDouble())
             return;
     }
+    const StatisticsPause pause(*this);
     RemovePreview(input);
     ZDataAdapter* preview = MakeAdapter(settings);
     if (preview == nullptr)
@@ -204,6 +205,7 @@ void ZDataBundle::RemovePreview(ZDataInput& input)
     const int type = input.GetPreviewAdapterType();
     if (type == 0)
         return;
+    const StatisticsPause pause(*this);
     input.SetPreviewAdapterType(0);
     if (ZDataAdapter* preview = input.FindAdapterOfType(type, true)) {
         preview->RemoveFromChain();

@@ -252,6 +252,7 @@ void ZDataBundle::LoadAccuracy(ZDataInput& input, const QDomElement& element)
 
 void ZDataBundle::LoadAdapters(ZDataInput& input, const QDomElement& element)
 {
+    const StatisticsPause pause(*this);
     MadeAdapters made;
     for (QDomElement child = element.firstChildElement(DataAdapterTag); !child.isNull();
          child = child.nextSiblingElement(DataAdapterTag)) {

@@ -26,6 +26,7 @@ ZDataBundle1D::ZDataBundle1D(ZData::IDataBundleOwner* owner) : ZDataBundleFace(o
 
 ZDataBundle1D::~ZDataBundle1D()
 {
+    TearDown();
     m_input = nullptr;
 }
 
@@ -70,6 +71,7 @@ void ZDataBundle1D::SetInputValueOffset(unsigned input, double offset)
     ZDataInput* target = GetInput(static_cast<int>(input));
     if (target == nullptr || target->GetDataSource() == nullptr)
         return;
+    const StatisticsPause pause(*this);
     auto* adapter = dynamic_cast<ZAdapterOffset*>(target->FindAdapterOfType(ZDataAdapterType::UserOffset, true));
     if (adapter == nullptr) {
         adapter = new ZAdapterOffset();

@@ -96,7 +96,8 @@ ZDataBundle2D::ZDataBundle2D(ZData::IDataBundleOwner* owner) : ZDataBundleFace(o
 ZDataBundle2D::~ZDataBundle2D()
 {
     // The finder's worker reads the points this destructor lets go of.
-    m_nearestPoint.DeleteFinder();
+    DeleteNearestPointFinder();
+    TearDown();
     m_deletedPredictionSets.clear();
     m_appendUndoStack.clear();
     m_xInput = nullptr;
@@ -358,6 +359,7 @@ void ZDataBundle2D::EnsureTimeOffsetAdapter()
         m_xInput->FindAdapterOfType(ZDataAdapterType::ZeroOffset, true) != nullptr)
         return;
     auto* offset = new ZAdapterOffset(ZDataAdapterType::ZeroOffset, -dataSet->GetFrameStartValue());
+    const StatisticsPause pause(*this);
     m_xInput->AddUpstreamAdapter(offset);
     if (offset->GetDownstream() == nullptr)
         delete offset;

@@ -123,6 +123,10 @@ public:
     int GetAppendUndoDepth() const { return static_cast<int>(m_appendUndoStack.size()); }
 
 protected:
+    // Ends the finder and waits for its worker, which reads the points
+    // through the virtual GetPoints: a kind that overrides it calls this
+    // first in its destructor.
+    void DeleteNearestPointFinder() { m_nearestPoint.DeleteFinder(); }
     void AfterAlignment() override { SyncValueSelections(); }
     // Each passes the task on once for Y and once for X when its data are
     // the selection's.

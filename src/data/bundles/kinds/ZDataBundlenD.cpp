@@ -15,7 +15,10 @@ ZDataBundlenD::ZDataBundlenD(ZData::IDataBundleOwner* owner) : ZDataBundleFace(o
     ZDataBundle::SetScopedSelections(true);
 }
 
-ZDataBundlenD::~ZDataBundlenD() = default;
+ZDataBundlenD::~ZDataBundlenD()
+{
+    TearDown();
+}
 
 unsigned ZDataBundlenD::GetMaxSampleCount(bool committed)
 {

@@ -241,6 +241,7 @@ void ZDataBundle::RemoveSelectionAdapter(ZDataInput& input)
     ZSelectionAdapter* adapter = FindSelectionAdapter(input);
     if (adapter == nullptr)
         return;
+    const StatisticsPause pause(*this);
     adapter->RemoveFromChain();
     if (adapter->IsOwnedByChain())
         delete adapter;
@@ -253,6 +254,7 @@ void ZDataBundle::EnsureSelectionAdapter(ZDataInput& input, ZSelectionSet* set)
         return;
     auto* adapter = new ZSelectionAdapter(input.GetSelectionId(), input.GetSourceToken(), m_selectionScopeId);
     adapter->SetAnySetMode(m_scopedSelections);
+    const StatisticsPause pause(*this);
     input.AddUpstreamAdapter(adapter);
     if (adapter->GetDownstream() == nullptr) {
         delete adapter;
@@ -555,10 +557,8 @@ int ZDataBundle::SelectRange(const ZDataToken& token, const QUuid& selectionId, 
 
 bool ZDataBundle::IndicesInSameSelection(const ZDataToken& token, const QUuid& setId, int a, int b) const
 {
-    // One selection holds both rows exactly when it holds every row between.
-    if (a < 0 || b < 0)
-        return false;
-    return SelectRange(token, setId, std::min(a, b), std::max(a, b)) != 0;
+    return ZSelectionManager::Instance()->RowsShareSelection(m_scopedSelections, token, m_selectionScopeId, setId, a,
+                                                             b);
 }
 
 int ZDataBundle::RefreshSelections()

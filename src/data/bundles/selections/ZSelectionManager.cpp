@@ -265,6 +265,16 @@ bool ZSelectionManager::IsIndexRangeSelected(const ZDataToken& token, const QUui
     return false;
 }
 
+bool ZSelectionManager::RowsShareSelection(bool scoped, const ZDataToken& token, const QUuid& scope,
+                                           const QUuid& setId, int a, int b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    const auto low = static_cast<quint32>(std::min(a, b));
+    const auto high = static_cast<quint32>(std::max(a, b));
+    return scoped ? IsIndexRangeSelected(token, scope, low, high) : IsIndexRangeInSelection(setId, low, high);
+}
+
 bool ZSelectionManager::IsIndexRangeInSelection(const QUuid& id, quint32 first, quint32 last)
 {
     std::scoped_lock lock(m_mutex);

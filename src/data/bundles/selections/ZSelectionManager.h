@@ -91,6 +91,10 @@ public:
                             bool addOnly) override;
     bool IsIndexRangeSelected(const ZDataToken& token, const QUuid& scope, quint32 first, quint32 last);
     bool IsIndexRangeInSelection(const QUuid& id, quint32 first, quint32 last);
+    // Whether one selection holds both rows, which is when it holds every row
+    // between: of the scope for scoped selections, else of the set under
+    // setId. False for a negative row.
+    bool RowsShareSelection(bool scoped, const ZDataToken& token, const QUuid& scope, const QUuid& setId, int a, int b);
     // The same for the one set under id: false, values untouched, when the
     // manager holds no set under it.
     bool IsPointInSelectionSet(const QUuid& id, int row, const ZDataValue& value) override;

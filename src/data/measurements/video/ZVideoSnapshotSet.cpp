@@ -21,8 +21,6 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QReadLocker>
-#include <QtCore/QWriteLocker>
 
 #include <algorithm>
 
@@ -84,7 +82,7 @@ ZVideoSnapshotSet::~ZVideoSnapshotSet()
 
 void ZVideoSnapshotSet::RemoveFiles() const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     if (!m_fileNames)
         return;
     const unsigned count = m_fileNames->GetCount();
@@ -115,7 +113,7 @@ bool ZVideoSnapshotSet::AddSnapshot(double time, const QString& fileName)
     }
     unsigned count = 0;
     {
-        QWriteLocker locker(&m_lock);
+        ZDataSetWriteLocker locker(m_lock);
         if (!HasStorages())
             return false;
         m_times->AppendValue(ZDataValue(time));
@@ -134,7 +132,7 @@ void ZVideoSnapshotSet::StartTimedFill(ZData::IDataReplayControl* clock)
         return;
     m_replayClock = clock;
     {
-        QWriteLocker locker(&m_lock);
+        ZDataSetWriteLocker locker(m_lock);
         const unsigned stored = StoredCount();
         m_readableCount = stored;
         m_timedFillActive = true;
@@ -152,7 +150,7 @@ void ZVideoSnapshotSet::EndTimedFill()
     unsigned stored = 0;
     unsigned oldReadable = 0;
     {
-        QWriteLocker locker(&m_lock);
+        ZDataSetWriteLocker locker(m_lock);
         stored = StoredCount();
         oldReadable = m_readableCount;
         m_replayTime = ZDataValue();
@@ -168,7 +166,7 @@ void ZVideoSnapshotSet::StopFollowingClock()
     m_replayClock->ZDataReplayTimeUpdated.RemoveHandler(
         ReplayDelegate(this, &ZVideoSnapshotSet::OnReplayTimeUpdated));
     m_replayClock = nullptr;
-    QWriteLocker locker(&m_lock);
+    ZDataSetWriteLocker locker(m_lock);
     m_timedFillActive = false;
 }
 
@@ -190,7 +188,7 @@ void ZVideoSnapshotSet::OnReplayTimeUpdated(ZData::IDataReplayControl&, ZData::Z
     };
     Change change{-1, -1, ZDataChangeKind::Undefined};
     {
-        QWriteLocker locker(&m_lock);
+        ZDataSetWriteLocker locker(m_lock);
         m_replayTime = args.time;
         const double replayTime = args.time.ToDouble();
         const unsigned stored = StoredCount();
@@ -245,7 +243,7 @@ unsigned ZVideoSnapshotSet::ReadableCount() const
 
 unsigned ZVideoSnapshotSet::GetSampleCount() const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     return ReadableCount();
 }
 
@@ -280,21 +278,21 @@ ZDataResultCode ZVideoSnapshotSet::TimeAt(unsigned index, unsigned limit, ZDataV
 
 ZDataResultCode ZVideoSnapshotSet::GetDependentValueText(unsigned index, ZStringDataValue& text) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     return TextAt(index, ReadableCount(), text);
 }
 
 ZDataResultCode ZVideoSnapshotSet::GetDependentValueTexts(unsigned first, unsigned& count,
                                                           QVector<ZStringDataValue>& texts) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     // Readers never see past the fill limit.
     return TextsFrom(first, ReadableCount(), count, texts);
 }
 
 ZDataResultCode ZVideoSnapshotSet::IsBlockEmpty(unsigned first, unsigned& count, bool& allEmpty) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     if (first > ReadableCount())
         return ZDataResultCode::InvalidIndex;
     allEmpty = false;
@@ -307,7 +305,7 @@ ZDataResultCode ZVideoSnapshotSet::FindIndexForValueText(const ZDataValue& time,
 {
     index = NoIndex;
     text = ZStringDataValue();
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     if (!HasStorages())
         return ZDataResultCode::UnitializedStorage;
     const unsigned found = m_times->FindValue(time);
@@ -319,7 +317,7 @@ ZDataResultCode ZVideoSnapshotSet::FindIndexForValueText(const ZDataValue& time,
 
 ZDataResultCode ZVideoSnapshotSet::GetLastDependentValueText(ZStringDataValue& text) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     if (!m_fileNames)
         return ZDataResultCode::UnitializedStorage;
     const unsigned readable = ReadableCount();
@@ -330,14 +328,14 @@ ZDataResultCode ZVideoSnapshotSet::GetLastDependentValueText(ZStringDataValue& t
 
 ZDataResultCode ZVideoSnapshotSet::GetIndependentValue(unsigned index, ZDataValue& value) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     return TimeAt(index, ReadableCount(), value);
 }
 
 ZDataResultCode ZVideoSnapshotSet::GetIndependentValues(unsigned first, unsigned& count,
                                                         QVector<ZDataValue>& values) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     if (!m_times)
         return ZDataResultCode::UnitializedStorage;
     const unsigned readable = ReadableCount();
@@ -349,7 +347,7 @@ ZDataResultCode ZVideoSnapshotSet::GetIndependentValues(unsigned first, unsigned
 
 unsigned ZVideoSnapshotSet::FindNearestIndex(const ZDataValue& time, bool roundUp, bool mustBeInside) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     if (!m_times)
         return NoIndex;
     const unsigned index = m_times->FindNearestIndex(time, roundUp, mustBeInside);
@@ -360,32 +358,32 @@ unsigned ZVideoSnapshotSet::FindNearestIndex(const ZDataValue& time, bool roundU
 
 unsigned ZVideoSnapshotSet::FindValue(const ZDataValue& time) const
 {
-    QReadLocker locker(&m_lock);
+    ZDataSetReadLocker locker(m_lock);
     return m_times ? m_times->FindValue(time) : NoIndex;
 }
 
 unsigned ZVideoSnapshotSet::FullReplayFace::GetSampleCount() const
 {
-    QReadLocker locker(&m_set.m_lock);
+    ZDataSetReadLocker locker(m_set.m_lock);
     return m_set.StoredCount();
 }
 
 ZDataResultCode ZVideoSnapshotSet::FullReplayFace::GetDependentValueText(unsigned index, ZStringDataValue& text) const
 {
-    QReadLocker locker(&m_set.m_lock);
+    ZDataSetReadLocker locker(m_set.m_lock);
     return m_set.TextAt(index, m_set.StoredCount(), text);
 }
 
 ZDataResultCode ZVideoSnapshotSet::FullReplayFace::GetDependentValueTexts(unsigned first, unsigned& count,
                                                                           QVector<ZStringDataValue>& texts) const
 {
-    QReadLocker locker(&m_set.m_lock);
+    ZDataSetReadLocker locker(m_set.m_lock);
     return m_set.TextsFrom(first, m_set.StoredCount(), count, texts);
 }
 
 ZDataResultCode ZVideoSnapshotSet::FullReplayFace::GetIndependentValue(unsigned index, ZDataValue& value) const
 {
-    QReadLocker locker(&m_set.m_lock);
+    ZDataSetReadLocker locker(m_set.m_lock);
     return m_set.TimeAt(index, m_set.StoredCount(), value);
 }
 
@@ -395,7 +393,7 @@ void ZVideoSnapshotSet::SaveToXml(QDomElement& element) const
 {
     SaveCommonAttributes(element, kXmlNames);
     {
-        QReadLocker locker(&m_lock);
+        ZDataSetReadLocker locker(m_lock);
         SaveStorage(element, kDependentTag, m_fileNames.get());
         SaveStorage(element, kIndependentTag, m_times.get());
     }
@@ -420,7 +418,7 @@ bool ZVideoSnapshotSet::LoadFromXml(const QDomElement& element)
         return false;
     LoadCommonAttributes(element, kXmlNames);
     {
-        QWriteLocker locker(&m_lock);
+        ZDataSetWriteLocker locker(m_lock);
         LoadStorage<ZStringCache>(element, kDependentTag, m_fileNames);
         LoadStorage<ZDataCache>(element, kIndependentTag, m_times);
     }

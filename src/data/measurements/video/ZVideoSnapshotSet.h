@@ -2,9 +2,9 @@
 
 #include "data/datasets/IDataRead.h"
 #include "data/datasets/IFullReplayDataReadAccess.h"
+#include "data/datasets/ZDataSetLock.h"
 #include "data/measurements/video/ZVideoSetBase.h"
 
-#include <QtCore/QReadWriteLock>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtXml/QDomElement>
@@ -153,7 +153,8 @@ private:
     FullReplayFace m_fullReplay{*this};
     // Read by the readers of any thread.
     std::atomic<bool> m_timedFillActive{false};
-    mutable QReadWriteLock m_lock{QReadWriteLock::Recursive};
+    // The data sets' recursive lock, which ThreadSanitizer sees.
+    mutable ZDataSetLock m_lock;
     ZData::IDataReplayControl* m_replayClock = nullptr;
     unsigned m_readableCount = 0;
     ZDataValue m_replayTime;

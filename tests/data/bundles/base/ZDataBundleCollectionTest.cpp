@@ -62,7 +62,7 @@ protected:
     ZPreviewDataFixedValueAdapter* AddFixedPreview(int i)
     {
         auto* preview = new ZPreviewDataFixedValueAdapter(0, 1, ZDataValue());
-        bundle->GetInput(i)->AddUpstreamAdapter(preview);
+        bundle->AddInputAdapter(i, preview);
         return preview;
     }
 

@@ -225,8 +225,7 @@ TEST_F(BundleXmlTest, ErrorBarsFromDataSetsWithoutSavedDataSetIdsNameOnlyTheColu
 TEST_F(BundleXmlTest, AdaptersAreSavedNearestFirstAndOnlyTheKnownOnesAreLoaded)
 {
     ASSERT_EQ(AddInputFor(*column), 0);
-    ZDataInput* input = bundle->GetInput(0);
-    input->AddUpstreamAdapter(new ZAdapterOffset(ZDataAdapterType::UserOffset, 2.5));
+    bundle->AddInputAdapter(0, new ZAdapterOffset(ZDataAdapterType::UserOffset, 2.5));
     QStringList types;
     const QDomElement saved = Save().firstChildElement(QStringLiteral("BundleInput"));
     for (QDomElement e = saved.firstChildElement(QStringLiteral("DataAdapter")); !e.isNull();
@@ -288,7 +287,7 @@ TEST_F(BundleXmlTest, AQuickCalculationIsSavedInChainOrderAndLoadedIntoTheChain)
 {
     ASSERT_EQ(AddInputFor(*column), 0);
     ASSERT_TRUE(bundle->SetInputAdapterSettings(0, ZAdapterSettings::MakeQuickCalcRequest(4)));
-    bundle->GetInput(0)->AddUpstreamAdapter(new ZAdapterOffset(ZDataAdapterType::UserOffset, 1.5));
+    bundle->AddInputAdapter(0, new ZAdapterOffset(ZDataAdapterType::UserOffset, 1.5));
     const QDomElement saved = Save();
     QStringList types;
     const QDomElement input = saved.firstChildElement(QStringLiteral("BundleInput"));

@@ -414,7 +414,7 @@ TEST_F(Bundle2DTest, ASnapshotOfAFrameRecordsTheFrameStart)
     frame->first = 1;
     frame->last = 3;
     frame->SetFrameStartValue(1.5);
-    graph.GetYInput()->AddUpstreamAdapter(frame);
+    graph.AddInputAdapter(1, frame);
     graph.ProcessPendingChanges();
 
     QUuid id;

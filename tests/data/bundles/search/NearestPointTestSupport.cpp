@@ -8,6 +8,11 @@
 
 namespace NearestPointTests {
 
+ChunkRecordingPair::~ChunkRecordingPair()
+{
+    DeleteNearestPointFinder();
+}
+
 int ChunkRecordingPair::GetPoints(unsigned first, unsigned& count, QVector<ZDataValue>& xs, QVector<ZDataValue>& ys)
 {
     {

@@ -17,6 +17,9 @@ namespace NearestPointTests {
 class ChunkRecordingPair final : public ZDataBundle2D {
 public:
     using ZDataBundle2D::ZDataBundle2D;
+    // Ends the finder's worker before the chunk record goes: the worker
+    // calls GetPoints until then.
+    ~ChunkRecordingPair() override;
     int GetPoints(unsigned first, unsigned& count, QVector<ZDataValue>& xs, QVector<ZDataValue>& ys) override;
     std::vector<std::pair<unsigned, unsigned>> Chunks() const;
 

@@ -16,18 +16,18 @@ namespace {
 
 using CalculatorTest::FakeParseService;
 
-// AddressSanitizer's frames are several times larger, so the small stack
-// measures the sanitizer, not the walkers.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// AddressSanitizer's and ThreadSanitizer's frames are several times larger,
+// so under either the small stack measures the sanitizer, not the walkers.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFrameEnlargingSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kFrameEnlargingSanitizer = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kFrameEnlargingSanitizer = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kFrameEnlargingSanitizer = false;
 #endif
 
 // Runs the work on a thread whose stack is far smaller than a default one.
@@ -102,8 +102,8 @@ int ParseAndWalkEveryShape()
 
 TEST(FormulaDepthCap, EveryWalkerHandlesATreeJustUnderTheCapOnASmallStack)
 {
-    if (kAddressSanitizer)
-        GTEST_SKIP() << "AddressSanitizer's larger frames overflow the deliberately small stack";
+    if (kFrameEnlargingSanitizer)
+        GTEST_SKIP() << "a sanitizer's larger frames overflow the deliberately small stack";
     int done = 0;
     SmallStackThread thread([&done] { done = ParseAndWalkEveryShape(); });
     thread.start();
