@@ -28,22 +28,22 @@ constexpr int SavedInterfaceCount = 8;
 constexpr int ChannelsPerInterface = 4;
 constexpr int FirstSavedSensorId = 101;
 
-const char* const SettingsDatasheets = R"(<Datasheets><Sensors>
-  <Sensor ID="101" Tag="First" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/>
-    <Measurement ID="1" Type="RawAnalog" DataSize="2"/><Measurement ID="2" Type="RawAnalog" DataSize="2"/>
-    <Measurement ID="3" Type="RawAnalog" DataSize="2"/></Sensor>
-  <Sensor ID="102" Tag="Second" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/>
-    <Measurement ID="1" Type="RawAnalog" DataSize="2"/><Measurement ID="2" Type="RawAnalog" DataSize="2"/>
-    <Measurement ID="3" Type="RawAnalog" DataSize="2"/></Sensor>
-  <Sensor ID="103" Tag="Third" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/>
-    <Measurement ID="1" Type="RawAnalog" DataSize="2"/><Measurement ID="2" Type="RawAnalog" DataSize="2"/>
-    <Measurement ID="3" Type="RawAnalog" DataSize="2"/></Sensor>
-  <Sensor ID="104" Tag="Fourth" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/>
-    <Measurement ID="1" Type="RawAnalog" DataSize="2"/><Measurement ID="2" Type="RawAnalog" DataSize="2"/>
-    <Measurement ID="3" Type="RawAnalog" DataSize="2"/></Sensor>
-  </Sensors><Interfaces><Interface ID="5" NameTag="Box">
-  <Channel ID="0" Type="JxDigital"/><Channel ID="1" Type="JxDigital"/><Channel ID="2" Type="JxDigital"/>
-  <Channel ID="3" Type="JxDigital"/></Interface></Interfaces></Datasheets>)";
+// Four sensor types of four measurements each, and the interface type of
+// four channels that holds them.
+QByteArray SettingsDatasheets()
+{
+    QByteArray xml("<Datasheets><Sensors>");
+    for (int sensor = 0; sensor < ChannelsPerInterface; ++sensor) {
+        xml += "<Sensor ID=\"" + QByteArray::number(FirstSavedSensorId + sensor) + "\" NumInputs=\"1\">";
+        for (int measurement = 0; measurement < 4; ++measurement)
+            xml += "<Measurement ID=\"" + QByteArray::number(measurement) + "\" Type=\"RawAnalog\" DataSize=\"2\"/>";
+        xml += "</Sensor>";
+    }
+    xml += "</Sensors><Interfaces><Interface ID=\"" + QByteArray::number(SavedInterfaceType) + "\" NameTag=\"Box\">";
+    for (int channel = 0; channel < ChannelsPerInterface; ++channel)
+        xml += "<Channel ID=\"" + QByteArray::number(channel) + "\" Type=\"JxDigital\"/>";
+    return xml + "</Interface></Interfaces></Datasheets>";
+}
 
 // An interface with no device behind it, built from its datasheet.
 class SavedBox final : public QuarvoInterface {
@@ -63,7 +63,7 @@ public:
         QDir(m_folder.path()).mkpath(QStringLiteral("Sensors"));
         QFile file(m_folder.path() + QStringLiteral("/Sensors/datasheets.xml"));
         file.open(QIODevice::WriteOnly);
-        file.write(SettingsDatasheets);
+        file.write(SettingsDatasheets());
         file.close();
         SetCommonResourcePath(m_folder.path());
         m_database.Load();
