@@ -204,6 +204,8 @@ TEST_F(ConditionSourceTest, ALoadedSourceNotYetMadeIsFollowedOnceItJoins)
     // Attached: the source's unit changes now reach the condition.
     joined->SetDefaultUnit(ExperimentTestSupport::Centimetres);
     EXPECT_DOUBLE_EQ(condition.GetThreshold().ToDouble(), 150.0);
+    // The repository outlives this test's hardware measurement.
+    joined->DetachHardwareMeasurement();
 }
 
 }  // namespace

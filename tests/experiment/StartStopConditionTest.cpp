@@ -245,6 +245,8 @@ TEST_F(ArmedConditionTest, FollowsTheSourcesUnitAndItsReplacement)
     repository->AddDataSource(replacement);
     repository->ReplaceDataSource(SourceId(), other.uuid, 0);
     EXPECT_EQ(condition.GetDataSourceId(), other.uuid);
+    // The repository outlives this test's hardware measurement.
+    replacement->DetachHardwareMeasurement();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 namespace TestSupport {
 
-FakeDatasheetDatabase::FakeDatasheetDatabase(const QString& document)
+FakeDatasheetDatabase::FakeDatasheetDatabase(const QString& document) : m_previous(Instance())
 {
     m_document.setContent(document);
     SetInstance(this);
@@ -10,7 +10,7 @@ FakeDatasheetDatabase::FakeDatasheetDatabase(const QString& document)
 
 FakeDatasheetDatabase::~FakeDatasheetDatabase()
 {
-    SetInstance(nullptr);
+    SetInstance(m_previous);
 }
 
 void FakeDatasheetDatabase::SetMeasurementUnits(int sensorId, int measurementId, int defaultUnit, int usDefaultUnit)
@@ -46,14 +46,14 @@ bool FakeDatasheetDatabase::IsSensorInGroup(int sensorId, int group) const
 
 FakeResourceInfo::FakeResourceInfo(const QHash<int, QString>& unitNames,
                                    const QHash<int, QString>& genericMeasurementNames)
-    : m_unitNames(unitNames), m_genericMeasurementNames(genericMeasurementNames)
+    : m_previous(Instance()), m_unitNames(unitNames), m_genericMeasurementNames(genericMeasurementNames)
 {
     SetInstance(this);
 }
 
 FakeResourceInfo::~FakeResourceInfo()
 {
-    SetInstance(nullptr);
+    SetInstance(m_previous);
 }
 
 QString FakeResourceInfo::GetUnitName(int unit) const

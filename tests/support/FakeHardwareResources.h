@@ -28,6 +28,8 @@ public:
     bool IsSensorInGroup(int sensorId, int group) const override;
 
 private:
+    // Put back when this one goes, so a later test finds what was installed.
+    const IDatasheetDatabase* m_previous;
     QDomDocument m_document;
     QHash<QPair<int, int>, QPair<int, int>> m_measurementUnits;
     QSet<QPair<int, int>> m_sensorGroups;
@@ -57,6 +59,8 @@ public:
 private:
     QString TranslateOrMark(const QHash<QString, QString>& texts, const QString& key) const;
 
+    // Put back when this one goes.
+    const IHWResourceInfo* m_previous;
     QHash<int, QString> m_unitNames;
     QHash<int, QString> m_genericMeasurementNames;
 };
