@@ -4,6 +4,7 @@
 #include "data/datasets/ZDataChangedEventArgs.h"
 #include "experiment/conditions/ZStartStopCondition.h"
 
+#include <algorithm>
 
 namespace {
 constexpr qint32 RemovedValuesChange = 4;
@@ -32,7 +33,8 @@ void ConditionTesterAdapter::RaiseDataChanged(ZData::ZDataChangedEventArgs& args
         return;
     // The values that cannot be compared are skipped; the first that passes
     // fires with its sample's time.
-    const int passed = condition->FindFirstPassing(m_values, static_cast<int>(count));
+    const int passed =
+        condition->FindFirstPassing(m_values.constData(), std::min(static_cast<int>(count), m_values.size()));
     if (passed < 0)
         return;
     ZDataValue time;

@@ -2,7 +2,6 @@
 
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/datasets/ZDataChangedEventArgs.h"
-#include "experiment/conditions/ConditionTesters.h"
 #include "experiment/conditions/ICondition.h"
 
 #include <algorithm>
@@ -41,17 +40,14 @@ void SoftTriggerAdapter::FireAtFirstPass(unsigned first, unsigned last)
     unsigned count = last - first + 1;
     if (GetDependentValues(first, count, m_values) != ZDataResultCode::NoError)
         return;
-    const ZDataValue* values = m_values.constData();
-    const unsigned read = std::min(count, static_cast<unsigned>(m_values.size()));
-    for (unsigned i = 0; i < read; ++i) {
-        if (!ConditionTester::IsComparable(values[i]) || !m_trigger->Test(values[i]))
-            continue;
-        m_armed = false;
-        m_passing = true;
-        ZDataValue time;
-        GetIndependentValue(first + i, time);
-        // An imaginary time reads as NaN.
-        m_trigger->Fire(time.ToDouble());
+    const int passed =
+        m_trigger->FindFirstPassing(m_values.constData(), std::min(static_cast<int>(count), m_values.size()));
+    if (passed < 0)
         return;
-    }
+    m_armed = false;
+    m_passing = true;
+    ZDataValue time;
+    GetIndependentValue(first + static_cast<unsigned>(passed), time);
+    // An imaginary time reads as NaN.
+    m_trigger->Fire(time.ToDouble());
 }

@@ -139,10 +139,13 @@ ZDataResultCode ZFrameAdapter::GetDependentValues(unsigned first, unsigned& coun
         return ZDataResultCode::InvalidIndex;
     const ZDataResultCode result = ZDataAdapter::GetDependentValues(upstreamFirst, count, values);
     if (m_relative) {
-        const int read = std::min(static_cast<int>(count), values.size());
-        ZDataValue* data = values.data();
-        for (int i = 0; i < read; ++i)
-            ShiftToTrigger(data[i]);
+        // Locals, so that the loop does not reload members its stores might alias.
+        const double shift = m_triggerValue;
+        ZDataValue* value = values.data();
+        ZDataValue* const end = value + std::min(static_cast<int>(count), values.size());
+        for (; value != end; ++value)
+            if (value->IsPresentReal())
+                *value = value->GetStoredValue() - shift;
     }
     return result;
 }
