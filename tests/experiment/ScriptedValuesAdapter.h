@@ -21,11 +21,7 @@ public:
     unsigned GetSampleCount() const override { return static_cast<unsigned>(values.size()); }
     ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override
     {
-        const unsigned available = first < GetSampleCount() ? GetSampleCount() - first : 0;
-        count = std::min(count, available);
-        out.resize(static_cast<int>(count));
-        std::copy_n(values.constData() + first, count, out.data());
-        return ZDataResultCode::NoError;
+        return ReadBlock(values, first, count, out);
     }
     ZDataResultCode GetDependentValue(unsigned index, ZDataValue& value) const override
     {
@@ -37,11 +33,7 @@ public:
     }
     ZDataResultCode GetIndependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const override
     {
-        const unsigned available = first < GetSampleCount() ? GetSampleCount() - first : 0;
-        count = std::min(count, available);
-        out.resize(static_cast<int>(count));
-        std::copy_n(times.constData() + first, count, out.data());
-        return ZDataResultCode::NoError;
+        return ReadBlock(times, first, count, out);
     }
     // As a column whose times are generated every Interval: the index of a
     // time may lie beyond the samples received so far.
@@ -92,6 +84,15 @@ private:
         if (index >= static_cast<unsigned>(column.size()))
             return ZDataResultCode::InvalidIndex;
         value = column[static_cast<int>(index)];
+        return ZDataResultCode::NoError;
+    }
+    static ZDataResultCode ReadBlock(const QVector<ZDataValue>& column, unsigned first, unsigned& count,
+                                     QVector<ZDataValue>& out)
+    {
+        const unsigned size = static_cast<unsigned>(column.size());
+        count = std::min(count, first < size ? size - first : 0);
+        out.resize(static_cast<int>(count));
+        std::copy_n(column.constData() + first, count, out.data());
         return ZDataResultCode::NoError;
     }
 };

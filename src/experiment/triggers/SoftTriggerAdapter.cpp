@@ -2,9 +2,7 @@
 
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/datasets/ZDataChangedEventArgs.h"
-#include "experiment/conditions/ICondition.h"
-
-#include <algorithm>
+#include "experiment/conditions/ConditionSampleTest.h"
 
 SoftTriggerAdapter::SoftTriggerAdapter(Conditions::ICondition* trigger) : ZDataAdapter(Rank), m_trigger(trigger) {}
 
@@ -35,19 +33,12 @@ void SoftTriggerAdapter::RaiseDataChanged(ZData::ZDataChangedEventArgs& args)
 
 void SoftTriggerAdapter::FireAtFirstPass(unsigned first, unsigned last)
 {
-    // One block read in place of a read per sample: the same values, without
-    // a call up the chain for each.
-    unsigned count = last - first + 1;
-    if (GetDependentValues(first, count, m_values) != ZDataResultCode::NoError)
+    const unsigned passed = ConditionSampleTest::FindFirstPassing(*this, *m_trigger, first, last, m_values);
+    if (passed == NoIndex)
         return;
-    const int passed =
-        m_trigger->FindFirstPassing(m_values.constData(), std::min(static_cast<int>(count), m_values.size()));
-    if (passed < 0)
-        return;
+    // Passing before the firing: what the trigger's handlers start reads
+    // the notice that carried the trigger.
     m_armed = false;
     m_passing = true;
-    ZDataValue time;
-    GetIndependentValue(first + static_cast<unsigned>(passed), time);
-    // An imaginary time reads as NaN.
-    m_trigger->Fire(time.ToDouble());
+    ConditionSampleTest::FireAt(*this, *m_trigger, passed);
 }
