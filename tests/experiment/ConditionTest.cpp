@@ -204,6 +204,9 @@ TEST_F(ConditionSourceTest, ALoadedSourceNotYetMadeIsFollowedOnceItJoins)
     // Attached: the source's unit changes now reach the condition.
     joined->SetDefaultUnit(ExperimentTestSupport::Centimetres);
     EXPECT_DOUBLE_EQ(condition.GetThreshold().ToDouble(), 150.0);
+    // The hardware measurement is the test's and goes before the repository
+    // deletes the column.
+    joined->DetachHardwareMeasurement();
 }
 
 }  // namespace

@@ -245,6 +245,9 @@ TEST_F(ArmedConditionTest, FollowsTheSourcesUnitAndItsReplacement)
     repository->AddDataSource(replacement);
     repository->ReplaceDataSource(SourceId(), other.uuid, 0);
     EXPECT_EQ(condition.GetDataSourceId(), other.uuid);
+    // The hardware measurement is the test's and goes before the repository
+    // deletes the column.
+    replacement->DetachHardwareMeasurement();
 }
 
 }  // namespace
