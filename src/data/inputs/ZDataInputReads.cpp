@@ -11,7 +11,7 @@
 #include "data/values/DataCodeNames.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataSymbol.h"
-#include "experiment/ZFrameAdapter.h"
+#include "experiment/IFrameRange.h"
 
 #include <optional>
 
@@ -426,7 +426,7 @@ void ZDataInput::GetFrameRange(int& first, int& count, double& frameStart) const
     first = -1;
     count = 0;
     frameStart = 0.0;
-    const auto* frame = dynamic_cast<const ZFrameAdapter*>(
+    const auto* frame = dynamic_cast<const IFrameRange*>(
         const_cast<ZDataInput*>(this)->FindAdapterOfType(ZDataAdapterType::Frame, true));
     if (frame == nullptr)
         return;

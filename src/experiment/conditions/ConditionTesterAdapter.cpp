@@ -2,8 +2,8 @@
 
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/datasets/ZDataChangedEventArgs.h"
+#include "experiment/conditions/ConditionSampleTest.h"
 #include "experiment/conditions/ZStartStopCondition.h"
-
 
 namespace {
 constexpr qint32 RemovedValuesChange = 4;
@@ -26,16 +26,10 @@ void ConditionTesterAdapter::RaiseDataChanged(ZData::ZDataChangedEventArgs& args
     ZStartStopCondition* condition = m_link->condition;
     if (condition == nullptr || !condition->IsActive())
         return;
-    unsigned count = static_cast<unsigned>(args.lastIndex - args.firstIndex) + 1;
-    const unsigned first = static_cast<unsigned>(args.firstIndex);
-    if (GetDependentValues(first, count, m_values) != ZDataResultCode::NoError)
-        return;
     // The values that cannot be compared are skipped; the first that passes
     // fires with its sample's time.
-    const int passed = condition->FindFirstPassing(m_values, static_cast<int>(count));
-    if (passed < 0)
-        return;
-    ZDataValue time;
-    GetIndependentValue(first + static_cast<unsigned>(passed), time);
-    condition->Fire(time.ToDouble());
+    const unsigned passed = ConditionSampleTest::FindFirstPassing(
+        *this, *condition, static_cast<unsigned>(args.firstIndex), static_cast<unsigned>(args.lastIndex), m_values);
+    if (passed != NoIndex)
+        ConditionSampleTest::FireAt(*this, *condition, passed);
 }

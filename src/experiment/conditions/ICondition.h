@@ -92,6 +92,10 @@ public:
     virtual int SetSamplingRate(const SamplingRate& rate) = 0;
     virtual SamplingRate GetSamplingRate() const = 0;
     virtual bool Test(const ZDataValue& value) = 0;
+    // The index of the first of the values that can be compared (not
+    // excluded, a valid real number) and passes, as Test would answer each
+    // in turn; -1 when none does. One call for a block of new samples.
+    virtual int FindFirstPassing(const ZDataValue* values, int count) = 0;
     virtual bool GetKeepPreData() const = 0;
     virtual int SetKeepPreData(bool keep) = 0;
     virtual int SetDataLengths(const ZConditionDataLengths& lengths) = 0;

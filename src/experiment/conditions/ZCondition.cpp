@@ -16,6 +16,7 @@
 #include "experiment/ExperimentControlResult.h"
 #include "experiment/ExperimentRepository.h"
 #include "experiment/conditions/ConditionBehavior.h"
+#include "experiment/conditions/ConditionTesters.h"
 #include "hardware/api/IMeasurement.h"
 
 #include <cmath>
@@ -212,6 +213,14 @@ int ZCondition::SetDataLengths(const ZConditionDataLengths& lengths)
     m_postDataLength = lengths.postDataLength;
     RaiseChanged();
     return Ok;
+}
+
+int ZCondition::FindFirstPassing(const ZDataValue* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (ConditionTester::IsComparable(values[i]) && Test(values[i]))
+            return i;
+    return -1;
 }
 
 void ZCondition::Fire(double value)

@@ -79,6 +79,8 @@ public:
     int SetSamplingRate(const SamplingRate& rate) override;
     SamplingRate GetSamplingRate() const override { return m_triggerSamplingRate; }
     bool Test(const ZDataValue&) override { return true; }
+    // Asks Test of each value that can be compared.
+    int FindFirstPassing(const ZDataValue* values, int count) override;
     bool GetKeepPreData() const override { return m_keepPreData; }
     int SetKeepPreData(bool keep) override;
     // Lengths equal in seconds (within 2^-52) change nothing.

@@ -58,9 +58,9 @@ bool ZStartStopCondition::Test(const ZDataValue& value)
     return m_tester != nullptr && m_tester->Test(value);
 }
 
-int ZStartStopCondition::FindFirstPassing(const QVector<ZDataValue>& values, int count)
+int ZStartStopCondition::FindFirstPassing(const ZDataValue* values, int count)
 {
-    return m_tester != nullptr ? m_tester->FindFirstPass(values.constData(), std::min(count, values.size())) : -1;
+    return m_tester != nullptr ? m_tester->FindFirstPass(values, count) : -1;
 }
 
 bool ZStartStopCondition::SetUseHardwareTriggering(bool use)

@@ -42,10 +42,8 @@ public:
     // The tester's answer; false while no tester exists (Immediate, an
     // unknown behaviour, or never armed).
     bool Test(const ZDataValue& value) final;
-    // The index of the first value that can be compared and passes the
-    // test, as Test would answer each in turn; -1 when none does or no
-    // tester exists.
-    int FindFirstPassing(const QVector<ZDataValue>& values, int count);
+    // -1 also when no tester exists.
+    int FindFirstPassing(const ZDataValue* values, int count) final;
     bool GetUseHardwareTriggering() const override { return m_useHardwareTriggering; }
     // Stored without an event; true.
     bool SetUseHardwareTriggering(bool use) override;

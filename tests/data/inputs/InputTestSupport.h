@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZDataSetAdapter.h"
 #include "data/analysis/IDataStats.h"
 #include "data/bundles/base/IInputOwner.h"
@@ -12,7 +13,7 @@
 #include "data/measurements/base/ZDataMeasurementFace.h"
 #include "data/storage/StagingFolder.h"
 #include "data/values/DataSourceTypes.h"
-#include "experiment/ZFrameAdapter.h"
+#include "experiment/IFrameRange.h"
 
 #include <gtest/gtest.h>
 
@@ -275,17 +276,23 @@ public:
     FakeStats* last = nullptr;
 };
 
-// A frame adapter whose frame range the test sets.
-class FakeFrameAdapter final : public ZFrameAdapter {
+// A frame adapter whose frame range and start the test sets.
+class FakeFrameAdapter final : public ZDataAdapter, public IFrameRange {
 public:
+    FakeFrameAdapter() : ZDataAdapter(46) {}
+
+    qint32 GetAdapterType() const override { return ZDataAdapterType::Frame; }
     void GetFrameRange(int& frameFirst, int& frameLast) const override
     {
         frameFirst = first;
         frameLast = last;
     }
+    double GetFrameStartValue() const override { return frameStart; }
+    void SetFrameStartValue(double value) { frameStart = value; }
 
     int first = -1;
     int last = -1;
+    double frameStart = 0.0;
 };
 
 // A staging folder for the data sets' files, a bundle and a column, in the
