@@ -6,6 +6,7 @@
 
 #include "hardware/wired/usb/UsbDriver.h"
 #include "hardware/wired/usb/UsbDriverMgr.h"
+#include "hardware/wired/usb/RecordingUsbListener.h"
 
 namespace UsbDriverMgrListFakes {
 
@@ -62,14 +63,6 @@ private:
     QString m_name;
 };
 
-class CountingListener final : public UsbDriverEventHandler {
-public:
-    void OnUsbDeviceArrived(UsbDriver* driver) override { arrived.push_back(driver); }
-    void OnUsbDeviceRemoved(UsbDriver* driver) override { removed.push_back(driver); }
-    std::vector<UsbDriver*> arrived;
-    std::vector<UsbDriver*> removed;
-};
-
 }  // namespace UsbDriverMgrListFakes
 
 using namespace UsbDriverMgrListFakes;
@@ -88,7 +81,7 @@ protected:
     QStringList calls;
     ListedManager first{calls, QStringLiteral("first")};
     ListedManager second{calls, QStringLiteral("second")};
-    CountingListener listener;
+    WiredTestSupport::RecordingUsbListener listener;
 };
 
 TEST_F(UsbDriverMgrListTest, FindStashedDriverStopsAtTheFirstManagerThatAnswers)

@@ -3,19 +3,12 @@
 #include "hardware/wired/usb/ScriptedUsbDevice.h"
 #include "hardware/wired/usb/WinUsbDriverMgr.h"
 #include "hardware/wired/usb/UsbDriver.h"
+#include "hardware/wired/usb/RecordingUsbListener.h"
 
 using Platform::SimulatedUsbBus;
 using WiredTestSupport::ScriptedUsbDevice;
 
 namespace WinUsbDriverMgrFakes {
-
-class RecordingListener final : public UsbDriverEventHandler {
-public:
-    void OnUsbDeviceArrived(UsbDriver* driver) override { arrived.push_back(driver); }
-    void OnUsbDeviceRemoved(UsbDriver* driver) override { removed.push_back(driver); }
-    std::vector<UsbDriver*> arrived;
-    std::vector<UsbDriver*> removed;
-};
 
 QByteArray GeneratedLinkImage()
 {
@@ -33,7 +26,7 @@ class WinUsbDriverMgrTest : public ::testing::Test {
 protected:
     SimulatedUsbBus bus;
     WinUsbDriverMgr manager{bus, [] { return GeneratedLinkImage(); }};
-    RecordingListener listener;
+    WiredTestSupport::RecordingUsbListener listener;
 };
 
 TEST_F(WinUsbDriverMgrTest, ScanReportsTheMakersDevicesOnceAndTheirRemovalAtTheNextScan)
@@ -100,7 +93,7 @@ TEST_F(WinUsbDriverMgrTest, AnAdapterWithItsProgramIsReportedUnderTheProductItAn
     for (const Case& c : cases) {
         SimulatedUsbBus caseBus;
         WinUsbDriverMgr caseManager(caseBus, nullptr);
-        RecordingListener caseListener;
+        WiredTestSupport::RecordingUsbListener caseListener;
         ScriptedUsbDevice adapter(0x0945, 2);
         adapter.productAnswer = c.answer;
         caseBus.Plug(adapter);
