@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// A byte FIFO of fixed capacity into which a reader thread puts received
+// stream data. It has no lock: every user guards it with a mutex of its own.
+class ByteRingBuffer {
+public:
+    // Allocates the storage, empty; false for a capacity below 1.
+    bool Init(int capacity);
+    void Free();
+
+    // False when the buffer is full.
+    bool PutByte(std::uint8_t byte);
+    // Appends as many of the n bytes as fit, counting them in `put` (may be
+    // null); false when not all fitted, the ones put staying in.
+    bool Put(const std::uint8_t* data, int n, int* put = nullptr);
+    // Takes out the most bytes held up to n, in whole granules, counting
+    // them in `got` (may be null).
+    bool Get(std::uint8_t* destination, int n, int* got = nullptr, int granule = 1);
+    void Clear();
+    int Count() const { return m_count; }
+    int Capacity() const { return m_capacity; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_storage;
+    int m_writePosition = 0;
+    int m_readPosition = 0;
+    int m_capacity = 0;
+    int m_count = 0;
+};
