@@ -8,6 +8,7 @@
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/repository/IRepositoryTrialControl.h"
 #include "data/repository/RunEventArgs.h"
+#include "data/repository/UnrestoredElements.h"
 #include "data/values/ZDataResultCode.h"
 
 #include <QtCore/QList>
@@ -756,7 +757,7 @@ private:
     // names are in use.
     void NameFromDefinition(ZExperimentalConstant* constant) const;
     QList<ConstantDefinition> m_constantDefinitions;
-    QList<QDomElement> m_unrestoredSourceElements;
+    UnrestoredElements m_unrestoredSourceElements;
     ColumnTexts m_columnTexts;
     ICrossRunColumns* m_crossRunColumns = nullptr;
     // The live cross-run columns of the source: the mean, then the deviation.

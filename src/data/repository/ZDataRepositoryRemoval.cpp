@@ -253,7 +253,7 @@ void ZDataRepository::Reset()
         selections->Reset();
     DeleteAllDataSources();
     // A new workbook does not carry the last one's unrestored columns.
-    m_unrestoredSourceElements.clear();
+    m_unrestoredSourceElements.Clear();
     if (ZDataParameterManager* manager = GetDataParameterManager())
         manager->Reset();
     DataSourceAdded.RemoveAllHandlers();

@@ -121,7 +121,7 @@ QDomElement WithUsableEuid(const QDomElement& element, int type)
 
 void ZDataRepository::LoadFromXml(const QDomElement& element)
 {
-    m_unrestoredSourceElements.clear();
+    m_unrestoredSourceElements.Clear();
     RemoveDefinitionConstants();
     if (ZDataParameterManager* manager = GetDataParameterManager())
         manager->LoadFromXml(element.firstChildElement(RepositoryXml::RunParameters));
@@ -180,7 +180,7 @@ void ZDataRepository::LoadDataSourceElement(const QDomElement& saved, QVector<in
     const QDomElement element = WithUsableEuid(saved, type);
     if (type == ZDataSourceType::SensorMeasurement) {
         if (!LoadSensorElement(element, runNumbers))
-            m_unrestoredSourceElements.append(element.cloneNode(true).toElement());
+            m_unrestoredSourceElements.Append(element);
         return;
     }
     if (IsVideoSource(type)) {
@@ -200,7 +200,7 @@ void ZDataRepository::LoadDataSourceElement(const QDomElement& saved, QVector<in
                                     "its element is kept for the next save")
                                     .arg(type);
         delete column;
-        m_unrestoredSourceElements.append(element.cloneNode(true).toElement());
+        m_unrestoredSourceElements.Append(element);
         return;
     }
     if (auto* constant = dynamic_cast<ZExperimentalConstant*>(column))

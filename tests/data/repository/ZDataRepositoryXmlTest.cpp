@@ -352,6 +352,20 @@ TEST_F(RepositoryXmlTest, ASensorElementWithoutItsLiveColumnIsLoggedKeptAndSaved
     EXPECT_EQ(ChildTags(saved).last(), QStringLiteral("RunParameters"));
 }
 
+TEST_F(RepositoryXmlTest, AnUnrestoredElementOutlivesTheDocumentItWasLoadedFrom)
+{
+    {
+        QDomDocument workbook;
+        ASSERT_TRUE(workbook.setContent(QStringLiteral(
+            R"(<DataRepository><DataSource DataMeasSourceType="1000" EUID="%1" LongName="Pressure" Extra="kept"/></DataRepository>)")
+                                            .arg(QUuid::createUuid().toString())));
+        repository->LoadFromXml(workbook.documentElement());
+    }
+    const QDomElement written = Save().firstChildElement(QStringLiteral("DataSource"));
+    EXPECT_EQ(written.attribute(QStringLiteral("LongName")), QStringLiteral("Pressure"));
+    EXPECT_EQ(written.attribute(QStringLiteral("Extra")), QStringLiteral("kept"));
+}
+
 TEST_F(RepositoryXmlTest, ASensorElementIsLoadedIntoItsLiveColumn)
 {
     const QUuid euid = QUuid::createUuid();
