@@ -79,6 +79,7 @@ endfunction()
 # over its corpus in tests/fixtures/fuzz/<Name>/; with KELVANE_FUZZ it is a
 # libFuzzer binary instead (scripts/fuzz runs it).
 function(kelvane_fuzz_targets library)
+  set(targets)
   file(GLOB entries CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/${library}/*Fuzz.cpp)
   foreach(entry IN LISTS entries)
     get_filename_component(stem ${entry} NAME_WE)
@@ -93,5 +94,8 @@ function(kelvane_fuzz_targets library)
                COMMAND ${target} ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz/${name})
     endif()
     target_link_libraries(${target} PRIVATE kelvane_fuzz_support kelvane_${library})
+    list(APPEND targets ${target})
   endforeach()
+  # The caller links what a library's targets share beyond the library.
+  set(kelvane_fuzz_targets_${library} ${targets} PARENT_SCOPE)
 endfunction()
