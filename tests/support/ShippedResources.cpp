@@ -8,9 +8,14 @@
 
 namespace TestSupport {
 
+QString ShippedFilePath(const QString& name)
+{
+    return QDir(FixturePath(QStringLiteral("."))).absoluteFilePath(QStringLiteral("../../share/kelvane/") + name);
+}
+
 bool CopyShippedResources(const QString& sensorsFolder)
 {
-    const QDir shipped(QDir(FixturePath(QStringLiteral("."))).absoluteFilePath(QStringLiteral("../../share/kelvane")));
+    const QDir shipped(ShippedFilePath(QString()));
     const QDir sensors(sensorsFolder);
     bool copied = QDir().mkpath(sensors.path());
     for (const QString& name : shipped.entryList({QStringLiteral("*.xml"), QStringLiteral("*.txt")}, QDir::Files))

@@ -10,6 +10,9 @@ namespace TestSupport {
 // One copy for the whole test run; tests only read it.
 QString ShippedResourcesFolder();
 
+// The path of one file the program ships, e.g. "WMM.COF".
+QString ShippedFilePath(const QString& name);
+
 // Copies the shipped files into a Sensors folder; false when one fails.
 bool CopyShippedResources(const QString& sensorsFolder);
 
