@@ -68,6 +68,9 @@ public:
     void LimitVoltage();
 
     void SetInterface(QuarvoInterface* interface) { m_interface = interface; }
+    // Whether the output is there to use: an accessory output is once its
+    // accessory is reported plugged in.
+    void SetAttached(bool attached) { m_attached = attached; }
     QuarvoInterface* GetQuarvoInterface() const { return m_interface; }
     int GetOrdinal() const { return m_ordinal; }
     void SetOrdinal(int ordinal) { m_ordinal = ordinal; }
