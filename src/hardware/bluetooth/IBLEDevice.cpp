@@ -142,6 +142,12 @@ void IBLEDevice::SetDriver(IBLEDeviceEvents* driver)
     m_sink = driver;
 }
 
+bool IBLEDevice::HasDriver() const
+{
+    QMutexLocker lock(&m_sinkMutex);
+    return m_sink != nullptr;
+}
+
 quint32 IBLEDevice::NowMs()
 {
     return static_cast<quint32>(GetTickCountMs());

@@ -90,6 +90,7 @@ public:
     // be destroyed right after detaching. Do not call it while holding a
     // lock that your callbacks take.
     void SetDriver(IBLEDeviceEvents* driver);
+    bool HasDriver() const;
 
     // The current 32-bit tick count in milliseconds (the platform clock).
     static quint32 NowMs();
@@ -134,7 +135,7 @@ private:
     std::vector<RssiSample> m_rssiSamples;
 
     // Recursive: a receiver may detach itself from inside a callback.
-    QRecursiveMutex m_sinkMutex;
+    mutable QRecursiveMutex m_sinkMutex;
     IBLEDeviceEvents* m_sink = nullptr;
 };
 
