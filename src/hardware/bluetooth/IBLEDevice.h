@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 // What a BLE device tells the driver that took it. Every operation does
@@ -130,12 +130,12 @@ private:
     void ResetRssiLocked();
 
     // The scanner thread adds samples while others read them.
-    mutable QMutex m_rssiMutex;
+    mutable std::mutex m_rssiMutex;
     int m_rssiNext = 0;
     std::vector<RssiSample> m_rssiSamples;
 
     // Recursive: a receiver may detach itself from inside a callback.
-    mutable QRecursiveMutex m_sinkMutex;
+    mutable std::recursive_mutex m_sinkMutex;
     IBLEDeviceEvents* m_sink = nullptr;
 };
 

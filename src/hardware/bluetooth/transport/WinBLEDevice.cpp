@@ -2,7 +2,6 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
 #include <QtCore/QUuid>
 
 namespace {
@@ -40,7 +39,7 @@ WinBLEDevice::~WinBLEDevice()
 {
     SetDriver(nullptr);
     {
-        QMutexLocker lock(&m_linkMutex);
+        std::lock_guard<std::mutex> lock(m_linkMutex);
         connected = false;
         ReleaseLinkLocked();
     }
@@ -53,7 +52,7 @@ bool WinBLEDevice::Connect(int timeoutMs)
         lastSeen = NowMs();
         return true;
     }
-    QMutexLocker lock(&m_linkMutex);
+    std::lock_guard<std::mutex> lock(m_linkMutex);
     ReleaseLinkLocked();
     Platform::BleLinkHandlers handlers;
     handlers.notification = [this](const Platform::BleUuid& characteristic, const std::uint8_t* bytes, int length) {
@@ -104,7 +103,7 @@ bool WinBLEDevice::ListCharacteristicsLocked(int timeoutMs)
 bool WinBLEDevice::Disconnect()
 {
     {
-        QMutexLocker lock(&m_linkMutex);
+        std::lock_guard<std::mutex> lock(m_linkMutex);
         // Whoever clears the flag reports the end, so a lost link and a
         // request never both do.
         if (!connected.exchange(false))
@@ -122,7 +121,7 @@ bool WinBLEDevice::IsConnected()
 
 bool WinBLEDevice::EnableNotifications(quint32 characteristicId, bool enable)
 {
-    QMutexLocker lock(&m_linkMutex);
+    std::lock_guard<std::mutex> lock(m_linkMutex);
     ForgetLostLinkLocked();
     for (GattCharacteristicEntry& entry : m_characteristics) {
         if (entry.id != characteristicId)
@@ -140,10 +139,10 @@ bool WinBLEDevice::SendData(quint32 characteristicId, const quint8* bytes, int l
 {
     if (length < 0 || (bytes == nullptr && length > 0))
         return false;
-    QMutexLocker sendLock(&m_sendMutex);
+    std::lock_guard<std::mutex> sendLock(m_sendMutex);
     Platform::BleWriteResult result = Platform::BleWriteResult::Written;
     {
-        QMutexLocker lock(&m_linkMutex);
+        std::lock_guard<std::mutex> lock(m_linkMutex);
         ForgetLostLinkLocked();
         const GattCharacteristicEntry* entry = FindLocked(characteristicId);
         if (entry == nullptr || !HasDriver())

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QVector>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "hardware/bluetooth/IBLEDevice.h"
 #include "platform/bluetooth/BleRadio.h"
@@ -54,11 +54,11 @@ private:
     // Guards the link and the characteristics among the calling threads;
     // the radio thread takes it never, so a call waiting on the radio
     // cannot block it.
-    QMutex m_linkMutex;
+    std::mutex m_linkMutex;
     std::unique_ptr<Platform::BleLink> m_leDevice;
     QVector<GattCharacteristicEntry> m_characteristics;
     // Set by the radio thread when the link dropped; the next call drops
     // the link object.
     std::atomic<bool> m_linkLost{false};
-    QMutex m_sendMutex;
+    std::mutex m_sendMutex;
 };

@@ -1,7 +1,6 @@
 #include "hardware/bluetooth/transport/WinBLEScanner.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
 
 #include <memory>
 #include <mutex>
@@ -80,7 +79,7 @@ void WinBLEScanner::GetDeviceList(QVector<BLEDeviceSummary>& list)
 {
     QVector<IBLEDevice*> removed;
     {
-        QMutexLocker lock(&devicesMutex);
+        std::lock_guard<std::mutex> lock(devicesMutex);
         PruneStaleDevicesLocked(removed);
         for (const IBLEDevice* device : std::as_const(devices)) {
             BLEDeviceSummary summary = SummaryOf(*device);
@@ -106,7 +105,7 @@ void WinBLEScanner::OnAdvertisementReceived(const Platform::BleAdvertisement& ad
     if (advertisedName.isEmpty() || !DecodeAdvertisedName(advertisedName, decoded))
         return;
     {
-        QMutexLocker lock(&devicesMutex);
+        std::lock_guard<std::mutex> lock(devicesMutex);
         if (WinBLEDevice* known = FindByAddressLocked(advertisement.address)) {
             known->lastSeen = IBLEDevice::NowMs();
             known->AddRssiSample(advertisement.rssi, 0);
@@ -132,7 +131,7 @@ void WinBLEScanner::OnAdvertisementReceived(const Platform::BleAdvertisement& ad
     device->staleTimeout = StaleTimeoutMs;
     device->AddRssiSample(advertisement.rssi, 0);
 
-    QMutexLocker lock(&devicesMutex);
+    std::lock_guard<std::mutex> lock(devicesMutex);
     // Two advertisements of a new device may both get here.
     if (FindByAddressLocked(advertisement.address) == nullptr)
         devices.append(device.release());

@@ -1,7 +1,6 @@
 #include "hardware/bluetooth/transport/ZBLEScanner.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
 
 #include <algorithm>
 
@@ -15,7 +14,7 @@ ZBLEScanner::~ZBLEScanner()
 bool ZBLEScanner::StartScan()
 {
     {
-        QMutexLocker lock(&devicesMutex);
+        std::lock_guard<std::mutex> lock(devicesMutex);
         const quint32 now = IBLEDevice::NowMs();
         for (IBLEDevice* device : std::as_const(devices)) {
             device->lastSeen = now;
@@ -30,7 +29,7 @@ bool ZBLEScanner::StopScan()
 {
     scanning = false;
     // Waits out a list operation that may still be running.
-    QMutexLocker lock(&devicesMutex);
+    std::lock_guard<std::mutex> lock(devicesMutex);
     return true;
 }
 
@@ -41,7 +40,7 @@ bool ZBLEScanner::IsScanning()
 
 IBLEDevice* ZBLEScanner::FindDevice(const QString& name)
 {
-    QMutexLocker lock(&devicesMutex);
+    std::lock_guard<std::mutex> lock(devicesMutex);
     for (IBLEDevice* device : std::as_const(devices)) {
         if (device->name == name) {
             device->claimed = true;
@@ -53,7 +52,7 @@ IBLEDevice* ZBLEScanner::FindDevice(const QString& name)
 
 void ZBLEScanner::DetachConnectedDevices()
 {
-    QMutexLocker lock(&devicesMutex);
+    std::lock_guard<std::mutex> lock(devicesMutex);
     for (IBLEDevice* device : std::as_const(devices))
         if (device->IsConnected())
             device->SetDriver(nullptr);
@@ -82,7 +81,7 @@ void ZBLEScanner::RemoveDevice(IBLEDevice* device)
         return;
     }
     {
-        QMutexLocker lock(&devicesMutex);
+        std::lock_guard<std::mutex> lock(devicesMutex);
         const int index = devices.lastIndexOf(device);
         if (index < 0)
             return;
@@ -100,7 +99,7 @@ void ZBLEScanner::RemoveDevicesWhere(const std::function<bool(const IBLEDevice&)
 {
     QVector<IBLEDevice*> removed;
     {
-        QMutexLocker lock(&devicesMutex);
+        std::lock_guard<std::mutex> lock(devicesMutex);
         for (int i = devices.size() - 1; i >= 0; --i) {
             if (test(*devices[i])) {
                 removed.append(devices[i]);

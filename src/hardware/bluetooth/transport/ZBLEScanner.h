@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QVector>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "hardware/bluetooth/IBLEScanner.h"
 
@@ -41,7 +41,7 @@ protected:
     static BLEDeviceSummary SummaryOf(const IBLEDevice& device);
     static void SortByName(QVector<BLEDeviceSummary>& devices);
 
-    QMutex devicesMutex;
+    std::mutex devicesMutex;
     QVector<IBLEDevice*> devices;
     std::atomic<bool> scanning{false};
     std::atomic<bool> sleeping{false};
