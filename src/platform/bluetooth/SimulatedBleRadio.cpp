@@ -160,26 +160,28 @@ void SimulatedBleRadio::DropLinks(std::uint64_t address)
 
 void SimulatedBleRadio::SetOpenable(std::uint64_t address, bool openable)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_peers[address].openable = openable;
+    Script(address, [openable](Peer& peer) { peer.openable = openable; });
 }
 
 void SimulatedBleRadio::SetConnectable(std::uint64_t address, bool connectable)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_peers[address].connectable = connectable;
+    Script(address, [connectable](Peer& peer) { peer.connectable = connectable; });
 }
 
 void SimulatedBleRadio::SetConnectedElsewhere(std::uint64_t address, bool connected)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_peers[address].connectedElsewhere = connected;
+    Script(address, [connected](Peer& peer) { peer.connectedElsewhere = connected; });
 }
 
 void SimulatedBleRadio::SetWriteResult(std::uint64_t address, BleWriteResult result)
 {
+    Script(address, [result](Peer& peer) { peer.writeResult = result; });
+}
+
+void SimulatedBleRadio::Script(std::uint64_t address, const std::function<void(Peer&)>& change)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_peers[address].writeResult = result;
+    change(m_peers[address]);
 }
 
 bool SimulatedBleRadio::IsScanning() const

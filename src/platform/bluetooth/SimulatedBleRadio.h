@@ -80,6 +80,7 @@ private:
         BleWriteResult writeResult = BleWriteResult::Written;
     };
 
+    void Script(std::uint64_t address, const std::function<void(Peer&)>& change);
     // The peer's script and peripheral; false when it is not registered.
     bool FindPeer(std::uint64_t address, Peer& peer) const;
     std::vector<std::shared_ptr<LinkState>> LinksTo(std::uint64_t address) const;

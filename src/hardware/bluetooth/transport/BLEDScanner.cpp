@@ -1,32 +1,5 @@
 #include "hardware/bluetooth/transport/BLEDScanner.h"
 
-#include <memory>
-#include <mutex>
-
-namespace {
-
-std::mutex g_dongleScannerMutex;
-std::unique_ptr<BLEDScanner> g_dongleScanner;
-
-}  // namespace
-
-BLEDScanner& BLEDScanner::Instance()
-{
-    std::lock_guard<std::mutex> lock(g_dongleScannerMutex);
-    if (g_dongleScanner == nullptr)
-        g_dongleScanner = std::make_unique<BLEDScanner>();
-    return *g_dongleScanner;
-}
-
-void BLEDScanner::DestroyInstance()
-{
-    std::unique_ptr<BLEDScanner> scanner;
-    {
-        std::lock_guard<std::mutex> lock(g_dongleScannerMutex);
-        scanner = std::move(g_dongleScanner);
-    }
-}
-
 bool BLEDScanner::StartScan()
 {
     return false;

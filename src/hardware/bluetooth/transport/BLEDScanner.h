@@ -1,15 +1,13 @@
 #pragma once
 
+#include "hardware/bluetooth/transport/ProcessWideScanner.h"
 #include "hardware/bluetooth/transport/ZBLEScanner.h"
 
 // The scanner over the USB BLE dongle. The dongle's protocol is not built
 // yet: this one never finds a dongle, so it does not scan and lists nothing,
 // and the hardware manager falls back to the computer's own scanner.
-class BLEDScanner final : public ZBLEScanner {
+class BLEDScanner final : public ZBLEScanner, public ProcessWideScanner<BLEDScanner> {
 public:
-    static BLEDScanner& Instance();
-    static void DestroyInstance();
-
     BLEDScanner() = default;
 
     // False: no dongle was found.

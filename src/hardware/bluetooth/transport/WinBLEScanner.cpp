@@ -3,7 +3,6 @@
 #include <QtCore/QDebug>
 
 #include <memory>
-#include <mutex>
 
 #include "hardware/bluetooth/IBLEDevice.h"
 #include "hardware/bluetooth/transport/WinBLEDevice.h"
@@ -13,27 +12,7 @@ namespace {
 // Polar Electro's company id in manufacturer data.
 constexpr quint16 PolarCompanyId = 107;
 
-std::mutex g_winBleScannerMutex;
-std::unique_ptr<WinBLEScanner> g_winBleScanner;
-
 }  // namespace
-
-WinBLEScanner& WinBLEScanner::Instance()
-{
-    std::lock_guard<std::mutex> lock(g_winBleScannerMutex);
-    if (g_winBleScanner == nullptr)
-        g_winBleScanner = std::make_unique<WinBLEScanner>();
-    return *g_winBleScanner;
-}
-
-void WinBLEScanner::DestroyInstance()
-{
-    std::unique_ptr<WinBLEScanner> scanner;
-    {
-        std::lock_guard<std::mutex> lock(g_winBleScannerMutex);
-        scanner = std::move(g_winBleScanner);
-    }
-}
 
 WinBLEScanner::WinBLEScanner(Platform::BleRadio* radio) : m_radio(radio) {}
 

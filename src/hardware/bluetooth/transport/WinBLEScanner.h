@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "hardware/bluetooth/transport/ProcessWideScanner.h"
 #include "hardware/bluetooth/transport/ZBLEScanner.h"
 #include "platform/bluetooth/BleRadio.h"
 
@@ -10,15 +11,12 @@ class WinBLEDevice;
 // The scanner over the computer's own Bluetooth stack (on Linux the
 // platform radio): it listens actively to advertisements and keeps a
 // WinBLEDevice for every system device heard while disconnected.
-class WinBLEScanner final : public ZBLEScanner {
+// Instance() is the process-wide scanner over the process's radio.
+class WinBLEScanner final : public ZBLEScanner, public ProcessWideScanner<WinBLEScanner> {
 public:
     // Milliseconds without an advertisement before a device it made counts
     // as gone.
     static constexpr quint32 StaleTimeoutMs = 15000;
-
-    // The process-wide scanner over the process's radio, made on first use.
-    static WinBLEScanner& Instance();
-    static void DestroyInstance();
 
     // Over that radio; null for the process's radio at each scan.
     explicit WinBLEScanner(Platform::BleRadio* radio = nullptr);
