@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "hardware/bluetooth/IBLEDevice.h"
 #include "hardware/bluetooth/transport/BLEDScanner.h"
@@ -231,6 +233,30 @@ TEST_F(WinBLEScannerTest, DetachingLeavesOnlyUnconnectedDevicesTheirDrivers)
     scanner.DetachConnectedDevices();
     EXPECT_FALSE(connected->HasDriver());
     EXPECT_TRUE(idle->HasDriver());
+}
+
+// Advertisements arrive on the radio's thread while the manager lists,
+// claims and prunes on its own.
+TEST_F(WinBLEScannerTest, AdvertisementsOnTheRadioThreadWhileTheManagerLists)
+{
+    scanner.StartScan();
+    std::atomic<bool> stop{false};
+    std::thread radioThread([&] {
+        for (int i = 0; !stop; ++i) {
+            first.Advertise(QStringLiteral("Temp 111-111>K"), -60 - i % 10);
+            second.Advertise(QStringLiteral("Temp 222-222>K"), -70);
+        }
+    });
+    while (List().size() < 2)
+        std::this_thread::yield();
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_LE(List().size(), 2) << "one device per address";
+        if (IBLEDevice* device = scanner.FindDevice(QStringLiteral("Temp 111-111")))
+            device->claimed = false;
+        Advance(20000);
+    }
+    stop = true;
+    radioThread.join();
 }
 
 TEST(BLEDScanner, FindsNoDongleAndListsNothing)
