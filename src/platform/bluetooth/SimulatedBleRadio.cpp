@@ -58,7 +58,7 @@ public:
     std::optional<std::vector<BleUuid>> DiscoverCharacteristics(const BleUuid& serviceUuid, int) override
     {
         Peer peer;
-        if (!m_state->connected || !m_radio.FindPeer(m_state->address, peer))
+        if (!m_state->connected || !m_radio.FindPeer(m_state->address, peer) || !peer.characteristicsDiscoverable)
             return std::nullopt;
         for (const SimulatedBlePeripheral::Service& service : peer.peripheral->Services())
             if (service.uuid == serviceUuid)
@@ -166,6 +166,11 @@ void SimulatedBleRadio::SetOpenable(std::uint64_t address, bool openable)
 void SimulatedBleRadio::SetConnectable(std::uint64_t address, bool connectable)
 {
     Script(address, [connectable](Peer& peer) { peer.connectable = connectable; });
+}
+
+void SimulatedBleRadio::SetCharacteristicsDiscoverable(std::uint64_t address, bool discoverable)
+{
+    Script(address, [discoverable](Peer& peer) { peer.characteristicsDiscoverable = discoverable; });
 }
 
 void SimulatedBleRadio::SetConnectedElsewhere(std::uint64_t address, bool connected)

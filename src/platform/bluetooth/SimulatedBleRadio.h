@@ -55,6 +55,8 @@ public:
     void SetOpenable(std::uint64_t address, bool openable);
     // The GATT connection and discovery fail.
     void SetConnectable(std::uint64_t address, bool connectable);
+    // Listing the characteristics of the peer's services fails.
+    void SetCharacteristicsDiscoverable(std::uint64_t address, bool discoverable);
     // The stack reports the peer connected before anyone connects to it.
     void SetConnectedElsewhere(std::uint64_t address, bool connected);
     // The answer every later write to the peer gets (Written delivers it).
@@ -76,6 +78,7 @@ private:
         SimulatedBlePeripheral* peripheral = nullptr;
         bool openable = true;
         bool connectable = true;
+        bool characteristicsDiscoverable = true;
         bool connectedElsewhere = false;
         BleWriteResult writeResult = BleWriteResult::Written;
     };

@@ -107,23 +107,34 @@ TEST_F(WinBLEDeviceTest, FailuresToReachTheDeviceAreLogged)
 {
     struct FailureCase {
         const char* label;
+        std::vector<Platform::SimulatedBlePeripheral::Service> table;
         std::function<void(Platform::SimulatedBleRadio&)> script;
         const char* log;
     };
+    const auto noScript = [](Platform::SimulatedBleRadio&) {};
     const std::vector<FailureCase> cases = {
-        {"no device object", [](auto& r) { r.SetOpenable(kDeviceTestAddress, false); },
+        {"no device object", DeviceTestGattTable(), [](auto& r) { r.SetOpenable(kDeviceTestAddress, false); },
          "WinBLEDevice::Connect Failed to get Device"},
-        {"no services", [](auto& r) { r.SetConnectable(kDeviceTestAddress, false); },
+        {"no services", DeviceTestGattTable(), [](auto& r) { r.SetConnectable(kDeviceTestAddress, false); },
          "WinBLEDevice::Connect Failed to get Gatt Services"},
+        {"an empty table", {}, noScript, "WinBLEDevice::Connect We don't have any GATT services"},
+        {"no characteristics",
+         DeviceTestGattTable(),
+         [](auto& r) { r.SetCharacteristicsDiscoverable(kDeviceTestAddress, false); },
+         "WinBLEDevice::Connect Failed to get Characteristics for Gatt service id = "
+         "{4a5b6c00-0001-1000-8000-001122334455}"},
     };
     for (const FailureCase& c : cases) {
         Platform::SimulatedBleRadio failingRadio;
-        GattPeripheral peer{failingRadio, kDeviceTestAddress, DeviceTestGattTable()};
+        GattPeripheral peer{failingRadio, kDeviceTestAddress, c.table};
         c.script(failingRadio);
         WinBLEDevice failing(failingRadio, kDeviceTestAddress);
         TestSupport::LogCapture log;
         EXPECT_FALSE(failing.Connect(5000)) << c.label;
-        EXPECT_EQ(log.Count(QString::fromLatin1(c.log)), 1) << c.label;
+        EXPECT_FALSE(failing.IsConnected()) << c.label;
+        EXPECT_EQ(log.Count(QString::fromLatin1(c.log)), 1) << c.label << "\n"
+                                                            << log.Messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(failingRadio.OpenLinkCount(), 0) << c.label;
     }
 }
 
