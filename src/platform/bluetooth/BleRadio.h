@@ -48,8 +48,8 @@ struct BleLinkHandlers {
 };
 
 // The stack's object for one peer and its GATT connection. Once destroyed
-// (or disconnected) it calls its handlers no more; it may be destroyed on
-// any thread but the radio's own.
+// (or disconnected) it calls its handlers no more. It may be destroyed on
+// any thread, the radio's own included, but not from inside its handlers.
 class BleLink {
 public:
     virtual ~BleLink() = default;
