@@ -27,23 +27,6 @@ constexpr int kBankBytes = 0x4000;
 constexpr quint8 kCommonBanks = 0x07;
 constexpr quint8 kWholeWindowBanks = 0x0F;
 
-// -1 for a character that is not a hexadecimal digit.
-struct HexDigitTable {
-    signed char values[256];
-    constexpr HexDigitTable() : values()
-    {
-        for (int c = 0; c < 256; ++c)
-            values[c] = -1;
-        for (int c = '0'; c <= '9'; ++c)
-            values[c] = static_cast<signed char>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c)
-            values[c] = static_cast<signed char>(c - 'a' + 10);
-        for (int c = 'A'; c <= 'F'; ++c)
-            values[c] = static_cast<signed char>(c - 'A' + 10);
-    }
-};
-constexpr HexDigitTable kHexDigits;
-
 bool IsCyacdPath(const QString& path)
 {
     return path.endsWith(QLatin1String("cyacd"), Qt::CaseInsensitive);
@@ -76,19 +59,6 @@ bool WindowTooLarge(quint32 size, const char* caller)
 }
 
 }  // namespace
-
-bool DecodeHexBytes(const char* text, quint8* out, int n)
-{
-    const auto* digits = reinterpret_cast<const unsigned char*>(text);
-    signed char invalid = 0;
-    for (int i = 0; i < 2 * n; ++i)
-        invalid = static_cast<signed char>(invalid | kHexDigits.values[digits[i]]);
-    if (invalid < 0)
-        return false;
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<quint8>(kHexDigits.values[digits[2 * i]] << 4 | kHexDigits.values[digits[2 * i + 1]]);
-    return true;
-}
 
 quint32 FirmwareImage::ReadVersion(const QString& path, bool* hasHeader)
 {

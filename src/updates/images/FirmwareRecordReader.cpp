@@ -13,6 +13,23 @@ namespace {
 constexpr int kCyacdRowBytes = 288;
 constexpr int kCyacdRowSpan = 256;
 
+// -1 for a character that is not a hexadecimal digit.
+struct HexDigitTable {
+    signed char values[256];
+    constexpr HexDigitTable() : values()
+    {
+        for (int c = 0; c < 256; ++c)
+            values[c] = -1;
+        for (int c = '0'; c <= '9'; ++c)
+            values[c] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            values[c] = static_cast<signed char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            values[c] = static_cast<signed char>(c - 'A' + 10);
+    }
+};
+constexpr HexDigitTable kHexDigits;
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -37,6 +54,19 @@ qint64 HexField(const char* text, int byteCount)
 }
 
 }  // namespace
+
+bool DecodeHexBytes(const char* text, quint8* out, int n)
+{
+    const auto* digits = reinterpret_cast<const unsigned char*>(text);
+    signed char invalid = 0;
+    for (int i = 0; i < 2 * n; ++i)
+        invalid = static_cast<signed char>(invalid | kHexDigits.values[digits[i]]);
+    if (invalid < 0)
+        return false;
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<quint8>(kHexDigits.values[digits[2 * i]] << 4 | kHexDigits.values[digits[2 * i + 1]]);
+    return true;
+}
 
 FirmwareRecordReader::FirmwareRecordReader(QByteArray& image, quint32 windowBase, quint32 windowSize, bool cyacd)
     : m_image(image), m_windowBase(windowBase), m_windowSize(windowSize), m_cyacd(cyacd)
@@ -165,12 +195,21 @@ bool FirmwareRecordReader::DecodeChecked(const char* line, int length, int skip,
 {
     if (skip + 2 * byteCount > length)
         return Refuse(line, length, "a record without its checksum");
-    if (!DecodeHexBytes(line + skip, m_record, byteCount))
+    // One pass: the record buffer is scratch, so a bad digit may leave it
+    // half written.
+    const auto* digits = reinterpret_cast<const unsigned char*>(line + skip);
+    int invalid = 0;
+    unsigned sum = 0;
+    for (int i = 0; i < byteCount; ++i) {
+        const int high = kHexDigits.values[digits[2 * i]];
+        const int low = kHexDigits.values[digits[2 * i + 1]];
+        invalid |= high | low;
+        m_record[i] = static_cast<quint8>(high << 4 | low);
+        sum += m_record[i];
+    }
+    if (invalid < 0)
         return Refuse(line, length, "record bytes that are not hexadecimal");
-    quint8 sum = 0;
-    for (int i = 0; i < byteCount; ++i)
-        sum = static_cast<quint8>(sum + m_record[i]);
-    if (sum != expectedSum)
+    if (static_cast<quint8>(sum) != expectedSum)
         return Refuse(line, length, "a record whose checksum does not match");
     return true;
 }
