@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "updates/images/FirmwareImage.h"
+#include "updates/images/FirmwareVersionParts.h"
 #include "updates/support/FirmwareFolder.h"
 
 namespace {
-
-constexpr quint32 Version(quint32 major, quint32 minor)
-{
-    return major << 16 | minor;
-}
 
 TEST(ReadVersionsFileTest, FindsTheFirstLineForTheName)
 {
@@ -17,13 +13,13 @@ TEST(ReadVersionsFileTest, FindsTheFirstLineForTheName)
         QByteArray versions;
         quint32 expected;
     } cases[] = {
-        {"name in capitals", "OTHER.HEX 9.9\nFW.HEX   3.12\n", Version(3, 12)},
-        {"a bare major", "fw.hex\t7\r\n", Version(7, 0)},
+        {"name in capitals", "OTHER.HEX 9.9\nFW.HEX   3.12\n", PackFirmwareVersion(3, 12)},
+        {"a bare major", "fw.hex\t7\r\n", PackFirmwareVersion(7, 0)},
         {"only the name and its line end ends the search", "fw.hex\nfw.hex 2.0\n", 0},
         {"a last line of only the name does not match", "fw.hex", 0},
-        {"a longer name is another file", "fw.hex2 1.0\nfw.hex 2.1\n", Version(2, 1)},
-        {"a part above 0xFFFF counts 0", "fw.hex 1.65536\n", Version(1, 0)},
-        {"a major above 0xFFFF counts 0", "fw.hex 70000.3\n", Version(0, 3)},
+        {"a longer name is another file", "fw.hex2 1.0\nfw.hex 2.1\n", PackFirmwareVersion(2, 1)},
+        {"a part above 0xFFFF counts 0", "fw.hex 1.65536\n", PackFirmwareVersion(1, 0)},
+        {"a major above 0xFFFF counts 0", "fw.hex 70000.3\n", PackFirmwareVersion(0, 3)},
         {"no line for the file", "other.hex 1.0\n", 0},
     };
     for (const auto& c : cases) {
@@ -45,10 +41,10 @@ TEST(ReadVersionsFileTest, OutranksTheFileHeader)
     const QString path = folder.Write("fw.srec", "Version-0312\nS9030000FC\n");
     FirmwareImage image;
     bool hasHeader = false;
-    EXPECT_EQ(image.ReadVersion(path, &hasHeader), Version(3, 12));
+    EXPECT_EQ(image.ReadVersion(path, &hasHeader), PackFirmwareVersion(3, 12));
     EXPECT_TRUE(hasHeader);
     folder.Write("versions.txt", "fw.srec 4.1\n");
-    EXPECT_EQ(image.ReadVersion(path, &hasHeader), Version(4, 1));
+    EXPECT_EQ(image.ReadVersion(path, &hasHeader), PackFirmwareVersion(4, 1));
 }
 
 }  // namespace
