@@ -90,8 +90,7 @@ void QuarvoFirmwareDevice::SetCurrentComponent(int type)
 {
     m_currentType = static_cast<quint32>(type);
     const FirmwareTableRow* row = FirmwareTable::Instance().Find(static_cast<quint32>(type));
-    QMutexLocker lock(&m_dataMutex);
-    m_currentLabel = row ? QString::fromUtf8(row->label) : QString();
+    WriteText(m_currentLabel, row ? QString::fromUtf8(row->label) : QString());
 }
 
 QString QuarvoFirmwareDevice::GetVersionText() const
@@ -234,44 +233,14 @@ FirmwareComponentList QuarvoFirmwareDevice::GetComponents() const
     return {Components(), m_wireless ? 1 : 0};
 }
 
-QString QuarvoFirmwareDevice::GetName() const
+QString QuarvoFirmwareDevice::ReadText(const QString& text) const
 {
     QMutexLocker lock(&m_dataMutex);
-    return m_name;
+    return text;
 }
 
-void QuarvoFirmwareDevice::SetName(const QString& name)
+void QuarvoFirmwareDevice::WriteText(QString& text, const QString& value)
 {
     QMutexLocker lock(&m_dataMutex);
-    m_name = name;
-}
-
-QString QuarvoFirmwareDevice::GetDisplayName() const
-{
-    QMutexLocker lock(&m_dataMutex);
-    return m_displayName;
-}
-
-void QuarvoFirmwareDevice::SetDisplayName(const QString& name)
-{
-    QMutexLocker lock(&m_dataMutex);
-    m_displayName = name;
-}
-
-QString QuarvoFirmwareDevice::GetKindName() const
-{
-    QMutexLocker lock(&m_dataMutex);
-    return m_kindName;
-}
-
-void QuarvoFirmwareDevice::SetKindName(const QString& name)
-{
-    QMutexLocker lock(&m_dataMutex);
-    m_kindName = name;
-}
-
-QString QuarvoFirmwareDevice::GetCurrentLabel() const
-{
-    QMutexLocker lock(&m_dataMutex);
-    return m_currentLabel;
+    text = value;
 }

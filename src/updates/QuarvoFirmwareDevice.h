@@ -97,17 +97,20 @@ public:
     bool IsBridgeWritten() const { return m_bridgeWritten; }
     void SetBridgeWritten(bool written) { m_bridgeWritten = written; }
 
-    QString GetName() const;
-    void SetName(const QString& name);
-    QString GetDisplayName() const;
-    void SetDisplayName(const QString& name);
-    QString GetKindName() const;
-    void SetKindName(const QString& name);
-    QString GetCurrentLabel() const;
+    QString GetName() const { return ReadText(m_name); }
+    void SetName(const QString& name) { WriteText(m_name, name); }
+    QString GetDisplayName() const { return ReadText(m_displayName); }
+    void SetDisplayName(const QString& name) { WriteText(m_displayName, name); }
+    QString GetKindName() const { return ReadText(m_kindName); }
+    void SetKindName(const QString& name) { WriteText(m_kindName, name); }
+    QString GetCurrentLabel() const { return ReadText(m_currentLabel); }
     quint32 GetCurrentType() const { return m_currentType; }
     int GetProgress() const { return m_progress; }
 
 private:
+    // A copy of one of the texts, taken under the lock, and its change.
+    QString ReadText(const QString& text) const;
+    void WriteText(QString& text, const QString& value);
     // Raises the status event with the device's name and type; answers
     // whether a subscriber asked that the device be dropped.
     bool RaiseStatus(int progress, bool finished, bool failed);

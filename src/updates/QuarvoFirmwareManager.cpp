@@ -84,7 +84,7 @@ bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
         return true;
     if (RequestEvent.HandlerCount() > 0)
         device->SetUpdateState(FirmwareDeviceAwaitingConsent);
-    device->SetKindName(FirmwareDeviceKindName(device->GetTypeId()));
+    device->SetKindName(FirmwareDeviceKindName(static_cast<quint32>(usb ? usb->GetProductId() : ble->GetDeviceTypeId())));
     m_devices.append(device.release());
     return true;
 }
@@ -137,24 +137,22 @@ void QuarvoFirmwareManager::RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
     }
 }
 
+template <class Match>
+QuarvoFirmwareDevice* QuarvoFirmwareManager::FindDeviceWhere(Match match) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = std::find_if(m_devices.begin(), m_devices.end(), match);
+    return found == m_devices.end() ? nullptr : *found;
+}
+
 QuarvoFirmwareDevice* QuarvoFirmwareManager::FindDeviceByDriver(const UsbDriver* usb) const
 {
-    if (!usb)
-        return nullptr;
-    QMutexLocker lock(&m_mutex);
-    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
-                                    [usb](const QuarvoFirmwareDevice* d) { return d->GetUsbDriver() == usb; });
-    return found == m_devices.end() ? nullptr : *found;
+    return usb ? FindDeviceWhere([usb](const QuarvoFirmwareDevice* d) { return d->GetUsbDriver() == usb; }) : nullptr;
 }
 
 QuarvoFirmwareDevice* QuarvoFirmwareManager::FindDeviceByBleDriver(const QuarvoBLEDriver* ble) const
 {
-    if (!ble)
-        return nullptr;
-    QMutexLocker lock(&m_mutex);
-    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
-                                    [ble](const QuarvoFirmwareDevice* d) { return d->GetBleDriver() == ble; });
-    return found == m_devices.end() ? nullptr : *found;
+    return ble ? FindDeviceWhere([ble](const QuarvoFirmwareDevice* d) { return d->GetBleDriver() == ble; }) : nullptr;
 }
 
 QVector<QuarvoFirmwareDevice*> QuarvoFirmwareManager::GetDevices() const

@@ -90,6 +90,9 @@ private:
     void RunStep();
     void RunStepWithNotice(QuarvoFirmwareDevice& device, int state);
     QuarvoFirmwareDevice* FindNextDeviceLocked() const;
+    // The first device the match takes, under the mutex.
+    template <class Match>
+    QuarvoFirmwareDevice* FindDeviceWhere(Match match) const;
     QuarvoFirmwareDevice* FindReturningDevice(UsbDriver* usb, quint32 uniqueId) const;
     void AnnouncePendingArrival(UsbDriverEventHandler& listener);
     // Deletes the devices steps dropped; on the data-engine thread only.

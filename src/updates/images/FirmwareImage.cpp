@@ -48,6 +48,15 @@ int SkipFirstLine(const QByteArray& content, int from)
     return lineEnd < 0 ? content.size() : lineEnd + 1;
 }
 
+// Opens the file for reading; error 1 when it cannot be opened.
+bool OpenImageFile(QFile& file, int& error)
+{
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    error = FirmwareImageNotOpened;
+    return false;
+}
+
 bool WindowTooLarge(quint32 size, const char* caller)
 {
     if (size <= kLargestImage)
@@ -65,10 +74,8 @@ quint32 FirmwareImage::ReadVersion(const QString& path, bool* hasHeader)
     if (hasHeader)
         *hasHeader = false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = FirmwareImageNotOpened;
+    if (!OpenImageFile(file, error))
         return 0;
-    }
     const QByteArray head = file.read(kVersionHeaderDigitsEnd);
     const bool header = head.size() == kVersionHeaderDigitsEnd && head.startsWith(kVersionHeader);
     if (hasHeader)
@@ -86,10 +93,8 @@ bool FirmwareImage::ReadFile(const QString& path, QByteArray& image, quint32 win
     bool hasHeader = false;
     version = ReadVersion(path, &hasHeader);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = FirmwareImageNotOpened;
+    if (!OpenImageFile(file, error))
         return false;
-    }
     if (WindowTooLarge(size, "ReadFile")) {
         error = FirmwareImageBadRecord;
         return false;
@@ -184,10 +189,8 @@ bool FirmwareImage::LoadRaw(const QString& path)
     bool hasHeader = false;
     version = ReadVersion(path, &hasHeader);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = FirmwareImageNotOpened;
+    if (!OpenImageFile(file, error))
         return false;
-    }
     qint64 size = file.size();
     if (hasHeader && size > kRawVersionHeaderBytes) {
         file.seek(kRawVersionHeaderBytes);
