@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
+
+#include <atomic>
+#include <thread>
 
 #include "updates/QuarvoFirmwareManager.h"
 #include "updates/manager/StatusRecorder.h"
@@ -240,6 +244,34 @@ TEST_F(FirmwareManagerTest, ThePollRunsTheStepOnTheManagersThread)
     EXPECT_EQ(listener.arrived[0], &serial);
     // The second step raises its notice to the recorder, which goes first.
     ASSERT_TRUE(recorder.raised.tryAcquire(1, 10000));
+    while (manager.IsBusy())
+        QThread::yieldCurrentThread();
+}
+
+TEST_F(FirmwareManagerTest, RemovingTheDeviceOfARunningStepWaitsForIt)
+{
+    FakeFirmwareUsb cablet(2);
+    QuarvoFirmwareDevice* device = Register(cablet);
+    device->SetForced(true);
+    device->SetUpdateState(FirmwareDeviceUpdateDue);
+    QSemaphore entered, release;
+    flows.script = [&](QuarvoFirmwareDevice& updating) {
+        entered.release();
+        release.acquire();
+        // The drivers are still there while the flow talks to the device.
+        return updating.GetUsbDriver() == &cablet;
+    };
+    manager.PollDevices(listener);
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    std::atomic<bool> removed{false};
+    std::thread removal([&] {
+        manager.RemoveDevice(&cablet, nullptr);
+        removed = true;
+    });
+    EXPECT_FALSE(removed) << "the removal waits for the step";
+    release.release();
+    removal.join();
+    EXPECT_TRUE(manager.GetDevices().isEmpty()) << "finished, so forgotten once the step ended";
     while (manager.IsBusy())
         QThread::yieldCurrentThread();
 }
