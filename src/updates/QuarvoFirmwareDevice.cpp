@@ -11,7 +11,6 @@
 #include "updates/table/FirmwareTable.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
 
 #include <algorithm>
 
@@ -70,7 +69,7 @@ bool QuarvoFirmwareDevice::ReadFirmwareInfo()
 
 bool QuarvoFirmwareDevice::ApplyFirmwareTable()
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     for (FirmwareComponent& component : m_components) {
         const FirmwareTableRow* row = FirmwareTable::Instance().Find(static_cast<quint32>(component.type));
         if (!row) {
@@ -218,13 +217,13 @@ bool QuarvoFirmwareDevice::RaiseStatus(int progress, bool finished, bool failed)
 
 QVector<FirmwareComponent> QuarvoFirmwareDevice::Components() const
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     return m_components;
 }
 
 void QuarvoFirmwareDevice::SetComponents(const QVector<FirmwareComponent>& components)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     m_components = components;
 }
 
@@ -235,12 +234,12 @@ FirmwareComponentList QuarvoFirmwareDevice::GetComponents() const
 
 QString QuarvoFirmwareDevice::ReadText(const QString& text) const
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     return text;
 }
 
 void QuarvoFirmwareDevice::WriteText(QString& text, const QString& value)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     text = value;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QVector>
 
 #include <atomic>
+#include <mutex>
 
 #include "core/events/ZEventHandlerHost.h"
 #include "updates/IFirmwareQueries.h"
@@ -122,7 +122,7 @@ private:
     QuarvoFirmwareManager* const m_manager;
     const int m_id;
     // Guards the texts and the components, which other threads read.
-    mutable QMutex m_dataMutex;
+    mutable std::mutex m_dataMutex;
     QString m_name;
     QString m_kindName;
     QString m_displayName;

@@ -9,8 +9,6 @@
 #include "updates/IFirmwareDeviceProbe.h"
 #include "updates/table/FirmwareTable.h"
 
-#include <QtCore/QMutexLocker>
-
 #include <algorithm>
 
 namespace {
@@ -57,14 +55,14 @@ bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
     // A wireless bridge registers together with its BLE driver.
     if ((!usb && !ble) || (usb && !ble && usb->GetConnectionType() == kWirelessBridge))
         return false;
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     IFirmwareDeviceProbe* probe = m_probe;
     const quint32 uniqueId = usb && probe ? probe->ReadDeviceUniqueId(usb) : 0;
     QuarvoFirmwareDevice* returning = FindReturningDevice(usb, uniqueId);
     // A device comes back while its step still runs: take it once the step
     // ended, and look again, since the step may have dropped it.
     while (returning && m_steppingDeviceId == returning->GetId()) {
-        m_stepEnded.wait(&m_mutex);
+        m_stepEnded.wait(lock);
         returning = FindReturningDevice(usb, uniqueId);
     }
     if (returning) {
@@ -107,7 +105,7 @@ void QuarvoFirmwareManager::RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
 {
     if (!usb && !ble)
         return;
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (usb && m_pendingArrival == usb)
         m_pendingArrival = nullptr;
     int i = 0;
@@ -121,7 +119,7 @@ void QuarvoFirmwareManager::RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
         // The step's transfers use the drivers, which go once this returns;
         // the vector may change meanwhile, so the walk starts again.
         if (m_steppingDeviceId == device->GetId()) {
-            m_stepEnded.wait(&m_mutex);
+            m_stepEnded.wait(lock);
             i = 0;
             continue;
         }
@@ -140,7 +138,7 @@ void QuarvoFirmwareManager::RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
 template <class Match>
 QuarvoFirmwareDevice* QuarvoFirmwareManager::FindDeviceWhere(Match match) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     const auto found = std::find_if(m_devices.begin(), m_devices.end(), match);
     return found == m_devices.end() ? nullptr : *found;
 }
@@ -157,7 +155,7 @@ QuarvoFirmwareDevice* QuarvoFirmwareManager::FindDeviceByBleDriver(const QuarvoB
 
 QVector<QuarvoFirmwareDevice*> QuarvoFirmwareManager::GetDevices() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_devices;
 }
 
@@ -166,7 +164,7 @@ bool QuarvoFirmwareManager::IsDeviceBusy(UsbDriver* usb)
     IFirmwareDeviceProbe* probe = m_probe;
     const quint32 uniqueId = usb && probe ? probe->ReadDeviceUniqueId(usb) : 0;
     if (uniqueId != 0) {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (std::any_of(m_devices.begin(), m_devices.end(), [uniqueId](const QuarvoFirmwareDevice* d) {
                 return d->GetUpdateState() == FirmwareDeviceAwaitingReturn && d->GetUniqueId() == uniqueId;
             }))
@@ -186,7 +184,7 @@ bool QuarvoFirmwareManager::HoldsDevice(const UsbDriver* usb) const
 
 QuarvoFirmwareDevice* QuarvoFirmwareManager::FindNextDevice() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return FindNextDeviceLocked();
 }
 
@@ -209,7 +207,7 @@ void QuarvoFirmwareManager::RunStep()
     QuarvoFirmwareDevice* device = nullptr;
     int state = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         device = FindNextDeviceLocked();
         if (!device)
             return;
@@ -217,9 +215,9 @@ void QuarvoFirmwareManager::RunStep()
         state = device->GetUpdateState();
     }
     RunStepWithNotice(*device, state);
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_steppingDeviceId = 0;
-    m_stepEnded.wakeAll();
+    m_stepEnded.notify_all();
 }
 
 void QuarvoFirmwareManager::RunStepWithNotice(QuarvoFirmwareDevice& device, int state)
@@ -236,7 +234,7 @@ void QuarvoFirmwareManager::RunStepWithNotice(QuarvoFirmwareDevice& device, int 
             dropped.finished = true;
             dropped.failed = true;
             StatusEvent.Raise(dropped);
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             m_devices.removeAll(&device);
             m_dropped.emplace_back(&device);
             return;
@@ -245,7 +243,7 @@ void QuarvoFirmwareManager::RunStepWithNotice(QuarvoFirmwareDevice& device, int 
     if (state != FirmwareDeviceUpdateDue && state != FirmwareDeviceAwaitingConsent)
         return;
     const bool done = device.Update();
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     const int now = device.GetUpdateState();
     if (!done)
         device.SetUpdateState(FirmwareDeviceAwaitingReturn);
@@ -283,7 +281,7 @@ void QuarvoFirmwareManager::PollDevices(UsbDriverEventHandler& listener)
 
 void QuarvoFirmwareManager::SetPendingArrival(UsbDriver* usb)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_pendingArrival = usb;
 }
 
@@ -291,7 +289,7 @@ void QuarvoFirmwareManager::AnnouncePendingArrival(UsbDriverEventHandler& listen
 {
     UsbDriver* arrival = nullptr;
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         std::swap(arrival, m_pendingArrival);
     }
     if (arrival)
@@ -300,6 +298,6 @@ void QuarvoFirmwareManager::AnnouncePendingArrival(UsbDriverEventHandler& listen
 
 void QuarvoFirmwareManager::DeleteDroppedDevices()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_dropped.clear();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QVector>
-#include <QtCore/QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/events/ZEvent.h"
@@ -100,8 +100,9 @@ private:
 
     std::atomic<IFirmwareDeviceProbe*> m_probe;
     std::atomic<IFirmwareUpdateFlows*> m_flows;
-    mutable QMutex m_mutex;
-    QWaitCondition m_stepEnded;
+    // Standard types, so that ThreadSanitizer sees the ordering they give.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stepEnded;
     QVector<QuarvoFirmwareDevice*> m_devices;
     std::vector<std::unique_ptr<QuarvoFirmwareDevice>> m_dropped;
     int m_nextDeviceId = 1;

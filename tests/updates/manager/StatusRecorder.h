@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 
+#include <mutex>
 #include <vector>
 
 #include "core/events/ZDelegate.h"
@@ -23,12 +23,12 @@ public:
 
     std::vector<QuarvoFirmwareUpgradeStatusEventArgs> Statuses() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_statuses;
     }
     std::vector<QuarvoFirmwareUpgradeRequestEventArgs> Requests() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_requests;
     }
 
@@ -45,7 +45,7 @@ private:
     void OnStatus(QuarvoFirmwareUpgradeStatusEventArgs& args)
     {
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_statuses.push_back(args);
         }
         if ((dropOnNotice && args.progress == -1) || (dropOnProgress && args.progress >= 0 && !args.finished))
@@ -55,14 +55,14 @@ private:
     void OnRequest(QuarvoFirmwareUpgradeRequestEventArgs& args)
     {
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(args);
         }
         args.accepted = acceptRequests;
     }
 
     QuarvoFirmwareManager& m_manager;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<QuarvoFirmwareUpgradeStatusEventArgs> m_statuses;
     std::vector<QuarvoFirmwareUpgradeRequestEventArgs> m_requests;
 };
