@@ -1,10 +1,11 @@
 #include "updates/FirmwareFlowChoice.h"
 
+#include "updates/detection/UsbIdentities.h"
+
 namespace {
 
 constexpr int kVorrelLinkFirstGeneration = 11;
 constexpr int kVorrelLinkSecondGeneration = 25;
-constexpr quint32 kTrevaxoBootController = 0x2131;
 constexpr quint32 kFirstWirelessSensor = 1024;
 constexpr quint32 kLastWirelessSensor = 1279;
 
@@ -22,7 +23,7 @@ FirmwareFlowChoice ChooseFirmwareFlow(quint32 key, int firstType, int firstGener
     case 2:
         return Run(Flow::Cablet);
     case 3:
-    case kTrevaxoBootController:
+    case kTrevaxoBootProductId:
         return Run(Flow::Trevaxo);
     case 5:
         return Run(Flow::Ampbay);

@@ -7,6 +7,7 @@
 #include "updates/FirmwareUpgradeEventArgs.h"
 #include "updates/FirmwareVersionText.h"
 #include "updates/IFirmwareDeviceProbe.h"
+#include "updates/detection/UsbIdentities.h"
 #include "updates/QuarvoFirmwareManager.h"
 #include "updates/table/FirmwareTable.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kDirectUsb = 1;
 constexpr quint32 kCabletKey = 2;
 
 void SetMajorMinor(FirmwareVersion& version, quint32 packed)
@@ -146,7 +146,7 @@ bool QuarvoFirmwareDevice::AskConsent(quint32 key)
     if (m_manager)
         m_manager->RequestEvent.Raise(request);
     UsbDriver* usb = m_usb;
-    if (!request.accepted || (usb && usb->GetConnectionType() != kDirectUsb)) {
+    if (!request.accepted || (usb && usb->GetConnectionType() != kUsbCableConnection)) {
         m_state = FirmwareDeviceDeclined;
         return false;
     }

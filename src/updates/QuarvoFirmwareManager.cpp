@@ -7,14 +7,13 @@
 #include "hardware/wired/usb/UsbDriverMgr.h"
 #include "updates/FirmwareDeviceKinds.h"
 #include "updates/IFirmwareDeviceProbe.h"
+#include "updates/detection/UsbIdentities.h"
 #include "updates/table/FirmwareTable.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kWirelessBridge = 2;
-constexpr int kTrevaxoBootProduct = 0x2131;
 constexpr int kTrevaxoMainFirmware = 4;
 
 bool IsWaitingOrDue(int state)
@@ -53,7 +52,7 @@ QuarvoFirmwareManager& QuarvoFirmwareManager::Instance()
 bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
 {
     // A wireless bridge registers together with its BLE driver.
-    if ((!usb && !ble) || (usb && !ble && usb->GetConnectionType() == kWirelessBridge))
+    if ((!usb && !ble) || (usb && !ble && usb->GetConnectionType() == kUsbWirelessConnection))
         return false;
     std::unique_lock<std::mutex> lock(m_mutex);
     IFirmwareDeviceProbe* probe = m_probe;
@@ -89,7 +88,7 @@ bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
 
 QuarvoFirmwareDevice* QuarvoFirmwareManager::FindReturningDevice(UsbDriver* usb, quint32 uniqueId) const
 {
-    const bool trevaxoBoot = usb && usb->GetProductId() == kTrevaxoBootProduct;
+    const bool trevaxoBoot = usb && usb->GetProductId() == kTrevaxoBootProductId;
     for (QuarvoFirmwareDevice* device : m_devices) {
         const QVector<FirmwareComponent> components = device->Components();
         if (trevaxoBoot && !components.isEmpty() && components[0].type == kTrevaxoMainFirmware)

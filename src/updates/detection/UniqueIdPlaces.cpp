@@ -1,5 +1,7 @@
 #include "updates/detection/UniqueIdPlaces.h"
 
+#include "updates/detection/UsbIdentities.h"
+
 #include <atomic>
 
 namespace {
@@ -18,11 +20,6 @@ constexpr quint32 kWirelessIdMemory = 0x23F8;
 UniqueIdPlace At(UniqueIdPlace::Kind kind, quint32 address = 0)
 {
     return {kind, address};
-}
-
-bool IsWirelessSensor(int productId)
-{
-    return (productId >= 1024 && productId <= 1279) || productId == 0xFFFF;
 }
 
 UniqueIdPlace PlaceFor(int productId, const UniqueIdDeviceFacts& facts, bool writing)
@@ -71,7 +68,7 @@ UniqueIdPlace PlaceFor(int productId, const UniqueIdDeviceFacts& facts, bool wri
             return At(UniqueIdPlace::Memory, kCypressIdMemory);
         return facts.generation == 1 ? At(UniqueIdPlace::IdBlock) : none;
     default:
-        if (!IsWirelessSensor(productId))
+        if (!IsWirelessSensorProduct(productId))
             return none;
         return At(UniqueIdPlace::Memory, facts.generation == 1 ? kWirelessFirstIdMemory : kWirelessIdMemory);
     }
