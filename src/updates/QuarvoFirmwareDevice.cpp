@@ -73,7 +73,8 @@ bool QuarvoFirmwareDevice::ApplyFirmwareTable()
     for (FirmwareComponent& component : m_components) {
         const FirmwareTableRow* row = FirmwareTable::Instance().Find(static_cast<quint32>(component.type));
         if (!row) {
-            qDebug().noquote() << QStringLiteral("Could not find firmware info for firmware type %1").arg(component.type);
+            qDebug().noquote()
+                << QStringLiteral("Could not find firmware info for firmware type %1").arg(component.type);
             continue;
         }
         component.file = QString::fromLatin1(row->file);
@@ -95,8 +96,8 @@ void QuarvoFirmwareDevice::SetCurrentComponent(int type)
 QString QuarvoFirmwareDevice::GetVersionText() const
 {
     const ZHWResourceInfo& resources = ZHWResourceInfo::Instance();
-    return FormatFirmwareVersionText(Components(), m_bootMode,
-                                     [&resources](const QString& key) { return resources.TranslateInterfaceString(key); });
+    const auto translate = [&resources](const QString& key) { return resources.TranslateInterfaceString(key); };
+    return FormatFirmwareVersionText(Components(), m_bootMode, translate);
 }
 
 bool QuarvoFirmwareDevice::GetVersionText(QString& text)

@@ -81,7 +81,8 @@ bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
         return true;
     if (RequestEvent.HandlerCount() > 0)
         device->SetUpdateState(FirmwareDeviceAwaitingConsent);
-    device->SetKindName(FirmwareDeviceKindName(static_cast<quint32>(usb ? usb->GetProductId() : ble->GetDeviceTypeId())));
+    const int kind = usb ? usb->GetProductId() : ble->GetDeviceTypeId();
+    device->SetKindName(FirmwareDeviceKindName(static_cast<quint32>(kind)));
     m_devices.append(device.release());
     return true;
 }

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     FirmwareImage raw;
-    if (raw.LoadRaw(WriteInput(folder, QStringLiteral("fuzz.rbf"), data, size)) && raw.bytes.size() > static_cast<qint64>(size))
+    const bool rawLoaded = raw.LoadRaw(WriteInput(folder, QStringLiteral("fuzz.rbf"), data, size));
+    if (rawLoaded && raw.bytes.size() > static_cast<qint64>(size))
         std::abort();
     return 0;
 }

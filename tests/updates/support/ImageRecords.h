@@ -53,7 +53,8 @@ inline QByteArray SRecord(int type, std::uint32_t address, const std::vector<std
 inline QByteArray CyacdRow(std::uint8_t array, std::uint16_t row, const std::vector<std::uint8_t>& data)
 {
     std::vector<std::uint8_t> bytes{array, static_cast<std::uint8_t>(row >> 8), static_cast<std::uint8_t>(row),
-                                    static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(data.size())};
+                                    static_cast<std::uint8_t>(data.size() >> 8),
+                                    static_cast<std::uint8_t>(data.size())};
     bytes.insert(bytes.end(), data.begin(), data.end());
     bytes.push_back(TwosComplement(bytes));
     return ':' + HexBytes(bytes);

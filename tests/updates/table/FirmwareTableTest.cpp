@@ -37,8 +37,8 @@ TEST(FirmwareTableTest, RolesNamedByNumberHaveTheirImageKinds)
     const struct {
         quint32 type;
         const char* extension;
-    } roles[] = {{1, ".hex"},   {3, ".jam"},   {7, ".srec"},  {10, ".cyacd"}, {14, ".srec"},
-                 {15, ".rbf"},  {24, ".dfu"},  {25, ".cyacd"}, {32, ".cyacd"}, {45, ".hex"}};
+    } roles[] = {{1, ".hex"},  {3, ".jam"},  {7, ".srec"},   {10, ".cyacd"}, {14, ".srec"},
+                 {15, ".rbf"}, {24, ".dfu"}, {25, ".cyacd"}, {32, ".cyacd"}, {45, ".hex"}};
     for (const auto& role : roles) {
         const FirmwareTableRow* row = table.Find(role.type);
         ASSERT_NE(row, nullptr) << role.type;
@@ -51,12 +51,13 @@ TEST(FirmwareTableTest, RolesNamedByNumberHaveTheirImageKinds)
 
 TEST(ParseFirmwareVersionTest, ReadsMajorAndMinor)
 {
+    constexpr auto V = PackFirmwareVersion;
     const struct {
         const char* text;
         quint32 expected;
-    } cases[] = {{"3.12", PackFirmwareVersion(3, 12)}, {"text:4", PackFirmwareVersion(4, 0)}, {"7", PackFirmwareVersion(7, 0)},
-                 {"1.x", PackFirmwareVersion(1, 0)},   {"abc", 0},               {":5.1", PackFirmwareVersion(0, 1)},
-                 {".5", 0},                {"2.65536", PackFirmwareVersion(2, 0)}};
+    } cases[] = {{"3.12", V(3, 12)}, {"text:4", V(4, 0)}, {"7", V(7, 0)},
+                 {"1.x", V(1, 0)},   {"abc", 0},               {":5.1", V(0, 1)},
+                 {".5", 0},                {"2.65536", V(2, 0)}};
     for (const auto& c : cases)
         EXPECT_EQ(ParseFirmwareVersion(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
@@ -76,20 +77,21 @@ protected:
 
 TEST_F(FirmwareTableVersionsTest, LineGivesLatestAndOptionalRange)
 {
+    constexpr auto V = PackFirmwareVersion;
     const struct {
         const char* name;
         QByteArray versions;
         quint32 latest, low, high;
     } cases[] = {
-        {"a closed range", "cablet_main.hex 3.12 -opt-all:3.5-3.9\n", PackFirmwareVersion(3, 12), PackFirmwareVersion(3, 5), PackFirmwareVersion(3, 9)},
-        {"an open range", "cablet_main.hex\t3.12 -opt-windows:3.5\n", PackFirmwareVersion(3, 12), PackFirmwareVersion(3, 5), 0},
-        {"another platform's option", "cablet_main.hex 3.12 -opt-linux:3.5\n", PackFirmwareVersion(3, 12), 0, 0},
-        {"a comment", "cablet_main.hex 3.12 # -opt-all:3.5\n", PackFirmwareVersion(3, 12), 0, 0},
-        {"other letter case", "CABLET_Main.HEX 2.1\n", PackFirmwareVersion(2, 1), 0, 0},
-        {"the first of two lines", "cablet_main.hex 2.1\ncablet_main.hex 9.9\n", PackFirmwareVersion(2, 1), 0, 0},
-        {"a later option wins", "cablet_main.hex 1.0 -opt-all:1.1 -opt-nochrome:1.2-1.3\n", PackFirmwareVersion(1, 0),
-         PackFirmwareVersion(1, 2), PackFirmwareVersion(1, 3)},
-        {"a line without a version", "cablet_main.hex\ncablet_main.hex 4.4\n", PackFirmwareVersion(4, 4), 0, 0},
+        {"a closed range", "cablet_main.hex 3.12 -opt-all:3.5-3.9\n", V(3, 12), V(3, 5), V(3, 9)},
+        {"an open range", "cablet_main.hex\t3.12 -opt-windows:3.5\n", V(3, 12), V(3, 5), 0},
+        {"another platform's option", "cablet_main.hex 3.12 -opt-linux:3.5\n", V(3, 12), 0, 0},
+        {"a comment", "cablet_main.hex 3.12 # -opt-all:3.5\n", V(3, 12), 0, 0},
+        {"other letter case", "CABLET_Main.HEX 2.1\n", V(2, 1), 0, 0},
+        {"the first of two lines", "cablet_main.hex 2.1\ncablet_main.hex 9.9\n", V(2, 1), 0, 0},
+        {"a later option wins", "cablet_main.hex 1.0 -opt-all:1.1 -opt-nochrome:1.2-1.3\n", V(1, 0),
+         V(1, 2), V(1, 3)},
+        {"a line without a version", "cablet_main.hex\ncablet_main.hex 4.4\n", V(4, 4), 0, 0},
     };
     for (const auto& c : cases) {
         FirmwareTable fresh;
@@ -103,24 +105,27 @@ TEST_F(FirmwareTableVersionsTest, LineGivesLatestAndOptionalRange)
 
 TEST_F(FirmwareTableVersionsTest, RowsSharingAFileTakeTheSameLine)
 {
+    constexpr auto V = PackFirmwareVersion;
     LoadCablet("wireless1_6.hex 5.2\n");
-    EXPECT_EQ(table.Find(1030)->latest, PackFirmwareVersion(5, 2));
-    EXPECT_EQ(table.Find(1031)->latest, PackFirmwareVersion(5, 2));
+    EXPECT_EQ(table.Find(1030)->latest, V(5, 2));
+    EXPECT_EQ(table.Find(1031)->latest, V(5, 2));
     EXPECT_STRNE(table.Find(1030)->label, table.Find(1031)->label);
 }
 
 TEST_F(FirmwareTableVersionsTest, LoadsOnce)
 {
-    EXPECT_EQ(LoadCablet("cablet_main.hex 3.12\n").latest, PackFirmwareVersion(3, 12));
-    EXPECT_EQ(LoadCablet("cablet_main.hex 4.0\n").latest, PackFirmwareVersion(3, 12));
+    constexpr auto V = PackFirmwareVersion;
+    EXPECT_EQ(LoadCablet("cablet_main.hex 3.12\n").latest, V(3, 12));
+    EXPECT_EQ(LoadCablet("cablet_main.hex 4.0\n").latest, V(3, 12));
 }
 
 TEST_F(FirmwareTableVersionsTest, MissingFileKeepsTheBuiltInVersions)
 {
+    constexpr auto V = PackFirmwareVersion;
     EXPECT_TRUE(table.LoadVersions(folder.Path("versions.txt")));
     EXPECT_EQ(table.Find(1)->latest, 0u);
     EXPECT_EQ(table.Find(17)->latest, 65536u);
-    EXPECT_EQ(LoadCablet("cablet_main.hex 3.12\n").latest, PackFirmwareVersion(3, 12)) << "a later file still loads";
+    EXPECT_EQ(LoadCablet("cablet_main.hex 3.12\n").latest, V(3, 12)) << "a later file still loads";
 }
 
 }  // namespace
