@@ -45,7 +45,7 @@ class RecordingFirmware final : public IFirmwareQueries {
 public:
     explicit RecordingFirmware(QStringList& calls) : m_calls(calls) {}
     IFirmwareDevice* FindDeviceByDriver(const UsbDriver*) const override { return nullptr; }
-    IFirmwareDevice* FindDeviceByInterface(const QuarvoBLEDriver*) const override { return nullptr; }
+    IFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver*) const override { return nullptr; }
     void PollDevices(UsbDriverEventHandler&) override { m_calls.append(QStringLiteral("firmware poll")); }
 
 private:

@@ -171,11 +171,15 @@ public:
     RecordingFirmwareSide() { Install(this); }
     ~RecordingFirmwareSide() override { Install(nullptr); }
     IFirmwareDevice* FindDeviceByDriver(const UsbDriver*) const override { return nullptr; }
-    IFirmwareDevice* FindDeviceByInterface(const QuarvoBLEDriver*) const override { return nullptr; }
+    IFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver*) const override { return nullptr; }
     void PollDevices(UsbDriverEventHandler&) override {}
     bool HoldsDevice(const UsbDriver* driver) const override { return driver == held; }
-    void AddDevice(UsbDriver* driver) override { added.push_back(driver); }
-    void RemoveDevice(UsbDriver* driver) override { removed.push_back(driver); }
+    bool AddDevice(UsbDriver* driver, QuarvoBLEDriver*) override
+    {
+        added.push_back(driver);
+        return true;
+    }
+    void RemoveDevice(UsbDriver* driver, QuarvoBLEDriver*) override { removed.push_back(driver); }
 
     const UsbDriver* held = nullptr;
     std::vector<UsbDriver*> added;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+#include <array>
+
+// What component detection asks a wired device over its link: the device
+// information (major, minor and a text whose first character is the mode),
+// the hardware generation, the programmable-logic version, the handheld
+// logger's three version words and whether a logger file opens. The
+// wired-link driver answers it for a connected device; tests script it.
+class IWiredDeviceQueries {
+public:
+    struct DeviceInfo {
+        int major = 0;
+        int minor = 0;
+        // As far as it arrived.
+        QString text;
+    };
+
+    virtual ~IWiredDeviceQueries() = default;
+    // `value` 0 asks the device itself, 1 its BLE bridge.
+    virtual bool GetDeviceInfo(int value, DeviceInfo& info) = 0;
+    virtual int GetHardwareGeneration() = 0;
+    virtual int GetCpldVersion(int value) = 0;
+    virtual bool GetQvxVersions(std::array<quint32, 3>& words) = 0;
+    // Opens the logger's file and closes it again at once.
+    virtual bool OpenFile(const QString& path) = 0;
+};
