@@ -161,7 +161,9 @@ void Nx630BlockDecoder::DeliverAnalog(int scans, Nx630BlockSink& sink) const
 
 void Nx630BlockDecoder::DecodeDigital(const std::uint8_t* payload, int length, Nx630BlockSink& sink) const
 {
-    for (int offset = 0; offset + 4 <= length; offset += 4) {
+    // The words fill the padded payload: a length of 6 carries two.
+    const int padded = Nx630BlockReader::PaddedLength(length);
+    for (int offset = 0; offset + 4 <= padded; offset += 4) {
         const std::uint32_t word = Nx630BlockReader::Word(payload + offset);
         const int k = int((word >> 26) & 0x0F);
         if (k == MinuteTick) {

@@ -64,7 +64,8 @@ public:
     // The next analog block starts the alignment history afresh.
     void Restart() { m_firstBlock = true; }
 
-    // Returns false when the block ends the poll (overflow, disconnect).
+    // The payload holds the length rounded up to whole words. Returns false
+    // when the block ends the poll (overflow, disconnect).
     bool Decode(int type, const std::uint8_t* payload, int length, Nx630BlockSink& sink);
 
     // The 16-bit scan block alone: the number of scans decoded; the values of
