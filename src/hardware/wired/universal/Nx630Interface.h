@@ -5,6 +5,7 @@
 #include "hardware/wired/universal/Nx630BlockReader.h"
 #include "hardware/wired/universal/Nx630ChannelMap.h"
 #include "hardware/wired/universal/Nx630Driver.h"
+#include "hardware/wired/universal/Nx630ScanTiming.h"
 
 #include <array>
 #include <cstdint>

@@ -60,7 +60,7 @@ bool SimulatedNx630Device::OnControlIn(std::uint8_t request, std::uint16_t value
                                        std::uint8_t* buffer, int length, int& actual)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_requests.push_back({true, request, value, index, {}});
+    m_requests.push_back({true, request, value, index, {}, length});
     QByteArray answer;
     if (m_stalled.count(request) || !AnswerIn(request, value, index, answer))
         return false;
@@ -130,7 +130,8 @@ bool SimulatedNx630Device::OnControlOut(std::uint8_t request, std::uint16_t valu
                                         const std::uint8_t* data, int length)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_requests.push_back({false, request, value, index, QByteArray(reinterpret_cast<const char*>(data), length)});
+    m_requests.push_back(
+        {false, request, value, index, QByteArray(reinterpret_cast<const char*>(data), length), 0});
     if (m_stalled.count(request))
         return false;
     if (request == 0x61 && length == 4)

@@ -30,6 +30,8 @@ public:
         std::uint16_t value = 0;
         std::uint16_t index = 0;
         QByteArray data;
+        // What an IN request asked for.
+        int length = 0;
     };
 
     explicit SimulatedNx630Device(int productId);
