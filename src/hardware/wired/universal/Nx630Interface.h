@@ -98,6 +98,9 @@ public:
     bool StartSampling(quint32 mode) override;
     bool StopSampling() override;
     double LimitSampleRate(const Drosk::ISensor* sensor, double period, bool fast) override;
+    // One reading of the measurement's channel through its sensor's
+    // decoding; a zero pair when it cannot be read.
+    MacroSamplePair ReadSingleValue(QuarvoMeasurement* measurement) override;
     void OnSensorSetChanged(QuarvoSensor* attached, QuarvoSensor* detached) override;
     void PollForData() override;
     // The channel's scaling after conversion (gain inputs, dividers).
@@ -141,6 +144,7 @@ private:
     bool PreparePortTrigger(QuarvoTriggerState& trigger, QuarvoSensor& sensor, int port, double gain, double offset);
     void ConfigureDecoder();
     void SetSensorPeriod(int channel, double period, QuarvoSensor* sensor);
+    bool ReadAnalogInputNow(QuarvoSensor& sensor, int channel);
     void EndWithError(int code);
     void DeliverDoubles(QuarvoSensor& sensor, const double* values, int count);
     void RetrievePortCapture(QuarvoSensor& sensor, int port);

@@ -10,6 +10,8 @@
 
 #include <QtCore/QDebug>
 
+#include <cstring>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -367,4 +369,61 @@ bool Nx630Interface::StopSampling()
     SwitchAutoOutputs(m_map.outputs.first, m_map.outputs.last, false);
     QuarvoInterface::StopSampling();
     return true;
+}
+
+// ---- Single readings ----
+
+MacroSamplePair Nx630Interface::ReadSingleValue(QuarvoMeasurement* measurement)
+{
+    QuarvoSensor* sensor = measurement ? measurement->GetOwningSensor() : nullptr;
+    const QuarvoInterfaceChannel* channel = sensor ? FindChannelOfSensor(sensor) : nullptr;
+    if (!GetUsbDriver() || !channel || !measurement->GetMacro())
+        return {};
+    const int index = channel->GetIndex();
+    bool read = false;
+    if (m_map.gainInputs.Contains(index)) {
+        read = ReadAnalogInputNow(*sensor, index);
+    } else if (m_map.ports.Contains(index) || m_map.digitalPorts.Contains(index)) {
+        const bool port = m_map.ports.Contains(index);
+        const int size = port ? sensor->GetSampleSize() : 4;
+        std::array<std::uint8_t, 255> bytes{};
+        int count = 0;
+        if (size >= 1 && size <= 255 &&
+            (!port || m_driver->SetParameter(index, Nx630Parameter::SampleSize, std::uint32_t(size))) &&
+            m_driver->ReadChannel(index, bytes.data(), size, count) && count >= size) {
+            if (!port && sensor->GetId() == 21130) {
+                std::uint32_t value = Nx630BlockReader::Word(bytes.data());
+                value = value < 330 ? 0 : value - 329;
+                std::memcpy(bytes.data(), &value, 4);
+            }
+            read = sensor->DecodeSamples(bytes.data(), size, false);
+        }
+    }
+    return read ? measurement->GetMacro()->GetPair() : MacroSamplePair{};
+}
+
+// A gain input's conversion (the smaller model sums 1,000 of them at 10 ms)
+// in volts, scaled for the channel.
+bool Nx630Interface::ReadAnalogInputNow(QuarvoSensor& sensor, int channel)
+{
+    const int gain = m_gainDivisors[std::size_t(channel - m_map.gainInputs.first)];
+    m_driver->SetParameter(channel, Nx630Parameter::Gain, std::uint32_t(gain));
+    double conversions = 1.0;
+    if (!m_map.larger) {
+        conversions = 1000.0;
+        m_driver->SetPeriod(channel, 0.01);
+        m_driver->SetParameter(4, Nx630Parameter::Divider, 1000);
+        m_driver->SetParameter(4, Nx630Parameter::DividerAgain, 1000);
+    }
+    const int size = m_map.larger ? 2 : 4;
+    std::uint8_t bytes[4] = {};
+    int count = 0;
+    if (!m_driver->ReadChannel(channel, bytes, size, count) || count < size)
+        return false;
+    std::uint32_t raw = m_map.larger ? std::uint32_t(bytes[0] | bytes[1] << 8) : Nx630BlockReader::Word(bytes);
+    const Nx630Calibration::AdcScale scale = Nx630Calibration::AdcScale::ForTestGain(m_map.larger && m_testGain);
+    const bool secondConverter = channel == 9 || channel == 10 || channel == 13 || channel == 14;
+    const double volts = ScaleAnalogValue(
+        channel, scale.Volts(double(raw) / conversions) - m_adcOffsets[secondConverter ? 1 : 0]);
+    return sensor.DecodeSamples(reinterpret_cast<const quint8*>(&volts), int(sizeof volts), false);
 }

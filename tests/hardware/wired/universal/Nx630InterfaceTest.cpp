@@ -309,3 +309,26 @@ TEST(Nx630Interface, BlocksReachTheSensorsOfTheirChannels)
     EXPECT_TRUE(rig.interface->StopSampling());
     EXPECT_FALSE(rig.interface->Driver().IsStreaming());
 }
+
+TEST(Nx630Interface, SingleReadingsGoThroughTheSensorsDecoding)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    ASSERT_NE(analog, nullptr);
+    // Code 4,096 at the test gain: 10.417 - 5.20825 - 0.0005 V, doubled.
+    rig.device.SetChannelReading(4, QByteArray("\x00\x10", 2));
+    const MacroSamplePair pair = rig.interface->ReadSingleValue(analog->GetMeasurementAt(0));
+    EXPECT_NEAR(pair.value, (10.417 - 5.20825 - 0.0005) * 2.0, 1e-9);
+    EXPECT_EQ(rig.device.Parameter(4, Nx630Parameter::Gain), 1u);
+
+    rig.device.SetChannelReading(4, QByteArray("\x00", 1));
+    EXPECT_EQ(rig.interface->ReadSingleValue(analog->GetMeasurementAt(0)).value, 0.0);
+
+    QuarvoSensor* smart = rig.AddSensor(1, 701);
+    ASSERT_NE(smart, nullptr);
+    rig.device.SetChannelReading(1, QByteArray("\x34\x12", 2));
+    rig.interface->ReadSingleValue(smart->GetMeasurementAt(0));
+    EXPECT_EQ(rig.device.Parameter(1, Nx630Parameter::SampleSize), 2u);
+    EXPECT_EQ(rig.interface->ReadSingleValue(nullptr).value, 0.0);
+}
