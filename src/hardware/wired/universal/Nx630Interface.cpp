@@ -32,7 +32,9 @@ Nx630Interface::Nx630Interface(int type, InterfaceEnvironment environment, Nx630
     : QuarvoInterface(type, environment),
       m_pause(pause),
       m_driver(std::make_unique<Nx630Driver>(pause)),
-      m_map(Nx630ChannelMap::Of(type == LargerType))
+      m_map(Nx630ChannelMap::Of(type == LargerType)),
+      m_pairScratch(Nx630BlockReader::MaxPayload),
+      m_rotaryCounts(std::size_t(m_map.digital.last - m_map.digital.first + 1), 0)
 {
     LoadInterfaceDatasheet(type);
     for (int channel = m_map.digital.first; channel <= m_map.digital.last; ++channel) {

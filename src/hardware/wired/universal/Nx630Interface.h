@@ -157,7 +157,6 @@ private:
     std::vector<std::uint8_t> m_scanList;
     std::uint32_t m_portStates = 0;
     bool m_streaming = false;
-    bool m_stopRequested = false;
     bool m_lastOvercurrent = false;
     double m_spacing = 0.0;
     double m_analogPeriod = 0.0;
@@ -168,7 +167,7 @@ private:
     bool m_testGain = false;
     bool m_expansionActive = false;
     int m_minuteCounter = 0;
-    // Scratch of one poll's deliveries, sized once.
+    // Scratch of one poll's deliveries, sized at construction.
     std::vector<double> m_pairScratch;
     std::vector<std::uint32_t> m_rotaryCounts;
 };

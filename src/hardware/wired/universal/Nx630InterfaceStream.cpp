@@ -97,8 +97,7 @@ void Nx630Interface::ConfigureDecoder()
     for (int channel = 0; channel < settings.channelCount; ++channel)
         settings.channelScales.push_back(ScaleAnalogValue(channel, 1.0));
     m_decoder.Configure(settings);
-    m_pairScratch.resize(Nx630BlockReader::MaxPayload);
-    m_rotaryCounts.assign(std::size_t(m_map.digital.last - m_map.digital.first + 1), 0);
+    std::fill(m_rotaryCounts.begin(), m_rotaryCounts.end(), 0u);
 }
 
 void Nx630Interface::EndWithError(int code)
