@@ -5,9 +5,8 @@
 #include "hardware/wired/usb/UsbDriver.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QMutexLocker>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -59,14 +58,14 @@ Nx630Driver::Nx630Driver(Nx630Pause& pause)
 
 Nx630Driver::~Nx630Driver()
 {
-    m_quit.store(true);
-    WakeReader();
     {
-        QMutexLocker lock(&m_wakeMutex);
-        m_stopConfirmed.wakeAll();
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_quit.store(true);
+        m_wake.notify_all();
+        m_stopConfirmed.notify_all();
     }
     Device().AbortPipe(StreamPipe);
-    m_thread->wait();
+    m_thread->Join();
 }
 
 // ---- Device ----
@@ -83,7 +82,7 @@ void Nx630Driver::SetUsbDriver(UsbDriver* driver)
         return;
     previous->AbortPipe(StreamPipe);
     // The reader may still be in a transfer on the previous device.
-    QMutexLocker wait(&m_transferMutex);
+    std::lock_guard<std::mutex> wait(m_transferMutex);
 }
 
 UsbDriver* Nx630Driver::GetUsbDriver() const
@@ -120,13 +119,13 @@ bool Nx630Driver::RequestInWhole(std::uint8_t request, std::uint16_t value, std:
 
 void Nx630Driver::WakeReader()
 {
-    QMutexLocker lock(&m_wakeMutex);
-    m_wake.wakeAll();
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
+    m_wake.notify_all();
 }
 
 void Nx630Driver::ClearRing()
 {
-    QMutexLocker lock(&m_ringMutex);
+    std::lock_guard<std::mutex> lock(m_ringMutex);
     m_ring.Clear();
 }
 
@@ -146,12 +145,12 @@ bool Nx630Driver::StopStream()
 {
     RequestOut(0x83, 0, 0, nullptr, 0);
     if (m_streaming.load()) {
-        QMutexLocker lock(&m_wakeMutex);
+        std::unique_lock<std::mutex> lock(m_wakeMutex);
         m_stopPending.store(true);
-        m_wake.wakeAll();
-        QDeadlineTimer deadline(StopConfirmMs);
-        while (m_stopPending.load() && m_streaming.load() && !m_quit.load() && !deadline.hasExpired())
-            m_stopConfirmed.wait(&m_wakeMutex, deadline);
+        m_wake.notify_all();
+        m_stopConfirmed.wait_for(lock, std::chrono::milliseconds(StopConfirmMs), [this] {
+            return !m_stopPending.load() || !m_streaming.load() || m_quit.load();
+        });
         m_stopPending.store(false);
         // Without the reader's word the stream still ends here, so it does
         // not feed a buffer nobody reads.
@@ -165,7 +164,7 @@ bool Nx630Driver::ReadSamples(std::uint8_t* buffer, int size, int& count)
 {
     count = 0;
     {
-        QMutexLocker lock(&m_ringMutex);
+        std::lock_guard<std::mutex> lock(m_ringMutex);
         m_ring.Get(buffer, size, &count, 1);
     }
     return count > 0 || m_streaming.load();
@@ -173,14 +172,14 @@ bool Nx630Driver::ReadSamples(std::uint8_t* buffer, int size, int& count)
 
 int Nx630Driver::BytesWaiting() const
 {
-    QMutexLocker lock(&m_ringMutex);
+    std::lock_guard<std::mutex> lock(m_ringMutex);
     return m_ring.Count();
 }
 
 bool Nx630Driver::ReadStreamOnce(std::uint8_t* buffer, int& got)
 {
     got = 0;
-    QMutexLocker transfer(&m_transferMutex);
+    std::lock_guard<std::mutex> transfer(m_transferMutex);
     UsbDriver* device = m_device.load();
     if (device == &UsbDriver::Null())
         return false;
@@ -195,7 +194,7 @@ bool Nx630Driver::ReadStreamOnce(std::uint8_t* buffer, int& got)
 
 void Nx630Driver::StoreStreamBytes(const std::uint8_t* bytes, int count)
 {
-    QMutexLocker lock(&m_ringMutex);
+    std::lock_guard<std::mutex> lock(m_ringMutex);
     if (m_ring.Count() + 20 + count >= RingCapacity) {
         m_stopPending.store(true);
         m_overflow.store(true);
@@ -206,10 +205,10 @@ void Nx630Driver::StoreStreamBytes(const std::uint8_t* bytes, int count)
 
 void Nx630Driver::ConfirmStop()
 {
-    QMutexLocker lock(&m_wakeMutex);
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
     m_stopPending.store(false);
     m_streaming.store(false);
-    m_stopConfirmed.wakeAll();
+    m_stopConfirmed.notify_all();
 }
 
 // ---- Parameters ----

@@ -3,14 +3,13 @@
 #include "hardware/wired/usb/ByteRingBuffer.h"
 #include "hardware/wired/universal/Nx630Pause.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QWaitCondition>
-
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Nx630Thread;
@@ -127,12 +126,13 @@ private:
     bool m_batching = false;
     std::unique_ptr<Nx630Thread> m_thread;
     ByteRingBuffer m_ring;
-    mutable QMutex m_ringMutex;
+    // Standard locks rather than Qt's, so the sanitizer sees the hand-overs.
+    mutable std::mutex m_ringMutex;
     // Held by the reader during a transfer, so a detach can wait it out.
-    QMutex m_transferMutex;
-    QMutex m_wakeMutex;
-    QWaitCondition m_wake;
-    QWaitCondition m_stopConfirmed;
+    std::mutex m_transferMutex;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_stopConfirmed;
     std::atomic<int> m_pollInterval{10};
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_stopPending{false};

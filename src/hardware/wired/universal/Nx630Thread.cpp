@@ -3,20 +3,22 @@
 #include "hardware/wired/universal/Nx630Driver.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
+#include <chrono>
+#include <mutex>
 
 #include <vector>
 
-void Nx630Thread::run()
+void Nx630Thread::Work()
 {
     std::vector<std::uint8_t> transfer(Nx630Driver::TransferSize);
     Nx630Driver& driver = m_driver;
     while (!driver.m_quit.load()) {
         {
-            QMutexLocker lock(&driver.m_wakeMutex);
+            std::unique_lock<std::mutex> lock(driver.m_wakeMutex);
             if (!driver.m_quit.load())
-                driver.m_wake.wait(&driver.m_wakeMutex,
-                                   driver.m_streaming.load() ? unsigned(driver.m_pollInterval.load()) : 5000u);
+                driver.m_wake.wait_for(lock, std::chrono::milliseconds(driver.m_streaming.load()
+                                                                             ? driver.m_pollInterval.load()
+                                                                             : 5000));
         }
         if (driver.m_quit.load())
             break;

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QMutex>
-#include <QtCore/QWaitCondition>
-
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
+#include <memory>
 
 using UniversalTestSupport::DriverRig;
 using UniversalTestSupport::WaitFor;
@@ -36,7 +36,7 @@ public:
     bool VendorRequestIn(std::uint8_t request, std::uint16_t, std::uint16_t, void* buffer, int length,
                          int* actual) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         ++inRequests;
         lastRequest = request;
         *actual = 0;
@@ -54,7 +54,7 @@ public:
         return false;
     }
 
-    QMutex mutex;
+    std::mutex mutex;
     std::deque<QByteArray> chunks;
     int inRequests = 0;
     std::uint8_t lastRequest = 0;
@@ -67,28 +67,32 @@ public:
     bool VendorRequestOut(std::uint8_t, std::uint16_t, std::uint16_t, const void*, int) override { return true; }
     bool ReadPipe(std::uint8_t, void*, int, int* actual) override
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         reading = true;
-        while (!aborted)
-            released.wait(&mutex);
+        released.wait(lock, [this] { return aborted; });
         *actual = 0;
         return false;
     }
     bool AbortPipe(std::uint8_t) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         aborted = true;
-        released.wakeAll();
+        released.notify_all();
         return true;
     }
     bool IsReading()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return reading;
     }
+    bool WasAborted()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return aborted;
+    }
 
-    QMutex mutex;
-    QWaitCondition released;
+    std::mutex mutex;
+    std::condition_variable released;
     bool reading = false;
     bool aborted = false;
 };
@@ -160,7 +164,7 @@ TEST(Nx630Reader, ATunnelledDeviceStreamsThroughRequestEightAndPausesWhenEmpty)
     EXPECT_EQ(pause.last.load(), 100);
     EXPECT_EQ(driver.BytesWaiting(), 6);
     {
-        QMutexLocker lock(&tunnel.mutex);
+        std::lock_guard<std::mutex> lock(tunnel.mutex);
         EXPECT_EQ(tunnel.lastRequest, 0x08);
     }
     EXPECT_EQ(tunnel.pipeReads.load(), 0);
@@ -168,28 +172,34 @@ TEST(Nx630Reader, ATunnelledDeviceStreamsThroughRequestEightAndPausesWhenEmpty)
     driver.SetUsbDriver(nullptr);
 }
 
+namespace {
+
+// A driver whose reader is blocked in a pipe read; how it is let go is the
+// test's.
+struct BlockedReader {
+    BlockedReader() { driver->SetUsbDriver(&blocking); }
+    bool Start() { return driver->StartStream(0) && WaitFor([&] { return blocking.IsReading(); }); }
+
+    BlockingDriver blocking;
+    UniversalTestSupport::ClockPause pause;
+    std::unique_ptr<Nx630Driver> driver = std::make_unique<Nx630Driver>(pause);
+};
+
+}  // namespace
+
 TEST(Nx630Reader, DestructionAbortsABlockedReadAndJoins)
 {
-    BlockingDriver blocking;
-    {
-        UniversalTestSupport::ClockPause pause;
-        Nx630Driver driver(pause);
-        driver.SetUsbDriver(&blocking);
-        ASSERT_TRUE(driver.StartStream(0));
-        ASSERT_TRUE(WaitFor([&] { return blocking.IsReading(); }));
-    }
-    EXPECT_TRUE(blocking.aborted);
+    BlockedReader reader;
+    ASSERT_TRUE(reader.Start());
+    reader.driver.reset();
+    EXPECT_TRUE(reader.blocking.WasAborted());
 }
 
 TEST(Nx630Reader, DetachingWaitsForTheReaderToLeaveTheDevice)
 {
-    BlockingDriver blocking;
-    UniversalTestSupport::ClockPause pause;
-    Nx630Driver driver(pause);
-    driver.SetUsbDriver(&blocking);
-    ASSERT_TRUE(driver.StartStream(0));
-    ASSERT_TRUE(WaitFor([&] { return blocking.IsReading(); }));
-    driver.SetUsbDriver(nullptr);
-    EXPECT_TRUE(blocking.aborted);
-    EXPECT_EQ(driver.GetUsbDriver(), nullptr);
+    BlockedReader reader;
+    ASSERT_TRUE(reader.Start());
+    reader.driver->SetUsbDriver(nullptr);
+    EXPECT_TRUE(reader.blocking.WasAborted());
+    EXPECT_EQ(reader.driver->GetUsbDriver(), nullptr);
 }
