@@ -147,8 +147,12 @@ bool Nx630Interface::PrepareSampling()
         QuarvoSensor* sensor = channel ? channel->GetSensor() : nullptr;
         if (!sensor)
             continue;
-        if (sensor->GetZeroOnStart() && IsChannelPresent(channel))
+        if (sensor->GetZeroOnStart() && IsChannelPresent(channel)) {
+            // A smart sensor is asked for its zeroing rate first.
+            if (channel->GetKind() == QuarvoInterfaceChannel::QuadrinKind && sensor->HasMode65())
+                ApplySensorCommand(channel->GetIndex(), {0x41, 5, 0, 0, 0});
             sensor->Zero();
+        }
         sensor->ResetForStart();
     }
     m_minuteCounter = 0;
