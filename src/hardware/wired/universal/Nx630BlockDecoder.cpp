@@ -7,12 +7,13 @@
 
 namespace {
 
-constexpr int MinuteTick = 15;
-constexpr double CodeFraction = 1.0 / 16384.0;
+constexpr int Nx630MinuteTick = 15;
+constexpr double Nx630CodeFraction = 1.0 / 16384.0;
 // The most values a 16-bit scan block can carry.
-constexpr std::size_t MaxScanValues = Nx630BlockReader::MaxPayload / 2;
+constexpr std::size_t Nx630MaxScanValues = Nx630BlockReader::MaxPayload / 2;
 
-enum BlockType {
+namespace Nx630BlockType {
+enum : int {
     AnalogCodes = 4,
     DigitalEvents = 5,
     TriggerPosition = 6,
@@ -23,8 +24,9 @@ enum BlockType {
     ChannelDifferences = 11,
     SensorDisconnect = 12,
 };
+}  // namespace Nx630BlockType
 
-std::uint16_t Code16(const std::uint8_t* bytes)
+std::uint16_t ScanCode16(const std::uint8_t* bytes)
 {
     return std::uint16_t(bytes[0] | bytes[1] << 8);
 }
@@ -33,7 +35,7 @@ std::uint16_t Code16(const std::uint8_t* bytes)
 
 Nx630BlockDecoder::Nx630BlockDecoder()
 {
-    m_values.resize(MaxScanValues);
+    m_values.resize(Nx630MaxScanValues);
 }
 
 void Nx630BlockDecoder::Configure(const Settings& settings)
@@ -63,7 +65,7 @@ int Nx630BlockDecoder::DecodeScans(int scans, Code code)
 {
     const int entries = int(m_settings.entries.size());
     m_scans = scans;
-    const double span = m_settings.adc.span * CodeFraction;
+    const double span = m_settings.adc.span * Nx630CodeFraction;
     for (int j = 0; j < entries; ++j) {
         const Nx630ScanEntry& entry = m_settings.entries[std::size_t(j)];
         const double base = m_settings.adc.base - entry.offset;
@@ -98,7 +100,7 @@ int Nx630BlockDecoder::DecodeCodes(const std::uint8_t* payload, int length)
         return m_scans = 0;
     const int scans = length / entries / 2;
     return DecodeScans(scans, [payload, entries](int k, int j) {
-        return double(Code16(payload + 2 * (k * entries + j)));
+        return double(ScanCode16(payload + 2 * (k * entries + j)));
     });
 }
 
@@ -110,8 +112,8 @@ bool Nx630BlockDecoder::Decode(int type, const std::uint8_t* payload, int length
     case 1:
     case 2:
     case 3: sink.OnPortData(type, payload, length); return true;
-    case AnalogCodes: DeliverAnalog(DecodeCodes(payload, length), sink); return true;
-    case AnalogSums: {
+    case Nx630BlockType::AnalogCodes: DeliverAnalog(DecodeCodes(payload, length), sink); return true;
+    case Nx630BlockType::AnalogSums: {
         if (length < 4 || entries == 0)
             return true;
         const std::uint32_t conversions = Nx630BlockReader::Word(payload);
@@ -130,16 +132,16 @@ bool Nx630BlockDecoder::Decode(int type, const std::uint8_t* payload, int length
                       sink);
         return true;
     }
-    case DigitalEvents: DecodeDigital(payload, length, sink); return true;
-    case TriggerPosition:
+    case Nx630BlockType::DigitalEvents: DecodeDigital(payload, length, sink); return true;
+    case Nx630BlockType::TriggerPosition:
         if (length >= 4)
             sink.OnTriggerPosition(Nx630BlockReader::Word(payload));
         return true;
-    case TriggerFired: sink.OnTriggerFired(); return true;
-    case DeviceOverflow: sink.OnDeviceOverflow(); return false;
-    case ChannelValues: DecodeChannelValues(payload, length, sink); return true;
-    case ChannelDifferences: DecodeDifferences(payload, length, sink); return true;
-    case SensorDisconnect:
+    case Nx630BlockType::TriggerFired: sink.OnTriggerFired(); return true;
+    case Nx630BlockType::DeviceOverflow: sink.OnDeviceOverflow(); return false;
+    case Nx630BlockType::ChannelValues: DecodeChannelValues(payload, length, sink); return true;
+    case Nx630BlockType::ChannelDifferences: DecodeDifferences(payload, length, sink); return true;
+    case Nx630BlockType::SensorDisconnect:
         sink.OnSensorDisconnect(length >= 4 ? std::int32_t(Nx630BlockReader::Word(payload)) : 0);
         return false;
     default: return true;
@@ -166,7 +168,7 @@ void Nx630BlockDecoder::DecodeDigital(const std::uint8_t* payload, int length, N
     for (int offset = 0; offset + 4 <= padded; offset += 4) {
         const std::uint32_t word = Nx630BlockReader::Word(payload + offset);
         const int k = int((word >> 26) & 0x0F);
-        if (k == MinuteTick) {
+        if (k == Nx630MinuteTick) {
             sink.OnMinuteTick();
             continue;
         }
@@ -203,7 +205,7 @@ void Nx630BlockDecoder::DecodeDifferences(const std::uint8_t* payload, int lengt
             continue;
         const std::int64_t a = std::int32_t(Nx630BlockReader::Word(payload + offset + 4));
         const std::int64_t b = std::int32_t(Nx630BlockReader::Word(payload + offset + 8));
-        const double volts = double((b - a) / divisor) * CodeFraction * m_settings.adc.base;
+        const double volts = double((b - a) / divisor) * Nx630CodeFraction * m_settings.adc.base;
         sink.OnChannelValue(int(channel), volts * ChannelScale(int(channel)));
     }
 }

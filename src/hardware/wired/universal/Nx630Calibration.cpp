@@ -9,13 +9,13 @@ namespace Nx630Calibration {
 
 namespace {
 
-std::int32_t SignedWord(const std::uint8_t* bytes)
+std::int32_t CalibrationSignedWord(const std::uint8_t* bytes)
 {
     return std::int32_t(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
                         std::uint32_t(bytes[3]) << 24);
 }
 
-double LittleEndianDouble(const std::uint8_t* bytes)
+double CalibrationDouble(const std::uint8_t* bytes)
 {
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i)
@@ -25,7 +25,7 @@ double LittleEndianDouble(const std::uint8_t* bytes)
     return value;
 }
 
-bool IsPlausibleOffset(double volts)
+bool IsPlausibleCalibrationOffset(double volts)
 {
     return std::isfinite(volts) && std::fabs(volts) <= 0.1;
 }
@@ -34,8 +34,8 @@ bool IsPlausibleOffset(double volts)
 
 LargerResult CalibrateLarger(const std::uint8_t* statusBlock, int referenceCode)
 {
-    const double zero0 = SignedWord(statusBlock) / 1000.0;
-    const double zero1 = SignedWord(statusBlock + 4) / 1000.0;
+    const double zero0 = CalibrationSignedWord(statusBlock) / 1000.0;
+    const double zero1 = CalibrationSignedWord(statusBlock + 4) / 1000.0;
     LargerResult result;
     for (const bool testGain : {true, false}) {
         const AdcScale scale = AdcScale::ForTestGain(testGain);
@@ -53,12 +53,12 @@ LargerResult CalibrateLarger(const std::uint8_t* statusBlock, int referenceCode)
 
 bool DecodeSmaller(const std::array<std::uint8_t, 48>& record, SmallerResult& result)
 {
-    const SmallerResult decoded{LittleEndianDouble(record.data() + 16), LittleEndianDouble(record.data() + 24),
-                                LittleEndianDouble(record.data() + 32), LittleEndianDouble(record.data() + 40)};
+    const SmallerResult decoded{CalibrationDouble(record.data() + 16), CalibrationDouble(record.data() + 24),
+                                CalibrationDouble(record.data() + 32), CalibrationDouble(record.data() + 40)};
     qInfo("460 calibration data: mux0=%.1fmV mux1=%.1fmV Vout=%.1fmV Iout=%.1fmV", decoded.mux0 * 1000.0,
           decoded.mux1 * 1000.0, decoded.outputVoltage * 1000.0, decoded.outputCurrent * 1000.0);
-    if (!IsPlausibleOffset(decoded.mux0) || !IsPlausibleOffset(decoded.mux1) ||
-        !IsPlausibleOffset(decoded.outputVoltage) || !IsPlausibleOffset(decoded.outputCurrent)) {
+    if (!IsPlausibleCalibrationOffset(decoded.mux0) || !IsPlausibleCalibrationOffset(decoded.mux1) ||
+        !IsPlausibleCalibrationOffset(decoded.outputVoltage) || !IsPlausibleCalibrationOffset(decoded.outputCurrent)) {
         qWarning("Invalid 460 calibration data");
         return false;
     }

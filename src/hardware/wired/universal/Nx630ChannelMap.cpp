@@ -2,12 +2,12 @@
 
 namespace {
 
-int InRange(const Nx630ChannelRange& range, int channel)
+int ChannelIfInRange(const Nx630ChannelRange& range, int channel)
 {
     return range.Contains(channel) ? channel : -1;
 }
 
-Nx630ChannelMap LargerModel()
+Nx630ChannelMap LargerModelMap()
 {
     Nx630ChannelMap map;
     map.larger = true;
@@ -25,7 +25,7 @@ Nx630ChannelMap LargerModel()
     return map;
 }
 
-Nx630ChannelMap SmallerModel()
+Nx630ChannelMap SmallerModelMap()
 {
     Nx630ChannelMap map;
     map.larger = false;
@@ -46,8 +46,8 @@ Nx630ChannelMap SmallerModel()
 
 const Nx630ChannelMap& Nx630ChannelMap::Of(bool larger)
 {
-    static const Nx630ChannelMap largerMap = LargerModel();
-    static const Nx630ChannelMap smallerMap = SmallerModel();
+    static const Nx630ChannelMap largerMap = LargerModelMap();
+    static const Nx630ChannelMap smallerMap = SmallerModelMap();
     return larger ? largerMap : smallerMap;
 }
 
@@ -60,11 +60,11 @@ bool Nx630ChannelMap::IsExpansionChannel(int channel) const
 int Nx630ChannelMap::ChannelOfPresenceBit(int bit) const
 {
     if (bit >= 0 && bit <= 3)
-        return InRange(ports, ports.first + bit);
+        return ChannelIfInRange(ports, ports.first + bit);
     if (bit >= 4 && bit <= 7)
-        return InRange(analogInputs, analogInputs.first + bit - 4);
+        return ChannelIfInRange(analogInputs, analogInputs.first + bit - 4);
     if (bit >= 8 && bit <= 11)
-        return InRange(digitalPorts, digital.first + bit - 8);
+        return ChannelIfInRange(digitalPorts, digital.first + bit - 8);
     return -1;
 }
 

@@ -11,38 +11,38 @@
 
 namespace {
 
-constexpr std::uint8_t ParameterRequest = 0x61;
-constexpr std::uint8_t BatchRequest = 0x62;
-constexpr std::uint8_t TunnelStreamRequest = 0x08;
-constexpr int TunnelProductId = 14;
-constexpr int MaxRequestLength = 0xFFFF;
-constexpr int StopConfirmMs = 1000;
+constexpr std::uint8_t Nx630ParameterRequest = 0x61;
+constexpr std::uint8_t Nx630BatchRequest = 0x62;
+constexpr std::uint8_t Nx630TunnelStreamRequest = 0x08;
+constexpr int Nx630TunnelProductId = 14;
+constexpr int Nx630MaxRequestLength = 0xFFFF;
+constexpr int Nx630StopConfirmMs = 1000;
 
-std::uint32_t LittleEndian32(const std::uint8_t* bytes)
+std::uint32_t Nx630Word(const std::uint8_t* bytes)
 {
     return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
            std::uint32_t(bytes[3]) << 24;
 }
 
-void PutLittleEndian32(std::uint32_t value, std::uint8_t* bytes)
+void PutNx630Word(std::uint32_t value, std::uint8_t* bytes)
 {
     for (int i = 0; i < 4; ++i)
         bytes[i] = std::uint8_t(value >> (8 * i));
 }
 
-std::uint16_t LowHalf(std::uint32_t address)
+std::uint16_t AddressLowHalf(std::uint32_t address)
 {
     return std::uint16_t(address & 0xFFFF);
 }
 
-std::uint16_t HighHalf(std::uint32_t address)
+std::uint16_t AddressHighHalf(std::uint32_t address)
 {
     return std::uint16_t(address >> 16);
 }
 
-bool IsRequestLength(int length)
+bool IsNx630RequestLength(int length)
 {
-    return length >= 0 && length <= MaxRequestLength;
+    return length >= 0 && length <= Nx630MaxRequestLength;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ UsbDriver* Nx630Driver::GetUsbDriver() const
 bool Nx630Driver::RequestIn(std::uint8_t request, std::uint16_t value, std::uint16_t index, void* buffer,
                             int length, int* actual)
 {
-    if (!IsRequestLength(length))
+    if (!IsNx630RequestLength(length))
         return false;
     return Device().VendorRequestIn(request, value, index, buffer, length, actual);
 }
@@ -102,7 +102,7 @@ bool Nx630Driver::RequestIn(std::uint8_t request, std::uint16_t value, std::uint
 bool Nx630Driver::RequestOut(std::uint8_t request, std::uint16_t value, std::uint16_t index, const void* data,
                              int length)
 {
-    if (!IsRequestLength(length))
+    if (!IsNx630RequestLength(length))
         return false;
     return Device().VendorRequestOut(request, value, index, data, length);
 }
@@ -148,7 +148,7 @@ bool Nx630Driver::StopStream()
         std::unique_lock<std::mutex> lock(m_wakeMutex);
         m_stopPending.store(true);
         m_wake.notify_all();
-        m_stopConfirmed.wait_for(lock, std::chrono::milliseconds(StopConfirmMs), [this] {
+        m_stopConfirmed.wait_for(lock, std::chrono::milliseconds(Nx630StopConfirmMs), [this] {
             return !m_stopPending.load() || !m_streaming.load() || m_quit.load();
         });
         m_stopPending.store(false);
@@ -183,8 +183,8 @@ bool Nx630Driver::ReadStreamOnce(std::uint8_t* buffer, int& got)
     UsbDriver* device = m_device.load();
     if (device == &UsbDriver::Null())
         return false;
-    if (device->GetProductId() == TunnelProductId && dynamic_cast<BleUsbDriver*>(device)) {
-        const bool read = device->VendorRequestIn(TunnelStreamRequest, 0, 0, buffer, TransferSize, &got);
+    if (device->GetProductId() == Nx630TunnelProductId && dynamic_cast<BleUsbDriver*>(device)) {
+        const bool read = device->VendorRequestIn(Nx630TunnelStreamRequest, 0, 0, buffer, TransferSize, &got);
         if (read && got == 0)
             m_pause.Pause(100);
         return read;
@@ -219,9 +219,9 @@ bool Nx630Driver::SendBatch()
         return true;
     std::vector<std::uint8_t> bytes(m_batch.size() * 4);
     for (std::size_t i = 0; i < m_batch.size(); ++i)
-        PutLittleEndian32(m_batch[i], bytes.data() + 4 * i);
+        PutNx630Word(m_batch[i], bytes.data() + 4 * i);
     m_batch.clear();
-    return RequestOut(BatchRequest, 0, 0, bytes.data(), int(bytes.size()));
+    return RequestOut(Nx630BatchRequest, 0, 0, bytes.data(), int(bytes.size()));
 }
 
 bool Nx630Driver::SetParameter(int channel, int parameter, std::uint32_t value)
@@ -233,8 +233,8 @@ bool Nx630Driver::SetParameter(int channel, int parameter, std::uint32_t value)
     }
     const bool flushed = SendBatch();
     std::uint8_t bytes[4];
-    PutLittleEndian32(value, bytes);
-    return RequestOut(ParameterRequest, std::uint16_t(channel), std::uint16_t(parameter), bytes, 4) && flushed;
+    PutNx630Word(value, bytes);
+    return RequestOut(Nx630ParameterRequest, std::uint16_t(channel), std::uint16_t(parameter), bytes, 4) && flushed;
 }
 
 bool Nx630Driver::FlushParameters()
@@ -246,9 +246,9 @@ bool Nx630Driver::ReadParameter(int channel, int parameter, std::uint32_t& value
 {
     std::uint8_t bytes[4] = {};
     value = 0;
-    if (!RequestInWhole(ParameterRequest, std::uint16_t(channel), std::uint16_t(parameter), bytes, 4))
+    if (!RequestInWhole(Nx630ParameterRequest, std::uint16_t(channel), std::uint16_t(parameter), bytes, 4))
         return false;
-    value = LittleEndian32(bytes);
+    value = Nx630Word(bytes);
     return true;
 }
 
@@ -391,36 +391,36 @@ bool Nx630Driver::SendRequest02(int value, const std::uint8_t* bytes, int length
 
 bool Nx630Driver::ReadMemory(std::uint32_t address, std::uint8_t* buffer, int length)
 {
-    return RequestInWhole(0xA0, LowHalf(address), HighHalf(address), buffer, length);
+    return RequestInWhole(0xA0, AddressLowHalf(address), AddressHighHalf(address), buffer, length);
 }
 
 bool Nx630Driver::WriteMemory(std::uint32_t address, const std::uint8_t* bytes, int length)
 {
-    return RequestOut(0xA0, LowHalf(address), HighHalf(address), bytes, length);
+    return RequestOut(0xA0, AddressLowHalf(address), AddressHighHalf(address), bytes, length);
 }
 
 bool Nx630Driver::ReadCalibrationBlock(std::array<std::uint8_t, CalibrationRecordSize>& record)
 {
     record.fill(0);
     return RequestInWhole(0xA1, 0xF000, 0xD41F, record.data(), CalibrationRecordSize) &&
-           LittleEndian32(record.data()) == CalibrationMagic &&
-           LittleEndian32(record.data() + 4) == std::uint32_t(CalibrationRecordSize);
+           Nx630Word(record.data()) == CalibrationMagic &&
+           Nx630Word(record.data() + 4) == std::uint32_t(CalibrationRecordSize);
 }
 
 bool Nx630Driver::SendRequestA2(const std::array<std::uint32_t, 4>& words)
 {
     std::uint8_t bytes[16];
     for (int i = 0; i < 4; ++i)
-        PutLittleEndian32(words[std::size_t(i)], bytes + 4 * i);
+        PutNx630Word(words[std::size_t(i)], bytes + 4 * i);
     return RequestOut(0xA2, 0, 0, bytes, int(sizeof bytes));
 }
 
 std::uint32_t Nx630Driver::QueryA3(std::uint32_t byteCount)
 {
     std::uint8_t bytes[4] = {};
-    if (!RequestInWhole(0xA3, LowHalf(byteCount), HighHalf(byteCount), bytes, 4))
+    if (!RequestInWhole(0xA3, AddressLowHalf(byteCount), AddressHighHalf(byteCount), bytes, 4))
         return 0;
-    return LittleEndian32(bytes);
+    return Nx630Word(bytes);
 }
 
 bool Nx630Driver::SendRequestA3(int value)
@@ -441,8 +441,8 @@ bool Nx630Driver::SendRequestA5Zero()
 bool Nx630Driver::EraseBlock(std::uint32_t address, std::uint32_t length)
 {
     std::uint8_t bytes[4];
-    PutLittleEndian32(length, bytes);
-    return RequestOut(0xA6, LowHalf(address), HighHalf(address), bytes, 4);
+    PutNx630Word(length, bytes);
+    return RequestOut(0xA6, AddressLowHalf(address), AddressHighHalf(address), bytes, 4);
 }
 
 bool Nx630Driver::GetFirmwareVersion(int& major, int& minor, int& build)

@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr int RearPortBit = 12;
-constexpr int DatasheetTries = 5;
-constexpr int MinDatasheetSize = 10;
-constexpr int MaxDatasheetSize = 8192;
-constexpr int DigitalOutputDCLimit = 5;
+constexpr int Nx630RearPortBit = 12;
+constexpr int Nx630DatasheetTries = 5;
+constexpr int Nx630MinDatasheetSize = 10;
+constexpr int Nx630MaxDatasheetSize = 8192;
+constexpr int Nx630DigitalOutputDCLimit = 5;
 
-const QString ExpansionPortAttribute = QStringLiteral("ExpansionPortIsActive");
+const QString Nx630ExpansionPortAttribute = QStringLiteral("ExpansionPortIsActive");
 
 }  // namespace
 
@@ -40,7 +40,7 @@ Nx630Interface::Nx630Interface(int type, InterfaceEnvironment environment, Nx630
     for (int channel = m_map.digital.first; channel <= m_map.digital.last; ++channel) {
         const QuarvoInterfaceChannel* own = GetChannel(channel);
         if (own && own->GetOutput())
-            own->GetOutput()->SetDCLimit(DigitalOutputDCLimit);
+            own->GetOutput()->SetDCLimit(Nx630DigitalOutputDCLimit);
     }
 }
 
@@ -135,11 +135,11 @@ void Nx630Interface::PollForConnections()
     const std::uint32_t states = m_driver->GetPortStates();
     std::uint32_t changed = states ^ m_portStates;
     m_portStates = states;
-    for (int bit = 0; bit <= RearPortBit; ++bit) {
+    for (int bit = 0; bit <= Nx630RearPortBit; ++bit) {
         if (!(changed & (1u << bit)))
             continue;
         const bool present = (states & (1u << bit)) != 0;
-        if (bit == RearPortBit) {
+        if (bit == Nx630RearPortBit) {
             OnRearPortChanged(present);
             continue;
         }
@@ -237,14 +237,14 @@ void Nx630Interface::RaiseExpansionChannelEvents(bool connected)
 
 bool Nx630Interface::HasExpansionAccessory() const
 {
-    return m_driver->ReadRearPanelIDOnce() == ExpansionAccessoryId && (m_portStates & (1u << RearPortBit));
+    return m_driver->ReadRearPanelIDOnce() == ExpansionAccessoryId && (m_portStates & (1u << Nx630RearPortBit));
 }
 
 void Nx630Interface::SetExpansionPortActive(bool active)
 {
     m_expansionActive = active;
     if (Drosk::IDrosk* hardware = Hardware()) {
-        Drosk::ExpansionPortActivatedEventArgs args(this, active, (m_portStates & (1u << RearPortBit)) != 0);
+        Drosk::ExpansionPortActivatedEventArgs args(this, active, (m_portStates & (1u << Nx630RearPortBit)) != 0);
         hardware->ExpansionPortActivated.Raise(*hardware, args);
     }
 }
@@ -253,7 +253,7 @@ bool Nx630Interface::IsChannelUsable(const Drosk::IInterfaceChannel* channel) co
 {
     if (!channel || !m_map.IsExpansionChannel(channel->GetIndex()) || !channel->GetChannelSensor())
         return true;
-    return m_expansionActive && (m_portStates & (1u << RearPortBit));
+    return m_expansionActive && (m_portStates & (1u << Nx630RearPortBit));
 }
 
 bool Nx630Interface::CanAttachSensor(int channelIndex, int, bool&)
@@ -284,14 +284,14 @@ std::vector<Drosk::ISensor*> Nx630Interface::GetRateLinkedSensors(const Drosk::I
 bool Nx630Interface::LoadSettings(const QDomElement& element)
 {
     bool active = false;
-    if (ReadBoolAttribute(element, ExpansionPortAttribute, active))
+    if (ReadBoolAttribute(element, Nx630ExpansionPortAttribute, active))
         m_expansionActive = active;
     return QuarvoInterface::LoadSettings(element);
 }
 
 bool Nx630Interface::SaveSettings(QDomElement& element)
 {
-    WriteBoolAttribute(element, ExpansionPortAttribute, m_expansionActive);
+    WriteBoolAttribute(element, Nx630ExpansionPortAttribute, m_expansionActive);
     return QuarvoInterface::SaveSettings(element);
 }
 
@@ -350,7 +350,7 @@ bool Nx630Interface::ReadFactoryCalibration(int channelIndex, int count, std::ve
 
 bool Nx630Interface::FetchDatasheetFromSensor(int channelIndex, QDomElement& element)
 {
-    for (int attempt = 0; attempt < DatasheetTries; ++attempt) {
+    for (int attempt = 0; attempt < Nx630DatasheetTries; ++attempt) {
         if (attempt > 0)
             m_pause.Pause(100);
         std::uint8_t header[8] = {};
@@ -359,7 +359,7 @@ bool Nx630Interface::FetchDatasheetFromSensor(int channelIndex, QDomElement& ele
             continue;
         }
         const int size = (header[6] | header[7] << 8) + (header[4] | header[5] << 8);
-        if (size < MinDatasheetSize || size > MaxDatasheetSize) {
+        if (size < Nx630MinDatasheetSize || size > Nx630MaxDatasheetSize) {
             qWarning("Invalid DS header info");
             continue;
         }

@@ -6,6 +6,7 @@
 #include "hardware/wired/universal/Nx630ChannelMap.h"
 #include "hardware/wired/universal/Nx630Driver.h"
 #include "hardware/wired/universal/Nx630ScanTiming.h"
+#include "hardware/wired/universal/Nx630Trigger.h"
 
 #include <array>
 #include <cstdint>
@@ -142,6 +143,8 @@ private:
     bool PrepareTrigger();
     bool PrepareAnalogTrigger(QuarvoTriggerState& trigger, int channel, double gain, double offset);
     bool PreparePortTrigger(QuarvoTriggerState& trigger, QuarvoSensor& sensor, int port, double gain, double offset);
+    // Command 0x0A with the block; a default block disarms.
+    bool SendSensorTrigger(int port, const Nx630Trigger::SensorBlock& block);
     void ConfigureDecoder();
     void SetSensorPeriod(int channel, double period, QuarvoSensor* sensor);
     bool ReadAnalogInputNow(QuarvoSensor& sensor, int channel);

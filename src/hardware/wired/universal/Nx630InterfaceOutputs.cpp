@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr int RunsWithSamplingMode = 2;
-constexpr int CurrentLimitChannel = 35;
-constexpr std::uint32_t CurrentLimitsMa[] = {550, 1100, 1500};
+constexpr int Nx630RunsWithSamplingMode = 2;
+constexpr int Nx630CurrentLimitChannel = 35;
+constexpr std::uint32_t Nx630CurrentLimitsMa[] = {550, 1100, 1500};
 
-std::uint32_t Micro(double value)
+std::uint32_t OutputMicroUnits(double value)
 {
     return std::uint32_t(std::int32_t(value * 1e6));
 }
 
-std::uint32_t Milli(double value)
+std::uint32_t OutputMilliUnits(double value)
 {
     return std::uint32_t(std::int32_t(value * 1e3));
 }
@@ -111,7 +111,7 @@ bool Nx630Interface::SetOutputSamplingMode(QuarvoOutput* output)
 {
     const QuarvoTriggerState* trigger = TriggerState();
     const bool withSampling =
-        output && output->GetOutputMode() == RunsWithSamplingMode && !(trigger && trigger->autoOutputsOff);
+        output && output->GetOutputMode() == Nx630RunsWithSamplingMode && !(trigger && trigger->autoOutputsOff);
     return SendOutputParameter(output, Nx630Parameter::OutputOption, withSampling ? 1 : 0);
 }
 
@@ -123,7 +123,7 @@ bool Nx630Interface::SetOutputWaveType(QuarvoOutput* output)
 
 bool Nx630Interface::SetOutputFrequency(QuarvoOutput* output)
 {
-    return output && SendOutputParameter(output, Nx630Parameter::OutputFrequency, Milli(output->GetFrequency()));
+    return output && SendOutputParameter(output, Nx630Parameter::OutputFrequency, OutputMilliUnits(output->GetFrequency()));
 }
 
 bool Nx630Interface::SetOutputDutyCycle(QuarvoOutput* output)
@@ -145,22 +145,22 @@ bool Nx630Interface::SetOutputAmplitude(QuarvoOutput* output)
 {
     const QuarvoInterfaceChannel* channel = output ? FindChannelOfOutput(output) : nullptr;
     return channel &&
-           m_driver->SetParameter(channel->GetIndex(), Nx630Parameter::OutputAmplitude, Micro(output->GetDCVoltage()));
+           m_driver->SetParameter(channel->GetIndex(), Nx630Parameter::OutputAmplitude, OutputMicroUnits(output->GetDCVoltage()));
 }
 
 bool Nx630Interface::SetOutputOffset(QuarvoOutput* output)
 {
-    return output && SendOutputParameter(output, Nx630Parameter::OutputDCOffset, Micro(output->GetDCOffset()));
+    return output && SendOutputParameter(output, Nx630Parameter::OutputDCOffset, OutputMicroUnits(output->GetDCOffset()));
 }
 
 bool Nx630Interface::SetOutputCurrentLimit(QuarvoOutput* output)
 {
-    if (OutputChannel(output) != CurrentLimitChannel)
+    if (OutputChannel(output) != Nx630CurrentLimitChannel)
         return false;
     const int type = int(OutputValue(output, Drosk::CurrentLimitParameter, 0.0));
     if (type < 0 || type > 2)
         return false;
-    return SendOutputParameter(output, Nx630Parameter::OutputCurrentLimit, CurrentLimitsMa[type]);
+    return SendOutputParameter(output, Nx630Parameter::OutputCurrentLimit, Nx630CurrentLimitsMa[type]);
 }
 
 bool Nx630Interface::SetOutputSweepType(QuarvoOutput* output)
@@ -179,19 +179,19 @@ bool Nx630Interface::SetOutputSweepType(QuarvoOutput* output)
 bool Nx630Interface::SetOutputSweepStart(QuarvoOutput* output)
 {
     return output && SendOutputParameter(output, Nx630Parameter::OutputSweepStart,
-                                         Milli(OutputValue(output, Drosk::SweepInitFreqParameter, 10.0)));
+                                         OutputMilliUnits(OutputValue(output, Drosk::SweepInitFreqParameter, 10.0)));
 }
 
 bool Nx630Interface::SetOutputSweepEnd(QuarvoOutput* output)
 {
     return output && SendOutputParameter(output, Nx630Parameter::OutputSweepEnd,
-                                         Milli(OutputValue(output, Drosk::SweepFinalFreqParameter, 100.0)));
+                                         OutputMilliUnits(OutputValue(output, Drosk::SweepFinalFreqParameter, 100.0)));
 }
 
 bool Nx630Interface::SetOutputSweepStep(QuarvoOutput* output)
 {
     return output && SendOutputParameter(output, Nx630Parameter::OutputSweepStep,
-                                         Milli(OutputValue(output, Drosk::SweepStepFreqParameter, 0.0)));
+                                         OutputMilliUnits(OutputValue(output, Drosk::SweepStepFreqParameter, 0.0)));
 }
 
 bool Nx630Interface::SetOutputSweepDuration(QuarvoOutput* output)

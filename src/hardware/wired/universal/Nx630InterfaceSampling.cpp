@@ -18,24 +18,24 @@
 
 namespace {
 
-constexpr double DecimatedPeriod = 60.0;
-constexpr double FastTriggerPeriod = 0.001;
-constexpr std::array<int, 26> FastPortPeriods = {10,     20,     25,     40,     50,     100,    200,
+constexpr double Nx630DecimatedPeriod = 60.0;
+constexpr double Nx630FastTriggerPeriod = 0.001;
+constexpr std::array<int, 26> Nx630FastPortPeriods = {10,     20,     25,     40,     50,     100,    200,
                                                  250,    400,    500,    1000,   2000,   2500,   4000,
                                                  5000,   10000,  20000,  25000,  40000,  50000,  100000,
                                                  200000, 250000, 400000, 500000, 1000000};
 
-bool IsPairedDigitalSensor(int id)
+bool IsNx630PairedDigitalSensor(int id)
 {
     return id == 1130 || id == 21130 || id == 23012 || id == 2048;
 }
 
-bool IsRotarySensor(int id)
+bool IsNx630RotarySensor(int id)
 {
     return id == 1131 || id == 21131 || id == 23013 || id == 2047;
 }
 
-int GainOfSetting(int setting)
+int Nx630GainOfSetting(int setting)
 {
     switch (setting) {
     case 1: return 10;
@@ -45,13 +45,13 @@ int GainOfSetting(int setting)
     }
 }
 
-std::uint32_t Microseconds(double seconds)
+std::uint32_t WholeMicroseconds(double seconds)
 {
     return seconds > 0.0 ? std::uint32_t(seconds * 1e6 + 0.5) : 0;
 }
 
 // The measurement's place among the sensor's; -1 when it is not there.
-int IndexOfMeasurement(const QuarvoSensor& sensor, const QuarvoMeasurement* measurement)
+int IndexOfTriggerMeasurement(const QuarvoSensor& sensor, const QuarvoMeasurement* measurement)
 {
     for (int i = 0; i < sensor.GetMeasurementCount(); ++i) {
         if (sensor.GetMeasurementAt(i) == measurement)
@@ -61,7 +61,7 @@ int IndexOfMeasurement(const QuarvoSensor& sensor, const QuarvoMeasurement* meas
 }
 
 // Whole milliseconds from 1 s on, else whole microseconds.
-double RoundedPeriod(double period)
+double Nx630RoundedPeriod(double period)
 {
     if (period >= 1.0)
         return std::floor(period * 1e3 + 0.001) / 1e3;
@@ -109,18 +109,18 @@ double Nx630Interface::LimitSampleRate(const Drosk::ISensor* sensor, double peri
         return double(TimingFor(period, upward).periodNs) / 1e9;
     }
     if (m_map.ports.Contains(index)) {
-        const bool fastPort = fast && period <= FastTriggerPeriod && own->SupportsTrigger();
+        const bool fastPort = fast && period <= Nx630FastTriggerPeriod && own->SupportsTrigger();
         const double bounded = std::max(own->GetMaxSampleRate(false, fastPort), period);
         if (!fastPort)
-            return RoundedPeriod(bounded);
-        for (int tenths : FastPortPeriods) {
+            return Nx630RoundedPeriod(bounded);
+        for (int tenths : Nx630FastPortPeriods) {
             if (tenths * 1e-7 >= bounded - 1e-12)
                 return tenths * 1e-7;
         }
         return 0.1;
     }
     if (m_map.digital.Contains(index))
-        return RoundedPeriod(std::max(own->GetMaxSampleRate(false, false), period));
+        return Nx630RoundedPeriod(std::max(own->GetMaxSampleRate(false, false), period));
     return period;
 }
 
@@ -128,7 +128,7 @@ double Nx630Interface::LimitSampleRate(const Drosk::ISensor* sensor, double peri
 
 void Nx630Interface::SetSensorPeriod(int channel, double period, QuarvoSensor* sensor)
 {
-    if (period >= DecimatedPeriod) {
+    if (period >= Nx630DecimatedPeriod) {
         m_driver->SetPeriod(channel, 1.0);
         if (sensor)
             sensor->SetDecimation(int(std::lround(period)));
@@ -184,8 +184,8 @@ void Nx630Interface::PrepareDigitalChannels()
             continue;
         const double period = sensor->GetSampleRate(true);
         const int id = sensor->GetId();
-        if (IsPairedDigitalSensor(id)) {
-            const std::uint32_t windowStart = Microseconds(sensor->GetTimeOffset());
+        if (IsNx630PairedDigitalSensor(id)) {
+            const std::uint32_t windowStart = WholeMicroseconds(sensor->GetTimeOffset());
             m_driver->SetPeriod(channel, period);
             m_driver->SetParameter(channel, Nx630Parameter::DigitalMode, 10);
             m_driver->SetParameter(channel, Nx630Parameter::WindowStart, windowStart);
@@ -196,7 +196,7 @@ void Nx630Interface::PrepareDigitalChannels()
             }
             ++channel;
         } else if (sensor->IsDigitalCounter()) {
-            if (IsRotarySensor(id) && SensorOn(channel - 1) != sensor)
+            if (IsNx630RotarySensor(id) && SensorOn(channel - 1) != sensor)
                 m_driver->SetParameter(channel, Nx630Parameter::RotaryResolution,
                                        sensor->GetSensorResolution() == 360 ? 360 : 1440);
             m_driver->SetPeriod(channel, period);
@@ -221,7 +221,7 @@ void Nx630Interface::PrepareAnalogInputs()
         periodSet = true;
         SetSensorPeriod(channel, m_analogPeriod, sensor);
         if (m_map.gainInputs.Contains(channel)) {
-            const int gain = GainOfSetting(sensor->GetGain());
+            const int gain = Nx630GainOfSetting(sensor->GetGain());
             m_driver->SetParameter(channel, Nx630Parameter::Gain, std::uint32_t(gain));
             m_gainDivisors[std::size_t(channel - m_map.gainInputs.first)] = gain;
         }
@@ -262,18 +262,14 @@ void Nx630Interface::PreparePorts()
         SetSensorPeriod(port, period, sensor);
         m_driver->SetParameter(port, Nx630Parameter::SampleSize, std::uint32_t(sensor->GetSampleSize()));
         m_driver->SetParameter(port, Nx630Parameter::ResetCommand, sensor->SendsResetCommand() ? 1 : 0);
-        m_driver->SetParameter(port, Nx630Parameter::TimeOffset, Microseconds(sensor->GetTimeOffset()));
+        m_driver->SetParameter(port, Nx630Parameter::TimeOffset, WholeMicroseconds(sensor->GetTimeOffset()));
         if (sensor->HasMode65() && period > 0.0) {
             const std::uint32_t hertz = std::uint32_t(1.0 / period);
             ApplySensorCommand(port, {0x41, std::uint8_t(hertz), std::uint8_t(hertz >> 8), std::uint8_t(hertz >> 16),
                                       std::uint8_t(hertz >> 24)});
         }
-        if (sensor->SupportsTrigger()) {
-            const auto block = Nx630Trigger::EncodeSensorBlock({});
-            std::array<std::uint8_t, 11> command{0x0A};
-            std::copy(block.begin(), block.end(), command.begin() + 1);
-            m_driver->SensorCommand(port, command.data(), int(command.size()));
-        }
+        if (sensor->SupportsTrigger())
+            SendSensorTrigger(port, {});
     }
 }
 
@@ -289,7 +285,7 @@ bool Nx630Interface::PrepareTrigger()
     double gain = 1.0;
     double offset = 0.0;
     const bool linear = measurement && measurement->GetMacro() && measurement->GetMacro()->GetLinearChain(&gain, &offset);
-    if (trigger->frameMode == 0 || !channel || !linear || sensor->GetSampleRate(true) > FastTriggerPeriod) {
+    if (trigger->frameMode == 0 || !channel || !linear || sensor->GetSampleRate(true) > Nx630FastTriggerPeriod) {
         m_driver->SetParameter(0, Nx630Parameter::TriggerMode, 0);
         return true;
     }
@@ -337,7 +333,7 @@ bool Nx630Interface::PreparePortTrigger(QuarvoTriggerState& trigger, QuarvoSenso
                                         double offset)
 {
     Nx630Trigger::SensorBlock block;
-    const int index = IndexOfMeasurement(sensor, trigger.triggerMeasurement);
+    const int index = IndexOfTriggerMeasurement(sensor, trigger.triggerMeasurement);
     if (index >= 0 && index <= 0x0F) {
         const double period = sensor.GetSampleRate(true);
         block.levelCode = int(gain * trigger.triggerLevel + offset);
@@ -350,6 +346,11 @@ bool Nx630Interface::PreparePortTrigger(QuarvoTriggerState& trigger, QuarvoSenso
         m_driver->SetParameter(port, Nx630Parameter::ResetCommand, 1);
         trigger.hardwareTriggerArmed = true;
     }
+    return SendSensorTrigger(port, block);
+}
+
+bool Nx630Interface::SendSensorTrigger(int port, const Nx630Trigger::SensorBlock& block)
+{
     const auto bytes = Nx630Trigger::EncodeSensorBlock(block);
     std::array<std::uint8_t, 11> command{0x0A};
     std::copy(bytes.begin(), bytes.end(), command.begin() + 1);

@@ -15,23 +15,23 @@
 
 namespace {
 
-constexpr int PollBudgetMs = 100;
-constexpr int FirstUnsupportedType = 13;
-constexpr int CaptureAnswerSize = 12;
-constexpr int MaxCaptureSamples = 512;
-constexpr std::uint32_t TimeMeasurementBias = 329;
+constexpr int Nx630PollBudgetMs = 100;
+constexpr int Nx630FirstUnsupportedType = 13;
+constexpr int Nx630CaptureAnswerSize = 12;
+constexpr int Nx630MaxCaptureSamples = 512;
+constexpr std::uint32_t Nx630TimeMeasurementBias = 329;
 
-bool IsRotarySensorId(int id)
+bool IsNx630RotarySensorId(int id)
 {
     return id == 1131 || id == 21131 || id == 23013 || id == 2047;
 }
 
-bool IsDigitalBusSensorId(int id)
+bool IsNx630DigitalBusSensorId(int id)
 {
     return id == 1129 || id == 1128 || id == 266 || id == 2055;
 }
 
-int Word16(const std::uint8_t* bytes)
+int CaptureWord16(const std::uint8_t* bytes)
 {
     return bytes[0] | bytes[1] << 8;
 }
@@ -130,14 +130,14 @@ void Nx630Interface::PollForData()
             }
             return;
         case Nx630BlockReader::Step::Block:
-            if (m_reader.Type() >= FirstUnsupportedType)
+            if (m_reader.Type() >= Nx630FirstUnsupportedType)
                 qWarning("Unsupported data request: %08x", m_reader.HeaderWord());
             else if (!m_decoder.Decode(m_reader.Type(), m_reader.Payload(), m_reader.Length(), *this))
                 return;
             break;
         case Nx630BlockReader::Step::Header: break;
         }
-        if (GetTickCountMs() - start > PollBudgetMs)
+        if (GetTickCountMs() - start > Nx630PollBudgetMs)
             return;
     }
 }
@@ -178,12 +178,12 @@ void Nx630Interface::OnDigitalEvent(int channel, int kind, std::uint32_t value)
     if (!sensor)
         return;
     if (kind == 3) {
-        const std::uint32_t bias = std::uint32_t(sensor->GetTimeOffset() * 1e6) + TimeMeasurementBias;
+        const std::uint32_t bias = std::uint32_t(sensor->GetTimeOffset() * 1e6) + Nx630TimeMeasurementBias;
         const std::uint32_t sample = value > bias ? value - bias : 0;
         sensor->DecodeSamples(reinterpret_cast<const quint8*>(&sample), 4, false);
         return;
     }
-    if (!IsRotarySensorId(sensor->GetId())) {
+    if (!IsNx630RotarySensorId(sensor->GetId())) {
         const std::uint16_t sample = std::uint16_t(value);
         sensor->DecodeSamples(reinterpret_cast<const quint8*>(&sample), 2, false);
         return;
@@ -210,7 +210,7 @@ void Nx630Interface::OnPortData(int port, const std::uint8_t* bytes, int length)
 {
     const int channel = m_map.ports.first + port;
     QuarvoSensor* sensor = m_map.ports.Contains(channel) ? SensorOn(channel) : nullptr;
-    if (!sensor || IsDigitalBusSensorId(sensor->GetId()))
+    if (!sensor || IsNx630DigitalBusSensorId(sensor->GetId()))
         return;
     const QuarvoTriggerState* trigger = TriggerState();
     const bool capturing = trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
@@ -230,19 +230,19 @@ void Nx630Interface::RetrievePortCapture(QuarvoSensor& sensor, int port)
     m_driver->StopStream();
     m_streaming = false;
     const std::uint8_t ask = 0x0B;
-    std::uint8_t answer[CaptureAnswerSize] = {};
+    std::uint8_t answer[Nx630CaptureAnswerSize] = {};
     const double period = sensor.GetSampleRate(true);
     if (!(period > 0.0) || !m_driver->SensorCommand(port, &ask, 1) ||
-        !m_driver->SensorResponse(port, answer, CaptureAnswerSize)) {
+        !m_driver->SensorResponse(port, answer, Nx630CaptureAnswerSize)) {
         qWarning("Nx630Interface::RetrievePortCapture: the sensor did not tell its capture");
         return;
     }
-    const std::int64_t end = std::int64_t(Word16(answer + 8)) * 65536 + Word16(answer + 6);
+    const std::int64_t end = std::int64_t(CaptureWord16(answer + 8)) * 65536 + CaptureWord16(answer + 6);
     const std::int64_t before = std::int64_t(trigger.bufferTime1 / period);
     const std::int64_t after = std::int64_t(trigger.bufferTime2 / period);
     trigger.triggerTime = period * double(end - after);
     sensor.SetSampleIndex(int(end - std::int64_t((trigger.bufferTime1 + trigger.bufferTime2) / period)));
-    const std::int64_t count = std::min<std::int64_t>(before + after, MaxCaptureSamples) * sensor.GetSampleSize();
+    const std::int64_t count = std::min<std::int64_t>(before + after, Nx630MaxCaptureSamples) * sensor.GetSampleSize();
     if (count <= 0 || count > 0xFFFF) {
         qWarning("Nx630Interface::RetrievePortCapture: a capture of %lld bytes cannot be read", qlonglong(count));
         return;

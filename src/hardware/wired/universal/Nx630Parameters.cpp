@@ -8,7 +8,7 @@ namespace Nx630Parameter {
 namespace {
 
 // Out-of-range settings saturate instead of wrapping into another value.
-std::uint32_t SaturatedWord(double value)
+std::uint32_t SaturatedParameterWord(double value)
 {
     if (!(value > 0.0))
         return 0;
@@ -20,8 +20,8 @@ std::uint32_t SaturatedWord(double value)
 PeriodSetting EncodePeriod(double seconds)
 {
     if (seconds >= 1.0)
-        return {PeriodMs, SaturatedWord(seconds * 1e3 + 0.5)};
-    return {PeriodNs, SaturatedWord(seconds * 1e9 + 0.5)};
+        return {PeriodMs, SaturatedParameterWord(seconds * 1e3 + 0.5)};
+    return {PeriodNs, SaturatedParameterWord(seconds * 1e9 + 0.5)};
 }
 
 std::uint32_t EncodePhase(double millidegrees)
@@ -30,12 +30,12 @@ std::uint32_t EncodePhase(double millidegrees)
     double remainder = std::fmod(-millidegrees, turn);
     if (remainder < 0.0)
         remainder += turn;
-    return SaturatedWord(remainder * 11930.46471);
+    return SaturatedParameterWord(remainder * 11930.46471);
 }
 
 std::uint32_t EncodeDutyCycle(double percent)
 {
-    return SaturatedWord(percent * 42949672.95);
+    return SaturatedParameterWord(percent * 42949672.95);
 }
 
 }  // namespace Nx630Parameter

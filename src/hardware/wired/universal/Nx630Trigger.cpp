@@ -8,14 +8,14 @@ namespace Nx630Trigger {
 namespace {
 
 // Device counts saturate instead of wrapping.
-int TruncatedCount(double value, int limit)
+int TruncatedTriggerCount(double value, int limit)
 {
     if (!(value > 0.0))
         return 0;
     return value >= limit ? limit : int(value);
 }
 
-void PutWord(std::array<std::uint8_t, 10>& bytes, int offset, int value)
+void PutTriggerWord(std::array<std::uint8_t, 10>& bytes, int offset, int value)
 {
     bytes[std::size_t(offset)] = std::uint8_t(value & 0xFF);
     bytes[std::size_t(offset + 1)] = std::uint8_t((value >> 8) & 0xFF);
@@ -35,7 +35,7 @@ int AnalogSamples(double seconds, double periodSeconds)
 {
     if (!(periodSeconds > 0.0))
         return 1;
-    return std::min(TruncatedCount(seconds / periodSeconds, MaxAnalogSamples) + 1, MaxAnalogSamples);
+    return std::min(TruncatedTriggerCount(seconds / periodSeconds, MaxAnalogSamples) + 1, MaxAnalogSamples);
 }
 
 SensorSamples SensorSampleCounts(double preSeconds, double postSeconds, double periodSeconds)
@@ -43,8 +43,8 @@ SensorSamples SensorSampleCounts(double preSeconds, double postSeconds, double p
     if (!(periodSeconds > 0.0))
         return {};
     SensorSamples samples;
-    samples.pre = TruncatedCount(preSeconds / periodSeconds, MaxSensorSamples + 1);
-    samples.post = TruncatedCount(postSeconds / periodSeconds, MaxSensorSamples + 1);
+    samples.pre = TruncatedTriggerCount(preSeconds / periodSeconds, MaxSensorSamples + 1);
+    samples.post = TruncatedTriggerCount(postSeconds / periodSeconds, MaxSensorSamples + 1);
     if (samples.pre > MaxSensorSamples) {
         samples.pre = MaxSensorSamples;
         samples.post = 0;
@@ -64,11 +64,11 @@ std::array<std::uint8_t, 10> EncodeSensorBlock(const SensorBlock& block)
         flags |= 0x20;
     if (block.mode == 1)
         flags |= 0x80;
-    PutWord(bytes, 0, block.levelCode);
-    PutWord(bytes, 2, block.samples.pre);
-    PutWord(bytes, 4, block.samples.post);
-    PutWord(bytes, 6, 0xFFFF);
-    PutWord(bytes, 8, flags);
+    PutTriggerWord(bytes, 0, block.levelCode);
+    PutTriggerWord(bytes, 2, block.samples.pre);
+    PutTriggerWord(bytes, 4, block.samples.post);
+    PutTriggerWord(bytes, 6, 0xFFFF);
+    PutTriggerWord(bytes, 8, flags);
     return bytes;
 }
 
