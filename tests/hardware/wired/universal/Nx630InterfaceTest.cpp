@@ -332,3 +332,43 @@ TEST(Nx630Interface, SingleReadingsGoThroughTheSensorsDecoding)
     EXPECT_EQ(rig.device.Parameter(1, Nx630Parameter::SampleSize), 2u);
     EXPECT_EQ(rig.interface->ReadSingleValue(nullptr).value, 0.0);
 }
+
+TEST(Nx630Interface, ChannelScalingFollowsGainsAndDividers)
+{
+    InterfaceRig larger;
+    ASSERT_TRUE(larger.Attach());
+    QuarvoSensor* gained = larger.AddSensor(4, 700);
+    ASSERT_NE(gained, nullptr);
+    gained->SetGain(2);
+    ASSERT_TRUE(larger.interface->PrepareSampling());
+    EXPECT_EQ(larger.device.Parameter(4, Nx630Parameter::Gain), 100u);
+    struct Case {
+        int channel;
+        double scale;
+    };
+    for (const Case& c : {Case{4, 0.02}, Case{41, 0.02}, Case{5, 2.0}, Case{11, 1.5}, Case{48, 1.5},
+                          Case{14, 1.0 / 3.413}, Case{51, 1.0 / 3.413}, Case{8, 1.0}, Case{23, 1.0}})
+        EXPECT_DOUBLE_EQ(larger.interface->ScaleAnalogValue(c.channel, 1.0), c.scale) << c.channel;
+
+    InterfaceRig smaller(Nx630Interface::SmallerType);
+    for (const Case& c : {Case{2, 1.0}, Case{10, 1.0}, Case{5, 0.04}, Case{13, 0.04}, Case{4, 1.0}})
+        EXPECT_DOUBLE_EQ(smaller.interface->ScaleAnalogValue(c.channel, 1.0), c.scale) << c.channel;
+}
+
+TEST(Nx630Interface, PairedDigitalSensorTakesTwoChannels)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* gate = rig.AddSensor(23, 1130);
+    ASSERT_NE(gate, nullptr);
+    QuarvoSensor* counter = rig.AddSensor(26, 702);
+    ASSERT_NE(counter, nullptr);
+    gate->SetTimeOffset(0.0005);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    EXPECT_EQ(rig.device.Parameter(23, Nx630Parameter::DigitalMode), 10u);
+    EXPECT_EQ(rig.device.Parameter(23, Nx630Parameter::WindowStart), 500u);
+    EXPECT_EQ(rig.device.Parameter(23, Nx630Parameter::WindowEnd), 700u);
+    EXPECT_EQ(rig.device.Parameter(24, Nx630Parameter::DigitalMode), 5u);
+    EXPECT_EQ(rig.device.Parameter(26, Nx630Parameter::DigitalMode), 1u);
+    EXPECT_FALSE(rig.device.Parameter(25, Nx630Parameter::DigitalMode));
+}
