@@ -11,6 +11,7 @@
 #include <QtCore/QDebug>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -29,6 +30,14 @@ bool IsNx630RotarySensorId(int id)
 bool IsNx630DigitalBusSensorId(int id)
 {
     return id == 1129 || id == 1128 || id == 266 || id == 2055;
+}
+
+// A sample index from a device's count, kept inside what an int holds.
+int SampleIndexAt(double samples)
+{
+    if (!(samples > INT_MIN))
+        return INT_MIN;
+    return samples >= INT_MAX ? INT_MAX : int(samples);
 }
 
 int CaptureWord16(const std::uint8_t* bytes)
@@ -276,7 +285,7 @@ void Nx630Interface::OnTriggerPosition(std::uint32_t sampleIndex)
         QuarvoSensor* sensor = SensorOn(channel);
         const double period = sensor ? sensor->GetSampleRate(true) : 0.0;
         if (period > 0.0)
-            sensor->SetSampleIndex(int((trigger->triggerTime - trigger->bufferTime1) / period));
+            sensor->SetSampleIndex(SampleIndexAt((trigger->triggerTime - trigger->bufferTime1) / period));
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using SimulatedDevices::SimulatedBlockStream;
 using UniversalTestSupport::InterfaceRig;
 
@@ -123,4 +125,23 @@ TEST(Nx630TriggerSetup, APortTriggerRetrievesTheCaptureFromTheSensor)
     }
     // Six samples of two bytes: -12 and 12.
     EXPECT_EQ(fetch, QByteArray("\x0C\xF4\xFF\x0C\x00", 5));
+}
+
+TEST(Nx630TriggerSetup, TriggerPositionSetsTheRunningIndexOfTheAnalogInputs)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    ASSERT_NE(analog, nullptr);
+    analog->SetSampleRate(0.001);
+    TriggerOn(rig, *analog, 1.0, 0.1, 0.1);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    rig.Stream(SimulatedBlockStream().Words(6, {500}).Block(7, {}).Words(6, {0xFFFFFFFF}).Bytes());
+    rig.interface->PollForData();
+    EXPECT_TRUE(rig.manager->trigger.triggered);
+    EXPECT_TRUE(analog->IsFrameDone());
+    // The last position is beyond any index: the running index saturates.
+    EXPECT_NEAR(rig.manager->trigger.triggerTime, 4294967295.0 * 0.001, 1e-3);
+    EXPECT_EQ(analog->GetSampleIndex(), INT_MAX);
 }
