@@ -1,0 +1,374 @@
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoOutput.h"
+#include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/wired/universal/Nx630InterfaceRig.h"
+#include "hardware/wired/universal/Nx630Parameters.h"
+#include "sim/devices/universal/SimulatedBlockStream.h"
+
+#include <gtest/gtest.h>
+
+#include <QtXml/QDomDocument>
+
+#include <cstring>
+
+using SimulatedDevices::SimulatedBlockStream;
+using UniversalTestSupport::InterfaceRig;
+
+namespace {
+
+QByteArray SmallerRecord(double iout)
+{
+    QByteArray record(48, 0);
+    const std::uint32_t head[2] = {0xC0EDBABE, 48};
+    const double offsets[4] = {0.002, -0.001, 0.004, iout};
+    std::memcpy(record.data(), head, sizeof head);
+    std::memcpy(record.data() + 16, offsets, sizeof offsets);
+    return record;
+}
+
+int InRequests(const InterfaceRig& rig, std::uint8_t request)
+{
+    int count = 0;
+    for (const auto& r : rig.device.RequestsOf(request))
+        count += r.in ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+TEST(Nx630Interface, AttachCalibratesTheLargerModel)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    EXPECT_EQ(rig.interface->GetUsbDriver(), &rig.usb);
+    EXPECT_TRUE(rig.interface->HasTestGain());
+    EXPECT_NEAR(rig.interface->AdcOffsets()[0], 0.0005, 1e-9);
+    EXPECT_FALSE(rig.device.RequestsOf(0x60).empty());
+
+    InterfaceRig failing;
+    EXPECT_FALSE(failing.interface->AttachUsbDriver(&failing.usb));
+    EXPECT_FALSE(failing.interface->HasTestGain());
+    EXPECT_EQ(failing.interface->AdcOffsets()[0], 0.0);
+}
+
+TEST(Nx630Interface, SmallerModelTakesItsRecordOrRefusesAnImplausibleOne)
+{
+    InterfaceRig rig(Nx630Interface::SmallerType);
+    rig.device.SetCalibrationRecord(SmallerRecord(0.003));
+    ASSERT_TRUE(rig.interface->AttachUsbDriver(&rig.usb));
+    EXPECT_DOUBLE_EQ(rig.interface->AdcOffsets()[1], -0.001);
+    EXPECT_DOUBLE_EQ(rig.interface->OutputCurrentOffset(), 0.003);
+    EXPECT_EQ(rig.device.Parameter(8, Nx630Parameter::OutputOffsetCalibration), 4000u);
+
+    InterfaceRig invalid(Nx630Interface::SmallerType);
+    invalid.device.SetCalibrationRecord(SmallerRecord(0.15));
+    EXPECT_FALSE(invalid.interface->AttachUsbDriver(&invalid.usb));
+    EXPECT_EQ(invalid.interface->AdcOffsets()[0], 0.0);
+    EXPECT_FALSE(invalid.device.Parameter(8, Nx630Parameter::OutputOffsetCalibration));
+}
+
+TEST(Nx630Interface, RearPortChangesRunOnlyTheRearBranch)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    rig.device.SetParameterAnswer(0, Nx630Parameter::PortStates, 0x0001);
+    rig.device.QueueSensorIdAnswers(0, {701, 701, 701, 701});
+    rig.interface->PollForConnections();
+    ASSERT_NE(rig.interface->GetChannel(0)->GetSensor(), nullptr);
+    EXPECT_EQ(rig.interface->GetChannel(0)->GetSensor()->GetId(), 701);
+    const int idReads = InRequests(rig, 0x01);
+    rig.events->events.clear();
+
+    rig.device.SetParameterAnswer(0, Nx630Parameter::PortStates, 0x1001);
+    rig.device.QueueRearPanelAnswers({100});
+    rig.interface->PollForConnections();
+    EXPECT_EQ(InRequests(rig, 0x01), idReads);
+    EXPECT_TRUE(rig.interface->IsExpansionPortActive());
+    EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Expansion 1 1")});
+    EXPECT_TRUE(rig.interface->HasExpansionAccessory());
+
+    rig.events->events.clear();
+    rig.device.SetParameterAnswer(0, Nx630Parameter::PortStates, 0x0001);
+    rig.interface->PollForConnections();
+    EXPECT_FALSE(rig.interface->IsExpansionPortActive());
+    EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Expansion 0 0")});
+    EXPECT_NE(rig.interface->GetChannel(0)->GetSensor(), nullptr);
+}
+
+TEST(Nx630Interface, PortDisconnectRemovesItsSensor)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    rig.device.SetParameterAnswer(0, Nx630Parameter::PortStates, 0x0002);
+    rig.device.QueueSensorIdAnswers(1, {701, 701, 701, 701});
+    rig.interface->PollForConnections();
+    ASSERT_NE(rig.interface->GetChannel(1)->GetSensor(), nullptr);
+    rig.device.SetParameterAnswer(0, Nx630Parameter::PortStates, 0);
+    rig.interface->PollForConnections();
+    EXPECT_EQ(rig.interface->GetChannel(1)->GetSensor(), nullptr);
+    EXPECT_TRUE(rig.events->events.contains(QStringLiteral("ChannelDisconnected 1")));
+}
+
+TEST(Nx630Interface, DatasheetHeaderGivesTheSizeToRead)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QByteArray memory(400, 0);
+    memory[4] = 0x00;
+    memory[5] = 0x01;
+    memory[6] = 0x20;
+    rig.device.SetPortMemory(2, memory);
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("Sensor"));
+    rig.interface->FetchDatasheetFromSensor(2, element);
+    const auto reads = rig.device.RequestsOf(0x01);
+    ASSERT_GE(reads.size(), 2u);
+    EXPECT_EQ(reads[0].length, 8);
+    EXPECT_EQ(reads[1].length, 288);
+
+    rig.device.ClearRecord();
+    const double before = rig.pause.ElapsedMs();
+    memory[4] = 0x01;
+    memory[5] = 0x00;
+    memory[6] = 0x00;
+    memory[7] = 0x20;  // 1 + 8,192
+    rig.device.SetPortMemory(2, memory);
+    EXPECT_FALSE(rig.interface->FetchDatasheetFromSensor(2, element));
+    const auto refused = rig.device.RequestsOf(0x01);
+    EXPECT_EQ(refused.size(), 5u);
+    for (const auto& read : refused)
+        EXPECT_EQ(read.length, 8);
+    EXPECT_DOUBLE_EQ(rig.pause.ElapsedMs() - before, 400.0);
+}
+
+TEST(Nx630Interface, OutputSettingsBecomeGeneratorParameters)
+{
+    struct Wave {
+        int type;
+        int code;
+    };
+    for (const Wave& w : {Wave{QuarvoOutput::Sine, 0}, Wave{QuarvoOutput::RampDown, 4}, Wave{QuarvoOutput::PosSquare, 7},
+                          Wave{QuarvoOutput::PosRampUp, 9}, Wave{QuarvoOutput::PosRampDown, 10},
+                          Wave{QuarvoOutput::DC, 5}, Wave{QuarvoOutput::External, -1}})
+        EXPECT_EQ(Nx630Interface::WaveformCode(w.type), w.code) << w.type;
+
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoOutput* output = rig.interface->GetChannel(35)->GetOutput();
+    ASSERT_NE(output, nullptr);
+    output->SetWaveType(QuarvoOutput::Square);
+    output->SetPhase(90.0);
+    output->SetDutyCycle(25.0);
+    output->SetFrequency(12.5);
+    output->SetCurrentLimitType(1);
+    output->SetDCVoltage(2.5);
+    rig.device.ClearRecord();
+    output->SetEnabled(true);
+    EXPECT_TRUE(rig.interface->SetOutputEnabled(output));
+    EXPECT_EQ(rig.device.Parameter(35, Nx630Parameter::OutputWaveform), 1u);
+    EXPECT_EQ(rig.device.Parameter(35, Nx630Parameter::OutputPhase), Nx630Parameter::EncodePhase(90000.0));
+    EXPECT_EQ(rig.device.Parameter(35, Nx630Parameter::OutputDutyCycle), Nx630Parameter::EncodeDutyCycle(25.0));
+    EXPECT_EQ(rig.device.Parameter(35, Nx630Parameter::OutputFrequency), 12500u);
+    EXPECT_EQ(rig.device.Parameter(35, Nx630Parameter::OutputCurrentLimit), 1100u);
+    EXPECT_EQ(rig.device.Parameter(35, Nx630Parameter::OutputAmplitude), 2500000u);
+    const auto sent = rig.device.RequestsOf(0x61);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().index, Nx630Parameter::OutputOn);
+    EXPECT_EQ(rig.device.Parameter(35, Nx630Parameter::OutputOn), 1u);
+
+    rig.device.ClearRecord();
+    output->SetWaveType(QuarvoOutput::External);
+    EXPECT_FALSE(rig.interface->SetOutputWaveType(output));
+    EXPECT_TRUE(rig.device.RequestsOf(0x61).empty());
+}
+
+TEST(Nx630Interface, ExpansionPortStateIsSavedWithTheSettings)
+{
+    InterfaceRig rig;
+    rig.interface->SetExpansionPortActive(true);
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("Interface"));
+    rig.interface->SaveSettings(element);
+    EXPECT_EQ(element.attribute(QStringLiteral("ExpansionPortIsActive")), QStringLiteral("TRUE"));
+
+    InterfaceRig restored;
+    EXPECT_TRUE(restored.interface->LoadSettings(element));
+    EXPECT_TRUE(restored.interface->IsExpansionPortActive());
+}
+
+TEST(Nx630Interface, PrepareSendsTheScanListAndItsTimingInOneBatch)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    for (int channel : {4, 9, 11})
+        ASSERT_NE(rig.AddSensor(channel, 700), nullptr) << channel;
+    for (int channel : {4, 9, 11})
+        rig.interface->GetChannel(channel)->GetSensor()->SetSampleRate(0.001);
+    rig.device.ClearRecord();
+    EXPECT_TRUE(rig.interface->PrepareSampling());
+    EXPECT_EQ(rig.interface->ScanList(), (std::vector<std::uint8_t>{11, 14, 4, 9}));
+    const auto scan = rig.device.RequestsOf(0x65);
+    ASSERT_EQ(scan.size(), 1u);
+    EXPECT_EQ(scan[0].data, QByteArray("\x0B\x0E\x04\x09", 4));
+    EXPECT_EQ(rig.device.RequestsOf(0x62).size(), 1u);
+    EXPECT_TRUE(rig.device.RequestsOf(0x61).empty());
+    EXPECT_EQ(rig.device.Parameter(4, Nx630Parameter::Divider), 200u);
+    EXPECT_EQ(rig.device.Parameter(4, Nx630Parameter::DividerAgain), 200u);
+    EXPECT_EQ(rig.device.Parameter(0, Nx630Parameter::Spacing), 2500u * 1000u);
+    EXPECT_EQ(rig.device.Parameter(4, Nx630Parameter::PeriodNs), 1000000u);
+    EXPECT_EQ(rig.device.Parameter(4, Nx630Parameter::Gain), 1u);
+    EXPECT_EQ(rig.device.Parameter(0, Nx630Parameter::TriggerMode), 0u);
+    EXPECT_EQ(rig.interface->Driver().GetPollInterval(), 10);
+    EXPECT_DOUBLE_EQ(rig.interface->ConversionSpacing(), 2.5e-6);
+}
+
+TEST(Nx630Interface, SampleRateLimits)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    ASSERT_NE(analog, nullptr);
+    EXPECT_DOUBLE_EQ(rig.interface->LimitSampleRate(analog, 0.001, false), 0.001);
+    EXPECT_DOUBLE_EQ(rig.interface->LimitSampleRate(analog, 0.0, false), 0.0);
+
+    QuarvoSensor* counter = rig.AddSensor(23, 702);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_NEAR(rig.interface->LimitSampleRate(counter, 0.0123456, false), 0.012345, 1e-12);
+    EXPECT_NEAR(rig.interface->LimitSampleRate(counter, 2.3456, false), 2.345, 1e-12);
+
+    QuarvoSensor* smart = rig.AddSensor(0, 701);
+    ASSERT_NE(smart, nullptr);
+    EXPECT_NEAR(rig.interface->LimitSampleRate(smart, 3e-6, true), 4e-6, 1e-15);
+    EXPECT_NEAR(rig.interface->LimitSampleRate(smart, 2.6e-4, true), 4e-4, 1e-15);
+    EXPECT_NEAR(rig.interface->LimitSampleRate(smart, 3e-6, false), 3e-6, 1e-15);
+    EXPECT_NEAR(rig.interface->LimitSampleRate(smart, 0.0123456, true), 0.012345, 1e-12);
+
+    QuarvoSensor stranger(700);
+    EXPECT_EQ(rig.interface->LimitSampleRate(&stranger, 0.001, false), 0.0);
+}
+
+TEST(Nx630Interface, StreamErrorsEndSamplingWithTheirCode)
+{
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        QString error;
+    };
+    const Case cases[] = {
+        {"invalid header", SimulatedBlockStream().Raw(QByteArray("\x11\x04\x00\x00", 4)).Codes({1, 2}).Bytes(),
+         QStringLiteral("Error 3")},
+        {"device overflow", SimulatedBlockStream().Block(8, {}).Bytes(), QStringLiteral("Error 3")},
+        {"sensor disconnect", SimulatedBlockStream().Words(12, {2}).Bytes(), QStringLiteral("Error 2")},
+    };
+    for (const Case& c : cases) {
+        InterfaceRig rig;
+        ASSERT_TRUE(rig.Attach());
+        ASSERT_TRUE(rig.interface->StartSampling(0));
+        rig.Stream(c.stream);
+        rig.interface->PollForData();
+        EXPECT_EQ(rig.events->events, QStringList{c.error}) << c.name;
+        EXPECT_FALSE(rig.interface->Driver().IsStreaming()) << c.name;
+        EXPECT_EQ(rig.interface->Driver().BytesWaiting(), 0) << c.name;
+        EXPECT_FALSE(rig.device.IsStreaming()) << c.name;
+    }
+}
+
+TEST(Nx630Interface, AReadErrorIsReportedOnceTheBufferIsEmpty)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    rig.device.FailBulkReads(true);
+    ASSERT_TRUE(UniversalTestSupport::WaitFor([&] { return rig.interface->Driver().HasReadError(); }));
+    rig.interface->PollForData();
+    EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Error 2")});
+}
+
+TEST(Nx630Interface, BlocksReachTheSensorsOfTheirChannels)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    ASSERT_NE(analog, nullptr);
+    analog->SetSampleRate(0.001);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    ASSERT_EQ(rig.interface->ScanList(), (std::vector<std::uint8_t>{4, Nx630Scan::FreeEntry}));
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    const int before = analog->GetSampleIndex();
+    using S = SimulatedBlockStream;
+    rig.Stream(S().Codes({8192, 0, 8192, 0, 8192, 0})
+                   .Words(5, {S::EventWord(0, 15, 0), S::EventWord(1500000, 0, 0)})
+                   .Block(77, QByteArray("zz"))
+                   .Bytes());
+    rig.interface->PollForData();
+    EXPECT_EQ(analog->GetSampleIndex() - before, 3);
+    EXPECT_EQ(rig.interface->MinuteCounter(), 1);
+    EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Digital 23")});
+    EXPECT_TRUE(rig.interface->Driver().IsStreaming());
+    EXPECT_TRUE(rig.interface->StopSampling());
+    EXPECT_FALSE(rig.interface->Driver().IsStreaming());
+}
+
+TEST(Nx630Interface, SingleReadingsGoThroughTheSensorsDecoding)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    ASSERT_NE(analog, nullptr);
+    // Code 4,096 at the test gain: 10.417 - 5.20825 - 0.0005 V, doubled.
+    rig.device.SetChannelReading(4, QByteArray("\x00\x10", 2));
+    const MacroSamplePair pair = rig.interface->ReadSingleValue(analog->GetMeasurementAt(0));
+    EXPECT_NEAR(pair.value, (10.417 - 5.20825 - 0.0005) * 2.0, 1e-9);
+    EXPECT_EQ(rig.device.Parameter(4, Nx630Parameter::Gain), 1u);
+
+    rig.device.SetChannelReading(4, QByteArray("\x00", 1));
+    EXPECT_EQ(rig.interface->ReadSingleValue(analog->GetMeasurementAt(0)).value, 0.0);
+
+    QuarvoSensor* smart = rig.AddSensor(1, 701);
+    ASSERT_NE(smart, nullptr);
+    rig.device.SetChannelReading(1, QByteArray("\x34\x12", 2));
+    rig.interface->ReadSingleValue(smart->GetMeasurementAt(0));
+    EXPECT_EQ(rig.device.Parameter(1, Nx630Parameter::SampleSize), 2u);
+    EXPECT_EQ(rig.interface->ReadSingleValue(nullptr).value, 0.0);
+}
+
+TEST(Nx630Interface, ChannelScalingFollowsGainsAndDividers)
+{
+    InterfaceRig larger;
+    ASSERT_TRUE(larger.Attach());
+    QuarvoSensor* gained = larger.AddSensor(4, 700);
+    ASSERT_NE(gained, nullptr);
+    gained->SetGain(2);
+    ASSERT_TRUE(larger.interface->PrepareSampling());
+    EXPECT_EQ(larger.device.Parameter(4, Nx630Parameter::Gain), 100u);
+    struct Case {
+        int channel;
+        double scale;
+    };
+    for (const Case& c : {Case{4, 0.02}, Case{41, 0.02}, Case{5, 2.0}, Case{11, 1.5}, Case{48, 1.5},
+                          Case{14, 1.0 / 3.413}, Case{51, 1.0 / 3.413}, Case{8, 1.0}, Case{23, 1.0}})
+        EXPECT_DOUBLE_EQ(larger.interface->ScaleAnalogValue(c.channel, 1.0), c.scale) << c.channel;
+
+    InterfaceRig smaller(Nx630Interface::SmallerType);
+    for (const Case& c : {Case{2, 1.0}, Case{10, 1.0}, Case{5, 0.04}, Case{13, 0.04}, Case{4, 1.0}})
+        EXPECT_DOUBLE_EQ(smaller.interface->ScaleAnalogValue(c.channel, 1.0), c.scale) << c.channel;
+}
+
+TEST(Nx630Interface, PairedDigitalSensorTakesTwoChannels)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* gate = rig.AddSensor(23, 1130);
+    ASSERT_NE(gate, nullptr);
+    QuarvoSensor* counter = rig.AddSensor(26, 702);
+    ASSERT_NE(counter, nullptr);
+    gate->SetTimeOffset(0.0005);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    EXPECT_EQ(rig.device.Parameter(23, Nx630Parameter::DigitalMode), 10u);
+    EXPECT_EQ(rig.device.Parameter(23, Nx630Parameter::WindowStart), 500u);
+    EXPECT_EQ(rig.device.Parameter(23, Nx630Parameter::WindowEnd), 700u);
+    EXPECT_EQ(rig.device.Parameter(24, Nx630Parameter::DigitalMode), 5u);
+    EXPECT_EQ(rig.device.Parameter(26, Nx630Parameter::DigitalMode), 1u);
+    EXPECT_FALSE(rig.device.Parameter(25, Nx630Parameter::DigitalMode));
+}
