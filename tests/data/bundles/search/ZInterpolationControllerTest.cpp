@@ -209,10 +209,20 @@ TEST_F(InterpolationControllerTest, ARequestDisarmsTheIdleDeadlineAndCancelArmsI
     const std::vector<double> values = InterpolationTests::ZigZag(3 * ZInterpolation::BlockRows);
     BoundColumn xs(owner, values);
     BoundColumn ys(owner, values);
-    Request(1, &ys.input, &xs.input, 0.5);
-    EXPECT_FALSE(controller->IsIdleDeadlineArmed());
-    ASSERT_TRUE(engine.Run([&] { controller->Cancel(); }));
-    EXPECT_TRUE(controller->IsIdleDeadlineArmed());
+    // Each state is read in the engine thread's own task: the worker's
+    // result, which arms the deadline again, is delivered there in between.
+    bool armedAfterRequest = true;
+    ASSERT_TRUE(engine.Run([&] {
+        controller->RequestInterpolation(1, &ys.input, &xs.input, ZDataValue(0.5));
+        armedAfterRequest = controller->IsIdleDeadlineArmed();
+    }));
+    EXPECT_FALSE(armedAfterRequest);
+    bool armedAfterCancel = false;
+    ASSERT_TRUE(engine.Run([&] {
+        controller->Cancel();
+        armedAfterCancel = controller->IsIdleDeadlineArmed();
+    }));
+    EXPECT_TRUE(armedAfterCancel);
     InterpolationParameters pending;
     EXPECT_FALSE(controller->GetPendingRequest(pending));
     // The stopped scan may still be between blocks; the inputs go last.
