@@ -1,22 +1,114 @@
 #pragma once
 
+#include <QtCore/QMutex>
+#include <QtCore/QVector>
+#include <QtCore/QWaitCondition>
+
 #include <atomic>
+#include <memory>
+#include <vector>
 
-// The firmware manager as far as the data engine needs it: the one-byte
-// flag it is made with, set, which the library shim clears at its start and
-// at every reset. The firmware and software updates layer completes it.
-class QuarvoFirmwareManager {
+#include "core/events/ZEvent.h"
+#include "updates/FirmwareUpgradeEventArgs.h"
+#include "updates/IFirmwareQueries.h"
+#include "updates/QuarvoFirmwareDevice.h"
+
+class IFirmwareDeviceProbe;
+class IFirmwareUpdateFlows;
+class WinThreadWithMessageQueue;
+
+// Knows every connected device whose firmware the program can update, and
+// runs at most one update step at a time. The hardware manager registers
+// and removes devices on the data-engine thread; its connection poll hands
+// each step to the manager's own queue thread, because a step blocks for
+// seconds to minutes. The device vector and the states change under the
+// mutex; devices are deleted only on the data-engine thread, and a removal
+// of the device a step works on waits for that step.
+class QuarvoFirmwareManager final : public IFirmwareQueries {
 public:
-    static QuarvoFirmwareManager& Instance()
-    {
-        static QuarvoFirmwareManager manager;
-        return manager;
-    }
+    // Without a probe no device can be asked and none registers; without
+    // flows an update that is due fails.
+    explicit QuarvoFirmwareManager(IFirmwareDeviceProbe* probe = nullptr, IFirmwareUpdateFlows* flows = nullptr);
+    ~QuarvoFirmwareManager() override;
+    QuarvoFirmwareManager(const QuarvoFirmwareManager&) = delete;
+    QuarvoFirmwareManager& operator=(const QuarvoFirmwareManager&) = delete;
 
-    void SetFlag(bool flag) { m_flag = flag; }
-    bool GetFlag() const { return m_flag; }
+    // The process-wide manager: made on first use, at the data engine's
+    // start, when it loads the firmware table's versions and installs
+    // itself for the hardware library.
+    static QuarvoFirmwareManager& Instance();
+
+    // The libraries that ask devices and run flows give them here.
+    void SetProbe(IFirmwareDeviceProbe* probe) { m_probe = probe; }
+    IFirmwareDeviceProbe* GetProbe() const { return m_probe; }
+    void SetFlows(IFirmwareUpdateFlows* flows) { m_flows = flows; }
+    IFirmwareUpdateFlows* GetFlows() const { return m_flows; }
+
+    // Registers a connected device, or takes back one that waits for its
+    // return; false when nothing could be registered.
+    bool AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble = nullptr) override;
+    // Forgets the device of either driver; one that waits for its return
+    // keeps its record without drivers.
+    void RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble = nullptr) override;
+    QuarvoFirmwareDevice* FindDeviceByDriver(const UsbDriver* usb) const override;
+    QuarvoFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver* ble) const override;
+    QVector<QuarvoFirmwareDevice*> GetDevices() const;
+    // The device waits for its return or runs its boot loader.
+    bool IsDeviceBusy(UsbDriver* usb);
+    bool HoldsDevice(const UsbDriver* usb) const override;
+    // The device the next step works on: the first in states 1 to 3, else
+    // the first in state 0.
+    QuarvoFirmwareDevice* FindNextDevice() const;
+
+    // One step on the calling thread: a notice for the next device (or its
+    // drop), its update when one is due, then the pending arrival.
+    void ProcessPendingDevice(UsbDriverEventHandler& listener);
+    // The connection poll: announces the arrival the last step left, then
+    // hands the next step to the manager's thread unless one still runs.
+    void PollDevices(UsbDriverEventHandler& listener) override;
+    // Whether a step runs now.
+    bool IsBusy() const { return m_busy; }
+
+    // A USB device to announce again to the hardware manager after the step.
+    void SetPendingArrival(UsbDriver* usb);
+
+    void SetHostFlag(bool flag) { m_hostFlag = flag; }
+    bool GetHostFlag() const { return m_hostFlag; }
+    bool AreUpdatesSuspended() const { return m_updatesSuspended; }
+    bool IsModuleFirmwareStage() const { return m_moduleFirmwareStage; }
+    void SetModuleFirmwareStage(bool stage) { m_moduleFirmwareStage = stage; }
+    bool IsModuleSettingsStage() const { return m_moduleSettingsStage; }
+    void SetModuleSettingsStage(bool stage) { m_moduleSettingsStage = stage; }
+
+    // Raised only while it has subscribers: an update needs the user's consent.
+    ZEvent<QuarvoFirmwareUpgradeRequestEventArgs&, ZNullTypelist> RequestEvent;
+    // Progress, start and end of updates, and each step's notice.
+    ZEvent<QuarvoFirmwareUpgradeStatusEventArgs&, ZNullTypelist> StatusEvent;
 
 private:
-    QuarvoFirmwareManager() = default;
-    std::atomic<bool> m_flag{true};
+    // Steps 2 to 4 of a poll step, on whichever thread runs it.
+    void RunStep();
+    void RunStepWithNotice(QuarvoFirmwareDevice& device, int state);
+    QuarvoFirmwareDevice* FindNextDeviceLocked() const;
+    QuarvoFirmwareDevice* FindReturningDevice(UsbDriver* usb, quint32 uniqueId) const;
+    void AnnouncePendingArrival(UsbDriverEventHandler& listener);
+    // Deletes the devices steps dropped; on the data-engine thread only.
+    void DeleteDroppedDevices();
+
+    std::atomic<IFirmwareDeviceProbe*> m_probe;
+    std::atomic<IFirmwareUpdateFlows*> m_flows;
+    mutable QMutex m_mutex;
+    QWaitCondition m_stepEnded;
+    QVector<QuarvoFirmwareDevice*> m_devices;
+    std::vector<std::unique_ptr<QuarvoFirmwareDevice>> m_dropped;
+    int m_nextDeviceId = 1;
+    // The id of the device a step works on, 0 for none.
+    int m_steppingDeviceId = 0;
+    UsbDriver* m_pendingArrival = nullptr;
+    std::atomic<bool> m_moduleFirmwareStage{false};
+    std::atomic<bool> m_moduleSettingsStage{false};
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_updatesSuspended{false};
+    std::atomic<bool> m_hostFlag{true};
+    std::unique_ptr<WinThreadWithMessageQueue> m_stepThread;
 };

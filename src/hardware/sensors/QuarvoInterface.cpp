@@ -499,7 +499,7 @@ IFirmwareDevice* QuarvoInterface::FirmwareDevice() const
         return nullptr;
     IFirmwareDevice* device = GetUsbDriver() ? queries->FindDeviceByDriver(GetUsbDriver()) : nullptr;
     if (!device && GetBLEDriver())
-        device = queries->FindDeviceByInterface(GetBLEDriver());
+        device = queries->FindDeviceByBleDriver(GetBLEDriver());
     return device;
 }
 
@@ -525,9 +525,9 @@ bool QuarvoInterface::IsFirmwareUpdateAvailable() const
     const IFirmwareDevice* device = FirmwareDevice();
     if (!device)
         return false;
-    const QVector<FirmwareComponent>& components = device->GetComponents().components;
+    const QVector<FirmwareComponent> components = device->GetComponents().components;
     return std::any_of(components.begin(), components.end(),
-                       [](const FirmwareComponent& component) { return component.available > component.installed; });
+                       [](const FirmwareComponent& component) { return component.IsOutdated(); });
 }
 
 bool QuarvoInterface::CheckFirmware()

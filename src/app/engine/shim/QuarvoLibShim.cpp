@@ -126,7 +126,7 @@ void QuarvoLibShim::StartHardware(Drosk::IDrosk* hardware)
         ZDatasheetDatabase& datasheets = ZDatasheetDatabase::Instance();
         datasheets.SetLocaleCode(ZLocaleSettings::Instance().GetLanguageAbbreviation().toLower());
         datasheets.Load();
-        QuarvoFirmwareManager::Instance().SetFlag(false);
+        QuarvoFirmwareManager::Instance().SetHostFlag(false);
         if (hardware == nullptr) {
             RegisterVirtualInterfacesWithManager();
             QuarvoHardware::CreateInstance(true);
@@ -162,7 +162,7 @@ void QuarvoLibShim::Reset()
         m_sigGenOutput->Reset();
         m_digitalPortCount = 0;
         m_started = false;
-        QuarvoFirmwareManager::Instance().SetFlag(false);
+        QuarvoFirmwareManager::Instance().SetHostFlag(false);
         // Its events remove the records and set started again.
         if (m_hardware != nullptr)
             m_hardware->RestoreHardware();

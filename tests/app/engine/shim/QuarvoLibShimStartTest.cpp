@@ -29,7 +29,7 @@ TEST_F(QuarvoLibShimStart, ConstructionSetsTheTextsAndStarts)
 {
     EXPECT_TRUE(shim->IsStarted());
     EXPECT_EQ(shim->GetHardware(), &hardware);
-    EXPECT_FALSE(QuarvoFirmwareManager::Instance().GetFlag());
+    EXPECT_FALSE(QuarvoFirmwareManager::Instance().GetHostFlag());
     EXPECT_EQ(ZHWResourceInfo::Instance().GetUnknownMarker(), QString());
 
     const LabelTemplates& templates = GetLabelTemplates();
@@ -126,7 +126,7 @@ TEST_F(QuarvoLibShimStart, ResetUnbindsTheGeneratorAndRestoresItsDefaults)
     record.recordVoltage = true;
     record.recordCurrent = true;
 
-    QuarvoFirmwareManager::Instance().SetFlag(true);
+    QuarvoFirmwareManager::Instance().SetHostFlag(true);
     shim->Reset();
 
     EXPECT_EQ(hardware.restores, 1);
@@ -140,7 +140,7 @@ TEST_F(QuarvoLibShimStart, ResetUnbindsTheGeneratorAndRestoresItsDefaults)
     EXPECT_FALSE(record.recordVoltage);
     EXPECT_FALSE(record.recordCurrent);
     EXPECT_EQ(shim->GetDigitalPortCount(), 0);
-    EXPECT_FALSE(QuarvoFirmwareManager::Instance().GetFlag());
+    EXPECT_FALSE(QuarvoFirmwareManager::Instance().GetHostFlag());
 }
 
 TEST_F(QuarvoLibShimStart, ResetForgetsSuppressedSensorsButTheHardwareResetRemovesTheRecords)

@@ -388,14 +388,14 @@ public:
     {
         return driver == usb ? const_cast<FakeFirmware*>(this) : nullptr;
     }
-    IFirmwareDevice* FindDeviceByInterface(const QuarvoBLEDriver*) const override { return nullptr; }
+    IFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver*) const override { return nullptr; }
     void PollDevices(UsbDriverEventHandler&) override {}
     bool GetVersionText(QString& text) override
     {
         text = QStringLiteral("Main 1.2.3.4");
         return true;
     }
-    const FirmwareComponentList& GetComponents() const override { return components; }
+    FirmwareComponentList GetComponents() const override { return components; }
     int GetUpdateState() const override { return state; }
     void SetUpdateState(int newState) override { state = newState; }
 
@@ -427,7 +427,11 @@ TEST(InterfaceFirmwareTest, VersionsComparePartByPartAndACheckIsAskedOnce)
                           {{1, 9, 0, 0}, {2, 0, 0, 0}, true},
                           {{2, 0, 0, 0}, {1, 9, 9, 9}, false}};
     for (const Case& c : cases) {
-        firmware.components = {{FirmwareComponent{QStringLiteral("Main"), c.installed, c.available}}, 7};
+        FirmwareComponent main;
+        main.label = QStringLiteral("Main");
+        main.current = c.installed;
+        main.latest = c.available;
+        firmware.components = {{main}, 7};
         EXPECT_EQ(box.IsFirmwareUpdateAvailable(), c.newer) << c.available[0] << "." << c.available[1];
     }
     EXPECT_TRUE(box.GetFirmwareComponents(copy));

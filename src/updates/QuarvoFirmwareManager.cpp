@@ -1,0 +1,307 @@
+#include "updates/QuarvoFirmwareManager.h"
+
+#include "core/threads/WinThreadWithMessageQueue.h"
+#include "core/threads/ZCallbackLambda.h"
+#include "hardware/bluetooth/QuarvoBLEDriver.h"
+#include "hardware/wired/usb/UsbDriver.h"
+#include "hardware/wired/usb/UsbDriverMgr.h"
+#include "updates/FirmwareDeviceKinds.h"
+#include "updates/IFirmwareDeviceProbe.h"
+#include "updates/table/FirmwareTable.h"
+
+#include <QtCore/QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWirelessBridge = 2;
+constexpr int kTrevaxoBootProduct = 0x2131;
+constexpr int kTrevaxoMainFirmware = 4;
+
+bool IsWaitingOrDue(int state)
+{
+    return state == FirmwareDeviceAwaitingReturn || state == FirmwareDeviceUpdateDue;
+}
+
+}  // namespace
+
+QuarvoFirmwareManager::QuarvoFirmwareManager(IFirmwareDeviceProbe* probe, IFirmwareUpdateFlows* flows)
+    : m_probe(probe), m_flows(flows)
+{
+}
+
+QuarvoFirmwareManager::~QuarvoFirmwareManager()
+{
+    // The queue's destruction waits for a step still running.
+    m_stepThread.reset();
+    if (IFirmwareQueries::Installed() == this)
+        IFirmwareQueries::Install(nullptr);
+    qDeleteAll(m_devices);
+}
+
+QuarvoFirmwareManager& QuarvoFirmwareManager::Instance()
+{
+    // Never deleted: its step thread may outlive every other object.
+    static QuarvoFirmwareManager* manager = [] {
+        auto* made = new QuarvoFirmwareManager();
+        LoadFirmwareVersions();
+        IFirmwareQueries::Install(made);
+        return made;
+    }();
+    return *manager;
+}
+
+bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
+{
+    // A wireless bridge registers together with its BLE driver.
+    if ((!usb && !ble) || (usb && !ble && usb->GetConnectionType() == kWirelessBridge))
+        return false;
+    QMutexLocker lock(&m_mutex);
+    IFirmwareDeviceProbe* probe = m_probe;
+    const quint32 uniqueId = usb && probe ? probe->ReadDeviceUniqueId(usb) : 0;
+    QuarvoFirmwareDevice* returning = FindReturningDevice(usb, uniqueId);
+    // A device comes back while its step still runs: take it once the step
+    // ended, and look again, since the step may have dropped it.
+    while (returning && m_steppingDeviceId == returning->GetId()) {
+        m_stepEnded.wait(&m_mutex);
+        returning = FindReturningDevice(usb, uniqueId);
+    }
+    if (returning) {
+        returning->SetUsbDriver(usb);
+        returning->SetBleDriver(ble);
+        returning->DetectBootMode();
+        returning->SetUpdateState(FirmwareDeviceUpdateDue);
+        if (usb)
+            returning->SetName(usb->GetDeviceName());
+        return true;
+    }
+    auto device = std::make_unique<QuarvoFirmwareDevice>(this, m_nextDeviceId++);
+    device->SetUsbDriver(usb);
+    device->SetBleDriver(ble);
+    device->SetUniqueId(uniqueId);
+    if (!device->ReadFirmwareInfo())
+        return true;
+    if (RequestEvent.HandlerCount() > 0)
+        device->SetUpdateState(FirmwareDeviceAwaitingConsent);
+    device->SetKindName(FirmwareDeviceKindName(device->GetTypeId()));
+    m_devices.append(device.release());
+    return true;
+}
+
+QuarvoFirmwareDevice* QuarvoFirmwareManager::FindReturningDevice(UsbDriver* usb, quint32 uniqueId) const
+{
+    const bool trevaxoBoot = usb && usb->GetProductId() == kTrevaxoBootProduct;
+    for (QuarvoFirmwareDevice* device : m_devices) {
+        const QVector<FirmwareComponent> components = device->Components();
+        if (trevaxoBoot && !components.isEmpty() && components[0].type == kTrevaxoMainFirmware)
+            return device;
+        if (device->GetUpdateState() == FirmwareDeviceAwaitingReturn && uniqueId != 0
+            && device->GetUniqueId() == uniqueId)
+            return device;
+    }
+    return nullptr;
+}
+
+void QuarvoFirmwareManager::RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
+{
+    if (!usb && !ble)
+        return;
+    QMutexLocker lock(&m_mutex);
+    if (usb && m_pendingArrival == usb)
+        m_pendingArrival = nullptr;
+    int i = 0;
+    while (i < m_devices.size()) {
+        QuarvoFirmwareDevice* device = m_devices[i];
+        const bool uses = (usb && device->GetUsbDriver() == usb) || (ble && device->GetBleDriver() == ble);
+        if (!uses) {
+            ++i;
+            continue;
+        }
+        // The step's transfers use the drivers, which go once this returns;
+        // the vector may change meanwhile, so the walk starts again.
+        if (m_steppingDeviceId == device->GetId()) {
+            m_stepEnded.wait(&m_mutex);
+            i = 0;
+            continue;
+        }
+        device->SetUsbDriver(nullptr);
+        device->SetBleDriver(nullptr);
+        if (IsWaitingOrDue(device->GetUpdateState())) {
+            ++i;
+            continue;
+        }
+        m_devices.removeAt(i);
+        delete device;
+        return;
+    }
+}
+
+QuarvoFirmwareDevice* QuarvoFirmwareManager::FindDeviceByDriver(const UsbDriver* usb) const
+{
+    if (!usb)
+        return nullptr;
+    QMutexLocker lock(&m_mutex);
+    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
+                                    [usb](const QuarvoFirmwareDevice* d) { return d->GetUsbDriver() == usb; });
+    return found == m_devices.end() ? nullptr : *found;
+}
+
+QuarvoFirmwareDevice* QuarvoFirmwareManager::FindDeviceByBleDriver(const QuarvoBLEDriver* ble) const
+{
+    if (!ble)
+        return nullptr;
+    QMutexLocker lock(&m_mutex);
+    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
+                                    [ble](const QuarvoFirmwareDevice* d) { return d->GetBleDriver() == ble; });
+    return found == m_devices.end() ? nullptr : *found;
+}
+
+QVector<QuarvoFirmwareDevice*> QuarvoFirmwareManager::GetDevices() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_devices;
+}
+
+bool QuarvoFirmwareManager::IsDeviceBusy(UsbDriver* usb)
+{
+    IFirmwareDeviceProbe* probe = m_probe;
+    const quint32 uniqueId = usb && probe ? probe->ReadDeviceUniqueId(usb) : 0;
+    if (uniqueId != 0) {
+        QMutexLocker lock(&m_mutex);
+        if (std::any_of(m_devices.begin(), m_devices.end(), [uniqueId](const QuarvoFirmwareDevice* d) {
+                return d->GetUpdateState() == FirmwareDeviceAwaitingReturn && d->GetUniqueId() == uniqueId;
+            }))
+            return true;
+    }
+    QuarvoFirmwareDevice probeDevice(this);
+    probeDevice.SetUsbDriver(usb);
+    probeDevice.DetectBootMode();
+    return probeDevice.IsBootMode();
+}
+
+bool QuarvoFirmwareManager::HoldsDevice(const UsbDriver* usb) const
+{
+    // Asking the device changes nothing the caller sees.
+    return const_cast<QuarvoFirmwareManager*>(this)->IsDeviceBusy(const_cast<UsbDriver*>(usb));
+}
+
+QuarvoFirmwareDevice* QuarvoFirmwareManager::FindNextDevice() const
+{
+    QMutexLocker lock(&m_mutex);
+    return FindNextDeviceLocked();
+}
+
+QuarvoFirmwareDevice* QuarvoFirmwareManager::FindNextDeviceLocked() const
+{
+    const auto inUpdate = std::find_if(m_devices.begin(), m_devices.end(), [](const QuarvoFirmwareDevice* d) {
+        const int state = d->GetUpdateState();
+        return state >= FirmwareDeviceAwaitingConsent && state <= FirmwareDeviceUpdateDue;
+    });
+    if (inUpdate != m_devices.end())
+        return *inUpdate;
+    const auto registered = std::find_if(m_devices.begin(), m_devices.end(), [](const QuarvoFirmwareDevice* d) {
+        return d->GetUpdateState() == FirmwareDeviceRegistered;
+    });
+    return registered == m_devices.end() ? nullptr : *registered;
+}
+
+void QuarvoFirmwareManager::RunStep()
+{
+    QuarvoFirmwareDevice* device = nullptr;
+    int state = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        device = FindNextDeviceLocked();
+        if (!device)
+            return;
+        m_steppingDeviceId = device->GetId();
+        state = device->GetUpdateState();
+    }
+    RunStepWithNotice(*device, state);
+    QMutexLocker lock(&m_mutex);
+    m_steppingDeviceId = 0;
+    m_stepEnded.wakeAll();
+}
+
+void QuarvoFirmwareManager::RunStepWithNotice(QuarvoFirmwareDevice& device, int state)
+{
+    if (state != FirmwareDeviceAwaitingConsent) {
+        QuarvoFirmwareUpgradeStatusEventArgs notice;
+        notice.deviceName = device.GetDisplayName();
+        notice.typeId = device.GetTypeId();
+        notice.progress = -1;
+        StatusEvent.Raise(notice);
+        if (notice.dropRequested) {
+            QuarvoFirmwareUpgradeStatusEventArgs dropped = notice;
+            dropped.dropRequested = false;
+            dropped.finished = true;
+            dropped.failed = true;
+            StatusEvent.Raise(dropped);
+            QMutexLocker lock(&m_mutex);
+            m_devices.removeAll(&device);
+            m_dropped.emplace_back(&device);
+            return;
+        }
+    }
+    if (state != FirmwareDeviceUpdateDue && state != FirmwareDeviceAwaitingConsent)
+        return;
+    const bool done = device.Update();
+    QMutexLocker lock(&m_mutex);
+    const int now = device.GetUpdateState();
+    if (!done)
+        device.SetUpdateState(FirmwareDeviceAwaitingReturn);
+    else if (now == FirmwareDeviceUpdateDue || now == FirmwareDeviceAwaitingConsent)
+        device.SetUpdateState(FirmwareDeviceFinished);
+}
+
+void QuarvoFirmwareManager::ProcessPendingDevice(UsbDriverEventHandler& listener)
+{
+    if (m_busy.exchange(true))
+        return;
+    RunStep();
+    AnnouncePendingArrival(listener);
+    DeleteDroppedDevices();
+    m_busy = false;
+}
+
+void QuarvoFirmwareManager::PollDevices(UsbDriverEventHandler& listener)
+{
+    if (m_busy.exchange(true))
+        return;
+    DeleteDroppedDevices();
+    AnnouncePendingArrival(listener);
+    if (!m_stepThread) {
+        m_stepThread = std::make_unique<WinThreadWithMessageQueue>();
+        m_stepThread->GetQueue()->Start(QThread::InheritPriority);
+    }
+    auto step = [this] {
+        RunStep();
+        m_busy = false;
+    };
+    if (!m_stepThread->PostWork(ZCallback(std::make_unique<ZCallbackLambda<decltype(step)>>(std::move(step)))))
+        m_busy = false;
+}
+
+void QuarvoFirmwareManager::SetPendingArrival(UsbDriver* usb)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pendingArrival = usb;
+}
+
+void QuarvoFirmwareManager::AnnouncePendingArrival(UsbDriverEventHandler& listener)
+{
+    UsbDriver* arrival = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        std::swap(arrival, m_pendingArrival);
+    }
+    if (arrival)
+        listener.OnUsbDeviceArrived(arrival);
+}
+
+void QuarvoFirmwareManager::DeleteDroppedDevices()
+{
+    QMutexLocker lock(&m_mutex);
+    m_dropped.clear();
+}

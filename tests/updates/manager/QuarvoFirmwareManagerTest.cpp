@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QThread>
+
+#include "updates/QuarvoFirmwareManager.h"
+#include "updates/manager/StatusRecorder.h"
+#include "updates/support/FirmwareFakes.h"
+
+namespace {
+
+class FirmwareManagerTest : public ::testing::Test {
+protected:
+    // A device of the product with one component, registered.
+    QuarvoFirmwareDevice* Register(FakeFirmwareUsb& usb, quint32 uniqueId = 0, int componentType = 1)
+    {
+        probe.Answer(&usb, {uniqueId, false, {MakeComponent(componentType, {1, 0, 0, 0})}});
+        EXPECT_TRUE(manager.AddDevice(&usb, nullptr));
+        return manager.FindDeviceByDriver(&usb);
+    }
+
+    FakeFirmwareProbe probe;
+    FakeFirmwareFlows flows;
+    QuarvoFirmwareManager manager{&probe, &flows};
+    RecordingUsbListener listener;
+};
+
+TEST_F(FirmwareManagerTest, AddDeviceRegistersWhatCanBeAsked)
+{
+    EXPECT_FALSE(manager.AddDevice(nullptr, nullptr));
+
+    FakeFirmwareUsb bridge(1024, 2);
+    probe.Answer(&bridge, {});
+    EXPECT_FALSE(manager.AddDevice(&bridge, nullptr)) << "a wireless bridge comes with its BLE driver";
+    EXPECT_TRUE(manager.GetDevices().isEmpty());
+
+    FakeFirmwareUsb silent(2);
+    EXPECT_TRUE(manager.AddDevice(&silent, nullptr)) << "a device object was made";
+    EXPECT_EQ(manager.FindDeviceByDriver(&silent), nullptr) << "but it could not be asked";
+
+    FakeFirmwareUsb cablet(2);
+    QuarvoFirmwareDevice* device = Register(cablet);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetKindName(), QStringLiteral("Cablet"));
+    EXPECT_EQ(device->GetUpdateState(), FirmwareDeviceRegistered);
+    EXPECT_EQ(device->GetTypeId(), 2u);
+    EXPECT_EQ(device->Components()[0].label, QStringLiteral("Cablet firmware")) << "completed from the table";
+
+    FakeFirmwareUsb unknown(263);
+    EXPECT_EQ(Register(unknown)->GetKindName(), QStringLiteral("Interface 0x0107"));
+
+    FakeFirmwareBle ble(1028);
+    FakeFirmwareUsb wireless(1028, 2);
+    probe.Answer(&wireless, {0, false, {MakeComponent(1028, {1, 0, 0, 0})}});
+    EXPECT_TRUE(manager.AddDevice(&wireless, &ble));
+    QuarvoFirmwareDevice* sensor = manager.FindDeviceByBleDriver(&ble);
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(sensor->GetTypeId(), 1028u) << "the BLE device type replaces the product id";
+    EXPECT_EQ(manager.FindDeviceByDriver(&wireless), sensor);
+}
+
+TEST_F(FirmwareManagerTest, WithRequestSubscribersDevicesWaitForConsent)
+{
+    StatusRecorder recorder(manager, true);
+    FakeFirmwareUsb cablet(2);
+    EXPECT_EQ(Register(cablet)->GetUpdateState(), FirmwareDeviceAwaitingConsent);
+}
+
+TEST_F(FirmwareManagerTest, RemoveDeviceKeepsDevicesThatWaitForTheirReturn)
+{
+    FakeFirmwareUsb idle(2), waiting(9), due(13);
+    Register(idle);
+    Register(waiting, 0x1234)->SetUpdateState(FirmwareDeviceAwaitingReturn);
+    Register(due)->SetUpdateState(FirmwareDeviceUpdateDue);
+
+    FakeFirmwareUsb stranger(2);
+    manager.RemoveDevice(&stranger, nullptr);
+    EXPECT_EQ(manager.GetDevices().size(), 3);
+
+    manager.RemoveDevice(&idle, nullptr);
+    manager.RemoveDevice(&waiting, nullptr);
+    manager.RemoveDevice(&due, nullptr);
+    const QVector<QuarvoFirmwareDevice*> left = manager.GetDevices();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[0]->GetUpdateState(), FirmwareDeviceAwaitingReturn);
+    EXPECT_EQ(left[0]->GetUsbDriver(), nullptr);
+    EXPECT_EQ(left[1]->GetUpdateState(), FirmwareDeviceUpdateDue);
+}
+
+TEST_F(FirmwareManagerTest, AReturningDeviceIsRecognisedByItsUniqueId)
+{
+    FakeFirmwareUsb before(9);
+    QuarvoFirmwareDevice* device = Register(before, 0xABCD01);
+    device->SetUpdateState(FirmwareDeviceAwaitingReturn);
+    manager.RemoveDevice(&before, nullptr);
+    const int readsBefore = probe.componentReads;
+
+    FakeFirmwareUsb inBootLoader(9);
+    probe.Answer(&inBootLoader, {0xABCD01, true, {}});
+    EXPECT_TRUE(manager.IsDeviceBusy(&inBootLoader));
+    ASSERT_TRUE(manager.AddDevice(&inBootLoader, nullptr));
+    EXPECT_EQ(manager.FindDeviceByDriver(&inBootLoader), device);
+    EXPECT_EQ(device->GetUpdateState(), FirmwareDeviceUpdateDue);
+    EXPECT_TRUE(device->IsBootMode());
+    EXPECT_EQ(device->GetName(), inBootLoader.GetDeviceName());
+    EXPECT_EQ(probe.componentReads, readsBefore) << "components are not read again";
+    EXPECT_EQ(device->Components().size(), 1);
+}
+
+TEST_F(FirmwareManagerTest, TrevaxoBootControllerTakesBackTheTrevaxo)
+{
+    FakeFirmwareUsb trevaxo(3);
+    QuarvoFirmwareDevice* device = Register(trevaxo, 0, 4);
+    FakeFirmwareUsb controller(0x2131, 1, 0x0547);
+    ASSERT_TRUE(manager.AddDevice(&controller, nullptr));
+    EXPECT_EQ(manager.GetDevices().size(), 1);
+    EXPECT_EQ(device->GetUsbDriver(), &controller);
+    EXPECT_EQ(device->GetUpdateState(), FirmwareDeviceUpdateDue);
+}
+
+TEST_F(FirmwareManagerTest, IsDeviceBusyAsksTheBootMode)
+{
+    FakeFirmwareUsb normal(2), boot(2);
+    probe.Answer(&normal, {});
+    probe.Answer(&boot, {0, true, {}});
+    EXPECT_FALSE(manager.IsDeviceBusy(&normal));
+    EXPECT_TRUE(manager.IsDeviceBusy(&boot));
+    EXPECT_TRUE(manager.HoldsDevice(&boot));
+}
+
+TEST_F(FirmwareManagerTest, StepsPickTheDeviceInAnUpdateFirst)
+{
+    FakeFirmwareUsb first(2), second(13);
+    QuarvoFirmwareDevice* idle = Register(first);
+    QuarvoFirmwareDevice* due = Register(second);
+    EXPECT_EQ(manager.FindNextDevice(), idle);
+    due->SetUpdateState(FirmwareDeviceUpdateDue);
+    EXPECT_EQ(manager.FindNextDevice(), due);
+    due->SetUpdateState(FirmwareDeviceFailed);
+    idle->SetUpdateState(FirmwareDeviceFinished);
+    EXPECT_EQ(manager.FindNextDevice(), nullptr);
+}
+
+TEST_F(FirmwareManagerTest, EveryIdleStepRaisesANotice)
+{
+    StatusRecorder recorder(manager);
+    FakeFirmwareUsb cablet(2);
+    Register(cablet);
+    manager.ProcessPendingDevice(listener);
+    manager.ProcessPendingDevice(listener);
+    const auto statuses = recorder.Statuses();
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0].progress, -1);
+    EXPECT_EQ(statuses[0].typeId, 2u);
+    EXPECT_TRUE(flows.runs.empty()) << "nothing is due";
+}
+
+TEST_F(FirmwareManagerTest, ADropRequestedAtTheNoticeRemovesTheDevice)
+{
+    StatusRecorder recorder(manager);
+    recorder.dropOnNotice = true;
+    FakeFirmwareUsb cablet(2);
+    Register(cablet);
+    manager.ProcessPendingDevice(listener);
+    EXPECT_TRUE(manager.GetDevices().isEmpty());
+    const auto statuses = recorder.Statuses();
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_TRUE(statuses[1].finished);
+    EXPECT_TRUE(statuses[1].failed);
+}
+
+TEST_F(FirmwareManagerTest, TheStepSetsTheStateFromTheFlowsAnswer)
+{
+    const struct {
+        const char* name;
+        bool flowAnswer;
+        int expected;
+    } cases[] = {{"waits for the return", false, FirmwareDeviceAwaitingReturn},
+                 {"done", true, FirmwareDeviceFinished}};
+    for (const auto& c : cases) {
+        FakeFirmwareUsb nx(12);
+        QuarvoFirmwareDevice* device = Register(nx);
+        device->SetForced(true);
+        device->SetUpdateState(FirmwareDeviceUpdateDue);
+        flows.script = [&c](QuarvoFirmwareDevice&) { return c.flowAnswer; };
+        manager.ProcessPendingDevice(listener);
+        ASSERT_FALSE(flows.runs.empty()) << c.name;
+        EXPECT_EQ(flows.runs.back().first, FirmwareUpdateFlow::NxInterface) << c.name;
+        EXPECT_EQ(device->GetUpdateState(), c.expected) << c.name;
+        device->SetUpdateState(FirmwareDeviceRegistered);
+        manager.RemoveDevice(&nx, nullptr);
+    }
+}
+
+TEST_F(FirmwareManagerTest, ThePendingArrivalIsAnnouncedOnce)
+{
+    FakeFirmwareUsb cablet(2), serial(256);
+    Register(cablet)->SetUpdateState(FirmwareDeviceUpdateDue);
+    manager.GetDevices()[0]->SetForced(true);
+    flows.script = [this, &serial](QuarvoFirmwareDevice&) {
+        manager.SetPendingArrival(&serial);
+        return true;
+    };
+    manager.ProcessPendingDevice(listener);
+    manager.ProcessPendingDevice(listener);
+    ASSERT_EQ(listener.arrived.size(), 1u);
+    EXPECT_EQ(listener.arrived[0], &serial);
+}
+
+TEST_F(FirmwareManagerTest, ARemovedDriverIsNotAnnounced)
+{
+    FakeFirmwareUsb serial(256);
+    manager.SetPendingArrival(&serial);
+    manager.RemoveDevice(&serial, nullptr);
+    manager.ProcessPendingDevice(listener);
+    EXPECT_TRUE(listener.arrived.empty());
+}
+
+TEST_F(FirmwareManagerTest, ThePollRunsTheStepOnTheManagersThread)
+{
+    StatusRecorder recorder(manager);
+    FakeFirmwareUsb cablet(2), serial(256);
+    QuarvoFirmwareDevice* device = Register(cablet);
+    device->SetForced(true);
+    device->SetUpdateState(FirmwareDeviceUpdateDue);
+    flows.script = [this, &serial](QuarvoFirmwareDevice&) {
+        manager.SetPendingArrival(&serial);
+        return false;
+    };
+    manager.PollDevices(listener);
+    // The notice and the start of the update.
+    ASSERT_TRUE(recorder.raised.tryAcquire(2, 10000));
+    while (manager.IsBusy())
+        QThread::yieldCurrentThread();
+    ASSERT_EQ(flows.runs.size(), 1u);
+    EXPECT_NE(flows.thread, QThread::currentThread());
+    EXPECT_EQ(device->GetUpdateState(), FirmwareDeviceAwaitingReturn);
+    EXPECT_TRUE(listener.arrived.empty()) << "announced on the poll's own thread";
+    manager.PollDevices(listener);
+    ASSERT_EQ(listener.arrived.size(), 1u);
+    EXPECT_EQ(listener.arrived[0], &serial);
+    // The second step raises its notice to the recorder, which goes first.
+    ASSERT_TRUE(recorder.raised.tryAcquire(1, 10000));
+    while (manager.IsBusy())
+        QThread::yieldCurrentThread();
+}
+
+}  // namespace
