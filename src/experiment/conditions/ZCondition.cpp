@@ -414,6 +414,17 @@ int ZCondition::RemoveDataBundle(ZData::IDataBundle* bundle)
     return Ok;
 }
 
+void ZCondition::ClearExtraBundles()
+{
+    for (auto it = m_extraBundles.cbegin(); it != m_extraBundles.cend(); ++it) {
+        if (it.key() != m_primaryBundle)
+            Unwatch(it.value());
+    }
+    m_extraBundles.clear();
+    UpdateTriggerSensors();
+    RecomputeHasCalculatedInput();
+}
+
 QList<ZData::IDataBundle*> ZCondition::GetDataBundles() const
 {
     QList<ZData::IDataBundle*> bundles;

@@ -123,6 +123,10 @@ protected:
     void SetThresholdNumber(double value);
     // Stores the flag without an event (for loading and copying).
     void StoreOneShot(bool oneShot);
+    // Stores the mode alone: no event, nothing passed to the bundles.
+    void StoreBurstMode(int mode) { m_burstMode = mode; }
+    // Forgets every further bundle without an event.
+    void ClearExtraBundles();
 
 private:
     void OnDataBundleDeleted(IBundleDetail& bundle);
