@@ -1,6 +1,7 @@
 #include "experiment/triggers/ZTriggerInTheBox.h"
 
 #include "data/bundles/base/IDataBundle.h"
+#include "data/values/UnitIds.h"
 #include "experiment/ExperimentControlResult.h"
 #include "experiment/ZExperimentControl.h"
 #include "experiment/conditions/ConditionBehavior.h"
@@ -15,7 +16,6 @@ using namespace ExperimentControls;
 
 namespace {
 
-constexpr int SecondsUnit = 256;
 
 Drosk::IDrosk* Hardware()
 {
@@ -24,7 +24,7 @@ Drosk::IDrosk* Hardware()
 
 double Seconds(ZDuration duration)
 {
-    duration.ConvertToUnit(SecondsUnit);
+    duration.ConvertToUnit(UnitIds::Seconds);
     return duration.ToDouble();
 }
 
@@ -82,9 +82,9 @@ void ZTriggerInTheBox::CopyFrom(const ZCondition& other)
     FindInputSensor(primary, input, sensor);
     SamplingRate rate = GetSamplingRate();
     SamplingRate seconds = rate;
-    seconds.ConvertToUnit(SecondsUnit);
+    seconds.ConvertToUnit(UnitIds::Seconds);
     SamplingRate defaultSeconds = SamplingRate::Undefined;
-    defaultSeconds.ConvertToUnit(SecondsUnit);
+    defaultSeconds.ConvertToUnit(UnitIds::Seconds);
     ZExperimentControl* control = ZExperimentControl::ExistingInstance();
     if (sensor != nullptr && control != nullptr
         && !(std::fabs(seconds.ToDouble() - defaultSeconds.ToDouble()) < 0x1p-52)) {

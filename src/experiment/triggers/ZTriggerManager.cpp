@@ -1,6 +1,7 @@
 #include "experiment/triggers/ZTriggerManager.h"
 
 #include "data/bundles/base/IDataBundle.h"
+#include "data/values/UnitIds.h"
 #include "experiment/ExperimentControlEventArgs.h"
 #include "experiment/ExperimentControlResult.h"
 #include "experiment/IExperimentControl.h"
@@ -20,7 +21,6 @@ using namespace ExperimentControls;
 
 namespace {
 
-constexpr int SecondsUnit = 256;
 constexpr int ContinuousRecording = 1;
 
 // The process-wide state of the trigger managers: used on the data-engine
@@ -69,7 +69,7 @@ double Total(const ZConditionDataLengths& lengths)
 
 double PeriodSeconds(SamplingRate rate)
 {
-    if (!rate.ConvertToUnit(SecondsUnit))
+    if (!rate.ConvertToUnit(UnitIds::Seconds))
         return std::numeric_limits<double>::quiet_NaN();
     return rate.ToDouble();
 }
@@ -661,7 +661,7 @@ void ZTriggerManager::UpdateCommonSamplePeriod()
         }
     }
     if (changed)
-        SetSamplingRate(SamplingRate(period, SecondsUnit));
+        SetSamplingRate(SamplingRate(period, UnitIds::Seconds));
 }
 
 int ZTriggerManager::SetKeepPreData(bool keep)
