@@ -5,6 +5,7 @@
 #include "experiment/conditions/ZStartStopCondition.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
@@ -116,6 +117,8 @@ public:
     int CreateTriggerManager(ZTriggerManager*& manager, int kind) override;
     int DeleteTriggerManager(Conditions::ICondition* condition, bool keepForRestore) override;
     int RestoreTriggerManager(Conditions::ICondition* condition) override;
+    // The live trigger managers of that settings set.
+    QSet<ZTriggerManager*> GetTriggerManagers(int settingsId) const;
 
     bool IsIdle() const override { return m_state == ExperimentControls::Idle; }
     int GetState() const override { return m_state; }
@@ -371,7 +374,6 @@ private:
                              int oldState, int newState, int mode, bool conditionInitiated);
     void RaiseDefaultSettingsEvent(ZEvent<ExperimentControls::IExperimentControl&,
                                           ExperimentControls::ZExperimentControlEventArgs&>& event);
-    static void ReportNotImplemented(const char* file, int line);
 
     // What a run deletion changed in the settings sets, by deletion id, for
     // the undeletion: the ids of the sets that played the run, each with

@@ -14,6 +14,7 @@
 #include "experiment/ExperimentControlResult.h"
 #include "experiment/ExperimentRepository.h"
 #include "experiment/ZExperimentSettings.h"
+#include "experiment/triggers/ZTriggerManager.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/api/IVideoSensor.h"
@@ -54,6 +55,7 @@ void ZExperimentControl::Reset()
     // A reset while sampling would leave the hardware sampling and the
     // computer kept awake: the run ends first.
     Stop();
+    ZTriggerManager::DeleteAll();
     ZEventArgs resetArgs;
     SubsystemReset.Raise(*this, resetArgs);
     m_previousSettingsId = 0;
@@ -80,6 +82,7 @@ void ZExperimentControl::Reset()
 void ZExperimentControl::Disconnect()
 {
     Stop();
+    ZTriggerManager::DeleteAll();
     m_sensorRecords.clear();
     SetHardwareSubscribed(false);
     SetParameterSubscribed(false);

@@ -5,6 +5,7 @@
 #include "experiment/ExperimentControlResult.h"
 #include "experiment/ExperimentRepository.h"
 #include "experiment/ZExperimentSettings.h"
+#include "experiment/triggers/ZTriggerManager.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/ISensorInfo.h"
 
@@ -113,7 +114,8 @@ bool ZExperimentControl::ChangeState(int target)
     }
     m_runningSettingsId = m_state != Idle ? GetActiveExperimentSettings().GetId() : 0;
     RaiseRecordingState(RecordingStateChanged, oldState, m_state, mode, m_conditionInitiated);
-    // The live trigger managers learn the new run here once they exist.
+    if (m_state != Idle)
+        ZTriggerManager::OnStateChanged(m_currentRun.GetNumber());
     return true;
 }
 
@@ -194,6 +196,7 @@ void ZExperimentControl::StopSampling()
     if (m_state == Recording || m_state == Monitoring)
         ForgetPlaybackRunAfterRecording();
     m_startKind = NoStart;
+    ZTriggerManager::TeardownAll();
 }
 
 void ZExperimentControl::DeleteStartedRunWhenEmpty()

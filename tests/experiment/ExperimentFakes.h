@@ -13,6 +13,7 @@
 #include <QtCore/QVector>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ExperimentTestSupport {
@@ -100,7 +101,19 @@ public:
     bool SetBufferTime1(double seconds) override { return Note(QStringLiteral("Pre %1").arg(seconds)); }
     bool SetBufferTime2(double seconds) override { return Note(QStringLiteral("Post %1").arg(seconds)); }
     bool IsHardwareTriggerArmed() const override { return armed; }
+    // Takes the answers in turn (true once they run out).
+    bool SetBufferTimes(double pre, double post) override
+    {
+        bufferTimes.emplace_back(pre, post);
+        if (bufferAnswers.empty())
+            return true;
+        const bool answer = bufferAnswers.front();
+        bufferAnswers.erase(bufferAnswers.begin());
+        return answer;
+    }
 
+    std::vector<bool> bufferAnswers;
+    std::vector<std::pair<double, double>> bufferTimes;
     std::vector<bool> fastMonitorCalls;
     QStringList calls;
     bool armed = false;

@@ -33,6 +33,8 @@ public:
     }
 
     const ZDataValue& GetLevel() const { return m_level; }
+    // Moves the level; an edge tester keeps its previous value.
+    void SetLevel(const ZDataValue& level) { m_level = level; }
 
     // The tester of a behaviour code with the level: none (null) for
     // "Immediate" and for codes outside 0 to 6.

@@ -17,6 +17,7 @@
 #include "experiment/ExperimentRepository.h"
 #include "experiment/conditions/ConditionBehavior.h"
 #include "experiment/conditions/ConditionTesters.h"
+#include "experiment/conditions/ZRecoverableConditionDataSourceListener.h"
 #include "hardware/api/IMeasurement.h"
 
 #include <cmath>
@@ -297,8 +298,39 @@ void ZCondition::ForwardUnitChange(ZData::IDataSource&, ZData::ZUnitChangedEvent
 
 void ZCondition::OnDataSourceDeleted(ZData::IDataSource& source, ZData::ZDataSourceDeletedEventArgs&)
 {
-    // The id stays, so that the saved condition still names the column.
+    if (source.GetEUID() == m_dataSource) {
+        auto listener = std::make_unique<ZRecoverableConditionDataSourceListener>(m_dataSource, this);
+        listener->TakeSnapshot(*this);
+        listener->Subscribe(&source);
+        if (!m_listeners.empty() && m_listeners.back()->IsSubscribed())
+            m_listeners.back()->Unsubscribe();
+        m_listeners.push_back(std::move(listener));
+    }
+    m_dataSource = QUuid();
+    SetActive(false);
     UnsubscribeFromSource(source);
+}
+
+void ZCondition::RecoverDataSource(const QUuid& source, int behavior, double threshold, bool keepPreData,
+                                   double dataLengthSeconds)
+{
+    if (!m_listeners.empty())
+        m_listeners.pop_back();
+    if (!m_listeners.empty() && !m_listeners.back()->IsSubscribed())
+        m_listeners.back()->Resubscribe();
+    ZData::IRepository* repository = Repository();
+    ZData::IDataSource* live = repository != nullptr ? repository->GetDataSource(source) : nullptr;
+    if (live == nullptr)
+        return;
+    m_dataSource = source;
+    SetActive(true);
+    m_behavior = behavior;
+    m_threshold = ZPhysicalQuantity(threshold, 0);
+    m_keepPreData = keepPreData;
+    m_preDataLength = ZDuration(dataLengthSeconds, UnitIds::Seconds);
+    m_postDataLength = ZDuration(dataLengthSeconds, UnitIds::Seconds);
+    RaiseChanged();
+    SubscribeToSource(*live, false);
 }
 
 void ZCondition::OnDataSourceAdded(ZData::IRepository&, ZData::ZDataSourceEventArgs& args)
@@ -412,6 +444,17 @@ int ZCondition::RemoveDataBundle(ZData::IDataBundle* bundle)
     RecomputeHasCalculatedInput();
     RaiseChanged();
     return Ok;
+}
+
+void ZCondition::ClearExtraBundles()
+{
+    for (auto it = m_extraBundles.cbegin(); it != m_extraBundles.cend(); ++it) {
+        if (it.key() != m_primaryBundle)
+            Unwatch(it.value());
+    }
+    m_extraBundles.clear();
+    UpdateTriggerSensors();
+    RecomputeHasCalculatedInput();
 }
 
 QList<ZData::IDataBundle*> ZCondition::GetDataBundles() const

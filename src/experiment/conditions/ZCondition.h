@@ -2,11 +2,16 @@
 
 #include "core/events/ZEventHandlerHost.h"
 #include "experiment/conditions/ICondition.h"
+#include "experiment/conditions/IRecoverableConditionDataSourceListenerOwner.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QVector>
 
+#include <memory>
+#include <vector>
+
 class IBundleDetail;
+class ZRecoverableConditionDataSourceListener;
 
 namespace Drosk {
 class IMeasurement;
@@ -26,7 +31,13 @@ class ZUnitChangedEventArgs;
 // sensors behind them, and its saved attributes. Setters store a value that
 // differs from the held one and raise Changed; all answer 0. A condition
 // does nothing by itself: its owner arms it and listens to Triggered.
-class ZCondition : public Conditions::ICondition, public ZEventHandlerHost {
+//
+// When its watched column is deleted the condition lets go of it and turns
+// inactive, remembering its test settings on a recovery stack; undoing the
+// deletion gives it the column and those settings back.
+class ZCondition : public Conditions::ICondition,
+                   public IRecoverableConditionDataSourceListenerOwner,
+                   public ZEventHandlerHost {
 public:
     explicit ZCondition(const QUuid& dataSource = QUuid());
     ~ZCondition() override;
@@ -102,6 +113,14 @@ public:
     // The watched source reported a unit change.
     virtual void OnDataSourceUnitChanged() {}
 
+    // ---- IRecoverableConditionDataSourceListenerOwner ----
+    // Pops the recovery stack and, when the column is live again, watches it
+    // with the settings given, active; Changed is raised once for them.
+    void RecoverDataSource(const QUuid& source, int behavior, double threshold, bool keepPreData,
+                           double dataLengthSeconds) override;
+    // The deletions remembered, the latest last.
+    int GetRecoveryDepth() const { return static_cast<int>(m_listeners.size()); }
+
     const QVector<Drosk::ISensor*>& GetTriggerSensors() const { return m_triggerSensors; }
     // 5 without a bundle, 3 without a sensor column behind the input, 2
     // without its hardware measurement, else 0 with the sensor.
@@ -123,6 +142,10 @@ protected:
     void SetThresholdNumber(double value);
     // Stores the flag without an event (for loading and copying).
     void StoreOneShot(bool oneShot);
+    // Stores the mode alone: no event, nothing passed to the bundles.
+    void StoreBurstMode(int mode) { m_burstMode = mode; }
+    // Forgets every further bundle without an event.
+    void ClearExtraBundles();
 
 private:
     void OnDataBundleDeleted(IBundleDetail& bundle);
@@ -164,4 +187,6 @@ private:
     int m_sourceUnit = 0;
     int m_behavior = 0;
     bool m_hasCalculatedInput = false;
+    // The recovery stack; only its top listens.
+    std::vector<std::unique_ptr<ZRecoverableConditionDataSourceListener>> m_listeners;
 };

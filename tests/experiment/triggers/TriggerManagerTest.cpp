@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include "core/text/LabelTemplates.h"
+
+#include "data/bundles/kinds/IDataBundle2D.h"
+#include "data/measurements/sensor/ZSensorMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/storage/StagingFolder.h"
+#include "experiment/ExperimentFixture.h"
+#include "experiment/ExperimentRepository.h"
+#include "experiment/conditions/ConditionBehavior.h"
+#include "experiment/conditions/ConditionTesters.h"
+#include "experiment/conditions/TriggerEventArgs.h"
+#include "experiment/triggers/ZFrameControl.h"
+#include "experiment/triggers/ZSoftTrigger.h"
+#include "experiment/triggers/ZTriggerInTheBox.h"
+#include "experiment/triggers/ZTriggerManager.h"
+#include "hardware/api/FakeHardwareMeasurement.h"
+#include "support/EventLoop.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace TriggerManagerTests {
+
+using namespace ExperimentControls;
+using ExperimentTestSupport::ExperimentFixture;
+
+ZConditionDataLengths Lengths(double pre, double post)
+{
+    return {ZDuration(pre, 256), ZDuration(post, 256)};
+}
+
+// The controller over fake hardware, with a repository holding one sensor
+// column behind a hardware measurement and a bundle watching it (input 1),
+// as a trigger's client sets one up (the column is the pair's Y, input 1). Every manager the test makes goes with
+// the fixture.
+class TriggerRig : public ExperimentFixture {
+protected:
+    TriggerRig() : m_savedLabels(GetLabelTemplates())
+    {
+        SetLabelTemplates(LabelTemplates::Standard());
+        settings = &AddActiveSettings(1);
+        ZDataRepository::Create();
+        repository = ZDataRepository::Instance();
+        // The conditions reach the columns through the controller's repository.
+        ExperimentControls::InstallRepository(repository, &runControl);
+        sensor.interface = &interface;
+        column = new ZSensorMeasurement(measurement.uuid);
+        column->AttachHardwareMeasurement(&measurement);
+        repository->AddDataSource(column);
+        bundle = repository->CreateBundle2D(nullptr);
+        bundle->SetInputSource(1, repository->GetDataSetToken(measurement.uuid, QUuid()));
+    }
+    ~TriggerRig() override
+    {
+        ZTriggerManager::DeleteAll();
+        ExperimentControls::InstallRepository(nullptr, &runControl);
+        ZDataRepository::Destroy();
+        SetLabelTemplates(m_savedLabels);
+    }
+    ZTriggerManager& NewManager(int kind = 0)
+    {
+        ZTriggerManager* manager = nullptr;
+        EXPECT_EQ(control->CreateTriggerManager(manager, kind), Ok);
+        return *manager;
+    }
+
+    TestSupport::StagingFolder staging;
+    ZExperimentSettings* settings = nullptr;
+    ZDataRepository* repository = nullptr;
+    TestSupport::FakeInterface interface;
+    TestSupport::FakeSensor sensor;
+    TestSupport::FakeHardwareMeasurement measurement{&sensor};
+    ZSensorMeasurement* column = nullptr;
+    ZData::IDataBundle2D* bundle = nullptr;
+
+private:
+    LabelTemplates m_savedLabels;
+};
+
+// ---- The soft trigger ----
+
+TEST_F(TriggerRig, SoftTriggerCopiesItsManagersTest)
+{
+    ZTriggerManager& manager = NewManager();
+    ASSERT_EQ(manager.SetThreshold(ZPhysicalQuantity(5.0, 0)), Ok);
+    ASSERT_EQ(manager.SetBehavior(Conditions::BehaviorIsAbove), Ok);
+
+    {
+        ZSoftTrigger inactive(manager, nullptr);
+        EXPECT_EQ(inactive.GetBehavior(), Conditions::BehaviorImmediate);
+        EXPECT_TRUE(inactive.Test(ZDataValue(1.0)));
+        EXPECT_TRUE(inactive.Test(ZDataValue(9.0)));
+    }
+    ASSERT_EQ(manager.SetActive(true), Ok);
+    ZSoftTrigger active(manager, nullptr);
+    EXPECT_EQ(active.GetBehavior(), Conditions::BehaviorIsAbove);
+    EXPECT_FALSE(active.Test(ZDataValue(1.0)));
+    EXPECT_TRUE(active.Test(ZDataValue(9.0)));
+
+    // The threshold moves the level at once.
+    active.SetThreshold(ZPhysicalQuantity(10.0, 0));
+    EXPECT_FALSE(active.Test(ZDataValue(9.0)));
+    EXPECT_EQ(active.GetTester()->GetLevel().ToDouble(), 10.0);
+
+    // "Equals" and unknown codes keep the tester.
+    ConditionTester* tester = active.GetTester();
+    active.SetBehavior(Conditions::BehaviorEquals);
+    EXPECT_EQ(active.GetTester(), tester);
+    active.SetBehavior(42);
+    EXPECT_EQ(active.GetTester(), tester);
+    EXPECT_EQ(active.SetDataBundle(nullptr, 1), Ignored);
+}
+
+TEST_F(TriggerRig, OneShotSoftTriggerPassesNothingAfterItsFiringUntilANewTest)
+{
+    ZTriggerManager& manager = NewManager();
+    manager.SetThreshold(ZPhysicalQuantity(5.0, 0));
+    manager.SetBehavior(Conditions::BehaviorIsAbove);
+    manager.SetActive(true);
+    manager.SetOneShot(true);
+    ZSoftTrigger trigger(manager, nullptr);
+    ASSERT_TRUE(trigger.Test(ZDataValue(9.0)));
+    trigger.Fire(0.5);
+    EXPECT_EQ(trigger.GetTester(), nullptr);
+    EXPECT_FALSE(trigger.Test(ZDataValue(9.0)));
+    const ZDataValue values[] = {ZDataValue(7.0), ZDataValue(8.0)};
+    EXPECT_EQ(trigger.FindFirstPassing(values, 2), -1);
+    trigger.SetBehavior(Conditions::BehaviorIsAbove);
+    EXPECT_TRUE(trigger.Test(ZDataValue(9.0)));
+}
+
+// ---- The hardware trigger ----
+
+TEST_F(TriggerRig, HardwareTriggerHandsTheSettingsToTheFrameMode)
+{
+    ZTriggerManager& manager = NewManager();
+    manager.SetBehavior(Conditions::BehaviorIsAbove);
+    manager.SetThreshold(ZPhysicalQuantity(2.5, 0));
+    hardware.frameMode.calls.clear();
+    {
+        ZTriggerInTheBox inactive(manager);
+        EXPECT_TRUE(hardware.frameMode.calls.contains(QStringLiteral("Mode 1")));
+        EXPECT_FALSE(hardware.frameMode.calls.contains(QStringLiteral("Mode 4")));
+        EXPECT_TRUE(hardware.frameMode.calls.contains(QStringLiteral("Level 2.5")));
+    }
+    // Destroyed: the trigger is off and forgets its measurement.
+    EXPECT_EQ(hardware.frameMode.calls.mid(hardware.frameMode.calls.size() - 2),
+              (QStringList{QStringLiteral("Mode 0"), QStringLiteral("No measurement")}));
+
+    manager.SetActive(true);
+    hardware.frameMode.calls.clear();
+    ZTriggerInTheBox active(manager);
+    EXPECT_TRUE(hardware.frameMode.calls.contains(QStringLiteral("Mode 4")));
+}
+
+TEST_F(TriggerRig, HardwareTriggerRestartsOnlySamplingThatRan)
+{
+    ZTriggerManager& manager = NewManager();
+    hardware.sampling = false;
+    {
+        ZTriggerInTheBox idle(manager);
+        EXPECT_EQ(hardware.starts, 0);
+        EXPECT_TRUE(hardware.stopRaiseFlags.empty());
+    }
+    hardware.sampling = true;
+    ZTriggerInTheBox running(manager);
+    EXPECT_EQ(hardware.starts, 1);
+    EXPECT_EQ(hardware.stopRaiseFlags, (std::vector<bool>{false}));
+    EXPECT_TRUE(hardware.sampling);
+}
+
+TEST_F(TriggerRig, HardwareTriggerLengthsInSecondsElseAsGiven)
+{
+    ZTriggerManager& manager = NewManager();
+    ZTriggerInTheBox trigger(manager);
+    struct Case {
+        std::vector<bool> answers;
+        int result;
+    };
+    const Case cases[] = {{{true}, Ok}, {{false, true}, InvalidParameterValue}, {{false, false}, InvalidCondition}};
+    for (const Case& c : cases) {
+        hardware.frameMode.bufferAnswers = c.answers;
+        hardware.frameMode.bufferTimes.clear();
+        EXPECT_EQ(trigger.SetDataLengths({ZDuration(500.0, 257), ZDuration(2.0, 256)}), c.result);
+        ASSERT_GE(hardware.frameMode.bufferTimes.size(), 1u);
+        EXPECT_EQ(hardware.frameMode.bufferTimes[0], std::make_pair(0.5, 2.0));
+        if (hardware.frameMode.bufferTimes.size() > 1) {
+            EXPECT_EQ(hardware.frameMode.bufferTimes[1], std::make_pair(500.0, 2.0));
+        }
+    }
+    // The condition keeps its own lengths.
+    EXPECT_DOUBLE_EQ(trigger.GetDataLengths().postDataLength.ToDouble(), 0.0);
+}
+
+// ---- The trigger manager ----
+
+TEST_F(TriggerRig, ImplementationFollowsTheState)
+{
+    ZTriggerManager& manager = NewManager();
+    ASSERT_EQ(manager.SetDataBundle(bundle, 1), Ok);
+    EXPECT_EQ(manager.GetSoftTrigger(), nullptr);
+    EXPECT_EQ(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+
+    EnterState(Recording);
+    ASSERT_NE(manager.GetSoftTrigger(), nullptr);
+    EXPECT_NE(manager.GetFrameControl(manager.GetCurrentRunNumber()), nullptr);
+    LeaveState();
+    // Stopping leaves neither trigger, but the frame control stays.
+    EXPECT_EQ(manager.GetSoftTrigger(), nullptr);
+    EXPECT_EQ(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+    EXPECT_NE(manager.GetFrameControl(manager.GetCurrentRunNumber()), nullptr);
+
+    // Alone while monitoring a sensor with its hardware measurement: the
+    // shared hardware trigger.
+    EnterState(Monitoring);
+    EXPECT_EQ(manager.GetSoftTrigger(), nullptr);
+    EXPECT_NE(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+    LeaveState();
+    EXPECT_EQ(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+}
+
+TEST_F(TriggerRig, TwoPrimaryManagersOfOneSetMonitorInSoftware)
+{
+    ZTriggerManager& first = NewManager();
+    ZTriggerManager& second = NewManager();
+    first.SetDataBundle(bundle, 1);
+    second.SetDataBundle(bundle, 1);
+    EnterState(Monitoring);
+    EXPECT_NE(first.GetSoftTrigger(), nullptr);
+    EXPECT_NE(second.GetSoftTrigger(), nullptr);
+    EXPECT_EQ(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+    EXPECT_EQ(control->GetTriggerManagers(1).size(), 2);
+    LeaveState();
+}
+
+TEST_F(TriggerRig, PermissionRules)
+{
+    ZTriggerManager& manager = NewManager();
+    // No hardware trigger: any positive total passes.
+    EXPECT_EQ(manager.SetDataLengths(Lengths(0, 0)), Ignored);
+    EXPECT_EQ(manager.SetDataLengths(Lengths(0, 1)), Ok);
+    EXPECT_DOUBLE_EQ(manager.GetDataLengths().postDataLength.ToDouble(), 1.0);
+
+    EXPECT_EQ(manager.SetOffset(ZPhysicalQuantity(3.0, 0)), NotSupported);
+    EXPECT_EQ(manager.GetOffset().ToDouble(), 0.0);
+    EXPECT_EQ(manager.SetDataSource(QUuid::createUuid()), NotSupported);
+
+    // Burst mode: alone always; with a second active primary manager, not.
+    EXPECT_EQ(manager.SetBurstMode(2), Ok);
+    ZTriggerManager& other = NewManager(1);
+    EXPECT_EQ(manager.SetBurstMode(3), Ok);
+    manager.SetActive(true);
+    EXPECT_EQ(manager.SetBurstMode(4), Ignored);
+    EXPECT_EQ(other.SetBurstMode(4), Ignored);
+    // A kind-1 manager may not change the behaviour while several live.
+    EXPECT_EQ(other.SetBehavior(Conditions::BehaviorIsBelow), Ignored);
+    EXPECT_EQ(other.SetActive(true), Ignored);
+}
+
+TEST_F(TriggerRig, SuspendAndResumeAlternateWhileMonitoring)
+{
+    ZTriggerManager& manager = NewManager();
+    EXPECT_EQ(manager.SuspendSampling(), Ignored);
+    EnterState(Monitoring);
+    EXPECT_EQ(manager.SuspendSampling(), Ok);
+    EXPECT_EQ(manager.SuspendSampling(), Ignored);
+    EXPECT_EQ(manager.ResumeSampling(), Ok);
+    EXPECT_EQ(manager.ResumeSampling(), Ignored);
+    LeaveState();
+}
+
+TEST_F(TriggerRig, ParkedManagerRefusesItsSettersUntilRestored)
+{
+    ZTriggerManager& manager = NewManager();
+    EXPECT_EQ(control->DeleteTriggerManager(&manager, true), Ok);
+    EXPECT_TRUE(manager.IsParked());
+    EXPECT_TRUE(control->GetTriggerManagers(1).isEmpty());
+    EXPECT_EQ(manager.SetActive(true), Ignored);
+    EXPECT_EQ(manager.SetDataLengths(Lengths(0, 2)), Ignored);
+    EXPECT_EQ(control->DeleteTriggerManager(&manager, true), InvalidParameterValue);
+    EXPECT_EQ(control->RestoreTriggerManager(&manager), Ok);
+    EXPECT_EQ(control->RestoreTriggerManager(&manager), TriggerDoesNotExist);
+    EXPECT_EQ(manager.SetActive(true), Ok);
+
+    ZCondition plain;
+    EXPECT_EQ(control->DeleteTriggerManager(&plain, false), InvalidParameterValue);
+    EXPECT_EQ(control->RestoreTriggerManager(&plain), TriggerDoesNotExist);
+    EXPECT_EQ(control->DeleteTriggerManager(&manager, false), Ok);
+    EXPECT_TRUE(control->GetTriggerManagers(1).isEmpty());
+}
+
+TEST_F(TriggerRig, DeletingAnotherRunRemovesOnlyItsFrameControl)
+{
+    ZTriggerManager& manager = NewManager();
+    ZRunEventArgs first(1, 0);
+    control->RunCreated.Raise(*control, first);
+    ZRunEventArgs second(2, 0);
+    control->RunCreated.Raise(*control, second);
+    ASSERT_NE(manager.GetFrameControl(1), nullptr);
+    ASSERT_NE(manager.GetFrameControl(2), nullptr);
+    EXPECT_EQ(manager.GetCurrentRunNumber(), 2);
+    control->RunDeleted.Raise(*control, first);
+    EXPECT_EQ(manager.GetFrameControl(1), nullptr);
+    EXPECT_NE(manager.GetFrameControl(2), nullptr);
+}
+
+TEST_F(TriggerRig, OneShotManagerStopsOnTheTurnAfterItsTriggerFires)
+{
+    ZTriggerManager& manager = NewManager();
+    manager.SetDataBundle(bundle, 1);
+    manager.SetOneShot(true);
+    EnterState(Recording);
+    ASSERT_NE(manager.GetSoftTrigger(), nullptr);
+    manager.GetSoftTrigger()->Fire(1.0);
+    EXPECT_EQ(control->GetState(), Recording);
+    TestSupport::ProcessEventsUntil([this] { return control->GetState() == Idle; }, 2000);
+    EXPECT_EQ(control->GetState(), Idle);
+}
+
+TEST_F(TriggerRig, HardwareFrameEndStopsAOneShotRecordingAtOnce)
+{
+    ZTriggerManager& manager = NewManager();
+    manager.SetOneShot(true);
+    EnterState(Recording);
+    hardware.FrameComplete.Raise(1);
+    EXPECT_EQ(control->GetState(), Idle);
+}
+
+}  // namespace TriggerManagerTests
