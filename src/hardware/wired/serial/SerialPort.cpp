@@ -1,0 +1,219 @@
+#include "hardware/wired/serial/SerialPort.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QReadWriteLock>
+
+#include <algorithm>
+
+#include "core/files/Log.h"
+#include "core/threads/TickCount.h"
+#include "platform/serial/SerialDevices.h"
+#include "platform/serial/SerialLine.h"
+
+namespace {
+
+constexpr int kWriteTimeoutMs = 5000;
+constexpr int kReceiveTimeoutMs = 100;
+constexpr unsigned kReceiveBufferBytes = 100;
+const QString kDongleUsbId = QStringLiteral("VID_2458&PID_0001");
+
+std::atomic<bool> g_serialTrace{false};
+
+QChar ParityLetter(int parity)
+{
+    switch (parity) {
+    case 1: return QLatin1Char('E');
+    case 2: return QLatin1Char('O');
+    default: return QLatin1Char('N');
+    }
+}
+
+}  // namespace
+
+// The original platform raised the system timer resolution for every port;
+// poll() here waits to the millisecond without it.
+SerialPort::SerialPort() : SerialPort(QString(), QString()) {}
+
+SerialPort::SerialPort(const QString& hardwareId, const QString& portName)
+    : m_hardwareId(hardwareId), m_portName(portName), m_line(std::make_unique<Platform::SerialLine>())
+{
+}
+
+SerialPort::~SerialPort()
+{
+    // A thread left running would outlive its object.
+    if (isRunning())
+        WaitReceiveThread();
+    ClosePort();
+}
+
+bool SerialPort::Open()
+{
+    const QString name = GetPortName();
+    return !name.isEmpty() && OpenPort(name);
+}
+
+bool SerialPort::OpenPort(const QString& name)
+{
+    QWriteLocker lock(&m_portLock);
+    const bool opened = m_line->Open(name);
+    m_portName = opened ? name : QString();
+    return opened;
+}
+
+bool SerialPort::IsOpen() const
+{
+    QReadLocker lock(&m_portLock);
+    return m_line->IsOpen();
+}
+
+QString SerialPort::CommStateText(int baud, int parity, int dataBits, int stopBits)
+{
+    return QStringLiteral("baud=%1 parity=%2 data=%3 stop=%4").arg(baud).arg(ParityLetter(parity)).arg(dataBits).arg(stopBits);
+}
+
+bool SerialPort::Configure(int baud, int parity, int dataBits, int stopBits)
+{
+    if (!IsOpen())
+        return false;
+    qDebug().noquote() << QStringLiteral("Comm State: %1").arg(CommStateText(baud, parity, dataBits, stopBits));
+    bool applied = false;
+    {
+        QWriteLocker lock(&m_portLock);
+        applied = m_line->Configure(baud, ParityLetter(parity).toLatin1(), dataBits, stopBits);
+    }
+    if (!applied)
+        ClosePort();
+    return IsOpen();
+}
+
+void SerialPort::ClosePort()
+{
+    QWriteLocker lock(&m_portLock);
+    if (!m_line->IsOpen())
+        return;
+    m_portName.clear();
+    m_line->PurgeReceive();
+    m_line->PurgeTransmit();
+    m_line->Close();
+}
+
+QString SerialPort::GetPortName() const
+{
+    QReadLocker lock(&m_portLock);
+    return m_portName;
+}
+
+void SerialPort::Flush()
+{
+    QReadLocker lock(&m_portLock);
+    m_line->Flush();
+}
+
+void SerialPort::PurgeReceive()
+{
+    QReadLocker lock(&m_portLock);
+    m_line->PurgeReceive();
+}
+
+void SerialPort::PurgeTransmit()
+{
+    QReadLocker lock(&m_portLock);
+    m_line->PurgeTransmit();
+}
+
+bool SerialPort::ReadData(char* buffer, unsigned length, int* bytesRead, int timeoutMs)
+{
+    QReadLocker lock(&m_portLock);
+    unsigned count = 0;
+    const bool read = m_line->Read(buffer, length, count, timeoutMs);
+    if (count == 0)
+        SleepMs(1);
+    if (bytesRead != nullptr)
+        *bytesRead = static_cast<int>(count);
+    if (g_serialTrace.load(std::memory_order_relaxed))
+        qDebug().noquote() << QString::asprintf("SerialPort::ReadData: Read %d/%d bytes, timeout=%d\n",
+                                                static_cast<int>(count), static_cast<int>(length), timeoutMs);
+    return read;
+}
+
+bool SerialPort::WriteData(const char* buffer, unsigned length)
+{
+    QReadLocker lock(&m_portLock);
+    unsigned count = 0;
+    const bool written = m_line->Write(buffer, length, count, kWriteTimeoutMs);
+    if (g_serialTrace.load(std::memory_order_relaxed))
+        qDebug().noquote() << QString::asprintf("SerialPort::WriteData: Wrote %d/%d bytes\n", static_cast<int>(count),
+                                                static_cast<int>(length));
+    return written && count == length;
+}
+
+bool SerialPort::StartReceiveThread(ISerialPortEvents* sink)
+{
+    m_receiveSink = sink;
+    m_receiveStop = false;
+    start(QThread::InheritPriority);
+    return true;
+}
+
+bool SerialPort::WaitReceiveThread()
+{
+    m_receiveStop = true;
+    {
+        QReadLocker lock(&m_portLock);
+        m_line->Interrupt();
+    }
+    wait();
+    m_receiveSink = nullptr;
+    return true;
+}
+
+void SerialPort::run()
+{
+    char buffer[kReceiveBufferBytes];
+    qDebug().noquote() << QStringLiteral("Start Recv Thread on ") + GetPortName();
+    while (!m_receiveStop) {
+        int count = 0;
+        if (!ReadData(buffer, kReceiveBufferBytes, &count, kReceiveTimeoutMs)) {
+            int error = 0;
+            {
+                QReadLocker lock(&m_portLock);
+                error = m_line->LastError();
+            }
+            qDebug().noquote() << QStringLiteral("Serial thread recv failed: err=%1").arg(error);
+            ClosePort();
+            if (ISerialPortEvents* sink = m_receiveSink)
+                sink->OnError(1);
+            return;
+        }
+        if (count <= 0)
+            continue;
+        if (g_serialTrace.load(std::memory_order_relaxed)) {
+            qDebug().noquote() << QString::asprintf("%d: Serial thread recvd %d bytes",
+                                                    static_cast<int>(reinterpret_cast<quintptr>(currentThreadId())), count);
+            LogHexDump(reinterpret_cast<const quint8*>(buffer), count);
+        }
+        if (ISerialPortEvents* sink = m_receiveSink)
+            sink->OnDataReceived(buffer, count);
+    }
+}
+
+void SerialPort::EnumeratePorts(QStringList& names)
+{
+    for (const Platform::SerialDeviceInfo& device : Platform::CurrentSerialDevices().ListDevices())
+        names.append(device.portName);
+    std::sort(names.begin(), names.end());
+}
+
+QString SerialPort::FindDonglePort()
+{
+    for (const Platform::SerialDeviceInfo& device : Platform::CurrentSerialDevices().ListDevices())
+        if (device.hardwareId.contains(kDongleUsbId))
+            return device.portName;
+    return QString();
+}
+
+void SerialPort::SetTrace(bool on)
+{
+    g_serialTrace = on;
+}
