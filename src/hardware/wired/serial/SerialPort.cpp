@@ -5,19 +5,15 @@
 
 #include <algorithm>
 
-#include "core/files/Log.h"
 #include "core/threads/TickCount.h"
+#include "hardware/wired/serial/SerialReceiveLoop.h"
 #include "platform/serial/SerialDevices.h"
 #include "platform/serial/SerialLine.h"
 
 namespace {
 
 constexpr int kWriteTimeoutMs = 5000;
-constexpr int kReceiveTimeoutMs = 100;
-constexpr unsigned kReceiveBufferBytes = 100;
 const QString kDongleUsbId = QStringLiteral("VID_2458&PID_0001");
-
-std::atomic<bool> g_serialTrace{false};
 
 QChar ParityLetter(int parity)
 {
@@ -131,7 +127,7 @@ bool SerialPort::ReadData(char* buffer, unsigned length, int* bytesRead, int tim
         SleepMs(1);
     if (bytesRead != nullptr)
         *bytesRead = static_cast<int>(count);
-    if (g_serialTrace.load(std::memory_order_relaxed))
+    if (IsSerialTraceOn())
         qDebug().noquote() << QString::asprintf("SerialPort::ReadData: Read %d/%d bytes, timeout=%d\n",
                                                 static_cast<int>(count), static_cast<int>(length), timeoutMs);
     return read;
@@ -142,7 +138,7 @@ bool SerialPort::WriteData(const char* buffer, unsigned length)
     QReadLocker lock(&m_portLock);
     unsigned count = 0;
     const bool written = m_line->Write(buffer, length, count, kWriteTimeoutMs);
-    if (g_serialTrace.load(std::memory_order_relaxed))
+    if (IsSerialTraceOn())
         qDebug().noquote() << QString::asprintf("SerialPort::WriteData: Wrote %d/%d bytes\n", static_cast<int>(count),
                                                 static_cast<int>(length));
     return written && count == length;
@@ -170,32 +166,10 @@ bool SerialPort::WaitReceiveThread()
 
 void SerialPort::run()
 {
-    char buffer[kReceiveBufferBytes];
-    qDebug().noquote() << QStringLiteral("Start Recv Thread on ") + GetPortName();
-    while (!m_receiveStop) {
-        int count = 0;
-        if (!ReadData(buffer, kReceiveBufferBytes, &count, kReceiveTimeoutMs)) {
-            int error = 0;
-            {
-                QReadLocker lock(&m_portLock);
-                error = m_line->LastError();
-            }
-            qDebug().noquote() << QStringLiteral("Serial thread recv failed: err=%1").arg(error);
-            ClosePort();
-            if (ISerialPortEvents* sink = m_receiveSink)
-                sink->OnError(1);
-            return;
-        }
-        if (count <= 0)
-            continue;
-        if (g_serialTrace.load(std::memory_order_relaxed)) {
-            qDebug().noquote() << QString::asprintf("%d: Serial thread recvd %d bytes",
-                                                    static_cast<int>(reinterpret_cast<quintptr>(currentThreadId())), count);
-            LogHexDump(reinterpret_cast<const quint8*>(buffer), count);
-        }
-        if (ISerialPortEvents* sink = m_receiveSink)
-            sink->OnDataReceived(buffer, count);
-    }
+    RunSerialReceiveLoop(*this, m_receiveStop, m_receiveSink, [this] {
+        QReadLocker lock(&m_portLock);
+        return m_line->LastError();
+    });
 }
 
 void SerialPort::EnumeratePorts(QStringList& names)
@@ -211,9 +185,4 @@ QString SerialPort::FindDonglePort()
         if (device.hardwareId.contains(kDongleUsbId))
             return device.portName;
     return QString();
-}
-
-void SerialPort::SetTrace(bool on)
-{
-    g_serialTrace = on;
 }

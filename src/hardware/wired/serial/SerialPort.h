@@ -50,10 +50,6 @@ public:
     // The line of the BLE dongle (USB id VID_2458&PID_0001); empty without one.
     static QString FindDonglePort();
 
-    // Logs every read, write and received block with its bytes; off unless
-    // asked for.
-    static void SetTrace(bool on);
-
     // The "Comm State" text of those settings: parity 1 is E, 2 is O, any
     // other N.
     static QString CommStateText(int baud, int parity, int dataBits, int stopBits);
