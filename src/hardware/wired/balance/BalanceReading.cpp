@@ -42,5 +42,7 @@ std::optional<double> ParseBalanceReading(const QString& line)
     if (!isNumber || !std::isfinite(value))
         return std::nullopt;
     const double grams = GramsPerUnit(text.mid(blank + 1).trimmed()) * value;
+    if (!std::isfinite(grams))
+        return std::nullopt;
     return negative ? -grams : grams;
 }

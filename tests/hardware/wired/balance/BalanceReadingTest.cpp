@@ -28,7 +28,7 @@ TEST(BalanceReadingTest, LinesGiveGramsWhateverTheUnitsCase)
 
 TEST(BalanceReadingTest, LinesWithoutANumberBeforeTheBlankGiveNoReading)
 {
-    for (const char* line : {"+ 12.3 g", "12.5", " g", "", "-", "abc g", "12,5 g", "nan g", "inf g", "1e999 g"})
+    for (const char* line : {"+ 12.3 g", "12.5", " g", "", "-", "abc g", "12,5 g", "nan g", "inf g", "1e999 g", "1e308 N"})
         EXPECT_FALSE(ParseBalanceReading(QString::fromLatin1(line)).has_value()) << line;
 }
 
