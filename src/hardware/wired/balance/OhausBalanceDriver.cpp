@@ -80,6 +80,7 @@ bool OhausBalanceDriver::Connect(const QString& name)
     m_stop = false;
     m_port->StartReceiveThread(this);
     start(QThread::InheritPriority);
+    m_connected = true;
     return true;
 }
 
@@ -92,6 +93,7 @@ bool OhausBalanceDriver::Disconnect()
 void OhausBalanceDriver::StopThreads()
 {
     m_stop = true;
+    m_connected = false;
     if (m_port != nullptr) {
         m_port->WaitReceiveThread();
         m_port->ClosePort();
@@ -223,15 +225,19 @@ void OhausBalanceDriver::OnError(int /*code*/)
 bool OhausBalanceDriver::WaitForNextReading()
 {
     std::unique_lock<std::mutex> lock(m_sampleMutex);
-    const std::int64_t due = m_nextDeadlineMs;
-    m_nextDeadlineMs = due + std::int64_t(m_samplePeriodSeconds) * 1000;
     const auto woken = [this] { return m_wakeRequested || m_stop.load(); };
-    if (m_sampling && m_samplePeriodSeconds > 0)
-        ClockWait::WaitUntil(m_sampleWake, lock, due, woken);
+    const auto pacing = [this] { return m_sampling && m_samplePeriodSeconds > 0; };
+    if (pacing())
+        ClockWait::WaitUntil(m_sampleWake, lock, m_nextDeadlineMs, woken);
     else
         m_sampleWake.wait(lock, woken);
-    m_wakeRequested = false;
-    return !m_stop && m_sampling && m_samplePeriodSeconds > 0;
+    if (m_wakeRequested)
+        // StartSampling set the next deadline itself: this reading is the
+        // one taken at once.
+        m_wakeRequested = false;
+    else
+        m_nextDeadlineMs += std::int64_t(m_samplePeriodSeconds) * 1000;
+    return !m_stop && pacing();
 }
 
 void OhausBalanceDriver::run()

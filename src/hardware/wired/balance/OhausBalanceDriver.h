@@ -57,6 +57,8 @@ public:
     bool Connect(const QString& name);
     // Stops both threads and closes the port; true.
     bool Disconnect();
+    // Connect succeeded and no Disconnect came since.
+    bool IsConnected() const { return m_connected; }
     // "ADAM Balance" or "Ohaus Balance" over a port, else the device name.
     QString GetName() const;
 
@@ -105,6 +107,7 @@ private:
     int m_samplePeriodSeconds = 0;
     std::int64_t m_nextDeadlineMs = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_connected{false};
 
     std::mutex m_readingsMutex;
     QVector<double> m_readings;
