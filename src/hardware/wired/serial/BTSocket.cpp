@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "hardware/wired/serial/ClassicBTScanner.h"
-#include "hardware/wired/serial/SerialReceiveLoop.h"
 #include "platform/bluetooth/classic/ClassicRadio.h"
 
 namespace {
@@ -117,21 +116,10 @@ bool BTSocket::WriteData(const char* buffer, unsigned length)
 
 bool BTSocket::StartReceiveThread(ISerialPortEvents* sink)
 {
-    m_receiveSink = sink;
-    m_receiveStop = false;
-    start(QThread::InheritPriority);
-    return true;
+    return StartReceiving(sink);
 }
 
 bool BTSocket::WaitReceiveThread()
 {
-    m_receiveStop = true;
-    wait();
-    m_receiveSink = nullptr;
-    return true;
-}
-
-void BTSocket::run()
-{
-    RunSerialReceiveLoop(*this, m_receiveStop, m_receiveSink, [this] { return m_lastError.load(); });
+    return StopReceiving();
 }

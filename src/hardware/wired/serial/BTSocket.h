@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <QtCore/QThread>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "hardware/wired/ISerialPort.h"
+#include "hardware/wired/serial/SerialReceiveThread.h"
 
 namespace Platform {
 class ClassicLink;
@@ -16,7 +16,7 @@ class ClassicLink;
 // A serial line over a classic Bluetooth serial-port-profile link to one of
 // the devices the classic scanner lists, pairing with the shared PIN first
 // when the device is not paired yet. Nothing to configure.
-class BTSocket final : public QThread, public ISerialPort {
+class BTSocket final : public SerialReceiveThread, public ISerialPort {
 public:
     BTSocket() = default;
     // Stops a receive thread still running and closes the link.
@@ -44,7 +44,8 @@ public:
     bool WaitReceiveThread() override;
 
 protected:
-    void run() override;
+    ISerialPort& ReceivingPort() override { return *this; }
+    int LastReceiveError() const override { return m_lastError; }
 
 private:
     std::shared_ptr<Platform::ClassicLink> Link() const;
@@ -52,7 +53,5 @@ private:
     mutable std::mutex m_linkMutex;
     std::shared_ptr<Platform::ClassicLink> m_link;
     QString m_portName;
-    std::atomic<ISerialPortEvents*> m_receiveSink{nullptr};
-    std::atomic<bool> m_receiveStop{false};
     std::atomic<int> m_lastError{0};
 };

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/threads/TickCount.h"
-#include "hardware/wired/serial/SerialReceiveLoop.h"
 #include "platform/serial/SerialDevices.h"
 #include "platform/serial/SerialLine.h"
 
@@ -127,7 +126,7 @@ bool SerialPort::ReadData(char* buffer, unsigned length, int* bytesRead, int tim
         SleepMs(1);
     if (bytesRead != nullptr)
         *bytesRead = static_cast<int>(count);
-    if (IsSerialTraceOn())
+    if (IsTraceOn())
         qDebug().noquote() << QString::asprintf("SerialPort::ReadData: Read %d/%d bytes, timeout=%d\n",
                                                 static_cast<int>(count), static_cast<int>(length), timeoutMs);
     return read;
@@ -138,7 +137,7 @@ bool SerialPort::WriteData(const char* buffer, unsigned length)
     QReadLocker lock(&m_portLock);
     unsigned count = 0;
     const bool written = m_line->Write(buffer, length, count, kWriteTimeoutMs);
-    if (IsSerialTraceOn())
+    if (IsTraceOn())
         qDebug().noquote() << QString::asprintf("SerialPort::WriteData: Wrote %d/%d bytes\n", static_cast<int>(count),
                                                 static_cast<int>(length));
     return written && count == length;
@@ -146,30 +145,24 @@ bool SerialPort::WriteData(const char* buffer, unsigned length)
 
 bool SerialPort::StartReceiveThread(ISerialPortEvents* sink)
 {
-    m_receiveSink = sink;
-    m_receiveStop = false;
-    start(QThread::InheritPriority);
-    return true;
+    return StartReceiving(sink);
 }
 
 bool SerialPort::WaitReceiveThread()
 {
-    m_receiveStop = true;
-    {
-        QReadLocker lock(&m_portLock);
-        m_line->Interrupt();
-    }
-    wait();
-    m_receiveSink = nullptr;
-    return true;
+    return StopReceiving();
 }
 
-void SerialPort::run()
+void SerialPort::InterruptRead()
 {
-    RunSerialReceiveLoop(*this, m_receiveStop, m_receiveSink, [this] {
-        QReadLocker lock(&m_portLock);
-        return m_line->LastError();
-    });
+    QReadLocker lock(&m_portLock);
+    m_line->Interrupt();
+}
+
+int SerialPort::LastReceiveError() const
+{
+    QReadLocker lock(&m_portLock);
+    return m_line->LastError();
 }
 
 void SerialPort::EnumeratePorts(QStringList& names)

@@ -2,12 +2,11 @@
 
 #include <QtCore/QReadWriteLock>
 #include <QtCore/QStringList>
-#include <QtCore/QThread>
 
-#include <atomic>
 #include <memory>
 
 #include "hardware/wired/ISerialPort.h"
+#include "hardware/wired/serial/SerialReceiveThread.h"
 
 namespace Platform {
 class SerialLine;
@@ -16,7 +15,7 @@ class SerialLine;
 // A serial line of the computer (on this platform a tty under /dev, or a
 // pseudo-terminal by path), with a receive thread of its own that hands
 // what it reads to one sink.
-class SerialPort final : public QThread, public ISerialPort {
+class SerialPort final : public SerialReceiveThread, public ISerialPort {
 public:
     SerialPort();
     SerialPort(const QString& hardwareId, const QString& portName);
@@ -55,7 +54,9 @@ public:
     static QString CommStateText(int baud, int parity, int dataBits, int stopBits);
 
 protected:
-    void run() override;
+    ISerialPort& ReceivingPort() override { return *this; }
+    int LastReceiveError() const override;
+    void InterruptRead() override;
 
 private:
     // Shared by reads and writes, which may run at once on two threads (the
@@ -65,6 +66,4 @@ private:
     const QString m_hardwareId;
     QString m_portName;
     std::unique_ptr<Platform::SerialLine> m_line;
-    std::atomic<ISerialPortEvents*> m_receiveSink{nullptr};
-    std::atomic<bool> m_receiveStop{false};
 };

@@ -9,6 +9,7 @@
 #include "hardware/wired/serial/SerialPort.h"
 #include "platform/clock/SimulatedClock.h"
 #include "sim/devices/serial/SimulatedBalance.h"
+#include "hardware/wired/serial/EventuallyTrue.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -24,18 +25,6 @@ public:
     void OnBalanceLinkLost() override { lost = true; }
     std::atomic<bool> lost{false};
 };
-
-template <typename Condition>
-bool BalanceEventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // A balance on a pseudo-terminal, its port and a driver over it, on a
 // simulated clock that only the test moves.
@@ -124,7 +113,7 @@ TEST(OhausBalanceDriverTest, AnUnansweredCommandTimesOutAndGivesNoSample)
     rig.clock.AdvanceMilliseconds(200);
     ASSERT_TRUE(rig.balance.WaitForCommands(2, 2000));
     rig.clock.AdvanceMilliseconds(2001);
-    EXPECT_TRUE(BalanceEventually([&] { return log.Contains(QStringLiteral("Timed out waiting for Ohaus response")); }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return log.Contains(QStringLiteral("Timed out waiting for Ohaus response")); }));
     EXPECT_TRUE(rig.Samples().isEmpty());
 }
 
@@ -138,7 +127,7 @@ TEST(OhausBalanceDriverTest, SamplingTakesAReadingAtOnceThenOnePerPeriod)
     // A period that would be 0 s samples at the shortest, 1 s.
     ASSERT_TRUE(rig.driver.StartSampling(0));
     QVector<double> readings;
-    ASSERT_TRUE(BalanceEventually([&] {
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&] {
         readings += rig.Samples();
         return !readings.isEmpty();
     }));
@@ -147,7 +136,7 @@ TEST(OhausBalanceDriverTest, SamplingTakesAReadingAtOnceThenOnePerPeriod)
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(rig.balance.Commands().size(), 2u);
     rig.clock.AdvanceMilliseconds(1);
-    ASSERT_TRUE(BalanceEventually([&] {
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&] {
         readings += rig.Samples();
         return readings.size() == 2;
     }));
@@ -168,7 +157,7 @@ TEST(OhausBalanceDriverTest, AnAdamBalanceIsReadFromItsLatestLineAndNeverWritten
     EXPECT_EQ(rig.driver.GetLastReceiveMs(), 0);
     rig.clock.AdvanceMilliseconds(10);
     ASSERT_TRUE(rig.balance.Send("  10.00 GN\r\n"));
-    ASSERT_TRUE(BalanceEventually([&] { return rig.driver.GetReading().has_value(); }));
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&] { return rig.driver.GetReading().has_value(); }));
     EXPECT_NEAR(*rig.driver.GetReading(), 0.647989, 1e-12);
     EXPECT_EQ(rig.driver.GetLastReceiveMs(), rig.clock.Nanoseconds() / 1'000'000);
     EXPECT_FALSE(rig.driver.SendCommand(QStringLiteral("P"), nullptr));
@@ -206,7 +195,7 @@ TEST(OhausBalanceDriverTest, AnUnpluggedCableIsToldToTheSinkAndDisconnectJoinsEv
     ASSERT_TRUE(rig.driver.Connect(rig.port.GetPortName()));
     ASSERT_TRUE(rig.driver.StartSampling(1));
     rig.balance.HangUp();
-    EXPECT_TRUE(BalanceEventually([&] { return rig.sink.lost.load(); }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return rig.sink.lost.load(); }));
     EXPECT_TRUE(rig.driver.Disconnect());
     EXPECT_FALSE(rig.driver.isRunning());
     EXPECT_FALSE(rig.port.isRunning());

@@ -15,6 +15,7 @@
 #include "hardware/wired/balance/OhausInterface.h"
 #include "hardware/wired/serial/SerialPort.h"
 #include "platform/clock/SimulatedClock.h"
+#include "hardware/wired/serial/EventuallyTrue.h"
 #include "sim/devices/serial/SimulatedBalance.h"
 
 namespace {
@@ -41,18 +42,6 @@ const QByteArray kBalanceDatasheets = R"(<?xml version="1.0" encoding="UTF-8"?>
   </Interfaces>
 </Datasheets>
 )";
-
-template <typename Condition>
-bool InterfaceEventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 struct BalanceDatasheets {
     BalanceDatasheets()
@@ -141,7 +130,7 @@ TEST_F(OhausInterfaceTest, AnAdamBalanceDeliversItsLinesAndIsDroppedWhenSilent)
     ASSERT_TRUE(adam.Send("  10.00 GN\r\n"));
     std::this_thread::sleep_for(150ms);
     clock.AdvanceMilliseconds(1000);
-    ASSERT_TRUE(InterfaceEventually([&] {
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&] {
         balance->PollForData();
         return !deliveries.values.empty();
     }));

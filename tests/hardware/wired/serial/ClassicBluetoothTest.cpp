@@ -11,23 +11,12 @@
 #include "hardware/wired/serial/ClassicBTScanner.h"
 #include "platform/bluetooth/classic/SimulatedClassicRadio.h"
 #include "platform/clock/SimulatedClock.h"
+#include "hardware/wired/serial/EventuallyTrue.h"
 #include "support/LogCapture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool ClassicEventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class ClassicSinkRecorder final : public ISerialPortEvents {
 public:
@@ -94,15 +83,15 @@ TEST_F(ClassicBluetoothTest, TheScanThreadInquiresInPassesTwoHundredMilliseconds
 {
     ClassicBTScanner& scanner = ClassicBTScanner::GetInstance();
     ASSERT_TRUE(scanner.Start());
-    ASSERT_TRUE(ClassicEventually([&] { return radio.Passes().size() == 2; }));
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&] { return radio.Passes().size() == 2; }));
     EXPECT_EQ(radio.Passes(), (std::vector<int>{0, 6400}));
     clock.AdvanceMilliseconds(199);
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(radio.Passes().size(), 2u);
     clock.AdvanceMilliseconds(1);
-    EXPECT_TRUE(ClassicEventually([&] { return radio.Passes().size() == 3; }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return radio.Passes().size() == 3; }));
     scanner.Stop();
-    EXPECT_TRUE(ClassicEventually([&] { return !scanner.isRunning(); }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return !scanner.isRunning(); }));
     // The inquiry found the far adapter, which is now listed.
     std::vector<ClassicBluetoothDevice> devices;
     scanner.GetDevices(devices);
@@ -183,10 +172,10 @@ TEST_F(ClassicBluetoothTest, ALostLinkEndsTheReceiveThreadWithAnError)
     ClassicSinkRecorder sink;
     ASSERT_TRUE(socket.StartReceiveThread(&sink));
     ASSERT_EQ(::write(farEnd, "abc", 3), 3);
-    EXPECT_TRUE(ClassicEventually([&] { return sink.received.load() == 3; }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return sink.received.load() == 3; }));
     ::close(farEnd);
-    EXPECT_TRUE(ClassicEventually([&] { return sink.errorCode.load() == 1; }));
-    EXPECT_TRUE(ClassicEventually([&] { return !socket.IsOpen(); }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return sink.errorCode.load() == 1; }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return !socket.IsOpen(); }));
     EXPECT_TRUE(socket.WaitReceiveThread());
 }
 

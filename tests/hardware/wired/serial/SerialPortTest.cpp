@@ -11,6 +11,7 @@
 #include "hardware/wired/serial/SerialPort.h"
 #include "platform/serial/SimulatedSerialDevices.h"
 #include "sim/devices/serial/PseudoTerminal.h"
+#include "hardware/wired/serial/EventuallyTrue.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -41,18 +42,6 @@ public:
     QByteArray received;
     std::atomic<int> errorCode{0};
 };
-
-template <typename Condition>
-bool SerialEventually(Condition condition)
-{
-    const auto deadline = SerialTestClock::now() + std::chrono::seconds(2);
-    while (!condition()) {
-        if (SerialTestClock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class SerialPortTest : public ::testing::Test {
 protected:
@@ -171,7 +160,7 @@ TEST_F(SerialPortTest, WritesReachTheDevice)
     EXPECT_TRUE(port.WriteData("P\r\n", 3));
     char buffer[8];
     ssize_t got = 0;
-    ASSERT_TRUE(SerialEventually([&] {
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&] {
         const ssize_t n = ::read(terminal.DeviceDescriptor(), buffer + got, sizeof buffer - got);
         got += n > 0 ? n : 0;
         return got >= 3;
@@ -185,7 +174,7 @@ TEST_F(SerialPortTest, TheReceiveThreadHandsOverBytesAndStopsWhenAsked)
     TestSupport::LogCapture log;
     ASSERT_TRUE(port.StartReceiveThread(&sink));
     terminal.Send("12.5 g\r\n");
-    EXPECT_TRUE(SerialEventually([&] { return sink.Received() == QByteArray("12.5 g\r\n"); }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return sink.Received() == QByteArray("12.5 g\r\n"); }));
     EXPECT_TRUE(port.WaitReceiveThread());
     EXPECT_FALSE(port.isRunning());
     EXPECT_EQ(sink.errorCode.load(), 0);
@@ -199,8 +188,8 @@ TEST_F(SerialPortTest, AnUnpluggedLineEndsTheReceiveThreadWithAnError)
     TestSupport::LogCapture log;
     ASSERT_TRUE(port.StartReceiveThread(&sink));
     terminal.HangUp();
-    EXPECT_TRUE(SerialEventually([&] { return sink.errorCode.load() == 1; }));
-    EXPECT_TRUE(SerialEventually([&] { return !port.isRunning(); }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return sink.errorCode.load() == 1; }));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([&] { return !port.isRunning(); }));
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(port.GetPortName().isEmpty());
     EXPECT_TRUE(log.Contains(QStringLiteral("Serial thread recv failed: err=")));

@@ -1,7 +1,6 @@
-#include "hardware/wired/serial/SerialReceiveLoop.h"
+#include "hardware/wired/serial/SerialReceiveThread.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QThread>
 
 #include "core/files/Log.h"
 
@@ -14,39 +13,56 @@ std::atomic<bool> g_serialTrace{false};
 
 }  // namespace
 
-void SetSerialTrace(bool on)
+void SerialReceiveThread::SetTrace(bool on)
 {
     g_serialTrace = on;
 }
 
-bool IsSerialTraceOn()
+bool SerialReceiveThread::IsTraceOn()
 {
     return g_serialTrace.load(std::memory_order_relaxed);
 }
 
-void RunSerialReceiveLoop(ISerialPort& port, const std::atomic<bool>& stop,
-                          const std::atomic<ISerialPortEvents*>& sink, const std::function<int()>& lastError)
+bool SerialReceiveThread::StartReceiving(ISerialPortEvents* sink)
 {
+    m_receiveSink = sink;
+    m_receiveStop = false;
+    start(QThread::InheritPriority);
+    return true;
+}
+
+bool SerialReceiveThread::StopReceiving()
+{
+    m_receiveStop = true;
+    InterruptRead();
+    wait();
+    m_receiveSink = nullptr;
+    return true;
+}
+
+void SerialReceiveThread::run()
+{
+    ISerialPort& port = ReceivingPort();
     char buffer[kReceiveBufferBytes];
     qDebug().noquote() << QStringLiteral("Start Recv Thread on ") + port.GetPortName();
-    while (!stop) {
+    while (!m_receiveStop) {
         int count = 0;
         if (!port.ReadData(buffer, kReceiveBufferBytes, &count, kReceiveTimeoutMs)) {
-            qDebug().noquote() << QStringLiteral("Serial thread recv failed: err=%1").arg(lastError());
+            qDebug().noquote() << QStringLiteral("Serial thread recv failed: err=%1").arg(LastReceiveError());
             port.ClosePort();
-            if (ISerialPortEvents* receiver = sink)
+            if (ISerialPortEvents* receiver = m_receiveSink)
                 receiver->OnError(1);
             return;
         }
         if (count <= 0)
             continue;
-        if (IsSerialTraceOn()) {
+        if (IsTraceOn()) {
             qDebug().noquote() << QString::asprintf(
                 "%d: Serial thread recvd %d bytes",
                 static_cast<int>(reinterpret_cast<quintptr>(QThread::currentThreadId())), count);
             LogHexDump(reinterpret_cast<const quint8*>(buffer), count);
         }
-        if (ISerialPortEvents* receiver = sink)
+        if (ISerialPortEvents* receiver = m_receiveSink)
             receiver->OnDataReceived(buffer, count);
     }
 }
