@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "hardware/manager/DatasheetTestFolders.h"
+#include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
@@ -13,7 +14,11 @@
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 #include "hardware/wired/balance/BalanceInterfaces.h"
 #include "hardware/wired/balance/OhausInterface.h"
+#include "hardware/wired/ISerialportManagerList.h"
 #include "hardware/wired/serial/SerialPort.h"
+#include "hardware/wired/serial/SerialPortManagers.h"
+#include "platform/serial/SimulatedSerialDevices.h"
+#include "support/LogCapture.h"
 #include "platform/clock/SimulatedClock.h"
 #include "hardware/wired/serial/EventuallyTrue.h"
 #include "sim/devices/serial/SimulatedBalance.h"
@@ -143,6 +148,41 @@ TEST_F(OhausInterfaceTest, AnAdamBalanceDeliversItsLinesAndIsDroppedWhenSilent)
     EXPECT_FALSE(balance->IsConnected());
     EXPECT_EQ(balance->GetChannel(0)->GetSensor(), nullptr);
     EXPECT_FALSE(port.IsOpen());
+}
+
+// The whole road: the cable appears, the balance manager makes its port,
+// the hardware manager a type-29 interface, which sets the line for an Adam
+// balance; when the cable goes the interface lets the port go.
+TEST(BalanceCableArrivalTest, ACh340CableBecomesAConnectedAdamInterface)
+{
+    Platform::SimulatedClock clock;
+    BalanceDatasheets datasheets;
+    Platform::SimulatedSerialDevices devices;
+    SimulatedBalance adam(SimulatedBalance::Kind::Adam);
+    ISerialportManagerList::InstalledMaker() = [] { return std::make_unique<SerialPortManagers>(); };
+    {
+        TestSupport::LogCapture log;
+        QuarvoHardware hardware(true);
+        RegisterBalanceInterfaces([&](int type, VirtualInterfaceMaker maker) {
+            QuarvoHardware::RegisterInterfaceMaker(type, type, [&hardware, &datasheets, maker](int, int) {
+                return maker({&hardware, &datasheets.database}, false).release();
+            });
+        });
+        devices.Plug({adam.LinePath(), QStringLiteral("USB\\VID_1A86&PID_7523")});
+        hardware.PollForConnections();
+        const QVector<QuarvoInterface*> made = hardware.GetInterfacesOfType(OhausInterface::AdamType, false);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_TRUE(made[0]->IsConnected());
+        ASSERT_NE(made[0]->GetSerialPort(), nullptr);
+        EXPECT_EQ(log.Count(QStringLiteral("Comm State: baud=4800 parity=N data=8 stop=1")), 1);
+
+        devices.Unplug(adam.LinePath());
+        hardware.PollForConnections();
+        EXPECT_EQ(made[0]->GetSerialPort(), nullptr);
+        EXPECT_FALSE(made[0]->IsConnected());
+        QuarvoHardware::ClearInterfaceMakers();
+    }
+    ISerialportManagerList::InstalledMaker() = nullptr;
 }
 
 }  // namespace
