@@ -94,10 +94,6 @@ void OhausBalanceDriver::StopThreads()
 {
     m_stop = true;
     m_connected = false;
-    if (m_port != nullptr) {
-        m_port->WaitReceiveThread();
-        m_port->ClosePort();
-    }
     {
         std::lock_guard<std::mutex> lock(m_sampleMutex);
         m_wakeRequested = true;
@@ -108,8 +104,12 @@ void OhausBalanceDriver::StopThreads()
     }
     m_replyArrived.notify_all();
     // Every wait of the thread ends on the stop, so it is joined for as long
-    // as it takes.
-    wait();
+    // as it takes, and before the port closes under a command it sends.
+    Join();
+    if (m_port != nullptr) {
+        m_port->WaitReceiveThread();
+        m_port->ClosePort();
+    }
 }
 
 QString OhausBalanceDriver::GetName() const
@@ -141,9 +141,14 @@ bool OhausBalanceDriver::StopSampling()
 
 void OhausBalanceDriver::TakeSamples(QVector<double>& readings)
 {
-    std::lock_guard<std::mutex> lock(m_readingsMutex);
-    readings += m_readings;
-    m_readings.clear();
+    // Swapped out rather than shared: the copy-on-write count of a shared
+    // vector would be touched by both threads.
+    QVector<double> taken;
+    {
+        std::lock_guard<std::mutex> lock(m_readingsMutex);
+        taken.swap(m_readings);
+    }
+    readings += taken;
 }
 
 std::optional<double> OhausBalanceDriver::GetReading()
@@ -240,7 +245,7 @@ bool OhausBalanceDriver::WaitForNextReading()
     return !m_stop && pacing();
 }
 
-void OhausBalanceDriver::run()
+void OhausBalanceDriver::RunThread()
 {
     if (m_balanceType == 1)
         SendCommand(QStringLiteral("0A"), nullptr);

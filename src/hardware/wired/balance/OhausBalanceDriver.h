@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <QtCore/QThread>
 #include <QtCore/QVector>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 
 #include "hardware/wired/ISerialPort.h"
 #include "hardware/wired/balance/BalanceLineAssembler.h"
+#include "hardware/wired/serial/JoinableThread.h"
 
 // What a balance driver tells its interface: the link failed or went. Called
 // on the link's thread; the interface only notes it.
@@ -31,7 +31,7 @@ protected:
 //   3 Adam, CH340:      4800 8N1, sends readings unasked, nothing is sent
 // Commands go out at least 200 ms apart and a reply is waited for 2000 ms.
 // Readings that time out or do not parse give no sample.
-class OhausBalanceDriver final : public QThread, public ISerialPortEvents {
+class OhausBalanceDriver final : public JoinableThread, public ISerialPortEvents {
 public:
     static constexpr int CommandSpacingMs = 200;
     static constexpr int ReplyTimeoutMs = 2000;
@@ -83,7 +83,7 @@ public:
     void OnError(int code) override;
 
 protected:
-    void run() override;
+    void RunThread() override;
 
 private:
     void StopThreads();

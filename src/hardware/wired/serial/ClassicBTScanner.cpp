@@ -35,7 +35,7 @@ ClassicBTScanner::~ClassicBTScanner()
 void ClassicBTScanner::StopThread()
 {
     Stop();
-    wait();
+    Join();
 }
 
 bool ClassicBTScanner::Start()
@@ -103,7 +103,7 @@ std::unique_ptr<BTSocket> ClassicBTScanner::CreateSerialPort() const
     return std::make_unique<BTSocket>();
 }
 
-void ClassicBTScanner::run()
+void ClassicBTScanner::RunThread()
 {
     ScanDevices(0);
     while (!m_stop) {

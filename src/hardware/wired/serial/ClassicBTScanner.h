@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtCore/QThread>
-
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "hardware/wired/WinBTScanner.h"
+#include "hardware/wired/serial/JoinableThread.h"
 #include "platform/bluetooth/classic/ClassicRadio.h"
 
 class BTSocket;
@@ -23,7 +22,7 @@ struct BTDeviceRecord {
 // over the devices the system knows, then passes with a 6.4 s inquiry 200 ms
 // apart until stopped; a pass in progress is never cut short. Only devices
 // whose names the link adapters use are kept (see IsListedName).
-class ClassicBTScanner final : public QThread, public WinBTScanner {
+class ClassicBTScanner final : public JoinableThread, public WinBTScanner {
 public:
     // An inquiry lasts this many units of 1.28 s.
     static constexpr int InquiryMultiplier = 5;
@@ -53,7 +52,7 @@ public:
     static bool IsListedName(const QString& name);
 
 protected:
-    void run() override;
+    void RunThread() override;
 
 private:
     ClassicBTScanner() = default;

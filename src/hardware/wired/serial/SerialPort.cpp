@@ -1,7 +1,6 @@
 #include "hardware/wired/serial/SerialPort.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QReadWriteLock>
 
 #include <algorithm>
 
@@ -50,7 +49,7 @@ bool SerialPort::Open()
 
 bool SerialPort::OpenPort(const QString& name)
 {
-    QWriteLocker lock(&m_portLock);
+    std::unique_lock<std::shared_mutex> lock(m_portLock);
     const bool opened = m_line->Open(name);
     m_portName = opened ? name : QString();
     return opened;
@@ -58,7 +57,7 @@ bool SerialPort::OpenPort(const QString& name)
 
 bool SerialPort::IsOpen() const
 {
-    QReadLocker lock(&m_portLock);
+    std::shared_lock<std::shared_mutex> lock(m_portLock);
     return m_line->IsOpen();
 }
 
@@ -74,7 +73,7 @@ bool SerialPort::Configure(int baud, int parity, int dataBits, int stopBits)
     qDebug().noquote() << QStringLiteral("Comm State: %1").arg(CommStateText(baud, parity, dataBits, stopBits));
     bool applied = false;
     {
-        QWriteLocker lock(&m_portLock);
+        std::unique_lock<std::shared_mutex> lock(m_portLock);
         applied = m_line->Configure(baud, ParityLetter(parity).toLatin1(), dataBits, stopBits);
     }
     if (!applied)
@@ -84,7 +83,7 @@ bool SerialPort::Configure(int baud, int parity, int dataBits, int stopBits)
 
 void SerialPort::ClosePort()
 {
-    QWriteLocker lock(&m_portLock);
+    std::unique_lock<std::shared_mutex> lock(m_portLock);
     if (!m_line->IsOpen())
         return;
     m_portName.clear();
@@ -95,31 +94,31 @@ void SerialPort::ClosePort()
 
 QString SerialPort::GetPortName() const
 {
-    QReadLocker lock(&m_portLock);
+    std::shared_lock<std::shared_mutex> lock(m_portLock);
     return m_portName;
 }
 
 void SerialPort::Flush()
 {
-    QReadLocker lock(&m_portLock);
+    std::shared_lock<std::shared_mutex> lock(m_portLock);
     m_line->Flush();
 }
 
 void SerialPort::PurgeReceive()
 {
-    QReadLocker lock(&m_portLock);
+    std::shared_lock<std::shared_mutex> lock(m_portLock);
     m_line->PurgeReceive();
 }
 
 void SerialPort::PurgeTransmit()
 {
-    QReadLocker lock(&m_portLock);
+    std::shared_lock<std::shared_mutex> lock(m_portLock);
     m_line->PurgeTransmit();
 }
 
 bool SerialPort::ReadData(char* buffer, unsigned length, int* bytesRead, int timeoutMs)
 {
-    QReadLocker lock(&m_portLock);
+    std::shared_lock<std::shared_mutex> lock(m_portLock);
     unsigned count = 0;
     const bool read = m_line->Read(buffer, length, count, timeoutMs);
     if (count == 0)
@@ -134,7 +133,7 @@ bool SerialPort::ReadData(char* buffer, unsigned length, int* bytesRead, int tim
 
 bool SerialPort::WriteData(const char* buffer, unsigned length)
 {
-    QReadLocker lock(&m_portLock);
+    std::shared_lock<std::shared_mutex> lock(m_portLock);
     unsigned count = 0;
     const bool written = m_line->Write(buffer, length, count, kWriteTimeoutMs);
     if (IsTraceOn())
@@ -155,13 +154,13 @@ bool SerialPort::WaitReceiveThread()
 
 void SerialPort::InterruptRead()
 {
-    QReadLocker lock(&m_portLock);
+    std::shared_lock<std::shared_mutex> lock(m_portLock);
     m_line->Interrupt();
 }
 
 int SerialPort::LastReceiveError() const
 {
-    QReadLocker lock(&m_portLock);
+    std::shared_lock<std::shared_mutex> lock(m_portLock);
     return m_line->LastError();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QtCore/QReadWriteLock>
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <shared_mutex>
 
 #include "hardware/wired/ISerialPort.h"
 #include "hardware/wired/serial/SerialReceiveThread.h"
@@ -62,7 +62,7 @@ private:
     // Shared by reads and writes, which may run at once on two threads (the
     // receive thread's 100 ms reads would otherwise hold writes back);
     // opening, setting and closing take it alone.
-    mutable QReadWriteLock m_portLock;
+    mutable std::shared_mutex m_portLock;
     const QString m_hardwareId;
     QString m_portName;
     std::unique_ptr<Platform::SerialLine> m_line;

@@ -1,6 +1,7 @@
 #include "hardware/wired/serial/SerialReceiveThread.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QThread>
 
 #include "core/files/Log.h"
 
@@ -35,12 +36,12 @@ bool SerialReceiveThread::StopReceiving()
 {
     m_receiveStop = true;
     InterruptRead();
-    wait();
+    Join();
     m_receiveSink = nullptr;
     return true;
 }
 
-void SerialReceiveThread::run()
+void SerialReceiveThread::RunThread()
 {
     ISerialPort& port = ReceivingPort();
     char buffer[kReceiveBufferBytes];

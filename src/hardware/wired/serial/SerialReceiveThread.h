@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QtCore/QThread>
-
 #include <atomic>
 
 #include "hardware/wired/ISerialPort.h"
+#include "hardware/wired/serial/JoinableThread.h"
 
 // The receive thread every byte-stream port runs: reads of up to 100 bytes
 // with a 100 ms time-out handed to the sink until stopped; a failed read
 // logs "Serial thread recv failed: err=" with the port's error, closes the
 // port and tells the sink (code 1).
-class SerialReceiveThread : public QThread {
+class SerialReceiveThread : public JoinableThread {
 public:
     // Logs every received block with its bytes while set; off unless asked.
     static void SetTrace(bool on);
@@ -30,7 +29,7 @@ protected:
     // anyway.
     virtual void InterruptRead() {}
 
-    void run() override;
+    void RunThread() override;
 
 private:
     std::atomic<ISerialPortEvents*> m_receiveSink{nullptr};
