@@ -12,11 +12,6 @@ namespace {
 using SensorBusSim::SimulatedSensorBusDevice;
 using SensorBusTestSupport::SensorBusFixture;
 
-QByteArray Word(int value)
-{
-    return QByteArray(1, char(value & 0xFF)) + char((value >> 8) & 0xFF);
-}
-
 class QuadrinDriverSensorsTest : public SensorBusFixture {};
 
 TEST_F(QuadrinDriverSensorsTest, TheSensorIdIsTheValueReadFourTimesRunning)
@@ -29,15 +24,15 @@ TEST_F(QuadrinDriverSensorsTest, TheSensorIdIsTheValueReadFourTimesRunning)
     };
     const std::optional<QByteArray> none;
     const Case cases[] = {
-        {{Word(0x0C20), Word(0x0C20), Word(0x0C20), Word(0x0C20)}, 0x0C20, 4, {50, 50, 50}},
-        {{Word(0x0C20), Word(0x0C21), Word(0x0C21), Word(0x0C21), Word(0x0C21)}, 0x0C21, 5, {50, 50, 50, 50}},
+        {{SimulatedSensorBusDevice::SensorIdAnswer(0x0C20), SimulatedSensorBusDevice::SensorIdAnswer(0x0C20), SimulatedSensorBusDevice::SensorIdAnswer(0x0C20), SimulatedSensorBusDevice::SensorIdAnswer(0x0C20)}, 0x0C20, 4, {50, 50, 50}},
+        {{SimulatedSensorBusDevice::SensorIdAnswer(0x0C20), SimulatedSensorBusDevice::SensorIdAnswer(0x0C21), SimulatedSensorBusDevice::SensorIdAnswer(0x0C21), SimulatedSensorBusDevice::SensorIdAnswer(0x0C21), SimulatedSensorBusDevice::SensorIdAnswer(0x0C21)}, 0x0C21, 5, {50, 50, 50, 50}},
         {{none, none, none, none}, 0, 4, {100, 100, 1000}},
         // A failure keeps the reference and its matches.
-        {{Word(7), Word(7), none, Word(7), Word(7)}, 7, 5, {50, 50, 100, 50}},
+        {{SimulatedSensorBusDevice::SensorIdAnswer(7), SimulatedSensorBusDevice::SensorIdAnswer(7), none, SimulatedSensorBusDevice::SensorIdAnswer(7), SimulatedSensorBusDevice::SensorIdAnswer(7)}, 7, 5, {50, 50, 100, 50}},
         // A one-byte answer is a failed reading.
-        {{QByteArray("\x07", 1), Word(7), Word(7), Word(7), Word(7)}, 7, 5, {100, 50, 50, 50}},
+        {{QByteArray("\x07", 1), SimulatedSensorBusDevice::SensorIdAnswer(7), SimulatedSensorBusDevice::SensorIdAnswer(7), SimulatedSensorBusDevice::SensorIdAnswer(7), SimulatedSensorBusDevice::SensorIdAnswer(7)}, 7, 5, {100, 50, 50, 50}},
         // Ten readings that never settle.
-        {{Word(1), Word(2), Word(1), Word(2), Word(1), Word(2), Word(1), Word(2), Word(1), Word(2), Word(2)},
+        {{SimulatedSensorBusDevice::SensorIdAnswer(1), SimulatedSensorBusDevice::SensorIdAnswer(2), SimulatedSensorBusDevice::SensorIdAnswer(1), SimulatedSensorBusDevice::SensorIdAnswer(2), SimulatedSensorBusDevice::SensorIdAnswer(1), SimulatedSensorBusDevice::SensorIdAnswer(2), SimulatedSensorBusDevice::SensorIdAnswer(1), SimulatedSensorBusDevice::SensorIdAnswer(2), SimulatedSensorBusDevice::SensorIdAnswer(1), SimulatedSensorBusDevice::SensorIdAnswer(2), SimulatedSensorBusDevice::SensorIdAnswer(2)},
          0, 10, std::vector<int>(10, 50)},
     };
     int channel = 0;

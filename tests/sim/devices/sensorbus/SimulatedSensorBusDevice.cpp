@@ -244,6 +244,11 @@ void SimulatedSensorBusDevice::QueueSensorAnswers(int channel, const std::vector
     queue.insert(queue.end(), answers.begin(), answers.end());
 }
 
+QByteArray SimulatedSensorBusDevice::SensorIdAnswer(int sensorId)
+{
+    return QByteArray(1, char(sensorId & 0xFF)) + char((sensorId >> 8) & 0xFF);
+}
+
 QByteArray SimulatedSensorBusDevice::DatasheetHeader(int sensorId, int maximumSize, int datasheetSize,
                                                      int extendedSize)
 {

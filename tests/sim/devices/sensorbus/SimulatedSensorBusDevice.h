@@ -70,6 +70,8 @@ public:
     // What the next requests 0x01 on the channel answer, in turn: bytes, or
     // none for a stall. When the script runs out they stall.
     void QueueSensorAnswers(int channel, const std::vector<std::optional<QByteArray>>& answers);
+    // A sensor's id as request 0x01 answers it.
+    static QByteArray SensorIdAnswer(int sensorId);
     // A datasheet as a sensor gives it: the 8-byte header, then its bytes.
     static QByteArray DatasheetHeader(int sensorId, int maximumSize, int datasheetSize, int extendedSize);
     void SetChannelStatus(int channel, const QByteArray& record);
