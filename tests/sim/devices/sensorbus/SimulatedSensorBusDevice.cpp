@@ -95,8 +95,8 @@ bool SimulatedSensorBusDevice::AnswerIn(const Request& request, std::uint8_t* bu
         return true;
     }
     case QuadrinRequest::kChannelStatus: {
-        QByteArray record = m_channelStatus[request.index];
-        record.resize(kChannelStatusBytes);
+        QByteArray record = m_channelStatus[request.index].left(kChannelStatusBytes);
+        record.append(QByteArray(kChannelStatusBytes - record.size(), '\0'));
         actual = CopyAnswer(record, buffer, length);
         return true;
     }
