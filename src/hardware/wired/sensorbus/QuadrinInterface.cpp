@@ -1,14 +1,18 @@
 #include "hardware/wired/sensorbus/QuadrinInterface.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QtEndian>
 #include <QtXml/QDomElement>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/threads/TickCount.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+#include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/sensorbus/QuadrinSamplingRules.h"
 #include "hardware/wired/usb/UsbDriver.h"
@@ -31,6 +35,18 @@ constexpr int kFactoryCalibrationRegion = 1;
 constexpr int kFactoryRecordBytes = 16;
 constexpr int kRateCommand = 65;
 constexpr int kTriggerCommand = 10;
+constexpr int kTriggerReportCommand = 11;
+constexpr int kRewindCommand = 12;
+constexpr int kTriggerReportBytes = 12;
+constexpr int kTriggerReportCountOffset = 6;
+// The frame mode's trigger kinds: 1 any change, 2 rising, 3 falling.
+constexpr int kFirstTriggerKind = 1;
+constexpr int kRisingTriggerKind = 2;
+constexpr int kFallingTriggerKind = 3;
+constexpr int kLastTriggerKind = 3;
+constexpr int kTriggerArmedFlag = 0x10;
+constexpr int kTriggerKindOneFlag = 0x80;
+constexpr int kTriggerKindTwoFlag = 0x20;
 constexpr int kZeroingRate = 5;
 constexpr int kSingleReadingPeriodMs = 100;
 constexpr int kMaxDiscardBytes = 64;
@@ -67,6 +83,21 @@ bool IsSingleByteProbeSensor(int id)
 bool IsDigitalAdapterSensor(int id)
 {
     return id == 266 || id == 2055;
+}
+
+// The measurement's place among the sensor's calibratable measurements;
+// -1 when it is none of them.
+int CalibratedPositionOf(const QuarvoSensor& sensor, const QuarvoMeasurement* measurement)
+{
+    int position = 0;
+    for (int i = 0; i < sensor.GetMeasurementCount(); ++i) {
+        const QuarvoMeasurement* candidate = sensor.GetMeasurementAt(i);
+        if (candidate == measurement)
+            return candidate->GetCalibrationMode() != 0 ? position : -1;
+        if (candidate->GetCalibrationMode() != 0)
+            ++position;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -224,14 +255,88 @@ bool QuadrinInterface::PrepareChannel(int n, QuarvoSensor& sensor)
         if (!m_driver->SensorCommandOut(n, kRateCommand, &rate, 4))
             return false;
     }
-    // Hardware-triggered frames are not armed here: a triggering sensor is
-    // sent the disarmed record and streams as any other.
-    if (sensor.SupportsTrigger()) {
-        const auto record = QuadrinSamplingRules::DisarmedTriggerRecord();
-        if (!m_driver->SensorCommandOut(n, kTriggerCommand, record.data(), int(record.size())))
+    return !sensor.SupportsTrigger() || SetUpTrigger(n, sensor, period);
+}
+
+QuarvoTriggerState* QuadrinInterface::TriggerState() const
+{
+    return Hardware() ? dynamic_cast<QuarvoTriggerState*>(Hardware()->GetFrameMode()) : nullptr;
+}
+
+bool QuadrinInterface::SetUpTrigger(int n, QuarvoSensor& sensor, double period)
+{
+    QuarvoTriggerState* trigger = TriggerState();
+    auto record = QuadrinSamplingRules::DisarmedTriggerRecord();
+    QuarvoMeasurement* measurement = trigger ? trigger->triggerMeasurement : nullptr;
+    int kind = trigger ? trigger->frameMode : 0;
+    if (trigger)
+        trigger->hardwareTriggerArmed = false;
+    if (measurement && kind >= kFirstTriggerKind && kind <= kLastTriggerKind) {
+        double slope = 0.0;
+        double offset = 0.0;
+        if (!measurement->GetMacro() || !measurement->GetMacro()->GetLinearChain(&slope, &offset))
             return false;
+        if (slope < 0.0 && kind != kFirstTriggerKind)
+            kind = kind == kRisingTriggerKind ? kFallingTriggerKind : kRisingTriggerKind;
+        const int position = CalibratedPositionOf(sensor, measurement);
+        if (position >= 0) {
+            const QuadrinSamplingRules::TriggerCounts counts = QuadrinSamplingRules::LimitTriggerCounts(
+                int(std::trunc(trigger->bufferTime1 / period)), int(std::trunc(trigger->bufferTime2 / period)));
+            const int flags = (position & 0xF) + kTriggerArmedFlag +
+                              (kind == kFirstTriggerKind ? kTriggerKindOneFlag
+                                                         : kind == kRisingTriggerKind ? kTriggerKindTwoFlag : 0);
+            record = QuadrinSamplingRules::TriggerRecord(int(std::trunc(slope * trigger->triggerLevel + offset)),
+                                                         counts.pre, counts.post, flags);
+            if (!m_driver->ConfigureChannelSampling(n, 1, 1, false, true, true, 0))
+                return false;
+            trigger->hardwareTriggerArmed = true;
+        }
     }
-    return true;
+    return m_driver->SensorCommandOut(n, kTriggerCommand, record.data(), int(record.size()));
+}
+
+bool QuadrinInterface::IsWatchedForTrigger(const QuarvoSensor& sensor) const
+{
+    const QuarvoTriggerState* trigger = TriggerState();
+    return trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
+           trigger->triggerMeasurement->GetOwningSensor() == &sensor;
+}
+
+void QuadrinInterface::CaptureTriggeredFrame(int n, QuarvoSensor& sensor, const std::uint8_t* bytes, int count)
+{
+    if (std::none_of(bytes, bytes + count, [](std::uint8_t byte) { return (byte & 1) != 0; }))
+        return;
+    QuarvoTriggerState* trigger = TriggerState();
+    trigger->triggered = true;
+    for (int j = 0; j < int(GetChannelList().size()); ++j)
+        m_driver->StopStreaming(j, 0);
+    std::uint8_t report[kTriggerReportBytes] = {};
+    if (!m_driver->SensorCommandIn(n, kTriggerReportCommand, report, kTriggerReportBytes))
+        return;
+    const int endCount = qFromLittleEndian<qint32>(report + kTriggerReportCountOffset);
+    const double period = sensor.GetSampleRate(true);
+    const int pre = int(std::trunc(trigger->bufferTime1 / period));
+    const int post = int(std::trunc(trigger->bufferTime2 / period));
+    trigger->triggerTime = period * (endCount - post);
+    sensor.SetSampleIndex(endCount - int(std::trunc((trigger->bufferTime1 + trigger->bufferTime2) / period)));
+    const int samples = std::min(pre + post, QuadrinSamplingRules::kTriggerBufferSamples);
+    const int frameBytes = samples * sensor.GetSampleSize();
+    std::uint8_t rewind[4];
+    qToLittleEndian<qint16>(qint16(-frameBytes), rewind);
+    qToLittleEndian<quint16>(quint16(frameBytes), rewind + 2);
+    if (!m_driver->SensorCommandOut(n, kRewindCommand, rewind, 4))
+        return;
+    // The frame may be larger than the sample buffer: it is read back in
+    // whole samples that fit.
+    const int chunkBytes = kSampleBufferBytes - kSampleBufferBytes % std::max(sensor.GetSampleSize(), 1);
+    for (int done = 0; done < frameBytes;) {
+        const int chunk = std::min(chunkBytes, frameBytes - done);
+        if (!m_driver->ReadSensorData(n, g_sampleBuffer, chunk))
+            return;
+        sensor.DecodeSamples(g_sampleBuffer, chunk, false);
+        done += chunk;
+    }
+    sensor.SetFrameDone(true);
 }
 
 bool QuadrinInterface::PrepareSampling()
@@ -323,10 +428,13 @@ void QuadrinInterface::PollForData()
         QuarvoSensor* sensor = channels[std::size_t(n)]->GetSensor();
         if (!sensor || !sensor->IsSwitchedOn())
             continue;
-        const int granule = std::max(sensor->GetSampleSize(), 1);
+        const bool watching = IsWatchedForTrigger(*sensor);
+        const int granule = watching ? 1 : std::max(sensor->GetSampleSize(), 1);
         int count = 0;
         const bool ok = m_driver->ReadChannelFifo(n, g_sampleBuffer, kSampleBufferBytes, granule, count);
-        if (ok && count > 0)
+        if (ok && count > 0 && watching)
+            CaptureTriggeredFrame(n, *sensor, g_sampleBuffer, count);
+        else if (ok && count > 0)
             sensor->DecodeSamples(g_sampleBuffer, count, false);
         else if (!ok)
             ReportStreamStop();

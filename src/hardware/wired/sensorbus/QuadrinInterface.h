@@ -9,6 +9,7 @@
 #include "hardware/sensors/QuarvoInterface.h"
 
 class QuadrinDriver;
+class QuarvoTriggerState;
 
 // The interface of the wired sensor-bus family (the sensor adapter,
 // interfaces with bus channels, the handheld logger's base): plug-in smart
@@ -65,6 +66,13 @@ private:
     bool UsesPresenceWord() const;
     std::uint32_t ReadPresenceMask();
     bool PrepareChannel(int channelIndex, QuarvoSensor& sensor);
+    QuarvoTriggerState* TriggerState() const;
+    // Arms the sensor's hardware trigger from the frame mode, or disarms it.
+    bool SetUpTrigger(int channelIndex, QuarvoSensor& sensor, double period);
+    bool IsWatchedForTrigger(const QuarvoSensor& sensor) const;
+    // The channel's bytes hold the trigger mark: stop, ask where the frame
+    // ended and read it back from the sensor's buffer.
+    void CaptureTriggeredFrame(int channelIndex, QuarvoSensor& sensor, const std::uint8_t* bytes, int count);
     void SendKeepAliveWhenDue();
     void ReportStreamStop();
     QuarvoSensor* SamplingSensorOn(int channelIndex) const;

@@ -56,6 +56,15 @@ std::int16_t StartEntry(std::uint16_t startTime, double timeOffsetSeconds)
     return std::int16_t((startTime + int(std::trunc(timeOffsetSeconds * 1000.0))) & 0x7FF);
 }
 
+TriggerCounts LimitTriggerCounts(int pre, int post)
+{
+    if (pre > kTriggerBufferSamples)
+        return {kTriggerBufferSamples, 0};
+    if (pre + post > kTriggerBufferSamples)
+        return {pre, kTriggerBufferSamples - pre};
+    return {pre, post};
+}
+
 std::array<std::uint8_t, 10> TriggerRecord(int level, int pre, int post, int flags)
 {
     std::array<std::uint8_t, 10> record{};

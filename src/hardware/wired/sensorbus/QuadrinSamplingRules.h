@@ -35,6 +35,15 @@ double LimitSampleRate(const RateQuery& query);
 constexpr std::uint16_t kStartNow = 0xFFFE;
 std::int16_t StartEntry(std::uint16_t startTime, double timeOffsetSeconds);
 
+// Pre- and post-trigger sample counts within the sensor's 512-sample
+// buffer.
+struct TriggerCounts {
+    int pre = 0;
+    int post = 0;
+};
+TriggerCounts LimitTriggerCounts(int pre, int post);
+constexpr int kTriggerBufferSamples = 512;
+
 // The 10-byte trigger record of sensor command 10.
 std::array<std::uint8_t, 10> TriggerRecord(int level, int pre, int post, int flags);
 inline std::array<std::uint8_t, 10> DisarmedTriggerRecord()

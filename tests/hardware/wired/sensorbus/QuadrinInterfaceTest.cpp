@@ -22,6 +22,10 @@ const char* const kSensorBusDatasheets = R"(<?xml version="1.0" encoding="UTF-8"
 <Datasheets>
   <Sensors>
     <Sensor ID="2101" Tag="Voltage" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+    <Sensor ID="2102" Tag="Fast" NumInputs="1" SupportsTrigger="1">
+      <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+      <Measurement ID="1" Type="UserCal" Inputs="0" CalFlags="0,1,0,1" Params="0,0,10,5"/>
+    </Sensor>
   </Sensors>
   <Interfaces>
     <Interface ID="3" NameTag="Adapter">
@@ -67,13 +71,13 @@ protected:
         return *m_interface;
     }
 
-    // A sensor 2101 plugged into channel 0, found by the connection poll.
-    QuarvoSensor* PlugSensor()
+    // A sensor plugged into channel 0, found by the connection poll.
+    QuarvoSensor* PlugSensor(int sensorId = 2101)
     {
         m_interface->AttachUsbDriver(m_usb.get());
         m_interface->GetDriver()->SetWaiter([](int) {});
         m_device->SetChannelStatus(0, QByteArray(10, '\0') + '\x01');
-        m_device->QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(4, SimulatedSensorBusDevice::SensorIdAnswer(2101)));
+        m_device->QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(4, SimulatedSensorBusDevice::SensorIdAnswer(sensorId)));
         m_interface->PollForConnections();
         return m_interface->GetChannel(0)->GetSensor();
     }
@@ -225,6 +229,54 @@ TEST_F(QuadrinInterfaceTest, AStoppedStreamRaisesOneHardwareErrorPerStart)
         m_interface->PollForData();
         EXPECT_EQ(errors.codes, std::vector<int>{c.code});
     }
+}
+
+TEST_F(QuadrinInterfaceTest, AnArmedTriggerIsSentToTheSensorAndItsFrameReadBackWhenItFires)
+{
+    Make(3, 4);
+    QuarvoSensor* sensor = PlugSensor(2102);
+    ASSERT_NE(sensor, nullptr);
+    sensor->SetTurnedOn(true);
+    ASSERT_EQ(sensor->SetSampleRate(0.5), 0);
+    QuarvoTriggerState& trigger = m_manager.trigger;
+    trigger.triggerMeasurement = sensor->FindMeasurementById(1);
+    trigger.frameMode = 2;
+    trigger.triggerLevel = 100.0;
+    trigger.bufferTime1 = 150.0;
+    trigger.bufferTime2 = 150.0;
+    m_device->ClearRequests();
+    ASSERT_TRUE(m_interface->PrepareSampling());
+    EXPECT_TRUE(trigger.hardwareTriggerArmed);
+    const auto configured = RequestsOf(0x81);
+    ASSERT_EQ(configured.size(), 2u);
+    EXPECT_EQ(configured[1].data, QByteArray("\x01\x00\x01\x00\x00\x01\x01\x00", 8));
+    const auto commands = RequestsOf(0xC6);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].value, 10);
+    // Level 2 x 100 raw, 300 before and 212 after, rising edge at position 0.
+    EXPECT_EQ(commands[0].data, QByteArray("\xC8\x00\x2C\x01\xD4\x00\xFF\xFF\x30\x00", 10));
+
+    QByteArray report(12, '\0');
+    report[6] = char(0xE8);
+    report[7] = char(0x03);
+    m_device->SetInAnswer(0xC6, 11, 0, report);
+    m_device->QueueStreamRead(SimulatedSensorBusDevice::Frame(0, QByteArray("\x00\x02\x01", 3)));
+    ASSERT_TRUE(m_interface->StartSampling(0xFFFE));
+    ASSERT_TRUE(m_device->WaitForStreamReads(2, 10000));
+    m_device->ClearRequests();
+    m_interface->PollForData();
+    EXPECT_TRUE(trigger.triggered);
+    EXPECT_DOUBLE_EQ(trigger.triggerTime, 0.5 * (1000 - 300));
+    EXPECT_TRUE(sensor->IsFrameDone());
+    EXPECT_EQ(RequestsOf(0x83).size(), 2u);
+    const auto readBack = RequestsOf(0xC6);
+    ASSERT_EQ(readBack.size(), 3u);
+    EXPECT_EQ(readBack[0].value, 11);
+    EXPECT_EQ(readBack[1].value, 12);
+    // 512 samples of 2 bytes rewound and read back.
+    EXPECT_EQ(readBack[1].data, QByteArray("\x00\xFC\x00\x04", 4));
+    EXPECT_EQ(readBack[2].length, 1024);
+    EXPECT_EQ(sensor->GetSampleIndex(), 1000 - 600 + 512);
 }
 
 TEST_F(QuadrinInterfaceTest, SensorTransactionsGoToTheirChannel)

@@ -56,8 +56,17 @@ TEST(QuadrinSamplingRulesTest, StartEntriesAreNowOrTheFrameWithTheSensorsOffset)
     EXPECT_EQ(StartEntry(100, 0.0), 100);
 }
 
-TEST(QuadrinSamplingRulesTest, TriggerRecordsCarryLevelCountsAndFlags)
+TEST(QuadrinSamplingRulesTest, TriggerCountsFitTheSensorsBufferAndTheRecordCarriesThem)
 {
+    struct Case {
+        int pre, post, limitedPre, limitedPost;
+    };
+    for (const Case c : {Case{600, 0, 512, 0}, Case{600, 50, 512, 0}, Case{300, 300, 300, 212},
+                         Case{100, 100, 100, 100}}) {
+        const TriggerCounts counts = LimitTriggerCounts(c.pre, c.post);
+        EXPECT_EQ(counts.pre, c.limitedPre);
+        EXPECT_EQ(counts.post, c.limitedPost);
+    }
     const auto record = TriggerRecord(0x1234, 300, 212, 0x91);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(record.data()), 10),
               QByteArray("\x34\x12\x2C\x01\xD4\x00\xFF\xFF\x91\x00", 10));
