@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kLoggerProduct = 6;
 constexpr int kLoggerType = 6;
+constexpr int kLoggerInternalChannel = 7;
 // Interfaces of this type stop only the channels that hold a sensor.
 constexpr int kStopsOccupiedChannelsOnlyType = 8;
 constexpr int kTrevaxoProduct = 3;
@@ -201,6 +202,17 @@ void QuadrinInterface::PollForConnections()
 {
     if (!GetUsbDriver())
         return;
+    // The logger's internal channel is told which sensor it stands for; its
+    // plugged flag records that it was told, so each change goes once.
+    if (GetType() == kLoggerType && int(GetChannelList().size()) > kLoggerInternalChannel) {
+        QuarvoInterfaceChannel* internal = GetChannel(kLoggerInternalChannel);
+        const QuarvoSensor* sensor = internal->GetSensor();
+        if (bool(sensor) != internal->IsPlugged()) {
+            m_driver->ConfigureChannelSampling(kLoggerInternalChannel, 0, sensor ? sensor->GetId() : 0, false, false,
+                                               true, 0);
+            internal->SetPlugged(sensor != nullptr);
+        }
+    }
     const std::uint32_t mask = ReadPresenceMask();
     const auto& channels = GetChannelList();
     for (int n = 0; n < int(channels.size()) && n < 32; ++n) {
@@ -542,4 +554,14 @@ bool QuadrinInterface::ReadSensorBytes(int channelIndex, int count, quint8* buff
 bool QuadrinInterface::WriteSensorBytes(int channelIndex, int count, const quint8* bytes)
 {
     return m_driver && m_driver->WriteSensorData(channelIndex, bytes, count);
+}
+
+bool QuadrinInterface::ReadSensorRegisters(int channelIndex, int first, int count, quint8* buffer)
+{
+    if (!m_driver || first != 0)
+        return false;
+    // The link's first program reads a channel only once it is configured.
+    if (m_oldLinkProgram)
+        m_driver->ConfigureChannelSampling(channelIndex, kSingleReadingPeriodMs, count, false, false, true, 0);
+    return m_driver->ReadChannelData(channelIndex, buffer, count);
 }

@@ -58,6 +58,9 @@ public:
     bool WriteUserCalibration(int channelIndex, const quint8* bytes, int count) override;
     bool ReadSensorBytes(int channelIndex, int count, quint8* buffer) override;
     bool WriteSensorBytes(int channelIndex, int count, const quint8* bytes) override;
+    // The bus reads a sensor's registers from the first one only: `first`
+    // must be 0.
+    bool ReadSensorRegisters(int channelIndex, int first, int count, quint8* buffer) override;
 
     // The keep-alive interval of types 25 and 26, shared by all of them.
     static constexpr int kKeepAliveMs = 3000;

@@ -32,6 +32,16 @@ const char* const kSensorBusDatasheets = R"(<?xml version="1.0" encoding="UTF-8"
       <Channel ID="0" Type="Quadrin" PlugDetect="1"/>
       <Channel ID="1" Type="Quadrin" PlugDetect="1"/>
     </Interface>
+    <Interface ID="6" NameTag="Logger">
+      <Channel ID="0" Type="Quadrin" PlugDetect="1"/>
+      <Channel ID="1" Type="Quadrin"/>
+      <Channel ID="2" Type="Quadrin"/>
+      <Channel ID="3" Type="Quadrin"/>
+      <Channel ID="4" Type="Quadrin"/>
+      <Channel ID="5" Type="Quadrin"/>
+      <Channel ID="6" Type="Quadrin"/>
+      <Channel ID="7" Type="Quadrin"/>
+    </Interface>
     <Interface ID="25" NameTag="Station">
       <Channel ID="0" Type="Quadrin" PlugDetect="1"/>
       <Channel ID="1" Type="Quadrin" PlugDetect="1"/>
@@ -136,6 +146,14 @@ TEST_F(QuadrinInterfaceTest, ProductStepsAtAttachment)
     for (const auto& request : RequestsOf(0xA0))
         imageWrites += request.value != 0x7F92;
     EXPECT_EQ(imageWrites, 6);
+    // The link's first program reads a channel after configuring it.
+    m_device->ClearRequests();
+    quint8 registers[4];
+    EXPECT_TRUE(link.ReadSensorRegisters(1, 0, 4, registers));
+    const auto sent = m_device->Requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].request, 0x81);
+    EXPECT_EQ(sent[1].request, 0x21);
     Make(3, 2).SetLinkImageSource([] { return QByteArray(5168, '\x5A'); });
     m_device->SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
     m_interface->AttachUsbDriver(m_usb.get());
@@ -154,6 +172,23 @@ TEST_F(QuadrinInterfaceTest, TheConnectionPollAttachesAPluggedSensorAndRemovesIt
     m_interface->PollForConnections();
     EXPECT_FALSE(m_interface->GetChannel(0)->IsPlugged());
     EXPECT_EQ(m_interface->GetChannel(0)->GetSensor(), nullptr);
+}
+
+TEST_F(QuadrinInterfaceTest, TheLoggersInternalChannelIsToldItsSensorId)
+{
+    Make(6, 6);
+    m_interface->AttachUsbDriver(m_usb.get());
+    // Empty at first: told 0 once.
+    m_interface->PollForConnections();
+    m_interface->PollForConnections();
+    ASSERT_NE(m_interface->AddSensorToChannel(m_interface->GetChannel(7), 2101, false), nullptr);
+    m_interface->PollForConnections();
+    m_interface->PollForConnections();
+    const auto configured = RequestsOf(0x81);
+    ASSERT_EQ(configured.size(), 2u);
+    EXPECT_EQ(configured[0].index, 7);
+    EXPECT_EQ(configured[0].data, QByteArray(8, '\0').replace(6, 1, "\x01", 1));
+    EXPECT_EQ(configured[1].data, QByteArray("\x00\x00\x35\x08\x00\x00\x01\x00", 8));
 }
 
 TEST_F(QuadrinInterfaceTest, PresenceWordTypesAskThePresenceMaskAndSendTheKeepAliveEveryThreeSeconds)
@@ -286,7 +321,7 @@ TEST_F(QuadrinInterfaceTest, SensorTransactionsGoToTheirChannel)
     ASSERT_NE(sensor, nullptr);
     m_device->ClearRequests();
     EXPECT_TRUE(m_interface->SendTareCommand(1));
-    quint8 bytes[4] = {};
+    quint8 bytes[8] = {};
     m_device->SetInAnswer(0xC3, 197, 1, QByteArray(3, '\x01'));
     EXPECT_FALSE(m_interface->ReadUserCalibrationBytes(1, 4, bytes));
     m_device->SetInAnswer(0xC3, 197, 1, QByteArray(4, '\x01'));
@@ -300,6 +335,11 @@ TEST_F(QuadrinInterfaceTest, SensorTransactionsGoToTheirChannel)
     EXPECT_EQ(sent[0].request, 0xC6);
     EXPECT_EQ(sent[0].value, 14);
     EXPECT_EQ(sent[0].index, 1);
+    m_device->ClearRequests();
+    EXPECT_TRUE(m_interface->ReadSensorRegisters(1, 0, 6, bytes));
+    EXPECT_FALSE(m_interface->ReadSensorRegisters(1, 2, 2, bytes));
+    ASSERT_EQ(m_device->Requests().size(), 1u);
+    EXPECT_EQ(m_device->Requests()[0].request, 0x21);
     EXPECT_EQ(m_interface->LimitSampleRate(sensor, 0.0104, false), 0.010);
     EXPECT_EQ(m_interface->LimitSampleRate(nullptr, 0.0104, false), 0.0);
 }

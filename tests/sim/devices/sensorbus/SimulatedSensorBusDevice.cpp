@@ -23,6 +23,22 @@ int CopyAnswer(const QByteArray& answer, std::uint8_t* buffer, int length)
     return given;
 }
 
+// Plays the script's next answer: its bytes, or a stall for none; with
+// nothing scripted the result is `whenEmpty`, with no bytes.
+bool PlayNext(std::deque<std::optional<QByteArray>>& script, std::uint8_t* buffer, int length, int& actual,
+              bool whenEmpty)
+{
+    actual = 0;
+    if (script.empty())
+        return whenEmpty;
+    const std::optional<QByteArray> answer = script.front();
+    script.pop_front();
+    if (!answer)
+        return false;
+    actual = CopyAnswer(*answer, buffer, length);
+    return true;
+}
+
 }  // namespace
 
 SimulatedSensorBusDevice::SimulatedSensorBusDevice(int productId) : m_productId(productId) {}
@@ -83,17 +99,8 @@ bool SimulatedSensorBusDevice::AnswerIn(const Request& request, std::uint8_t* bu
         actual = CopyAnswer(endpoints + char(m_tunnelIn), buffer, length);
         return true;
     }
-    case QuadrinRequest::kSensorId: {
-        auto& answers = m_sensorAnswers[request.index];
-        if (answers.empty())
-            return false;
-        const std::optional<QByteArray> answer = answers.front();
-        answers.pop_front();
-        if (!answer)
-            return false;
-        actual = CopyAnswer(*answer, buffer, length);
-        return true;
-    }
+    case QuadrinRequest::kSensorId:
+        return PlayNext(m_sensorAnswers[request.index], buffer, length, actual, false);
     case QuadrinRequest::kChannelStatus: {
         QByteArray record = m_channelStatus[request.index].left(kChannelStatusBytes);
         record.append(QByteArray(kChannelStatusBytes - record.size(), '\0'));
@@ -181,15 +188,7 @@ bool SimulatedSensorBusDevice::StreamRead(std::uint8_t* buffer, int length, int&
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_streamReads;
     m_streamRead.notify_all();
-    actual = 0;
-    if (m_stream.empty())
-        return true;
-    const std::optional<QByteArray> read = m_stream.front();
-    m_stream.pop_front();
-    if (!read)
-        return false;
-    actual = CopyAnswer(*read, buffer, length);
-    return true;
+    return PlayNext(m_stream, buffer, length, actual, true);
 }
 
 void SimulatedSensorBusDevice::SetTunnelEndpoints(std::uint8_t outEndpoint, std::uint8_t inEndpoint)
