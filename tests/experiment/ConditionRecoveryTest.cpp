@@ -76,7 +76,7 @@ TEST_F(ConditionRecoveryTest, UndoingTheDeletionRestoresColumnAndSettings)
     EXPECT_EQ(condition->GetThreshold().GetUnit(), 0);
     EXPECT_TRUE(condition->GetKeepPreData());
     EXPECT_DOUBLE_EQ(condition->GetDataLengths().preDataLength.ToDouble(), 0.2);
-    EXPECT_DOUBLE_EQ(condition->GetDataLengths().postDataLength.ToDouble(), 0.2);
+    EXPECT_DOUBLE_EQ(condition->GetDataLengths().postDataLength.ToDouble(), 3.0);
     EXPECT_EQ(condition->GetRecoveryDepth(), 0);
 
     // It watches the column again: a second deletion is remembered too.

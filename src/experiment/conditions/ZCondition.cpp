@@ -327,8 +327,9 @@ void ZCondition::RecoverDataSource(const QUuid& source, int behavior, double thr
     m_behavior = behavior;
     m_threshold = ZPhysicalQuantity(threshold, 0);
     m_keepPreData = keepPreData;
+    // The snapshot keeps the pre-data length only; the post-data length
+    // stays what it is.
     m_preDataLength = ZDuration(dataLengthSeconds, UnitIds::Seconds);
-    m_postDataLength = ZDuration(dataLengthSeconds, UnitIds::Seconds);
     RaiseChanged();
     SubscribeToSource(*live, false);
 }

@@ -122,13 +122,13 @@ ZTriggerManager::ZTriggerManager(int kind) : m_kind(kind)
 ZTriggerManager::~ZTriggerManager()
 {
     m_stopTimer.Stop();
+    // The soft trigger goes before its frame control, which forgets it first.
     DeleteSoftTrigger();
+    m_frameControls.clear();
+    ReleaseHardwareTrigger();
     Registry& registry = Managers();
-    if (registry.hardwareTrigger && registry.hardwareReferences > 0 && --registry.hardwareReferences == 0)
-        registry.hardwareTrigger.reset();
     registry.live.remove(this);
     registry.parked.remove(this);
-    m_frameControls.clear();
     // The handler host's base removes the subscriptions that are left.
 }
 
@@ -324,13 +324,43 @@ void ZTriggerManager::UseHardwareTrigger()
     if (registry.hardwareTrigger) {
         if (m_kind == 0)
             registry.hardwareTrigger->CopyFrom(*this);
-        ++registry.hardwareReferences;
+        if (!m_holdsHardwareTrigger)
+            ++registry.hardwareReferences;
+        m_holdsHardwareTrigger = true;
         return;
     }
     if (m_kind == 1)
         SetBurstMode(1);
     registry.hardwareTrigger = std::make_unique<ZTriggerInTheBox>(*this);
     registry.hardwareReferences = 1;
+    for (ZTriggerManager* manager : std::as_const(registry.live))
+        manager->m_holdsHardwareTrigger = false;
+    for (ZTriggerManager* manager : std::as_const(registry.parked))
+        manager->m_holdsHardwareTrigger = false;
+    m_holdsHardwareTrigger = true;
+}
+
+void ZTriggerManager::ReleaseHardwareTrigger()
+{
+    Registry& registry = Managers();
+    if (!m_holdsHardwareTrigger || !registry.hardwareTrigger)
+        return;
+    m_holdsHardwareTrigger = false;
+    if (--registry.hardwareReferences <= 0) {
+        registry.hardwareTrigger.reset();
+        registry.hardwareReferences = 0;
+    }
+}
+
+void ZTriggerManager::DeleteSharedHardwareTrigger()
+{
+    Registry& registry = Managers();
+    registry.hardwareTrigger.reset();
+    registry.hardwareReferences = 0;
+    for (ZTriggerManager* manager : std::as_const(registry.live))
+        manager->m_holdsHardwareTrigger = false;
+    for (ZTriggerManager* manager : std::as_const(registry.parked))
+        manager->m_holdsHardwareTrigger = false;
 }
 
 void ZTriggerManager::UseSoftTrigger()
@@ -338,6 +368,7 @@ void ZTriggerManager::UseSoftTrigger()
     if (m_kind == 1)
         StoreBurstMode(0);
     ZFrameControl* frameControl = EnsureFrameControl(m_currentRunNumber);
+    m_softTriggerRun = m_currentRunNumber;
     m_softTrigger = std::make_unique<ZSoftTrigger>(*this, frameControl);
 }
 
@@ -356,6 +387,10 @@ void ZTriggerManager::DeleteFrameControl(int runNumber)
     const auto found = m_frameControls.find(runNumber);
     if (found == m_frameControls.end())
         return;
+    // The soft trigger framing through it goes first: it would reach a
+    // deleted frame control.
+    if (m_softTrigger && runNumber == m_softTriggerRun)
+        DeleteSoftTrigger();
     std::unique_ptr<ZFrameControl> frameControl = std::move(found->second);
     m_frameControls.erase(found);
     frameControl->FrameComplete.RemoveHandler(FrameCompleteDelegate(this, &ZTriggerManager::OnFrameComplete));
@@ -363,6 +398,11 @@ void ZTriggerManager::DeleteFrameControl(int runNumber)
 
 void ZTriggerManager::DeleteSoftTrigger()
 {
+    if (!m_softTrigger)
+        return;
+    // The frame control forgets the trigger and takes its adapter out.
+    if (ZFrameControl* frameControl = GetFrameControl(m_softTriggerRun))
+        frameControl->ClearTrigger();
     m_softTrigger.reset();
 }
 
@@ -375,9 +415,7 @@ void ZTriggerManager::Teardown()
         frameControl->FrameComplete.RemoveHandler(FrameCompleteDelegate(this, &ZTriggerManager::OnFrameComplete));
     }
     DeleteSoftTrigger();
-    Registry& registry = Managers();
-    registry.hardwareTrigger.reset();
-    registry.hardwareReferences = 0;
+    DeleteSharedHardwareTrigger();
     ClearExtraBundles();
 }
 

@@ -103,6 +103,10 @@ private:
     // Chooses soft (1), hardware (2) or nothing (0) by the rules.
     int ChooseImplementation() const;
     void UseHardwareTrigger();
+    // Lets go of the shared hardware trigger when this manager holds it; the
+    // last holder deletes it.
+    void ReleaseHardwareTrigger();
+    static void DeleteSharedHardwareTrigger();
     void UseSoftTrigger();
     ZFrameControl* EnsureFrameControl(int runNumber);
     void DeleteFrameControl(int runNumber);
@@ -127,6 +131,10 @@ private:
     bool m_parked = false;
     const int m_kind;
     std::unique_ptr<ZSoftTrigger> m_softTrigger;
+    // The run whose frame control the soft trigger frames through.
+    int m_softTriggerRun = 0;
+    // Whether this manager counts in the shared hardware trigger's holders.
+    bool m_holdsHardwareTrigger = false;
     int m_currentRunNumber = 0;
     std::map<int, std::unique_ptr<ZFrameControl>> m_frameControls;
     int m_settingsId = 0;

@@ -6,6 +6,8 @@
 #include "data/measurements/sensor/ZSensorMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
+#include "data/values/ZUnitsDatabase.h"
+#include "experiment/ConditionRig.h"
 #include "experiment/ExperimentFixture.h"
 #include "experiment/ExperimentRepository.h"
 #include "experiment/conditions/ConditionBehavior.h"
@@ -39,6 +41,9 @@ protected:
     TriggerRig() : m_savedLabels(GetLabelTemplates())
     {
         SetLabelTemplates(LabelTemplates::Standard());
+        ZUnitsDatabase::Load();
+        measurement.unitType = ExperimentTestSupport::Metres;
+        measurement.defaultUnit = ExperimentTestSupport::Metres;
         settings = &AddActiveSettings(1);
         ZDataRepository::Create();
         repository = ZDataRepository::Instance();
@@ -65,6 +70,10 @@ protected:
         return *manager;
     }
 
+    TestSupport::FakeDatasheetDatabase units{QStringLiteral(
+        R"(<Datasheets><Sensors/><Units><UnitGroup ID="5" Tag="Length" Default="m">)"
+        R"(<Unit ID="0" Tag="m" Scale="1" Offset="0"/><Unit ID="1" Tag="cm" Scale="100" Offset="0"/>)"
+        R"(</UnitGroup></Units></Datasheets>)")};
     TestSupport::StagingFolder staging;
     ZExperimentSettings* settings = nullptr;
     ZDataRepository* repository = nullptr;
@@ -154,6 +163,16 @@ TEST_F(TriggerRig, HardwareTriggerHandsTheSettingsToTheFrameMode)
     EXPECT_TRUE(hardware.frameMode.calls.contains(QStringLiteral("Mode 4")));
 }
 
+TEST_F(TriggerRig, HardwareTriggerThresholdGoesInTheMeasurementsUnit)
+{
+    ZTriggerManager& manager = NewManager();
+    ASSERT_EQ(manager.SetDataBundle(bundle, 1), Ok);
+    manager.SetThreshold(ZPhysicalQuantity(50.0, ExperimentTestSupport::Centimetres));
+    hardware.frameMode.calls.clear();
+    ZTriggerInTheBox trigger(manager);
+    EXPECT_TRUE(hardware.frameMode.calls.contains(QStringLiteral("Level 0.5"))) << hardware.frameMode.calls.join(", ").toStdString();
+}
+
 TEST_F(TriggerRig, HardwareTriggerRestartsOnlySamplingThatRan)
 {
     ZTriggerManager& manager = NewManager();
@@ -218,6 +237,39 @@ TEST_F(TriggerRig, ImplementationFollowsTheState)
     EXPECT_NE(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
     LeaveState();
     EXPECT_EQ(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+}
+
+// Only the managers holding the shared hardware trigger count: one that
+// never took it leaves it to its holders when it goes.
+TEST_F(TriggerRig, OnlyTheHoldersOfTheHardwareTriggerReleaseIt)
+{
+    ZTriggerManager& holder = NewManager();
+    holder.SetDataBundle(bundle, 1);
+    EnterState(Monitoring);
+    ASSERT_NE(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+    ZTriggerManager* bystander = nullptr;
+    ASSERT_EQ(control->CreateTriggerManager(bystander, 1), Ok);
+    EXPECT_EQ(control->DeleteTriggerManager(bystander, false), Ok);
+    EXPECT_NE(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+    EXPECT_EQ(control->DeleteTriggerManager(&holder, false), Ok);
+    EXPECT_EQ(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+    LeaveState();
+}
+
+// The soft trigger frames through its run's frame control: deleting that
+// run takes the soft trigger first, and nothing reaches a deleted control.
+TEST_F(TriggerRig, DeletingTheSoftTriggersRunTakesTheTriggerFirst)
+{
+    ZTriggerManager& manager = NewManager();
+    manager.SetDataBundle(bundle, 1);
+    EnterState(Recording);
+    ASSERT_NE(manager.GetSoftTrigger(), nullptr);
+    ZRunEventArgs deleted(manager.GetCurrentRunNumber(), 0);
+    control->RunDeleted.Raise(*control, deleted);
+    EXPECT_EQ(manager.GetFrameControl(deleted.runNumber), nullptr);
+    EXPECT_EQ(manager.GetSoftTrigger(), nullptr);
+    EXPECT_EQ(manager.SetDataLengths(Lengths(0, 3)), Ok);
+    LeaveState();
 }
 
 TEST_F(TriggerRig, TwoPrimaryManagersOfOneSetMonitorInSoftware)
