@@ -84,6 +84,12 @@ void SimulatedSpectrometer::ShortenSpectra(int bytes)
     m_shortenBy = bytes;
 }
 
+void SimulatedSpectrometer::LimitControlReads(int bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_controlReadLimit = bytes;
+}
+
 void SimulatedSpectrometer::FailStatus(bool fail)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -242,6 +248,8 @@ bool SimulatedSpectrometer::OnControlIn(std::uint8_t request, std::uint16_t valu
         return false;
     }
     actual = std::min(length, int(answer.size()));
+    if (m_controlReadLimit > 0)
+        actual = std::min(actual, m_controlReadLimit);
     std::memcpy(buffer, answer.constData(), static_cast<size_t>(actual));
     return true;
 }

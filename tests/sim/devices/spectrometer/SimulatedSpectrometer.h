@@ -40,6 +40,9 @@ public:
     void FailSpectra(int count);
     // Spectra shorter by that many bytes (0: whole).
     void ShortenSpectra(int bytes);
+    // Control IN transfers move at most that many bytes (0: no limit), as
+    // a wireless link does.
+    void LimitControlReads(int bytes);
     // The status answer fails.
     void FailStatus(bool fail);
 
@@ -96,6 +99,7 @@ private:
     bool m_outputs[8] = {};
     int m_failSpectra = 0;
     int m_shortenBy = 0;
+    int m_controlReadLimit = 0;
     bool m_failStatus = false;
     int m_spectraServed = 0;
     QStringList m_log;
