@@ -63,9 +63,9 @@ bool Parse(const QByteArray& bytes, QVector<double>& reference, QVector<double>&
     const quint32 n = qFromLittleEndian<quint32>(data + 4);
     if (qFromLittleEndian<quint32>(data) != Magic || n < MinimumPixels || n > MaximumPixels)
         return false;
-    // The wavelengths need not be there, but both spectra must.
+    // A whole file has 24·n + 8 bytes; one of 24·n or fewer is damaged.
     const qint64 pixels = n;
-    if (qint64(bytes.size()) <= 24 * pixels || qint64(bytes.size()) < HeaderSize + 16 * pixels)
+    if (qint64(bytes.size()) <= 24 * pixels)
         return false;
     reference = DoublesAt(bytes, HeaderSize, int(n));
     dark = DoublesAt(bytes, HeaderSize + 8 * pixels, int(n));

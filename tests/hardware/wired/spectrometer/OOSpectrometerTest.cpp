@@ -150,10 +150,11 @@ TEST(OOSpectrometer, TextsSerialNumbersAndTheCalibrationBlock)
         EXPECT_EQ(serial, QString::fromLatin1(c.serial));
         QString text;
         ASSERT_TRUE(spectrometer.ReadInfoString(1, text));
-        if (c.productId == 0x8866)
+        if (c.productId == 0x8866) {
             EXPECT_TRUE(text.startsWith(QStringLiteral("Calibration\n"))) << qPrintable(text);
-        else
+        } else {
             EXPECT_EQ(text, QStringLiteral("402.5"));
+        }
     }
     SpectrometerOnBus own(0x0020);
     OOSpectrometer spectrometer;
