@@ -65,6 +65,7 @@ bool OOInterface::StartSampling(quint32)
     QMutexLocker lock(&m_loopMutex);
     m_clockStartMs.store(GetTickCountMs());
     m_nextDueMs = 0;
+    ++m_starts;
     m_error.store(false);
     m_newSpectrum.store(false);
     m_acquiring.store(true);
@@ -106,9 +107,9 @@ std::int64_t OOInterface::AcquisitionClockMs() const
     return GetTickCountMs() - m_clockStartMs.load();
 }
 
-void OOInterface::WaitUntil(std::int64_t deadlineMs)
+void OOInterface::WaitUntil(std::int64_t deadlineMs, int start)
 {
-    while (!m_quit.load() && m_acquiring.load()) {
+    while (!m_quit.load() && m_acquiring.load() && m_starts == start) {
         const std::int64_t remaining = deadlineMs - AcquisitionClockMs();
         if (remaining <= 0)
             return;
@@ -124,15 +125,19 @@ void OOInterface::RunAcquisition()
             m_wake.wait(&m_loopMutex, ClockSliceMs);
             continue;
         }
+        if (!m_acquiring.load()) {
+            // A start begins again with its hold and its first due time.
+            m_wake.wait(&m_loopMutex);
+            continue;
+        }
+        // Read under the loop mutex together with the due time that start set.
+        const int start = m_starts;
         const double period = m_samplePeriod.load();
         m_nextDueMs += std::llround(period * 1000);
-        if (!m_acquiring.load())
-            m_wake.wait(&m_loopMutex);
-        else
-            WaitUntil(m_nextDueMs);
+        WaitUntil(m_nextDueMs, start);
         if (m_quit.load())
             break;
-        if (!m_acquiring.load() || m_hold.load())
+        if (!m_acquiring.load() || m_hold.load() || m_starts != start)
             continue;
         Scan(period);
     }

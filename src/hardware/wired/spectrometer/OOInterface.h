@@ -160,9 +160,9 @@ private:
     // ---- Acquisition thread ----
     void RunAcquisition();
     // Waits on the wake condition (loop mutex held) until the platform
-    // clock reaches the deadline or the thread is woken; short slices, so a
-    // simulated clock moved by a test is seen.
-    void WaitUntil(std::int64_t deadlineMs);
+    // clock reaches the deadline, sampling stops or starts again; in short
+    // slices, so a simulated clock moved by a test is seen.
+    void WaitUntil(std::int64_t deadlineMs, int start);
     std::int64_t AcquisitionClockMs() const;
     void Scan(double period);
     void QueueSelectionValues(double period, SpectrumProcessing::DerivedInputs inputs);
@@ -194,7 +194,10 @@ private:
     std::atomic<bool> m_error{false};
     std::atomic<bool> m_newSpectrum{false};
     std::atomic<bool> m_hold{false};
+    // Both under the loop mutex: the due time and the number of starts,
+    // by which the thread sees a start that came while it waited.
     std::int64_t m_nextDueMs = 0;
+    int m_starts = 0;
     int m_sampleCount = 0;
     QString m_serialNumber;
     QString m_cacheFileName;
