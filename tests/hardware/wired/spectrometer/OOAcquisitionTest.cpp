@@ -7,6 +7,7 @@
 #include "hardware/api/IDataStreamProvider.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
@@ -75,20 +76,6 @@ private:
         events.append(QStringLiteral("end %1").arg(IndexOf(args.measurement)));
     }
     std::map<Drosk::IMeasurement*, int> m_index;
-};
-
-class HardwareErrors : public ZEventHandlerHost {
-public:
-    explicit HardwareErrors(Drosk::IDrosk& hardware)
-    {
-        hardware.HardwareError.AddHandler(
-            ZTwoArgDelegate<HardwareErrors, HardwareErrors, Drosk::IDrosk&, Drosk::ErrorEventArgs&>(
-                this, &HardwareErrors::OnError));
-    }
-    std::vector<int> codes;
-
-private:
-    void OnError(Drosk::IDrosk&, Drosk::ErrorEventArgs& args) { codes.push_back(args.code); }
 };
 
 class OOAcquisitionTest : public ::testing::Test {
@@ -201,7 +188,7 @@ TEST_F(OOAcquisitionTest, WithPixelZeroSelectedNoSingleValuesAreQueued)
 
 TEST_F(OOAcquisitionTest, AFailedScanStopsAcquisitionWithOneReadError)
 {
-    HardwareErrors errors(rig.manager);
+    VirtualInterfaceTestSupport::ErrorRecorder errors(rig.manager);
     OOInterface& interface = *rig.interface;
     ASSERT_TRUE(interface.PrepareSampling());
     ASSERT_TRUE(interface.StartSampling(0xfffe));
