@@ -6,9 +6,10 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 
-#include <QtCore/QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -28,7 +29,7 @@ void SwapSpectrumBuffers(std::array<QVector<double>, 5>& a, std::array<QVector<d
 
 }  // namespace
 
-void OODataThread::run()
+void OODataThread::Work()
 {
     m_owner.RunAcquisition();
 }
@@ -42,12 +43,12 @@ bool OOInterface::PrepareSampling()
     // Asked again so that the thread restarts its averaging at its next scan.
     SetScansToAverage(GetScansToAverage());
     {
-        QMutexLocker lock(&m_deviceMutex);
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
         m_averager.Restart(m_averager.Count());
         m_intensity.clear();
         m_derived = {};
     }
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     m_sampleCount = 0;
     for (QVector<double>& spectrum : m_ready.spectra)
         spectrum.clear();
@@ -62,7 +63,7 @@ bool OOInterface::StartSampling(quint32)
         return false;
     m_pause(StartSettleMs);
     m_samplePeriod.store(SamplePeriod());
-    QMutexLocker lock(&m_loopMutex);
+    std::lock_guard<std::mutex> lock(m_loopMutex);
     m_clockStartMs.store(GetTickCountMs());
     m_nextDueMs = 0;
     ++m_starts;
@@ -70,7 +71,7 @@ bool OOInterface::StartSampling(quint32)
     m_newSpectrum.store(false);
     m_acquiring.store(true);
     m_hold.store(true);
-    m_wake.wakeAll();
+    m_wake.notify_all();
     return true;
 }
 
@@ -83,8 +84,8 @@ bool OOInterface::StopSampling()
 
 void OOInterface::Wake()
 {
-    QMutexLocker lock(&m_loopMutex);
-    m_wake.wakeAll();
+    std::lock_guard<std::mutex> lock(m_loopMutex);
+    m_wake.notify_all();
 }
 
 QuarvoSensor* OOInterface::SpectrometerSensor() const
@@ -107,34 +108,34 @@ std::int64_t OOInterface::AcquisitionClockMs() const
     return GetTickCountMs() - m_clockStartMs.load();
 }
 
-void OOInterface::WaitUntil(std::int64_t deadlineMs, int start)
+void OOInterface::WaitUntil(std::unique_lock<std::mutex>& loopLock, std::int64_t deadlineMs, int start)
 {
     while (!m_quit.load() && m_acquiring.load() && m_starts == start) {
         const std::int64_t remaining = deadlineMs - AcquisitionClockMs();
         if (remaining <= 0)
             return;
-        m_wake.wait(&m_loopMutex, static_cast<unsigned long>(std::min<std::int64_t>(remaining, ClockSliceMs)));
+        m_wake.wait_for(loopLock, std::chrono::milliseconds(std::min<std::int64_t>(remaining, ClockSliceMs)));
     }
 }
 
 void OOInterface::RunAcquisition()
 {
-    QMutexLocker lock(&m_loopMutex);
+    std::unique_lock<std::mutex> lock(m_loopMutex);
     while (!m_quit.load()) {
         if (m_hold.load()) {
-            m_wake.wait(&m_loopMutex, ClockSliceMs);
+            m_wake.wait_for(lock, std::chrono::milliseconds(ClockSliceMs));
             continue;
         }
         if (!m_acquiring.load()) {
             // A start begins again with its hold and its first due time.
-            m_wake.wait(&m_loopMutex);
+            m_wake.wait(lock);
             continue;
         }
         // Read under the loop mutex together with the due time that start set.
         const int start = m_starts;
         const double period = m_samplePeriod.load();
         m_nextDueMs += std::llround(period * 1000);
-        WaitUntil(m_nextDueMs, start);
+        WaitUntil(lock, m_nextDueMs, start);
         if (m_quit.load())
             break;
         if (!m_acquiring.load() || m_hold.load() || m_starts != start)
@@ -145,7 +146,7 @@ void OOInterface::RunAcquisition()
 
 void OOInterface::Scan(double period)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     if (const int requested = m_requestedScans.exchange(0))
         RestartAveraging(requested);
     QVector<double>& target = m_averager.Target(m_intensity);
@@ -180,7 +181,7 @@ void OOInterface::QueueSelectionValues(double period, SpectrumProcessing::Derive
         inputs.reference ? valueOf(m_derived.transmittance) : 0.0,
         inputs.reference ? valueOf(m_derived.irradiance) : 0.0};
     const int queued = inputs.reference ? SpectrumKinds : (inputs.dark ? 2 : 1);
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     const double time = m_sampleCount * period;
     for (int k = 0; k < queued; ++k) {
         m_readyQueues[static_cast<size_t>(k)].append(time);
@@ -198,7 +199,7 @@ void OOInterface::PublishSpectra()
     SpectrumProcessing::CopyInto(m_wavelengths, m_outgoing.wavelengths);
     m_outgoing.firstPixel = m_firstValidPixel;
     m_outgoing.lastPixel = m_lastValidPixel;
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     SwapSpectrumBuffers(m_outgoing.spectra, m_ready.spectra);
     m_outgoing.wavelengths.swap(m_ready.wavelengths);
     std::swap(m_outgoing.firstPixel, m_ready.firstPixel);
@@ -223,7 +224,7 @@ void OOInterface::PollForData()
     {
         // Checked and taken under one lock, so a set finished meanwhile is
         // taken by the next poll, never half of it by this one.
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         if (!m_newSpectrum.exchange(false))
             return;
         SwapSpectrumBuffers(m_ready.spectra, m_delivered.spectra);

@@ -10,7 +10,7 @@
 #include "hardware/wired/usb/UsbDriver.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +48,12 @@ OOInterface::~OOInterface()
 {
     m_quit.store(true);
     Wake();
-    m_thread->wait();
+    m_thread->Join();
 }
 
 QString OOInterface::GetHardwareSerialNumber() const
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     return m_serialNumber;
 }
 
@@ -61,7 +61,7 @@ QString OOInterface::GetHardwareSerialNumber() const
 
 bool OOInterface::AttachUsbDriver(UsbDriver* driver)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     if (!m_spectrometer.Attach(driver))
         return false;
     if (!driver) {
@@ -176,7 +176,7 @@ bool OOInterface::SetScansToAverage(int count)
     const int scans = std::clamp(count, 1, MaximumScansToAverage);
     m_requestedScans.store(scans);
     if (!m_acquiring.load() && scans != m_scansToAverage.load()) {
-        QMutexLocker lock(&m_deviceMutex);
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
         RestartAveraging(scans);
     }
     return true;
@@ -202,7 +202,7 @@ bool OOInterface::SetBoxcarWidth(int halfWidth)
 
 bool OOInterface::SetWavelength(double nanometres)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     m_selectedWavelength = nanometres;
     return SelectWavelengthPixel();
 }
@@ -212,13 +212,13 @@ bool OOInterface::SetSmoothing(int points)
     m_smoothingPoints.store(points);
     if (points <= 0)
         return true;
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     return m_smoother.Configure(points);
 }
 
 bool OOInterface::SetBandwidth(double nanometres)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     m_bandwidth = nanometres;
     RecomputeHalfWidth();
     return true;
@@ -254,7 +254,7 @@ bool OOInterface::SetLampTemperature(double kelvin)
     // A temperature that is no positive whole number of kelvin has no curve.
     if (!std::isfinite(kelvin) || kelvin < 1 || kelvin > 1e6)
         return false;
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     m_lampTemperature = static_cast<int>(kelvin);
     RecomputeBlackbody();
     return true;
@@ -283,7 +283,7 @@ bool OOInterface::SetControl33(int value)
 bool OOInterface::TakeCalibrationSpectrum(QVector<double>& target)
 {
     m_pause(CalibrationPauseMs);
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     // The first two readings settle the detector; only the third counts,
     // and a failed one leaves the stored spectrum as it was.
     QVector<double> reading;
@@ -308,19 +308,19 @@ bool OOInterface::TakeReference()
 
 bool OOInterface::HasDark() const
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     return !m_dark.isEmpty();
 }
 
 bool OOInterface::HasReference() const
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     return !m_reference.isEmpty();
 }
 
 bool OOInterface::ClearCalibration()
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     m_dark.clear();
     m_reference.clear();
     return true;
@@ -328,7 +328,7 @@ bool OOInterface::ClearCalibration()
 
 double OOInterface::MeasurePeak(int microseconds)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     ApplyIntegrationTime(microseconds);
     if (!m_spectrometer.ReadSpectrum(m_peakScratch))
         return 0;
@@ -401,37 +401,37 @@ void OOInterface::PollForConnections()
 
 void OOInterface::GetValidPixelRange(int& first, int& last) const
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     first = m_firstValidPixel;
     last = m_lastValidPixel;
 }
 
 QVector<double> OOInterface::GetWavelengths() const
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     return m_wavelengths;
 }
 
 QVector<double> OOInterface::GetBlackbodyCurve() const
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     return m_blackbody;
 }
 
 QVector<double> OOInterface::GetDarkSpectrum() const
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     return m_dark;
 }
 
 QVector<double> OOInterface::GetReferenceSpectrum() const
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     return m_reference;
 }
 
 QVector<double> OOInterface::GetIntensitySpectrum() const
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     return m_intensity;
 }

@@ -6,27 +6,28 @@
 #include "hardware/wired/spectrometer/OOSpectrometer.h"
 #include "hardware/wired/spectrometer/SpectrumProcessing.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QThread>
+#include "core/threads/ZJoinableThread.h"
+
 #include <QtCore/QVector>
-#include <QtCore/QWaitCondition>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class OOInterface;
 
 // The acquisition thread of a spectrometer interface: one spectrum per
 // sample period while the interface samples.
-class OODataThread final : public QThread {
+class OODataThread final : public ZJoinableThread {
 public:
     explicit OODataThread(OOInterface& owner) : m_owner(owner) {}
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     OOInterface& m_owner;
@@ -162,7 +163,7 @@ private:
     // Waits on the wake condition (loop mutex held) until the platform
     // clock reaches the deadline, sampling stops or starts again; in short
     // slices, so a simulated clock moved by a test is seen.
-    void WaitUntil(std::int64_t deadlineMs, int start);
+    void WaitUntil(std::unique_lock<std::mutex>& loopLock, std::int64_t deadlineMs, int start);
     std::int64_t AcquisitionClockMs() const;
     void Scan(double period);
     void QueueSelectionValues(double period, SpectrumProcessing::DerivedInputs inputs);
@@ -179,14 +180,15 @@ private:
     std::unique_ptr<OODataThread> m_thread;
     Pause m_pause;
 
+    // Standard mutexes, whose ordering ThreadSanitizer sees.
     // Guards the finished spectra and queues handed to the poll.
-    QMutex m_dataMutex;
+    std::mutex m_dataMutex;
     // Held around every scan, attaching, the calibration spectra and the
     // peak measurements; guards the spectra, the calibration and the
     // smoother.
-    mutable QMutex m_deviceMutex;
-    QWaitCondition m_wake;
-    QMutex m_loopMutex;
+    mutable std::mutex m_deviceMutex;
+    std::condition_variable m_wake;
+    std::mutex m_loopMutex;
     std::atomic<std::int64_t> m_clockStartMs{0};
 
     std::atomic<bool> m_quit{false};

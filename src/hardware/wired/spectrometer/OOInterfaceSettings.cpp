@@ -5,7 +5,7 @@
 #include "hardware/wired/spectrometer/SpectrometerCacheFile.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
+#include <mutex>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
@@ -40,7 +40,7 @@ bool OOInterface::SaveSettings(QDomElement& element)
     QVector<double> dark;
     QVector<double> wavelengths;
     {
-        QMutexLocker lock(&m_deviceMutex);
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
         reference = m_reference;
         dark = m_dark;
         wavelengths = m_wavelengths;
@@ -85,7 +85,7 @@ bool OOInterface::LoadSettings(const QDomElement& element)
         }
     }
     {
-        QMutexLocker lock(&m_deviceMutex);
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
         m_serialNumber = serial;
         if (restored) {
             m_reference = reference;

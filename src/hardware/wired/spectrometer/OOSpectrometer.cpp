@@ -5,7 +5,6 @@
 #include "hardware/wired/usb/UsbDriver.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
 
 #include <algorithm>
 #include <array>
@@ -49,7 +48,7 @@ OOSpectrometer::OOSpectrometer() : m_frame(SpectrometerWire::FrameBufferSize)
 
 bool OOSpectrometer::Attach(UsbDriver* driver)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_driver = driver;
     if (!driver)
         return true;
@@ -79,7 +78,7 @@ bool OOSpectrometer::Attach(UsbDriver* driver)
 
 UsbDriver* OOSpectrometer::GetDriver() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_driver;
 }
 
@@ -97,7 +96,7 @@ bool OOSpectrometer::Initialise()
 
 bool OOSpectrometer::QueryStatus()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return QueryStatusLocked();
 }
 
@@ -127,7 +126,7 @@ bool OOSpectrometer::QueryStatusLocked()
 
 bool OOSpectrometer::ReadInfoString(int slot, QString& text)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_driver)
         return false;
     std::array<std::uint8_t, InfoAnswerSize + 1> bytes{};
@@ -155,7 +154,7 @@ bool OOSpectrometer::ReadInfoString(int slot, QString& text)
 
 bool OOSpectrometer::ReadSerialNumber(QString& serial)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_driver)
         return false;
     std::array<std::uint8_t, SerialAnswerSize + 1> bytes{};
@@ -183,7 +182,7 @@ bool OOSpectrometer::ReadSerialNumber(QString& serial)
 
 bool OOSpectrometer::ReadCalibrationBlock(std::uint8_t* buffer, int size, int& count)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     count = 0;
     if (!m_driver || m_protocol != 1)
         return false;
@@ -197,7 +196,7 @@ int OOSpectrometer::DeviceIntegrationTime(int microseconds) const
 
 bool OOSpectrometer::SetIntegrationTime(int microseconds)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_driver)
         return false;
     const auto time = static_cast<std::uint32_t>(DeviceIntegrationTime(microseconds));
@@ -223,7 +222,7 @@ bool OOSpectrometer::SetIntegrationTime(int microseconds)
 
 bool OOSpectrometer::SetOutput(int index, bool on)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_driver)
         return false;
     switch (m_protocol) {
@@ -247,21 +246,21 @@ bool OOSpectrometer::SetOutput(int index, bool on)
 
 bool OOSpectrometer::SetControl32(int value)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_driver && m_protocol == 1
            && m_driver->VendorRequestOut(Control32Code, static_cast<std::uint16_t>(value), 0, nullptr, 0);
 }
 
 bool OOSpectrometer::SetControl33(int value)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_driver && m_protocol == 1
            && m_driver->VendorRequestOut(Control33Code, static_cast<std::uint16_t>(value), 0, nullptr, 0);
 }
 
 bool OOSpectrometer::SetIndexedControl34(int index, int value)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_driver && m_protocol == 1
            && m_driver->VendorRequestOut(IndexedControlCode, static_cast<std::uint16_t>(value),
                                          static_cast<std::uint16_t>(index), nullptr, 0);
@@ -269,7 +268,7 @@ bool OOSpectrometer::SetIndexedControl34(int index, int value)
 
 bool OOSpectrometer::ReadSpectrum(QVector<double>& values)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_driver)
         return false;
     int byteCount = 0;
@@ -366,42 +365,42 @@ bool OOSpectrometer::SendFramedRequest(std::uint8_t packetType, bool answerWante
 
 QString OOSpectrometer::GetModelName() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_modelName;
 }
 
 int OOSpectrometer::GetPixelCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_pixelCount;
 }
 
 int OOSpectrometer::GetProtocol() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_protocol;
 }
 
 bool OOSpectrometer::IsHighSpeed() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_highSpeed;
 }
 
 bool OOSpectrometer::IsWireless() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_wireless;
 }
 
 double OOSpectrometer::GetLowerLimit() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_lowerLimit;
 }
 
 double OOSpectrometer::GetUpperLimit() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_upperLimit;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QtCore/QByteArray>
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QVector>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class UsbDriver;
@@ -66,7 +66,7 @@ private:
     bool ReadRawSpectrum(int& byteCount);
     int DeviceIntegrationTime(int microseconds) const;
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     UsbDriver* m_driver = nullptr;
     QString m_modelName;
     bool m_highSpeed = false;
