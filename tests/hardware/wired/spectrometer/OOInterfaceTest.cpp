@@ -365,3 +365,31 @@ TEST_F(SpectrometerCacheFileTest, WithoutSpectraNoCalibrationElementIsSaved)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OOInterfaceKeepAlive, AWirelessLinkIsKeptBusyEveryTwoSeconds)
+{
+    SpectrometerTestSupport::SpectrometerRig rig(0x0020, false, true);
+    rig.clock.AdvanceMilliseconds(10000);
+    ASSERT_TRUE(rig.AttachAndAddSensor());
+    auto keepAlives = [&] { return rig.spectrometer->device.Log().filter(QStringLiteral("in 05 v=1 ")).size(); };
+    const int before = int(keepAlives());
+    rig.interface->PollForConnections();
+    rig.clock.AdvanceMilliseconds(1999);
+    rig.interface->PollForConnections();
+    EXPECT_EQ(keepAlives(), before);
+    rig.clock.AdvanceMilliseconds(1);
+    rig.interface->PollForConnections();
+    EXPECT_EQ(keepAlives(), before + 1);
+
+    // Over a cable nothing is asked.
+    SpectrometerTestSupport::SpectrometerRig cable(0x0020);
+    ASSERT_TRUE(cable.AttachAndAddSensor());
+    cable.clock.AdvanceMilliseconds(5000);
+    cable.spectrometer->device.ClearLog();
+    cable.interface->PollForConnections();
+    EXPECT_TRUE(cable.spectrometer->device.Log().isEmpty());
+}
+
+}  // namespace
