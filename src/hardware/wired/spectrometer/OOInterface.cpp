@@ -429,9 +429,3 @@ QVector<double> OOInterface::GetReferenceSpectrum() const
     std::lock_guard<std::mutex> lock(m_deviceMutex);
     return m_reference;
 }
-
-QVector<double> OOInterface::GetIntensitySpectrum() const
-{
-    std::lock_guard<std::mutex> lock(m_deviceMutex);
-    return m_intensity;
-}

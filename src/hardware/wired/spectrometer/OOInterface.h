@@ -122,8 +122,6 @@ public:
     int GetSelectedPixel() const { return m_selectedPixel.load(); }
     int GetBandwidthHalfWidth() const { return m_bandwidthHalfWidth.load(); }
     void GetValidPixelRange(int& first, int& last) const;
-    // A copy of the intensity spectrum the acquisition thread holds.
-    QVector<double> GetIntensitySpectrum() const;
     QVector<double> GetWavelengths() const;
     QVector<double> GetBlackbodyCurve() const;
     QVector<double> GetDarkSpectrum() const;

@@ -5,6 +5,7 @@
 #include <QtCore/QVector>
 
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
