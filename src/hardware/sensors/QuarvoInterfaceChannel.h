@@ -54,6 +54,8 @@ public:
     // The label and the channel text as the user sees them together.
     QString GetDisplayName(const ZHWResourceInfo& resources) const;
     QString GetName() const { return m_name; }
+    // A channel an interface builds without a datasheet is named by it.
+    void SetName(const QString& name) { m_name = name; }
     QString GetLabel() const { return m_label; }
     QString GetChannelText() const { return m_channelText; }
     bool HasChannelText() const { return m_hasChannelText; }

@@ -77,6 +77,13 @@ public:
     double GetDCOffset() const { return m_dcOffset; }
     double GetDCLimit() const { return m_dcLimit; }
     int GetWaveType() const { return m_waveType; }
+    double GetScale() const { return m_scale; }
+    int GetCurrentLimitType() const { return m_currentLimitType; }
+    int GetSweepType() const { return m_sweepType; }
+    double GetSweepInitFrequency() const { return m_sweepInitFrequency; }
+    double GetSweepFinalFrequency() const { return m_sweepFinalFrequency; }
+    double GetSweepStepFrequency() const { return m_sweepStepFrequency; }
+    double GetSweepDuration() const { return m_sweepDuration; }
     const ParameterLimits* FindLimits(int id) const;
 
     // ---- Drosk::IOutput ----

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/threads/ProgressCancelException.h"
 #include "core/threads/ProgressTask.h"
 
 namespace {
@@ -44,6 +45,33 @@ TEST(ProgressTask, WithoutListenerStepsStillCount)
     task.End();
     EXPECT_EQ(task.done, 1);
     EXPECT_EQ(task.steps, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgressTask, ACancelReachesTheOperationOnceThroughItsNextCall)
+{
+    RecordingListener listener;
+    ProgressTask task(3);
+    task.Begin();
+    ProgressTask::Cancel();
+    EXPECT_THROW(task.Step(), ProgressCancelException);
+    EXPECT_EQ(task.done, 0);
+    // Used up by the throw: the operation may still end its task.
+    EXPECT_NO_THROW(task.End());
+    ProgressTask::Cancel();
+    EXPECT_THROW(task.Begin(), ProgressCancelException);
+}
+
+TEST(ProgressTask, ANewTaskStartsUncancelled)
+{
+    ProgressTask::Cancel();
+    ProgressTask task(1);
+    EXPECT_NO_THROW(task.Begin());
+    EXPECT_NO_THROW(task.Step());
+    EXPECT_NO_THROW(task.End());
 }
 
 }  // namespace
