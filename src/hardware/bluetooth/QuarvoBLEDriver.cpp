@@ -16,7 +16,6 @@ namespace {
 using namespace SensorPacket;
 
 constexpr int DefaultPacketSize = 20;
-constexpr int ExtendedPacketSize = 140;
 // The payload of the probe's answer in a 140-byte packet.
 constexpr int ExtendedProbePayload = ExtendedPacketSize - ResponseHeaderLength;
 constexpr int ConnectTimeoutMs = 5000;
@@ -296,10 +295,12 @@ void QuarvoBLEDriver::OnDataReceived(quint32 characteristicId, const quint8* byt
 
 void QuarvoBLEDriver::OnResponse(const quint8* bytes, int length)
 {
+    // Matched and cleared under the lock the next exchange sets it under, so
+    // a late answer cannot clear the next command's code or fill its answer.
+    QMutexLocker locker(&m_responseMutex);
     if (length < ResponseHeaderLength || bytes[2] != m_pendingCommand.load())
         return;
     m_pendingCommand = 0;
-    QMutexLocker locker(&m_responseMutex);
     m_responseError = bytes[1];
     m_responseLength = length < ResponseHeaderLength + 1 || length > LongestResponse ? 0 : length - ResponseHeaderLength;
     std::memcpy(m_response.data(), bytes + ResponseHeaderLength, size_t(m_responseLength));
@@ -351,8 +352,8 @@ void QuarvoBLEDriver::OnDeviceEvent(int service, const quint8* bytes, int length
             for (int index = 0; index < (length - 1) / 2; ++index)
                 sink.OnSensorID(index, qFromLittleEndian<quint16>(bytes + 1 + 2 * index));
         });
+        QMutexLocker locker(&m_responseMutex);
         if (m_pendingCommand.load() == SensorCommand::RequestSensorId) {
-            QMutexLocker locker(&m_responseMutex);
             m_responseError = 0;
             m_responseSignal.wakeOne();
         }

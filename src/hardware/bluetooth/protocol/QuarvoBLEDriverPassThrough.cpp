@@ -23,15 +23,6 @@ constexpr int JtagMaxBits = 64;
 constexpr int JtagFieldBytes = 8;
 constexpr int PortAccessoryService = 3;
 
-// Sub-commands of RW_CO2_RAW_CMD.
-enum ModuleSubCommand : quint8 {
-    ModuleWrite = 0,
-    ModuleRead = 1,
-    ModuleSelectProbe = 2,
-    ModuleWriteDeferred = 10,
-    ModuleCalibrationFollowUp = 11,
-};
-
 constexpr std::array<quint8, 10> Co2ZeroCommand = {0xFF, 0x01, 0x87, 0x00, 0x00, 0x00, 0x00, 0x00, 0x78, 0x00};
 constexpr int ProbeAnswerWaitMs = 100;
 constexpr int CapAnswerWaitMs = 500;
@@ -113,7 +104,7 @@ bool QuarvoBLEDriver::SendRawModuleCommand(int subCommand, const quint8* data, i
 bool QuarvoBLEDriver::WriteRawModule(const quint8* data, int count, bool deferred)
 {
     for (int sent = 0; sent < count; sent += ModuleChunkBytes)
-        if (!SendRawModuleCommand(deferred ? ModuleWriteDeferred : ModuleWrite, data + sent,
+        if (!SendRawModuleCommand(deferred ? ModuleSubCommand::WriteDeferred : ModuleSubCommand::Write, data + sent,
                                   std::min(count - sent, ModuleChunkBytes)))
             return false;
     return true;
@@ -121,12 +112,12 @@ bool QuarvoBLEDriver::WriteRawModule(const quint8* data, int count, bool deferre
 
 bool QuarvoBLEDriver::SendCo2ZeroCommand()
 {
-    return SendRawModuleCommand(ModuleWrite, Co2ZeroCommand.data(), int(Co2ZeroCommand.size()));
+    return SendRawModuleCommand(ModuleSubCommand::Write, Co2ZeroCommand.data(), int(Co2ZeroCommand.size()));
 }
 
 bool QuarvoBLEDriver::SendCo2FollowUp()
 {
-    return SendRawModuleCommand(ModuleCalibrationFollowUp, nullptr, 0);
+    return SendRawModuleCommand(ModuleSubCommand::CalibrationFollowUp, nullptr, 0);
 }
 
 bool QuarvoBLEDriver::ReadModule(int maximum, quint8* answer, int& count)
@@ -134,7 +125,7 @@ bool QuarvoBLEDriver::ReadModule(int maximum, quint8* answer, int& count)
     Answer reply;
     const quint8 wanted = quint8(maximum);
     count = 0;
-    if (!Exchange(0, RwCo2RawCmd, CommandPayload().U8(ModuleRead).U8(wanted), Wait::Generic, 1000, &reply))
+    if (!Exchange(0, RwCo2RawCmd, CommandPayload().U8(ModuleSubCommand::Read).U8(wanted), Wait::Generic, 1000, &reply))
         return false;
     count = std::min(maximum, reply.length);
     std::memcpy(answer, reply.payload.data(), size_t(count));
@@ -145,7 +136,7 @@ bool QuarvoBLEDriver::ReadOdoProbeInfo(int& version1, int& version2, QString& se
 {
     std::array<quint8, ProbeAnswerMax> answer{};
     int count = 0;
-    SendRawModuleCommand(ModuleSelectProbe, nullptr, 0);
+    SendRawModuleCommand(ModuleSubCommand::SelectProbe, nullptr, 0);
     const OdoProbe::Frame versions = OdoProbe::GetVersionsFrame();
     if (!WriteRawModule(versions.bytes.data(), versions.length, false)) {
         qDebug() << "Failed to send 'Get Versions' cmd to ODO probe";
@@ -173,7 +164,7 @@ bool QuarvoBLEDriver::ReadOdoProbeInfo(int& version1, int& version2, QString& se
 
 bool QuarvoBLEDriver::WriteCapGroup(int group, const OdoCapCoefficients& values)
 {
-    SendRawModuleCommand(ModuleSelectProbe, nullptr, 0);
+    SendRawModuleCommand(ModuleSubCommand::SelectProbe, nullptr, 0);
     const OdoProbe::Frame frame = OdoProbe::WriteCapCoefficientFrame(group, values.data());
     const int first = std::min(frame.length, ModuleChunkBytes);
     bool sent = true;

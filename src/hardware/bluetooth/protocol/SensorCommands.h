@@ -57,6 +57,21 @@ enum Code : quint8 {
 };
 }  // namespace SensorCommand
 
+// Sub-commands of RW_CO2_RAW_CMD, to the serial module inside a sensor.
+namespace ModuleSubCommand {
+enum Code : quint8 {
+    Write = 0,
+    // Bytes are read back as the answer; the data is the maximum count.
+    Read = 1,
+    // Sent before every probe command.
+    SelectProbe = 2,
+    // A deferred part of a longer frame (all parts but the last).
+    WriteDeferred = 10,
+    // Sent after the carbon-dioxide calibration command.
+    CalibrationFollowUp = 11,
+};
+}  // namespace ModuleSubCommand
+
 // The name of a command code for log messages: the names of codes 0 to 66
 // padded with blanks to 22 characters, those from 72 on unpadded, "???" for
 // a code without one.
@@ -86,6 +101,9 @@ constexpr int ResponseHeaderLength = 3;
 // Longer responses are taken as carrying no payload.
 constexpr int LongestResponse = 143;
 constexpr int ResponseCapacity = 144;
+// The packet size a device that supports large packets negotiates; it
+// answers the size probe with a packet of this size.
+constexpr int ExtendedPacketSize = 140;
 
 // Characteristics within a service.
 constexpr quint32 CommandCharacteristic = 2;

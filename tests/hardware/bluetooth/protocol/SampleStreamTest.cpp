@@ -3,6 +3,7 @@
 #include <QtCore/QtEndian>
 
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "hardware/bluetooth/protocol/SampleStream.h"
@@ -180,6 +181,45 @@ TEST_F(QuarvoBLEDriverStream, ALongLossyRunDeliversEverySampleInOrder)
         EXPECT_EQ(mismatch.first - received.begin(), std::ptrdiff_t(samples.size()));
         EXPECT_GT(sensor.Retransmissions(1), 0);
     }
+}
+
+TEST_F(QuarvoBLEDriverStream, CommandsRunWhileAChannelStreams)
+{
+    AttachDriver();
+    driver.SetEventHandler(&events);
+    driver.StartSampling(nullptr, 0);
+    sensor.WaitUntilIdle();
+    std::vector<quint8> samples(20000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = quint8(i * 7);
+    Sim::StreamFaults faults;
+    faults.lossRate = 0.05;
+    sensor.StreamSamples(2, samples, 19, faults);
+    int answered = 0;
+    std::thread commands([&] {
+        for (int i = 0; i < 40; ++i) {
+            answered += driver.GetFirmwareGeneration() == 3;
+            sensor.SendEvent(0, Bytes({0x88, i & 1}));
+        }
+    });
+    std::vector<quint8> received;
+    std::vector<quint8> buffer(512);
+    while (received.size() < samples.size()) {
+        int count = driver.ReadSamples(2, buffer.data(), int(buffer.size()), 1);
+        if (count == 0) {
+            // Idle, the sensor has delivered all it will.
+            sensor.WaitUntilIdle();
+            count = driver.ReadSamples(2, buffer.data(), int(buffer.size()), 1);
+            if (count == 0)
+                break;
+        }
+        received.insert(received.end(), buffer.begin(), buffer.begin() + count);
+    }
+    commands.join();
+    sensor.WaitUntilIdle();
+    EXPECT_EQ(answered, 40);
+    EXPECT_TRUE(received == samples);
+    EXPECT_EQ(events.Events().size(), 40);
 }
 
 TEST_F(QuarvoBLEDriverStream, ChannelsKeepTheirOwnStreams)

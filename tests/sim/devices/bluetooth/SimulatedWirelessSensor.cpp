@@ -15,10 +15,7 @@ namespace {
 
 using namespace SensorPacket;
 
-constexpr int ExtendedProbePayload = 137;
-constexpr int ModuleWrite = 0;
-constexpr int ModuleRead = 1;
-constexpr int ModuleWriteDeferred = 10;
+constexpr int ExtendedProbePayload = ExtendedPacketSize - ResponseHeaderLength;
 constexpr int ReportedAccessory = 7;
 // Real time the sensor's thread sleeps between looks for work and waiters.
 constexpr auto IdleCheck = std::chrono::milliseconds(1);
@@ -418,9 +415,9 @@ SimulatedWirelessSensor::Reply SimulatedWirelessSensor::AnswerModule(const std::
     const int subCommand = payload[0];
     const quint8* data = payload.data() + 1;
     const int count = int(payload.size()) - 1;
-    if (subCommand == ModuleWrite || subCommand == ModuleWriteDeferred)
-        m_probe.Write(data, count, subCommand == ModuleWriteDeferred);
-    else if (subCommand == ModuleRead)
+    if (subCommand == ModuleSubCommand::Write || subCommand == ModuleSubCommand::WriteDeferred)
+        m_probe.Write(data, count, subCommand == ModuleSubCommand::WriteDeferred);
+    else if (subCommand == ModuleSubCommand::Read)
         reply.payload = m_probe.Read(count > 0 ? data[0] : 0);
     return reply;
 }
