@@ -1,7 +1,5 @@
 #include "hardware/bluetooth/IBLEDevice.h"
 
-#include <QtCore/QMutexLocker>
-
 #include <algorithm>
 #include <cmath>
 
@@ -69,7 +67,7 @@ double IBLEDevice::GetDistance() const
 {
     int meanTxPower = -1;
     {
-        QMutexLocker lock(&m_rssiMutex);
+        std::lock_guard<std::mutex> lock(m_rssiMutex);
         if (!m_rssiSamples.empty()) {
             int sum = 0;
             for (const RssiSample& sample : m_rssiSamples)
@@ -85,7 +83,7 @@ void IBLEDevice::AddRssiSample(int rssi, int txPower)
     constexpr int RssiNotMeasured = 127;
     if (rssi == RssiNotMeasured)
         return;
-    QMutexLocker lock(&m_rssiMutex);
+    std::lock_guard<std::mutex> lock(m_rssiMutex);
     if (static_cast<int>(m_rssiSamples.size()) < RssiHistorySize)
         m_rssiSamples.push_back({rssi, txPower});
     else
@@ -95,7 +93,7 @@ void IBLEDevice::AddRssiSample(int rssi, int txPower)
 
 BLERssiStats& IBLEDevice::GetRssiStats(BLERssiStats& stats) const
 {
-    QMutexLocker lock(&m_rssiMutex);
+    std::lock_guard<std::mutex> lock(m_rssiMutex);
     if (m_rssiSamples.empty()) {
         stats = {0, NoRssiAverage, NoRssiAverage, NoRssiAverage};
         return stats;
@@ -115,7 +113,7 @@ BLERssiStats& IBLEDevice::GetRssiStats(BLERssiStats& stats) const
 
 void IBLEDevice::ResetRssi()
 {
-    QMutexLocker lock(&m_rssiMutex);
+    std::lock_guard<std::mutex> lock(m_rssiMutex);
     ResetRssiLocked();
 }
 
@@ -138,8 +136,14 @@ void IBLEDevice::ResetRssiLocked()
 
 void IBLEDevice::SetDriver(IBLEDeviceEvents* driver)
 {
-    QMutexLocker lock(&m_sinkMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
     m_sink = driver;
+}
+
+bool IBLEDevice::HasDriver() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    return m_sink != nullptr;
 }
 
 quint32 IBLEDevice::NowMs()
@@ -149,35 +153,35 @@ quint32 IBLEDevice::NowMs()
 
 void IBLEDevice::RaiseDataReceived(quint32 characteristicId, const quint8* bytes, int length)
 {
-    QMutexLocker lock(&m_sinkMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
     if (m_sink != nullptr)
         m_sink->OnDataReceived(characteristicId, bytes, length);
 }
 
 void IBLEDevice::RaiseLinkError(int code)
 {
-    QMutexLocker lock(&m_sinkMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
     if (m_sink != nullptr)
         m_sink->OnLinkError(code);
 }
 
 void IBLEDevice::RaiseError(quint32 characteristicId, int code)
 {
-    QMutexLocker lock(&m_sinkMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
     if (m_sink != nullptr)
         m_sink->OnError(characteristicId, code);
 }
 
 void IBLEDevice::RaiseConnected()
 {
-    QMutexLocker lock(&m_sinkMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
     if (m_sink != nullptr)
         m_sink->OnConnected();
 }
 
 void IBLEDevice::RaiseDisconnected(int code)
 {
-    QMutexLocker lock(&m_sinkMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
     if (m_sink != nullptr)
         m_sink->OnDisconnected(code);
 }

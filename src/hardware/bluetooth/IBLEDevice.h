@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 // What a BLE device tells the driver that took it. Every operation does
@@ -90,6 +90,7 @@ public:
     // be destroyed right after detaching. Do not call it while holding a
     // lock that your callbacks take.
     void SetDriver(IBLEDeviceEvents* driver);
+    bool HasDriver() const;
 
     // The current 32-bit tick count in milliseconds (the platform clock).
     static quint32 NowMs();
@@ -129,12 +130,12 @@ private:
     void ResetRssiLocked();
 
     // The scanner thread adds samples while others read them.
-    mutable QMutex m_rssiMutex;
+    mutable std::mutex m_rssiMutex;
     int m_rssiNext = 0;
     std::vector<RssiSample> m_rssiSamples;
 
     // Recursive: a receiver may detach itself from inside a callback.
-    QRecursiveMutex m_sinkMutex;
+    mutable std::recursive_mutex m_sinkMutex;
     IBLEDeviceEvents* m_sink = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "core/threads/TickCount.h"
 #include "core/threads/ZTimer.h"
 #include "hardware/bluetooth/IBLEScanner.h"
+#include "hardware/bluetooth/transport/BLEDScanner.h"
+#include "hardware/bluetooth/transport/WinBLEScanner.h"
 #include "hardware/manager/HardwareIdleThread.h"
 #include "hardware/manager/HardwareRepositoryLink.h"
 #include "hardware/sensors/QuarvoInterface.h"
@@ -131,6 +133,8 @@ void QuarvoHardware::DestroyInstance()
     HardwareRepositoryLink::OnHardwareDestroying(*hardware);
     delete hardware;
     g_hardwareInstance = nullptr;
+    WinBLEScanner::DestroyInstance();
+    BLEDScanner::DestroyInstance();
 }
 
 bool QuarvoHardware::IsRunning()

@@ -55,16 +55,23 @@ private:
 class RecordingScanner final : public IBLEScanner {
 public:
     RecordingScanner(QStringList& calls, const QString& name) : m_calls(calls), m_name(name) {}
-    bool Start() override
+    bool StartScan() override
     {
         Note("start");
         return true;
     }
-    void Stop() override { Note("stop"); }
-    void ReleaseDevices() override { Note("release"); }
+    bool StopScan() override
+    {
+        Note("stop");
+        return true;
+    }
+    bool IsScanning() override { return false; }
+    bool Advertise(const QString&) override { return true; }
+    void GetDeviceList(QVector<BLEDeviceSummary>&) override {}
+    IBLEDevice* FindDevice(const QString&) override { return nullptr; }
+    void DetachConnectedDevices() override {}
     void Sleep() override { Note("sleep"); }
     void Resume() override { Note("resume"); }
-    int GetScanResult() const override { return 0; }
 
 private:
     void Note(const char* call) { m_calls.append(m_name + QLatin1Char(' ') + QLatin1String(call)); }
@@ -80,16 +87,16 @@ protected:
         UsbDriverMgr::Managers() = {&usb};
         ISerialportManagerList::InstalledMaker() = [this] { return std::make_unique<RecordingSerialPorts>(calls); };
         IFirmwareQueries::Install(&firmware);
-        BLEScanners::Windows() = &windows;
-        BLEScanners::Dongle() = &dongle;
+        BLEScanners::WindowsStandIn() = &windows;
+        BLEScanners::DongleStandIn() = &dongle;
     }
     void TearDown() override
     {
         UsbDriverMgr::Managers().clear();
         ISerialportManagerList::InstalledMaker() = nullptr;
         IFirmwareQueries::Install(nullptr);
-        BLEScanners::Windows() = nullptr;
-        BLEScanners::Dongle() = nullptr;
+        BLEScanners::WindowsStandIn() = nullptr;
+        BLEScanners::DongleStandIn() = nullptr;
     }
 
     QStringList calls;

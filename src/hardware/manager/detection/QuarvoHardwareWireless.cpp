@@ -52,12 +52,12 @@ int QueryReportedCartAccessory(const QString& deviceName)
 }
 
 // The advertisements of the computer's scanner, then the dongle's.
-std::vector<BLEAdvertisement> AdvertisedWirelessDevices()
+QVector<BLEDeviceSummary> AdvertisedWirelessDevices()
 {
-    std::vector<BLEAdvertisement> devices;
+    QVector<BLEDeviceSummary> devices;
     for (IBLEScanner* scanner : {BLEScanners::Windows(), BLEScanners::Dongle()})
         if (scanner != nullptr)
-            scanner->GetDevices(devices);
+            scanner->GetDeviceList(devices);
     return devices;
 }
 
@@ -235,11 +235,11 @@ bool QuarvoHardware::StartInterfaceMatcher(int type, int subtype, const QString&
 void QuarvoHardware::ReconnectWirelessDevices()
 {
     int reconnected = 0;
-    for (const BLEAdvertisement& device : AdvertisedWirelessDevices()) {
-        if (!device.connected || device.driverAttached)
+    for (const BLEDeviceSummary& device : AdvertisedWirelessDevices()) {
+        if (!device.connected || device.inUse)
             continue;
         NoteDeviceArrival();
-        Drosk::IInterface* interface = ConnectWirelessDevice(device.type, device.subtype, device.name, true, 0);
+        Drosk::IInterface* interface = ConnectWirelessDevice(device.typeId, device.subKind, device.name, true, 0);
         if (interface == nullptr)
             continue;
         interface->ConnectToHardware(device.name);
@@ -276,16 +276,16 @@ void QuarvoHardware::GetDeviceList(Drosk::IInterface* filter, QVector<Drosk::Dev
             devices.append(record);
         }
     }
-    for (const BLEAdvertisement& device : AdvertisedWirelessDevices()) {
+    for (const BLEDeviceSummary& device : AdvertisedWirelessDevices()) {
         Drosk::DeviceRecord record;
         record.DisplayName = device.name;
-        record.InterfaceType = device.type;
-        record.InterfaceSubType = device.subtype;
-        record.RSSI = device.signalStrength;
-        record.distance = device.distance;
+        record.InterfaceType = device.typeId;
+        record.InterfaceSubType = device.subKind;
+        record.RSSI = device.averageRssi;
+        record.distance = static_cast<qint64>(device.distance);
         record.paired = true;
         record.IsConnected = device.connected;
-        record.HasLoggedData = device.hasLoggedData;
+        record.HasLoggedData = device.logFlag;
         devices.append(record);
     }
 }
@@ -318,10 +318,10 @@ int QuarvoHardware::StartWirelessDiscovery()
 {
     if (WinBTScanner* classic = WinBTScanner::Instance())
         classic->Start();
-    if (IBLEScanner* dongle = BLEScanners::Dongle(); dongle != nullptr && dongle->Start())
+    if (IBLEScanner* dongle = BLEScanners::Dongle(); dongle != nullptr && dongle->StartScan())
         return 1;
     IBLEScanner* windows = BLEScanners::Windows();
-    return windows != nullptr && windows->Start() ? 1 : 0;
+    return windows != nullptr && windows->StartScan() ? 1 : 0;
 }
 
 int QuarvoHardware::StopWirelessDiscovery()
@@ -330,12 +330,12 @@ int QuarvoHardware::StopWirelessDiscovery()
         classic->Stop();
     for (IBLEScanner* scanner : {BLEScanners::Windows(), BLEScanners::Dongle()})
         if (scanner != nullptr)
-            scanner->Stop();
+            scanner->StopScan();
     return 0;
 }
 
 int QuarvoHardware::GetWirelessScanResult()
 {
-    const IBLEScanner* windows = BLEScanners::Windows();
-    return windows != nullptr ? windows->GetScanResult() : 0;
+    IBLEScanner* windows = BLEScanners::Windows();
+    return windows != nullptr && windows->IsScanning() ? 1 : 0;
 }

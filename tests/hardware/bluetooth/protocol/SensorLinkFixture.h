@@ -16,19 +16,21 @@
 
 namespace BleProtocolTest {
 
-// A scanner that finds the devices a test gave it, installed in one of the
-// two scanner places for its lifetime.
+// A scanner that finds the devices a test gave it, standing in for one of
+// the two process-wide scanners for its lifetime.
 class NamedDeviceScanner final : public IBLEScanner {
 public:
     explicit NamedDeviceScanner(IBLEScanner*& place) : m_place(place), m_previous(place) { m_place = this; }
     ~NamedDeviceScanner() override { m_place = m_previous; }
 
-    bool Start() override { return true; }
-    void Stop() override {}
-    void ReleaseDevices() override {}
+    bool StartScan() override { return true; }
+    bool StopScan() override { return true; }
+    bool IsScanning() override { return false; }
+    bool Advertise(const QString&) override { return false; }
+    void GetDeviceList(QVector<BLEDeviceSummary>&) override {}
+    void DetachConnectedDevices() override {}
     void Sleep() override {}
     void Resume() override {}
-    int GetScanResult() const override { return 0; }
     IBLEDevice* FindDevice(const QString& name) override
     {
         ++searches;
@@ -120,8 +122,8 @@ protected:
     Sim::SimulatedWirelessSensor sensor{&clock};
     Sim::SimulatedSensorLink link{sensor};
     RecordingDriverEvents events;
-    NamedDeviceScanner systemScanner{BLEScanners::Windows()};
-    NamedDeviceScanner dongleScanner{BLEScanners::Dongle()};
+    NamedDeviceScanner systemScanner{BLEScanners::WindowsStandIn()};
+    NamedDeviceScanner dongleScanner{BLEScanners::DongleStandIn()};
     QuarvoBLEDriver driver;
 };
 

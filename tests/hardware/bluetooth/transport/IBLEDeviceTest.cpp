@@ -9,13 +9,13 @@
 
 namespace {
 
-struct UuidCase {
+struct UuidToIdCase {
     const char* label;
     std::vector<quint8> bytes;
     quint32 id;
 };
 
-std::vector<quint8> UuidBytes(std::array<quint8, 16> bytes)
+std::vector<quint8> UuidFromArray(std::array<quint8, 16> bytes)
 {
     return {bytes.begin(), bytes.end()};
 }
@@ -23,13 +23,13 @@ std::vector<quint8> UuidBytes(std::array<quint8, 16> bytes)
 TEST(CharacteristicIdFromUuid, MapsEachUuidFormToItsId)
 {
     const std::vector<quint8> makers =
-        UuidBytes({0x4A, 0x11, 0x22, 0x02, 0x33, 0x04, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE});
+        UuidFromArray({0x4A, 0x11, 0x22, 0x02, 0x33, 0x04, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE});
     // 0000180D-0000-1000-8000-00805F9B34FB
     const std::vector<quint8> heartRate =
-        UuidBytes({0x00, 0x00, 0x18, 0x0D, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB});
+        UuidFromArray({0x00, 0x00, 0x18, 0x0D, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB});
     const std::vector<quint8> other =
-        UuidBytes({0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00});
-    const std::vector<UuidCase> cases = {
+        UuidFromArray({0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00});
+    const std::vector<UuidToIdCase> cases = {
         {"maker's service 2, characteristic 4", makers, 0x4A000204},
         {"maker's UUID too short for its characteristic", {makers.begin(), makers.begin() + 5}, 0},
         {"maker's UUID of exactly six bytes", {makers.begin(), makers.begin() + 6}, 0x4A000204},
@@ -40,7 +40,7 @@ TEST(CharacteristicIdFromUuid, MapsEachUuidFormToItsId)
         {"one byte is not a short UUID", {0x18}, 0},
         {"no bytes", {}, 0},
     };
-    for (const UuidCase& c : cases)
+    for (const UuidToIdCase& c : cases)
         EXPECT_EQ(CharacteristicIdFromUuid(c.bytes.data(), static_cast<int>(c.bytes.size())), c.id) << c.label;
 }
 
@@ -55,7 +55,7 @@ TEST(DecodeNameCharacter, CoversTheAlphabetInItsOrder)
     EXPECT_EQ(DecodeNameCharacter(QChar(0x0660)), -1) << "an Arabic-Indic digit is not a code character";
 }
 
-struct NameCase {
+struct AdvertisedNameCase {
     const char* name;
     bool accepted;
     const char* displayName;
@@ -67,7 +67,7 @@ struct NameCase {
 
 TEST(DecodeAdvertisedName, DecodesTypeFlagsAndDisplayName)
 {
-    const std::vector<NameCase> cases = {
+    const std::vector<AdvertisedNameCase> cases = {
         {"Temp 123-456>K", true, "Temp 123-456", 1034, 0, false, false},
         {"Temp 123-456>K1", true, "Temp 123-456", 1034, 0, true, false},
         {"Temp 123-456>K9", true, "Temp 123-456", 1034, 0, false, false},
@@ -92,7 +92,7 @@ TEST(DecodeAdvertisedName, DecodesTypeFlagsAndDisplayName)
         {"Temp 123-45x>K", false, "", 0, 0, false, false},
         {"", false, "", 0, 0, false, false},
     };
-    for (const NameCase& c : cases) {
+    for (const AdvertisedNameCase& c : cases) {
         AdvertisedName decoded;
         const bool accepted = DecodeAdvertisedName(QString::fromLatin1(c.name), decoded);
         EXPECT_EQ(accepted, c.accepted) << c.name;
@@ -233,16 +233,16 @@ TEST_F(BLEDeviceRecord, BaseTransportRefusesEveryOperation)
 }
 
 // A transport that raises its callbacks on request.
-class RaisingDevice final : public IBLEDevice {
+class CallbackRaisingDevice final : public IBLEDevice {
 public:
     using IBLEDevice::RaiseConnected;
     using IBLEDevice::RaiseDataReceived;
     using IBLEDevice::RaiseDisconnected;
 };
 
-class CountingDriver final : public IBLEDeviceEvents {
+class DetachingCountingDriver final : public IBLEDeviceEvents {
 public:
-    explicit CountingDriver(IBLEDevice& device) : m_device(device) {}
+    explicit DetachingCountingDriver(IBLEDevice& device) : m_device(device) {}
     void OnDataReceived(quint32 characteristicId, const quint8*, int length) override
     {
         lastId = characteristicId;
@@ -267,8 +267,8 @@ private:
 
 TEST(BLEDeviceCallbacks, ReachOnlyTheAttachedDriver)
 {
-    RaisingDevice device;
-    CountingDriver driver(device);
+    CallbackRaisingDevice device;
+    DetachingCountingDriver driver(device);
     const quint8 bytes[3] = {1, 2, 3};
     device.RaiseDataReceived(0x4A000003, bytes, 3);
     EXPECT_EQ(driver.received, 0);

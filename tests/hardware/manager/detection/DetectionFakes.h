@@ -217,20 +217,22 @@ public:
     ScriptedBLEScanner(const ScriptedBLEScanner&) = delete;
     ScriptedBLEScanner& operator=(const ScriptedBLEScanner&) = delete;
 
-    bool Start() override
+    bool StartScan() override
     {
         ++starts;
         return startAnswer;
     }
-    void Stop() override { ++stops; }
-    void ReleaseDevices() override {}
+    bool StopScan() override
+    {
+        ++stops;
+        return true;
+    }
+    bool IsScanning() override { return scanning; }
+    bool Advertise(const QString&) override { return true; }
+    void GetDeviceList(QVector<BLEDeviceSummary>& list) override { list += advertised; }
+    void DetachConnectedDevices() override {}
     void Sleep() override {}
     void Resume() override {}
-    int GetScanResult() const override { return scanResult; }
-    void GetDevices(std::vector<BLEAdvertisement>& devices) const override
-    {
-        devices.insert(devices.end(), advertised.begin(), advertised.end());
-    }
     bool HasOpenPort() const override { return openPort; }
     IBLEDevice* FindDevice(const QString& name) override
     {
@@ -238,11 +240,11 @@ public:
         return found == devices.end() ? nullptr : found->second;
     }
 
-    std::vector<BLEAdvertisement> advertised;
+    QVector<BLEDeviceSummary> advertised;
     std::map<QString, IBLEDevice*> devices;
     bool startAnswer = true;
     bool openPort = false;
-    int scanResult = 0;
+    bool scanning = false;
     int starts = 0;
     int stops = 0;
 
@@ -299,11 +301,11 @@ public:
     ScriptedBLEDriver::Script script;
 };
 
-inline BLEAdvertisement Advertised(const QString& name, int type, bool connected = false)
+inline BLEDeviceSummary Advertised(const QString& name, int type, bool connected = false)
 {
-    BLEAdvertisement device;
+    BLEDeviceSummary device;
     device.name = name;
-    device.type = type;
+    device.typeId = type;
     device.connected = connected;
     return device;
 }

@@ -31,10 +31,10 @@ protected:
         classic.paired = {{QStringLiteral("Tarvex 1"), 0, true, false},
                           {QStringLiteral("Headset"), 0, true, false},
                           {QStringLiteral("Heatlet 9"), 0, true, false}};
-        BLEAdvertisement sensor = Advertised(QStringLiteral("KV-123"), kListTestSensorType);
-        sensor.signalStrength = -60;
+        BLEDeviceSummary sensor = Advertised(QStringLiteral("KV-123"), kListTestSensorType);
+        sensor.averageRssi = -60;
         sensor.distance = 3;
-        sensor.hasLoggedData = true;
+        sensor.logFlag = true;
         windows.advertised = {sensor};
         dongle.advertised = {Advertised(QStringLiteral("KV-456"), kListTestCartType, true)};
     }
@@ -47,8 +47,8 @@ protected:
     ManagedInterfaceMaker maker{&hardware};
     QuarvoHardware hardware;
     ScriptedClassicScanner classic;
-    ScriptedBLEScanner windows{BLEScanners::Windows()};
-    ScriptedBLEScanner dongle{BLEScanners::Dongle()};
+    ScriptedBLEScanner windows{BLEScanners::WindowsStandIn()};
+    ScriptedBLEScanner dongle{BLEScanners::DongleStandIn()};
 };
 
 TEST_F(QuarvoHardwareDeviceList, ClassicDevicesByNameThenAdvertisements)
@@ -100,8 +100,8 @@ TEST_F(QuarvoHardwareDeviceList, ThePollReconnectsAtMostTwoAdvertisedDevices)
 {
     windows.advertised = {Advertised(QStringLiteral("a"), kListTestSensorType, true),
                           Advertised(QStringLiteral("quiet"), kListTestSensorType, false)};
-    BLEAdvertisement withDriver = Advertised(QStringLiteral("held"), kListTestSensorType, true);
-    withDriver.driverAttached = true;
+    BLEDeviceSummary withDriver = Advertised(QStringLiteral("held"), kListTestSensorType, true);
+    withDriver.inUse = true;
     dongle.advertised = {withDriver, Advertised(QStringLiteral("b"), kListTestSensorType, true),
                          Advertised(QStringLiteral("c"), kListTestSensorType, true)};
     hardware.PollForConnections();
@@ -123,8 +123,9 @@ TEST_F(QuarvoHardwareDeviceList, DiscoveryStartsTheDongleOrElseTheComputersScann
     EXPECT_EQ(windows.starts, 1);
     hardware.StopWirelessDiscovery();
     EXPECT_EQ(classic.stops + windows.stops + dongle.stops, 3);
-    windows.scanResult = 4;
-    EXPECT_EQ(hardware.GetWirelessScanResult(), 4);
+    EXPECT_EQ(hardware.GetWirelessScanResult(), 0);
+    windows.scanning = true;
+    EXPECT_EQ(hardware.GetWirelessScanResult(), 1);
     EXPECT_FALSE(hardware.HasWirelessDongle());
     dongle.openPort = true;
     EXPECT_TRUE(hardware.HasWirelessDongle());
