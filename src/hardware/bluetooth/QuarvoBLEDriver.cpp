@@ -70,7 +70,7 @@ QuarvoBLEDriver::~QuarvoBLEDriver()
     // transport callback runs into this driver.
     if (IBLEDevice* device = m_device.exchange(nullptr))
         ReleaseDevice(device);
-    QMutexLocker sinkLocker(&m_sinkMutex);
+    std::lock_guard<std::recursive_mutex> sinkLocker(m_sinkMutex);
     if (m_sink != nullptr)
         m_sink->OnInterfaceRemoved();
 }
@@ -78,7 +78,7 @@ QuarvoBLEDriver::~QuarvoBLEDriver()
 template <typename Raise>
 void QuarvoBLEDriver::Notify(Raise&& raise)
 {
-    QMutexLocker locker(&m_sinkMutex);
+    std::lock_guard<std::recursive_mutex> locker(m_sinkMutex);
     if (m_sink != nullptr)
         raise(*m_sink);
 }
@@ -91,7 +91,7 @@ void QuarvoBLEDriver::ReleaseDevice(IBLEDevice* device)
 
 bool QuarvoBLEDriver::Connect(const QString& name)
 {
-    QMutexLocker locker(&m_commandMutex);
+    std::unique_lock<std::mutex> locker(m_commandMutex);
     if (IBLEDevice* previous = m_device.exchange(nullptr))
         ReleaseDevice(previous);
     m_deviceName = name;
@@ -129,7 +129,7 @@ bool QuarvoBLEDriver::Connect(const QString& name)
 void QuarvoBLEDriver::AttachDevice(IBLEDevice* device)
 {
     {
-        QMutexLocker locker(&m_commandMutex);
+        std::lock_guard<std::mutex> locker(m_commandMutex);
         if (IBLEDevice* previous = m_device.exchange(nullptr))
             ReleaseDevice(previous);
         if (device == nullptr)
@@ -151,7 +151,7 @@ void QuarvoBLEDriver::SetEventHandler(IQuarvoBLEDriverEvents* handler)
 {
     // The receiver lock, not the command lock: a command waiting for its
     // answer would hold a departing receiver up to its time-out.
-    QMutexLocker locker(&m_sinkMutex);
+    std::lock_guard<std::recursive_mutex> locker(m_sinkMutex);
     m_sink = handler;
 }
 
@@ -166,7 +166,7 @@ void QuarvoBLEDriver::NegotiatePacketSize()
     const quint8 requested = ExtendedPacketSize;
     Answer answer;
     {
-        QMutexLocker locker(&m_commandMutex);
+        std::lock_guard<std::mutex> locker(m_commandMutex);
         ExchangeLocked(0, SensorCommand::ProbeMaxPacketSize, &requested, 1, true, Wait::Generic, ProbeTimeoutMs,
                        &answer);
     }
@@ -194,7 +194,7 @@ void QuarvoBLEDriver::NegotiatePacketSize()
 bool QuarvoBLEDriver::SendCommand(int service, int code, const quint8* payload, int length, bool needResponse,
                                   int timeoutMs)
 {
-    QMutexLocker locker(&m_commandMutex);
+    std::lock_guard<std::mutex> locker(m_commandMutex);
     return ExchangeLocked(service, code, payload, length, needResponse, timeoutMs > 0 ? Wait::Generic : Wait::None,
                           timeoutMs, nullptr);
 }
@@ -212,7 +212,7 @@ bool QuarvoBLEDriver::ExchangeLocked(int service, int code, const quint8* payloa
     if (payloadLength > 0)
         std::memcpy(packet.data() + 1, payload, size_t(payloadLength));
     {
-        QMutexLocker locker(&m_responseMutex);
+        std::lock_guard<std::mutex> locker(m_responseMutex);
         m_responseError = -1;
         m_responseLength = 0;
         m_pendingCommand = code;
@@ -228,8 +228,8 @@ bool QuarvoBLEDriver::ExchangeLocked(int service, int code, const quint8* payloa
         return true;
     int error = -1;
     {
-        QMutexLocker locker(&m_responseMutex);
-        Platform::WaitOnCondition(m_responseSignal, m_responseMutex, timeoutMs,
+        std::unique_lock<std::mutex> locker(m_responseMutex);
+        Platform::WaitOnCondition(m_responseSignal, locker, timeoutMs,
                                   [this] { return m_responseError != -1; });
         error = m_responseError;
         if (answer != nullptr) {
@@ -248,7 +248,7 @@ bool QuarvoBLEDriver::ExchangeLocked(int service, int code, const quint8* payloa
 bool QuarvoBLEDriver::Exchange(int service, int code, const CommandPayload& payload, Wait wait, int timeoutMs,
                                Answer* answer)
 {
-    QMutexLocker locker(&m_commandMutex);
+    std::lock_guard<std::mutex> locker(m_commandMutex);
     return ExchangeLocked(service, code, payload.Data(), payload.Length(), true, wait, timeoutMs, answer);
 }
 
@@ -297,14 +297,14 @@ void QuarvoBLEDriver::OnResponse(const quint8* bytes, int length)
 {
     // Matched and cleared under the lock the next exchange sets it under, so
     // a late answer cannot clear the next command's code or fill its answer.
-    QMutexLocker locker(&m_responseMutex);
+    std::lock_guard<std::mutex> locker(m_responseMutex);
     if (length < ResponseHeaderLength || bytes[2] != m_pendingCommand.load())
         return;
     m_pendingCommand = 0;
     m_responseError = bytes[1];
     m_responseLength = length < ResponseHeaderLength + 1 || length > LongestResponse ? 0 : length - ResponseHeaderLength;
     std::memcpy(m_response.data(), bytes + ResponseHeaderLength, size_t(m_responseLength));
-    m_responseSignal.wakeOne();
+    m_responseSignal.notify_one();
 }
 
 void QuarvoBLEDriver::OnTimeSyncEvent(const quint8* bytes)
@@ -331,7 +331,7 @@ bool QuarvoBLEDriver::OnChannelPacket(int channel, quint32 characteristic, const
         return false;
     if (bytes[0] == BurstBeginEvent && length >= 5) {
         const quint32 timestamp = qFromLittleEndian<quint32>(bytes + 1);
-        QMutexLocker locker(&stream.Mutex());
+        std::lock_guard<std::mutex> locker(stream.Mutex());
         stream.SetBurstTimestampLocked(timestamp);
         Notify([&](IQuarvoBLEDriverEvents& sink) { sink.OnBurstBegin(channel, timestamp); });
         return true;
@@ -352,10 +352,10 @@ void QuarvoBLEDriver::OnDeviceEvent(int service, const quint8* bytes, int length
             for (int index = 0; index < (length - 1) / 2; ++index)
                 sink.OnSensorID(index, qFromLittleEndian<quint16>(bytes + 1 + 2 * index));
         });
-        QMutexLocker locker(&m_responseMutex);
+        std::lock_guard<std::mutex> locker(m_responseMutex);
         if (m_pendingCommand.load() == SensorCommand::RequestSensorId) {
             m_responseError = 0;
-            m_responseSignal.wakeOne();
+            m_responseSignal.notify_one();
         }
         return;
     }
@@ -420,7 +420,7 @@ void QuarvoBLEDriver::OnLinkError(int code)
 void QuarvoBLEDriver::OnError(quint32 characteristicId, int code)
 {
     {
-        QMutexLocker locker(&m_sinkMutex);
+        std::lock_guard<std::recursive_mutex> locker(m_sinkMutex);
         qDebug().noquote() << QStringLiteral("QuarvoBLEDriver::OnError ") +
                                   (m_sink != nullptr ? QStringLiteral("with") : QStringLiteral("Without")) +
                                   QStringLiteral(" event handler");

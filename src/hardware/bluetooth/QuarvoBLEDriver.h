@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
-#include <QtCore/QWaitCondition>
 #include <QtCore/QtGlobal>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "hardware/bluetooth/IBLEDevice.h"
 #include "hardware/bluetooth/protocol/CommandPayload.h"
@@ -305,7 +305,7 @@ private:
     std::atomic<IBLEDevice*> m_device{nullptr};
     QString m_deviceName;
     // Recursive: a receiver may change receivers from inside an event.
-    QMutex m_sinkMutex{QMutex::Recursive};
+    std::recursive_mutex m_sinkMutex;
     IQuarvoBLEDriverEvents* m_sink = nullptr;
 
     std::atomic<int> m_timeOffset{-1};
@@ -319,9 +319,10 @@ private:
 
     // The code whose response is awaited; 0 when none.
     std::atomic<int> m_pendingCommand{0};
-    QMutex m_commandMutex;
-    QMutex m_responseMutex;
-    QWaitCondition m_responseSignal;
+    // Standard mutexes, so ThreadSanitizer sees the ordering they give.
+    std::mutex m_commandMutex;
+    std::mutex m_responseMutex;
+    std::condition_variable m_responseSignal;
     // Under m_responseMutex: the last matched response.
     int m_responseError = -1;
     int m_responseLength = 0;

@@ -2,9 +2,8 @@
 
 #include "platform/clock/IMonotonicClock.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
+#include <chrono>
+#include <thread>
 
 namespace Platform {
 
@@ -15,11 +14,11 @@ constexpr std::int64_t NanosecondsPerMillisecond = 1000000;
 void IMonotonicClock::Sleep(std::int64_t nanoseconds) const
 {
     if (nanoseconds > 0)
-        QThread::usleep(static_cast<unsigned long>(nanoseconds / 1000));
+        std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
 }
 
-bool IMonotonicClock::Wait(QWaitCondition& condition, QMutex& mutex, std::int64_t timeoutNanoseconds,
-                           const std::function<bool()>& done) const
+bool IMonotonicClock::Wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                           std::int64_t timeoutNanoseconds, const std::function<bool()>& done) const
 {
     const std::int64_t deadline = Nanoseconds() + timeoutNanoseconds;
     // Spurious wake-ups and wakes for another waiter go back to waiting.
@@ -27,8 +26,7 @@ bool IMonotonicClock::Wait(QWaitCondition& condition, QMutex& mutex, std::int64_
         const std::int64_t left = deadline - Nanoseconds();
         if (left <= 0)
             break;
-        condition.wait(&mutex, static_cast<unsigned long>((left + NanosecondsPerMillisecond - 1) /
-                                                          NanosecondsPerMillisecond));
+        condition.wait_for(lock, std::chrono::nanoseconds(left));
     }
     return done();
 }
@@ -38,11 +36,10 @@ void SleepMilliseconds(int milliseconds)
     CurrentClock().Sleep(std::int64_t(milliseconds) * NanosecondsPerMillisecond);
 }
 
-bool WaitOnCondition(QWaitCondition& condition, QMutex& mutex, int timeoutMilliseconds,
+bool WaitOnCondition(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, int timeoutMilliseconds,
                      const std::function<bool()>& done)
 {
-    return CurrentClock().Wait(condition, mutex, std::int64_t(timeoutMilliseconds) * NanosecondsPerMillisecond,
-                               done);
+    return CurrentClock().Wait(condition, lock, std::int64_t(timeoutMilliseconds) * NanosecondsPerMillisecond, done);
 }
 
 }  // namespace Platform

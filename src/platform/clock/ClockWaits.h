@@ -1,9 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
-
-class QMutex;
-class QWaitCondition;
+#include <mutex>
 
 namespace Platform {
 
@@ -14,10 +13,10 @@ namespace Platform {
 // clock on at once.
 void SleepMilliseconds(int milliseconds);
 
-// Waits on condition, whose mutex the caller holds, until done() answers
-// true or timeoutMilliseconds have passed on the current clock. Answers
-// done() at the end.
-bool WaitOnCondition(QWaitCondition& condition, QMutex& mutex, int timeoutMilliseconds,
+// Waits on condition, with lock held, until done() answers true or
+// timeoutMilliseconds have passed on the current clock. Answers done() at
+// the end. Standard mutexes, so ThreadSanitizer sees the ordering they give.
+bool WaitOnCondition(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, int timeoutMilliseconds,
                      const std::function<bool()>& done);
 
 }  // namespace Platform

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-class QMutex;
-class QWaitCondition;
+#include <condition_variable>
+#include <mutex>
 
 namespace Platform {
 
@@ -17,10 +17,10 @@ public:
 
     // Lets the time pass (ClockWaits.h); the base sleeps for real.
     virtual void Sleep(std::int64_t nanoseconds) const;
-    // Waits on condition (its mutex held) until done() or the time-out; the
-    // base waits for real.
-    virtual bool Wait(QWaitCondition& condition, QMutex& mutex, std::int64_t timeoutNanoseconds,
-                      const std::function<bool()>& done) const;
+    // Waits on condition (lock held) until done() or the time-out; the base
+    // waits for real.
+    virtual bool Wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                      std::int64_t timeoutNanoseconds, const std::function<bool()>& done) const;
 };
 
 // The clock the process reads: the steady clock unless a test installed another.

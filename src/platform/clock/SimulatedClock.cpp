@@ -1,7 +1,6 @@
 #include "platform/clock/SimulatedClock.h"
 
-#include <QtCore/QWaitCondition>
-
+#include <chrono>
 #include <cmath>
 
 namespace Platform {
@@ -37,21 +36,21 @@ void SimulatedClock::Sleep(std::int64_t nanoseconds) const
         m_now.fetch_add(nanoseconds);
 }
 
-bool SimulatedClock::Wait(QWaitCondition& condition, QMutex& mutex, std::int64_t timeoutNanoseconds,
-                          const std::function<bool()>& done) const
+bool SimulatedClock::Wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                          std::int64_t timeoutNanoseconds, const std::function<bool()>& done) const
 {
-    // Real milliseconds between looks at the simulated time.
-    constexpr unsigned long CheckIntervalMs = 2;
+    // Real time between looks at the simulated time.
+    constexpr auto CheckInterval = std::chrono::milliseconds(2);
     const std::int64_t deadline = m_now.load() + timeoutNanoseconds;
     std::multiset<std::int64_t>::iterator registered;
     {
-        QMutexLocker locker(&m_deadlinesMutex);
+        std::lock_guard<std::mutex> guard(m_deadlinesMutex);
         registered = m_deadlines.insert(deadline);
     }
     while (!done() && m_now.load() < deadline)
-        condition.wait(&mutex, CheckIntervalMs);
+        condition.wait_for(lock, CheckInterval);
     {
-        QMutexLocker locker(&m_deadlinesMutex);
+        std::lock_guard<std::mutex> guard(m_deadlinesMutex);
         m_deadlines.erase(registered);
     }
     return done();
@@ -61,7 +60,7 @@ bool SimulatedClock::AdvanceToEarliestDeadline()
 {
     std::int64_t earliest = 0;
     {
-        QMutexLocker locker(&m_deadlinesMutex);
+        std::lock_guard<std::mutex> guard(m_deadlinesMutex);
         if (m_deadlines.empty())
             return false;
         earliest = *m_deadlines.begin();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QtCore/QMutex>
-
 #include <atomic>
+#include <mutex>
 #include <set>
 
 #include "platform/clock/IMonotonicClock.h"
@@ -26,7 +25,7 @@ public:
     void Sleep(std::int64_t nanoseconds) const override;
     // Waits until done() or until the clock, moved on by another thread,
     // reaches the deadline; it checks every few real milliseconds.
-    bool Wait(QWaitCondition& condition, QMutex& mutex, std::int64_t timeoutNanoseconds,
+    bool Wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, std::int64_t timeoutNanoseconds,
               const std::function<bool()>& done) const override;
     // Moves the clock to the earliest deadline a waiter is waiting for, as
     // a simulated peer does when it will not answer; false when nobody waits.
@@ -34,7 +33,7 @@ public:
 
 private:
     mutable std::atomic<std::int64_t> m_now;
-    mutable QMutex m_deadlinesMutex;
+    mutable std::mutex m_deadlinesMutex;
     mutable std::multiset<std::int64_t> m_deadlines;
 };
 

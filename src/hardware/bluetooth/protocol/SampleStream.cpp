@@ -21,7 +21,7 @@ void SampleStream::Reset()
 {
     m_triggered.store(false);
     m_burstEnded.store(false);
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_sinceAcknowledgement = 0;
     m_lastProcessed = m_lastReceived = SequenceMask;
     for (std::vector<quint8>& entry : m_cache)
@@ -31,13 +31,13 @@ void SampleStream::Reset()
 
 quint32 SampleStream::GetBurstTimestamp() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_burstTimestamp;
 }
 
 int SampleStream::GetPendingBytes() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return int(m_samples.size());
 }
 
@@ -91,7 +91,7 @@ void SampleStream::ProcessPacket(const quint8* bytes, int length, ISampleAcknowl
     quint8 acknowledgement[ISampleAcknowledger::AcknowledgementLength];
     bool acknowledge = true;
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         const int sequence = bytes[0] & SequenceMask;
         const int ahead = (sequence - m_lastReceived) & SequenceMask;
         if (length == 1) {
@@ -128,7 +128,7 @@ int SampleStream::ReadSamples(quint8* buffer, int maxBytes, int sampleSize)
 {
     if (sampleSize <= 0 || maxBytes <= 0 || (m_triggered.load() && !m_burstEnded.load()))
         return 0;
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     int count = std::min(maxBytes, int(m_samples.size()));
     if (count < sampleSize)
         return 0;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QtGlobal>
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 // Where a sample stream writes its acknowledgements: [missing mask (uint32
@@ -47,7 +47,7 @@ public:
     bool HasBurstEnded() const { return m_burstEnded.load(); }
     // Stores the burst's start time; the caller announces it under the
     // lock, so that a reader sees the time and the announcement together.
-    QMutex& Mutex() { return m_mutex; }
+    std::mutex& Mutex() { return m_mutex; }
     void SetBurstTimestampLocked(quint32 timestamp) { m_burstTimestamp = timestamp; }
     quint32 GetBurstTimestamp() const;
 
@@ -70,7 +70,7 @@ private:
     const int m_channel;
     std::atomic<bool> m_triggered{false};
     std::atomic<bool> m_burstEnded{false};
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     quint32 m_burstTimestamp = 0;
     std::vector<quint8> m_samples;
     int m_lastProcessed = SequenceMask;

@@ -235,6 +235,12 @@ TEST_F(QuarvoBLEDriverDispatch, WithoutAReceiverEventsAreDroppedButBurstsStillCo
     EXPECT_EQ(driver.ReadSamples(0, nullptr, 10, 1), 0);
     Deliver(0x4A000103, Bytes({0x87}));
     EXPECT_EQ(driver.ReadSamples(0, nullptr, 10, 1), 2);
+
+    driver.SetTriggerMode(1, 2, 0, 0, 0, 0);
+    driver.ProcessSamplePacket(1, Bytes({0, 1, 2}).data(), 3);
+    link.refuseWrites = true;
+    EXPECT_FALSE(driver.SetTriggerMode(1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(driver.ReadSamples(1, nullptr, 10, 1), 2) << "mode 0 clears the flag though the write failed";
 }
 
 TEST_F(QuarvoBLEDriverDispatch, TimeSynchronisationKeepsTheLargestOffsetModulo2048)
