@@ -68,18 +68,20 @@ void StreamThroughDriver(benchmark::State& state, int packetBytes, bool lossy)
             driver.ProcessSamplePacket(0, packet.data(), int(packet.size()));
             driver.ReadSamples(0, samples.data(), int(samples.size()), 1);
         }
-    const long long allocationsBefore = HeapAllocationCount();
+    long long allocations = 0;
     long long packetsProcessed = 0;
     for (auto _ : state) {
+        // Counted around the packets only, not the framework's own work.
+        const long long allocationsBefore = HeapAllocationCount();
         for (const auto& packet : packets) {
             driver.ProcessSamplePacket(0, packet.data(), int(packet.size()));
             benchmark::DoNotOptimize(driver.ReadSamples(0, samples.data(), int(samples.size()), 1));
         }
+        allocations += HeapAllocationCount() - allocationsBefore;
         packetsProcessed += kPacketsPerIteration;
     }
     state.SetBytesProcessed(packetsProcessed * (packetBytes - 1));
-    state.counters["allocations/packet"] =
-        double(HeapAllocationCount() - allocationsBefore) / double(packetsProcessed);
+    state.counters["allocations/packet"] = double(allocations) / double(packetsProcessed);
     state.counters["ns/packet"] = benchmark::Counter(double(packetsProcessed),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
