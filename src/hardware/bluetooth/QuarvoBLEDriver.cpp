@@ -435,6 +435,13 @@ void QuarvoBLEDriver::ProcessSamplePacket(int channel, const quint8* bytes, int 
     m_channels[size_t(channel)]->ProcessPacket(bytes, length, *m_acknowledger);
 }
 
+quint32 QuarvoBLEDriver::GetBurstTimestamp(int channel) const
+{
+    if (channel < 0 || channel >= ChannelCount)
+        return 0;
+    return m_channels[size_t(channel)]->GetBurstTimestamp();
+}
+
 int QuarvoBLEDriver::ReadSamples(int channel, quint8* buffer, int maxBytes, int sampleSize)
 {
     if (channel < 0 || channel >= ChannelCount)

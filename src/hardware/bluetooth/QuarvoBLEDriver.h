@@ -37,6 +37,7 @@ public:
     // A write or read did not go out (characteristicId 0: the device reported
     // an error itself).
     virtual void OnDeviceError(quint32 /*characteristicId*/, int /*code*/) {}
+    // Raised under the channel's lock: read no samples from inside it.
     virtual void OnBurstBegin(int /*channel*/, quint32 /*timestamp*/) {}
     virtual void OnBurstEnd(int /*channel*/) {}
     virtual void OnGlyphetEvent(int /*event*/, int /*code*/) {}
@@ -238,6 +239,9 @@ public:
     // Moves whole samples of sampleSize bytes, at most maxBytes, into buffer
     // (null discards them); answers the bytes moved.
     int ReadSamples(int channel, quint8* buffer, int maxBytes, int sampleSize);
+    // The device time at which the channel's last triggered burst began; 0
+    // before any.
+    quint32 GetBurstTimestamp(int channel) const;
 
     // --- Pass-through channels ------------------------------------------------
 

@@ -214,6 +214,9 @@ TEST_F(QuarvoBLEDriverDispatch, RaisesEachDeviceEventFromItsFields)
         const QStringList all = Deliver(c.id, c.bytes);
         EXPECT_EQ(all.mid(before), c.expected);
     }
+    EXPECT_EQ(driver.GetBurstTimestamp(1), 305419896u) << "the shorter burst begin left it alone";
+    EXPECT_EQ(driver.GetBurstTimestamp(0), 0u);
+    EXPECT_EQ(driver.GetBurstTimestamp(4), 0u);
 }
 
 TEST_F(QuarvoBLEDriverDispatch, ASensorIdEventEndsTheSensorIdWait)
