@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace Platform {
 
@@ -10,6 +14,13 @@ class IMonotonicClock {
 public:
     virtual ~IMonotonicClock() = default;
     virtual std::int64_t Nanoseconds() const = 0;
+
+    // Lets the time pass (ClockWaits.h); the base sleeps for real.
+    virtual void Sleep(std::int64_t nanoseconds) const;
+    // Waits on condition (lock held) until done() or the time-out; the base
+    // waits for real.
+    virtual bool Wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                      std::int64_t timeoutNanoseconds, const std::function<bool()>& done) const;
 };
 
 // The clock the process reads: the steady clock unless a test installed another.

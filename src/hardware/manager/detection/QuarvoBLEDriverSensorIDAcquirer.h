@@ -37,7 +37,7 @@ public:
             m_values[std::size_t(index)] = sensorId;
     }
 
-    void OnSensorChannelId(int index, int sensorId) override
+    void OnSensorID(int index, int sensorId) override
     {
         if (index < 0 || index >= m_count)
             return;

@@ -52,10 +52,10 @@ bool IdentifyWirelessUsbDevice(UsbDriver& device, int type, WirelessUsbIdentity&
         return true;
     QuarvoBLEDriver& driver = *identity.driver;
     // The first read may still describe the link before the cable.
-    bool bleConnected = false;
-    driver.ReadConnectionInfo(bleConnected);
-    driver.ReadConnectionInfo(bleConnected);
-    if (bleConnected) {
+    BLEConnectionInfo info;
+    driver.GetConnectionInfo(info);
+    driver.GetConnectionInfo(info);
+    if (info.connected) {
         qDebug().noquote() << QStringLiteral("USB connection rejected due to possibly already being connected via BLE");
         return false;
     }
@@ -75,7 +75,7 @@ bool IdentifyWirelessUsbDevice(UsbDriver& device, int type, WirelessUsbIdentity&
     if (type == kUsbIdentifiedType && driver.GetDeviceTypeId() == kUsbIdentifiedType) {
         identity.acquirer = std::make_unique<QuarvoBLEDriverSensorIDAcquirer>(driver, 4, 2);
         identity.acquirer->Preset(3, 2082);
-        driver.RequestSensorIds(kSensorIdWaitMs);
+        driver.RequestSensorIdQuick(0, kSensorIdWaitMs);
     }
     return true;
 }

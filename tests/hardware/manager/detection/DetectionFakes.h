@@ -100,10 +100,10 @@ public:
     };
     explicit ScriptedBLEDriver(Script script) : m_script(std::move(script)) {}
 
-    bool ReadConnectionInfo(bool& bleConnected) override
+    bool GetConnectionInfo(BLEConnectionInfo& info) override
     {
         ++connectionReads;
-        bleConnected = m_script.bleConnected;
+        info.connected = m_script.bleConnected;
         return true;
     }
     bool Query(int request, quint8* answer, int length) override
@@ -123,11 +123,11 @@ public:
     }
     int GetDeviceTypeId() override { return m_script.reportedType; }
     void SetEventHandler(IQuarvoBLEDriverEvents* handler) override { m_listener = handler; }
-    bool RequestSensorIds(int) override
+    bool RequestSensorIdQuick(int, int) override
     {
         for (const auto& [index, id] : m_script.sensorIds)
             if (m_listener)
-                m_listener->OnSensorChannelId(index, id);
+                m_listener->OnSensorID(index, id);
         return true;
     }
     BLELogStatus GetLogStatus() override { return m_script.logStatus; }

@@ -152,7 +152,7 @@ TEST(QuarvoBLEDriverSensorIDAcquirer, CollectsIdsUpToTheLastExpectedIndex)
     QuarvoBLEDriverSensorIDAcquirer acquirer(driver, 4, 2);
     acquirer.Preset(3, 2082);
     EXPECT_FALSE(acquirer.IsComplete());
-    driver.RequestSensorIds(1000);
+    driver.RequestSensorIdQuick(0, 1000);
     EXPECT_TRUE(acquirer.IsComplete());
     EXPECT_EQ(acquirer.GetCount(), 4);
     const std::vector<int> ids{acquirer.GetSensorId(0), acquirer.GetSensorId(1), acquirer.GetSensorId(2),

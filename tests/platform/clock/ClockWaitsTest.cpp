@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/clock/ClockWaits.h"
+#include "platform/clock/SimulatedClock.h"
+
+namespace {
+
+TEST(ClockWaits, ASimulatedSleepMovesTheClockAtOnce)
+{
+    Platform::SimulatedClock clock(0);
+    Platform::SleepMilliseconds(2000);
+    EXPECT_EQ(clock.Nanoseconds(), 2'000'000'000);
+    Platform::SleepMilliseconds(-5);
+    EXPECT_EQ(clock.Nanoseconds(), 2'000'000'000);
+}
+
+TEST(ClockWaits, ASimulatedWaitEndsWhenDoneOrWhenTheClockReachesItsDeadline)
+{
+    Platform::SimulatedClock clock(0);
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    EXPECT_FALSE(clock.AdvanceToEarliestDeadline()) << "nobody waits";
+
+    std::thread signaller([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        condition.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(Platform::WaitOnCondition(condition, lock, 5000, [&] { return done; }));
+    }
+    signaller.join();
+
+    std::atomic<bool> waiting{true};
+    std::thread timer([&] {
+        while (waiting.load())
+            clock.AdvanceToEarliestDeadline();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_FALSE(Platform::WaitOnCondition(condition, lock, 10000, [] { return false; }));
+    }
+    waiting = false;
+    timer.join();
+    EXPECT_EQ(clock.Nanoseconds(), 10'000'000'000) << "the clock went to the deadline, not past it";
+}
+
+TEST(ClockWaits, TheSteadyClockWaitsForReal)
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_FALSE(Platform::WaitOnCondition(condition, lock, 1, [] { return false; }));
+    EXPECT_TRUE(Platform::WaitOnCondition(condition, lock, 1000, [] { return true; }));
+}
+
+}  // namespace
