@@ -24,13 +24,13 @@ namespace {
 
 using SensorDelegate = ZTwoArgDelegate<Kv710Interface, Kv710Interface, Drosk::IDrosk&, Drosk::SensorEventArgs&>;
 
-constexpr int kConfigurationTries = 3;
-constexpr int kVoltageRangeGroup = 6;
-constexpr int kSharedRateGroup = 17;
-constexpr double kShortestPeriod = 4e-6;
-constexpr double kShortestPeriodTwoAnalog = 10e-6;
-constexpr double kLongestPeriod = 3600.0;
-constexpr double kPairedTimerPeriod = 0.025;
+constexpr int kKv710ConfigurationTries = 3;
+constexpr int kKv710VoltageRangeGroup = 6;
+constexpr int kKv710SharedRateGroup = 17;
+constexpr double kKv710ShortestPeriod = 4e-6;
+constexpr double kKv710ShortestPeriodTwoAnalog = 10e-6;
+constexpr double kKv710LongestPeriod = 3600.0;
+constexpr double kKv710PairedTimerPeriod = 0.025;
 
 const Kv710Driver::Cdb kConfigurationCdb{Kv710Driver::kWriteConfiguration, 0x80, 0, 0, 32, 0};
 const Kv710Driver::Cdb kSingleReadingCdb{Kv710Driver::kReadData, 0x20, 0, 0, 32, 0};
@@ -155,7 +155,7 @@ bool Kv710Interface::SendConfiguration()
     if (trigger != nullptr && m_configuration.triggerArmed)
         trigger->hardwareTriggerArmed = true;
     Kv710Configuration::Block block = m_configuration.block;
-    for (int attempt = 0; attempt < kConfigurationTries; ++attempt) {
+    for (int attempt = 0; attempt < kKv710ConfigurationTries; ++attempt) {
         if (m_driver->ExecuteCommand(kConfigurationCdb, true, block.data(), int(block.size()), nullptr, 0))
             return true;
     }
@@ -327,13 +327,13 @@ double Kv710Interface::LimitSampleRate(const Drosk::ISensor* sensor, double peri
     int analogSensors = 0;
     for (int channel = 0; channel <= 2; ++channel)
         analogSensors += SensorOn(channel) != nullptr ? 1 : 0;
-    double limited = std::clamp(period, analogSensors >= 2 ? kShortestPeriodTwoAnalog : kShortestPeriod, kLongestPeriod);
+    double limited = std::clamp(period, analogSensors >= 2 ? kKv710ShortestPeriodTwoAnalog : kKv710ShortestPeriod, kKv710LongestPeriod);
     const QuarvoSensor* first = SensorOn(5);
     const QuarvoSensor* second = SensorOn(7);
-    if (limited < kPairedTimerPeriod && first != nullptr && second != nullptr &&
+    if (limited < kKv710PairedTimerPeriod && first != nullptr && second != nullptr &&
         first->GetId() == OlderSensorIds::kPairedTimer && second->GetId() == OlderSensorIds::kPairedTimer &&
         (own == first || own == second))
-        limited = kPairedTimerPeriod;
+        limited = kKv710PairedTimerPeriod;
     return OlderInterfaceSupport::WholeMicroseconds(limited);
 }
 
@@ -356,8 +356,8 @@ std::vector<Drosk::ISensor*> Kv710Interface::GetRateLinkedSensors(const Drosk::I
         return linked;
     }
     const auto sharesRate = [this](const QuarvoSensor& candidate) {
-        return Datasheets().IsSensorInGroup(candidate.GetId(), kVoltageRangeGroup) ||
-               Datasheets().IsSensorInGroup(candidate.GetId(), kSharedRateGroup);
+        return Datasheets().IsSensorInGroup(candidate.GetId(), kKv710VoltageRangeGroup) ||
+               Datasheets().IsSensorInGroup(candidate.GetId(), kKv710SharedRateGroup);
     };
     if (!sharesRate(*own))
         return linked;

@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr int kTransferSize = 2048;
+constexpr int kKv710TransferSize = 2048;
 constexpr std::uint8_t kOverflowMarker = 0x62;
 constexpr auto kStreamingPoll = std::chrono::milliseconds(10);
-constexpr auto kIdleWait = std::chrono::milliseconds(5000);
+constexpr auto kKv710IdleWait = std::chrono::milliseconds(5000);
 
 }  // namespace
 
@@ -103,11 +103,11 @@ void Kv710USBDriver::StoreTransfer(const std::uint8_t* bytes, int count)
 
 void Kv710USBDriver::RunReader()
 {
-    std::vector<std::uint8_t> transfer(kTransferSize);
+    std::vector<std::uint8_t> transfer(kKv710TransferSize);
     while (!m_quit.load()) {
         {
             std::unique_lock<std::mutex> lock(m_wakeMutex);
-            m_wake.wait_for(lock, IsStreaming() ? kStreamingPoll : kIdleWait, [this] { return m_wakePending; });
+            m_wake.wait_for(lock, IsStreaming() ? kStreamingPoll : kKv710IdleWait, [this] { return m_wakePending; });
             m_wakePending = false;
         }
         if (m_quit.load())
@@ -117,7 +117,7 @@ void Kv710USBDriver::RunReader()
         if (!IsStreaming() || m_device == nullptr)
             continue;
         int got = 0;
-        if (m_device->ReadPipe(kStreamPipe, transfer.data(), kTransferSize, &got)) {
+        if (m_device->ReadPipe(kStreamPipe, transfer.data(), kKv710TransferSize, &got)) {
             StoreTransfer(transfer.data(), got);
         } else if (!m_quit.load()) {
             SetStreaming(false);

@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr int kTransferSize = 2048;
+constexpr int kBridgeTransferSize = 2048;
 constexpr std::uint8_t kReceivePipe = 0x82;
 constexpr std::uint8_t kTransmitPipe = 0x02;
 constexpr int kIdleReadsBeforeWaiting = 10;
-constexpr auto kIdleWait = std::chrono::milliseconds(100);
+constexpr auto kBridgeIdleWait = std::chrono::milliseconds(100);
 // How often a waiting ReadData looks at the platform clock.
 constexpr auto kClockCheck = std::chrono::milliseconds(5);
 constexpr int kFlushRounds = 10;
@@ -180,14 +180,14 @@ void USBToSerialDriver::StoreTransfer(const std::uint8_t* bytes, int count)
 
 void USBToSerialDriver::RunReader()
 {
-    std::vector<std::uint8_t> transfer(kTransferSize);
+    std::vector<std::uint8_t> transfer(kBridgeTransferSize);
     int idleReads = 0;
     while (!m_stop.load()) {
         const bool attached = m_attached.load();
         if (!attached || idleReads > kIdleReadsBeforeWaiting) {
             std::unique_lock<std::mutex> lock(m_wakeMutex);
             // A write or a stop ends the idling.
-            if (m_wake.wait_for(lock, kIdleWait, [this] { return m_wakePending; }))
+            if (m_wake.wait_for(lock, kBridgeIdleWait, [this] { return m_wakePending; }))
                 idleReads = 0;
             m_wakePending = false;
         }
@@ -195,7 +195,7 @@ void USBToSerialDriver::RunReader()
             continue;
         int got = 0;
         UsbDriver* reader = m_readerDevice.load();
-        if (reader->ReadPipe(kReceivePipe, transfer.data(), kTransferSize, &got)) {
+        if (reader->ReadPipe(kReceivePipe, transfer.data(), kBridgeTransferSize, &got)) {
             if (m_overflow.load())
                 continue;
             idleReads = got > 0 ? 0 : idleReads + 1;

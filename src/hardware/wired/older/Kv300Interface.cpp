@@ -1,0 +1,314 @@
+#include "hardware/wired/older/Kv300Interface.h"
+
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/wired/older/IDigitalEdgeSink.h"
+#include "hardware/wired/older/LinkPause.h"
+#include "hardware/wired/older/OlderInterfaceSupport.h"
+#include "hardware/wired/older/OlderSensorIds.h"
+
+namespace {
+
+constexpr int kKv300FirstDigitalChannel = 3;
+constexpr int kKv300ChannelCount = 5;
+constexpr int kKv300VoltageRangeGroup = 6;
+constexpr double kKv300TriggerCountsPerVolt = 204.7;
+constexpr double kKv300TriggerMaxPeriod = 1e-3;
+constexpr double kKv300ShortestPeriod = 50e-6;
+constexpr double kKv300ShortestPeriodTwoAnalog = 100e-6;
+constexpr double kKv300LongestPeriod = 3600.0;
+constexpr int kKv300ReadingSettleMs = 50;
+
+std::uint32_t Kv300RoundedMicroseconds(double seconds)
+{
+    const double rounded = std::round(seconds * 1e6);
+    return rounded > 0.0 && rounded < 4294967295.0 ? std::uint32_t(rounded) : 0;
+}
+
+}  // namespace
+
+Kv300Interface::Kv300Interface(InterfaceEnvironment environment) : QuarvoInterface(kType, environment)
+{
+    SetName(QStringLiteral("Kv300"));
+    LoadInterfaceDatasheet(kType);
+}
+
+Kv300Interface::~Kv300Interface()
+{
+    ReleaseChannels();
+}
+
+bool Kv300Interface::AttachSerialPort(ISerialPort* port)
+{
+    m_driver = port != nullptr ? std::make_unique<Kv300Driver>(port) : nullptr;
+    SetSubType(0);
+    return true;
+}
+
+bool Kv300Interface::ConnectToHardware(const QString&)
+{
+    return m_driver != nullptr && m_driver->Connect();
+}
+
+bool Kv300Interface::SaveSettings(QDomElement& element)
+{
+    QuarvoInterface::SaveSettings(element);
+    return true;
+}
+
+QuarvoSensor* Kv300Interface::SensorOn(int channel) const
+{
+    const QuarvoInterfaceChannel* held = GetChannel(channel);
+    return held != nullptr ? held->GetSensor() : nullptr;
+}
+
+// ---- Set-up ----
+
+bool Kv300Interface::SendSetup()
+{
+    m_analogEntries.clear();
+    std::vector<OlderStreamParser::Entry> entries;
+    m_driver->SetTrigger(0, 0, 0);
+    std::uint8_t analogBits = 0;
+    std::uint8_t digitalBits = 0;
+    std::uint8_t rotary = 0;
+    double lastPeriod = 0.0;
+    std::uint16_t pairedPeriod = 0;
+    bool edgesOrPaired = false;
+    for (int channel = 0; channel < kKv300FirstDigitalChannel; ++channel) {
+        QuarvoSensor* sensor = SensorOn(channel);
+        if (sensor == nullptr)
+            continue;
+        // The device has gains 0 and 1 only (channel 2 only 0); the value is
+        // scaled for the gain the device will use.
+        if (sensor->GetGain() > 1)
+            sensor->SetGain(channel == 2 ? 0 : 1);
+        const bool tenfold = sensor->GetGain() == 1;
+        m_analogEntries.push_back({channel, tenfold ? 10.0 : 1.0});
+        entries.push_back({OlderStreamParser::EntryKind::Analog, channel, tenfold ? 10.0 : 1.0});
+        lastPeriod = sensor->GetSampleRate(true);
+        analogBits |= std::uint8_t(1 << (2 * channel + (tenfold ? 1 : 0)));
+    }
+    QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
+    const QuarvoSensor* triggerSensor = nullptr;
+    int triggerEntry = 0;
+    const bool customTimers = m_edgeSink != nullptr && m_edgeSink->HasCustomTimers();
+    for (int input = 0; input < 2; ++input) {
+        const int channel = kKv300FirstDigitalChannel + input;
+        QuarvoSensor* sensor = SensorOn(channel);
+        if (sensor != nullptr && trigger != nullptr && trigger->triggerMeasurement != nullptr &&
+            (trigger->frameMode == 2 || trigger->frameMode == 3) && triggerSensor == nullptr &&
+            trigger->triggerMeasurement->GetOwningSensor() == sensor && sensor->GetSampleRate(true) <= kKv300TriggerMaxPeriod) {
+            triggerSensor = sensor;
+            triggerEntry = int(m_analogEntries.size());
+        }
+        if (sensor != nullptr && OlderSensorIds::IsPairedInput(sensor->GetId())) {
+            digitalBits |= 0x80;
+            pairedPeriod = std::uint16_t(std::max(0.0, std::round(sensor->GetSampleRate(true) * 10000.0) - 1.0));
+            edgesOrPaired = true;
+            break;
+        }
+        if (sensor != nullptr && sensor->IsDigitalCounter()) {
+            const bool sameCounter = !entries.empty() && entries.back().kind == OlderStreamParser::EntryKind::Digital &&
+                                     SensorOn(entries.back().channel) == sensor;
+            if (sameCounter)
+                entries.back().kind = OlderStreamParser::EntryKind::CountDifference;
+            else
+                entries.push_back({OlderStreamParser::EntryKind::Digital, channel, 1.0});
+            digitalBits |= std::uint8_t(1 << (4 + input));
+            if (OlderSensorIds::IsRotary(sensor->GetId()))
+                rotary = sensor->GetSensorResolution() == 1440 ? 2 : 1;
+            lastPeriod = sensor->GetSampleRate(true);
+        } else if (sensor != nullptr || customTimers) {
+            digitalBits |= std::uint8_t(1 << (2 + input));
+            edgesOrPaired = true;
+        }
+    }
+    m_parser.SetEntries(entries);
+    bool sent = m_driver->SetChannels(analogBits, digitalBits);
+    if (edgesOrPaired) {
+        const auto ticks = entries.empty() ? 0u : std::uint32_t(std::round(lastPeriod * 10000.0));
+        sent = m_driver->SetTiming(100, ticks, pairedPeriod) && sent;
+    } else if (!entries.empty()) {
+        sent = m_driver->SetTiming(Kv300RoundedMicroseconds(lastPeriod), 1, 0) && sent;
+    } else {
+        sent = m_driver->SetTiming(0, 0, 0) && sent;
+    }
+    sent = m_driver->SetRotaryResolution(rotary) && sent;
+    if (trigger != nullptr)
+        trigger->hardwareTriggerArmed = false;
+    double gain = 1.0;
+    double offset = 0.0;
+    if (triggerSensor != nullptr && OlderInterfaceSupport::LinearChain(trigger->triggerMeasurement, gain, offset)) {
+        const bool edge = (gain >= 0.0 && trigger->frameMode == 2) || (gain < 0.0 && trigger->frameMode == 3);
+        const double code = std::trunc((gain * trigger->triggerLevel + offset) * kKv300TriggerCountsPerVolt);
+        const double limited = std::isnan(code) ? 0.0 : std::clamp(code, -32768.0, 32767.0);
+        sent = m_driver->SetTrigger(std::uint8_t(triggerEntry), edge ? 1 : 0, std::int16_t(limited)) && sent;
+    }
+    return sent;
+}
+
+bool Kv300Interface::PrepareSampling()
+{
+    if (m_driver == nullptr)
+        return false;
+    for (int channel = 0; channel < kKv300ChannelCount; ++channel) {
+        QuarvoSensor* sensor = SensorOn(channel);
+        if (sensor == nullptr)
+            continue;
+        if (sensor->GetZeroOnStart())
+            sensor->Zero();
+        sensor->ResetForStart();
+        if (channel >= kKv300FirstDigitalChannel && OlderSensorIds::IsPairedInput(sensor->GetId()))
+            ++channel;
+    }
+    SendSetup();
+    return true;
+}
+
+bool Kv300Interface::StartSampling(quint32)
+{
+    if (m_driver == nullptr)
+        return false;
+    m_parser.Restart();
+    return m_driver->StartSampling();
+}
+
+bool Kv300Interface::StopSampling()
+{
+    if (m_driver == nullptr)
+        return false;
+    const bool stopped = m_driver->StopSampling();
+    QuarvoInterface::StopSampling();
+    return stopped;
+}
+
+// ---- Stream ----
+
+void Kv300Interface::ReportOverflow(const char* message)
+{
+    qDebug().noquote() << QLatin1String(message);
+    OlderInterfaceSupport::RaiseOverflow(Hardware());
+    StopSampling();
+}
+
+void Kv300Interface::PollForData()
+{
+    if (m_driver == nullptr)
+        return;
+    int count = 0;
+    if (!m_driver->ReadSamples(m_parser.FreeSpace(), m_parser.FreeCount(), &count))
+        ReportOverflow("Kv300 driver overflow error");
+    if (count <= 0)
+        return;
+    if (QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
+        trigger != nullptr && trigger->triggerMeasurement != nullptr && trigger->hardwareTriggerArmed &&
+        !trigger->triggered) {
+        trigger->triggered = true;
+        trigger->triggerTime = 0.0;
+    }
+    m_parser.Accept(count, *this);
+}
+
+void Kv300Interface::OnAnalogSample(int channel, const double* values, int count)
+{
+    OlderInterfaceSupport::DeliverDoubles(SensorOn(channel), values, count, m_singleReading);
+}
+
+void Kv300Interface::OnCountDifference(int channel, std::int32_t difference)
+{
+    OlderInterfaceSupport::DeliverInt32(SensorOn(channel), difference, m_singleReading);
+}
+
+void Kv300Interface::OnDigitalValue(int channel, std::int16_t raw)
+{
+    OlderInterfaceSupport::DeliverInt16(SensorOn(channel), raw, m_singleReading);
+}
+
+void Kv300Interface::OnInputsChanged(unsigned changed, unsigned state, double seconds)
+{
+    if (m_edgeSink == nullptr)
+        return;
+    for (int input = 0; input < 2; ++input) {
+        if ((changed & (1u << input)) != 0)
+            m_edgeSink->OnEdge(seconds, kKv300FirstDigitalChannel + input, (state & (1u << input)) != 0 ? 2 : 1);
+    }
+}
+
+void Kv300Interface::OnCount(unsigned, std::uint16_t count)
+{
+    OlderInterfaceSupport::DeliverInt32(SensorOn(kKv300FirstDigitalChannel), count, m_singleReading);
+}
+
+void Kv300Interface::OnOverflowMarker()
+{
+    const QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
+    if (trigger != nullptr && trigger->triggerMeasurement != nullptr) {
+        for (const AnalogEntry& entry : m_analogEntries) {
+            if (QuarvoSensor* sensor = SensorOn(entry.channel))
+                sensor->SetFrameDone(true);
+        }
+        return;
+    }
+    ReportOverflow("Kv300 hardware overflow error");
+}
+
+// ---- Single readings and rates ----
+
+MacroSamplePair Kv300Interface::ReadSingleValue(QuarvoMeasurement* measurement)
+{
+    return {0.0, ReadMeasurementNow(measurement)};
+}
+
+double Kv300Interface::ReadMeasurementNow(QuarvoMeasurement* measurement)
+{
+    if (measurement == nullptr || m_driver == nullptr)
+        return 0.0;
+    SendSetup();
+    m_driver->RequestReading();
+    LinkPause::For(kKv300ReadingSettleMs);
+    m_singleReading = true;
+    PollForData();
+    m_singleReading = false;
+    return measurement->GetCurrentValue();
+}
+
+double Kv300Interface::LimitSampleRate(const Drosk::ISensor* sensor, double period, bool)
+{
+    const auto* own = dynamic_cast<const QuarvoSensor*>(sensor);
+    if (own == nullptr || FindChannelOfSensor(own) == nullptr)
+        return 0.0;
+    int analogSensors = 0;
+    for (int channel = 0; channel < kKv300FirstDigitalChannel; ++channel)
+        analogSensors += SensorOn(channel) != nullptr ? 1 : 0;
+    return OlderInterfaceSupport::WholeMicroseconds(
+        std::clamp(period, analogSensors >= 2 ? kKv300ShortestPeriodTwoAnalog : kKv300ShortestPeriod, kKv300LongestPeriod));
+}
+
+bool Kv300Interface::SharesRate(const QuarvoSensor& sensor) const
+{
+    return sensor.IsDigitalCounter() || Datasheets().IsSensorInGroup(sensor.GetId(), kKv300VoltageRangeGroup);
+}
+
+std::vector<Drosk::ISensor*> Kv300Interface::GetRateLinkedSensors(const Drosk::ISensor* sensor)
+{
+    std::vector<Drosk::ISensor*> linked;
+    const auto* own = dynamic_cast<const QuarvoSensor*>(sensor);
+    if (own == nullptr || FindChannelOfSensor(own) == nullptr || !SharesRate(*own))
+        return linked;
+    for (int channel = 0; channel < kKv300ChannelCount; ++channel) {
+        QuarvoSensor* other = SensorOn(channel);
+        if (other != nullptr && other != own && SharesRate(*other) &&
+            std::find(linked.begin(), linked.end(), other) == linked.end())
+            linked.push_back(other);
+    }
+    return linked;
+}
