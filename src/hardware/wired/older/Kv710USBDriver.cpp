@@ -104,8 +104,10 @@ void Kv710USBDriver::StoreTransfer(const std::uint8_t* bytes, int count)
 void Kv710USBDriver::RunReader()
 {
     std::vector<std::uint8_t> transfer(kKv710TransferSize);
+    bool backlog = false;
     while (!m_quit.load()) {
-        {
+        // A full transfer leaves more waiting in the device: read on at once.
+        if (!backlog) {
             std::unique_lock<std::mutex> lock(m_wakeMutex);
             m_wake.wait_for(lock, IsStreaming() ? kStreamingPoll : kKv710IdleWait, [this] { return m_wakePending; });
             m_wakePending = false;
@@ -117,8 +119,10 @@ void Kv710USBDriver::RunReader()
         if (!IsStreaming() || m_device == nullptr)
             continue;
         int got = 0;
+        backlog = false;
         if (m_device->ReadPipe(kStreamPipe, transfer.data(), kKv710TransferSize, &got)) {
             StoreTransfer(transfer.data(), got);
+            backlog = got == kKv710TransferSize;
         } else if (!m_quit.load()) {
             SetStreaming(false);
             m_readError.store(true);
