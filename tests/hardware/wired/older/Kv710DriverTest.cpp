@@ -168,9 +168,13 @@ struct UsbRig {
     static bool Eventually(Condition condition)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition() && std::chrono::steady_clock::now() < end)
+        for (;;) {
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
             std::this_thread::yield();
-        return condition();
+        }
     }
     std::vector<std::uint8_t> Drain()
     {
