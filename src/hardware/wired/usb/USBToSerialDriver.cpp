@@ -142,6 +142,8 @@ bool USBToSerialDriver::ReadData(char* buffer, unsigned length, int* bytesRead, 
     }
     const int wanted = int(std::min<unsigned>(length, kReceiveCapacity));
     if (m_received.Count() < wanted && timeoutMs > 0) {
+        // A reader that idles would leave the wait to its next round.
+        WakeReader();
         const Platform::IMonotonicClock& clock = Platform::CurrentClock();
         const std::int64_t end = clock.Nanoseconds() + std::int64_t(timeoutMs) * 1'000'000;
         while (m_received.Count() < wanted && clock.Nanoseconds() < end && !m_stop.load())
@@ -156,10 +158,12 @@ bool USBToSerialDriver::ReadData(char* buffer, unsigned length, int* bytesRead, 
 
 bool USBToSerialDriver::WriteData(const char* buffer, unsigned length)
 {
-    // A reply is expected: the reader stops idling.
-    WakeReader();
     int written = 0;
-    return m_device.load()->WritePipe(kTransmitPipe, buffer, int(length), &written);
+    const bool sent = m_device.load()->WritePipe(kTransmitPipe, buffer, int(length), &written);
+    // A reply is expected: the reader stops idling. Woken once the bytes
+    // are out, it cannot use up its quick reads before the reply can come.
+    WakeReader();
+    return sent;
 }
 
 // ---- Reader thread ----

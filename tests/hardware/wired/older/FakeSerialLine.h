@@ -30,6 +30,8 @@ public:
     {
         log.append(QStringLiteral("Configure %1 %2 %3 %4").arg(baud).arg(parity).arg(dataBits).arg(stopBits));
         m_baud = baud;
+        if (m_peer != nullptr)
+            m_peer->OnLineRate(baud);
         return true;
     }
     void Flush() override { log.append(QStringLiteral("Flush")); }

@@ -3,6 +3,7 @@
 #include <QtCore/QThread>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "hardware/wired/older/Kv710SerialDriver.h"

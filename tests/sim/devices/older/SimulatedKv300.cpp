@@ -63,8 +63,10 @@ std::vector<std::uint8_t> SimulatedKv300::Execute(const std::vector<std::uint8_t
     }
     case 0x03:
         ++executeCount;
-        if (m_lastLoadLength == kPatchLength)
+        if (m_lastLoadLength == kPatchLength) {
             patched = true;
+            deviceBaud = memory[512 + 35] == 3 ? 125000 : 19200;
+        }
         else if (m_lastLoadLength > 0)
             runsFromRam = true;
         m_lastLoadLength = 0;
@@ -80,6 +82,8 @@ std::vector<std::uint8_t> SimulatedKv300::Execute(const std::vector<std::uint8_t
 std::vector<std::uint8_t> SimulatedKv300::Receive(const std::uint8_t* bytes, int length)
 {
     std::vector<std::uint8_t> reply;
+    if (m_lineBaud != 0 && m_lineBaud != deviceBaud)
+        return reply;
     m_pending.insert(m_pending.end(), bytes, bytes + length);
     while (!m_pending.empty()) {
         const int needed = CommandLength();

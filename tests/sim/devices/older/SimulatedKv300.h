@@ -18,7 +18,9 @@ namespace SimDevices {
 // stream commands.
 class SimulatedKv300 final : public SimulatedSerialPeer {
 public:
+    // Bytes at a rate other than the device's are lost.
     std::vector<std::uint8_t> Receive(const std::uint8_t* bytes, int length) override;
+    void OnLineRate(int baud) override { m_lineBaud = baud; }
 
     // ---- What the host did ----
     int identifyCount = 0;
@@ -32,8 +34,10 @@ public:
 
     // ---- How it behaves ----
     bool runsFromRam = false;
-    // The patch ran (the line settings it makes are in force).
+    // The patch ran: its fifth store chose the line rate (3: 125,000 baud
+    // for the bridge, else 19,200).
     bool patched = false;
+    int deviceBaud = 19200;
     // Identify is not answered.
     bool silent = false;
     // The echo of that record (0-based) is off by one.
@@ -56,6 +60,7 @@ private:
     std::vector<std::uint8_t> m_pending;
     int m_records = 0;
     int m_lastLoadLength = 0;
+    int m_lineBaud = 0;
 };
 
 }  // namespace SimDevices

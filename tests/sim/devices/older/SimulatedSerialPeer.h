@@ -11,6 +11,8 @@ class SimulatedSerialPeer {
 public:
     virtual ~SimulatedSerialPeer() = default;
     virtual std::vector<std::uint8_t> Receive(const std::uint8_t* bytes, int length) = 0;
+    // The host set the line to this rate.
+    virtual void OnLineRate(int /*baud*/) {}
 };
 
 }  // namespace SimDevices

@@ -37,6 +37,10 @@ bool SimulatedUsbSerialBridge::OnControlOut(std::uint8_t request, std::uint16_t 
     m_requests.push_back({request, value});
     if (request == 0x19 && value == 1)
         m_toHost.clear();
+    if (m_peer != nullptr && request == 0x11)
+        m_peer->OnLineRate(value);
+    if (m_peer != nullptr && request == 0x12 && value != 0)
+        m_peer->OnLineRate(0xB71B0 / value);
     return true;
 }
 
