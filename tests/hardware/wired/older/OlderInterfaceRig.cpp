@@ -15,6 +15,9 @@ const char* const kOlderDatasheets = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Sensor ID="301" Tag="Wheel" NumInputs="2" IsDigitalCounter="1">
       <Measurement ID="0" Type="RawDigital" DataSize="4"/>
     </Sensor>
+    <Sensor ID="303" Tag="Tally" NumInputs="1" IsDigitalCounter="1">
+      <Measurement ID="0" Type="RawDigital" DataSize="2"/>
+    </Sensor>
     <Sensor ID="302" Tag="Gate" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/></Sensor>
     <Sensor ID="1131" Tag="Rotary" NumInputs="2" IsDigitalCounter="1">
       <Measurement ID="0" Type="RawDigital" DataSize="2"/>
@@ -61,7 +64,7 @@ const char* const kOlderDatasheets = R"(<?xml version="1.0" encoding="UTF-8"?>
   </Outputs>
   <SensorGroups>
     <Group ID="6" SensorIDs="100,20129"/>
-    <Group ID="8" SensorIDs="300,301,302,1131,21130"/>
+    <Group ID="8" SensorIDs="300,301,302,303,1131,21130"/>
   </SensorGroups>
 </Datasheets>
 )";

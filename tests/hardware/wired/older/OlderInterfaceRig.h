@@ -16,6 +16,8 @@ enum RigSensor {
     kCounterSensor = 300,
     kTwoInputCounter = 301,
     kEdgeSensor = 302,
+    // Counts with 16-bit samples.
+    kTallySensor = 303,
     kHighVoltage = 20129,
     kTwoSignal = 20302,
     kPairedTimer = 21130,
