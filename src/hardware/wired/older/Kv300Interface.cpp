@@ -10,7 +10,6 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
-#include "hardware/wired/older/IDigitalEdgeSink.h"
 #include "hardware/wired/older/LinkPause.h"
 #include "hardware/wired/older/OlderInterfaceSupport.h"
 #include "hardware/wired/older/OlderSensorIds.h"
@@ -24,7 +23,6 @@ constexpr double kKv300TriggerCountsPerVolt = 204.7;
 constexpr double kKv300TriggerMaxPeriod = 1e-3;
 constexpr double kKv300ShortestPeriod = 50e-6;
 constexpr double kKv300ShortestPeriodTwoAnalog = 100e-6;
-constexpr double kKv300LongestPeriod = 3600.0;
 constexpr int kKv300ReadingSettleMs = 50;
 
 std::uint32_t Kv300RoundedMicroseconds(double seconds)
@@ -35,10 +33,9 @@ std::uint32_t Kv300RoundedMicroseconds(double seconds)
 
 }  // namespace
 
-Kv300Interface::Kv300Interface(InterfaceEnvironment environment) : QuarvoInterface(kType, environment)
+Kv300Interface::Kv300Interface(InterfaceEnvironment environment)
+    : OlderInterface(kType, QStringLiteral("Kv300"), environment)
 {
-    SetName(QStringLiteral("Kv300"));
-    LoadInterfaceDatasheet(kType);
 }
 
 Kv300Interface::~Kv300Interface()
@@ -58,23 +55,11 @@ bool Kv300Interface::ConnectToHardware(const QString&)
     return m_driver != nullptr && m_driver->Connect();
 }
 
-bool Kv300Interface::SaveSettings(QDomElement& element)
-{
-    QuarvoInterface::SaveSettings(element);
-    return true;
-}
-
-QuarvoSensor* Kv300Interface::SensorOn(int channel) const
-{
-    const QuarvoInterfaceChannel* held = GetChannel(channel);
-    return held != nullptr ? held->GetSensor() : nullptr;
-}
-
 // ---- Set-up ----
 
 bool Kv300Interface::SendSetup()
 {
-    m_analogEntries.clear();
+    m_analogChannels.clear();
     std::vector<OlderStreamParser::Entry> entries;
     m_driver->SetTrigger(0, 0, 0);
     std::uint8_t analogBits = 0;
@@ -92,7 +77,7 @@ bool Kv300Interface::SendSetup()
         if (sensor->GetGain() > 1)
             sensor->SetGain(channel == 2 ? 0 : 1);
         const bool tenfold = sensor->GetGain() == 1;
-        m_analogEntries.push_back({channel, tenfold ? 10.0 : 1.0});
+        m_analogChannels.push_back(channel);
         entries.push_back({OlderStreamParser::EntryKind::Analog, channel, tenfold ? 10.0 : 1.0});
         lastPeriod = sensor->GetSampleRate(true);
         analogBits |= std::uint8_t(1 << (2 * channel + (tenfold ? 1 : 0)));
@@ -100,7 +85,7 @@ bool Kv300Interface::SendSetup()
     QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
     const QuarvoSensor* triggerSensor = nullptr;
     int triggerEntry = 0;
-    const bool customTimers = m_edgeSink != nullptr && m_edgeSink->HasCustomTimers();
+    const bool customTimers = HasCustomTimers();
     for (int input = 0; input < 2; ++input) {
         const int channel = kKv300FirstDigitalChannel + input;
         QuarvoSensor* sensor = SensorOn(channel);
@@ -108,7 +93,7 @@ bool Kv300Interface::SendSetup()
             (trigger->frameMode == 2 || trigger->frameMode == 3) && triggerSensor == nullptr &&
             trigger->triggerMeasurement->GetOwningSensor() == sensor && sensor->GetSampleRate(true) <= kKv300TriggerMaxPeriod) {
             triggerSensor = sensor;
-            triggerEntry = int(m_analogEntries.size());
+            triggerEntry = int(m_analogChannels.size());
         }
         if (sensor != nullptr && OlderSensorIds::IsPairedInput(sensor->GetId())) {
             digitalBits |= 0x80;
@@ -132,7 +117,7 @@ bool Kv300Interface::SendSetup()
             edgesOrPaired = true;
         }
     }
-    m_parser.SetEntries(entries);
+    Parser().SetEntries(entries);
     bool sent = m_driver->SetChannels(analogBits, digitalBits);
     if (edgesOrPaired) {
         const auto ticks = entries.empty() ? 0u : std::uint32_t(std::round(lastPeriod * 10000.0));
@@ -178,7 +163,7 @@ bool Kv300Interface::StartSampling(quint32)
 {
     if (m_driver == nullptr)
         return false;
-    m_parser.Restart();
+    Parser().Restart();
     return m_driver->StartSampling();
 }
 
@@ -193,72 +178,34 @@ bool Kv300Interface::StopSampling()
 
 // ---- Stream ----
 
-void Kv300Interface::ReportOverflow(const char* message)
-{
-    qDebug().noquote() << QLatin1String(message);
-    OlderInterfaceSupport::RaiseOverflow(Hardware());
-    StopSampling();
-}
-
 void Kv300Interface::PollForData()
 {
     if (m_driver == nullptr)
         return;
     int count = 0;
-    if (!m_driver->ReadSamples(m_parser.FreeSpace(), m_parser.FreeCount(), &count))
-        ReportOverflow("Kv300 driver overflow error");
-    if (count <= 0)
-        return;
-    if (QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
-        trigger != nullptr && trigger->triggerMeasurement != nullptr && trigger->hardwareTriggerArmed &&
-        !trigger->triggered) {
-        trigger->triggered = true;
-        trigger->triggerTime = 0.0;
-    }
-    m_parser.Accept(count, *this);
-}
-
-void Kv300Interface::OnAnalogSample(int channel, const double* values, int count)
-{
-    OlderInterfaceSupport::DeliverDoubles(SensorOn(channel), values, count, m_singleReading);
-}
-
-void Kv300Interface::OnCountDifference(int channel, std::int32_t difference)
-{
-    OlderInterfaceSupport::DeliverInt32(SensorOn(channel), difference, m_singleReading);
+    if (!m_driver->ReadSamples(Parser().FreeSpace(), Parser().FreeCount(), &count))
+        ReportLostStream("Kv300 driver overflow error");
+    AcceptStream(count);
 }
 
 void Kv300Interface::OnDigitalValue(int channel, std::int16_t raw)
 {
-    OlderInterfaceSupport::DeliverInt16(SensorOn(channel), raw, m_singleReading);
+    OlderInterfaceSupport::DeliverInt16(SensorOn(channel), raw, IsSingleReading());
 }
 
 void Kv300Interface::OnInputsChanged(unsigned changed, unsigned state, double seconds)
 {
-    if (m_edgeSink == nullptr)
-        return;
-    for (int input = 0; input < 2; ++input) {
-        if ((changed & (1u << input)) != 0)
-            m_edgeSink->OnEdge(seconds, kKv300FirstDigitalChannel + input, (state & (1u << input)) != 0 ? 2 : 1);
-    }
+    ReportEdges(changed, state, seconds, 0x3, kKv300FirstDigitalChannel);
 }
 
 void Kv300Interface::OnCount(unsigned, std::uint16_t count)
 {
-    OlderInterfaceSupport::DeliverInt32(SensorOn(kKv300FirstDigitalChannel), count, m_singleReading);
+    OlderInterfaceSupport::DeliverInt32(SensorOn(kKv300FirstDigitalChannel), count, IsSingleReading());
 }
 
 void Kv300Interface::OnOverflowMarker()
 {
-    const QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
-    if (trigger != nullptr && trigger->triggerMeasurement != nullptr) {
-        for (const AnalogEntry& entry : m_analogEntries) {
-            if (QuarvoSensor* sensor = SensorOn(entry.channel))
-                sensor->SetFrameDone(true);
-        }
-        return;
-    }
-    ReportOverflow("Kv300 hardware overflow error");
+    OnStreamLost(m_analogChannels, "Kv300 hardware overflow error");
 }
 
 // ---- Single readings and rates ----
@@ -275,22 +222,18 @@ double Kv300Interface::ReadMeasurementNow(QuarvoMeasurement* measurement)
     SendSetup();
     m_driver->RequestReading();
     LinkPause::For(kKv300ReadingSettleMs);
-    m_singleReading = true;
+    SetSingleReading(true);
     PollForData();
-    m_singleReading = false;
+    SetSingleReading(false);
     return measurement->GetCurrentValue();
 }
 
 double Kv300Interface::LimitSampleRate(const Drosk::ISensor* sensor, double period, bool)
 {
-    const auto* own = dynamic_cast<const QuarvoSensor*>(sensor);
-    if (own == nullptr || FindChannelOfSensor(own) == nullptr)
+    if (OwnSensor(sensor) == nullptr)
         return 0.0;
-    int analogSensors = 0;
-    for (int channel = 0; channel < kKv300FirstDigitalChannel; ++channel)
-        analogSensors += SensorOn(channel) != nullptr ? 1 : 0;
     return OlderInterfaceSupport::WholeMicroseconds(
-        std::clamp(period, analogSensors >= 2 ? kKv300ShortestPeriodTwoAnalog : kKv300ShortestPeriod, kKv300LongestPeriod));
+        ClampPeriod(period, kKv300ShortestPeriod, kKv300ShortestPeriodTwoAnalog));
 }
 
 bool Kv300Interface::SharesRate(const QuarvoSensor& sensor) const
@@ -301,8 +244,8 @@ bool Kv300Interface::SharesRate(const QuarvoSensor& sensor) const
 std::vector<Drosk::ISensor*> Kv300Interface::GetRateLinkedSensors(const Drosk::ISensor* sensor)
 {
     std::vector<Drosk::ISensor*> linked;
-    const auto* own = dynamic_cast<const QuarvoSensor*>(sensor);
-    if (own == nullptr || FindChannelOfSensor(own) == nullptr || !SharesRate(*own))
+    const QuarvoSensor* own = OwnSensor(sensor);
+    if (own == nullptr || !SharesRate(*own))
         return linked;
     for (int channel = 0; channel < kKv300ChannelCount; ++channel) {
         QuarvoSensor* other = SensorOn(channel);

@@ -3,17 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/wired/older/Kv300Driver.h"
-#include "hardware/wired/older/OlderStreamParser.h"
-
-class IDigitalEdgeSink;
+#include "hardware/wired/older/OlderInterface.h"
 
 // The smaller older interface (type 10, "Kv300"): analog channels 0 to 2
 // and digital inputs on channels 3 and 4, reached over a serial line or the
 // USB-serial bridge. It sends the set-up commands for the attached sensors,
 // parses the stream into them and takes single readings.
-class Kv300Interface final : public QuarvoInterface, private OlderStreamSink {
+class Kv300Interface final : public OlderInterface {
 public:
     static constexpr int kType = 10;
 
@@ -36,33 +33,20 @@ public:
     // sensor.
     double LimitSampleRate(const Drosk::ISensor* sensor, double period, bool burst) override;
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor* sensor) override;
-    bool SaveSettings(QDomElement& element) override;
 
-    void SetDigitalEdgeSink(IDigitalEdgeSink* sink) { m_edgeSink = sink; }
     Kv300Driver* GetDriver() const { return m_driver.get(); }
 
 private:
-    struct AnalogEntry {
-        int channel;
-        double divisor;
-    };
-
     // ---- OlderStreamSink ----
-    void OnAnalogSample(int channel, const double* values, int count) override;
-    void OnCountDifference(int channel, std::int32_t difference) override;
     void OnDigitalValue(int channel, std::int16_t raw) override;
     void OnInputsChanged(unsigned changed, unsigned state, double seconds) override;
     void OnCount(unsigned selector, std::uint16_t count) override;
     void OnOverflowMarker() override;
 
-    QuarvoSensor* SensorOn(int channel) const;
     bool SendSetup();
     bool SharesRate(const QuarvoSensor& sensor) const;
-    void ReportOverflow(const char* message);
 
     std::unique_ptr<Kv300Driver> m_driver;
-    OlderStreamParser m_parser;
-    std::vector<AnalogEntry> m_analogEntries;
-    IDigitalEdgeSink* m_edgeSink = nullptr;
-    bool m_singleReading = false;
+    // The channels of the analog entries, in entry order.
+    std::vector<int> m_analogChannels;
 };

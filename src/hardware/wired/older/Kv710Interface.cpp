@@ -14,7 +14,6 @@
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
-#include "hardware/wired/older/IDigitalEdgeSink.h"
 #include "hardware/wired/older/Kv710SerialDriver.h"
 #include "hardware/wired/older/Kv710USBDriver.h"
 #include "hardware/wired/older/OlderInterfaceSupport.h"
@@ -29,7 +28,6 @@ constexpr int kKv710VoltageRangeGroup = 6;
 constexpr int kKv710SharedRateGroup = 17;
 constexpr double kKv710ShortestPeriod = 4e-6;
 constexpr double kKv710ShortestPeriodTwoAnalog = 10e-6;
-constexpr double kKv710LongestPeriod = 3600.0;
 constexpr double kKv710PairedTimerPeriod = 0.025;
 
 const Kv710Driver::Cdb kConfigurationCdb{Kv710Driver::kWriteConfiguration, 0x80, 0, 0, 32, 0};
@@ -37,10 +35,9 @@ const Kv710Driver::Cdb kSingleReadingCdb{Kv710Driver::kReadData, 0x20, 0, 0, 32,
 
 }  // namespace
 
-Kv710Interface::Kv710Interface(InterfaceEnvironment environment) : QuarvoInterface(kType, environment)
+Kv710Interface::Kv710Interface(InterfaceEnvironment environment)
+    : OlderInterface(kType, QStringLiteral("Kv710"), environment)
 {
-    SetName(QStringLiteral("Kv710"));
-    LoadInterfaceDatasheet(kType);
     if (Drosk::IDrosk* hardware = Hardware()) {
         hardware->SensorAdded.AddHandler(SensorDelegate(this, &Kv710Interface::OnSensorAdded));
         hardware->SensorRemoved.AddHandler(SensorDelegate(this, &Kv710Interface::OnSensorRemoved));
@@ -85,18 +82,6 @@ QVector<Drosk::IOutput*> Kv710Interface::GetOutputs() const
     return outputs;
 }
 
-bool Kv710Interface::SaveSettings(QDomElement& element)
-{
-    QuarvoInterface::SaveSettings(element);
-    return true;
-}
-
-QuarvoSensor* Kv710Interface::SensorOn(int channel) const
-{
-    const QuarvoInterfaceChannel* held = GetChannel(channel);
-    return held != nullptr ? held->GetSensor() : nullptr;
-}
-
 QuarvoOutput* Kv710Interface::GeneratorOutput() const
 {
     const QuarvoInterfaceChannel* channel = GetChannel(kOutputChannel);
@@ -129,7 +114,7 @@ Kv710Configuration::Input Kv710Interface::DescribeChannels() const
                                                 sensor->IsDigitalCounter(),
                                                 sensor->GetSensorResolution()};
     }
-    input.customTimers = m_edgeSink != nullptr && m_edgeSink->HasCustomTimers();
+    input.customTimers = HasCustomTimers();
     if (const QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
         trigger != nullptr && trigger->triggerMeasurement != nullptr) {
         input.trigger.frameMode = trigger->frameMode;
@@ -147,7 +132,7 @@ bool Kv710Interface::SendConfiguration()
     if (trigger != nullptr)
         trigger->hardwareTriggerArmed = false;
     m_configuration = Kv710Configuration::Build(DescribeChannels());
-    m_parser.SetEntries(m_configuration.streamEntries);
+    Parser().SetEntries(m_configuration.streamEntries);
     if (!m_configuration.valid) {
         qDebug().noquote() << QStringLiteral("Kv710Interface::PrepareSampling: too many analog entries");
         return false;
@@ -187,7 +172,7 @@ bool Kv710Interface::StartSampling(quint32)
 {
     if (m_driver == nullptr)
         return false;
-    m_parser.Restart();
+    Parser().Restart();
     m_bytesReceived = 0;
     return m_driver->ExecuteCommand({Kv710Driver::kStartStreaming, 0, 0, 0, 0, 0}, true, nullptr, 0, nullptr, 0);
 }
@@ -208,28 +193,11 @@ void Kv710Interface::PollForData()
     if (m_driver == nullptr)
         return;
     int count = 0;
-    m_driver->ReadSamples(m_parser.FreeSpace(), m_parser.FreeCount(), &count);
+    m_driver->ReadSamples(Parser().FreeSpace(), Parser().FreeCount(), &count);
     if (count <= 0)
         return;
     m_bytesReceived += std::uint64_t(count);
-    if (QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
-        trigger != nullptr && trigger->triggerMeasurement != nullptr && trigger->hardwareTriggerArmed &&
-        !trigger->triggered) {
-        // The device streams only once its trigger has fired.
-        trigger->triggered = true;
-        trigger->triggerTime = 0.0;
-    }
-    m_parser.Accept(count, *this);
-}
-
-void Kv710Interface::OnAnalogSample(int channel, const double* values, int count)
-{
-    OlderInterfaceSupport::DeliverDoubles(SensorOn(channel), values, count, m_singleReading);
-}
-
-void Kv710Interface::OnCountDifference(int channel, std::int32_t difference)
-{
-    OlderInterfaceSupport::DeliverInt32(SensorOn(channel), difference, m_singleReading);
+    AcceptStream(count);
 }
 
 void Kv710Interface::OnDigitalValue(int channel, std::int16_t raw)
@@ -242,40 +210,32 @@ void Kv710Interface::OnDigitalValue(int channel, std::int16_t raw)
         sensor->SetSampleIndex(1);
         return;
     }
-    OlderInterfaceSupport::DeliverInt16(sensor, raw, m_singleReading);
+    OlderInterfaceSupport::DeliverInt16(sensor, raw, IsSingleReading());
 }
 
 void Kv710Interface::OnInputsChanged(unsigned changed, unsigned state, double seconds)
 {
-    if (m_edgeSink == nullptr)
-        return;
+    unsigned reporting = 0;
     for (int input = 0; input < 4; ++input) {
-        if ((changed & (1u << input)) != 0 && m_configuration.modes[std::size_t(input)] == Kv710Configuration::kEdges)
-            m_edgeSink->OnEdge(seconds, Kv710Configuration::kFirstDigitalChannel + input,
-                               (state & (1u << input)) != 0 ? 2 : 1);
+        if (m_configuration.modes[std::size_t(input)] == Kv710Configuration::kEdges)
+            reporting |= 1u << input;
     }
+    ReportEdges(changed, state, seconds, reporting, Kv710Configuration::kFirstDigitalChannel);
 }
 
 void Kv710Interface::OnCount(unsigned selector, std::uint16_t count)
 {
     const int channel = (selector & 4) != 0 ? 7 : (selector & 2) != 0 ? 6 : (selector & 1) != 0 ? 5 : -1;
     if (channel >= 0)
-        OlderInterfaceSupport::DeliverInt32(SensorOn(channel), count, m_singleReading);
+        OlderInterfaceSupport::DeliverInt32(SensorOn(channel), count, IsSingleReading());
 }
 
 void Kv710Interface::OnOverflowMarker()
 {
-    const QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
-    if (trigger != nullptr && trigger->triggerMeasurement != nullptr) {
-        for (const Kv710Configuration::AnalogEntry& entry : m_configuration.analogEntries) {
-            if (QuarvoSensor* sensor = SensorOn(entry.channel))
-                sensor->SetFrameDone(true);
-        }
-        return;
-    }
-    qDebug().noquote() << QStringLiteral("Kv710 hardware overflow error");
-    OlderInterfaceSupport::RaiseOverflow(Hardware());
-    StopSampling();
+    std::vector<int> analogChannels;
+    for (const Kv710Configuration::AnalogEntry& entry : m_configuration.analogEntries)
+        analogChannels.push_back(entry.channel);
+    OnStreamLost(analogChannels, "Kv710 hardware overflow error");
 }
 
 // ---- Single readings ----
@@ -321,13 +281,10 @@ double Kv710Interface::ReadMeasurementNow(QuarvoMeasurement* measurement)
 
 double Kv710Interface::LimitSampleRate(const Drosk::ISensor* sensor, double period, bool)
 {
-    const auto* own = dynamic_cast<const QuarvoSensor*>(sensor);
-    if (own == nullptr || FindChannelOfSensor(own) == nullptr)
+    const QuarvoSensor* own = OwnSensor(sensor);
+    if (own == nullptr)
         return 0.0;
-    int analogSensors = 0;
-    for (int channel = 0; channel <= 2; ++channel)
-        analogSensors += SensorOn(channel) != nullptr ? 1 : 0;
-    double limited = std::clamp(period, analogSensors >= 2 ? kKv710ShortestPeriodTwoAnalog : kKv710ShortestPeriod, kKv710LongestPeriod);
+    double limited = ClampPeriod(period, kKv710ShortestPeriod, kKv710ShortestPeriodTwoAnalog);
     const QuarvoSensor* first = SensorOn(5);
     const QuarvoSensor* second = SensorOn(7);
     if (limited < kKv710PairedTimerPeriod && first != nullptr && second != nullptr &&
@@ -340,8 +297,8 @@ double Kv710Interface::LimitSampleRate(const Drosk::ISensor* sensor, double peri
 std::vector<Drosk::ISensor*> Kv710Interface::GetRateLinkedSensors(const Drosk::ISensor* sensor)
 {
     std::vector<Drosk::ISensor*> linked;
-    const auto* own = dynamic_cast<const QuarvoSensor*>(sensor);
-    if (own == nullptr || FindChannelOfSensor(own) == nullptr)
+    const QuarvoSensor* own = OwnSensor(sensor);
+    if (own == nullptr)
         return linked;
     const auto add = [&linked, own](QuarvoSensor* other) {
         if (other != nullptr && other != own && std::find(linked.begin(), linked.end(), other) == linked.end())

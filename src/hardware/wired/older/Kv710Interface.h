@@ -2,12 +2,9 @@
 
 #include <memory>
 
-#include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/wired/older/Kv710Configuration.h"
 #include "hardware/wired/older/Kv710Driver.h"
-#include "hardware/wired/older/OlderStreamParser.h"
-
-class IDigitalEdgeSink;
+#include "hardware/wired/older/OlderInterface.h"
 
 // The larger older interface (type 9): analog channels 0 to 2 and 4, the
 // two-signal sensor's channel 3, digital inputs on channels 5 to 8 and the
@@ -15,7 +12,7 @@ class IDigitalEdgeSink;
 // turns the attached sensors into the device's sampling configuration,
 // parses the sample stream into the sensors, takes single readings and
 // drives the generator.
-class Kv710Interface final : public QuarvoInterface, private OlderStreamSink {
+class Kv710Interface final : public OlderInterface {
 public:
     static constexpr int kType = 9;
     static constexpr int kOutputChannel = 9;
@@ -48,10 +45,7 @@ public:
     bool SetOutputWaveType(QuarvoOutput* output) override;
     bool SetOutputFrequency(QuarvoOutput* output) override;
     bool SetOutputAmplitude(QuarvoOutput* output) override;
-    bool SaveSettings(QDomElement& element) override;
 
-    // Where the digital inputs' transitions go; none by default.
-    void SetDigitalEdgeSink(IDigitalEdgeSink* sink) { m_edgeSink = sink; }
     Kv710Driver* GetDriver() const { return m_driver.get(); }
     // The configuration last sent.
     const Kv710Configuration::Result& GetConfiguration() const { return m_configuration; }
@@ -60,14 +54,11 @@ public:
 
 private:
     // ---- OlderStreamSink ----
-    void OnAnalogSample(int channel, const double* values, int count) override;
-    void OnCountDifference(int channel, std::int32_t difference) override;
     void OnDigitalValue(int channel, std::int16_t raw) override;
     void OnInputsChanged(unsigned changed, unsigned state, double seconds) override;
     void OnCount(unsigned selector, std::uint16_t count) override;
     void OnOverflowMarker() override;
 
-    QuarvoSensor* SensorOn(int channel) const;
     QuarvoOutput* GeneratorOutput() const;
     bool HasHighVoltageSensor() const;
     bool SendConfiguration();
@@ -78,9 +69,6 @@ private:
     void ReplaceDriver(std::unique_ptr<Kv710Driver> driver);
 
     std::unique_ptr<Kv710Driver> m_driver;
-    OlderStreamParser m_parser;
     std::uint64_t m_bytesReceived = 0;
     Kv710Configuration::Result m_configuration;
-    IDigitalEdgeSink* m_edgeSink = nullptr;
-    bool m_singleReading = false;
 };
