@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QtCore/QThread>
-
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "hardware/wired/older/Kv710SerialDriver.h"
 #include "hardware/wired/older/Kv710USBDriver.h"
 #include "hardware/wired/older/FakeSerialLine.h"
 #include "hardware/wired/older/LinkTestClock.h"
+#include "hardware/wired/older/ReaderWait.h"
 #include "hardware/wired/usb/WinUsbDriver.h"
 #include "sim/devices/older/SimulatedKv710.h"
 #include "support/LogCapture.h"
@@ -17,6 +14,7 @@
 namespace {
 
 using OlderTestSupport::FakeSerialLine;
+using OlderTestSupport::Eventually;
 using OlderTestSupport::LinkTestClock;
 using SimDevices::SimulatedKv710;
 using TestSupport::LogCapture;
@@ -164,19 +162,6 @@ TEST(Kv710SerialDriver, StreamingRunsFromStartToStopWhichDropsUnreadBytes)
 struct UsbRig {
     UsbRig() : key(bus.Plug(device)), usb(bus.Open(key), 0x0945, 9, false) {}
 
-    // Waits (briefly, for the reader thread) until the condition holds.
-    template <class Condition>
-    static bool Eventually(Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (;;) {
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            std::this_thread::yield();
-        }
-    }
     std::vector<std::uint8_t> Drain()
     {
         std::vector<std::uint8_t> all;
@@ -221,14 +206,14 @@ TEST(Kv710USBDriver, StreamFlowsUntilStopAndIsReadToTheEnd)
     EXPECT_TRUE(rig.driver->ExecuteCommand({0x02, 0, 0, 0, 0, 0}, true, nullptr, 0, nullptr, 0));
     EXPECT_TRUE(rig.device.IsStreaming());
     std::vector<std::uint8_t> received;
-    ASSERT_TRUE(UsbRig::Eventually([&] {
+    ASSERT_TRUE(Eventually([&] {
         const std::vector<std::uint8_t> more = rig.Drain();
         received.insert(received.end(), more.begin(), more.end());
         return received.size() == 5;
     }));
     rig.device.QueueStream({0x62});
     EXPECT_TRUE(rig.driver->ExecuteCommand({0x05, 0, 0, 0, 0, 0}, true, nullptr, 0, nullptr, 0));
-    ASSERT_TRUE(UsbRig::Eventually([&] { return !rig.driver->IsStreaming(); }));
+    ASSERT_TRUE(Eventually([&] { return !rig.driver->IsStreaming(); }));
     std::uint8_t buffer[8];
     int got = 0;
     while (rig.driver->ReadSamples(buffer, 8, &got)) {
@@ -247,15 +232,15 @@ TEST(Kv710USBDriver, ATransferReachingTheReserveEndsStreamingWithFifteenOverflow
         EXPECT_TRUE(rig.driver->ExecuteCommand({0x02, 0, 0, 0, 0, 0}, true, nullptr, 0, nullptr, 0));
         std::vector<std::uint8_t> all;
         if (total == 262124) {
-            ASSERT_TRUE(UsbRig::Eventually([&] { return rig.driver->HasOverflowed(); }));
+            ASSERT_TRUE(Eventually([&] { return rig.driver->HasOverflowed(); }));
             EXPECT_FALSE(rig.driver->IsStreaming());
             all = rig.Drain();
             ASSERT_EQ(all.size(), std::size_t(kHeld + 15));
             EXPECT_EQ(std::vector<std::uint8_t>(all.end() - 15, all.end()), std::vector<std::uint8_t>(15, 0x62));
         } else {
             // Nothing is taken out before the device has sent it all.
-            ASSERT_TRUE(UsbRig::Eventually([&] { return rig.device.StreamLeft() == 0; }));
-            ASSERT_TRUE(UsbRig::Eventually([&] {
+            ASSERT_TRUE(Eventually([&] { return rig.device.StreamLeft() == 0; }));
+            ASSERT_TRUE(Eventually([&] {
                 const std::vector<std::uint8_t> more = rig.Drain();
                 all.insert(all.end(), more.begin(), more.end());
                 return all.size() >= std::size_t(total);
@@ -271,7 +256,7 @@ TEST(Kv710USBDriver, AFailedBulkReadEndsStreamingAndTheDriverStillStops)
     UsbRig rig;
     rig.device.failBulk = true;
     EXPECT_TRUE(rig.driver->ExecuteCommand({0x02, 0, 0, 0, 0, 0}, true, nullptr, 0, nullptr, 0));
-    ASSERT_TRUE(UsbRig::Eventually([&] { return rig.driver->HadReadError(); }));
+    ASSERT_TRUE(Eventually([&] { return rig.driver->HadReadError(); }));
     EXPECT_FALSE(rig.driver->IsStreaming());
     rig.driver.reset();
 }

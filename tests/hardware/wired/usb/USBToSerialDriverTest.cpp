@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "hardware/wired/usb/USBToSerialDriver.h"
+#include "hardware/wired/older/ReaderWait.h"
 #include "hardware/wired/usb/WinUsbDriver.h"
 #include "platform/clock/SimulatedClock.h"
 #include "sim/devices/older/SimulatedUsbSerialBridge.h"
@@ -13,6 +13,7 @@
 namespace {
 
 using SimDevices::SimulatedUsbSerialBridge;
+using OlderTestSupport::Eventually;
 using TestSupport::LogCapture;
 
 // Answers every byte with the byte plus one.
@@ -26,19 +27,6 @@ public:
         return answer;
     }
 };
-
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::yield();
-    }
-}
 
 struct BridgeRig {
     BridgeRig() : key(bus.Plug(device)), usb(bus.Open(key), 0x0945, 256, false) {}
