@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "hardware/sensors/MacroRig.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/wired/older/FakeSerialLine.h"
 #include "hardware/wired/older/Kv300Interface.h"
 #include "hardware/wired/older/LinkTestClock.h"
@@ -71,6 +74,21 @@ TEST(Kv300Interface, SetupCommandsFollowTheGainRules)
     rig.Stream({0x10, 0x40, 0x00, 0x40, 0x00});
     EXPECT_EQ(first->GetSampleIndex(), 1);
     EXPECT_EQ(third->GetSampleIndex(), 1);
+}
+
+TEST(Kv300Interface, AGainLoweredForTheDeviceScalesItsValues)
+{
+    Kv300Rig rig;
+    QuarvoSensor* volts = rig.Attach(0, kVoltSensor);
+    volts->SetGain(2);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    QuarvoMeasurement* measurement = volts->GetMeasurementAt(0);
+    measurement->GetMacro()->SetDeliveryBuffer(64, true);
+    TestSupport::DeliveryRecorder recorder(*measurement);
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    rig.Stream({0x10, 0x40, 0x00});
+    EXPECT_EQ(rig.device.commands[1], (Bytes{0x11, 0x02, 0x00})) << "the device amplifies ten times";
+    EXPECT_EQ(recorder.Values(), std::vector<double>{0.5}) << "5 V at the input over the tenfold gain";
 }
 
 TEST(Kv300Interface, DigitalInputsCountReportEdgesOrPair)
