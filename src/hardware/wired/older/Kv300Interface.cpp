@@ -1,12 +1,9 @@
 #include "hardware/wired/older/Kv300Interface.h"
 
-#include <QtCore/QDebug>
-
 #include <algorithm>
 #include <cmath>
 
 #include "hardware/manager/ZDatasheetDatabase.h"
-#include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
@@ -24,12 +21,6 @@ constexpr double kKv300TriggerMaxPeriod = 1e-3;
 constexpr double kKv300ShortestPeriod = 50e-6;
 constexpr double kKv300ShortestPeriodTwoAnalog = 100e-6;
 constexpr int kKv300ReadingSettleMs = 50;
-
-std::uint32_t Kv300RoundedMicroseconds(double seconds)
-{
-    const double rounded = std::round(seconds * 1e6);
-    return rounded > 0.0 && rounded < 4294967295.0 ? std::uint32_t(rounded) : 0;
-}
 
 }  // namespace
 
@@ -123,7 +114,7 @@ bool Kv300Interface::SendSetup()
         const auto ticks = entries.empty() ? 0u : std::uint32_t(std::round(lastPeriod * 10000.0));
         sent = m_driver->SetTiming(100, ticks, pairedPeriod) && sent;
     } else if (!entries.empty()) {
-        sent = m_driver->SetTiming(Kv300RoundedMicroseconds(lastPeriod), 1, 0) && sent;
+        sent = m_driver->SetTiming(OlderInterfaceSupport::RoundedMicroseconds(lastPeriod), 1, 0) && sent;
     } else {
         sent = m_driver->SetTiming(0, 0, 0) && sent;
     }

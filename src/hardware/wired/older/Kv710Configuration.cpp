@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "hardware/wired/older/OlderInterfaceSupport.h"
 #include "hardware/wired/older/OlderSensorIds.h"
 
 namespace Kv710Configuration {
 namespace {
 
-constexpr double kMicrosecondsPerSecond = 1e6;
 constexpr std::uint32_t kPeriodWithoutSensors = 100000;
 constexpr std::uint32_t kTickMicroseconds = 100;
 constexpr double kTriggerCountsPerVolt = 3276.7;
@@ -35,12 +35,6 @@ void PutLong(Block& block, int at, std::uint32_t value)
     PutWord(block, at + 2, value & 0xFFFF);
 }
 
-std::uint32_t Microseconds(double seconds)
-{
-    const double rounded = std::round(seconds * kMicrosecondsPerSecond);
-    return rounded > 0.0 && rounded < 4294967295.0 ? std::uint32_t(rounded) : 0;
-}
-
 // Inputs 0 to 2 in paired mode as bits, as the device codes them.
 int PairedCode(const std::array<InputMode, 4>& modes)
 {
@@ -63,7 +57,7 @@ struct Builder {
     void TakeBasePeriod(const Slot& slot)
     {
         if (basePeriod == 0)
-            basePeriod = Microseconds(slot.periodSeconds);
+            basePeriod = OlderInterfaceSupport::RoundedMicroseconds(slot.periodSeconds);
     }
 
     void AddAnalog(int channel, int code, double divisor, const Slot& slot)
@@ -118,7 +112,7 @@ struct Builder {
             } else if (OlderSensorIds::IsPairedInput(slot.id)) {
                 mode = kPaired;
                 if (pairedPeriod == 0)
-                    pairedPeriod = Microseconds(slot.periodSeconds);
+                    pairedPeriod = OlderInterfaceSupport::RoundedMicroseconds(slot.periodSeconds);
             } else {
                 mode = slot.counting ? kCounting : kEdges;
             }

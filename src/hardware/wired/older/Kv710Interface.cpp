@@ -173,7 +173,6 @@ bool Kv710Interface::StartSampling(quint32)
     if (m_driver == nullptr)
         return false;
     Parser().Restart();
-    m_bytesReceived = 0;
     return m_driver->ExecuteCommand({Kv710Driver::kStartStreaming, 0, 0, 0, 0, 0}, true, nullptr, 0, nullptr, 0);
 }
 
@@ -194,9 +193,6 @@ void Kv710Interface::PollForData()
         return;
     int count = 0;
     m_driver->ReadSamples(Parser().FreeSpace(), Parser().FreeCount(), &count);
-    if (count <= 0)
-        return;
-    m_bytesReceived += std::uint64_t(count);
     AcceptStream(count);
 }
 

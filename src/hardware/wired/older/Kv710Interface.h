@@ -69,6 +69,5 @@ private:
     void ReplaceDriver(std::unique_ptr<Kv710Driver> driver);
 
     std::unique_ptr<Kv710Driver> m_driver;
-    std::uint64_t m_bytesReceived = 0;
     Kv710Configuration::Result m_configuration;
 };

@@ -54,4 +54,10 @@ double WholeMicroseconds(double seconds)
     return std::floor(seconds * 1e6 + 0.001) / 1e6;
 }
 
+std::uint32_t RoundedMicroseconds(double seconds)
+{
+    const double rounded = std::round(seconds * 1e6);
+    return rounded > 0.0 && rounded < 4294967295.0 ? std::uint32_t(rounded) : 0;
+}
+
 }  // namespace OlderInterfaceSupport

@@ -27,5 +27,7 @@ void DeliverInt16(QuarvoSensor* sensor, std::int16_t value, bool singleReading);
 // A requested period, s, rounded down to whole microseconds after adding
 // a thousandth of one.
 double WholeMicroseconds(double seconds);
+// A period, s, in microseconds rounded to nearest; 0 outside 32 bits.
+std::uint32_t RoundedMicroseconds(double seconds);
 
 }  // namespace OlderInterfaceSupport
