@@ -30,10 +30,12 @@ protected:
         return *devices.back();
     }
 
+    // The devices outlive the manager: deleting a bridge stops its reader
+    // on the device.
+    std::vector<std::unique_ptr<FakeUsbDevice>> devices;
     ManagedInterfaceMaker maker{&hardware};
     QuarvoHardware hardware;
     HardwareEventLog log{hardware};
-    std::vector<std::unique_ptr<FakeUsbDevice>> devices;
 };
 
 TEST_F(QuarvoHardwareSerialPorts, OnlyTheBridgeIdentifiersMakeInterfaces)
