@@ -7,7 +7,7 @@
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/wired/older/Kv300FirmwareFile.h"
 #include "hardware/wired/older/LinkPause.h"
-#include "hardware/wired/older/SerialLinePort.h"
+#include "hardware/wired/ISerialPort.h"
 #include "hardware/wired/usb/USBToSerialDriver.h"
 
 namespace {
@@ -51,7 +51,6 @@ void Log(const QString& text)
 
 Kv300Driver::Kv300Driver(ISerialPort* port)
     : m_port(port),
-      m_line(SerialLinePort::Of(port)),
       m_overBridge(dynamic_cast<USBToSerialDriver*>(port) != nullptr)
 {
 }
@@ -63,20 +62,20 @@ bool Kv300Driver::ConnectPort(ISerialPort& port)
 
 bool Kv300Driver::Send(const std::uint8_t* bytes, int length)
 {
-    return m_line != nullptr && m_line->WriteData(reinterpret_cast<const char*>(bytes), unsigned(length));
+    return m_port != nullptr && m_port->WriteData(reinterpret_cast<const char*>(bytes), unsigned(length));
 }
 
 bool Kv300Driver::Identify(bool* runsFromRam)
 {
-    if (m_line == nullptr)
+    if (m_port == nullptr)
         return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        m_line->PurgeReceive();
+        m_port->PurgeReceive();
         if (!Command(kIdentify))
             continue;
         std::uint8_t reply[kIdentifyLength] = {};
         int got = 0;
-        const bool read = m_line->ReadData(reinterpret_cast<char*>(reply), kIdentifyLength, &got, kReplyTimeoutMs);
+        const bool read = m_port->ReadData(reinterpret_cast<char*>(reply), kIdentifyLength, &got, kReplyTimeoutMs);
         if (!read && got < 12)
             continue;
         if (ReplyText(reply, 8) != QLatin1String("Kv300i"))
@@ -98,9 +97,9 @@ std::uint8_t Kv300Driver::RecordChecksum(const std::uint8_t* record, int length)
 
 bool Kv300Driver::WriteMemory(std::uint32_t address, const std::uint8_t* data, int length)
 {
-    if (m_line == nullptr)
+    if (m_port == nullptr)
         return false;
-    m_line->PurgeReceive();
+    m_port->PurgeReceive();
     std::uint8_t record[5 + kRecordData + 1];
     for (int done = 0; done < length;) {
         const int size = std::min(kRecordData, length - done);
@@ -117,7 +116,7 @@ bool Kv300Driver::WriteMemory(std::uint32_t address, const std::uint8_t* data, i
             return false;
         char echo = 0;
         int got = 0;
-        if (!m_line->ReadData(&echo, 1, &got, kReplyTimeoutMs) || got != 1 || std::uint8_t(echo) != checksum)
+        if (!m_port->ReadData(&echo, 1, &got, kReplyTimeoutMs) || got != 1 || std::uint8_t(echo) != checksum)
             return false;
         done += size;
     }
@@ -154,7 +153,7 @@ Kv300Driver::RamPatch Kv300Driver::BuildRamPatch(bool overBridge)
 
 bool Kv300Driver::Configure(bool overBridge)
 {
-    return m_line != nullptr && m_line->Configure(overBridge ? kBridgeBaud : kSerialBaud, 0, 8, 1);
+    return m_port != nullptr && m_port->Configure(overBridge ? kBridgeBaud : kSerialBaud, 0, 8, 1);
 }
 
 bool Kv300Driver::ReadMainFirmware(QByteArray& image)
@@ -175,7 +174,7 @@ bool Kv300Driver::ReadMainFirmware(QByteArray& image)
 bool Kv300Driver::Connect()
 {
     Log(QStringLiteral("Connecting to Kv300..."));
-    if (m_line == nullptr)
+    if (m_port == nullptr)
         return false;
     if (m_overBridge && Configure(true) && Identify()) {
         Log(QLatin1String(kConnected));
@@ -262,9 +261,9 @@ bool Kv300Driver::SetRotaryResolution(std::uint8_t resolution)
 
 bool Kv300Driver::StartSampling()
 {
-    if (m_line == nullptr)
+    if (m_port == nullptr)
         return false;
-    m_line->PurgeReceive();
+    m_port->PurgeReceive();
     return Command(kStartStreaming);
 }
 
@@ -281,7 +280,7 @@ bool Kv300Driver::RequestReading()
 bool Kv300Driver::ReadSamples(std::uint8_t* buffer, int size, int* delivered)
 {
     int got = 0;
-    const bool read = m_line != nullptr && m_line->ReadData(reinterpret_cast<char*>(buffer), unsigned(size), &got, 0);
+    const bool read = m_port != nullptr && m_port->ReadData(reinterpret_cast<char*>(buffer), unsigned(size), &got, 0);
     if (delivered != nullptr)
         *delivered = got;
     return read;

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 class ISerialPort;
-class SerialLinePort;
 
 // The smaller older interface's serial protocol (big-endian). Its boot
 // firmware answers an identify request and takes code downloads; every
@@ -63,6 +62,5 @@ private:
     bool ReadMainFirmware(QByteArray& image);
 
     ISerialPort* m_port;
-    SerialLinePort* m_line;
     bool m_overBridge;
 };

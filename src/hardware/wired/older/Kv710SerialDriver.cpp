@@ -3,7 +3,7 @@
 #include <QtCore/QDebug>
 
 #include "hardware/wired/older/LinkPause.h"
-#include "hardware/wired/older/SerialLinePort.h"
+#include "hardware/wired/ISerialPort.h"
 
 namespace {
 
@@ -14,39 +14,39 @@ constexpr int kCommandDigestMs = 5;
 
 }  // namespace
 
-Kv710SerialDriver::Kv710SerialDriver(ISerialPort* port) : m_port(port), m_line(SerialLinePort::Of(port)) {}
+Kv710SerialDriver::Kv710SerialDriver(ISerialPort* port) : m_port(port) {}
 
 bool Kv710SerialDriver::ExecuteCommand(const Cdb& cdb, bool toDevice, std::uint8_t* data, int length,
                                        int* received, int timeoutMs)
 {
-    if (m_line == nullptr)
+    if (m_port == nullptr)
         return false;
     // Stale stream bytes must not be taken for the status byte.
     if (cdb[0] == kWriteConfiguration && cdb[1] == 0x80)
-        m_line->PurgeReceive();
+        m_port->PurgeReceive();
     const bool inquiry = cdb[0] == kInquiry;
     const char* command = inquiry ? &kSerialInquiryByte : reinterpret_cast<const char*>(cdb.data());
-    if (!m_line->WriteData(command, inquiry ? 1 : unsigned(cdb.size()))) {
+    if (!m_port->WriteData(command, inquiry ? 1 : unsigned(cdb.size()))) {
         qDebug().noquote() << QString::asprintf("Failed to write CDB 0x%02x\n", unsigned(std::uint8_t(command[0])));
         return false;
     }
-    m_line->Flush();
+    m_port->Flush();
     if (toDevice && data != nullptr && length > 0) {
-        if (!m_line->WriteData(reinterpret_cast<const char*>(data), unsigned(length))) {
+        if (!m_port->WriteData(reinterpret_cast<const char*>(data), unsigned(length))) {
             qDebug().noquote() << QString::asprintf("Failed to write 710 data: CDB=0x%02x\n", unsigned(cdb[0]));
             return false;
         }
-        m_line->Flush();
+        m_port->Flush();
         char status = 0;
         int got = 0;
-        if (!m_line->ReadData(&status, 1, &got, timeoutMs) || status != 0) {
+        if (!m_port->ReadData(&status, 1, &got, timeoutMs) || status != 0) {
             qDebug().noquote() << QString::asprintf("Failed to read 710 cmd status: CDB=0x%02x, status=%d\n",
                                                     unsigned(cdb[0]), int(std::uint8_t(status)));
             return false;
         }
     } else if (!toDevice && data != nullptr && length > 0) {
         int got = 0;
-        if (!m_line->ReadData(reinterpret_cast<char*>(data), unsigned(length), &got, timeoutMs)) {
+        if (!m_port->ReadData(reinterpret_cast<char*>(data), unsigned(length), &got, timeoutMs)) {
             qDebug().noquote() << QString::asprintf("Failed to read 710 data: CDB=0x%02x\n", unsigned(cdb[0]));
             return false;
         }
@@ -57,7 +57,7 @@ bool Kv710SerialDriver::ExecuteCommand(const Cdb& cdb, bool toDevice, std::uint8
         SetStreaming(true);
     } else if (cdb[0] == kStopStreaming) {
         SetStreaming(false);
-        m_line->PurgeReceive();
+        m_port->PurgeReceive();
     }
     LinkPause::For(kCommandDigestMs);
     return true;
@@ -66,7 +66,7 @@ bool Kv710SerialDriver::ExecuteCommand(const Cdb& cdb, bool toDevice, std::uint8
 bool Kv710SerialDriver::ReadSamples(std::uint8_t* buffer, int size, int* delivered)
 {
     int got = 0;
-    const bool read = m_line != nullptr && m_line->ReadData(reinterpret_cast<char*>(buffer), unsigned(size), &got, 0);
+    const bool read = m_port != nullptr && m_port->ReadData(reinterpret_cast<char*>(buffer), unsigned(size), &got, 0);
     if (delivered != nullptr)
         *delivered = got;
     return IsStreaming() && read;
@@ -74,10 +74,10 @@ bool Kv710SerialDriver::ReadSamples(std::uint8_t* buffer, int size, int* deliver
 
 bool Kv710SerialDriver::Probe()
 {
-    if (m_line == nullptr)
+    if (m_port == nullptr)
         return false;
     // A line that refuses the settings simply gives no valid inquiry reply.
-    m_line->Configure(19200, 0, 8, 1);
+    m_port->Configure(19200, 0, 8, 1);
     QString vendor;
     QString product;
     QString revision;

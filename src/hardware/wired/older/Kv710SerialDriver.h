@@ -2,7 +2,7 @@
 
 #include "hardware/wired/older/Kv710Driver.h"
 
-class SerialLinePort;
+class ISerialPort;
 
 // The larger older interface's protocol over a serial line: blocks and data
 // go out as bytes, a data phase to the device is answered by one status
@@ -26,5 +26,4 @@ public:
 
 private:
     ISerialPort* m_port;
-    SerialLinePort* m_line;
 };

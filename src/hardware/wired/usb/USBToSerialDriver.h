@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/threads/ZJoinableThread.h"
-#include "hardware/wired/older/SerialLinePort.h"
+#include "hardware/wired/ISerialPort.h"
 #include "hardware/wired/usb/ByteRingBuffer.h"
 #include "hardware/wired/usb/UsbDriver.h"
 
@@ -14,7 +14,7 @@
 // a reader thread of its own drains bulk IN endpoint 0x82 into a 64 KiB
 // ring from which ReadData serves. Made by the hardware manager when the
 // bridge arrives, deleted when it leaves.
-class USBToSerialDriver final : public SerialLinePort {
+class USBToSerialDriver final : public ISerialPort {
 public:
     static constexpr int kReceiveCapacity = 65536;
     // Room kept free in the ring; a transfer that would use it is lost and
@@ -44,7 +44,7 @@ public:
     // The device's name.
     QString GetDeviceIdentifier() const override { return GetUsbDevice().GetDeviceName(); }
 
-    // ---- SerialLinePort ----
+    // ---- ISerialPort ----
     // Only the baud rate is used: 9,600, 19,200 and 38,400 directly, any
     // other through the rate generator's divisor 0xB71B0 / baud.
     bool Configure(int baud, int parity, int dataBits, int stopBits) override;

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "hardware/wired/older/SerialLinePort.h"
+#include "hardware/wired/ISerialPort.h"
 #include "platform/clock/SimulatedClock.h"
 #include "sim/devices/older/SimulatedSerialPeer.h"
 
@@ -18,7 +18,7 @@ namespace OlderTestSupport {
 // read that finds fewer bytes than asked moves the simulated clock on by
 // its time-out, and every byte moved takes its time at the configured baud
 // rate (10 bit times), so waits and transfer times are counted, not slept.
-class FakeSerialLine final : public SerialLinePort {
+class FakeSerialLine final : public ISerialPort {
 public:
     FakeSerialLine(SimDevices::SimulatedSerialPeer* peer, Platform::SimulatedClock& clock)
         : m_peer(peer), m_clock(clock)
