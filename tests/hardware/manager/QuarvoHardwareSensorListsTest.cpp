@@ -6,6 +6,7 @@
 #include "hardware/manager/ManagedInterface.h"
 #include "hardware/manager/ManagerSensors.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
 
 namespace {
 
