@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "hardware/sensors/QuarvoInterface.h"
+
+class QuadrinDriver;
+class QuarvoTriggerState;
+
+// The interface of the wired sensor-bus family (the sensor adapter,
+// interfaces with bus channels, the handheld logger's base): plug-in smart
+// sensors found by polling, their ids and datasheets read from the sensor,
+// the multiplexed stream configured, started and sorted into samples, and
+// the per-channel sensor transactions of calibration and configuration.
+// All traffic goes through one QuadrinDriver, owned while a device is
+// attached. Polled from the hardware manager's idle thread.
+class QuadrinInterface : public QuarvoInterface {
+public:
+    explicit QuadrinInterface(int type, InterfaceEnvironment environment = {});
+    ~QuadrinInterface() override;
+
+    // The link controller's program, which a link of program version 1.07
+    // or older is given at attachment (read from the firmware folder).
+    using LinkImageSource = std::function<QByteArray()>;
+    void SetLinkImageSource(LinkImageSource source) { m_linkImage = std::move(source); }
+
+    // ---- Device ----
+    // Null detaches: the driver goes (a logger first leaves logger mode).
+    bool AttachUsbDriver(UsbDriver* device) override;
+    UsbDriver* GetUsbDriver() const override;
+    QuadrinDriver* GetDriver() const { return m_driver.get(); }
+    int GetBatteryLevel(bool& flag1, bool& flag2) override;
+    void RefreshBatteryStatus();
+
+    // ---- Connection and data polls ----
+    void PollForConnections() override;
+    void PollForData() override;
+
+    // ---- Sampling ----
+    bool PrepareSampling() override;
+    // startCode: the 11-bit frame to start at, 0xFFFE at once.
+    bool StartSampling(quint32 startCode) override;
+    bool StopSampling() override;
+    double LimitSampleRate(const Drosk::ISensor* sensor, double period, bool burst) override;
+    MacroSamplePair ReadSingleValue(QuarvoMeasurement* measurement) override;
+    int GetProbeState(const QuarvoSensor* sensor) const override;
+
+    // ---- Sensor transactions ----
+    bool FetchDatasheetFromSensor(int channelIndex, QDomElement& element) override;
+    bool ReadFactoryCalibration(int channelIndex, int count, std::vector<double>& values) override;
+    int ReadSensorId(int channelIndex) override;
+    bool SendTareCommand(int channelIndex) override;
+    bool ReadUserCalibrationBytes(int channelIndex, int count, quint8* buffer) override;
+    bool WriteUserCalibration(int channelIndex, const quint8* bytes, int count) override;
+    bool ReadSensorBytes(int channelIndex, int count, quint8* buffer) override;
+    bool WriteSensorBytes(int channelIndex, int count, const quint8* bytes) override;
+    // The bus reads a sensor's registers from the first one only: `first`
+    // must be 0.
+    bool ReadSensorRegisters(int channelIndex, int first, int count, quint8* buffer) override;
+
+    // The keep-alive interval of types 25 and 26, shared by all of them.
+    static constexpr int kKeepAliveMs = 3000;
+
+private:
+    bool UsesPresenceWord() const;
+    std::uint32_t ReadPresenceMask();
+    bool PrepareChannel(int channelIndex, QuarvoSensor& sensor);
+    QuarvoTriggerState* TriggerState() const;
+    // Arms the sensor's hardware trigger from the frame mode, or disarms it.
+    bool SetUpTrigger(int channelIndex, QuarvoSensor& sensor, double period);
+    bool IsWatchedForTrigger(const QuarvoSensor& sensor) const;
+    // The channel's bytes hold the trigger mark: stop, ask where the frame
+    // ended and read it back from the sensor's buffer.
+    void CaptureTriggeredFrame(int channelIndex, QuarvoSensor& sensor, const std::uint8_t* bytes, int count);
+    void SendKeepAliveWhenDue();
+    void ReportStreamStop();
+    QuarvoSensor* SamplingSensorOn(int channelIndex) const;
+
+    LinkImageSource m_linkImage;
+    std::unique_ptr<QuadrinDriver> m_driver;
+    bool m_streamErrorReported = false;
+    bool m_prepared = false;
+    int m_batteryLevel = -1;
+    bool m_batteryFlag1 = false;
+    bool m_batteryFlag2 = false;
+    bool m_oldLinkProgram = false;
+};
