@@ -9,6 +9,7 @@
 #include "core/events/ZEvent.h"
 #include "updates/programmer/ProgrammerError.h"
 
+class CC26xxBootloader;
 class FirmwarePause;
 class Nx630Driver;
 class QuadrinDriver;
@@ -77,6 +78,15 @@ public:
     // the interface, which copies it to its configuration EEPROM.
     bool CopyNxFirmwareToEeprom();
 
+    // The BLE chip behind the device's USB bridge, through its ROM boot
+    // loader: the chip's id (0 on failure; the chip is reset afterwards).
+    quint32 GetCC26xxChipId();
+    // Writes an image of at most 0x21000 bytes, or the chip's full 0xB0000
+    // bytes (then only up to its last used page and the last flash page).
+    // `bootMode` chooses device mode 1, else 2, to reach the boot loader.
+    // Reports through its result and the log; the error code stays.
+    bool WriteCC26xxFirmware(bool bootMode);
+
 private:
     struct UsbBridgeLayout;
 
@@ -89,6 +99,7 @@ private:
     bool VerifyRk40Block(quint32 address, int offset, int length);
     bool WriteNxChunk(quint32 address, int offset, int length);
     bool WaitForNxEeprom();
+    bool WriteCC26xxRegion(CC26xxBootloader& loader, quint32 address, int length, bool reportProgress);
 
     // Fills the read-back buffer with `fill` and gives it `length` bytes.
     quint8* ReadBuffer(int length, quint8 fill);

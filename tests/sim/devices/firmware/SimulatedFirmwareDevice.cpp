@@ -1,5 +1,7 @@
 #include "sim/devices/firmware/SimulatedFirmwareDevice.h"
 
+#include "sim/devices/firmware/SimulatedCC26xxBootLoader.h"
+
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -34,6 +36,8 @@ constexpr int kFirmwareSimTransferWindow = 0x11;
 constexpr int kFirmwareSimProgrammingControl = 0x18;
 constexpr int kFirmwareSimDeviceMode = 0x21;
 constexpr int kFirmwareSimParameterBlock = 0x24;
+constexpr int kFirmwareSimBleReset = 0x12;
+constexpr int kFirmwareSimBlePassThrough = 0x32;
 constexpr int kFirmwareSimIdBlock = 0x41;
 
 constexpr std::uint16_t kFirmwareSimControllerCpuControl = 0x7F92;
@@ -229,6 +233,8 @@ bool SimulatedFirmwareDevice::AnswerIn(const Request& request, std::uint8_t* buf
             return ReadSpace(Space::Flash, FirmwareSimCommandAddress(request), buffer, length, actual);
         case kFirmwareSimExtMemory:
             return ReadSpace(Space::External, FirmwareSimCommandAddress(request), buffer, length, actual);
+        case kFirmwareSimBlePassThrough:
+            return m_bleChip && m_bleChip->Respond(buffer, length, actual);
         case kFirmwareSimChipErase:
             m_flash.Fill(0, int(kFirmwareSimChipEraseBytes), 0xFF);
             return true;
@@ -323,7 +329,15 @@ bool SimulatedFirmwareDevice::TakeCommandOut(const Request& request, const std::
     case kFirmwareSimDeviceMode:
         if (request.value == 0)
             m_inBootLoader = true;
+        else if (m_bleChip && (request.value == 1 || request.value == 2))
+            m_bleChip->EnterBootLoader();
         return true;
+    case kFirmwareSimBleReset:
+        if (m_bleChip)
+            m_bleChip->Reset();
+        return true;
+    case kFirmwareSimBlePassThrough:
+        return m_bleChip && m_bleChip->TakePacket(data, request.length);
     case kFirmwareSimParameterBlock:
         if ((request.index & 0xFF) != kFirmwareSimIdBlock || request.length != 16)
             return false;
@@ -403,6 +417,12 @@ void SimulatedFirmwareDevice::EnterBootLoader()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_inBootLoader = true;
+}
+
+void SimulatedFirmwareDevice::AttachBleChip(SimulatedCC26xxBootLoader* chip)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bleChip = chip;
 }
 
 SparseMemory& SimulatedFirmwareDevice::MemoryOf(Space space)

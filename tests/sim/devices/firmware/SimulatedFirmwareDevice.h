@@ -13,6 +13,8 @@
 
 namespace FirmwareSim {
 
+class SimulatedCC26xxBootLoader;
+
 // Bytes of a 32-bit address space kept in 4 KB pages; untouched bytes read
 // as the fill value.
 class SparseMemory {
@@ -93,6 +95,11 @@ public:
     // An ID block write (index 0x2441) puts its first word at this memory
     // address.
     void SetIdBlockAddress(std::uint32_t address) { m_idBlockAddress = address; }
+
+    // The BLE chip behind the bridge: device modes 1 and 2 put it into its
+    // boot loader, the module reset takes it out, and index 0x3200 of request
+    // 0xFB carries its packets. Not owned; null detaches.
+    void AttachBleChip(SimulatedCC26xxBootLoader* chip);
 
     // ---- Memories ----
     // The USB bridge's memory requests reach its flash: reads read it and
@@ -175,6 +182,7 @@ private:
     std::uint32_t m_programmingControl = 0xFFFFFFFF;
     int m_memorySelect = 0;
     std::vector<QByteArray> m_texts;
+    SimulatedCC26xxBootLoader* m_bleChip = nullptr;
 
     int m_failCountdown = 0;
     Space m_flipSpace = Space::Flash;
