@@ -27,8 +27,9 @@ class ZDatasheetDatabase;
 // into one FIFO per channel.
 //
 // Every request answers whether it succeeded and fails at once without a
-// device; none throws. Requests are not serialised: the owner's threads
-// issue them while the reader reads the stream endpoint.
+// device; none throws. The owner's threads issue requests while the reader
+// reads the stream endpoint; control transfers run side by side, tunnelled
+// exchanges one at a time.
 class QuadrinDriver {
 public:
     static constexpr int kStreamChannels = 16;

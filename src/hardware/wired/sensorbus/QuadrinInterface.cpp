@@ -55,8 +55,6 @@ constexpr int kMaxDiscardBytes = 64;
 constexpr int kStreamOverflowCode = 3;
 constexpr int kStreamFailureCode = 2;
 
-constexpr int kChannelKindSensorBus = 3;
-
 constexpr int kSampleBufferBytes = 4096;
 constexpr int kSingleReadingBytes = 256;
 
@@ -140,7 +138,8 @@ bool QuadrinInterface::AttachUsbDriver(UsbDriver* device)
         m_driver->SetLoggerMode(true);
         break;
     case kTrevaxoProduct:
-        // The handheld logger's replay of its logged runs is not built.
+        // Its logged runs are not replayed yet: it is attached as a bus
+        // interface.
         break;
     case kLinkProduct: {
         int major = 0;
@@ -249,7 +248,7 @@ bool QuadrinInterface::PrepareChannel(int n, QuarvoSensor& sensor)
     const double period = sensor.GetSampleRate(true);
     if (sensor.GetZeroOnStart()) {
         const QuarvoInterfaceChannel* channel = GetChannel(n);
-        if (channel->GetKind() == kChannelKindSensorBus && sensor.HasMode65()) {
+        if (channel->GetKind() == QuarvoInterfaceChannel::QuadrinKind && sensor.HasMode65()) {
             const std::int32_t rate = kZeroingRate;
             m_driver->SensorCommandOut(n, kRateCommand, &rate, 4);
         }

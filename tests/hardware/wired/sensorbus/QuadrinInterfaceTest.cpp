@@ -104,7 +104,14 @@ protected:
     TestSupport::TemporaryResourceFolder m_folder{QStringLiteral("interfaces-none")};
     ZDatasheetDatabase m_database;
     InterfaceTestSupport::FakeManager m_manager{m_database};
-    Platform::SimulatedClock m_clock{1'000'000'000'000};
+    // The keep-alive time is process-wide: every fixture starts its clock
+    // later than any earlier one went.
+    static std::int64_t LaterStart()
+    {
+        static std::int64_t start = 0;
+        return start += 1'000'000'000'000'000;
+    }
+    Platform::SimulatedClock m_clock{LaterStart()};
     Platform::SimulatedUsbBus m_bus;
     std::unique_ptr<SimulatedSensorBusDevice> m_device;
     std::uint64_t m_key = 0;
