@@ -13,11 +13,6 @@ constexpr int kStampRk40MagicOffset = 0xF00;
 constexpr quint32 kStampRk40Magic = 0xBAADF00D;
 constexpr int kStampRk40Block = 2048;
 
-int StampRoundedUp(int length, int multiple)
-{
-    return (length + multiple - 1) / multiple * multiple;
-}
-
 bool StampHoldsWords(int length, int offset, int words)
 {
     return length >= offset + 4 * words;
@@ -57,6 +52,11 @@ void PutImageWord(QByteArray& image, int offset, quint32 word)
     qToLittleEndian<quint32>(word, reinterpret_cast<quint8*>(image.data()) + offset);
 }
 
+int RoundedUpLength(int length, int multiple)
+{
+    return (length + multiple - 1) / multiple * multiple;
+}
+
 void PadImage(QByteArray& image, int multiple, char fill)
 {
     const int rest = image.size() % multiple;
@@ -77,7 +77,7 @@ bool StampBootLoaderImage(QByteArray& image)
 
 bool StampUsbBridgeImage(QByteArray& image, int sumOffset)
 {
-    if (!StampHoldsWords(StampRoundedUp(image.size(), kStampBootLoaderPage), sumOffset, 2))
+    if (!StampHoldsWords(RoundedUpLength(image.size(), kStampBootLoaderPage), sumOffset, 2))
         return false;
     PadImage(image, kStampBootLoaderPage, char(0xFF));
     PutImageWord(image, sumOffset + 4, quint32(image.size()));
@@ -88,7 +88,7 @@ bool StampUsbBridgeImage(QByteArray& image, int sumOffset)
 
 bool StampBleBridgeImage(QByteArray& image)
 {
-    if (!StampHoldsWords(StampRoundedUp(image.size(), 4), kStampBleMagicOffset, 3))
+    if (!StampHoldsWords(RoundedUpLength(image.size(), 4), kStampBleMagicOffset, 3))
         return false;
     PadImage(image, 4, char(0xFF));
     PutImageWord(image, kStampBleMagicOffset, kStampBleMagic);
@@ -101,7 +101,7 @@ bool StampBleBridgeImage(QByteArray& image)
 
 bool StampRk40Image(QByteArray& image)
 {
-    if (!StampHoldsWords(StampRoundedUp(image.size(), kStampRk40Block), kStampRk40MagicOffset, 3))
+    if (!StampHoldsWords(RoundedUpLength(image.size(), kStampRk40Block), kStampRk40MagicOffset, 3))
         return false;
     PadImage(image, kStampRk40Block, char(0xFF));
     PutImageWord(image, kStampRk40MagicOffset, kStampRk40Magic);

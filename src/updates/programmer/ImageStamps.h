@@ -15,6 +15,8 @@ quint32 ImageByteSum(const QByteArray& image);
 quint32 ImageWordSum(const QByteArray& image);
 quint32 ImageWord(const QByteArray& image, int offset);
 void PutImageWord(QByteArray& image, int offset, quint32 word);
+// The first multiple of `multiple` at or above `length`.
+int RoundedUpLength(int length, int multiple);
 // Appends `fill` bytes up to a multiple of `multiple`.
 void PadImage(QByteArray& image, int multiple, char fill);
 

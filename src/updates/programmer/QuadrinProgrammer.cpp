@@ -30,19 +30,9 @@ constexpr int kWriterCyacdFirstRow = 96;
 constexpr int kWriterControllerRamBytes = 8192;
 constexpr int kWriterControllerRamChunk = 1008;
 
-int WriterRoundUp(int length, int multiple)
-{
-    return (length + multiple - 1) / multiple * multiple;
-}
-
 int WriterProgressShare(qint64 done, int percent, qint64 total)
 {
     return int(done * percent / total);
-}
-
-void LogWriterText(const QString& text)
-{
-    qDebug().noquote() << text;
 }
 
 QString UsbBridgeAddressText(const char* what, quint32 address)
@@ -79,29 +69,42 @@ void QuadrinProgrammer::SetImageBytes(const QByteArray& bytes, quint8 bankMask)
     m_bankMask = bankMask;
 }
 
-bool QuadrinProgrammer::WriteByBootLoader()
+bool QuadrinProgrammer::HasLinkAndFlashImage()
 {
     if (!m_link)
         return Fail(ProgrammerNoLink);
     if (m_image.size() < kWriterMinimumFlashImage)
         return Fail(ProgrammerBadImage);
+    return true;
+}
+
+bool QuadrinProgrammer::ProgramAndVerifyFlash(int offset, quint32 address, int length)
+{
+    if (!m_link->ProgramFlash(ImageAt(offset), address, length))
+        return Fail(ProgrammerWriteFailed);
+    if (!m_link->ReadFlash(ReadBuffer(length, 0xFF), address, length))
+        return Fail(ProgrammerReadFailed);
+    if (!MatchesImage(offset, length))
+        return Fail(ProgrammerVerifyFailed);
+    return true;
+}
+
+bool QuadrinProgrammer::WriteByBootLoader()
+{
+    if (!HasLinkAndFlashImage())
+        return false;
     RaiseProgress(0);
     StampBootLoaderImage(m_image);
     const int length = m_image.size();
-    const int erased = WriterRoundUp(length, kWriterBootLoaderEraseBlock);
+    const int erased = RoundedUpLength(length, kWriterBootLoaderEraseBlock);
     for (int offset = 0; offset < erased; offset += kWriterBootLoaderEraseBlock) {
         if (!m_link->EraseFlash(kWriterBootLoaderBase + quint32(offset)))
             return Fail(ProgrammerCommandFailed);
         RaiseProgress(WriterProgressShare(offset, 25, erased));
     }
     for (int offset = 0; offset < length; offset += kWriterPage) {
-        const quint32 address = kWriterBootLoaderBase + quint32(offset);
-        if (!m_link->ProgramFlash(ImageAt(offset), address, kWriterPage))
-            return Fail(ProgrammerWriteFailed);
-        if (!m_link->ReadFlash(ReadBuffer(kWriterPage, 0xFF), address, kWriterPage))
-            return Fail(ProgrammerReadFailed);
-        if (!MatchesImage(offset, kWriterPage))
-            return Fail(ProgrammerVerifyFailed);
+        if (!ProgramAndVerifyFlash(offset, kWriterBootLoaderBase + quint32(offset), kWriterPage))
+            return false;
         RaiseProgress(25 + WriterProgressShare(offset, 75, length));
     }
     m_link->SetProgrammingControl(0);
@@ -121,25 +124,25 @@ bool QuadrinProgrammer::WriteFirmwareToUsbBridgeGen1()
 bool QuadrinProgrammer::WriteUsbBridge(const UsbBridgeLayout& layout)
 {
     if (!m_link) {
-        LogWriterText(QStringLiteral("WriteFirmwareToUsbBridge: No driver specified"));
+        LogLine(QStringLiteral("WriteFirmwareToUsbBridge: No driver specified"));
         return Fail(ProgrammerNoLink);
     }
     if (m_image.isEmpty()) {
-        LogWriterText(QStringLiteral("WriteFirmwareToUsbBridge: No firmware specified"));
+        LogLine(QStringLiteral("WriteFirmwareToUsbBridge: No firmware specified"));
         return Fail(ProgrammerBadImage);
     }
     if (!StampUsbBridgeImage(m_image, layout.sumOffset)) {
-        LogWriterText(QStringLiteral("WriteFirmwareToUsbBridge: Firmware too short for its header"));
+        LogLine(QStringLiteral("WriteFirmwareToUsbBridge: Firmware too short for its header"));
         return Fail(ProgrammerBadImage);
     }
     RaiseProgress(0);
     if (layout.secondGeneration && !m_link->SetMemorySelect(2)) {
         m_link->SetMemorySelect(0);
-        LogWriterText(QStringLiteral("WriteFirmwareToUsbBridge: Failed to unlock for generation %1 firmware").arg(2));
+        LogLine(QStringLiteral("WriteFirmwareToUsbBridge: Failed to unlock for generation %1 firmware").arg(2));
         return Fail(ProgrammerCommandFailed);
     }
     const int length = m_image.size();
-    const int erased = WriterRoundUp(length, layout.eraseBlock);
+    const int erased = RoundedUpLength(length, layout.eraseBlock);
     for (int offset = 0; offset < erased; offset += layout.eraseBlock) {
         const quint32 address = layout.base + quint32(offset);
         if (!m_link->EraseFlash(address))
@@ -160,7 +163,7 @@ bool QuadrinProgrammer::WriteUsbBridge(const UsbBridgeLayout& layout)
         if (!read)
             return FailUsbBridge(layout, "Read failed", address, ProgrammerReadFailed);
         if (!MatchesImage(offset, kWriterPage)) {
-            LogWriterText(UsbBridgeAddressText("Verify failed", address));
+            LogLine(UsbBridgeAddressText("Verify failed", address));
             LogHexDump(ImageAt(offset), kWriterPage);
             LogHexDump(page, kWriterPage);
             return FailUsbBridge(layout, nullptr, address, ProgrammerVerifyFailed);
@@ -178,15 +181,15 @@ bool QuadrinProgrammer::FailUsbBridge(const UsbBridgeLayout& layout, const char*
     if (layout.secondGeneration)
         m_link->SetMemorySelect(0);
     if (what)
-        LogWriterText(UsbBridgeAddressText(what, address));
+        LogLine(UsbBridgeAddressText(what, address));
     return Fail(code);
 }
 
 bool QuadrinProgrammer::WriteBleBridgeDeviceFirmware(bool keepAlive)
 {
-    if (!m_link)
-        return Fail(ProgrammerNoLink);
-    if (m_image.size() < kWriterMinimumFlashImage || !StampBleBridgeImage(m_image))
+    if (!HasLinkAndFlashImage())
+        return false;
+    if (!StampBleBridgeImage(m_image))
         return Fail(ProgrammerBadImage);
     RaiseProgress(0);
     m_link->SetMemorySelect(int(m_memorySelect));
@@ -220,10 +223,8 @@ bool QuadrinProgrammer::FailBleBridge(int code)
 
 bool QuadrinProgrammer::WriteCyacdRows()
 {
-    if (!m_link)
-        return Fail(ProgrammerNoLink);
-    if (m_image.size() < kWriterMinimumFlashImage)
-        return Fail(ProgrammerBadImage);
+    if (!HasLinkAndFlashImage())
+        return false;
     RaiseProgress(0);
     const int length = m_image.size();
     const int rows = length / kWriterCyacdRowBytes;
@@ -273,6 +274,11 @@ const quint8* QuadrinProgrammer::ImageAt(int offset) const
     return reinterpret_cast<const quint8*>(m_image.constData()) + offset;
 }
 
+void QuadrinProgrammer::LogLine(const QString& text)
+{
+    qDebug().noquote() << text;
+}
+
 void QuadrinProgrammer::RaiseProgress(int percent)
 {
     Progress.Raise(percent);
@@ -280,7 +286,7 @@ void QuadrinProgrammer::RaiseProgress(int percent)
 
 bool QuadrinProgrammer::Fail(int code)
 {
-    LogWriterText(QStringLiteral("QuadrinProgrammer error #%1").arg(code));
+    LogLine(QStringLiteral("QuadrinProgrammer error #%1").arg(code));
     m_error = code;
     return false;
 }

@@ -101,11 +101,17 @@ private:
     bool WaitForNxEeprom();
     bool WriteCC26xxRegion(CC26xxBootloader& loader, quint32 address, int length, bool reportProgress);
 
+    // Link given and an image over 256 bytes, else the failure.
+    bool HasLinkAndFlashImage();
+    // Programs `length` image bytes at `offset` into flash at `address`,
+    // reads them back and compares.
+    bool ProgramAndVerifyFlash(int offset, quint32 address, int length);
     // Fills the read-back buffer with `fill` and gives it `length` bytes.
     quint8* ReadBuffer(int length, quint8 fill);
     bool MatchesImage(int offset, int length) const;
     const quint8* ImageAt(int offset) const;
     void RaiseProgress(int percent);
+    static void LogLine(const QString& text);
     // Logs "QuadrinProgrammer error #code", keeps the code, answers false.
     bool Fail(int code);
     bool Succeed();

@@ -2,8 +2,6 @@
 // chip's ROM boot loader.
 #include "updates/programmer/QuadrinProgrammer.h"
 
-#include <QtCore/QDebug>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -23,11 +21,6 @@ constexpr int kBleBootModeBlank = 1;
 constexpr int kBleBootModeRunning = 2;
 constexpr int kBleResetPauseMs = 500;
 constexpr int kBleFinishPauseMs = 200;
-
-void LogBleText(const QString& text)
-{
-    qDebug().noquote() << text;
-}
 
 QString HexText(quint32 value, int width)
 {
@@ -53,22 +46,22 @@ quint32 QuadrinProgrammer::GetCC26xxChipId()
     if (!m_link)
         return 0;
     if (!m_link->SetDeviceMode(kBleBootModeRunning)) {
-        LogBleText(QStringLiteral("Failed to reset BLE module"));
+        LogLine(QStringLiteral("Failed to reset BLE module"));
         return 0;
     }
     CC26xxBootloader loader(m_link->GetUsbDriver());
     if (!loader.AutoBaud()) {
-        LogBleText(QStringLiteral("Failed to auto-set baud rate"));
+        LogLine(QStringLiteral("Failed to auto-set baud rate"));
         return 0;
     }
     if (!loader.Ping()) {
-        LogBleText(QStringLiteral("Warning: Failed to ping device after force boot mode"));
+        LogLine(QStringLiteral("Warning: Failed to ping device after force boot mode"));
         return 0;
     }
     const quint32 id = loader.GetChipId();
-    LogBleText(QStringLiteral("CC26XX Chip ID: 0x%1").arg(HexText(id, 8)));
+    LogLine(QStringLiteral("CC26XX Chip ID: 0x%1").arg(HexText(id, 8)));
     if (!m_link->ResetBleModule()) {
-        LogBleText(QStringLiteral("Failed to reset the BLE module"));
+        LogLine(QStringLiteral("Failed to reset the BLE module"));
         return 0;
     }
     return id;
@@ -81,41 +74,41 @@ bool QuadrinProgrammer::WriteCC26xxFirmware(bool bootMode)
         return false;
     // Between the two forms there is no image the chip's layout explains.
     if (m_image.isEmpty() || (m_image.size() > kBleSingleRegionLimit && m_image.size() != kBleFullImage)) {
-        LogBleText(QStringLiteral("WriteCC26xxFirmware: Firmware image size is incorrect: %1").arg(m_image.size()));
+        LogLine(QStringLiteral("WriteCC26xxFirmware: Firmware image size is incorrect: %1").arg(m_image.size()));
         return false;
     }
     const auto regions = BleRegions(m_image);
     if (!m_link->SetDeviceMode(bootMode ? kBleBootModeBlank : kBleBootModeRunning)) {
-        LogBleText(QStringLiteral("Failed to reset BLE module"));
+        LogLine(QStringLiteral("Failed to reset BLE module"));
         return false;
     }
     m_pause.Pause(kBleResetPauseMs);
     CC26xxBootloader loader(m_link->GetUsbDriver());
     if (!loader.AutoBaud()) {
-        LogBleText(QStringLiteral("Warning: could not auto-set baud rate after blank device reset"));
+        LogLine(QStringLiteral("Warning: could not auto-set baud rate after blank device reset"));
         if (!m_link->ResetBleModule()) {
-            LogBleText(QStringLiteral("Failed to reset BLE module"));
+            LogLine(QStringLiteral("Failed to reset BLE module"));
             return false;
         }
         m_pause.Pause(kBleResetPauseMs);
         if (!loader.AutoBaud()) {
-            LogBleText(QStringLiteral("Failed to auto-set baud rate"));
+            LogLine(QStringLiteral("Failed to auto-set baud rate"));
             return false;
         }
     }
     if (!loader.Ping()) {
-        LogBleText(QStringLiteral("Warning: Failed to ping device after force boot mode"));
+        LogLine(QStringLiteral("Warning: Failed to ping device after force boot mode"));
         return false;
     }
     if (!loader.BankErase()) {
-        LogBleText(QStringLiteral("Failed to erase device flash"));
+        LogLine(QStringLiteral("Failed to erase device flash"));
         return false;
     }
     for (std::size_t i = 0; i < regions.size(); ++i)
         if (!WriteCC26xxRegion(loader, regions[i].first, regions[i].second, i == 0))
             return false;
     if (!m_link->ResetBleModule()) {
-        LogBleText(QStringLiteral("Failed to reset the BLE module"));
+        LogLine(QStringLiteral("Failed to reset the BLE module"));
         return false;
     }
     m_pause.Pause(kBleFinishPauseMs);
@@ -125,23 +118,23 @@ bool QuadrinProgrammer::WriteCC26xxFirmware(bool bootMode)
 
 bool QuadrinProgrammer::WriteCC26xxRegion(CC26xxBootloader& loader, quint32 address, int length, bool reportProgress)
 {
-    LogBleText(QStringLiteral("Writing 0x%1 bytes of firmware to addr 0x%2")
+    LogLine(QStringLiteral("Writing 0x%1 bytes of firmware to addr 0x%2")
                    .arg(QString::number(length, 16))
                    .arg(HexText(address, 5)));
     if (!loader.Download(address, quint32(length))) {
-        LogBleText(QStringLiteral("Failed to prep for download"));
+        LogLine(QStringLiteral("Failed to prep for download"));
         return false;
     }
     const quint32 status = loader.GetStatus();
     if (status != CC26xxBootloader::kStatusSuccess) {
-        LogBleText(QStringLiteral("Status 0x%1 from prep for download").arg(HexText(status, 2)));
+        LogLine(QStringLiteral("Status 0x%1 from prep for download").arg(HexText(status, 2)));
         return false;
     }
     for (int offset = 0; offset < length; offset += kBlePiece) {
         const int piece = std::min(kBlePiece, length - offset);
         const quint32 at = address + quint32(offset);
         if (!loader.SendData(ImageAt(int(at)), piece)) {
-            LogBleText(QStringLiteral("Failed to send %1 bytes of data to addr 0x%2").arg(piece).arg(HexText(at, 8)));
+            LogLine(QStringLiteral("Failed to send %1 bytes of data to addr 0x%2").arg(piece).arg(HexText(at, 8)));
             return false;
         }
         if (reportProgress)

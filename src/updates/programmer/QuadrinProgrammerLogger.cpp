@@ -130,11 +130,5 @@ bool QuadrinProgrammer::WriteTrevaxoBlock(int position, int length)
         return Fail(ProgrammerReadFailed);
     if (std::any_of(blank, blank + length, [](quint8 byte) { return byte != 0xFF; }))
         return Fail(ProgrammerNotBlank);
-    if (!m_link->ProgramFlash(ImageAt(position), address, length))
-        return Fail(ProgrammerWriteFailed);
-    if (!m_link->ReadFlash(ReadBuffer(length, 0xFF), address, length))
-        return Fail(ProgrammerReadFailed);
-    if (!MatchesImage(position, length))
-        return Fail(ProgrammerVerifyFailed);
-    return true;
+    return ProgramAndVerifyFlash(position, address, length);
 }

@@ -1,8 +1,6 @@
 // The writers of the universal interfaces, through their protocol object.
 #include "updates/programmer/QuadrinProgrammer.h"
 
-#include <QtCore/QDebug>
-
 #include <algorithm>
 #include <array>
 
@@ -24,11 +22,6 @@ constexpr int kNxChunkAttempts = 5;
 constexpr int kNxStatusPolls = 20;
 constexpr int kNxWaitMs = 1000;
 
-void LogNxText(const QString& text)
-{
-    qDebug().noquote() << text;
-}
-
 QString Rk40AddressText(const char* text, quint32 address)
 {
     return QStringLiteral("%1 at addr 0x%2").arg(QLatin1String(text)).arg(address, 8, 16, QLatin1Char('0'));
@@ -40,7 +33,7 @@ bool QuadrinProgrammer::WriteRk40Gen2Firmware()
 {
     if (!m_nxDriver)
         return Fail(ProgrammerNoLink);
-    LogNxText(QStringLiteral("Start Rk40 Gen2 upgrade"));
+    LogLine(QStringLiteral("Start Rk40 Gen2 upgrade"));
     if (!StampRk40Image(m_image))
         return Fail(ProgrammerBadImage);
     RaiseProgress(0);
@@ -50,14 +43,14 @@ bool QuadrinProgrammer::WriteRk40Gen2Firmware()
     for (int offset = 0; offset < length; offset += kRk40EraseBlock) {
         const quint32 address = kRk40Base + quint32(offset);
         if (!m_nxDriver->EraseBlock(address, kRk40EraseBlock)) {
-            LogNxText(Rk40AddressText("Failed to erase firmware", address));
+            LogLine(Rk40AddressText("Failed to erase firmware", address));
             return Fail(ProgrammerCommandFailed);
         }
     }
     for (int offset = 0; offset < length; offset += kRk40Block) {
         const quint32 address = kRk40Base + quint32(offset);
         if (!m_nxDriver->WriteMemory(address, ImageAt(offset), kRk40Block)) {
-            LogNxText(Rk40AddressText("Failed to write firmware", address));
+            LogLine(Rk40AddressText("Failed to write firmware", address));
             return Fail(ProgrammerWriteFailed);
         }
         RaiseProgress(int(qint64(offset) * 50 / length));
@@ -67,7 +60,7 @@ bool QuadrinProgrammer::WriteRk40Gen2Firmware()
             return false;
         RaiseProgress(50 + int(qint64(offset) * 50 / length));
     }
-    LogNxText(QStringLiteral("Finish Rk40 Gen2 upgrade"));
+    LogLine(QStringLiteral("Finish Rk40 Gen2 upgrade"));
     m_nxDriver->SendRequestA5(0);
     return Succeed();
 }
@@ -76,13 +69,13 @@ bool QuadrinProgrammer::VerifyRk40Block(quint32 address, int offset, int length)
 {
     for (int read = 0; read < kRk40Reads; ++read) {
         if (!m_nxDriver->ReadMemory(address, ReadBuffer(length, 0xFF), length)) {
-            LogNxText(Rk40AddressText("Failed to read firmware", address));
+            LogLine(Rk40AddressText("Failed to read firmware", address));
             return Fail(ProgrammerReadFailed);
         }
         if (MatchesImage(offset, length))
             return true;
     }
-    LogNxText(Rk40AddressText("Failed to verify firmware", address));
+    LogLine(Rk40AddressText("Failed to verify firmware", address));
     return Fail(ProgrammerVerifyFailed);
 }
 
@@ -98,7 +91,7 @@ bool QuadrinProgrammer::CopyNxFirmwareToEeprom()
     const quint32 address = m_nxDriver->QueryA3(quint32(length + kNxBufferSlack));
     if (address == 0)
         return Fail(ProgrammerNoBuffer);
-    LogNxText(QStringLiteral("Copying new firmware to the 630/460"));
+    LogLine(QStringLiteral("Copying new firmware to the 630/460"));
     for (int offset = 0; offset < length; offset += kNxChunk) {
         if (!WriteNxChunk(address + quint32(offset), offset, std::min(kNxChunk, length - offset)))
             return Fail(ProgrammerLoadFailed);
@@ -109,7 +102,7 @@ bool QuadrinProgrammer::CopyNxFirmwareToEeprom()
     // failed request does not prove the copy refused; the status poll below
     // tells when it is done.
     if (!m_nxDriver->SendRequestA2({address, 0, quint32(length), ~sum}))
-        LogNxText(QStringLiteral("Failed to copy Nx460/Nx630 firmware data to EEPROM"));
+        LogLine(QStringLiteral("Failed to copy Nx460/Nx630 firmware data to EEPROM"));
     if (!WaitForNxEeprom())
         return false;
     RaiseProgress(100);
@@ -135,9 +128,9 @@ bool QuadrinProgrammer::WaitForNxEeprom()
         int build = 0;
         if (m_nxDriver->GetFirmwareVersion(major, minor, build))
             return true;
-        LogNxText(QStringLiteral("Waiting for Nx460/Nx630 to finish writing main firmware to config EEPROM"));
+        LogLine(QStringLiteral("Waiting for Nx460/Nx630 to finish writing main firmware to config EEPROM"));
         m_pause.Pause(kNxWaitMs);
     }
-    LogNxText(QStringLiteral("Nx460/Nx630 timed out while waiting for main firmware to finish writing"));
+    LogLine(QStringLiteral("Nx460/Nx630 timed out while waiting for main firmware to finish writing"));
     return false;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/events/ZDelegate.h"
@@ -43,6 +44,15 @@ protected:
         for (int i = 0; i < length; ++i)
             bytes[i] = char((i * 7 + i / 256) & 0xFF);
         return bytes;
+    }
+
+    // A programmer of its own on the rig's link, for one case of a table.
+    std::unique_ptr<QuadrinProgrammer> ProgrammerWith(const QByteArray& image, quint8 bankMask = 0)
+    {
+        auto made = std::make_unique<QuadrinProgrammer>(rig.pause);
+        made->SetLink(rig.link.get());
+        made->SetImageBytes(image, bankMask);
+        return made;
     }
 
     std::vector<quint32> AddressesOf(std::uint8_t request, int command = -1) const

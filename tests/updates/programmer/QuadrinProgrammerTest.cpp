@@ -60,12 +60,10 @@ TEST_F(QuadrinProgrammerLimits, LengthsOutsideTheLimitsAreRefusedBeforeAnyReques
         rig.device.ClearRequests();
         // The bridges' memory requests reach their flash.
         rig.device.SetMemoryIsFlash(QByteArray(test.name).startsWith("bridge"));
-        QuadrinProgrammer fresh(rig.pause);
-        fresh.SetLink(rig.link.get());
-        fresh.SetNxDriver(&rig.Nx());
-        fresh.SetImageBytes(Pattern(test.length), 0x0F);
-        EXPECT_EQ(test.write(fresh), test.error == 0) << test.name;
-        EXPECT_EQ(fresh.GetError(), test.error) << test.name;
+        auto fresh = ProgrammerWith(Pattern(test.length), 0x0F);
+        fresh->SetNxDriver(&rig.Nx());
+        EXPECT_EQ(test.write(*fresh), test.error == 0) << test.name;
+        EXPECT_EQ(fresh->GetError(), test.error) << test.name;
         if (test.error != 0) {
             EXPECT_TRUE(rig.device.Requests().empty()) << test.name;
         }
@@ -150,11 +148,9 @@ TEST_F(QuadrinProgrammerBootLoader, AFailedRequestStopsAtOnceWithItsCode)
         rig.device.ClearRequests();
         rig.device.EnterBootLoader();
         rig.device.FailRequestNumber(test.failing);
-        QuadrinProgrammer fresh(rig.pause);
-        fresh.SetLink(rig.link.get());
-        fresh.SetImageBytes(Pattern(5000));
-        EXPECT_FALSE(fresh.WriteByBootLoader()) << test.name;
-        EXPECT_EQ(fresh.GetError(), test.error) << test.name;
+        auto fresh = ProgrammerWith(Pattern(5000));
+        EXPECT_FALSE(fresh->WriteByBootLoader()) << test.name;
+        EXPECT_EQ(fresh->GetError(), test.error) << test.name;
         EXPECT_EQ(int(rig.device.RequestsOf(kCommand, kProgram).size()), test.programs) << test.name;
         EXPECT_TRUE(rig.device.RequestsOf(kCommand, kControl).empty()) << test.name;
         EXPECT_TRUE(rig.device.IsInBootLoader()) << test.name;

@@ -71,10 +71,8 @@ TEST_F(CC26xxProgrammer, TheFullImageIsWrittenUpToItsLastUsedPageAndTheLastPage)
         QByteArray image(0xB0000, '\xFF');
         image[test.lastUsed] = '\x01';
         image[0xAF010] = '\x02';
-        QuadrinProgrammer writer(rig.pause);
-        writer.SetLink(rig.link.get());
-        writer.SetImageBytes(image);
-        ASSERT_TRUE(writer.WriteCC26xxFirmware(false)) << test.lastUsed;
+        auto writer = ProgrammerWith(image);
+        ASSERT_TRUE(writer->WriteCC26xxFirmware(false)) << test.lastUsed;
         EXPECT_EQ(fresh.Downloads(),
                   (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, test.firstRegion}, {0xAF000, 0x1000}}));
         EXPECT_EQ(fresh.Flash(0, 0xB0000), image);
@@ -94,15 +92,13 @@ TEST_F(CC26xxProgrammer, ImageSizesDecideTheForm)
         Chip fresh;
         rig.device.AttachBleChip(&fresh);
         rig.device.ClearRequests();
-        QuadrinProgrammer writer(rig.pause);
-        writer.SetLink(rig.link.get());
-        writer.SetImageBytes(QByteArray(test.length, '\x10'));
-        EXPECT_EQ(writer.WriteCC26xxFirmware(false), test.written) << test.length;
+        auto writer = ProgrammerWith(QByteArray(test.length, '\x10'));
+        EXPECT_EQ(writer->WriteCC26xxFirmware(false), test.written) << test.length;
         EXPECT_EQ(fresh.Downloads().size(), test.regions) << test.length;
         if (!test.written) {
             EXPECT_TRUE(rig.device.Requests().empty()) << test.length;
         }
-        EXPECT_EQ(writer.GetError(), 0);
+        EXPECT_EQ(writer->GetError(), 0);
     }
     rig.device.AttachBleChip(&chip);
 }
@@ -140,10 +136,8 @@ TEST_F(CC26xxProgrammer, AFailingStepStopsTheWriteInTheBootLoader)
         Chip fresh;
         test.fault(fresh);
         rig.device.AttachBleChip(&fresh);
-        QuadrinProgrammer writer(rig.pause);
-        writer.SetLink(rig.link.get());
-        writer.SetImageBytes(Pattern(300));
-        EXPECT_FALSE(writer.WriteCC26xxFirmware(true)) << test.name;
+        auto writer = ProgrammerWith(Pattern(300));
+        EXPECT_FALSE(writer->WriteCC26xxFirmware(true)) << test.name;
         EXPECT_TRUE(log.Contains(QString::fromLatin1(test.message))) << test.name;
         EXPECT_TRUE(fresh.PieceSizes().empty()) << test.name;
         EXPECT_EQ(fresh.Resets(), 0) << test.name;
