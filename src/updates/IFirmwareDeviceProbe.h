@@ -19,4 +19,8 @@ public:
     // Rebuilds the device's component list (without the table's columns);
     // false when the device cannot be asked.
     virtual bool ReadFirmwareInfo(QuarvoFirmwareDevice& device) = 0;
+    // Gives the device a new unique ID (kept in its record) and writes it
+    // into the device, so the device is recognised on its return from a
+    // boot loader; answers whether the write succeeded.
+    virtual bool WriteUniqueId(QuarvoFirmwareDevice& device) = 0;
 };

@@ -67,6 +67,12 @@ bool QuarvoFirmwareDevice::ReadFirmwareInfo()
     return probe->ReadFirmwareInfo(*this) && ApplyFirmwareTable();
 }
 
+bool QuarvoFirmwareDevice::WriteUniqueId()
+{
+    IFirmwareDeviceProbe* probe = m_manager ? m_manager->GetProbe() : nullptr;
+    return m_usb && probe && probe->WriteUniqueId(*this);
+}
+
 bool QuarvoFirmwareDevice::ApplyFirmwareTable()
 {
     std::lock_guard<std::mutex> lock(m_dataMutex);

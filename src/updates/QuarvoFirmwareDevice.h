@@ -52,6 +52,9 @@ public:
     // Rebuilds the components from the device and completes them from the
     // firmware table.
     bool ReadFirmwareInfo();
+    // A new unique ID in the record and in the device, through the
+    // manager's probe; false when it could not be written.
+    bool WriteUniqueId();
     // Sets each component's file, label, latest version and optional range
     // from its firmware type's row (the first two version parts); a type
     // without a row is logged and left as it is. Always true.

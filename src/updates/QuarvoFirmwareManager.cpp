@@ -8,6 +8,7 @@
 #include "updates/FirmwareDeviceKinds.h"
 #include "updates/IFirmwareDeviceProbe.h"
 #include "updates/detection/UsbIdentities.h"
+#include "updates/detection/WiredDeviceProbe.h"
 #include "updates/table/FirmwareTable.h"
 
 #include <algorithm>
@@ -41,7 +42,8 @@ QuarvoFirmwareManager& QuarvoFirmwareManager::Instance()
 {
     // Never deleted: its step thread may outlive every other object.
     static QuarvoFirmwareManager* manager = [] {
-        auto* made = new QuarvoFirmwareManager();
+        static WiredDeviceProbe wiredProbe;
+        auto* made = new QuarvoFirmwareManager(&wiredProbe);
         LoadFirmwareVersions();
         IFirmwareQueries::Install(made);
         return made;

@@ -65,6 +65,11 @@ public:
         device.SetBootMode(m_usb.value(device.GetUsbDriver()).bootMode);
         return true;
     }
+    bool WriteUniqueId(QuarvoFirmwareDevice& device) override
+    {
+        device.SetUniqueId(m_usb.value(device.GetUsbDriver()).uniqueId);
+        return m_usb.contains(device.GetUsbDriver());
+    }
     bool ReadFirmwareInfo(QuarvoFirmwareDevice& device) override
     {
         ++componentReads;
