@@ -5,6 +5,7 @@
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
 #include "hardware/wired/usb/UsbDriver.h"
 #include "hardware/wired/usb/UsbDriverMgr.h"
+#include "platform/keyboard/IKeyboardState.h"
 #include "updates/FirmwareDeviceKinds.h"
 #include "updates/IFirmwareDeviceProbe.h"
 #include "updates/detection/UsbIdentities.h"
@@ -57,6 +58,10 @@ bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
     if ((!usb && !ble) || (usb && !ble && usb->GetConnectionType() == kUsbWirelessConnection))
         return false;
     std::unique_lock<std::mutex> lock(m_mutex);
+    // Ctrl with F6 or U held while a device registers forces its update.
+    const Platform::IKeyboardState& keyboard = Platform::CurrentKeyboard();
+    m_hotKeysHeld = keyboard.IsControlHeld() && (keyboard.IsKeyHeld(Platform::IKeyboardState::Key::F6) ||
+                                                 keyboard.IsKeyHeld(Platform::IKeyboardState::Key::U));
     IFirmwareDeviceProbe* probe = m_probe;
     const quint32 uniqueId = usb && probe ? probe->ReadDeviceUniqueId(usb) : 0;
     QuarvoFirmwareDevice* returning = FindReturningDevice(usb, uniqueId);
@@ -79,6 +84,7 @@ bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
     device->SetUsbDriver(usb);
     device->SetBleDriver(ble);
     device->SetUniqueId(uniqueId);
+    device->SetForced(m_hotKeysHeld);
     if (!device->ReadFirmwareInfo())
         return true;
     if (RequestEvent.HandlerCount() > 0)

@@ -106,6 +106,8 @@ private:
     QVector<QuarvoFirmwareDevice*> m_devices;
     std::vector<std::unique_ptr<QuarvoFirmwareDevice>> m_dropped;
     int m_nextDeviceId = 1;
+    // Ctrl with F6 or U was held at the last registration.
+    bool m_hotKeysHeld = false;
     // The id of the device a step works on, 0 for none.
     int m_steppingDeviceId = 0;
     UsbDriver* m_pendingArrival = nullptr;

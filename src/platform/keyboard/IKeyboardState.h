@@ -2,13 +2,17 @@
 
 namespace Platform {
 
-// Which modifier keys the user holds down, as seen by the calling thread.
-// Stands in for the key-state query of a windowed desktop.
+// Which keys the user holds down, as seen by the calling thread: the
+// modifiers, and the two letter and function keys that force a firmware
+// update. Stands in for the key-state query of a windowed desktop.
 class IKeyboardState {
 public:
+    enum class Key { F6, U };
+
     virtual ~IKeyboardState() = default;
     virtual bool IsShiftHeld() const = 0;
     virtual bool IsControlHeld() const = 0;
+    virtual bool IsKeyHeld(Key key) const = 0;
 };
 
 // The keyboard the process reads: the unheld keyboard unless a test installed

@@ -22,6 +22,11 @@ bool SimulatedKeyboard::IsControlHeld() const
     return m_control.load();
 }
 
+bool SimulatedKeyboard::IsKeyHeld(Key key) const
+{
+    return key == Key::F6 ? m_f6.load() : m_u.load();
+}
+
 void SimulatedKeyboard::SetShiftHeld(bool held)
 {
     m_shift.store(held);
@@ -30,6 +35,11 @@ void SimulatedKeyboard::SetShiftHeld(bool held)
 void SimulatedKeyboard::SetControlHeld(bool held)
 {
     m_control.store(held);
+}
+
+void SimulatedKeyboard::SetKeyHeld(Key key, bool held)
+{
+    (key == Key::F6 ? m_f6 : m_u).store(held);
 }
 
 }  // namespace Platform

@@ -17,12 +17,16 @@ public:
 
     bool IsShiftHeld() const override;
     bool IsControlHeld() const override;
+    bool IsKeyHeld(Key key) const override;
     void SetShiftHeld(bool held);
     void SetControlHeld(bool held);
+    void SetKeyHeld(Key key, bool held);
 
 private:
     std::atomic<bool> m_shift{false};
     std::atomic<bool> m_control{false};
+    std::atomic<bool> m_f6{false};
+    std::atomic<bool> m_u{false};
 };
 
 }  // namespace Platform

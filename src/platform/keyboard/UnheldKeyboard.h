@@ -10,6 +10,7 @@ class UnheldKeyboard final : public IKeyboardState {
 public:
     bool IsShiftHeld() const override { return false; }
     bool IsControlHeld() const override { return false; }
+    bool IsKeyHeld(Key) const override { return false; }
 };
 
 }  // namespace Platform

@@ -4,8 +4,11 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
+#include "platform/keyboard/SimulatedKeyboard.h"
 #include "updates/QuarvoFirmwareManager.h"
 #include "updates/manager/StatusRecorder.h"
 #include "updates/support/FirmwareFakes.h"
@@ -27,6 +30,32 @@ protected:
     QuarvoFirmwareManager manager{&probe, &flows};
     RecordingUsbListener listener;
 };
+
+// Ctrl held with F6 or U while a device registers forces its update; either
+// key alone, or Ctrl alone, does not.
+TEST_F(FirmwareManagerTest, HotKeysAtRegistrationForceTheUpdate)
+{
+    using Key = Platform::IKeyboardState::Key;
+    struct Case {
+        bool control;
+        bool f6;
+        bool u;
+        bool forced;
+    };
+    const Case cases[] = {{false, false, false, false}, {true, false, false, false}, {false, true, true, false},
+                          {true, true, false, true},    {true, false, true, true}};
+    Platform::SimulatedKeyboard keyboard;
+    std::vector<std::unique_ptr<FakeFirmwareUsb>> devices;
+    for (const Case& c : cases) {
+        keyboard.SetControlHeld(c.control);
+        keyboard.SetKeyHeld(Key::F6, c.f6);
+        keyboard.SetKeyHeld(Key::U, c.u);
+        devices.push_back(std::make_unique<FakeFirmwareUsb>(2));
+        QuarvoFirmwareDevice* device = Register(*devices.back());
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->IsForced(), c.forced) << c.control << c.f6 << c.u;
+    }
+}
 
 TEST_F(FirmwareManagerTest, AddDeviceRegistersWhatCanBeAsked)
 {
