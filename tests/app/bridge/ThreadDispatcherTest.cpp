@@ -12,8 +12,8 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <string_view>
+#include <thread>
 
 namespace {
 
