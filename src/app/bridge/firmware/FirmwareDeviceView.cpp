@@ -6,8 +6,8 @@ QVector<FirmwareDeviceView> TakeFirmwareDeviceViews(const QuarvoFirmwareManager&
 {
     QVector<FirmwareDeviceView> views;
     manager.VisitDevices([&views](const QuarvoFirmwareDevice& device) {
-        views.append({device.GetId(), device.GetName(), device.GetUpdateState(), device.IsForced(),
-                      device.GetTypeId(), device.IsWireless(), device.Components()});
+        views.append({device.GetId(), device.GetName(), device.GetUpdateState(), device.IsForced(), device.GetTypeId(),
+                      device.IsWireless(), device.Components()});
         return true;
     });
     return views;

@@ -37,8 +37,9 @@ FirmwareMajorMinor MajorMinorOf(const FirmwareVersion& version)
 FirmwareMajorMinor InstalledVersionOf(const FirmwareComponent& component)
 {
     const bool bootLoaderVersion =
-        component.bootMode && std::find(kBootLoaderReportingTypes.begin(), kBootLoaderReportingTypes.end(),
-                                        component.type) != kBootLoaderReportingTypes.end();
+        component.bootMode
+        && std::find(kBootLoaderReportingTypes.begin(), kBootLoaderReportingTypes.end(), component.type)
+               != kBootLoaderReportingTypes.end();
     return bootLoaderVersion ? FirmwareMajorMinor{} : MajorMinorOf(component.current);
 }
 

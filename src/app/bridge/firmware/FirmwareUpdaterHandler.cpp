@@ -40,7 +40,9 @@ struct FirmwareMethodEntry {
 
 constexpr FirmwareMethodEntry kFirmwareMethods[] = {
     {"getInterfaces",
-     [](Handler& h, const JsonObject& p) { return h.GetInterfaces(FirmwareRequestedIdNumber(p, "deviceId", kAnyDeviceId)); }},
+     [](Handler& h, const JsonObject& p) {
+         return h.GetInterfaces(FirmwareRequestedIdNumber(p, "deviceId", kAnyDeviceId));
+     }},
     {"getZpxInterface", [](Handler& h, const JsonObject&) { return h.GetZpxInterface(); }},
     {"updateFirmware",
      [](Handler& h, const JsonObject& p) {

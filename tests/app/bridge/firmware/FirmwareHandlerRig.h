@@ -26,7 +26,8 @@ struct FirmwareDeviceSpec {
 inline FirmwareComponent LabeledComponent(const char* label, int type, int currentMajor, int currentMinor,
                                           int latestMajor, int latestMinor)
 {
-    FirmwareComponent component = MakeComponent(type, {currentMajor, currentMinor, 0, 0}, {latestMajor, latestMinor, 0, 0});
+    FirmwareComponent component =
+        MakeComponent(type, {currentMajor, currentMinor, 0, 0}, {latestMajor, latestMinor, 0, 0});
     component.label = QString::fromUtf8(label);
     return component;
 }

@@ -33,7 +33,7 @@ TEST(FirmwareHandlerThroughTheDispatcher, AnswersThePageObjectOnAPooledWorker)
 }
 
 // Whether the result has the kind the method always answers with.
-bool HasMethodsKind(const std::string& method, const JsonValue& result)
+bool HasFirmwareMethodsKind(const std::string& method, const JsonValue& result)
 {
     if (method == "getInterfaces" || method == "getZpxInterface")
         return result.IsArray() && result.AsArray().size() <= 1;
@@ -69,7 +69,7 @@ TEST(FirmwareHandlerThreads, ConcurrentRequestsStatusEventsAndUnplugsEachRequest
             for (int i = 0; i < kRequestsPerThread; ++i) {
                 const auto& [method, params] = requests[(i + t) % requests.size()];
                 const std::optional<JsonValue> result = rig.Call(method, params);
-                if (!result || !HasMethodsKind(method, *result))
+                if (!result || !HasFirmwareMethodsKind(method, *result))
                     ++wrongAnswers;
             }
         });
@@ -101,7 +101,7 @@ TEST(FirmwareHandlerThreads, ConcurrentRequestsStatusEventsAndUnplugsEachRequest
     EXPECT_EQ(wrongAnswers.load(), 0);
     const std::optional<JsonValue> last = rig.Call("getUpdateFirmwareProgress");
     ASSERT_TRUE(last.has_value());
-    EXPECT_TRUE(HasMethodsKind("getUpdateFirmwareProgress", *last));
+    EXPECT_TRUE(HasFirmwareMethodsKind("getUpdateFirmwareProgress", *last));
 }
 
 }  // namespace
