@@ -16,9 +16,9 @@ using HandlerParams::Utf8;
 // the firmware's, so the firmware counts as absent.
 constexpr std::array<int, 3> kBootLoaderReportingTypes{33, 36, 41};
 constexpr std::array<quint32, 3> kZpxDeviceTypes{15, 16, 17};
-constexpr int kConnectionWireless = 1;
-constexpr int kConnectionWired = 2;
-constexpr int kProgressComplete = 100;
+constexpr int kFirmwareConnectionWireless = 1;
+constexpr int kFirmwareConnectionWired = 2;
+constexpr int kFirmwareProgressComplete = 100;
 
 struct FirmwareMajorMinor {
     int major = 0;
@@ -29,29 +29,29 @@ struct FirmwareMajorMinor {
     std::string Text() const { return std::to_string(major) + '.' + std::to_string(minor); }
 };
 
-FirmwareMajorMinor MajorMinorOf(const FirmwareVersion& version)
+FirmwareMajorMinor FirmwareMajorMinorOf(const FirmwareVersion& version)
 {
     return {version[0], version[1]};
 }
 
-FirmwareMajorMinor InstalledVersionOf(const FirmwareComponent& component)
+FirmwareMajorMinor InstalledFirmwareVersionOf(const FirmwareComponent& component)
 {
     const bool bootLoaderVersion =
         component.bootMode
         && std::find(kBootLoaderReportingTypes.begin(), kBootLoaderReportingTypes.end(), component.type)
                != kBootLoaderReportingTypes.end();
-    return bootLoaderVersion ? FirmwareMajorMinor{} : MajorMinorOf(component.current);
+    return bootLoaderVersion ? FirmwareMajorMinor{} : FirmwareMajorMinorOf(component.current);
 }
 
 JsonArray FirmwareInfoList(const FirmwareDeviceView& device)
 {
     JsonArray list;
     for (auto component = device.components.crbegin(); component != device.components.crend(); ++component) {
-        const FirmwareMajorMinor installed = InstalledVersionOf(*component);
-        const FirmwareMajorMinor latest = MajorMinorOf(component->latest);
+        const FirmwareMajorMinor installed = InstalledFirmwareVersionOf(*component);
+        const FirmwareMajorMinor latest = FirmwareMajorMinorOf(component->latest);
         const qint64 current = installed.Packed();
-        const qint64 low = MajorMinorOf(component->optionalLow).Packed();
-        const qint64 high = MajorMinorOf(component->optionalHigh).Packed();
+        const qint64 low = FirmwareMajorMinorOf(component->optionalLow).Packed();
+        const qint64 high = FirmwareMajorMinorOf(component->optionalHigh).Packed();
         const bool hasUpgrade = latest.Packed() > current;
         const bool isOptional = low != 0 && current >= low && (high == 0 || current <= high);
         if (!device.forced && !hasUpgrade)
@@ -69,7 +69,7 @@ JsonArray FirmwareInfoList(const FirmwareDeviceView& device)
     return list;
 }
 
-bool MatchesDeviceId(const FirmwareDeviceView& device, double deviceId)
+bool MatchesFirmwareDeviceId(const FirmwareDeviceView& device, double deviceId)
 {
     return deviceId == -1 || deviceId == static_cast<double>(ParseDeviceIdNumber(device.name));
 }
@@ -81,14 +81,14 @@ FirmwareInterfaceChoice ChooseFirmwareInterface(const QVector<FirmwareDeviceView
     for (int j = 0; j < devices.size(); ++j) {
         const FirmwareDeviceView& device = devices[j];
         if (device.state == FirmwareDeviceFinished || device.state == FirmwareDeviceDeclined
-            || !MatchesDeviceId(device, deviceId))
+            || !MatchesFirmwareDeviceId(device, deviceId))
             continue;
         JsonArray list = FirmwareInfoList(device);
         if (list.empty())
             continue;
         JsonObject object{
             {"id", j},
-            {"connectionType", device.wireless ? kConnectionWireless : kConnectionWired},
+            {"connectionType", device.wireless ? kFirmwareConnectionWireless : kFirmwareConnectionWired},
             {"firmwareInfoList", std::move(list)},
         };
         return {JsonArray{JsonValue(std::move(object))}, device.id};
@@ -106,7 +106,7 @@ JsonArray ZpxInterfaceReply(const QVector<FirmwareDeviceView>& devices)
     const FirmwareComponent component = zpx->components.isEmpty() ? FirmwareComponent{} : zpx->components.first();
     return {JsonObject{
         {"name", Utf8(component.label)},
-        {"currentVersion", InstalledVersionOf(component).Text()},
+        {"currentVersion", InstalledFirmwareVersionOf(component).Text()},
     }};
 }
 
@@ -117,8 +117,8 @@ JsonObject FirmwareProgressReply(FirmwareProgressState state, int progress, cons
         {"id", 1},
         {"method", "FirmwareUpdaterManager::updateFirmware"},
         {"status", running ? "RUNNING" : "FINISHED"},
-        {"currentProgress", state == FirmwareProgressState::NoDevice ? kProgressComplete : progress},
-        {"maxProgress", kProgressComplete},
+        {"currentProgress", state == FirmwareProgressState::NoDevice ? kFirmwareProgressComplete : progress},
+        {"maxProgress", kFirmwareProgressComplete},
         {"message", ""},
         {"firmwareInfo", Utf8(statusText)},
     };

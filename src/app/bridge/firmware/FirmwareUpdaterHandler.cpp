@@ -17,13 +17,12 @@
 
 namespace {
 
-using Handler = FirmwareUpdaterHandler;
 using FirmwareStatusDelegate =
     ZOneArgDelegate<FirmwareUpdaterHandler, FirmwareUpdaterHandler, QuarvoFirmwareUpgradeStatusEventArgs&>;
 
-constexpr int kAnyDeviceId = -1;
-constexpr int kNoInterfaceId = 0;
-constexpr int kNoCurrentDevice = 0;
+constexpr int kFirmwareAnyDeviceId = -1;
+constexpr int kFirmwareNoInterfaceId = 0;
+constexpr int kNoCurrentFirmwareDevice = 0;
 
 // A device id number the page gave: numbers count without their fraction;
 // anything else is the method's default.
@@ -35,28 +34,29 @@ double FirmwareRequestedIdNumber(const JsonObject& params, std::string_view key,
 
 struct FirmwareMethodEntry {
     std::string_view name;
-    JsonValue (*call)(Handler& handler, const JsonObject& params);
+    JsonValue (*call)(FirmwareUpdaterHandler& handler, const JsonObject& params);
 };
 
 constexpr FirmwareMethodEntry kFirmwareMethods[] = {
     {"getInterfaces",
-     [](Handler& h, const JsonObject& p) {
-         return h.GetInterfaces(FirmwareRequestedIdNumber(p, "deviceId", kAnyDeviceId));
+     [](FirmwareUpdaterHandler& h, const JsonObject& p) {
+         return h.GetInterfaces(FirmwareRequestedIdNumber(p, "deviceId", kFirmwareAnyDeviceId));
      }},
-    {"getZpxInterface", [](Handler& h, const JsonObject&) { return h.GetZpxInterface(); }},
+    {"getZpxInterface", [](FirmwareUpdaterHandler& h, const JsonObject&) { return h.GetZpxInterface(); }},
     {"updateFirmware",
-     [](Handler& h, const JsonObject& p) {
+     [](FirmwareUpdaterHandler& h, const JsonObject& p) {
          return h.UpdateFirmware(HandlerParams::Flag(p, "updateRequestedByUser").value_or(false));
      }},
-    {"getUpdateFirmwareProgress", [](Handler& h, const JsonObject&) { return h.GetUpdateFirmwareProgress(); }},
-    {"ignoreUpdates", [](Handler& h, const JsonObject&) { return h.IgnoreUpdates(); }},
+    {"getUpdateFirmwareProgress",
+     [](FirmwareUpdaterHandler& h, const JsonObject&) { return h.GetUpdateFirmwareProgress(); }},
+    {"ignoreUpdates", [](FirmwareUpdaterHandler& h, const JsonObject&) { return h.IgnoreUpdates(); }},
     {"updateCurrentStateForDevice",
-     [](Handler& h, const JsonObject& p) {
-         return h.UpdateCurrentStateForDevice(FirmwareRequestedIdNumber(p, "interfaceId", kNoInterfaceId));
+     [](FirmwareUpdaterHandler& h, const JsonObject& p) {
+         return h.UpdateCurrentStateForDevice(FirmwareRequestedIdNumber(p, "interfaceId", kFirmwareNoInterfaceId));
      }},
 };
 
-JsonValue UnrecognizedCommand()
+JsonValue UnrecognizedFirmwareCommand()
 {
     return JsonObject{{"error", JsonObject{{"code", -1}, {"message", "Unrecognized Command"}}}};
 }
@@ -95,7 +95,7 @@ void FirmwareUpdaterHandler::DoWork(const JSONRPCRequest& request, HandlerCallba
         // line goes to the log.
         const std::string method = name != nullptr ? *name : std::to_string(std::get<std::int32_t>(request.method));
         qWarning("!!!!!!!!!!!!! Unsupported Handler Function: %s:%s", request.object.c_str(), method.c_str());
-        reply.result = UnrecognizedCommand();
+        reply.result = UnrecognizedFirmwareCommand();
     } else {
         static const JsonObject noParams;
         reply.result = entry->call(*this, request.params.IsObject() ? request.params.AsObject() : noParams);
@@ -107,7 +107,7 @@ JsonValue FirmwareUpdaterHandler::GetInterfaces(double deviceId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     FirmwareInterfaceChoice choice = ChooseFirmwareInterface(TakeFirmwareDeviceViews(m_manager), deviceId);
-    if (choice.deviceId != kNoCurrentDevice)
+    if (choice.deviceId != kNoCurrentFirmwareDevice)
         m_currentDeviceId = choice.deviceId;
     return std::move(choice.result);
 }
@@ -121,7 +121,7 @@ JsonValue FirmwareUpdaterHandler::UpdateFirmware(bool updateRequestedByUser)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_progress = 0;
-    if (m_currentDeviceId != kNoCurrentDevice) {
+    if (m_currentDeviceId != kNoCurrentFirmwareDevice) {
         m_manager.WithDevice(m_currentDeviceId, [updateRequestedByUser](QuarvoFirmwareDevice& device) {
             if (updateRequestedByUser)
                 device.SetForced(true);
@@ -140,7 +140,7 @@ JsonValue FirmwareUpdaterHandler::GetUpdateFirmwareProgress()
 JsonValue FirmwareUpdaterHandler::ProgressLocked()
 {
     int state = FirmwareDeviceRegistered;
-    const bool present = m_currentDeviceId != kNoCurrentDevice
+    const bool present = m_currentDeviceId != kNoCurrentFirmwareDevice
                          && m_manager.WithDevice(m_currentDeviceId, [&state](const QuarvoFirmwareDevice& device) {
                                 state = device.GetUpdateState();
                             });
@@ -152,17 +152,17 @@ JsonValue FirmwareUpdaterHandler::ProgressLocked()
     else if (state == FirmwareDeviceFailed)
         progress = FirmwareProgressState::Failed;
     if (progress != FirmwareProgressState::Running)
-        m_currentDeviceId = kNoCurrentDevice;
+        m_currentDeviceId = kNoCurrentFirmwareDevice;
     return FirmwareProgressReply(progress, m_progress, m_statusText);
 }
 
 JsonValue FirmwareUpdaterHandler::IgnoreUpdates()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_currentDeviceId != kNoCurrentDevice) {
+    if (m_currentDeviceId != kNoCurrentFirmwareDevice) {
         m_manager.WithDevice(m_currentDeviceId,
                              [](QuarvoFirmwareDevice& device) { device.SetUpdateState(FirmwareDeviceDeclined); });
-        m_currentDeviceId = kNoCurrentDevice;
+        m_currentDeviceId = kNoCurrentFirmwareDevice;
     }
     return true;
 }
@@ -177,7 +177,7 @@ JsonValue FirmwareUpdaterHandler::UpdateCurrentStateForDevice(double interfaceId
             device.SetUpdateState(FirmwareDeviceAwaitingConsent);
             return false;
         }
-        m_currentDeviceId = kNoCurrentDevice;
+        m_currentDeviceId = kNoCurrentFirmwareDevice;
         return true;
     });
     return true;

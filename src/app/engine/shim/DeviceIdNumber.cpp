@@ -8,7 +8,7 @@ constexpr int kDeviceIdMinimumLength = 7;
 constexpr int kDeviceIdDigitCount = 6;
 
 // The characters as a decimal number; 0 unless every one is a digit.
-quint32 DecimalDigitsValue(QStringView digits)
+quint32 DeviceIdDigitsValue(QStringView digits)
 {
     quint32 value = 0;
     for (const QChar c : digits) {
@@ -31,5 +31,5 @@ quint32 ParseDeviceIdNumber(const QString& name)
     for (const QChar c : std::as_const(rest))
         codes += c.unicode();
     const QStringView digits = QStringView(rest).right(kDeviceIdDigitCount);
-    return DecimalDigitsValue(digits) + codes * 65536u;
+    return DeviceIdDigitsValue(digits) + codes * 65536u;
 }
