@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ struct FirmwareGetInterfacesCase {
     JsonValue params;
     std::string expected;
 };
+
+// A failing case names itself rather than dumping its bytes.
+void PrintTo(const FirmwareGetInterfacesCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class FirmwareGetInterfaces : public ::testing::TestWithParam<FirmwareGetInterfacesCase> {};
 
