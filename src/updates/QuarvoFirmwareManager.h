@@ -53,6 +53,16 @@ public:
     QuarvoFirmwareDevice* FindDeviceByDriver(const UsbDriver* usb) const override;
     QuarvoFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver* ble) const override;
     QVector<QuarvoFirmwareDevice*> GetDevices() const;
+    // For callers on other threads, whose pointers a removal could leave
+    // dangling: each calls into the devices under the mutex, which keeps
+    // them alive and orders the changes with the steps'. The callable must
+    // not call the manager.
+    // visit(device) for each device in vector order until it answers false.
+    template <class Visit>
+    void VisitDevices(Visit visit) const;
+    // action(device) on the device of that id; false when none has it.
+    template <class Action>
+    bool WithDevice(int id, Action action) const;
     // The device waits for its return or runs its boot loader.
     bool IsDeviceBusy(UsbDriver* usb);
     bool HoldsDevice(const UsbDriver* usb) const override;
@@ -118,3 +128,26 @@ private:
     std::atomic<bool> m_hostFlag{true};
     std::unique_ptr<WinThreadWithMessageQueue> m_stepThread;
 };
+
+template <class Visit>
+void QuarvoFirmwareManager::VisitDevices(Visit visit) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (QuarvoFirmwareDevice* device : m_devices) {
+        if (!visit(*device))
+            return;
+    }
+}
+
+template <class Action>
+bool QuarvoFirmwareManager::WithDevice(int id, Action action) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (QuarvoFirmwareDevice* device : m_devices) {
+        if (device->GetId() == id) {
+            action(*device);
+            return true;
+        }
+    }
+    return false;
+}

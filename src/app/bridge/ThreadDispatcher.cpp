@@ -3,6 +3,7 @@
 #include "app/bridge/ApplicationService.h"
 #include "app/bridge/GuardedRequestWork.h"
 #include "app/bridge/UnbuiltHandler.h"
+#include "app/bridge/firmware/FirmwareUpdaterHandler.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/handler/DataEngineHandler.h"
 #include "core/events/ZDelegate.h"
@@ -44,7 +45,7 @@ ThreadDispatcher::ThreadDispatcher() : m_drainTimer(std::make_unique<ZTimer>(fal
     RegisterHandler("DataEngineHandler", true, &DataEngineHandler::OnDispatch);
     RegisterHandler("FileHandler", false, &UnbuiltHandler::OnDispatch);
     RegisterHandler("FileTransferHandler", false, &UnbuiltHandler::OnDispatch);
-    RegisterHandler("FirmwareUpdaterHandler", false, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("FirmwareUpdaterHandler", false, &FirmwareUpdaterHandler::OnDispatch);
     RegisterHandler("SensorHandler", true, &UnbuiltHandler::OnDispatch);
     RegisterHandler("ViewModelHandler", true, &UnbuiltHandler::OnDispatch);
     RegisterHandler("ApplicationService", false, &ApplicationService::handle);

@@ -1,5 +1,6 @@
 #include "app/bridge/JSONRPCInterface.h"
 
+#include "app/support/RecordedReplies.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -129,19 +130,7 @@ TEST(ReplyWriter, EscapesTextsForJsonAndForScripts)
               "{\"responseId\":\"abc\",\"result\":\"q\\\"b\\\\n\\nt\\t\\u0001<\\/script>\\u2028\",\"jsonrpc\":\"2.0\"}");
 }
 
-// Collects what an out-callback is given.
-class RecordingOutput : public ICallbackWithOutput<HandlerArgs> {
-public:
-    explicit RecordingOutput(std::vector<HandlerArgs>& received) : m_received(received) {}
-    void Invoke(HandlerArgs payload) override { m_received.push_back(std::move(payload)); }
-    std::unique_ptr<ICallbackWithOutput<HandlerArgs>> Clone() const override
-    {
-        return std::make_unique<RecordingOutput>(m_received);
-    }
-
-private:
-    std::vector<HandlerArgs>& m_received;
-};
+using AppTestSupport::RecordedReplies;
 
 TEST(SendResponse, AnEmptyOutCallbackSendsNothingAndAFullOneGetsTheReply)
 {
@@ -152,7 +141,7 @@ TEST(SendResponse, AnEmptyOutCallbackSendsNothingAndAFullOneGetsTheReply)
     response.SendResponse(empty);
 
     std::vector<HandlerArgs> received;
-    HandlerCallback out(std::make_unique<RecordingOutput>(received));
+    HandlerCallback out(std::make_unique<RecordedReplies>(received));
     response.SendResponse(out);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].requestId, "7");
@@ -166,7 +155,7 @@ TEST(SendResponse, AnUnwritableResultIsLoggedAndAnsweredNull)
     response.responseId = "8";
     response.result = JsonObject{{"name", JsonValue("\xC3")}};
     std::vector<HandlerArgs> received;
-    HandlerCallback out(std::make_unique<RecordingOutput>(received));
+    HandlerCallback out(std::make_unique<RecordedReplies>(received));
     response.SendResponse(out);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].replyText, R"({"responseId":"8","result":null,"jsonrpc":"2.0"})");

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -318,7 +319,10 @@ TEST(ThreadDispatcherWithoutEngine, TheNinePageObjectsRunWhereTheirFlagsSay)
         if (!object.onDataEngine) {
             const auto reply = page.WaitReply(object.name);
             ASSERT_TRUE(reply.has_value()) << object.name;
-            EXPECT_TRUE(reply->result.IsNull()) << object.name;
+            // The firmware handler is built: it answers an unknown method.
+            const bool built = std::string_view(object.name) == "FirmwareUpdaterHandler";
+            EXPECT_EQ(reply->result.IsObject(), built) << object.name;
+            EXPECT_EQ(reply->result.IsNull(), !built) << object.name;
         }
     }
     EXPECT_EQ(log.Count("ThreadDispatcher::DispatchRequest: no worker thread found"), 4);

@@ -6,6 +6,7 @@
 #include "app/engine/handler/MethodNameHash.h"
 #include "app/support/BackEndFixture.h"
 #include "app/support/FakeEngineLibraries.h"
+#include "app/support/RecordedReplies.h"
 #include "core/text/DateTimeFormats.h"
 #include "data/repository/IRepository.h"
 #include "data/values/QuarvoSuiteNameFactory.h"
@@ -20,25 +21,13 @@ namespace {
 
 using AppTestSupport::FakeEngineLibraries;
 
-// Catches the one reply a handler sends.
-class CapturedReplies : public ICallbackWithOutput<HandlerArgs> {
-public:
-    explicit CapturedReplies(std::vector<HandlerArgs>& replies) : m_replies(replies) {}
-    void Invoke(HandlerArgs reply) override { m_replies.push_back(std::move(reply)); }
-    std::unique_ptr<ICallbackWithOutput<HandlerArgs>> Clone() const override
-    {
-        return std::make_unique<CapturedReplies>(m_replies);
-    }
-
-private:
-    std::vector<HandlerArgs>& m_replies;
-};
+using AppTestSupport::RecordedReplies;
 
 // The replies of one request handed straight to the handler's entry.
 std::vector<HandlerArgs> Dispatch(const JSONRPCRequest& request)
 {
     std::vector<HandlerArgs> replies;
-    DataEngineHandler::OnDispatch(request, HandlerCallback(std::make_unique<CapturedReplies>(replies)));
+    DataEngineHandler::OnDispatch(request, HandlerCallback(std::make_unique<RecordedReplies>(replies)));
     return replies;
 }
 
