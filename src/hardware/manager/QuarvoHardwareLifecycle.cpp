@@ -94,6 +94,9 @@ QuarvoHardware::~QuarvoHardware()
     RemoveAllUnconnectedSensors();
     DeleteDigitalHub();
     TearDownInterfaces();
+    // The process-wide managers outlive this one: a manager made later
+    // meets the devices again as they arrive.
+    ReleaseAllUsbDevices();
     for (QuarvoInterface* interface : std::as_const(m_detachedInterfaces)) {
         interface->ResetInterface();
         Drosk::InterfaceRemovedEventArgs removed(interface, 0);

@@ -162,4 +162,21 @@ TEST_F(WiredUsbArrivalTest, ASpectrometerComesUpWithItsSensorAndGoesWhenUnplugge
     EXPECT_TRUE(m_hardware->GetInterfacesOfType(12, false).isEmpty());
 }
 
+TEST_F(WiredUsbArrivalTest, AManagerMadeAfterAnotherMeetsTheDevicesStillPlugged)
+{
+    SimulatedSensorBusDevice adapter(2);
+    adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
+    const std::uint64_t key = m_bus.Plug(adapter);
+    m_hardware->PollForConnections();
+    ASSERT_NE(OnlyInterfaceOfType(3), nullptr);
+
+    m_hardware.reset();
+    m_hardware = std::make_unique<QuarvoHardware>(true);
+    m_hardware->PollForConnections();
+    QuarvoInterface* again = OnlyInterfaceOfType(3);
+    EXPECT_TRUE(again != nullptr && again->IsConnected());
+    m_bus.Unplug(key);
+    m_hardware->PollForConnections();
+}
+
 }  // namespace
