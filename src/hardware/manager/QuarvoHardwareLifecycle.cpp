@@ -42,8 +42,8 @@ QuarvoHardware::QuarvoHardware(bool noIdleThread) : m_noIdleThread(noIdleThread)
 {
     if (const ISerialportManagerList::Maker& maker = ISerialportManagerList::InstalledMaker())
         m_serialPorts = maker();
-    // The USB driver managers are process-wide: the driver layer installs
-    // them once (UsbDriverMgr::Managers).
+    // The USB driver managers are process-wide, made by the first manager.
+    UsbDriverMgrList::CreateManagers(false);
     if (!noIdleThread) {
         m_idleThread = std::make_unique<HardwareIdleThread>(*this);
         m_idleThread->start(QThread::InheritPriority);
@@ -94,6 +94,9 @@ QuarvoHardware::~QuarvoHardware()
     RemoveAllUnconnectedSensors();
     DeleteDigitalHub();
     TearDownInterfaces();
+    // The process-wide managers outlive this one: a manager made later
+    // meets the devices again as they arrive.
+    ReleaseAllUsbDevices();
     for (QuarvoInterface* interface : std::as_const(m_detachedInterfaces)) {
         interface->ResetInterface();
         Drosk::InterfaceRemovedEventArgs removed(interface, 0);

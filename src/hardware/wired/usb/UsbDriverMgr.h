@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <functional>
 #include <vector>
 
 class UsbDriver;
+namespace Platform {
+class KernelDeviceFiles;
+class UsbBus;
+}  // namespace Platform
 
 // Told of USB devices as a driver manager finds them come and go, on the
 // thread that called the manager. Removal comes before the driver is
@@ -62,9 +68,28 @@ public:
     }
 };
 
+// What the cable families run over: the machine's USB bus (libusb) or a
+// simulated one, the kernel driver's device objects, and the link
+// controller's image (empty when missing). Installed before the hardware
+// manager is made; neither is owned.
+struct UsbCablePlatform {
+    Platform::UsbBus* bus = nullptr;
+    Platform::KernelDeviceFiles* kernelFiles = nullptr;
+    std::function<QByteArray()> linkImage;
+};
+
 // The operations the hardware manager runs over every installed manager at
 // once, in list order.
 struct UsbDriverMgrList {
+    static UsbCablePlatform& InstalledCablePlatform();
+    // Fills an empty list once (a second call changes nothing): unless
+    // wireless only, the WinUSB-style cable manager and the kernel driver's,
+    // over the installed platform (none without a bus); then the wireless
+    // links' managers. The list owns what it makes.
+    static void CreateManagers(bool wirelessOnly);
+    // Deletes the managers CreateManagers made (and their drivers), taking
+    // them off the list; for the program's end and tests.
+    static void DeleteManagers();
     static void ScanForDevices(UsbDriverEventHandler& listener);
     static void StashDriver(UsbDriverEventHandler& listener, UsbDriver* driver);
     static void ReleaseDriver(UsbDriverEventHandler& listener, UsbDriver* driver);

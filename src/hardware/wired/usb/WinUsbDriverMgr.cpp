@@ -10,6 +10,15 @@
 namespace {
 
 constexpr int kMakerVendorId = 0x0945;
+// The devices the maker's driver package binds besides its own: the
+// spectrometers of two other vendors.
+constexpr int kSpectrometerVendorId = 0x2457;
+constexpr int kVexilumeVendorId = 0x8866;
+
+bool IsBoundVendor(int vendorId)
+{
+    return vendorId == kMakerVendorId || vendorId == kSpectrometerVendorId || vendorId == kVexilumeVendorId;
+}
 constexpr int kAdapterWithoutProgram = 1;
 constexpr int kAdapterAskingItsProduct = 2;
 
@@ -37,7 +46,7 @@ void WinUsbDriverMgr::ScanForDevices(UsbDriverEventHandler& listener)
 
     for (const Platform::UsbDeviceListing& listing : listings) {
         const int vendorId = DescriptorWord(listing.descriptor, 8);
-        if (vendorId != kMakerVendorId || IsKnown(listing.key))
+        if (!IsBoundVendor(vendorId) || IsKnown(listing.key))
             continue;
         DeviceRecord* record = FreeRecord();
         if (!record)
@@ -47,14 +56,14 @@ void WinUsbDriverMgr::ScanForDevices(UsbDriverEventHandler& listener)
             continue;
         auto driver = std::make_unique<WinUsbDriver>(std::move(handle), vendorId,
                                                      DescriptorWord(listing.descriptor, 10), listing.highSpeed);
-        if (driver->GetProductId() == kAdapterWithoutProgram) {
+        if (vendorId == kMakerVendorId && driver->GetProductId() == kAdapterWithoutProgram) {
             // The adapter leaves the bus once its program runs; the scan
             // after that meets it under its new identity.
             if (!driver->DownloadLinkFirmware(m_linkImage ? m_linkImage() : QByteArray()))
                 qWarning().noquote() << "WinUsbDriverMgr::ScanForDevices: the adapter's link program did not load";
             continue;
         }
-        if (driver->GetProductId() == kAdapterAskingItsProduct) {
+        if (vendorId == kMakerVendorId && driver->GetProductId() == kAdapterAskingItsProduct) {
             if (const int asked = driver->QueryProductId(); asked > 0)
                 driver->SetProductId(asked);
         }

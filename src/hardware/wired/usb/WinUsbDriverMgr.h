@@ -14,7 +14,8 @@ class UsbBus;
 class WinUsbDriver;
 
 // The maker's devices on a USB cable, found on the platform's USB bus (libusb
-// on this platform): vendor 0x0945, up to ten at once. The sensor-bus adapter
+// on this platform): vendor 0x0945 and the spectrometers of vendors 0x2457
+// and 0x8866, up to ten at once. The sensor-bus adapter
 // without its program (product 1) is given the link controller image and
 // comes back as a new device; it is never reported. Drivers have no stash:
 // stashing closes and deletes them, and the next scan finds the device again.

@@ -189,3 +189,22 @@ TEST_F(WinUsbDriverMgrTest, TransfersPassThroughToTheDevice)
     EXPECT_TRUE(driver.ResetPipe(0x82));
     EXPECT_TRUE(driver.AbortPipe(0x82));
 }
+
+TEST_F(WinUsbDriverMgrTest, TheSpectrometersOfOtherVendorsAreReportedUnderTheirDescriptorsProduct)
+{
+    // A product 1 or 2 of another vendor is neither loaded nor asked.
+    ScriptedUsbDevice spectrometer(0x2457, 0x1002);
+    ScriptedUsbDevice vexilume(0x8866, 0x8866);
+    ScriptedUsbDevice lowProduct(0x2457, 1);
+    ScriptedUsbDevice askedProduct(0x2457, 2);
+    askedProduct.productAnswer = QByteArray("\x06\x00", 2);
+    for (ScriptedUsbDevice* device : {&spectrometer, &vexilume, &lowProduct, &askedProduct})
+        bus.Plug(*device);
+
+    manager.ScanForDevices(listener);
+    std::vector<std::pair<int, int>> reported;
+    for (const UsbDriver* driver : listener.arrived)
+        reported.emplace_back(driver->GetVendorId(), driver->GetProductId());
+    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{0x2457, 0x1002}, {0x8866, 0x8866}, {0x2457, 1}, {0x2457, 2}}));
+    EXPECT_TRUE(lowProduct.received.empty());
+}

@@ -1,0 +1,182 @@
+// The whole road of a wired USB device: it is plugged into the simulated
+// bus, the cable manager the real hardware manager made at its start finds
+// it, the registered maker of its type makes the interface over the
+// program's own datasheets, and the interface finds its sensor; unplugged,
+// the interface goes again.
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+#include "hardware/manager/DatasheetTestFolders.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+#include "hardware/wired/WiredInterfaces.h"
+#include "hardware/wired/sensorbus/QuadrinDriver.h"
+#include "hardware/wired/sensorbus/QuadrinInterface.h"
+#include "hardware/wired/spectrometer/SpectrometerModel.h"
+#include "hardware/wired/usb/UsbDriverMgr.h"
+#include "platform/usb/SimulatedUsbBus.h"
+#include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
+#include "sim/devices/spectrometer/SimulatedSpectrometer.h"
+#include "support/ShippedResources.h"
+
+namespace {
+
+using SensorBusSim::SimulatedSensorBusDevice;
+
+constexpr int kBusSensorId = 2101;
+
+// The program's datasheets with one plug-in bus sensor of the test's own
+// (bus sensors carry their datasheets, the program ships none of them).
+QByteArray ShippedDatasheetsWithABusSensor()
+{
+    QFile file(TestSupport::ShippedFilePath(QStringLiteral("datasheets.xml")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    const int sensorsEnd = text.indexOf("  </Sensors>");
+    EXPECT_GT(sensorsEnd, 0);
+    text.insert(sensorsEnd, QByteArray(R"(    <Sensor ID="2101" Tag="BusVoltage" NumInputs="1" DefaultRate="10Hz" MaxRate="1000Hz" MinRate="3600s">
+      <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+    </Sensor>
+)"));
+    return text;
+}
+
+QByteArray ShippedStrings()
+{
+    QFile file(TestSupport::ShippedFilePath(QStringLiteral("DatasheetStrings_enu.txt")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+class WiredUsbArrivalTest : public testing::Test {
+protected:
+    WiredUsbArrivalTest()
+    {
+        m_folder.Write(QStringLiteral("Sensors/datasheets.xml"), ShippedDatasheetsWithABusSensor());
+        m_folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), ShippedStrings());
+        EXPECT_GT(m_database.Load(), 0);
+        UsbDriverMgrList::InstalledCablePlatform() = {&m_bus, nullptr, {}};
+        m_hardware = std::make_unique<QuarvoHardware>(true);
+        RegisterWiredInterfaces([this](int type, const WiredInterfaceMaker& maker) {
+            QuarvoHardware::RegisterInterfaceMaker(type, type, [this, maker](int madeType, int) {
+                return maker(madeType, {m_hardware.get(), &m_database}).release();
+            });
+        });
+    }
+    ~WiredUsbArrivalTest() override
+    {
+        m_hardware.reset();
+        UsbDriverMgrList::DeleteManagers();
+        UsbDriverMgrList::InstalledCablePlatform() = {};
+        QuarvoHardware::ClearInterfaceMakers();
+    }
+
+    // The one interface of the type the poll made, or null.
+    QuarvoInterface* OnlyInterfaceOfType(int type) const
+    {
+        const QVector<QuarvoInterface*> made = m_hardware->GetInterfacesOfType(type, false);
+        return made.size() == 1 ? made[0] : nullptr;
+    }
+
+    TestSupport::TemporaryResourceFolder m_folder{QStringLiteral("interfaces-none")};
+    ZDatasheetDatabase m_database;
+    Platform::SimulatedUsbBus m_bus;
+    std::unique_ptr<QuarvoHardware> m_hardware;
+};
+
+TEST_F(WiredUsbArrivalTest, TheShippedDatasheetsSupportTheRegisteredCableInterfaces)
+{
+    for (const int type : {3, 12, 20, 27})
+        EXPECT_TRUE(m_database.IsInterfaceInGroup(type, 3)) << type;
+    EXPECT_TRUE(m_database.IsSensorInGroup(3001, 31));
+    // The cable managers are made once, whoever asks again.
+    const std::vector<UsbDriverMgr*> managers = UsbDriverMgr::Managers();
+    EXPECT_EQ(managers.size(), 1u);
+    UsbDriverMgrList::CreateManagers(false);
+    EXPECT_EQ(UsbDriverMgr::Managers(), managers);
+}
+
+TEST_F(WiredUsbArrivalTest, ASensorBusAdapterComesUpWithItsSensorSamplesAndGoesWhenUnplugged)
+{
+    SimulatedSensorBusDevice adapter(2);
+    // A link program newer than 1.07 needs no image.
+    adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
+    adapter.SetChannelStatus(0, QByteArray(10, '\0') + '\x01');
+    adapter.QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(
+                                      4, SimulatedSensorBusDevice::SensorIdAnswer(kBusSensorId)));
+    const std::uint64_t key = m_bus.Plug(adapter);
+    m_hardware->PollForConnections();
+
+    auto* bus = dynamic_cast<QuadrinInterface*>(OnlyInterfaceOfType(3));
+    ASSERT_NE(bus, nullptr);
+    EXPECT_TRUE(bus->IsConnected());
+    EXPECT_EQ(bus->GetChannelList().size(), 2u);
+    QuarvoSensor* sensor = bus->GetChannel(0)->GetSensor();
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(sensor->GetId(), kBusSensorId);
+
+    VirtualInterfaceTestSupport::DeliveryRecorder delivered;
+    delivered.Follow(*sensor->FindMeasurementById(0));
+    sensor->SetTurnedOn(true);
+    ASSERT_EQ(sensor->SetSampleRate(0.05), 0);
+    adapter.QueueStreamRead(SimulatedSensorBusDevice::Frame(0, QByteArray("\x10\x00\x20\x00", 4)));
+    ASSERT_EQ(m_hardware->StartSampling(false), 0);
+    ASSERT_TRUE(adapter.WaitForStreamReads(2, 10000));
+    m_hardware->PollForData();
+    EXPECT_EQ(m_hardware->StopSampling(false, false), 0);
+    ASSERT_EQ(delivered.times.size(), 2u);
+    EXPECT_DOUBLE_EQ(delivered.times[1] - delivered.times[0], 0.05);
+    EXPECT_NE(delivered.values[0], delivered.values[1]);
+
+    m_bus.Unplug(key);
+    m_hardware->PollForConnections();
+    EXPECT_TRUE(m_hardware->GetInterfacesOfType(3, false).isEmpty());
+}
+
+TEST_F(WiredUsbArrivalTest, ASpectrometerComesUpWithItsSensorAndGoesWhenUnplugged)
+{
+    SimulatedDevices::SimulatedSpectrometer spectrometer(SpectrometerModels::Usb2000ProductId);
+    const std::vector<double> coefficients{400.0, 0.25};
+    spectrometer.SetCalibrationBlock(SimulatedDevices::SpectrometerCalibrations::MakerBlock(coefficients));
+    spectrometer.SetInfoString(1, "400");
+    spectrometer.SetInfoString(2, "0.25");
+    spectrometer.SetInfoString(3, "0");
+    spectrometer.SetInfoString(4, "0");
+    const std::uint64_t key = m_bus.Plug(spectrometer);
+    m_hardware->PollForConnections();
+
+    QuarvoInterface* interface = OnlyInterfaceOfType(12);
+    ASSERT_NE(interface, nullptr);
+    EXPECT_TRUE(interface->IsConnected());
+    QuarvoSensor* sensor = interface->GetChannel(0)->GetSensor();
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(sensor->GetId(), 3001);
+
+    m_bus.Unplug(key);
+    m_hardware->PollForConnections();
+    EXPECT_TRUE(m_hardware->GetInterfacesOfType(12, false).isEmpty());
+}
+
+TEST_F(WiredUsbArrivalTest, AManagerMadeAfterAnotherMeetsTheDevicesStillPlugged)
+{
+    SimulatedSensorBusDevice adapter(2);
+    adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
+    const std::uint64_t key = m_bus.Plug(adapter);
+    m_hardware->PollForConnections();
+    ASSERT_NE(OnlyInterfaceOfType(3), nullptr);
+
+    m_hardware.reset();
+    m_hardware = std::make_unique<QuarvoHardware>(true);
+    m_hardware->PollForConnections();
+    QuarvoInterface* again = OnlyInterfaceOfType(3);
+    EXPECT_TRUE(again != nullptr && again->IsConnected());
+    m_bus.Unplug(key);
+    m_hardware->PollForConnections();
+}
+
+}  // namespace
