@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "hardware/manager/DatasheetTestFolders.h"
@@ -264,8 +265,10 @@ TEST_F(QuadrinInterfaceTest, AStoppedStreamRaisesOneHardwareErrorPerStart)
         m_device->QueueStreamRead(c.stream);
         ASSERT_TRUE(m_interface->StartSampling(0xFFFE));
         ASSERT_TRUE(m_device->WaitForStreamReads(reads + 1, 10000));
-        // The stream stopped after that read: wait for the reader to say so.
-        for (int i = 0; i < 1000000 && m_interface->GetDriver()->IsStreaming(); ++i)
+        // The stream stopped after that read: wait for the reader to say so
+        // (in real time: a loaded machine may run it late).
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_interface->GetDriver()->IsStreaming() && std::chrono::steady_clock::now() < guard)
             std::this_thread::yield();
         m_interface->PollForData();
         m_interface->PollForData();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "hardware/wired/usb/USBToSerialDriver.h"
@@ -118,14 +119,18 @@ TEST(USBToSerialDriver, AShortReadReturnsWhatCameOnceTheTimeOutHasPassed)
         read = bridge.ReadData(buffer, 10, &got, 200);
         returned = true;
     });
-    // The reader may start its wait late: the clock moves on in steps until
-    // it returns, which it does only once 200 ms have passed on its clock.
+    // The reader may start its wait late (a loaded machine may not run it for
+    // a while): the clock moves on in steps until it returns, which it does
+    // only once 200 ms have passed on its clock. A real-time guard keeps a
+    // reader that never returns from hanging the run.
     int advanced = 0;
-    while (!returned.load() && advanced < 10000) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!returned.load() && std::chrono::steady_clock::now() < guard) {
         clock.AdvanceMilliseconds(1);
         ++advanced;
         std::this_thread::yield();
     }
+    ASSERT_TRUE(returned.load());
     EXPECT_GE(advanced, 200);
     reader.join();
     EXPECT_TRUE(read);
