@@ -1,0 +1,9 @@
+#pragma once
+
+// Registers with the hardware manager the makers of the interfaces the
+// manager cannot make from a device's answers alone: those without a device
+// of their own (the computer's sensors, type 23, and the stress-strain
+// pairing, type 30) and the balances (types 18 and 29). Each makes its
+// interface with the process's manager and datasheets, as restored while
+// the manager loads saved settings.
+void RegisterInterfaceMakersWithManager();
