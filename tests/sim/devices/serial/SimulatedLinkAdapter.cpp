@@ -1,6 +1,7 @@
 #include "sim/devices/serial/SimulatedLinkAdapter.h"
 
-#include <chrono>
+#include "sim/devices/serial/RealTimeWait.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -94,13 +95,7 @@ std::vector<SimulatedLinkAdapter::Request> SimulatedLinkAdapter::Requests() cons
 
 bool SimulatedLinkAdapter::WaitForRequests(std::size_t count, int timeoutMs) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Requests().size() < count) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return SimDevices::WaitInRealTime([&] { return Requests().size() >= count; }, timeoutMs);
 }
 
 void SimulatedLinkAdapter::Serve()

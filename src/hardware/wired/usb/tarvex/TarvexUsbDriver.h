@@ -61,9 +61,9 @@ public:
     bool ReadPipe(std::uint8_t endpoint, void* buffer, int length, int* actual) override;
 
 private:
-    class ReceiveThread final : public JoinableThread {
+    class TarvexRecvThread final : public JoinableThread {
     public:
-        explicit ReceiveThread(TarvexUsbDriver& driver) : m_driver(driver) {}
+        explicit TarvexRecvThread(TarvexUsbDriver& driver) : m_driver(driver) {}
 
     protected:
         void RunThread() override { m_driver.ReceiveLoop(); }
@@ -91,5 +91,5 @@ private:
     std::vector<std::uint8_t> m_frame;
     IapLinkReceiver m_receiver;
     std::atomic<bool> m_stop{false};
-    ReceiveThread m_thread;
+    TarvexRecvThread m_thread;
 };
