@@ -1,7 +1,8 @@
 // The link adapter's receiving side over a generated stream: 8 MiB of stream
 // data in frames of 512 data bytes, read from the link in 8,192-byte chunks
 // and taken out of the stream buffer as they come, against memcpy moving the
-// same link bytes into a buffer.
+// same link bytes: chunk by chunk into one read buffer (which stays in the
+// first-level cache), and the whole stream into a buffer of its size.
 
 #include "hardware/wired/usb/tarvex/IapLinkReceiver.h"
 #include "sim/devices/serial/SimulatedLinkAdapter.h"
@@ -66,6 +67,19 @@ void BM_MemcpyLinkBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * long(link.size()));
 }
 BENCHMARK(BM_MemcpyLinkBytes)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyWholeStream(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> link = GeneratedLinkBytes();
+    std::vector<std::uint8_t> copy(link.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), link.data(), link.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * long(link.size()));
+}
+BENCHMARK(BM_MemcpyWholeStream)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstring>
 
 namespace IapFrames {
@@ -31,6 +32,36 @@ void PutLittleEndian16(std::uint8_t* out, std::uint16_t value)
 {
     out[0] = static_cast<std::uint8_t>(value);
     out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// The sum of n bytes, eight at a time: the even and the odd bytes of each
+// word go to 16-bit lanes, which 256 words cannot overflow, and the lanes are
+// added up after each run of 256.
+unsigned ByteSum(const std::uint8_t* bytes, int n)
+{
+    constexpr std::uint64_t kByteLanes = 0x00FF00FF00FF00FFull;
+    constexpr int kWordsPerRun = 256;
+    const auto addLanes = [](std::uint64_t lanes) {
+        return unsigned(lanes & 0xFFFF) + unsigned((lanes >> 16) & 0xFFFF) + unsigned((lanes >> 32) & 0xFFFF) +
+               unsigned(lanes >> 48);
+    };
+    unsigned sum = 0;
+    int i = 0;
+    while (n - i >= 8) {
+        std::uint64_t even = 0;
+        std::uint64_t odd = 0;
+        const int words = std::min((n - i) / 8, kWordsPerRun);
+        for (int w = 0; w < words; ++w, i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            even += word & kByteLanes;
+            odd += (word >> 8) & kByteLanes;
+        }
+        sum += addLanes(even) + addLanes(odd);
+    }
+    for (; i < n; ++i)
+        sum += bytes[i];
+    return sum;
 }
 
 // Where the payload of a complete frame starts and how long it is.
@@ -112,23 +143,41 @@ void Parser::Restart()
     m_sum = 0;
 }
 
+bool Parser::LengthKnown() const
+{
+    return m_count >= 2 && (m_frame[1] != 0 || m_count >= 4);
+}
+
 void Parser::Feed(const std::uint8_t* bytes, int count, const FrameHandler& handler)
 {
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t byte = bytes[i];
+    for (int i = 0; i < count;) {
         if (m_count == 0) {
-            if (byte == SyncByte)
-                m_frame[m_count++] = byte;
+            // Skipped up to the next sync byte at once.
+            const void* sync = std::memchr(bytes + i, SyncByte, static_cast<std::size_t>(count - i));
+            if (sync == nullptr)
+                return;
+            i = static_cast<int>(static_cast<const std::uint8_t*>(sync) - bytes) + 1;
+            m_frame[m_count++] = SyncByte;
             continue;
         }
-        m_frame[m_count++] = byte;
-        m_sum += byte;
-        if (m_count == 2 && byte != 0)
-            m_expected = byte + 3;
-        else if (m_count == 3 && m_frame[1] == 0)
-            m_expected = byte * 256 + 5;
-        else if (m_count == 4 && m_frame[1] == 0)
-            m_expected += byte;
+        if (LengthKnown()) {
+            // The rest of the frame, or what of it is here, in one piece.
+            const int take = std::min(m_expected - m_count, count - i);
+            std::memcpy(m_frame + m_count, bytes + i, static_cast<std::size_t>(take));
+            m_sum += ByteSum(bytes + i, take);
+            m_count += take;
+            i += take;
+        } else {
+            const std::uint8_t byte = bytes[i++];
+            m_frame[m_count++] = byte;
+            m_sum += byte;
+            if (m_count == 2 && byte != 0)
+                m_expected = byte + 3;
+            else if (m_count == 3)
+                m_expected = byte * 256 + 5;
+            else if (m_count == 4)
+                m_expected += byte;
+        }
         if (m_expected > MaxFrameBytes || m_count >= MaxFrameBytes) {
             qDebug().noquote() << QString::asprintf("iAP Packet count too large: %d", m_count);
             Restart();

@@ -62,6 +62,8 @@ public:
 
 private:
     void Restart();
+    // The frame's length bytes have all come.
+    bool LengthKnown() const;
 
     std::uint8_t m_frame[MaxFrameBytes] = {};
     int m_count = 0;
