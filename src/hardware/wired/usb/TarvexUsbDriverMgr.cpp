@@ -8,7 +8,7 @@
 
 namespace {
 
-bool MatchesDriver(const std::unique_ptr<TarvexUsbDriver>& held, const UsbDriver* driver)
+bool TarvexDriverMatches(const std::unique_ptr<TarvexUsbDriver>& held, const UsbDriver* driver)
 {
     return driver == nullptr || held.get() == driver;
 }
@@ -64,7 +64,7 @@ void TarvexUsbDriverMgr::ScanForDevices(UsbDriverEventHandler& listener)
 void TarvexUsbDriverMgr::ReleaseDevices(UsbDriverEventHandler& listener, UsbDriver* driver)
 {
     for (std::size_t i = m_active.size(); i-- > 0;) {
-        if (!MatchesDriver(m_active[i], driver))
+        if (!TarvexDriverMatches(m_active[i], driver))
             continue;
         std::unique_ptr<TarvexUsbDriver> released = std::move(m_active[i]);
         m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
@@ -73,7 +73,7 @@ void TarvexUsbDriverMgr::ReleaseDevices(UsbDriverEventHandler& listener, UsbDriv
     // Stashed drivers were reported removed when they were stashed.
     m_stash.erase(std::remove_if(m_stash.begin(), m_stash.end(),
                                  [driver](const std::unique_ptr<TarvexUsbDriver>& held) {
-                                     return MatchesDriver(held, driver);
+                                     return TarvexDriverMatches(held, driver);
                                  }),
                   m_stash.end());
 }
@@ -81,7 +81,7 @@ void TarvexUsbDriverMgr::ReleaseDevices(UsbDriverEventHandler& listener, UsbDriv
 void TarvexUsbDriverMgr::StashDriver(UsbDriverEventHandler& listener, UsbDriver* driver)
 {
     for (std::size_t i = 0; i < m_active.size();) {
-        if (!MatchesDriver(m_active[i], driver)) {
+        if (!TarvexDriverMatches(m_active[i], driver)) {
             ++i;
             continue;
         }

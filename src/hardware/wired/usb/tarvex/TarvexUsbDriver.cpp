@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr std::uint8_t kOnlyF2Request = 0xF2;
-constexpr std::uint8_t kRefusedRequest = 0xF0;
-constexpr std::uint8_t kStreamStartRequest = 0x82;
-constexpr std::uint8_t kStreamPollRequest = 0x08;
-constexpr int kOnlyF2AnswerBytes = 64;
+constexpr std::uint8_t kTarvexOnlyF2Request = 0xF2;
+constexpr std::uint8_t kTarvexRefusedRequest = 0xF0;
+constexpr std::uint8_t kTarvexStreamStartRequest = 0x82;
+constexpr std::uint8_t kTarvexStreamPollRequest = 0x08;
+constexpr int kTarvexOnlyF2AnswerBytes = 64;
 
 // Shared by every adapter driver, as the adapters expect them to run on
 // across links.
@@ -59,9 +59,9 @@ bool TarvexUsbDriver::Connect(const QString& deviceName)
     }
     m_productId = QueryProductId();
     if (m_productId < 0) {
-        std::uint8_t answer[kOnlyF2AnswerBytes];
+        std::uint8_t answer[kTarvexOnlyF2AnswerBytes];
         int actual = 0;
-        if (VendorRequestIn(kOnlyF2Request, 0, 0, answer, kOnlyF2AnswerBytes, &actual) && actual != 0)
+        if (VendorRequestIn(kTarvexOnlyF2Request, 0, 0, answer, kTarvexOnlyF2AnswerBytes, &actual) && actual != 0)
             m_productId = OnlyF2ProductId;
     }
     if (m_productId < 0)
@@ -91,7 +91,7 @@ void TarvexUsbDriver::ClosePort()
 bool TarvexUsbDriver::SendRequestPacket(bool in, std::uint8_t request, std::uint16_t value, std::uint16_t index,
                                         const void* data, int length)
 {
-    if (!IsPortOpen() || length < 0 || length > IapFrames::MaxRequestDataBytes || request == kRefusedRequest)
+    if (!IsPortOpen() || length < 0 || length > IapFrames::MaxRequestDataBytes || request == kTarvexRefusedRequest)
         return false;
     if (!in && length > 0 && data == nullptr)
         return false;
@@ -148,7 +148,7 @@ bool TarvexUsbDriver::VendorRequestOut(std::uint8_t request, std::uint16_t value
 {
     std::lock_guard<std::mutex> requestLock(m_requestMutex);
     m_receiver.BeginRequest(request, nullptr, 0, ResponseTimeoutMs);
-    if (request == kStreamStartRequest)
+    if (request == kTarvexStreamStartRequest)
         m_receiver.ClearStream();
     if (!SendRequestPacket(false, request, value, index, data, length)) {
         m_receiver.CancelRequest();
@@ -161,7 +161,7 @@ bool TarvexUsbDriver::ReadPipe(std::uint8_t /*endpoint*/, void* buffer, int leng
 {
     const std::uint16_t dataRequest = static_cast<std::uint16_t>(g_iapDataRequestCounter.fetch_add(1) + 1);
     if (m_productId == OnlyF2ProductId)
-        return VendorRequestIn(kStreamPollRequest, dataRequest, 0, buffer, length, actual);
+        return VendorRequestIn(kTarvexStreamPollRequest, dataRequest, 0, buffer, length, actual);
     const int got = length > 0 ? m_receiver.TakeStream(static_cast<std::uint8_t*>(buffer), length) : 0;
     if (actual != nullptr)
         *actual = got;
