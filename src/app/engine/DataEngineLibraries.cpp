@@ -6,6 +6,7 @@
 #include "experiment/IExperimentSettings.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/wired/serial/SerialLayer.h"
 
 DataEngineLibraries::DataEngineLibraries() = default;
 
@@ -16,8 +17,15 @@ DataEngineLibraries::~DataEngineLibraries()
 
 void DataEngineLibraries::CreateLibraryShim()
 {
-    if (!m_shim)
-        m_shim = std::make_unique<QuarvoLibShim>();
+    if (m_shim)
+        return;
+    // The manager the shim makes finds its serial ports and classic
+    // Bluetooth scanner as it starts.
+    if (!QuarvoHardware::IsRunning()) {
+        InstallSerialLayer();
+        m_serialLayerInstalled = true;
+    }
+    m_shim = std::make_unique<QuarvoLibShim>();
 }
 
 void DataEngineLibraries::ResetLibraryShim()
@@ -41,6 +49,10 @@ void DataEngineLibraries::DeleteLibraryShim()
     m_shim.reset();
     if (ownsManager)
         QuarvoHardware::DestroyInstance();
+    if (m_serialLayerInstalled) {
+        RemoveSerialLayer();
+        m_serialLayerInstalled = false;
+    }
 }
 
 Drosk::IDrosk* DataEngineLibraries::GetHardware()

@@ -7,7 +7,8 @@
 class QuarvoLibShim;
 
 // The program's libraries for the data engine: the library shim, whose
-// construction starts the process's hardware manager, and the process's
+// construction starts the process's hardware manager (with the serial layer
+// installed before it and removed after its teardown), and the process's
 // experiment controller. Used on the data-engine thread only.
 class DataEngineLibraries final : public IDataEngineLibraries {
 public:
@@ -32,4 +33,5 @@ public:
 
 private:
     std::unique_ptr<QuarvoLibShim> m_shim;
+    bool m_serialLayerInstalled = false;
 };

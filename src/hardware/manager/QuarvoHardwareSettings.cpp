@@ -149,7 +149,10 @@ void QuarvoHardware::TakeAllChannelSensors(std::vector<std::unique_ptr<QuarvoSen
 
 void QuarvoHardware::ReleaseAllDevices()
 {
-    m_serialPorts.reset();
+    // The interfaces holding the ports let go of them before the ports go;
+    // the list stays, so the next poll finds the ports again.
+    if (m_serialPorts)
+        m_serialPorts->ReleaseAll(*this);
     ReleaseAllUsbDevices();
 }
 

@@ -2,7 +2,10 @@
 
 #include <QtCore/QString>
 
+#include <memory>
 #include <vector>
+
+#include "hardware/wired/ISerialPort.h"
 
 // A paired classic Bluetooth device.
 struct ClassicBluetoothDevice {
@@ -20,6 +23,9 @@ public:
     virtual bool Start() = 0;
     virtual void Stop() = 0;
     virtual void GetDevices(std::vector<ClassicBluetoothDevice>& devices) const = 0;
+    // A new, closed serial link to one of the listed devices; the caller
+    // owns it. Null when the scanner makes none.
+    virtual std::unique_ptr<ISerialPort> CreateSerialPort() const { return nullptr; }
 
     static WinBTScanner*& Instance()
     {

@@ -6,6 +6,9 @@
 #include "experiment/IExperimentSettings.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/api/IInterface.h"
+#include "hardware/wired/ISerialportManagerList.h"
+#include "hardware/wired/WinBTScanner.h"
 #include "support/ShippedResources.h"
 #include "support/LogCapture.h"
 
@@ -54,6 +57,22 @@ TEST_F(DataEngineLibrariesTest, TheStartMakesTheShimTheManagerAndTheExperimentCo
     m_controller->StopDataEngineThread();
     EXPECT_EQ(QuarvoHardware::Instance(), nullptr);
     EXPECT_EQ(ZExperimentControl::ExistingInstance(), nullptr);
+}
+
+TEST_F(DataEngineLibrariesTest, TheManagerStartsWithTheSerialLayerAndTheBalanceMakersWhichGoWithIt)
+{
+    OnEngine([] {
+        EXPECT_TRUE(static_cast<bool>(ISerialportManagerList::InstalledMaker()));
+        EXPECT_NE(WinBTScanner::Instance(), nullptr);
+        for (const int balanceType : {18, 29}) {
+            Drosk::IInterface* balance = QuarvoHardware::Instance()->CreateInterface(balanceType, 0);
+            ASSERT_NE(balance, nullptr) << balanceType;
+            EXPECT_EQ(balance->GetType(), balanceType);
+        }
+    });
+    m_controller->StopDataEngineThread();
+    EXPECT_FALSE(static_cast<bool>(ISerialportManagerList::InstalledMaker()));
+    EXPECT_EQ(WinBTScanner::Instance(), nullptr);
 }
 
 TEST_F(DataEngineLibrariesTest, TheSubsystemResetRestartsTheShimAndRestoresTheDefaultHardwareAgain)

@@ -1,7 +1,7 @@
 #include "app/engine/shim/QuarvoLibShim.h"
 
 #include "app/engine/shim/DeviceStateStore.h"
-#include "app/engine/shim/VirtualInterfaceRegistration.h"
+#include "app/engine/shim/InterfaceMakerRegistration.h"
 #include "app/engine/shim/WiredInterfaceRegistration.h"
 #include "core/events/ZDelegate.h"
 #include "core/text/LabelTemplates.h"
@@ -129,7 +129,7 @@ void QuarvoLibShim::StartHardware(Drosk::IDrosk* hardware)
         datasheets.Load();
         QuarvoFirmwareManager::Instance().SetHostFlag(false);
         if (hardware == nullptr) {
-            RegisterVirtualInterfacesWithManager();
+            RegisterInterfaceMakersWithManager();
             InstallWiredInterfacesWithManager();
             QuarvoHardware::CreateInstance(true);
             hardware = QuarvoHardware::Instance();

@@ -17,6 +17,11 @@ constexpr int kCh340BridgeType = 29;
 constexpr int kKv710Type = 9;
 constexpr int kKv300Type = 10;
 
+bool IsBalanceType(int type)
+{
+    return type == kFtdiBridgeType || type == kCh340BridgeType;
+}
+
 const QString kCh340Identity = QStringLiteral("VID_1A86&PID_7523");
 
 bool IsSerialBridgeIdentifier(const QString& identifier)
@@ -55,7 +60,7 @@ void QuarvoHardware::OnSerialPortArrived(ISerialPort* port)
     QuarvoInterface* bridge = nullptr;
     for (QuarvoInterface* interface : std::as_const(m_interfaces)) {
         const int type = interface->GetType();
-        if ((type == kFtdiBridgeType || type == kCh340BridgeType) && !interface->IsConnected()) {
+        if (IsBalanceType(type) && !interface->IsConnected()) {
             bridge = interface;
             break;
         }
@@ -143,6 +148,10 @@ void QuarvoHardware::DropSilentSerialInterfaces()
 {
     const QVector<QuarvoInterface*> interfaces = m_interfaces;
     for (QuarvoInterface* interface : interfaces) {
+        // A balance answers an empty address by letting go of its balance,
+        // and its own cable manager reports it gone: it is not asked.
+        if (IsBalanceType(interface->GetType()))
+            continue;
         if (interface->GetSerialPort() == nullptr || interface->ConnectToHardware(QString()))
             continue;
         interface->AttachSerialPort(nullptr);

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDebug>
 
+#include "hardware/bluetooth/IBLEScanner.h"
 #include "hardware/wired/balance/BalanceReading.h"
 #include "hardware/wired/serial/ClockWait.h"
 
@@ -24,6 +25,21 @@ constexpr BalanceLineSettings kBalanceLineSettings[] = {
 };
 
 constexpr int kAdamType = 3;
+// Every balance over Bluetooth LE speaks as an Ohaus balance on a 6015 cable.
+constexpr int kBleBalanceType = 2;
+const char* const kBleCommandTerminator = "\r\n";
+
+// The system's scanner first, then the dongle's; the device comes claimed.
+IBLEDevice* FindBalanceBleDevice(const QString& name)
+{
+    IBLEDevice* device = nullptr;
+    if (IBLEScanner* windows = BLEScanners::Windows())
+        device = windows->FindDevice(name);
+    if (device == nullptr)
+        if (IBLEScanner* dongle = BLEScanners::Dongle())
+            device = dongle->FindDevice(name);
+    return device;
+}
 
 }  // namespace
 
@@ -31,7 +47,7 @@ OhausBalanceDriver::OhausBalanceDriver(IBalanceDriverEvents* sink) : m_sink(sink
 
 OhausBalanceDriver::~OhausBalanceDriver()
 {
-    StopThreads();
+    StopThreads(false);
 }
 
 int OhausBalanceDriver::BalanceTypeFromHardwareId(const QString& hardwareId)
@@ -53,12 +69,8 @@ void OhausBalanceDriver::SetSerialPort(ISerialPort* port)
 
 bool OhausBalanceDriver::Connect(const QString& name)
 {
-    if (m_port == nullptr) {
-        m_name = name;
-        // The BLE device face has no notifications yet to carry the lines.
-        qDebug().noquote() << QStringLiteral("OhausBalanceDriver failed to find BLE device for ") + name;
-        return false;
-    }
+    if (m_port == nullptr)
+        return ConnectBleDevice(name);
     if (!m_port->IsOpen() && !m_port->Open()) {
         qDebug().noquote() << QStringLiteral("Ohaus balance failed to open COM port");
         Disconnect();
@@ -77,20 +89,62 @@ bool OhausBalanceDriver::Connect(const QString& name)
         Disconnect();
         return false;
     }
-    m_stop = false;
     m_port->StartReceiveThread(this);
+    StartThread();
+    return true;
+}
+
+bool OhausBalanceDriver::ConnectBleDevice(const QString& name)
+{
+    m_name = name;
+    IBLEDevice* device = FindBalanceBleDevice(name);
+    if (device == nullptr) {
+        qDebug().noquote() << QStringLiteral("OhausBalanceDriver failed to find BLE device for ") + name;
+        return false;
+    }
+    if (!device->Connect(BleConnectTimeoutMs)) {
+        device->SetDriver(nullptr);
+        device->claimed = false;
+        qDebug().noquote() << QStringLiteral("OhausBalanceDriver failed to connect to ") + name;
+        return false;
+    }
+    m_balanceType = kBleBalanceType;
+    m_device = device;
+    device->SetDriver(this);
+    device->EnableNotifications(BleBalanceCharacteristicId, true);
+    device->claimed = false;
+    m_lastReceiveMs = ClockWait::NowMs();
+    StartThread();
+    return true;
+}
+
+void OhausBalanceDriver::StartThread()
+{
+    m_stop = false;
     start(QThread::InheritPriority);
     m_connected = true;
-    return true;
 }
 
 bool OhausBalanceDriver::Disconnect()
 {
-    StopThreads();
+    StopThreads(true);
     return true;
 }
 
-void OhausBalanceDriver::StopThreads()
+void OhausBalanceDriver::ReleaseBleDevice(bool closeLink)
+{
+    // Whoever takes the device lets it go: the stop or its disconnection.
+    IBLEDevice* device = m_device.exchange(nullptr);
+    if (device == nullptr)
+        return;
+    // Let go of first, so a requested disconnection is not reported back as
+    // a lost link.
+    device->SetDriver(nullptr);
+    if (closeLink)
+        device->Disconnect();
+}
+
+void OhausBalanceDriver::StopThreads(bool closeLink)
 {
     m_stop = true;
     m_connected = false;
@@ -110,6 +164,7 @@ void OhausBalanceDriver::StopThreads()
         m_port->WaitReceiveThread();
         m_port->ClosePort();
     }
+    ReleaseBleDevice(closeLink);
 }
 
 QString OhausBalanceDriver::GetName() const
@@ -177,16 +232,15 @@ bool OhausBalanceDriver::WaitForCommandSlot()
 bool OhausBalanceDriver::SendCommand(const QString& command, QString* reply)
 {
     std::lock_guard<std::mutex> commandLock(m_commandMutex);
-    if (!WaitForCommandSlot() || m_port == nullptr || m_balanceType == kAdamType)
+    if (!WaitForCommandSlot() || m_balanceType == kAdamType)
         return false;
-    const QByteArray bytes = (command + QLatin1String(kBalanceLineSettings[m_balanceType].terminator)).toUtf8();
     {
         // Registered before the command goes out, so a quick reply is kept.
         std::lock_guard<std::mutex> lock(m_replyMutex);
         m_replySlot = reply;
         m_replyFilled = false;
     }
-    const bool sent = m_port->WriteData(bytes.constData(), static_cast<unsigned>(bytes.size()));
+    const bool sent = WriteCommand(command);
     m_lastCommandMs = ClockWait::NowMs();
     std::unique_lock<std::mutex> lock(m_replyMutex);
     bool answered = true;
@@ -201,10 +255,33 @@ bool OhausBalanceDriver::SendCommand(const QString& command, QString* reply)
     return sent && answered;
 }
 
-void OhausBalanceDriver::OnDataReceived(const char* data, int length)
+bool OhausBalanceDriver::WriteCommand(const QString& command)
+{
+    if (IBLEDevice* device = m_device) {
+        const QByteArray bytes = (command + QLatin1String(kBleCommandTerminator)).toUtf8();
+        return device->SendData(BleBalanceCharacteristicId, reinterpret_cast<const quint8*>(bytes.constData()),
+                                bytes.size());
+    }
+    if (m_port == nullptr)
+        return false;
+    const QByteArray bytes = (command + QLatin1String(kBalanceLineSettings[m_balanceType].terminator)).toUtf8();
+    return m_port->WriteData(bytes.constData(), static_cast<unsigned>(bytes.size()));
+}
+
+void OhausBalanceDriver::FeedLineBytes(const char* data, int length)
 {
     m_assembler.Feed(data, length, [this](const QString& line) { OnLine(line); });
     m_lastReceiveMs = ClockWait::NowMs();
+}
+
+void OhausBalanceDriver::OnDataReceived(const char* data, int length)
+{
+    FeedLineBytes(data, length);
+}
+
+void OhausBalanceDriver::OnDataReceived(quint32 /*characteristicId*/, const quint8* bytes, int length)
+{
+    FeedLineBytes(reinterpret_cast<const char*>(bytes), length);
 }
 
 void OhausBalanceDriver::OnLine(const QString& line)
@@ -221,10 +298,31 @@ void OhausBalanceDriver::OnLine(const QString& line)
     m_replyArrived.notify_all();
 }
 
-void OhausBalanceDriver::OnError(int /*code*/)
+void OhausBalanceDriver::TellLinkLost()
 {
     if (IBalanceDriverEvents* sink = m_sink)
         sink->OnBalanceLinkLost();
+}
+
+void OhausBalanceDriver::OnError(int /*code*/)
+{
+    TellLinkLost();
+}
+
+void OhausBalanceDriver::OnLinkError(int /*code*/)
+{
+    TellLinkLost();
+}
+
+void OhausBalanceDriver::OnError(quint32 /*characteristicId*/, int /*code*/)
+{
+    TellLinkLost();
+}
+
+void OhausBalanceDriver::OnDisconnected(int /*code*/)
+{
+    ReleaseBleDevice(false);
+    TellLinkLost();
 }
 
 bool OhausBalanceDriver::WaitForNextReading()

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "hardware/bluetooth/IBLEDevice.h"
 #include "hardware/wired/ISerialPort.h"
 #include "hardware/wired/balance/BalanceLineAssembler.h"
 #include "hardware/wired/serial/JoinableThread.h"
@@ -23,23 +24,29 @@ protected:
     ~IBalanceDriverEvents() = default;
 };
 
-// Speaks to one laboratory balance over a serial port and takes a reading
-// once per sampling period on a thread of its own. The balance type comes
-// from the port's hardware id:
+// Speaks to one laboratory balance over a serial port or Bluetooth LE and
+// takes a reading once per sampling period on a thread of its own. The
+// balance type comes from the port's hardware id:
 //   1 Ohaus, FTDI 6001: 2400 7N2, commands end in CR
 //   2 Ohaus, FTDI 6015: 9600 8N1, commands end in CR LF
 //   3 Adam, CH340:      4800 8N1, sends readings unasked, nothing is sent
-// Commands go out at least 200 ms apart and a reply is waited for 2000 ms.
-// Readings that time out or do not parse give no sample.
-class OhausBalanceDriver final : public JoinableThread, public ISerialPortEvents {
+// A balance over Bluetooth LE is type 2: its commands and lines travel over
+// one characteristic. Commands go out at least 200 ms apart and a reply is
+// waited for 2000 ms. Readings that time out or do not parse give no sample.
+class OhausBalanceDriver final : public JoinableThread, public ISerialPortEvents, public IBLEDeviceEvents {
 public:
+    // The characteristic a BLE balance notifies its lines on and takes its
+    // commands at (in the service 0x70C399CD).
+    static constexpr quint32 BleBalanceCharacteristicId = 0x6EC399CD;
+    static constexpr int BleConnectTimeoutMs = 20000;
     static constexpr int CommandSpacingMs = 200;
     static constexpr int ReplyTimeoutMs = 2000;
     // The shortest period the driver samples at.
     static constexpr int ShortestPeriodSeconds = 1;
 
     explicit OhausBalanceDriver(IBalanceDriverEvents* sink = nullptr);
-    // Stops the thread and the port's receive thread and closes the port.
+    // Stops the thread and the port's receive thread and closes the port; a
+    // BLE device is only let go (its connection is its scanner's).
     ~OhausBalanceDriver() override;
 
     // 0 for a hardware id that is no balance cable's.
@@ -49,16 +56,20 @@ public:
     // The port to use (owned by the balance manager).
     void SetSerialPort(ISerialPort* port);
     ISerialPort* GetSerialPort() const { return m_port; }
+    // The BLE device in use (owned by its scanner); null over a port and
+    // once the device disconnected.
+    IBLEDevice* GetBleDevice() const { return m_device; }
     int GetBalanceType() const { return m_balanceType; }
 
     // Opens and sets the port for its balance type and starts the threads.
-    // A balance over Bluetooth LE is not reached yet: without a port the
-    // result is false.
+    // Without a port, connects the BLE device of that name, which the
+    // system's scanner or else the dongle's found, and turns its
+    // notifications on.
     bool Connect(const QString& name);
-    // Stops both threads and closes the port; true.
+    // Stops the threads, closes the port or disconnects the BLE device; true.
     bool Disconnect();
-    // Connect succeeded and no Disconnect came since.
-    bool IsConnected() const { return m_connected; }
+    // Connect succeeded, no Disconnect came since and the link is there.
+    bool IsConnected() const { return m_connected && (m_port != nullptr || m_device != nullptr); }
     // "ADAM Balance" or "Ohaus Balance" over a port, else the device name.
     QString GetName() const;
 
@@ -82,11 +93,26 @@ public:
     void OnDataReceived(const char* data, int length) override;
     void OnError(int code) override;
 
+    // IBLEDeviceEvents, on the transport's thread: the bytes of any
+    // notifying characteristic are lines; trouble and the disconnection
+    // tell the sink, and the disconnection lets the device go.
+    void OnDataReceived(quint32 characteristicId, const quint8* bytes, int length) override;
+    void OnLinkError(int code) override;
+    void OnError(quint32 characteristicId, int code) override;
+    void OnDisconnected(int code) override;
+
 protected:
     void RunThread() override;
 
 private:
-    void StopThreads();
+    bool ConnectBleDevice(const QString& name);
+    void StartThread();
+    // closeLink: the BLE device is disconnected, not only let go.
+    void StopThreads(bool closeLink);
+    void ReleaseBleDevice(bool closeLink);
+    bool WriteCommand(const QString& command);
+    void FeedLineBytes(const char* data, int length);
+    void TellLinkLost();
     void OnLine(const QString& line);
     // Waits until the next reading is due; false when stopped.
     bool WaitForNextReading();
@@ -94,6 +120,7 @@ private:
 
     std::atomic<IBalanceDriverEvents*> m_sink;
     ISerialPort* m_port = nullptr;
+    std::atomic<IBLEDevice*> m_device{nullptr};
     QString m_name;
     int m_balanceType = 1;
     BalanceLineAssembler m_assembler;

@@ -43,6 +43,10 @@ QuarvoSensor* OhausInterface::BalanceSensor() const
 
 void OhausInterface::DropDriver()
 {
+    // Disconnected first: a balance over Bluetooth LE is let go of only by
+    // the driver's deletion.
+    if (m_driver)
+        m_driver->Disconnect();
     m_driver.reset();
 }
 
@@ -86,6 +90,11 @@ ISerialPort* OhausInterface::GetSerialPort() const
 bool OhausInterface::IsConnected() const
 {
     return m_driver && m_driver->IsConnected();
+}
+
+bool OhausInterface::IsWirelessConnection() const
+{
+    return m_driver && m_driver->GetBleDevice() != nullptr;
 }
 
 QString OhausInterface::GetDeviceAddress() const

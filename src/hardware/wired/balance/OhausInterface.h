@@ -29,15 +29,15 @@ public:
     int BalanceSensorId() const;
 
     // Empty name: drops the driver and the sensor and tells the manager the
-    // interface went (it stays, in use). A balance over Bluetooth LE is not
-    // reached yet, so any other name answers false.
+    // interface went (it stays, in use). Any other name is a balance over
+    // Bluetooth LE that a scanner found; false when it does not connect.
     bool ConnectToHardware(const QString& deviceName) override;
     // Null drops the driver. A port that fails to open or set is reported,
     // and the interface then does not count as connected.
     bool AttachSerialPort(ISerialPort* port) override;
     ISerialPort* GetSerialPort() const override;
     bool IsConnected() const override;
-    bool IsWirelessConnection() const override { return false; }
+    bool IsWirelessConnection() const override;
     bool IsInUse() const override { return true; }
     QString GetDeviceAddress() const override;
     using QuarvoInterface::GetSensorsForChannel;

@@ -98,7 +98,7 @@ void ClassicBTScanner::GetDevices(std::vector<ClassicBluetoothDevice>& devices) 
     });
 }
 
-std::unique_ptr<BTSocket> ClassicBTScanner::CreateSerialPort() const
+std::unique_ptr<ISerialPort> ClassicBTScanner::CreateSerialPort() const
 {
     return std::make_unique<BTSocket>();
 }

@@ -44,8 +44,8 @@ public:
     // Every accepted device, after a pass without inquiry if the thread is
     // stopped.
     std::vector<BTDeviceRecord> GetDeviceRecords() const;
-    // A new, closed link; the caller owns it.
-    std::unique_ptr<BTSocket> CreateSerialPort() const;
+    // A new, closed BTSocket; the caller owns it.
+    std::unique_ptr<ISerialPort> CreateSerialPort() const override;
 
     // "ADAM " anywhere; otherwise ten characters or more whose last six are
     // a non-digit, then digits at the second and the sixth.

@@ -1,13 +1,45 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
-// The USB-Bluetooth link adapter's driver manager, as far as the hardware
-// manager asks it: whether the adapter knows a device of that name. The
-// wired layer installs the lookup; without one it knows none.
-struct TarvexUsbDriverMgr {
+#include "hardware/wired/usb/UsbDriverMgr.h"
+
+class TarvexUsbDriver;
+
+// The wireless link adapters, each a TarvexUsbDriver over a classic
+// Bluetooth link named by the adapter's device name. Drivers are active or
+// stashed: a stashed driver stays connected until FindStashedDriver asks
+// for its name or the next scan brings it back. A name neither list knows
+// is connected anew by FindStashedDriver. The process has one of these; the
+// hardware manager asks it by name whether an adapter is connected.
+class TarvexUsbDriverMgr final : public UsbDriverMgr {
+public:
+    TarvexUsbDriverMgr();
+    // Deletes the drivers of both lists.
+    ~TarvexUsbDriverMgr() override;
+    TarvexUsbDriverMgr(const TarvexUsbDriverMgr&) = delete;
+    TarvexUsbDriverMgr& operator=(const TarvexUsbDriverMgr&) = delete;
+
+    // Removes the active drivers whose port closed, brings back the stash
+    // and connects the pending names.
+    void ScanForDevices(UsbDriverEventHandler& listener) override;
+    void ReleaseDevices(UsbDriverEventHandler& listener, UsbDriver* driver) override;
+    void StashDriver(UsbDriverEventHandler& listener, UsbDriver* driver) override;
+    void GetDrivers(std::vector<UsbDriver*>& drivers, int productId) const override;
+    UsbDriver* FindStashedDriver(UsbDriverEventHandler* listener, QString deviceName) override;
+
+    // An active driver has that device name.
+    bool IsConnected(const QString& deviceName) const;
+    // Names the next scan connects.
+    void AddPendingName(const QString& deviceName) { m_pendingNames.append(deviceName); }
+
+    // Whether the process's manager has an adapter of that name connected;
+    // the manager installs the lookup while it lives.
     using NameLookup = std::function<bool(const QString& deviceName)>;
     static NameLookup& InstalledNameLookup()
     {
@@ -19,4 +51,15 @@ struct TarvexUsbDriverMgr {
         const NameLookup& lookup = InstalledNameLookup();
         return lookup && lookup(deviceName);
     }
+
+private:
+    using Drivers = std::vector<std::unique_ptr<TarvexUsbDriver>>;
+
+    TarvexUsbDriver* Activate(UsbDriverEventHandler* listener, std::unique_ptr<TarvexUsbDriver> driver);
+    // A new driver connected to the name, null when it does not connect.
+    static std::unique_ptr<TarvexUsbDriver> ConnectNew(const QString& deviceName);
+
+    QStringList m_pendingNames;
+    Drivers m_active;
+    Drivers m_stash;
 };

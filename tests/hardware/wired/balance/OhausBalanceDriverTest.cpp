@@ -202,13 +202,4 @@ TEST(OhausBalanceDriverTest, AnUnpluggedCableIsToldToTheSinkAndDisconnectJoinsEv
     EXPECT_FALSE(rig.port.IsOpen());
 }
 
-TEST(OhausBalanceDriverTest, WithoutAPortNoBleBalanceIsReachedYet)
-{
-    TestSupport::LogCapture log;
-    OhausBalanceDriver driver;
-    EXPECT_FALSE(driver.Connect(QStringLiteral("OHBT_123456")));
-    EXPECT_EQ(log.Count(QStringLiteral("OhausBalanceDriver failed to find BLE device for OHBT_123456")), 1);
-    EXPECT_EQ(driver.GetName(), QStringLiteral("OHBT_123456"));
-}
-
 }  // namespace

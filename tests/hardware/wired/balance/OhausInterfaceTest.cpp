@@ -4,7 +4,11 @@
 #include <cmath>
 #include <thread>
 
+#include <QtXml/QDomElement>
+
 #include "hardware/manager/DatasheetTestFolders.h"
+#include "hardware/manager/HardwareEventLog.h"
+#include "hardware/manager/detection/ConnectionEventLog.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -29,32 +33,11 @@ using namespace std::chrono_literals;
 using VirtualInterfaceTestSupport::DeliveryRecorder;
 using VirtualInterfaceTestSupport::ErrorRecorder;
 
-// The balance interfaces' datasheets: one channel and one sensor that reads
-// one little-endian double of grams a record.
-const QByteArray kBalanceDatasheets = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Datasheets>
-  <Sensors>
-    <Sensor ID="3002" Tag="OhausBalance" NumInputs="1" DefaultRate="1s" MaxRate="1s" MinRate="3600s">
-      <Measurement ID="0" Type="RawDigital" DataSize="8" NameTag="Mass" IsDefaultMeas="1"/>
-    </Sensor>
-    <Sensor ID="3004" Tag="AdamBalance" NumInputs="1" DefaultRate="1s" MaxRate="1s" MinRate="3600s">
-      <Measurement ID="0" Type="RawDigital" DataSize="8" NameTag="Mass" IsDefaultMeas="1"/>
-    </Sensor>
-  </Sensors>
-  <Interfaces>
-    <Interface ID="18" NameTag="OhausBalance"><Channel ID="0" Type="OnBoard" NameTag="Mass"/></Interface>
-    <Interface ID="29" NameTag="AdamBalance"><Channel ID="0" Type="OnBoard" NameTag="Mass"/></Interface>
-  </Interfaces>
-</Datasheets>
-)";
-
+// The shipped datasheets, which hold the balance interfaces: one channel
+// and one sensor that reads one little-endian double of grams a record.
 struct BalanceDatasheets {
-    BalanceDatasheets()
-    {
-        folder.Write(QStringLiteral("Sensors/datasheets.xml"), kBalanceDatasheets);
-        EXPECT_GT(database.Load(), 0);
-    }
-    TestSupport::TemporaryResourceFolder folder{QStringLiteral("resources")};
+    BalanceDatasheets() { EXPECT_GT(database.Load(), 0); }
+    TestSupport::ResourceFolderScope scope{VirtualInterfaceTestSupport::ShippedResourcesFolder()};
     ZDatasheetDatabase database;
     InterfaceTestSupport::FakeManager manager{database};
 };
@@ -152,37 +135,89 @@ TEST_F(OhausInterfaceTest, AnAdamBalanceDeliversItsLinesAndIsDroppedWhenSilent)
 
 // The whole road: the cable appears, the balance manager makes its port,
 // the hardware manager a type-29 interface, which sets the line for an Adam
-// balance; when the cable goes the interface lets the port go.
-TEST(BalanceCableArrivalTest, ACh340CableBecomesAConnectedAdamInterface)
-{
-    Platform::SimulatedClock clock;
-    BalanceDatasheets datasheets;
-    Platform::SimulatedSerialDevices devices;
-    SimulatedBalance adam(SimulatedBalance::Kind::Adam);
-    ISerialportManagerList::InstalledMaker() = [] { return std::make_unique<SerialPortManagers>(); };
+// balance.
+class BalanceCableArrivalTest : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        TestSupport::LogCapture log;
-        QuarvoHardware hardware(true);
-        RegisterBalanceInterfaces([&](int type, VirtualInterfaceMaker maker) {
-            QuarvoHardware::RegisterInterfaceMaker(type, type, [&hardware, &datasheets, maker](int, int) {
-                return maker({&hardware, &datasheets.database}, false).release();
+        ISerialportManagerList::InstalledMaker() = [] { return std::make_unique<SerialPortManagers>(); };
+        hardware = std::make_unique<QuarvoHardware>(true);
+        RegisterBalanceInterfaces([this](int type, VirtualInterfaceMaker maker) {
+            QuarvoHardware::RegisterInterfaceMaker(type, type, [this, maker](int, int) {
+                return maker({hardware.get(), &datasheets.database}, false).release();
             });
         });
         devices.Plug({adam.LinePath(), QStringLiteral("USB\\VID_1A86&PID_7523")});
-        hardware.PollForConnections();
-        const QVector<QuarvoInterface*> made = hardware.GetInterfacesOfType(OhausInterface::AdamType, false);
-        ASSERT_EQ(made.size(), 1);
-        EXPECT_TRUE(made[0]->IsConnected());
-        ASSERT_NE(made[0]->GetSerialPort(), nullptr);
-        EXPECT_EQ(log.Count(QStringLiteral("Comm State: baud=4800 parity=N data=8 stop=1")), 1);
-
-        devices.Unplug(adam.LinePath());
-        hardware.PollForConnections();
-        EXPECT_EQ(made[0]->GetSerialPort(), nullptr);
-        EXPECT_FALSE(made[0]->IsConnected());
-        QuarvoHardware::ClearInterfaceMakers();
+        hardware->PollForConnections();
     }
-    ISerialportManagerList::InstalledMaker() = nullptr;
+    void TearDown() override
+    {
+        hardware.reset();
+        QuarvoHardware::ClearInterfaceMakers();
+        ISerialportManagerList::InstalledMaker() = nullptr;
+    }
+    QuarvoInterface* OnlyAdamInterface() const
+    {
+        const QVector<QuarvoInterface*> made = hardware->GetInterfacesOfType(OhausInterface::AdamType, false);
+        return made.size() == 1 ? made[0] : nullptr;
+    }
+
+    Platform::SimulatedClock clock;
+    BalanceDatasheets datasheets;
+    Platform::SimulatedSerialDevices devices;
+    SimulatedBalance adam{SimulatedBalance::Kind::Adam};
+    TestSupport::LogCapture log;
+    std::unique_ptr<QuarvoHardware> hardware;
+};
+
+TEST_F(BalanceCableArrivalTest, ACh340CableBecomesAConnectedAdamInterfaceThatLetsThePortGoWithTheCable)
+{
+    QuarvoInterface* balance = OnlyAdamInterface();
+    ASSERT_NE(balance, nullptr);
+    EXPECT_TRUE(balance->IsConnected());
+    ASSERT_NE(balance->GetSerialPort(), nullptr);
+    EXPECT_EQ(log.Count(QStringLiteral("Comm State: baud=4800 parity=N data=8 stop=1")), 1);
+
+    devices.Unplug(adam.LinePath());
+    hardware->PollForConnections();
+    EXPECT_EQ(balance->GetSerialPort(), nullptr);
+    EXPECT_FALSE(balance->IsConnected());
+}
+
+// The probe that follows a USB-serial bridge's arrival checks the older
+// models' interfaces; a working balance keeps its balance and its sensor.
+TEST_F(BalanceCableArrivalTest, ProbingTheSerialPortsLeavesAWorkingBalanceAlone)
+{
+    QuarvoInterface* balance = OnlyAdamInterface();
+    ASSERT_NE(balance, nullptr);
+    balance->PollForConnections();
+    ASSERT_NE(balance->GetChannel(0)->GetSensor(), nullptr);
+    HardwareTestSupport::HardwareEventLog events(*hardware);
+
+    hardware->ProbeSerialPorts();
+    EXPECT_TRUE(balance->IsConnected());
+    EXPECT_NE(balance->GetSerialPort(), nullptr);
+    EXPECT_NE(balance->GetChannel(0)->GetSensor(), nullptr);
+    EXPECT_EQ(events.Count(QStringLiteral("InterfaceRemoved 1")), 0);
+    EXPECT_EQ(log.Count(QStringLiteral("Interface not responding to connection request")), 0);
+}
+
+// Loading settings releases every device: the balance is told its port
+// goes before the port is deleted, and the next poll finds the cable again.
+TEST_F(BalanceCableArrivalTest, LoadingSettingsReleasesThePortFirstAndTheNextPollFindsItAgain)
+{
+    ASSERT_NE(OnlyAdamInterface(), nullptr);
+    HardwareTestSupport::ConnectionEventLog connections(*hardware);
+
+    hardware->LoadSettings(QDomElement());
+    EXPECT_EQ(connections.Count(QStringLiteral("InterfaceDisconnected")), 1);
+    EXPECT_TRUE(hardware->GetInterfacesOfType(OhausInterface::AdamType, false).isEmpty());
+
+    hardware->PollForConnections();
+    QuarvoInterface* found = OnlyAdamInterface();
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->IsConnected());
+    EXPECT_EQ(log.Count(QStringLiteral("Comm State: baud=4800 parity=N data=8 stop=1")), 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/clock/IMonotonicClock.h"
+#include "sim/devices/serial/RealTimeWait.h"
 
 namespace {
 
@@ -47,13 +48,7 @@ std::vector<SimulatedBalance::Command> SimulatedBalance::Commands() const
 
 bool SimulatedBalance::WaitForCommands(std::size_t count, int timeoutMs) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Commands().size() < count) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return SimDevices::WaitInRealTime([&] { return Commands().size() >= count; }, timeoutMs);
 }
 
 void SimulatedBalance::Serve()

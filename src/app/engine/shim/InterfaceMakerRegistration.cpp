@@ -1,12 +1,14 @@
-#include "app/engine/shim/VirtualInterfaceRegistration.h"
+#include "app/engine/shim/InterfaceMakerRegistration.h"
 
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/virtual/VirtualInterfaces.h"
+#include "hardware/wired/balance/BalanceInterfaces.h"
+#include "hardware/wired/older/OlderInterfaces.h"
 
-void RegisterVirtualInterfacesWithManager()
+void RegisterInterfaceMakersWithManager()
 {
-    RegisterVirtualInterfaces([](int interfaceType, VirtualInterfaceMaker maker) {
+    const RegisterInterfaceMaker registerWithManager = [](int interfaceType, VirtualInterfaceMaker maker) {
         QuarvoHardware::RegisterInterfaceMaker(
             interfaceType, interfaceType, [maker = std::move(maker)](int, int) -> QuarvoInterface* {
                 QuarvoHardware* hardware = QuarvoHardware::Instance();
@@ -16,5 +18,8 @@ void RegisterVirtualInterfacesWithManager()
                 // The manager takes the interface it is handed.
                 return maker(environment, hardware->IsLoading()).release();
             });
-    });
+    };
+    RegisterVirtualInterfaces(registerWithManager);
+    RegisterBalanceInterfaces(registerWithManager);
+    RegisterOlderInterfaces(registerWithManager);
 }

@@ -1,0 +1,193 @@
+#include "hardware/wired/usb/tarvex/IapFrames.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QString>
+
+#include <algorithm>
+#include <cstring>
+
+namespace IapFrames {
+
+namespace {
+
+constexpr std::uint8_t kPacketSignature[] = {0xAF, 0x78, 0xE6};
+constexpr std::uint8_t kRequestPacketFlags = 0x42;
+// A request frame's payload without data: lingo, command, counter, 00 01,
+// then the request packet of 12 bytes and the data checksum.
+constexpr int kRequestPayloadOverhead = 19;
+// The request packet's header: signature, flags, code, length.
+constexpr int kPacketHeaderBytes = 7;
+// Lingo, command, frame counter and two more bytes before the packet.
+constexpr int kPayloadPacketOffset = 6;
+
+std::uint8_t SumOf(const std::uint8_t* bytes, int count)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += bytes[i];
+    return static_cast<std::uint8_t>(sum);
+}
+
+void PutLittleEndian16(std::uint8_t* out, std::uint16_t value)
+{
+    out[0] = static_cast<std::uint8_t>(value);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// The sum of n bytes, eight at a time: the even and the odd bytes of each
+// word go to 16-bit lanes, which 256 words cannot overflow, and the lanes are
+// added up after each run of 256.
+unsigned ByteSum(const std::uint8_t* bytes, int n)
+{
+    constexpr std::uint64_t kByteLanes = 0x00FF00FF00FF00FFull;
+    constexpr int kWordsPerRun = 256;
+    const auto addLanes = [](std::uint64_t lanes) {
+        return unsigned(lanes & 0xFFFF) + unsigned((lanes >> 16) & 0xFFFF) + unsigned((lanes >> 32) & 0xFFFF) +
+               unsigned(lanes >> 48);
+    };
+    unsigned sum = 0;
+    int i = 0;
+    while (n - i >= 8) {
+        std::uint64_t even = 0;
+        std::uint64_t odd = 0;
+        const int words = std::min((n - i) / 8, kWordsPerRun);
+        for (int w = 0; w < words; ++w, i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            even += word & kByteLanes;
+            odd += (word >> 8) & kByteLanes;
+        }
+        sum += addLanes(even) + addLanes(odd);
+    }
+    for (; i < n; ++i)
+        sum += bytes[i];
+    return sum;
+}
+
+// Where the payload of a complete frame starts and how long it is.
+bool FramePayload(const std::uint8_t* frame, int frameLength, const std::uint8_t*& payload, int& payloadLength)
+{
+    if (frameLength < 4)
+        return false;
+    const int start = frame[1] != 0 ? 2 : 4;
+    payload = frame + start;
+    payloadLength = frameLength - start - 1;
+    return payloadLength >= 0;
+}
+
+}  // namespace
+
+int BuildRequestFrame(std::uint8_t* out, bool in, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                      const std::uint8_t* data, int length, int counter, std::uint8_t toggle)
+{
+    const int n = in ? 0 : length;
+    const int payloadLength = kRequestPayloadOverhead + n;
+    out[0] = SyncByte;
+    out[1] = 0x00;
+    out[2] = static_cast<std::uint8_t>(payloadLength >> 8);
+    out[3] = static_cast<std::uint8_t>(payloadLength);
+    out[4] = 0x00;
+    out[5] = HostRequestCommand;
+    out[6] = static_cast<std::uint8_t>(counter >> 8);
+    out[7] = static_cast<std::uint8_t>(counter);
+    out[8] = 0x00;
+    out[9] = 0x01;
+    std::memcpy(out + 10, kPacketSignature, sizeof kPacketSignature);
+    out[13] = static_cast<std::uint8_t>(kRequestPacketFlags | (in ? FlagIn : 0) | toggle);
+    out[14] = request;
+    PutLittleEndian16(out + 15, static_cast<std::uint16_t>(length));
+    PutLittleEndian16(out + 17, value);
+    PutLittleEndian16(out + 19, index);
+    out[21] = SumOf(out + 13, 8);
+    if (n > 0)
+        std::memcpy(out + 22, data, static_cast<std::size_t>(n));
+    out[22 + n] = SumOf(out + 22, n);
+    out[23 + n] = static_cast<std::uint8_t>(0x100 - SumOf(out + 1, 22 + n));
+    return RequestFrameOverhead + n;
+}
+
+int FrameCommand(const std::uint8_t* frame, int frameLength)
+{
+    const std::uint8_t* payload = nullptr;
+    int payloadLength = 0;
+    if (!FramePayload(frame, frameLength, payload, payloadLength) || payloadLength < 2)
+        return -1;
+    return payload[1];
+}
+
+bool ReadRequestPacket(const std::uint8_t* frame, int frameLength, RequestPacket& packet)
+{
+    const std::uint8_t* payload = nullptr;
+    int payloadLength = 0;
+    if (!FramePayload(frame, frameLength, payload, payloadLength))
+        return false;
+    const std::uint8_t* bytes = payload + kPayloadPacketOffset;
+    const int available = payloadLength - kPayloadPacketOffset;
+    if (available < kPacketHeaderBytes || std::memcmp(bytes, kPacketSignature, sizeof kPacketSignature) != 0)
+        return false;
+    packet.flags = bytes[3];
+    packet.request = bytes[4];
+    const int declared = bytes[5] | (bytes[6] << 8);
+    const int dataOffset = 8 + 2 * (packet.flags & ParameterCountMask);
+    // The length a packet declares is cut to the bytes the frame holds.
+    const int held = available > dataOffset ? available - dataOffset : 0;
+    packet.data = bytes + (held > 0 ? dataOffset : 0);
+    packet.length = declared < held ? declared : held;
+    return true;
+}
+
+void Parser::Restart()
+{
+    m_count = 0;
+    m_expected = 0;
+    m_sum = 0;
+}
+
+bool Parser::LengthKnown() const
+{
+    return m_count >= 2 && (m_frame[1] != 0 || m_count >= 4);
+}
+
+void Parser::Feed(const std::uint8_t* bytes, int count, const FrameHandler& handler)
+{
+    for (int i = 0; i < count;) {
+        if (m_count == 0) {
+            // Skipped up to the next sync byte at once.
+            const void* sync = std::memchr(bytes + i, SyncByte, static_cast<std::size_t>(count - i));
+            if (sync == nullptr)
+                return;
+            i = static_cast<int>(static_cast<const std::uint8_t*>(sync) - bytes) + 1;
+            m_frame[m_count++] = SyncByte;
+            continue;
+        }
+        if (LengthKnown()) {
+            // The rest of the frame, or what of it is here, in one piece.
+            const int take = std::min(m_expected - m_count, count - i);
+            std::memcpy(m_frame + m_count, bytes + i, static_cast<std::size_t>(take));
+            m_sum += ByteSum(bytes + i, take);
+            m_count += take;
+            i += take;
+        } else {
+            const std::uint8_t byte = bytes[i++];
+            m_frame[m_count++] = byte;
+            m_sum += byte;
+            if (m_count == 2 && byte != 0)
+                m_expected = byte + 3;
+            else if (m_count == 3)
+                m_expected = byte * 256 + 5;
+            else if (m_count == 4)
+                m_expected += byte;
+        }
+        if (m_expected > MaxFrameBytes || m_count >= MaxFrameBytes) {
+            qDebug().noquote() << QString::asprintf("iAP Packet count too large: %d", m_count);
+            Restart();
+            continue;
+        }
+        if (m_count > 3 && m_count == m_expected) {
+            handler(m_frame, m_count, (m_sum & 0xFF) == 0);
+            Restart();
+        }
+    }
+}
+
+}  // namespace IapFrames

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QByteArray>
+
+#include <future>
+#include <vector>
+
+#include "hardware/wired/usb/tarvex/IapFrames.h"
+#include "hardware/wired/usb/tarvex/IapLinkReceiver.h"
+#include "platform/clock/SimulatedClock.h"
+#include "sim/devices/serial/SimulatedLinkAdapter.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+std::vector<std::uint8_t> IapBytes(const QByteArray& bytes)
+{
+    return std::vector<std::uint8_t>(bytes.cbegin(), bytes.cend());
+}
+
+TEST(IapFramesTest, AnInRequestIsTheTwentyFourByteFrameOfTheTable)
+{
+    std::uint8_t frame[IapFrames::RequestFrameOverhead] = {};
+    ASSERT_EQ(IapFrames::BuildRequestFrame(frame, true, 0xED, 0, 0, nullptr, 2, 1, 0x00), 24);
+    const std::vector<std::uint8_t> expected = {0x55, 0x00, 0x00, 0x13, 0x00, 0x43, 0x00, 0x01, 0x00, 0x01, 0xAF, 0x78,
+                                                0xE6, 0xC2, 0xED, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0xB1, 0x00, 0x39};
+    EXPECT_EQ(std::vector<std::uint8_t>(frame, frame + 24), expected);
+}
+
+TEST(IapFramesTest, AnOutRequestCarriesItsDataWithTheirChecksumAndTheToggle)
+{
+    const std::uint8_t data[] = {0x10, 0x20, 0x33};
+    std::uint8_t frame[IapFrames::RequestFrameOverhead + 3] = {};
+    ASSERT_EQ(IapFrames::BuildRequestFrame(frame, false, 0x21, 0x0102, 0x0304, data, 3, 0x1234, 0x10), 27);
+    EXPECT_EQ(frame[2], 0x00);
+    EXPECT_EQ(frame[3], 0x16);
+    EXPECT_EQ(frame[6], 0x12);
+    EXPECT_EQ(frame[7], 0x34);
+    EXPECT_EQ(frame[13], 0x52);
+    EXPECT_EQ(frame[15], 0x03);
+    EXPECT_EQ(frame[16], 0x00);
+    EXPECT_EQ(frame[17], 0x02) << "value, little-endian";
+    EXPECT_EQ(frame[20], 0x03) << "index, little-endian";
+    EXPECT_EQ(std::vector<std::uint8_t>(frame + 22, frame + 25), std::vector<std::uint8_t>(data, data + 3));
+    EXPECT_EQ(frame[25], 0x63);
+    unsigned sum = 0;
+    for (int i = 1; i < 27; ++i)
+        sum += frame[i];
+    EXPECT_EQ(sum % 256, 0u) << "the frame checksum balances every byte after the sync byte";
+}
+
+struct ParsedIapFrame {
+    std::vector<std::uint8_t> bytes;
+    bool checksumGood;
+};
+
+std::vector<ParsedIapFrame> ParseIap(const std::vector<std::uint8_t>& stream)
+{
+    IapFrames::Parser parser;
+    std::vector<ParsedIapFrame> frames;
+    // One byte at a time, as reads may split anywhere.
+    for (const std::uint8_t byte : stream)
+        parser.Feed(&byte, 1, [&](const std::uint8_t* frame, int length, bool good) {
+            frames.push_back({std::vector<std::uint8_t>(frame, frame + length), good});
+        });
+    return frames;
+}
+
+TEST(IapFramesTest, TheParserCutsShortAndLongFramesAndChecksTheirSums)
+{
+    const QByteArray longFrame = SimulatedLinkAdapter::PacketFrame(0x02, 0x10, "abc");
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> stream;
+        std::size_t frames;
+        bool good;
+    };
+    std::vector<std::uint8_t> junkThenLong = {0x01, 0xFF, 0x00};
+    const std::vector<std::uint8_t> longBytes = IapBytes(longFrame);
+    junkThenLong.insert(junkThenLong.end(), longBytes.cbegin(), longBytes.cend());
+    std::vector<std::uint8_t> badLong = longBytes;
+    badLong[12] ^= 0x01;
+    const Case cases[] = {
+        {"short frame", {0x55, 0x02, 0x00, 0x38, 0xC6}, 1, true},
+        {"short frame, bad sum", {0x55, 0x02, 0x00, 0x38, 0xC5}, 1, false},
+        {"junk before the sync byte", junkThenLong, 1, true},
+        {"long frame, bad sum", badLong, 1, false},
+        {"unfinished", {0x55, 0x02, 0x00}, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ParsedIapFrame> frames = ParseIap(c.stream);
+        ASSERT_EQ(frames.size(), c.frames) << c.what;
+        if (c.frames == 1) {
+            EXPECT_EQ(frames[0].checksumGood, c.good) << c.what;
+        }
+    }
+    EXPECT_EQ(ParseIap({0x55, 0x02, 0x00, 0x38, 0xC6})[0].bytes.size(), 5u);
+}
+
+TEST(IapFramesTest, AnOversizedFrameIsDroppedAsSoonAsItsLengthShows)
+{
+    TestSupport::LogCapture log;
+    // Length 8,188: 8,193 bytes in all, one too many.
+    std::vector<std::uint8_t> stream = {0x55, 0x00, 0x1F, 0xFC};
+    EXPECT_TRUE(ParseIap(stream).empty());
+    EXPECT_EQ(log.Count(QStringLiteral("iAP Packet count too large: 4")), 1);
+    // The payload that follows is skipped up to the next sync byte.
+    stream.insert(stream.end(), {0x00, 0x38, 0x55, 0x02, 0x00, 0x38, 0xC6});
+    EXPECT_EQ(ParseIap(stream).size(), 1u);
+}
+
+class IapLinkReceiverTest : public ::testing::Test {
+protected:
+    void Feed(const QByteArray& bytes)
+    {
+        receiver.Feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
+    }
+
+    Platform::SimulatedClock clock{3'000'000'000};
+    TestSupport::LogCapture log;
+    int closes = 0;
+    IapLinkReceiver receiver{[this] { ++closes; }};
+};
+
+TEST_F(IapLinkReceiverTest, AResponseOfAnotherRequestLeavesTheRequesterWaiting)
+{
+    char answer[4] = {};
+    receiver.BeginRequest(0x11, answer, sizeof answer, 10000);
+    Feed(SimulatedLinkAdapter::PacketFrame(0x02, 0x10, "zz"));
+    EXPECT_EQ(log.Count(QStringLiteral("Invalid Quarvo packet response:L 11|10")), 1);
+    // Longer than the buffer: cut to it.
+    Feed(SimulatedLinkAdapter::PacketFrame(0x02, 0x11, "abcdef"));
+    EXPECT_EQ(receiver.AwaitResponse(), 4);
+    EXPECT_EQ(QByteArray(answer, 4), QByteArray("abcd"));
+    Feed(SimulatedLinkAdapter::PacketFrame(0x02, 0x11, "late"));
+    EXPECT_EQ(log.Count(QStringLiteral("Invalid Quarvo packet response:L 00|11")), 1);
+    EXPECT_EQ(closes, 0);
+}
+
+TEST_F(IapLinkReceiverTest, AnUnansweredRequestTimesOutOnThePlatformClock)
+{
+    char answer[2] = {};
+    receiver.BeginRequest(0xED, answer, sizeof answer, 10000);
+    auto waited = std::async(std::launch::async, [&] { return receiver.AwaitResponse(); });
+    clock.AdvanceMilliseconds(9999);
+    EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+    clock.AdvanceMilliseconds(1);
+    EXPECT_EQ(waited.get(), -1);
+    // The buffer was given up: a response now only logs.
+    Feed(SimulatedLinkAdapter::PacketFrame(0x02, 0xED, "xy"));
+    EXPECT_EQ(QByteArray(answer, 2), QByteArray(2, '\0'));
+}
+
+TEST_F(IapLinkReceiverTest, StreamDataFillTheBufferAndWhatDoesNotFitIsDropped)
+{
+    const QByteArray chunk(8000, 'q');
+    for (int i = 0; i < 9; ++i)
+        Feed(SimulatedLinkAdapter::PacketFrame(0x42, 0x08, chunk));
+    Feed(SimulatedLinkAdapter::PacketFrame(0x42, 0x08, "tail"));
+    std::vector<std::uint8_t> taken(IapLinkReceiver::StreamBufferBytes + 100);
+    EXPECT_EQ(receiver.TakeStream(taken.data(), int(taken.size())), IapLinkReceiver::StreamBufferBytes);
+    EXPECT_EQ(receiver.TakeStream(taken.data(), int(taken.size())), 0);
+    EXPECT_TRUE(log.Messages().isEmpty());
+}
+
+TEST_F(IapLinkReceiverTest, BadAndUnexpectedFramesAreLoggedAndOnlyABadSumClosesTheLink)
+{
+    QByteArray badSignature = SimulatedLinkAdapter::PacketFrame(0x02, 0x10, "a");
+    badSignature[10] = '\x00';
+    badSignature[badSignature.size() - 1] = char(badSignature.back() + 0xAF);
+    const QByteArray shortFrame("\x55\x02\x00\x99\x65", 5);
+    struct Case {
+        QByteArray bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {SimulatedLinkAdapter::PacketFrame(0x42, 0x09, "a"), "Unexpected Quarvo request packet: 09"},
+        {shortFrame, "Unexpected iAP packet: 99"},
+        {badSignature, "Invalid Quarvo packet header"},
+        {QByteArray("\x55\x02\x00\x38\xC6", 5), nullptr},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        Feed(c.bytes);
+        EXPECT_EQ(log.Messages(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
+    }
+    EXPECT_EQ(closes, 0);
+
+    Feed(QByteArray("\x55\x02\x00\x38\xC5", 5));
+    EXPECT_EQ(log.Count(QStringLiteral("Recv IAP Checksum Failed\r\n")), 1);
+    EXPECT_EQ(closes, 1);
+}
+
+}  // namespace
