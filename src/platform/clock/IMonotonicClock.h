@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+class QMutex;
+class QWaitCondition;
 
 namespace Platform {
 
@@ -10,6 +14,13 @@ class IMonotonicClock {
 public:
     virtual ~IMonotonicClock() = default;
     virtual std::int64_t Nanoseconds() const = 0;
+
+    // Lets the time pass (ClockWaits.h); the base sleeps for real.
+    virtual void Sleep(std::int64_t nanoseconds) const;
+    // Waits on condition (its mutex held) until done() or the time-out; the
+    // base waits for real.
+    virtual bool Wait(QWaitCondition& condition, QMutex& mutex, std::int64_t timeoutNanoseconds,
+                      const std::function<bool()>& done) const;
 };
 
 // The clock the process reads: the steady clock unless a test installed another.

@@ -1,5 +1,7 @@
 #include "platform/clock/SimulatedClock.h"
 
+#include <QtCore/QWaitCondition>
+
 #include <cmath>
 
 namespace Platform {
@@ -27,6 +29,47 @@ void SimulatedClock::AdvanceNanoseconds(std::int64_t nanoseconds)
 void SimulatedClock::AdvanceMilliseconds(double milliseconds)
 {
     AdvanceNanoseconds(std::llround(milliseconds * 1e6));
+}
+
+void SimulatedClock::Sleep(std::int64_t nanoseconds) const
+{
+    if (nanoseconds > 0)
+        m_now.fetch_add(nanoseconds);
+}
+
+bool SimulatedClock::Wait(QWaitCondition& condition, QMutex& mutex, std::int64_t timeoutNanoseconds,
+                          const std::function<bool()>& done) const
+{
+    // Real milliseconds between looks at the simulated time.
+    constexpr unsigned long CheckIntervalMs = 2;
+    const std::int64_t deadline = m_now.load() + timeoutNanoseconds;
+    std::multiset<std::int64_t>::iterator registered;
+    {
+        QMutexLocker locker(&m_deadlinesMutex);
+        registered = m_deadlines.insert(deadline);
+    }
+    while (!done() && m_now.load() < deadline)
+        condition.wait(&mutex, CheckIntervalMs);
+    {
+        QMutexLocker locker(&m_deadlinesMutex);
+        m_deadlines.erase(registered);
+    }
+    return done();
+}
+
+bool SimulatedClock::AdvanceToEarliestDeadline()
+{
+    std::int64_t earliest = 0;
+    {
+        QMutexLocker locker(&m_deadlinesMutex);
+        if (m_deadlines.empty())
+            return false;
+        earliest = *m_deadlines.begin();
+    }
+    std::int64_t now = m_now.load();
+    while (now < earliest && !m_now.compare_exchange_weak(now, earliest)) {
+    }
+    return true;
 }
 
 }  // namespace Platform

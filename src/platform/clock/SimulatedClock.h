@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QtCore/QMutex>
+
 #include <atomic>
+#include <set>
 
 #include "platform/clock/IMonotonicClock.h"
 
@@ -19,8 +22,20 @@ public:
     void AdvanceNanoseconds(std::int64_t nanoseconds);
     void AdvanceMilliseconds(double milliseconds);
 
+    // A sleep moves the clock on by its length at once.
+    void Sleep(std::int64_t nanoseconds) const override;
+    // Waits until done() or until the clock, moved on by another thread,
+    // reaches the deadline; it checks every few real milliseconds.
+    bool Wait(QWaitCondition& condition, QMutex& mutex, std::int64_t timeoutNanoseconds,
+              const std::function<bool()>& done) const override;
+    // Moves the clock to the earliest deadline a waiter is waiting for, as
+    // a simulated peer does when it will not answer; false when nobody waits.
+    bool AdvanceToEarliestDeadline();
+
 private:
-    std::atomic<std::int64_t> m_now;
+    mutable std::atomic<std::int64_t> m_now;
+    mutable QMutex m_deadlinesMutex;
+    mutable std::multiset<std::int64_t> m_deadlines;
 };
 
 }  // namespace Platform
