@@ -261,7 +261,7 @@ void StandardBLEInterface::PollForData()
     for (;;) {
         double reading = 0.0;
         {
-            QMutexLocker lock(&m_queueMutex);
+            std::lock_guard<std::mutex> lock(m_queueMutex);
             if (m_queue.size() < 2)
                 return;
             reading = m_queue.takeFirst();
@@ -283,7 +283,7 @@ bool StandardBLEInterface::PrepareSampling()
     }
     sensor->ResetForStart();
     m_periodMs = SamplePeriodMs(sensor->GetSampleRate(true));
-    QMutexLocker lock(&m_queueMutex);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
     m_queue.clear();
     return true;
 }
@@ -298,6 +298,7 @@ bool StandardBLEInterface::StartSampling(quint32)
     m_sampling = true;
     m_nextSampleTime = ZStopwatch::CurrentMilliseconds();
     m_stop = false;
+    m_samplerEnded = false;
     m_sampler.start(QThread::InheritPriority);
     return true;
 }
@@ -317,9 +318,16 @@ void StandardBLEInterface::StopSamplerThread()
     }
     // Its waits end on the wake-up, so the join is bounded by one step.
     m_sampler.wait();
+    m_samplerEnded.load(std::memory_order_acquire);
 }
 
 void StandardBLEInterface::RunSampler()
+{
+    SampleUntilStopped();
+    m_samplerEnded.store(true, std::memory_order_release);
+}
+
+void StandardBLEInterface::SampleUntilStopped()
 {
     const auto stopAsked = [this] { return m_stop.load(); };
     while (!m_stop) {
@@ -339,7 +347,7 @@ void StandardBLEInterface::RunSampler()
         }
         if (m_stop)
             return;
-        QMutexLocker lock(&m_queueMutex);
+        std::lock_guard<std::mutex> lock(m_queueMutex);
         m_queue.append(m_latestReading);
     }
 }
@@ -370,7 +378,7 @@ double StandardBLEInterface::LimitSampleRate(const Drosk::ISensor* sensor, doubl
 
 int StandardBLEInterface::QueuedReadingCount() const
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
     return m_queue.size();
 }
 

@@ -6,6 +6,7 @@
 #include <QtCore/QWaitCondition>
 
 #include <atomic>
+#include <mutex>
 
 #include "core/events/ZEvent.h"
 #include "hardware/bluetooth/IBLEDevice.h"
@@ -90,8 +91,9 @@ public:
 private:
     friend class BleIfaceSampleThread;
 
-    // The sampling thread's loop.
+    // The sampling thread's body.
     void RunSampler();
+    void SampleUntilStopped();
     // Tells the sampling thread to end and waits for it, however long its
     // last step takes (it never waits but on the wake-up it is sent).
     void StopSamplerThread();
@@ -109,7 +111,8 @@ private:
     std::atomic<IBLEDevice*> m_device{nullptr};
     std::atomic<IBLEDevice*> m_releasedDevice{nullptr};
     QVector<double> m_queue;
-    mutable QMutex m_queueMutex;
+    // A standard mutex, so that ThreadSanitizer sees what it orders.
+    mutable std::mutex m_queueMutex;
     // Consumed by the first connection poll.
     QVector<int> m_sensorIds;
     std::atomic<bool> m_sampling{false};
@@ -128,5 +131,8 @@ private:
     QMutex m_samplerMutex;
     QWaitCondition m_samplerWake;
     std::atomic<int> m_periodMs{0};
+    // Stored last by the sampling thread: QThread::wait orders nothing that
+    // ThreadSanitizer can see, this flag's release and acquire do.
+    std::atomic<bool> m_samplerEnded{true};
     std::atomic<double> m_latestReading{0.0};
 };
