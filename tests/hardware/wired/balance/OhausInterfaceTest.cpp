@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "hardware/manager/DatasheetTestFolders.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/sensors/interfaces/InterfaceRig.h"
+#include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+#include "hardware/wired/balance/BalanceInterfaces.h"
+#include "hardware/wired/balance/OhausInterface.h"
+#include "hardware/wired/ISerialportManagerList.h"
+#include "hardware/wired/serial/SerialPort.h"
+#include "hardware/wired/serial/SerialPortManagers.h"
+#include "platform/serial/SimulatedSerialDevices.h"
+#include "support/LogCapture.h"
+#include "platform/clock/SimulatedClock.h"
+#include "hardware/wired/serial/EventuallyTrue.h"
+#include "sim/devices/serial/SimulatedBalance.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using VirtualInterfaceTestSupport::DeliveryRecorder;
+using VirtualInterfaceTestSupport::ErrorRecorder;
+
+// The balance interfaces' datasheets: one channel and one sensor that reads
+// one little-endian double of grams a record.
+const QByteArray kBalanceDatasheets = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Datasheets>
+  <Sensors>
+    <Sensor ID="3002" Tag="OhausBalance" NumInputs="1" DefaultRate="1s" MaxRate="1s" MinRate="3600s">
+      <Measurement ID="0" Type="RawDigital" DataSize="8" NameTag="Mass" IsDefaultMeas="1"/>
+    </Sensor>
+    <Sensor ID="3004" Tag="AdamBalance" NumInputs="1" DefaultRate="1s" MaxRate="1s" MinRate="3600s">
+      <Measurement ID="0" Type="RawDigital" DataSize="8" NameTag="Mass" IsDefaultMeas="1"/>
+    </Sensor>
+  </Sensors>
+  <Interfaces>
+    <Interface ID="18" NameTag="OhausBalance"><Channel ID="0" Type="OnBoard" NameTag="Mass"/></Interface>
+    <Interface ID="29" NameTag="AdamBalance"><Channel ID="0" Type="OnBoard" NameTag="Mass"/></Interface>
+  </Interfaces>
+</Datasheets>
+)";
+
+struct BalanceDatasheets {
+    BalanceDatasheets()
+    {
+        folder.Write(QStringLiteral("Sensors/datasheets.xml"), kBalanceDatasheets);
+        EXPECT_GT(database.Load(), 0);
+    }
+    TestSupport::TemporaryResourceFolder folder{QStringLiteral("resources")};
+    ZDatasheetDatabase database;
+    InterfaceTestSupport::FakeManager manager{database};
+};
+
+class OhausInterfaceTest : public ::testing::Test {
+protected:
+    std::unique_ptr<OhausInterface> Make(int type)
+    {
+        return std::make_unique<OhausInterface>(type, InterfaceEnvironment{&datasheets.manager, &datasheets.database});
+    }
+
+    Platform::SimulatedClock clock{5'000'000'000};
+    BalanceDatasheets datasheets;
+};
+
+TEST_F(OhausInterfaceTest, PeriodsAreWholeSecondsAndNeverZero)
+{
+    const std::unique_ptr<OhausInterface> balance = Make(OhausInterface::OhausType);
+    const std::pair<double, double> cases[] = {{1.9996, 2.0}, {2.5, 2.0}, {10.0, 10.0}, {0.5, 1.0}, {0.0, 1.0}};
+    for (const auto& [requested, limited] : cases)
+        EXPECT_EQ(balance->LimitSampleRate(nullptr, requested, false), limited) << requested;
+}
+
+TEST_F(OhausInterfaceTest, RegisteredMakersBuildBothTypesWithTheirSensorOnChannelZero)
+{
+    std::vector<std::pair<int, VirtualInterfaceMaker>> makers;
+    RegisterBalanceInterfaces([&](int type, VirtualInterfaceMaker maker) { makers.emplace_back(type, std::move(maker)); });
+    ASSERT_EQ(makers.size(), 2u);
+    const int sensorIds[] = {3002, 3004};
+    for (std::size_t i = 0; i < makers.size(); ++i) {
+        std::unique_ptr<QuarvoInterface> made = makers[i].second({&datasheets.manager, &datasheets.database}, false);
+        auto* balance = dynamic_cast<OhausInterface*>(made.get());
+        ASSERT_NE(balance, nullptr);
+        EXPECT_EQ(balance->GetType(), makers[i].first);
+        EXPECT_EQ(balance->GetName(), QStringLiteral("OHaus Balance"));
+        EXPECT_FALSE(balance->IsConnected());
+        balance->PollForConnections();
+        const QuarvoSensor* sensor = balance->GetChannel(0) ? balance->GetChannel(0)->GetSensor() : nullptr;
+        ASSERT_NE(sensor, nullptr);
+        EXPECT_EQ(sensor->GetId(), sensorIds[i]);
+        QList<QPair<QString, int>> choices;
+        EXPECT_TRUE(balance->GetSensorsForChannel(0, choices));
+        ASSERT_EQ(choices.size(), 1);
+        EXPECT_EQ(choices[0].second, sensorIds[i]);
+    }
+}
+
+TEST_F(OhausInterfaceTest, APortThatDoesNotOpenLeavesTheInterfaceUnconnected)
+{
+    const std::unique_ptr<OhausInterface> balance = Make(OhausInterface::OhausType);
+    SerialPort port(QStringLiteral("FTDIBUS\\COMPORT&VID_0403&PID_6001"), QStringLiteral("/dev/kelvane-no-such-line"));
+    EXPECT_TRUE(balance->AttachSerialPort(&port));
+    EXPECT_FALSE(balance->IsConnected());
+    EXPECT_EQ(balance->GetSerialPort(), &port);
+    EXPECT_FALSE(balance->ConnectToHardware(QStringLiteral("OHBT_1")));
+    EXPECT_EQ(balance->GetSerialPort(), nullptr);
+}
+
+TEST_F(OhausInterfaceTest, AnAdamBalanceDeliversItsLinesAndIsDroppedWhenSilent)
+{
+    SimulatedBalance adam(SimulatedBalance::Kind::Adam);
+    SerialPort port(QStringLiteral("USB\\VID_1A86&PID_7523"), adam.LinePath());
+    const std::unique_ptr<OhausInterface> balance = Make(OhausInterface::AdamType);
+    ErrorRecorder errors(datasheets.manager);
+    ASSERT_TRUE(balance->AttachSerialPort(&port));
+    EXPECT_TRUE(balance->IsConnected());
+    EXPECT_EQ(balance->GetDeviceAddress(), QStringLiteral("ADAM Balance"));
+    balance->PollForConnections();
+    QuarvoSensor* sensor = balance->GetChannel(0)->GetSensor();
+    ASSERT_NE(sensor, nullptr);
+    DeliveryRecorder deliveries;
+    deliveries.Follow(*sensor->GetMeasurements().front());
+    ASSERT_TRUE(balance->PrepareSampling());
+    ASSERT_TRUE(balance->StartSampling(0));
+
+    // The first reading came before any line, so it gave no sample; the
+    // next one, a period later, reads the line.
+    ASSERT_TRUE(adam.Send("  10.00 GN\r\n"));
+    std::this_thread::sleep_for(150ms);
+    clock.AdvanceMilliseconds(1000);
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&] {
+        balance->PollForData();
+        return !deliveries.values.empty();
+    }));
+    EXPECT_NEAR(deliveries.values.front(), 0.647989, 1e-9);
+
+    clock.AdvanceMilliseconds(3001);
+    balance->PollForData();
+    EXPECT_EQ(errors.codes, std::vector<int>{2});
+    EXPECT_TRUE(errors.lastFlag);
+    EXPECT_FALSE(balance->IsConnected());
+    EXPECT_EQ(balance->GetChannel(0)->GetSensor(), nullptr);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+// The whole road: the cable appears, the balance manager makes its port,
+// the hardware manager a type-29 interface, which sets the line for an Adam
+// balance; when the cable goes the interface lets the port go.
+TEST(BalanceCableArrivalTest, ACh340CableBecomesAConnectedAdamInterface)
+{
+    Platform::SimulatedClock clock;
+    BalanceDatasheets datasheets;
+    Platform::SimulatedSerialDevices devices;
+    SimulatedBalance adam(SimulatedBalance::Kind::Adam);
+    ISerialportManagerList::InstalledMaker() = [] { return std::make_unique<SerialPortManagers>(); };
+    {
+        TestSupport::LogCapture log;
+        QuarvoHardware hardware(true);
+        RegisterBalanceInterfaces([&](int type, VirtualInterfaceMaker maker) {
+            QuarvoHardware::RegisterInterfaceMaker(type, type, [&hardware, &datasheets, maker](int, int) {
+                return maker({&hardware, &datasheets.database}, false).release();
+            });
+        });
+        devices.Plug({adam.LinePath(), QStringLiteral("USB\\VID_1A86&PID_7523")});
+        hardware.PollForConnections();
+        const QVector<QuarvoInterface*> made = hardware.GetInterfacesOfType(OhausInterface::AdamType, false);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_TRUE(made[0]->IsConnected());
+        ASSERT_NE(made[0]->GetSerialPort(), nullptr);
+        EXPECT_EQ(log.Count(QStringLiteral("Comm State: baud=4800 parity=N data=8 stop=1")), 1);
+
+        devices.Unplug(adam.LinePath());
+        hardware.PollForConnections();
+        EXPECT_EQ(made[0]->GetSerialPort(), nullptr);
+        EXPECT_FALSE(made[0]->IsConnected());
+        QuarvoHardware::ClearInterfaceMakers();
+    }
+    ISerialportManagerList::InstalledMaker() = nullptr;
+}
+
+}  // namespace
