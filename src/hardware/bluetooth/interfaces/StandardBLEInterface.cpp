@@ -47,7 +47,7 @@ int SamplePeriodMs(double seconds)
 
 }  // namespace
 
-void BleIfaceSampleThread::run()
+void BleIfaceSampleThread::RunThread()
 {
     m_owner.RunSampler();
 }
@@ -298,7 +298,6 @@ bool StandardBLEInterface::StartSampling(quint32)
     m_sampling = true;
     m_nextSampleTime = ZStopwatch::CurrentMilliseconds();
     m_stop = false;
-    m_samplerEnded = false;
     m_sampler.start(QThread::InheritPriority);
     return true;
 }
@@ -317,17 +316,10 @@ void StandardBLEInterface::StopSamplerThread()
         m_samplerWake.wakeAll();
     }
     // Its waits end on the wake-up, so the join is bounded by one step.
-    m_sampler.wait();
-    m_samplerEnded.load(std::memory_order_acquire);
+    m_sampler.Join();
 }
 
 void StandardBLEInterface::RunSampler()
-{
-    SampleUntilStopped();
-    m_samplerEnded.store(true, std::memory_order_release);
-}
-
-void StandardBLEInterface::SampleUntilStopped()
 {
     const auto stopAsked = [this] { return m_stop.load(); };
     while (!m_stop) {

@@ -91,9 +91,8 @@ public:
 private:
     friend class BleIfaceSampleThread;
 
-    // The sampling thread's body.
+    // The sampling thread's loop.
     void RunSampler();
-    void SampleUntilStopped();
     // Tells the sampling thread to end and waits for it, however long its
     // last step takes (it never waits but on the wake-up it is sent).
     void StopSamplerThread();
@@ -131,8 +130,5 @@ private:
     QMutex m_samplerMutex;
     QWaitCondition m_samplerWake;
     std::atomic<int> m_periodMs{0};
-    // Stored last by the sampling thread: QThread::wait orders nothing that
-    // ThreadSanitizer can see, this flag's release and acquire do.
-    std::atomic<bool> m_samplerEnded{true};
     std::atomic<double> m_latestReading{0.0};
 };
