@@ -262,10 +262,8 @@ void BLEDDevice::ClearLists()
 
 void BLEDDevice::Raise(std::atomic<bool>& flag)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_waitMutex);
-        flag = true;
-    }
+    std::lock_guard<std::mutex> lock(m_waitMutex);
+    flag = true;
     m_waitCondition.notify_all();
 }
 
@@ -327,13 +325,13 @@ void BLEDDevice::OnAttributeValue(quint16 handle, const QByteArray& value)
 
 void BLEDDevice::OnDisconnected(quint16 reason)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_waitMutex);
-        m_connection = -1;
-    }
-    m_waitCondition.notify_all();
     connected = false;
     RaiseDisconnected(reason == LocalHostTerminated ? 0 : reason);
+    // The last touch of the device: a Disconnect waiting for this may
+    // delete it as soon as the lock is free.
+    std::lock_guard<std::mutex> lock(m_waitMutex);
+    m_connection = -1;
+    m_waitCondition.notify_all();
 }
 
 void BLEDDevice::OnAttributeResponse(quint16 result)

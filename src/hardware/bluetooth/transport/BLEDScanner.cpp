@@ -60,6 +60,12 @@ bool IsPlainResponse(int key)
     return std::find(std::begin(plain), std::end(plain), key) != std::end(plain);
 }
 
+bool IsAttributeValueEvent(const QByteArray& packet)
+{
+    const BgLib::Header header = BgLib::ParseHeader(reinterpret_cast<const quint8*>(packet.constData()));
+    return header.classId == Ids::AttClientClass && header.messageId == Ids::AttributeValue;
+}
+
 // What one scan response's advertising data says.
 struct ScanResponseContent {
     bool accepted = true;
@@ -292,7 +298,12 @@ void BLEDScanner::SetScanParameters(bool active)
 BLEDDevice* BLEDScanner::FindDeviceByAddress(const BgLib::BdAddress& address)
 {
     std::lock_guard<std::mutex> lock(devicesMutex);
-    for (IBLEDevice* device : std::as_const(devices)) {
+    return FindDeviceByAddressLocked(address);
+}
+
+BLEDDevice* BLEDScanner::FindDeviceByAddressLocked(const BgLib::BdAddress& address) const
+{
+    for (IBLEDevice* device : devices) {
         auto* dongleDevice = static_cast<BLEDDevice*>(device);
         if (dongleDevice->bdAddress == address)
             return dongleDevice;
@@ -446,12 +457,17 @@ void BLEDScanner::HandlePacket(const QByteArray& packet)
     if (header.event) {
         {
             std::lock_guard<std::mutex> lock(m_eventMutex);
-            // The end of a procedure overtakes queued notifications, so a
-            // discovery step resumes at once.
-            if (header.classId == Ids::AttClientClass && header.messageId == Ids::ProcedureCompleted)
-                m_eventQueue.push_front(packet);
-            else
+            // The end of a procedure overtakes the notifications queued
+            // behind the last other event, so a discovery step resumes at
+            // once, but never the discovery results it waits for.
+            if (header.classId == Ids::AttClientClass && header.messageId == Ids::ProcedureCompleted) {
+                auto position = m_eventQueue.end();
+                while (position != m_eventQueue.begin() && IsAttributeValueEvent(*(position - 1)))
+                    --position;
+                m_eventQueue.insert(position, packet);
+            } else {
                 m_eventQueue.push_back(packet);
+            }
         }
         m_eventQueued.notify_all();
         return;
@@ -601,17 +617,21 @@ void BLEDScanner::OnScanResponse(PayloadReader payload)
         m_specialDeviceSeen = true;
     if (m_specialDeviceSeen)
         NoteSpecialDevice();
-    if (BLEDDevice* known = FindDeviceByAddress(sender)) {
-        known->lastSeen = IBLEDevice::NowMs();
-        if (content.named) {
-            known->subKind = content.decoded.subKind;
-            known->nameFlagB = content.decoded.nameFlagB;
-            known->logFlag = content.decoded.logFlag;
-            known->name = content.decoded.displayName;
+    {
+        // Under the list lock: the list's readers read these fields.
+        std::lock_guard<std::mutex> lock(devicesMutex);
+        if (BLEDDevice* known = FindDeviceByAddressLocked(sender)) {
+            known->lastSeen = IBLEDevice::NowMs();
+            if (content.named) {
+                known->subKind = content.decoded.subKind;
+                known->nameFlagB = content.decoded.nameFlagB;
+                known->logFlag = content.decoded.logFlag;
+                known->name = content.decoded.displayName;
+            }
+            if (content.hasTxPower)
+                known->AddRssiSample(rssi, content.txPower);
+            return;
         }
-        if (content.hasTxPower)
-            known->AddRssiSample(rssi, content.txPower);
-        return;
     }
     if (!content.named)
         return;

@@ -99,6 +99,8 @@ private:
     void OnScanResponse(BgLib::PayloadReader payload);
     void OnDisconnected(int connection, quint16 reason);
     void NoteSpecialDevice();
+    // With devicesMutex held.
+    BLEDDevice* FindDeviceByAddressLocked(const BgLib::BdAddress& address) const;
 
     const DongleLine m_line;
     std::mutex m_outputMutex;
