@@ -192,7 +192,9 @@ void StandardBLEInterface::RaiseConnectionEvents(
 
 void StandardBLEInterface::HandBackDevice(IBLEDevice* device)
 {
-    // Unclaimed, the scanner may drop the device once it goes silent.
+    // Detached again, which waits out a callback still running into this
+    // interface; unclaimed, the scanner may drop the device once silent.
+    device->SetDriver(nullptr);
     device->claimed = false;
 }
 
@@ -387,9 +389,13 @@ void StandardBLEInterface::OnDataReceived(quint32 characteristicId, const quint8
 
 void StandardBLEInterface::OnDisconnected(int)
 {
-    if (IBLEDevice* lost = m_device.exchange(nullptr)) {
+    // Held in one field or the other throughout, so that whoever gives the
+    // device back or ends the interface detaches from it, which waits for
+    // this callback to return.
+    if (IBLEDevice* lost = m_device.load()) {
         lost->SetDriver(nullptr);
         m_releasedDevice = lost;
+        m_device = nullptr;
     }
     m_connectedPending = false;
     m_disconnectedPending = true;

@@ -58,6 +58,9 @@ BLEDDevice::~BLEDDevice()
 {
     SetDriver(nullptr);
     Disconnect();
+    // Taken once more, so an event handler still waking waiters is done
+    // with the device before it goes.
+    std::lock_guard<std::mutex> lock(m_waitMutex);
     m_waitCondition.notify_all();
 }
 

@@ -591,12 +591,20 @@ void BLEDScanner::OnDisconnected(int connection, quint16 reason)
     BLEDDevice* device = FindDeviceByConnection(connection);
     if (device == nullptr)
         return;
-    device->OnDisconnected(reason);
     const bool kept = reason == BLEDDevice::LocalHostTerminated || reason == BLEDDevice::RemoteUserTerminated ||
                       reason == BLEDDevice::ConnectionFailedToEstablish;
+    device->OnDisconnected(reason);
+    if (kept)
+        return;
     // A device its driver still holds is not deleted under it; it goes once
-    // given back and silent.
-    if (!kept && !device->claimed)
+    // given back and silent. Read under the list lock, which whoever
+    // deletes a device takes first.
+    bool unclaimed = false;
+    {
+        std::lock_guard<std::mutex> lock(devicesMutex);
+        unclaimed = devices.contains(device) && !device->claimed;
+    }
+    if (unclaimed)
         RemoveDevice(device);
 }
 

@@ -8,6 +8,8 @@
 #include "hardware/bluetooth/interfaces/HeartRateRig.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+#include "hardware/wired/serial/EventuallyTrue.h"
+#include "sim/devices/radio/BgLibDongle.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -338,6 +340,43 @@ TEST_F(StandardBLEInterfaceTest, ABeltHasNoBatteryAndIsAlwaysInUse)
     EXPECT_EQ(log.Messages(), QStringList{QStringLiteral("StandardBLEInterface::ResetInterface")});
     EXPECT_NE(rig.Sensor(), nullptr) << "a reset keeps the sensor and the belt";
     EXPECT_TRUE(belt.IsConnected());
+}
+
+TEST_F(StandardBLEInterfaceTest, ABeltBehindTheDongleIsFoundThereAndHeard)
+{
+    using SimDevices::BgLibDongle;
+    const BgLib::BdAddress address = {0x51, 0x52, 0x53, 0x54, 0x55, 0x56};
+    const QString name = QStringLiteral("Polar Verity 55");
+    BgLibDongle dongle;
+    dongle.AddPeer(BgLibDongle::HeartRateBelt(address));
+    BLEDScanner dongleScanner{{[] { return QStringLiteral("ttyACM0"); }, [&dongle] { return dongle.MakeLine(); }}};
+    BLEScanners::DongleStandIn() = &dongleScanner;
+    ASSERT_TRUE(dongleScanner.StartScan());
+    dongle.SendScanResponse(address, -60, BgLibDongle::AdvertisingData({{0x09, name.toUtf8()}}));
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&dongleScanner] {
+        QVector<BLEDeviceSummary> listed;
+        dongleScanner.GetDeviceList(listed);
+        return listed.size() == 1;
+    }));
+
+    StandardBLEInterface& belt = rig.Make();
+    ASSERT_TRUE(belt.ConnectToHardware(name)) << "not known to the system stack, it is taken from the dongle";
+    belt.PollForConnections();
+    const auto writes = dongle.Commands(BgLib::Ids::AttClientClass, BgLib::Ids::WriteCommand);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].payload, QByteArray::fromHex("000d00020100")) << "notifications of the measurement";
+    const int connection = dongle.ConnectionOf(address);
+    dongle.SendAttributeValue(connection, 12, QByteArray::fromHex("1058"));
+    EXPECT_TRUE(SerialTestSupport::EventuallyTrue([this] { return LatestHeartRate() == 88; }));
+
+    rig.manager.log.clear();
+    dongle.DropLink(connection, 0x0208);
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&belt] { return !belt.IsConnected(); }));
+    belt.PollForConnections();
+    EXPECT_EQ(rig.manager.log,
+              (QStringList{QStringLiteral("InterfaceDisconnected 24"), QStringLiteral("SensorDisconnected 2400")}));
+    rig.interface.reset();
+    BLEScanners::DongleStandIn() = &rig.dongleScanner;
 }
 
 TEST(HeartRateMeasurementDecoding, ReadsOnlyTheBytesThereAre)
