@@ -1,5 +1,6 @@
 #include "app/engine/shim/InterfaceMakerRegistration.h"
 
+#include "hardware/bluetooth/interfaces/StandardBLEInterface.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/virtual/VirtualInterfaces.h"
@@ -22,4 +23,7 @@ void RegisterInterfaceMakersWithManager()
     RegisterVirtualInterfaces(registerWithManager);
     RegisterBalanceInterfaces(registerWithManager);
     RegisterOlderInterfaces(registerWithManager);
+    registerWithManager(StandardBLEInterface::InterfaceType, [](InterfaceEnvironment environment, bool) {
+        return std::make_unique<StandardBLEInterface>(StandardBLEInterface::InterfaceType, environment);
+    });
 }

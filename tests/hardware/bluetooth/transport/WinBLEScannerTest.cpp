@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QStringList>
+
 #include <atomic>
 #include <memory>
 #include <thread>
