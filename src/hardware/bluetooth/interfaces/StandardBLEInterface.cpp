@@ -1,7 +1,6 @@
 #include "hardware/bluetooth/interfaces/StandardBLEInterface.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
 #include <QtCore/QtEndian>
 #include <QtXml/QDomElement>
 
@@ -313,9 +312,9 @@ bool StandardBLEInterface::StopSampling()
 void StandardBLEInterface::StopSamplerThread()
 {
     {
-        QMutexLocker lock(&m_samplerMutex);
+        std::lock_guard<std::mutex> lock(m_samplerMutex);
         m_stop = true;
-        m_samplerWake.wakeAll();
+        m_samplerWake.notify_all();
     }
     // Its waits end on the wake-up, so the join is bounded by one step.
     m_sampler.Join();
@@ -330,13 +329,12 @@ void StandardBLEInterface::RunSampler()
         m_nextSampleTime += periodMs;
         const bool sampling = m_sampling && periodMs != 0;
         {
-            QMutexLocker lock(&m_samplerMutex);
+            std::unique_lock<std::mutex> lock(m_samplerMutex);
             if (!sampling) {
-                while (!m_stop)
-                    m_samplerWake.wait(&m_samplerMutex);
+                m_samplerWake.wait(lock, stopAsked);
             } else if (waitMs >= 0) {
                 // Late, it catches up without waiting.
-                Platform::WaitOnCondition(m_samplerWake, m_samplerMutex, static_cast<int>(waitMs), stopAsked);
+                Platform::WaitOnCondition(m_samplerWake, lock, static_cast<int>(waitMs), stopAsked);
             }
         }
         if (m_stop)

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QVector>
-#include <QtCore/QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "core/events/ZEvent.h"
@@ -127,8 +126,8 @@ private:
     // Stopwatch milliseconds of the next sample; the sampling thread's own
     // once it runs.
     double m_nextSampleTime = 0.0;
-    QMutex m_samplerMutex;
-    QWaitCondition m_samplerWake;
+    std::mutex m_samplerMutex;
+    std::condition_variable m_samplerWake;
     std::atomic<int> m_periodMs{0};
     std::atomic<double> m_latestReading{0.0};
 };

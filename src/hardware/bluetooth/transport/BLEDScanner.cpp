@@ -21,8 +21,8 @@ namespace Ids = BgLib::Ids;
 constexpr quint16 ScanInterval = 75, ScanWindow = 50;
 constexpr int OpenLineWaitMs = 20 * 100;
 constexpr int DongleBaudRate = 115200;
-constexpr quint16 PolarCompanyId = 107;
-constexpr quint16 AdamCompanyId = 22596;
+constexpr quint16 DonglePolarCompanyId = 107;
+constexpr quint16 DongleAdamCompanyId = 22596;
 constexpr int ActiveScanStepMs = 1000;
 constexpr int AdvertiseStepMs = 200;
 // An advertised text leaves room for its structure within one payload.
@@ -109,12 +109,12 @@ ScanResponseContent ReadAdvertisingData(const QByteArray& data)
         if (type == ManufacturerDataType) {
             const quint16 company =
                 value.size() < 2 ? 0 : static_cast<quint16>(static_cast<quint8>(value[0]) | static_cast<quint8>(value[1]) << 8);
-            if (company != PolarCompanyId && company != AdamCompanyId) {
+            if (company != DonglePolarCompanyId && company != DongleAdamCompanyId) {
                 content.accepted = false;
                 return content;
             }
             content.special = true;
-            classify(company == PolarCompanyId ? PolarPlaceholderName : AdamPlaceholderName, false);
+            classify(company == DonglePolarCompanyId ? PolarPlaceholderName : AdamPlaceholderName, false);
         }
         at += length + 1;
     }
