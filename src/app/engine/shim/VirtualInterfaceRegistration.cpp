@@ -3,10 +3,11 @@
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/virtual/VirtualInterfaces.h"
+#include "hardware/wired/sensorbus/digital/DigitalAdapterRegistration.h"
 
 void RegisterVirtualInterfacesWithManager()
 {
-    RegisterVirtualInterfaces([](int interfaceType, VirtualInterfaceMaker maker) {
+    const RegisterInterfaceMaker withManager = [](int interfaceType, VirtualInterfaceMaker maker) {
         QuarvoHardware::RegisterInterfaceMaker(
             interfaceType, interfaceType, [maker = std::move(maker)](int, int) -> QuarvoInterface* {
                 QuarvoHardware* hardware = QuarvoHardware::Instance();
@@ -16,5 +17,7 @@ void RegisterVirtualInterfacesWithManager()
                 // The manager takes the interface it is handed.
                 return maker(environment, hardware->IsLoading()).release();
             });
-    });
+    };
+    RegisterVirtualInterfaces(withManager);
+    RegisterDigitalAdapter(withManager);
 }
