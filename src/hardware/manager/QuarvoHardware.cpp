@@ -6,6 +6,7 @@
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
 
@@ -213,7 +214,14 @@ Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
 
 Drosk::IDigitalInterface* QuarvoHardware::GetDigitalInterface()
 {
-    return nullptr;
+    if (!m_digitalInterface) {
+        QuarvoDigitalInterface::ManagerHooks hooks{[this](int id) { return CreateSensorById(id); },
+                                                   [this](QuarvoSensor* sensor) { RaiseSensorAdded(sensor); }};
+        m_digitalInterface = std::make_unique<QuarvoDigitalInterface>(*this, &Datasheets(), std::move(hooks));
+        if (m_digitalHub != nullptr)
+            m_digitalHub->SetTimingService(m_digitalInterface.get());
+    }
+    return m_digitalInterface.get();
 }
 
 bool QuarvoHardware::IsRestoredSensorName(const QString&) const

@@ -5,6 +5,7 @@
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/interfaces/IInterfaceHost.h"
 
+class IDigitalTimingService;
 class QuarvoMeasurement;
 class QuarvoSensor;
 
@@ -42,6 +43,8 @@ public:
     // Staggers the first sample of the digital channel that serves the
     // measurement; false when no channel serves it.
     virtual bool SetTimeOffsetOfMeasurement(const QuarvoMeasurement* measurement, double seconds) = 0;
+    // The manager's digital timing service, which takes the transitions.
+    virtual void SetTimingService(IDigitalTimingService* /*service*/) {}
     // A timer's raw sample bytes, handed on by the wired interface that
     // samples it; false when the hub does not serve the timer.
     virtual bool DecodeTimerData(const QuarvoSensor* /*timer*/, const std::uint8_t* /*bytes*/, int /*length*/,

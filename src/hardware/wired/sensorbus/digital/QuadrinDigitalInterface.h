@@ -29,7 +29,7 @@ public:
 
     // The hardware manager's digital timing service; without one transitions
     // are dropped and no channel is in a custom timer.
-    void SetTimingService(IDigitalTimingService* service) { m_timingService = service; }
+    void SetTimingService(IDigitalTimingService* service) override { m_timingService = service; }
     const std::vector<DigitalTimerRecord>& GetRecords() const { return m_records; }
 
     // ---- Records ----
@@ -78,7 +78,7 @@ public:
     // The timer's sample bytes, from its wired-bus interface's data poll or
     // an immediate reading. False when the timer holds no record or its
     // channels are missing.
-    bool DecodeTimerData(const QuarvoSensor* timer, const std::uint8_t* bytes, int length, bool flag);
+    bool DecodeTimerData(const QuarvoSensor* timer, const std::uint8_t* bytes, int length, bool flag) override;
     // The photogate spacing, m, from the timer's factory calibration; false
     // (logged) when it cannot be read or lies outside 13 to 17 mm.
     bool ReadBeamletSpacing(const QuarvoSensor* timer, double& spacing);
