@@ -6,6 +6,7 @@
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/PhotogateSpacingMark.h"
 #include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
@@ -259,14 +260,7 @@ bool QuarvoHardware::NeedsPhotogateSpacing(const QVector<Drosk::IInterfaceChanne
 
 bool QuarvoHardware::DatasheetMarksPhotogateSpacing(int sensorId, int measurementId) const
 {
-    QDomElement sensor;
-    if (!Datasheets().GetSensorElement(sensorId, sensor))
-        return false;
-    for (QDomElement measurement = sensor.firstChildElement(QStringLiteral("Measurement")); !measurement.isNull();
-         measurement = measurement.nextSiblingElement(QStringLiteral("Measurement")))
-        if (measurement.attribute(QStringLiteral("ID")).toInt() == measurementId)
-            return measurement.attribute(QStringLiteral("IsPhotogateSpacing")).toInt() != 0;
-    return false;
+    return ::DatasheetMarksPhotogateSpacing(Datasheets(), sensorId, measurementId);
 }
 
 QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsWithProbe(Drosk::IProbe*) const

@@ -25,6 +25,15 @@ std::int32_t ReadI32(const std::uint8_t* at)
                         (std::uint32_t(at[3]) << 24));
 }
 
+// The input's sensor gets the sum's low two bytes as one sample.
+void HandOnSum(DigitalInputRecord& input, int index, IDigitalTimerOutput& output)
+{
+    const std::uint32_t sum = std::uint32_t(input.countAccumulator);
+    const std::uint8_t sample[2] = {std::uint8_t(sum & 0xFF), std::uint8_t((sum >> 8) & 0xFF)};
+    output.OnCountSample(index, sample);
+    input.countAccumulator = 0;
+}
+
 // Sums the count; the sensor gets the sum once per samples-per-delivery
 // counts.
 void DeliverCount(DigitalInputRecord& input, int index, int count, IDigitalTimerOutput& output)
@@ -33,11 +42,8 @@ void DeliverCount(DigitalInputRecord& input, int index, int count, IDigitalTimer
     input.deliveryCounter += 1;
     if (input.deliveryCounter < input.samplesPerDelivery)
         return;
-    const std::uint32_t sum = std::uint32_t(input.countAccumulator);
-    const std::uint8_t sample[2] = {std::uint8_t(sum & 0xFF), std::uint8_t((sum >> 8) & 0xFF)};
-    output.OnCountSample(index, sample);
+    HandOnSum(input, index, output);
     input.deliveryCounter = 0;
-    input.countAccumulator = 0;
 }
 
 void DecodeBeamlet(DigitalTimerRecord& record, const std::uint8_t* bytes, int length, IDigitalTimerOutput& output)
@@ -80,12 +86,8 @@ void DeliverAdapterCountsWhenDue(DigitalTimerRecord& record, double time, IDigit
     record.nextDeliveryTime += kAdapterDeliverySeconds;
     for (int k = 0; k < record.InputCount(); ++k) {
         DigitalInputRecord& input = record.inputs[std::size_t(k)];
-        if (!input.counting)
-            continue;
-        const std::uint32_t sum = std::uint32_t(input.countAccumulator);
-        const std::uint8_t sample[2] = {std::uint8_t(sum & 0xFF), std::uint8_t((sum >> 8) & 0xFF)};
-        output.OnCountSample(k, sample);
-        input.countAccumulator = 0;
+        if (input.counting)
+            HandOnSum(input, k, output);
     }
 }
 

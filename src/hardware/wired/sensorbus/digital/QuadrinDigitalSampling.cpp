@@ -12,6 +12,7 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/wired/sensorbus/digital/DigitalTimerDecoder.h"
 #include "hardware/wired/sensorbus/digital/DigitalTimerParameters.h"
+#include "hardware/wired/sensorbus/digital/PhotogateSpacingMark.h"
 
 namespace {
 
@@ -32,18 +33,6 @@ bool TakesWholeRecords(int sensorId)
 bool WaitsAfterImmediateRead(int sensorId)
 {
     return sensorId == 21130 || sensorId == 23012;
-}
-
-bool MarksPhotogateSpacing(const ZDatasheetDatabase& datasheets, int sensorId, int measurementId)
-{
-    QDomElement sensor;
-    if (!datasheets.GetSensorElement(sensorId, sensor))
-        return false;
-    for (QDomElement measurement = sensor.firstChildElement(QStringLiteral("Measurement")); !measurement.isNull();
-         measurement = measurement.nextSiblingElement(QStringLiteral("Measurement")))
-        if (measurement.attribute(QStringLiteral("ID")).toInt() == measurementId)
-            return measurement.attribute(QStringLiteral("IsPhotogateSpacing")).toInt() != 0;
-    return false;
 }
 
 }  // namespace
@@ -258,7 +247,7 @@ void QuadrinDigitalInterface::ApplyPortValues()
         ReadBeamletSpacing(timer, spacing);
         for (int i = 0; i < sensor->GetMeasurementCount(); ++i) {
             QuarvoMeasurement* measurement = sensor->GetMeasurementAt(i);
-            if (MarksPhotogateSpacing(Datasheets(), sensor->GetId(), measurement->GetId()))
+            if (DatasheetMarksPhotogateSpacing(Datasheets(), sensor->GetId(), measurement->GetId()))
                 measurement->SetCurrentValue(spacing);
         }
     }
