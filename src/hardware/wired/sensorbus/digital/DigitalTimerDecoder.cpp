@@ -14,12 +14,12 @@ constexpr std::uint8_t kBeamletTimeBaseFlag = 0x10;
 constexpr std::uint8_t kBeamletEdgeFlag = 0x02;
 constexpr std::uint8_t kAdapterWrapFlag = 0x10;
 
-std::uint16_t ReadU16(const std::uint8_t* at)
+std::uint16_t ReadTimerU16(const std::uint8_t* at)
 {
     return std::uint16_t(at[0] | (at[1] << 8));
 }
 
-std::int32_t ReadI32(const std::uint8_t* at)
+std::int32_t ReadTimerI32(const std::uint8_t* at)
 {
     return std::int32_t(std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16) |
                         (std::uint32_t(at[3]) << 24));
@@ -60,7 +60,7 @@ void DecodeBeamlet(DigitalTimerRecord& record, const std::uint8_t* bytes, int le
         }
         for (int e = 0; e < DigitalTimerDecoder::kBeamletEventsPerFrame; ++e, at += 3) {
             const std::uint8_t flags = at[0];
-            const std::uint16_t value = ReadU16(at + 1);
+            const std::uint16_t value = ReadTimerU16(at + 1);
             if (flags & kBeamletOverflowFlag)
                 output.OnOverflow();
             if (flags & kBeamletTimeBaseFlag) {
@@ -96,7 +96,7 @@ void DecodeFourInputAdapter(DigitalTimerRecord& record, const std::uint8_t* byte
 {
     // A lone byte is all there is of the first state.
     if (length > 0 && record.lastInputState < 0)
-        record.lastInputState = length >= 2 ? ReadU16(bytes) : bytes[0];
+        record.lastInputState = length >= 2 ? ReadTimerU16(bytes) : bytes[0];
     const int inputs = record.InputCount() < 4 ? record.InputCount() : 4;
     for (const std::uint8_t* at = bytes; at + DigitalTimerDecoder::kAdapterRecordBytes <= bytes + length;
          at += DigitalTimerDecoder::kAdapterRecordBytes) {
@@ -106,7 +106,7 @@ void DecodeFourInputAdapter(DigitalTimerRecord& record, const std::uint8_t* byte
         const int state = flags & 0x0F;
         const int changed = state ^ record.lastInputState;
         record.lastInputState = state;
-        const double time = ReadU16(at + 1) * kAdapterTickSeconds + record.timeBase;
+        const double time = ReadTimerU16(at + 1) * kAdapterTickSeconds + record.timeBase;
         for (int k = 0; k < inputs; ++k) {
             if (!(changed & (1 << k)))
                 continue;
@@ -135,7 +135,7 @@ void DecodeTwoInputTimer(DigitalTimerRecord& record, const std::uint8_t* bytes, 
             output.OnSpecialRecord(at);
             continue;
         }
-        const double time = ReadI32(at) / kTwoInputTicksPerSecond;
+        const double time = ReadTimerI32(at) / kTwoInputTicksPerSecond;
         const int state = at[4];
         for (int k = 0; k < inputs; ++k) {
             const std::uint8_t count = at[6 - k];

@@ -16,16 +16,16 @@
 
 namespace {
 
-constexpr int kOverflowErrorCode = 3;
+constexpr int kBeamletOverflowErrorCode = 3;
 constexpr int kMaxImmediateFrameBytes = 32;
-constexpr double kDefaultGateSpacing = 0.015;
-constexpr double kLowestGateSpacing = 0.013;
-constexpr double kHighestGateSpacing = 0.017;
+constexpr double kFallbackBeamletSpacing = 0.015;
+constexpr double kLowestBeamletSpacing = 0.013;
+constexpr double kHighestBeamletSpacing = 0.017;
 
 // Only the data poll of the manager's thread uses it.
 std::uint8_t g_immediateFrame[kMaxImmediateFrameBytes];
 
-bool TakesWholeRecords(int sensorId)
+bool TakesWholeTimerRecords(int sensorId)
 {
     return sensorId == 21130 || sensorId == 23012 || sensorId == 21131 || sensorId == 23013;
 }
@@ -80,7 +80,7 @@ void QuadrinDigitalInterface::ReportOverflow()
     qDebug().noquote() << QStringLiteral("Beamlet hardware overflow error");
     StopSampling();
     if (Drosk::IDrosk* hardware = Hardware()) {
-        Drosk::ErrorEventArgs args(kOverflowErrorCode, 0, true);
+        Drosk::ErrorEventArgs args(kBeamletOverflowErrorCode, 0, true);
         hardware->HardwareError.Raise(*hardware, args);
     }
 }
@@ -92,7 +92,7 @@ bool QuadrinDigitalInterface::DecodeTimerData(const QuarvoSensor* timer, const s
     if (!record || !HasAllChannels(*record))
         return false;
     const QuarvoSensor* first = SensorOnChannel(record->firstDigitalChannel);
-    const bool special = first && TakesWholeRecords(first->GetId());
+    const bool special = first && TakesWholeTimerRecords(first->GetId());
     RecordOutput output(*this, *record);
     output.SetFlag(flag);
     return DigitalTimerDecoder::Decode(*record, timer->GetId(), bytes, length, special, output);
@@ -225,7 +225,7 @@ bool QuadrinDigitalInterface::ReadBeamletSpacing(const QuarvoSensor* timer, doub
         qDebug().noquote() << QStringLiteral("Failed to read factory calibration data from the Beamlet\n");
         return false;
     }
-    if (x > kLowestGateSpacing && x < kHighestGateSpacing) {
+    if (x > kLowestBeamletSpacing && x < kHighestBeamletSpacing) {
         spacing = x;
         return true;
     }
@@ -243,7 +243,7 @@ void QuadrinDigitalInterface::ApplyPortValues()
         QuarvoSensor* sensor = SensorOnChannel(record.firstDigitalChannel);
         if (!sensor)
             continue;
-        double spacing = kDefaultGateSpacing;
+        double spacing = kFallbackBeamletSpacing;
         ReadBeamletSpacing(timer, spacing);
         for (int i = 0; i < sensor->GetMeasurementCount(); ++i) {
             QuarvoMeasurement* measurement = sensor->GetMeasurementAt(i);

@@ -10,10 +10,10 @@
 
 namespace {
 
-const QString kAdapterTag = QStringLiteral("Adapter");
-const QString kChannelTag = QStringLiteral("Channel");
+const QString kDigitalAdapterTag = QStringLiteral("Adapter");
+const QString kDigitalChannelTag = QStringLiteral("Channel");
 
-int ReadIntAttribute(const QDomElement& element, const QString& name, int fallback)
+int ReadDigitalSettingsInt(const QDomElement& element, const QString& name, int fallback)
 {
     bool ok = false;
     const int value = element.attribute(name).toInt(&ok);
@@ -25,9 +25,9 @@ int ReadIntAttribute(const QDomElement& element, const QString& name, int fallba
 bool QuadrinDigitalInterface::LoadSettings(const QDomElement& element)
 {
     m_records.clear();
-    for (QDomElement channel = element.firstChildElement(kChannelTag); !channel.isNull();
-         channel = channel.nextSiblingElement(kChannelTag)) {
-        const int index = ReadIntAttribute(channel, QStringLiteral("Index"), -1);
+    for (QDomElement channel = element.firstChildElement(kDigitalChannelTag); !channel.isNull();
+         channel = channel.nextSiblingElement(kDigitalChannelTag)) {
+        const int index = ReadDigitalSettingsInt(channel, QStringLiteral("Index"), -1);
         // A saved set-up must not grow the adapter past what it can hold.
         if (index >= kMaxDigitalChannels) {
             qDebug().noquote() << QStringLiteral("QuadrinDigitalInterface::LoadSettings: channel index %1 ignored")
@@ -38,9 +38,9 @@ bool QuadrinDigitalInterface::LoadSettings(const QDomElement& element)
             AppendDigitalChannels(index + 1 - int(GetChannelList().size()));
     }
     int first = 0;
-    for (QDomElement adapter = element.firstChildElement(kAdapterTag); !adapter.isNull();
-         adapter = adapter.nextSiblingElement(kAdapterTag)) {
-        int size = ReadIntAttribute(adapter, QStringLiteral("Size"), 0);
+    for (QDomElement adapter = element.firstChildElement(kDigitalAdapterTag); !adapter.isNull();
+         adapter = adapter.nextSiblingElement(kDigitalAdapterTag)) {
+        int size = ReadDigitalSettingsInt(adapter, QStringLiteral("Size"), 0);
         if (size == 0)
             size = 2;
         if (size != 2 && size != 4) {
@@ -82,7 +82,7 @@ bool QuadrinDigitalInterface::SaveSettings(QDomElement& element)
     QuarvoInterface::SaveSettings(element);
     QDomDocument document = element.ownerDocument();
     for (const DigitalTimerRecord& record : m_records) {
-        QDomElement adapter = document.createElement(kAdapterTag);
+        QDomElement adapter = document.createElement(kDigitalAdapterTag);
         if (record.timer)
             adapter.setAttribute(QStringLiteral("EUID"), record.timer->GetUuid().toString());
         adapter.setAttribute(QStringLiteral("Index"), record.firstDigitalChannel);

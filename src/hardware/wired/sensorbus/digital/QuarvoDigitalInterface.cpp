@@ -20,7 +20,7 @@ namespace {
 constexpr int kTimingProbeGroup = 16;
 constexpr int kCountedOnlyProbeId = 21022;
 
-bool IsTimingProbe(int probeId)
+bool IsTimingProbeId(int probeId)
 {
     return probeId == 22016 || probeId == 22020 || probeId == 22128 || probeId == 22133;
 }
@@ -34,10 +34,10 @@ std::vector<QuarvoInterfaceChannel*> DigitalChannelsOf(const QuarvoInterface& in
     return channels;
 }
 
-int CountProbesOn(const std::vector<QuarvoInterfaceChannel*>& channels)
+int CountTimingProbesOn(const std::vector<QuarvoInterfaceChannel*>& channels)
 {
     return int(std::count_if(channels.begin(), channels.end(), [](const QuarvoInterfaceChannel* channel) {
-        return IsTimingProbe(channel->GetProbeId()) || channel->GetProbeId() == kCountedOnlyProbeId;
+        return IsTimingProbeId(channel->GetProbeId()) || channel->GetProbeId() == kCountedOnlyProbeId;
     }));
 }
 
@@ -136,7 +136,7 @@ bool QuarvoDigitalInterface::HasTimingProbe() const
 {
     for (QuarvoInterface* interface : Interfaces())
         for (const QuarvoInterfaceChannel* channel : DigitalChannelsOf(*interface)) {
-            if (IsTimingProbe(channel->GetProbeId()))
+            if (IsTimingProbeId(channel->GetProbeId()))
                 return true;
             const QuarvoSensor* sensor = channel->GetSensor();
             if (sensor && m_datasheets && m_datasheets->IsSensorInGroup(sensor->GetId(), kTimingProbeGroup))
@@ -149,7 +149,7 @@ int QuarvoDigitalInterface::CountTimingProbes() const
 {
     int count = 0;
     for (QuarvoInterface* interface : Interfaces())
-        count += CountProbesOn(DigitalChannelsOf(*interface));
+        count += CountTimingProbesOn(DigitalChannelsOf(*interface));
     return count;
 }
 
@@ -158,7 +158,7 @@ int QuarvoDigitalInterface::CountInterfaceTimingProbes(const Drosk::IInterface* 
     const auto* own = dynamic_cast<const QuarvoInterface*>(interface);
     if (!own)
         return 0;
-    int count = CountProbesOn(DigitalChannelsOf(*own));
+    int count = CountTimingProbesOn(DigitalChannelsOf(*own));
     if (!includeTimers)
         return count;
     for (QuarvoInterface* candidate : Interfaces()) {
@@ -169,7 +169,7 @@ int QuarvoDigitalInterface::CountInterfaceTimingProbes(const Drosk::IInterface* 
         for (const DigitalTimerRecord& record : adapter->GetRecords())
             if (record.timer && record.timer->GetId() == DigitalTimerId::kTwoInputTimer &&
                 record.timer->GetQuarvoInterface() == own)
-                count += CountProbesOn(adapter->GetChannelsOfSensor(record.timer));
+                count += CountTimingProbesOn(adapter->GetChannelsOfSensor(record.timer));
     }
     return count;
 }
