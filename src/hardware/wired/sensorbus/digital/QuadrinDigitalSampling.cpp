@@ -175,6 +175,7 @@ bool QuadrinDigitalInterface::PrepareSampling()
         case DigitalTimerId::kBeamlet:
             record.eventsPerFrame = DigitalTimerDecoder::kBeamletEventsPerFrame;
             record.frameSize = DigitalTimerDecoder::BeamletFrameSize(record);
+            record.timer->SetSampleSize(record.frameSize);
             break;
         default: break;
         }

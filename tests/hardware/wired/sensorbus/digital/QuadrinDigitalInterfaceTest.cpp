@@ -160,6 +160,7 @@ TEST_F(QuadrinDigitalInterfaceTest, TimersAreSentTheirSetUpOnThePortTheySitOn)
     adapter.PrepareSampling();
     EXPECT_EQ(home.parameters, (std::vector<Parameter>{{1, 0x0105, 2}, {2, 3 + 4, 2}, {3, 1, 1}}));
     EXPECT_EQ(adapter.GetRecords()[0].frameSize, 16);
+    EXPECT_EQ(beamlet->GetSampleSize(), 16);
     EXPECT_EQ(adapter.GetRecords()[2].frameSize, 7);
 }
 
