@@ -1,5 +1,9 @@
 #include "hardware/wired/sensorbus/digital/QuadrinDigitalInterface.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "hardware/api/IDrosk.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
