@@ -6,6 +6,8 @@
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/PhotogateSpacingMark.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
 
@@ -213,7 +215,14 @@ Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
 
 Drosk::IDigitalInterface* QuarvoHardware::GetDigitalInterface()
 {
-    return nullptr;
+    if (!m_digitalInterface) {
+        QuarvoDigitalInterface::ManagerHooks hooks{[this](int id) { return CreateSensorById(id); },
+                                                   [this](QuarvoSensor* sensor) { RaiseSensorAdded(sensor); }};
+        m_digitalInterface = std::make_unique<QuarvoDigitalInterface>(*this, &Datasheets(), std::move(hooks));
+        if (m_digitalHub != nullptr)
+            m_digitalHub->SetTimingService(m_digitalInterface.get());
+    }
+    return m_digitalInterface.get();
 }
 
 bool QuarvoHardware::IsRestoredSensorName(const QString&) const
@@ -251,14 +260,7 @@ bool QuarvoHardware::NeedsPhotogateSpacing(const QVector<Drosk::IInterfaceChanne
 
 bool QuarvoHardware::DatasheetMarksPhotogateSpacing(int sensorId, int measurementId) const
 {
-    QDomElement sensor;
-    if (!Datasheets().GetSensorElement(sensorId, sensor))
-        return false;
-    for (QDomElement measurement = sensor.firstChildElement(QStringLiteral("Measurement")); !measurement.isNull();
-         measurement = measurement.nextSiblingElement(QStringLiteral("Measurement")))
-        if (measurement.attribute(QStringLiteral("ID")).toInt() == measurementId)
-            return measurement.attribute(QStringLiteral("IsPhotogateSpacing")).toInt() != 0;
-    return false;
+    return ::DatasheetMarksPhotogateSpacing(Datasheets(), sensorId, measurementId);
 }
 
 QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsWithProbe(Drosk::IProbe*) const

@@ -28,6 +28,7 @@ class HardwareIdleThread;
 class ISensorChannelIDAcquirer;
 class USBToSerialDriver;
 class IDigitalHub;
+class QuarvoDigitalInterface;
 class QuarvoInterface;
 class QuarvoInterfaceChannel;
 class QuarvoMeasurement;
@@ -526,6 +527,8 @@ private:
     QVector<QuarvoSensor*> m_restoredSensors;
     QuarvoSensor* m_specialSensor = nullptr;
     IDigitalHub* m_digitalHub = nullptr;
+    // Made on first request; the hub hands it its transitions.
+    std::unique_ptr<QuarvoDigitalInterface> m_digitalInterface;
     // Marked by an interface while it handles a connection request.
     QuarvoInterface* m_interfaceBeingConnected = nullptr;
     std::unique_ptr<ISerialportManagerList> m_serialPorts;

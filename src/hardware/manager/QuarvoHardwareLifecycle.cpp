@@ -17,6 +17,7 @@
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ QuarvoHardware::~QuarvoHardware()
     StopSampling(false, false);
     RemoveAllUnconnectedSensors();
     DeleteDigitalHub();
+    // The custom-timer sensor goes while the manager is whole.
+    m_digitalInterface.reset();
     TearDownInterfaces();
     // The process-wide managers outlive this one: a manager made later
     // meets the devices again as they arrive.

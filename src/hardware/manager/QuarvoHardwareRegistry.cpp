@@ -6,6 +6,7 @@
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
 
@@ -256,6 +257,8 @@ IDigitalHub* QuarvoHardware::GetDigitalHub(bool registerHub)
         m_digitalHub = dynamic_cast<IDigitalHub*>(made);
         if (m_digitalHub == nullptr)
             delete made;
+        else
+            m_digitalHub->SetTimingService(m_digitalInterface.get());
     }
     if (registerHub && m_digitalHub != nullptr) {
         // Queries may register the hub from outside the polls.

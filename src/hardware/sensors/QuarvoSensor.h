@@ -181,6 +181,9 @@ public:
     bool LinkMacros();
     QuarvoMacroList& GetMacroList() { return m_macroList; }
     int GetSampleSize() const { return m_sampleSize; }
+    // A timer whose sample layout follows its set-up (the photogate timer's
+    // frame grows with its counting inputs).
+    void SetSampleSize(int bytes) { m_sampleSize = bytes; }
 
     // One per input, in input order; not owned.
     const std::vector<Drosk::IInterfaceChannel*>& GetChannels() const override { return m_channels; }

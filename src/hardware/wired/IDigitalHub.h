@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/interfaces/IInterfaceHost.h"
 
+class IDigitalTimingService;
 class QuarvoMeasurement;
 class QuarvoSensor;
 
@@ -12,7 +15,7 @@ class QuarvoSensor;
 // interfaces reach its ports as the manager's digital adapter.
 class IDigitalHub : public QuarvoInterface, public IDigitalAdapterPorts {
 public:
-    IDigitalHub() : QuarvoInterface(1) {}
+    explicit IDigitalHub(InterfaceEnvironment environment = {}) : QuarvoInterface(1, environment) {}
 
     // Both faces name a DetachSensor: the channel's and the port's.
     using IDigitalAdapterPorts::DetachSensor;
@@ -40,4 +43,13 @@ public:
     // Staggers the first sample of the digital channel that serves the
     // measurement; false when no channel serves it.
     virtual bool SetTimeOffsetOfMeasurement(const QuarvoMeasurement* measurement, double seconds) = 0;
+    // The manager's digital timing service, which takes the transitions.
+    virtual void SetTimingService(IDigitalTimingService* /*service*/) {}
+    // A timer's raw sample bytes, handed on by the wired interface that
+    // samples it; false when the hub does not serve the timer.
+    virtual bool DecodeTimerData(const QuarvoSensor* /*timer*/, const std::uint8_t* /*bytes*/, int /*length*/,
+                                 bool /*flag*/)
+    {
+        return false;
+    }
 };

@@ -6,6 +6,7 @@
 #include "hardware/sensors/virtual/VirtualInterfaces.h"
 #include "hardware/wired/balance/BalanceInterfaces.h"
 #include "hardware/wired/older/OlderInterfaces.h"
+#include "hardware/wired/sensorbus/digital/DigitalAdapterRegistration.h"
 
 void RegisterInterfaceMakersWithManager()
 {
@@ -23,6 +24,7 @@ void RegisterInterfaceMakersWithManager()
     RegisterVirtualInterfaces(registerWithManager);
     RegisterBalanceInterfaces(registerWithManager);
     RegisterOlderInterfaces(registerWithManager);
+    RegisterDigitalAdapter(registerWithManager);
     registerWithManager(StandardBLEInterface::InterfaceType, [](InterfaceEnvironment environment, bool) {
         return std::make_unique<StandardBLEInterface>(StandardBLEInterface::InterfaceType, environment);
     });

@@ -13,6 +13,8 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/sensors/interfaces/IInterfaceHost.h"
+#include "hardware/wired/IDigitalHub.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/sensorbus/QuadrinSamplingRules.h"
 #include "hardware/wired/usb/UsbDriver.h"
@@ -77,6 +79,16 @@ bool IsKeepAliveType(int type)
 bool IsSingleByteProbeSensor(int id)
 {
     return id == 2008 || id == 2009 || id == 2010 || id == 2011;
+}
+
+// The sensors on a two-input timer's first input whose period the timer
+// samples at.
+bool IsPeriodGivingTimedSensor(int id)
+{
+    switch (id) {
+    case 1130: case 21130: case 23012: case 2048: case 1131: case 21131: case 23013: case 2047: return true;
+    default: return false;
+    }
 }
 
 bool IsDigitalAdapterSensor(int id)
@@ -241,11 +253,36 @@ QuarvoSensor* QuadrinInterface::SamplingSensorOn(int channelIndex) const
     return channel && channel->GetSensor() && channel->IsPlugged() ? channel->GetSensor() : nullptr;
 }
 
+IDigitalHub* QuadrinInterface::DigitalAdapter() const
+{
+    IInterfaceHost* host = Host();
+    IDigitalAdapterPorts* ports = host ? host->GetDigitalAdapter(true) : nullptr;
+    return ports ? dynamic_cast<IDigitalHub*>(ports->GetInterface()) : nullptr;
+}
+
+QuarvoSensor* QuadrinInterface::TimedSensorOfTwoInputTimer(const QuarvoSensor& timer) const
+{
+    if (timer.GetId() != 1129)
+        return nullptr;
+    const IDigitalHub* adapter = DigitalAdapter();
+    QuarvoSensor* timed = adapter ? adapter->GetSensorOnInput(&timer, 0) : nullptr;
+    return timed && IsPeriodGivingTimedSensor(timed->GetId()) ? timed : nullptr;
+}
+
+void QuadrinInterface::DecodeTimerSamples(const QuarvoSensor& timer, const std::uint8_t* bytes, int length)
+{
+    if (IDigitalHub* adapter = DigitalAdapter())
+        adapter->DecodeTimerData(&timer, bytes, length, false);
+}
+
 bool QuadrinInterface::PrepareChannel(int n, QuarvoSensor& sensor)
 {
     sensor.ResetForStart();
     const int size = sensor.GetSampleSize();
-    const double period = sensor.GetSampleRate(true);
+    QuarvoSensor* timed = TimedSensorOfTwoInputTimer(sensor);
+    const double period = timed ? timed->GetSampleRate(true) : sensor.GetSampleRate(true);
+    if (timed && timed->GetZeroOnStart())
+        timed->Zero();
     if (sensor.GetZeroOnStart()) {
         const QuarvoInterfaceChannel* channel = GetChannel(n);
         if (channel->GetKind() == QuarvoInterfaceChannel::QuadrinKind && sensor.HasMode65()) {
@@ -445,6 +482,8 @@ void QuadrinInterface::PollForData()
         const bool ok = m_driver->ReadChannelFifo(n, g_sampleBuffer, kSampleBufferBytes, granule, count);
         if (ok && count > 0 && watching)
             CaptureTriggeredFrame(n, *sensor, g_sampleBuffer, count);
+        else if (ok && count > 0 && sensor->IsDigitalSensor())
+            DecodeTimerSamples(*sensor, g_sampleBuffer, count);
         else if (ok && count > 0)
             sensor->DecodeSamples(g_sampleBuffer, count, false);
         else if (!ok)
@@ -553,6 +592,17 @@ bool QuadrinInterface::ReadSensorBytes(int channelIndex, int count, quint8* buff
 bool QuadrinInterface::WriteSensorBytes(int channelIndex, int count, const quint8* bytes)
 {
     return m_driver && m_driver->WriteSensorData(channelIndex, bytes, count);
+}
+
+bool QuadrinInterface::SetSensorParameter(int channelIndex, int word, double valueBytes)
+{
+    constexpr std::uint8_t kParameterCommand = 9;
+    const QuarvoInterfaceChannel* channel = GetChannel(channelIndex);
+    if (!m_driver || !channel || !channel->GetSensor())
+        return false;
+    const std::uint8_t bytes[3] = {kParameterCommand, std::uint8_t(word & 0xFF), std::uint8_t((word >> 8) & 0xFF)};
+    const int count = std::clamp(int(valueBytes), 1, 2) + 1;
+    return m_driver->WriteSensorData(channelIndex, bytes, count);
 }
 
 bool QuadrinInterface::ReadSensorRegisters(int channelIndex, int first, int count, quint8* buffer)

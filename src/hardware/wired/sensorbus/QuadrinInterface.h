@@ -8,6 +8,7 @@
 
 #include "hardware/sensors/QuarvoInterface.h"
 
+class IDigitalHub;
 class QuadrinDriver;
 class QuarvoTriggerState;
 
@@ -61,6 +62,9 @@ public:
     // The bus reads a sensor's registers from the first one only: `first`
     // must be 0.
     bool ReadSensorRegisters(int channelIndex, int first, int count, quint8* buffer) override;
+    // A timer's set-up: command 9 with the 16-bit word, of which valueBytes
+    // (1 or 2) are sent.
+    bool SetSensorParameter(int channelIndex, int word, double valueBytes) override;
 
     // The keep-alive interval of types 25 and 26, shared by all of them.
     static constexpr int kKeepAliveMs = 3000;
@@ -69,6 +73,12 @@ private:
     bool UsesPresenceWord() const;
     std::uint32_t ReadPresenceMask();
     bool PrepareChannel(int channelIndex, QuarvoSensor& sensor);
+    // The digital adapter, made on first use; null without a manager.
+    IDigitalHub* DigitalAdapter() const;
+    // The sensor on the first digital input of a 1129 that sets its period;
+    // null for any other sensor.
+    QuarvoSensor* TimedSensorOfTwoInputTimer(const QuarvoSensor& timer) const;
+    void DecodeTimerSamples(const QuarvoSensor& timer, const std::uint8_t* bytes, int length);
     QuarvoTriggerState* TriggerState() const;
     // Arms the sensor's hardware trigger from the frame mode, or disarms it.
     bool SetUpTrigger(int channelIndex, QuarvoSensor& sensor, double period);

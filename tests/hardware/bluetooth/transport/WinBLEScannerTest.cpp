@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+#include <QtCore/QStringList>
+
 #include "hardware/bluetooth/IBLEDevice.h"
 #include "hardware/bluetooth/transport/BLEDScanner.h"
 #include "hardware/bluetooth/transport/WinBLEDevice.h"

@@ -137,9 +137,11 @@ public:
     bool DetachSensor(QuarvoSensor* sensor) override { return held.erase(sensor) != 0; }
     bool HoldsSensor(const QuarvoSensor* sensor) const override { return held.count(sensor) != 0; }
     bool HoldsAnySensor() const override { return !held.empty(); }
-    QuarvoInterface* GetInterface() override { return nullptr; }
+    QuarvoInterface* GetInterface() override { return hub; }
 
     std::set<const QuarvoSensor*> held;
+    // A real digital adapter behind the ports, when a test gives one.
+    QuarvoInterface* hub = nullptr;
     QStringList calls;
 };
 

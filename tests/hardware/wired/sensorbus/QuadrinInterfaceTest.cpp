@@ -14,6 +14,7 @@
 #include "platform/clock/SimulatedClock.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
+#include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ const char* const kSensorBusDatasheets = R"(<?xml version="1.0" encoding="UTF-8"
 <Datasheets>
   <Sensors>
     <Sensor ID="2101" Tag="Voltage" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+    <Sensor ID="1129" Tag="Timer" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="7"/></Sensor>
     <Sensor ID="2102" Tag="Fast" NumInputs="1" SupportsTrigger="1">
       <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
       <Measurement ID="1" Type="UserCal" Inputs="0" CalFlags="0,1,0,1" Params="0,0,10,5"/>
@@ -245,6 +247,34 @@ TEST_F(QuadrinInterfaceTest, SamplingConfiguresStartsAndDecodesTheStream)
     EXPECT_EQ(sensor->GetSampleIndex() - before, 2);
     ASSERT_TRUE(m_interface->StopSampling());
     EXPECT_EQ(RequestsOf(0x83).size(), 2u);
+}
+
+TEST_F(QuadrinInterfaceTest, ATimersStreamGoesToTheDigitalAdapter)
+{
+    Make(3, 4);
+    QuadrinDigitalInterface digital(InterfaceEnvironment{&m_manager, &m_database});
+    DigitalTestSupport::RecordingTimingService service;
+    digital.SetTimingService(&service);
+    m_manager.GetDigitalAdapter(true);
+    m_manager.adapter->hub = &digital;
+    QuarvoSensor* timer = PlugSensor(1129);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(digital.AddDigitalSensor(timer, 0));
+    timer->SetTurnedOn(true);
+    ASSERT_TRUE(m_interface->PrepareSampling());
+    // Two 2 us records: input 0 rises at 1 s.
+    m_device->QueueStreamRead(SimulatedSensorBusDevice::Frame(
+        0, QByteArray("\0\0\0\0\0\0\0\x20\xA1\x07\0\x01\0\x09", 14)));
+    digital.PrepareSampling();
+    ASSERT_TRUE(m_interface->StartSampling(0xFFFE));
+    ASSERT_TRUE(m_device->WaitForStreamReads(2, 10000));
+    m_interface->PollForData();
+    ASSERT_EQ(service.transitions.size(), 1u);
+    EXPECT_DOUBLE_EQ(service.transitions[0].time, 1.0);
+    EXPECT_EQ(service.transitions[0].value, 9);
+    EXPECT_EQ(service.transitions[0].channel, digital.GetChannelList()[0]);
+    ASSERT_TRUE(m_interface->StopSampling());
+    m_manager.adapter->hub = nullptr;
 }
 
 TEST_F(QuadrinInterfaceTest, AStoppedStreamRaisesOneHardwareErrorPerStart)

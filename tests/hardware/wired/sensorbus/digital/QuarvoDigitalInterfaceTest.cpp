@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "hardware/api/ICustomTimer.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/MeasurementMacroFactory.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
+
+namespace {
+
+// An interface with four digital channels of its own that detect plugs.
+class DigitalPortsInterface final : public QuarvoInterface {
+public:
+    DigitalPortsInterface() : QuarvoInterface(5)
+    {
+        for (int n = 0; n < 4; ++n) {
+            auto channel = std::make_unique<QuarvoInterfaceChannel>(n, this);
+            channel->SetKind(QuarvoInterfaceChannel::JxDigitalKind);
+            channel->SetPlugDetect(true);
+            AppendChannel(std::move(channel));
+        }
+    }
+    bool IsConnected() const override { return true; }
+};
+
+// The manager's interface and unconnected lists, as the service reads them.
+class ListingDrosk final : public TestSupport::FakeDrosk, public ZEventHandlerHost {
+public:
+    ListingDrosk()
+    {
+        MeasurementAvailabilityChanged.AddHandler(
+            ZTwoArgDelegate<ListingDrosk, ListingDrosk, Drosk::IDrosk&, Drosk::MeasurementEventArgs&>(
+                this, &ListingDrosk::OnAvailability));
+    }
+    QVector<Drosk::IInterface*> GetInterfaces() const override { return interfaces; }
+    QVector<Drosk::ISensor*> GetUnconnectedSensors() const override { return unconnected; }
+
+    QVector<Drosk::IInterface*> interfaces;
+    QVector<Drosk::ISensor*> unconnected;
+    std::vector<bool> availability;
+
+private:
+    void OnAvailability(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args)
+    {
+        availability.push_back(args.measurement->IsAvailable());
+    }
+};
+
+class QuarvoDigitalInterfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { hardware.interfaces = {&first, &second}; }
+    void TearDown() override
+    {
+        for (QuarvoInterfaceChannel* channel : first.GetChannelList())
+            channel->SetSensor(nullptr);
+    }
+
+    QuarvoDigitalInterface::ManagerHooks Hooks()
+    {
+        return {[this](int id) { return canMake ? new QuarvoSensor(id) : nullptr; },
+                [this](QuarvoSensor* sensor) { announced.push_back(sensor); }};
+    }
+    std::unique_ptr<QuarvoSensor> MakeSensor(const char* xml)
+    {
+        QDomDocument document;
+        document.setContent(QString::fromLatin1(xml));
+        auto sensor = std::make_unique<QuarvoSensor>(document.documentElement().attribute("ID").toInt());
+        sensor->LoadFromDatasheet(document.documentElement(), database, {});
+        return sensor;
+    }
+    QDomElement Saved(QDomDocument& document) const
+    {
+        QDomElement element = document.createElement(QStringLiteral("Interface"));
+        document.appendChild(element);
+        service.SaveSettings(element);
+        return element;
+    }
+
+    ZDatasheetDatabase database;
+    ListingDrosk hardware;
+    DigitalPortsInterface first;
+    DigitalPortsInterface second;
+    bool canMake = true;
+    std::vector<QuarvoSensor*> announced;
+    QuarvoDigitalInterface service{hardware, nullptr, Hooks()};
+};
+
+TEST_F(QuarvoDigitalInterfaceTest, TheFirstCustomTimerMakesAndAnnouncesTheSensorOnce)
+{
+    Drosk::ICustomTimer* one = service.CreateCustomTimer(QStringLiteral("A"));
+    Drosk::ICustomTimer* two = service.CreateCustomTimer(QStringLiteral("B"));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0]->GetId(), 21000);
+    std::vector<Drosk::ICustomTimer*> timers;
+    service.GetCustomTimers(timers);
+    EXPECT_EQ(timers, (std::vector<Drosk::ICustomTimer*>{one, two}));
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, WithoutSensor21000NoCustomTimerIsMade)
+{
+    canMake = false;
+    EXPECT_EQ(service.CreateCustomTimer(QStringLiteral("A")), nullptr);
+    EXPECT_TRUE(announced.empty());
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, DigitalSensorsAreListedOnceAndNeverTheCustomTimerSensor)
+{
+    auto gate = MakeSensor("<Sensor ID=\"266\" IsPhotogateTimer=\"1\"/>");
+    auto counter = MakeSensor("<Sensor ID=\"702\" IsDigitalCounter=\"1\"/>");
+    auto plain = MakeSensor("<Sensor ID=\"700\"/>");
+    auto own = MakeSensor("<Sensor ID=\"21000\" IsDigitalCounter=\"1\"/>");
+    first.GetChannelList()[0]->SetSensor(gate.get());
+    first.GetChannelList()[1]->SetSensor(plain.get());
+    first.GetChannelList()[2]->SetSensor(counter.get());
+    hardware.unconnected = {gate.get(), own.get()};
+    std::vector<Drosk::ISensor*> sensors;
+    service.GetDigitalSensors(sensors);
+    EXPECT_EQ(sensors, (std::vector<Drosk::ISensor*>{gate.get(), counter.get()}));
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, TimingProbesDecideWhereDigitalTimingMayBeSetUp)
+{
+    first.GetChannelList()[1]->RestoreProbe(22016, QString());
+    EXPECT_TRUE(service.CanUseDigitalTiming(&first, nullptr));
+    EXPECT_FALSE(service.CanUseDigitalTiming(&second, nullptr));
+    EXPECT_TRUE(service.HasTimingProbe());
+    second.GetChannelList()[3]->RestoreProbe(21022, QString());
+    first.GetChannelList()[1]->RestoreProbe(0, QString());
+    EXPECT_FALSE(service.HasTimingProbe());
+    EXPECT_EQ(service.CountTimingProbes(), 1);
+    EXPECT_EQ(service.CountInterfaceTimingProbes(&second, false), 1);
+    EXPECT_EQ(service.CountInterfaceTimingProbes(&first, true), 0);
+    EXPECT_EQ(service.CountInterfaceTimingProbes(nullptr, true), 0);
+    std::vector<Drosk::IInterfaceChannel*> channels;
+    service.GetDigitalChannels(channels);
+    EXPECT_EQ(channels.size(), 8u);
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, AnotherTimersChannelInUseOnTheAdapterForbidsDigitalTiming)
+{
+    DigitalTestSupport::DigitalAdapterRig rig;
+    QuarvoSensor* mine = rig.MakeTimer(1129);
+    QuarvoSensor* other = rig.MakeTimer(1129);
+    rig.adapter.AddDigitalSensor(mine, 0);
+    rig.adapter.AddDigitalSensor(other, 1);
+    hardware.interfaces = {&rig.adapter};
+    EXPECT_TRUE(service.CanUseDigitalTiming(&rig.home, mine));
+    rig.adapter.GetChannelList()[2]->RestoreProbe(22020, QString());
+    EXPECT_FALSE(service.CanUseDigitalTiming(&rig.home, mine));
+    EXPECT_TRUE(service.CanUseDigitalTiming(&rig.home, other));
+    // The 1129's own channels count among its interface's probes.
+    EXPECT_EQ(service.CountInterfaceTimingProbes(&rig.home, true), 1);
+    EXPECT_EQ(service.CountInterfaceTimingProbes(&rig.home, false), 0);
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, ACustomTimerIsReadyOnlyWhenItsChannelsArePlugged)
+{
+    Drosk::ICustomTimer* timer = service.CreateCustomTimer(QStringLiteral("A"));
+    Drosk::ICustomTimer* empty = service.CreateCustomTimer(QStringLiteral("B"));
+    ASSERT_NE(empty, nullptr);
+    timer->AddTest(first.GetChannelList()[2], 1);
+    EXPECT_TRUE(service.IsChannelInCustomTimer(first.GetChannelList()[2]));
+    EXPECT_FALSE(service.IsChannelInCustomTimer(first.GetChannelList()[1]));
+    hardware.availability.clear();
+    service.UpdateDigitalChannels();
+    EXPECT_EQ(hardware.availability, (std::vector<bool>{false, true}));
+    first.GetChannelList()[2]->SetPlugged(true);
+    service.UpdateDigitalChannels();
+    EXPECT_EQ(hardware.availability, (std::vector<bool>{false, true, true, true}));
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, SettingsKeepTheEventsAndAnUnknownIndexAnswersFalse)
+{
+    Drosk::ICustomTimer* timer = service.CreateCustomTimer(QStringLiteral("A"));
+    timer->AddTest(second.GetChannelList()[1], 2);
+    timer->AddTest(second.GetChannelList()[3], 1);
+    service.CreateCustomTimer(QStringLiteral("B"));
+    QDomDocument document;
+    QDomElement saved = Saved(document);
+    EXPECT_EQ(saved.attribute(QStringLiteral("Type")), QStringLiteral("15"));
+    const QDomElement sensor = saved.firstChildElement("Channel").firstChildElement("Sensor");
+    EXPECT_EQ(sensor.attribute(QStringLiteral("ID")), QStringLiteral("21000"));
+    const QDomElement withEvents = sensor.firstChildElement("Measurement");
+    EXPECT_FALSE(withEvents.firstChildElement("EventList").isNull());
+    EXPECT_TRUE(withEvents.nextSiblingElement("Measurement").firstChildElement("EventList").isNull());
+
+    // The timer without events cannot load its list.
+    QuarvoDigitalInterface restored(hardware, nullptr, Hooks());
+    EXPECT_FALSE(restored.LoadSettings(saved));
+    std::vector<Drosk::ICustomTimer*> timers;
+    restored.GetCustomTimers(timers);
+    ASSERT_EQ(timers.size(), 2u);
+    EXPECT_EQ(timers[0]->GetTestCount(), 2);
+
+    // An index that names no digital channel: the other events still load.
+    QDomElement firstEvent = saved.firstChildElement("Channel")
+                                 .firstChildElement("Sensor")
+                                 .firstChildElement("Measurement")
+                                 .firstChildElement("EventList")
+                                 .firstChildElement("Event");
+    firstEvent.setAttribute(QStringLiteral("Index"), 40);
+    saved.firstChildElement("Channel").firstChildElement("Sensor").removeChild(
+        saved.firstChildElement("Channel").firstChildElement("Sensor").lastChildElement("Measurement"));
+    QuarvoDigitalInterface partial(hardware, nullptr, Hooks());
+    EXPECT_FALSE(partial.LoadSettings(saved));
+    timers.clear();
+    partial.GetCustomTimers(timers);
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0]->GetTestCount(), 1);
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, LoadingNeedsAChannelAndMakesNothingWithoutASensor)
+{
+    QDomDocument document;
+    document.setContent(QStringLiteral("<Interface Type=\"15\"/>"));
+    EXPECT_FALSE(service.LoadSettings(document.documentElement()));
+    document.setContent(QStringLiteral("<Interface Type=\"15\"><Channel Index=\"0\"/></Interface>"));
+    EXPECT_TRUE(service.LoadSettings(document.documentElement()));
+    EXPECT_EQ(service.GetCustomTimerSensor(), nullptr);
+}
+
+}  // namespace
