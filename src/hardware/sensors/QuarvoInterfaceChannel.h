@@ -67,7 +67,6 @@ public:
     void SetPlugged(bool plugged) { m_plugged = plugged; }
     // For channels that no datasheet describes (the digital adapter's).
     void SetPlugDetect(bool detect) { m_plugDetect = detect; }
-    void SetName(const QString& name) { m_name = name; }
     void SetChannelText(const QString& text) { m_channelText = text; }
     void SetKind(int kind) { m_kind = kind; }
     // Which input of its sensor the channel carries; 0 for the first.
