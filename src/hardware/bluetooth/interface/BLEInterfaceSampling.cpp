@@ -1,0 +1,302 @@
+#include "hardware/bluetooth/interface/BLEInterface.h"
+
+#include "hardware/bluetooth/interface/WirelessInterfaceTypes.h"
+
+#include "hardware/api/IDrosk.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoTriggerState.h"
+
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using WirelessInterfaceType::BusAdapter;
+constexpr int OutputChannelKind = 3;
+constexpr double LongestDevicePeriod = 60.0;
+constexpr double DecimatingSlowestPeriod = 3600.0;
+constexpr quint32 DecimatedDevicePeriodUs = 10'000'000;
+constexpr int ImmediateStart = 0xFFFE;
+constexpr int StartTimeModulo = 2048;
+constexpr int StateReadSensor = 1128;
+constexpr int StateReadBytes = 7;
+constexpr int NoTriggerMode = 0;
+constexpr int ImmediateTriggerMode = 1;
+constexpr int UntriggeredPostSamples = 100;
+
+// Periods a device accepts for a triggered burst, in units of 100 ns: 1 µs
+// to 100 ms in steps of 1, 2, 2.5, 4 and 5 per decade.
+constexpr std::array<int, 26> TriggeredPeriods = {10,     20,     25,     40,     50,     100,    200,
+                                                  250,    400,    500,    1000,   2000,   2500,   4000,
+                                                  5000,   10000,  20000,  25000,  40000,  50000,  100000,
+                                                  200000, 250000, 400000, 500000, 1000000};
+constexpr double TriggeredUnitsPerSecond = 10'000'000.0;
+
+// Types whose triggered period is any whole microsecond from 10 µs on.
+bool TakesMicrosecondTriggeredPeriods(int type)
+{
+    switch (type) {
+    case 1031:
+    case 1032:
+    case 1035:
+    case 1073:
+    case 1051:
+    case 1052:
+    case 1077:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool BLEInterface::IsSensorActive(const QuarvoSensor* sensor) const
+{
+    return sensor && sensor->IsConnected() && sensor->IsSwitchedOn();
+}
+
+bool BLEInterface::PrepareSampling()
+{
+    m_overloadPending = false;
+    if (!m_driver)
+        return false;
+    const int channelCount = int(GetChannelList().size());
+    for (int channel = 0; channel < channelCount; ++channel)
+        if (GetChannel(channel) && GetChannel(channel)->GetOutput())
+            SwitchAutoOutputs(channel, channel, true);
+    m_anySensorActive = false;
+    for (int channel = 0; channel < channelCount; ++channel)
+        if (!ConfigureChannel(channel))
+            return false;
+    if (!SetupHardwareTrigger()) {
+        qDebug() << "Failed to set up hardware trigger";
+        return false;
+    }
+    m_syncOffset = m_driver->GetTimeOffset();
+    return true;
+}
+
+bool BLEInterface::ConfigureChannel(int channel)
+{
+    const QuarvoInterfaceChannel* own = GetChannel(channel);
+    QuarvoSensor* sensor = own ? own->GetSensor() : nullptr;
+    if (!sensor) {
+        if (own && own->GetKind() == OutputChannelKind)
+            return m_driver->SetSamplePeriod(channel, 0, 2, false);
+        return true;
+    }
+    if (!IsSensorActive(sensor))
+        return m_driver->SetSamplePeriod(channel, 0, 2, false);
+
+    if (sensor->IsDigitalSensor())
+        sensor->SetSampleRate(sensor->GetSampleRate(true));
+    m_anySensorActive = true;
+    const int size = sensor->GetSampleSize();
+    const double period = sensor->GetSampleRate(true);
+    if (sensor->GetZeroOnStart())
+        sensor->Zero();
+    sensor->ResetForStart();
+    sensor->SetDecimation(0);
+    if (GetType() == BusAdapter)
+        m_driver->SetSampleSize(channel, size);
+    bool periodSet = false;
+    if (period <= LongestDevicePeriod || sensor->GetMinSampleRate() <= DecimatingSlowestPeriod) {
+        periodSet = m_driver->SetSamplePeriod(channel, quint32(std::lround(period * 1'000'000.0)), size,
+                                              sensor->SendsResetCommand());
+    } else {
+        // The device samples every 10 s and the sensor keeps every n-th.
+        periodSet = m_driver->SetSamplePeriod(channel, DecimatedDevicePeriodUs, size, false);
+        sensor->SetDecimation(int(period / 10.0 + 0.5));
+    }
+    if (!periodSet)
+        return false;
+    if (GetType() != BusAdapter)
+        ReapplyRanges(channel, *sensor);
+    return true;
+}
+
+bool BLEInterface::SetupHardwareTrigger()
+{
+    auto* trigger = Hardware() ? dynamic_cast<QuarvoTriggerState*>(Hardware()->GetFrameMode()) : nullptr;
+    if (trigger)
+        trigger->hardwareTriggerArmed = false;
+    bool anySupportsTrigger = false;
+    for (int channel = 0; channel < int(GetChannelList().size()); ++channel) {
+        const QuarvoSensor* sensor = SensorOn(channel);
+        anySupportsTrigger = anySupportsTrigger || (sensor && sensor->SupportsTrigger());
+    }
+    if (!anySupportsTrigger)
+        return true;
+    const QuarvoSensor* first = SensorOn(0);
+    if (!first)
+        return true;
+    const double period = first->GetSampleRate(true);
+    const double postTime = trigger ? trigger->bufferTime2 : 0.0;
+    if (period > 0.0 && period < first->GetMaxBurstPeriod()) {
+        const int post = std::min(first->GetBurstSamples(), int(postTime / period));
+        return m_driver->SetTriggerMode(0, ImmediateTriggerMode, 0, 0, post, 0);
+    }
+    return m_driver->SetTriggerMode(0, NoTriggerMode, 0, 0, UntriggeredPostSamples, 0);
+}
+
+bool BLEInterface::StartSampling(quint32 startCode)
+{
+    const QuarvoInterfaceChannel* first = GetChannel(0);
+    if (first && first->GetOutput())
+        return true;
+    if (!m_driver || GetChannelList().empty())
+        return false;
+    int start = int(startCode);
+    if (m_driver->GetDevice() && m_syncOffset < 0) {
+        start = ImmediateStart;
+    } else if (start != ImmediateStart) {
+        if (const QuarvoSensor* sensor = SensorOn(0))
+            start = (start + int(sensor->GetTimeOffset() * 1000.0)) % StartTimeModulo;
+        if (m_syncOffset >= 0)
+            start = (start + m_syncOffset) % StartTimeModulo;
+    }
+    m_syncPending = false;
+    if (!m_anySensorActive)
+        return true;
+    const quint16 entry = quint16(start);
+    return m_driver->StartSampling(&entry, 1);
+}
+
+bool BLEInterface::StopSampling()
+{
+    if (!m_driver)
+        return false;
+    const bool stopped = m_driver->StopSampling();
+    QuarvoInterface::StopSampling();
+    return stopped;
+}
+
+void BLEInterface::PollForData()
+{
+    if (!m_driver)
+        return;
+    if (m_errorPending) {
+        RaiseHardwareError();
+        if (m_errorKind != HardwareSide && m_errorKind != DriverSide) {
+            qDebug() << "BLEInterface PollForData deleting driver due to error";
+            ResetInterface();
+        }
+        m_errorPending = false;
+        return;
+    }
+    if (m_overloadPending.exchange(false))
+        if (QuarvoSensor* sensor = SensorOn(0))
+            sensor->ReportSensorError();
+    const quint32 now = IBLEDevice::NowMs();
+    if (qint32(now - m_nextKeepAliveTick) >= 0) {
+        m_nextKeepAliveTick = now + KeepAliveIntervalMs;
+        KeepAlive();
+    }
+    DeliverSamples();
+}
+
+void BLEInterface::DeliverSamples()
+{
+    const auto* trigger = Hardware() ? dynamic_cast<const QuarvoTriggerState*>(Hardware()->GetFrameMode()) : nullptr;
+    const quint32 burstEnded = m_burstEnded.exchange(0);
+    for (int channel = 0; channel < int(GetChannelList().size()); ++channel) {
+        QuarvoSensor* sensor = SensorOn(channel);
+        if (!sensor)
+            continue;
+        if (channel < 32 && (burstEnded & (1u << channel)) != 0)
+            sensor->SetFrameDone(true);
+        const int sampleSize = sensor->GetSampleSize();
+        if (sampleSize <= 0)
+            continue;
+        const int received = m_driver->ReadSamples(channel, m_sampleBuffer->data(), SampleBufferBytes, sampleSize);
+        if (received <= 0)
+            continue;
+        const bool triggered = trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
+                               trigger->triggerMeasurement->GetSensor() == sensor;
+        if (triggered && Hardware()) {
+            Hardware()->FrameSamplingStarted.Raise(0);
+            if (auto* state = dynamic_cast<QuarvoTriggerState*>(Hardware()->GetFrameMode())) {
+                state->triggered = true;
+                state->triggerTime = state->bufferTime1;
+            }
+        }
+        // Digital sensors decode here too until the digital adapter takes
+        // sample bytes.
+        sensor->DecodeSamples(m_sampleBuffer->data(), received, false);
+    }
+}
+
+double BLEInterface::LimitSampleRate(const Drosk::ISensor* sensor, double period, bool triggered)
+{
+    const auto* own = dynamic_cast<const QuarvoSensor*>(sensor);
+    if (!own || !FindChannelOfSensor(own))
+        return 0.0;
+    if (triggered && own->SupportsTrigger()) {
+        if (TakesMicrosecondTriggeredPeriods(GetType())) {
+            int microseconds = std::max(int(period * 1'000'000.0 + 0.5), 10);
+            if (microseconds < 20 && GetType() == 1077 && GetChannelList().size() >= 2 &&
+                IsSensorActive(SensorOn(0)) && IsSensorActive(SensorOn(1)))
+                microseconds = 20;
+            return microseconds / 1'000'000.0;
+        }
+        const double fastest = own->GetMaxSampleRate(false, true);
+        const int units = int(std::max(fastest, period) * TriggeredUnitsPerSecond + 0.001);
+        const auto accepted = std::lower_bound(TriggeredPeriods.begin(), TriggeredPeriods.end(), units);
+        return accepted == TriggeredPeriods.end() ? 0.1 : *accepted / TriggeredUnitsPerSecond;
+    }
+    if (period == 0.0)
+        return 0.0;
+    double limited = GetType() == BusAdapter ? std::max(int(period * 1000.0 + 0.001) / 1000.0, 0.001)
+                                              : std::max(int(period * 20000.0 + 0.001) / 20000.0, 0.00005);
+    if (GetType() == 1047 && GetChannelList().size() >= 2 && limited < 0.001 && SensorOn(0)) {
+        const QuarvoSensor* first = SensorOn(0);
+        const bool rangedUp = first->GetMeasurementCount() > 0 && GetRangeIndex(0, 0) > 0;
+        if (IsSensorActive(SensorOn(1)) || rangedUp)
+            limited = 0.001;
+    }
+    return limited;
+}
+
+int BLEInterface::GetRangeIndex(int channel, int measurement) const
+{
+    const QuarvoSensor* sensor = SensorOn(channel);
+    if (!sensor || !sensor->SupportsRange() || measurement < 0 || measurement >= sensor->GetMeasurementCount())
+        return -1;
+    return sensor->GetMeasurementAt(measurement)->GetCurrentValueIndex();
+}
+
+bool BLEInterface::SetChannelRange(int channel, int measurement, int range)
+{
+    QuarvoSensor* sensor = SensorOn(channel);
+    if (range < 0 || !m_driver || !sensor || !sensor->SupportsRange() || measurement < 0 ||
+        measurement >= sensor->GetMeasurementCount())
+        return false;
+    QuarvoMeasurement* target = sensor->GetMeasurementAt(measurement);
+    QStringList labels;
+    QVector<double> values;
+    bool hasCustom = false;
+    if (target->GetValueList(labels, values, hasCustom) && range < values.size() &&
+        target->GetCurrentValueIndex() != range)
+        target->SetCurrentValue(values[range]);
+    const int code = (GetType() == 1032 || GetType() == 1035) ? (range != 0 ? 4 : 3) : range + 1;
+    return m_driver->SetRange(channel, measurement, code);
+}
+
+int BLEInterface::GetProbeState(const QuarvoSensor* sensor) const
+{
+    const QuarvoInterfaceChannel* channel = FindChannelOfSensor(sensor);
+    if (!m_driver || !channel)
+        return -1;
+    if (sensor->GetId() == StateReadSensor) {
+        std::array<quint8, StateReadBytes> reading{};
+        if (!m_driver->ReadOneSample(channel->GetIndex(), reading.data(), StateReadBytes))
+            return -1;
+        return (reading[4] >> 4) & 0x3;
+    }
+    return -1;
+}
