@@ -2,6 +2,7 @@
 
 #include "app/engine/shim/DeviceStateStore.h"
 #include "app/engine/shim/VirtualInterfaceRegistration.h"
+#include "app/engine/shim/WirelessInterfaceRegistration.h"
 #include "core/events/ZDelegate.h"
 #include "core/text/LabelTemplates.h"
 #include "core/text/NumberTextSymbols.h"
@@ -129,6 +130,7 @@ void QuarvoLibShim::StartHardware(Drosk::IDrosk* hardware)
         QuarvoFirmwareManager::Instance().SetHostFlag(false);
         if (hardware == nullptr) {
             RegisterVirtualInterfacesWithManager();
+            RegisterWirelessInterfacesWithManager();
             QuarvoHardware::CreateInstance(true);
             hardware = QuarvoHardware::Instance();
         }
