@@ -7,6 +7,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
+class QuarvoTriggerState;
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -29,6 +31,7 @@ public:
     static constexpr int KeepAliveIntervalMs = 15000;
     static constexpr int TransportConnectTimeoutMs = 5000;
     static constexpr int DeviceNameLength = 7;
+    static constexpr int SpiTriggerBlockBytes = 10;
 
     BLEInterface(int type, int subtype, InterfaceEnvironment environment = {});
     ~BLEInterface() override;
@@ -132,6 +135,17 @@ private:
     void DeliverSamples();
     bool ConfigureChannel(int channel);
     bool SetupHardwareTrigger();
+    bool ArmHardwareTrigger(int channel, QuarvoTriggerState& trigger);
+    bool SendSpiTriggerBlock(int channel, const std::array<quint8, SpiTriggerBlockBytes>& block);
+    // A bus adapter's triggered burst; false when an exchange failed and the
+    // poll ends.
+    bool DeliverAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger, int received);
+    QuarvoTriggerState* TriggerState() const;
+    // SET_TRIGGER_MODE's mode for the trigger state's edge code.
+    static int TriggerModeOf(int edgeCode, bool negativeScale);
+    // The measurement's position among the sensor's calibratable ones; -1
+    // when it is not one.
+    static int CalibratableIndexOf(const QuarvoSensor& sensor, const QuarvoMeasurement* measurement);
     bool IsSensorActive(const QuarvoSensor* sensor) const;
     QuarvoSensor* SensorOn(int channel) const;
 

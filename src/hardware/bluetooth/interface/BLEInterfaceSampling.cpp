@@ -5,9 +5,11 @@
 #include "hardware/api/IDrosk.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -26,7 +28,16 @@ constexpr int StateReadSensor = 1128;
 constexpr int StateReadBytes = 7;
 constexpr int NoTriggerMode = 0;
 constexpr int ImmediateTriggerMode = 1;
+constexpr int RisingTriggerMode = 2;
+constexpr int FallingTriggerMode = 3;
 constexpr int UntriggeredPostSamples = 100;
+constexpr quint32 TriggeredAdapterPeriodUs = 1000;
+constexpr quint8 SpiTriggerCommand = 0x0A;
+constexpr quint8 SpiBurstPositionCommand = 0x0B;
+constexpr quint8 SpiBurstLengthCommand = 0x0C;
+constexpr int BurstPositionReplyBytes = 12;
+// Level, pre and post samples 0, source 0xFFFF, no measurement.
+constexpr std::array<quint8, BLEInterface::SpiTriggerBlockBytes> SpiDisablingBlock = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
 
 // Periods a device accepts for a triggered burst, in units of 100 ns: 1 µs
 // to 100 ms in steps of 1, 2, 2.5, 4 and 5 per decade.
@@ -120,18 +131,41 @@ bool BLEInterface::ConfigureChannel(int channel)
     return true;
 }
 
+QuarvoTriggerState* BLEInterface::TriggerState() const
+{
+    return Hardware() ? dynamic_cast<QuarvoTriggerState*>(Hardware()->GetFrameMode()) : nullptr;
+}
+
+bool BLEInterface::SendSpiTriggerBlock(int channel, const std::array<quint8, SpiTriggerBlockBytes>& block)
+{
+    std::array<quint8, SpiTriggerBlockBytes + 1> command{};
+    command[0] = SpiTriggerCommand;
+    std::copy(block.begin(), block.end(), command.begin() + 1);
+    return m_driver->XferQuadrinSpiData(channel, command.data(), int(command.size()), nullptr, 0);
+}
+
 bool BLEInterface::SetupHardwareTrigger()
 {
-    auto* trigger = Hardware() ? dynamic_cast<QuarvoTriggerState*>(Hardware()->GetFrameMode()) : nullptr;
+    QuarvoTriggerState* trigger = TriggerState();
     if (trigger)
         trigger->hardwareTriggerArmed = false;
     bool anySupportsTrigger = false;
+    int triggerChannel = -1;
     for (int channel = 0; channel < int(GetChannelList().size()); ++channel) {
         const QuarvoSensor* sensor = SensorOn(channel);
-        anySupportsTrigger = anySupportsTrigger || (sensor && sensor->SupportsTrigger());
+        if (!sensor || !sensor->SupportsTrigger())
+            continue;
+        anySupportsTrigger = true;
+        if (triggerChannel < 0 && trigger && trigger->triggerMeasurement &&
+            trigger->triggerMeasurement->GetSensor() == sensor)
+            triggerChannel = channel;
     }
     if (!anySupportsTrigger)
         return true;
+    if (triggerChannel >= 0)
+        return ArmHardwareTrigger(triggerChannel, *trigger);
+    if (GetType() == BusAdapter)
+        return SendSpiTriggerBlock(0, SpiDisablingBlock);
     const QuarvoSensor* first = SensorOn(0);
     if (!first)
         return true;
@@ -142,6 +176,85 @@ bool BLEInterface::SetupHardwareTrigger()
         return m_driver->SetTriggerMode(0, ImmediateTriggerMode, 0, 0, post, 0);
     }
     return m_driver->SetTriggerMode(0, NoTriggerMode, 0, 0, UntriggeredPostSamples, 0);
+}
+
+bool BLEInterface::ArmHardwareTrigger(int channel, QuarvoTriggerState& trigger)
+{
+    QuarvoSensor& sensor = *SensorOn(channel);
+    QuarvoMeasurement* measurement = trigger.triggerMeasurement;
+    double scale = 1.0;
+    double offset = 0.0;
+    if (const QuarvoMeasurementMacro* macro = measurement->GetMacro())
+        if (!macro->GetLinearChain(&scale, &offset)) {
+            scale = 1.0;
+            offset = 0.0;
+        }
+    const int mode = TriggerModeOf(trigger.frameMode, scale < 0.0);
+    const int level = int(scale * trigger.triggerLevel + offset);
+    const double period = sensor.GetSampleRate(true);
+    int pre = period > 0.0 ? int(trigger.bufferTime1 / period) : 0;
+    int post = period > 0.0 ? int(trigger.bufferTime2 / period) : 0;
+    const int most = sensor.GetBurstSamples();
+    if (most < pre) {
+        pre = most;
+        post = 0;
+    } else if (most < pre + post) {
+        post = most - pre;
+    }
+    const int index = CalibratableIndexOf(sensor, measurement);
+    if (GetType() == BusAdapter) {
+        if (index >= 0 && !m_driver->SetSamplePeriod(channel, TriggeredAdapterPeriodUs, 1, true))
+            return false;
+        std::array<quint8, SpiTriggerBlockBytes> block = SpiDisablingBlock;
+        if (index >= 0) {
+            const int edgeFlags = mode == ImmediateTriggerMode ? 0x90 : mode == RisingTriggerMode ? 0x30 : 0x10;
+            qToLittleEndian<qint16>(qint16(level), block.data());
+            qToLittleEndian<quint16>(quint16(pre), block.data() + 2);
+            qToLittleEndian<quint16>(quint16(post), block.data() + 4);
+            qToLittleEndian<quint16>(quint16((index & 0x0F) + edgeFlags), block.data() + 8);
+        }
+        if (!SendSpiTriggerBlock(channel, block))
+            return false;
+    } else {
+        if (!m_driver->SetTriggerMode(channel, mode, level, pre, post, index))
+            return false;
+        int major = 0;
+        int minor = 0;
+        m_driver->GetFirmwareVersion(major, minor, nullptr);
+    }
+    trigger.hardwareTriggerArmed = true;
+    return true;
+}
+
+int BLEInterface::TriggerModeOf(int edgeCode, bool negativeScale)
+{
+    int mode = ImmediateTriggerMode;
+    if (edgeCode == 2 || edgeCode == 4)
+        mode = RisingTriggerMode;
+    else if (edgeCode == 3 || edgeCode == 5)
+        mode = FallingTriggerMode;
+    if (negativeScale && mode != ImmediateTriggerMode)
+        mode = mode == RisingTriggerMode ? FallingTriggerMode : RisingTriggerMode;
+    return mode;
+}
+
+int BLEInterface::CalibratableIndexOf(const QuarvoSensor& sensor, const QuarvoMeasurement* measurement)
+{
+    // Calibratable: the measurement's value is a linear function of a raw
+    // sample, so a level in its units has a raw level.
+    int index = 0;
+    for (int i = 0; i < sensor.GetMeasurementCount(); ++i) {
+        const QuarvoMeasurement* candidate = sensor.GetMeasurementAt(i);
+        const QuarvoMeasurementMacro* macro = candidate->GetMacro();
+        double gain = 1.0;
+        double offset = 0.0;
+        if (!macro || !macro->GetLinearChain(&gain, &offset))
+            continue;
+        if (candidate == measurement)
+            return index;
+        ++index;
+    }
+    return -1;
 }
 
 bool BLEInterface::StartSampling(quint32 startCode)
@@ -202,7 +315,7 @@ void BLEInterface::PollForData()
 
 void BLEInterface::DeliverSamples()
 {
-    const auto* trigger = Hardware() ? dynamic_cast<const QuarvoTriggerState*>(Hardware()->GetFrameMode()) : nullptr;
+    QuarvoTriggerState* trigger = TriggerState();
     const quint32 burstEnded = m_burstEnded.exchange(0);
     for (int channel = 0; channel < int(GetChannelList().size()); ++channel) {
         QuarvoSensor* sensor = SensorOn(channel);
@@ -218,17 +331,59 @@ void BLEInterface::DeliverSamples()
             continue;
         const bool triggered = trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
                                trigger->triggerMeasurement->GetSensor() == sensor;
-        if (triggered && Hardware()) {
+        if (triggered && GetType() == BusAdapter) {
+            if (!DeliverAdapterBurst(channel, *sensor, *trigger, received))
+                return;
+            continue;
+        }
+        if (triggered) {
             Hardware()->FrameSamplingStarted.Raise(0);
-            if (auto* state = dynamic_cast<QuarvoTriggerState*>(Hardware()->GetFrameMode())) {
-                state->triggered = true;
-                state->triggerTime = state->bufferTime1;
-            }
+            trigger->triggered = true;
+            trigger->triggerTime = trigger->bufferTime1;
         }
         // Digital sensors decode here too until the digital adapter takes
         // sample bytes.
         sensor->DecodeSamples(m_sampleBuffer->data(), received, false);
     }
+}
+
+bool BLEInterface::DeliverAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger, int received)
+{
+    const quint8* bytes = m_sampleBuffer->data();
+    const quint8* end = bytes + received;
+    // The burst follows the first byte that marks the trigger.
+    const quint8* marker = std::find_if(bytes, end, [](quint8 byte) { return (byte & 1) != 0; });
+    if (marker == end)
+        return true;
+    const quint8* burst = marker + 1;
+    const int burstBytes = int(end - burst);
+    trigger.triggered = true;
+    m_driver->StopSampling();
+    std::array<quint8, BurstPositionReplyBytes> position{};
+    const quint8 positionCommand = SpiBurstPositionCommand;
+    if (!m_driver->XferQuadrinSpiData(channel, &positionCommand, 1, position.data(), int(position.size())))
+        return false;
+    const qint64 triggerSample = qFromLittleEndian<quint32>(position.data() + 6);
+    const double period = sensor.GetSampleRate(true);
+    const int preSamples = period > 0.0 ? int(trigger.bufferTime1 / period) : 0;
+    const int postSamples = period > 0.0 ? int(trigger.bufferTime2 / period) : 0;
+    trigger.triggerTime = period * double(triggerSample - postSamples);
+    sensor.SetSampleIndex(int(triggerSample - (period > 0.0 ? int((trigger.bufferTime1 + trigger.bufferTime2) / period) : 0)));
+    const int count = std::min(preSamples + postSamples, sensor.GetBurstSamples());
+    const int expectedBytes = count * sensor.GetSampleSize();
+    std::array<quint8, 4> length{};
+    qToLittleEndian<quint16>(quint16(-expectedBytes), length.data());
+    qToLittleEndian<quint16>(quint16(expectedBytes), length.data() + 2);
+    const quint8 lengthCommand = SpiBurstLengthCommand;
+    if (!m_driver->XferQuadrinSpiData(channel, &lengthCommand, 1, length.data(), int(length.size())))
+        return false;
+    Hardware()->FrameSamplingStarted.Raise(0);
+    // The device's word may claim more than was read: decode no further
+    // than the bytes that came.
+    const int announced = qFromLittleEndian<quint16>(length.data() + 2);
+    sensor.DecodeSamples(burst, std::min({announced, burstBytes, SampleBufferBytes}), false);
+    sensor.SetFrameDone(true);
+    return true;
 }
 
 double BLEInterface::LimitSampleRate(const Drosk::ISensor* sensor, double period, bool triggered)

@@ -11,15 +11,6 @@ namespace {
 using BleProtocolTest::Bytes;
 using Command = Sim::SimulatedWirelessSensor::Command;
 
-std::vector<Command> WithCode(const std::vector<Command>& commands, int code)
-{
-    std::vector<Command> found;
-    for (const Command& command : commands)
-        if (command.code == code)
-            found.push_back(command);
-    return found;
-}
-
 quint32 PeriodOf(const Command& command)
 {
     return command.payload.size() >= 4 ? qFromLittleEndian<quint32>(command.payload.data()) : 0;

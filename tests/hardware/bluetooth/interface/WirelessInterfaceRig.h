@@ -17,7 +17,7 @@ namespace WirelessInterfaceTest {
 // Wireless interface types of the tests, on top of the interface tests'
 // sensors: 1025 a two-channel sensor whose channel 0 carries sensor 30,
 // 1057 three requested channels, 1051 triggered in whole microseconds,
-// 1024 the bus adapter.
+// 1024 the bus adapter carrying sensor 40.
 inline QString WirelessDatasheets()
 {
     QString text = QString::fromUtf8(InterfaceTestSupport::InterfaceDatasheets);
@@ -42,10 +42,21 @@ inline QString WirelessDatasheets()
       <Channel ID="0" Type="Quadrin"/>
     </Interface>
     <Interface ID="1024" NameTag="BusAdapter">
-      <Channel ID="0" Type="Quadrin"/>
+      <Channel ID="0" Type="Quadrin" SensorID="40"/>
     </Interface>
   </Interfaces>)"));
     return text;
+}
+
+// The commands of one code, in order.
+inline std::vector<Sim::SimulatedWirelessSensor::Command> WithCode(
+    const std::vector<Sim::SimulatedWirelessSensor::Command>& commands, int code)
+{
+    std::vector<Sim::SimulatedWirelessSensor::Command> found;
+    for (const auto& command : commands)
+        if (command.code == code)
+            found.push_back(command);
+    return found;
 }
 
 // What the hardware manager heard from the interface, in order.
