@@ -41,6 +41,8 @@ BLEInterface::BLEInterface(int type, int subtype, InterfaceEnvironment environme
       m_sampleBuffer(std::make_unique<std::array<quint8, SampleBufferBytes>>())
 {
     SetSubType(subtype);
+    if (type == MeltTempApparatus)
+        m_meltTemp = std::make_unique<MeltTempProfile>();
     LoadInterfaceDatasheet(type);
     LoadRequestedIds();
 }
@@ -274,9 +276,11 @@ void BLEInterface::PollForConnections()
         m_errorPending = false;
         return;
     }
-    if (m_overloadPending.exchange(false))
-        if (QuarvoSensor* sensor = SensorOn(0))
-            sensor->ReportSensorError();
+    RaisePendingDeviceEvents();
+    if (m_meltTemp && m_meltDeviceStatus.exchange(0) == MeltTempProfile::OperationDone) {
+        qDebug() << "Melt Temp operation completed";
+        FinishMeltTempOperation();
+    }
     if (!m_connected && m_driver) {
         IBLEDevice* device = m_driver->GetDevice();
         m_connected = device && device->Connect(TransportConnectTimeoutMs);

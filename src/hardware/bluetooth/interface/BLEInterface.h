@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
+#include "hardware/bluetooth/interface/MeltTempProfile.h"
 #include "hardware/bluetooth/interface/WirelessSensorIds.h"
 #include "hardware/sensors/QuarvoInterface.h"
 
@@ -105,6 +106,18 @@ public:
     int GetRangeIndex(int channel, int measurement) const;
     int GetProbeState(const QuarvoSensor* sensor) const override;
 
+    // ---- Device events: the melt-temperature apparatus and block code ----
+    bool SetMeltTempProfile(const QString& text) override;
+    bool AdvanceMeltTempProfile() override;
+    bool StartMeltTempCalibration() override;
+    bool StartMeltTempCooldown() override;
+    bool StopMeltTempOperation() override;
+    bool SetMeltTempRamp(int target, int rate) override;
+    int GetMeltTempStatus() override;
+    bool IsMeltTempCooldownActive() const override { return m_meltTemp && m_coolingDown; }
+    bool ExecuteGlyphet(int start, int program) override;
+    bool ReadGlyphetStatus(bool& running, int& value, bool& flag) override;
+
     // ---- Driver events ----
     void OnBatteryInfo(int millivolts, int percent, bool low, bool charging, bool full) override;
     void OnSensorID(int channel, int sensorId) override;
@@ -116,7 +129,10 @@ public:
     void OnInterfaceError(int code) override;
     void OnDeviceError(quint32 characteristicId, int code) override;
     void OnBurstEnd(int channel) override;
-    void OnOverload() override { m_overloadPending = true; }
+    void OnOverload() override;
+    void OnGlyphetEvent(int event, int code) override;
+    void OnMeltTempEvent(int event) override;
+    void OnGMEvent(int event) override;
 
 private:
     static constexpr int ChannelMarks = 32;
@@ -126,6 +142,12 @@ private:
     void LoadRequestedIds();
     void DeleteDriver();
     void RaiseHardwareError();
+    // What both polls raise from the device's events.
+    void RaisePendingDeviceEvents();
+    void RaiseMeltTempCommand(int code, int step = -1, int value = 0, double secondValue = 0.0);
+    bool RaiseGlyphetStatus(int status);
+    void FinishMeltTempOperation();
+    void RunMeltTempProfile();
     void AnnounceConnection();
     void UpdateSensors(bool atConnect);
     void ReapplyRanges(int channel, const QuarvoSensor& sensor);
@@ -180,4 +202,12 @@ private:
     // channels from it.
     std::atomic<quint32> m_reportedPresence{0};
     std::atomic<quint32> m_burstEnded{0};
+    std::atomic<int> m_pendingCounterEvent{-1};
+    std::atomic<int> m_pendingGlyphetStatus{0};
+    std::atomic<int> m_meltDeviceStatus{0};
+
+    // Type 1065 only.
+    std::unique_ptr<MeltTempProfile> m_meltTemp;
+    bool m_calibrating = false;
+    bool m_coolingDown = false;
 };

@@ -264,6 +264,8 @@ bool BLEInterface::StartSampling(quint32 startCode)
         return true;
     if (!m_driver || GetChannelList().empty())
         return false;
+    if (m_meltTemp)
+        m_meltTemp->Restart();
     int start = int(startCode);
     if (m_driver->GetDevice() && m_syncOffset < 0) {
         start = ImmediateStart;
@@ -302,9 +304,8 @@ void BLEInterface::PollForData()
         m_errorPending = false;
         return;
     }
-    if (m_overloadPending.exchange(false))
-        if (QuarvoSensor* sensor = SensorOn(0))
-            sensor->ReportSensorError();
+    RaisePendingDeviceEvents();
+    RunMeltTempProfile();
     const quint32 now = IBLEDevice::NowMs();
     if (qint32(now - m_nextKeepAliveTick) >= 0) {
         m_nextKeepAliveTick = now + KeepAliveIntervalMs;

@@ -10,4 +10,6 @@ constexpr int Cart = 1029;
 constexpr int RawData = 1056;
 // Three channels whose sensors are requested by id.
 constexpr int RequestedChannels = 1057;
+// The melt-temperature apparatus.
+constexpr int MeltTempApparatus = 1065;
 }  // namespace WirelessInterfaceType

@@ -16,7 +16,7 @@ namespace WirelessInterfaceTest {
 
 // Wireless interface types of the tests, on top of the interface tests'
 // sensors: 1025 a two-channel sensor whose channel 0 carries sensor 30,
-// 1057 three requested channels, 1051 triggered in whole microseconds,
+// 1057 three requested channels, 1065 the melt-temperature apparatus, 1051 triggered in whole microseconds,
 // 1024 the bus adapter carrying sensor 40.
 inline QString WirelessDatasheets()
 {
@@ -37,6 +37,9 @@ inline QString WirelessDatasheets()
       <Channel ID="1" Type="Quadrin" SensorID="10"/>
       <Channel ID="2" Type="Quadrin" SensorID="11"/>
       <Channel ID="3" Type="Quadrin" SensorID="60"/>
+    </Interface>
+    <Interface ID="1065" NameTag="MeltTemp">
+      <Channel ID="0" Type="Quadrin" SensorID="30"/>
     </Interface>
     <Interface ID="1051" NameTag="Microsecond">
       <Channel ID="0" Type="Quadrin"/>
