@@ -45,17 +45,6 @@ public:
     bool CanAddOutputChannels() const override { return GetChannelList().size() < 16; }
 };
 
-const ZDatasheetDatabase& SettingsFuzzDatabase()
-{
-    static ZDatasheetDatabase* database = [] {
-        DatasheetFuzz::WriteSensorsFile(QStringLiteral("datasheets.xml"), InterfaceSettingsFuzzDatasheets);
-        auto* loaded = new ZDatasheetDatabase;
-        loaded->Load();
-        return loaded;
-    }();
-    return *database;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -64,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDomElement root = FuzzSupport::XmlInput(data, size, document);
     if (root.isNull())
         return 0;
-    const ZDatasheetDatabase& database = SettingsFuzzDatabase();
+    const ZDatasheetDatabase& database = SettingsFuzzDatabase(InterfaceSettingsFuzzDatasheets);
     SettingsFuzzHost host(database);
     {
         SettingsFuzzInterface interface(host, database);

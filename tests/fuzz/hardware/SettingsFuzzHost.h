@@ -2,6 +2,7 @@
 
 // The hardware manager of the settings fuzz targets: it makes sensors from
 // their elements and owns those an interface hands it.
+#include "fuzz/hardware/DatasheetFuzzFolder.h"
 #include "hardware/api/FakeDrosk.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/MeasurementMacroFactory.h"
@@ -69,3 +70,15 @@ private:
     std::vector<QuarvoSensor*> m_kept;
 };
 
+
+// The run's datasheet database, loaded once from the target's datasheets.
+inline const ZDatasheetDatabase& SettingsFuzzDatabase(const char* datasheets)
+{
+    static ZDatasheetDatabase* database = [datasheets] {
+        DatasheetFuzz::WriteSensorsFile(QStringLiteral("datasheets.xml"), datasheets);
+        auto* loaded = new ZDatasheetDatabase;
+        loaded->Load();
+        return loaded;
+    }();
+    return *database;
+}

@@ -28,17 +28,6 @@ const char* const WirelessSettingsFuzzDatasheets = R"(<Datasheets>
 
 constexpr int FuzzedWirelessType = 1057;
 
-const ZDatasheetDatabase& WirelessSettingsFuzzDatabase()
-{
-    static ZDatasheetDatabase* database = [] {
-        DatasheetFuzz::WriteSensorsFile(QStringLiteral("datasheets.xml"), WirelessSettingsFuzzDatasheets);
-        auto* loaded = new ZDatasheetDatabase;
-        loaded->Load();
-        return loaded;
-    }();
-    return *database;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -47,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDomElement root = FuzzSupport::XmlInput(data, size, document);
     if (root.isNull())
         return 0;
-    const ZDatasheetDatabase& database = WirelessSettingsFuzzDatabase();
+    const ZDatasheetDatabase& database = SettingsFuzzDatabase(WirelessSettingsFuzzDatasheets);
     SettingsFuzzHost host(database);
     {
         const InterfaceEnvironment environment{&host, &database};
