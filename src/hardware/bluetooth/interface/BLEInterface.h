@@ -105,6 +105,10 @@ public:
     // -1 when the channel's sensor has no ranges or no such measurement.
     int GetRangeIndex(int channel, int measurement) const;
     int GetProbeState(const QuarvoSensor* sensor) const override;
+    // One reading of the measurement's sensor, decoded; the macro's pair.
+    MacroSamplePair ReadSingleValue(QuarvoMeasurement* measurement) override;
+    // The sensors of this device whose period is tied to the sensor's.
+    std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor* sensor) override;
 
     // ---- Device events: the melt-temperature apparatus and block code ----
     bool SetMeltTempProfile(const QString& text) override;

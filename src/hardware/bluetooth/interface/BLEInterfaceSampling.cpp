@@ -36,6 +36,10 @@ constexpr quint8 SpiTriggerCommand = 0x0A;
 constexpr quint8 SpiBurstPositionCommand = 0x0B;
 constexpr quint8 SpiBurstLengthCommand = 0x0C;
 constexpr int BurstPositionReplyBytes = 12;
+constexpr quint8 SpiReadCommand = 33;
+// A single reading: at most 64 bytes, 16 through READ_ONE_SAMPLE.
+constexpr int SingleReadingBytes = 64;
+constexpr int OneSampleBytes = 16;
 // Level, pre and post samples 0, source 0xFFFF, no measurement.
 constexpr std::array<quint8, BLEInterface::SpiTriggerBlockBytes> SpiDisablingBlock = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
 
@@ -455,4 +459,60 @@ int BLEInterface::GetProbeState(const QuarvoSensor* sensor) const
         return (reading[4] >> 4) & 0x3;
     }
     return -1;
+}
+
+MacroSamplePair BLEInterface::ReadSingleValue(QuarvoMeasurement* measurement)
+{
+    QuarvoSensor* sensor = measurement ? dynamic_cast<QuarvoSensor*>(measurement->GetSensor()) : nullptr;
+    const QuarvoInterfaceChannel* channel = sensor ? FindChannelOfSensor(sensor) : nullptr;
+    if (!m_driver || !channel)
+        return {};
+    std::array<quint8, SingleReadingBytes> reading{};
+    const int size = std::min(sensor->GetSampleSize(), SingleReadingBytes);
+    bool read = false;
+    if (GetType() == BusAdapter) {
+        const quint8 command = SpiReadCommand;
+        read = m_driver->XferQuadrinSpiData(channel->GetIndex(), &command, 1, reading.data(), size);
+    } else {
+        read = m_driver->ReadOneSample(channel->GetIndex(), reading.data(), std::min(size, OneSampleBytes));
+    }
+    if (!read)
+        return {};
+    sensor->DecodeSamples(reading.data(), GetType() == BusAdapter ? size : std::min(size, OneSampleBytes), false);
+    const QuarvoMeasurementMacro* macro = measurement->GetMacro();
+    return macro ? macro->GetPair() : MacroSamplePair{};
+}
+
+std::vector<Drosk::ISensor*> BLEInterface::GetRateLinkedSensors(const Drosk::ISensor* sensor)
+{
+    std::vector<Drosk::ISensor*> linked;
+    const int channels = int(GetChannelList().size());
+    const auto sharesWith1057 = [](int id) { return id == 2501 || id == 2502 || id == 2504 || id == 2505 || id == 2082; };
+    switch (GetType()) {
+    case 1047:
+        if (channels >= 2 && IsSensorActive(SensorOn(0)) && IsSensorActive(SensorOn(1))) {
+            if (sensor == SensorOn(0))
+                linked.push_back(SensorOn(1));
+            else if (sensor == SensorOn(1))
+                linked.push_back(SensorOn(0));
+        }
+        break;
+    case 1056:
+    case 1050:
+    case 1077:
+    case WirelessInterfaceType::RequestedChannels:
+        for (int i = 0; i < channels; ++i) {
+            QuarvoSensor* other = SensorOn(i);
+            if (!other || other == sensor)
+                continue;
+            if (GetType() == WirelessInterfaceType::RequestedChannels &&
+                !(sensor && sharesWith1057(sensor->GetId()) && sharesWith1057(other->GetId())))
+                continue;
+            linked.push_back(other);
+        }
+        break;
+    default:
+        break;
+    }
+    return linked;
 }

@@ -187,3 +187,37 @@ TEST_F(BLEInterfaceSamplingTest, RangesAndProbeStatesNeedADriverAndARangedSensor
 
 }  // namespace
 }  // namespace WirelessInterfaceTest
+
+namespace WirelessInterfaceTest {
+namespace {
+
+TEST_F(BLEInterfaceSamplingTest, AReadingNowAsksOneSampleAndDecodesIt)
+{
+    BLEInterface& made = Make(1025);
+    EXPECT_EQ(made.ReadSingleValue(nullptr).value, 0.0);
+    Connected(1025);
+    QuarvoSensor* counter = wireless->GetChannel(0)->GetSensor();
+    ASSERT_NE(counter, nullptr);
+    NewCommands();
+    const MacroSamplePair reading = wireless->ReadSingleValue(counter->FindMeasurementById(0));
+    const std::vector<Command> reads = WithCode(NewCommands(), SensorCommand::ReadOneSample);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].service, 1);
+    // The simulated sensor answers 1, 2, 3, 4: a non-zero raw word, decoded.
+    EXPECT_GT(reading.value, 0.0);
+    link.refuseWrites = true;
+    EXPECT_EQ(wireless->ReadSingleValue(counter->FindMeasurementById(0)).value, 0.0);
+}
+
+TEST_F(BLEInterfaceSamplingTest, OnlyTheThreeChannelDevicesOwnSensorsShareTheirRate)
+{
+    BLEInterface& made = Make(1057);
+    QuarvoSensor* first = made.AddSensorToChannel(made.GetChannel(0), 30, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(made.GetRateLinkedSensors(first).empty());
+    BLEInterface& other = Make(1025);
+    EXPECT_TRUE(other.GetRateLinkedSensors(nullptr).empty());
+}
+
+}  // namespace
+}  // namespace WirelessInterfaceTest
