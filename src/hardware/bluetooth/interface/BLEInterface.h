@@ -32,6 +32,7 @@ public:
     static constexpr int KeepAliveIntervalMs = 15000;
     static constexpr int TransportConnectTimeoutMs = 5000;
     static constexpr int DeviceNameLength = 7;
+    static constexpr int OvercurrentPollMs = 1000;
     static constexpr int SpiTriggerBlockBytes = 10;
 
     BLEInterface(int type, int subtype, InterfaceEnvironment environment = {});
@@ -152,6 +153,9 @@ private:
     bool RaiseGlyphetStatus(int status);
     void FinishMeltTempOperation();
     void RunMeltTempProfile();
+    // Type 1073: at most once a second, the output on channel 2 hears its
+    // overcurrent state change.
+    void WatchOvercurrent();
     void AnnounceConnection();
     void UpdateSensors(bool atConnect);
     void ReapplyRanges(int channel, const QuarvoSensor& sensor);
@@ -214,4 +218,6 @@ private:
     std::unique_ptr<MeltTempProfile> m_meltTemp;
     bool m_calibrating = false;
     bool m_coolingDown = false;
+    bool m_overcurrent = false;
+    quint32 m_lastOvercurrentPoll = 0;
 };

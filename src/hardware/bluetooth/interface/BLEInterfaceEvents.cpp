@@ -3,6 +3,7 @@
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoOutput.h"
 
 #include <QtCore/QDebug>
 
@@ -12,7 +13,8 @@ enum CounterEvent { CounterSignal = 0, CounterStarted = 1, CounterStopped = 2 };
 enum GlyphetStatus { GlyphetStarted = 3, GlyphetStopped = 4, GlyphetRunning = 5, GlyphetEnded = 6 };
 enum MeltTempCode { CalibrationStarted = 6, CooldownStarted = 7, CalibrationEnded = 8, CooldownEnded = 9 };
 constexpr int CooldownTarget = 40;
-constexpr int GlyphetStatusBytes = 3;
+constexpr int OvercurrentDevice = 1073;
+constexpr int OvercurrentChannel = 2;
 
 }  // namespace
 
@@ -61,9 +63,29 @@ void BLEInterface::RaisePendingDeviceEvents()
             Hardware()->InterfaceStateChanged.Raise(*Hardware(), args);
         }
     }
+    if (GetType() == OvercurrentDevice)
+        WatchOvercurrent();
     if (m_overloadPending.exchange(false))
         if (QuarvoSensor* sensor = SensorOn(0))
             sensor->ReportSensorError();
+}
+
+void BLEInterface::WatchOvercurrent()
+{
+    const quint32 now = IBLEDevice::NowMs();
+    if (quint32(now - m_lastOvercurrentPoll) < quint32(OvercurrentPollMs))
+        return;
+    m_lastOvercurrentPoll = now;
+    QuarvoInterfaceChannel* channel = GetChannelList().size() > 2 ? GetChannel(OvercurrentChannel) : nullptr;
+    QuarvoOutput* output = channel ? channel->GetOutput() : nullptr;
+    if (!output || !m_driver)
+        return;
+    const bool overcurrent = m_driver->CustomIsActive();
+    if (overcurrent == m_overcurrent)
+        return;
+    m_overcurrent = overcurrent;
+    Drosk::OvercurrentChangedEventArgs args(overcurrent);
+    output->OvercurrentChanged.Raise(*output, args);
 }
 
 bool BLEInterface::RaiseGlyphetStatus(int status)

@@ -1,6 +1,7 @@
 #include "hardware/bluetooth/interface/WirelessInterfaceRig.h"
 
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoOutput.h"
 
 namespace WirelessInterfaceTest {
 namespace {
@@ -38,6 +39,21 @@ private:
         log << QStringLiteral("state %1").arg(int(args.state));
     }
     void OnSignal(Drosk::IDrosk&, Drosk::InterfaceEventArgs&) { log << QStringLiteral("signal"); }
+};
+
+// The overcurrent states an output heard.
+class OvercurrentLog : public ZEventHandlerHost {
+public:
+    void Follow(Drosk::IOutput& output)
+    {
+        output.OvercurrentChanged.AddHandler(
+            ZTwoArgDelegate<OvercurrentLog, OvercurrentLog, Drosk::IOutput&, Drosk::OvercurrentChangedEventArgs&>(
+                this, &OvercurrentLog::OnChanged));
+    }
+    std::vector<bool> states;
+
+private:
+    void OnChanged(Drosk::IOutput&, Drosk::OvercurrentChangedEventArgs& args) { states.push_back(args.overcurrent); }
 };
 
 class BLEInterfaceEventsTest : public WirelessInterfaceRig {
@@ -79,6 +95,25 @@ TEST_F(BLEInterfaceEventsTest, AnOverloadReportsASensorErrorOnChannelZeroOnce)
     made.OnOverload();
     made.PollForData();
     EXPECT_TRUE(counter->IsErrorReported());
+}
+
+TEST_F(BLEInterfaceEventsTest, TheOvercurrentOfChannelTwosOutputIsAskedAtMostOnceASecond)
+{
+    BLEInterface& made = Connected(1073);
+    QuarvoOutput* output = made.GetChannel(2)->GetOutput();
+    ASSERT_NE(output, nullptr);
+    OvercurrentLog heardOutput;
+    heardOutput.Follow(*output);
+    sensor.SetCustomReply(15, {0, Bytes({1})});
+    made.PollForData();
+    made.PollForData();
+    EXPECT_EQ(WithCode(NewCommands(), SensorCommand::CustomCmd).size(), 1u);
+    clock.AdvanceMilliseconds(1'000);
+    made.PollForConnections();
+    sensor.SetCustomReply(15, {0, Bytes({0})});
+    clock.AdvanceMilliseconds(1'000);
+    made.PollForData();
+    EXPECT_EQ(heardOutput.states, (std::vector<bool>{true, false}));
 }
 
 TEST_F(BLEInterfaceEventsTest, TheDefaultProfileRunsItsStepsInOrderThenEndsOnce)

@@ -16,7 +16,8 @@ namespace WirelessInterfaceTest {
 
 // Wireless interface types of the tests, on top of the interface tests'
 // sensors: 1025 a two-channel sensor whose channel 0 carries sensor 30,
-// 1057 three requested channels, 1065 the melt-temperature apparatus, 1051 triggered in whole microseconds,
+// 1057 three requested channels, 1065 the melt-temperature apparatus,
+// 1073 an output with an overcurrent watch on channel 2, 1051 triggered in whole microseconds,
 // 1024 the bus adapter carrying sensor 40.
 inline QString WirelessDatasheets()
 {
@@ -40,6 +41,11 @@ inline QString WirelessDatasheets()
     </Interface>
     <Interface ID="1065" NameTag="MeltTemp">
       <Channel ID="0" Type="Quadrin" SensorID="30"/>
+    </Interface>
+    <Interface ID="1073" NameTag="Driven">
+      <Channel ID="0" Type="Quadrin" SensorID="30"/>
+      <Channel ID="1" Type="Quadrin"/>
+      <Channel ID="2" Type="Output" OutputType="4"/>
     </Interface>
     <Interface ID="1051" NameTag="Microsecond">
       <Channel ID="0" Type="Quadrin"/>
