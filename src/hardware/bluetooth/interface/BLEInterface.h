@@ -166,6 +166,8 @@ private:
     bool ConfigureChannel(int channel);
     bool SetupHardwareTrigger();
     bool ArmHardwareTrigger(int channel, QuarvoTriggerState& trigger);
+    // SPI command 0x41 and a 32-bit argument to the channel's bus sensor.
+    bool SendSpiRateCommand(int channel, quint32 argument);
     bool SendSpiTriggerBlock(int channel, const std::array<quint8, SpiTriggerBlockBytes>& block);
     // A bus adapter's triggered burst; false when an exchange failed and the
     // poll ends.

@@ -37,6 +37,10 @@ constexpr quint8 SpiBurstPositionCommand = 0x0B;
 constexpr quint8 SpiBurstLengthCommand = 0x0C;
 constexpr int BurstPositionReplyBytes = 12;
 constexpr quint8 SpiReadCommand = 33;
+// The sensor's rate command, with the rate in samples per second; zeroing
+// at the start sends it with 5.
+constexpr quint8 SpiRateCommand = 0x41;
+constexpr quint32 ZeroOnStartRateArgument = 5;
 // A single reading: at most 64 bytes, 16 through READ_ONE_SAMPLE.
 constexpr int SingleReadingBytes = 64;
 constexpr int OneSampleBytes = 16;
@@ -113,8 +117,11 @@ bool BLEInterface::ConfigureChannel(int channel)
     m_anySensorActive = true;
     const int size = sensor->GetSampleSize();
     const double period = sensor->GetSampleRate(true);
-    if (sensor->GetZeroOnStart())
+    if (sensor->GetZeroOnStart()) {
+        if (GetType() == BusAdapter && sensor->HasMode65() && !SendSpiRateCommand(channel, ZeroOnStartRateArgument))
+            return false;
         sensor->Zero();
+    }
     sensor->ResetForStart();
     sensor->SetDecimation(0);
     if (GetType() == BusAdapter)
@@ -129,6 +136,10 @@ bool BLEInterface::ConfigureChannel(int channel)
         sensor->SetDecimation(int(period / 10.0 + 0.5));
     }
     if (!periodSet)
+        return false;
+    if (GetType() == 1041 || GetType() == WirelessInterfaceType::Cart || GetType() == 1050)
+        m_driver->CustomSetByte(sensor->GetZeroOnStart() ? 1 : 0);
+    if (sensor->HasMode65() && period > 0.0 && !SendSpiRateCommand(channel, quint32(1.0 / period)))
         return false;
     if (GetType() != BusAdapter)
         ReapplyRanges(channel, *sensor);
@@ -145,6 +156,13 @@ bool BLEInterface::SendSpiTriggerBlock(int channel, const std::array<quint8, Spi
     std::array<quint8, SpiTriggerBlockBytes + 1> command{};
     command[0] = SpiTriggerCommand;
     std::copy(block.begin(), block.end(), command.begin() + 1);
+    return m_driver->XferQuadrinSpiData(channel, command.data(), int(command.size()), nullptr, 0);
+}
+
+bool BLEInterface::SendSpiRateCommand(int channel, quint32 argument)
+{
+    std::array<quint8, 5> command{SpiRateCommand};
+    qToLittleEndian<quint32>(argument, command.data() + 1);
     return m_driver->XferQuadrinSpiData(channel, command.data(), int(command.size()), nullptr, 0);
 }
 

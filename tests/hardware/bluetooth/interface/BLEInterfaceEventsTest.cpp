@@ -97,7 +97,7 @@ TEST_F(BLEInterfaceEventsTest, AnOverloadReportsASensorErrorOnChannelZeroOnce)
     EXPECT_TRUE(counter->IsErrorReported());
 }
 
-TEST_F(BLEInterfaceEventsTest, TheOvercurrentOfChannelTwosOutputIsAskedAtMostOnceASecond)
+TEST_F(BLEInterfaceEventsTest, TheOutputOnChannelTwoHearsEachChangeOfItsOvercurrentState)
 {
     BLEInterface& made = Connected(1073);
     QuarvoOutput* output = made.GetChannel(2)->GetOutput();
@@ -106,8 +106,11 @@ TEST_F(BLEInterfaceEventsTest, TheOvercurrentOfChannelTwosOutputIsAskedAtMostOnc
     heardOutput.Follow(*output);
     sensor.SetCustomReply(15, {0, Bytes({1})});
     made.PollForData();
+    EXPECT_EQ(heardOutput.states, std::vector<bool>{true});
+    // The same answer again raises nothing.
+    clock.AdvanceMilliseconds(1'000);
     made.PollForData();
-    EXPECT_EQ(WithCode(NewCommands(), SensorCommand::CustomCmd).size(), 1u);
+    EXPECT_EQ(heardOutput.states, std::vector<bool>{true});
     clock.AdvanceMilliseconds(1'000);
     made.PollForConnections();
     sensor.SetCustomReply(15, {0, Bytes({0})});

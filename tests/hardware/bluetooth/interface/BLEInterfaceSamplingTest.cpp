@@ -221,3 +221,28 @@ TEST_F(BLEInterfaceSamplingTest, OnlyTheThreeChannelDevicesOwnSensorsShareTheirR
 
 }  // namespace
 }  // namespace WirelessInterfaceTest
+
+namespace WirelessInterfaceTest {
+namespace {
+
+TEST_F(BLEInterfaceSamplingTest, ABusSensorWithTheRateCommandIsZeroedAndToldItsRate)
+{
+    sensor.SetSensorIds({41});
+    BLEInterface& made = Make(1024);
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    made.PollForConnections();
+    ASSERT_NE(made.GetChannel(0)->GetSensor(), nullptr);
+    NewCommands();
+    ASSERT_TRUE(made.PrepareSampling());
+    const std::vector<Command> commands = NewCommands();
+    const std::vector<Command> spi = WithCode(commands, SensorCommand::XferQdrSpiData);
+    ASSERT_GE(spi.size(), 2u);
+    EXPECT_EQ(spi[0].payload, Bytes({0, 0x41, 5, 0, 0, 0}));
+    EXPECT_EQ(spi[1].payload, Bytes({0, 0x41, 100, 0, 0, 0}));
+    EXPECT_EQ(WithCode(commands, SensorCommand::SetSampleSize).size(), 1u);
+    link.refuseWrites = true;
+    EXPECT_FALSE(made.PrepareSampling());
+}
+
+}  // namespace
+}  // namespace WirelessInterfaceTest

@@ -27,6 +27,8 @@ inline QString WirelessDatasheets()
                         MinRate="5000s" MaxBurstRate="1000000Hz" SupportsTrigger="1"
                         MaxBurstSamples="500">
                      <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+                   <Sensor ID="41" Tag="Rated" NumInputs="1" DefaultRate="100Hz" ZeroOnStart="1">
+                     <Measurement ID="0" Type="RawAnalog" DataSize="2"/><SupportedCmd ID="65"/></Sensor>
                    </Sensors>)"));
     text.replace(QStringLiteral("</Interfaces>"), QStringLiteral(R"(
     <Interface ID="1025" NameTag="Wireless" SupportsLogging="1">
