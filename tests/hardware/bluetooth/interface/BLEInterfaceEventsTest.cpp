@@ -105,6 +105,8 @@ TEST_F(BLEInterfaceEventsTest, TheOutputOnChannelTwoHearsEachChangeOfItsOvercurr
     OvercurrentLog heardOutput;
     heardOutput.Follow(*output);
     sensor.SetCustomReply(15, {0, Bytes({1})});
+    // The connection poll may just have asked: let a second pass.
+    clock.AdvanceMilliseconds(1'000);
     made.PollForData();
     EXPECT_EQ(heardOutput.states, std::vector<bool>{true});
     // The same answer again raises nothing.
