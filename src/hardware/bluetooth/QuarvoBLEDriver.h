@@ -121,6 +121,8 @@ public:
     // The interface type the device's name gives; 0 without a device.
     virtual int GetDeviceTypeId();
     const QString& GetDeviceName() const { return m_deviceName; }
+    // The transport device the driver talks through; null without one.
+    IBLEDevice* GetDevice() const { return m_device.load(); }
 
     int GetSendPacketSize() const { return m_sendPacketSize.load(); }
     int GetRecvPacketSize() const { return m_recvPacketSize.load(); }

@@ -3,6 +3,7 @@
 #include "app/engine/shim/DeviceStateStore.h"
 #include "app/engine/shim/InterfaceMakerRegistration.h"
 #include "app/engine/shim/WiredInterfaceRegistration.h"
+#include "app/engine/shim/WirelessInterfaceRegistration.h"
 #include "core/events/ZDelegate.h"
 #include "core/text/LabelTemplates.h"
 #include "core/text/NumberTextSymbols.h"
@@ -131,6 +132,7 @@ void QuarvoLibShim::StartHardware(Drosk::IDrosk* hardware)
         if (hardware == nullptr) {
             RegisterInterfaceMakersWithManager();
             InstallWiredInterfacesWithManager();
+            RegisterWirelessInterfacesWithManager();
             QuarvoHardware::CreateInstance(true);
             hardware = QuarvoHardware::Instance();
         }

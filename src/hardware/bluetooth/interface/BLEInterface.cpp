@@ -1,0 +1,594 @@
+#include "hardware/bluetooth/interface/BLEInterface.h"
+
+#include "hardware/bluetooth/interface/WirelessInterfaceTypes.h"
+
+#include "hardware/api/DroskEventArgs.h"
+#include "hardware/api/IDrosk.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "updates/IFirmwareQueries.h"
+
+#include <QtCore/QDebug>
+#include <QtXml/QDomElement>
+
+namespace {
+
+using namespace WirelessInterfaceType;
+constexpr int RequestedChannelCount = 3;
+constexpr int RawDataChannel = 2;
+constexpr int RawDataValue = 15;
+constexpr int SubtypeRecord = 10;
+constexpr int AnySensorGroupFourId = 221;
+constexpr int SensorGroupFour = 4;
+const QString VirtualDeviceNameKey = QStringLiteral("VirtualDeviceName");
+const QString RequestedIdKey = QStringLiteral("RequestedID");
+
+// The interface's wireless-driver events reach the hardware root as the
+// manager's events, with the manager as sender.
+template <typename Args>
+void RaiseOn(Drosk::IDrosk* hardware, ZEvent<Drosk::IDrosk&, Args&> Drosk::IDrosk::*event, Args& args)
+{
+    if (hardware)
+        (hardware->*event).Raise(*hardware, args);
+}
+
+}  // namespace
+
+BLEInterface::BLEInterface(int type, int subtype, InterfaceEnvironment environment)
+    : QuarvoInterface(type, environment),
+      m_makeDriver([] { return std::make_unique<QuarvoBLEDriver>(); }),
+      m_sampleBuffer(std::make_unique<std::array<quint8, SampleBufferBytes>>())
+{
+    SetSubType(subtype);
+    if (type == MeltTempApparatus)
+        m_meltTemp = std::make_unique<MeltTempProfile>();
+    LoadInterfaceDatasheet(type);
+    LoadRequestedIds();
+}
+
+BLEInterface::~BLEInterface()
+{
+    qDebug() << "BLE Interface destroyed";
+    ResetInterface();
+}
+
+void BLEInterface::LoadRequestedIds()
+{
+    QDomElement element;
+    if (!Datasheets().GetInterfaceElement(GetType(), element))
+        return;
+    m_supportsLogging = element.attribute(QStringLiteral("SupportsLogging")).toInt() != 0;
+    for (QDomElement channel = element.firstChildElement(QStringLiteral("Channel")); !channel.isNull();
+         channel = channel.nextSiblingElement(QStringLiteral("Channel")))
+        m_sensorIds.Append(channel.attribute(QStringLiteral("SensorID")).toInt());
+}
+
+// ---- Identity ----
+
+QString BLEInterface::GetSerialNumber() const
+{
+    BLEConnectionInfo info;
+    if (!m_driver || !m_driver->GetConnectionInfo(info))
+        return {};
+    return QStringLiteral("%1-%2")
+        .arg(info.serial / 1000, 3, 10, QLatin1Char('0'))
+        .arg(info.serial % 1000, 3, 10, QLatin1Char('0'));
+}
+
+bool BLEInterface::IsVirtualDevice() const
+{
+    return m_deviceName.startsWith(QLatin1Char('x'));
+}
+
+void BLEInterface::SetDeviceName(const QString& name)
+{
+    m_deviceName = name;
+    SetName(name);
+}
+
+QString BLEInterface::GetDeviceAddress() const
+{
+    const IBLEDevice* device = m_driver ? m_driver->GetDevice() : nullptr;
+    return device ? device->name : QString();
+}
+
+QString BLEInterface::GetConnectionInfoText() const
+{
+    BLEConnectionInfo info;
+    if (!m_driver || !m_driver->GetConnectionInfo(info))
+        return {};
+    return QStringLiteral("tx/rx=%1/%2 interval=%3ms heap=%4")
+        .arg(info.deviceTransmitSize)
+        .arg(info.deviceReceiveSize)
+        .arg(info.intervalMs)
+        .arg(info.heap);
+}
+
+QString BLEInterface::GetFirmwareVersion() const
+{
+    IFirmwareQueries* firmware = IFirmwareQueries::Installed();
+    IFirmwareDevice* device = firmware && m_driver ? firmware->FindDeviceByBleDriver(m_driver.get()) : nullptr;
+    QString text;
+    if (!device || !device->GetVersionText(text))
+        return {};
+    return text;
+}
+
+bool BLEInterface::CheckFirmware()
+{
+    if (!m_driver)
+        return false;
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
+        firmware->AddDevice(nullptr, m_driver.get());
+    return true;
+}
+
+// ---- Connection ----
+
+bool BLEInterface::ConnectToHardware(const QString& name)
+{
+    if (m_driver) {
+        m_restored = false;
+        qDebug() << "BLEInterface disconnecting via ConnectTo Hardware";
+        m_driver->Disconnect();
+        ResetInterface();
+    }
+    if (name.isEmpty()) {
+        m_accessoryPortFlag = false;
+        m_restored = false;
+        if (GetType() == RequestedChannels)
+            m_sensorIds.ClearFirst(std::min(RequestedChannelCount, int(GetChannelList().size())));
+        return false;
+    }
+    m_driver = m_makeDriver();
+    m_driver->SetEventHandler(this);
+    if (!m_driver->Connect(name)) {
+        m_accessoryPortFlag = false;
+        m_restored = false;
+        DeleteDriver();
+        return false;
+    }
+    m_syncOffset = -1;
+    m_driver->RequestBatteryInfo();
+    m_driver->ReadDeviceName(0);
+
+    const BLELogStatus status = m_driver->GetLogStatus();
+    if (status.answered)
+        m_logMemorySize = status.memoryBytes;
+    const bool holdsLoggedData = status.loggingActive || (status.hasStoredData && status.loggedLength != 0);
+    // A device holding logged data is not offered for firmware checks.
+    if (!holdsLoggedData)
+        if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
+            firmware->AddDevice(nullptr, m_driver.get());
+
+    for (int channel = 0; channel < int(GetChannelList().size()); ++channel)
+        ApplyFactoryCalibration(channel);
+    if (GetType() == Cart) {
+        quint8 record = 0;
+        int count = 0;
+        const bool read = m_driver->ReadNvr(SubtypeRecord, &record, 1, &count) && count == 1 && record != 0;
+        const int previous = GetSubType();
+        const int subtype = record == 1 ? 1 : 2;
+        if (read && subtype != previous) {
+            SetSubType(subtype);
+            Drosk::InterfaceSubtypeChangedEventArgs args(this, previous, subtype);
+            RaiseOn(Hardware(), &Drosk::IDrosk::InterfaceSubtypeChanged, args);
+        }
+    }
+    if (GetType() == Cart) {
+        const int answer = m_driver->SetAccessoryPort(0);
+        m_accessoryPortFlag = answer >= 0 && (answer & 0x80) == 0;
+    }
+    if (GetType() != BusAdapter) {
+        for (int channel = 0; channel < int(GetChannelList().size()); ++channel)
+            if (const QuarvoSensor* sensor = SensorOn(channel))
+                ReapplyRanges(channel, *sensor);
+    } else if (QuarvoSensor* sensor = SensorOn(0); sensor && sensor->IsDigitalSensor()) {
+        sensor->SetSampleRate(sensor->GetSampleRate(true));
+    }
+    if (GetType() == RawData)
+        m_driver->EnableRawData(RawDataChannel, RawDataValue);
+
+    qDebug().noquote() << QStringLiteral("BLEInterface successfully connected to ") + name;
+    m_lastSyncTime = QDateTime::currentDateTimeUtc().addSecs(-1000);
+
+    const QString reported = m_driver->ReadDeviceName(1).left(DeviceNameLength);
+    if (reported != m_deviceName) {
+        SetDeviceName(reported);
+        Drosk::InterfaceEventArgs args(this);
+        RaiseOn(Hardware(), &Drosk::IDrosk::InterfaceUpdated, args);
+    }
+    if (Hardware())
+        Hardware()->ReletterWirelessInterfaces(this, true);
+    if (GetType() == RequestedChannels)
+        m_driver->RequestSensorId(0);
+    return true;
+}
+
+int BLEInterface::RequestDisconnect()
+{
+    m_disconnectRequested = true;
+    return 1;
+}
+
+void BLEInterface::DeleteDriver()
+{
+    if (!m_driver)
+        return;
+    m_driver->SetEventHandler(nullptr);
+    m_driver.reset();
+}
+
+void BLEInterface::ResetInterface()
+{
+    qDebug() << "BLEInterface::ResetInterface";
+    m_connected = false;
+    if (!m_driver)
+        return;
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
+        firmware->RemoveDevice(nullptr, m_driver.get());
+    m_accessoryPortFlag = false;
+    DeleteDriver();
+    for (int channel = 0; channel < int(GetChannelList().size()); ++channel)
+        RemoveSensorAt(channel);
+}
+
+void BLEInterface::OnInterfaceRestored()
+{
+    qDebug() << "BLE Interface Restored";
+    m_restored = true;
+}
+
+void BLEInterface::KeepAlive()
+{
+    if (m_driver && m_connected)
+        m_driver->SendNop();
+}
+
+void BLEInterface::RaiseHardwareError()
+{
+    Drosk::ErrorEventArgs args(m_errorKind, GetType(), true);
+    RaiseOn(Hardware(), &Drosk::IDrosk::HardwareError, args);
+}
+
+void BLEInterface::PollForConnections()
+{
+    if (m_disconnectRequested.exchange(false)) {
+        ConnectToHardware(QString());
+        return;
+    }
+    if (m_removalPending.exchange(false)) {
+        Drosk::InterfaceRemovedEventArgs args(this, false);
+        RaiseOn(Hardware(), &Drosk::IDrosk::InterfaceRemoved, args);
+        // The manager may delete this interface: nothing may follow.
+        if (!IsInUse() && Hardware())
+            Hardware()->RemoveInterface(this, false, false);
+        return;
+    }
+    if (m_errorPending) {
+        RaiseHardwareError();
+        if (m_errorKind != DriverSide) {
+            qDebug() << "BLEInterface::PollForConnections deleting driver due to error";
+            m_restored = false;
+            ResetInterface();
+        }
+        m_errorPending = false;
+        return;
+    }
+    RaisePendingDeviceEvents();
+    if (m_meltTemp && m_meltDeviceStatus.exchange(0) == MeltTempProfile::OperationDone) {
+        qDebug() << "Melt Temp operation completed";
+        FinishMeltTempOperation();
+    }
+    if (!m_connected && m_driver) {
+        IBLEDevice* device = m_driver->GetDevice();
+        m_connected = device && device->Connect(TransportConnectTimeoutMs);
+        qDebug().noquote() << QStringLiteral("QuarvoBLEInterface: Connection %1")
+                                  .arg(m_connected ? QStringLiteral("succeeded") : QStringLiteral("failed"));
+        if (!m_connected) {
+            m_accessoryPortFlag = false;
+            DeleteDriver();
+            return;
+        }
+        TakeLoggedDataDecision();
+        // Declined: the sensors stay off until the device is connected again.
+        if (!m_driver)
+            return;
+        if (GetType() == BusAdapter || GetType() == RequestedChannels)
+            m_driver->RequestSensorId(0);
+    }
+    if (m_connected) {
+        Drosk::BatteryStatusChangedEventArgs args(this, m_batteryLow);
+        RaiseOn(Hardware(), &Drosk::IDrosk::BatteryStatusChanged, args);
+    }
+    UpdateSensors(false);
+    RaiseConfirmedSensor();
+}
+
+void BLEInterface::TakeLoggedDataDecision()
+{
+    const BLELogStatus status = m_driver->GetLogStatus();
+    if (status.answered)
+        m_logMemorySize = status.memoryBytes;
+    const bool holdsLoggedData = status.loggingActive || (status.hasStoredData && status.loggedLength != 0);
+    UpdateSensors(true);
+    if (!holdsLoggedData) {
+        AnnounceConnection();
+        return;
+    }
+    Drosk::ConnectAndHarvestDataQueryEventArgs query(this);
+    RaiseOn(Hardware(), &Drosk::IDrosk::ConnectAndHarvestDataQuery, query);
+    if (query.connect) {
+        AnnounceConnection();
+        return;
+    }
+    if (Hardware())
+        for (int channel = 0; channel < int(GetChannelList().size()); ++channel)
+            if (QuarvoSensor* sensor = SensorOn(channel))
+                Hardware()->RemoveSensor(sensor, false, 0);
+    ConnectToHardware(QString());
+}
+
+void BLEInterface::AnnounceConnection()
+{
+    Drosk::InterfaceEventArgs connected(this);
+    RaiseOn(Hardware(), &Drosk::IDrosk::InterfaceConnected, connected);
+    const quint32 reported = m_reportedPresence;
+    for (int index = 0; index < int(GetChannelList().size()); ++index) {
+        QuarvoInterfaceChannel* channel = GetChannel(index);
+        QuarvoSensor* sensor = channel ? channel->GetSensor() : nullptr;
+        if (!sensor)
+            continue;
+        const bool reportedHere = index < ChannelMarks && (reported & (1u << index)) != 0;
+        if (channel->IsPlugDetect() && !reportedHere) {
+            if (index < ChannelMarks)
+                m_stale[size_t(index)] = true;
+            continue;
+        }
+        Drosk::SensorEventArgs args(sensor);
+        RaiseOn(Hardware(), &Drosk::IDrosk::SensorConnected, args);
+    }
+}
+
+void BLEInterface::RaiseConfirmedSensor()
+{
+    const int channel = m_sensorIds.TakeConfirmedChannel();
+    if (QuarvoSensor* sensor = SensorOn(channel)) {
+        Drosk::SensorEventArgs args(sensor);
+        RaiseOn(Hardware(), &Drosk::IDrosk::SensorConnected, args);
+    }
+}
+
+void BLEInterface::ApplyReportedPresence()
+{
+    const quint32 reported = m_reportedPresence;
+    for (int index = 0; index < std::min(int(GetChannelList().size()), ChannelMarks); ++index)
+        if (QuarvoInterfaceChannel* channel = GetChannel(index))
+            channel->SetPlugged((reported & (1u << index)) != 0);
+}
+
+void BLEInterface::ReapplyRanges(int channel, const QuarvoSensor& sensor)
+{
+    for (int measurement = 0; measurement < sensor.GetMeasurementCount(); ++measurement)
+        SetChannelRange(channel, measurement, GetRangeIndex(channel, measurement));
+}
+
+void BLEInterface::UpdateSensors(bool atConnect)
+{
+    ApplyReportedPresence();
+    const int count = std::min({int(GetChannelList().size()), m_sensorIds.Count(), ChannelMarks});
+    bool lastReadProducedSensor = false;
+    for (int i = 0; i < count; ++i) {
+        QuarvoSensor* sensor = SensorOn(i);
+        const int current = sensor ? sensor->GetId() : 0;
+        int requested = m_sensorIds.Get(i);
+        bool& stale = m_stale[size_t(i)];
+        if (requested == AnySensorGroupFourId && Datasheets().IsSensorInGroup(current, SensorGroupFour))
+            requested = current;
+        if (requested == current) {
+            if (sensor && stale && requested != 0) {
+                stale = false;
+                bool cancelled = false;
+                ReadSensorDatasheet(i, requested, cancelled, false, false);
+                if (QuarvoSensor* reread = SensorOn(i))
+                    ReapplyRanges(i, *reread);
+            }
+            continue;
+        }
+        if ((requested == 0 || current != 0) && sensor && !stale) {
+            RemoveSensorAt(i);
+            if (SensorOn(i))
+                stale = true;
+        }
+        if (requested == 0)
+            continue;
+        stale = false;
+        const bool firstFlag = !(GetType() == BusAdapter || (GetType() == RequestedChannels && i < 3));
+        bool cancelled = false;
+        ReadSensorDatasheet(i, requested, cancelled, firstFlag, !firstFlag && !atConnect);
+        QuarvoSensor* attached = SensorOn(i);
+        lastReadProducedSensor = attached != nullptr;
+        if (!attached) {
+            m_sensorIds.Set(i, 0);
+            continue;
+        }
+        if (attached->IsDigitalSensor())
+            attached->SetSampleRate(attached->GetSampleRate(true));
+        ReapplyRanges(i, *attached);
+    }
+    if (lastReadProducedSensor && IsMutuallyExclusive())
+        for (int i = 0; i < int(GetChannelList().size()); ++i)
+            if (QuarvoSensor* sensor = SensorOn(i))
+                sensor->SetTurnedOn(i == 0);
+}
+
+// ---- Battery and time ----
+
+int BLEInterface::GetBatteryLevel(bool& askCharging, bool& askFull)
+{
+    if (askCharging)
+        qDebug() << "Charging has not been defined in the firmware yet.";
+    if (askFull)
+        qDebug() << "Full has not been defined in the firmware yet.";
+    return m_batteryPercent;
+}
+
+bool BLEInterface::SyncTime()
+{
+    if (!m_driver)
+        return false;
+    m_syncPending = true;
+    m_lastSyncTime = QDateTime::currentDateTimeUtc();
+    return m_driver->SendSyncEvents(SyncEventCount, SyncEventSpacing, 0);
+}
+
+// ---- Sensors per channel ----
+
+QuarvoSensor* BLEInterface::AddSensor(QVector<Drosk::IInterfaceChannel*> channels, int sensorId, bool confirm,
+                                      bool restoring)
+{
+    QuarvoSensor* sensor = QuarvoInterface::AddSensor(channels, sensorId, false, restoring);
+    if (!restoring)
+        for (const Drosk::IInterfaceChannel* channel : channels)
+            if (channel)
+                m_sensorIds.Request(channel->GetIndex(), sensorId, confirm);
+    return sensor;
+}
+
+bool BLEInterface::RemoveSensor(Drosk::IInterfaceChannel* channel, bool keepData, bool toUnconnected,
+                                Drosk::IInterfaceChannel* probeChannel)
+{
+    if (!channel || channel->GetIndex() < 0 || channel->GetIndex() >= m_sensorIds.Count())
+        return false;
+    if (GetType() == BusAdapter || GetType() == RequestedChannels)
+        m_sensorIds.Clear(channel->GetIndex());
+    return QuarvoInterface::RemoveSensor(channel, keepData, toUnconnected, probeChannel);
+}
+
+bool BLEInterface::ReplaceSensor(Drosk::IInterfaceChannel* channel, QuarvoSensor* sensor, bool keepData)
+{
+    if (!channel || channel->GetIndex() < 0 || channel->GetIndex() >= m_sensorIds.Count())
+        return false;
+    if (GetType() == BusAdapter || GetType() == RequestedChannels)
+        m_sensorIds.Clear(channel->GetIndex());
+    return QuarvoInterface::ReplaceSensor(channel, sensor, keepData);
+}
+
+bool BLEInterface::ReattachSensor(QuarvoSensor* sensor, const QVector<Drosk::IInterfaceChannel*>& channels)
+{
+    if (sensor && GetType() == RequestedChannels && channels.size() == 1 && channels[0])
+        m_sensorIds.Set(channels[0]->GetIndex(), sensor->GetId());
+    return QuarvoInterface::ReattachSensor(sensor, channels);
+}
+
+// ---- Settings ----
+
+void BLEInterface::LoadChannelSettings(int channelIndex, const QDomElement& element)
+{
+    if (!element.hasAttribute(RequestedIdKey))
+        return;
+    m_sensorIds.Set(channelIndex, element.attribute(RequestedIdKey).toInt());
+    if (GetType() == RequestedChannels && channelIndex < RequestedChannelCount)
+        m_sensorIds.SetPending(channelIndex);
+}
+
+void BLEInterface::SaveChannelSettings(int channelIndex, QDomElement& element)
+{
+    if (const int id = m_sensorIds.Get(channelIndex); id != 0)
+        element.setAttribute(RequestedIdKey, id);
+}
+
+void BLEInterface::LoadIdentity(const QDomElement& element)
+{
+    if (element.hasAttribute(VirtualDeviceNameKey))
+        SetDeviceName(element.attribute(VirtualDeviceNameKey));
+    QuarvoInterface::LoadIdentity(element);
+}
+
+bool BLEInterface::LoadSettings(const QDomElement& element)
+{
+    if (element.hasAttribute(VirtualDeviceNameKey))
+        SetDeviceName(element.attribute(VirtualDeviceNameKey));
+    return QuarvoInterface::LoadSettings(element);
+}
+
+bool BLEInterface::SaveSettings(QDomElement& element)
+{
+    const bool saved = QuarvoInterface::SaveSettings(element);
+    if (IsVirtualDevice())
+        element.setAttribute(VirtualDeviceNameKey, m_deviceName);
+    return saved;
+}
+
+// ---- Driver events: they only store values and flags ----
+
+void BLEInterface::OnBatteryInfo(int millivolts, int percent, bool low, bool, bool)
+{
+    m_batteryMillivolts = millivolts;
+    m_batteryPercent = percent;
+    m_batteryLow = low;
+}
+
+void BLEInterface::OnSensorID(int channel, int sensorId)
+{
+    qDebug("Sensor ID: %d", sensorId);
+    if (!m_sensorIds.Report(channel, sensorId) || channel >= ChannelMarks)
+        return;
+    if (sensorId != 0)
+        m_reportedPresence.fetch_or(1u << channel);
+    else
+        m_reportedPresence.fetch_and(~(1u << channel));
+}
+
+void BLEInterface::OnInterfaceConnected()
+{
+    qDebug() << "BLE OnInterfaceConnected";
+}
+
+void BLEInterface::OnInterfaceDisconnected(int code)
+{
+    if (code != 0)
+        qDebug().noquote() << QStringLiteral("BLE OnInterfaceDisconnected with code ") + QString::number(code);
+    // Forgetting the driver on the transport thread is the firmware
+    // manager's to guard: its device list changes under its own mutex.
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
+        firmware->RemoveDevice(nullptr, m_driver.get());
+    if (code != 0) {
+        m_errorKind = LinkLost;
+        m_errorPending = true;
+    }
+}
+
+void BLEInterface::OnInterfaceRemoved()
+{
+    // The removal is announced by the next connection poll, never on the
+    // transport thread.
+    qDebug() << "BLEInterface OnInterfaceRemoved";
+    m_removalPending = true;
+}
+
+void BLEInterface::OnInterfaceError(int code)
+{
+    qDebug() << "QuarvoBLE Interface Error" << code;
+    m_errorKind = code == 0x1E240 ? TransportFailure : code == 1 ? LinkLost : HardwareSide;
+    m_errorPending = true;
+}
+
+void BLEInterface::OnDeviceError(quint32, int code)
+{
+    m_errorKind = code == 3 ? DriverSide : HardwareSide;
+    m_errorPending = true;
+}
+
+void BLEInterface::OnBurstEnd(int channel)
+{
+    if (channel >= 0 && channel < ChannelMarks)
+        m_burstEnded.fetch_or(1u << channel);
+}
+
+QuarvoSensor* BLEInterface::SensorOn(int channel) const
+{
+    const QuarvoInterfaceChannel* own = GetChannel(channel);
+    return own ? own->GetSensor() : nullptr;
+}

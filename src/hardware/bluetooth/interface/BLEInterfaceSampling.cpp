@@ -1,0 +1,536 @@
+#include "hardware/bluetooth/interface/BLEInterface.h"
+
+#include "hardware/bluetooth/interface/WirelessInterfaceTypes.h"
+
+#include "hardware/api/IDrosk.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+#include "hardware/sensors/QuarvoTriggerState.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using WirelessInterfaceType::BusAdapter;
+constexpr int OutputChannelKind = 3;
+constexpr double LongestDevicePeriod = 60.0;
+constexpr double DecimatingSlowestPeriod = 3600.0;
+constexpr quint32 DecimatedDevicePeriodUs = 10'000'000;
+constexpr int ImmediateStart = 0xFFFE;
+constexpr int StartTimeModulo = 2048;
+constexpr int StateReadSensor = 1128;
+constexpr int StateReadBytes = 7;
+constexpr int NoTriggerMode = 0;
+constexpr int ImmediateTriggerMode = 1;
+constexpr int RisingTriggerMode = 2;
+constexpr int FallingTriggerMode = 3;
+constexpr int UntriggeredPostSamples = 100;
+constexpr quint32 TriggeredAdapterPeriodUs = 1000;
+constexpr quint8 SpiTriggerCommand = 0x0A;
+constexpr quint8 SpiBurstPositionCommand = 0x0B;
+constexpr quint8 SpiBurstLengthCommand = 0x0C;
+constexpr int BurstPositionReplyBytes = 12;
+constexpr quint8 SpiReadCommand = 33;
+// The sensor's rate command, with the rate in samples per second; zeroing
+// at the start sends it with 5.
+constexpr quint8 SpiRateCommand = 0x41;
+constexpr quint32 ZeroOnStartRateArgument = 5;
+// A single reading: at most 64 bytes, 16 through READ_ONE_SAMPLE.
+constexpr int SingleReadingBytes = 64;
+constexpr int OneSampleBytes = 16;
+// Level, pre and post samples 0, source 0xFFFF, no measurement.
+constexpr std::array<quint8, BLEInterface::SpiTriggerBlockBytes> SpiDisablingBlock = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
+
+// Periods a device accepts for a triggered burst, in units of 100 ns: 1 µs
+// to 100 ms in steps of 1, 2, 2.5, 4 and 5 per decade.
+constexpr std::array<int, 26> TriggeredPeriods = {10,     20,     25,     40,     50,     100,    200,
+                                                  250,    400,    500,    1000,   2000,   2500,   4000,
+                                                  5000,   10000,  20000,  25000,  40000,  50000,  100000,
+                                                  200000, 250000, 400000, 500000, 1000000};
+constexpr double TriggeredUnitsPerSecond = 10'000'000.0;
+
+// Types whose triggered period is any whole microsecond from 10 µs on.
+bool TakesMicrosecondTriggeredPeriods(int type)
+{
+    switch (type) {
+    case 1031:
+    case 1032:
+    case 1035:
+    case 1073:
+    case 1051:
+    case 1052:
+    case 1077:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool BLEInterface::IsSensorActive(const QuarvoSensor* sensor) const
+{
+    return sensor && sensor->IsConnected() && sensor->IsSwitchedOn();
+}
+
+bool BLEInterface::PrepareSampling()
+{
+    m_overloadPending = false;
+    if (!m_driver)
+        return false;
+    const int channelCount = int(GetChannelList().size());
+    for (int channel = 0; channel < channelCount; ++channel)
+        if (GetChannel(channel) && GetChannel(channel)->GetOutput())
+            SwitchAutoOutputs(channel, channel, true);
+    m_anySensorActive = false;
+    for (int channel = 0; channel < channelCount; ++channel)
+        if (!ConfigureChannel(channel))
+            return false;
+    if (!SetupHardwareTrigger()) {
+        qDebug() << "Failed to set up hardware trigger";
+        return false;
+    }
+    m_syncOffset = m_driver->GetTimeOffset();
+    return true;
+}
+
+bool BLEInterface::ConfigureChannel(int channel)
+{
+    const QuarvoInterfaceChannel* own = GetChannel(channel);
+    QuarvoSensor* sensor = own ? own->GetSensor() : nullptr;
+    if (!sensor) {
+        if (own && own->GetKind() == OutputChannelKind)
+            return m_driver->SetSamplePeriod(channel, 0, 2, false);
+        return true;
+    }
+    if (!IsSensorActive(sensor))
+        return m_driver->SetSamplePeriod(channel, 0, 2, false);
+
+    if (sensor->IsDigitalSensor())
+        sensor->SetSampleRate(sensor->GetSampleRate(true));
+    m_anySensorActive = true;
+    const int size = sensor->GetSampleSize();
+    const double period = sensor->GetSampleRate(true);
+    if (sensor->GetZeroOnStart()) {
+        if (GetType() == BusAdapter && sensor->HasMode65() && !SendSpiRateCommand(channel, ZeroOnStartRateArgument))
+            return false;
+        sensor->Zero();
+    }
+    sensor->ResetForStart();
+    sensor->SetDecimation(0);
+    if (GetType() == BusAdapter)
+        m_driver->SetSampleSize(channel, size);
+    bool periodSet = false;
+    if (period <= LongestDevicePeriod || sensor->GetMinSampleRate() <= DecimatingSlowestPeriod) {
+        periodSet = m_driver->SetSamplePeriod(channel, quint32(std::lround(period * 1'000'000.0)), size,
+                                              sensor->SendsResetCommand());
+    } else {
+        // The device samples every 10 s and the sensor keeps every n-th.
+        periodSet = m_driver->SetSamplePeriod(channel, DecimatedDevicePeriodUs, size, false);
+        sensor->SetDecimation(int(period / 10.0 + 0.5));
+    }
+    if (!periodSet)
+        return false;
+    if (GetType() == 1041 || GetType() == WirelessInterfaceType::Cart || GetType() == 1050)
+        m_driver->CustomSetByte(sensor->GetZeroOnStart() ? 1 : 0);
+    if (sensor->HasMode65() && period > 0.0 && !SendSpiRateCommand(channel, quint32(1.0 / period)))
+        return false;
+    if (GetType() != BusAdapter)
+        ReapplyRanges(channel, *sensor);
+    return true;
+}
+
+QuarvoTriggerState* BLEInterface::TriggerState() const
+{
+    return Hardware() ? dynamic_cast<QuarvoTriggerState*>(Hardware()->GetFrameMode()) : nullptr;
+}
+
+bool BLEInterface::SendSpiTriggerBlock(int channel, const std::array<quint8, SpiTriggerBlockBytes>& block)
+{
+    std::array<quint8, SpiTriggerBlockBytes + 1> command{};
+    command[0] = SpiTriggerCommand;
+    std::copy(block.begin(), block.end(), command.begin() + 1);
+    return m_driver->XferQuadrinSpiData(channel, command.data(), int(command.size()), nullptr, 0);
+}
+
+bool BLEInterface::SendSpiRateCommand(int channel, quint32 argument)
+{
+    std::array<quint8, 5> command{SpiRateCommand};
+    qToLittleEndian<quint32>(argument, command.data() + 1);
+    return m_driver->XferQuadrinSpiData(channel, command.data(), int(command.size()), nullptr, 0);
+}
+
+bool BLEInterface::SetupHardwareTrigger()
+{
+    QuarvoTriggerState* trigger = TriggerState();
+    if (trigger)
+        trigger->hardwareTriggerArmed = false;
+    bool anySupportsTrigger = false;
+    int triggerChannel = -1;
+    for (int channel = 0; channel < int(GetChannelList().size()); ++channel) {
+        const QuarvoSensor* sensor = SensorOn(channel);
+        if (!sensor || !sensor->SupportsTrigger())
+            continue;
+        anySupportsTrigger = true;
+        if (triggerChannel < 0 && trigger && trigger->triggerMeasurement &&
+            trigger->triggerMeasurement->GetSensor() == sensor)
+            triggerChannel = channel;
+    }
+    if (!anySupportsTrigger)
+        return true;
+    if (triggerChannel >= 0)
+        return ArmHardwareTrigger(triggerChannel, *trigger);
+    if (GetType() == BusAdapter)
+        return SendSpiTriggerBlock(0, SpiDisablingBlock);
+    const QuarvoSensor* first = SensorOn(0);
+    if (!first)
+        return true;
+    const double period = first->GetSampleRate(true);
+    const double postTime = trigger ? trigger->bufferTime2 : 0.0;
+    if (period > 0.0 && period < first->GetMaxBurstPeriod()) {
+        const int post = std::min(first->GetBurstSamples(), int(postTime / period));
+        return m_driver->SetTriggerMode(0, ImmediateTriggerMode, 0, 0, post, 0);
+    }
+    return m_driver->SetTriggerMode(0, NoTriggerMode, 0, 0, UntriggeredPostSamples, 0);
+}
+
+bool BLEInterface::ArmHardwareTrigger(int channel, QuarvoTriggerState& trigger)
+{
+    QuarvoSensor& sensor = *SensorOn(channel);
+    QuarvoMeasurement* measurement = trigger.triggerMeasurement;
+    double scale = 1.0;
+    double offset = 0.0;
+    if (const QuarvoMeasurementMacro* macro = measurement->GetMacro())
+        if (!macro->GetLinearChain(&scale, &offset)) {
+            scale = 1.0;
+            offset = 0.0;
+        }
+    const int mode = TriggerModeOf(trigger.frameMode, scale < 0.0);
+    const int level = int(scale * trigger.triggerLevel + offset);
+    const double period = sensor.GetSampleRate(true);
+    int pre = period > 0.0 ? int(trigger.bufferTime1 / period) : 0;
+    int post = period > 0.0 ? int(trigger.bufferTime2 / period) : 0;
+    const int most = sensor.GetBurstSamples();
+    if (most < pre) {
+        pre = most;
+        post = 0;
+    } else if (most < pre + post) {
+        post = most - pre;
+    }
+    const int index = CalibratableIndexOf(sensor, measurement);
+    if (GetType() == BusAdapter) {
+        if (index >= 0 && !m_driver->SetSamplePeriod(channel, TriggeredAdapterPeriodUs, 1, true))
+            return false;
+        std::array<quint8, SpiTriggerBlockBytes> block = SpiDisablingBlock;
+        if (index >= 0) {
+            const int edgeFlags = mode == ImmediateTriggerMode ? 0x90 : mode == RisingTriggerMode ? 0x30 : 0x10;
+            qToLittleEndian<qint16>(qint16(level), block.data());
+            qToLittleEndian<quint16>(quint16(pre), block.data() + 2);
+            qToLittleEndian<quint16>(quint16(post), block.data() + 4);
+            qToLittleEndian<quint16>(quint16((index & 0x0F) + edgeFlags), block.data() + 8);
+        }
+        if (!SendSpiTriggerBlock(channel, block))
+            return false;
+    } else {
+        if (!m_driver->SetTriggerMode(channel, mode, level, pre, post, index))
+            return false;
+        int major = 0;
+        int minor = 0;
+        m_driver->GetFirmwareVersion(major, minor, nullptr);
+    }
+    trigger.hardwareTriggerArmed = true;
+    return true;
+}
+
+int BLEInterface::TriggerModeOf(int edgeCode, bool negativeScale)
+{
+    int mode = ImmediateTriggerMode;
+    if (edgeCode == 2 || edgeCode == 4)
+        mode = RisingTriggerMode;
+    else if (edgeCode == 3 || edgeCode == 5)
+        mode = FallingTriggerMode;
+    if (negativeScale && mode != ImmediateTriggerMode)
+        mode = mode == RisingTriggerMode ? FallingTriggerMode : RisingTriggerMode;
+    return mode;
+}
+
+int BLEInterface::CalibratableIndexOf(const QuarvoSensor& sensor, const QuarvoMeasurement* measurement)
+{
+    // Calibratable: the measurement's value is a linear function of a raw
+    // sample, so a level in its units has a raw level.
+    int index = 0;
+    for (int i = 0; i < sensor.GetMeasurementCount(); ++i) {
+        const QuarvoMeasurement* candidate = sensor.GetMeasurementAt(i);
+        const QuarvoMeasurementMacro* macro = candidate->GetMacro();
+        double gain = 1.0;
+        double offset = 0.0;
+        if (!macro || !macro->GetLinearChain(&gain, &offset))
+            continue;
+        if (candidate == measurement)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+bool BLEInterface::StartSampling(quint32 startCode)
+{
+    const QuarvoInterfaceChannel* first = GetChannel(0);
+    if (first && first->GetOutput())
+        return true;
+    if (!m_driver || GetChannelList().empty())
+        return false;
+    if (m_meltTemp)
+        m_meltTemp->Restart();
+    int start = int(startCode);
+    if (m_driver->GetDevice() && m_syncOffset < 0) {
+        start = ImmediateStart;
+    } else if (start != ImmediateStart) {
+        if (const QuarvoSensor* sensor = SensorOn(0))
+            start = (start + int(sensor->GetTimeOffset() * 1000.0)) % StartTimeModulo;
+        if (m_syncOffset >= 0)
+            start = (start + m_syncOffset) % StartTimeModulo;
+    }
+    m_syncPending = false;
+    if (!m_anySensorActive)
+        return true;
+    const quint16 entry = quint16(start);
+    return m_driver->StartSampling(&entry, 1);
+}
+
+bool BLEInterface::StopSampling()
+{
+    if (!m_driver)
+        return false;
+    const bool stopped = m_driver->StopSampling();
+    QuarvoInterface::StopSampling();
+    return stopped;
+}
+
+void BLEInterface::PollForData()
+{
+    if (!m_driver)
+        return;
+    if (m_errorPending) {
+        RaiseHardwareError();
+        if (m_errorKind != HardwareSide && m_errorKind != DriverSide) {
+            qDebug() << "BLEInterface PollForData deleting driver due to error";
+            ResetInterface();
+        }
+        m_errorPending = false;
+        return;
+    }
+    RaisePendingDeviceEvents();
+    RunMeltTempProfile();
+    const quint32 now = IBLEDevice::NowMs();
+    if (qint32(now - m_nextKeepAliveTick) >= 0) {
+        m_nextKeepAliveTick = now + KeepAliveIntervalMs;
+        KeepAlive();
+    }
+    DeliverSamples();
+}
+
+void BLEInterface::DeliverSamples()
+{
+    QuarvoTriggerState* trigger = TriggerState();
+    const quint32 burstEnded = m_burstEnded.exchange(0);
+    for (int channel = 0; channel < int(GetChannelList().size()); ++channel) {
+        QuarvoSensor* sensor = SensorOn(channel);
+        if (!sensor)
+            continue;
+        if (channel < 32 && (burstEnded & (1u << channel)) != 0)
+            sensor->SetFrameDone(true);
+        const int sampleSize = sensor->GetSampleSize();
+        if (sampleSize <= 0)
+            continue;
+        const int received = m_driver->ReadSamples(channel, m_sampleBuffer->data(), SampleBufferBytes, sampleSize);
+        if (received <= 0)
+            continue;
+        const bool triggered = trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
+                               trigger->triggerMeasurement->GetSensor() == sensor;
+        if (triggered && GetType() == BusAdapter) {
+            if (!DeliverAdapterBurst(channel, *sensor, *trigger, received))
+                return;
+            continue;
+        }
+        if (triggered) {
+            Hardware()->FrameSamplingStarted.Raise(0);
+            trigger->triggered = true;
+            trigger->triggerTime = trigger->bufferTime1;
+        }
+        // Digital sensors decode here too until the digital adapter takes
+        // sample bytes.
+        sensor->DecodeSamples(m_sampleBuffer->data(), received, false);
+    }
+}
+
+bool BLEInterface::DeliverAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger, int received)
+{
+    const quint8* bytes = m_sampleBuffer->data();
+    const quint8* end = bytes + received;
+    // The burst follows the first byte that marks the trigger.
+    const quint8* marker = std::find_if(bytes, end, [](quint8 byte) { return (byte & 1) != 0; });
+    if (marker == end)
+        return true;
+    const quint8* burst = marker + 1;
+    const int burstBytes = int(end - burst);
+    trigger.triggered = true;
+    m_driver->StopSampling();
+    std::array<quint8, BurstPositionReplyBytes> position{};
+    const quint8 positionCommand = SpiBurstPositionCommand;
+    if (!m_driver->XferQuadrinSpiData(channel, &positionCommand, 1, position.data(), int(position.size())))
+        return false;
+    const qint64 triggerSample = qFromLittleEndian<quint32>(position.data() + 6);
+    const double period = sensor.GetSampleRate(true);
+    const int preSamples = period > 0.0 ? int(trigger.bufferTime1 / period) : 0;
+    const int postSamples = period > 0.0 ? int(trigger.bufferTime2 / period) : 0;
+    trigger.triggerTime = period * double(triggerSample - postSamples);
+    sensor.SetSampleIndex(int(triggerSample - (period > 0.0 ? int((trigger.bufferTime1 + trigger.bufferTime2) / period) : 0)));
+    const int count = std::min(preSamples + postSamples, sensor.GetBurstSamples());
+    const int expectedBytes = count * sensor.GetSampleSize();
+    std::array<quint8, 4> length{};
+    qToLittleEndian<quint16>(quint16(-expectedBytes), length.data());
+    qToLittleEndian<quint16>(quint16(expectedBytes), length.data() + 2);
+    const quint8 lengthCommand = SpiBurstLengthCommand;
+    if (!m_driver->XferQuadrinSpiData(channel, &lengthCommand, 1, length.data(), int(length.size())))
+        return false;
+    Hardware()->FrameSamplingStarted.Raise(0);
+    // The device's word may claim more than was read: decode no further
+    // than the bytes that came.
+    const int announced = qFromLittleEndian<quint16>(length.data() + 2);
+    sensor.DecodeSamples(burst, std::min({announced, burstBytes, SampleBufferBytes}), false);
+    sensor.SetFrameDone(true);
+    return true;
+}
+
+double BLEInterface::LimitSampleRate(const Drosk::ISensor* sensor, double period, bool triggered)
+{
+    const auto* own = dynamic_cast<const QuarvoSensor*>(sensor);
+    if (!own || !FindChannelOfSensor(own))
+        return 0.0;
+    if (triggered && own->SupportsTrigger()) {
+        if (TakesMicrosecondTriggeredPeriods(GetType())) {
+            int microseconds = std::max(int(period * 1'000'000.0 + 0.5), 10);
+            if (microseconds < 20 && GetType() == 1077 && GetChannelList().size() >= 2 &&
+                IsSensorActive(SensorOn(0)) && IsSensorActive(SensorOn(1)))
+                microseconds = 20;
+            return microseconds / 1'000'000.0;
+        }
+        const double fastest = own->GetMaxSampleRate(false, true);
+        const int units = int(std::max(fastest, period) * TriggeredUnitsPerSecond + 0.001);
+        const auto accepted = std::lower_bound(TriggeredPeriods.begin(), TriggeredPeriods.end(), units);
+        return accepted == TriggeredPeriods.end() ? 0.1 : *accepted / TriggeredUnitsPerSecond;
+    }
+    if (period == 0.0)
+        return 0.0;
+    double limited = GetType() == BusAdapter ? std::max(int(period * 1000.0 + 0.001) / 1000.0, 0.001)
+                                              : std::max(int(period * 20000.0 + 0.001) / 20000.0, 0.00005);
+    if (GetType() == 1047 && GetChannelList().size() >= 2 && limited < 0.001 && SensorOn(0)) {
+        const QuarvoSensor* first = SensorOn(0);
+        const bool rangedUp = first->GetMeasurementCount() > 0 && GetRangeIndex(0, 0) > 0;
+        if (IsSensorActive(SensorOn(1)) || rangedUp)
+            limited = 0.001;
+    }
+    return limited;
+}
+
+int BLEInterface::GetRangeIndex(int channel, int measurement) const
+{
+    const QuarvoSensor* sensor = SensorOn(channel);
+    if (!sensor || !sensor->SupportsRange() || measurement < 0 || measurement >= sensor->GetMeasurementCount())
+        return -1;
+    return sensor->GetMeasurementAt(measurement)->GetCurrentValueIndex();
+}
+
+bool BLEInterface::SetChannelRange(int channel, int measurement, int range)
+{
+    QuarvoSensor* sensor = SensorOn(channel);
+    if (range < 0 || !m_driver || !sensor || !sensor->SupportsRange() || measurement < 0 ||
+        measurement >= sensor->GetMeasurementCount())
+        return false;
+    QuarvoMeasurement* target = sensor->GetMeasurementAt(measurement);
+    QStringList labels;
+    QVector<double> values;
+    bool hasCustom = false;
+    if (target->GetValueList(labels, values, hasCustom) && range < values.size() &&
+        target->GetCurrentValueIndex() != range)
+        target->SetCurrentValue(values[range]);
+    const int code = (GetType() == 1032 || GetType() == 1035) ? (range != 0 ? 4 : 3) : range + 1;
+    return m_driver->SetRange(channel, measurement, code);
+}
+
+int BLEInterface::GetProbeState(const QuarvoSensor* sensor) const
+{
+    const QuarvoInterfaceChannel* channel = FindChannelOfSensor(sensor);
+    if (!m_driver || !channel)
+        return -1;
+    if (sensor->GetId() == StateReadSensor) {
+        std::array<quint8, StateReadBytes> reading{};
+        if (!m_driver->ReadOneSample(channel->GetIndex(), reading.data(), StateReadBytes))
+            return -1;
+        return (reading[4] >> 4) & 0x3;
+    }
+    return -1;
+}
+
+MacroSamplePair BLEInterface::ReadSingleValue(QuarvoMeasurement* measurement)
+{
+    QuarvoSensor* sensor = measurement ? dynamic_cast<QuarvoSensor*>(measurement->GetSensor()) : nullptr;
+    const QuarvoInterfaceChannel* channel = sensor ? FindChannelOfSensor(sensor) : nullptr;
+    if (!m_driver || !channel)
+        return {};
+    std::array<quint8, SingleReadingBytes> reading{};
+    const int size = std::min(sensor->GetSampleSize(), SingleReadingBytes);
+    bool read = false;
+    if (GetType() == BusAdapter) {
+        const quint8 command = SpiReadCommand;
+        read = m_driver->XferQuadrinSpiData(channel->GetIndex(), &command, 1, reading.data(), size);
+    } else {
+        read = m_driver->ReadOneSample(channel->GetIndex(), reading.data(), std::min(size, OneSampleBytes));
+    }
+    if (!read)
+        return {};
+    sensor->DecodeSamples(reading.data(), GetType() == BusAdapter ? size : std::min(size, OneSampleBytes), false);
+    const QuarvoMeasurementMacro* macro = measurement->GetMacro();
+    return macro ? macro->GetPair() : MacroSamplePair{};
+}
+
+std::vector<Drosk::ISensor*> BLEInterface::GetRateLinkedSensors(const Drosk::ISensor* sensor)
+{
+    std::vector<Drosk::ISensor*> linked;
+    const int channels = int(GetChannelList().size());
+    const auto sharesWith1057 = [](int id) { return id == 2501 || id == 2502 || id == 2504 || id == 2505 || id == 2082; };
+    switch (GetType()) {
+    case 1047:
+        if (channels >= 2 && IsSensorActive(SensorOn(0)) && IsSensorActive(SensorOn(1))) {
+            if (sensor == SensorOn(0))
+                linked.push_back(SensorOn(1));
+            else if (sensor == SensorOn(1))
+                linked.push_back(SensorOn(0));
+        }
+        break;
+    case 1056:
+    case 1050:
+    case 1077:
+    case WirelessInterfaceType::RequestedChannels:
+        for (int i = 0; i < channels; ++i) {
+            QuarvoSensor* other = SensorOn(i);
+            if (!other || other == sensor)
+                continue;
+            if (GetType() == WirelessInterfaceType::RequestedChannels &&
+                !(sensor && sharesWith1057(sensor->GetId()) && sharesWith1057(other->GetId())))
+                continue;
+            linked.push_back(other);
+        }
+        break;
+    default:
+        break;
+    }
+    return linked;
+}

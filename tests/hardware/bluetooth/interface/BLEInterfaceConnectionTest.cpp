@@ -1,0 +1,270 @@
+#include "hardware/bluetooth/interface/WirelessInterfaceRig.h"
+
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+
+#include <QtXml/QDomDocument>
+
+namespace WirelessInterfaceTest {
+namespace {
+
+using BleProtocolTest::Bytes;
+
+std::vector<int> Codes(const std::vector<Sim::SimulatedWirelessSensor::Command>& commands)
+{
+    std::vector<int> codes;
+    for (const auto& command : commands)
+        codes.push_back(command.code);
+    return codes;
+}
+
+class BLEInterfaceConnectionTest : public WirelessInterfaceRig {};
+
+TEST_F(BLEInterfaceConnectionTest, ConstructionTakesLoggingSupportAndRequestedIdsFromTheDatasheet)
+{
+    BLEInterface& made = Make(1025);
+    EXPECT_TRUE(made.SupportsLogging());
+    EXPECT_EQ(made.RequestedSensorId(0), 30);
+    EXPECT_EQ(made.RequestedSensorId(1), 0);
+    EXPECT_FALSE(made.IsConnected());
+    EXPECT_TRUE(made.IsInUse());
+}
+
+TEST_F(BLEInterfaceConnectionTest, ConnectingAsksBatteryNameAndLogStatusAndTakesTheNameCutToSevenCharacters)
+{
+    BLEInterface& made = Make(1025);
+    TestSupport::LogCapture capture;
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    const std::vector<int> codes = Codes(NewCommands());
+    const std::vector<int> expectedStart = {SensorCommand::RequestBatteryInfo, SensorCommand::ReadDeviceName};
+    ASSERT_GE(codes.size(), 4u);
+    EXPECT_EQ(std::vector<int>(codes.begin() + 1, codes.begin() + 3), expectedStart);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), SensorCommand::LogStatus), codes.end());
+    EXPECT_EQ(codes.back(), SensorCommand::ReadDeviceName);
+    EXPECT_EQ(made.GetDeviceName(), QStringLiteral("TempSen"));
+    EXPECT_EQ(heard.log, QStringList{QStringLiteral("InterfaceUpdated")});
+    EXPECT_TRUE(capture.Contains(QStringLiteral("BLEInterface successfully connected to Thermo1")));
+    EXPECT_TRUE(made.GetLastTimeSync().isValid());
+}
+
+TEST_F(BLEInterfaceConnectionTest, TheFirstPollAnnouncesTheInterfaceThenItsSensorsAndTheBattery)
+{
+    sensor.SetBattery(3700, 80, 2);
+    BLEInterface& made = Make(1025);
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    heard.log.clear();
+    TestSupport::LogCapture capture;
+    made.PollForConnections();
+    EXPECT_TRUE(capture.Contains(QStringLiteral("QuarvoBLEInterface: Connection succeeded")));
+    EXPECT_EQ(heard.log, (QStringList{QStringLiteral("InterfaceConnected"), QStringLiteral("SensorConnected 30"),
+                                      QStringLiteral("Battery 1")}));
+    bool charging = false;
+    bool full = false;
+    EXPECT_EQ(made.GetBatteryLevel(charging, full), 80);
+    EXPECT_TRUE(made.IsBatteryLow());
+}
+
+TEST_F(BLEInterfaceConnectionTest, LoggedDataRaisesTheHarvestQuestionBeforeAnySensorAndNoDisconnects)
+{
+    SetLogStatus(true, 100);
+    heard.connectAnswer = false;
+    BLEInterface& made = Make(1025);
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    heard.log.clear();
+    made.PollForConnections();
+    ASSERT_FALSE(heard.log.isEmpty());
+    EXPECT_EQ(heard.log.first(), QStringLiteral("ConnectAndHarvestDataQuery"));
+    EXPECT_FALSE(heard.log.contains(QStringLiteral("SensorConnected 30")));
+    EXPECT_FALSE(made.IsConnected());
+    EXPECT_EQ(made.GetChannel(0)->GetSensor(), nullptr);
+}
+
+TEST_F(BLEInterfaceConnectionTest, LoggedDataAnsweredYesConnectsAsUsual)
+{
+    SetLogStatus(true, 100);
+    BLEInterface& made = Make(1025);
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    heard.log.clear();
+    made.PollForConnections();
+    EXPECT_EQ(heard.log.mid(0, 3), (QStringList{QStringLiteral("ConnectAndHarvestDataQuery"),
+                                                QStringLiteral("InterfaceConnected"),
+                                                QStringLiteral("SensorConnected 30")}));
+    EXPECT_TRUE(made.IsConnected());
+}
+
+TEST_F(BLEInterfaceConnectionTest, AFailedTransportConnectInThePollDropsTheDriver)
+{
+    BLEInterface& made = Make(1025);
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    link.refuseConnection = true;
+    TestSupport::LogCapture capture;
+    made.PollForConnections();
+    EXPECT_TRUE(capture.Contains(QStringLiteral("QuarvoBLEInterface: Connection failed")));
+    EXPECT_FALSE(made.IsConnected());
+}
+
+TEST_F(BLEInterfaceConnectionTest, AnUnknownDeviceLeavesTheInterfaceWithoutDriver)
+{
+    BLEInterface& made = Make(1025);
+    EXPECT_FALSE(made.ConnectToHardware(QStringLiteral("Nobody")));
+    EXPECT_FALSE(made.IsConnected());
+    EXPECT_FALSE(made.IsInUse());
+}
+
+TEST_F(BLEInterfaceConnectionTest, AnEmptyNameDisconnectsAndClearsOnlyTheFirstThreeRequestedIds)
+{
+    BLEInterface& made = Make(1057);
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    EXPECT_FALSE(made.ConnectToHardware(QString()));
+    EXPECT_FALSE(made.IsConnected());
+    EXPECT_EQ(made.RequestedSensorId(0), 0);
+    EXPECT_EQ(made.RequestedSensorId(1), 0);
+    EXPECT_EQ(made.RequestedSensorId(2), 0);
+    EXPECT_EQ(made.RequestedSensorId(3), 60);
+}
+
+TEST_F(BLEInterfaceConnectionTest, ARequestedDisconnectHappensInTheNextConnectionPoll)
+{
+    BLEInterface& made = Connected(1025);
+    made.RequestDisconnect();
+    EXPECT_TRUE(made.IsConnected());
+    made.PollForConnections();
+    EXPECT_FALSE(made.IsConnected());
+}
+
+// Which poll keeps the driver for which error kind.
+struct ErrorCase {
+    const char* name;
+    bool dataPoll;
+    int deviceErrorCode;
+    int expectedKind;
+    bool driverKept;
+};
+
+class BLEInterfaceErrorTest : public WirelessInterfaceRig, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(BLEInterfaceErrorTest, TheNextPollRaisesTheErrorAndKeepsOrDropsTheDriver)
+{
+    const ErrorCase& tested = GetParam();
+    BLEInterface& made = Connected(1025);
+    made.OnDeviceError(0, tested.deviceErrorCode);
+    if (tested.dataPoll)
+        made.PollForData();
+    else
+        made.PollForConnections();
+    EXPECT_EQ(heard.log, QStringList{QStringLiteral("HardwareError %1 1025").arg(tested.expectedKind)});
+    EXPECT_EQ(made.IsConnected(), tested.driverKept);
+    EXPECT_EQ(made.GetErrorCode(), tested.expectedKind);
+    heard.log.clear();
+    made.PollForConnections();
+    EXPECT_FALSE(heard.log.contains(QStringLiteral("HardwareError %1 1025").arg(tested.expectedKind)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BLEInterfaceErrorTest,
+                         ::testing::Values(ErrorCase{"HardwareSideInDataPoll", true, 5, 2, true},
+                                           ErrorCase{"HardwareSideInConnectionPoll", false, 5, 2, false},
+                                           ErrorCase{"DriverSideInDataPoll", true, 3, 3, true},
+                                           ErrorCase{"DriverSideInConnectionPoll", false, 3, 3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BLEInterfaceConnectionTest, InterfaceErrorCodesMapToTheirKinds)
+{
+    BLEInterface& made = Make(1025);
+    made.OnInterfaceError(0x1E240);
+    EXPECT_EQ(made.GetErrorCode(), 6);
+    made.OnInterfaceError(1);
+    EXPECT_EQ(made.GetErrorCode(), 1);
+    made.OnInterfaceError(7);
+    EXPECT_EQ(made.GetErrorCode(), 2);
+}
+
+TEST_F(BLEInterfaceConnectionTest, AZeroIdWhilePendingIsIgnoredAndTheRequestedIdRaisesOneSensorEvent)
+{
+    BLEInterface& made = Connected(1057);
+    ASSERT_NE(made.AddSensor({made.GetChannel(1)}, 11, true, false), nullptr);
+    heard.log.clear();
+    made.OnSensorID(1, 0);
+    EXPECT_EQ(made.RequestedSensorId(1), 11);
+    made.OnSensorID(1, 11);
+    made.PollForConnections();
+    EXPECT_EQ(heard.log.filter(QStringLiteral("SensorConnected")), QStringList{QStringLiteral("SensorConnected 11")});
+    heard.log.clear();
+    made.PollForConnections();
+    EXPECT_TRUE(heard.log.filter(QStringLiteral("SensorConnected")).isEmpty());
+}
+
+TEST_F(BLEInterfaceConnectionTest, AReportedIdAttachesItsSensorInTheNextPoll)
+{
+    BLEInterface& made = Connected(1025);
+    made.OnSensorID(1, 10);
+    made.PollForConnections();
+    ASSERT_NE(made.GetChannel(1)->GetSensor(), nullptr);
+    EXPECT_EQ(made.GetChannel(1)->GetSensor()->GetId(), 10);
+}
+
+TEST_F(BLEInterfaceConnectionTest, TheDataPollKeepsTheLinkAliveEveryFifteenSeconds)
+{
+    BLEInterface& made = Connected(1025);
+    made.PollForData();
+    made.PollForData();
+    EXPECT_EQ(Codes(NewCommands()), std::vector<int>{SensorCommand::Nop});
+    clock.AdvanceMilliseconds(14'000);
+    made.PollForData();
+    EXPECT_TRUE(NewCommands().empty());
+    clock.AdvanceMilliseconds(1'000);
+    made.PollForData();
+    EXPECT_EQ(Codes(NewCommands()), std::vector<int>{SensorCommand::Nop});
+}
+
+TEST_F(BLEInterfaceConnectionTest, SyncTimeAsksForTwoHundredEventsAndIsBusyUntilTheDeviceIsDone)
+{
+    BLEInterface& made = Make(1025);
+    EXPECT_FALSE(made.SyncTime());
+    Connected(1025);
+    EXPECT_TRUE(wireless->SyncTime());
+    const auto commands = NewCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].code, SensorCommand::SendSyncEvents);
+    EXPECT_EQ(commands[0].payload, Bytes({200, 0x18, 0x79, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(wireless->IsTimeSyncBusy());
+    wireless->OnTimeSync();
+    EXPECT_FALSE(wireless->IsTimeSyncBusy());
+}
+
+TEST_F(BLEInterfaceConnectionTest, SerialNumberAndLinkStatisticsComeFromTheConnectionInfo)
+{
+    BLEInterface& made = Make(1025);
+    EXPECT_EQ(made.GetSerialNumber(), QString());
+    Connected(1025);
+    sensor.SetConnectionInfo(Bytes({1, 7, 0, 0, 20, 23, 40, 0, 0x10, 0x27}));
+    EXPECT_EQ(wireless->GetSerialNumber(), QStringLiteral("000-007"));
+    EXPECT_EQ(wireless->GetConnectionInfoText(), QStringLiteral("tx/rx=20/23 interval=50ms heap=10000"));
+    sensor.SetConnectionInfo(Bytes({1, 0x39, 0x30, 0}));
+    EXPECT_EQ(wireless->GetSerialNumber(), QStringLiteral("012-345"));
+}
+
+TEST_F(BLEInterfaceConnectionTest, SettingsKeepTheVirtualDeviceNameAndTheRequestedIds)
+{
+    BLEInterface& made = Make(1025);
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("Interface"));
+    element.setAttribute(QStringLiteral("VirtualDeviceName"), QStringLiteral("xDemo"));
+    made.LoadSettings(element);
+    EXPECT_TRUE(made.IsVirtualDevice());
+    QDomElement saved = document.createElement(QStringLiteral("Interface"));
+    made.SaveSettings(saved);
+    EXPECT_EQ(saved.attribute(QStringLiteral("VirtualDeviceName")), QStringLiteral("xDemo"));
+
+    QDomElement channel = document.createElement(QStringLiteral("Channel"));
+    channel.setAttribute(QStringLiteral("RequestedID"), 40);
+    made.LoadChannelSettings(5, channel);
+    EXPECT_EQ(made.RequestedSensorId(5), 40);
+    QDomElement savedChannel = document.createElement(QStringLiteral("Channel"));
+    made.SaveChannelSettings(5, savedChannel);
+    EXPECT_EQ(savedChannel.attribute(QStringLiteral("RequestedID")), QStringLiteral("40"));
+    QDomElement emptyChannel = document.createElement(QStringLiteral("Channel"));
+    made.SaveChannelSettings(1, emptyChannel);
+    EXPECT_FALSE(emptyChannel.hasAttribute(QStringLiteral("RequestedID")));
+}
+
+}  // namespace
+}  // namespace WirelessInterfaceTest

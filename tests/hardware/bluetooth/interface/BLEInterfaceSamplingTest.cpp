@@ -1,0 +1,248 @@
+#include "hardware/bluetooth/interface/WirelessInterfaceRig.h"
+
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+
+#include <QtCore/QtEndian>
+
+namespace WirelessInterfaceTest {
+namespace {
+
+using BleProtocolTest::Bytes;
+using Command = Sim::SimulatedWirelessSensor::Command;
+
+quint32 PeriodOf(const Command& command)
+{
+    return command.payload.size() >= 4 ? qFromLittleEndian<quint32>(command.payload.data()) : 0;
+}
+
+class BLEInterfaceSamplingTest : public WirelessInterfaceRig {
+protected:
+    // A connected 1025 whose channel 1 carries a sensor of the id.
+    QuarvoSensor* SecondSensor(BLEInterface& made, int sensorId)
+    {
+        made.OnSensorID(1, sensorId);
+        made.PollForConnections();
+        NewCommands();
+        return made.GetChannel(1)->GetSensor();
+    }
+};
+
+TEST_F(BLEInterfaceSamplingTest, PreparingSetsEachActiveSensorsPeriodAndSwitchesTheIdleChannelsOff)
+{
+    BLEInterface& made = Connected(1025);
+    QuarvoSensor* counter = made.GetChannel(0)->GetSensor();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_EQ(counter->SetSampleRate(0.05), 0);
+    ASSERT_TRUE(made.PrepareSampling());
+    // Channel 1, of kind 3 and without a sensor, is switched off as well.
+    const std::vector<Command> periods = WithCode(NewCommands(), SensorCommand::SetSamplePeriod);
+    ASSERT_EQ(periods.size(), 2u);
+    EXPECT_EQ(periods[0].service, 1);
+    EXPECT_EQ(PeriodOf(periods[0]), 50'000u);
+    EXPECT_EQ(periods[0].payload[4], counter->GetSampleSize());
+    EXPECT_EQ(periods[1].service, 2);
+    EXPECT_EQ(PeriodOf(periods[1]), 0u);
+
+    counter->SetTurnedOn(false);
+    ASSERT_TRUE(made.PrepareSampling());
+    const std::vector<Command> off = WithCode(NewCommands(), SensorCommand::SetSamplePeriod);
+    ASSERT_EQ(off.size(), 2u);
+    EXPECT_EQ(PeriodOf(off[0]), 0u);
+}
+
+TEST_F(BLEInterfaceSamplingTest, ASlowPeriodBeyondAnHourOfSlowestPeriodIsSampledEveryTenSeconds)
+{
+    BLEInterface& made = Connected(1025);
+    QuarvoSensor* fast = SecondSensor(made, 40);
+    ASSERT_NE(fast, nullptr);
+    made.GetChannel(0)->GetSensor()->SetTurnedOn(false);
+    ASSERT_EQ(fast->SetSampleRate(120.0), 0);
+    ASSERT_TRUE(made.PrepareSampling());
+    const std::vector<Command> periods = WithCode(NewCommands(), SensorCommand::SetSamplePeriod);
+    ASSERT_EQ(periods.size(), 2u);
+    EXPECT_EQ(periods[1].service, 2);
+    EXPECT_EQ(PeriodOf(periods[1]), 10'000'000u);
+}
+
+TEST_F(BLEInterfaceSamplingTest, AFailedPeriodCommandFailsThePreparation)
+{
+    BLEInterface& made = Connected(1025);
+    link.refuseWrites = true;
+    EXPECT_FALSE(made.PrepareSampling());
+}
+
+TEST_F(BLEInterfaceSamplingTest, WithoutASyncOffsetSamplingStartsAtOnce)
+{
+    BLEInterface& made = Connected(1025);
+    ASSERT_TRUE(made.PrepareSampling());
+    NewCommands();
+    ASSERT_TRUE(made.StartSampling(100));
+    const std::vector<Command> starts = WithCode(NewCommands(), SensorCommand::StartSampling);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].payload, Bytes({0xFE, 0xFF}));
+}
+
+TEST_F(BLEInterfaceSamplingTest, TheStartTimeIsOffsetByTheSyncOffsetModulo2048)
+{
+    sensor.SetSyncOffsets(std::vector<int>(200, 30));
+    BLEInterface& made = Connected(1025);
+    ASSERT_TRUE(made.SyncTime());
+    sensor.WaitUntilIdle();
+    ASSERT_GE(made.GetBLEDriver()->GetTimeOffset(), 0);
+    const int offset = made.GetBLEDriver()->GetTimeOffset();
+    ASSERT_TRUE(made.PrepareSampling());
+    NewCommands();
+    ASSERT_TRUE(made.StartSampling(2040));
+    const std::vector<Command> starts = WithCode(NewCommands(), SensorCommand::StartSampling);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(starts[0].payload.data()), quint16((2040 + offset) % 2048));
+    EXPECT_FALSE(made.IsTimeSyncBusy());
+}
+
+TEST_F(BLEInterfaceSamplingTest, NoActiveSensorSendsNothingAndAnswersTrue)
+{
+    BLEInterface& made = Connected(1025);
+    made.GetChannel(0)->GetSensor()->SetTurnedOn(false);
+    ASSERT_TRUE(made.PrepareSampling());
+    NewCommands();
+    EXPECT_TRUE(made.StartSampling(0xFFFE));
+    EXPECT_TRUE(WithCode(NewCommands(), SensorCommand::StartSampling).empty());
+}
+
+TEST_F(BLEInterfaceSamplingTest, TheDataPollDeliversStreamedSamplesIntoTheSensorsMeasurement)
+{
+    BLEInterface& made = Connected(1025);
+    QuarvoSensor* counter = made.GetChannel(0)->GetSensor();
+    VirtualInterfaceTestSupport::DeliveryRecorder recorder;
+    recorder.Follow(*counter->FindMeasurementById(0));
+    ASSERT_TRUE(made.PrepareSampling());
+    ASSERT_TRUE(made.StartSampling(0xFFFE));
+    sensor.WaitUntilIdle();
+    ASSERT_EQ(counter->GetSampleSize(), 4);
+    sensor.StreamSamples(0, Bytes({0x10, 0, 0x11, 0, 0x20, 0, 0x21, 0, 0x30, 0, 0x31, 0}), 4);
+    sensor.WaitUntilIdle();
+    made.PollForData();
+    ASSERT_EQ(recorder.values.size(), 3u);
+    EXPECT_LT(recorder.values[0], recorder.values[1]);
+    EXPECT_LT(recorder.values[1], recorder.values[2]);
+    made.PollForData();
+    EXPECT_EQ(recorder.values.size(), 3u);
+    EXPECT_TRUE(made.StopSampling());
+    EXPECT_EQ(WithCode(NewCommands(), SensorCommand::StopSampling).size(), 1u);
+}
+
+// Periods a device accepts.
+struct LimitCase {
+    const char* name;
+    int type;
+    double period;
+    bool triggered;
+    double expected;
+};
+
+class BLEInterfaceLimitTest : public WirelessInterfaceRig, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(BLEInterfaceLimitTest, TheNearestAcceptedPeriod)
+{
+    const LimitCase& tested = GetParam();
+    BLEInterface& made = Make(tested.type);
+    QuarvoSensor* fast = made.AddSensorToChannel(made.GetChannel(0), 40, false);
+    ASSERT_NE(fast, nullptr);
+    EXPECT_NEAR(made.LimitSampleRate(fast, tested.period, tested.triggered), tested.expected, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BLEInterfaceLimitTest,
+    ::testing::Values(LimitCase{"TriggeredBelowFourMicroseconds", 1025, 3e-6, true, 4e-6},
+                      LimitCase{"TriggeredAboveTheTable", 1025, 0.15, true, 0.1},
+                      LimitCase{"TriggeredBetweenEntries", 1025, 3.3e-5, true, 4e-5},
+                      LimitCase{"MicrosecondTypeRounds", 1051, 12.4e-6, true, 12e-6},
+                      LimitCase{"MicrosecondTypeFloor", 1051, 3e-6, true, 10e-6},
+                      LimitCase{"AdapterRoundsDownToMilliseconds", 1024, 0.0027, false, 0.002},
+                      LimitCase{"AdapterFloor", 1024, 0.0004, false, 0.001},
+                      LimitCase{"AdapterZeroStays", 1024, 0.0, false, 0.0},
+                      LimitCase{"OthersInFiftyMicrosecondSteps", 1025, 0.00012, false, 0.0001},
+                      LimitCase{"OthersFloor", 1025, 0.00001, false, 0.00005}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BLEInterfaceSamplingTest, ASensorOfAnotherInterfaceIsNotLimitedHere)
+{
+    BLEInterface& made = Make(1025);
+    QuarvoSensor stranger(40);
+    EXPECT_EQ(made.LimitSampleRate(&stranger, 0.01, false), 0.0);
+}
+
+TEST_F(BLEInterfaceSamplingTest, RangesAndProbeStatesNeedADriverAndARangedSensor)
+{
+    BLEInterface& made = Make(1025);
+    EXPECT_FALSE(made.SetChannelRange(0, 0, 1));
+    EXPECT_EQ(made.GetRangeIndex(0, 0), -1);
+    Connected(1025);
+    EXPECT_FALSE(wireless->SetChannelRange(0, 0, -1));
+    EXPECT_FALSE(wireless->SetChannelRange(0, 0, 1));
+    EXPECT_EQ(wireless->GetProbeState(wireless->GetChannel(0)->GetSensor()), -1);
+    EXPECT_EQ(wireless->GetProbeState(nullptr), -1);
+}
+
+}  // namespace
+}  // namespace WirelessInterfaceTest
+
+namespace WirelessInterfaceTest {
+namespace {
+
+TEST_F(BLEInterfaceSamplingTest, AReadingNowAsksOneSampleAndDecodesIt)
+{
+    BLEInterface& made = Make(1025);
+    EXPECT_EQ(made.ReadSingleValue(nullptr).value, 0.0);
+    Connected(1025);
+    QuarvoSensor* counter = wireless->GetChannel(0)->GetSensor();
+    ASSERT_NE(counter, nullptr);
+    NewCommands();
+    const MacroSamplePair reading = wireless->ReadSingleValue(counter->FindMeasurementById(0));
+    const std::vector<Command> reads = WithCode(NewCommands(), SensorCommand::ReadOneSample);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].service, 1);
+    // The simulated sensor answers 1, 2, 3, 4: a non-zero raw word, decoded.
+    EXPECT_GT(reading.value, 0.0);
+    link.refuseWrites = true;
+    EXPECT_EQ(wireless->ReadSingleValue(counter->FindMeasurementById(0)).value, 0.0);
+}
+
+TEST_F(BLEInterfaceSamplingTest, OnlyTheThreeChannelDevicesOwnSensorsShareTheirRate)
+{
+    BLEInterface& made = Make(1057);
+    QuarvoSensor* first = made.AddSensorToChannel(made.GetChannel(0), 30, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(made.GetRateLinkedSensors(first).empty());
+    BLEInterface& other = Make(1025);
+    EXPECT_TRUE(other.GetRateLinkedSensors(nullptr).empty());
+}
+
+}  // namespace
+}  // namespace WirelessInterfaceTest
+
+namespace WirelessInterfaceTest {
+namespace {
+
+TEST_F(BLEInterfaceSamplingTest, ABusSensorWithTheRateCommandIsZeroedAndToldItsRate)
+{
+    sensor.SetSensorIds({41});
+    BLEInterface& made = Make(1024);
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    made.PollForConnections();
+    ASSERT_NE(made.GetChannel(0)->GetSensor(), nullptr);
+    NewCommands();
+    ASSERT_TRUE(made.PrepareSampling());
+    const std::vector<Command> commands = NewCommands();
+    const std::vector<Command> spi = WithCode(commands, SensorCommand::XferQdrSpiData);
+    ASSERT_GE(spi.size(), 2u);
+    EXPECT_EQ(spi[0].payload, Bytes({0, 0x41, 5, 0, 0, 0}));
+    EXPECT_EQ(spi[1].payload, Bytes({0, 0x41, 100, 0, 0, 0}));
+    EXPECT_EQ(WithCode(commands, SensorCommand::SetSampleSize).size(), 1u);
+    link.refuseWrites = true;
+    EXPECT_FALSE(made.PrepareSampling());
+}
+
+}  // namespace
+}  // namespace WirelessInterfaceTest
