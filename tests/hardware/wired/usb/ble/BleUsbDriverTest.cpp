@@ -44,7 +44,7 @@ protected:
     std::list<RadioDevice> devices;
     NamedDeviceScanner scanner{BLEScanners::WindowsStandIn()};
     NamedDeviceScanner dongle{BLEScanners::DongleStandIn()};
-    LogCapture log;
+    TestSupport::LogCapture log;
 };
 
 TEST_F(BleUsbDriverTest, OpenTakesTheProductFromTheName)
