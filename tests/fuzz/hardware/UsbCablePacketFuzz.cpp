@@ -1,0 +1,110 @@
+// What a wireless sensor sends up its USB cable is outside input: the bytes
+// are cut into bulk IN transfers that the cable device reads and hands to a
+// protocol driver while commands run. A transfer may claim more bytes than
+// the read asked for. A ticker moves the simulated clock on, so commands
+// nobody answers time out.
+//
+// Input: records [claimed length][length][bytes].
+#include "hardware/bluetooth/QuarvoBLEDriver.h"
+#include "hardware/bluetooth/transport/USBBLEDevice.h"
+#include "hardware/wired/usb/UsbDriver.h"
+
+#include "fuzz/support/FuzzEnvironment.h"
+#include "platform/clock/SimulatedClock.h"
+
+#include <QtCore/QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A cable whose IN pipe gives the records, then blocks until aborted.
+class RecordedCable final : public UsbDriver {
+public:
+    RecordedCable(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    int GetProductId() const override { return 1034; }
+    bool VendorRequestOut(std::uint8_t, std::uint16_t, std::uint16_t, const void*, int) override { return true; }
+    bool ResetPipe(std::uint8_t) override { return true; }
+    bool WritePipe(std::uint8_t endpoint, const void* data, int length, int* actual) override
+    {
+        if (endpoint != USBBLEDevice::OutEndpoint || data == nullptr || length < 2 ||
+            length > USBBLEDevice::PacketSize)
+            std::abort();
+        *actual = length;
+        return true;
+    }
+    bool ReadPipe(std::uint8_t, void* buffer, int length, int* actual) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_offset + 2 > m_size) {
+            m_aborted.wait(lock, [this] { return m_abort; });
+            return false;
+        }
+        const int claimed = m_data[m_offset];
+        const std::size_t count =
+            std::min<std::size_t>({m_data[m_offset + 1], m_size - m_offset - 2, std::size_t(length)});
+        std::memcpy(buffer, m_data + m_offset + 2, count);
+        m_offset += 2 + count;
+        *actual = claimed;
+        return true;
+    }
+    bool AbortPipe(std::uint8_t) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_abort = true;
+        m_aborted.notify_all();
+        return true;
+    }
+    bool Drained()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_offset + 2 > m_size;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_aborted;
+    bool m_abort = false;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_offset = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzSupport::EnsureEnvironment();
+    Platform::SimulatedClock clock;
+    std::atomic<bool> stop{false};
+    std::thread ticker([&] {
+        while (!stop.load()) {
+            clock.AdvanceToEarliestDeadline();
+            QThread::usleep(500);
+        }
+    });
+    {
+        RecordedCable cable(data, size);
+        QuarvoBLEDriver driver;
+        driver.AttachUsbDriver(&cable, true);
+        BLEConnectionInfo info;
+        driver.GetConnectionInfo(info);
+        quint8 buffer[32] = {};
+        driver.UsbVendorRequestIn(0x21, 0, 0, buffer, int(sizeof buffer), nullptr);
+        driver.ReadSamples(0, buffer, int(sizeof buffer), 2);
+        // The reader takes the rest at its own pace; bounded, so an input
+        // it stops reading cannot hang the run.
+        for (int turn = 0; turn < 1000 && !cable.Drained(); ++turn)
+            QThread::usleep(100);
+        driver.AttachUsbDriver(nullptr, false);
+    }
+    stop = true;
+    ticker.join();
+    return 0;
+}

@@ -1,0 +1,99 @@
+// The tunnelled USB packets a wireless sensor sends are outside input: the
+// bytes are cut into notifications and fed to a protocol driver while it
+// runs IN and OUT vendor requests into buffers of exactly their length.
+// Each packet the driver writes is answered by the next notification; a
+// ticker moves the simulated clock on, so requests nobody completes time out.
+//
+// Input: records [selector][length][bytes]. Selector bit 0 makes byte 0 an
+// IN data packet (0x53), bit 1 a STATUS (0x54), neither leaves it as given
+// (the packet-size negotiation reads those); bits 2..4 are the service.
+#include "hardware/bluetooth/QuarvoBLEDriver.h"
+
+#include "fuzz/support/FuzzEnvironment.h"
+#include "platform/clock/SimulatedClock.h"
+
+#include <QtCore/QThread>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class RecordedTunnelDevice final : public IBLEDevice {
+public:
+    RecordedTunnelDevice(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    bool SendData(quint32, const quint8* bytes, int length, bool) override
+    {
+        if (length <= 0 || bytes == nullptr || length > 140)
+            std::abort();
+        // A RESEND written from inside a delivered STATUS is answered after
+        // it, not from inside it.
+        ++m_owed;
+        if (m_delivering)
+            return true;
+        m_delivering = true;
+        for (; m_owed > 0; --m_owed)
+            DeliverNext();
+        m_delivering = false;
+        return true;
+    }
+
+    // All on the driver's calling thread: the device answers synchronously.
+    bool DeliverNext()
+    {
+        if (m_offset + 2 > m_size)
+            return false;
+        const quint8 selector = m_data[m_offset];
+        const std::size_t length = std::min<std::size_t>(m_data[m_offset + 1], m_size - m_offset - 2);
+        std::vector<quint8> packet(m_data + m_offset + 2, m_data + m_offset + 2 + length);
+        m_offset += 2 + length;
+        if (!packet.empty() && (selector & 3) != 0)
+            packet[0] = (selector & 1) ? 0x53 : 0x54;
+        const quint32 id = 0x4A000003u | quint32((selector >> 2) & 7) << 8;
+        RaiseDataReceived(id, packet.empty() ? nullptr : packet.data(), int(packet.size()));
+        return true;
+    }
+
+private:
+    int m_owed = 0;
+    bool m_delivering = false;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_offset = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzSupport::EnsureEnvironment();
+    Platform::SimulatedClock clock;
+    std::atomic<bool> stop{false};
+    std::thread ticker([&] {
+        while (!stop.load()) {
+            clock.AdvanceToEarliestDeadline();
+            QThread::usleep(500);
+        }
+    });
+    {
+        RecordedTunnelDevice device(data, size);
+        QuarvoBLEDriver driver;
+        driver.AttachDevice(&device);
+        for (int length : {40, 0, 300, 5000}) {
+            std::vector<quint8> buffer(static_cast<size_t>(length));
+            int actual = -1;
+            driver.UsbVendorRequestIn(0x21, 1, 2, buffer.empty() ? nullptr : buffer.data(), length, &actual);
+            if (actual < 0 || actual > length)
+                std::abort();
+            driver.UsbVendorRequestOut(0x22, 3, 4, buffer.empty() ? nullptr : buffer.data(), length);
+        }
+        while (device.DeliverNext()) {
+        }
+    }
+    stop = true;
+    ticker.join();
+    return 0;
+}
