@@ -10,16 +10,14 @@
 #include "hardware/wired/usb/UsbDriver.h"
 
 #include "fuzz/support/FuzzEnvironment.h"
-#include "platform/clock/SimulatedClock.h"
+#include "fuzz/support/ClockTicker.h"
 
 #include <QtCore/QThread>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -81,14 +79,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::EnsureEnvironment();
-    Platform::SimulatedClock clock;
-    std::atomic<bool> stop{false};
-    std::thread ticker([&] {
-        while (!stop.load()) {
-            clock.AdvanceToEarliestDeadline();
-            QThread::usleep(500);
-        }
-    });
+    FuzzSupport::ClockTicker ticker;
     {
         RecordedCable cable(data, size);
         QuarvoBLEDriver driver;
@@ -104,7 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QThread::usleep(100);
         driver.AttachUsbDriver(nullptr, false);
     }
-    stop = true;
-    ticker.join();
     return 0;
 }

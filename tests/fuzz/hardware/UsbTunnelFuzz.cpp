@@ -10,13 +10,10 @@
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
 
 #include "fuzz/support/FuzzEnvironment.h"
-#include "platform/clock/SimulatedClock.h"
+#include "fuzz/support/ClockTicker.h"
 
-#include <QtCore/QThread>
 
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -70,14 +67,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::EnsureEnvironment();
-    Platform::SimulatedClock clock;
-    std::atomic<bool> stop{false};
-    std::thread ticker([&] {
-        while (!stop.load()) {
-            clock.AdvanceToEarliestDeadline();
-            QThread::usleep(500);
-        }
-    });
+    FuzzSupport::ClockTicker ticker;
     {
         RecordedTunnelDevice device(data, size);
         QuarvoBLEDriver driver;
@@ -93,7 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (device.DeliverNext()) {
         }
     }
-    stop = true;
-    ticker.join();
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <mutex>
 
+#include "hardware/bluetooth/protocol/SensorCommands.h"
+
 // The host end of USB vendor requests carried over the sensor protocol to a
 // device's USB function: a SETUP packet with the eight setup bytes, data
 // packets of at most 18 bytes each way, and a STATUS packet that ends the
@@ -24,11 +26,9 @@ public:
     // it did not go out.
     using PacketWriter = std::function<bool(const quint8* packet, int length)>;
 
-    static constexpr quint8 SetupPacket = 0x51;
-    static constexpr quint8 OutPacket = 0x52;
-    static constexpr quint8 InPacket = 0x53;
-    static constexpr quint8 StatusPacket = 0x54;
-    static constexpr quint8 ResendPacket = 0x55;
+    static constexpr quint8 SetupPacket = SensorCommand::BleUsbSetupCmd;
+    static constexpr quint8 OutPacket = SensorCommand::BleUsbOutCmd;
+    static constexpr quint8 ResendPacket = SensorCommand::BleUsbResendCmd;
     static constexpr int SetupLength = 9;
     static constexpr int OutDataBytes = 18;
     static constexpr int MostResent = 17;
