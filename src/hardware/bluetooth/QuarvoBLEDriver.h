@@ -98,7 +98,7 @@ public:
 
     // How the manager makes a temporary driver over a USB device it must
     // identify, and over a connected device a scanner found. The device
-    // maker is this driver attached to the device; the USB maker this
+    // maker is this driver attached to the device; the USB maker is this
     // driver over the USB-cable device, attached without reading its name.
     using UsbMaker = std::function<std::unique_ptr<QuarvoBLEDriver>(UsbDriver& device)>;
     static UsbMaker& InstalledUsbMaker();

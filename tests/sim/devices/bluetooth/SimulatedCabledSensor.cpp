@@ -15,6 +15,7 @@ constexpr std::uint8_t CableRequest = 0xFB;
 constexpr std::uint16_t CableDetachIndex = 0x3300;
 constexpr quint8 CableReadFlag = 0x80;
 constexpr std::chrono::milliseconds QuietPipePeriod{10};
+constexpr std::chrono::seconds DeliveryBound{2};
 
 }  // namespace
 
@@ -26,10 +27,13 @@ SimulatedCabledSensor::SimulatedCabledSensor(SimulatedWirelessSensor& sensor, in
 
 SimulatedCabledSensor::~SimulatedCabledSensor()
 {
+    {
+        // First, so that a notification waiting for the host ends.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+        m_arrived.notify_all();
+    }
     m_sensor.AttachRadio(nullptr);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_closing = true;
-    m_arrived.notify_all();
 }
 
 std::array<std::uint8_t, 18> SimulatedCabledSensor::Descriptor() const
@@ -79,10 +83,13 @@ bool SimulatedCabledSensor::OnBulk(std::uint8_t endpoint, std::uint8_t* buffer, 
         return false;
     std::unique_lock<std::mutex> lock(m_mutex);
     const int detachCount = m_detachCount;
+    ++m_readersWaiting;
+    m_arrived.notify_all();
     // A quiet pipe answers an empty packet now and then, so a host reader
     // that missed the detach request still sees its stop flag.
     m_arrived.wait_for(lock, QuietPipePeriod,
                        [&] { return !m_inPackets.empty() || m_detachCount != detachCount || m_closing; });
+    --m_readersWaiting;
     if (m_inPackets.empty())
         return m_detachCount == detachCount && !m_closing;
     const std::vector<quint8> packet = std::move(m_inPackets.front());
@@ -96,9 +103,13 @@ void SimulatedCabledSensor::Notify(quint32 characteristicId, const quint8* bytes
 {
     std::vector<quint8> packet{quint8((characteristicId >> 8) & 0xFF), quint8(characteristicId & 0xFF)};
     packet.insert(packet.end(), bytes, bytes + std::clamp(length, 0, CablePacketSize - 2));
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_inPackets.push_back(std::move(packet));
     m_arrived.notify_all();
+    // As over the radio, the notification is handled before the sensor goes
+    // on (and, idle, moves the clock on): the host has taken it once its
+    // reader asks for the next one. Bounded, for a host that stopped reading.
+    m_arrived.wait_for(lock, DeliveryBound, [this] { return m_closing || (m_inPackets.empty() && m_readersWaiting > 0); });
 }
 
 std::vector<SimulatedCabledSensor::VendorOut> SimulatedCabledSensor::VendorRequests() const

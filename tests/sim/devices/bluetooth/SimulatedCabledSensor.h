@@ -20,7 +20,8 @@ namespace Sim {
 // on bulk IN 0x82. A read of 0x82 waits for a notification (answering an
 // empty packet after a quiet while); the cable's detach request (OUT 0xFB,
 // index 0x3300) fails the reads that are waiting, as the device's firmware
-// ends them.
+// ends them. A notification returns once the host has taken it in, as
+// over the radio.
 class SimulatedCabledSensor final : public Platform::SimulatedUsbDevice, public ISensorRadio {
 public:
     struct VendorOut {
@@ -58,6 +59,8 @@ private:
     // Moves on with each detach request: reads waiting before it end.
     int m_detachCount = 0;
     bool m_closing = false;
+    // Host reads waiting in the IN pipe.
+    int m_readersWaiting = 0;
     std::vector<VendorOut> m_vendorRequests;
     std::vector<std::vector<quint8>> m_outPackets;
 };
