@@ -10,6 +10,7 @@
 #include "hardware/wired/usb/UsbDriver.h"
 
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/TaggedRecords.h"
 #include "fuzz/support/ClockTicker.h"
 
 #include <QtCore/QThread>
@@ -24,7 +25,7 @@ namespace {
 // A cable whose IN pipe gives the records, then blocks until aborted.
 class RecordedCable final : public UsbDriver {
 public:
-    RecordedCable(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    RecordedCable(const std::uint8_t* data, std::size_t size) : m_records(data, size) {}
 
     int GetProductId() const override { return 1034; }
     bool VendorRequestOut(std::uint8_t, std::uint16_t, std::uint16_t, const void*, int) override { return true; }
@@ -40,16 +41,13 @@ public:
     bool ReadPipe(std::uint8_t, void* buffer, int length, int* actual) override
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_offset + 2 > m_size) {
+        FuzzSupport::TaggedRecords::Record record;
+        if (!m_records.Next(record)) {
             m_aborted.wait(lock, [this] { return m_abort; });
             return false;
         }
-        const int claimed = m_data[m_offset];
-        const std::size_t count =
-            std::min<std::size_t>({m_data[m_offset + 1], m_size - m_offset - 2, std::size_t(length)});
-        std::memcpy(buffer, m_data + m_offset + 2, count);
-        m_offset += 2 + count;
-        *actual = claimed;
+        std::memcpy(buffer, record.bytes.data(), std::min(record.bytes.size(), std::size_t(length)));
+        *actual = record.tag;
         return true;
     }
     bool AbortPipe(std::uint8_t) override
@@ -62,16 +60,14 @@ public:
     bool Drained()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_offset + 2 > m_size;
+        return m_records.Done();
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_aborted;
     bool m_abort = false;
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_offset = 0;
+    FuzzSupport::TaggedRecords m_records;
 };
 
 }  // namespace

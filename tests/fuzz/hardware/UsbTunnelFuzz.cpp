@@ -10,6 +10,7 @@
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
 
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/TaggedRecords.h"
 #include "fuzz/support/ClockTicker.h"
 
 
@@ -20,7 +21,7 @@ namespace {
 
 class RecordedTunnelDevice final : public IBLEDevice {
 public:
-    RecordedTunnelDevice(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    RecordedTunnelDevice(const std::uint8_t* data, std::size_t size) : m_records(data, size) {}
 
     bool SendData(quint32, const quint8* bytes, int length, bool) override
     {
@@ -41,25 +42,22 @@ public:
     // All on the driver's calling thread: the device answers synchronously.
     bool DeliverNext()
     {
-        if (m_offset + 2 > m_size)
+        FuzzSupport::TaggedRecords::Record record;
+        if (!m_records.Next(record))
             return false;
-        const quint8 selector = m_data[m_offset];
-        const std::size_t length = std::min<std::size_t>(m_data[m_offset + 1], m_size - m_offset - 2);
-        std::vector<quint8> packet(m_data + m_offset + 2, m_data + m_offset + 2 + length);
-        m_offset += 2 + length;
-        if (!packet.empty() && (selector & 3) != 0)
-            packet[0] = (selector & 1) ? 0x53 : 0x54;
-        const quint32 id = 0x4A000003u | quint32((selector >> 2) & 7) << 8;
+        // Exactly the packet's length, so a read past it is caught.
+        std::vector<quint8>& packet = record.bytes;
+        if (!packet.empty() && (record.tag & 3) != 0)
+            packet[0] = (record.tag & 1) ? 0x53 : 0x54;
+        const quint32 id = 0x4A000003u | quint32((record.tag >> 2) & 7) << 8;
         RaiseDataReceived(id, packet.empty() ? nullptr : packet.data(), int(packet.size()));
         return true;
     }
 
 private:
+    FuzzSupport::TaggedRecords m_records;
     int m_owed = 0;
     bool m_delivering = false;
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_offset = 0;
 };
 
 }  // namespace
