@@ -9,6 +9,8 @@
 
 #include "core/threads/ZStopwatch.h"
 #include "hardware/bluetooth/IBLEScanner.h"
+#include "hardware/bluetooth/transport/USBBLEDevice.h"
+#include "hardware/wired/usb/UsbDriver.h"
 #include "platform/clock/ClockWaits.h"
 
 namespace {
@@ -24,6 +26,14 @@ constexpr quint32 MakerIdMask = 0xFF000000;
 // The device clock counts in 10 microseconds; offsets are kept modulo 2048 ms.
 constexpr quint32 DeviceTicksPerMs = 100;
 constexpr quint32 SyncOffsetMask = 0x7FF;
+// The cable connection's own request: told when the host takes the cable
+// connection up (0) and before it drops it (1).
+constexpr quint8 UsbCableRequest = 0xFB;
+constexpr quint16 UsbCableAttached = 0;
+constexpr quint16 UsbCableDropping = 1;
+constexpr quint16 UsbCableAttachIndex = 0x3500;
+constexpr int UsbNameAttempts = 3;
+constexpr int UsbNameRetryMs = 200;
 
 }  // namespace
 
@@ -42,7 +52,11 @@ private:
 
 QuarvoBLEDriver::UsbMaker& QuarvoBLEDriver::InstalledUsbMaker()
 {
-    static UsbMaker maker;
+    static UsbMaker maker = [](UsbDriver& device) {
+        auto driver = std::make_unique<QuarvoBLEDriver>();
+        driver->AttachUsbDriver(&device, false);
+        return driver;
+    };
     return maker;
 }
 
@@ -58,7 +72,11 @@ QuarvoBLEDriver::DeviceMaker& QuarvoBLEDriver::InstalledDeviceMaker()
     return maker;
 }
 
-QuarvoBLEDriver::QuarvoBLEDriver() : m_acknowledger(std::make_unique<StreamAcknowledger>(*this))
+QuarvoBLEDriver::QuarvoBLEDriver()
+    : m_acknowledger(std::make_unique<StreamAcknowledger>(*this)),
+      m_tunnel([this](const quint8* packet, int length) {
+          return SendChannelData(0, int(CommandCharacteristic), packet, length, false);
+      })
 {
     for (int channel = 0; channel < ChannelCount; ++channel)
         m_channels[size_t(channel)] = std::make_unique<SampleStream>(channel);
@@ -68,8 +86,7 @@ QuarvoBLEDriver::~QuarvoBLEDriver()
 {
     // Detached first, outside the command lock: once SetDriver returns no
     // transport callback runs into this driver.
-    if (IBLEDevice* device = m_device.exchange(nullptr))
-        ReleaseDevice(device);
+    DropDevice();
     std::lock_guard<std::recursive_mutex> sinkLocker(m_sinkMutex);
     if (m_sink != nullptr)
         m_sink->OnInterfaceRemoved();
@@ -89,11 +106,19 @@ void QuarvoBLEDriver::ReleaseDevice(IBLEDevice* device)
     device->claimed = false;
 }
 
+void QuarvoBLEDriver::DropDevice()
+{
+    if (IBLEDevice* device = m_device.exchange(nullptr))
+        ReleaseDevice(device);
+    // The cable device goes with its reader, which no longer calls in.
+    m_ownedDevice.reset();
+    m_linkDriver = nullptr;
+}
+
 bool QuarvoBLEDriver::Connect(const QString& name)
 {
     std::unique_lock<std::mutex> locker(m_commandMutex);
-    if (IBLEDevice* previous = m_device.exchange(nullptr))
-        ReleaseDevice(previous);
+    DropDevice();
     m_deviceName = name;
     if (name.isEmpty())
         return false;
@@ -130,8 +155,7 @@ void QuarvoBLEDriver::AttachDevice(IBLEDevice* device)
 {
     {
         std::lock_guard<std::mutex> locker(m_commandMutex);
-        if (IBLEDevice* previous = m_device.exchange(nullptr))
-            ReleaseDevice(previous);
+        DropDevice();
         if (device == nullptr)
             return;
         // The negotiation's answers arrive only through the receiver.
@@ -141,10 +165,60 @@ void QuarvoBLEDriver::AttachDevice(IBLEDevice* device)
     NegotiatePacketSize();
 }
 
+void QuarvoBLEDriver::AttachUsbDriver(UsbDriver* link, bool readName)
+{
+    {
+        std::lock_guard<std::mutex> locker(m_commandMutex);
+        UsbDriver* previous = m_linkDriver.load();
+        if (previous != nullptr && link == nullptr)
+            previous->VendorRequestOut(UsbCableRequest, UsbCableDropping, UsbCableAttachIndex, nullptr, 0);
+        DropDevice();
+        if (link == nullptr)
+            return;
+        auto device = std::make_unique<USBBLEDevice>();
+        device->SetUsbDriver(link);
+        device->SetDriver(this);
+        m_linkDriver = link;
+        m_device = device.get();
+        m_ownedDevice = std::move(device);
+        link->VendorRequestOut(UsbCableRequest, UsbCableAttached, UsbCableAttachIndex, nullptr, 0);
+    }
+    if (readName)
+        ReadUsbDeviceName();
+}
+
+void QuarvoBLEDriver::ReadUsbDeviceName()
+{
+    QString first;
+    for (int attempt = 0; attempt < UsbNameAttempts && first.isEmpty(); ++attempt) {
+        first = ReadDeviceName(0);
+        if (first.isEmpty())
+            Platform::SleepMilliseconds(UsbNameRetryMs);
+    }
+    const QString second = first.isEmpty() ? QString() : ReadDeviceName(1);
+    // The second name has the advertised form: its display part ends at '>'.
+    const QString name = first + QLatin1Char(' ') + second.left(second.indexOf(QLatin1Char('>')));
+    if (IBLEDevice* device = m_device.load())
+        device->name = name;
+    qDebug("Device Name: '%s'", qUtf8Printable(name));
+}
+
 bool QuarvoBLEDriver::Disconnect()
 {
     IBLEDevice* device = m_device.load();
     return device != nullptr && device->Disconnect();
+}
+
+bool QuarvoBLEDriver::IsDeviceConnected()
+{
+    IBLEDevice* device = m_device.load();
+    return device != nullptr && device->IsConnected();
+}
+
+void QuarvoBLEDriver::ReclaimDevice()
+{
+    if (IBLEDevice* device = m_device.load())
+        device->SetDriver(this);
 }
 
 void QuarvoBLEDriver::SetEventHandler(IQuarvoBLEDriverEvents* handler)
@@ -272,9 +346,17 @@ void QuarvoBLEDriver::OnDataReceived(quint32 characteristicId, const quint8* byt
     const quint32 characteristic = characteristicId & 0xFF;
     const quint8 kind = bytes[0];
     if (characteristic == ResponseCharacteristic) {
-        // Burst transfers and tunnelled USB requests have their own owners;
-        // the driver takes no part in them here.
-        if (kind == TunnelData || kind == TunnelStatus || kind == BurstData || kind == BurstDone)
+        if (kind == TunnelData) {
+            m_tunnel.OnInData(bytes, length, TunnelChunk());
+            return;
+        }
+        if (kind == TunnelStatus) {
+            m_tunnel.OnStatus(bytes, length, TunnelChunk());
+            return;
+        }
+        // Burst transfers have their own owner; the driver takes no part
+        // in them here.
+        if (kind == BurstData || kind == BurstDone)
             return;
         if (kind == GenericResponse) {
             OnResponse(bytes, length);

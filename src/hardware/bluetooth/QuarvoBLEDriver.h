@@ -14,6 +14,7 @@
 #include "hardware/bluetooth/protocol/CommandPayload.h"
 #include "hardware/bluetooth/protocol/SampleStream.h"
 #include "hardware/bluetooth/protocol/SensorCommands.h"
+#include "hardware/bluetooth/protocol/UsbTunnel.h"
 
 class UsbDriver;
 
@@ -97,8 +98,8 @@ public:
 
     // How the manager makes a temporary driver over a USB device it must
     // identify, and over a connected device a scanner found. The device
-    // maker is this driver attached to the device; the USB maker waits for
-    // the USB-cable device and is empty until then.
+    // maker is this driver attached to the device; the USB maker is this
+    // driver over the USB-cable device, attached without reading its name.
     using UsbMaker = std::function<std::unique_ptr<QuarvoBLEDriver>(UsbDriver& device)>;
     static UsbMaker& InstalledUsbMaker();
     using DeviceMaker = std::function<std::unique_ptr<QuarvoBLEDriver>(IBLEDevice& device)>;
@@ -112,10 +113,16 @@ public:
     bool Connect(const QString& name);
     // Takes a device the caller has connected; notifications stay as they are.
     void AttachDevice(IBLEDevice* device);
-    // Reaches the device through its USB cable (null detaches); completed
-    // with the USB-cable form of the device.
+    // Reaches the device through its USB cable (null detaches), through a
+    // USB-cable device this driver owns; readName reads the device's two
+    // names and gives the device the display name it has over the radio.
     void AttachUsbDriver(UsbDriver* link, bool readName);
     bool Disconnect();
+    // A device is attached and its transport reports it connected.
+    bool IsDeviceConnected();
+    // Becomes the attached device's receiver again (after an owner let the
+    // device rest with another receiver or none).
+    void ReclaimDevice();
     // The one receiver of the driver's events; null for none.
     virtual void SetEventHandler(IQuarvoBLEDriverEvents* handler);
     // The interface type the device's name gives; 0 without a device.
@@ -267,6 +274,15 @@ public:
     // count bits, least significant bit of byte 0 first; tdo may be null.
     bool SendJtagBits(int count, const quint8* tms, const quint8* tdi, quint8* tdo);
 
+    // --- Tunnelled USB requests ----------------------------------------------
+
+    // A vendor request to the device's USB function, carried by the sensor
+    // protocol: the device's status (0 success), or -1 when nothing went out
+    // or no status completed it in time. actual (may be null) gets the
+    // length the device reported.
+    int UsbVendorRequestIn(quint8 request, quint16 value, quint16 index, quint8* buffer, int length, int* actual);
+    int UsbVendorRequestOut(quint8 request, quint16 value, quint16 index, const quint8* data, int length);
+
     // --- Transport callbacks --------------------------------------------------
 
     void OnDataReceived(quint32 characteristicId, const quint8* bytes, int length) override;
@@ -298,6 +314,13 @@ private:
     bool Custom(const CommandPayload& payload, int timeoutMs = 1000, Answer* answer = nullptr);
     void NegotiatePacketSize();
     void ReleaseDevice(IBLEDevice* device);
+    // Lets go of the device and deletes it when it is the USB-cable form
+    // this driver made.
+    void DropDevice();
+    // The cable device's display name from the device's two names.
+    void ReadUsbDeviceName();
+    // The chunk of one IN tunnel packet: the device's packet less its header.
+    int TunnelChunk() const { return m_recvPacketSize.load() - 2; }
     void OnResponse(const quint8* bytes, int length);
     void OnTimeSyncEvent(const quint8* bytes);
     bool OnChannelPacket(int channel, quint32 characteristic, const quint8* bytes, int length);
@@ -308,7 +331,11 @@ private:
     bool ReadModule(int maximum, quint8* answer, int& count);
     bool WriteCapGroup(int group, const OdoCapCoefficients& values);
 
+    // The USB connection of the cable form; not owned.
+    std::atomic<UsbDriver*> m_linkDriver{nullptr};
     std::atomic<IBLEDevice*> m_device{nullptr};
+    // The USB-cable device while m_linkDriver is set.
+    std::unique_ptr<IBLEDevice> m_ownedDevice;
     QString m_deviceName;
     // Recursive: a receiver may change receivers from inside an event.
     std::recursive_mutex m_sinkMutex;
@@ -333,4 +360,6 @@ private:
     int m_responseError = -1;
     int m_responseLength = 0;
     std::array<quint8, SensorPacket::ResponseCapacity> m_response{};
+
+    UsbTunnel m_tunnel;
 };

@@ -10,6 +10,7 @@
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/sensors/interfaces/IInterfaceHost.h"
 #include "hardware/wired/usb/UsbDriver.h"
+#include "hardware/wired/usb/ble/BleUsbDriver.h"
 #include "updates/IFirmwareQueries.h"
 
 #include <QtXml/QDomElement>

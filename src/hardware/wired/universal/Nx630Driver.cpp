@@ -3,6 +3,7 @@
 #include "hardware/wired/universal/Nx630Parameters.h"
 #include "hardware/wired/universal/Nx630Thread.h"
 #include "hardware/wired/usb/UsbDriver.h"
+#include "hardware/wired/usb/ble/BleUsbDriver.h"
 
 #include <QtCore/QDebug>
 

@@ -59,8 +59,3 @@ public:
     static UsbDriver& Null();
 };
 
-// USB requests carried over a Bluetooth LE connection.
-class BleUsbDriver : public UsbDriver {
-public:
-    int GetConnectionType() const override { return 2; }
-};

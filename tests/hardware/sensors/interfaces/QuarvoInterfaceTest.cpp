@@ -3,6 +3,7 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoOutput.h"
+#include "hardware/wired/usb/ble/BleUsbDriver.h"
 #include "hardware/sensors/interfaces/InterfaceRig.h"
 #include "updates/IFirmwareQueries.h"
 

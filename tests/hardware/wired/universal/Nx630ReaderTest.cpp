@@ -1,4 +1,5 @@
 #include "hardware/wired/universal/Nx630Rig.h"
+#include "hardware/wired/usb/ble/BleUsbDriver.h"
 
 #include <gtest/gtest.h>
 

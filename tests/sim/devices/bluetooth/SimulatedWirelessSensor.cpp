@@ -276,6 +276,12 @@ void SimulatedWirelessSensor::HandleWrite(quint32 characteristicId, const std::v
 void SimulatedWirelessSensor::HandleCommand(int service, const std::vector<quint8>& packet,
                                             std::unique_lock<std::mutex>& lock)
 {
+    if (service == 0 && SimulatedUsbTunnel::Carries(packet[0])) {
+        for (const auto& answer : m_tunnel.Receive(packet))
+            if (!answer.empty())
+                Send(CharacteristicId(0, ResponseCharacteristic), answer, lock);
+        return;
+    }
     const int code = packet[0];
     const std::vector<quint8> payload(packet.begin() + 1, packet.end());
     m_commands.push_back({service, code, payload});

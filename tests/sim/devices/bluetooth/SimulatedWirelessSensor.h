@@ -14,6 +14,7 @@
 
 #include "sim/devices/bluetooth/SimulatedOdoProbe.h"
 #include "sim/devices/bluetooth/SimulatedSampleSender.h"
+#include "sim/devices/bluetooth/SimulatedUsbTunnel.h"
 
 namespace Platform {
 class SimulatedClock;
@@ -82,6 +83,8 @@ public:
     std::vector<quint8> GetNvr(int tag) const;
     void SetDeviceNames(std::string first, std::string second);
     SimulatedOdoProbe& Probe() { return m_probe; }
+    // The sensor's USB function, reached by tunnelled vendor requests.
+    SimulatedUsbTunnel& Tunnel() { return m_tunnel; }
 
     // --- What the sensor volunteers (sent from its thread) -------------------
 
@@ -138,6 +141,7 @@ private:
     std::map<int, std::vector<quint8>> m_nvr;
     std::array<std::string, 2> m_names;
     SimulatedOdoProbe m_probe;
+    SimulatedUsbTunnel m_tunnel;
     std::array<SimulatedSampleSender, 4> m_senders;
 
     std::vector<Command> m_commands;
