@@ -1,6 +1,5 @@
 #include "updates/jam/JamPlayer.h"
 
-#include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
@@ -18,21 +17,13 @@
 #include "platform/clock/IMonotonicClock.h"
 #include "updates/jam/JamInterpreter.h"
 #include "updates/jam/UnbuiltJamInterpreter.h"
+#include "updates/protocols/DeviceTextLog.h"
 
 namespace {
 
 std::atomic<bool> g_jamVerbose{false};
 
 constexpr int kHighestKnownJamError = 22;
-
-// The player's texts end in "\r\n"; the log adds its own line end.
-void LogJamLine(const QString& text)
-{
-    QString line = text;
-    if (line.endsWith(QLatin1String("\r\n")))
-        line.chop(2);
-    qDebug().noquote() << line;
-}
 
 void LogJamUsage()
 {
@@ -46,7 +37,7 @@ void LogJamUsage()
         "             (by default, memory is allocated dynamically)\r\n",
     };
     for (const char* line : kUsageLines)
-        LogJamLine(QString::fromLatin1(line));
+        LogDeviceText(QString::fromLatin1(line));
 }
 
 QString JamExitCodeText(int exitCode)
@@ -125,7 +116,7 @@ JamArguments ParseJamArguments(int argc, const char* const argv[])
             illegal = true;
         }
         if (illegal) {
-            LogJamLine(QString::asprintf("Illegal argument: \"%s\"\r\n", argument));
+            LogDeviceText(QString::asprintf("Illegal argument: \"%s\"\r\n", argument));
             parsed.usage = true;
         }
     }
@@ -134,7 +125,7 @@ JamArguments ParseJamArguments(int argc, const char* const argv[])
 
 void LogJamAllocationFailure(long bytes)
 {
-    LogJamLine(QString::asprintf("Error: can't allocate memory (%d Kbytes)\r\n", int(bytes / 1024)));
+    LogDeviceText(QString::asprintf("Error: can't allocate memory (%d Kbytes)\r\n", int(bytes / 1024)));
 }
 
 // Reads the whole file into `bytes`; false, logged, when it cannot.
@@ -142,12 +133,12 @@ bool LoadJamProgram(const QString& path, std::vector<quint8>& bytes)
 {
     const QByteArray shownPath = QFile::encodeName(path);
     if (!QFileInfo::exists(path)) {
-        LogJamLine(QString::asprintf("Error: can't access file \"%s\"\r\n", shownPath.constData()));
+        LogDeviceText(QString::asprintf("Error: can't access file \"%s\"\r\n", shownPath.constData()));
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        LogJamLine(QString::asprintf("Error: can't open file \"%s\"\r\n", shownPath.constData()));
+        LogDeviceText(QString::asprintf("Error: can't open file \"%s\"\r\n", shownPath.constData()));
         return false;
     }
     const qint64 size = file.size();
@@ -162,7 +153,7 @@ bool LoadJamProgram(const QString& path, std::vector<quint8>& bytes)
         return false;
     }
     if (file.read(reinterpret_cast<char*>(bytes.data()), size) != size) {
-        LogJamLine(QString::asprintf("Error reading file \"%s\"\r\n", shownPath.constData()));
+        LogDeviceText(QString::asprintf("Error reading file \"%s\"\r\n", shownPath.constData()));
         return false;
     }
     return true;
@@ -175,23 +166,23 @@ bool CheckJamCrc(JamInterpreter& interpreter, const quint8* program, int size)
     if (g_jamVerbose || crc.code == JamInterpreter::kCrcMismatch) {
         switch (crc.code) {
         case JamInterpreter::kCrcMatched:
-            LogJamLine(QString::asprintf("CRC matched: CRC value = %04X\r\n", crc.actual));
+            LogDeviceText(QString::asprintf("CRC matched: CRC value = %04X\r\n", crc.actual));
             break;
         case JamInterpreter::kCrcNotFound:
-            LogJamLine(QString::asprintf("Expected CRC not found, actual CRC value = %04X\r\n", crc.actual));
+            LogDeviceText(QString::asprintf("Expected CRC not found, actual CRC value = %04X\r\n", crc.actual));
             break;
         case JamInterpreter::kCrcMismatch:
-            LogJamLine(QString::asprintf("CRC mismatch: expected %04X, actual %04X\r\n", crc.expected, crc.actual));
+            LogDeviceText(QString::asprintf("CRC mismatch: expected %04X, actual %04X\r\n", crc.expected, crc.actual));
             break;
         default:
-            LogJamLine(QString::asprintf("CRC function returned error code %d\r\n", crc.code));
+            LogDeviceText(QString::asprintf("CRC function returned error code %d\r\n", crc.code));
         }
     }
     if (g_jamVerbose) {
         QString key;
         QString value;
         for (int index = 0; interpreter.GetNoteField(program, size, index, &key, &value); ++index)
-            LogJamLine(QStringLiteral("NOTE \"%1\" = \"%2\"\r\n").arg(key.left(256), value.left(256)));
+            LogDeviceText(QStringLiteral("NOTE \"%1\" = \"%2\"\r\n").arg(key.left(256), value.left(256)));
     }
     return crc.code != JamInterpreter::kCrcMismatch;
 }
@@ -199,19 +190,19 @@ bool CheckJamCrc(JamInterpreter& interpreter, const quint8* program, int size)
 void ReportJamExecution(const JamInterpreter& interpreter, const JamInterpreter::Execution& execution)
 {
     if (execution.errorCode > kHighestKnownJamError || execution.errorCode < 0)
-        LogJamLine(QString::asprintf("Unknown error code %d\r\n", execution.errorCode));
+        LogDeviceText(QString::asprintf("Unknown error code %d\r\n", execution.errorCode));
     else if (execution.errorCode != 0)
-        LogJamLine(QString::asprintf("Error on line %ld: %s.\nProgram terminated.\r\n", execution.errorLine,
+        LogDeviceText(QString::asprintf("Error on line %ld: %s.\nProgram terminated.\r\n", execution.errorLine,
                                      interpreter.ErrorText(execution.errorCode).toUtf8().constData()));
     else
-        LogJamLine(QString::asprintf("Exit code = %d ... %s\r\n", execution.exitCode,
+        LogDeviceText(QString::asprintf("Exit code = %d ... %s\r\n", execution.exitCode,
                                      JamExitCodeText(execution.exitCode).toUtf8().constData()));
 }
 
 void ReportJamElapsed(std::int64_t nanoseconds)
 {
     const std::int64_t seconds = nanoseconds / 1000000000;
-    LogJamLine(QString::asprintf("Elapsed time = %02u:%02u:%02u\r\n", unsigned(seconds / 3600),
+    LogDeviceText(QString::asprintf("Elapsed time = %02u:%02u:%02u\r\n", unsigned(seconds / 3600),
                                  unsigned(seconds / 60 % 60), unsigned(seconds % 60)));
 }
 
@@ -239,7 +230,7 @@ int CJAM::Seek(int offset)
 int CJAM::SetFrequency(long hertz)
 {
     if (g_jamVerbose)
-        LogJamLine(QString::asprintf("Frequency: %ld Hz\r\n", hertz));
+        LogDeviceText(QString::asprintf("Frequency: %ld Hz\r\n", hertz));
     return 0;
 }
 
@@ -253,8 +244,8 @@ void CJAM::ReleaseProgram()
 int RunJamPlayer(CJAM& player, int argc, const char* const argv[])
 {
     g_jamVerbose = false;
-    LogJamLine(QStringLiteral("Jam (STAPL) Player Version 2.12\r\n"));
-    LogJamLine(QStringLiteral("Copyright (C) 1997-2004 Altera Corporation\r\n"));
+    LogDeviceText(QStringLiteral("Jam (STAPL) Player Version 2.12\r\n"));
+    LogDeviceText(QStringLiteral("Copyright (C) 1997-2004 Altera Corporation\r\n"));
 
     const JamArguments arguments = ParseJamArguments(argc, argv);
     if (arguments.usage || arguments.file.isEmpty()) {
@@ -314,7 +305,7 @@ bool IsJamPlayerVerbose()
 void JamExportInteger(const char* key, long value)
 {
     if (g_jamVerbose)
-        LogJamLine(QString::asprintf("Export: key = \"%s\", value = %ld\r\n", key, value));
+        LogDeviceText(QString::asprintf("Export: key = \"%s\", value = %ld\r\n", key, value));
 }
 
 void* JamMalloc(std::size_t size)
