@@ -16,17 +16,19 @@ constexpr std::array<quint16, 16> MakeBcspNibbleTable()
 
 constexpr std::array<quint16, 16> kBcspNibbleTable = MakeBcspNibbleTable();
 
-void PushEscaped(std::vector<quint8>& frame, quint8 byte)
+// Writes the byte, escaped, at `out`; the position after it.
+quint8* PutEscaped(quint8* out, quint8 byte)
 {
     if (byte == Bcsp::kFrameEnd) {
-        frame.push_back(Bcsp::kEscape);
-        frame.push_back(Bcsp::kEscapedEnd);
+        *out++ = Bcsp::kEscape;
+        *out++ = Bcsp::kEscapedEnd;
     } else if (byte == Bcsp::kEscape) {
-        frame.push_back(Bcsp::kEscape);
-        frame.push_back(Bcsp::kEscapedEscape);
+        *out++ = Bcsp::kEscape;
+        *out++ = Bcsp::kEscapedEscape;
     } else {
-        frame.push_back(byte);
+        *out++ = byte;
     }
+    return out;
 }
 
 }  // namespace
@@ -64,19 +66,27 @@ bool EncodeFrame(const BcspPacket& packet, std::vector<quint8>& frame)
     header[1] = quint8((packet.channel & 0xF) | (packet.length & 0xF) << 4);
     header[2] = quint8(packet.length >> 4);
     header[3] = quint8(~(header[0] + header[1] + header[2]));
-    frame.clear();
-    frame.reserve(std::size_t(2 * (packet.length + 6) + 2));
-    frame.push_back(kFrameEnd);
-    for (quint8 byte : header)
-        PushEscaped(frame, byte);
-    for (int i = 0; i < packet.length; ++i)
-        PushEscaped(frame, packet.payload[std::size_t(i)]);
-    if (packet.crcPresent) {
-        const quint16 crc = CrcOnWire(Crc(packet.payload.data(), packet.length, Crc(header, 4)));
-        PushEscaped(frame, quint8(crc >> 8));
-        PushEscaped(frame, quint8(crc));
+    // Every byte escaped at worst, and the two frame ends.
+    frame.resize(std::size_t(2 * (packet.length + 6) + 2));
+    quint8* out = frame.data();
+    *out++ = kFrameEnd;
+    quint16 crc = kCrcStart;
+    for (quint8 byte : header) {
+        crc = CrcUpdate(crc, byte);
+        out = PutEscaped(out, byte);
     }
-    frame.push_back(kFrameEnd);
+    for (int i = 0; i < packet.length; ++i) {
+        const quint8 byte = packet.payload[std::size_t(i)];
+        crc = CrcUpdate(crc, byte);
+        out = PutEscaped(out, byte);
+    }
+    if (packet.crcPresent) {
+        const quint16 wire = CrcOnWire(crc);
+        out = PutEscaped(out, quint8(wire >> 8));
+        out = PutEscaped(out, quint8(wire));
+    }
+    *out++ = kFrameEnd;
+    frame.resize(std::size_t(out - frame.data()));
     return true;
 }
 
