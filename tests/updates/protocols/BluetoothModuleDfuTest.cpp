@@ -9,14 +9,10 @@
 
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
-#include "hardware/wired/sensorbus/QuadrinDriver.h"
-#include "hardware/wired/usb/WinUsbDriver.h"
-#include "platform/clock/SimulatedClock.h"
-#include "platform/usb/SimulatedUsbBus.h"
-#include "sim/devices/firmware/SimulatedIwrapModule.h"
 #include "support/LogCapture.h"
 #include "updates/protocols/BluetoothModuleDfu.h"
 #include "updates/protocols/DfuFileSuffix.h"
+#include "updates/protocols/IwrapModuleRig.h"
 
 namespace {
 
@@ -50,18 +46,9 @@ public:
     std::vector<int> values;
 };
 
-class BluetoothModuleDfuTest : public ::testing::Test {
+class BluetoothModuleDfuTest : public ::testing::Test, protected IwrapModuleRig {
 protected:
-    BluetoothModuleDfuTest() : module(0x0011)
-    {
-        Platform::InstallClock(&clock);
-        usb = std::make_unique<WinUsbDriver>(bus.Open(bus.Plug(module)), FirmwareSim::SimulatedIwrapModule::kVendorId,
-                                             0x0011, false);
-        link = std::make_unique<QuadrinDriver>(usb.get());
-        link->SetWaiter([](int) {});
-        dfu.SetDriver(link.get());
-    }
-    ~BluetoothModuleDfuTest() override { Platform::InstallClock(nullptr); }
+    BluetoothModuleDfuTest() { dfu.SetDriver(link.get()); }
 
     QString WriteFile(const QByteArray& bytes)
     {
@@ -72,13 +59,6 @@ protected:
         return path;
     }
 
-    double Seconds() const { return double(clock.Nanoseconds()) / 1e9; }
-
-    Platform::SimulatedClock clock;
-    Platform::SimulatedUsbBus bus;
-    FirmwareSim::SimulatedIwrapModule module;
-    std::unique_ptr<WinUsbDriver> usb;
-    std::unique_ptr<QuadrinDriver> link;
     QTemporaryDir folder;
     BluetoothModuleDfu dfu;
     ProgressRecorder progress{dfu};

@@ -1,5 +1,6 @@
 #include "sim/devices/firmware/SimulatedIwrapModule.h"
 
+#include <QtCore/QList>
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -125,8 +126,14 @@ void SimulatedIwrapModule::TakeHostBytes(const std::uint8_t* data, int length)
 {
     if (!m_bcsp) {
         m_text.append(reinterpret_cast<const char*>(data), length);
-        if (m_text.endsWith("BOOT 0001\r\n"))
-            m_bootAsked = true;
+        for (int i = 0; i < length; ++i) {
+            if (data[i] == '\n') {
+                TakeTextLine(m_line);
+                m_line.clear();
+            } else if (data[i] != '\r') {
+                m_line.append(char(data[i]));
+            }
+        }
         return;
     }
     for (int i = 0; i < length; ++i) {
@@ -139,6 +146,29 @@ void SimulatedIwrapModule::TakeHostBytes(const std::uint8_t* data, int length)
         } else if (m_inFrame) {
             m_frame.append(char(byte));
         }
+    }
+}
+
+void SimulatedIwrapModule::TakeTextLine(const QByteArray& line)
+{
+    if (line == "BOOT 0001") {
+        m_bootAsked = true;
+    } else if (line == "INFO") {
+        m_output.append(m_infoAnswer);
+    } else if (line == "SET") {
+        for (const QByteArray& setting : m_settings)
+            m_output.append(setting + "\r\n");
+    } else if (line == "SET BT PAIR *") {
+        ++m_pairingClears;
+    } else if (line.startsWith("SET ") && (m_ignoredPrefix.isEmpty() || !line.startsWith(m_ignoredPrefix))) {
+        const QByteArray key = line.split(' ').mid(0, 3).join(' ');
+        const auto same = std::find_if(m_settings.begin(), m_settings.end(), [&key](const QByteArray& setting) {
+            return setting.split(' ').mid(0, 3).join(' ') == key;
+        });
+        if (same != m_settings.end())
+            *same = line;
+        else
+            m_settings.push_back(line);
     }
 }
 
@@ -287,6 +317,42 @@ void SimulatedIwrapModule::Send(const Packet& packet, bool corrupt)
     if (packet.channel == kIwrapSimLinkChannel)
         m_linkSent.push_back(frame);
     m_output.append(frame);
+}
+
+void SimulatedIwrapModule::SetInfoAnswer(const QByteArray& answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_infoAnswer = answer;
+}
+
+void SimulatedIwrapModule::SetSettingLines(const QByteArray& lines)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.clear();
+    for (const QByteArray& line : lines.split('\n'))
+        if (!line.trimmed().isEmpty())
+            m_settings.push_back(line.trimmed());
+}
+
+void SimulatedIwrapModule::IgnoreSettingsStartingWith(const QByteArray& prefix)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ignoredPrefix = prefix;
+}
+
+QByteArray SimulatedIwrapModule::SettingLines() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QByteArray lines;
+    for (const QByteArray& setting : m_settings)
+        lines.append(setting + "\r\n");
+    return lines;
+}
+
+int SimulatedIwrapModule::PairingClears() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pairingClears;
 }
 
 void SimulatedIwrapModule::SetInitialDfuState(int state)

@@ -34,6 +34,17 @@ public:
                       int length) override;
     bool OnBulk(std::uint8_t, std::uint8_t*, int, int&) override { return false; }
 
+    // ---- iWRAP text ----
+    // What INFO answers (by default a version line "WRAP THOR AI (5.0.2
+    // build 1200)"); the settings SET lists (by default an address and a
+    // name).
+    void SetInfoAnswer(const QByteArray& answer);
+    void SetSettingLines(const QByteArray& lines);
+    // Settings starting so are answered but not kept.
+    void IgnoreSettingsStartingWith(const QByteArray& prefix);
+    QByteArray SettingLines() const;
+    int PairingClears() const;
+
     // ---- Faults ----
     // The DFU state the module reports first (10: an earlier error).
     void SetInitialDfuState(int state);
@@ -73,6 +84,7 @@ private:
     };
 
     void TakeHostBytes(const std::uint8_t* data, int length);
+    void TakeTextLine(const QByteArray& line);
     void TakeFrame(const QByteArray& frame);
     void TakeDfuRequest(const Packet& packet);
     void Send(const Packet& packet, bool corrupt = false);
@@ -84,6 +96,11 @@ private:
 
     QByteArray m_output;
     QByteArray m_text;
+    QByteArray m_line;
+    QByteArray m_infoAnswer = "WRAP THOR AI (5.0.2 build 1200)\r\nCopyright (c) 2003-2012 Simulated\r\nREADY.\r\n";
+    std::vector<QByteArray> m_settings = {"SET BT BDADDR 00:07:80:12:0a:bc", "SET BT NAME WT12-Module"};
+    QByteArray m_ignoredPrefix;
+    int m_pairingClears = 0;
     bool m_bootAsked = false;
     bool m_bcsp = false;
     bool m_inDfuMode = false;
