@@ -100,7 +100,7 @@ protected:
     TestSupport::LogCapture log;
 };
 
-const QString kUsageFirstLine = QStringLiteral("Usage:  jam [-h] [-v] [-d<var=val>] [-m<mem>] <filename>");
+const QString kJamUsageFirstLine = QStringLiteral("Usage:  jam [-h] [-v] [-d<var=val>] [-m<mem>] <filename>");
 
 TEST_F(JamPlayerTest, OptionsReachTheInterpreter)
 {
@@ -131,7 +131,7 @@ TEST_F(JamPlayerTest, BadArgumentsShowTheUsage)
         SCOPED_TRACE(arguments.back().constData());
         log.Clear();
         EXPECT_EQ(Run(arguments), 1);
-        EXPECT_EQ(log.Count(kUsageFirstLine), 1);
+        EXPECT_EQ(log.Count(kJamUsageFirstLine), 1);
         EXPECT_EQ(log.Count(QStringLiteral("             (by default, memory is allocated dynamically)")), 1);
     }
     EXPECT_EQ(interpreter.executions, 0);
@@ -210,7 +210,7 @@ TEST_F(JamPlayerTest, VerboseReportsCrcNotesAndTime)
 }
 
 // The program as the interpreter sees it while it runs.
-class ProgramReader final : public JamInterpreter {
+class JamProgramReader final : public JamInterpreter {
 public:
     CrcResult CheckCrc(const quint8*, int) override { return {}; }
     bool GetNoteField(const quint8*, int, int, QString*, QString*) override { return false; }
@@ -233,7 +233,7 @@ public:
 TEST_F(JamPlayerTest, ReadByteAndSeekStayInsideTheProgram)
 {
     WriteProgram(QByteArray("\x00\xFF", 2));
-    ProgramReader reader;
+    JamProgramReader reader;
     LinklessPlayer readingPlayer(reader);
     const char* const argv[] = {"exe", "-aPROGRAM", program.constData()};
     ASSERT_EQ(RunJamPlayer(readingPlayer, 3, argv), 0);
@@ -251,7 +251,7 @@ TEST_F(JamPlayerTest, TheStandInFailsEveryExecutionSayingWhy)
 }
 
 // The wired link's JTAG requests, answered as the device would.
-class JtagUsb final : public UsbDriver {
+class JtagRequestUsb final : public UsbDriver {
 public:
     bool VendorRequestOut(std::uint8_t request, std::uint16_t value, std::uint16_t, const void*, int) override
     {
@@ -291,7 +291,7 @@ protected:
         return values;
     }
 
-    JtagUsb usb;
+    JtagRequestUsb usb;
     QuadrinDriver link{&usb};
     FakeFirmwareProbe probe;
     FakeFirmwareFlows flows;

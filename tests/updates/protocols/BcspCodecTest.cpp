@@ -9,14 +9,14 @@
 
 namespace {
 
-QByteArray FrameOf(const BcspPacket& packet)
+QByteArray BcspFrameOf(const BcspPacket& packet)
 {
     std::vector<quint8> frame;
     EXPECT_TRUE(Bcsp::EncodeFrame(packet, frame));
     return QByteArray(reinterpret_cast<const char*>(frame.data()), int(frame.size()));
 }
 
-BcspPacket PacketWith(const QByteArray& payload)
+BcspPacket BcspPacketWith(const QByteArray& payload)
 {
     BcspPacket packet;
     packet.channel = BcspPacket::kDfuChannel;
@@ -28,7 +28,7 @@ BcspPacket PacketWith(const QByteArray& payload)
     return packet;
 }
 
-std::vector<BcspPacket> Decode(const QByteArray& wire, int* badCrcs = nullptr)
+std::vector<BcspPacket> BcspDecodeAll(const QByteArray& wire, int* badCrcs = nullptr)
 {
     BcspDecoder decoder;
     std::vector<BcspPacket> packets;
@@ -57,19 +57,19 @@ TEST(BcspCodec, AFrameCarriesItsHeaderCheckAndEscapes)
     // An acknowledgement: unreliable, with CRC, channel 0, ack 4, no payload.
     BcspPacket ack;
     ack.ack = 4;
-    const QByteArray frame = FrameOf(ack);
+    const QByteArray frame = BcspFrameOf(ack);
     ASSERT_EQ(frame.size(), 8);
     const quint16 crc = Bcsp::CrcOnWire(Bcsp::Crc(reinterpret_cast<const quint8*>("\x60\x00\x00\x9f"), 4));
     EXPECT_EQ(frame, QByteArray::fromHex("c06000009f") + char(crc >> 8) + char(crc & 0xFF) + char(0xC0));
-    ASSERT_EQ(Decode(frame).size(), 1u);
-    EXPECT_EQ(Decode(frame)[0].ack, 4);
+    ASSERT_EQ(BcspDecodeAll(frame).size(), 1u);
+    EXPECT_EQ(BcspDecodeAll(frame)[0].ack, 4);
 
     // 0xC0 and 0xDB inside the payload are escaped and come back.
     const QByteArray payload = QByteArray::fromHex("00c0db01");
-    const QByteArray escaped = FrameOf(PacketWith(payload));
+    const QByteArray escaped = BcspFrameOf(BcspPacketWith(payload));
     EXPECT_TRUE(escaped.contains(QByteArray::fromHex("dbdc")));
     EXPECT_TRUE(escaped.contains(QByteArray::fromHex("dbdd")));
-    const std::vector<BcspPacket> decoded = Decode(escaped);
+    const std::vector<BcspPacket> decoded = BcspDecodeAll(escaped);
     ASSERT_EQ(decoded.size(), 1u);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(decoded[0].payload.data()), decoded[0].length), payload);
     EXPECT_EQ(decoded[0].seq, 5);
@@ -80,17 +80,17 @@ TEST(BcspCodec, AFrameCarriesItsHeaderCheckAndEscapes)
 
 TEST(BcspCodec, DamagedFramesAreDropped)
 {
-    const QByteArray good = FrameOf(PacketWith("abc"));
+    const QByteArray good = BcspFrameOf(BcspPacketWith("abc"));
     QByteArray badCrc = good;
     badCrc[badCrc.size() - 2] = char(badCrc[badCrc.size() - 2] ^ 1);
     QByteArray badHeader = good;
     badHeader[4] = char(badHeader[4] ^ 1);
     int badCrcs = 0;
-    EXPECT_TRUE(Decode(badCrc, &badCrcs).empty());
+    EXPECT_TRUE(BcspDecodeAll(badCrc, &badCrcs).empty());
     EXPECT_EQ(badCrcs, 1);
-    EXPECT_TRUE(Decode(badHeader).empty());
+    EXPECT_TRUE(BcspDecodeAll(badHeader).empty());
     // Bytes before a frame, and a frame after a damaged one, do no harm.
-    EXPECT_EQ(Decode("noise" + badHeader + good).size(), 1u);
+    EXPECT_EQ(BcspDecodeAll("noise" + badHeader + good).size(), 1u);
 }
 
 TEST(BcspCodec, PayloadsOverTheLimitAreRefusedBothWays)
@@ -102,7 +102,7 @@ TEST(BcspCodec, PayloadsOverTheLimitAreRefusedBothWays)
     // A header announcing 4095 bytes is dropped before any payload is kept.
     QByteArray header = QByteArray::fromHex("40ffff");
     header.append(char(~(0x40 + 0xFF + 0xFF)));
-    EXPECT_TRUE(Decode(char(0xC0) + header + QByteArray(5000, 'x') + char(0xC0)).empty());
+    EXPECT_TRUE(BcspDecodeAll(char(0xC0) + header + QByteArray(5000, 'x') + char(0xC0)).empty());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ QByteArray DfuFileOf(const QByteArray& image)
     return file;
 }
 
-QByteArray ImageOf(int bytes)
+QByteArray DfuImageOf(int bytes)
 {
     QByteArray image(bytes, '\0');
     for (int i = 0; i < bytes; ++i)
@@ -36,11 +36,11 @@ QByteArray ImageOf(int bytes)
     return image;
 }
 
-class ProgressRecorder final : public ZEventHandlerHost {
+class DfuProgressRecorder final : public ZEventHandlerHost {
 public:
-    explicit ProgressRecorder(BluetoothModuleDfu& dfu)
+    explicit DfuProgressRecorder(BluetoothModuleDfu& dfu)
     {
-        dfu.Progress.AddHandler(ZOneArgDelegate<ProgressRecorder, ProgressRecorder, int>(this, &ProgressRecorder::On));
+        dfu.Progress.AddHandler(ZOneArgDelegate<DfuProgressRecorder, DfuProgressRecorder, int>(this, &DfuProgressRecorder::On));
     }
     void On(int percent) { values.push_back(percent); }
     std::vector<int> values;
@@ -61,13 +61,13 @@ protected:
 
     QTemporaryDir folder;
     BluetoothModuleDfu dfu;
-    ProgressRecorder progress{dfu};
+    DfuProgressRecorder progress{dfu};
     TestSupport::LogCapture log;
 };
 
 TEST_F(BluetoothModuleDfuTest, DownloadsTheImageInBlocksAndFinishes)
 {
-    const QByteArray image = ImageOf(2046);
+    const QByteArray image = DfuImageOf(2046);
     ASSERT_TRUE(dfu.OpenFile(WriteFile(DfuFileOf(image))));
     ASSERT_TRUE(dfu.Run());
     EXPECT_EQ(dfu.GetState(), BluetoothModuleDfu::kComplete);
@@ -111,7 +111,7 @@ TEST_F(BluetoothModuleDfuTest, TheLinkMessagesAreEchoedAsReceived)
 TEST_F(BluetoothModuleDfuTest, AnEarlierErrorIsClearedAndAbortedFirst)
 {
     module.SetInitialDfuState(BluetoothModuleDfu::kDfuError);
-    ASSERT_TRUE(dfu.OpenFile(WriteFile(DfuFileOf(ImageOf(10)))));
+    ASSERT_TRUE(dfu.OpenFile(WriteFile(DfuFileOf(DfuImageOf(10)))));
     ASSERT_TRUE(dfu.Run());
     const std::vector<int> codes = module.RequestCodes();
     ASSERT_GE(codes.size(), 5u);
@@ -122,7 +122,7 @@ TEST_F(BluetoothModuleDfuTest, BadCrcsAndDuplicatesAreSkipped)
 {
     module.CorruptNextReplies(2);
     module.SetDuplicateReplies(true);
-    ASSERT_TRUE(dfu.OpenFile(WriteFile(DfuFileOf(ImageOf(100)))));
+    ASSERT_TRUE(dfu.OpenFile(WriteFile(DfuFileOf(DfuImageOf(100)))));
     ASSERT_TRUE(dfu.Run());
     EXPECT_EQ(module.BlockSizes(), (std::vector<int>{100}));
     EXPECT_EQ(log.Messages().filter(QStringLiteral("Pkt Failed CRC: ")).size(), 2);
@@ -136,7 +136,7 @@ TEST_F(BluetoothModuleDfuTest, BadCrcsAndDuplicatesAreSkipped)
 TEST_F(BluetoothModuleDfuTest, ASilentModuleEndsTheLinkSetUp)
 {
     module.SetSilent(true);
-    ASSERT_TRUE(dfu.OpenFile(WriteFile(DfuFileOf(ImageOf(10)))));
+    ASSERT_TRUE(dfu.OpenFile(WriteFile(DfuFileOf(DfuImageOf(10)))));
     EXPECT_FALSE(dfu.Run());
     EXPECT_TRUE(log.Contains(QStringLiteral("Error!!!: Init failed")));
     EXPECT_GT(Seconds(), 10.0);
@@ -146,7 +146,7 @@ TEST_F(BluetoothModuleDfuTest, ASilentModuleEndsTheLinkSetUp)
 TEST_F(BluetoothModuleDfuTest, AReplyLargerThanTheBufferIsNotTaken)
 {
     module.SetOversizedStatus(true);
-    ASSERT_TRUE(dfu.OpenFile(WriteFile(DfuFileOf(ImageOf(10)))));
+    ASSERT_TRUE(dfu.OpenFile(WriteFile(DfuFileOf(DfuImageOf(10)))));
     EXPECT_FALSE(dfu.Run());
     EXPECT_TRUE(log.Contains(QStringLiteral("!!! Error: Packet response timeout")));
     EXPECT_TRUE(log.Contains(QStringLiteral("Can't get status: ")));
@@ -155,7 +155,7 @@ TEST_F(BluetoothModuleDfuTest, AReplyLargerThanTheBufferIsNotTaken)
 
 TEST_F(BluetoothModuleDfuTest, UnsoundFilesAreRefusedBeforeTheModuleIsTouched)
 {
-    const QByteArray sound = DfuFileOf(ImageOf(40));
+    const QByteArray sound = DfuFileOf(DfuImageOf(40));
     QByteArray badSignature = sound;
     badSignature[sound.size() - 6] = 'X';
     QByteArray badLength = sound;
