@@ -245,7 +245,6 @@ int RunJamPlayer(CJAM& player, int argc, const char* const argv[])
 {
     g_jamVerbose = false;
     LogDeviceText(QStringLiteral("Jam (STAPL) Player Version 2.12\r\n"));
-    LogDeviceText(QStringLiteral("Copyright (C) 1997-2004 Altera Corporation\r\n"));
 
     const JamArguments arguments = ParseJamArguments(argc, argv);
     if (arguments.usage || arguments.file.isEmpty()) {
