@@ -121,6 +121,8 @@ public:
     // The interface type the device's name gives; 0 without a device.
     virtual int GetDeviceTypeId();
     const QString& GetDeviceName() const { return m_deviceName; }
+    // The device the driver talks to; null without one.
+    const IBLEDevice* GetDevice() const { return m_device.load(); }
 
     int GetSendPacketSize() const { return m_sendPacketSize.load(); }
     int GetRecvPacketSize() const { return m_recvPacketSize.load(); }
