@@ -45,8 +45,23 @@ void QuarvoFirmwareDevice::SetUsbDriver(UsbDriver* usb)
 void QuarvoFirmwareDevice::SetBleDriver(QuarvoBLEDriver* ble)
 {
     m_ble = ble;
-    if (ble)
-        m_typeId = static_cast<quint32>(ble->GetDeviceTypeId());
+    if (!ble)
+        return;
+    m_typeId = static_cast<quint32>(ble->GetDeviceTypeId());
+    const QString name = GetBleName();
+    SetName(name);
+    SetDisplayName(name);
+}
+
+QString QuarvoFirmwareDevice::GetBleName() const
+{
+    const QuarvoBLEDriver* ble = m_ble;
+    if (!ble)
+        return {};
+    if (!ble->GetDeviceName().isEmpty())
+        return ble->GetDeviceName();
+    const IBLEDevice* connected = ble->GetDevice();
+    return connected && connected->connected ? connected->name : QString();
 }
 
 bool QuarvoFirmwareDevice::DetectBootMode()
@@ -148,6 +163,7 @@ bool QuarvoFirmwareDevice::AskConsent(quint32 key)
     QuarvoFirmwareUpgradeRequestEventArgs request;
     request.components = Components();
     request.wireless = m_wireless;
+    request.bleName = GetBleName();
     request.typeId = key;
     request.mandatory = m_forced || m_bootMode;
     if (m_manager)

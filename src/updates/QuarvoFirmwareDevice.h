@@ -41,10 +41,14 @@ public:
 
     // Stores the driver; a driver sets the type id to its product id.
     void SetUsbDriver(UsbDriver* usb);
-    // Stores the driver; a driver sets the type id to its device type id.
+    // Stores the driver; a driver sets the type id to its device type id and
+    // the name and display name to its BLE name.
     void SetBleDriver(QuarvoBLEDriver* ble);
     UsbDriver* GetUsbDriver() const { return m_usb; }
     QuarvoBLEDriver* GetBleDriver() const { return m_ble; }
+    // The BLE driver's name, or without one the name of the device it holds
+    // connected; empty without a BLE driver.
+    QString GetBleName() const;
 
     // Asks the device through the manager's probe; false when it cannot be
     // asked.

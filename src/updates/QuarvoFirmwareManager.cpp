@@ -8,8 +8,9 @@
 #include "platform/keyboard/IKeyboardState.h"
 #include "updates/FirmwareDeviceKinds.h"
 #include "updates/IFirmwareDeviceProbe.h"
+#include "updates/detection/BleDeviceProbe.h"
 #include "updates/detection/UsbIdentities.h"
-#include "updates/detection/WiredDeviceProbe.h"
+#include "updates/programmer/FirmwarePause.h"
 #include "updates/table/FirmwareTable.h"
 
 #include <algorithm>
@@ -43,8 +44,8 @@ QuarvoFirmwareManager& QuarvoFirmwareManager::Instance()
 {
     // Never deleted: its step thread may outlive every other object.
     static QuarvoFirmwareManager* manager = [] {
-        static WiredDeviceProbe wiredProbe;
-        auto* made = new QuarvoFirmwareManager(&wiredProbe);
+        static BleDeviceProbe probe(FirmwarePause::Real());
+        auto* made = new QuarvoFirmwareManager(&probe);
         LoadFirmwareVersions();
         IFirmwareQueries::Install(made);
         return made;
@@ -78,6 +79,8 @@ bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
         returning->SetUpdateState(FirmwareDeviceUpdateDue);
         if (usb)
             returning->SetName(usb->GetDeviceName());
+        if (ble)
+            returning->SetName(returning->GetBleName());
         return true;
     }
     auto device = std::make_unique<QuarvoFirmwareDevice>(this, m_nextDeviceId++);

@@ -8,8 +8,9 @@
 // What component detection asks a wired device over its link: the device
 // information (major, minor and a text whose first character is the mode),
 // the hardware generation, the programmable-logic version, the handheld
-// logger's three version words and whether a logger file opens. The
-// wired-link driver answers it for a connected device; tests script it.
+// logger's three version words, whether a logger file opens, and the chip
+// id of the BLE chip behind a wireless sensor's USB bridge. The wired-link
+// driver answers it for a connected device; tests script it.
 class IWiredDeviceQueries {
 public:
     struct DeviceInfo {
@@ -27,4 +28,7 @@ public:
     virtual bool GetQvxVersions(std::array<quint32, 3>& words) = 0;
     // Opens the logger's file and closes it again at once.
     virtual bool OpenFile(const QString& path) = 0;
+    // Asked of the BLE chip's ROM boot loader, which resets the chip
+    // afterwards; 0 when the chip does not answer.
+    virtual quint32 GetBleChipId() = 0;
 };

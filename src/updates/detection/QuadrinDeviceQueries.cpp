@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
+#include "updates/programmer/QuadrinProgrammer.h"
 
 namespace {
 
@@ -49,4 +50,11 @@ bool QuadrinDeviceQueries::OpenFile(const QString& path)
         return false;
     m_link.CloseFile(handle);
     return true;
+}
+
+quint32 QuadrinDeviceQueries::GetBleChipId()
+{
+    QuadrinProgrammer programmer(m_pause);
+    programmer.SetLink(&m_link);
+    return programmer.GetCC26xxChipId();
 }

@@ -25,10 +25,13 @@ QChar ModeOf(const IWiredDeviceQueries::DeviceInfo& info)
     return info.text.isEmpty() ? QChar() : info.text[0];
 }
 
-// Collects the components of one device, each a copy of the wired record.
+// Appends the components of one device, each a copy of the wired record.
 class ComponentList {
 public:
-    explicit ComponentList(const FirmwareComponent& wired) : m_wired(wired) {}
+    ComponentList(const FirmwareComponent& wired, QVector<FirmwareComponent>& components)
+        : m_wired(wired), m_components(components)
+    {
+    }
 
     FirmwareComponent& Add(int type)
     {
@@ -43,11 +46,10 @@ public:
         component.buildDate.clear();
         return component;
     }
-    const QVector<FirmwareComponent>& Components() const { return m_components; }
 
 private:
-    FirmwareComponent m_wired;
-    QVector<FirmwareComponent> m_components;
+    const FirmwareComponent& m_wired;
+    QVector<FirmwareComponent>& m_components;
 };
 
 // The BLE bridge of the Nx460 and the spectrometer's second generation.
@@ -138,98 +140,123 @@ bool DetectWiredBootMode(QuarvoFirmwareDevice& device, IWiredDeviceQueries& quer
     return true;
 }
 
+void DetectedComponents::ApplyTo(QuarvoFirmwareDevice& device) const
+{
+    device.SetBootMode(bootMode);
+    device.SetExtendedBootMode(extendedBootMode);
+    device.SetWireless(wireless);
+    device.SetComponents(components);
+}
+
+bool ReadWiredReport(const UsbDriver& usb, IWiredDeviceQueries& queries, WiredDeviceReport& report)
+{
+    report = {};
+    if (!IsAskedForInfo(usb))
+        return true;
+    if (!queries.GetDeviceInfo(0, report.info))
+        return false;
+    report.record.generation = queries.GetHardwareGeneration();
+    report.record.current = {report.info.major, report.info.minor, 0, 0};
+    report.record.buildDate = FormatBuildDate(report.info.text);
+    report.mode = ModeOf(report.info);
+    return true;
+}
+
+bool AddProductComponents(const UsbDriver& usb, const WiredDeviceReport& report, IWiredDeviceQueries& queries,
+                          const FirmwareTable& table, DetectedComponents& detected)
+{
+    const FirmwareComponent& wired = report.record;
+    const IWiredDeviceQueries::DeviceInfo& info = report.info;
+    const QChar mode = report.mode;
+    const bool boot = report.IsInBootLoader();
+    bool& bootMode = detected.bootMode;
+    ComponentList list(wired, detected.components);
+    if (usb.GetVendorId() == kTrevaxoBootVendorId) {
+        list.Add(4);
+        list.Add(6);
+        return true;
+    }
+    if (!IsAskedForInfo(usb))
+        return true;
+    const int generation = wired.generation;
+    switch (usb.GetProductId()) {
+    case 2:
+        list.Add(info.major < 2 ? 1 : 8);
+        if (CompareFirmwareVersion(wired.current, QStringLiteral("1.9")) > 0
+            && CompareFirmwareVersion(wired.current, QStringLiteral("2.0")) < 0)
+            list.AddAt(3, 1, queries.GetCpldVersion(0));
+        bootMode = boot && info.major > 1;
+        break;
+    case 3: {
+        list.Add(4);
+        const FirmwareTableRow* logic = table.Find(6);
+        const quint32 latest = logic ? logic->latest : 0;
+        list.AddAt(6, static_cast<int>(latest >> 16), static_cast<int>(latest & 0xFFFF));
+        bootMode = false;
+        break;
+    }
+    case 5:
+        list.Add(7);
+        bootMode = false;
+        break;
+    case 6:
+        AddLoggerComponents(list, queries, mode, boot, wired.buildDate);
+        detected.extendedBootMode = mode == QLatin1Char('X');
+        bootMode = boot;
+        break;
+    case 9:
+        list.Add(CompareFirmwareVersion(wired.current, QStringLiteral("2.0")) < 0 ? 11 : 25);
+        bootMode = boot;
+        break;
+    case 12:
+        list.Add(generation == 2 ? 42 : 22);
+        bootMode = boot && generation == 2;
+        break;
+    case 14:
+        list.Add(generation == 2 ? 43 : generation == 3 ? 46 : 28);
+        if ((generation == 2 || generation == 3) && !AddBleBridge(list, queries))
+            return false;
+        bootMode = boot && generation == 2;
+        break;
+    case 32:
+        if (queries.GetHardwareGeneration() == 2) {
+            list.Add(44);
+            if (!AddBleBridge(list, queries))
+                return false;
+        } else {
+            list.Add(26);
+        }
+        bootMode = boot;
+        break;
+    case 256:
+        list.Add(info.major < 2 ? 0 : 9);
+        bootMode = boot && info.major > 1;
+        break;
+    default: {
+        // The kinds with one component and the boot mode of their mode.
+        static const QHash<int, int> kSingleComponent = {{10, 18}, {11, 20}, {13, 10}, {15, 32}, {16, 35},
+                                                         {17, 41}, {33, 27}, {0xFFFF, 29}};
+        const auto single = kSingleComponent.find(usb.GetProductId());
+        if (single != kSingleComponent.end()) {
+            list.Add(single.value());
+            bootMode = boot;
+        }
+        break;
+    }
+    }
+    return true;
+}
+
 bool ReadWiredComponents(QuarvoFirmwareDevice& device, IWiredDeviceQueries& queries, const FirmwareTable& table)
 {
     const UsbDriver* usb = device.GetUsbDriver();
-    if (!usb)
+    WiredDeviceReport report;
+    if (!usb || !ReadWiredReport(*usb, queries, report))
         return false;
-    FirmwareComponent wired;
-    IWiredDeviceQueries::DeviceInfo info;
-    QChar mode;
-    if (IsAskedForInfo(*usb)) {
-        if (!queries.GetDeviceInfo(0, info))
-            return false;
-        wired.generation = queries.GetHardwareGeneration();
-        wired.current = {info.major, info.minor, 0, 0};
-        wired.buildDate = FormatBuildDate(info.text);
-        mode = ModeOf(info);
-    }
-    const bool boot = mode == QLatin1Char('B');
-    bool bootMode = false;
-    bool extendedBootMode = false;
-    ComponentList list(wired);
-    if (usb->GetVendorId() == kTrevaxoBootVendorId) {
-        list.Add(4);
-        list.Add(6);
-    } else if (IsAskedForInfo(*usb)) {
-        const int generation = wired.generation;
-        switch (usb->GetProductId()) {
-        case 2:
-            list.Add(info.major < 2 ? 1 : 8);
-            if (CompareFirmwareVersion(wired.current, QStringLiteral("1.9")) > 0
-                && CompareFirmwareVersion(wired.current, QStringLiteral("2.0")) < 0)
-                list.AddAt(3, 1, queries.GetCpldVersion(0));
-            bootMode = boot && info.major > 1;
-            break;
-        case 3: {
-            list.Add(4);
-            const FirmwareTableRow* logic = table.Find(6);
-            const quint32 latest = logic ? logic->latest : 0;
-            list.AddAt(6, static_cast<int>(latest >> 16), static_cast<int>(latest & 0xFFFF));
-            break;
-        }
-        case 5:
-            list.Add(7);
-            break;
-        case 6:
-            AddLoggerComponents(list, queries, mode, boot, wired.buildDate);
-            extendedBootMode = mode == QLatin1Char('X');
-            bootMode = boot;
-            break;
-        case 9:
-            list.Add(CompareFirmwareVersion(wired.current, QStringLiteral("2.0")) < 0 ? 11 : 25);
-            bootMode = boot;
-            break;
-        case 12:
-            list.Add(generation == 2 ? 42 : 22);
-            bootMode = boot && generation == 2;
-            break;
-        case 14:
-            list.Add(generation == 2 ? 43 : generation == 3 ? 46 : 28);
-            if ((generation == 2 || generation == 3) && !AddBleBridge(list, queries))
-                return false;
-            bootMode = boot && generation == 2;
-            break;
-        case 32:
-            if (queries.GetHardwareGeneration() == 2) {
-                list.Add(44);
-                if (!AddBleBridge(list, queries))
-                    return false;
-            } else {
-                list.Add(26);
-            }
-            bootMode = boot;
-            break;
-        case 256:
-            list.Add(info.major < 2 ? 0 : 9);
-            bootMode = boot && info.major > 1;
-            break;
-        default: {
-            // The kinds with one component and the boot mode of their mode.
-            static const QHash<int, int> kSingleComponent = {{10, 18}, {11, 20}, {13, 10}, {15, 32}, {16, 35},
-                                                             {17, 41}, {33, 27}, {0xFFFF, 29}};
-            const auto single = kSingleComponent.find(usb->GetProductId());
-            if (single != kSingleComponent.end()) {
-                list.Add(single.value());
-                bootMode = boot;
-            }
-            break;
-        }
-        }
-    }
-    device.SetBootMode(bootMode);
-    device.SetExtendedBootMode(extendedBootMode);
-    device.SetWireless(usb->GetConnectionType() == kUsbWirelessConnection);
-    device.SetComponents(list.Components());
+    DetectedComponents detected;
+    if (!AddProductComponents(*usb, report, queries, table, detected))
+        return false;
+    detected.wireless = usb->GetConnectionType() == kUsbWirelessConnection;
+    detected.ApplyTo(device);
     return true;
 }

@@ -100,12 +100,14 @@ bool WriteIdWord(QuadrinDriver& link, const UniqueIdPlace& place, QuarvoFirmware
 
 }  // namespace
 
+WiredDeviceProbe::WiredDeviceProbe(FirmwarePause& pause) : m_pause(pause) {}
+
 quint32 WiredDeviceProbe::ReadDeviceUniqueId(UsbDriver* usb)
 {
     if (!usb)
         return 0;
     QuadrinDriver link(usb);
-    QuadrinDeviceQueries queries(link);
+    QuadrinDeviceQueries queries(link, m_pause);
     UniqueIdDeviceFacts facts = ReportedFacts(*usb, queries);
     facts.generation = link.GetHardwareGeneration();
     quint32 id = 0;
@@ -118,7 +120,7 @@ bool WiredDeviceProbe::DetectBootMode(QuarvoFirmwareDevice& device)
     if (!usb)
         return false;
     QuadrinDriver link(usb);
-    QuadrinDeviceQueries queries(link);
+    QuadrinDeviceQueries queries(link, m_pause);
     return DetectWiredBootMode(device, queries);
 }
 
@@ -130,7 +132,7 @@ bool WiredDeviceProbe::ReadFirmwareInfo(QuarvoFirmwareDevice& device)
         return false;
     }
     QuadrinDriver link(usb);
-    QuadrinDeviceQueries queries(link);
+    QuadrinDeviceQueries queries(link, m_pause);
     return ReadWiredComponents(device, queries, FirmwareTable::Instance());
 }
 
@@ -141,7 +143,7 @@ bool WiredDeviceProbe::WriteUniqueId(QuarvoFirmwareDevice& device)
         return false;
     device.SetUniqueId(MakeUniqueId(quint32(GetTickCountMs())));
     QuadrinDriver link(usb);
-    QuadrinDeviceQueries queries(link);
+    QuadrinDeviceQueries queries(link, m_pause);
     UniqueIdDeviceFacts facts = ReportedFacts(*usb, queries);
     const QVector<FirmwareComponent> components = device.Components();
     facts.generation = components.isEmpty() ? 0 : components.first().generation;

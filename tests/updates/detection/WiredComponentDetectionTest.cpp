@@ -1,58 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QtCore/QStringList>
-
 #include "updates/QuarvoFirmwareManager.h"
-#include "updates/detection/IWiredDeviceQueries.h"
 #include "updates/detection/WiredComponentDetection.h"
 #include "updates/support/FirmwareFakes.h"
 #include "updates/support/FirmwareFolder.h"
+#include "updates/support/ScriptedDeviceQueries.h"
 #include "updates/table/FirmwareTable.h"
 
 namespace {
-
-// A device answering from the test's script; it notes every question.
-class ScriptedWiredDevice final : public IWiredDeviceQueries {
-public:
-    bool GetDeviceInfo(int value, DeviceInfo& answer) override
-    {
-        asked << QStringLiteral("info %1").arg(value);
-        if (!answersInfo)
-            return false;
-        answer = value == 0 ? info : bridgeInfo;
-        return true;
-    }
-    int GetHardwareGeneration() override
-    {
-        asked << QStringLiteral("generation");
-        return generation;
-    }
-    int GetCpldVersion(int) override
-    {
-        asked << QStringLiteral("cpld");
-        return cpld;
-    }
-    bool GetQvxVersions(std::array<quint32, 3>& words) override
-    {
-        asked << QStringLiteral("qvx");
-        words = qvxWords;
-        return true;
-    }
-    bool OpenFile(const QString& path) override
-    {
-        asked << QStringLiteral("file ") + path;
-        return fileOpens;
-    }
-
-    bool answersInfo = true;
-    DeviceInfo info;
-    DeviceInfo bridgeInfo;
-    int generation = 1;
-    int cpld = 0;
-    std::array<quint32, 3> qvxWords{};
-    bool fileOpens = true;
-    QStringList asked;
-};
 
 class WiredComponentDetectionTest : public ::testing::Test {
 protected:
@@ -62,10 +17,7 @@ protected:
         device.SetUsbDriver(&usb);
         if (!ReadWiredComponents(device, wired, table))
             return QStringLiteral("failed");
-        QStringList parts;
-        for (const FirmwareComponent& c : device.Components())
-            parts << QStringLiteral("%1@%2.%3").arg(c.type).arg(c.current[0]).arg(c.current[1]);
-        return parts.join(QLatin1Char(' '));
+        return ComponentsText(device.Components());
     }
 
     FirmwareTable table;

@@ -44,7 +44,7 @@ TEST(WiredDeviceProbe, ReadsAndWritesTheUniqueIdWhereTheFamilyKeepsIt)
         {1030, "F", 1, Space::Memory, 0x100001FC},
         {1030, "F", 2, Space::Memory, 0x23F8},
     };
-    WiredDeviceProbe probe;
+    WiredDeviceProbe probe{FirmwarePause::Real()};
     for (const Case& test : cases) {
         FirmwareLinkRig rig(test.product);
         rig.device.SetDeviceInfo(0, 1, 0, QString::fromLatin1(test.text));
@@ -67,7 +67,7 @@ TEST(WiredDeviceProbe, ReadsAndWritesTheUniqueIdWhereTheFamilyKeepsIt)
 
 TEST(WiredDeviceProbe, FamiliesWithoutAPlaceReadNoneAndWriteAsTheirRowSays)
 {
-    WiredDeviceProbe probe;
+    WiredDeviceProbe probe{FirmwarePause::Real()};
     {
         // Product 12 at generation 1 never holds an ID but needs none.
         FirmwareLinkRig rig(12);
@@ -95,7 +95,7 @@ TEST(WiredDeviceProbe, FamiliesWithoutAPlaceReadNoneAndWriteAsTheirRowSays)
 
 TEST(WiredDeviceProbe, TheTrevaxoFlashWordTakesAnIdOnlyWhileErased)
 {
-    WiredDeviceProbe probe;
+    WiredDeviceProbe probe{FirmwarePause::Real()};
     struct Case {
         quint32 word;
         bool written;
@@ -119,7 +119,7 @@ TEST(WiredDeviceProbe, TheTrevaxoFlashWordTakesAnIdOnlyWhileErased)
 
 TEST(WiredDeviceProbe, AFailedIdWriteIsReportedAsFailed)
 {
-    WiredDeviceProbe probe;
+    WiredDeviceProbe probe{FirmwarePause::Real()};
     FirmwareLinkRig rig(17);
     QuarvoFirmwareDevice device(nullptr);
     device.SetUsbDriver(rig.usb.get());
@@ -165,7 +165,7 @@ protected:
 
     TestSupport::LogCapture log;
     FirmwareLinkRig rig;
-    WiredDeviceProbe probe;
+    WiredDeviceProbe probe{rig.pause};
     QuarvoFirmwareManager manager;
     QByteArray image = QByteArray(9000, '\x3C');
 };

@@ -12,6 +12,7 @@
 #include "updates/QuarvoFirmwareManager.h"
 #include "updates/manager/StatusRecorder.h"
 #include "updates/support/FirmwareFakes.h"
+#include "updates/support/WirelessSensorRig.h"
 
 namespace {
 
@@ -137,6 +138,32 @@ TEST_F(FirmwareManagerTest, AReturningDeviceIsRecognisedByItsUniqueId)
     EXPECT_EQ(device->GetName(), inBootLoader.GetDeviceName());
     EXPECT_EQ(probe.componentReads, readsBefore) << "components are not read again";
     EXPECT_EQ(device->Components().size(), 1);
+}
+
+// New or returning, a device with a BLE driver goes by the BLE name.
+TEST_F(FirmwareManagerTest, AWirelessSensorGoesByItsBleName)
+{
+    const QString name = QStringLiteral("Wireless Force 0K2011A5");
+    WirelessSensorRig sensor(1030, name);
+    ASSERT_TRUE(sensor.ConnectByName());
+    FakeFirmwareUsb cable(1030);
+    probe.Answer(&cable, {0x5150, false, {MakeComponent(1030, {1, 0, 0, 0})}});
+    ASSERT_TRUE(manager.AddDevice(&cable, &sensor.driver));
+    QuarvoFirmwareDevice* device = manager.FindDeviceByDriver(&cable);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetName(), name);
+    EXPECT_EQ(device->GetDisplayName(), name);
+
+    device->SetUpdateState(FirmwareDeviceAwaitingReturn);
+    manager.RemoveDevice(&cable, &sensor.driver);
+    device->SetName(QString());
+    device->SetDisplayName(QString());
+    FakeFirmwareUsb inBootLoader(1030);
+    probe.Answer(&inBootLoader, {0x5150, true, {}});
+    ASSERT_TRUE(manager.AddDevice(&inBootLoader, &sensor.driver));
+    ASSERT_EQ(manager.FindDeviceByDriver(&inBootLoader), device);
+    EXPECT_EQ(device->GetName(), name) << "the USB name first, then the BLE name";
+    EXPECT_EQ(device->GetDisplayName(), name);
 }
 
 TEST_F(FirmwareManagerTest, TrevaxoBootControllerTakesBackTheTrevaxo)

@@ -2,6 +2,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <QtCore/QVector>
 
@@ -123,4 +124,13 @@ inline FirmwareComponent MakeComponent(int type, FirmwareVersion current, Firmwa
     component.current = current;
     component.latest = latest;
     return component;
+}
+
+// The components' types and major.minor versions as one text ("1@1.10 3@1.5").
+inline QString ComponentsText(const QVector<FirmwareComponent>& components)
+{
+    QStringList parts;
+    for (const FirmwareComponent& c : components)
+        parts << QStringLiteral("%1@%2.%3").arg(c.type).arg(c.current[0]).arg(c.current[1]);
+    return parts.join(QLatin1Char(' '));
 }
