@@ -330,6 +330,35 @@ TEST_F(BLEInterfaceMatcherTest, TheCartsSubtypeAndAccessoryPortAnswersAsTheyCome
     }
 }
 
+// The cart's accessory answer: a kind below 6, or no kind at all (a short or
+// refused answer gives 0), changes the accessory and so starts the match; 6
+// and above are not accessories and change nothing.
+TEST_F(BLEInterfaceMatcherTest, TheAccessoryAnswerDecidesWhetherTheCartMatches)
+{
+    struct Case {
+        const char* name;
+        SimulatedWirelessSensor::Reply reply;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {"kind 3", {0, {0xA5, 3, 0, 0}}, true},
+        {"kind 6", {0, {0xA5, 6, 0, 0}}, false},
+        {"an answer without byte 1", {0, {0xA5}}, true},
+        {"a refused query", {2, {}}, true},
+    };
+    sensor.SetReply(SensorCommand::SetAccessoryPort, {0, {0x01}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.completed.clear();
+        sensor.SetReply(SensorCommand::XferAccessoryCmd, c.reply);
+        BLEInterfaceMatcher matcher(kCartType, 1, kAddress, false, {&hardware, &database});
+        ASSERT_TRUE(matcher.ConnectToHardware(kAddress));
+        matcher.PollForConnections();
+        EXPECT_EQ(listener.completed.size(), c.matches ? 1u : 0u);
+        EXPECT_EQ(matcher.GetAccessoryType(), 0) << "kind 6 is none; a match released the driver";
+    }
+}
+
 TEST_F(BLEInterfaceMatcherTest, AnAccessoryEventTriggersTheCartsMatch)
 {
     Saved(kCartType, 1);
