@@ -84,6 +84,9 @@ public:
     bool AttachUsbDriver(UsbDriver* usbDriver) override { return AttachDevice(usbDriver); }
     // Clears the connection, then releases the driver; the channels stay.
     void ResetInterface() override;
+    // Never a candidate of a match, its own included: it is not a saved
+    // interface, and it goes away once the match is announced.
+    bool TakesPartInMatching() const override { return false; }
 
     bool AttachDevice(UsbDriver* usbDriver);
     // Deletes the driver (which asks the manager to drop this matcher

@@ -86,6 +86,7 @@ public:
     // The answer to a match query: -1 declines.
     int chosenIndex = 0;
     int queries = 0;
+    QVector<Drosk::IInterface*> offered;
 
 private:
     void OnComplete(Drosk::IDrosk&, Drosk::InterfaceMatchCompleteEventArgs& args)
@@ -96,6 +97,7 @@ private:
     void OnQuery(Drosk::IDrosk&, Drosk::InterfaceMatchQueryEventArgs& args)
     {
         ++queries;
+        offered = args.candidates;
         args.chosenIndex = chosenIndex;
     }
     QuarvoHardware& m_hardware;
@@ -231,7 +233,7 @@ TEST_F(BLEInterfaceMatcherTest, WithoutPlugDetectChannelsTheFirstPollMatchesAndT
 
 TEST_F(BLEInterfaceMatcherTest, PlugDetectChannelsMatchOnceEachReportedAndIdZeroClearsTheMarkButCounts)
 {
-    Saved(kTripleType, 0);
+    ManagedInterface* saved = Saved(kTripleType, 0);
     link.refuseConnection = true;
     BLEInterfaceMatcher* matcher = Appear(kTripleType);
     ASSERT_NE(matcher, nullptr);
@@ -252,6 +254,8 @@ TEST_F(BLEInterfaceMatcherTest, PlugDetectChannelsMatchOnceEachReportedAndIdZero
     EXPECT_TRUE(matcher->GetChannel(1)->IsPlugged());
     hardware.PollForConnections();
     ASSERT_EQ(listener.completed.size(), 1u);
+    EXPECT_EQ(listener.completed.front().matched, saved);
+    EXPECT_EQ(listener.offered, QVector<Drosk::IInterface*>{saved}) << "the listed matcher is no candidate of its own match";
     EXPECT_TRUE(listener.completed.front().matcherListed) << "without a driver nothing asked for its removal";
 
     // Matched without a driver, it lets go on every later poll, zeroing at
