@@ -213,12 +213,11 @@ void SimulatedWirelessSensor::Run()
             continue;
         m_busy = false;
         m_idle.notify_all();
-        if (m_clock != nullptr) {
-            // Nothing will come from this sensor: a host waiting for it times out.
-            lock.unlock();
+        // Nothing will come from this sensor: a host waiting for it times out.
+        // Moved on under the lock, so a command written after the last step
+        // is taken before any wait for its answer can be timed out.
+        if (m_clock != nullptr)
             m_clock->AdvanceToEarliestDeadline();
-            lock.lock();
-        }
         m_wake.wait_for(lock, IdleCheck);
     }
 }
