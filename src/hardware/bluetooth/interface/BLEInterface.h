@@ -139,6 +139,37 @@ public:
     void OnMeltTempEvent(int event) override;
     void OnGMEvent(int event) override;
 
+    // ---- Calibration storage on the device ----
+    // Factory calibration values of a channel as 64-bit floats, appended.
+    bool ReadFactoryCalibration(int channel, int count, std::vector<double>& values) override;
+    // The bus adapter's sensor keeps its user calibration itself.
+    bool ReadUserCalibrationBytes(int channel, int count, quint8* buffer) override;
+    // Bus adapter: the bytes to its sensor. Other devices store the
+    // channel's current user calibration and answer true.
+    bool WriteUserCalibration(int channel, const quint8* bytes, int count) override;
+    // Deletes the channel's stored user calibration.
+    bool ResetUserCalibration(int channel) override;
+    // Every sensor's zero is cleared; with save every channel's user
+    // calibration is stored. Answers the saves with save, else the zeros.
+    bool SaveUserCalibrations(bool save) override;
+    // Types 1026 and 1069: the device keeps the sensor's current choice.
+    bool SaveIseMeasurementId(int measurementId) override;
+
+private:
+    bool SaveUserCalibration(int channel);
+    bool RestoreUserCalibration(int channel);
+    // Before logging: user calibrations, ranges and the electrode choice.
+    bool SaveCalibrationInfo();
+    // After connecting and before a harvest.
+    bool RestoreCalibrationInfo();
+    // At the announcement: an electrode device without a stored choice gets
+    // the current one.
+    void StoreMissingIseChoice();
+    void RestoreIseSelection();
+    // The first shown selectable measurement of channel 0's sensor (also
+    // enabled when asked) into its record; true when there is none.
+    bool WriteIseMeasurementRecord(bool mustBeEnabled);
+
 private:
     static constexpr int ChannelMarks = 32;
     static constexpr quint32 SyncEventCount = 200;

@@ -105,7 +105,8 @@ private:
 // name "Thermo1", on a simulated clock.
 class WirelessInterfaceRig : public BleProtocolTest::SensorLinkTest {
 protected:
-    WirelessInterfaceRig();
+    // datasheets: the text of the datasheet file the interfaces are made from.
+    explicit WirelessInterfaceRig(const QString& datasheets = WirelessDatasheets());
     ~WirelessInterfaceRig() override;
 
     BLEInterface& Make(int type);
