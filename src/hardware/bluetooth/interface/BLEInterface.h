@@ -170,6 +170,30 @@ private:
     // enabled when asked) into its record; true when there is none.
     bool WriteIseMeasurementRecord(bool mustBeEnabled);
 
+public:
+    // ---- Logging on the device ----
+    // periods: one per channel, in microseconds.
+    bool StartDataLogging(const QVector<double>& periods, bool deferLogging) override;
+    // Downloads the logged memory and replays it into the sensors; with
+    // metadataOnly only the blocks before the first samples. False when
+    // the download failed or a progress handler cancelled it.
+    bool ExportLoggedData(bool metadataOnly) override;
+    bool StopDataLogging() override;
+    QDateTime GetLoggedDataStartTime() const override;
+    // Seconds of logging the device's memory holds; periods in seconds, one
+    // per channel (missing ones: the sensor's current period).
+    double GetLoggingDuration(const QVector<double>& periods) const override;
+    double GetLoggingDurationAtCurrentRates() const override;
+
+private:
+    class LoggedDataReplay;
+    // Raises HarvestDataProgress; a handler's cancel sets the error flag.
+    void ReportHarvestProgress(int percent, bool done, bool failed);
+    bool DownloadLoggedMemory(std::vector<quint8>& memory, bool metadataOnly);
+    // ms since the epoch, and the offset of the first sample from it.
+    quint64 m_logStartTime = 0;
+    quint32 m_logStartOffset = 0;
+
 private:
     static constexpr int ChannelMarks = 32;
     static constexpr quint32 SyncEventCount = 200;

@@ -14,7 +14,7 @@ namespace WirelessInterfaceTest {
 namespace {
 
 using BleProtocolTest::Bytes;
-using Block = UserCalibrationBlock;
+using CalBlock = UserCalibrationBlock;
 
 constexpr int ChannelZeroRecord = 12;
 
@@ -57,18 +57,10 @@ std::vector<quint8> Floats(std::initializer_list<float> values)
 
 std::vector<quint8> PointsRecord(int id, float x1, float y1, float x2, float y2)
 {
-    std::vector<quint8> record = {Block::Points, quint8(id)};
+    std::vector<quint8> record = {CalBlock::Points, quint8(id)};
     const std::vector<quint8> fields = Floats({x1, y1, x2, y2});
     record.insert(record.end(), fields.begin(), fields.end());
     return record;
-}
-
-std::vector<quint8> Joined(std::initializer_list<std::vector<quint8>> parts)
-{
-    std::vector<quint8> joined;
-    for (const auto& part : parts)
-        joined.insert(joined.end(), part.begin(), part.end());
-    return joined;
 }
 
 class BLEInterfaceCalibrationTest : public WirelessInterfaceRig {
@@ -95,9 +87,9 @@ protected:
 
 TEST(UserCalibrationBlockTest, BuildsRecordsWithinTheLimitAndReadsThemBack)
 {
-    Block block;
-    Block::Record points;
-    points.kind = Block::Points;
+    CalBlock block;
+    CalBlock::Record points;
+    points.kind = CalBlock::Points;
     points.measurementId = 4;
     points.points = {1.5f, 2.5f, 3.5f, 4.5f};
     // Thirteen point records fill 234 bytes exactly; the fourteenth does not fit.
@@ -105,13 +97,13 @@ TEST(UserCalibrationBlockTest, BuildsRecordsWithinTheLimitAndReadsThemBack)
         ASSERT_TRUE(block.Append(points)) << i;
     EXPECT_FALSE(block.Append(points));
     EXPECT_EQ(block.Bytes().size(), 234u);
-    Block::Record unknown;
+    CalBlock::Record unknown;
     unknown.kind = 9;
-    Block small;
+    CalBlock small;
     EXPECT_FALSE(small.Append(unknown));
 
-    const Block::Parsed parsed = Block::Parse(block.Bytes().data(), int(block.Bytes().size()));
-    EXPECT_EQ(parsed.end, Block::End::Complete);
+    const CalBlock::Parsed parsed = CalBlock::Parse(block.Bytes().data(), int(block.Bytes().size()));
+    EXPECT_EQ(parsed.end, CalBlock::End::Complete);
     ASSERT_EQ(parsed.records.size(), 13u);
     EXPECT_EQ(parsed.records.back().points, points.points);
 }
@@ -120,25 +112,25 @@ TEST(UserCalibrationBlockTest, RecordsShorterThanTheirFieldsAreNotReadPast)
 {
     struct Case {
         std::vector<quint8> bytes;
-        Block::End end;
+        CalBlock::End end;
         size_t records;
     };
     const std::vector<Case> cases = {
-        {{Block::Offset, 3, 0, 0, 0x80, 0x3F}, Block::End::Complete, 1},
+        {{CalBlock::Offset, 3, 0, 0, 0x80, 0x3F}, CalBlock::End::Complete, 1},
         // Kind 1 needs eighteen bytes.
-        {Joined({{Block::Probe, 1, 7}, std::vector<quint8>{Block::Points, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}),
-         Block::End::CutShort, 1},
-        {{Block::Offset, 3, 0, 0, 0x80}, Block::End::CutShort, 0},
-        {{Block::Probe, 3}, Block::End::CutShort, 0},
-        {{Block::Probe, 3, 1, 0x44, 1}, Block::End::UnknownKind, 1},
-        {{}, Block::End::Complete, 0},
+        {Joined({{CalBlock::Probe, 1, 7}, std::vector<quint8>{CalBlock::Points, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}),
+         CalBlock::End::CutShort, 1},
+        {{CalBlock::Offset, 3, 0, 0, 0x80}, CalBlock::End::CutShort, 0},
+        {{CalBlock::Probe, 3}, CalBlock::End::CutShort, 0},
+        {{CalBlock::Probe, 3, 1, 0x44, 1}, CalBlock::End::UnknownKind, 1},
+        {{}, CalBlock::End::Complete, 0},
     };
     for (const Case& c : cases) {
         // The block sits at the end of its own allocation, so a read past it
         // shows under the address sanitizer.
         std::unique_ptr<quint8[]> exact(new quint8[c.bytes.size() + 1]);
         std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
-        const Block::Parsed parsed = Block::Parse(exact.get(), int(c.bytes.size()));
+        const CalBlock::Parsed parsed = CalBlock::Parse(exact.get(), int(c.bytes.size()));
         EXPECT_EQ(parsed.end, c.end) << c.bytes.size();
         EXPECT_EQ(parsed.records.size(), c.records) << c.bytes.size();
     }
@@ -155,14 +147,14 @@ TEST_F(BLEInterfaceCalibrationTest, SavingStoresPointsAndOffsetAndRestoringAtCon
     // What the sensor model asks for when a calibration changes.
     EXPECT_TRUE(wireless->WriteUserCalibration(0, nullptr, 0));
     std::vector<quint8> stored = sensor.GetNvr(ChannelZeroRecord);
-    Block::Parsed parsed = Block::Parse(stored.data(), int(stored.size()));
-    ASSERT_EQ(parsed.end, Block::End::Complete);
+    CalBlock::Parsed parsed = CalBlock::Parse(stored.data(), int(stored.size()));
+    ASSERT_EQ(parsed.end, CalBlock::End::Complete);
     // Measurement 2 keeps its datasheet points, which are a user
     // calibration too.
     ASSERT_EQ(parsed.records.size(), 3u);
     EXPECT_EQ(parsed.records[0].measurementId, 1);
     EXPECT_EQ(parsed.records[0].points, (std::array<float, 4>{2, 20, 4, 44}));
-    EXPECT_EQ(parsed.records[2].kind, Block::Offset);
+    EXPECT_EQ(parsed.records[2].kind, CalBlock::Offset);
     EXPECT_EQ(parsed.records[2].offset, 0.25f);
 
     // Another computer: the device's records come back at connection.
@@ -176,9 +168,9 @@ TEST_F(BLEInterfaceCalibrationTest, SavingStoresPointsAndOffsetAndRestoringAtCon
     EXPECT_TRUE(wireless->SaveUserCalibrations(true));
     EXPECT_EQ(Measurement(0, 2)->GetZeroOffset(), 0.0);
     stored = sensor.GetNvr(ChannelZeroRecord);
-    parsed = Block::Parse(stored.data(), int(stored.size()));
+    parsed = CalBlock::Parse(stored.data(), int(stored.size()));
     ASSERT_EQ(parsed.records.size(), 2u);
-    EXPECT_EQ(parsed.records[1].kind, Block::Points);
+    EXPECT_EQ(parsed.records[1].kind, CalBlock::Points);
 }
 
 TEST_F(BLEInterfaceCalibrationTest, ChannelWithNothingToKeepWritesNothing)
@@ -200,13 +192,13 @@ TEST_F(BLEInterfaceCalibrationTest, RestoreStopsAtBadRecordsAndKeepsWhatCameBefo
         bool firstApplied;
     };
     const std::vector<Case> cases = {
-        {"cut short", Joined({PointsRecord(1, 3, 30, 5, 50), {Block::Offset, 2, 0, 0}}),
+        {"cut short", Joined({PointsRecord(1, 3, 30, 5, 50), {CalBlock::Offset, 2, 0, 0}}),
          "BLEInterface::RestoreUserCalibration: record of kind 2 at byte 18 of 22 is cut short, skipped", true},
         {"unknown kind", Joined({PointsRecord(1, 3, 30, 5, 50), {9, 1, 0}}),
          "Warning: Unexpected user cal data restore: chan=0, type=0x09", true},
-        {"unknown id", Joined({PointsRecord(1, 3, 30, 5, 50), {Block::Probe, 77, 1}}),
+        {"unknown id", Joined({PointsRecord(1, 3, 30, 5, 50), {CalBlock::Probe, 77, 1}}),
          "Warning: Unexpected user cal measurement restore ID: chan=0, id=77", true},
-        {"too long", Joined({PointsRecord(1, 3, 30, 5, 50), std::vector<quint8>(217, Block::Probe)}),
+        {"too long", Joined({PointsRecord(1, 3, 30, 5, 50), std::vector<quint8>(217, CalBlock::Probe)}),
          "Failed to Read burst RAM", false},
     };
     for (const Case& c : cases) {
@@ -230,8 +222,8 @@ TEST_F(BLEInterfaceCalibrationTest, CalibrationOfAnotherProbeGoesBackToTheDefaul
         std::array<double, 4> points;
     };
     const std::vector<Case> cases = {
-        {"same probe", Joined({{Block::Probe, 1, 5}, PointsRecord(1, 3, 30, 5, 50)}), {3, 30, 5, 50}},
-        {"other probe", Joined({{Block::Probe, 1, 6}, PointsRecord(1, 3, 30, 5, 50)}), {0, 0, 1, 10}},
+        {"same probe", Joined({{CalBlock::Probe, 1, 5}, PointsRecord(1, 3, 30, 5, 50)}), {3, 30, 5, 50}},
+        {"other probe", Joined({{CalBlock::Probe, 1, 6}, PointsRecord(1, 3, 30, 5, 50)}), {0, 0, 1, 10}},
         {"no probe record", PointsRecord(1, 3, 30, 5, 50), {0, 0, 1, 10}},
     };
     for (const Case& c : cases) {
@@ -281,7 +273,7 @@ TEST_F(BLEInterfaceCalibrationTest, TwoDoubleDeviceReadsSixteenBytesOfRecordTwo)
 
 TEST_F(BLEInterfaceCalibrationTest, ResetDeletesTheChannelRecordOnly)
 {
-    sensor.SetNvr(ChannelZeroRecord + 1, {Block::Probe, 1, 1});
+    sensor.SetNvr(ChannelZeroRecord + 1, {CalBlock::Probe, 1, 1});
     Connected(1030);
     EXPECT_TRUE(wireless->ResetUserCalibration(1));
     EXPECT_TRUE(sensor.GetNvr(ChannelZeroRecord + 1).empty());

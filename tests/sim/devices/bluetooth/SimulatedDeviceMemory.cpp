@@ -32,7 +32,7 @@ std::vector<quint8> U16Bytes(int value)
 
 }  // namespace
 
-bool SimulatedDeviceMemory::Takes(int code) const
+bool SimulatedDeviceMemory::Takes(int code)
 {
     using namespace SensorCommand;
     switch (code) {
@@ -42,8 +42,6 @@ bool SimulatedDeviceMemory::Takes(int code) const
     case XferBurstRam:
     case SensorCommand::EraseFlash:
         return true;
-    case SensorCommand::LogStatus:
-        return m_hasLog;
     default:
         return false;
     }
@@ -64,19 +62,9 @@ SimulatedDeviceMemory::Answer SimulatedDeviceMemory::Take(int code, const std::v
         return Transfer(payload);
     case SensorCommand::EraseFlash:
         return EraseFlash(payload);
-    case SensorCommand::LogStatus:
-        return LogStatus();
     default:
         return {};
     }
-}
-
-void SimulatedDeviceMemory::SetLoggedMemory(std::vector<quint8> bytes, int memoryKiB, bool logging)
-{
-    m_log = std::move(bytes);
-    m_logKiB = memoryKiB;
-    m_logging = logging;
-    m_hasLog = true;
 }
 
 std::vector<quint8> SimulatedDeviceMemory::FlashBytes(quint32 address, int length) const
@@ -220,16 +208,6 @@ SimulatedDeviceMemory::Answer SimulatedDeviceMemory::EraseFlash(const std::vecto
     m_erases.push_back(erase);
     for (int i = 0; i < erase.length; ++i)
         m_flash.erase(erase.address + quint32(i));
-    return answer;
-}
-
-SimulatedDeviceMemory::Answer SimulatedDeviceMemory::LogStatus() const
-{
-    Answer answer;
-    answer.respond = true;
-    const quint32 length = quint32(m_log.size());
-    answer.payload = {quint8(m_logging ? 1 : 0), quint8(length), quint8(length >> 8), quint8(length >> 16),
-                      quint8(m_logKiB), quint8(m_logKiB >> 8)};
     return answer;
 }
 

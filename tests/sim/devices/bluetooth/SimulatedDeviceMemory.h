@@ -58,12 +58,12 @@ public:
     explicit SimulatedDeviceMemory(std::map<int, std::vector<quint8>>& records) : m_records(records) {}
 
     // The command codes this memory answers.
-    bool Takes(int code) const;
+    static bool Takes(int code);
     Answer Take(int code, const std::vector<quint8>& payload);
 
     void SetBurstFaults(BurstFaults faults) { m_faults = std::move(faults); }
-    // The logged memory and its size in KiB as LOG_STATUS reports them.
-    void SetLoggedMemory(std::vector<quint8> bytes, int memoryKiB, bool logging);
+    // The bytes of the logged memory.
+    void SetLoggedMemory(std::vector<quint8> bytes) { m_log = std::move(bytes); }
     std::vector<quint8> FlashBytes(quint32 address, int length) const;
     const std::vector<Erase>& Erases() const { return m_erases; }
     // Bytes of the last burst written, as the sensor received them.
@@ -78,7 +78,6 @@ private:
     Answer OnDoneRequest();
     Answer Transfer(const std::vector<quint8>& payload);
     Answer EraseFlash(const std::vector<quint8>& payload);
-    Answer LogStatus() const;
     // The read packets of one pass and the done packet.
     void SendReadPass(Answer& answer) const;
     std::vector<quint8> DonePacket(quint32 missing, quint16 checksum) const;
@@ -87,9 +86,6 @@ private:
     std::vector<quint8> m_burstRam = std::vector<quint8>(BurstRamBytes, 0);
     std::map<quint32, quint8> m_flash;
     std::vector<quint8> m_log;
-    int m_logKiB = 0;
-    bool m_logging = false;
-    bool m_hasLog = false;
     std::vector<Erase> m_erases;
     BurstFaults m_faults;
 
