@@ -171,6 +171,13 @@ private:
     bool WriteIseMeasurementRecord(bool mustBeEnabled);
 
 public:
+    // ---- Controller code upload ----
+    // Erases the 4096-byte pages the image needs at 0x22000, writes it in
+    // 256-byte chunks and signals the end; the block-code status tells the
+    // outcome (0 done, 1 failed, 2 an image of less than two bytes).
+    bool UploadDrivepodCode(const quint8* image, int size) override;
+
+public:
     // ---- Logging on the device ----
     // periods: one per channel, in microseconds.
     bool StartDataLogging(const QVector<double>& periods, bool deferLogging) override;
