@@ -143,6 +143,12 @@ std::vector<quint8> SimulatedWirelessSensor::GetNvr(int tag) const
     return record != m_nvr.end() ? record->second : std::vector<quint8>();
 }
 
+void SimulatedWirelessSensor::WithMemory(const std::function<void(SimulatedDeviceMemory&)>& use)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    use(m_memory);
+}
+
 void SimulatedWirelessSensor::SetDeviceNames(std::string first, std::string second)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -295,7 +301,15 @@ void SimulatedWirelessSensor::HandleCommand(int service, const std::vector<quint
         reply = custom->second;
     else if (configured != m_replies.end())
         reply = configured->second;
-    else
+    else if (m_memory.Takes(code)) {
+        SimulatedDeviceMemory::Answer answer = m_memory.Take(code, payload);
+        for (const auto& burst : answer.packets)
+            Send(CharacteristicId(0, ResponseCharacteristic), burst, lock);
+        if (!answer.respond)
+            return;
+        reply.error = answer.error;
+        reply.payload = std::move(answer.payload);
+    } else
         reply = Answer(service, code, payload);
     if (reply.silent)
         return;
