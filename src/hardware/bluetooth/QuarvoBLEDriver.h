@@ -362,4 +362,12 @@ private:
     std::array<quint8, SensorPacket::ResponseCapacity> m_response{};
 
     UsbTunnel m_tunnel;
+
+public:
+    // --- Programmable logic (QuarvoBLEDriverJtag.cpp) --------------------------
+    // One clock of the JTAG pins; tdo gets the captured bit.
+    bool JtagIo(bool tms, bool tdi, bool& tdo);
+    // `count` bits of both strings (least significant first), 64 a
+    // command; the captured bits into `tdo` when given.
+    bool JtagShift(int count, const quint8* tms, const quint8* tdi, quint8* tdo);
 };
