@@ -100,6 +100,15 @@ public:
                 return status.failed ? 1 : 0;
         return -1;
     }
+    // The same for the last final event.
+    int LastFinalFailed() const
+    {
+        int failed = -1;
+        for (const auto& status : recorder.Statuses())
+            if (status.finished)
+                failed = status.failed ? 1 : 0;
+        return failed;
+    }
     int FinalEvents() const
     {
         int count = 0;
