@@ -38,6 +38,8 @@ public:
 
     // The manager's handle of the device; 0 for a temporary one.
     int GetId() const { return m_id; }
+    // Null for a temporary device.
+    QuarvoFirmwareManager* GetManager() const { return m_manager; }
 
     // Stores the driver; a driver sets the type id to its product id.
     void SetUsbDriver(UsbDriver* usb);

@@ -9,6 +9,7 @@
 #include "updates/FirmwareDeviceKinds.h"
 #include "updates/IFirmwareDeviceProbe.h"
 #include "updates/detection/BleDeviceProbe.h"
+#include "updates/flows/QuarvoFirmwareFlows.h"
 #include "updates/detection/UsbIdentities.h"
 #include "updates/programmer/FirmwarePause.h"
 #include "updates/table/FirmwareTable.h"
@@ -45,7 +46,8 @@ QuarvoFirmwareManager& QuarvoFirmwareManager::Instance()
     // Never deleted: its step thread may outlive every other object.
     static QuarvoFirmwareManager* manager = [] {
         static BleDeviceProbe probe(FirmwarePause::Real());
-        auto* made = new QuarvoFirmwareManager(&probe);
+        static QuarvoFirmwareFlows flows;
+        auto* made = new QuarvoFirmwareManager(&probe, &flows);
         LoadFirmwareVersions();
         IFirmwareQueries::Install(made);
         return made;

@@ -390,4 +390,12 @@ private:
     bool WaitForBurstDone(int timeoutMs);
     // Under m_responseMutex.
     BurstTransfer m_burst;
+
+public:
+    // --- Programmable logic (QuarvoBLEDriverJtag.cpp) --------------------------
+    // One clock of the JTAG pins; tdo gets the captured bit.
+    bool JtagIo(bool tms, bool tdi, bool& tdo);
+    // `count` bits of both strings (least significant first), 64 a
+    // command; the captured bits into `tdo` when given.
+    bool JtagShift(int count, const quint8* tms, const quint8* tdi, quint8* tdo);
 };

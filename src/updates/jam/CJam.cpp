@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 
+#include "hardware/bluetooth/QuarvoBLEDriver.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "updates/QuarvoFirmwareDevice.h"
 
@@ -9,24 +10,28 @@ int CJam::JtagIo(int tms, int tdi)
 {
     if (!ok)
         return 0;
-    if (!wiredDriver) {
-        ok = false;
-        return 0;
-    }
     bool tdo = false;
-    ok = wiredDriver->SetJtagControl(tms != 0, tdi != 0, &tdo);
-    return tdo ? 1 : 0;
+    if (wiredDriver)
+        ok = wiredDriver->SetJtagControl(tms != 0, tdi != 0, &tdo);
+    else if (bleDriver)
+        ok = bleDriver->JtagIo(tms != 0, tdi != 0, tdo);
+    else
+        ok = false;
+    return ok && tdo ? 1 : 0;
 }
 
 int CJam::JtagShift(int bitCount, const quint8* tms, const quint8* tdi, quint8* tdo)
 {
     if (!ok)
         return 0;
-    if (!wiredDriver) {
+    if (wiredDriver)
+        ok = wiredDriver->ShiftJtagBits(bitCount, tms, tdi, tdo);
+    else if (bleDriver)
+        ok = bleDriver->JtagShift(bitCount, tms, tdi, tdo);
+    else {
         ok = false;
         return 0;
     }
-    ok = wiredDriver->ShiftJtagBits(bitCount, tms, tdi, tdo);
     if (count == 0)
         lastPercent = 0;
     ++count;

@@ -5,6 +5,7 @@
 #include "updates/jam/JamPlayer.h"
 
 class QuadrinDriver;
+class QuarvoBLEDriver;
 class QuarvoFirmwareDevice;
 
 // What the update flows give the player: where the JTAG pins are and whom
@@ -12,8 +13,10 @@ class QuarvoFirmwareDevice;
 struct CJamCommon {
     // The progress target; not owned, may be null.
     QuarvoFirmwareDevice* device = nullptr;
-    // The wired link's driver that carries the JTAG pins; not owned.
+    // The driver that carries the JTAG pins, the wired link's before the
+    // BLE driver's; not owned.
     QuadrinDriver* wiredDriver = nullptr;
+    QuarvoBLEDriver* bleDriver = nullptr;
     // Shift calls so far, and those one pass is expected to make.
     int count = 0;
     int total = 0;
@@ -23,7 +26,7 @@ struct CJamCommon {
 };
 
 // The player that drives the programmable logic's JTAG pins over the
-// wired link and reports the progress of a pass by its shift calls.
+// wired link or the BLE driver and reports the progress of a pass by its shift calls.
 class CJam final : public CJAM, public CJamCommon {
 public:
     // Shift calls one programming or verify pass makes.

@@ -97,11 +97,22 @@ public:
     // a step while the module restarts.
     bool WriteFirmwareToBleModule(bool variant);
 
+    // The handheld logger's extended boot loader (at most 16 MB) into the
+    // logger's RAM at 0x20000000, then started there; raises no progress.
+    bool RunQvxExtendedBootLoader();
+    // Staged copies of the handheld logger: the image into its RAM stage at
+    // 0x20040000, then the logger copies it to its place while the
+    // programmer follows the copy's status word once a second.
+    bool WriteQvxFpgaConfig();
+    bool WriteQvxPowerManager();
+    // `verify` reads back the stage and the destination.
+    bool WriteQvxMainFirmware(bool verify);
+
 private:
     QuarvoBLEDriver* m_bleDriver = nullptr;
 
-private:
     struct UsbBridgeLayout;
+    struct StagedCopyPlan;
 
     bool WriteUsbBridge(const UsbBridgeLayout& layout);
     bool FailUsbBridge(const UsbBridgeLayout& layout, const char* what, quint32 address, int code);
@@ -113,6 +124,11 @@ private:
     bool WriteNxChunk(quint32 address, int offset, int length);
     bool WaitForNxEeprom();
     bool WriteCC26xxRegion(CC26xxBootloader& loader, quint32 address, int length, bool reportProgress);
+    bool RunStagedCopy(const StagedCopyPlan& plan);
+    bool WriteStage(const StagedCopyPlan& plan);
+    bool ReadBackStaged(const StagedCopyPlan& plan, quint32 base, int progressBase);
+    bool WaitForCopyStart(const StagedCopyPlan& plan, qint32& status);
+    bool WaitForCopyEnd(const StagedCopyPlan& plan, qint32 status);
 
     // Link given and an image over 256 bytes, else the failure.
     bool HasLinkAndFlashImage();

@@ -16,6 +16,7 @@
 #include "updates/jam/UnbuiltJamInterpreter.h"
 #include "updates/manager/StatusRecorder.h"
 #include "updates/support/FirmwareFakes.h"
+#include "updates/support/WirelessSensorRig.h"
 
 namespace {
 
@@ -338,6 +339,34 @@ TEST_F(CJamTest, AnErrorOrExitCodeFailsThePass)
 {
     interpreter.result = {0, 0, 4};
     EXPECT_FALSE(jam.RunPass(QStringLiteral("PROGRAM"), QString::fromUtf8(program)));
+    EXPECT_TRUE(jam.ok);
+}
+
+// Without a wired link the pins go over the wireless sensor's commands.
+TEST_F(JamPlayerTest, APassShiftsOverTheBleDriverWithoutAWiredLink)
+{
+    WirelessSensorRig rig(1030, QStringLiteral("Sensor 1"));
+    rig.AttachConnected();
+    CJam jam(interpreter);
+    jam.bleDriver = &rig.driver;
+    interpreter.shifts = 3;
+    rig.sensor.SetReply(SensorCommand::SendJtagBit, {0, {0x01}});
+
+    EXPECT_TRUE(jam.RunPass(QStringLiteral("PROGRAM"), QString::fromUtf8(program)));
+    EXPECT_EQ(jam.JtagIo(1, 1), 1);
+    rig.sensor.WaitUntilIdle();
+
+    std::vector<std::vector<quint8>> shifts;
+    std::vector<quint8> clocks;
+    for (const auto& command : rig.sensor.Commands()) {
+        if (command.code == 88)
+            shifts.push_back(command.payload);
+        if (command.code == 87)
+            clocks.push_back(command.payload.at(0));
+    }
+    ASSERT_EQ(shifts.size(), 3u);
+    EXPECT_EQ(shifts[0].at(0), 9);
+    EXPECT_EQ(clocks, std::vector<quint8>{3});
     EXPECT_TRUE(jam.ok);
 }
 

@@ -22,12 +22,18 @@ constexpr std::uint8_t kFirmwareSimSelectOrAllocateRequest = 0xA3;
 constexpr std::uint8_t kFirmwareSimNxRestartRequest = 0xA5;
 constexpr std::uint8_t kFirmwareSimNxEraseRequest = 0xA6;
 constexpr std::uint8_t kFirmwareSimDeviceInfoRequest = 0xF2;
+// The programmable logic's JTAG pins: one clock, a shift out, the bits in.
+constexpr std::uint8_t kFirmwareSimJtagClock = 0xF4;
+constexpr std::uint8_t kFirmwareSimJtagShiftOut = 0xF5;
+constexpr std::uint8_t kFirmwareSimJtagShiftIn = 0xF6;
 constexpr std::uint8_t kFirmwareSimCommandRequest = 0xFB;
 constexpr int kFirmwareSimDeviceInfoBytes = 63;
 
 // Request 0xFB: the index's high byte.
 constexpr int kFirmwareSimShowText = 0x01;
 constexpr int kFirmwareSimExtMemory = 0x03;
+constexpr int kFirmwareSimBootCommand = 0x0A;
+constexpr int kFirmwareSimCodeMemory = 0x0C;
 constexpr int kFirmwareSimReadFlash = 0x04;
 constexpr int kFirmwareSimProgramFlash = 0x05;
 constexpr int kFirmwareSimEraseFlash = 0x06;
@@ -227,8 +233,18 @@ bool SimulatedFirmwareDevice::AnswerIn(const Request& request, std::uint8_t* buf
     case kFirmwareSimMemoryRequest:
         return ReadSpace(m_memoryIsFlash ? Space::Flash : Space::Memory, FirmwareSimWideAddress(request), buffer, length,
                          actual);
+    case kFirmwareSimJtagClock:
+    case kFirmwareSimJtagShiftIn:
+        if (length > 0)
+            std::memset(buffer, 0, std::size_t(length));
+        actual = length;
+        return true;
     case kFirmwareSimCommandRequest:
         switch (request.index >> 8) {
+        case kFirmwareSimBootCommand:
+            return true;
+        case kFirmwareSimCodeMemory:
+            return ReadSpace(Space::Memory, FirmwareSimCommandAddress(request), buffer, length, actual);
         case kFirmwareSimReadFlash:
             return ReadSpace(Space::Flash, FirmwareSimCommandAddress(request), buffer, length, actual);
         case kFirmwareSimExtMemory:
@@ -276,6 +292,7 @@ bool SimulatedFirmwareDevice::TakeOut(const Request& request, const std::uint8_t
         m_memorySelect = request.value;
         return true;
     case kFirmwareSimNxRestartRequest:
+    case kFirmwareSimJtagShiftOut:
         return true;
     case kFirmwareSimNxEraseRequest:
         if (request.length != 4)

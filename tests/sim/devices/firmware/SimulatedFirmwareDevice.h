@@ -51,6 +51,10 @@ private:
 // the image at 0x3000 carries its stamp (byte-sum complement at 0x40, length
 // at 0x44), so an interrupted write leaves it in the boot loader.
 //
+// The boot commands of the older logger and its code memory (read from
+// device memory) are taken, and so are the programmable logic's JTAG
+// requests (TDO reads as 0).
+//
 // Faults: the n-th request from now stalls; a read-back gives one byte
 // flipped; the status request stalls while the configuration EEPROM is
 // written.

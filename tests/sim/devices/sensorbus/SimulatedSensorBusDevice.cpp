@@ -8,6 +8,7 @@
 
 #include "hardware/wired/sensorbus/QuadrinRequestCodes.h"
 #include "hardware/wired/sensorbus/QuadrinTunnel.h"
+#include "sim/devices/sensorbus/SimulatedStagedCopy.h"
 
 namespace SensorBusSim {
 
@@ -91,6 +92,13 @@ bool SimulatedSensorBusDevice::AnswerIn(const Request& request, std::uint8_t* bu
     actual = 0;
     if (m_failing.count(request.request))
         return false;
+    bool peerResult = false;
+    if (m_stagedCopy && m_stagedCopy->AnswerIn(request.request, request.value, request.index, buffer, length, actual,
+                                               peerResult))
+        return peerResult;
+    const auto route = m_routes.find(request.request);
+    if (route != m_routes.end())
+        return route->second->OnControlIn(request.request, request.value, request.index, buffer, length, actual);
     switch (request.request) {
     case QuadrinRequest::kTunnelEndpoints: {
         if (m_tunnelOut == 0)
@@ -130,7 +138,32 @@ bool SimulatedSensorBusDevice::AnswerIn(const Request& request, std::uint8_t* bu
 bool SimulatedSensorBusDevice::TakeOut(const Request& request)
 {
     m_requests.push_back(request);
-    return m_failing.count(request.request) == 0;
+    if (m_failing.count(request.request))
+        return false;
+    bool peerResult = false;
+    if (m_stagedCopy && m_stagedCopy->TakeOut(request.request, request.value, request.index, request.data, peerResult))
+        return peerResult;
+    const auto route = m_routes.find(request.request);
+    if (route != m_routes.end())
+        return route->second->OnControlOut(request.request, request.value, request.index,
+                                           reinterpret_cast<const std::uint8_t*>(request.data.constData()),
+                                           request.data.size());
+    return true;
+}
+
+void SimulatedSensorBusDevice::AttachStagedCopy(SimulatedStagedCopy* copy)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stagedCopy = copy;
+}
+
+void SimulatedSensorBusDevice::RouteRequest(std::uint8_t request, Platform::SimulatedUsbDevice* peer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (peer)
+        m_routes[request] = peer;
+    else
+        m_routes.erase(request);
 }
 
 bool SimulatedSensorBusDevice::TunnelWrite(const std::uint8_t* data, int length)

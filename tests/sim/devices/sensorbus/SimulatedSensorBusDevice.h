@@ -16,6 +16,8 @@
 
 namespace SensorBusSim {
 
+class SimulatedStagedCopy;
+
 // The device side of the wired sensor bus on the simulated USB bus: vendor
 // requests as control transfers or through the two-endpoint tunnel, the
 // sample stream on endpoint 0x82, sensor ids and datasheets per channel,
@@ -90,6 +92,14 @@ public:
     int StreamReads() const;
     QByteArray BlockEndpointBytes() const;
 
+    // ---- Peers behind the device ----
+    // The handheld logger's staged copies take their requests (recorded
+    // here first); not owned, null detaches.
+    void AttachStagedCopy(SimulatedStagedCopy* copy);
+    // Control requests with that code go to the peer (recorded here
+    // first), as the logger's file system takes request 0x90; not owned.
+    void RouteRequest(std::uint8_t request, Platform::SimulatedUsbDevice* peer);
+
 private:
     bool AnswerIn(const Request& request, std::uint8_t* buffer, int length, int& actual);
     bool TakeOut(const Request& request);
@@ -118,6 +128,9 @@ private:
     std::deque<std::optional<QByteArray>> m_stream;
     int m_streamReads = 0;
     QByteArray m_blockBytes;
+
+    SimulatedStagedCopy* m_stagedCopy = nullptr;
+    std::map<int, Platform::SimulatedUsbDevice*> m_routes;
 };
 
 }  // namespace SensorBusSim
