@@ -91,6 +91,8 @@ bool SimulatedSensorBusDevice::AnswerIn(const Request& request, std::uint8_t* bu
     actual = 0;
     if (m_failing.count(request.request))
         return false;
+    if (m_loggerFiles && SimulatedLoggerFiles::Answers(request.request))
+        return m_loggerFiles->AnswerIn(request.request, request.value, request.index, buffer, length, actual);
     switch (request.request) {
     case QuadrinRequest::kTunnelEndpoints: {
         if (m_tunnelOut == 0)
@@ -130,7 +132,13 @@ bool SimulatedSensorBusDevice::AnswerIn(const Request& request, std::uint8_t* bu
 bool SimulatedSensorBusDevice::TakeOut(const Request& request)
 {
     m_requests.push_back(request);
-    return m_failing.count(request.request) == 0;
+    if (m_failing.count(request.request))
+        return false;
+    if (m_loggerFiles && SimulatedLoggerFiles::Answers(request.request))
+        return m_loggerFiles->TakeOut(request.request, request.value, request.index,
+                                      reinterpret_cast<const std::uint8_t*>(request.data.constData()),
+                                      int(request.data.size()));
+    return true;
 }
 
 bool SimulatedSensorBusDevice::TunnelWrite(const std::uint8_t* data, int length)
@@ -310,6 +318,14 @@ QByteArray SimulatedSensorBusDevice::BlockEndpointBytes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_blockBytes;
+}
+
+SimulatedLoggerFiles& SimulatedSensorBusDevice::LoggerFiles()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_loggerFiles)
+        m_loggerFiles = std::make_unique<SimulatedLoggerFiles>();
+    return *m_loggerFiles;
 }
 
 }  // namespace SensorBusSim

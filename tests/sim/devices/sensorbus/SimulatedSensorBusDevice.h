@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/usb/SimulatedUsbBus.h"
+#include "sim/devices/sensorbus/SimulatedLoggerFiles.h"
 
 namespace SensorBusSim {
 
@@ -90,6 +92,11 @@ public:
     int StreamReads() const;
     QByteArray BlockEndpointBytes() const;
 
+    // ---- Logger ----
+    // The files of a logger; from the first call on they answer the file
+    // and logged-file requests (before, those answer as any other).
+    SimulatedLoggerFiles& LoggerFiles();
+
 private:
     bool AnswerIn(const Request& request, std::uint8_t* buffer, int length, int& actual);
     bool TakeOut(const Request& request);
@@ -118,6 +125,7 @@ private:
     std::deque<std::optional<QByteArray>> m_stream;
     int m_streamReads = 0;
     QByteArray m_blockBytes;
+    std::unique_ptr<SimulatedLoggerFiles> m_loggerFiles;
 };
 
 }  // namespace SensorBusSim
