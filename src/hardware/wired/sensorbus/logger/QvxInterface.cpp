@@ -43,9 +43,9 @@ void QvxInterface::AppendEntryNames(QuadrinDriver& driver, const QString& folder
     if (opened.Handle() == 0)
         return;
     for (int i = 0; i < kMaxListedNames; ++i) {
-        const int entry = driver.GetNextEntry(opened.Handle());
+        const QvxOpenDeviceFile entry(driver, driver.GetNextEntry(opened.Handle()));
         QvxRecord record{};
-        if (entry == 0 || !driver.ReadFileInfo(entry, record.data(), false, false))
+        if (entry.Handle() == 0 || !driver.ReadFileInfo(entry.Handle(), record.data(), false, false))
             break;
         names.append(QvxFileRecord::NameOf(record.data(), int(record.size())));
     }
@@ -97,7 +97,10 @@ bool QvxInterface::DownloadExperimentFile(const QString& volume, const QString& 
         if (local.write(piece.data(), count) != count || !local.flush()) {
             qDebug().noquote() << "QvxInterface::DownloadExperimentFile: writing failed, removing"
                                << local.fileName();
-            local.remove();
+            // Removed by name: QFile::remove gives up when closing the file
+            // fails to flush, as it does here.
+            local.close();
+            QFile::remove(local.fileName());
             return false;
         }
         remaining -= std::uint32_t(count);

@@ -52,8 +52,9 @@ public:
     const QStringList& GetScannedNames() const { return m_names; }
 
 private:
-    // Up to kMaxListedNames entry names of the device folder; its handle is
-    // closed afterwards.
+    // Up to kMaxListedNames entry names of the device folder. The folder's
+    // and every entry's handle are closed again: how many handles the
+    // device can hold open is not known.
     void AppendEntryNames(QuadrinDriver& driver, const QString& folder, QStringList& names);
     // The device file replaced by an empty one opened for writing; 0 when
     // that fails.
