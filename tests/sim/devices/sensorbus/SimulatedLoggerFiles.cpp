@@ -7,24 +7,13 @@
 
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/sensorbus/QuadrinRequestCodes.h"
+#include "hardware/wired/sensorbus/logger/QvxFileRecord.h"
 
 namespace SensorBusSim {
 
 namespace {
 
-constexpr std::uint16_t kSimOpen = 1;
-constexpr std::uint16_t kSimClose = 2;
-constexpr std::uint16_t kSimRead = 4;
-constexpr std::uint16_t kSimWrite = 5;
-constexpr std::uint16_t kSimInfo = 9;
-constexpr std::uint16_t kSimNextEntry = 10;
-constexpr std::uint16_t kSimOpenedHandle = 14;
-constexpr std::uint16_t kSimDelete = 15;
-constexpr std::uint16_t kSimInfoAlternative1 = 18;
-constexpr std::uint16_t kSimInfoAlternative2 = 19;
 constexpr int kSimCreateOffset = 16;
-constexpr int kSimSizeOffset = 12;
-constexpr int kSimNameOffset = 28;
 
 const QString& SimRoot()
 {
@@ -48,18 +37,6 @@ QString SimJoin(const QString& folder, const QString& name)
     if (folder == SimRoot())
         return folder + name;
     return folder + QLatin1Char('\\') + name;
-}
-
-QString SimUtf16Name(const std::uint8_t* data, int length, int offset)
-{
-    QString name;
-    for (int at = offset; at + 2 <= length; at += 2) {
-        const quint16 unit = qFromLittleEndian<quint16>(data + at);
-        if (unit == 0)
-            break;
-        name.append(QChar(unit));
-    }
-    return name;
 }
 
 int SimCopy(const QByteArray& bytes, std::uint8_t* buffer, int length)
@@ -157,7 +134,7 @@ bool SimulatedLoggerFiles::FileIn(std::uint16_t operation, std::uint16_t index, 
 {
     if (!Proceeds(operation))
         return false;
-    if (operation == kSimOpenedHandle) {
+    if (operation == QuadrinFileOperation::kOpenedHandle) {
         const auto opened = m_opened.find(index);
         actual = SimCopy(SimWord(std::uint16_t(opened != m_opened.end() ? opened->second : 0)), buffer, length);
         if (opened != m_opened.end())
@@ -168,7 +145,7 @@ bool SimulatedLoggerFiles::FileIn(std::uint16_t operation, std::uint16_t index, 
     if (open == m_open.end())
         return false;
     switch (operation) {
-    case kSimRead: {
+    case QuadrinFileOperation::kRead: {
         const auto file = m_files.find(open->second.path);
         if (file == m_files.end())
             return false;
@@ -176,12 +153,12 @@ bool SimulatedLoggerFiles::FileIn(std::uint16_t operation, std::uint16_t index, 
         open->second.position += actual;
         return true;
     }
-    case kSimInfo:
-    case kSimInfoAlternative1:
-    case kSimInfoAlternative2:
+    case QuadrinFileOperation::kInfo:
+    case QuadrinFileOperation::kInfoAlternative1:
+    case QuadrinFileOperation::kInfoAlternative2:
         actual = SimCopy(RecordOf(open->second.path), buffer, length);
         return true;
-    case kSimNextEntry: {
+    case QuadrinFileOperation::kNextEntry: {
         int entry = 0;
         if (!open->second.entries.isEmpty()) {
             entry = m_nextHandle++;
@@ -201,14 +178,14 @@ bool SimulatedLoggerFiles::FileOut(std::uint16_t operation, std::uint16_t index,
     if (!Proceeds(operation))
         return false;
     switch (operation) {
-    case kSimOpen: {
+    case QuadrinFileOperation::kOpen: {
         const bool create = length >= kSimCreateOffset + 4 && qFromLittleEndian<quint32>(data + kSimCreateOffset) == 1;
-        m_opened[index] = OpenPath(SimUtf16Name(data, length, kSimNameOffset), create);
+        m_opened[index] = OpenPath(QvxFileRecord::NameAt(data, length, QvxFileRecord::kNameOffset), create);
         return true;
     }
-    case kSimClose:
+    case QuadrinFileOperation::kClose:
         return m_open.erase(index) != 0;
-    case kSimWrite: {
+    case QuadrinFileOperation::kWrite: {
         const auto open = m_open.find(index);
         if (open == m_open.end() || !m_files.count(open->second.path))
             return false;
@@ -218,8 +195,8 @@ bool SimulatedLoggerFiles::FileOut(std::uint16_t operation, std::uint16_t index,
         open->second.position += length;
         return true;
     }
-    case kSimDelete:
-        return m_files.erase(SimUtf16Name(data, length, 0)) != 0;
+    case QuadrinFileOperation::kDelete:
+        return m_files.erase(QvxFileRecord::NameAt(data, length, 0)) != 0;
     default:
         return false;
     }
@@ -262,10 +239,10 @@ QByteArray SimulatedLoggerFiles::RecordOf(const QString& path) const
     const std::uint32_t size = declared != m_declaredSizes.end() ? declared->second
                                : file != m_files.end()           ? std::uint32_t(file->second.size())
                                                                  : 0;
-    qToLittleEndian<quint32>(size, bytes + kSimSizeOffset);
+    qToLittleEndian<quint32>(size, bytes + QvxFileRecord::kSizeOffset);
     const QString leaf = SimLeafOf(path).left(QuadrinDriver::kMaxFileNameCharacters);
     for (int i = 0; i < leaf.size(); ++i)
-        qToLittleEndian<quint16>(leaf.at(i).unicode(), bytes + kSimNameOffset + 2 * i);
+        qToLittleEndian<quint16>(leaf.at(i).unicode(), bytes + QvxFileRecord::kNameOffset + 2 * i);
     return record;
 }
 

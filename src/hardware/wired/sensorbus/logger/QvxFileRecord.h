@@ -12,6 +12,9 @@ namespace QvxFileRecord {
 constexpr int kSizeOffset = 12;
 constexpr int kNameOffset = 28;
 
+// The UTF-16 text from `offset` up to its terminator or the end of the
+// bytes.
+QString NameAt(const std::uint8_t* bytes, int length, int offset);
 // The name up to its terminator or the end of the record; empty when the
 // record is too short to hold one.
 QString NameOf(const std::uint8_t* record, int length);

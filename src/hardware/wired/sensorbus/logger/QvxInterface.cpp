@@ -122,7 +122,8 @@ bool QvxInterface::UploadExperimentFile(const QString& volume, const QString& lo
 {
     QuadrinDriver* driver = GetDriver();
     const QString devicePath = MakeDeviceFileName(volume, localFileName);
-    if (!driver || devicePath.isEmpty() || !QvxDevicePaths::IsPlainExperimentName(localFileName, "UploadExperimentFile"))
+    if (!driver || devicePath.isEmpty() ||
+        !QvxDevicePaths::IsPlainExperimentName(localFileName, "UploadExperimentFile"))
         return false;
     // The local file is checked before the device file is replaced, so a
     // file that cannot be sent costs the device nothing.

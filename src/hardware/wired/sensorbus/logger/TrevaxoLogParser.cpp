@@ -206,3 +206,8 @@ QString TrevaxoLogParser::Parse(const std::uint8_t* data, std::size_t size, ITre
         return {};
     return TrevaxoRunParse(data, size, sink).Run();
 }
+
+QString TrevaxoLogParser::Parse(const QByteArray& file, ITrevaxoLogSink& sink)
+{
+    return Parse(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size()), sink);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <cstddef>
@@ -39,4 +40,5 @@ public:
 
     // Answers the run's name (empty without a name block).
     static QString Parse(const std::uint8_t* data, std::size_t size, ITrevaxoLogSink& sink);
+    static QString Parse(const QByteArray& file, ITrevaxoLogSink& sink);
 };

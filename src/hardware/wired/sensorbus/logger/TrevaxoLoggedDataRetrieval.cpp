@@ -148,8 +148,8 @@ QuarvoSensor* TrevaxoLoggedDataRetrieval::SensorOfDatasheetFile(int k)
     std::uint8_t id[2] = {};
     int got = 0;
     if (!m_driver.ReadLoggedFile(file, id, 2, &got) || got != 2) {
-        qDebug().noquote() << QStringLiteral("RetrieveLoggedTrevaxoData: Failed to read sensor ID from datasheet file %1")
-                                  .arg(k - 1);
+        qDebug().noquote()
+            << QStringLiteral("RetrieveLoggedTrevaxoData: Failed to read sensor ID from datasheet file %1").arg(k - 1);
         return nullptr;
     }
     const int sensorId = qFromLittleEndian<quint16>(id);
@@ -191,7 +191,6 @@ void TrevaxoLoggedDataRetrieval::ReplayLogFile(const QByteArray& bytes, const st
 {
     TrevaxoReplayToSensors replay(*m_hardware, sensors, option);
     Drosk::EndLoggedDataRunArgs end;
-    end.runName =
-        TrevaxoLogParser::Parse(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), replay);
+    end.runName = TrevaxoLogParser::Parse(bytes, replay);
     m_hardware->LoggedDataRunEnded.Raise(*m_hardware, end);
 }

@@ -13,6 +13,7 @@
 #include "hardware/sensors/interfaces/InterfaceRig.h"
 #include "hardware/wired/WiredInterfaces.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
+#include "hardware/wired/sensorbus/QuadrinRequestCodes.h"
 #include "hardware/wired/usb/WinUsbDriver.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
@@ -36,8 +37,8 @@ const char* const kLoggerDatasheets = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 constexpr int kLoggerProduct = 6;
-constexpr std::uint16_t kReadOperation = 4;
-constexpr std::uint16_t kWriteOperation = 5;
+constexpr std::uint16_t kReadOperation = QuadrinFileOperation::kRead;
+constexpr std::uint16_t kWriteOperation = QuadrinFileOperation::kWrite;
 const QString kRamExperiments = QStringLiteral("\\\\__ram\\experiments");
 
 QString RamFile(const QString& name)
@@ -114,7 +115,11 @@ protected:
                 lengths.push_back(request.in ? request.length : int(request.data.size()));
         return lengths;
     }
-    bool AnyFileRequest() const { return !FileRequestLengths(1).empty() || !FileRequestLengths(15).empty(); }
+    bool AnyFileRequest() const
+    {
+        return !FileRequestLengths(QuadrinFileOperation::kOpen).empty() ||
+               !FileRequestLengths(QuadrinFileOperation::kDelete).empty();
+    }
 
     TestSupport::TemporaryResourceFolder m_folder{QStringLiteral("interfaces-none")};
     ZDatasheetDatabase m_database;
@@ -192,7 +197,8 @@ TEST_F(QvxInterfaceTest, ADownloadCopiesTheDeviceFileInPiecesOverALongerLocalFil
     EXPECT_EQ(FileRequestLengths(kReadOperation), (std::vector<int>{1024, 1024, 452}));
     EXPECT_EQ(m_files.OpenHandles(), 0);
 
-    ASSERT_TRUE(m_logger.DownloadExperimentFile(QStringLiteral("__ram"), QStringLiteral("Run1"), Local("copy.bin"), false));
+    ASSERT_TRUE(
+        m_logger.DownloadExperimentFile(QStringLiteral("__ram"), QStringLiteral("Run1"), Local("copy.bin"), false));
     EXPECT_EQ(ReadLocal(Local(QStringLiteral("copy.bin"))), content);
 }
 
@@ -202,7 +208,8 @@ TEST_F(QvxInterfaceTest, DownloadsThatCannotBeMadeAnswerFalse)
     m_files.SetFile(RamFile(QStringLiteral("Huge")), "abc");
     m_files.DeclareFileSize(RamFile(QStringLiteral("Huge")), QvxInterface::kMaxDownloadBytes + 1);
     for (const char* name : {"Empty", "Huge", "Missing"}) {
-        EXPECT_FALSE(m_logger.DownloadExperimentFile(QStringLiteral("__ram"), QLatin1String(name), m_local.path(), true))
+        EXPECT_FALSE(
+            m_logger.DownloadExperimentFile(QStringLiteral("__ram"), QLatin1String(name), m_local.path(), true))
             << name;
         EXPECT_FALSE(QFile::exists(Local(QLatin1String(name) + QStringLiteral(".qvx")))) << name;
     }
@@ -215,7 +222,8 @@ TEST_F(QvxInterfaceTest, AFailedDeviceReadKeepsWhatCameAndAFailedLocalWriteRemov
     const QByteArray content = Pattern(3000);
     m_files.SetFile(RamFile(QStringLiteral("Run1")), content);
     m_files.FailOperationAfter(kReadOperation, 1);
-    EXPECT_FALSE(m_logger.DownloadExperimentFile(QStringLiteral("__ram"), QStringLiteral("Run1"), m_local.path(), true));
+    EXPECT_FALSE(
+        m_logger.DownloadExperimentFile(QStringLiteral("__ram"), QStringLiteral("Run1"), m_local.path(), true));
     EXPECT_EQ(ReadLocal(Local(QStringLiteral("Run1.qvx"))), content.left(1024));
     EXPECT_EQ(m_files.OpenHandles(), 0);
 
@@ -235,7 +243,8 @@ TEST_F(QvxInterfaceTest, NamesThatAreNotPlainFileNamesAreRefused)
                              QStringLiteral("C:evil"),   QStringLiteral("bad\x01"),    QString(),
                              QStringLiteral("\\\\x")};
     for (const QString& name : names) {
-        EXPECT_FALSE(m_logger.DownloadExperimentFile(QStringLiteral("__ram"), name, m_local.path(), true)) << name.toStdString();
+        EXPECT_FALSE(m_logger.DownloadExperimentFile(QStringLiteral("__ram"), name, m_local.path(), true))
+            << name.toStdString();
         EXPECT_FALSE(m_logger.DeleteExperimentFile(QStringLiteral("__ram"), name)) << name.toStdString();
         EXPECT_FALSE(m_logger.UploadExperimentFile(QStringLiteral("__ram"), name + QStringLiteral(".qvx"),
                                                    m_local.path()))

@@ -57,8 +57,7 @@ struct ParseResult {
 
 ParseResult Parse(const QByteArray& file, RecordingLogSink sink = {})
 {
-    const QString name =
-        TrevaxoLogParser::Parse(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size()), sink);
+    const QString name = TrevaxoLogParser::Parse(file, sink);
     return {name, sink.events};
 }
 
@@ -119,7 +118,7 @@ TEST(TrevaxoLogParserTest, ValuesAreLimitedToTheFiniteRange)
     RecordingLogSink sink;
     const QByteArray file = Select(2101) + SingleValues({{0, std::numeric_limits<float>::infinity()},
                                                          {0, -std::numeric_limits<float>::infinity()}});
-    TrevaxoLogParser::Parse(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size()), sink);
+    TrevaxoLogParser::Parse(file, sink);
     ASSERT_EQ(sink.values.size(), 2u);
     EXPECT_EQ(sink.values[0], std::numeric_limits<double>::max());
     EXPECT_EQ(sink.values[1], -std::numeric_limits<double>::max());

@@ -176,7 +176,8 @@ TEST_F(TrevaxoLoggedDataRetrievalTest, RawSamplesAreDecodedAtTheLoggedPeriod)
 {
     ASSERT_NE(m_manager.AddSensorById(2101), nullptr);
     QuarvoSensor* sensor = Unconnected(2101);
-    SetUpLogger({2101}, {StampMs(10, 0) + Select(2101) + Period(0.25f) + RawSamples(QByteArray("\x10\x00\x20\x00\x30\x00", 6))});
+    SetUpLogger({2101}, {StampMs(10, 0) + Select(2101) + Period(0.25f) +
+                         RawSamples(QByteArray("\x10\x00\x20\x00\x30\x00", 6))});
     VirtualInterfaceTestSupport::DeliveryRecorder delivered;
     delivered.Follow(*sensor->FindMeasurementById(0));
     Attach();
@@ -222,8 +223,10 @@ TEST_F(TrevaxoLoggedDataRetrievalTest, UnreadableDatasheetFilesArePassedOver)
     m_device.LoggerFiles().SetLoggedFile(0x1003, Le<quint16>(2101));
     m_device.LoggerFiles().SetLoggedFile(0x2001, Select(2101));
     Attach();
-    EXPECT_EQ(log.Count(QStringLiteral("RetrieveLoggedTrevaxoData: failed to set file position for datasheet file 0")), 1);
-    EXPECT_EQ(log.Count(QStringLiteral("RetrieveLoggedTrevaxoData: Failed to read sensor ID from datasheet file 1")), 1);
+    EXPECT_EQ(log.Count(QStringLiteral("RetrieveLoggedTrevaxoData: failed to set file position for datasheet file 0")),
+              1);
+    EXPECT_EQ(log.Count(QStringLiteral("RetrieveLoggedTrevaxoData: Failed to read sensor ID from datasheet file 1")),
+              1);
     EXPECT_EQ(m_runs.events, (QStringList{"query", "end \"\""}));
 }
 
