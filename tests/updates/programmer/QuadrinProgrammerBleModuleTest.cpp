@@ -85,6 +85,8 @@ TEST_F(BleModuleProgrammerTest, PaddedImageWithItsHeaderGoesToFlashAndTheModuleR
     // 256-byte bursts at 20-byte packets: ceil(4112 / 256) = 17.
     EXPECT_EQ(Count(SensorCommand::StartBurstXfer), 17);
     EXPECT_EQ(Count(SensorCommand::XferBurstRam), 17);
+    // The restart command expects no answer: the sensor may still be taking it.
+    sensor.WaitUntilIdle();
     EXPECT_EQ(sensor.Commands().back().code, SensorCommand::DoFirmwareUpgrade);
     EXPECT_EQ(sensor.Commands().back().payload, (std::vector<quint8>{0, 0, 0, 0}));
 
