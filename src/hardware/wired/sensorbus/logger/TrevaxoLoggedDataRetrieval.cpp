@@ -36,7 +36,7 @@ int LogFileNumber(int k)
 // local date and time (whole milliseconds, cut towards zero).
 QDateTime LoggerTime(double seconds)
 {
-    static const qint64 epochMs = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+    const qint64 epochMs = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
     return QDateTime::fromMSecsSinceEpoch(epochMs + qint64(std::trunc(seconds * 1000.0)), Qt::LocalTime);
 }
 

@@ -249,7 +249,8 @@ TEST_F(TrevaxoLoggedDataRetrievalTest, LogFilesAreReadWholeInPiecesOrNotAtAll)
     ASSERT_EQ(big.size(), 4097);
     const QByteArray tooLarge = QByteArray(0x20001, '\0');
     const QByteArray broken = Name("Broken") + QByteArray(5000, '\0');
-    SetUpLogger({2101}, {big, tooLarge, broken, Name("Last")});
+    // An empty log file is no run either.
+    SetUpLogger({2101}, {big, tooLarge, broken, QByteArray(), Name("Last")});
     m_device.LoggerFiles().FailLoggedFileFrom(0x2003, 4097);
 
     Attach();
