@@ -4,6 +4,7 @@
 
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
+#include "hardware/bluetooth/geomagnetic/MagneticDeclination.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
@@ -49,6 +50,7 @@ BLEInterface::BLEInterface(int type, int subtype, InterfaceEnvironment environme
 
 BLEInterface::~BLEInterface()
 {
+    ReleaseAccessories();
     qDebug() << "BLE Interface destroyed";
     ResetInterface();
 }
@@ -136,6 +138,7 @@ bool BLEInterface::ConnectToHardware(const QString& name)
     }
     if (name.isEmpty()) {
         m_accessoryPortFlag = false;
+        m_detectedAccessoryType = 0;
         m_restored = false;
         if (GetType() == RequestedChannels)
             m_sensorIds.ClearFirst(std::min(RequestedChannelCount, int(GetChannelList().size())));
@@ -145,6 +148,7 @@ bool BLEInterface::ConnectToHardware(const QString& name)
     m_driver->SetEventHandler(this);
     if (!m_driver->Connect(name)) {
         m_accessoryPortFlag = false;
+        m_detectedAccessoryType = 0;
         m_restored = false;
         DeleteDriver();
         return false;
@@ -187,8 +191,12 @@ bool BLEInterface::ConnectToHardware(const QString& name)
     } else if (QuarvoSensor* sensor = SensorOn(0); sensor && sensor->IsDigitalSensor()) {
         sensor->SetSampleRate(sensor->GetSampleRate(true));
     }
+    if (GetType() == MagneticField)
+        m_declinationPending = true;
     if (GetType() == RawData)
         m_driver->EnableRawData(RawDataChannel, RawDataValue);
+    if (GetType() == Drivepod)
+        SendDrivepodOutputs();
 
     qDebug().noquote() << QStringLiteral("BLEInterface successfully connected to ") + name;
     m_lastSyncTime = QDateTime::currentDateTimeUtc().addSecs(-1000);
@@ -229,6 +237,7 @@ void BLEInterface::ResetInterface()
     if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
         firmware->RemoveDevice(nullptr, m_driver.get());
     m_accessoryPortFlag = false;
+    m_detectedAccessoryType = 0;
     DeleteDriver();
     for (int channel = 0; channel < int(GetChannelList().size()); ++channel)
         RemoveSensorAt(channel);
@@ -288,6 +297,7 @@ void BLEInterface::PollForConnections()
                                   .arg(m_connected ? QStringLiteral("succeeded") : QStringLiteral("failed"));
         if (!m_connected) {
             m_accessoryPortFlag = false;
+            m_detectedAccessoryType = 0;
             DeleteDriver();
             return;
         }
@@ -303,6 +313,9 @@ void BLEInterface::PollForConnections()
         RaiseOn(Hardware(), &Drosk::IDrosk::BatteryStatusChanged, args);
     }
     UpdateSensors(false);
+    if (m_declinationPending)
+        PollDeclination();
+    PollAccessories();
     RaiseConfirmedSensor();
 }
 
@@ -510,7 +523,10 @@ bool BLEInterface::LoadSettings(const QDomElement& element)
 {
     if (element.hasAttribute(VirtualDeviceNameKey))
         SetDeviceName(element.attribute(VirtualDeviceNameKey));
-    return QuarvoInterface::LoadSettings(element);
+    const bool loaded = QuarvoInterface::LoadSettings(element);
+    if (GetType() == Cart)
+        LoadAccessorySettings(element);
+    return loaded;
 }
 
 bool BLEInterface::SaveSettings(QDomElement& element)
@@ -518,6 +534,8 @@ bool BLEInterface::SaveSettings(QDomElement& element)
     const bool saved = QuarvoInterface::SaveSettings(element);
     if (IsVirtualDevice())
         element.setAttribute(VirtualDeviceNameKey, m_deviceName);
+    if (GetType() == Cart)
+        SaveAccessorySettings(element);
     return saved;
 }
 

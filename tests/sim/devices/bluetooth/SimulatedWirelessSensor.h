@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/devices/bluetooth/SimulatedAccessoryPort.h"
 #include "sim/devices/bluetooth/SimulatedOdoProbe.h"
 #include "sim/devices/bluetooth/SimulatedSampleSender.h"
 #include "sim/devices/bluetooth/SimulatedUsbTunnel.h"
@@ -85,6 +86,7 @@ public:
     SimulatedOdoProbe& Probe() { return m_probe; }
     // The sensor's USB function, reached by tunnelled vendor requests.
     SimulatedUsbTunnel& Tunnel() { return m_tunnel; }
+    SimulatedAccessoryPort& AccessoryPort() { return m_accessoryPort; }
 
     // --- What the sensor volunteers (sent from its thread) -------------------
 
@@ -142,6 +144,7 @@ private:
     std::array<std::string, 2> m_names;
     SimulatedOdoProbe m_probe;
     SimulatedUsbTunnel m_tunnel;
+    SimulatedAccessoryPort m_accessoryPort;
     std::array<SimulatedSampleSender, 4> m_senders;
 
     std::vector<Command> m_commands;
