@@ -63,6 +63,11 @@ public:
     int RequestDisconnect() override;
     bool IsConnected() const override { return m_driver != nullptr; }
     QuarvoBLEDriver* GetBLEDriver() const override { return m_driver.get(); }
+    // The USB cable the device is reached through; null over the radio.
+    UsbDriver* GetUsbDriver() const override { return m_driver ? m_usbLink : nullptr; }
+    // Connects through the device's USB cable; null disconnects. The
+    // connection poll finishes the connection as over the radio.
+    bool AttachUsbDriver(UsbDriver* link) override;
     void PollForConnections() override;
     void ResetInterface() override;
     void OnInterfaceRestored() override;
@@ -146,6 +151,14 @@ private:
     static constexpr quint32 SyncEventSpacing = 31000;
 
     void LoadRequestedIds();
+    // Steps of a connection over either link.
+    void ApplyFactoryCalibrations();
+    void CheckCartSubtype();
+    void ReadAccessoryPortFlag();
+    void ReapplyRangesOrRate();
+    void SendStartupCommands();
+    // The device's name, the manager's re-lettering and the first sensor id.
+    void FinishConnection();
     void DeleteDriver();
     void RaiseHardwareError();
     // What both polls raise from the device's events.
@@ -184,6 +197,7 @@ private:
 
     DriverMaker m_makeDriver;
     std::unique_ptr<QuarvoBLEDriver> m_driver;
+    UsbDriver* m_usbLink = nullptr;
     QString m_deviceName;
     bool m_connected = false;
     bool m_restored = true;
