@@ -8,6 +8,7 @@
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "platform/keyboard/IKeyboardState.h"
 #include "updates/IFirmwareQueries.h"
 
 #include <QtCore/QDebug>
@@ -393,7 +394,9 @@ void BLEInterface::TakeLoggedDataDecision()
     const BLELogStatus status = m_driver->GetLogStatus();
     if (status.answered)
         m_logMemorySize = status.memoryBytes;
-    const bool holdsLoggedData = status.loggingActive || (status.hasStoredData && status.loggedLength != 0);
+    // Shift held offers what the device logged even without a session.
+    const bool newData = status.hasStoredData || Platform::CurrentKeyboard().IsShiftHeld();
+    const bool holdsLoggedData = status.loggingActive || (newData && status.loggedLength != 0);
     UpdateSensors(true);
     if (!holdsLoggedData) {
         AnnounceConnection();
