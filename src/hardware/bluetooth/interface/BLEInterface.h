@@ -14,6 +14,7 @@ class QuarvoTriggerState;
 
 #include <array>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 
 // The interface of a wireless sensor device that speaks the sensor command

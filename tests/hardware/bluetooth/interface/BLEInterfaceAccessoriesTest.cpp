@@ -322,6 +322,37 @@ TEST_F(BLEInterfaceAccessoriesTest, TheInterfaceStaysWhileRestoredHeldOrWantedBy
     EXPECT_TRUE(made.IsInUse()) << "an accessory that may not go";
 }
 
+TEST_F(BLEInterfaceAccessoriesTest, OutputsComeAndGoAsAccessoriesOfTheirKind)
+{
+    BLEInterface& cart = Connected(1029);
+    ASSERT_TRUE(cart.AddOutputChannel(7, true));
+    QuarvoOutput* fan = cart.GetChannelList().back()->GetOutput();
+    EXPECT_EQ(cart.GetAccessoryType(), 1);
+    EXPECT_EQ(cart.GetAccessories(1), (QVector<Drosk::IOutput*>{fan}));
+    ASSERT_TRUE(cart.AddOutputChannel(12, false));
+    EXPECT_TRUE(cart.GetAccessories(4).isEmpty()) << "not registered";
+
+    EXPECT_TRUE(cart.RemoveChannelOutput(cart.GetChannel(4), false));
+    EXPECT_EQ(cart.GetAccessoryType(), 0);
+    EXPECT_TRUE(cart.GetAccessories(1).isEmpty());
+    EXPECT_EQ(cart.GetChannel(4)->GetOutput(), nullptr);
+
+    // Without a channel: the map holds it and the manager hears of it.
+    auto motor = std::make_unique<QuarvoOutput>(12, &database, &manager);
+    accessories.log.clear();
+    EXPECT_TRUE(cart.AttachOutput(motor.get(), nullptr));
+    EXPECT_EQ(accessories.log, (QStringList{QStringLiteral("output added 12")}));
+    EXPECT_EQ(cart.GetAccessoryType(), 4);
+    EXPECT_TRUE(cart.DetachOutput(motor.get()));
+    EXPECT_EQ(accessories.log.last(), QStringLiteral("output removed 12"));
+    EXPECT_FALSE(cart.DetachOutput(motor.get())) << "no longer held";
+
+    // A channel of another interface refuses it, and nothing stays changed.
+    BLEInterface other(1025, 0, InterfaceEnvironment{&manager, &database});
+    EXPECT_FALSE(cart.AttachOutput(motor.get(), other.GetChannel(0)));
+    EXPECT_TRUE(cart.GetAccessories(4).isEmpty());
+}
+
 class BLEInterfaceDeclinationTest : public BLEInterfaceAccessoriesTest {
 protected:
     void InstallModel()
