@@ -135,6 +135,15 @@ QuarvoInterfaceChannel* QuarvoInterface::AppendChannel(std::unique_ptr<QuarvoInt
     return m_channels.back();
 }
 
+std::unique_ptr<QuarvoInterfaceChannel> QuarvoInterface::TakeLastChannel()
+{
+    if (m_channels.empty())
+        return nullptr;
+    std::unique_ptr<QuarvoInterfaceChannel> last(m_channels.back());
+    m_channels.pop_back();
+    return last;
+}
+
 bool QuarvoInterface::LoadInterfaceDatasheet(int type)
 {
     const ZDatasheetDatabase& datasheets = Datasheets();

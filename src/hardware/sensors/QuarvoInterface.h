@@ -385,6 +385,9 @@ protected:
     void SetSpareFlags(bool first, bool second, bool third);
     // Takes the channel into the list, at its end.
     QuarvoInterfaceChannel* AppendChannel(std::unique_ptr<QuarvoInterfaceChannel> channel);
+    // Hands the last channel over, with whatever it carries; null when there
+    // are no channels.
+    std::unique_ptr<QuarvoInterfaceChannel> TakeLastChannel();
     Drosk::IDrosk* Hardware() const { return m_hardware; }
     IInterfaceHost* Host() const;
     const ZDatasheetDatabase& Datasheets() const;

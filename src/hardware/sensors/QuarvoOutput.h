@@ -77,6 +77,8 @@ public:
     double GetDCOffset() const { return m_dcOffset; }
     double GetDCLimit() const { return m_dcLimit; }
     int GetWaveType() const { return m_waveType; }
+    // Percent, whether or not the datasheet lists the parameter.
+    double GetDutyCycle() const { return m_dutyCycle; }
     double GetScale() const { return m_scale; }
     int GetCurrentLimitType() const { return m_currentLimitType; }
     int GetSweepType() const { return m_sweepType; }

@@ -1,7 +1,8 @@
 // A wireless interface's element from a workbook: the virtual device name,
-// the channels' requested sensor ids and their sensors load into a wireless
-// interface without a device, which saves itself again and is reloaded,
-// without a crash, a leak or a read out of bounds.
+// the channels' requested sensor ids and their sensors (and, for the cart,
+// its accessories) load into a wireless interface without a device, which
+// saves itself again and is reloaded, without a crash, a leak or a read out
+// of bounds.
 //
 // Input: the interface element.
 #include "fuzz/hardware/DatasheetFuzzFolder.h"
@@ -23,10 +24,14 @@ const char* const WirelessSettingsFuzzDatasheets = R"(<Datasheets>
       <Channel ID="0" Type="Quadrin" SensorID="30"/><Channel ID="1" Type="Quadrin" SensorID="10"/>
       <Channel ID="2" Type="Quadrin"/><Channel ID="3" Type="Quadrin" SensorID="x"/>
     </Interface>
+    <Interface ID="1029">
+      <Channel ID="0" Type="Quadrin" SensorID="30"/><Channel ID="1" Type="Quadrin"/>
+    </Interface>
   </Interfaces>
 </Datasheets>)";
 
-constexpr int FuzzedWirelessType = 1057;
+// Requested channels, and the cart with its accessories.
+constexpr int FuzzedWirelessTypes[] = {1057, 1029};
 
 }  // namespace
 
@@ -38,16 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const ZDatasheetDatabase& database = SettingsFuzzDatabase(WirelessSettingsFuzzDatasheets);
     SettingsFuzzHost host(database);
-    {
+    for (const int type : FuzzedWirelessTypes) {
         const InterfaceEnvironment environment{&host, &database};
-        BLEInterface wireless(FuzzedWirelessType, 0, environment);
+        BLEInterface wireless(type, 0, environment);
         wireless.LoadSettings(root);
         wireless.PollForConnections();
         QDomDocument saved;
         QDomElement element = saved.createElement(QStringLiteral("Interface"));
         saved.appendChild(element);
         wireless.SaveSettings(element);
-        BLEInterface reloaded(FuzzedWirelessType, 0, environment);
+        BLEInterface reloaded(type, 0, environment);
         reloaded.LoadSettings(element);
     }
     return 0;

@@ -51,6 +51,14 @@ void AccessoryMap::Clear()
     m_accessories.clear();
 }
 
+void AccessoryMap::Insert(int kind, Drosk::IHardwareAccessory* accessory)
+{
+    Drosk::IHardwareAccessory* previous = m_accessories.value(kind, nullptr);
+    if (previous && previous != accessory)
+        Delete(previous);
+    m_accessories.insert(kind, accessory);
+}
+
 bool AccessoryMap::IsInUse(int kind) const
 {
     const Drosk::IHardwareAccessory* accessory = Find(kind);

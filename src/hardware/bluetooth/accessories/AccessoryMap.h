@@ -19,6 +19,9 @@ class QuarvoOutput;
 class AccessoryMap {
 public:
     enum Kind { None = 0, Fan = 1, Motor = 4 };
+    // The output types of the fan and the motor.
+    static constexpr int FanOutputType = 7;
+    static constexpr int MotorOutputType = 12;
     // Kinds at or above this are not accepted: they count as none.
     static constexpr int FirstUnknownKind = 6;
 
@@ -34,6 +37,15 @@ public:
     void Clear();
 
     bool IsEmpty() const { return m_accessories.isEmpty(); }
+    // The kinds held, in ascending order.
+    QList<int> Kinds() const { return m_accessories.keys(); }
+    // Takes ownership; an accessory held under the kind before is deleted
+    // unless it is the same one.
+    void Insert(int kind, Drosk::IHardwareAccessory* accessory);
+    // Removes the kind's entry and hands the accessory over; null when none.
+    Drosk::IHardwareAccessory* Take(int kind) { return m_accessories.take(kind); }
+    // Deletes the kind's accessory, taking an output off its channels first.
+    void Remove(int kind) { Delete(m_accessories.take(kind)); }
     Drosk::IHardwareAccessory* Find(int kind) const { return m_accessories.value(kind, nullptr); }
     // Whether the kind is there and held by someone.
     bool IsInUse(int kind) const;

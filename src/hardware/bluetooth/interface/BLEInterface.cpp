@@ -4,9 +4,11 @@
 
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
+#include "hardware/bluetooth/geomagnetic/MagneticDeclination.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "platform/keyboard/IKeyboardState.h"
 #include "updates/IFirmwareQueries.h"
 
 #include <QtCore/QDebug>
@@ -49,6 +51,7 @@ BLEInterface::BLEInterface(int type, int subtype, InterfaceEnvironment environme
 
 BLEInterface::~BLEInterface()
 {
+    ReleaseAccessories();
     qDebug() << "BLE Interface destroyed";
     ResetInterface();
 }
@@ -136,6 +139,7 @@ bool BLEInterface::ConnectToHardware(const QString& name)
     }
     if (name.isEmpty()) {
         m_accessoryPortFlag = false;
+        m_detectedAccessoryType = 0;
         m_restored = false;
         if (GetType() == RequestedChannels)
             m_sensorIds.ClearFirst(std::min(RequestedChannelCount, int(GetChannelList().size())));
@@ -145,6 +149,7 @@ bool BLEInterface::ConnectToHardware(const QString& name)
     m_driver->SetEventHandler(this);
     if (!m_driver->Connect(name)) {
         m_accessoryPortFlag = false;
+        m_detectedAccessoryType = 0;
         m_restored = false;
         DeleteDriver();
         return false;
@@ -162,24 +167,52 @@ bool BLEInterface::ConnectToHardware(const QString& name)
         if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
             firmware->AddDevice(nullptr, m_driver.get());
 
+    ApplyFactoryCalibrations();
+    CheckCartSubtype();
+    ReadAccessoryPortFlag();
+    ReapplyRangesOrRate();
+    if (GetType() == MagneticField)
+        m_declinationPending = true;
+    SendStartupCommands();
+
+    qDebug().noquote() << QStringLiteral("BLEInterface successfully connected to ") + name;
+    m_lastSyncTime = QDateTime::currentDateTimeUtc().addSecs(-1000);
+    FinishConnection();
+    return true;
+}
+
+void BLEInterface::ApplyFactoryCalibrations()
+{
     for (int channel = 0; channel < int(GetChannelList().size()); ++channel)
         ApplyFactoryCalibration(channel);
-    if (GetType() == Cart) {
-        quint8 record = 0;
-        int count = 0;
-        const bool read = m_driver->ReadNvr(SubtypeRecord, &record, 1, &count) && count == 1 && record != 0;
-        const int previous = GetSubType();
-        const int subtype = record == 1 ? 1 : 2;
-        if (read && subtype != previous) {
-            SetSubType(subtype);
-            Drosk::InterfaceSubtypeChangedEventArgs args(this, previous, subtype);
-            RaiseOn(Hardware(), &Drosk::IDrosk::InterfaceSubtypeChanged, args);
-        }
+}
+
+void BLEInterface::CheckCartSubtype()
+{
+    if (GetType() != Cart)
+        return;
+    quint8 record = 0;
+    int count = 0;
+    const bool read = m_driver->ReadNvr(SubtypeRecord, &record, 1, &count) && count == 1 && record != 0;
+    const int previous = GetSubType();
+    const int subtype = record == 1 ? 1 : 2;
+    if (read && subtype != previous) {
+        SetSubType(subtype);
+        Drosk::InterfaceSubtypeChangedEventArgs args(this, previous, subtype);
+        RaiseOn(Hardware(), &Drosk::IDrosk::InterfaceSubtypeChanged, args);
     }
-    if (GetType() == Cart) {
-        const int answer = m_driver->SetAccessoryPort(0);
-        m_accessoryPortFlag = answer >= 0 && (answer & 0x80) == 0;
-    }
+}
+
+void BLEInterface::ReadAccessoryPortFlag()
+{
+    if (GetType() != Cart)
+        return;
+    const int answer = m_driver->SetAccessoryPort(0);
+    m_accessoryPortFlag = answer >= 0 && (answer & 0x80) == 0;
+}
+
+void BLEInterface::ReapplyRangesOrRate()
+{
     if (GetType() != BusAdapter) {
         for (int channel = 0; channel < int(GetChannelList().size()); ++channel)
             if (const QuarvoSensor* sensor = SensorOn(channel))
@@ -187,12 +220,18 @@ bool BLEInterface::ConnectToHardware(const QString& name)
     } else if (QuarvoSensor* sensor = SensorOn(0); sensor && sensor->IsDigitalSensor()) {
         sensor->SetSampleRate(sensor->GetSampleRate(true));
     }
+}
+
+void BLEInterface::SendStartupCommands()
+{
     if (GetType() == RawData)
         m_driver->EnableRawData(RawDataChannel, RawDataValue);
+    if (GetType() == Drivepod)
+        SendDrivepodOutputs();
+}
 
-    qDebug().noquote() << QStringLiteral("BLEInterface successfully connected to ") + name;
-    m_lastSyncTime = QDateTime::currentDateTimeUtc().addSecs(-1000);
-
+void BLEInterface::FinishConnection()
+{
     const QString reported = m_driver->ReadDeviceName(1).left(DeviceNameLength);
     if (reported != m_deviceName) {
         SetDeviceName(reported);
@@ -203,6 +242,38 @@ bool BLEInterface::ConnectToHardware(const QString& name)
         Hardware()->ReletterWirelessInterfaces(this, true);
     if (GetType() == RequestedChannels)
         m_driver->RequestSensorId(0);
+}
+
+bool BLEInterface::AttachUsbDriver(UsbDriver* link)
+{
+    if (m_driver) {
+        m_restored = false;
+        m_driver->AttachUsbDriver(nullptr, false);
+        DeleteDriver();
+    }
+    if (!link) {
+        m_connected = false;
+        m_accessoryPortFlag = false;
+        m_detectedAccessoryType = 0;
+        return true;
+    }
+    m_restored = false;
+    m_driver = m_makeDriver();
+    m_driver->AttachUsbDriver(link, false);
+    m_usbLink = link;
+    m_driver->SetEventHandler(this);
+    int major = 0;
+    int minor = 0;
+    m_driver->GetFirmwareVersion(major, minor, nullptr);
+    m_driver->RequestBatteryInfo();
+    if (const BLELogStatus status = m_driver->GetLogStatus(); status.answered)
+        m_logMemorySize = status.memoryBytes;
+    CheckCartSubtype();
+    ReadAccessoryPortFlag();
+    ApplyFactoryCalibrations();
+    ReapplyRangesOrRate();
+    SendStartupCommands();
+    FinishConnection();
     return true;
 }
 
@@ -218,6 +289,7 @@ void BLEInterface::DeleteDriver()
         return;
     m_driver->SetEventHandler(nullptr);
     m_driver.reset();
+    m_usbLink = nullptr;
 }
 
 void BLEInterface::ResetInterface()
@@ -226,9 +298,11 @@ void BLEInterface::ResetInterface()
     m_connected = false;
     if (!m_driver)
         return;
-    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
+    // The firmware side keeps a cabled device by its USB connection.
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed(); firmware && !m_usbLink)
         firmware->RemoveDevice(nullptr, m_driver.get());
     m_accessoryPortFlag = false;
+    m_detectedAccessoryType = 0;
     DeleteDriver();
     for (int channel = 0; channel < int(GetChannelList().size()); ++channel)
         RemoveSensorAt(channel);
@@ -288,6 +362,7 @@ void BLEInterface::PollForConnections()
                                   .arg(m_connected ? QStringLiteral("succeeded") : QStringLiteral("failed"));
         if (!m_connected) {
             m_accessoryPortFlag = false;
+            m_detectedAccessoryType = 0;
             DeleteDriver();
             return;
         }
@@ -303,15 +378,25 @@ void BLEInterface::PollForConnections()
         RaiseOn(Hardware(), &Drosk::IDrosk::BatteryStatusChanged, args);
     }
     UpdateSensors(false);
+    if (m_declinationPending)
+        PollDeclination();
+    PollAccessories();
     RaiseConfirmedSensor();
 }
 
 void BLEInterface::TakeLoggedDataDecision()
 {
+    if (m_usbLink) {
+        UpdateSensors(true);
+        AnnounceConnection();
+        return;
+    }
     const BLELogStatus status = m_driver->GetLogStatus();
     if (status.answered)
         m_logMemorySize = status.memoryBytes;
-    const bool holdsLoggedData = status.loggingActive || (status.hasStoredData && status.loggedLength != 0);
+    // Shift held offers what the device logged even without a session.
+    const bool newData = status.hasStoredData || Platform::CurrentKeyboard().IsShiftHeld();
+    const bool holdsLoggedData = status.loggingActive || (newData && status.loggedLength != 0);
     UpdateSensors(true);
     if (!holdsLoggedData) {
         AnnounceConnection();
@@ -441,6 +526,9 @@ bool BLEInterface::SyncTime()
 {
     if (!m_driver)
         return false;
+    // The cable carries the device's clock: nothing to synchronise.
+    if (m_usbLink)
+        return true;
     m_syncPending = true;
     m_lastSyncTime = QDateTime::currentDateTimeUtc();
     return m_driver->SendSyncEvents(SyncEventCount, SyncEventSpacing, 0);
@@ -513,7 +601,10 @@ bool BLEInterface::LoadSettings(const QDomElement& element)
 {
     if (element.hasAttribute(VirtualDeviceNameKey))
         SetDeviceName(element.attribute(VirtualDeviceNameKey));
-    return QuarvoInterface::LoadSettings(element);
+    const bool loaded = QuarvoInterface::LoadSettings(element);
+    if (GetType() == Cart)
+        LoadAccessorySettings(element);
+    return loaded;
 }
 
 bool BLEInterface::SaveSettings(QDomElement& element)
@@ -521,6 +612,8 @@ bool BLEInterface::SaveSettings(QDomElement& element)
     const bool saved = QuarvoInterface::SaveSettings(element);
     if (IsVirtualDevice())
         element.setAttribute(VirtualDeviceNameKey, m_deviceName);
+    if (GetType() == Cart)
+        SaveAccessorySettings(element);
     return saved;
 }
 

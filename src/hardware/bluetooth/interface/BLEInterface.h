@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
+#include "hardware/bluetooth/accessories/AccessoryMap.h"
 #include "hardware/bluetooth/interface/MeltTempProfile.h"
 #include "hardware/bluetooth/interface/WirelessSensorIds.h"
 #include "hardware/sensors/QuarvoInterface.h"
@@ -8,10 +9,12 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
+class MagneticDeclination;
 class QuarvoTriggerState;
 
 #include <array>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 
 // The interface of a wireless sensor device that speaks the sensor command
@@ -54,7 +57,6 @@ public:
     QString GetFirmwareVersion() const override;
     bool CheckFirmware() override;
     bool SupportsLogging() const override { return m_supportsLogging; }
-    bool IsInUse() const override { return m_restored; }
 
     // ---- Connection ----
     // An empty name disconnects.
@@ -62,6 +64,11 @@ public:
     int RequestDisconnect() override;
     bool IsConnected() const override { return m_driver != nullptr; }
     QuarvoBLEDriver* GetBLEDriver() const override { return m_driver.get(); }
+    // The USB cable the device is reached through; null over the radio.
+    UsbDriver* GetUsbDriver() const override { return m_driver ? m_usbLink : nullptr; }
+    // Connects through the device's USB cable; null disconnects. The
+    // connection poll finishes the connection as over the radio.
+    bool AttachUsbDriver(UsbDriver* link) override;
     void PollForConnections() override;
     void ResetInterface() override;
     void OnInterfaceRestored() override;
@@ -207,6 +214,14 @@ private:
     static constexpr quint32 SyncEventSpacing = 31000;
 
     void LoadRequestedIds();
+    // Steps of a connection over either link.
+    void ApplyFactoryCalibrations();
+    void CheckCartSubtype();
+    void ReadAccessoryPortFlag();
+    void ReapplyRangesOrRate();
+    void SendStartupCommands();
+    // The device's name, the manager's re-lettering and the first sensor id.
+    void FinishConnection();
     void DeleteDriver();
     void RaiseHardwareError();
     // What both polls raise from the device's events.
@@ -245,6 +260,7 @@ private:
 
     DriverMaker m_makeDriver;
     std::unique_ptr<QuarvoBLEDriver> m_driver;
+    UsbDriver* m_usbLink = nullptr;
     QString m_deviceName;
     bool m_connected = false;
     bool m_restored = true;
@@ -284,4 +300,112 @@ private:
     bool m_coolingDown = false;
     bool m_overcurrent = false;
     quint32 m_lastOvercurrentPoll = 0;
+
+    // ==== Device commands and outputs (BLEInterfaceCommands.cpp) ====
+public:
+    // Without a driver every command answers false and sends nothing; a
+    // command bound to interface types refuses the others the same way.
+    bool CalibrateCo2() override;
+    bool SetDeviceParameter(int a, int b, int value) override;
+    bool SetColorOrMode(int a, int b) override;
+    bool RequestAccessoryStatus() override;
+    bool SendAccessoryCommand(int a, int value) override;
+    bool MoveServo(int mode, int position, int duration) override;
+    // A unit outside 0..3 is refused.
+    bool MoveSteppers(int flag1, double speed1, double acceleration1, double distance1, int flag2, double speed2,
+                      double acceleration2, double distance2, int unit) override;
+    bool SendRawCustomCommand(int a, int b, const quint8* data) override;
+    bool GetStepperInfo(int& value1, int& value2, int& value3, int& value4) override;
+    bool GetServoInfo(bool& flag1, bool& flag2) override;
+    // Mode 0 re-sends the last mode and scale.
+    bool SetVectorDisplayScale(int mode, double scale) override;
+    bool FireAccessory() override;
+    // Kept for sampling start; true, also without a device.
+    bool SetAccessoryTrigger(int kind, double value) override;
+    bool SetDeviceSwitch(int value) override;
+    // Stored also without a device, sent again at every connection; always
+    // false.
+    bool SetDrivepodOutputs(int first, int value1, int value2) override;
+    bool SetDrivepodMode(int value) override;
+    bool ReadDrivepodInput(bool& input) override;
+    bool ReadOdoProbeInfo(int& version1, int& version2, QString& serial) override;
+    bool SetDeviceOption(bool flag) override;
+    int GetAccessoryTriggerKind() const { return m_accessoryTriggerKind; }
+    double GetAccessoryTriggerValue() const { return m_accessoryTriggerValue; }
+
+    // The outputs of the channels that hold one, in channel order.
+    QVector<Drosk::IOutput*> GetOutputs() const override;
+    bool SetOutputEnabled(QuarvoOutput* output) override;
+    bool SetOutputWaveType(QuarvoOutput* output) override;
+    bool SetOutputFrequency(QuarvoOutput* output) override;
+    bool SetOutputDutyCycle(QuarvoOutput* output) override;
+    bool SetOutputAmplitude(QuarvoOutput* output) override;
+
+private:
+    bool HasDriverOfType(std::initializer_list<int> types) const;
+    // The output's amplitude while it is on, else 0, truncated.
+    static int EnabledLevel(const QuarvoOutput& output);
+    bool SendAccessoryBytes(std::initializer_list<quint8> bytes);
+    // Slope and offset of the value the cart's display shows in a mode;
+    // false when the calibrated measurement has no macro.
+    bool VectorDisplayLine(int mode, double& slope, double& offset) const;
+    void SendDrivepodOutputs();
+
+    int m_accessoryTriggerKind = 0;
+    double m_accessoryTriggerValue = 0.0;
+    int m_vectorDisplayMode = 2;
+    double m_vectorDisplayScale = 2.0;
+    std::array<int, 2> m_drivepodOutputValues{};
+
+    // ==== Accessories and the magnetic declination (BLEInterfaceAccessories.cpp) ====
+public:
+    // Type 0: every accessory that is an output; else the one of the type.
+    QVector<Drosk::IOutput*> GetAccessories(int accessoryType) const override;
+    int GetAccessoryType() const override;
+    bool IsAccessoryAttached() const override { return m_accessoryAttached; }
+    int SelectAccessory(int type) override;
+    int SetAccessory(int type) override;
+    // Always 0 (false).
+    int RemoveAccessory(int type) override;
+    bool CanAddOutputChannels() const override { return true; }
+    using QuarvoInterface::AddOutputChannel;
+    // registerAccessory: the new output becomes the current accessory.
+    bool AddOutputChannel(int outputType, bool registerAccessory);
+    bool DetachOutput(QuarvoOutput* output) override;
+    bool RemoveChannelOutput(Drosk::IInterfaceChannel* channel, bool keep) override;
+    bool AttachOutput(QuarvoOutput* output, Drosk::IInterfaceChannel* channel) override;
+    // Whether the interface must stay while its device is away.
+    bool IsInUse() const override;
+    // Declination at the place, into the magnetic-field sensor; failures
+    // only log.
+    void ApplyMagneticDeclination(double longitude, double latitude, double altitudeKm);
+
+private:
+    // Accessory kind of an output type: 7 the fan, 12 the motor.
+    static int AccessoryTypeOfOutput(int outputType);
+    // The connection poll's share: declination while pending, accessories.
+    void PollDeclination();
+    void PollAccessories();
+    int DetectAccessoryType();
+    void AttachDetectedAccessory(int type);
+    void DetachCurrentAccessory();
+    void EnsureAccessoryOutput(int type);
+    void RemoveAccessoryOutput();
+    bool AskAccessoryQuery(int type);
+    bool AskOutputQuery(QuarvoOutput& output);
+    bool IsAccessoryInUse(int type) const;
+    // Detached and removed announced for the current accessory, and the last
+    // channel's output left to its channel: the destructor's share.
+    void ReleaseAccessories();
+    void LoadAccessorySettings(const QDomElement& element);
+    void SaveAccessorySettings(QDomElement& element) const;
+    QuarvoOutput* LastChannelOutput() const;
+
+    AccessoryMap m_accessories{Hardware()};
+    int m_detectedAccessoryType = 0;
+    int m_currentAccessoryType = 0;
+    bool m_accessoryAttached = false;
+    int m_accessoryOutputChannel = -1;
+    bool m_declinationPending = false;
+    std::unique_ptr<MagneticDeclination> m_declination;
 };

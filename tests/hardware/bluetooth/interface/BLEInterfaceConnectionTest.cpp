@@ -1,4 +1,5 @@
 #include "hardware/bluetooth/interface/WirelessInterfaceRig.h"
+#include "platform/keyboard/SimulatedKeyboard.h"
 
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 
@@ -266,6 +267,22 @@ TEST_F(BLEInterfaceConnectionTest, SettingsKeepTheVirtualDeviceNameAndTheRequest
     QDomElement emptyChannel = document.createElement(QStringLiteral("Channel"));
     made.SaveChannelSettings(1, emptyChannel);
     EXPECT_FALSE(emptyChannel.hasAttribute(QStringLiteral("RequestedID")));
+}
+
+TEST_F(BLEInterfaceConnectionTest, HoldingShiftOffersLoggedDataWithoutASession)
+{
+    Platform::SimulatedKeyboard keyboard;
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "shift held" : "no key");
+        keyboard.SetShiftHeld(shift);
+        SetLogStatus(false, 100);
+        manager.interfaces.clear();
+        BLEInterface& made = Make(1025);
+        ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+        heard.log.clear();
+        made.PollForConnections();
+        EXPECT_EQ(heard.log.contains(QStringLiteral("ConnectAndHarvestDataQuery")), shift);
+    }
 }
 
 }  // namespace

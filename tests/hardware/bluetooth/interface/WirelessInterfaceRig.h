@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hardware/bluetooth/interface/BLEInterface.h"
+#include "hardware/bluetooth/interface/DeviceCommandDatasheets.h"
 #include "hardware/bluetooth/protocol/SensorLinkFixture.h"
 #include "hardware/sensors/interfaces/InterfaceRig.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
@@ -56,7 +57,7 @@ inline QString WirelessDatasheets()
       <Channel ID="0" Type="Quadrin" SensorID="40"/>
     </Interface>
   </Interfaces>)"));
-    return text;
+    return WithDeviceCommandDatasheets(text);
 }
 
 // The commands of one code, in order.

@@ -16,7 +16,6 @@ namespace {
 using namespace SensorPacket;
 
 constexpr int ExtendedProbePayload = ExtendedPacketSize - ResponseHeaderLength;
-constexpr int ReportedAccessory = 7;
 // Real time the sensor's thread sleeps between looks for work and waiters.
 constexpr auto IdleCheck = std::chrono::milliseconds(1);
 constexpr auto IdleWaitLimit = std::chrono::seconds(20);
@@ -401,9 +400,10 @@ SimulatedWirelessSensor::Reply SimulatedWirelessSensor::Answer(int service, int 
             reply.payload.push_back(quint8(0xA0 + i));
         break;
     case XferAccessoryCmd:
-        reply.payload = payload;
-        if (reply.payload.size() > 1)
-            reply.payload[1] = ReportedAccessory;
+        reply.payload = m_accessoryPort.Answer(service, payload);
+        break;
+    case SetAccessoryPort:
+        reply.payload = {m_accessoryPort.PortState()};
         break;
     case SendJtagBit:
         reply.payload = {quint8((first & 2) ? 1 : 0)};

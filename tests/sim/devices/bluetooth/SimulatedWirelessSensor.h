@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/devices/bluetooth/SimulatedAccessoryPort.h"
 #include "sim/devices/bluetooth/SimulatedDeviceMemory.h"
 #include "sim/devices/bluetooth/SimulatedOdoProbe.h"
 #include "sim/devices/bluetooth/SimulatedSampleSender.h"
@@ -90,6 +91,7 @@ public:
     // The burst RAM, records, flash and logged memory, used under the
     // sensor's lock.
     void WithMemory(const std::function<void(SimulatedDeviceMemory&)>& use);
+    SimulatedAccessoryPort& AccessoryPort() { return m_accessoryPort; }
 
     // --- What the sensor volunteers (sent from its thread) -------------------
 
@@ -148,6 +150,7 @@ private:
     std::array<std::string, 2> m_names;
     SimulatedOdoProbe m_probe;
     SimulatedUsbTunnel m_tunnel;
+    SimulatedAccessoryPort m_accessoryPort;
     std::array<SimulatedSampleSender, 4> m_senders;
 
     std::vector<Command> m_commands;

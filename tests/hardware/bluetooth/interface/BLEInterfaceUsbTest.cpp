@@ -1,0 +1,83 @@
+// The wireless interface over its device's USB cable: the simulated sensor
+// behind bulk pipes on the simulated bus instead of the radio.
+#include "hardware/bluetooth/interface/WirelessInterfaceRig.h"
+
+#include "hardware/wired/usb/WinUsbDriver.h"
+#include "platform/usb/SimulatedUsbBus.h"
+#include "sim/devices/bluetooth/SimulatedCabledSensor.h"
+
+namespace WirelessInterfaceTest {
+namespace {
+
+class BLEInterfaceUsbTest : public WirelessInterfaceRig {
+protected:
+    BLEInterfaceUsbTest() { cable = std::make_unique<WinUsbDriver>(bus.Open(bus.Plug(cabled)), 0x0945, 1034, false); }
+    ~BLEInterfaceUsbTest() override
+    {
+        // The interface lets go of the cable before it closes.
+        wireless.reset();
+        manager.interfaces.clear();
+    }
+
+    std::vector<int> Codes(const std::vector<Sim::SimulatedWirelessSensor::Command>& commands) const
+    {
+        std::vector<int> codes;
+        for (const auto& command : commands)
+            codes.push_back(command.code);
+        return codes;
+    }
+
+    Sim::SimulatedCabledSensor cabled{sensor, 1034};
+    Platform::SimulatedUsbBus bus;
+    std::unique_ptr<WinUsbDriver> cable;
+    TestSupport::LogCapture log;
+};
+
+TEST_F(BLEInterfaceUsbTest, AttachingReadsTheDeviceAndThePollAnnouncesItWithoutTheLoggedDataQuestion)
+{
+    SetLogStatus(true, 100);
+    BLEInterface& made = Make(1025);
+    ASSERT_TRUE(made.AttachUsbDriver(cable.get()));
+    EXPECT_TRUE(made.IsConnected());
+    EXPECT_EQ(made.GetUsbDriver(), cable.get());
+    EXPECT_EQ(made.GetDeviceName(), QStringLiteral("TempSen"));
+    const std::vector<int> codes = Codes(NewCommands());
+    using namespace SensorCommand;
+    ASSERT_GE(codes.size(), 5u);
+    // The log status reads the session record first.
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 4),
+              (std::vector<int>{GetFirmwareVersion, RequestBatteryInfo, ReadNvr, LogStatus}));
+    EXPECT_EQ(codes.back(), ReadDeviceName);
+    EXPECT_EQ(log.Count(QStringLiteral("BLEInterface successfully connected to ")), 0);
+    EXPECT_FALSE(made.IsInUse());
+
+    heard.log.clear();
+    made.PollForConnections();
+    EXPECT_FALSE(heard.log.contains(QStringLiteral("ConnectAndHarvestDataQuery")));
+    EXPECT_TRUE(heard.log.contains(QStringLiteral("InterfaceConnected")));
+    EXPECT_TRUE(heard.log.contains(QStringLiteral("SensorConnected 30")));
+    EXPECT_TRUE(WithCode(NewCommands(), LogStatus).empty()) << "no log status over the cable";
+
+    // The cable carries the device's clock.
+    EXPECT_TRUE(made.SyncTime());
+    EXPECT_FALSE(made.IsTimeSyncBusy());
+    EXPECT_TRUE(WithCode(NewCommands(), SendSyncEvents).empty());
+
+    EXPECT_TRUE(made.AttachUsbDriver(nullptr));
+    EXPECT_FALSE(made.IsConnected());
+    EXPECT_EQ(made.GetUsbDriver(), nullptr);
+    EXPECT_FALSE(made.SyncTime());
+}
+
+TEST_F(BLEInterfaceUsbTest, TheDrivepodGetsItsOutputsAgainOverTheCable)
+{
+    BLEInterface& made = Make(1064);
+    made.SetDrivepodOutputs(0, 7, 8);
+    ASSERT_TRUE(made.AttachUsbDriver(cable.get()));
+    const auto custom = WithCode(NewCommands(), SensorCommand::CustomCmd);
+    ASSERT_EQ(custom.size(), 1u);
+    EXPECT_EQ(custom[0].payload, BleProtocolTest::Bytes({1, 7, 0, 8, 0}));
+}
+
+}  // namespace
+}  // namespace WirelessInterfaceTest
