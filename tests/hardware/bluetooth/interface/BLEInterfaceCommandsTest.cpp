@@ -22,7 +22,7 @@ std::vector<int> Le16(std::initializer_list<int> values)
     return bytes;
 }
 
-std::vector<quint8> Joined(std::initializer_list<std::vector<int>> parts)
+std::vector<quint8> JoinedPayload(std::initializer_list<std::vector<int>> parts)
 {
     std::vector<quint8> bytes;
     for (const auto& part : parts)
@@ -92,23 +92,23 @@ TEST_F(BLEInterfaceCommandsTest, EachCommandSendsItsConvertedValuesOrIsRefused)
         {"parameter (-1, 0) is out of range", 1025, [](BLEInterface& i) { return i.SetDeviceParameter(-1, 0, 7); },
          false, {}},
         {"servo position 120 for 75 s", 1025, [](BLEInterface& i) { return i.MoveServo(0, 120, 75); }, true,
-         {Custom(Joined({{3, 1}, Le16({60, 2000, 60, 2000, 60000, 60000})}))}},
+         {Custom(JoinedPayload({{3, 1}, Le16({60, 2000, 60, 2000, 60000, 60000})}))}},
         {"bit 0 addresses the second servo", 1025, [](BLEInterface& i) { return i.MoveServo(1, -10, -3); }, true,
-         {Custom(Joined({{3, 2}, Le16({160, 2000, 160, 2000, 0, 0})}))}},
+         {Custom(JoinedPayload({{3, 2}, Le16({160, 2000, 160, 2000, 0, 0})}))}},
         {"servo speed -100", 1025, [](BLEInterface& i) { return i.MoveServo(2, -100, 2); }, true,
-         {Custom(Joined({{3, 1}, Le16({170, 2000, 170, 2000, 2000, 2000})}))}},
+         {Custom(JoinedPayload({{3, 1}, Le16({170, 2000, 170, 2000, 2000, 2000})}))}},
         {"servo stop", 1025, [](BLEInterface& i) { return i.MoveServo(4, 50, 1); }, true,
-         {Custom(Joined({{3, 1}, Le16({0, 0, 0, 0, 1000, 1000})}))}},
+         {Custom(JoinedPayload({{3, 1}, Le16({0, 0, 0, 0, 1000, 1000})}))}},
         {"servo mode 6 is refused", 1025, [](BLEInterface& i) { return i.MoveServo(6, 0, 1); }, false, {}},
         {"steppers: slow speed raised, high acceleration dropped, short move kept", 1025,
          [](BLEInterface& i) { return i.MoveSteppers(1, 10, 20000, 0.3, 0, 0, 0, 0, 0); }, true,
-         {Custom(Joined({{4, 1}, Le16({960, 0, 2, 0, 0, 0}), {0, 0}}))}},
+         {Custom(JoinedPayload({{4, 1}, Le16({960, 0, 2, 0, 0, 0}), {0, 0}}))}},
         {"steppers: negative slow speed and a long move in turns", 1025,
          [](BLEInterface& i) { return i.MoveSteppers(0, -0.1, 1, 100, 1, 0, 0, 0, 3); }, true,
-         {Custom(Joined({{4, 2}, Le16({-960, 960, 96000 & 0xFFFF, 0, 0, 0}), {96000 >> 16, 0}}))}},
+         {Custom(JoinedPayload({{4, 2}, Le16({-960, 960, 96000 & 0xFFFF, 0, 0, 0}), {96000 >> 16, 0}}))}},
         {"steppers: the geared sensor on channel 1 turns motor 2 six times", 1064,
          [](BLEInterface& i) { return i.MoveSteppers(1, 1, 0, 1, 1, 1, 0, 1, 0); }, true,
-         {Custom(Joined({{4, 3}, Le16({960, 0, 2, 960, 0, 16, }), {0, 0}}))}},
+         {Custom(JoinedPayload({{4, 3}, Le16({960, 0, 2, 960, 0, 16, }), {0, 0}}))}},
         {"steppers: unit 4 has no factor", 1025,
          [](BLEInterface& i) { return i.MoveSteppers(1, 1, 1, 1, 0, 0, 0, 0, 4); }, false, {}},
         {"colour on the light source, low byte first", 1037, [](BLEInterface& i) { return i.SetColorOrMode(0xAABBCC, 9); },
@@ -117,7 +117,7 @@ TEST_F(BLEInterfaceCommandsTest, EachCommandSendsItsConvertedValuesOrIsRefused)
          {Custom(Bytes({3, 4, 3, 2, 1, 5}))}},
         {"colour elsewhere is refused", 1025, [](BLEInterface& i) { return i.SetColorOrMode(1, 1); }, false, {}},
         {"the Drivepod outputs answer false though sent", 1064,
-         [](BLEInterface& i) { return i.SetDrivepodOutputs(9, 300, -2); }, false, {Custom(Joined({{1}, Le16({300, -2})}))}},
+         [](BLEInterface& i) { return i.SetDrivepodOutputs(9, 300, -2); }, false, {Custom(JoinedPayload({{1}, Le16({300, -2})}))}},
         {"the Drivepod outputs only on 1064", 1025, [](BLEInterface& i) { return i.SetDrivepodOutputs(0, 1, 1); }, false,
          {}},
         {"Drivepod mode", 1064, [](BLEInterface& i) { return i.SetDrivepodMode(3); }, true, {Custom(Bytes({2, 3}))}},
@@ -173,7 +173,7 @@ TEST_F(BLEInterfaceCommandsTest, WithoutADeviceNothingGoesOutButTheStoredValuesA
     ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
     const auto custom = WithCode(NewCommands(), SensorCommand::CustomCmd);
     ASSERT_EQ(custom.size(), 1u);
-    EXPECT_EQ(custom[0].payload, Joined({{1}, Le16({12, 34})}));
+    EXPECT_EQ(custom[0].payload, JoinedPayload({{1}, Le16({12, 34})}));
 }
 
 TEST_F(BLEInterfaceCommandsTest, ShiftAndControlOverrideTheSwitchAndTheBeeper)
@@ -325,10 +325,10 @@ TEST_F(BLEInterfaceCommandsTest, AmplitudesPerDeviceType)
         BLEInterface& made = Fresh(1064);
         auto output = MakeOutput(made, 5, true, 42.7, 0);
         EXPECT_TRUE(made.SetOutputAmplitude(output.get()));
-        EXPECT_EQ(NewCommands().back().payload, Joined({{1}, Le16({42, 42})}));
+        EXPECT_EQ(NewCommands().back().payload, JoinedPayload({{1}, Le16({42, 42})}));
         auto off = MakeOutput(made, 5, false, 42.7, 0);
         EXPECT_TRUE(made.SetOutputAmplitude(off.get()));
-        EXPECT_EQ(NewCommands().back().payload, Joined({{1}, Le16({0, 0})})) << "an output that is off sends 0";
+        EXPECT_EQ(NewCommands().back().payload, JoinedPayload({{1}, Le16({0, 0})})) << "an output that is off sends 0";
     }
     {
         BLEInterface& made = Fresh(1025);
