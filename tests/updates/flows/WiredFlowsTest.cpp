@@ -1,5 +1,6 @@
 #include "updates/flows/FlowFixture.h"
 
+#include "updates/protocols/IwrapModuleRig.h"
 #include "updates/support/FirmwareLinkRig.h"
 
 namespace {
@@ -380,6 +381,26 @@ TEST(CypressFlow, TheModuleStageOfAReturningDeviceFinishesTheUpdate)
     EXPECT_EQ(wired.flow.device.GetCurrentType(), 24u);
     EXPECT_EQ(wired.flow.FinalFailed(), 1);
     EXPECT_FALSE(wired.rig.device.IsInBootLoader());
+}
+
+// The module's name comes from its address's last two bytes (0x0A, 0xBC).
+TEST(CypressFlow, TheSettingsStageNamesTheModuleAndLogsWhatItReadsBack)
+{
+    IwrapModuleRig module;
+    ClockPause pause(module.clock);
+    FlowRecord flow(pause);
+    flow.device.SetUsbDriver(module.usb.get());
+    flow.device.SetComponents(OneComponent(25));
+    flow.device.SetStagePending(true);
+    flow.manager.SetModuleSettingsStage(true);
+
+    EXPECT_TRUE(flow.Run(Flow::CypressDevice));
+
+    EXPECT_TRUE(module.module.SettingLines().contains("SET BT NAME VorrelLink Air 02748\r\n"));
+    EXPECT_EQ(flow.log.Count(QStringLiteral("BT Name: 'VorrelLink Air 02748'")), 1);
+    EXPECT_EQ(flow.log.Count(QStringLiteral("BT MAC Addr: 00:07:80:12:0a:bc")), 1);
+    EXPECT_EQ(flow.FinalFailed(), 0);
+    EXPECT_FALSE(flow.device.IsStagePending());
 }
 
 // ---- BLE-bridge devices ----
