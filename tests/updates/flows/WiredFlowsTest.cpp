@@ -1,5 +1,6 @@
 #include "updates/flows/FlowFixture.h"
 
+#include "sim/devices/firmware/SimulatedCC26xxBootLoader.h"
 #include "updates/protocols/IwrapModuleRig.h"
 #include "updates/support/FirmwareLinkRig.h"
 
@@ -432,6 +433,26 @@ TEST(BleBridgeFlow, TheMainProcessorIsWrittenInTheBootLoaderThenTheChipOnTheRetu
     EXPECT_EQ(wired.flow.probe.writes, 3);
 }
 
+TEST(BleBridgeFlow, OnTheReturnTheChipIsWrittenThroughItsRomBootLoader)
+{
+    WiredFlow wired(32, {MakeComponent(11, {1, 0}, {1, 1}), MakeComponent(40, {1, 0}, {1, 1})});
+    FirmwareSim::SimulatedCC26xxBootLoader chip;
+    wired.rig.device.AttachBleChip(&chip);
+    const QByteArray image = FlowRecord::Pattern(1000);
+    wired.flow.WriteHex(QStringLiteral("wireless_bridge2.hex"), 0, image);
+    wired.flow.device.SetStagePending(true);
+
+    EXPECT_TRUE(wired.flow.Run(Flow::BleBridgeDevice));
+
+    EXPECT_EQ(chip.Flash(0, image.size()), image);
+    // The flag chooses device mode 2 to reach the chip's boot loader.
+    ASSERT_FALSE(wired.rig.device.RequestsOf(0xFB, 0x21).empty());
+    EXPECT_EQ(wired.rig.device.RequestsOf(0xFB, 0x21)[0].value, 2);
+    EXPECT_EQ(wired.flow.FinalFailed(), 0);
+    EXPECT_FALSE(wired.flow.device.IsStagePending());
+    wired.rig.device.AttachBleChip(nullptr);
+}
+
 TEST(BleBridgeFlow, AReturningDeviceWithoutAChipComponentFails)
 {
     WiredFlow wired(17, OneComponent(11));
@@ -441,6 +462,20 @@ TEST(BleBridgeFlow, AReturningDeviceWithoutAChipComponentFails)
 
     EXPECT_EQ(wired.flow.log.Count(QStringLiteral("Failed to define BleBridge firmware vorrellink.hex")), 1);
     EXPECT_EQ(wired.flow.FinalFailed(), 1);
+}
+
+// The manager's device hands a due update to the flows installed on it.
+TEST(FlowDispatch, ADueUpdateReachesItsFamilysFlowThroughTheDevice)
+{
+    WiredFlow wired(10, OneComponent(11));
+    wired.flow.WriteHex(QStringLiteral("vorrellink.hex"), 0x3000, FlowRecord::Pattern(0x800));
+    QuarvoFirmwareFlows flows(wired.flow.services);
+    wired.flow.manager.SetFlows(&flows);
+
+    EXPECT_FALSE(wired.flow.device.Update());
+
+    EXPECT_TRUE(wired.rig.device.IsInBootLoader());
+    EXPECT_EQ(wired.flow.probe.writes, 1);
 }
 
 TEST(FlowDispatch, TheWirelessSensorFlowIsNotBuiltAndFailsItsUpdate)
