@@ -91,6 +91,11 @@ Resolution Refusal(const char* reason)
 
 }  // namespace
 
+const char* RefusalOfPlainName(const QString& name)
+{
+    return ToPlainName(name, QString()).refusal;
+}
+
 Resolution Check(StagingSubfolderKind kind, const QString& fileName)
 {
     const QString subfolderName = GetStagingSubfolderName(kind);

@@ -16,6 +16,11 @@ namespace StagingFileResolver {
 // a file that is a link leading out of the subfolder.
 QString Resolve(StagingSubfolderKind kind, const QString& fileName);
 
+// Why an outside name is not a plain file name (empty, a folder part, a
+// drive or stream mark, "." or "..", a control character), or null when it
+// is one. For names that will lie in a folder other than a staging one.
+const char* RefusalOfPlainName(const QString& name);
+
 // What Check finds: the absolute path, or why the name is refused.
 struct Resolution {
     QString path;

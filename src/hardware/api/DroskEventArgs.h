@@ -419,7 +419,11 @@ public:
     bool option;
 };
 
-class EndLoggedDataRunArgs : public ZEventArgs {};
+class EndLoggedDataRunArgs : public ZEventArgs {
+public:
+    // Empty when the logged run has no name.
+    QString runName;
+};
 
 // Presets: connect true, harvest false.
 class ConnectAndHarvestDataQueryEventArgs : public ZEventArgs {

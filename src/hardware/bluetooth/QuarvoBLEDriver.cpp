@@ -354,10 +354,10 @@ void QuarvoBLEDriver::OnDataReceived(quint32 characteristicId, const quint8* byt
             m_tunnel.OnStatus(bytes, length, TunnelChunk());
             return;
         }
-        // Burst transfers have their own owner; the driver takes no part
-        // in them here.
-        if (kind == BurstData || kind == BurstDone)
+        if (kind == BurstData || kind == BurstDone) {
+            OnBurstPacket(bytes, length);
             return;
+        }
         if (kind == GenericResponse) {
             OnResponse(bytes, length);
             return;

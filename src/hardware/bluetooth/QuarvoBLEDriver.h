@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "hardware/bluetooth/IBLEDevice.h"
+#include "hardware/bluetooth/protocol/BurstTransfer.h"
 #include "hardware/bluetooth/protocol/CommandPayload.h"
 #include "hardware/bluetooth/protocol/SampleStream.h"
 #include "hardware/bluetooth/protocol/SensorCommands.h"
@@ -283,6 +284,21 @@ public:
     int UsbVendorRequestIn(quint8 request, quint16 value, quint16 index, quint8* buffer, int length, int* actual);
     int UsbVendorRequestOut(quint8 request, quint16 value, quint16 index, const quint8* data, int length);
 
+    // --- Bursts and device flash ----------------------------------------------
+
+    // Blocks of 1 to 1024 bytes (at most 32 packets) to and from the device's
+    // burst RAM; false when the block did not get across whole.
+    bool BurstRead(quint8* buffer, int size);
+    bool BurstWrite(const quint8* data, int size);
+    // The block size callers use per burst in that direction.
+    int GetMaxBurstSize(bool read) const;
+    // Erases flash; callers erase 4096-byte sectors with flag 0.
+    bool EraseFlash(quint32 address, int length, int flag);
+    // Copies between burst RAM and a storage area of the device (read: into
+    // burst RAM). result (may be null) gets the answer's 16-bit value, 0 when
+    // it has none.
+    bool TransferBurstRam(bool read, int location, quint32 address, int length, int* result);
+
     // --- Transport callbacks --------------------------------------------------
 
     void OnDataReceived(quint32 characteristicId, const quint8* bytes, int length) override;
@@ -362,6 +378,18 @@ private:
     std::array<quint8, SensorPacket::ResponseCapacity> m_response{};
 
     UsbTunnel m_tunnel;
+
+    // A burst's packets, on the transport's thread.
+    void OnBurstPacket(const quint8* bytes, int length);
+    // The passes of a transfer; the caller holds m_commandMutex and has
+    // begun m_burst.
+    bool RunBurstRead(int size, int chunk);
+    bool RunBurstWrite(const quint8* data, int size, int chunk);
+    bool SendBurstPacket(int index, const quint8* data, int size, int chunk);
+    // Waits on m_responseSignal until the device's done packet came.
+    bool WaitForBurstDone(int timeoutMs);
+    // Under m_responseMutex.
+    BurstTransfer m_burst;
 
 public:
     // --- Programmable logic (QuarvoBLEDriverJtag.cpp) --------------------------

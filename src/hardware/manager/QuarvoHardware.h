@@ -313,6 +313,7 @@ public:
     // Drops every registered interface that is disconnected, does not ask to
     // stay and is not the digital hub.
     void RemoveUnusedInterfaces() override;
+    void DiscardInterface(QuarvoInterface* interface, bool disconnect) override;
     // Made on first use (null while no maker for type 1 is registered);
     // with registerHub also appended to the interface list.
     IDigitalHub* GetDigitalHub(bool registerHub);

@@ -8,6 +8,8 @@
 #include "hardware/wired/IDigitalHub.h"
 #include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
+#include <utility>
+
 namespace {
 
 struct InterfaceMakerEntry {
@@ -234,6 +236,18 @@ void QuarvoHardware::RemoveInterface(Drosk::IInterface* removed, bool reset, boo
     }
 }
 
+void QuarvoHardware::DiscardInterface(QuarvoInterface* interface, bool disconnect)
+{
+    if (interface == nullptr || !IsRegistered(interface))
+        return;
+    RemoveInterface(interface, disconnect, false);
+    // Never at once, even outside a walk: the interface is usually still
+    // inside its own poll. The end of the next walk deletes it.
+    std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
+    if (!m_pendingDeletes.contains(interface))
+        m_pendingDeletes.append(interface);
+}
+
 void QuarvoHardware::TearDownInterfaces()
 {
     m_removingInterfaces = true;
@@ -247,6 +261,10 @@ void QuarvoHardware::TearDownInterfaces()
         }
         DeleteInterface(interface);
     }
+    // Interfaces discarded since the last walk of the list go with the rest.
+    if (m_walkDepth == 0)
+        for (QuarvoInterface* discarded : std::exchange(m_pendingDeletes, {}))
+            delete discarded;
     m_removingInterfaces = false;
 }
 

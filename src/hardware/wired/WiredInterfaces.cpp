@@ -2,6 +2,7 @@
 
 #include "hardware/wired/funcgen/DFGInterface.h"
 #include "hardware/wired/sensorbus/QuadrinInterface.h"
+#include "hardware/wired/sensorbus/logger/QvxInterface.h"
 #include "hardware/wired/spectrometer/OOInterface.h"
 #include "hardware/wired/universal/Nx630Interface.h"
 #include "hardware/wired/usb/UsbDriverMgr.h"
@@ -18,6 +19,9 @@ void RegisterWiredInterfaces(const RegisterWiredInterfaceMaker& registerMaker)
     };
     for (const int type : {3, 4, 5, 7, 8, 16, 17, 21, 25, 26, 28})
         registerMaker(type, sensorBus);
+    registerMaker(QvxInterface::InterfaceType, [](int, InterfaceEnvironment environment) {
+        return std::make_unique<QvxInterface>(environment);
+    });
 
     registerMaker(DFGInterface::InterfaceType, [](int, InterfaceEnvironment environment) {
         return std::make_unique<DFGInterface>(environment);

@@ -2,7 +2,9 @@
 
 #include "platform/clock/IMonotonicClock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace Platform {
@@ -40,6 +42,22 @@ bool WaitOnCondition(std::condition_variable& condition, std::unique_lock<std::m
                      const std::function<bool()>& done)
 {
     return CurrentClock().Wait(condition, lock, std::int64_t(timeoutMilliseconds) * NanosecondsPerMillisecond, done);
+}
+
+std::int64_t NowMilliseconds()
+{
+    return CurrentClock().Nanoseconds() / NanosecondsPerMillisecond;
+}
+
+bool WaitUntilMilliseconds(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                           std::int64_t deadlineMilliseconds, const std::function<bool()>& done)
+{
+    // In milliseconds first: a deadline far in the past ("never sent") must
+    // not overflow when scaled.
+    constexpr std::int64_t LongestWaitMilliseconds = INT64_MAX / NanosecondsPerMillisecond;
+    const std::int64_t leftMilliseconds =
+        std::clamp<std::int64_t>(deadlineMilliseconds - NowMilliseconds(), 0, LongestWaitMilliseconds);
+    return CurrentClock().Wait(condition, lock, leftMilliseconds * NanosecondsPerMillisecond, done);
 }
 
 }  // namespace Platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -18,5 +19,13 @@ void SleepMilliseconds(int milliseconds);
 // the end. Standard mutexes, so ThreadSanitizer sees the ordering they give.
 bool WaitOnCondition(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, int timeoutMilliseconds,
                      const std::function<bool()>& done);
+
+// Milliseconds of the current clock, for deadlines kept across waits.
+std::int64_t NowMilliseconds();
+
+// WaitOnCondition up to a deadline of NowMilliseconds(); one already passed
+// only asks done().
+bool WaitUntilMilliseconds(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                           std::int64_t deadlineMilliseconds, const std::function<bool()>& done);
 
 }  // namespace Platform

@@ -12,6 +12,7 @@
 class CC26xxBootloader;
 class FirmwarePause;
 class Nx630Driver;
+class QuarvoBLEDriver;
 class QuadrinDriver;
 struct FirmwareImage;
 
@@ -87,6 +88,15 @@ public:
     // Reports through its result and the log; the error code stays.
     bool WriteCC26xxFirmware(bool bootMode);
 
+    // ---- A wireless module over Bluetooth LE ----
+    // Not owned.
+    void SetBleDriver(QuarvoBLEDriver* driver) { m_bleDriver = driver; }
+    // Erases the module's flash, writes a 16-byte header (image kind by
+    // variant, the padded length, ~word sum) and the image padded to 4 in
+    // bursts, then starts the new firmware; Progress runs on to 100 a second
+    // a step while the module restarts.
+    bool WriteFirmwareToBleModule(bool variant);
+
     // The handheld logger's extended boot loader (at most 16 MB) into the
     // logger's RAM at 0x20000000, then started there; raises no progress.
     bool RunQvxExtendedBootLoader();
@@ -99,6 +109,8 @@ public:
     bool WriteQvxMainFirmware(bool verify);
 
 private:
+    QuarvoBLEDriver* m_bleDriver = nullptr;
+
     struct UsbBridgeLayout;
     struct StagedCopyPlan;
 

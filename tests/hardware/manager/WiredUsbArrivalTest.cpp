@@ -96,7 +96,8 @@ TEST_F(WiredUsbArrivalTest, TheShippedDatasheetsSupportTheRegisteredCableInterfa
     EXPECT_TRUE(m_database.IsSensorInGroup(3001, 31));
     // The cable managers are made once, whoever asks again.
     const std::vector<UsbDriverMgr*> managers = UsbDriverMgr::Managers();
-    EXPECT_EQ(managers.size(), 1u);
+    // The bus's cable family, then the two wireless links'.
+    EXPECT_EQ(managers.size(), 3u);
     UsbDriverMgrList::CreateManagers(false);
     EXPECT_EQ(UsbDriverMgr::Managers(), managers);
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -50,6 +51,29 @@ TEST(ClockWaits, ASimulatedWaitEndsWhenDoneOrWhenTheClockReachesItsDeadline)
     waiting = false;
     timer.join();
     EXPECT_EQ(clock.Nanoseconds(), 10'000'000'000) << "the clock went to the deadline, not past it";
+}
+
+TEST(ClockWaits, ADeadlineWaitEndsAtItsDeadlineAndOnePassedLongAgoAsksOnlyDone)
+{
+    Platform::SimulatedClock clock(3'000'000'000);
+    EXPECT_EQ(Platform::NowMilliseconds(), 3000);
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::unique_lock<std::mutex> lock(mutex);
+    // "Never happened" kept as a far-past time must not wrap into a wait.
+    EXPECT_FALSE(Platform::WaitUntilMilliseconds(condition, lock, INT64_MIN / 2, [] { return false; }));
+    EXPECT_TRUE(Platform::WaitUntilMilliseconds(condition, lock, INT64_MIN / 2, [] { return true; }));
+    EXPECT_EQ(clock.Nanoseconds(), 3'000'000'000);
+
+    std::atomic<bool> waiting{true};
+    std::thread timer([&] {
+        while (waiting.load())
+            clock.AdvanceToEarliestDeadline();
+    });
+    EXPECT_FALSE(Platform::WaitUntilMilliseconds(condition, lock, 4500, [] { return false; }));
+    waiting = false;
+    timer.join();
+    EXPECT_EQ(Platform::NowMilliseconds(), 4500);
 }
 
 TEST(ClockWaits, TheSteadyClockWaitsForReal)

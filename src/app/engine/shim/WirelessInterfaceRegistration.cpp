@@ -1,5 +1,6 @@
 #include "app/engine/shim/WirelessInterfaceRegistration.h"
 
+#include "hardware/bluetooth/BLEInterfaceMatcher.h"
 #include "hardware/bluetooth/interface/BLEInterface.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
@@ -19,4 +20,6 @@ void RegisterWirelessInterfacesWithManager()
             // The manager takes the interface it is handed.
             return new BLEInterface(type, subtype, InterfaceEnvironment{hardware, &ZDatasheetDatabase::Instance()});
         });
+    // A wireless device that may be a saved interface is matched first.
+    BLEInterfaceMatcher::InstallMaker();
 }

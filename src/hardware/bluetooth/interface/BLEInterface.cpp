@@ -349,6 +349,8 @@ void BLEInterface::AnnounceConnection()
         Drosk::SensorEventArgs args(sensor);
         RaiseOn(Hardware(), &Drosk::IDrosk::SensorConnected, args);
     }
+    StoreMissingIseChoice();
+    RestoreCalibrationInfo();
 }
 
 void BLEInterface::RaiseConfirmedSensor()
@@ -415,6 +417,7 @@ void BLEInterface::UpdateSensors(bool atConnect)
         }
         if (attached->IsDigitalSensor())
             attached->SetSampleRate(attached->GetSampleRate(true));
+        RestoreCalibrationInfo();
         ReapplyRanges(i, *attached);
     }
     if (lastReadProducedSensor && IsMutuallyExclusive())

@@ -139,6 +139,68 @@ public:
     void OnMeltTempEvent(int event) override;
     void OnGMEvent(int event) override;
 
+    // ---- Calibration storage on the device ----
+    // Factory calibration values of a channel as 64-bit floats, appended.
+    bool ReadFactoryCalibration(int channel, int count, std::vector<double>& values) override;
+    // The bus adapter's sensor keeps its user calibration itself.
+    bool ReadUserCalibrationBytes(int channel, int count, quint8* buffer) override;
+    // Bus adapter: the bytes to its sensor. Other devices store the
+    // channel's current user calibration and answer true.
+    bool WriteUserCalibration(int channel, const quint8* bytes, int count) override;
+    // Deletes the channel's stored user calibration.
+    bool ResetUserCalibration(int channel) override;
+    // Every sensor's zero is cleared; with save every channel's user
+    // calibration is stored. Answers the saves with save, else the zeros.
+    bool SaveUserCalibrations(bool save) override;
+    // Types 1026 and 1069: the device keeps the sensor's current choice.
+    bool SaveIseMeasurementId(int measurementId) override;
+
+private:
+    bool SaveUserCalibration(int channel);
+    bool RestoreUserCalibration(int channel);
+    // Before logging: user calibrations, ranges and the electrode choice.
+    bool SaveCalibrationInfo();
+    // After connecting and before a harvest.
+    bool RestoreCalibrationInfo();
+    // At the announcement: an electrode device without a stored choice gets
+    // the current one.
+    void StoreMissingIseChoice();
+    void RestoreIseSelection();
+    // The first shown selectable measurement of channel 0's sensor (also
+    // enabled when asked) into its record; true when there is none.
+    bool WriteIseMeasurementRecord(bool mustBeEnabled);
+
+public:
+    // ---- Controller code upload ----
+    // Erases the 4096-byte pages the image needs at 0x22000, writes it in
+    // 256-byte chunks and signals the end; the block-code status tells the
+    // outcome (0 done, 1 failed, 2 an image of less than two bytes).
+    bool UploadDrivepodCode(const quint8* image, int size) override;
+
+public:
+    // ---- Logging on the device ----
+    // periods: one per channel, in microseconds.
+    bool StartDataLogging(const QVector<double>& periods, bool deferLogging) override;
+    // Downloads the logged memory and replays it into the sensors; with
+    // metadataOnly only the blocks before the first samples. False when
+    // the download failed or a progress handler cancelled it.
+    bool ExportLoggedData(bool metadataOnly) override;
+    bool StopDataLogging() override;
+    QDateTime GetLoggedDataStartTime() const override;
+    // Seconds of logging the device's memory holds; periods in seconds, one
+    // per channel (missing ones: the sensor's current period).
+    double GetLoggingDuration(const QVector<double>& periods) const override;
+    double GetLoggingDurationAtCurrentRates() const override;
+
+private:
+    class LoggedDataReplay;
+    // Raises HarvestDataProgress; a handler's cancel sets the error flag.
+    void ReportHarvestProgress(int percent, bool done, bool failed);
+    bool DownloadLoggedMemory(std::vector<quint8>& memory, bool metadataOnly);
+    // ms since the epoch, and the offset of the first sample from it.
+    quint64 m_logStartTime = 0;
+    quint32 m_logStartOffset = 0;
+
 private:
     static constexpr int ChannelMarks = 32;
     static constexpr quint32 SyncEventCount = 200;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "hardware/bluetooth/transport/BLEDScanner.h"
-#include "hardware/wired/serial/ClockWait.h"
+#include "platform/clock/ClockWaits.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ bool BLEDDevice::Disconnect()
     ClearLists();
     if (connection != -1) {
         std::unique_lock<std::mutex> lock(m_waitMutex);
-        ClockWait::WaitUntil(m_waitCondition, lock, ClockWait::NowMs() + DisconnectWaitMs,
+        Platform::WaitUntilMilliseconds(m_waitCondition, lock, Platform::NowMilliseconds() + DisconnectWaitMs,
                              [this] { return m_connection == -1; });
     }
     lastSeen = NowMs();
@@ -273,7 +273,7 @@ void BLEDDevice::Raise(std::atomic<bool>& flag)
 bool BLEDDevice::WaitFor(const std::atomic<bool>& flag, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_waitMutex);
-    return ClockWait::WaitUntil(m_waitCondition, lock, ClockWait::NowMs() + timeoutMs,
+    return Platform::WaitUntilMilliseconds(m_waitCondition, lock, Platform::NowMilliseconds() + timeoutMs,
                                 [&flag] { return flag.load(); });
 }
 

@@ -7,7 +7,6 @@
 #include "hardware/bluetooth/IBLEDevice.h"
 #include "hardware/bluetooth/transport/BLEDDevice.h"
 #include "hardware/wired/ISerialPort.h"
-#include "hardware/wired/serial/ClockWait.h"
 #include "hardware/wired/serial/SerialPort.h"
 #include "platform/clock/ClockWaits.h"
 
@@ -175,7 +174,7 @@ bool BLEDScanner::StartScan()
 bool BLEDScanner::WaitForOpenLine()
 {
     std::unique_lock<std::mutex> lock(m_responseMutex);
-    return ClockWait::WaitUntil(m_responseArrived, lock, ClockWait::NowMs() + OpenLineWaitMs,
+    return Platform::WaitUntilMilliseconds(m_responseArrived, lock, Platform::NowMilliseconds() + OpenLineWaitMs,
                                 [this] { return m_portOpen || m_stopThreads; }) &&
            m_portOpen;
 }
@@ -262,7 +261,7 @@ void BLEDScanner::BgLibOutput(const quint8* header, int headerLength, const quin
     if (payloadLength > 0)
         m_port->WriteData(reinterpret_cast<const char*>(payload), static_cast<unsigned>(payloadLength));
     std::unique_lock<std::mutex> lock(m_responseMutex);
-    ClockWait::WaitUntil(m_responseArrived, lock, ClockWait::NowMs() + CommandResponseWaitMs,
+    Platform::WaitUntilMilliseconds(m_responseArrived, lock, Platform::NowMilliseconds() + CommandResponseWaitMs,
                          [this] { return !m_awaitingResponse || m_stopThreads; });
     if (m_awaitingResponse)
         qWarning("BLEDScanner::BgLibOutput: Timed out waiting for response");
@@ -687,7 +686,7 @@ void BLEDScanner::RunActiveScan()
     Discover();
     while (m_activeScanCountdown > 0 && !m_stopThreads) {
         std::unique_lock<std::mutex> lock(m_activeScanMutex);
-        const bool cut = ClockWait::WaitUntil(m_activeScanWake, lock, ClockWait::NowMs() + ActiveScanStepMs,
+        const bool cut = Platform::WaitUntilMilliseconds(m_activeScanWake, lock, Platform::NowMilliseconds() + ActiveScanStepMs,
                                               [this] { return m_activeScanCountdown <= 0 || m_stopThreads; });
         if (!cut)
             --m_activeScanCountdown;

@@ -74,6 +74,17 @@ public:
     virtual void CopyInterfaceList(std::vector<QuarvoInterface*>& interfaces) const = 0;
     // Removes every interface that is neither connected nor in use.
     virtual void RemoveUnusedInterfaces() = 0;
+    // An interface that asks to go (a wireless matcher whose work is done,
+    // often from inside its own poll): RemoveInterface with the disconnect
+    // flag as given, then deletion once no walk of the interface list is
+    // under way, so that the caller may go on running until it returns. An
+    // interface not in the list is left alone. A host without a list of
+    // its own does nothing.
+    virtual void DiscardInterface(QuarvoInterface* interface, bool disconnect)
+    {
+        (void)interface;
+        (void)disconnect;
+    }
     // Drivers no interface holds.
     virtual void GetUnusedDrivers(std::vector<UsbDriver*>& drivers) const = 0;
     // Gives the driver back to its driver manager, the manager listening.

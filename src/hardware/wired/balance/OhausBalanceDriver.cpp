@@ -4,7 +4,7 @@
 
 #include "hardware/bluetooth/IBLEScanner.h"
 #include "hardware/wired/balance/BalanceReading.h"
-#include "hardware/wired/serial/ClockWait.h"
+#include "platform/clock/ClockWaits.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ bool OhausBalanceDriver::ConnectBleDevice(const QString& name)
     device->SetDriver(this);
     device->EnableNotifications(BleBalanceCharacteristicId, true);
     device->claimed = false;
-    m_lastReceiveMs = ClockWait::NowMs();
+    m_lastReceiveMs = Platform::NowMilliseconds();
     StartThread();
     return true;
 }
@@ -180,11 +180,11 @@ bool OhausBalanceDriver::StartSampling(int periodSeconds)
         std::lock_guard<std::mutex> lock(m_sampleMutex);
         m_sampling = true;
         m_samplePeriodSeconds = std::max(periodSeconds, ShortestPeriodSeconds);
-        m_nextDeadlineMs = ClockWait::NowMs() + std::int64_t(m_samplePeriodSeconds) * 1000;
+        m_nextDeadlineMs = Platform::NowMilliseconds() + std::int64_t(m_samplePeriodSeconds) * 1000;
         m_wakeRequested = true;
     }
     m_sampleWake.notify_all();
-    m_lastReceiveMs = ClockWait::NowMs();
+    m_lastReceiveMs = Platform::NowMilliseconds();
     return true;
 }
 
@@ -225,7 +225,7 @@ std::optional<double> OhausBalanceDriver::GetReading()
 bool OhausBalanceDriver::WaitForCommandSlot()
 {
     std::unique_lock<std::mutex> lock(m_replyMutex);
-    ClockWait::WaitUntil(m_replyArrived, lock, m_lastCommandMs + CommandSpacingMs, [this] { return m_stop.load(); });
+    Platform::WaitUntilMilliseconds(m_replyArrived, lock, m_lastCommandMs + CommandSpacingMs, [this] { return m_stop.load(); });
     return !m_stop;
 }
 
@@ -241,11 +241,11 @@ bool OhausBalanceDriver::SendCommand(const QString& command, QString* reply)
         m_replyFilled = false;
     }
     const bool sent = WriteCommand(command);
-    m_lastCommandMs = ClockWait::NowMs();
+    m_lastCommandMs = Platform::NowMilliseconds();
     std::unique_lock<std::mutex> lock(m_replyMutex);
     bool answered = true;
     if (sent && reply != nullptr) {
-        answered = ClockWait::WaitUntil(m_replyArrived, lock, m_lastCommandMs + ReplyTimeoutMs,
+        answered = Platform::WaitUntilMilliseconds(m_replyArrived, lock, m_lastCommandMs + ReplyTimeoutMs,
                                         [this] { return m_replyFilled || m_stop.load(); }) &&
                    m_replyFilled;
         if (!answered && !m_stop)
@@ -271,7 +271,7 @@ bool OhausBalanceDriver::WriteCommand(const QString& command)
 void OhausBalanceDriver::FeedLineBytes(const char* data, int length)
 {
     m_assembler.Feed(data, length, [this](const QString& line) { OnLine(line); });
-    m_lastReceiveMs = ClockWait::NowMs();
+    m_lastReceiveMs = Platform::NowMilliseconds();
 }
 
 void OhausBalanceDriver::OnDataReceived(const char* data, int length)
@@ -331,7 +331,7 @@ bool OhausBalanceDriver::WaitForNextReading()
     const auto woken = [this] { return m_wakeRequested || m_stop.load(); };
     const auto pacing = [this] { return m_sampling && m_samplePeriodSeconds > 0; };
     if (pacing())
-        ClockWait::WaitUntil(m_sampleWake, lock, m_nextDeadlineMs, woken);
+        Platform::WaitUntilMilliseconds(m_sampleWake, lock, m_nextDeadlineMs, woken);
     else
         m_sampleWake.wait(lock, woken);
     if (m_wakeRequested)

@@ -12,7 +12,7 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoSensor.h"
-#include "hardware/wired/serial/ClockWait.h"
+#include "platform/clock/ClockWaits.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ void OhausInterface::CheckConnectionLoss()
     if (GetType() != AdamType)
         return;
     const std::int64_t lastReceive = m_driver ? m_driver->GetLastReceiveMs() : 0;
-    const bool silent = lastReceive != 0 && ClockWait::NowMs() - lastReceive > SilenceLimitMs;
+    const bool silent = lastReceive != 0 && Platform::NowMilliseconds() - lastReceive > SilenceLimitMs;
     if (!m_lost.exchange(false) && !silent)
         return;
     if (Drosk::IDrosk* hardware = Hardware()) {

@@ -12,16 +12,6 @@
 
 namespace {
 
-constexpr std::uint16_t kOpen = 1;
-constexpr std::uint16_t kClose = 2;
-constexpr std::uint16_t kRead = 4;
-constexpr std::uint16_t kWrite = 5;
-constexpr std::uint16_t kInfo = 9;
-constexpr std::uint16_t kNextEntry = 10;
-constexpr std::uint16_t kOpenedHandle = 14;
-constexpr std::uint16_t kDelete = 15;
-constexpr std::uint16_t kInfoAlternative1 = 18;
-constexpr std::uint16_t kInfoAlternative2 = 19;
 constexpr int kNameOffset = 28;
 constexpr int kMinInfoBytes = 30;
 
@@ -65,17 +55,17 @@ int QuadrinDriver::OpenFile(const QString& name, std::uint32_t attributeA, std::
     qToLittleEndian<quint32>(attributeB, record.data() + 4);
     qToLittleEndian<quint32>(create, record.data() + 16);
     const std::uint16_t openNumber = QuadrinSequenceCounter::FileOpen().Take();
-    if (!SendNameRequest(kOpen, openNumber, name, record, kNameOffset))
+    if (!SendNameRequest(QuadrinFileOperation::kOpen, openNumber, name, record, kNameOffset))
         return 0;
     std::uint8_t handle[2] = {};
-    if (!VendorIn(QuadrinRequest::kFile, kOpenedHandle, openNumber, handle, 2))
+    if (!VendorIn(QuadrinRequest::kFile, QuadrinFileOperation::kOpenedHandle, openNumber, handle, 2))
         return 0;
     return qFromLittleEndian<quint16>(handle);
 }
 
 bool QuadrinDriver::CloseFile(int handle)
 {
-    return VendorOut(QuadrinRequest::kFile, kClose, std::uint16_t(handle));
+    return VendorOut(QuadrinRequest::kFile, QuadrinFileOperation::kClose, std::uint16_t(handle));
 }
 
 bool QuadrinDriver::DeleteFile(const QString& name)
@@ -83,14 +73,16 @@ bool QuadrinDriver::DeleteFile(const QString& name)
     if (!FitsFileRecord(name, "DeleteFile"))
         return false;
     std::vector<std::uint8_t> record(std::size_t(2 * (kMaxFileNameCharacters + 1)), 0);
-    return SendNameRequest(kDelete, 0, name, record, 0);
+    return SendNameRequest(QuadrinFileOperation::kDelete, 0, name, record, 0);
 }
 
 bool QuadrinDriver::ReadFileInfo(int handle, std::uint8_t* record, bool alternative1, bool alternative2)
 {
     if (!record)
         return false;
-    const std::uint16_t value = alternative2 ? kInfoAlternative2 : alternative1 ? kInfoAlternative1 : kInfo;
+    const std::uint16_t value = alternative2   ? QuadrinFileOperation::kInfoAlternative2
+                                : alternative1 ? QuadrinFileOperation::kInfoAlternative1
+                                               : QuadrinFileOperation::kInfo;
     int got = 0;
     return VendorIn(QuadrinRequest::kFile, value, std::uint16_t(handle), record, kFileRecordBytes, &got) &&
            got >= kMinInfoBytes;
@@ -100,17 +92,18 @@ int QuadrinDriver::GetNextEntry(int handle)
 {
     std::uint8_t next[2] = {};
     int got = 0;
-    if (!VendorIn(QuadrinRequest::kFile, kNextEntry, std::uint16_t(handle), next, 2, &got) || got < 2)
+    if (!VendorIn(QuadrinRequest::kFile, QuadrinFileOperation::kNextEntry, std::uint16_t(handle), next, 2, &got) ||
+        got < 2)
         return 0;
     return qFromLittleEndian<quint16>(next);
 }
 
 bool QuadrinDriver::ReadFile(int handle, void* buffer, int length, int* actual)
 {
-    return VendorIn(QuadrinRequest::kFile, kRead, std::uint16_t(handle), buffer, length, actual);
+    return VendorIn(QuadrinRequest::kFile, QuadrinFileOperation::kRead, std::uint16_t(handle), buffer, length, actual);
 }
 
 bool QuadrinDriver::WriteFile(int handle, const void* data, int length)
 {
-    return VendorOut(QuadrinRequest::kFile, kWrite, std::uint16_t(handle), data, length);
+    return VendorOut(QuadrinRequest::kFile, QuadrinFileOperation::kWrite, std::uint16_t(handle), data, length);
 }

@@ -17,6 +17,7 @@
 #include "hardware/wired/IDigitalHub.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/sensorbus/QuadrinSamplingRules.h"
+#include "hardware/wired/sensorbus/logger/TrevaxoLoggedDataRetrieval.h"
 #include "hardware/wired/usb/UsbDriver.h"
 
 namespace {
@@ -150,8 +151,7 @@ bool QuadrinInterface::AttachUsbDriver(UsbDriver* device)
         m_driver->SetLoggerMode(true);
         break;
     case kTrevaxoProduct:
-        // Its logged runs are not replayed yet: it is attached as a bus
-        // interface.
+        RetrieveLoggedTrevaxoData();
         break;
     case kLinkProduct: {
         int major = 0;
@@ -172,6 +172,11 @@ bool QuadrinInterface::AttachUsbDriver(UsbDriver* device)
         break;
     }
     return true;
+}
+
+bool QuadrinInterface::RetrieveLoggedTrevaxoData()
+{
+    return m_driver && TrevaxoLoggedDataRetrieval(*m_driver, Hardware(), Host()).Run();
 }
 
 UsbDriver* QuadrinInterface::GetUsbDriver() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +36,32 @@ public:
     bool AttachUsbDriver(UsbDriver* device) override;
     UsbDriver* GetUsbDriver() const override;
     QuadrinDriver* GetDriver() const { return m_driver.get(); }
+    // A Trevaxo logger's recorded runs, replayed at its attachment; false
+    // when there was nothing to fetch or nobody asked for it.
+    bool RetrieveLoggedTrevaxoData();
+
+    // ---- Handheld logger's experiment files ----
+    // Only the handheld logger holds files: here they answer nothing, false
+    // or an empty text.
+    virtual void ScanFileSystem() {}
+    virtual void ListExperimentFiles(const QString& /*volume*/, QStringList& /*names*/) {}
+    virtual bool DownloadExperimentFile(const QString& /*volume*/, const QString& /*name*/,
+                                        const QString& /*localPath*/, bool /*appendName*/)
+    {
+        return false;
+    }
+    virtual bool UploadExperimentFile(const QString& /*volume*/, const QString& /*localFileName*/,
+                                      const QString& /*localFolder*/)
+    {
+        return false;
+    }
+    virtual bool DeleteExperimentFile(const QString& /*volume*/, const QString& /*name*/) { return false; }
+    virtual QString MakeLocalFileName(const QString& /*folder*/, const QString& /*name*/) const { return {}; }
+    virtual QString MakeDeviceFileName(const QString& /*volume*/, const QString& /*localFileName*/) const
+    {
+        return {};
+    }
+    virtual bool DeviceFileExists(const QString& /*devicePath*/) { return false; }
     int GetBatteryLevel(bool& flag1, bool& flag2) override;
     void RefreshBatteryStatus();
 

@@ -35,3 +35,19 @@ constexpr std::uint8_t kCommand = 0xFB;
 constexpr int kDeviceInfoBytes = 63;
 
 }  // namespace QuadrinRequest
+
+// The operations of request 0x90 (its value) on the logger's file system.
+namespace QuadrinFileOperation {
+
+constexpr std::uint16_t kOpen = 1;
+constexpr std::uint16_t kClose = 2;
+constexpr std::uint16_t kRead = 4;
+constexpr std::uint16_t kWrite = 5;
+constexpr std::uint16_t kInfo = 9;
+constexpr std::uint16_t kNextEntry = 10;
+constexpr std::uint16_t kOpenedHandle = 14;
+constexpr std::uint16_t kDelete = 15;
+constexpr std::uint16_t kInfoAlternative1 = 18;
+constexpr std::uint16_t kInfoAlternative2 = 19;
+
+}  // namespace QuadrinFileOperation

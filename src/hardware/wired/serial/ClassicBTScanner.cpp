@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hardware/wired/serial/BTSocket.h"
-#include "hardware/wired/serial/ClockWait.h"
+#include "platform/clock/ClockWaits.h"
 
 namespace {
 
@@ -109,6 +109,6 @@ void ClassicBTScanner::RunThread()
     while (!m_stop) {
         ScanDevices(InquiryMultiplier);
         std::unique_lock<std::mutex> lock(m_sleepMutex);
-        ClockWait::WaitUntil(m_stopWake, lock, ClockWait::NowMs() + PassSpacingMs, [this] { return m_stop.load(); });
+        Platform::WaitUntilMilliseconds(m_stopWake, lock, Platform::NowMilliseconds() + PassSpacingMs, [this] { return m_stop.load(); });
     }
 }

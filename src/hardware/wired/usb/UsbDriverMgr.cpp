@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "hardware/wired/usb/QuarvoUsbDriverMgr.h"
+#include "hardware/wired/usb/TarvexUsbDriverMgr.h"
 #include "hardware/wired/usb/WinUsbDriverMgr.h"
+#include "hardware/wired/usb/ble/BleUsbDriverMgr.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ void UsbDriverMgrList::CreateManagers(bool wirelessOnly)
         if (platform.kernelFiles != nullptr)
             AppendOwnedUsbDriverMgr(std::make_unique<QuarvoUsbDriverMgr>(*platform.kernelFiles));
     }
-    // The wireless link adapter's manager goes here, then the BLE tunnel's.
+    AppendOwnedUsbDriverMgr(std::make_unique<TarvexUsbDriverMgr>());
+    AppendOwnedUsbDriverMgr(std::make_unique<BleUsbDriverMgr>());
 }
 
 void UsbDriverMgrList::DeleteManagers()

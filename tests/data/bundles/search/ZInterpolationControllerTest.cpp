@@ -255,8 +255,12 @@ TEST_F(InterpolationControllerTest, NothingArrivesAfterTheControllerIsDestroyedM
     const std::vector<double> values = InterpolationTests::ZigZag(3 * ZInterpolation::BlockRows);
     BoundColumn xs(owner, values);
     BoundColumn ys(owner, values);
-    Request(1, &ys.input, &xs.input, 0.5);
-    DestroyController();
+    // One engine task, so no result can be delivered before the controller
+    // goes: whatever the recorder sees came after.
+    ASSERT_TRUE(engine.Run([&] {
+        controller->RequestInterpolation(1, &ys.input, &xs.input, ZDataValue(0.5));
+        controller.reset();
+    }));
     Settle();
     ASSERT_TRUE(engine.Run([] {}));
     EXPECT_EQ(recorder.ResultCount(), 0u);

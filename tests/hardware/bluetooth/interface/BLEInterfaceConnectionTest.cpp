@@ -51,6 +51,8 @@ TEST_F(BLEInterfaceConnectionTest, TheFirstPollAnnouncesTheInterfaceThenItsSenso
     sensor.SetBattery(3700, 80, 2);
     BLEInterface& made = Make(1025);
     ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    // The battery answer is an event of its own, which may still be on its way.
+    sensor.WaitUntilIdle();
     heard.log.clear();
     TestSupport::LogCapture capture;
     made.PollForConnections();

@@ -20,9 +20,9 @@ ManagerEvents::ManagerEvents(InterfaceTestSupport::FakeManager& manager)
         ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::SensorEventArgs&>(this, &Self::OnSensorConnected));
 }
 
-WirelessInterfaceRig::WirelessInterfaceRig()
+WirelessInterfaceRig::WirelessInterfaceRig(const QString& datasheets)
 {
-    folder.Write(QStringLiteral("Sensors/datasheets.xml"), WirelessDatasheets().toUtf8());
+    folder.Write(QStringLiteral("Sensors/datasheets.xml"), datasheets.toUtf8());
     folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), InterfaceTestSupport::InterfaceStrings);
     EXPECT_GT(database.Load(), 0);
     systemScanner.devices[QStringLiteral("Thermo1")] = &link;

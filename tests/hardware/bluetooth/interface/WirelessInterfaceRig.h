@@ -70,6 +70,15 @@ inline std::vector<Sim::SimulatedWirelessSensor::Command> WithCode(
     return found;
 }
 
+// The byte strings one after the other.
+inline std::vector<quint8> Joined(std::initializer_list<std::vector<quint8>> parts)
+{
+    std::vector<quint8> joined;
+    for (const auto& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
 // What the hardware manager heard from the interface, in order.
 class ManagerEvents : public ZEventHandlerHost {
 public:
@@ -105,7 +114,8 @@ private:
 // name "Thermo1", on a simulated clock.
 class WirelessInterfaceRig : public BleProtocolTest::SensorLinkTest {
 protected:
-    WirelessInterfaceRig();
+    // datasheets: the text of the datasheet file the interfaces are made from.
+    explicit WirelessInterfaceRig(const QString& datasheets = WirelessDatasheets());
     ~WirelessInterfaceRig() override;
 
     BLEInterface& Make(int type);

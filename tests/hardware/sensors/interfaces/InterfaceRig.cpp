@@ -133,6 +133,17 @@ QuarvoSensor* FakeManager::CreateSensorFromElement(const QDomElement& element)
     return sensor.release();
 }
 
+Drosk::ISensor* FakeManager::AddSensorById(int id)
+{
+    QDomElement element;
+    QuarvoSensor* sensor = database.GetSensorElement(id, element) ? CreateSensorFromElement(element) : nullptr;
+    if (sensor) {
+        AddUnconnectedSensor(sensor);
+        RaiseSensorAdded(sensor);
+    }
+    return sensor;
+}
+
 void FakeManager::AddUnconnectedSensor(QuarvoSensor* sensor)
 {
     if (std::find(unconnected.begin(), unconnected.end(), sensor) == unconnected.end())

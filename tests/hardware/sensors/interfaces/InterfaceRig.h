@@ -161,6 +161,8 @@ public:
     QVector<Drosk::IInterfaceChannel*> GetChannelsOfSensor(Drosk::ISensor* sensor) const override;
     // Among the sensors of the listed interfaces.
     Drosk::ISensor* FindSensorByUuid(const QUuid& id) const override;
+    // Made from the datasheets, listed as unconnected and announced.
+    Drosk::ISensor* AddSensorById(int id) override;
 
     // ---- IInterfaceHost ----
     QuarvoSensor* CreateSensorFromElement(const QDomElement& element) override;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "hardware/wired/usb/QuarvoUsbDriverMgr.h"
+#include "hardware/wired/usb/TarvexUsbDriverMgr.h"
 #include "hardware/wired/usb/UsbDriverMgr.h"
 #include "hardware/wired/usb/WinUsbDriverMgr.h"
+#include "hardware/wired/usb/ble/BleUsbDriverMgr.h"
 #include "platform/usb/KernelDeviceFiles.h"
 #include "platform/usb/SimulatedUsbBus.h"
+
+#include <string>
 
 namespace {
 
@@ -26,14 +30,32 @@ protected:
     Platform::SimulatedUsbBus bus;
 };
 
-TEST_F(UsbDriverMgrCreationTest, TheCableFamiliesComeFirstAndOnlyOnce)
+// The kinds of manager in list order, one letter each: W WinUSB-style cable,
+// Q kernel driver, T wireless link adapter, B BLE tunnel.
+std::string KindsOfManagers()
+{
+    std::string kinds;
+    for (UsbDriverMgr* manager : UsbDriverMgr::Managers()) {
+        if (dynamic_cast<WinUsbDriverMgr*>(manager) != nullptr)
+            kinds += 'W';
+        else if (dynamic_cast<QuarvoUsbDriverMgr*>(manager) != nullptr)
+            kinds += 'Q';
+        else if (dynamic_cast<TarvexUsbDriverMgr*>(manager) != nullptr)
+            kinds += 'T';
+        else if (dynamic_cast<BleUsbDriverMgr*>(manager) != nullptr)
+            kinds += 'B';
+        else
+            kinds += '?';
+    }
+    return kinds;
+}
+
+TEST_F(UsbDriverMgrCreationTest, TheCableFamiliesComeFirstThenTheWirelessLinksOnlyOnce)
 {
     Install(true);
     UsbDriverMgrList::CreateManagers(false);
+    EXPECT_EQ(KindsOfManagers(), "WQTB");
     const std::vector<UsbDriverMgr*> made = UsbDriverMgr::Managers();
-    ASSERT_EQ(made.size(), 2u);
-    EXPECT_NE(dynamic_cast<WinUsbDriverMgr*>(made[0]), nullptr);
-    EXPECT_NE(dynamic_cast<QuarvoUsbDriverMgr*>(made[1]), nullptr);
     UsbDriverMgrList::CreateManagers(false);
     EXPECT_EQ(UsbDriverMgr::Managers(), made);
 
@@ -41,21 +63,29 @@ TEST_F(UsbDriverMgrCreationTest, TheCableFamiliesComeFirstAndOnlyOnce)
     EXPECT_TRUE(UsbDriverMgr::Managers().empty());
 }
 
-TEST_F(UsbDriverMgrCreationTest, WirelessOnlyOrWithoutABusNoCableManagerIsMade)
+TEST_F(UsbDriverMgrCreationTest, WirelessOnlyOrWithoutABusOnlyTheWirelessLinksAreMade)
 {
-    Install(true);
-    UsbDriverMgrList::CreateManagers(true);
-    EXPECT_TRUE(UsbDriverMgr::Managers().empty());
-
-    UsbDriverMgrList::InstalledCablePlatform() = {};
-    UsbDriverMgrList::CreateManagers(false);
-    EXPECT_TRUE(UsbDriverMgr::Managers().empty());
-
-    // Without the kernel driver's device objects only the bus's family.
-    Install(false);
-    UsbDriverMgrList::CreateManagers(false);
-    ASSERT_EQ(UsbDriverMgr::Managers().size(), 1u);
-    EXPECT_NE(dynamic_cast<WinUsbDriverMgr*>(UsbDriverMgr::Managers()[0]), nullptr);
+    struct Case {
+        bool bus;
+        bool kernelFiles;
+        bool wirelessOnly;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {true, true, true, "TB"},
+        {false, false, false, "TB"},
+        {true, false, false, "WTB"},
+    };
+    for (const Case& c : cases) {
+        if (c.bus)
+            Install(c.kernelFiles);
+        else
+            UsbDriverMgrList::InstalledCablePlatform() = {};
+        UsbDriverMgrList::CreateManagers(c.wirelessOnly);
+        EXPECT_EQ(KindsOfManagers(), c.kinds) << "bus " << c.bus << ", kernel files " << c.kernelFiles
+                                              << ", wireless only " << c.wirelessOnly;
+        UsbDriverMgrList::DeleteManagers();
+    }
 }
 
 TEST_F(UsbDriverMgrCreationTest, AListHoldingOtherManagersIsLeftAsItIs)

@@ -143,6 +143,12 @@ std::vector<quint8> SimulatedWirelessSensor::GetNvr(int tag) const
     return record != m_nvr.end() ? record->second : std::vector<quint8>();
 }
 
+void SimulatedWirelessSensor::WithMemory(const std::function<void(SimulatedDeviceMemory&)>& use)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    use(m_memory);
+}
+
 void SimulatedWirelessSensor::SetDeviceNames(std::string first, std::string second)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -213,12 +219,11 @@ void SimulatedWirelessSensor::Run()
             continue;
         m_busy = false;
         m_idle.notify_all();
-        if (m_clock != nullptr) {
-            // Nothing will come from this sensor: a host waiting for it times out.
-            lock.unlock();
+        // Nothing will come from this sensor: a host waiting for it times out.
+        // Moved on under the lock, so a command written after the last step
+        // is taken before any wait for its answer can be timed out.
+        if (m_clock != nullptr)
             m_clock->AdvanceToEarliestDeadline();
-            lock.lock();
-        }
         m_wake.wait_for(lock, IdleCheck);
     }
 }
@@ -296,7 +301,15 @@ void SimulatedWirelessSensor::HandleCommand(int service, const std::vector<quint
         reply = custom->second;
     else if (configured != m_replies.end())
         reply = configured->second;
-    else
+    else if (m_memory.Takes(code)) {
+        SimulatedDeviceMemory::Answer answer = m_memory.Take(code, payload);
+        for (const auto& burst : answer.packets)
+            Send(CharacteristicId(0, ResponseCharacteristic), burst, lock);
+        if (!answer.respond)
+            return;
+        reply.error = answer.error;
+        reply.payload = std::move(answer.payload);
+    } else
         reply = Answer(service, code, payload);
     if (reply.silent)
         return;

@@ -5,6 +5,7 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/devices/bluetooth/SimulatedDeviceMemory.h"
 #include "sim/devices/bluetooth/SimulatedOdoProbe.h"
 #include "sim/devices/bluetooth/SimulatedSampleSender.h"
 #include "sim/devices/bluetooth/SimulatedUsbTunnel.h"
@@ -85,6 +87,9 @@ public:
     SimulatedOdoProbe& Probe() { return m_probe; }
     // The sensor's USB function, reached by tunnelled vendor requests.
     SimulatedUsbTunnel& Tunnel() { return m_tunnel; }
+    // The burst RAM, records, flash and logged memory, used under the
+    // sensor's lock.
+    void WithMemory(const std::function<void(SimulatedDeviceMemory&)>& use);
 
     // --- What the sensor volunteers (sent from its thread) -------------------
 
@@ -139,6 +144,7 @@ private:
     std::array<quint8, 5> m_battery{};
     std::vector<int> m_syncOffsets;
     std::map<int, std::vector<quint8>> m_nvr;
+    SimulatedDeviceMemory m_memory{m_nvr};
     std::array<std::string, 2> m_names;
     SimulatedOdoProbe m_probe;
     SimulatedUsbTunnel m_tunnel;

@@ -99,6 +99,8 @@ bool SimulatedSensorBusDevice::AnswerIn(const Request& request, std::uint8_t* bu
     const auto route = m_routes.find(request.request);
     if (route != m_routes.end())
         return route->second->OnControlIn(request.request, request.value, request.index, buffer, length, actual);
+    if (m_loggerFiles && SimulatedLoggerFiles::Answers(request.request))
+        return m_loggerFiles->AnswerIn(request.request, request.value, request.index, buffer, length, actual);
     switch (request.request) {
     case QuadrinRequest::kTunnelEndpoints: {
         if (m_tunnelOut == 0)
@@ -148,6 +150,10 @@ bool SimulatedSensorBusDevice::TakeOut(const Request& request)
         return route->second->OnControlOut(request.request, request.value, request.index,
                                            reinterpret_cast<const std::uint8_t*>(request.data.constData()),
                                            request.data.size());
+    if (m_loggerFiles && SimulatedLoggerFiles::Answers(request.request))
+        return m_loggerFiles->TakeOut(request.request, request.value, request.index,
+                                      reinterpret_cast<const std::uint8_t*>(request.data.constData()),
+                                      int(request.data.size()));
     return true;
 }
 
@@ -343,6 +349,14 @@ QByteArray SimulatedSensorBusDevice::BlockEndpointBytes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_blockBytes;
+}
+
+SimulatedLoggerFiles& SimulatedSensorBusDevice::LoggerFiles()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_loggerFiles)
+        m_loggerFiles = std::make_unique<SimulatedLoggerFiles>();
+    return *m_loggerFiles;
 }
 
 }  // namespace SensorBusSim

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/usb/SimulatedUsbBus.h"
+#include "sim/devices/sensorbus/SimulatedLoggerFiles.h"
 
 namespace SensorBusSim {
 
@@ -99,6 +101,10 @@ public:
     // Control requests with that code go to the peer (recorded here
     // first), as the logger's file system takes request 0x90; not owned.
     void RouteRequest(std::uint8_t request, Platform::SimulatedUsbDevice* peer);
+    // ---- Logger ----
+    // The files of a logger; from the first call on they answer the file
+    // and logged-file requests (before, those answer as any other).
+    SimulatedLoggerFiles& LoggerFiles();
 
 private:
     bool AnswerIn(const Request& request, std::uint8_t* buffer, int length, int& actual);
@@ -131,6 +137,7 @@ private:
 
     SimulatedStagedCopy* m_stagedCopy = nullptr;
     std::map<int, Platform::SimulatedUsbDevice*> m_routes;
+    std::unique_ptr<SimulatedLoggerFiles> m_loggerFiles;
 };
 
 }  // namespace SensorBusSim

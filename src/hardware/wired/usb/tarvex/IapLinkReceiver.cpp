@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hardware/wired/serial/ClockWait.h"
+#include "platform/clock/ClockWaits.h"
 
 IapLinkReceiver::IapLinkReceiver(std::function<void()> closeLink) : m_closeLink(std::move(closeLink))
 {
@@ -16,7 +16,7 @@ IapLinkReceiver::IapLinkReceiver(std::function<void()> closeLink) : m_closeLink(
 void IapLinkReceiver::BeginRequest(std::uint8_t request, void* buffer, int capacity, int timeoutMs)
 {
     std::lock_guard<std::mutex> lock(m_responseMutex);
-    m_deadlineMs = ClockWait::NowMs() + timeoutMs;
+    m_deadlineMs = Platform::NowMilliseconds() + timeoutMs;
     m_pendingRequest = request;
     m_pendingBuffer = buffer;
     m_pendingCapacity = buffer != nullptr ? capacity : 0;
@@ -26,7 +26,7 @@ void IapLinkReceiver::BeginRequest(std::uint8_t request, void* buffer, int capac
 int IapLinkReceiver::AwaitResponse()
 {
     std::unique_lock<std::mutex> lock(m_responseMutex);
-    const bool answered = ClockWait::WaitUntil(m_responseArrived, lock, m_deadlineMs,
+    const bool answered = Platform::WaitUntilMilliseconds(m_responseArrived, lock, m_deadlineMs,
                                                [this] { return m_pendingRequest == 0; });
     // A late response must not write into a buffer its caller gave up.
     m_pendingRequest = 0;

@@ -1,0 +1,285 @@
+// Logging on a simulated wireless sensor: starting it, the duration its
+// memory gives, and harvests of its logged memory with and without cancel.
+#include "hardware/bluetooth/interface/WirelessInterfaceRig.h"
+
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QtEndian>
+
+namespace WirelessInterfaceTest {
+namespace {
+
+using BleProtocolTest::Bytes;
+using Command = Sim::SimulatedWirelessSensor::Command;
+
+constexpr quint64 StartMs = 1'700'000'000'000ull;
+
+std::vector<quint8> LogBlock(int tag, const std::vector<quint8>& payload)
+{
+    std::vector<quint8> block = {quint8(tag), quint8(payload.size())};
+    block.insert(block.end(), payload.begin(), payload.end());
+    return block;
+}
+
+template <typename T>
+std::vector<quint8> Little(T value)
+{
+    std::vector<quint8> bytes(sizeof(T));
+    qToLittleEndian<T>(value, bytes.data());
+    return bytes;
+}
+
+std::vector<quint8> PeriodBlock(int channel, quint32 microseconds)
+{
+    return LogBlock(4, Joined({{quint8(channel)}, Little<quint32>(microseconds)}));
+}
+
+// The copies of logged memory into burst RAM.
+std::vector<Command> LogCopies(const std::vector<Command>& commands)
+{
+    std::vector<Command> copies;
+    for (const Command& command : WithCode(commands, SensorCommand::XferBurstRam))
+        if (!command.payload.empty() && command.payload[0] == 0x84)
+            copies.push_back(command);
+    return copies;
+}
+
+// Version, start time, channel 0 at 0.1 s, start offset 500 ms, then three
+// 4-byte samples with the second cut across two blocks, and the stop.
+std::vector<quint8> ThreeSampleLog()
+{
+    return Joined({LogBlock(1, {3}), LogBlock(2, Little<quint64>(StartMs)), PeriodBlock(0, 100'000),
+                   LogBlock(5, Little<quint32>(500)), LogBlock(64, {0x10, 0, 0, 0, 0x20, 0}), LogBlock(64, {0, 0, 0x30, 0, 0, 0}),
+                   LogBlock(3, {0})});
+}
+
+// The harvest's progress events; a handler cancels from a percentage on.
+class ProgressListener : public ZEventHandlerHost {
+public:
+    struct Progress {
+        int percent;
+        bool done;
+        bool failed;
+        bool operator==(const Progress& other) const
+        {
+            return percent == other.percent && done == other.done && failed == other.failed;
+        }
+    };
+
+    explicit ProgressListener(InterfaceTestSupport::FakeManager& manager)
+    {
+        manager.HarvestDataProgress.AddHandler(
+            ZTwoArgDelegate<ProgressListener, ProgressListener, Drosk::IDrosk&, Drosk::HarvestDataProgressEventArgs&>(
+                this, &ProgressListener::OnProgress));
+    }
+
+    std::vector<Progress> heard;
+    int cancelAtPercent = -1;
+
+private:
+    void OnProgress(Drosk::IDrosk&, Drosk::HarvestDataProgressEventArgs& args)
+    {
+        heard.push_back({args.percent, args.done, args.failed});
+        args.cancel = cancelAtPercent >= 0 && args.percent >= cancelAtPercent;
+    }
+};
+using Progress = ProgressListener::Progress;
+
+class BLEInterfaceLoggingTest : public WirelessInterfaceRig {
+protected:
+    // The device holds the bytes as its logged memory of memoryKiB.
+    void StoreLog(const std::vector<quint8>& bytes, int memoryKiB = 128, int reportedLength = -1)
+    {
+        sensor.WithMemory([&](Sim::SimulatedDeviceMemory& memory) { memory.SetLoggedMemory(bytes); });
+        const int length = reportedLength >= 0 ? reportedLength : int(bytes.size());
+        sensor.SetReply(SensorCommand::LogStatus,
+                        {0, Bytes({0, length & 0xFF, (length >> 8) & 0xFF, (length >> 16) & 0xFF, memoryKiB & 0xFF,
+                                   memoryKiB >> 8})});
+    }
+    QuarvoSensor* Counter() const { return wireless->GetChannel(0)->GetSensor(); }
+
+    ProgressListener listener{manager};
+    std::vector<Progress>& progress = listener.heard;
+    int& cancelAtPercent = listener.cancelAtPercent;
+    TestSupport::LogCapture log;
+};
+
+TEST_F(BLEInterfaceLoggingTest, HarvestReplaysTheLoggedSamplesAndTakesTheStartTime)
+{
+    Connected(1025);
+    VirtualInterfaceTestSupport::DeliveryRecorder recorder;
+    recorder.Follow(*Counter()->FindMeasurementById(0));
+    StoreLog(ThreeSampleLog());
+    ASSERT_TRUE(wireless->ExportLoggedData(false));
+
+    const std::vector<Command> commands = NewCommands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().code, SensorCommand::LogStop);
+    const auto copies = LogCopies(commands);
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies.back().payload, Bytes({0x84, 0, 0, 0, 0, int(ThreeSampleLog().size()), 0}));
+    EXPECT_EQ(recorder.values.size(), 3u);
+    EXPECT_EQ(wireless->GetLoggedDataStartTime().toMSecsSinceEpoch(), qint64(StartMs + 500));
+    EXPECT_DOUBLE_EQ(Counter()->GetSampleRate(true), 0.1);
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front(), (Progress{-1, false, false}));
+    EXPECT_EQ(progress[1], (Progress{50, false, false}));
+    EXPECT_EQ(progress.back(), (Progress{100, true, false}));
+    EXPECT_TRUE(log.Contains(QStringLiteral("***** Download time: ")));
+}
+
+TEST_F(BLEInterfaceLoggingTest, CancelStopsTheDownloadAtTheNextChunk)
+{
+    Connected(1025);
+    std::vector<quint8> memory = ThreeSampleLog();
+    memory.resize(1000, 0);
+    StoreLog(memory);
+    cancelAtPercent = 0;
+    EXPECT_FALSE(wireless->ExportLoggedData(false));
+    EXPECT_EQ(LogCopies(NewCommands()).size(), 1u);
+    EXPECT_EQ(progress.back(), (Progress{100, true, false}));
+}
+
+TEST_F(BLEInterfaceLoggingTest, MetadataOnlyReadsOneChunkAndNoSamples)
+{
+    Connected(1025);
+    VirtualInterfaceTestSupport::DeliveryRecorder recorder;
+    recorder.Follow(*Counter()->FindMeasurementById(0));
+    std::vector<quint8> memory = ThreeSampleLog();
+    memory.resize(1000, 0);
+    StoreLog(memory);
+    ASSERT_TRUE(wireless->ExportLoggedData(true));
+    const std::vector<Command> commands = NewCommands();
+    EXPECT_TRUE(WithCode(commands, SensorCommand::LogStop).empty());
+    EXPECT_EQ(LogCopies(commands).size(), 1u);
+    EXPECT_TRUE(recorder.values.empty());
+    EXPECT_TRUE(progress.empty());
+    EXPECT_EQ(wireless->GetLoggedDataStartTime().toMSecsSinceEpoch(), qint64(StartMs + 500));
+}
+
+TEST_F(BLEInterfaceLoggingTest, BlocksShorterThanTheirFieldsAreSkippedWithALogLine)
+{
+    Connected(1025);
+    StoreLog(Joined({LogBlock(2, {1, 2, 3, 4}), LogBlock(4, {0, 1, 2}), LogBlock(6, {1, 2, 3, 4, 5, 6, 7, 8}),
+                     LogBlock(5, Little<quint32>(250)), LogBlock(0x70, {1}), LogBlock(64, {1, 2})}));
+    ASSERT_TRUE(wireless->ExportLoggedData(false));
+    EXPECT_TRUE(log.Contains(QStringLiteral("LoggedMemory::Read: block at addr 000000 (tag=0x02) has 4 of its 8")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("LoggedMemory::Read: block at addr 000006 (tag=0x04) has 3 of its 5")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("LoggedMemory::Read: block at addr 00000b (tag=0x06) has 8 of its 9")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Unknown block at addr 00001b: tag=0x70, len=1")));
+    EXPECT_EQ(wireless->GetLoggedDataStartTime().toMSecsSinceEpoch(), 250);
+}
+
+TEST_F(BLEInterfaceLoggingTest, PeriodsGoToChannelsByListPositionAfterTheNextBlock)
+{
+    Connected(1025);
+    wireless->OnSensorID(1, 40);
+    wireless->PollForConnections();
+    QuarvoSensor* second = wireless->GetChannel(1)->GetSensor();
+    ASSERT_NE(second, nullptr);
+    // Both period blocks name channel 0; the second applies to channel 1.
+    // The trailing period block is never applied.
+    StoreLog(Joined({PeriodBlock(0, 200'000), PeriodBlock(0, 0), LogBlock(1, {1}), PeriodBlock(0, 500'000)}));
+    ASSERT_TRUE(wireless->ExportLoggedData(false));
+    EXPECT_DOUBLE_EQ(Counter()->GetSampleRate(true), 0.2);
+    EXPECT_TRUE(Counter()->IsUserTurnedOn());
+    EXPECT_FALSE(second->IsUserTurnedOn());
+}
+
+TEST_F(BLEInterfaceLoggingTest, LengthsOutsideTheMemoryDownloadNothing)
+{
+    Connected(1025);
+    for (int reported : {2, 128 * 1024 + 101}) {
+        StoreLog(ThreeSampleLog(), 128, reported);
+        progress.clear();
+        ASSERT_TRUE(wireless->ExportLoggedData(false)) << reported;
+        EXPECT_TRUE(LogCopies(NewCommands()).empty()) << reported;
+        EXPECT_EQ(progress.back(), (Progress{100, true, false}));
+    }
+}
+
+TEST_F(BLEInterfaceLoggingTest, FailedDownloadReportsFailureAndRaisesTheErrorAtTheNextPoll)
+{
+    Connected(1025);
+    StoreLog(ThreeSampleLog());
+    sensor.SetReply(SensorCommand::XferBurstRam, {4, {}});
+    EXPECT_FALSE(wireless->ExportLoggedData(false));
+    EXPECT_TRUE(log.Contains(QStringLiteral("ExportLoggedData: Failed to copy 45 bytes of logged data at offset 0")));
+    const std::vector<Progress> expected = {{-1, false, false}, {0, true, true}, {100, true, false}};
+    EXPECT_EQ(progress, expected);
+    heard.log.clear();
+    wireless->PollForConnections();
+    EXPECT_FALSE(heard.log.filter(QStringLiteral("HardwareError")).isEmpty()) << heard.log.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(BLEInterfaceLoggingTest, StartingSetsPeriodsStoresTheSetUpMarksNewDataAndStarts)
+{
+    Connected(1025);
+    NewCommands();
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(wireless->StartDataLogging({100'000.0, 250'000.0}, true));
+    const std::vector<Command> commands = NewCommands();
+    const auto periods = WithCode(commands, SensorCommand::SetSamplePeriod);
+    ASSERT_EQ(periods.size(), 2u);
+    EXPECT_EQ(periods[0].service, 1);
+    EXPECT_EQ(periods[0].payload, Bytes({0xA0, 0x86, 0x01, 0x00, 2, 0}));
+    // Channel 1 has no sensor.
+    EXPECT_EQ(periods[1].payload, Bytes({0, 0, 0, 0, 2, 0}));
+    const auto marks = WithCode(commands, SensorCommand::WriteNvr);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.back().payload, Bytes({31, 1}));
+    ASSERT_EQ(commands.back().code, SensorCommand::LogStart);
+    ASSERT_EQ(commands.back().payload.size(), 9u);
+    const qint64 stamp = qint64(qFromLittleEndian<quint64>(commands.back().payload.data()));
+    EXPECT_GE(stamp, before);
+    EXPECT_EQ(commands.back().payload[8], 1);
+
+    sensor.SetReply(SensorCommand::LogStart, {3, {}});
+    EXPECT_FALSE(wireless->StartDataLogging({}, false));
+    EXPECT_EQ(log.Count("StartDataLogging: Failed to start logging"), 1);
+    EXPECT_TRUE(wireless->StopDataLogging());
+    EXPECT_TRUE(sensor.GetNvr(31).empty());
+}
+
+TEST_F(BLEInterfaceLoggingTest, DurationIsTheMemoryOverTheBytesPerSecond)
+{
+    sensor.SetReply(SensorCommand::LogStatus, {0, Bytes({0, 0, 0, 0, 0xE8, 0x03})});
+    Connected(1025);
+    ASSERT_EQ(Counter()->GetSampleSize(), 4);
+    // 1,024,000 bytes at (4 + 2) bytes every 0.1 s.
+    EXPECT_EQ(wireless->GetLoggingDuration({0.1}), 17066.0);
+    ASSERT_EQ(Counter()->SetSampleRate(0.5), 0);
+    EXPECT_EQ(wireless->GetLoggingDurationAtCurrentRates(), 85333.0);
+    Counter()->SetTurnedOn(false);
+    EXPECT_EQ(wireless->GetLoggingDuration({0.1}), 0.0);
+}
+
+// The whole 128 KiB memory at 20-byte packets: every sample arrives. The
+// simulated sensor answers at once, so the simulated clock does not move;
+// the test records the real time the transfer took.
+TEST_F(BLEInterfaceLoggingTest, HarvestOfAFullMemoryAtTwentyBytePackets)
+{
+    Connected(1025);
+    ASSERT_EQ(driver.GetRecvPacketSize(), 20);
+    VirtualInterfaceTestSupport::DeliveryRecorder recorder;
+    recorder.Follow(*Counter()->FindMeasurementById(0));
+    std::vector<quint8> memory = Joined({LogBlock(2, Little<quint64>(StartMs)), PeriodBlock(0, 10'000), LogBlock(1, {3})});
+    const std::vector<quint8> samples = LogBlock(64, std::vector<quint8>(248, 0x11));
+    while (memory.size() + samples.size() <= 128 * 1024)
+        memory.insert(memory.end(), samples.begin(), samples.end());
+    const size_t sampleCount = (memory.size() - 19) / samples.size() * 62;
+    memory.resize(128 * 1024, 0);
+    StoreLog(memory);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(wireless->ExportLoggedData(false));
+    RecordProperty("harvest_128KiB_ms", int(elapsed.elapsed()));
+    EXPECT_EQ(recorder.values.size(), sampleCount);
+    EXPECT_EQ(LogCopies(NewCommands()).size(), 512u);
+}
+
+}  // namespace
+}  // namespace WirelessInterfaceTest
