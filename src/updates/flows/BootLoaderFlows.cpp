@@ -35,17 +35,6 @@ bool LoadComponent(FirmwareFlowRun& run, int k, const ImageWindow& window)
     return run.LoadImage(run.PathOf(run.Component(k).file), window.base, window.size, window.fill);
 }
 
-QString FindFailure(const QString& file)
-{
-    return QStringLiteral("Failed to find firmware ") + file;
-}
-
-// The text the devices' tools logged, with no blank before "to".
-QString WriteFailure(const QString& file)
-{
-    return QStringLiteral("Failed to write firmware ") + file + QStringLiteral("to device");
-}
-
 // The universal interface's driver waits through the flow's pause.
 class NxFlowPause final : public Nx630Pause {
 public:
@@ -86,11 +75,11 @@ bool UpdateByBootLoader(FirmwareFlowRun& run)
     run.MarkComponent(0);
     const QString file = run.Component(0).file;
     if (!LoadComponent(run, 0, kOwnBootLoaderWindow))
-        return run.Fail(FindFailure(file));
+        return run.Fail(FirmwareFlowRun::FindFailure(file));
     if (!run.Device().IsBootMode())
         return run.RestartInBootLoader();
     if (!run.Programmer().WriteByBootLoader())
-        return run.Fail(WriteFailure(file));
+        return run.Fail(FirmwareFlowRun::WriteFailure(file));
     return run.Finish(false);
 }
 
@@ -103,9 +92,9 @@ bool UpdateCypressDevice(FirmwareFlowRun& run)
     const QString file = run.Component(0).file;
     if (device.IsBootMode()) {
         if (!LoadComponent(run, 0, kCypressWindow))
-            return run.Fail(FindFailure(file));
+            return run.Fail(FirmwareFlowRun::FindFailure(file));
         if (!run.Programmer().WriteCyacdRows())
-            return run.Fail(WriteFailure(file));
+            return run.Fail(FirmwareFlowRun::WriteFailure(file));
         if (!IsModuleStageSet(run.Manager()))
             return run.Finish(false);
         device.SetStagePending(true);
@@ -114,7 +103,7 @@ bool UpdateCypressDevice(FirmwareFlowRun& run)
     if (device.IsStagePending())
         return RunBluetoothModuleStage(run);
     if (!LoadComponent(run, 0, kCypressWindow))
-        return run.Fail(FindFailure(file));
+        return run.Fail(FirmwareFlowRun::FindFailure(file));
     run.Link().SetDeviceMode(0);
     return false;
 }
@@ -132,9 +121,9 @@ bool UpdateBleBridgeDevice(FirmwareFlowRun& run)
     const FirmwareComponent main = run.Component(0);
     if (device.IsBootMode()) {
         if (!LoadComponent(run, 0, kCypressWindow))
-            return run.Fail(FindFailure(main.file));
+            return run.Fail(FirmwareFlowRun::FindFailure(main.file));
         if (!run.Programmer().WriteBleBridgeDeviceFirmware(main.generation != 0))
-            return run.Fail(WriteFailure(main.file));
+            return run.Fail(FirmwareFlowRun::WriteFailure(main.file));
         if (!run.Manager() || !run.Manager()->IsModuleFirmwareStage())
             return run.Finish(false);
         device.SetStagePending(true);
@@ -153,7 +142,7 @@ bool UpdateBleBridgeDevice(FirmwareFlowRun& run)
         return run.Finish(false);
     }
     if (!LoadComponent(run, 0, kCypressWindow))
-        return run.Fail(FindFailure(main.file));
+        return run.Fail(FirmwareFlowRun::FindFailure(main.file));
     run.Link().SetDeviceMode(0);
     return false;
 }

@@ -27,6 +27,7 @@ public:
     FirmwareFlowRun& operator=(const FirmwareFlowRun&) = delete;
 
     QuarvoFirmwareDevice& Device() { return m_device; }
+    const QuarvoFirmwareDevice& Device() const { return m_device; }
     // Null for a device without manager.
     QuarvoFirmwareManager* Manager() const;
     const FirmwareFlowServices& Services() const { return m_services; }
@@ -62,6 +63,11 @@ public:
     // Logs the message and ends the update failed; true.
     bool Fail(const QString& message);
     static void Log(const QString& message);
+    // "Failed to find firmware " + file.
+    static QString FindFailure(const QString& file);
+    // "Failed to write firmware " + file + "to device", with no blank
+    // before "to" as the devices' tools logged it.
+    static QString WriteFailure(const QString& file);
 
     // ---- Boot loaders ----
     // A new unique ID into the device, then device mode 0, so the device

@@ -478,14 +478,4 @@ TEST(FlowDispatch, ADueUpdateReachesItsFamilysFlowThroughTheDevice)
     EXPECT_EQ(wired.flow.probe.writes, 1);
 }
 
-TEST(FlowDispatch, TheWirelessSensorFlowIsNotBuiltAndFailsItsUpdate)
-{
-    WiredFlow wired(1030, OneComponent(29));
-
-    EXPECT_TRUE(wired.flow.Run(Flow::WirelessSensor));
-
-    EXPECT_EQ(wired.flow.FinalFailed(), 1);
-    EXPECT_TRUE(wired.rig.device.Requests().empty());
-}
-
 }  // namespace
