@@ -21,6 +21,13 @@ class QuarvoFirmwareManager;
 // flow returns: true when the device is done for now.
 class FirmwareFlowRun {
 public:
+    // Where an image file's bytes go (FirmwareImage::Load).
+    struct ImageWindow {
+        quint32 base;
+        quint32 size;
+        quint8 fill;
+    };
+
     FirmwareFlowRun(QuarvoFirmwareDevice& device, const FirmwareFlowServices& services);
     ~FirmwareFlowRun();
     FirmwareFlowRun(const FirmwareFlowRun&) = delete;
@@ -52,6 +59,12 @@ public:
     QString PathOfType(int type) const { return PathOf(FileOfType(type)); }
     // Loads the file into the window and gives it to the programmer.
     bool LoadImage(const QString& path, quint32 base, quint32 size, quint8 fill);
+    bool LoadImage(const QString& path, const ImageWindow& window)
+    {
+        return LoadImage(path, window.base, window.size, window.fill);
+    }
+    // Component k's file in the window.
+    bool LoadComponent(int k, const ImageWindow& window) { return LoadImage(PathOf(Component(k).file), window); }
     bool LoadRawImage(const QString& path);
 
     // ---- Progress and the end ----

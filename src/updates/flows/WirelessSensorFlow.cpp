@@ -18,24 +18,16 @@ constexpr int kSecondGeneration = 2;
 // The first-generation chip of this sensor is reached in boot mode.
 constexpr quint32 kWirelessBootModeType = 1029;
 
-struct WirelessWindow {
-    quint32 base;
-    quint32 size;
-};
+using ImageWindow = FirmwareFlowRun::ImageWindow;
 
-WirelessWindow ChipWindow(int generation)
+ImageWindow ChipWindow(int generation)
 {
-    return generation == kSecondGeneration ? WirelessWindow{0, 0xB0000} : WirelessWindow{0, 0x20000};
+    return generation == kSecondGeneration ? ImageWindow{0, 0xB0000, 0xFF} : ImageWindow{0, 0x20000, 0xFF};
 }
 
-WirelessWindow BridgeWindow(int generation)
+ImageWindow BridgeWindow(int generation)
 {
-    return generation == kSecondGeneration ? WirelessWindow{0xC000, 0x2000} : WirelessWindow{0x2000, 0x6000};
-}
-
-bool LoadWireless(FirmwareFlowRun& run, int k, const WirelessWindow& window)
-{
-    return run.LoadImage(run.PathOf(run.Component(k).file), window.base, window.size, 0xFF);
+    return generation == kSecondGeneration ? ImageWindow{0xC000, 0x2000, 0xFF} : ImageWindow{0x2000, 0x6000, 0xFF};
 }
 
 bool IsDue(const FirmwareFlowRun& run, int k)
@@ -58,7 +50,7 @@ bool UpdateOverBle(FirmwareFlowRun& run)
     run.MarkComponent(kWirelessChip);
     const FirmwareComponent chip = run.Component(kWirelessChip);
     const bool secondGeneration = chip.generation == kSecondGeneration;
-    if (!LoadWireless(run, kWirelessChip, ChipWindow(chip.generation)))
+    if (!run.LoadComponent(kWirelessChip, ChipWindow(chip.generation)))
         return run.Fail(FirmwareFlowRun::FindFailure(chip.file));
     if (secondGeneration) {
         QByteArray image = programmer.GetImage();
@@ -83,7 +75,7 @@ bool WriteChipThroughBridge(FirmwareFlowRun& run)
         run.SetRange(10, 100);
         run.MarkComponent(kWirelessChip);
         const FirmwareComponent chip = run.Component(kWirelessChip);
-        if (!LoadWireless(run, kWirelessChip, ChipWindow(chip.generation)))
+        if (!run.LoadComponent(kWirelessChip, ChipWindow(chip.generation)))
             return run.Fail(FirmwareFlowRun::FindFailure(chip.file));
         const bool bootMode = device.GetTypeId() == kWirelessBootModeType && chip.generation == 1;
         if (!run.Programmer().WriteCC26xxFirmware(bootMode))
@@ -108,7 +100,7 @@ bool WriteBridge(FirmwareFlowRun& run)
     run.MarkComponent(kWirelessBridge);
     const FirmwareComponent bridge = run.Component(kWirelessBridge);
     const bool secondGeneration = bridge.generation == kSecondGeneration;
-    if (!LoadWireless(run, kWirelessBridge, BridgeWindow(bridge.generation)))
+    if (!run.LoadComponent(kWirelessBridge, BridgeWindow(bridge.generation)))
         return run.Fail(FirmwareFlowRun::FindFailure(bridge.file));
     QuadrinProgrammer& programmer = run.Programmer();
     const bool written =
@@ -135,7 +127,7 @@ bool UpdateWirelessSensor(FirmwareFlowRun& run)
     if (!IsBridgeDue(run) || device.IsBridgeWritten())
         return WriteChipThroughBridge(run);
     const FirmwareComponent bridge = run.Component(kWirelessBridge);
-    if (!LoadWireless(run, kWirelessBridge, BridgeWindow(bridge.generation)))
+    if (!run.LoadComponent(kWirelessBridge, BridgeWindow(bridge.generation)))
         return run.Fail(FirmwareFlowRun::FindFailure(bridge.file));
     return run.RestartInBootLoader();
 }
