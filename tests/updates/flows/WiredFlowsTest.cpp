@@ -2,6 +2,7 @@
 
 #include "sim/devices/firmware/SimulatedCC26xxBootLoader.h"
 #include "updates/protocols/IwrapModuleRig.h"
+#include "updates/support/DfuFiles.h"
 #include "updates/support/FirmwareLinkRig.h"
 
 namespace {
@@ -402,6 +403,43 @@ TEST(CypressFlow, TheSettingsStageNamesTheModuleAndLogsWhatItReadsBack)
     EXPECT_EQ(flow.log.Count(QStringLiteral("BT MAC Addr: 00:07:80:12:0a:bc")), 1);
     EXPECT_EQ(flow.FinalFailed(), 0);
     EXPECT_FALSE(flow.device.IsStagePending());
+}
+
+TEST(CypressFlow, TheFirmwareStageDownloadsTheModulesFileWithItsProgress)
+{
+    IwrapModuleRig module;
+    ClockPause pause(module.clock);
+    FlowRecord flow(pause);
+    flow.device.SetUsbDriver(module.usb.get());
+    flow.device.SetComponents(OneComponent(25));
+    flow.device.SetStagePending(true);
+    flow.manager.SetModuleFirmwareStage(true);
+    const QByteArray image = DfuImageOf(2046);
+    flow.folder.Write(QStringLiteral("vorrellink_air_bt.dfu"), DfuFileOf(image));
+
+    EXPECT_TRUE(flow.Run(Flow::CypressDevice));
+
+    EXPECT_EQ(module.module.Downloaded(), image);
+    EXPECT_EQ(flow.log.Count(QStringLiteral("Updating Bluetooth module firmware...")), 1);
+    const std::vector<int> progress = flow.Progress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_EQ(flow.FinalFailed(), 0);
+
+    // A module that stays silent fails the stage.
+    IwrapModuleRig silent;
+    silent.module.SetSilent(true);
+    ClockPause silentPause(silent.clock);
+    FlowRecord failing(silentPause);
+    failing.device.SetUsbDriver(silent.usb.get());
+    failing.device.SetComponents(OneComponent(25));
+    failing.device.SetStagePending(true);
+    failing.manager.SetModuleFirmwareStage(true);
+    failing.folder.Write(QStringLiteral("vorrellink_air_bt.dfu"), DfuFileOf(image));
+    EXPECT_TRUE(failing.Run(Flow::CypressDevice));
+    EXPECT_EQ(failing.log.Count(QStringLiteral("Could not upgrade Bluetooth firmware")), 1);
+    EXPECT_EQ(failing.FinalFailed(), 1);
 }
 
 // ---- BLE-bridge devices ----
