@@ -385,20 +385,35 @@ TEST(CypressFlow, TheModuleStageOfAReturningDeviceFinishesTheUpdate)
     EXPECT_FALSE(wired.rig.device.IsInBootLoader());
 }
 
+// A VorrelLink back from its boot loader with the Bluetooth module's stage
+// pending, the simulated module behind its pass-through.
+class ModuleStageFlow {
+public:
+    explicit ModuleStageFlow(bool firmwareStage) : pause(module.clock), flow(pause)
+    {
+        flow.device.SetUsbDriver(module.usb.get());
+        flow.device.SetComponents(OneComponent(25));
+        flow.device.SetStagePending(true);
+        if (firmwareStage)
+            flow.manager.SetModuleFirmwareStage(true);
+        else
+            flow.manager.SetModuleSettingsStage(true);
+    }
+
+    IwrapModuleRig module;
+    ClockPause pause;
+    FlowRecord flow;
+};
+
 // The module's name comes from its address's last two bytes (0x0A, 0xBC).
 TEST(CypressFlow, TheSettingsStageNamesTheModuleAndLogsWhatItReadsBack)
 {
-    IwrapModuleRig module;
-    ClockPause pause(module.clock);
-    FlowRecord flow(pause);
-    flow.device.SetUsbDriver(module.usb.get());
-    flow.device.SetComponents(OneComponent(25));
-    flow.device.SetStagePending(true);
-    flow.manager.SetModuleSettingsStage(true);
+    ModuleStageFlow stage(false);
+    FlowRecord& flow = stage.flow;
 
     EXPECT_TRUE(flow.Run(Flow::CypressDevice));
 
-    EXPECT_TRUE(module.module.SettingLines().contains("SET BT NAME VorrelLink Air 02748\r\n"));
+    EXPECT_TRUE(stage.module.module.SettingLines().contains("SET BT NAME VorrelLink Air 02748\r\n"));
     EXPECT_EQ(flow.log.Count(QStringLiteral("BT Name: 'VorrelLink Air 02748'")), 1);
     EXPECT_EQ(flow.log.Count(QStringLiteral("BT MAC Addr: 00:07:80:12:0a:bc")), 1);
     EXPECT_EQ(flow.FinalFailed(), 0);
@@ -407,39 +422,29 @@ TEST(CypressFlow, TheSettingsStageNamesTheModuleAndLogsWhatItReadsBack)
 
 TEST(CypressFlow, TheFirmwareStageDownloadsTheModulesFileWithItsProgress)
 {
-    IwrapModuleRig module;
-    ClockPause pause(module.clock);
-    FlowRecord flow(pause);
-    flow.device.SetUsbDriver(module.usb.get());
-    flow.device.SetComponents(OneComponent(25));
-    flow.device.SetStagePending(true);
-    flow.manager.SetModuleFirmwareStage(true);
     const QByteArray image = DfuImageOf(2046);
-    flow.folder.Write(QStringLiteral("vorrellink_air_bt.dfu"), DfuFileOf(image));
+    {
+        ModuleStageFlow stage(true);
+        FlowRecord& flow = stage.flow;
+        flow.folder.Write(QStringLiteral("vorrellink_air_bt.dfu"), DfuFileOf(image));
 
-    EXPECT_TRUE(flow.Run(Flow::CypressDevice));
+        EXPECT_TRUE(flow.Run(Flow::CypressDevice));
 
-    EXPECT_EQ(module.module.Downloaded(), image);
-    EXPECT_EQ(flow.log.Count(QStringLiteral("Updating Bluetooth module firmware...")), 1);
-    const std::vector<int> progress = flow.Progress();
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.front(), 0);
-    EXPECT_EQ(progress.back(), 100);
-    EXPECT_EQ(flow.FinalFailed(), 0);
-
+        EXPECT_EQ(stage.module.module.Downloaded(), image);
+        EXPECT_EQ(flow.log.Count(QStringLiteral("Updating Bluetooth module firmware...")), 1);
+        const std::vector<int> progress = flow.Progress();
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), 0);
+        EXPECT_EQ(progress.back(), 100);
+        EXPECT_EQ(flow.FinalFailed(), 0);
+    }
     // A module that stays silent fails the stage.
-    IwrapModuleRig silent;
-    silent.module.SetSilent(true);
-    ClockPause silentPause(silent.clock);
-    FlowRecord failing(silentPause);
-    failing.device.SetUsbDriver(silent.usb.get());
-    failing.device.SetComponents(OneComponent(25));
-    failing.device.SetStagePending(true);
-    failing.manager.SetModuleFirmwareStage(true);
-    failing.folder.Write(QStringLiteral("vorrellink_air_bt.dfu"), DfuFileOf(image));
-    EXPECT_TRUE(failing.Run(Flow::CypressDevice));
-    EXPECT_EQ(failing.log.Count(QStringLiteral("Could not upgrade Bluetooth firmware")), 1);
-    EXPECT_EQ(failing.FinalFailed(), 1);
+    ModuleStageFlow silent(true);
+    silent.module.module.SetSilent(true);
+    silent.flow.folder.Write(QStringLiteral("vorrellink_air_bt.dfu"), DfuFileOf(image));
+    EXPECT_TRUE(silent.flow.Run(Flow::CypressDevice));
+    EXPECT_EQ(silent.flow.log.Count(QStringLiteral("Could not upgrade Bluetooth firmware")), 1);
+    EXPECT_EQ(silent.flow.FinalFailed(), 1);
 }
 
 // ---- BLE-bridge devices ----
