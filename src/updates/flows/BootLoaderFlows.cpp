@@ -18,33 +18,13 @@ constexpr int kBluetoothModuleFirmwareType = 24;
 constexpr int kNxRestartInBootLoader = 1;
 constexpr int kNxSecondGeneration = 2;
 
-struct ImageWindow {
-    quint32 base;
-    quint32 size;
-    quint8 fill;
-};
+using ImageWindow = FirmwareFlowRun::ImageWindow;
 
 constexpr ImageWindow kOwnBootLoaderWindow{0x3000, 0x20000, 0x00};
 constexpr ImageWindow kCypressWindow{0x6000, 0x20000, 0x00};
 constexpr ImageWindow kBleBridgeChipWindow{0, 0xB0000, 0xFF};
 constexpr ImageWindow kNxSecondGenerationWindow{0x1D000000, 0x100000, 0x00};
 constexpr ImageWindow kNxWindow{0, 0x200000, 0x00};
-
-bool LoadComponent(FirmwareFlowRun& run, int k, const ImageWindow& window)
-{
-    return run.LoadImage(run.PathOf(run.Component(k).file), window.base, window.size, window.fill);
-}
-
-QString FindFailure(const QString& file)
-{
-    return QStringLiteral("Failed to find firmware ") + file;
-}
-
-// The text the devices' tools logged, with no blank before "to".
-QString WriteFailure(const QString& file)
-{
-    return QStringLiteral("Failed to write firmware ") + file + QStringLiteral("to device");
-}
 
 // The universal interface's driver waits through the flow's pause.
 class NxFlowPause final : public Nx630Pause {
@@ -85,12 +65,12 @@ bool UpdateByBootLoader(FirmwareFlowRun& run)
 {
     run.MarkComponent(0);
     const QString file = run.Component(0).file;
-    if (!LoadComponent(run, 0, kOwnBootLoaderWindow))
-        return run.Fail(FindFailure(file));
+    if (!run.LoadComponent(0, kOwnBootLoaderWindow))
+        return run.Fail(FirmwareFlowRun::FindFailure(file));
     if (!run.Device().IsBootMode())
         return run.RestartInBootLoader();
     if (!run.Programmer().WriteByBootLoader())
-        return run.Fail(WriteFailure(file));
+        return run.Fail(FirmwareFlowRun::WriteFailure(file));
     return run.Finish(false);
 }
 
@@ -102,10 +82,10 @@ bool UpdateCypressDevice(FirmwareFlowRun& run)
         return run.Finish(true);
     const QString file = run.Component(0).file;
     if (device.IsBootMode()) {
-        if (!LoadComponent(run, 0, kCypressWindow))
-            return run.Fail(FindFailure(file));
+        if (!run.LoadComponent(0, kCypressWindow))
+            return run.Fail(FirmwareFlowRun::FindFailure(file));
         if (!run.Programmer().WriteCyacdRows())
-            return run.Fail(WriteFailure(file));
+            return run.Fail(FirmwareFlowRun::WriteFailure(file));
         if (!IsModuleStageSet(run.Manager()))
             return run.Finish(false);
         device.SetStagePending(true);
@@ -113,8 +93,8 @@ bool UpdateCypressDevice(FirmwareFlowRun& run)
     }
     if (device.IsStagePending())
         return RunBluetoothModuleStage(run);
-    if (!LoadComponent(run, 0, kCypressWindow))
-        return run.Fail(FindFailure(file));
+    if (!run.LoadComponent(0, kCypressWindow))
+        return run.Fail(FirmwareFlowRun::FindFailure(file));
     run.Link().SetDeviceMode(0);
     return false;
 }
@@ -131,10 +111,10 @@ bool UpdateBleBridgeDevice(FirmwareFlowRun& run)
     }
     const FirmwareComponent main = run.Component(0);
     if (device.IsBootMode()) {
-        if (!LoadComponent(run, 0, kCypressWindow))
-            return run.Fail(FindFailure(main.file));
+        if (!run.LoadComponent(0, kCypressWindow))
+            return run.Fail(FirmwareFlowRun::FindFailure(main.file));
         if (!run.Programmer().WriteBleBridgeDeviceFirmware(main.generation != 0))
-            return run.Fail(WriteFailure(main.file));
+            return run.Fail(FirmwareFlowRun::WriteFailure(main.file));
         if (!run.Manager() || !run.Manager()->IsModuleFirmwareStage())
             return run.Finish(false);
         device.SetStagePending(true);
@@ -146,14 +126,14 @@ bool UpdateBleBridgeDevice(FirmwareFlowRun& run)
             return run.Fail(QStringLiteral("Failed to define BleBridge firmware ") + main.file);
         run.MarkComponent(1);
         const QString chipFile = run.Component(1).file;
-        if (!LoadComponent(run, 1, kBleBridgeChipWindow))
+        if (!run.LoadComponent(1, kBleBridgeChipWindow))
             return run.Fail(QStringLiteral("Failed to find BleBridge firmware ") + chipFile);
         if (!run.Programmer().WriteCC26xxFirmware(false))
             return run.Fail(QStringLiteral("Failed to write BleBridge firmware ") + chipFile + QStringLiteral("to device"));
         return run.Finish(false);
     }
-    if (!LoadComponent(run, 0, kCypressWindow))
-        return run.Fail(FindFailure(main.file));
+    if (!run.LoadComponent(0, kCypressWindow))
+        return run.Fail(FirmwareFlowRun::FindFailure(main.file));
     run.Link().SetDeviceMode(0);
     return false;
 }
@@ -170,7 +150,7 @@ bool UpdateNxInterface(FirmwareFlowRun& run)
     const ImageWindow& window = secondGeneration ? kNxSecondGenerationWindow : kNxWindow;
     QuadrinProgrammer& programmer = run.Programmer();
     programmer.SetNxDriver(&nx);
-    const bool loaded = LoadComponent(run, 0, window);
+    const bool loaded = run.LoadComponent(0, window);
     bool done = true;
     if (!loaded) {
         run.Fail(QStringLiteral("Failed to get Nx460/Nx630 firmware."));

@@ -34,6 +34,10 @@ bool UpdateCypressDevice(FirmwareFlowRun& run);
 // Type 17, and type 32 with a second-generation first component: the main
 // processor, then the BLE chip behind it.
 bool UpdateBleBridgeDevice(FirmwareFlowRun& run);
+// BLE device types 1024 to 1279: over the radio the BLE chip (component
+// 0); behind the USB bridge the bridge (component 1) in its boot loader,
+// then the chip through its ROM boot loader.
+bool UpdateWirelessSensor(FirmwareFlowRun& run);
 
 // The classic Bluetooth module behind the wired link: its firmware from
 // the file in the firmware folder, and its settings with a name made from

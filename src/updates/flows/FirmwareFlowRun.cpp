@@ -140,6 +140,16 @@ void FirmwareFlowRun::Log(const QString& message)
     qDebug().noquote() << message;
 }
 
+QString FirmwareFlowRun::FindFailure(const QString& file)
+{
+    return QStringLiteral("Failed to find firmware ") + file;
+}
+
+QString FirmwareFlowRun::WriteFailure(const QString& file)
+{
+    return QStringLiteral("Failed to write firmware ") + file + QStringLiteral("to device");
+}
+
 bool FirmwareFlowRun::WriteUniqueId()
 {
     if (m_device.WriteUniqueId())

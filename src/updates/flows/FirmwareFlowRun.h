@@ -21,12 +21,20 @@ class QuarvoFirmwareManager;
 // flow returns: true when the device is done for now.
 class FirmwareFlowRun {
 public:
+    // Where an image file's bytes go (FirmwareImage::Load).
+    struct ImageWindow {
+        quint32 base;
+        quint32 size;
+        quint8 fill;
+    };
+
     FirmwareFlowRun(QuarvoFirmwareDevice& device, const FirmwareFlowServices& services);
     ~FirmwareFlowRun();
     FirmwareFlowRun(const FirmwareFlowRun&) = delete;
     FirmwareFlowRun& operator=(const FirmwareFlowRun&) = delete;
 
     QuarvoFirmwareDevice& Device() { return m_device; }
+    const QuarvoFirmwareDevice& Device() const { return m_device; }
     // Null for a device without manager.
     QuarvoFirmwareManager* Manager() const;
     const FirmwareFlowServices& Services() const { return m_services; }
@@ -51,6 +59,12 @@ public:
     QString PathOfType(int type) const { return PathOf(FileOfType(type)); }
     // Loads the file into the window and gives it to the programmer.
     bool LoadImage(const QString& path, quint32 base, quint32 size, quint8 fill);
+    bool LoadImage(const QString& path, const ImageWindow& window)
+    {
+        return LoadImage(path, window.base, window.size, window.fill);
+    }
+    // Component k's file in the window.
+    bool LoadComponent(int k, const ImageWindow& window) { return LoadImage(PathOf(Component(k).file), window); }
     bool LoadRawImage(const QString& path);
 
     // ---- Progress and the end ----
@@ -62,6 +76,11 @@ public:
     // Logs the message and ends the update failed; true.
     bool Fail(const QString& message);
     static void Log(const QString& message);
+    // "Failed to find firmware " + file.
+    static QString FindFailure(const QString& file);
+    // "Failed to write firmware " + file + "to device", with no blank
+    // before "to" as the devices' tools logged it.
+    static QString WriteFailure(const QString& file);
 
     // ---- Boot loaders ----
     // A new unique ID into the device, then device mode 0, so the device

@@ -26,7 +26,7 @@ bool QuarvoFirmwareFlows::Run(FirmwareUpdateFlow flow, QuarvoFirmwareDevice& dev
     case Flow::BleBridgeDevice:
         return FirmwareFlows::UpdateBleBridgeDevice(run);
     case Flow::WirelessSensor:
-        break;
+        return FirmwareFlows::UpdateWirelessSensor(run);
     }
     return run.Fail(QStringLiteral("QuarvoFirmwareFlows::Run: no update flow for %1").arg(device.GetKindName()));
 }

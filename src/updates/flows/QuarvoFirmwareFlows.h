@@ -7,8 +7,7 @@
 
 // The families' update flows behind the manager's dispatch: each visit
 // gets a run of its own (the wired link's driver and a programmer) on the
-// services given here. The wireless sensor's flow is not built yet: such an
-// update finishes failed.
+// services given here.
 class QuarvoFirmwareFlows final : public IFirmwareUpdateFlows {
 public:
     explicit QuarvoFirmwareFlows(FirmwareFlowServices services = {}) : m_services(std::move(services)) {}

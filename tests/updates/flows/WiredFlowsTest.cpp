@@ -1,5 +1,8 @@
 #include "updates/flows/FlowFixture.h"
 
+#include "sim/devices/firmware/SimulatedCC26xxBootLoader.h"
+#include "updates/protocols/IwrapModuleRig.h"
+#include "updates/support/DfuFiles.h"
 #include "updates/support/FirmwareLinkRig.h"
 
 namespace {
@@ -382,6 +385,68 @@ TEST(CypressFlow, TheModuleStageOfAReturningDeviceFinishesTheUpdate)
     EXPECT_FALSE(wired.rig.device.IsInBootLoader());
 }
 
+// A VorrelLink back from its boot loader with the Bluetooth module's stage
+// pending, the simulated module behind its pass-through.
+class ModuleStageFlow {
+public:
+    explicit ModuleStageFlow(bool firmwareStage) : pause(module.clock), flow(pause)
+    {
+        flow.device.SetUsbDriver(module.usb.get());
+        flow.device.SetComponents(OneComponent(25));
+        flow.device.SetStagePending(true);
+        if (firmwareStage)
+            flow.manager.SetModuleFirmwareStage(true);
+        else
+            flow.manager.SetModuleSettingsStage(true);
+    }
+
+    IwrapModuleRig module;
+    ClockPause pause;
+    FlowRecord flow;
+};
+
+// The module's name comes from its address's last two bytes (0x0A, 0xBC).
+TEST(CypressFlow, TheSettingsStageNamesTheModuleAndLogsWhatItReadsBack)
+{
+    ModuleStageFlow stage(false);
+    FlowRecord& flow = stage.flow;
+
+    EXPECT_TRUE(flow.Run(Flow::CypressDevice));
+
+    EXPECT_TRUE(stage.module.module.SettingLines().contains("SET BT NAME VorrelLink Air 02748\r\n"));
+    EXPECT_EQ(flow.log.Count(QStringLiteral("BT Name: 'VorrelLink Air 02748'")), 1);
+    EXPECT_EQ(flow.log.Count(QStringLiteral("BT MAC Addr: 00:07:80:12:0a:bc")), 1);
+    EXPECT_EQ(flow.FinalFailed(), 0);
+    EXPECT_FALSE(flow.device.IsStagePending());
+}
+
+TEST(CypressFlow, TheFirmwareStageDownloadsTheModulesFileWithItsProgress)
+{
+    const QByteArray image = DfuImageOf(2046);
+    {
+        ModuleStageFlow stage(true);
+        FlowRecord& flow = stage.flow;
+        flow.folder.Write(QStringLiteral("vorrellink_air_bt.dfu"), DfuFileOf(image));
+
+        EXPECT_TRUE(flow.Run(Flow::CypressDevice));
+
+        EXPECT_EQ(stage.module.module.Downloaded(), image);
+        EXPECT_EQ(flow.log.Count(QStringLiteral("Updating Bluetooth module firmware...")), 1);
+        const std::vector<int> progress = flow.Progress();
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), 0);
+        EXPECT_EQ(progress.back(), 100);
+        EXPECT_EQ(flow.FinalFailed(), 0);
+    }
+    // A module that stays silent fails the stage.
+    ModuleStageFlow silent(true);
+    silent.module.module.SetSilent(true);
+    silent.flow.folder.Write(QStringLiteral("vorrellink_air_bt.dfu"), DfuFileOf(image));
+    EXPECT_TRUE(silent.flow.Run(Flow::CypressDevice));
+    EXPECT_EQ(silent.flow.log.Count(QStringLiteral("Could not upgrade Bluetooth firmware")), 1);
+    EXPECT_EQ(silent.flow.FinalFailed(), 1);
+}
+
 // ---- BLE-bridge devices ----
 
 TEST(BleBridgeFlow, TheMainProcessorIsWrittenInTheBootLoaderThenTheChipOnTheReturn)
@@ -411,6 +476,26 @@ TEST(BleBridgeFlow, TheMainProcessorIsWrittenInTheBootLoaderThenTheChipOnTheRetu
     EXPECT_EQ(wired.flow.probe.writes, 3);
 }
 
+TEST(BleBridgeFlow, OnTheReturnTheChipIsWrittenThroughItsRomBootLoader)
+{
+    WiredFlow wired(32, {MakeComponent(11, {1, 0}, {1, 1}), MakeComponent(40, {1, 0}, {1, 1})});
+    FirmwareSim::SimulatedCC26xxBootLoader chip;
+    wired.rig.device.AttachBleChip(&chip);
+    const QByteArray image = FlowRecord::Pattern(1000);
+    wired.flow.WriteHex(QStringLiteral("wireless_bridge2.hex"), 0, image);
+    wired.flow.device.SetStagePending(true);
+
+    EXPECT_TRUE(wired.flow.Run(Flow::BleBridgeDevice));
+
+    EXPECT_EQ(chip.Flash(0, image.size()), image);
+    // The flag chooses device mode 2 to reach the chip's boot loader.
+    ASSERT_FALSE(wired.rig.device.RequestsOf(0xFB, 0x21).empty());
+    EXPECT_EQ(wired.rig.device.RequestsOf(0xFB, 0x21)[0].value, 2);
+    EXPECT_EQ(wired.flow.FinalFailed(), 0);
+    EXPECT_FALSE(wired.flow.device.IsStagePending());
+    wired.rig.device.AttachBleChip(nullptr);
+}
+
 TEST(BleBridgeFlow, AReturningDeviceWithoutAChipComponentFails)
 {
     WiredFlow wired(17, OneComponent(11));
@@ -422,14 +507,18 @@ TEST(BleBridgeFlow, AReturningDeviceWithoutAChipComponentFails)
     EXPECT_EQ(wired.flow.FinalFailed(), 1);
 }
 
-TEST(FlowDispatch, TheWirelessSensorFlowIsNotBuiltAndFailsItsUpdate)
+// The manager's device hands a due update to the flows installed on it.
+TEST(FlowDispatch, ADueUpdateReachesItsFamilysFlowThroughTheDevice)
 {
-    WiredFlow wired(1030, OneComponent(29));
+    WiredFlow wired(10, OneComponent(11));
+    wired.flow.WriteHex(QStringLiteral("vorrellink.hex"), 0x3000, FlowRecord::Pattern(0x800));
+    QuarvoFirmwareFlows flows(wired.flow.services);
+    wired.flow.manager.SetFlows(&flows);
 
-    EXPECT_TRUE(wired.flow.Run(Flow::WirelessSensor));
+    EXPECT_FALSE(wired.flow.device.Update());
 
-    EXPECT_EQ(wired.flow.FinalFailed(), 1);
-    EXPECT_TRUE(wired.rig.device.Requests().empty());
+    EXPECT_TRUE(wired.rig.device.IsInBootLoader());
+    EXPECT_EQ(wired.flow.probe.writes, 1);
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ TEST_F(BleModuleProgrammerTest, PaddedImageWithItsHeaderGoesToFlashAndTheModuleR
     const QByteArray image = Pattern(4093);
     programmer.SetImageBytes(image);
     ASSERT_TRUE(programmer.WriteFirmwareToBleModule(true));
+    // The restart command waits for no answer: let the sensor take it.
+    sensor.WaitUntilIdle();
 
     // 4093 bytes padded to 4096, with the header 4112: two sectors.
     EXPECT_EQ(Erases(), (std::vector<Erase>{{0, 4096, 0}, {4096, 4096, 0}}));

@@ -13,28 +13,9 @@
 #include "updates/protocols/BluetoothModuleDfu.h"
 #include "updates/protocols/DfuFileSuffix.h"
 #include "updates/protocols/IwrapModuleRig.h"
+#include "updates/support/DfuFiles.h"
 
 namespace {
-
-// A .dfu file: the image, then the suffix with its CRC.
-QByteArray DfuFileOf(const QByteArray& image)
-{
-    QByteArray file = image;
-    file.append(QByteArray::fromHex("ffff") + QByteArray::fromHex("ffff") + QByteArray::fromHex("1200") +
-                QByteArray::fromHex("1001") + "UFD" + char(16));
-    char crc[4];
-    qToLittleEndian<quint32>(DfuFileSuffix::Crc(file.constData(), int(file.size())), crc);
-    file.append(crc, 4);
-    return file;
-}
-
-QByteArray DfuImageOf(int bytes)
-{
-    QByteArray image(bytes, '\0');
-    for (int i = 0; i < bytes; ++i)
-        image[i] = char(i * 7 + 3);
-    return image;
-}
 
 class DfuProgressRecorder final : public ZEventHandlerHost {
 public:

@@ -5,20 +5,9 @@
 namespace BleProtocolTest {
 namespace {
 
-using Sim::SimulatedWirelessSensor;
-
 class QuarvoBLEDriverJtag : public SensorLinkTest {
 protected:
     void SetUp() override { AttachDriver(); }
-
-    std::vector<SimulatedWirelessSensor::Command> CommandsOf(int code) const
-    {
-        std::vector<SimulatedWirelessSensor::Command> found;
-        for (const auto& command : sensor.Commands())
-            if (command.code == code)
-                found.push_back(command);
-        return found;
-    }
 };
 
 TEST_F(QuarvoBLEDriverJtag, OneClockSendsThePinsAsBitsAndReadsTdoFromTheFirstAnswerByte)

@@ -83,14 +83,6 @@ TEST(OdoProbeFrames, ShortAnswersReadNothing)
 class QuarvoBLEDriverPassThrough : public SensorLinkTest {
 protected:
     void SetUp() override { AttachDriver(); }
-    std::vector<SimulatedWirelessSensor::Command> CommandsOf(int code) const
-    {
-        std::vector<SimulatedWirelessSensor::Command> found;
-        for (const auto& command : sensor.Commands())
-            if (command.code == code)
-                found.push_back(command);
-        return found;
-    }
 };
 
 TEST_F(QuarvoBLEDriverPassThrough, SplitsSpiTransfersIntoSixteenByteParts)

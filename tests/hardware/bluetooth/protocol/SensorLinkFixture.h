@@ -117,6 +117,14 @@ protected:
         const auto commands = sensor.Commands();
         return commands.empty() ? Sim::SimulatedWirelessSensor::Command{} : commands.back();
     }
+    std::vector<Sim::SimulatedWirelessSensor::Command> CommandsOf(int code) const
+    {
+        std::vector<Sim::SimulatedWirelessSensor::Command> found;
+        for (const auto& command : sensor.Commands())
+            if (command.code == code)
+                found.push_back(command);
+        return found;
+    }
 
     Platform::SimulatedClock clock{1'000'000'000};
     Sim::SimulatedWirelessSensor sensor{&clock};
