@@ -20,15 +20,11 @@ bool ZDependentTextBlock::Read(const ZDataSet& dataSet, unsigned first)
     return m_count > 0;
 }
 
-bool ZDependentTextBlock::AppendText(unsigned row, QString& text) const
+void ZDependentTextBlock::AppendText(unsigned row, QString& text) const
 {
     const int at = static_cast<int>(row - m_first);
-    if (m_storedTexts) {
-        const ZStringDataValue& cell = m_texts[at];
-        if (!cell.IsPresent())
-            return false;
-        text.append(cell.GetText());
-        return true;
-    }
-    return m_formatter && AppendNumberText(m_values[at], *m_formatter, text);
+    if (m_storedTexts)
+        text.append(m_texts[at].GetText());
+    else if (m_formatter)
+        AppendNumberText(m_values[at], *m_formatter, text);
 }

@@ -29,8 +29,9 @@ public:
     // Reads up to kRows rows from first; false when none could be read.
     bool Read(const ZDataSet& dataSet, unsigned first);
     bool Holds(unsigned row) const { return row >= m_first && row - m_first < m_count; }
-    // Appends the text of a held row; false for an empty cell.
-    bool AppendText(unsigned row, QString& text) const;
+    // Appends the text of a held row, the single read's text: nothing for an
+    // empty number.
+    void AppendText(unsigned row, QString& text) const;
 
 private:
     friend class ZDataSet;

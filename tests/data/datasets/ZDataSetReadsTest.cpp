@@ -294,8 +294,7 @@ IDataStorage* ValueStorage(const std::vector<ZDataValue>& values)
     return storage;
 }
 
-// Every row's text from a block read, beside the single read's: "" and
-// false for an empty cell.
+// Every row's text from a block read, beside the single read's.
 void ExpectBlockTextsEqualSingleReads(const ZDataSet& dataSet, const char* label)
 {
     ZDependentTextBlock block;
@@ -306,9 +305,8 @@ void ExpectBlockTextsEqualSingleReads(const ZDataSet& dataSet, const char* label
             ASSERT_TRUE(block.Read(dataSet, row)) << label << row;
         }
         QString text = QStringLiteral("|");
-        const bool written = block.AppendText(row, text);
+        block.AppendText(row, text);
         EXPECT_EQ(text, QLatin1Char('|') + single.GetText()) << label << " row " << row;
-        EXPECT_EQ(written, single.IsPresent()) << label << " row " << row;
     }
 }
 

@@ -14,8 +14,8 @@ void ZExportDataSetCells::AppendCell(QString& line, const ZExportCellWriter& cel
         return;
     if (m_dataSet != nullptr && (m_block.Holds(row) || m_block.Read(*m_dataSet, row))) {
         const qsizetype start = line.size();
-        if (m_block.AppendText(row, line))
-            cells.QuoteWrittenCell(line, start);
+        m_block.AppendText(row, line);
+        cells.QuoteWrittenCell(line, start);
         return;
     }
     if (m_reader->GetDependentValueText(row, m_single) == ZDataResultCode::NoError)
