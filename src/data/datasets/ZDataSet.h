@@ -36,6 +36,7 @@
 class IDataSetContainer;
 class IDataStorage;
 class ZDataStats;
+class ZDependentTextBlock;
 class ZDataSetUndoSteps;
 
 namespace Drosk {
@@ -557,6 +558,7 @@ protected:
 
 private:
     friend class ZDataSetFullReplayFace;
+    friend class ZDependentTextBlock;
 
     // Which events a change notice is raised on.
     enum class NoticeEvents { DataSetAndReader, DataSetOnly, Cleared };
@@ -607,6 +609,10 @@ private:
     // The dependent value at index as text: a text storage's own text, else
     // the number in the owner's number format (empty without an owner).
     ZDataResultCode ReadDependentText(const ZDataSegment& segment, unsigned index, ZStringDataValue& text) const;
+    // Fills the block from its first row for up to its count, within the
+    // segment holding that row: each segment's storage decides whether its
+    // values are texts.
+    ZDataResultCode ReadDependentTextBlock(ZDependentTextBlock& block) const;
 
     // The completed-segment reads, bounded by GetEndIndex.
     using CompletedValueRead = ZDataResultCode (ZDataSegment::*)(unsigned, ZDataValue&) const;

@@ -1,5 +1,7 @@
 #include "data/datasets/ZDataSet.h"
 
+#include "data/datasets/ZDependentTextBlock.h"
+
 #include "data/measurements/base/IDataSetContainer.h"
 #include "data/storage/IDataStorage.h"
 
@@ -94,14 +96,42 @@ ZDataResultCode ZDataSet::ReadDependentText(const ZDataSegment& segment, unsigne
     text.Clear();
     ZDataValue number;
     const ZDataResultCode result = segment.GetDependentValue(index, number);
-    // An empty value is no reading: its text stays empty instead of showing
-    // a zero. Numbers take the formatter's plain "E" form, the form of the
-    // aligned tables too, which a spreadsheet reads back; the formatter's
-    // cached text would also change the owner's formatter under a read lock.
-    if (result == ZDataResultCode::NoError && m_owner != nullptr && number.IsPresent()) {
-        text.AssignFormatted(number, m_owner->GetNumberFormatter());
+    // The formatter's plain form, not its cached text: that would also
+    // change the owner's formatter under a read lock.
+    QString formatted;
+    if (result == ZDataResultCode::NoError && m_owner != nullptr
+        && ZDependentTextBlock::AppendNumberText(number, m_owner->GetNumberFormatter(), formatted)) {
+        text = formatted;
         text.SetAttributes(ZDataValue::KindText);
     }
+    return result;
+}
+
+ZDataResultCode ZDataSet::ReadDependentTextBlock(ZDependentTextBlock& block) const
+{
+    ZDataSetReadLocker locker(m_lock);
+    const unsigned first = block.m_first;
+    const unsigned available = VisibleCount();
+    const ZDataSegment* segment = first < available ? FindSegment(first) : nullptr;
+    if (segment == nullptr)
+        return ZDataResultCode::InvalidIndex;
+    const quint64 segmentRows = quint64(segment->GetEndIndex()) - first + 1;
+    unsigned count = static_cast<unsigned>(std::min<quint64>({block.m_count, available - first, segmentRows}));
+    const IDataStorage* storage = segment->GetDependentStorage();
+    block.m_storedTexts = storage != nullptr && storage->IsTextStorage();
+    ZDataResultCode result = ZDataResultCode::NoError;
+    if (block.m_storedTexts) {
+        result = segment->GetDependentTexts(first, count, block.m_texts);
+        count = std::min(count, static_cast<unsigned>(block.m_texts.size()));
+    } else {
+        result = segment->GetDependentValues(first, count, block.m_values);
+        count = std::min(count, static_cast<unsigned>(block.m_values.size()));
+        // Made as a single read makes it, so the cells are the same.
+        block.m_formatter.reset();
+        if (m_owner != nullptr)
+            block.m_formatter.emplace(m_owner->GetNumberFormatter());
+    }
+    block.m_count = result == ZDataResultCode::NoError ? count : 0;
     return result;
 }
 

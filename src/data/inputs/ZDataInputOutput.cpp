@@ -170,11 +170,15 @@ void ZDataInput::EnsureReferenceCache(bool doubleBuffered)
         const ZData::IRepository* repository = ZData::IRepository::Instance();
         const int initial = repository != nullptr ? repository->GetInitialCapacity(GetSamplePeriod(), doubleBuffered) : 0;
         m_frontCache->Reserve(std::max(static_cast<unsigned>(std::max(initial, 0)), upstreamCount));
+        // Alignment writes a row for each upstream row next; the room ahead
+        // of a live input fills slowly and faults in as it does.
+        m_frontCache->PrefaultUpTo(upstreamCount);
         m_backCache = m_frontCache.get();
     }
     if (doubleBuffered && m_separateBackCache == nullptr) {
         m_separateBackCache = std::make_unique<ZReferenceCache>(GetUpstream());
         m_separateBackCache->Reserve(upstreamCount);
+        m_separateBackCache->PrefaultUpTo(upstreamCount);
         m_backCache = m_separateBackCache.get();
     } else if (!doubleBuffered && m_separateBackCache != nullptr) {
         m_separateBackCache.reset();

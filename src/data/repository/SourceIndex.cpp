@@ -184,7 +184,7 @@ void SourceIndex::FileNames(ZDataSource* source, const Member& member, Order ord
 {
     for (int key = 0; key < NameKeyCount; ++key) {
         for (const QString& name : member.names[key])
-            m_byName[key][name].Insert(order, source);
+            m_byName[key][NameText::Holding(name)].Insert(order, source);
     }
 }
 
@@ -192,7 +192,7 @@ void SourceIndex::UnfileNames(const Member& member, Order order) const
 {
     for (int key = 0; key < NameKeyCount; ++key) {
         for (const QString& name : member.names[key])
-            EraseFromTable(m_byName[key], name, order);
+            EraseFromTable(m_byName[key], NameText(name), order);
     }
 }
 
@@ -255,21 +255,22 @@ ZDataSource* SourceIndex::FirstLiveNamed(NameKey key, const QString& name, Accep
     const std::lock_guard<Lock> locker(m_lock);
     if (m_namesStale)
         RebuildNames();
-    const QHash<QString, Bucket>& table = m_byName[key];
-    const auto found = table.constFind(name);
+    const QHash<NameText, Bucket>& table = m_byName[key];
+    const auto found = table.constFind(NameText(name));
     if (found == table.constEnd())
         return nullptr;
     // Most look-ups end at the first entry, read from the bucket itself.
     ZDataSource* first = found->First();
-    if (HasName(first, key, found.key()) && !first->IsDeleted() && (accept == nullptr || accept(first, option)))
+    const QString& filed = found.key().Text();
+    if (HasName(first, key, filed) && !first->IsDeleted() && (accept == nullptr || accept(first, option)))
         return first;
     bool stale = false;
-    ZDataSource* later = FirstLiveIn(*found, key, found.key(), accept, option, stale);
+    ZDataSource* later = FirstLiveIn(*found, key, filed, accept, option, stale);
     if (!stale)
         return later;
     // A registered source answers another name without the owner saying so.
     RebuildNames();
-    const auto rebuilt = table.constFind(name);
+    const auto rebuilt = table.constFind(NameText(name));
     return rebuilt != table.constEnd() ? FirstLiveIn(*rebuilt, key, name, accept, option, stale) : nullptr;
 }
 

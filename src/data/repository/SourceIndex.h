@@ -4,11 +4,13 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QStringView>
 #include <QtCore/QUuid>
 #include <QtCore/QVarLengthArray>
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -95,6 +97,66 @@ private:
     };
     static_assert(sizeof(QUuid) == sizeof(quint64[2]));
 
+    // A name as a table key, hashed a word at a time and compared inline,
+    // where QString's hash and comparison are library calls that cost as
+    // much as the rest of a look-up. A filed key holds its text; the key of
+    // a look-up only views the caller's, so building it takes no reference.
+    class NameText {
+    public:
+        explicit NameText(QStringView text) : m_view(text) {}
+        static NameText Holding(const QString& text)
+        {
+            NameText key(text);
+            key.m_text = text;
+            return key;
+        }
+        // The text of a filed key.
+        const QString& Text() const { return m_text; }
+        bool operator==(const NameText& other) const
+        {
+            const qsizetype bytes = m_view.size() * qsizetype{sizeof(QChar)};
+            return m_view.size() == other.m_view.size()
+                   && (bytes == 0 || m_view.data() == other.m_view.data()
+                       || std::memcmp(m_view.data(), other.m_view.data(), static_cast<std::size_t>(bytes)) == 0);
+        }
+        friend uint qHash(const NameText& key, uint seed)
+        {
+            constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(key.m_view.data());
+            std::size_t left = static_cast<std::size_t>(key.m_view.size()) * sizeof(QChar);
+            quint64 mixed = (seed ^ left) * kMultiplier;
+            for (; left >= sizeof(quint64); left -= sizeof(quint64), bytes += sizeof(quint64)) {
+                quint64 word = 0;
+                std::memcpy(&word, bytes, sizeof word);
+                mixed = (mixed ^ word) * kMultiplier;
+                mixed ^= mixed >> 29;
+            }
+            // The last one to three code units, read at fixed widths: a copy
+            // of a variable length would be a library call.
+            quint64 tail = 0;
+            if (left >= sizeof(quint32)) {
+                quint32 units = 0;
+                std::memcpy(&units, bytes, sizeof units);
+                tail = units;
+                bytes += sizeof units;
+                left -= sizeof units;
+            }
+            if (left >= sizeof(quint16)) {
+                quint16 unit = 0;
+                std::memcpy(&unit, bytes, sizeof unit);
+                tail = tail << 16 | unit;
+            }
+            mixed = (mixed ^ tail) * kMultiplier;
+            return static_cast<uint>(mixed ^ (mixed >> 32));
+        }
+
+    private:
+        // Keeps the viewed text alive in a filed key; copies share it, so
+        // the view stays valid.
+        QString m_text;
+        QStringView m_view;
+    };
+
     // Guards the list, the tables and the records. Held for a few hundred
     // instructions at a time, except during a rebuild: a look-up takes one
     // atomic exchange and releases with a plain store, where a mutex costs
@@ -180,7 +242,7 @@ private:
     QList<ZDataSource*>& m_sources;
     mutable Lock m_lock;
     mutable QHash<EuidKey, Bucket> m_byEuid;
-    mutable std::array<QHash<QString, Bucket>, NameKeyCount> m_byName;
+    mutable std::array<QHash<NameText, Bucket>, NameKeyCount> m_byName;
     mutable QHash<ZDataSource*, Member> m_members;
     // The order keys of the list's front and back entries.
     Order m_frontOrder = 1;

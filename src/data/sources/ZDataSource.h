@@ -346,6 +346,8 @@ private:
     QString m_customGenericTypeString;
     QString m_measurementName;
     QString m_longName;
+    // Beside the long name: a look-up by name reads both.
+    bool m_deleted = false;
     QString m_shortName;
     QString m_symbolName;
     int m_baseUnit = -1;
@@ -372,7 +374,6 @@ private:
     QUuid m_auxiliaryId2;
     bool m_usePreferredColor = false;
     ColorValue m_preferredColor = kNoColor;
-    bool m_deleted = false;
     bool m_persistent = true;
     bool m_written = false;
     bool m_tearingDown = false;

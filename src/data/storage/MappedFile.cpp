@@ -35,6 +35,17 @@ public:
     {
         munmap(start, static_cast<size_t>(size));
     }
+
+    void Prefault(uchar* start, qint64 size) const override
+    {
+        // Whole pages inside the range only: the page holding its start may
+        // hold stored bytes, and the advice needs an aligned start.
+        const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
+        const quintptr from = (reinterpret_cast<quintptr>(start) + page - 1) / page * page;
+        const quintptr to = reinterpret_cast<quintptr>(start) + static_cast<quintptr>(size);
+        if (to > from)
+            (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
 };
 
 }  // namespace
@@ -72,6 +83,7 @@ bool MappedFile::Open(const QString& path)
     }
     m_descriptor = descriptor;
     m_path = path;
+    m_openedLength = status.st_size;
     m_error = 0;
     return true;
 }
@@ -152,6 +164,14 @@ bool MappedFile::ReserveUpTo(qint64 size)
     m_reservedSize = size;
     m_error = 0;
     return true;
+}
+
+void MappedFile::Prefault(qint64 from, qint64 to) const
+{
+    from = std::max(from, m_openedLength);
+    to = std::min(to, m_reservedSize);
+    if (m_start != nullptr && to > from)
+        m_calls->Prefault(m_start + from, to - from);
 }
 
 void MappedFile::Unmap()

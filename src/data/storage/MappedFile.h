@@ -23,9 +23,13 @@ public:
     virtual uchar* Remap(uchar* start, qint64 oldSize, qint64 newSize) const = 0;
 
     virtual void Unmap(uchar* start, qint64 size) const = 0;
+
+    // Faults the pages of a mapped range in writable, in one call instead of
+    // one fault a page; a hint, whose failure changes nothing.
+    virtual void Prefault(uchar* /*start*/, qint64 /*size*/) const {}
 };
 
-// posix_fallocate, mmap, mremap and munmap.
+// posix_fallocate, mmap, mremap, munmap and madvise.
 const IFileMappingCalls& PosixFileMappingCalls();
 
 // A file mapped into memory in one piece from its first byte.
@@ -74,6 +78,11 @@ public:
     // Reserves the blocks up to size, at most the mapped size; the mapping
     // stays where it is. A failure (a full disk) keeps what was reserved.
     bool ReserveUpTo(qint64 size);
+    // Faults the reserved bytes from..to in ahead of writes that follow at
+    // once, so the writer does not stop at each fresh page. Bytes the file
+    // held when it was opened are left alone: faulting them in for writing
+    // would mark them all for writing back.
+    void Prefault(qint64 from, qint64 to) const;
 
     void Unmap();
     // Unmaps and closes; the file stays on disk.
@@ -101,5 +110,7 @@ private:
     uchar* m_start = nullptr;
     qint64 m_mappedSize = 0;
     qint64 m_reservedSize = 0;
+    // The file's length when it was opened: bytes below it may hold data.
+    qint64 m_openedLength = 0;
     int m_error = 0;
 };

@@ -157,6 +157,12 @@ bool ZStorageCacheBase::Reserve(unsigned count)
     return IncreaseStorageBytes(bytes, bytes);
 }
 
+void ZStorageCacheBase::PrefaultUpTo(unsigned count)
+{
+    if (HasFixedElementSize() && m_mappingStart != nullptr)
+        m_file.Prefault(static_cast<qint64>(UsedBytes()), static_cast<qint64>(ElementToByteOffset(count)));
+}
+
 bool ZStorageCacheBase::ReserveAhead(unsigned count, unsigned step)
 {
     if (!HasFixedElementSize() || m_elementSize == 0)

@@ -69,6 +69,9 @@ public:
     // A mapping that covers count elements is left as it is (true). False
     // when the file cannot be laid out; the storage then grows as it fills.
     bool ReserveAhead(unsigned count, unsigned step);
+    // Faults in the room of the elements up to count that are not written
+    // yet, within what is reserved, for a writer about to fill them all.
+    void PrefaultUpTo(unsigned count);
     virtual void SetOwnsFile(bool ownsFile);
     virtual void SetDeleteFileOnClose(bool deleteFileOnClose);
     virtual bool GetDeleteFileOnClose() const;

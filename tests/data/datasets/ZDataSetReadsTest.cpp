@@ -1,5 +1,7 @@
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/datasets/ZDependentTextBlock.h"
+#include "data/storage/ZDataCache.h"
 #include "data/measurements/base/FakeDataSetContainer.h"
 #include "data/storage/ZStringCache.h"
 #include "support/TestLocale.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace ZDataSetReadsTests {
@@ -279,6 +282,99 @@ TEST(DataSetTexts, TextStoragesAnswerTheirOwnTexts)
     ASSERT_EQ(dataSet.GetLastDependentValueText(text), ZDataResultCode::NoError);
     EXPECT_EQ(text.GetText(), QStringLiteral("blue"));
     EXPECT_EQ(dataSet.GetDependentValueKind(), -1);
+}
+
+// A number cache of the values as given, empty ones included.
+IDataStorage* ValueStorage(const std::vector<ZDataValue>& values)
+{
+    auto* storage = new ZDataCache(0);
+    storage->SetDeleteFileOnClose(true);
+    for (const ZDataValue& value : values)
+        storage->AppendValue(value);
+    return storage;
+}
+
+// Every row's text from a block read, beside the single read's.
+void ExpectBlockTextsEqualSingleReads(const ZDataSet& dataSet, const char* label)
+{
+    ZDependentTextBlock block;
+    for (unsigned row = 0; row < dataSet.GetSampleCount(); ++row) {
+        ZStringDataValue single;
+        ASSERT_EQ(dataSet.GetDependentValueText(row, single), ZDataResultCode::NoError) << label << row;
+        if (!block.Holds(row)) {
+            ASSERT_TRUE(block.Read(dataSet, row)) << label << row;
+        }
+        QString text = QStringLiteral("|");
+        block.AppendText(row, text);
+        EXPECT_EQ(text, QLatin1Char('|') + single.GetText()) << label << " row " << row;
+    }
+}
+
+TEST(DataSetTexts, BlockReadsWriteEveryNumberAsTheSingleReadDoes)
+{
+    StagingFolder staging;
+    const double inf = std::numeric_limits<double>::infinity();
+    // NaN, infinities, the largest and smallest doubles, signed zeros and
+    // the halves where rounding goes either way.
+    const std::vector<ZDataValue> awkward = {
+        ZDataValue(std::numeric_limits<double>::quiet_NaN()), ZDataValue(), ZDataValue(inf), ZDataValue(-inf),
+        ZDataValue(std::numeric_limits<double>::max()), ZDataValue(-1e300), ZDataValue(1e-300),
+        ZDataValue(std::numeric_limits<double>::denorm_min()), ZDataValue(-0.0), ZDataValue(0.0), ZDataValue(0.005),
+        ZDataValue(0.015), ZDataValue(2.5), ZDataValue(-2.675), ZDataValue(9.995), ZDataValue(99999.995),
+        ZDataValue(0.1 + 0.2), ZDataValue(123456789012345.5), ZDataValue(ZDataValue::Pending, 4.0)};
+    struct FormatCase {
+        const char* label;
+        int mode;
+        int digits;
+        bool zeroWindow;
+    };
+    const FormatCase formats[] = {{"default", -1, 0, false},
+                                  {"fixed 2", ZNumberFormatter::kFixedDecimals, 2, false},
+                                  {"fixed 0 zero window", ZNumberFormatter::kFixedDecimals, 0, true},
+                                  {"scientific 15", ZNumberFormatter::kScientific, 15, false},
+                                  {"significant 1", ZNumberFormatter::kSignificantFigures, 1, false},
+                                  {"engineering 3", ZNumberFormatter::kEngineering, 3, false}};
+    for (LocaleKind locale : {LocaleKind::Neutral, LocaleKind::German, LocaleKind::Arabic}) {
+        TestLocale settings(locale);
+        for (const FormatCase& format : formats) {
+            FakeDataSetContainer owner;
+            if (format.mode >= 0) {
+                owner.formatter.SetOutputFormatMode(format.mode);
+                owner.formatter.SetDigitsForMode(format.digits);
+            }
+            if (format.zeroWindow) {
+                owner.formatter.SetZLThresholdAllowed(true);
+                owner.formatter.SetZLWindow(-0.5, 0.5);
+            }
+            std::vector<double> times(awkward.size());
+            for (std::size_t i = 0; i < times.size(); ++i)
+                times[i] = static_cast<double>(i);
+            // Two segments, so a block stops where the first one ends.
+            ZDataSet dataSet(QUuid::createUuid(), 1, 4095, false, 1, NumberStorage(times), ValueStorage(awkward),
+                             &owner);
+            dataSet.AddSegment(ValueStorage(awkward), NumberStorage(times));
+            ExpectBlockTextsEqualSingleReads(dataSet, format.label);
+        }
+    }
+}
+
+TEST(DataSetTexts, BlockReadsOfTextsAndOwnerlessNumbersAnswerAsSingleReads)
+{
+    StagingFolder staging;
+    auto* texts = new ZStringCache(0);
+    texts->SetDeleteFileOnClose(true);
+    texts->AppendString(ZStringDataValue(QStringLiteral("a,b")));
+    texts->AppendString(ZStringDataValue());
+    texts->AppendString(ZStringDataValue(QStringLiteral("line1\nline2")));
+    texts->AppendString(ZStringDataValue(QString()));
+    FakeDataSetContainer owner;
+    ZDataSet textSet(QUuid::createUuid(), 1, 4095, false, 2, NumberStorage({0, 1, 2, 3}), texts, &owner);
+    ExpectBlockTextsEqualSingleReads(textSet, "texts");
+
+    auto ownerless = MakeDataSet(CountingSegments({3, 2}));
+    ExpectBlockTextsEqualSingleReads(*ownerless, "ownerless");
+    ZDependentTextBlock block;
+    EXPECT_FALSE(block.Read(*ownerless, 5));
 }
 
 TEST(DataSetReads, EmptyDataSetAnswersNothing)

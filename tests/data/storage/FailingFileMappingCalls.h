@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QList>
+#include <QtCore/QPair>
 
 #include <cerrno>
 
@@ -56,6 +57,15 @@ public:
         PosixFileMappingCalls().Unmap(start, size);
     }
 
+    void Prefault(uchar* start, qint64 size) const override
+    {
+        m_prefaulted.append({start, size});
+        PosixFileMappingCalls().Prefault(start, size);
+    }
+
+    // The ranges passed to Prefault, in call order.
+    const QList<QPair<uchar*, qint64>>& PrefaultedRanges() const { return m_prefaulted; }
+
     // The ends passed to Allocate, the sizes passed to Map or Remap, and to
     // Remap alone, in call order.
     const QList<qint64>& AllocatedSizes() const { return m_allocated; }
@@ -70,6 +80,7 @@ private:
     mutable QList<qint64> m_allocated;
     mutable QList<qint64> m_mapped;
     mutable QList<qint64> m_remapped;
+    mutable QList<QPair<uchar*, qint64>> m_prefaulted;
 };
 
 }  // namespace TestSupport

@@ -169,6 +169,30 @@ TEST_F(MappedFileTest, MappingLessThanTheFileNeverShortensIt)
     EXPECT_EQ(file.Start()[99], 'x');
 }
 
+TEST_F(MappedFileTest, PrefaultingReachesOnlyReservedBytesTheFileDidNotHold)
+{
+    constexpr int Held = 10000;
+    constexpr qint64 Reserved = 1 << 16;
+    {
+        QFile existing(PathOf("held.tmp"));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write(QByteArray(Held, 'x'));
+    }
+    FailingFileMappingCalls calls;
+    MappedFile file(calls);
+    ASSERT_TRUE(file.Open(PathOf("held.tmp")));
+    ASSERT_TRUE(file.MapAhead(1 << 20, Reserved));
+    file.Prefault(0, 1 << 20);
+    file.Prefault(Reserved, 1 << 20);
+    ASSERT_EQ(calls.PrefaultedRanges().size(), 1) << "nothing past the reserved bytes";
+    EXPECT_EQ(calls.PrefaultedRanges()[0].first, file.Start() + Held);
+    EXPECT_EQ(calls.PrefaultedRanges()[0].second, Reserved - Held);
+    file.Close();
+    const QByteArray bytes = FileBytes(PathOf("held.tmp"));
+    EXPECT_EQ(bytes.left(Held), QByteArray(Held, 'x'));
+    EXPECT_EQ(bytes.mid(Held, 16), QByteArray(16, '\0'));
+}
+
 TEST_F(MappedFileTest, RefusesWhatIsNotAPlainFile)
 {
     ASSERT_TRUE(QDir(m_folder.path()).mkdir("folder"));

@@ -5,16 +5,17 @@
 #include "data/bundles/base/IDataBundle.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
+#include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/repository/export/ZDataExportBlocks.h"
 #include "data/repository/export/ZExportBlockCells.h"
 #include "data/repository/export/ZExportCellWriter.h"
+#include "data/repository/export/ZExportDataSetCells.h"
 #include "data/repository/export/ZExportProgressPlan.h"
 #include "data/repository/export/ZExportTextConstants.h"
 #include "data/repository/export/ZExportTextOutput.h"
-#include "data/values/ZStringDataValue.h"
 
 #include <algorithm>
 #include <limits>
@@ -140,35 +141,34 @@ bool ZDataExport::WriteSimpleTable(ZExportTextOutput& out, int kind)
     QList<QUuid> euids;
     if (IdentifyAllDataMeasurements(euids) == 0)
         return false;
-    std::vector<ZData::IDataRead*> readers;
+    std::vector<ZExportDataSetCells> columns;
     for (const Block& block : PlanBlocks(euids, 1)) {
         for (const Block::Column& column : block.columns) {
-            if (ZData::IDataRead* reader = column.measurement->GetDataRead(column.dataSet->GetDataSetID()))
-                readers.push_back(reader);
+            const QUuid id = column.dataSet->GetDataSetID();
+            if (ZData::IDataRead* reader = column.measurement->GetDataRead(id)) {
+                const ZDataSet* dataSet = column.measurement->GetDataSetByID(id);
+                columns.emplace_back(*reader, static_cast<const ZData::IDataRead*>(dataSet) == reader ? dataSet
+                                                                                                   : nullptr);
+            }
         }
     }
-    if (readers.empty())
+    if (columns.empty())
         return true;
 
     QString names;
     QString labels;
     unsigned rows = 0;
-    // Counted once: the export runs on the thread that appends, so no count
-    // changes while it writes, and a count is a locked read.
-    std::vector<unsigned> counts;
-    counts.reserve(readers.size());
-    for (std::size_t i = 0; i < readers.size(); ++i) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) {
             cells.AppendSeparator(names);
             cells.AppendSeparator(labels);
         }
-        ZData::IDataInfo* dataSet = readers[i]->GetDataInfo();
+        ZData::IDataInfo* dataSet = columns[i].Reader().GetDataInfo();
         if (dataSet != nullptr)
             cells.AppendCell(names, dataSet->GetName());
         if (const ZData::IDataSource* source = OwnerOf(dataSet))
             cells.AppendCell(labels, LabelOf(*source));
-        counts.push_back(readers[i]->GetSampleCount());
-        rows = std::max(rows, counts.back());
+        rows = std::max(rows, columns[i].Count());
     }
     names.append(kLineFeed);
     labels.append(kLineFeed);
@@ -176,14 +176,12 @@ bool ZDataExport::WriteSimpleTable(ZExportTextOutput& out, int kind)
     out.Write(labels);
 
     QString line;
-    ZStringDataValue text;
     for (unsigned r = 0; r < rows && !out.HasFailed(); ++r) {
         line.truncate(0);
-        for (std::size_t i = 0; i < readers.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0)
                 cells.AppendSeparator(line);
-            if (r < counts[i] && readers[i]->GetDependentValueText(r, text) == ZDataResultCode::NoError)
-                cells.AppendCell(line, text.GetText());
+            columns[i].AppendCell(line, cells, r);
         }
         line.append(kLineFeed);
         out.Write(line);

@@ -7,6 +7,7 @@
 #include "data/sources/IDataSource.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -74,7 +75,9 @@ void ZExportBlockCells::AppendCell(QString& line, const ZExportCellWriter& cells
         if ((row < column.first || row >= column.first + held) && !ReadBlock(column, row)) {
             text = ReadSingle(i, row);
         } else if (!column.values.isEmpty()) {
-            const ZDataValue& value = column.values[row - column.first];
+            // Read through a const view: the block is not shared, and a
+            // writable index would check for that on every cell.
+            const ZDataValue& value = std::as_const(column.values)[row - column.first];
             if (!value.IsPresent())
                 return;
             const qsizetype start = line.size();
@@ -82,7 +85,7 @@ void ZExportBlockCells::AppendCell(QString& line, const ZExportCellWriter& cells
             cells.QuoteWrittenCell(line, start);
             return;
         } else {
-            const ZStringDataValue& cell = column.texts[row - column.first];
+            const ZStringDataValue& cell = std::as_const(column.texts)[row - column.first];
             text = cell.IsPresent() ? &cell.GetText() : nullptr;
         }
     }

@@ -47,10 +47,8 @@ void ZExportCellWriter::AppendCell(QString& line, QStringView cell) const
         line.append(cell);
 }
 
-void ZExportCellWriter::QuoteWrittenCell(QString& line, qsizetype cellStart) const
+void ZExportCellWriter::QuoteCellAtEnd(QString& line, qsizetype cellStart)
 {
-    if (!NeedsQuotes(QStringView(line).mid(cellStart)))
-        return;
     const QString cell = line.mid(cellStart);
     line.truncate(cellStart);
     AppendQuoted(line, cell);

@@ -26,12 +26,17 @@ public:
     // The cell already written at the end of the line, from cellStart on, is
     // put between quotes when it needs them: a cell formatted straight into
     // the line costs no text of its own.
-    void QuoteWrittenCell(QString& line, qsizetype cellStart) const;
+    void QuoteWrittenCell(QString& line, qsizetype cellStart) const
+    {
+        if (NeedsQuotes(QStringView(line.constData() + cellStart, line.size() - cellStart)))
+            QuoteCellAtEnd(line, cellStart);
+    }
     void AppendTitle(QString& line, QStringView title) const;
     void AppendSeparator(QString& line) const;
 
 private:
     static void AppendQuoted(QString& line, QStringView cell);
+    static void QuoteCellAtEnd(QString& line, qsizetype cellStart);
 
     QString m_separator;
     bool m_quoteEveryTitle;
