@@ -154,9 +154,13 @@ public:
     bool PlacePendingSensor(Drosk::IInterfaceChannel& channel);
 
     // Reads part 0 or 1 of a wireless device's name (waiting for the device
-    // as long as it takes); empty on failure.
+    // as long as it takes); empty on failure. The interface's BLE driver
+    // answers unless another reader is set.
     using DeviceNameReader = std::function<QString(Drosk::IInterface& interface, int part)>;
-    void SetDeviceNameReader(DeviceNameReader reader) { m_readDeviceName = std::move(reader); }
+    void SetDeviceNameReader(DeviceNameReader reader)
+    {
+        m_readDeviceName = reader ? std::move(reader) : DeviceNameReader(ReadDeviceNameFromDriver);
+    }
 
     // ---- Delegate targets ----
     void OnMeasurementAdded(Drosk::IDrosk& sender, Drosk::MeasurementAddedEventArgs& args);
@@ -240,7 +244,8 @@ private:
     Drosk::IDrosk* m_hardware = nullptr;
     const ZDatasheetDatabase* m_datasheets = nullptr;
     QThread* m_homeThread = nullptr;
-    DeviceNameReader m_readDeviceName;
+    static QString ReadDeviceNameFromDriver(Drosk::IInterface& interface, int part);
+    DeviceNameReader m_readDeviceName = ReadDeviceNameFromDriver;
 };
 
 // The qualifier view models put after a sensor's or measurement's name: its

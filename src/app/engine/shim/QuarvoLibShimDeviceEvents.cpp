@@ -9,6 +9,7 @@
 #include "hardware/api/IInterfaceChannel.h"
 #include "hardware/api/IOutput.h"
 #include "hardware/api/ISensorInfo.h"
+#include "hardware/bluetooth/QuarvoBLEDriver.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 
@@ -258,14 +259,20 @@ void QuarvoLibShim::OnHardwareRestored(Drosk::IDrosk& sender)
 
 // ---- Logged-data harvest ----
 
+QString QuarvoLibShim::ReadDeviceNameFromDriver(Drosk::IInterface& interface, int part)
+{
+    QuarvoBLEDriver* driver = interface.GetBLEDriver();
+    return driver != nullptr ? driver->ReadDeviceName(part) : QString();
+}
+
 QString QuarvoLibShim::ReadHarvestName(Drosk::IInterface& interface)
 {
     if (interface.GetBLEDriver() == nullptr)
         return interface.GetName();
     if (interface.GetUsbDriver() == nullptr)
         return interface.GetAdvertisedName();
-    const QString first = m_readDeviceName ? m_readDeviceName(interface, 0) : QString();
-    const QString second = m_readDeviceName ? m_readDeviceName(interface, 1) : QString();
+    const QString first = m_readDeviceName(interface, 0);
+    const QString second = m_readDeviceName(interface, 1);
     // A device that answers neither part keeps its interface's name.
     if (first.isEmpty() && second.isEmpty())
         return interface.GetName();

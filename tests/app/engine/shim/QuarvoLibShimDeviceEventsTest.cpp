@@ -183,6 +183,19 @@ TEST_F(ShimDeviceEvents, AWirelessNameThatCannotBeReadKeepsTheInterfacesName)
                                        "', usbConnected: 1"});
 }
 
+TEST_F(ShimDeviceEvents, WithoutAReaderOfItsOwnTheShimAsksTheInterfacesDriver)
+{
+    // The fake's driver has no device, so both parts come back empty.
+    FakeShimInterface device(1051, &hardware);
+    device.bleDriver = true;
+    device.usbDriver = true;
+    Drosk::ConnectAndHarvestDataQueryEventArgs query(&device);
+    hardware.ConnectAndHarvestDataQuery.Raise(hardware, query);
+    EXPECT_EQ(Bodies("ShouldConnectAndHarvestData"),
+              std::vector<std::string>{"ID:1051, name:'Interface', EUID:'" + Braced(device.uuid) +
+                                       "', usbConnected: 1"});
+}
+
 TEST_F(ShimDeviceEvents, AnOfferArrivingWhileADeviceNameIsReadIsNotBlocked)
 {
     FakeShimInterface slow(1051, &hardware);

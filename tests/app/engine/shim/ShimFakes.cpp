@@ -1,6 +1,7 @@
 #include "app/engine/shim/ShimFakes.h"
 
 #include "app/support/PageScriptDecoder.h"
+#include "hardware/bluetooth/QuarvoBLEDriver.h"
 
 namespace ShimTestSupport {
 
@@ -34,7 +35,9 @@ UsbDriver* FakeShimInterface::GetUsbDriver() const
 
 QuarvoBLEDriver* FakeShimInterface::GetBLEDriver() const
 {
-    return bleDriver ? reinterpret_cast<QuarvoBLEDriver*>(&g_driverStandIn) : nullptr;
+    // A real driver without a device: whatever the shim asks of it fails.
+    static QuarvoBLEDriver unconnected;
+    return bleDriver ? &unconnected : nullptr;
 }
 
 bool FakeShimInterface::RemoveSensor(Drosk::IInterfaceChannel* channel, bool, bool, Drosk::IInterfaceChannel*)
