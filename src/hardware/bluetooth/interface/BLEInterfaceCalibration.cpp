@@ -43,6 +43,7 @@ constexpr quint8 SpiRead = 0xCB;
 constexpr quint8 SpiWrite = 0xC3;
 constexpr quint8 SpiFactoryArea = 0x01;
 constexpr quint8 SpiUserArea = 0xC5;
+constexpr quint8 SpiReadRegisters = 33;
 
 bool IsIseDevice(int type)
 {
@@ -153,6 +154,26 @@ bool BLEInterface::WriteUserCalibration(int channel, const quint8* bytes, int co
         return false;
     }
     return true;
+}
+
+bool BLEInterface::ReadSensorBytes(int channel, int count, quint8* buffer)
+{
+    return m_driver && buffer && count > 0 && m_driver->XferQuadrinSpiData(channel, nullptr, 0, buffer, count);
+}
+
+bool BLEInterface::WriteSensorBytes(int channel, int count, const quint8* bytes)
+{
+    return m_driver && bytes && count > 0 && m_driver->XferQuadrinSpiData(channel, bytes, count, nullptr, 0);
+}
+
+bool BLEInterface::ReadSensorRegisters(int channel, int first, int count, quint8* buffer)
+{
+    // The sensor answers its registers from the first one only.
+    if (!m_driver || first != 0 || !buffer || count <= 0)
+        return false;
+    const quint8 command = SpiReadRegisters;
+    return m_driver->XferQuadrinSpiData(channel, &command, 1, nullptr, 0) &&
+           m_driver->XferQuadrinSpiData(channel, nullptr, 0, buffer, count);
 }
 
 bool BLEInterface::ResetUserCalibration(int channel)

@@ -280,5 +280,45 @@ TEST_F(BLEInterfaceCalibrationTest, ResetDeletesTheChannelRecordOnly)
     EXPECT_FALSE(wireless->ResetUserCalibration(2));
 }
 
+// The bus adapter's sensor keeps its calibrations itself: they move as SPI
+// transfers on its channel (service 1), whose answers the simulated sensor
+// fills with 0xA0, 0xA1, ...
+TEST_F(BLEInterfaceCalibrationTest, BusAdapterMovesCalibrationsThroughItsSensor)
+{
+    Connected(1024);
+    NewCommands();
+    std::vector<double> values;
+    ASSERT_TRUE(wireless->ReadFactoryCalibration(0, 2, values));
+    ASSERT_EQ(values.size(), 8u);
+    EXPECT_EQ(values[0], qint32(0xA3A2A1A0u) / 65536.0);
+    std::vector<Sim::SimulatedWirelessSensor::Command> spi = WithCode(NewCommands(), SensorCommand::XferQdrSpiData);
+    ASSERT_EQ(spi.size(), 2u);
+    EXPECT_EQ(spi[0].service, 1);
+    EXPECT_EQ(spi[0].payload, Bytes({16, 0xCB, 0x01, 32, 0}));
+    EXPECT_EQ(spi[1].payload, Bytes({16}));
+
+    quint8 bytes[20] = {};
+    ASSERT_TRUE(wireless->ReadUserCalibrationBytes(0, 20, bytes));
+    EXPECT_EQ(bytes[19], 0xA3);
+    EXPECT_EQ(WithCode(NewCommands(), SensorCommand::XferQdrSpiData)[0].payload, Bytes({16, 0xCB, 0xC5, 20, 0}));
+
+    const quint8 calibration[3] = {7, 8, 9};
+    ASSERT_TRUE(wireless->WriteUserCalibration(0, calibration, 3));
+    spi = WithCode(NewCommands(), SensorCommand::XferQdrSpiData);
+    ASSERT_EQ(spi.size(), 2u);
+    EXPECT_EQ(spi[0].payload, Bytes({0, 0xC3, 0xC5, 3, 0}));
+    EXPECT_EQ(spi[1].payload, Bytes({0, 7, 8, 9}));
+
+    ASSERT_TRUE(wireless->ReadSensorRegisters(0, 0, 2, bytes));
+    EXPECT_EQ(bytes[0], 0xA0);
+    EXPECT_FALSE(wireless->ReadSensorRegisters(0, 1, 2, bytes));
+
+    sensor.SetReply(SensorCommand::XferQdrSpiData, {4, {}});
+    EXPECT_FALSE(wireless->ReadFactoryCalibration(0, 2, values));
+    EXPECT_FALSE(wireless->ReadUserCalibrationBytes(0, 4, bytes));
+    EXPECT_EQ(log.Count("Failed to read factory calibration data from the sensor\n"), 1);
+    EXPECT_EQ(log.Count("Failed to read user calibration data from the sensor\n"), 1);
+}
+
 }  // namespace
 }  // namespace WirelessInterfaceTest
