@@ -36,6 +36,12 @@ constexpr int MaxRangeValues = 4;
 constexpr int FactoryGroupBytes = 16;
 constexpr int PairedFactorySensorId = 266;
 constexpr int TwoDoubleFactoryType = 1048;
+// This device's second calibration group tells which voltage range its
+// sensor has; measurement 100 names it.
+constexpr int VoltageRangeType = 1031;
+constexpr int VoltageRangeMeasurement = 100;
+constexpr double NarrowRangeSlopeLow = 0.00074;
+constexpr double NarrowRangeSlopeHigh = 0.00114;
 // The user-calibration states a record is kept for.
 constexpr int StoredCalibrationKinds = 0x387;
 // SPI headers of the bus adapter's sensor.
@@ -126,6 +132,14 @@ bool BLEInterface::ReadFactoryCalibration(int channel, int count, std::vector<do
         }
     }
     values.insert(values.end(), floats.begin(), floats.end());
+    QuarvoSensor* first = SensorOn(0);
+    QuarvoMeasurement* voltage = first ? first->FindMeasurementById(VoltageRangeMeasurement) : nullptr;
+    if (GetType() == VoltageRangeType && floats.size() > 7 && voltage) {
+        const double slope = double(floats[7] - floats[5]) / double(floats[6] - floats[4]);
+        const bool narrow = slope > NarrowRangeSlopeLow && slope < NarrowRangeSlopeHigh;
+        voltage->SetValueLabel(1, Datasheets().Resources().TranslateMeasurementName(
+                                      narrow ? QStringLiteral("pm30v") : QStringLiteral("pm15v")));
+    }
     return true;
 }
 

@@ -30,11 +30,20 @@ QString CalibrationDatasheets()
         <Measurement ID="1" Type="UserCal" Inputs="0" Params="0,0,1,10" CalFlags="0,1,0,1"/>
         <Measurement ID="2" Type="UserCal" Inputs="0" Params="0,0,1,1" OffsetZero="1"/>
       </Sensor>
+      <Sensor ID="71" Tag="Voltage" NumInputs="1">
+        <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+        <Measurement ID="1" Type="FactoryCal" Inputs="0"/>
+        <Measurement ID="2" Type="FactoryCal" Inputs="0"/>
+        <Measurement ID="100" Type="Constant" IsRange="1" Values="Wide:1:Narrow:2"/>
+      </Sensor>
     </Sensors>)"));
     text.replace(QStringLiteral("</Interfaces>"), QStringLiteral(R"(
     <Interface ID="1030" NameTag="Calibrating">
       <Channel ID="0" Type="Quadrin" SensorID="70"/>
       <Channel ID="1" Type="Quadrin" SensorID="50"/>
+    </Interface>
+    <Interface ID="1031" NameTag="Ranged">
+      <Channel ID="0" Type="Quadrin" SensorID="71"/>
     </Interface>
     <Interface ID="1048" NameTag="TwoDoubles">
       <Channel ID="0" Type="Quadrin" SensorID="50"/>
@@ -318,6 +327,30 @@ TEST_F(BLEInterfaceCalibrationTest, BusAdapterMovesCalibrationsThroughItsSensor)
     EXPECT_FALSE(wireless->ReadUserCalibrationBytes(0, 4, bytes));
     EXPECT_EQ(log.Count("Failed to read factory calibration data from the sensor\n"), 1);
     EXPECT_EQ(log.Count("Failed to read user calibration data from the sensor\n"), 1);
+}
+
+// The second factory group's slope tells the voltage range the second
+// range entry names.
+TEST_F(BLEInterfaceCalibrationTest, VoltageDeviceNamesItsRangeFromTheSecondGroupsSlope)
+{
+    struct Case {
+        float x2;
+        const char* name;
+    };
+    // Slope (y2 - y1) / (x2 - x1) of the second group: 1 / 1000 and 1 / 2000.
+    for (const Case& c : {Case{1000, "pm30v"}, Case{2000, "pm15v"}}) {
+        sensor.SetNvr(2, Floats({0, 0, 1, 10, 0, 0, c.x2, 1}));
+        wireless.reset();
+        manager.interfaces.clear();
+        Connected(1031);
+        QStringList labels;
+        QVector<double> values;
+        bool custom = false;
+        ASSERT_NE(Measurement(0, 100), nullptr);
+        ASSERT_TRUE(Measurement(0, 100)->GetValueList(labels, values, custom));
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_TRUE(labels[1].contains(QLatin1String(c.name))) << labels[1].toStdString();
+    }
 }
 
 }  // namespace
