@@ -219,12 +219,11 @@ void SimulatedWirelessSensor::Run()
             continue;
         m_busy = false;
         m_idle.notify_all();
-        if (m_clock != nullptr) {
-            // Nothing will come from this sensor: a host waiting for it times out.
-            lock.unlock();
+        // Nothing will come from this sensor: a host waiting for it times out.
+        // Under the lock, so a write that arrives meanwhile is taken before
+        // its waiter's time is moved past.
+        if (m_clock != nullptr)
             m_clock->AdvanceToEarliestDeadline();
-            lock.lock();
-        }
         m_wake.wait_for(lock, IdleCheck);
     }
 }
