@@ -66,8 +66,8 @@ TEST_F(BleModuleProgrammerTest, PaddedImageWithItsHeaderGoesToFlashAndTheModuleR
     const QByteArray image = Pattern(4093);
     programmer.SetImageBytes(image);
     ASSERT_TRUE(programmer.WriteFirmwareToBleModule(true));
-    // The restart command waits for no answer: let the sensor take it.
-    sensor.WaitUntilIdle();
+    // The upgrade command is not answered: wait until the sensor took it.
+    ASSERT_TRUE(sensor.WaitUntilIdle());
 
     // 4093 bytes padded to 4096, with the header 4112: two sectors.
     EXPECT_EQ(Erases(), (std::vector<Erase>{{0, 4096, 0}, {4096, 4096, 0}}));
@@ -137,6 +137,7 @@ TEST_F(BleModuleProgrammerTest, FailuresStopAtTheirStepBeforeTheRestart)
         sensor.SetReply(c.failingCode, {3, {}});
         programmer.SetImageBytes(Pattern(300));
         EXPECT_FALSE(programmer.WriteFirmwareToBleModule(true));
+        sensor.WaitUntilIdle();
         EXPECT_EQ(log.Count(QString::fromUtf8(c.message)), 1) << c.message;
         EXPECT_EQ(programmer.GetError(), c.error) << c.message;
         EXPECT_EQ(Count(SensorCommand::DoFirmwareUpgrade), 0);

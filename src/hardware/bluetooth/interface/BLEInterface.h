@@ -154,6 +154,11 @@ public:
     // Bus adapter: the bytes to its sensor. Other devices store the
     // channel's current user calibration and answer true.
     bool WriteUserCalibration(int channel, const quint8* bytes, int count) override;
+    // Plain transfers with the bus adapter's sensor.
+    bool ReadSensorBytes(int channel, int count, quint8* buffer) override;
+    bool WriteSensorBytes(int channel, int count, const quint8* bytes) override;
+    // Command 33, then count register bytes; first must be 0.
+    bool ReadSensorRegisters(int channel, int first, int count, quint8* buffer) override;
     // Deletes the channel's stored user calibration.
     bool ResetUserCalibration(int channel) override;
     // Every sensor's zero is cleared; with save every channel's user

@@ -36,6 +36,12 @@ constexpr int MaxRangeValues = 4;
 constexpr int FactoryGroupBytes = 16;
 constexpr int PairedFactorySensorId = 266;
 constexpr int TwoDoubleFactoryType = 1048;
+// This device's second calibration group tells which voltage range its
+// sensor has; measurement 100 names it.
+constexpr int VoltageRangeType = 1031;
+constexpr int VoltageRangeMeasurement = 100;
+constexpr double NarrowRangeSlopeLow = 0.00074;
+constexpr double NarrowRangeSlopeHigh = 0.00114;
 // The user-calibration states a record is kept for.
 constexpr int StoredCalibrationKinds = 0x387;
 // SPI headers of the bus adapter's sensor.
@@ -43,6 +49,7 @@ constexpr quint8 SpiRead = 0xCB;
 constexpr quint8 SpiWrite = 0xC3;
 constexpr quint8 SpiFactoryArea = 0x01;
 constexpr quint8 SpiUserArea = 0xC5;
+constexpr quint8 SpiReadRegisters = 33;
 
 bool IsIseDevice(int type)
 {
@@ -125,6 +132,14 @@ bool BLEInterface::ReadFactoryCalibration(int channel, int count, std::vector<do
         }
     }
     values.insert(values.end(), floats.begin(), floats.end());
+    QuarvoSensor* first = SensorOn(0);
+    QuarvoMeasurement* voltage = first ? first->FindMeasurementById(VoltageRangeMeasurement) : nullptr;
+    if (GetType() == VoltageRangeType && floats.size() > 7 && voltage) {
+        const double slope = double(floats[7] - floats[5]) / double(floats[6] - floats[4]);
+        const bool narrow = slope > NarrowRangeSlopeLow && slope < NarrowRangeSlopeHigh;
+        voltage->SetValueLabel(1, Datasheets().Resources().TranslateMeasurementName(
+                                      narrow ? QStringLiteral("pm30v") : QStringLiteral("pm15v")));
+    }
     return true;
 }
 
@@ -153,6 +168,26 @@ bool BLEInterface::WriteUserCalibration(int channel, const quint8* bytes, int co
         return false;
     }
     return true;
+}
+
+bool BLEInterface::ReadSensorBytes(int channel, int count, quint8* buffer)
+{
+    return m_driver && buffer && count > 0 && m_driver->XferQuadrinSpiData(channel, nullptr, 0, buffer, count);
+}
+
+bool BLEInterface::WriteSensorBytes(int channel, int count, const quint8* bytes)
+{
+    return m_driver && bytes && count > 0 && m_driver->XferQuadrinSpiData(channel, bytes, count, nullptr, 0);
+}
+
+bool BLEInterface::ReadSensorRegisters(int channel, int first, int count, quint8* buffer)
+{
+    // The sensor answers its registers from the first one only.
+    if (!m_driver || first != 0 || !buffer || count <= 0)
+        return false;
+    const quint8 command = SpiReadRegisters;
+    return m_driver->XferQuadrinSpiData(channel, &command, 1, nullptr, 0) &&
+           m_driver->XferQuadrinSpiData(channel, nullptr, 0, buffer, count);
 }
 
 bool BLEInterface::ResetUserCalibration(int channel)

@@ -35,8 +35,9 @@ protected:
 // The logged memory of a wireless device: blocks [tag][n, 0 meaning
 // 256][n payload bytes], multi-byte numbers little-endian. Tags 1 version,
 // 2 start time, 3 stop, 4 sample period, 5 start offset, 6 trigger, 64 to
-// 68 samples of channel tag − 64. Unknown tags are logged and skipped; so
-// are blocks shorter than their fields or running past the memory.
+// 68 samples of channel tag − 64. Unknown tags and blocks shorter than
+// their fields are logged and skipped; a block running past the memory is
+// logged and ends the reading.
 namespace LoggedMemory {
 enum Tag { Version = 1, StartTime = 2, Stop = 3, Period = 4, StartOffset = 5, TriggerInfo = 6, FirstSamples = 64 };
 constexpr int LastSamples = FirstSamples + 4;

@@ -30,11 +30,20 @@ QString CalibrationDatasheets()
         <Measurement ID="1" Type="UserCal" Inputs="0" Params="0,0,1,10" CalFlags="0,1,0,1"/>
         <Measurement ID="2" Type="UserCal" Inputs="0" Params="0,0,1,1" OffsetZero="1"/>
       </Sensor>
+      <Sensor ID="71" Tag="Voltage" NumInputs="1">
+        <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+        <Measurement ID="1" Type="FactoryCal" Inputs="0"/>
+        <Measurement ID="2" Type="FactoryCal" Inputs="0"/>
+        <Measurement ID="100" Type="Constant" IsRange="1" Values="Wide:1:Narrow:2"/>
+      </Sensor>
     </Sensors>)"));
     text.replace(QStringLiteral("</Interfaces>"), QStringLiteral(R"(
     <Interface ID="1030" NameTag="Calibrating">
       <Channel ID="0" Type="Quadrin" SensorID="70"/>
       <Channel ID="1" Type="Quadrin" SensorID="50"/>
+    </Interface>
+    <Interface ID="1031" NameTag="Ranged">
+      <Channel ID="0" Type="Quadrin" SensorID="71"/>
     </Interface>
     <Interface ID="1048" NameTag="TwoDoubles">
       <Channel ID="0" Type="Quadrin" SensorID="50"/>
@@ -278,6 +287,70 @@ TEST_F(BLEInterfaceCalibrationTest, ResetDeletesTheChannelRecordOnly)
     EXPECT_TRUE(wireless->ResetUserCalibration(1));
     EXPECT_TRUE(sensor.GetNvr(ChannelZeroRecord + 1).empty());
     EXPECT_FALSE(wireless->ResetUserCalibration(2));
+}
+
+// The bus adapter's sensor keeps its calibrations itself: they move as SPI
+// transfers on its channel (service 1), whose answers the simulated sensor
+// fills with 0xA0, 0xA1, ...
+TEST_F(BLEInterfaceCalibrationTest, BusAdapterMovesCalibrationsThroughItsSensor)
+{
+    Connected(1024);
+    NewCommands();
+    std::vector<double> values;
+    ASSERT_TRUE(wireless->ReadFactoryCalibration(0, 2, values));
+    ASSERT_EQ(values.size(), 8u);
+    EXPECT_EQ(values[0], qint32(0xA3A2A1A0u) / 65536.0);
+    std::vector<Sim::SimulatedWirelessSensor::Command> spi = WithCode(NewCommands(), SensorCommand::XferQdrSpiData);
+    ASSERT_EQ(spi.size(), 2u);
+    EXPECT_EQ(spi[0].service, 1);
+    EXPECT_EQ(spi[0].payload, Bytes({16, 0xCB, 0x01, 32, 0}));
+    EXPECT_EQ(spi[1].payload, Bytes({16}));
+
+    quint8 bytes[20] = {};
+    ASSERT_TRUE(wireless->ReadUserCalibrationBytes(0, 20, bytes));
+    EXPECT_EQ(bytes[19], 0xA3);
+    EXPECT_EQ(WithCode(NewCommands(), SensorCommand::XferQdrSpiData)[0].payload, Bytes({16, 0xCB, 0xC5, 20, 0}));
+
+    const quint8 calibration[3] = {7, 8, 9};
+    ASSERT_TRUE(wireless->WriteUserCalibration(0, calibration, 3));
+    spi = WithCode(NewCommands(), SensorCommand::XferQdrSpiData);
+    ASSERT_EQ(spi.size(), 2u);
+    EXPECT_EQ(spi[0].payload, Bytes({0, 0xC3, 0xC5, 3, 0}));
+    EXPECT_EQ(spi[1].payload, Bytes({0, 7, 8, 9}));
+
+    ASSERT_TRUE(wireless->ReadSensorRegisters(0, 0, 2, bytes));
+    EXPECT_EQ(bytes[0], 0xA0);
+    EXPECT_FALSE(wireless->ReadSensorRegisters(0, 1, 2, bytes));
+
+    sensor.SetReply(SensorCommand::XferQdrSpiData, {4, {}});
+    EXPECT_FALSE(wireless->ReadFactoryCalibration(0, 2, values));
+    EXPECT_FALSE(wireless->ReadUserCalibrationBytes(0, 4, bytes));
+    EXPECT_EQ(log.Count("Failed to read factory calibration data from the sensor\n"), 1);
+    EXPECT_EQ(log.Count("Failed to read user calibration data from the sensor\n"), 1);
+}
+
+// The second factory group's slope tells the voltage range the second
+// range entry names.
+TEST_F(BLEInterfaceCalibrationTest, VoltageDeviceNamesItsRangeFromTheSecondGroupsSlope)
+{
+    struct Case {
+        float x2;
+        const char* name;
+    };
+    // Slope (y2 - y1) / (x2 - x1) of the second group: 1 / 1000 and 1 / 2000.
+    for (const Case& c : {Case{1000, "pm30v"}, Case{2000, "pm15v"}}) {
+        sensor.SetNvr(2, Floats({0, 0, 1, 10, 0, 0, c.x2, 1}));
+        wireless.reset();
+        manager.interfaces.clear();
+        Connected(1031);
+        QStringList labels;
+        QVector<double> values;
+        bool custom = false;
+        ASSERT_NE(Measurement(0, 100), nullptr);
+        ASSERT_TRUE(Measurement(0, 100)->GetValueList(labels, values, custom));
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_TRUE(labels[1].contains(QLatin1String(c.name))) << labels[1].toStdString();
+    }
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ TEST_F(BLEInterfaceLoggingTest, HarvestOfAFullMemoryAtTwentyBytePackets)
     StoreLog(memory);
     QElapsedTimer elapsed;
     elapsed.start();
-    ASSERT_TRUE(wireless->ExportLoggedData(false));
+    ASSERT_TRUE(wireless->ExportLoggedData(false)) << log.Messages().join(QLatin1Char('\n')).toStdString();
     RecordProperty("harvest_128KiB_ms", int(elapsed.elapsed()));
     EXPECT_EQ(recorder.values.size(), sampleCount);
     EXPECT_EQ(LogCopies(NewCommands()).size(), 512u);

@@ -219,8 +219,8 @@ void SimulatedWirelessSensor::Run()
         m_busy = false;
         m_idle.notify_all();
         // Nothing will come from this sensor: a host waiting for it times out.
-        // Moved on under the lock, so a command written after the last step
-        // is taken before any wait for its answer can be timed out.
+        // Under the lock, so a write that arrives meanwhile is taken before
+        // its waiter's time is moved past.
         if (m_clock != nullptr)
             m_clock->AdvanceToEarliestDeadline();
         m_wake.wait_for(lock, IdleCheck);
