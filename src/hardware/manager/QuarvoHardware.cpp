@@ -280,6 +280,11 @@ QVector<Drosk::IOutput*> QuarvoHardware::GetOutputsOfType(int, QVector<Drosk::II
 
 void QuarvoHardware::DeleteDigitalInterface()
 {
+    if (!m_digitalInterface)
+        return;
+    if (m_digitalHub != nullptr)
+        m_digitalHub->SetTimingService(nullptr);
+    m_digitalInterface.reset();
 }
 
 bool QuarvoHardware::ReleaseAllUsbDevices()

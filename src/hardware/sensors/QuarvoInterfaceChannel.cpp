@@ -8,6 +8,8 @@
 
 #include <QtXml/QDomElement>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int SpecialPortInterfaceType = 13;
@@ -143,6 +145,19 @@ bool QuarvoInterfaceChannel::AddProbe(IChannelProbe* probe)
 bool QuarvoInterfaceChannel::RemoveProbe(IChannelProbe* probe)
 {
     return m_probes.removeOne(probe);
+}
+
+void QuarvoInterfaceChannel::AddCustomTimerUser(const Drosk::ICustomTimer* timer)
+{
+    if (timer != nullptr && std::find(m_customTimerUsers.begin(), m_customTimerUsers.end(), timer) ==
+                                m_customTimerUsers.end())
+        m_customTimerUsers.push_back(timer);
+}
+
+void QuarvoInterfaceChannel::RemoveCustomTimerUser(const Drosk::ICustomTimer* timer)
+{
+    m_customTimerUsers.erase(std::remove(m_customTimerUsers.begin(), m_customTimerUsers.end(), timer),
+                             m_customTimerUsers.end());
 }
 
 void QuarvoInterfaceChannel::TakeProbesFrom(QuarvoInterfaceChannel& other, const ZHWResourceInfo& resources)

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QuarvoInterfaceChannel;
+
 // A custom timer the user builds test by test: a macro that always owns a
 // test set and yields a value each time the set completes a sequence.
 class QuarvoMacroCustomTimer final : public QuarvoMeasurementMacro, public Drosk::ICustomTimer {
@@ -23,6 +25,8 @@ public:
     bool ClearTests() override;
     void SetTestSource(int n, Drosk::IInterfaceChannel* channel) override;
     bool ForwardToMeasurement() const override;
+    // The channel is going away; its events stop matching.
+    void ForgetChannel(const QuarvoInterfaceChannel* channel);
 
 private:
     static std::function<void()>& DigitalChannelsRefresh();

@@ -512,6 +512,12 @@ bool QuarvoSensor::DecodeSamples(const quint8* data, int length, bool logged)
     return true;
 }
 
+bool QuarvoSensor::ProcessTimerEvent(const CustomTimerEvent& event)
+{
+    m_macroList.ProcessTimerEvent(event);
+    return true;
+}
+
 bool QuarvoSensor::ResetForStart()
 {
     const auto* manager = dynamic_cast<const QuarvoHardware*>(m_environment.hardware);

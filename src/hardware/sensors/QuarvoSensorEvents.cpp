@@ -6,6 +6,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/CustomTimerTestSet.h"
 #include "hardware/sensors/QuarvoMacroCustomTimer.h"
 #include "hardware/sensors/QuarvoMacroList.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -322,6 +323,8 @@ bool QuarvoSensor::RemoveMeasurement(QuarvoMeasurement* measurement, bool hideOn
         hardware->MeasurementRemoved.Raise(*hardware, args);
     }
     m_measurements.erase(owned);
+    // The macro list held the deleted measurement's macro.
+    LinkMacros();
     return true;
 }
 
@@ -370,13 +373,20 @@ QuarvoMeasurement* QuarvoSensor::AddCustomTimerMeasurement(const QString& text, 
     constexpr int kTimerGenericKind = 1;
     // Group 1, unit 0: seconds.
     constexpr int kTimerUnit = 256;
-    const int id = GetMeasurementCount() + 1;
+    // After a deletion the count alone would repeat the last id.
+    int id = GetMeasurementCount() + 1;
+    for (const auto& existing : m_measurements)
+        id = std::max(id, existing->GetId() + 1);
     auto measurement = std::make_unique<QuarvoMeasurement>(id);
     measurement->SetGenericType(kTimerGenericKind, QString());
     measurement->SetUnit(kTimerUnit);
     measurement->SetVisible(true);
     measurement->SetName(text.isEmpty() ? QStringLiteral("Custom Timer #%1").arg(id) : text);
     auto macro = std::make_unique<QuarvoMacroCustomTimer>();
+    // Unbound, the macro would deliver nothing and never see its
+    // measurement's availability.
+    macro->SetMeasurement(measurement.get());
+    macro->GetTestSet()->SetOwner(measurement.get());
     if (auto* hardware = dynamic_cast<QuarvoHardware*>(m_environment.hardware))
         macro->GetDeliveryBuffer().SetTriggerState(&hardware->GetTriggerState());
     measurement->SetMacro(std::move(macro));

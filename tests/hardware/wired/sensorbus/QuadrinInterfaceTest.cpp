@@ -15,6 +15,9 @@
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
 #include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
+#include "hardware/api/ICustomTimer.h"
+#include "hardware/sensors/MacroRig.h"
 
 namespace {
 
@@ -273,6 +276,45 @@ TEST_F(QuadrinInterfaceTest, ATimersStreamGoesToTheDigitalAdapter)
     EXPECT_DOUBLE_EQ(service.transitions[0].time, 1.0);
     EXPECT_EQ(service.transitions[0].value, 9);
     EXPECT_EQ(service.transitions[0].channel, digital.GetChannelList()[0]);
+    ASSERT_TRUE(m_interface->StopSampling());
+    m_manager.adapter->hub = nullptr;
+}
+
+TEST_F(QuadrinInterfaceTest, ATimersStreamBecomesACustomTimersSample)
+{
+    Make(3, 4);
+    QuadrinDigitalInterface digital(InterfaceEnvironment{&m_manager, &m_database});
+    QuarvoDigitalInterface service(m_manager, &m_database,
+                                   {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}});
+    digital.SetTimingService(&service);
+    m_manager.GetDigitalAdapter(true);
+    m_manager.adapter->hub = &digital;
+    QuarvoSensor* timer = PlugSensor(1129);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(digital.AddDigitalSensor(timer, 0));
+    timer->SetTurnedOn(true);
+    // From input 0's rise to its fall.
+    QuarvoInterfaceChannel* input0 = digital.GetChannelList()[0];
+    input0->SetPlugged(true);
+    Drosk::ICustomTimer* custom = service.CreateCustomTimer(QStringLiteral("Blocked"));
+    ASSERT_NE(custom, nullptr);
+    custom->AddTest(input0, 2);
+    custom->AddTest(input0, 1);
+    QuarvoMeasurement& blocked = *service.GetCustomTimerSensor()->GetMeasurementAt(0);
+    ASSERT_TRUE(blocked.IsAvailable());
+    blocked.GetMacro()->SetDeliveryBuffer(16, true);
+    TestSupport::DeliveryRecorder samples(blocked);
+    ASSERT_TRUE(m_interface->PrepareSampling());
+    // Three 2 us records: input 0 rises at 1 s and falls at 1.25 s.
+    m_device->QueueStreamRead(SimulatedSensorBusDevice::Frame(
+        0, QByteArray("\0\0\0\0\0\0\0\x20\xA1\x07\0\x01\0\x09\x68\x89\x09\0\0\0\x0A", 21)));
+    digital.PrepareSampling();
+    service.GetCustomTimerSensor()->ResetForStart();
+    ASSERT_TRUE(m_interface->StartSampling(0xFFFE));
+    ASSERT_TRUE(m_device->WaitForStreamReads(2, 10000));
+    m_interface->PollForData();
+    EXPECT_EQ(samples.Values(), std::vector<double>{0.25});
+    EXPECT_EQ(samples.Times(), std::vector<double>{1.25});
     ASSERT_TRUE(m_interface->StopSampling());
     m_manager.adapter->hub = nullptr;
 }

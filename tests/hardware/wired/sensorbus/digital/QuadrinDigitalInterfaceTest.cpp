@@ -134,6 +134,20 @@ TEST_F(QuadrinDigitalInterfaceTest, DecodedTransitionsReachTheServiceOnTheTimers
     EXPECT_FALSE(adapter.DecodeTimerData(MakeTimer(1129), records, 14, false));
 }
 
+TEST_F(QuadrinDigitalInterfaceTest, WithoutAServiceYetTheAdapterAsksTheManagerForIt)
+{
+    adapter.SetTimingService(nullptr);
+    hardware.onDigitalInterfaceRequest = [this] { adapter.SetTimingService(&service); };
+    QuarvoSensor* timer = MakeTimer(1129);
+    adapter.AddDigitalSensor(timer, 0);
+    adapter.PrepareSampling();
+    const std::uint8_t records[14] = {0, 0, 0, 0, 0, 0, 0, 0x20, 0xA1, 0x07, 0, 0x01, 0, 5};
+    ASSERT_TRUE(adapter.DecodeTimerData(timer, records, 14, false));
+    ASSERT_EQ(service.transitions.size(), 1u) << "a gate's first transition is not lost";
+    EXPECT_EQ(service.transitions[0].channel, adapter.GetChannelList()[0]);
+    EXPECT_EQ(hardware.digitalInterfaceRequests, 1);
+}
+
 TEST_F(QuadrinDigitalInterfaceTest, ABeamletOverflowStopsAndReportsCode3)
 {
     QuarvoSensor* timer = MakeTimer(266);
