@@ -53,7 +53,7 @@ int QuarvoHardware::StartSampling(bool quiet)
     const bool frameSource = m_triggerState.triggerMeasurement != nullptr;
     std::vector<QuarvoMeasurement*> measurements;
     CollectAllMeasurements(measurements);
-    QuarvoSensor* customTimers = m_digitalInterface ? m_digitalInterface->GetCustomTimerSensor() : nullptr;
+    QuarvoSensor* customTimers = CustomTimerSensor();
     if (customTimers != nullptr)
         for (int i = 0; i < customTimers->GetMeasurementCount(); ++i)
             measurements.push_back(customTimers->GetMeasurementAt(i));

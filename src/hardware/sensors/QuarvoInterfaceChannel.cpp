@@ -1,5 +1,6 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 
+#include "hardware/api/IDigitalInterface.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoInterface.h"
@@ -84,8 +85,11 @@ QString QuarvoInterfaceChannel::GetDisplayName(const ZHWResourceInfo& resources)
     const QString label = m_interface->GetLabel();
     if (m_interface->GetSubType() != 0 || m_channelText.isEmpty())
         return label;
-    if (m_interface->GetType() == 1048 && (!m_hardware || !m_hardware->GetDigitalInterface()))
-        return m_channelText;
+    if (m_interface->GetType() == 1048) {
+        Drosk::IDigitalInterface* digital = m_hardware ? m_hardware->GetDigitalInterface() : nullptr;
+        if (!digital || digital->HasNoDigitalConflict(m_interface, m_sensor))
+            return m_channelText;
+    }
     if (m_interface->GetType() == 1057)
         return m_channelText;
     return resources.TranslateInterfaceString(QStringLiteral("IfChanJoin")).arg(label, m_channelText);

@@ -253,6 +253,9 @@ public:
     // Hands a state change or count of a digital channel to the macros (the
     // timers and custom timers work out their values from it); true.
     bool ProcessTimerEvent(const CustomTimerEvent& event);
+    // Bound to channels again: every timer test takes the channel its
+    // number names among the sensor's channels.
+    void ResolveTimerInputs();
     // Before a run: the measurements, frame and error flags, the macros and
     // the sample counting start afresh. Answers FirstSampleAtT1.
     bool ResetForStart();

@@ -200,6 +200,13 @@ bool QuarvoSensor::IsAvailableForUse() const
         m_environment.hardware->SensorQuery.Raise(*m_environment.hardware, query);
         answer = query.answer;
     }
+    if (IsDigitalSensor()) {
+        // A timer whose digital channels are in use stays.
+        auto* manager = dynamic_cast<QuarvoHardware*>(m_environment.hardware);
+        const IDigitalHub* hub = manager && manager->HasDigitalHub() ? manager->GetDigitalHub(false) : nullptr;
+        if (hub && (!hub->AreInputsFree(this) || !hub->CanRemoveTimer(this)))
+            return false;
+    }
     if (m_isPhotogateTimer) {
         const QuarvoInterfaceChannel* first = m_channels.empty() ? nullptr : AsQuarvoChannel(m_channels.front());
         if (first == nullptr || !first->IsOnSpecialPort())

@@ -10,6 +10,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/MacroRig.h"
+#include "hardware/wired/sensorbus/digital/QuadrinDigitalInterface.h"
 #include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 #include <QtXml/QDomDocument>
@@ -143,6 +144,110 @@ TEST_F(QuarvoHardwareDigitalService, StartingSamplingStartsTheCustomTimersAfresh
     Service().DispatchTransition({2.25, 0, gate, 2});
     EXPECT_EQ(samples.Values(), std::vector<double>{0.25});
     hardware.StopSampling(false, false);
+}
+
+// The manager with the real digital adapter as its hub, a timer on it and a
+// photogate on the timer's first input.
+class QuarvoHardwareDigitalHub : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.Write(QStringLiteral("Sensors/datasheets.xml"),
+                     "<Datasheets><Sensors><Sensor ID=\"21000\"/><Sensor ID=\"266\"/><Sensor ID=\"2055\"/>"
+                     "<Sensor ID=\"1129\"/><Sensor ID=\"2200\"><Measurement ID=\"1\" IsPhotogateSpacing=\"1\"/>"
+                     "<Measurement ID=\"2\"/></Sensor></Sensors></Datasheets>");
+        ASSERT_GT(database.Load(), 0);
+        hardware.SetDatasheetDatabase(&database);
+        QuarvoHardware::RegisterInterfaceMaker(1, 1, [this](int, int) {
+            return new QuadrinDigitalInterface(InterfaceEnvironment{&hardware, &database});
+        });
+    }
+    void TearDown() override
+    {
+        if (hub != nullptr) {
+            for (QuarvoInterfaceChannel* channel : hub->GetChannelList())
+                channel->SetSensor(nullptr);
+            if (timer)
+                hub->DetachSensor(timer.get());
+        }
+        QuarvoHardware::ClearInterfaceMakers();
+    }
+
+    QuadrinDigitalInterface& Hub() { return *(hub = dynamic_cast<QuadrinDigitalInterface*>(hardware.GetDigitalHub(true))); }
+    void PlaceTimer(int id)
+    {
+        timer.reset(hardware.CreateSensorById(id));
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(Hub().AddDigitalSensor(timer.get(), 0));
+    }
+    void PlaceGateOnInput(int input)
+    {
+        gate.reset(hardware.CreateSensorById(2200));
+        ASSERT_NE(gate, nullptr);
+        QuarvoInterfaceChannel* channel = Hub().GetChannelOfSensorInput(timer.get(), input);
+        ASSERT_NE(channel, nullptr);
+        channel->SetSensor(gate.get());
+        gate->SetChannels({channel});
+    }
+
+    TestSupport::TemporaryResourceFolder folder{QStringLiteral("resources")};
+    ZDatasheetDatabase database;
+    QuarvoHardware hardware;
+    QuadrinDigitalInterface* hub = nullptr;
+    std::unique_ptr<QuarvoSensor> gate;
+    std::unique_ptr<QuarvoSensor> timer;
+};
+
+TEST_F(QuarvoHardwareDigitalHub, APhotogateSpacingFromATimersPortIsNotTypedIn)
+{
+    struct Case {
+        int timerId;
+        bool spacingEditable;
+    };
+    for (const Case c : {Case{266, false}, Case{2055, false}, Case{1129, true}}) {
+        PlaceTimer(c.timerId);
+        PlaceGateOnInput(0);
+        EXPECT_EQ(gate->FindMeasurementById(1)->IsValueEditable(), c.spacingEditable) << c.timerId;
+        EXPECT_TRUE(gate->FindMeasurementById(2)->IsValueEditable()) << c.timerId;
+        Hub().GetChannelOfSensorInput(timer.get(), 0)->SetSensor(nullptr);
+        Hub().DetachSensor(timer.get());
+    }
+    // A gate on no channel of a timer: the spacing is the user's.
+    gate->SetChannels({});
+    EXPECT_TRUE(gate->FindMeasurementById(1)->IsValueEditable());
+}
+
+TEST_F(QuarvoHardwareDigitalHub, ATimerWithASensorOnItsInputsIsNotForDeletion)
+{
+    PlaceTimer(1129);
+    EXPECT_TRUE(timer->IsAvailableForUse());
+    PlaceGateOnInput(1);
+    EXPECT_FALSE(timer->IsAvailableForUse());
+    EXPECT_FALSE(Hub().AreInputsFree(timer.get()));
+    Hub().GetChannelOfSensorInput(timer.get(), 1)->SetSensor(nullptr);
+    Hub().GetChannelOfSensorInput(timer.get(), 0)->RestoreProbe(22016, QString());
+    EXPECT_TRUE(Hub().AreInputsFree(timer.get())) << "a probe takes no input";
+    EXPECT_FALSE(timer->IsAvailableForUse()) << "but the adapter keeps a timer with a probe";
+}
+
+TEST_F(QuarvoHardwareDigitalHub, TheFreeDigitalChannelIsTheHubsFirstWithoutASensor)
+{
+    EXPECT_EQ(hardware.FindFreeDigitalChannel(), nullptr) << "no hub";
+    PlaceTimer(1129);
+    EXPECT_EQ(hardware.FindFreeDigitalChannel(), Hub().GetChannelList()[0]);
+    PlaceGateOnInput(0);
+    EXPECT_EQ(hardware.FindFreeDigitalChannel(), Hub().GetChannelList()[1]);
+}
+
+TEST_F(QuarvoHardwareDigitalHub, TheCustomTimerSensorIsAmongTheManagersSensors)
+{
+    Drosk::ICustomTimer* timer = hardware.GetDigitalInterface()->CreateCustomTimer(QStringLiteral("A"));
+    ASSERT_NE(timer, nullptr);
+    QuarvoSensor* customTimers =
+        static_cast<QuarvoDigitalInterface*>(hardware.GetDigitalInterface())->GetCustomTimerSensor();
+    EXPECT_TRUE(hardware.GetSensors().contains(customTimers));
+    const QuarvoMeasurement* measurement = customTimers->GetMeasurementAt(0);
+    EXPECT_EQ(hardware.FindMeasurementByUuid(measurement->GetUuid()), measurement);
 }
 
 }  // namespace
