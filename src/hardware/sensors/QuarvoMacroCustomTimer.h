@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hardware/api/ICustomTimer.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
 #include <functional>
@@ -23,6 +24,7 @@ public:
     // stored as no channel.
     bool AddTest(Drosk::IInterfaceChannel* channel, int kind) override;
     bool ClearTests() override;
+    QuarvoMeasurement* GetMeasurement() const override { return QuarvoMeasurementMacro::GetMeasurement(); }
     void SetTestSource(int n, Drosk::IInterfaceChannel* channel) override;
     bool ForwardToMeasurement() const override;
     // The channel is going away; its events stop matching.

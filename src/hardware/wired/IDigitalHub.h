@@ -69,3 +69,11 @@ public:
         return false;
     }
 };
+
+// The hardware manager's digital hub as an interface reaches it, made on
+// first use; null without a host or hub.
+inline IDigitalHub* DigitalHubOfHost(IInterfaceHost* host)
+{
+    IDigitalAdapterPorts* ports = host ? host->GetDigitalAdapter(true) : nullptr;
+    return ports ? dynamic_cast<IDigitalHub*>(ports->GetInterface()) : nullptr;
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 
 #include <cstring>
 #include <vector>
