@@ -283,6 +283,12 @@ QVector<Drosk::IOutput*> QuarvoHardware::GetOutputsOfType(int, QVector<Drosk::II
     return {};
 }
 
+void QuarvoHardware::RefreshDigitalChannels()
+{
+    GetDigitalInterface();
+    m_digitalInterface->UpdateDigitalChannels();
+}
+
 void QuarvoHardware::DeleteDigitalInterface()
 {
     if (!m_digitalInterface)

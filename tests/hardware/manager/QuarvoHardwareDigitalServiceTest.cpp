@@ -7,6 +7,7 @@
 #include "hardware/api/ICustomTimer.h"
 #include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/manager/ManagedInterface.h"
+#include "hardware/manager/detection/DetectionFakes.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/MacroRig.h"
@@ -123,6 +124,28 @@ TEST_F(QuarvoHardwareDigitalService, ARestoreThrowsTheCustomTimersAway)
     hardware.RestoreHardware();
     EXPECT_TRUE(Save().firstChildElement(QStringLiteral("Interface")).isNull());
     EXPECT_TRUE(Timers().empty());
+}
+
+TEST_F(QuarvoHardwareDigitalService, ACustomTimerIsReadyWhileTheDeviceOfItsChannelIsThere)
+{
+    HardwareTestSupport::FakeUsbDevice cable(0x0945, 0x0003, QStringLiteral("USB:1"));
+    hardware.OnUsbDeviceArrived(&cable);
+    ASSERT_EQ(hardware.GetInterfaces().size(), 1);
+    auto* interface = static_cast<ManagedInterface*>(dynamic_cast<QuarvoInterface*>(hardware.GetInterfaces()[0]));
+    interface->keepWhenDisconnected = true;
+    Drosk::ICustomTimer* timer = Service().CreateCustomTimer(QStringLiteral("A"));
+    timer->AddTest(DigitalChannel(0, 0), 1);
+    const QuarvoMeasurement& measurement = *Service().GetCustomTimerSensor()->GetMeasurementAt(0);
+    ASSERT_TRUE(measurement.IsAvailable());
+
+    // Without its cable the interface reports itself disconnected.
+    interface->connected = false;
+    hardware.OnUsbDeviceRemoved(&cable);
+    EXPECT_FALSE(measurement.IsAvailable());
+    interface->connected = true;
+    hardware.OnUsbDeviceArrived(&cable);
+    EXPECT_EQ(interface->attachedUsb, &cable) << "the kept interface is reused";
+    EXPECT_TRUE(measurement.IsAvailable());
 }
 
 TEST_F(QuarvoHardwareDigitalService, StartingSamplingStartsTheCustomTimersAfresh)
