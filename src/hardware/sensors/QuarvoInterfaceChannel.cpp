@@ -6,6 +6,7 @@
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/wired/IDigitalHub.h"
 
 #include <QtXml/QDomElement>
 
@@ -30,6 +31,8 @@ int ChannelKindOf(const QString& type)
 
 // The probe's sensor name with the channel it sits on; the name alone for a
 // channel without a name.
+constexpr int kPhotogateTimerId = 266;
+
 QString ProbeNameOnChannel(const QString& sensorName, const QString& channelName)
 {
     return channelName.isEmpty() ? sensorName : QStringLiteral("%1, Ch %2").arg(sensorName, channelName);
@@ -100,10 +103,17 @@ void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resour
     if (probeId == m_probeId)
         return;
     m_probeId = probeId;
-    if (probeId != 0)
+    if (probeId != 0) {
         m_name = ProbeNameOnChannel(resources.GetSensorName(probeId), GetDisplayName(resources));
-    else
+        // A photogate timer names the gates off its third input after the
+        // gate itself.
+        const auto* hub = dynamic_cast<const IDigitalHub*>(m_interface);
+        const QuarvoSensor* timer = hub ? hub->FindSensorOnChannel(m_index) : nullptr;
+        if (timer && timer->GetId() == kPhotogateTimerId && hub->GetInputOnChannel(m_index) != 2 && m_hardware)
+            m_name = m_hardware->GetLabelTextC().replace(QStringLiteral("%1"), m_name);
+    } else {
         m_name.clear();
+    }
     if (m_hardware) {
         Drosk::ProbeEventArgs args(probeId, nullptr);
         m_hardware->ProbeChanged.Raise(*m_hardware, args);

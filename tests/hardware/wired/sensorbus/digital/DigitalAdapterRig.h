@@ -47,6 +47,8 @@ public:
         return nullptr;
     }
 
+    QString GetLabelTextC() const override { return QStringLiteral("Gate %1"); }
+
     std::map<QUuid, Drosk::ISensor*> byUuid;
     std::function<void()> onDigitalInterfaceRequest;
     int digitalInterfaceRequests = 0;
