@@ -8,8 +8,7 @@
 #include "hardware/wired/older/LinkTestClock.h"
 #include "hardware/wired/older/OlderInterfaceRecorders.h"
 #include "hardware/wired/older/OlderInterfaceRig.h"
-#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
-#include "hardware/api/ICustomTimer.h"
+#include "hardware/wired/sensorbus/digital/RecordedCustomTimer.h"
 #include "sim/devices/older/SimulatedKv300.h"
 #include "support/LogCapture.h"
 
@@ -165,19 +164,15 @@ TEST(Kv300Interface, WithoutASinkEdgesGoToTheCustomTimersOfTheManagersService)
     rig.rig.manager.digitalInterface = &service;
     rig.Attach(3, kTallySensor);
     // Every falling edge on input 4 is a sequence of its own.
-    Drosk::ICustomTimer* timer = service.CreateCustomTimer(QStringLiteral("Falls"));
-    ASSERT_NE(timer, nullptr);
-    timer->AddTest(rig.interface->GetChannel(4), 1);
-    QuarvoMeasurement& falls = *service.GetCustomTimerSensor()->GetMeasurementAt(0);
+    DigitalTestSupport::RecordedCustomTimer falls(service, {{rig.interface->GetChannel(4), 1}});
+    ASSERT_NE(falls.measurement, nullptr);
     // Readiness follows the plugs, which this test leaves alone.
-    falls.SetAvailable(true);
-    falls.GetMacro()->SetDeliveryBuffer(16, true);
-    TestSupport::DeliveryRecorder samples(falls);
+    falls.measurement->SetAvailable(true);
     ASSERT_TRUE(rig.interface->PrepareSampling());
     EXPECT_EQ(rig.device.commands[1], (Bytes{0x11, 0, 0x18})) << "the empty input 1 reports edges";
     ASSERT_TRUE(rig.interface->StartSampling(0));
     rig.Stream({0x2D, 0, 0, 0x4E, 0x20, 0x10, 0x00, 0x05});
-    EXPECT_EQ(samples.Times(), std::vector<double>{2.0});
+    EXPECT_EQ(falls.samples->Times(), std::vector<double>{2.0});
     rig.rig.manager.digitalInterface = nullptr;
 }
 

@@ -15,9 +15,7 @@
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
 #include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
-#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
-#include "hardware/api/ICustomTimer.h"
-#include "hardware/sensors/MacroRig.h"
+#include "hardware/wired/sensorbus/digital/RecordedCustomTimer.h"
 
 namespace {
 
@@ -96,6 +94,19 @@ protected:
         m_device->QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(4, SimulatedSensorBusDevice::SensorIdAnswer(sensorId)));
         m_interface->PollForConnections();
         return m_interface->GetChannel(0)->GetSensor();
+    }
+
+    // A 1129 plugged into channel 0 and switched on, on the digital adapter
+    // given; null when the poll found no sensor.
+    QuarvoSensor* PlugTimerOnAdapter(QuadrinDigitalInterface& digital)
+    {
+        m_manager.GetDigitalAdapter(true);
+        m_manager.adapter->hub = &digital;
+        QuarvoSensor* timer = PlugSensor(1129);
+        if (timer == nullptr || !digital.AddDigitalSensor(timer, 0))
+            return nullptr;
+        timer->SetTurnedOn(true);
+        return timer;
     }
 
     std::vector<SimulatedSensorBusDevice::Request> RequestsOf(std::uint8_t request) const
@@ -258,12 +269,7 @@ TEST_F(QuadrinInterfaceTest, ATimersStreamGoesToTheDigitalAdapter)
     QuadrinDigitalInterface digital(InterfaceEnvironment{&m_manager, &m_database});
     DigitalTestSupport::RecordingTimingService service;
     digital.SetTimingService(&service);
-    m_manager.GetDigitalAdapter(true);
-    m_manager.adapter->hub = &digital;
-    QuarvoSensor* timer = PlugSensor(1129);
-    ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(digital.AddDigitalSensor(timer, 0));
-    timer->SetTurnedOn(true);
+    ASSERT_NE(PlugTimerOnAdapter(digital), nullptr);
     ASSERT_TRUE(m_interface->PrepareSampling());
     // Two 2 us records: input 0 rises at 1 s.
     m_device->QueueStreamRead(SimulatedSensorBusDevice::Frame(
@@ -287,23 +293,13 @@ TEST_F(QuadrinInterfaceTest, ATimersStreamBecomesACustomTimersSample)
     QuarvoDigitalInterface service(m_manager, &m_database,
                                    {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}});
     digital.SetTimingService(&service);
-    m_manager.GetDigitalAdapter(true);
-    m_manager.adapter->hub = &digital;
-    QuarvoSensor* timer = PlugSensor(1129);
-    ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(digital.AddDigitalSensor(timer, 0));
-    timer->SetTurnedOn(true);
+    ASSERT_NE(PlugTimerOnAdapter(digital), nullptr);
     // From input 0's rise to its fall.
     QuarvoInterfaceChannel* input0 = digital.GetChannelList()[0];
     input0->SetPlugged(true);
-    Drosk::ICustomTimer* custom = service.CreateCustomTimer(QStringLiteral("Blocked"));
-    ASSERT_NE(custom, nullptr);
-    custom->AddTest(input0, 2);
-    custom->AddTest(input0, 1);
-    QuarvoMeasurement& blocked = *service.GetCustomTimerSensor()->GetMeasurementAt(0);
-    ASSERT_TRUE(blocked.IsAvailable());
-    blocked.GetMacro()->SetDeliveryBuffer(16, true);
-    TestSupport::DeliveryRecorder samples(blocked);
+    DigitalTestSupport::RecordedCustomTimer blocked(service, {{input0, 2}, {input0, 1}});
+    ASSERT_NE(blocked.measurement, nullptr);
+    ASSERT_TRUE(blocked.measurement->IsAvailable());
     ASSERT_TRUE(m_interface->PrepareSampling());
     // Three 2 us records: input 0 rises at 1 s and falls at 1.25 s.
     m_device->QueueStreamRead(SimulatedSensorBusDevice::Frame(
@@ -313,8 +309,8 @@ TEST_F(QuadrinInterfaceTest, ATimersStreamBecomesACustomTimersSample)
     ASSERT_TRUE(m_interface->StartSampling(0xFFFE));
     ASSERT_TRUE(m_device->WaitForStreamReads(2, 10000));
     m_interface->PollForData();
-    EXPECT_EQ(samples.Values(), std::vector<double>{0.25});
-    EXPECT_EQ(samples.Times(), std::vector<double>{1.25});
+    EXPECT_EQ(blocked.samples->Values(), std::vector<double>{0.25});
+    EXPECT_EQ(blocked.samples->Times(), std::vector<double>{1.25});
     ASSERT_TRUE(m_interface->StopSampling());
     m_manager.adapter->hub = nullptr;
 }

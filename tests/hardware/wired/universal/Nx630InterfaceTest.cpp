@@ -1,11 +1,9 @@
-#include "hardware/api/ICustomTimer.h"
-#include "hardware/sensors/MacroRig.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
-#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
+#include "hardware/wired/sensorbus/digital/RecordedCustomTimer.h"
 #include "hardware/wired/universal/Nx630InterfaceRig.h"
 #include "hardware/wired/universal/Nx630Parameters.h"
 #include "sim/devices/universal/SimulatedBlockStream.h"
@@ -367,21 +365,17 @@ TEST(Nx630Interface, DigitalEdgesReachTheCustomTimersTimedWithinTheirMinute)
                                    {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}});
     rig.manager->digitalInterface = &service;
     // Each rise on the first digital input is a sequence of its own.
-    Drosk::ICustomTimer* timer = service.CreateCustomTimer(QStringLiteral("Rises"));
-    ASSERT_NE(timer, nullptr);
-    timer->AddTest(rig.interface->GetChannel(23), 2);
-    QuarvoMeasurement& rises = *service.GetCustomTimerSensor()->GetMeasurementAt(0);
+    DigitalTestSupport::RecordedCustomTimer rises(service, {{rig.interface->GetChannel(23), 2}});
+    ASSERT_NE(rises.measurement, nullptr);
     // Readiness follows the plugs, which this test leaves alone.
-    rises.SetAvailable(true);
-    rises.GetMacro()->SetDeliveryBuffer(16, true);
-    TestSupport::DeliveryRecorder samples(rises);
+    rises.measurement->SetAvailable(true);
     ASSERT_TRUE(rig.interface->PrepareSampling());
     ASSERT_TRUE(rig.interface->StartSampling(0));
     using S = SimulatedBlockStream;
     rig.Stream(S().Words(5, {S::EventWord(0, 15, 0), S::EventWord(1500000, 0, 0), S::EventWord(250000, 0, 1)})
                    .Bytes());
     rig.interface->PollForData();
-    EXPECT_EQ(samples.Times(), std::vector<double>{61.5}) << "the fall matches no test";
+    EXPECT_EQ(rises.samples->Times(), std::vector<double>{61.5}) << "the fall matches no test";
     EXPECT_EQ(rig.events->events, (QStringList{QStringLiteral("Digital 23"), QStringLiteral("Digital 23")}));
     EXPECT_TRUE(rig.interface->StopSampling());
     rig.manager->digitalInterface = nullptr;
