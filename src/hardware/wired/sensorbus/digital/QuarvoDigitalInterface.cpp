@@ -60,6 +60,29 @@ QuarvoDigitalInterface::~QuarvoDigitalInterface()
 {
     // The refresh must never reach a service that is gone.
     QuarvoMacroCustomTimer::SetDigitalChannelsRefresh({});
+    ReplaceCustomTimerSensor(nullptr);
+}
+
+void QuarvoDigitalInterface::ForgetTimerUser(const Drosk::ICustomTimer* timer)
+{
+    for (QuarvoInterface* interface : Interfaces())
+        for (QuarvoInterfaceChannel* channel : DigitalChannelsOf(*interface))
+            channel->RemoveCustomTimerUser(timer);
+}
+
+void QuarvoDigitalInterface::ReplaceCustomTimerSensor(QuarvoSensor* sensor)
+{
+    if (m_customTimerSensor) {
+        std::vector<Drosk::ICustomTimer*> timers;
+        GetCustomTimers(timers);
+        for (const Drosk::ICustomTimer* timer : timers)
+            ForgetTimerUser(timer);
+        // Whoever holds the old sensor or its measurements hears that they go.
+        m_customTimerSensor->RemoveMeasurements(false);
+        Drosk::SensorEventArgs removed(m_customTimerSensor.get());
+        m_hardware.SensorRemoved.Raise(m_hardware, removed);
+    }
+    m_customTimerSensor.reset(sensor);
 }
 
 std::vector<QuarvoInterface*> QuarvoDigitalInterface::Interfaces() const
@@ -130,9 +153,7 @@ bool QuarvoDigitalInterface::RemoveCustomTimer(Drosk::ICustomTimer* timer, bool 
     if (!measurement)
         return false;
     if (!keep)
-        for (QuarvoInterface* interface : Interfaces())
-            for (QuarvoInterfaceChannel* channel : DigitalChannelsOf(*interface))
-                channel->RemoveCustomTimerUser(timer);
+        ForgetTimerUser(timer);
     return m_customTimerSensor->RemoveMeasurement(measurement, keep);
 }
 
@@ -319,7 +340,7 @@ bool QuarvoDigitalInterface::LoadSettings(const QDomElement& element)
     QuarvoSensor* made = m_hooks.createSensor ? m_hooks.createSensor(kCustomTimerSensorId) : nullptr;
     if (!made)
         return false;
-    m_customTimerSensor.reset(made);
+    ReplaceCustomTimerSensor(made);
     made->LoadSettings(sensorElement);
     std::vector<std::pair<int, QuarvoInterfaceChannel*>> channels;
     for (QuarvoInterface* interface : Interfaces())

@@ -78,6 +78,11 @@ public:
 
 private:
     std::vector<QuarvoInterface*> Interfaces() const;
+    // The old sensor's measurements and the sensor are announced removed
+    // before it is deleted.
+    void ReplaceCustomTimerSensor(QuarvoSensor* sensor);
+    // The timer leaves the user lists of the digital channels.
+    void ForgetTimerUser(const Drosk::ICustomTimer* timer);
     // The custom-timer sensor's measurement driven by the timer; null when
     // there is none. The timer itself is only compared, never called, so a
     // stale one finds nothing.

@@ -34,6 +34,8 @@ public:
         MeasurementAvailabilityChanged.AddHandler(
             ZTwoArgDelegate<ListingDrosk, ListingDrosk, Drosk::IDrosk&, Drosk::MeasurementEventArgs&>(
                 this, &ListingDrosk::OnAvailability));
+        SensorRemoved.AddHandler(ZTwoArgDelegate<ListingDrosk, ListingDrosk, Drosk::IDrosk&, Drosk::SensorEventArgs&>(
+            this, &ListingDrosk::OnSensorRemoved));
     }
     QVector<Drosk::IInterface*> GetInterfaces() const override { return interfaces; }
     QVector<Drosk::ISensor*> GetUnconnectedSensors() const override { return unconnected; }
@@ -41,8 +43,10 @@ public:
     QVector<Drosk::IInterface*> interfaces;
     QVector<Drosk::ISensor*> unconnected;
     std::vector<bool> availability;
+    std::vector<const Drosk::ISensor*> removed;
 
 private:
+    void OnSensorRemoved(Drosk::IDrosk&, Drosk::SensorEventArgs& args) { removed.push_back(args.sensor); }
     void OnAvailability(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args)
     {
         availability.push_back(args.measurement->IsAvailable());
@@ -351,6 +355,13 @@ TEST_F(QuarvoDigitalInterfaceTest, ALoadedEventListCountsEachTimerOnceOnItsChann
     EXPECT_EQ(used.GetCustomTimerUserCount(), 2) << "a hidden timer still uses it";
     EXPECT_TRUE(service.RemoveCustomTimer(timers[0], false));
     EXPECT_EQ(used.GetCustomTimerUserCount(), 1);
+
+    // Loading again replaces the sensor: the old one is announced gone and
+    // its timers leave the channel.
+    const QuarvoSensor* old = service.GetCustomTimerSensor();
+    EXPECT_TRUE(service.LoadSettings(document.documentElement()));
+    EXPECT_EQ(hardware.removed, std::vector<const Drosk::ISensor*>{old});
+    EXPECT_EQ(used.GetCustomTimerUserCount(), 2);
 }
 
 TEST_F(QuarvoDigitalInterfaceTest, AnInterfaceThatGoesTakesItsChannelsOutOfTheEvents)
