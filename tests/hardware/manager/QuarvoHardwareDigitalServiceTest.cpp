@@ -9,6 +9,7 @@
 #include "hardware/manager/ManagedInterface.h"
 #include "hardware/manager/detection/DetectionFakes.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/SavedHardwareSettings.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/MacroRig.h"
 #include "hardware/wired/sensorbus/digital/QuadrinDigitalInterface.h"
@@ -51,14 +52,7 @@ protected:
         Service().GetCustomTimers(timers);
         return timers;
     }
-    QDomElement Save()
-    {
-        written.clear();
-        QDomElement element = written.createElement(QStringLiteral("Hardware"));
-        written.appendChild(element);
-        hardware.SaveSettings(element);
-        return element;
-    }
+    QDomElement Save() { return HardwareTestSupport::SaveHardwareSettings(hardware, written); }
     void LoadCopyOf(const QDomElement& saved)
     {
         ASSERT_TRUE(XmlDocumentLoader::Load(loaded, saved.ownerDocument().toString(), QStringLiteral("saved")));
