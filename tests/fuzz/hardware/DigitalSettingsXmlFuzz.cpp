@@ -9,9 +9,9 @@
 #include "core/support/XmlDocumentLoader.h"
 #include "hardware/api/FakeDrosk.h"
 #include "hardware/api/ICustomTimer.h"
-#include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/wired/sensorbus/digital/DigitalPortsInterface.h"
 #include "hardware/wired/sensorbus/digital/QuadrinDigitalInterface.h"
 #include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
@@ -22,19 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-// An interface with digital channels 0 to 3, the only one of its manager.
-class DigitalChannelsInterface final : public QuarvoInterface {
-public:
-    DigitalChannelsInterface() : QuarvoInterface(5)
-    {
-        for (int n = 0; n < 4; ++n) {
-            auto channel = std::make_unique<QuarvoInterfaceChannel>(n, this);
-            channel->SetKind(QuarvoInterfaceChannel::JxDigitalKind);
-            AppendChannel(std::move(channel));
-        }
-    }
-};
 
 class OneInterfaceDrosk final : public TestSupport::FakeDrosk {
 public:
@@ -47,7 +34,7 @@ private:
 
 void LoadCustomTimers(const QDomElement& element)
 {
-    DigitalChannelsInterface interface;
+    DigitalTestSupport::DigitalPortsInterface interface(false);
     OneInterfaceDrosk hardware(&interface);
     QuarvoDigitalInterface service(hardware, nullptr, {[](int id) { return new QuarvoSensor(id); }, {}});
     service.LoadSettings(element);

@@ -7,24 +7,12 @@
 #include "hardware/sensors/MeasurementMacroFactory.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
+#include "hardware/wired/sensorbus/digital/DigitalPortsInterface.h"
 #include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
 
-// An interface with four digital channels of its own that detect plugs.
-class DigitalPortsInterface final : public QuarvoInterface {
-public:
-    DigitalPortsInterface() : QuarvoInterface(5)
-    {
-        for (int n = 0; n < 4; ++n) {
-            auto channel = std::make_unique<QuarvoInterfaceChannel>(n, this);
-            channel->SetKind(QuarvoInterfaceChannel::JxDigitalKind);
-            channel->SetPlugDetect(true);
-            AppendChannel(std::move(channel));
-        }
-    }
-    bool IsConnected() const override { return true; }
-};
+using DigitalTestSupport::DigitalPortsInterface;
 
 // The manager's interface and unconnected lists, as the service reads them.
 class ListingDrosk final : public TestSupport::FakeDrosk, public ZEventHandlerHost {
