@@ -15,7 +15,10 @@
 #include "experiment/ExperimentRepository.h"
 #include "experiment/ZExperimentSettings.h"
 #include "experiment/triggers/ZTriggerManager.h"
+#include "hardware/api/ICustomTimer.h"
+#include "hardware/api/IDigitalInterface.h"
 #include "hardware/api/IDrosk.h"
+#include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/api/IVideoSensor.h"
 
@@ -400,13 +403,20 @@ void ZExperimentControl::ConsumeSensorRecord(const QUuid& sensor)
 
 // ---- Hardware presence ----
 
+namespace {
+
+bool SamplesWithTheOthers(const Drosk::ISensor* sensor)
+{
+    return sensor != nullptr && sensor->IsConnected() && sensor->SharesSampleRate(0.0, false);
+}
+
+}  // namespace
+
 bool ZExperimentControl::HasSamplingHardware(bool excludeDigital, bool skipSecondaryDevices, bool skipDigitalTimers)
 {
-    // The hardware manager's secondary device list is always empty, and the
-    // digital interface's timers reach sensors the lists below hold already.
+    // The hardware manager's secondary device list is always empty.
     static_cast<void>(skipSecondaryDevices);
-    static_cast<void>(skipDigitalTimers);
-    const Drosk::IDrosk* hardware = Drosk::IDrosk::Current();
+    Drosk::IDrosk* hardware = Drosk::IDrosk::Current();
     if (hardware == nullptr)
         return false;
     const QVector<Drosk::ISensor*> sensors = excludeDigital ? hardware->GetNonDigitalSensors() : ConnectedSensors();
@@ -414,8 +424,18 @@ bool ZExperimentControl::HasSamplingHardware(bool excludeDigital, bool skipSecon
         if (sensor != nullptr && sensor->IsSensorBlocked())
             return false;
     for (const Drosk::ISensor* sensor : sensors)
-        if (sensor != nullptr && sensor->IsConnected() && sensor->SharesSampleRate(0.0, false))
+        if (SamplesWithTheOthers(sensor))
             return true;
+    Drosk::IDigitalInterface* digital = skipDigitalTimers ? nullptr : hardware->GetDigitalInterface();
+    if (digital == nullptr)
+        return false;
+    std::vector<Drosk::ICustomTimer*> timers;
+    digital->GetCustomTimers(timers);
+    for (const Drosk::ICustomTimer* timer : timers) {
+        const Drosk::IMeasurement* measurement = timer ? timer->GetMeasurement() : nullptr;
+        if (measurement != nullptr && SamplesWithTheOthers(measurement->GetSensor()))
+            return true;
+    }
     return false;
 }
 

@@ -168,6 +168,7 @@ public:
     }
     Drosk::IFrameMode* GetFrameMode() const override { return &frameMode; }
     void SetAuxiliaryFlag(bool flag) override { auxiliaryFlags.push_back(flag); }
+    Drosk::IDigitalInterface* GetDigitalInterface() override { return digitalInterface; }
 
     FakeRateSensor& AddSensor(const QString& name, int id, double slowest, double fastest)
     {
@@ -188,6 +189,7 @@ public:
     std::vector<bool> stopRaiseFlags;
     std::vector<bool> auxiliaryFlags;
     mutable RecordingFrameMode frameMode;
+    Drosk::IDigitalInterface* digitalInterface = nullptr;
 };
 
 // A replay clock that keeps the time it is moved to, its loop flag, speed,

@@ -1,6 +1,9 @@
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
 #include "experiment/ExperimentFixture.h"
+#include "hardware/api/FakeHardwareMeasurement.h"
+#include "hardware/api/ICustomTimer.h"
+#include "hardware/api/IDigitalInterface.h"
 #include "platform/power/ExecutionState.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
@@ -166,6 +169,74 @@ TEST_F(HardwareHookupTest, SamplingHardwareIsMissingAsSoonAsOneSensorIsBlocked)
     second.sharesRate = false;
     EXPECT_FALSE(control->HasSamplingHardware(true, false, false));
     EXPECT_TRUE(control->HasConnectedSensors());
+}
+
+namespace {
+
+// A custom timer whose values go to the measurement given.
+class MeasuredCustomTimer final : public Drosk::ICustomTimer {
+public:
+    explicit MeasuredCustomTimer(Drosk::IMeasurement* measurement) : m_measurement(measurement) {}
+    int GetTestCount() const override { return 0; }
+    bool GetTest(int, Drosk::IInterfaceChannel**, int*) const override { return false; }
+    bool AddTest(Drosk::IInterfaceChannel*, int) override { return true; }
+    bool ClearTests() override { return true; }
+    Drosk::IMeasurement* GetMeasurement() const override { return m_measurement; }
+    void SetTestSource(int, Drosk::IInterfaceChannel*) override {}
+    bool ForwardToMeasurement() const override { return false; }
+
+private:
+    Drosk::IMeasurement* m_measurement;
+};
+
+// A digital interface that holds the custom timers given and nothing else.
+class TimersOnlyDigitalInterface final : public Drosk::IDigitalInterface {
+public:
+    void GetDigitalSensors(std::vector<Drosk::ISensor*>&) const override {}
+    void GetCustomTimers(std::vector<Drosk::ICustomTimer*>& listed) const override
+    {
+        listed.insert(listed.end(), timers.begin(), timers.end());
+    }
+    Drosk::ICustomTimer* CreateCustomTimer(const QString&) override { return nullptr; }
+    bool RemoveCustomTimer(Drosk::ICustomTimer*, bool) override { return false; }
+    bool RestoreCustomTimer(Drosk::ICustomTimer*) override { return false; }
+    bool HasNoDigitalConflict(const Drosk::IInterface*, const Drosk::ISensor*) const override { return true; }
+    void GetDigitalChannels(std::vector<Drosk::IInterfaceChannel*>&) const override {}
+    bool CanUseDigitalTiming(const Drosk::IInterface*, const Drosk::ISensor*) const override { return true; }
+    bool HasTimingProbe() const override { return false; }
+    int CountTimingProbes() const override { return 0; }
+    int CountInterfaceTimingProbes(const Drosk::IInterface*, bool) const override { return 0; }
+
+    std::vector<Drosk::ICustomTimer*> timers;
+};
+
+}  // namespace
+
+TEST_F(HardwareHookupTest, ACustomTimerWhoseSensorSamplesCountsAsSamplingHardware)
+{
+    FakeRateSensor& plain = hardware.AddSensor(QStringLiteral("Force"), 1, 10.0, 0.001);
+    plain.sharesRate = false;
+    FakeRateSensor timerSensor(QStringLiteral("Custom timers"), 21000, 10.0, 0.001);
+    TestSupport::FakeHardwareMeasurement measurement;
+    measurement.owner = &timerSensor;
+    MeasuredCustomTimer timer(&measurement);
+    MeasuredCustomTimer unmeasured(nullptr);
+    TimersOnlyDigitalInterface digital;
+    digital.timers = {&unmeasured, &timer};
+    hardware.digitalInterface = &digital;
+
+    EXPECT_TRUE(control->HasSamplingHardware(true, false, false));
+    EXPECT_FALSE(control->HasSamplingHardware(true, false, true)) << "timers skipped";
+    timerSensor.sharesRate = false;
+    EXPECT_FALSE(control->HasSamplingHardware(true, false, false));
+    timerSensor.sharesRate = true;
+    timerSensor.connected = false;
+    EXPECT_FALSE(control->HasSamplingHardware(true, false, false));
+    // A blocked sensor of the lists still decides first.
+    timerSensor.connected = true;
+    plain.blocked = true;
+    EXPECT_FALSE(control->HasSamplingHardware(true, false, false));
+    hardware.digitalInterface = nullptr;
 }
 
 TEST_F(HardwareHookupTest, ASensorLeavingTwiceKeepsItsFirstRecord)

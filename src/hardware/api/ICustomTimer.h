@@ -3,12 +3,12 @@
 namespace Drosk {
 
 class IInterfaceChannel;
+class IMeasurement;
 
 // A custom timer of a digital sensor: a measurement whose values come from a
 // sequence of timing events (state changes and counts of the interface's
 // digital channels) that the user builds up test by test. Deleting it
-// deletes the whole macro. The measurement getter joins the face with the
-// hardware measurement's own face.
+// deletes the whole macro.
 class ICustomTimer {
 public:
     virtual int GetTestCount() const = 0;
@@ -20,6 +20,8 @@ public:
     virtual bool AddTest(IInterfaceChannel* channel, int kind) = 0;
     // Removes every test and option; true.
     virtual bool ClearTests() = 0;
+    // The measurement the timer's values go to; null without one.
+    virtual IMeasurement* GetMeasurement() const = 0;
     // Binds every test with channel number n to the channel.
     virtual void SetTestSource(int n, IInterfaceChannel* channel) = 0;
     // The owning measurement's availability; false without one.

@@ -86,6 +86,9 @@ public:
     virtual double GetPrecision() const = 0;
     virtual double GetAccuracy() const = 0;
     virtual int GetOutputFormatMode() const = 0;
+    // Whether the user may type in the current value; a photogate spacing
+    // read from its timer's port is not.
+    virtual bool IsValueEditable() const { return true; }
     virtual bool IsEnabled() const = 0;
     virtual bool HasPreferredColor() const = 0;
     virtual ColorValue GetPreferredColor() const = 0;

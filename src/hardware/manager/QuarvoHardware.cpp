@@ -4,6 +4,7 @@
 
 #include "hardware/api/IInterfaceChannel.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
 #include "hardware/wired/sensorbus/digital/PhotogateSpacingMark.h"
@@ -232,6 +233,10 @@ bool QuarvoHardware::IsRestoredSensorName(const QString&) const
 
 Drosk::IInterfaceChannel* QuarvoHardware::FindFreeDigitalChannel() const
 {
+    for (QuarvoInterface* interface : m_interfaces)
+        if (interface != nullptr && interface->GetType() == 1)
+            if (const auto* hub = dynamic_cast<const IDigitalHub*>(interface))
+                return hub->FindFreeDigitalChannel();
     return nullptr;
 }
 
@@ -278,8 +283,19 @@ QVector<Drosk::IOutput*> QuarvoHardware::GetOutputsOfType(int, QVector<Drosk::II
     return {};
 }
 
+void QuarvoHardware::RefreshDigitalChannels()
+{
+    GetDigitalInterface();
+    m_digitalInterface->UpdateDigitalChannels();
+}
+
 void QuarvoHardware::DeleteDigitalInterface()
 {
+    if (!m_digitalInterface)
+        return;
+    if (m_digitalHub != nullptr)
+        m_digitalHub->SetTimingService(nullptr);
+    m_digitalInterface.reset();
 }
 
 bool QuarvoHardware::ReleaseAllUsbDevices()

@@ -317,6 +317,12 @@ public:
     // Made on first use (null while no maker for type 1 is registered);
     // with registerHub also appended to the interface list.
     IDigitalHub* GetDigitalHub(bool registerHub);
+    // The digital timing service's sensor of custom timers; null without
+    // one.
+    QuarvoSensor* CustomTimerSensor() const;
+    // The custom timers' readiness follows a device that came or went; the
+    // service is made when missing.
+    void RefreshDigitalChannels();
     bool HasDigitalHub() const { return m_digitalHub != nullptr; }
     void DeleteDigitalHub();
     int GetCurrentHardwareType() const { return m_currentHardwareType; }

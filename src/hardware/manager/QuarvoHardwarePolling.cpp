@@ -5,6 +5,7 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 #include "hardware/wired/usb/UsbDriver.h"
 #include "updates/IFirmwareQueries.h"
 
@@ -195,6 +196,8 @@ QuarvoHardware::InterfaceWalk::~InterfaceWalk()
 
 void QuarvoHardware::DeleteInterface(QuarvoInterface* interface)
 {
+    if (m_digitalInterface && interface != nullptr)
+        m_digitalInterface->ForgetInterfaceChannels(*interface);
     if (m_walkDepth > 0)
         m_pendingDeletes.append(interface);
     else

@@ -9,6 +9,7 @@
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ int QuarvoHardware::StartSampling(bool quiet)
     const bool frameSource = m_triggerState.triggerMeasurement != nullptr;
     std::vector<QuarvoMeasurement*> measurements;
     CollectAllMeasurements(measurements);
+    QuarvoSensor* customTimers = CustomTimerSensor();
+    if (customTimers != nullptr)
+        for (int i = 0; i < customTimers->GetMeasurementCount(); ++i)
+            measurements.push_back(customTimers->GetMeasurementAt(i));
     for (QuarvoMeasurement* measurement : measurements) {
         if (QuarvoMeasurementMacro* macro = measurement->GetMacro()) {
             macro->SetDeliveryBuffer(kDeliveryBufferSamples, !frameSource);
@@ -61,6 +66,8 @@ int QuarvoHardware::StartSampling(bool quiet)
     if (frameSource)
         FrameSamplingStarted.Raise(0);
     UpdateSensorTimeOffsets();
+    if (customTimers != nullptr)
+        customTimers->ResetForStart();
 
     bool ok = m_digitalHub == nullptr || m_digitalHub->PrepareSampling();
     for (QuarvoInterface* interface : std::as_const(m_interfaces))

@@ -11,6 +11,7 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
 
@@ -87,6 +88,13 @@ void QuarvoHardware::CollectAllSensors(std::vector<QuarvoSensor*>& sensors,
         if (sensor != nullptr)
             sensors.push_back(sensor);
     AppendInterfaceSensors(sensors, channelSensors);
+    if (QuarvoSensor* customTimers = CustomTimerSensor())
+        sensors.push_back(customTimers);
+}
+
+QuarvoSensor* QuarvoHardware::CustomTimerSensor() const
+{
+    return m_digitalInterface ? m_digitalInterface->GetCustomTimerSensor() : nullptr;
 }
 
 void QuarvoHardware::CollectAllMeasurements(std::vector<QuarvoMeasurement*>& measurements) const
@@ -102,8 +110,9 @@ void QuarvoHardware::CollectAllMeasurements(std::vector<QuarvoMeasurement*>& mea
 {
     CollectAllSensors(sensors, channelSensors);
     measurements.clear();
+    const QuarvoSensor* customTimers = CustomTimerSensor();
     for (const QuarvoSensor* sensor : sensors)
-        for (int i = 0; i < sensor->GetMeasurementCount(); ++i)
+        for (int i = 0; sensor != customTimers && i < sensor->GetMeasurementCount(); ++i)
             if (QuarvoMeasurement* measurement = sensor->GetMeasurementAt(i); !measurement->IsInternal())
                 measurements.push_back(measurement);
 }

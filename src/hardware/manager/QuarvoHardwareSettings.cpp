@@ -5,6 +5,7 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
@@ -79,6 +80,10 @@ int QuarvoHardware::SaveSettings(QDomElement& element)
         QDomElement saved = AppendChildElement(element, HardwareSettingsInterfaceTag);
         interface->SaveSettings(saved);
     }
+    if (m_digitalInterface) {
+        QDomElement saved = AppendChildElement(element, HardwareSettingsInterfaceTag);
+        m_digitalInterface->SaveSettings(saved);
+    }
     return 0;
 }
 
@@ -113,6 +118,11 @@ int QuarvoHardware::LoadSettings(const QDomElement& element)
     QuarvoInterface* pairing = nullptr;
     for (QDomElement saved = element.firstChildElement(HardwareSettingsInterfaceTag); !saved.isNull();
          saved = saved.nextSiblingElement(HardwareSettingsInterfaceTag)) {
+        if (saved.attribute(QStringLiteral("Type")).toInt() == QuarvoDigitalInterface::kSettingsType) {
+            GetDigitalInterface();
+            m_digitalInterface->LoadSettings(saved);
+            continue;
+        }
         QuarvoInterface* loaded = LoadInterfaceElement(saved);
         if (loaded != nullptr && loaded->GetType() == SensorPairingInterfaceType)
             pairing = loaded;
@@ -257,6 +267,7 @@ void QuarvoHardware::RestoreHardware()
         InterfaceRemoved.Raise(*this, removed);
         DeleteInterface(interface);
     }
+    DeleteDigitalInterface();
     ReleaseAllDevices();
     if (IsDetectionlessType(m_currentHardwareType))
         CreateInterface(m_currentHardwareType, 0);

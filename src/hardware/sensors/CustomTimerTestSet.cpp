@@ -198,6 +198,16 @@ bool CustomTimerTestSet::GetTest(int n, int* kind, QuarvoInterfaceChannel** sour
     return true;
 }
 
+void CustomTimerTestSet::ForgetSource(const QuarvoInterfaceChannel* channel)
+{
+    for (Test& test : m_tests) {
+        if (channel != nullptr && test.source == channel) {
+            test.source = nullptr;
+            test.enabled = false;
+        }
+    }
+}
+
 void CustomTimerTestSet::SetTestSource(int n, QuarvoInterfaceChannel* channel)
 {
     for (Test& test : m_tests) {

@@ -66,6 +66,9 @@ public:
     // Binds every test with channel number n to the channel, which also
     // gives them its index as their number.
     void SetTestSource(int n, QuarvoInterfaceChannel* channel);
+    // The channel is going away: its tests lose it and stop matching, since
+    // an unbound test would match every channel.
+    void ForgetSource(const QuarvoInterfaceChannel* channel);
 
 private:
     struct Test {

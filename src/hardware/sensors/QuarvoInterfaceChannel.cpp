@@ -1,12 +1,16 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 
+#include "hardware/api/IDigitalInterface.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/wired/IDigitalHub.h"
 
 #include <QtXml/QDomElement>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +31,8 @@ int ChannelKindOf(const QString& type)
 
 // The probe's sensor name with the channel it sits on; the name alone for a
 // channel without a name.
+constexpr int kPhotogateTimerId = 266;
+
 QString ProbeNameOnChannel(const QString& sensorName, const QString& channelName)
 {
     return channelName.isEmpty() ? sensorName : QStringLiteral("%1, Ch %2").arg(sensorName, channelName);
@@ -82,8 +88,11 @@ QString QuarvoInterfaceChannel::GetDisplayName(const ZHWResourceInfo& resources)
     const QString label = m_interface->GetLabel();
     if (m_interface->GetSubType() != 0 || m_channelText.isEmpty())
         return label;
-    if (m_interface->GetType() == 1048 && (!m_hardware || !m_hardware->GetDigitalInterface()))
-        return m_channelText;
+    if (m_interface->GetType() == 1048) {
+        Drosk::IDigitalInterface* digital = m_hardware ? m_hardware->GetDigitalInterface() : nullptr;
+        if (!digital || digital->HasNoDigitalConflict(m_interface, m_sensor))
+            return m_channelText;
+    }
     if (m_interface->GetType() == 1057)
         return m_channelText;
     return resources.TranslateInterfaceString(QStringLiteral("IfChanJoin")).arg(label, m_channelText);
@@ -94,10 +103,17 @@ void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resour
     if (probeId == m_probeId)
         return;
     m_probeId = probeId;
-    if (probeId != 0)
+    if (probeId != 0) {
         m_name = ProbeNameOnChannel(resources.GetSensorName(probeId), GetDisplayName(resources));
-    else
+        // A photogate timer names the gates off its third input after the
+        // gate itself.
+        const auto* hub = dynamic_cast<const IDigitalHub*>(m_interface);
+        const QuarvoSensor* timer = hub ? hub->FindSensorOnChannel(m_index) : nullptr;
+        if (timer && timer->GetId() == kPhotogateTimerId && hub->GetInputOnChannel(m_index) != 2 && m_hardware)
+            m_name = m_hardware->GetLabelTextC().replace(QStringLiteral("%1"), m_name);
+    } else {
         m_name.clear();
+    }
     if (m_hardware) {
         Drosk::ProbeEventArgs args(probeId, nullptr);
         m_hardware->ProbeChanged.Raise(*m_hardware, args);
@@ -143,6 +159,19 @@ bool QuarvoInterfaceChannel::AddProbe(IChannelProbe* probe)
 bool QuarvoInterfaceChannel::RemoveProbe(IChannelProbe* probe)
 {
     return m_probes.removeOne(probe);
+}
+
+void QuarvoInterfaceChannel::AddCustomTimerUser(const Drosk::ICustomTimer* timer)
+{
+    if (timer != nullptr && std::find(m_customTimerUsers.begin(), m_customTimerUsers.end(), timer) ==
+                                m_customTimerUsers.end())
+        m_customTimerUsers.push_back(timer);
+}
+
+void QuarvoInterfaceChannel::RemoveCustomTimerUser(const Drosk::ICustomTimer* timer)
+{
+    m_customTimerUsers.erase(std::remove(m_customTimerUsers.begin(), m_customTimerUsers.end(), timer),
+                             m_customTimerUsers.end());
 }
 
 void QuarvoInterfaceChannel::TakeProbesFrom(QuarvoInterfaceChannel& other, const ZHWResourceInfo& resources)

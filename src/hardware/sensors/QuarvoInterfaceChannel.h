@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace Drosk {
+class ICustomTimer;
 class IDrosk;
 class ISensor;
 }  // namespace Drosk
@@ -109,6 +110,13 @@ public:
     // object raises ChannelSwapped.
     void TakeProbesFrom(QuarvoInterfaceChannel& other, const ZHWResourceInfo& resources);
 
+    // ---- Custom timers ----
+    // The custom timers with an event on this channel, each listed once;
+    // never dereferenced here.
+    void AddCustomTimerUser(const Drosk::ICustomTimer* timer);
+    void RemoveCustomTimerUser(const Drosk::ICustomTimer* timer);
+    int GetCustomTimerUserCount() const { return int(m_customTimerUsers.size()); }
+
     // ---- Ports ----
     bool IsOnSpecialPort() const { return IsInSecondSpecialPortRange() || IsInFirstSpecialPortRange(); }
     // Interface type 13: kind 2 on indexes 8..10 and 45..47.
@@ -138,6 +146,7 @@ private:
     QString m_name;
     QString m_label;
     QVector<IChannelProbe*> m_probes;
+    std::vector<const Drosk::ICustomTimer*> m_customTimerUsers;
 };
 
 // The first channel holding the sensor; null for a null sensor or none.

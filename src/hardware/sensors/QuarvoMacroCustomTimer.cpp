@@ -58,3 +58,8 @@ bool QuarvoMacroCustomTimer::ForwardToMeasurement() const
 {
     return GetMeasurement() && GetMeasurement()->IsAvailable();
 }
+
+void QuarvoMacroCustomTimer::ForgetChannel(const QuarvoInterfaceChannel* channel)
+{
+    GetTestSet()->ForgetSource(channel);
+}

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "hardware/api/ICustomTimer.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
 #include <functional>
+
+class QuarvoInterfaceChannel;
 
 // A custom timer the user builds test by test: a macro that always owns a
 // test set and yields a value each time the set completes a sequence.
@@ -21,8 +24,11 @@ public:
     // stored as no channel.
     bool AddTest(Drosk::IInterfaceChannel* channel, int kind) override;
     bool ClearTests() override;
+    QuarvoMeasurement* GetMeasurement() const override { return QuarvoMeasurementMacro::GetMeasurement(); }
     void SetTestSource(int n, Drosk::IInterfaceChannel* channel) override;
     bool ForwardToMeasurement() const override;
+    // The channel is going away; its events stop matching.
+    void ForgetChannel(const QuarvoInterfaceChannel* channel);
 
 private:
     static std::function<void()>& DigitalChannelsRefresh();

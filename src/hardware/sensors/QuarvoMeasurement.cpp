@@ -3,6 +3,7 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/IInterfaceChannel.h"
+#include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/manager/datasheets/BinaryDatasheet.h"
 #include "hardware/manager/ZHWResourceInfo.h"
@@ -14,6 +15,8 @@
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/SensorCalibrationBlock.h"
+#include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/DigitalTimerRecord.h"
 #include "platform/keyboard/IKeyboardState.h"
 
 #include <QtCore/QtEndian>
@@ -636,4 +639,17 @@ bool QuarvoMeasurement::WriteCalibrationBlock()
     const QByteArray block = SensorCalibrationBlock::Encode(*m_macro->GetPolynomialCalibration(), twoPointMacro ? twoPoint : nullptr);
     return interface->WriteUserCalibration(m_sensor->GetChannels().front()->GetIndex(),
                                            reinterpret_cast<const quint8*>(block.constData()), block.size());
+}
+
+bool QuarvoMeasurement::IsValueEditable() const
+{
+    auto* manager = m_sensor ? dynamic_cast<QuarvoHardware*>(m_sensor->GetHardware()) : nullptr;
+    IDigitalHub* hub = manager ? manager->GetDigitalHub(true) : nullptr;
+    const DigitalTimerRecord* record = hub && m_sensor && !m_sensor->GetChannels().empty()
+                                           ? hub->FindDigitalRecordOfMeasurement(m_sensor->GetChannels().front())
+                                           : nullptr;
+    if (!m_isPhotogateSpacing || !record || !record->timer)
+        return true;
+    const int timerId = record->timer->GetId();
+    return timerId != DigitalTimerId::kBeamlet && timerId != DigitalTimerId::kFourInputAdapter;
 }

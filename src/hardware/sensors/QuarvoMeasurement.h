@@ -73,6 +73,9 @@ public:
     double GetPrecision() const override { return m_precision; }
     double GetAccuracy() const override { return m_accuracy; }
     int GetOutputFormatMode() const override { return m_outputFormatMode; }
+    // Asks the manager's digital hub, registering it, on every call: a
+    // photogate spacing on a 266 or 2055 port comes from the port.
+    bool IsValueEditable() const override;
     bool IsEnabled() const override { return !m_disabled; }
     bool HasPreferredColor() const override { return m_hasPreferredColor; }
     ColorValue GetPreferredColor() const override { return m_preferredColor; }

@@ -8,6 +8,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/manager/ZHWResourceInfo.h"
+#include "hardware/sensors/CustomTimerTestSet.h"
 #include "hardware/sensors/QuarvoConversionMacros.h"
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -510,6 +511,19 @@ bool QuarvoSensor::DecodeSamples(const quint8* data, int length, bool logged)
             m_decimationPhase = 0;
     }
     return true;
+}
+
+bool QuarvoSensor::ProcessTimerEvent(const CustomTimerEvent& event)
+{
+    m_macroList.ProcessTimerEvent(event);
+    return true;
+}
+
+void QuarvoSensor::ResolveTimerInputs()
+{
+    for (const auto& measurement : m_measurements)
+        if (QuarvoMeasurementMacro* macro = measurement->GetMacro(); macro && macro->GetTestSet())
+            macro->GetTestSet()->ResolveSources(true);
 }
 
 bool QuarvoSensor::ResetForStart()

@@ -26,6 +26,7 @@ class QuarvoMeasurement;
 class QuarvoTriggerState;
 class ZDatasheetDatabase;
 struct MeasurementMacroServices;
+struct CustomTimerEvent;
 
 // What a sensor reaches outside itself: the hardware root (sampling state,
 // frame mode, events; null: none), the datasheet groups (null: the
@@ -249,6 +250,12 @@ public:
     // start time + sample index x period; a trailing partial sample is
     // dropped (and logged). False for a sensor without sample bytes.
     bool DecodeSamples(const quint8* data, int length, bool logged);
+    // Hands a state change or count of a digital channel to the macros (the
+    // timers and custom timers work out their values from it); true.
+    bool ProcessTimerEvent(const CustomTimerEvent& event);
+    // Bound to channels again: every timer test takes the channel its
+    // number names among the sensor's channels.
+    void ResolveTimerInputs();
     // Before a run: the measurements, frame and error flags, the macros and
     // the sample counting start afresh. Answers FirstSampleAtT1.
     bool ResetForStart();

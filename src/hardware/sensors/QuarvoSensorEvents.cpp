@@ -6,6 +6,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/CustomTimerTestSet.h"
 #include "hardware/sensors/QuarvoMacroCustomTimer.h"
 #include "hardware/sensors/QuarvoMacroList.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -199,6 +200,13 @@ bool QuarvoSensor::IsAvailableForUse() const
         m_environment.hardware->SensorQuery.Raise(*m_environment.hardware, query);
         answer = query.answer;
     }
+    if (IsDigitalSensor()) {
+        // A timer whose digital channels are in use stays.
+        auto* manager = dynamic_cast<QuarvoHardware*>(m_environment.hardware);
+        const IDigitalHub* hub = manager && manager->HasDigitalHub() ? manager->GetDigitalHub(false) : nullptr;
+        if (hub && (!hub->AreInputsFree(this) || !hub->CanRemoveTimer(this)))
+            return false;
+    }
     if (m_isPhotogateTimer) {
         const QuarvoInterfaceChannel* first = m_channels.empty() ? nullptr : AsQuarvoChannel(m_channels.front());
         if (first == nullptr || !first->IsOnSpecialPort())
@@ -322,6 +330,8 @@ bool QuarvoSensor::RemoveMeasurement(QuarvoMeasurement* measurement, bool hideOn
         hardware->MeasurementRemoved.Raise(*hardware, args);
     }
     m_measurements.erase(owned);
+    // The macro list held the deleted measurement's macro.
+    LinkMacros();
     return true;
 }
 
@@ -370,13 +380,20 @@ QuarvoMeasurement* QuarvoSensor::AddCustomTimerMeasurement(const QString& text, 
     constexpr int kTimerGenericKind = 1;
     // Group 1, unit 0: seconds.
     constexpr int kTimerUnit = 256;
-    const int id = GetMeasurementCount() + 1;
+    // After a deletion the count alone would repeat the last id.
+    int id = GetMeasurementCount() + 1;
+    for (const auto& existing : m_measurements)
+        id = std::max(id, existing->GetId() + 1);
     auto measurement = std::make_unique<QuarvoMeasurement>(id);
     measurement->SetGenericType(kTimerGenericKind, QString());
     measurement->SetUnit(kTimerUnit);
     measurement->SetVisible(true);
     measurement->SetName(text.isEmpty() ? QStringLiteral("Custom Timer #%1").arg(id) : text);
     auto macro = std::make_unique<QuarvoMacroCustomTimer>();
+    // Unbound, the macro would deliver nothing and never see its
+    // measurement's availability.
+    macro->SetMeasurement(measurement.get());
+    macro->GetTestSet()->SetOwner(measurement.get());
     if (auto* hardware = dynamic_cast<QuarvoHardware*>(m_environment.hardware))
         macro->GetDeliveryBuffer().SetTriggerState(&hardware->GetTriggerState());
     measurement->SetMacro(std::move(macro));

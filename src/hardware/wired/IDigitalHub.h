@@ -6,6 +6,8 @@
 #include "hardware/sensors/interfaces/IInterfaceHost.h"
 
 class IDigitalTimingService;
+struct DigitalTimerRecord;
+class QuarvoInterfaceChannel;
 class QuarvoMeasurement;
 class QuarvoSensor;
 
@@ -43,6 +45,20 @@ public:
     // Staggers the first sample of the digital channel that serves the
     // measurement; false when no channel serves it.
     virtual bool SetTimeOffsetOfMeasurement(const QuarvoMeasurement* measurement, double seconds) = 0;
+    // No digital channel the sensor's inputs take holds a sensor or an
+    // output.
+    virtual bool AreInputsFree(const QuarvoSensor* /*sensor*/) const { return true; }
+    // Asked before a timer is deleted: none of its channels holds a sensor
+    // or a probe.
+    virtual bool CanRemoveTimer(const QuarvoSensor* /*timer*/) const { return true; }
+    // The first digital channel of a timer that holds no sensor; null when
+    // none is free.
+    virtual QuarvoInterfaceChannel* FindFreeDigitalChannel() const { return nullptr; }
+    // The record of the timer that serves the channel; null when none does.
+    virtual const DigitalTimerRecord* FindDigitalRecordOfMeasurement(const Drosk::IInterfaceChannel* /*channel*/) const
+    {
+        return nullptr;
+    }
     // The manager's digital timing service, which takes the transitions.
     virtual void SetTimingService(IDigitalTimingService* /*service*/) {}
     // A timer's raw sample bytes, handed on by the wired interface that
@@ -53,3 +69,11 @@ public:
         return false;
     }
 };
+
+// The hardware manager's digital hub as an interface reaches it, made on
+// first use; null without a host or hub.
+inline IDigitalHub* DigitalHubOfHost(IInterfaceHost* host)
+{
+    IDigitalAdapterPorts* ports = host ? host->GetDigitalAdapter(true) : nullptr;
+    return ports ? dynamic_cast<IDigitalHub*>(ports->GetInterface()) : nullptr;
+}

@@ -6,6 +6,7 @@
 #include "hardware/manager/HardwareEventLog.h"
 #include "hardware/manager/ManagedInterface.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/SavedHardwareSettings.h"
 
 #include <QtXml/QDomDocument>
 
@@ -23,14 +24,7 @@ protected:
         ASSERT_TRUE(XmlDocumentLoader::Load(m_saved, text, QStringLiteral("test settings")));
         hardware.LoadSettings(m_saved.documentElement());
     }
-    QDomElement Save()
-    {
-        m_written.clear();
-        QDomElement element = m_written.createElement(QStringLiteral("Hardware"));
-        m_written.appendChild(element);
-        hardware.SaveSettings(element);
-        return element;
-    }
+    QDomElement Save() { return HardwareTestSupport::SaveHardwareSettings(hardware, m_written); }
     QVector<int> InterfaceTypes() const
     {
         QVector<int> types;

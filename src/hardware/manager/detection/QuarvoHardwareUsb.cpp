@@ -173,6 +173,7 @@ void QuarvoHardware::AttachUsbDeviceForConnection(QuarvoInterface& interface, Us
 void QuarvoHardware::ReuseInterfaceForUsbDevice(QuarvoInterface& interface, UsbDriver& driver)
 {
     AttachUsbDeviceForConnection(interface, driver);
+    RefreshDigitalChannels();
     if (InterfaceConnected.HandlerCount() == 0)
         return;
     bool asked = false;
@@ -277,6 +278,7 @@ void QuarvoHardware::OnUsbDeviceRemoved(UsbDriver* driver)
         interface->AttachUsbDriver(nullptr);
         if (!ble)
             RaiseInterfaceEvent(InterfaceDisconnected, interface);
+        RefreshDigitalChannels();
         AnnounceInterfaceChannels(*interface, false);
         if (interface->IsInUse())
             return;

@@ -166,6 +166,7 @@ void QuarvoInterface::AttachSensorToChannels(const QVector<QuarvoInterfaceChanne
         channels[i]->SetInputIndex(i);
     }
     sensor->SetChannels(std::move(held));
+    sensor->ResolveTimerInputs();
     IInterfaceHost* host = Host();
     if (sensor->IsDigitalSensor() && host && !channels.isEmpty()) {
         if (IDigitalAdapterPorts* adapter = host->GetDigitalAdapter(true))

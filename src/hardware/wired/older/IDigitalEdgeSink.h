@@ -1,8 +1,8 @@
 #pragma once
 
-// Where an older interface reports the transitions of its digital inputs:
-// the hardware manager's digital interface service, which times them for
-// custom timers.
+// Where an older interface reports the transitions of its digital inputs
+// when they are not to go to the hardware manager's digital interface
+// service.
 class IDigitalEdgeSink {
 public:
     virtual ~IDigitalEdgeSink() = default;

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "hardware/api/IDigitalInterface.h"
+#include "hardware/api/IDrosk.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/wired/older/IDigitalEdgeSink.h"
 #include "hardware/wired/older/OlderInterfaceSupport.h"
+#include "hardware/wired/sensorbus/digital/DigitalTransition.h"
 
 namespace {
 
@@ -62,19 +65,35 @@ void OlderInterface::AcceptStream(int count)
     m_parser.Accept(count, *this);
 }
 
+Drosk::IDigitalInterface* OlderInterface::DigitalInterface() const
+{
+    return Hardware() != nullptr ? Hardware()->GetDigitalInterface() : nullptr;
+}
+
 bool OlderInterface::HasCustomTimers() const
 {
-    return m_edgeSink != nullptr && m_edgeSink->HasCustomTimers();
+    if (m_edgeSink != nullptr)
+        return m_edgeSink->HasCustomTimers();
+    Drosk::IDigitalInterface* digital = DigitalInterface();
+    std::vector<Drosk::ICustomTimer*> timers;
+    if (digital != nullptr)
+        digital->GetCustomTimers(timers);
+    return !timers.empty();
 }
 
 void OlderInterface::ReportEdges(unsigned changed, unsigned state, double seconds, unsigned inputs, int firstChannel)
 {
-    if (m_edgeSink == nullptr)
-        return;
+    IDigitalTimingService* service = m_edgeSink == nullptr ? FindDigitalTimingService(Hardware()) : nullptr;
     for (int input = 0; input < 4; ++input) {
         const unsigned bit = 1u << input;
-        if ((changed & inputs & bit) != 0)
-            m_edgeSink->OnEdge(seconds, firstChannel + input, (state & bit) != 0 ? 2 : 1);
+        if ((changed & inputs & bit) == 0)
+            continue;
+        const int channel = firstChannel + input;
+        const int kind = (state & bit) != 0 ? 2 : 1;
+        if (m_edgeSink != nullptr)
+            m_edgeSink->OnEdge(seconds, channel, kind);
+        else if (service != nullptr)
+            service->DispatchTransition({seconds, 0, GetChannel(channel), kind});
     }
 }
 

@@ -7,13 +7,18 @@
 
 class IDigitalEdgeSink;
 
+namespace Drosk {
+class IDigitalInterface;
+}  // namespace Drosk
+
 // What the two older interfaces share: the stream buffer and parser, the
 // delivery of parsed values into the sensors of their channels, edge
 // reports to the digital interface service, the end of a lost stream, and
 // the period limits common to both.
 class OlderInterface : public QuarvoInterface, protected OlderStreamSink {
 public:
-    // Where the digital inputs' transitions go; none by default.
+    // Where the digital inputs' transitions go in place of the hardware
+    // manager's digital interface service.
     void SetDigitalEdgeSink(IDigitalEdgeSink* sink) { m_edgeSink = sink; }
     // The base settings writer, always a success.
     bool SaveSettings(QDomElement& element) override;
@@ -51,6 +56,8 @@ protected:
     void OnCountDifference(int channel, std::int32_t difference) override;
 
 private:
+    Drosk::IDigitalInterface* DigitalInterface() const;
+
     OlderStreamParser m_parser;
     IDigitalEdgeSink* m_edgeSink = nullptr;
     bool m_singleReading = false;

@@ -260,9 +260,7 @@ QuarvoSensor* QuadrinInterface::SamplingSensorOn(int channelIndex) const
 
 IDigitalHub* QuadrinInterface::DigitalAdapter() const
 {
-    IInterfaceHost* host = Host();
-    IDigitalAdapterPorts* ports = host ? host->GetDigitalAdapter(true) : nullptr;
-    return ports ? dynamic_cast<IDigitalHub*>(ports->GetInterface()) : nullptr;
+    return DigitalHubOfHost(Host());
 }
 
 QuarvoSensor* QuadrinInterface::TimedSensorOfTwoInputTimer(const QuarvoSensor& timer) const

@@ -7,6 +7,7 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/wired/sensorbus/digital/DigitalTransition.h"
 #include "hardware/wired/universal/Nx630Calibration.h"
 #include "hardware/wired/universal/Nx630Parameters.h"
 #include "hardware/wired/usb/UsbDriver.h"
@@ -174,6 +175,8 @@ void Nx630Interface::OnPresenceChanged(int channel, bool present, bool& rescan)
 {
     QuarvoInterfaceChannel* own = GetChannel(channel);
     own->SetPlugged(present);
+    if (IDigitalTimingService* service = FindDigitalTimingService(Hardware()))
+        service->UpdateDigitalChannels();
     if (own->GetKind() == QuarvoInterfaceChannel::JxDigitalKind && own->GetSensor())
         own->GetSensor()->RaiseMeasurementAvailability();
     RaiseChannelEvents(channel, present);

@@ -6,6 +6,8 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/DigitalTransition.h"
 #include "hardware/wired/universal/Nx630ScanTiming.h"
 
 #include <QtCore/QDebug>
@@ -178,6 +180,11 @@ void Nx630Interface::OnDigitalEvent(int channel, int kind, std::uint32_t value)
 {
     QuarvoSensor* sensor = SensorOn(channel);
     if (kind == 0 || kind == 1) {
+        if (IDigitalTimingService* service = FindDigitalTimingService(Hardware())) {
+            // The event's microseconds count within the current minute.
+            const double seconds = m_minuteCounter * 60.0 + value / 1.0e6;
+            service->DispatchTransition({seconds, 0, GetChannel(channel), kind == 0 ? 2 : 1});
+        }
         if (Drosk::IDrosk* hardware = Hardware()) {
             Drosk::DigitalEventArgs args(this, channel, 0);
             hardware->DigitalInputEvent.Raise(*hardware, args);
@@ -206,9 +213,6 @@ void Nx630Interface::OnDigitalEvent(int channel, int kind, std::uint32_t value)
     }
 }
 
-// The time of an edge (the minute counter and the microseconds in it)
-// belongs to the digital interface's edge record, which is not built here.
-
 void Nx630Interface::OnChannelValue(int channel, double value)
 {
     if (QuarvoSensor* sensor = SensorOn(channel))
@@ -219,8 +223,13 @@ void Nx630Interface::OnPortData(int port, const std::uint8_t* bytes, int length)
 {
     const int channel = m_map.ports.first + port;
     QuarvoSensor* sensor = m_map.ports.Contains(channel) ? SensorOn(channel) : nullptr;
-    if (!sensor || IsNx630DigitalBusSensorId(sensor->GetId()))
+    if (!sensor)
         return;
+    if (IsNx630DigitalBusSensorId(sensor->GetId())) {
+        if (IDigitalHub* hub = DigitalHubOfHost(Host()))
+            hub->DecodeTimerData(sensor, bytes, length, false);
+        return;
+    }
     const QuarvoTriggerState* trigger = TriggerState();
     const bool capturing = trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
                            trigger->triggerMeasurement->GetOwningSensor() == sensor;

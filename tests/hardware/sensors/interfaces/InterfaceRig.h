@@ -159,6 +159,7 @@ public:
     bool IsSampling() const override { return sampling; }
     Drosk::IFrameMode* GetFrameMode() const override { return const_cast<QuarvoTriggerState*>(&trigger); }
     QVector<Drosk::IInterfaceChannel*> GetChannelsOfSensor(Drosk::ISensor* sensor) const override;
+    Drosk::IDigitalInterface* GetDigitalInterface() override { return digitalInterface; }
     // Among the sensors of the listed interfaces.
     Drosk::ISensor* FindSensorByUuid(const QUuid& id) const override;
     // Made from the datasheets, listed as unconnected and announced.
@@ -196,6 +197,7 @@ public:
     QuarvoTriggerState trigger{this};
     QStringList log;
     bool sampling = false;
+    Drosk::IDigitalInterface* digitalInterface = nullptr;
     bool refuseDeletion = false;
     bool refuseAcceptance = false;
     bool withoutIdleThread = false;

@@ -3,6 +3,8 @@
 #include "hardware/wired/balance/BalanceLineAssembler.h"
 #include "hardware/wired/balance/BalanceReading.h"
 
+#include <QtCore/QStringList>
+
 namespace {
 
 TEST(BalanceReadingTest, LinesGiveGramsWhateverTheUnitsCase)

@@ -8,6 +8,7 @@
 #include "hardware/wired/older/LinkTestClock.h"
 #include "hardware/wired/older/OlderInterfaceRecorders.h"
 #include "hardware/wired/older/OlderInterfaceRig.h"
+#include "hardware/wired/sensorbus/digital/RecordedCustomTimer.h"
 #include "sim/devices/older/SimulatedKv300.h"
 #include "support/LogCapture.h"
 
@@ -152,6 +153,27 @@ TEST(Kv300Interface, EdgesCountsAndSingleReadings)
     EXPECT_EQ(rig.time.paused - paused, 50);
     EXPECT_EQ(counter->GetSampleIndex(), 2) << "the reading came through the stream";
     EXPECT_EQ(rig.interface->ReadMeasurementNow(nullptr), 0.0);
+}
+
+TEST(Kv300Interface, WithoutASinkEdgesGoToTheCustomTimersOfTheManagersService)
+{
+    Kv300Rig rig;
+    rig.interface->SetDigitalEdgeSink(nullptr);
+    QuarvoDigitalInterface service(rig.rig.manager, &rig.rig.database,
+                                   {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}});
+    rig.rig.manager.digitalInterface = &service;
+    rig.Attach(3, kTallySensor);
+    // Every falling edge on input 4 is a sequence of its own.
+    DigitalTestSupport::RecordedCustomTimer falls(service, {{rig.interface->GetChannel(4), 1}});
+    ASSERT_NE(falls.measurement, nullptr);
+    // Readiness follows the plugs, which this test leaves alone.
+    falls.measurement->SetAvailable(true);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    EXPECT_EQ(rig.device.commands[1], (Bytes{0x11, 0, 0x18})) << "the empty input 1 reports edges";
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    rig.Stream({0x2D, 0, 0, 0x4E, 0x20, 0x10, 0x00, 0x05});
+    EXPECT_EQ(falls.samples->Times(), std::vector<double>{2.0});
+    rig.rig.manager.digitalInterface = nullptr;
 }
 
 TEST(Kv300Interface, OverflowsStopSamplingWithErrorThree)

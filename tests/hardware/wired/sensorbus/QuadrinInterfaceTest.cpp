@@ -15,6 +15,7 @@
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
 #include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
+#include "hardware/wired/sensorbus/digital/RecordedCustomTimer.h"
 
 namespace {
 
@@ -93,6 +94,19 @@ protected:
         m_device->QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(4, SimulatedSensorBusDevice::SensorIdAnswer(sensorId)));
         m_interface->PollForConnections();
         return m_interface->GetChannel(0)->GetSensor();
+    }
+
+    // A 1129 plugged into channel 0 and switched on, on the digital adapter
+    // given; null when the poll found no sensor.
+    QuarvoSensor* PlugTimerOnAdapter(QuadrinDigitalInterface& digital)
+    {
+        m_manager.GetDigitalAdapter(true);
+        m_manager.adapter->hub = &digital;
+        QuarvoSensor* timer = PlugSensor(1129);
+        if (timer == nullptr || !digital.AddDigitalSensor(timer, 0))
+            return nullptr;
+        timer->SetTurnedOn(true);
+        return timer;
     }
 
     std::vector<SimulatedSensorBusDevice::Request> RequestsOf(std::uint8_t request) const
@@ -255,12 +269,7 @@ TEST_F(QuadrinInterfaceTest, ATimersStreamGoesToTheDigitalAdapter)
     QuadrinDigitalInterface digital(InterfaceEnvironment{&m_manager, &m_database});
     DigitalTestSupport::RecordingTimingService service;
     digital.SetTimingService(&service);
-    m_manager.GetDigitalAdapter(true);
-    m_manager.adapter->hub = &digital;
-    QuarvoSensor* timer = PlugSensor(1129);
-    ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(digital.AddDigitalSensor(timer, 0));
-    timer->SetTurnedOn(true);
+    ASSERT_NE(PlugTimerOnAdapter(digital), nullptr);
     ASSERT_TRUE(m_interface->PrepareSampling());
     // Two 2 us records: input 0 rises at 1 s.
     m_device->QueueStreamRead(SimulatedSensorBusDevice::Frame(
@@ -273,6 +282,35 @@ TEST_F(QuadrinInterfaceTest, ATimersStreamGoesToTheDigitalAdapter)
     EXPECT_DOUBLE_EQ(service.transitions[0].time, 1.0);
     EXPECT_EQ(service.transitions[0].value, 9);
     EXPECT_EQ(service.transitions[0].channel, digital.GetChannelList()[0]);
+    ASSERT_TRUE(m_interface->StopSampling());
+    m_manager.adapter->hub = nullptr;
+}
+
+TEST_F(QuadrinInterfaceTest, ATimersStreamBecomesACustomTimersSample)
+{
+    Make(3, 4);
+    QuadrinDigitalInterface digital(InterfaceEnvironment{&m_manager, &m_database});
+    QuarvoDigitalInterface service(m_manager, &m_database,
+                                   {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}});
+    digital.SetTimingService(&service);
+    ASSERT_NE(PlugTimerOnAdapter(digital), nullptr);
+    // From input 0's rise to its fall.
+    QuarvoInterfaceChannel* input0 = digital.GetChannelList()[0];
+    input0->SetPlugged(true);
+    DigitalTestSupport::RecordedCustomTimer blocked(service, {{input0, 2}, {input0, 1}});
+    ASSERT_NE(blocked.measurement, nullptr);
+    ASSERT_TRUE(blocked.measurement->IsAvailable());
+    ASSERT_TRUE(m_interface->PrepareSampling());
+    // Three 2 us records: input 0 rises at 1 s and falls at 1.25 s.
+    m_device->QueueStreamRead(SimulatedSensorBusDevice::Frame(
+        0, QByteArray("\0\0\0\0\0\0\0\x20\xA1\x07\0\x01\0\x09\x68\x89\x09\0\0\0\x0A", 21)));
+    digital.PrepareSampling();
+    service.GetCustomTimerSensor()->ResetForStart();
+    ASSERT_TRUE(m_interface->StartSampling(0xFFFE));
+    ASSERT_TRUE(m_device->WaitForStreamReads(2, 10000));
+    m_interface->PollForData();
+    EXPECT_EQ(blocked.samples->Values(), std::vector<double>{0.25});
+    EXPECT_EQ(blocked.samples->Times(), std::vector<double>{1.25});
     ASSERT_TRUE(m_interface->StopSampling());
     m_manager.adapter->hub = nullptr;
 }

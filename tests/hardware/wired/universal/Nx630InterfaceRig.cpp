@@ -57,6 +57,8 @@ QByteArray UniversalDatasheets()
     </Sensor>
     <Sensor ID="702" Tag="Count" NumInputs="1" IsDigitalCounter="1" MaxRate="10000Hz"><Measurement ID="0" Type="RawDigital" DataSize="2"/></Sensor>
     <Sensor ID="1130" Tag="Gate" NumInputs="2"><Measurement ID="0" Type="RawDigital" DataSize="4"/></Sensor>
+    <Sensor ID="1129" Tag="Timer" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="7"/></Sensor>
+    <Sensor ID="21000" Tag="Custom"/>
   </Sensors>
   <Interfaces>
 )");

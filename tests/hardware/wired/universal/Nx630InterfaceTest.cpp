@@ -2,6 +2,8 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
+#include "hardware/wired/sensorbus/digital/RecordedCustomTimer.h"
 #include "hardware/wired/universal/Nx630InterfaceRig.h"
 #include "hardware/wired/universal/Nx630Parameters.h"
 #include "sim/devices/universal/SimulatedBlockStream.h"
@@ -353,6 +355,57 @@ TEST(Nx630Interface, ChannelScalingFollowsGainsAndDividers)
     InterfaceRig smaller(Nx630Interface::SmallerType);
     for (const Case& c : {Case{2, 1.0}, Case{10, 1.0}, Case{5, 0.04}, Case{13, 0.04}, Case{4, 1.0}})
         EXPECT_DOUBLE_EQ(smaller.interface->ScaleAnalogValue(c.channel, 1.0), c.scale) << c.channel;
+}
+
+TEST(Nx630Interface, DigitalEdgesReachTheCustomTimersTimedWithinTheirMinute)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoDigitalInterface service(*rig.manager, &rig.database,
+                                   {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}});
+    rig.manager->digitalInterface = &service;
+    // Each rise on the first digital input is a sequence of its own.
+    DigitalTestSupport::RecordedCustomTimer rises(service, {{rig.interface->GetChannel(23), 2}});
+    ASSERT_NE(rises.measurement, nullptr);
+    // Readiness follows the plugs, which this test leaves alone.
+    rises.measurement->SetAvailable(true);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    using S = SimulatedBlockStream;
+    rig.Stream(S().Words(5, {S::EventWord(0, 15, 0), S::EventWord(1500000, 0, 0), S::EventWord(250000, 0, 1)})
+                   .Bytes());
+    rig.interface->PollForData();
+    EXPECT_EQ(rises.samples->Times(), std::vector<double>{61.5}) << "the fall matches no test";
+    EXPECT_EQ(rig.events->events, (QStringList{QStringLiteral("Digital 23"), QStringLiteral("Digital 23")}));
+    EXPECT_TRUE(rig.interface->StopSampling());
+    rig.manager->digitalInterface = nullptr;
+}
+
+TEST(Nx630Interface, ATimersPortDataGoesToTheDigitalAdapter)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuadrinDigitalInterface digital(InterfaceEnvironment{rig.manager.get(), &rig.database});
+    DigitalTestSupport::RecordingTimingService service;
+    digital.SetTimingService(&service);
+    rig.manager->GetDigitalAdapter(true);
+    rig.manager->adapter->hub = &digital;
+    QuarvoSensor* timer = rig.AddSensor(1, 1129);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(digital.AddDigitalSensor(timer, 1));
+    digital.PrepareSampling();
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    // Two 2 us records of port 1: input 0 rises at 1 s.
+    using S = SimulatedBlockStream;
+    rig.Stream(S().Block(1, QByteArray("\0\0\0\0\0\0\0\x20\xA1\x07\0\x01\0\x09", 14)).Bytes());
+    rig.interface->PollForData();
+    ASSERT_EQ(service.transitions.size(), 1u);
+    EXPECT_DOUBLE_EQ(service.transitions[0].time, 1.0);
+    EXPECT_EQ(service.transitions[0].channel, digital.GetChannelList()[0]);
+    EXPECT_EQ(timer->GetSampleIndex(), 0) << "the timer's own decoder never sees the bytes";
+    EXPECT_TRUE(rig.interface->StopSampling());
+    rig.manager->adapter->hub = nullptr;
 }
 
 TEST(Nx630Interface, PairedDigitalSensorTakesTwoChannels)

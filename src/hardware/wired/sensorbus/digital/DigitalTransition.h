@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+namespace Drosk {
+class IDrosk;
+}  // namespace Drosk
+
 class QuarvoInterfaceChannel;
 
 // A time-stamped change of a digital input's state. Which level kind 1 and
@@ -23,3 +27,7 @@ public:
     virtual bool IsChannelInCustomTimer(const QuarvoInterfaceChannel* channel) const = 0;
     virtual void UpdateDigitalChannels() = 0;
 };
+
+// The hardware manager's digital timing service, made on first request;
+// null without a manager or when its digital interface is no such service.
+IDigitalTimingService* FindDigitalTimingService(Drosk::IDrosk* hardware);

@@ -260,6 +260,14 @@ bool QuadrinDigitalInterface::CanRemoveTimer(const QuarvoSensor* timer) const
     return true;
 }
 
+bool QuadrinDigitalInterface::AreInputsFree(const QuarvoSensor* timer) const
+{
+    for (const QuarvoInterfaceChannel* channel : GetChannelsOfSensor(timer))
+        if (channel->GetSensor() != nullptr || channel->GetOutput() != nullptr)
+            return false;
+    return true;
+}
+
 bool QuadrinDigitalInterface::AreOtherTimerChannelsInUse(const QuarvoSensor* timer) const
 {
     for (const DigitalTimerRecord& record : m_records) {

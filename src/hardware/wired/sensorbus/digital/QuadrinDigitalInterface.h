@@ -59,14 +59,19 @@ public:
     QuarvoSensor* GetSensorOnInput(const QuarvoSensor* timer, int input) const override;
     QuarvoSensor* FindTimerOfChannel(const Drosk::IInterfaceChannel* channel) const;
     QuarvoSensor* FindTimerInputOfChannel(const Drosk::IInterfaceChannel* channel, int& input) const;
+    const DigitalTimerRecord* FindDigitalRecordOfMeasurement(const Drosk::IInterfaceChannel* channel) const override
+    {
+        return RecordOf(FindTimerOfChannel(channel));
+    }
     // In input order; empty when the record's channels do not all exist.
     std::vector<QuarvoInterfaceChannel*> GetChannelsOfSensor(const QuarvoSensor* timer) const;
     QuarvoInterfaceChannel* GetChannelOfSensorInput(const QuarvoSensor* timer, int input) const;
     // The first digital channel of a timer that holds no sensor.
-    QuarvoInterfaceChannel* FindFreeDigitalChannel() const;
+    QuarvoInterfaceChannel* FindFreeDigitalChannel() const override;
     // Asked before a timer is deleted: none of its channels holds a sensor
     // or a probe.
-    bool CanRemoveTimer(const QuarvoSensor* timer) const;
+    bool CanRemoveTimer(const QuarvoSensor* timer) const override;
+    bool AreInputsFree(const QuarvoSensor* timer) const override;
     // A channel of another timer, or of a free record, holds a sensor or a
     // probe.
     bool AreOtherTimerChannelsInUse(const QuarvoSensor* timer) const;

@@ -71,6 +71,11 @@ private:
 
 void QuadrinDigitalInterface::DeliverTransition(const DigitalTransition& transition)
 {
+    // The manager makes its service on first request and hands it to the
+    // hub; until then a photogate's transitions would be lost.
+    if (!m_timingService)
+        if (Drosk::IDrosk* hardware = Hardware())
+            hardware->GetDigitalInterface();
     if (m_timingService)
         m_timingService->DispatchTransition(transition);
 }

@@ -7,6 +7,7 @@
 
 #include "hardware/api/IDrosk.h"
 #include "hardware/manager/IDatasheetDatabase.h"
+#include "hardware/sensors/CustomTimerTestSet.h"
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMacroCustomTimer.h"
@@ -52,9 +53,37 @@ QuarvoDigitalInterface::QuarvoDigitalInterface(Drosk::IDrosk& hardware, const ID
                                                ManagerHooks hooks)
     : m_hardware(hardware), m_datasheets(datasheets), m_hooks(std::move(hooks))
 {
+    QuarvoMacroCustomTimer::SetDigitalChannelsRefresh([this] { UpdateDigitalChannels(); });
 }
 
-QuarvoDigitalInterface::~QuarvoDigitalInterface() = default;
+QuarvoDigitalInterface::~QuarvoDigitalInterface()
+{
+    // The refresh must never reach a service that is gone.
+    QuarvoMacroCustomTimer::SetDigitalChannelsRefresh({});
+    ReplaceCustomTimerSensor(nullptr);
+}
+
+void QuarvoDigitalInterface::ForgetTimerUser(const Drosk::ICustomTimer* timer)
+{
+    for (QuarvoInterface* interface : Interfaces())
+        for (QuarvoInterfaceChannel* channel : DigitalChannelsOf(*interface))
+            channel->RemoveCustomTimerUser(timer);
+}
+
+void QuarvoDigitalInterface::ReplaceCustomTimerSensor(QuarvoSensor* sensor)
+{
+    if (m_customTimerSensor) {
+        std::vector<Drosk::ICustomTimer*> timers;
+        GetCustomTimers(timers);
+        for (const Drosk::ICustomTimer* timer : timers)
+            ForgetTimerUser(timer);
+        // Whoever holds the old sensor or its measurements hears that they go.
+        m_customTimerSensor->RemoveMeasurements(false);
+        Drosk::SensorEventArgs removed(m_customTimerSensor.get());
+        m_hardware.SensorRemoved.Raise(m_hardware, removed);
+    }
+    m_customTimerSensor.reset(sensor);
+}
 
 std::vector<QuarvoInterface*> QuarvoDigitalInterface::Interfaces() const
 {
@@ -104,6 +133,34 @@ Drosk::ICustomTimer* QuarvoDigitalInterface::CreateCustomTimer(const QString& na
             m_hooks.announceSensor(made);
     }
     return CustomTimerOf(m_customTimerSensor->AddCustomTimerMeasurement(name, true));
+}
+
+QuarvoMeasurement* QuarvoDigitalInterface::FindMeasurementOfTimer(const Drosk::ICustomTimer* timer) const
+{
+    if (!m_customTimerSensor || !timer)
+        return nullptr;
+    for (int i = 0; i < m_customTimerSensor->GetMeasurementCount(); ++i) {
+        QuarvoMeasurement* measurement = m_customTimerSensor->GetMeasurementAt(i);
+        if (CustomTimerOf(measurement) == timer)
+            return measurement;
+    }
+    return nullptr;
+}
+
+bool QuarvoDigitalInterface::RemoveCustomTimer(Drosk::ICustomTimer* timer, bool keep)
+{
+    QuarvoMeasurement* measurement = FindMeasurementOfTimer(timer);
+    if (!measurement)
+        return false;
+    if (!keep)
+        ForgetTimerUser(timer);
+    return m_customTimerSensor->RemoveMeasurement(measurement, keep);
+}
+
+bool QuarvoDigitalInterface::RestoreCustomTimer(Drosk::ICustomTimer* timer)
+{
+    QuarvoMeasurement* measurement = FindMeasurementOfTimer(timer);
+    return measurement && m_customTimerSensor->ShowMeasurement(measurement);
 }
 
 void QuarvoDigitalInterface::GetDigitalChannels(std::vector<Drosk::IInterfaceChannel*>& channels) const
@@ -176,9 +233,19 @@ int QuarvoDigitalInterface::CountInterfaceTimingProbes(const Drosk::IInterface* 
 
 // ---- Transitions and readiness ----
 
-bool QuarvoDigitalInterface::DispatchTransition(const DigitalTransition&)
+bool QuarvoDigitalInterface::DispatchTransition(const DigitalTransition& transition)
 {
-    return false;
+    CustomTimerEvent event;
+    event.time = transition.time;
+    event.value = transition.value;
+    event.source = transition.channel;
+    // A kind the timers do not know matches no test.
+    event.kind = transition.kind >= 0 && transition.kind <= 0xFF ? quint8(transition.kind) : 0;
+    if (QuarvoSensor* sensor = transition.channel ? transition.channel->GetSensor() : nullptr)
+        sensor->ProcessTimerEvent(event);
+    if (m_customTimerSensor)
+        m_customTimerSensor->ProcessTimerEvent(event);
+    return true;
 }
 
 bool QuarvoDigitalInterface::IsChannelInCustomTimer(const QuarvoInterfaceChannel* channel) const
@@ -223,6 +290,19 @@ void QuarvoDigitalInterface::UpdateDigitalChannels()
     }
 }
 
+void QuarvoDigitalInterface::ForgetInterfaceChannels(const QuarvoInterface& interface)
+{
+    if (!m_customTimerSensor)
+        return;
+    for (int i = 0; i < m_customTimerSensor->GetMeasurementCount(); ++i) {
+        auto* timer = dynamic_cast<QuarvoMacroCustomTimer*>(m_customTimerSensor->GetMeasurementAt(i)->GetMacro());
+        if (!timer)
+            continue;
+        for (const QuarvoInterfaceChannel* channel : interface.GetChannelList())
+            timer->ForgetChannel(channel);
+    }
+}
+
 // ---- Settings ----
 
 bool QuarvoDigitalInterface::LoadEventList(Drosk::ICustomTimer* timer, const QDomElement& measurement,
@@ -243,6 +323,7 @@ bool QuarvoDigitalInterface::LoadEventList(Drosk::ICustomTimer* timer, const QDo
             complete = false;
             continue;
         }
+        found->second->AddCustomTimerUser(timer);
         timer->AddTest(found->second, type);
     }
     return complete;
@@ -259,7 +340,7 @@ bool QuarvoDigitalInterface::LoadSettings(const QDomElement& element)
     QuarvoSensor* made = m_hooks.createSensor ? m_hooks.createSensor(kCustomTimerSensorId) : nullptr;
     if (!made)
         return false;
-    m_customTimerSensor.reset(made);
+    ReplaceCustomTimerSensor(made);
     made->LoadSettings(sensorElement);
     std::vector<std::pair<int, QuarvoInterfaceChannel*>> channels;
     for (QuarvoInterface* interface : Interfaces())

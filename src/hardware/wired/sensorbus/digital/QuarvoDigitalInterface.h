@@ -14,6 +14,7 @@ class IDrosk;
 class IDatasheetDatabase;
 class QDomElement;
 class QuarvoInterface;
+class QuarvoMeasurement;
 class QuarvoSensor;
 
 // The hardware manager's digital timing service: it owns the custom-timer
@@ -45,6 +46,9 @@ public:
     void GetDigitalSensors(std::vector<Drosk::ISensor*>& sensors) const override;
     void GetCustomTimers(std::vector<Drosk::ICustomTimer*>& timers) const override;
     Drosk::ICustomTimer* CreateCustomTimer(const QString& name) override;
+    bool RemoveCustomTimer(Drosk::ICustomTimer* timer, bool keep) override;
+    bool RestoreCustomTimer(Drosk::ICustomTimer* timer) override;
+    bool HasNoDigitalConflict(const Drosk::IInterface*, const Drosk::ISensor*) const override { return true; }
     void GetDigitalChannels(std::vector<Drosk::IInterfaceChannel*>& channels) const override;
     bool CanUseDigitalTiming(const Drosk::IInterface* interface, const Drosk::ISensor* timer) const override;
     bool HasTimingProbe() const override;
@@ -52,14 +56,18 @@ public:
     int CountInterfaceTimingProbes(const Drosk::IInterface* interface, bool includeTimers) const override;
 
     // ---- IDigitalTimingService ----
-    // The sensors have no transition handling of their own yet: the answer
-    // is false, and the transition is dropped.
+    // The sensor on the transition's channel, then the custom-timer sensor,
+    // process it; true.
     bool DispatchTransition(const DigitalTransition& transition) override;
     bool IsChannelInCustomTimer(const QuarvoInterfaceChannel* channel) const override;
     // Every custom timer's measurement is ready when each of its events'
     // channels is plugged (or detects no plugs) on a connected interface;
     // the manager's MeasurementAvailabilityChanged follows on every call.
     void UpdateDigitalChannels() override;
+
+    // The interface is about to be deleted: the custom timers' events on
+    // its channels lose them (they would point at freed channels).
+    void ForgetInterfaceChannels(const QuarvoInterface& interface);
 
     // ---- Settings ----
     // A new custom-timer sensor from the element; false for a missing
@@ -70,6 +78,15 @@ public:
 
 private:
     std::vector<QuarvoInterface*> Interfaces() const;
+    // The old sensor's measurements and the sensor are announced removed
+    // before it is deleted.
+    void ReplaceCustomTimerSensor(QuarvoSensor* sensor);
+    // The timer leaves the user lists of the digital channels.
+    void ForgetTimerUser(const Drosk::ICustomTimer* timer);
+    // The custom-timer sensor's measurement driven by the timer; null when
+    // there is none. The timer itself is only compared, never called, so a
+    // stale one finds nothing.
+    QuarvoMeasurement* FindMeasurementOfTimer(const Drosk::ICustomTimer* timer) const;
     bool LoadEventList(Drosk::ICustomTimer* timer, const QDomElement& measurement,
                        const std::vector<std::pair<int, QuarvoInterfaceChannel*>>& channels) const;
 

@@ -2,6 +2,7 @@
 
 #include <QtXml/QDomDocument>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,7 +38,20 @@ public:
         return found == byUuid.end() ? nullptr : found->second;
     }
 
+    // The manager hands its service to the hub when asked for it.
+    Drosk::IDigitalInterface* GetDigitalInterface() override
+    {
+        ++digitalInterfaceRequests;
+        if (onDigitalInterfaceRequest)
+            onDigitalInterfaceRequest();
+        return nullptr;
+    }
+
+    QString GetLabelTextC() const override { return QStringLiteral("Gate %1"); }
+
     std::map<QUuid, Drosk::ISensor*> byUuid;
+    std::function<void()> onDigitalInterfaceRequest;
+    int digitalInterfaceRequests = 0;
     int interfacesAdded = 0;
     std::vector<int> errorCodes;
     std::vector<int> connectedChannels;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
 #include "hardware/wired/sensorbus/digital/DigitalTimerParameters.h"
 
@@ -132,6 +133,34 @@ TEST_F(QuadrinDigitalInterfaceTest, DecodedTransitionsReachTheServiceOnTheTimers
     EXPECT_EQ(service.transitions[0].kind, 2);
     EXPECT_DOUBLE_EQ(service.transitions[0].time, 1.0);
     EXPECT_FALSE(adapter.DecodeTimerData(MakeTimer(1129), records, 14, false));
+}
+
+TEST_F(QuadrinDigitalInterfaceTest, WithoutAServiceYetTheAdapterAsksTheManagerForIt)
+{
+    adapter.SetTimingService(nullptr);
+    hardware.onDigitalInterfaceRequest = [this] { adapter.SetTimingService(&service); };
+    QuarvoSensor* timer = MakeTimer(1129);
+    adapter.AddDigitalSensor(timer, 0);
+    adapter.PrepareSampling();
+    const std::uint8_t records[14] = {0, 0, 0, 0, 0, 0, 0, 0x20, 0xA1, 0x07, 0, 0x01, 0, 5};
+    ASSERT_TRUE(adapter.DecodeTimerData(timer, records, 14, false));
+    ASSERT_EQ(service.transitions.size(), 1u) << "a gate's first transition is not lost";
+    EXPECT_EQ(service.transitions[0].channel, adapter.GetChannelList()[0]);
+    EXPECT_EQ(hardware.digitalInterfaceRequests, 1);
+}
+
+TEST_F(QuadrinDigitalInterfaceTest, AProbeOnAPhotogateTimersGateIsNamedAfterTheGate)
+{
+    ZDatasheetDatabase database;
+    adapter.AddDigitalSensor(MakeTimer(266), 0);
+    adapter.AddDigitalSensor(MakeTimer(1129), 1);
+    const std::vector<QuarvoInterfaceChannel*>& channels = adapter.GetChannelList();
+    for (QuarvoInterfaceChannel* channel : channels)
+        channel->SetProbe(22016, database.Resources());
+    for (int n : {0, 1, 3})
+        EXPECT_TRUE(channels[std::size_t(n)]->GetName().startsWith(QStringLiteral("Gate "))) << n;
+    EXPECT_FALSE(channels[2]->GetName().startsWith(QStringLiteral("Gate "))) << "the third input";
+    EXPECT_FALSE(channels[4]->GetName().startsWith(QStringLiteral("Gate "))) << "no photogate timer";
 }
 
 TEST_F(QuadrinDigitalInterfaceTest, ABeamletOverflowStopsAndReportsCode3)

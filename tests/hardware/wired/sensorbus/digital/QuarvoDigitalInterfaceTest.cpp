@@ -2,27 +2,17 @@
 
 #include "hardware/api/ICustomTimer.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/MacroRig.h"
+#include "hardware/sensors/QuarvoMacroCustomTimer.h"
 #include "hardware/sensors/MeasurementMacroFactory.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
+#include "hardware/wired/sensorbus/digital/DigitalPortsInterface.h"
 #include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
 
-// An interface with four digital channels of its own that detect plugs.
-class DigitalPortsInterface final : public QuarvoInterface {
-public:
-    DigitalPortsInterface() : QuarvoInterface(5)
-    {
-        for (int n = 0; n < 4; ++n) {
-            auto channel = std::make_unique<QuarvoInterfaceChannel>(n, this);
-            channel->SetKind(QuarvoInterfaceChannel::JxDigitalKind);
-            channel->SetPlugDetect(true);
-            AppendChannel(std::move(channel));
-        }
-    }
-    bool IsConnected() const override { return true; }
-};
+using DigitalTestSupport::DigitalPortsInterface;
 
 // The manager's interface and unconnected lists, as the service reads them.
 class ListingDrosk final : public TestSupport::FakeDrosk, public ZEventHandlerHost {
@@ -32,6 +22,8 @@ public:
         MeasurementAvailabilityChanged.AddHandler(
             ZTwoArgDelegate<ListingDrosk, ListingDrosk, Drosk::IDrosk&, Drosk::MeasurementEventArgs&>(
                 this, &ListingDrosk::OnAvailability));
+        SensorRemoved.AddHandler(ZTwoArgDelegate<ListingDrosk, ListingDrosk, Drosk::IDrosk&, Drosk::SensorEventArgs&>(
+            this, &ListingDrosk::OnSensorRemoved));
     }
     QVector<Drosk::IInterface*> GetInterfaces() const override { return interfaces; }
     QVector<Drosk::ISensor*> GetUnconnectedSensors() const override { return unconnected; }
@@ -39,8 +31,10 @@ public:
     QVector<Drosk::IInterface*> interfaces;
     QVector<Drosk::ISensor*> unconnected;
     std::vector<bool> availability;
+    std::vector<const Drosk::ISensor*> removed;
 
 private:
+    void OnSensorRemoved(Drosk::IDrosk&, Drosk::SensorEventArgs& args) { removed.push_back(args.sensor); }
     void OnAvailability(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args)
     {
         availability.push_back(args.measurement->IsAvailable());
@@ -68,6 +62,13 @@ protected:
         auto sensor = std::make_unique<QuarvoSensor>(document.documentElement().attribute("ID").toInt());
         sensor->LoadFromDatasheet(document.documentElement(), database, {});
         return sensor;
+    }
+    // Every channel plugged, so the custom timers are ready and deliver.
+    void PlugAll()
+    {
+        for (QuarvoInterface* interface : {static_cast<QuarvoInterface*>(&first), static_cast<QuarvoInterface*>(&second)})
+            for (QuarvoInterfaceChannel* channel : interface->GetChannelList())
+                channel->SetPlugged(true);
     }
     QDomElement Saved(QDomDocument& document) const
     {
@@ -220,6 +221,162 @@ TEST_F(QuarvoDigitalInterfaceTest, LoadingNeedsAChannelAndMakesNothingWithoutASe
     document.setContent(QStringLiteral("<Interface Type=\"15\"><Channel Index=\"0\"/></Interface>"));
     EXPECT_TRUE(service.LoadSettings(document.documentElement()));
     EXPECT_EQ(service.GetCustomTimerSensor(), nullptr);
+}
+
+// Both state changes of a gate, as the adapter hands them on.
+DigitalTransition Transition(double time, QuarvoInterfaceChannel* channel, int kind)
+{
+    return DigitalTransition{time, 0, channel, kind};
+}
+
+void DirectDelivery(QuarvoSensor& sensor)
+{
+    for (int i = 0; i < sensor.GetMeasurementCount(); ++i)
+        sensor.GetMeasurementAt(i)->GetMacro()->SetDeliveryBuffer(16, true);
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, TransitionsReachTheChannelsSensorAndTheCustomTimers)
+{
+    // A gate timer on channels 0 and 1 that times any two state changes.
+    auto gate = MakeSensor("<Sensor ID=\"266\" IsPhotogateTimer=\"1\">"
+                           "<Measurement ID=\"1\" Type=\"Rate\" TimerTest=\"Z*Z*\"/></Sensor>");
+    first.GetChannelList()[0]->SetSensor(gate.get());
+    first.GetChannelList()[1]->SetSensor(gate.get());
+    PlugAll();
+    Drosk::ICustomTimer* timer = service.CreateCustomTimer(QStringLiteral("A"));
+    ASSERT_NE(timer, nullptr);
+    timer->AddTest(first.GetChannelList()[0], 2);
+    timer->AddTest(second.GetChannelList()[2], 1);
+    QuarvoSensor& timers = *service.GetCustomTimerSensor();
+    DirectDelivery(*gate);
+    DirectDelivery(timers);
+    TestSupport::DeliveryRecorder gateSamples(*gate->GetMeasurementAt(0));
+    TestSupport::DeliveryRecorder timerSamples(*timers.GetMeasurementAt(0));
+
+    EXPECT_TRUE(service.DispatchTransition(Transition(1.0, first.GetChannelList()[0], 2)));
+    // No sensor on this channel: only the custom timer sees it.
+    EXPECT_TRUE(service.DispatchTransition(Transition(1.25, second.GetChannelList()[2], 1)));
+    EXPECT_TRUE(service.DispatchTransition(Transition(1.5, first.GetChannelList()[1], 1)));
+
+    EXPECT_EQ(timerSamples.Values(), std::vector<double>{0.25});
+    EXPECT_EQ(timerSamples.Times(), std::vector<double>{1.25});
+    EXPECT_EQ(gateSamples.Values(), std::vector<double>{0.5});
+    EXPECT_EQ(gateSamples.Times(), std::vector<double>{1.5});
+    // A kind no timer knows matches nothing, however it was decoded.
+    EXPECT_TRUE(service.DispatchTransition(Transition(2.0, first.GetChannelList()[0], 0x102)));
+    EXPECT_EQ(gateSamples.Values().size(), 1u);
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, WithoutACustomTimerATransitionStillReachesItsSensor)
+{
+    auto gate = MakeSensor("<Sensor ID=\"266\" IsPhotogateTimer=\"1\">"
+                           "<Measurement ID=\"1\" Type=\"Rate\" TimerTest=\"Z*Z*\"/></Sensor>");
+    first.GetChannelList()[3]->SetSensor(gate.get());
+    DirectDelivery(*gate);
+    TestSupport::DeliveryRecorder samples(*gate->GetMeasurementAt(0));
+    EXPECT_TRUE(service.DispatchTransition(Transition(0.5, first.GetChannelList()[3], 1)));
+    EXPECT_TRUE(service.DispatchTransition(Transition(0.75, first.GetChannelList()[3], 2)));
+    EXPECT_TRUE(service.DispatchTransition(Transition(0.8, nullptr, 2)));
+    EXPECT_EQ(samples.Values(), std::vector<double>{0.25});
+    EXPECT_EQ(service.GetCustomTimerSensor(), nullptr);
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, ARemovedTimerIsHiddenOrGoneAndOnlyAHiddenOneComesBack)
+{
+    Drosk::ICustomTimer* kept = service.CreateCustomTimer(QStringLiteral("A"));
+    Drosk::ICustomTimer* other = service.CreateCustomTimer(QStringLiteral("B"));
+    QuarvoSensor& timers = *service.GetCustomTimerSensor();
+    QuarvoMeasurement* keptMeasurement = timers.GetMeasurementAt(0);
+
+    EXPECT_TRUE(service.RemoveCustomTimer(kept, true));
+    EXPECT_TRUE(keptMeasurement->IsInternal());
+    QDomDocument hiddenDocument;
+    EXPECT_TRUE(Saved(hiddenDocument).firstChildElement("Channel").firstChildElement("Sensor")
+                    .firstChildElement("Measurement").nextSiblingElement("Measurement").isNull())
+        << "a hidden timer is not saved";
+    EXPECT_TRUE(service.RestoreCustomTimer(kept));
+    EXPECT_FALSE(keptMeasurement->IsInternal());
+
+    EXPECT_TRUE(service.RemoveCustomTimer(kept, false));
+    std::vector<Drosk::ICustomTimer*> left;
+    service.GetCustomTimers(left);
+    EXPECT_EQ(left, std::vector<Drosk::ICustomTimer*>{other});
+    // The macro list lets go of the deleted timer's macro.
+    EXPECT_EQ(timers.GetMacroList().Macros().size(), 1u);
+    // The deleted timer is only compared, never reached.
+    EXPECT_FALSE(service.RestoreCustomTimer(kept));
+    EXPECT_FALSE(service.RemoveCustomTimer(kept, false));
+    EXPECT_FALSE(service.RemoveCustomTimer(nullptr, true));
+
+    // The next timer does not take the id of the one left.
+    service.CreateCustomTimer(QString());
+    ASSERT_EQ(timers.GetMeasurementCount(), 2);
+    EXPECT_NE(timers.GetMeasurementAt(1)->GetId(), timers.GetMeasurementAt(0)->GetId());
+    EXPECT_TRUE(service.HasNoDigitalConflict(&first, nullptr));
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, WithoutTheSensorNothingIsRemovedOrRestored)
+{
+    QuarvoMacroCustomTimer loose;
+    EXPECT_FALSE(service.RemoveCustomTimer(&loose, true));
+    EXPECT_FALSE(service.RestoreCustomTimer(&loose));
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, ALoadedEventListCountsEachTimerOnceOnItsChannels)
+{
+    QDomDocument document;
+    document.setContent(QStringLiteral(
+        "<Interface Type=\"15\"><Channel Index=\"0\"><Sensor ID=\"21000\">"
+        "<Measurement Name=\"A\"><EventList><Event EventType=\"1\" Index=\"2\"/>"
+        "<Event EventType=\"2\" Index=\"2\"/></EventList></Measurement>"
+        "<Measurement Name=\"B\"><EventList><Event EventType=\"1\" Index=\"2\"/></EventList></Measurement>"
+        "</Sensor></Channel></Interface>"));
+    EXPECT_TRUE(service.LoadSettings(document.documentElement()));
+    // Index 2 names a channel of both interfaces: the later one is used.
+    EXPECT_EQ(first.GetChannelList()[2]->GetCustomTimerUserCount(), 0);
+    QuarvoInterfaceChannel& used = *second.GetChannelList()[2];
+    EXPECT_EQ(used.GetCustomTimerUserCount(), 2);
+    std::vector<Drosk::ICustomTimer*> timers;
+    service.GetCustomTimers(timers);
+    ASSERT_EQ(timers.size(), 2u);
+    EXPECT_TRUE(service.RemoveCustomTimer(timers[0], true));
+    EXPECT_EQ(used.GetCustomTimerUserCount(), 2) << "a hidden timer still uses it";
+    EXPECT_TRUE(service.RemoveCustomTimer(timers[0], false));
+    EXPECT_EQ(used.GetCustomTimerUserCount(), 1);
+
+    // Loading again replaces the sensor: the old one is announced gone and
+    // its timers leave the channel.
+    const QuarvoSensor* old = service.GetCustomTimerSensor();
+    EXPECT_TRUE(service.LoadSettings(document.documentElement()));
+    EXPECT_EQ(hardware.removed, std::vector<const Drosk::ISensor*>{old});
+    EXPECT_EQ(used.GetCustomTimerUserCount(), 2);
+}
+
+TEST_F(QuarvoDigitalInterfaceTest, AnInterfaceThatGoesTakesItsChannelsOutOfTheEvents)
+{
+    PlugAll();
+    Drosk::ICustomTimer* timer = service.CreateCustomTimer(QStringLiteral("A"));
+    timer->AddTest(first.GetChannelList()[1], 1);
+    timer->AddTest(second.GetChannelList()[1], 1);
+    service.ForgetInterfaceChannels(second);
+    Drosk::IInterfaceChannel* source = nullptr;
+    int kind = 0;
+    ASSERT_TRUE(timer->GetTest(1, &source, &kind));
+    EXPECT_EQ(source, nullptr);
+    EXPECT_FALSE(service.IsChannelInCustomTimer(second.GetChannelList()[1]));
+    QDomDocument document;
+    const QDomElement list = Saved(document).firstChildElement("Channel").firstChildElement("Sensor")
+                                 .firstChildElement("Measurement").firstChildElement("EventList");
+    EXPECT_EQ(list.elementsByTagName(QStringLiteral("Event")).size(), 1);
+
+    // The forgotten event no longer matches, not even on another channel.
+    QuarvoSensor& timers = *service.GetCustomTimerSensor();
+    DirectDelivery(timers);
+    TestSupport::DeliveryRecorder samples(*timers.GetMeasurementAt(0));
+    service.DispatchTransition(Transition(1.0, first.GetChannelList()[1], 1));
+    service.DispatchTransition(Transition(1.5, first.GetChannelList()[1], 1));
+    service.DispatchTransition(Transition(2.0, first.GetChannelList()[2], 1));
+    EXPECT_TRUE(samples.Values().empty());
 }
 
 }  // namespace
