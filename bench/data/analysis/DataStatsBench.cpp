@@ -9,6 +9,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,7 +28,9 @@ public:
         if (first >= static_cast<unsigned>(values.size()))
             return ZDataResultCode::InvalidIndex;
         count = std::min<unsigned>(count, values.size() - first);
-        out = values.mid(static_cast<int>(first), static_cast<int>(count));
+        // In place, as a data set's cache copies its records.
+        out.resize(static_cast<int>(count));
+        std::copy_n(values.constData() + first, count, out.data());
         return ZDataResultCode::NoError;
     }
 
@@ -44,11 +47,13 @@ public:
     }
     ~StatsRun() override { m_column.DataStats.RemoveHandler(Delegate(this, &StatsRun::OnStats)); }
     void OnStats(ZData::IDataRead&, ZData::ZDataStatsEventArgs& args) { complete = args.result.State == 1; }
-    // Runs the owner thread's queue until the worker posts a complete list.
+    // Runs the owner thread's queue until the worker posts a complete list,
+    // sleeping between events: a polling loop would take a processor from
+    // the worker on a busy machine.
     void WaitComplete()
     {
         while (!complete)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         complete = false;
     }
 

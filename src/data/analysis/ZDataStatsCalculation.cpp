@@ -274,7 +274,10 @@ void ZDataStatsCalculation::Post(const QList<ZPhysicalQuantity>& list, bool comp
     m_completion.Invoke(args);
 }
 
-void ZDataStatsCalculation::Moments::Add(double y)
+// Both inline: Add runs once per value, and while either was called out of
+// line the sums lived in memory, which lengthened the division's chain from
+// value to value.
+inline void ZDataStatsCalculation::Moments::Add(double y)
 {
     if (low > y) {
         low = y;
@@ -292,7 +295,22 @@ void ZDataStatsCalculation::Moments::Add(double y)
     squaredDeviations += delta * (y - mean);
 }
 
-void ZDataStatsCalculation::Moments::WriteTo(QList<ZPhysicalQuantity>& list) const
+// Never inline: in the pass, whose loop calls out, the sums were given
+// homes in memory and written back after every value; on their own they stay
+// in registers.
+template <class Counts>
+Q_NEVER_INLINE void ZDataStatsCalculation::Moments::AddRun(const ZDataValue* values, unsigned from, unsigned to,
+                                                           const Counts& counts)
+{
+    Moments sums = *this;
+    for (unsigned i = from; i < to; ++i) {
+        if (counts(i))
+            sums.Add(values[i].ToDouble());
+    }
+    *this = sums;
+}
+
+inline void ZDataStatsCalculation::Moments::WriteTo(QList<ZPhysicalQuantity>& list) const
 {
     if (lowSet)
         SetStatistic(list, ZDataStatsResult::Minimum, low, true);
@@ -411,6 +429,9 @@ void ZDataStatsCalculation::CalculatePass()
         }
     }
 
+    // Kept from chunk to chunk: a data set fills them in place.
+    QVector<ZDataValue> values;
+    QVector<ZDataValue> others;
     for (;;) {
         unsigned start = 0;
         double counted = 0.0;
@@ -428,7 +449,6 @@ void ZDataStatsCalculation::CalculatePass()
             return;
         }
         unsigned count = std::min(n - start, StatsChunkValues);
-        QVector<ZDataValue> values;
         if (input->GetDependentValues(start, count, values) != ZDataResultCode::NoError) {
             // Everything counted so far goes too: the next pass reads again
             // from the first value.
@@ -436,7 +456,6 @@ void ZDataStatsCalculation::CalculatePass()
             endPass(false);
             return;
         }
-        QVector<ZDataValue> others;
         count = std::min<unsigned>(count, static_cast<unsigned>(values.size()));
         if (count != 0 && (paired || independent)) {
             unsigned otherCount = count;
@@ -461,40 +480,47 @@ void ZDataStatsCalculation::CalculatePass()
                         m_mean, m_squaredDeviations, counted};
         const double countedBefore = counted;
         const double savedArea = m_area;
-        for (unsigned i = 0; i < count; ++i) {
-            // The flags are looked at every few hundred values: often enough
-            // to stop within microseconds, rarely enough to cost nothing.
-            if ((i & (StatsFlagCheckInterval - 1)) == 0) {
-                bool leave = false;
-                bool newData = false;
-                {
-                    std::shared_lock lock(m_lock);
-                    leave = m_stop || m_resetRequested || m_suspended;
-                    newData = m_newData;
-                }
-                if (leave || (newData && !live)) {
-                    m_area = savedArea;
-                    endPass(leave);
-                    return;
-                }
-            }
-            const ZDataValue& value = values[i];
+        const ZDataValue* valueData = values.constData();
+        const ZDataValue* otherData = paired || independent ? others.constData() : nullptr;
+        const quint32 skipped = ZDataValue::Excluded | (includePending ? 0 : ZDataValue::Pending);
+        const auto counts = [&](unsigned i) {
+            const ZDataValue& value = valueData[i];
             const quint32 flags = value.GetAttributes();
-            const quint32 otherFlags = others.isEmpty() ? 0 : others[i].GetAttributes();
-            if ((flags & ZDataValue::Excluded) || (independent && (otherFlags & ZDataValue::Excluded)) ||
-                (!includePending && (flags & ZDataValue::Pending)))
+            const quint32 otherFlags = otherData != nullptr ? otherData[i].GetAttributes() : 0;
+            if ((flags & skipped) || (independent && (otherFlags & ZDataValue::Excluded)) || !value.IsValid())
+                return false;
+            return !selectionApplies || (flags & ZDataValue::Selected) ||
+                   (paired && (otherFlags & ZDataValue::Selected));
+        };
+        // The flags are looked at every few hundred values: often enough to
+        // stop within microseconds, rarely enough to cost nothing. Without a
+        // companion the values between two looks are summed without a call.
+        for (unsigned run = 0; run < count; run += StatsFlagCheckInterval) {
+            bool leave = false;
+            bool newData = false;
+            {
+                std::shared_lock lock(m_lock);
+                leave = m_stop || m_resetRequested || m_suspended;
+                newData = m_newData;
+            }
+            if (leave || (newData && !live)) {
+                m_area = savedArea;
+                endPass(leave);
+                return;
+            }
+            const unsigned runEnd = std::min(count, run + StatsFlagCheckInterval);
+            if (!paired) {
+                moments.AddRun(valueData, run, runEnd, counts);
                 continue;
-            if (!value.IsValid())
-                continue;
-            if (selectionApplies && !(flags & ZDataValue::Selected) &&
-                !(paired && (otherFlags & ZDataValue::Selected)))
-                continue;
-            moments.Add(value.ToDouble());
-            if (paired) {
-                AddArea(working, others[i], value, static_cast<int>(start + i),
+            }
+            for (unsigned i = run; i < runEnd; ++i) {
+                if (!counts(i))
+                    continue;
+                moments.Add(valueData[i].ToDouble());
+                AddArea(working, otherData[i], valueData[i], static_cast<int>(start + i),
                         selectionApplies ? &selections : nullptr, selectionSetId);
-                m_previousY = value;
-                m_previousX = others[i];
+                m_previousY = valueData[i];
+                m_previousX = otherData[i];
                 m_previousIndex = static_cast<int>(start + i);
             }
         }

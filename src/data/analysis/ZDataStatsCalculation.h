@@ -95,6 +95,9 @@ private:
         bool highSet = false;
 
         void Add(double y);
+        // Adds the values of rows from to to that counts accepts.
+        template <class Counts>
+        void AddRun(const ZDataValue* values, unsigned from, unsigned to, const Counts& counts);
         // Positions 0 to 4.
         void WriteTo(QList<ZPhysicalQuantity>& list) const;
     };

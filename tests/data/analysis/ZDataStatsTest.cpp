@@ -15,6 +15,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtXml/QDomDocument>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <vector>
@@ -222,6 +224,42 @@ TEST_F(DataStatsTest, RemovingEveryValuePublishesAnEmptyCompleteListTwice)
         EXPECT_TRUE(list[8].IsDefined());
         EXPECT_FALSE(list[0].IsDefined());
     }
+}
+
+// A long input with values left out here and there, across the worker's
+// chunks and the runs it sums between looks at its flags, against a plain
+// Welford pass over the values that count: the same numbers to the bit.
+TEST_F(DataStatsTest, ALongInputWithGapsMatchesAPlainWelfordPassExactly)
+{
+    double mean = 0.0;
+    double squares = 0.0;
+    double count = 0.0;
+    double low = std::numeric_limits<double>::max();
+    double high = -std::numeric_limits<double>::max();
+    for (int i = 0; i < 23457; ++i) {
+        const double y = 1e6 + std::sin(0.01 * i) * 1e3;
+        const bool excluded = i % 7 == 3;
+        const bool pending = i % 11 == 5;
+        const bool invalid = i % 257 == 256;
+        source.dependent.append(invalid ? Number(std::numeric_limits<double>::quiet_NaN())
+                                        : Number(y, (excluded ? ZDataValue::Excluded : 0) |
+                                                        (pending ? ZDataValue::Pending : 0)));
+        if (excluded || pending || invalid)
+            continue;
+        low = std::min(low, y);
+        high = std::max(high, y);
+        count += 1.0;
+        const double delta = y - mean;
+        mean += delta / count;
+        squares += delta * (y - mean);
+    }
+    const QList<ZPhysicalQuantity> list = Compute();
+    EXPECT_EQ(list[0].ToDouble(), low);
+    EXPECT_EQ(list[1].ToDouble(), high);
+    EXPECT_EQ(list[2].ToDouble(), mean);
+    EXPECT_EQ(list[3].ToDouble(), std::sqrt(squares / (count - 1)));
+    EXPECT_EQ(list[4].ToDouble(), count);
+    EXPECT_EQ(list[8].ToDouble(), 23457.0);
 }
 
 TEST_F(DataStatsTest, ADisabledStatisticsMakesNoWorker)
