@@ -1,5 +1,6 @@
 #include "data/analysis/ZDataStats.h"
 
+#include "data/bundles/base/BundleTestSupport.h"
 #include "core/events/ZDelegate.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/adapters/FakeSourceAdapter.h"
@@ -13,6 +14,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRecursiveMutex>
 #include <QtXml/QDomDocument>
 
 #include <algorithm>
@@ -226,6 +228,71 @@ TEST_F(DataStatsTest, RemovingEveryValuePublishesAnEmptyCompleteListTwice)
     }
 }
 
+// A live column, which a data set appends to under its lock: the worker
+// polls it without being told.
+class LiveColumn final : public FakeSourceAdapter {
+public:
+    LiveColumn() { m_info.SetLive(true); }
+    ZData::IDataInfo* GetDataInfo() override { return &m_info; }
+    unsigned GetSampleCount() const override
+    {
+        QMutexLocker lock(&m_lock);
+        return FakeSourceAdapter::GetSampleCount();
+    }
+    ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override
+    {
+        QMutexLocker lock(&m_lock);
+        return FakeSourceAdapter::GetDependentValues(first, count, values);
+    }
+    void Append(double value)
+    {
+        QMutexLocker lock(&m_lock);
+        dependent.append(Number(value));
+    }
+
+private:
+    // The base's block read asks the count again.
+    mutable QRecursiveMutex m_lock;
+    TestSupport::FakeDataSetContainer m_owner;
+    ZDataSet m_info{&m_owner};
+};
+
+TEST_F(DataStatsTest, ALiveInputIsPolledAndAnswersItsLastCompleteListWhileItRecomputes)
+{
+    LiveColumn live;
+    StatsWatcher liveWatcher(live);
+    stats.SetInput(&live, 0, nullptr);
+    for (double y : {1.0, 2.0, 3.0})
+        live.Append(y);
+    stats.HandleInputChange(1, QStringLiteral("Live"));
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return liveWatcher.HasComplete(); }));
+    EXPECT_EQ(liveWatcher.results.back().Quantities[4].ToDouble(), 3.0);
+
+    // No notice: the next poll reads the new value.
+    live.Append(7.0);
+    ASSERT_TRUE(TestSupport::WaitUntil([&] {
+        return liveWatcher.HasComplete() && liveWatcher.results.back().Quantities[4].ToDouble() == 4.0;
+    }));
+    EXPECT_EQ(liveWatcher.results.back().Quantities[1].ToDouble(), 7.0);
+    EXPECT_EQ(liveWatcher.results.back().Quantities[2].ToDouble(), 3.25);
+
+    // Until the restarted pass is in, the last complete list stands in.
+    liveWatcher.results.clear();
+    stats.HandleInputChange(1, QStringLiteral("Live"));
+    ZDataStatsResult meanwhile;
+    stats.GetResults(meanwhile);
+    EXPECT_EQ(meanwhile.State, 1);
+    EXPECT_EQ(meanwhile.Progress, 100);
+    ASSERT_EQ(meanwhile.Quantities.size(), 9);
+    EXPECT_EQ(meanwhile.Quantities[4].ToDouble(), 4.0);
+    EXPECT_TRUE(meanwhile.Quantities[8].IsDefined());
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return liveWatcher.HasComplete(); }));
+    EXPECT_EQ(liveWatcher.results.back().Quantities[4].ToDouble(), 4.0);
+
+    stats.DeleteCalculationThread();
+    stats.SetInput(&source, 0, nullptr);
+}
+
 // A long input with values left out here and there, across the worker's
 // chunks and the runs it sums between looks at its flags, against a plain
 // Welford pass over the values that count: the same numbers to the bit.
@@ -288,6 +355,68 @@ TEST_F(DataStatsTest, ALoadedElementCountsAsCompleteAndIsWrittenBack)
     stats.SaveToXml(saved);
     EXPECT_EQ(saved.attribute(QStringLiteral("Kept")), QStringLiteral("yes"));
     EXPECT_FALSE(stats.LoadFromXml(QDomElement()));
+}
+
+// A bundle whose every input has an active selection: only values marked
+// as selected count.
+class SelectingBundle final : public BundleTests::TestBundle {
+public:
+    using TestBundle::TestBundle;
+    bool InputHasActiveSelection(int) override { return true; }
+};
+
+class DataStatsSelectionTest : public BundleTests::BundleTest {};
+
+TEST_F(DataStatsSelectionTest, OnlySelectedValuesCountAndNoneLeavesOnlyTheExaminedDefined)
+{
+    struct SelectionCase {
+        const char* name;
+        QVector<ZDataValue> values;
+        // Count, minimum, maximum and mean, or every position but the
+        // values examined undefined.
+        bool counted;
+        double count;
+        double low;
+        double high;
+        double mean;
+    };
+    const SelectionCase cases[] = {
+        {"some selected",
+         {Number(1, ZDataValue::Selected), Number(5), Number(3, ZDataValue::Selected),
+          Number(9, ZDataValue::Selected | ZDataValue::Excluded)},
+         true, 2.0, 1.0, 3.0, 2.0},
+        {"none selected", {Number(1), Number(2)}, false, 0, 0, 0, 0},
+        {"all excluded", {Number(1, ZDataValue::Selected | ZDataValue::Excluded)}, false, 0, 0, 0, 0},
+    };
+    SelectingBundle selecting(&owner);
+    FakeSourceAdapter column;
+    StatsWatcher columnWatcher(column);
+    ZDataStats statistics;
+    statistics.SetInput(&column, 0, nullptr);
+    statistics.SetBundle(&selecting);
+    for (const SelectionCase& c : cases) {
+        statistics.PauseReading();
+        column.dependent = c.values;
+        columnWatcher.results.clear();
+        statistics.HandleInputChange(1, QStringLiteral("Selected"));
+        ASSERT_TRUE(TestSupport::WaitUntil([&] { return columnWatcher.HasComplete(); })) << c.name;
+        const QList<ZPhysicalQuantity> list = columnWatcher.results.back().Quantities;
+        ASSERT_EQ(list.size(), 9) << c.name;
+        // Position 8, the values examined, marks the list complete either way.
+        EXPECT_TRUE(list[8].IsDefined()) << c.name;
+        EXPECT_EQ(list[8].ToDouble(), c.values.size()) << c.name;
+        if (!c.counted) {
+            for (int position = 0; position < 8; ++position)
+                EXPECT_FALSE(list[position].IsDefined()) << c.name << " " << position;
+            continue;
+        }
+        EXPECT_EQ(list[4].ToDouble(), c.count) << c.name;
+        EXPECT_EQ(list[0].ToDouble(), c.low) << c.name;
+        EXPECT_EQ(list[1].ToDouble(), c.high) << c.name;
+        EXPECT_EQ(list[2].ToDouble(), c.mean) << c.name;
+    }
+    statistics.SetBundle(nullptr);
+    statistics.DeleteCalculationThread();
 }
 
 TEST(DataStatsFormatterTest, CountsAreShownWithoutDecimals)
