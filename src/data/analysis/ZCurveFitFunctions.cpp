@@ -5,9 +5,11 @@
 namespace {
 
 // A missing parameter reads as 0, so a short list never reads past its end.
-double FitParameter(const QVector<ZCurveFitParameter>& p, int i)
+// Read for every point and parameter of a fit, so inline; a missing
+// parameter reads 0, as QVector::value would give.
+inline double FitParameter(const QVector<ZCurveFitParameter>& p, int i)
 {
-    return p.value(i).value;
+    return i >= 0 && i < p.size() ? p.constData()[i].value : 0.0;
 }
 
 constexpr double SquareRootOfTwoPi = 2.5066282746310002;
