@@ -59,29 +59,45 @@ int QuadrinStreamDemux::Feed(const std::uint8_t* data, int count, ByteRingBuffer
 {
     // The place is kept in locals while the bytes are read (the FIFO calls
     // would otherwise make the compiler reload it after each) and stored
-    // back on every way out.
+    // back on every way out; past the channel byte the frame's FIFO is known.
     State state = m_state;
     int remaining = m_remaining;
+    ByteRingBuffer* fifo = state < State::Channel ? fifos[m_channel] : nullptr;
     const auto keepPlace = [&](int result) {
         m_state = state;
         m_remaining = remaining;
         return result;
     };
+    const auto takeChannel = [&](std::uint8_t channel) {
+        m_channel = channel;
+        fifo = IsOpenStreamChannel(channel, fifos, fifoCount) ? fifos[channel] : nullptr;
+        return fifo != nullptr;
+    };
     int at = 0;
+    // False when the FIFO filled up.
+    const auto takePayload = [&] {
+        const int taken = std::min(remaining, count - at);
+        const bool fitted = fifo->Put(data + at, taken);
+        at += taken;
+        remaining -= taken;
+        if (remaining == 0)
+            state = State::Signature;
+        return fitted;
+    };
     while (at < count) {
         if (state == State::Signature && count - at >= kFrameHeaderBytes) {
-            // A header that came whole is taken in one step; one cut across
-            // reads goes byte by byte below.
+            // A header that came whole is taken in one step with what of its
+            // payload is there; one cut across reads goes byte by byte below.
             const std::uint8_t* header = data + at;
             at += kFrameHeaderBytes;
             if (header[0] != kFrameSignature)
                 return keepPlace(ReportBadFrameSignature());
-            state = State::LengthLow;
-            m_channel = header[1];
-            if (!IsOpenStreamChannel(m_channel, fifos, fifoCount))
-                return keepPlace(ReportClosedStreamChannel(m_channel));
+            if (!takeChannel(header[1]))
+                return keepPlace(ReportClosedStreamChannel(header[1]));
             remaining = header[2] + header[3] * 256;
             state = remaining == 0 ? State::Signature : State::Payload;
+            if (remaining > 0 && !takePayload())
+                return keepPlace(ReportFifoOverflow());
             continue;
         }
         switch (state) {
@@ -91,10 +107,12 @@ int QuadrinStreamDemux::Feed(const std::uint8_t* data, int count, ByteRingBuffer
             state = State::Channel;
             break;
         case State::Channel:
+            // A refused channel leaves the parser before its frame, so no
+            // later bytes can reach a FIFO that is not there.
+            if (!takeChannel(data[at]))
+                return keepPlace(ReportClosedStreamChannel(data[at++]));
+            ++at;
             state = State::LengthLow;
-            m_channel = data[at++];
-            if (!IsOpenStreamChannel(m_channel, fifos, fifoCount))
-                return keepPlace(ReportClosedStreamChannel(m_channel));
             break;
         case State::LengthLow:
             remaining = data[at++];
@@ -104,17 +122,10 @@ int QuadrinStreamDemux::Feed(const std::uint8_t* data, int count, ByteRingBuffer
             remaining += data[at++] * 256;
             state = remaining == 0 ? State::Signature : State::Payload;
             break;
-        case State::Payload: {
-            const int taken = std::min(remaining, count - at);
-            const bool fitted = fifos[m_channel]->Put(data + at, taken);
-            at += taken;
-            remaining -= taken;
-            if (remaining == 0)
-                state = State::Signature;
-            if (!fitted)
+        case State::Payload:
+            if (!takePayload())
                 return keepPlace(ReportFifoOverflow());
             break;
-        }
         }
     }
     return keepPlace(QuadrinStreamError::kNone);
