@@ -3,11 +3,12 @@
 namespace Platform {
 
 // Which keys the user holds down, as seen by the calling thread: the
-// modifiers, and the two letter and function keys that force a firmware
-// update. Stands in for the key-state query of a windowed desktop.
+// modifiers, the function and letter keys that force a firmware update, and
+// the letter keys of the spectrometer's diagnostics (outputs A, S, D, F;
+// spectra K, R, I). Stands in for the key-state query of a windowed desktop.
 class IKeyboardState {
 public:
-    enum class Key { F6, U };
+    enum class Key { F6, U, A, S, D, F, K, R, I };
 
     virtual ~IKeyboardState() = default;
     virtual bool IsShiftHeld() const = 0;

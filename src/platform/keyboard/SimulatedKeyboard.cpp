@@ -22,9 +22,16 @@ bool SimulatedKeyboard::IsControlHeld() const
     return m_control.load();
 }
 
+namespace {
+unsigned SimulatedKeyBit(IKeyboardState::Key key)
+{
+    return 1u << static_cast<unsigned>(key);
+}
+}  // namespace
+
 bool SimulatedKeyboard::IsKeyHeld(Key key) const
 {
-    return key == Key::F6 ? m_f6.load() : m_u.load();
+    return (m_keys.load() & SimulatedKeyBit(key)) != 0;
 }
 
 void SimulatedKeyboard::SetShiftHeld(bool held)
@@ -39,7 +46,10 @@ void SimulatedKeyboard::SetControlHeld(bool held)
 
 void SimulatedKeyboard::SetKeyHeld(Key key, bool held)
 {
-    (key == Key::F6 ? m_f6 : m_u).store(held);
+    if (held)
+        m_keys.fetch_or(SimulatedKeyBit(key));
+    else
+        m_keys.fetch_and(~SimulatedKeyBit(key));
 }
 
 }  // namespace Platform

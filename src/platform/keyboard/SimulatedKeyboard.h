@@ -25,8 +25,8 @@ public:
 private:
     std::atomic<bool> m_shift{false};
     std::atomic<bool> m_control{false};
-    std::atomic<bool> m_f6{false};
-    std::atomic<bool> m_u{false};
+    // One bit per key, by its place in the enumeration.
+    std::atomic<unsigned> m_keys{0};
 };
 
 }  // namespace Platform

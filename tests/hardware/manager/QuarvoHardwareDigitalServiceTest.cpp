@@ -247,6 +247,25 @@ TEST_F(QuarvoHardwareDigitalHub, ATimerWithASensorOnItsInputsIsNotForDeletion)
     EXPECT_FALSE(timer->IsAvailableForUse()) << "but the adapter keeps a timer with a probe";
 }
 
+// A reset of the adapter takes its timers' records away; a sensor on their
+// channels that may not be deleted goes to the unconnected list with its
+// data instead.
+TEST_F(QuarvoHardwareDigitalHub, AResetParksASensorThatMayNotBeDeletedInTheUnconnectedList)
+{
+    PlaceTimer(1129);
+    PlaceGateOnInput(0);
+    gate->SetLocked(true);
+    const int measurements = gate->GetMeasurementCount();
+    Hub().ResetInterface();
+    EXPECT_TRUE(Hub().GetRecords().empty());
+    EXPECT_TRUE(Hub().GetChannelList().empty());
+    const QVector<Drosk::ISensor*> unconnected = hardware.GetUnconnectedSensors();
+    ASSERT_TRUE(unconnected.contains(gate.get()));
+    EXPECT_EQ(gate->GetMeasurementCount(), measurements) << "its data stay";
+    EXPECT_EQ(gate->GetQuarvoInterface(), nullptr);
+    gate.release();  // the manager holds it now
+}
+
 TEST_F(QuarvoHardwareDigitalHub, TheFreeDigitalChannelIsTheHubsFirstWithoutASensor)
 {
     EXPECT_EQ(hardware.FindFreeDigitalChannel(), nullptr) << "no hub";

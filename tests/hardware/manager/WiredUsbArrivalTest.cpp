@@ -94,6 +94,12 @@ TEST_F(WiredUsbArrivalTest, TheShippedDatasheetsSupportTheRegisteredCableInterfa
     for (const int type : {3, 12, 20, 27})
         EXPECT_TRUE(m_database.IsInterfaceInGroup(type, 3)) << type;
     EXPECT_TRUE(m_database.IsSensorInGroup(3001, 31));
+    // The spectrometer's measurements are named in the order the
+    // acquisition fills them: absorbance before transmittance.
+    EXPECT_EQ(m_database.GetMeasurementNameTag(3001, 2), QStringLiteral("Absorbance"));
+    EXPECT_EQ(m_database.GetMeasurementNameTag(3001, 3), QStringLiteral("Transmittance"));
+    EXPECT_EQ(m_database.GetMeasurementNameTag(3001, 7), QStringLiteral("AbsorbanceSpectrum"));
+    EXPECT_EQ(m_database.GetMeasurementNameTag(3001, 8), QStringLiteral("TransmittanceSpectrum"));
     // The cable managers are made once, whoever asks again.
     const std::vector<UsbDriverMgr*> managers = UsbDriverMgr::Managers();
     // The bus's cable family, then the two wireless links'.

@@ -5,12 +5,14 @@
 #include "hardware/api/IDrosk.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "platform/keyboard/IKeyboardState.h"
 
 #include <mutex>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -20,6 +22,17 @@ constexpr int StartSettleMs = 200;
 constexpr int ClockSliceMs = 5;
 constexpr int ScanReadErrorCode = 2;
 constexpr int MinimumDeliveredValues = 10;
+// The place of the transmittance among the five spectra: its measurement
+// shows a diagnostic spectrum instead while the keys ask for one.
+constexpr int TransmittanceSpectrumKind = 3;
+
+using SpectrometerKey = Platform::IKeyboardState::Key;
+
+// Ctrl and Shift held together open the spectrometer's diagnostics.
+bool SpectrometerDiagnosticsHeld(const Platform::IKeyboardState& keyboard)
+{
+    return keyboard.IsControlHeld() && keyboard.IsShiftHeld();
+}
 
 void SwapSpectrumBuffers(std::array<QVector<double>, 5>& a, std::array<QVector<double>, 5>& b)
 {
@@ -61,6 +74,7 @@ bool OOInterface::StartSampling(quint32)
 {
     if (m_acquiring.load())
         return false;
+    SwitchDiagnosticOutputs();
     m_pause(StartSettleMs);
     m_samplePeriod.store(SamplePeriod());
     std::lock_guard<std::mutex> lock(m_loopMutex);
@@ -73,6 +87,18 @@ bool OOInterface::StartSampling(quint32)
     m_hold.store(true);
     m_wake.notify_all();
     return true;
+}
+
+void OOInterface::SwitchDiagnosticOutputs()
+{
+    const Platform::IKeyboardState& keyboard = Platform::CurrentKeyboard();
+    if (!SpectrometerDiagnosticsHeld(keyboard))
+        return;
+    static constexpr std::pair<int, SpectrometerKey> OutputKeys[] = {
+        {3, SpectrometerKey::A}, {4, SpectrometerKey::S}, {5, SpectrometerKey::D}, {6, SpectrometerKey::F}};
+    // Straight to the device: the stored output states stay as they were.
+    for (const auto& [output, key] : OutputKeys)
+        m_spectrometer.SetOutput(output, keyboard.IsKeyHeld(key));
 }
 
 bool OOInterface::StopSampling()
@@ -262,8 +288,11 @@ void OOInterface::DeliverSpectra(QuarvoSensor& sensor)
         return;
     Drosk::IDrosk* hardware = Hardware();
     const double offset = m_wavelengthOffset.load();
+    const QVector<double>* diagnostic = DiagnosticSpectrum();
     for (int k = 0; k < SpectrumKinds; ++k) {
-        const QVector<double>& spectrum = m_delivered.spectra[static_cast<size_t>(k)];
+        const QVector<double>& spectrum = k == TransmittanceSpectrumKind && diagnostic
+                                              ? *diagnostic
+                                              : m_delivered.spectra[static_cast<size_t>(k)];
         if (spectrum.size() < MinimumDeliveredValues)
             continue;
         QuarvoMeasurement* measurement = sensor.GetMeasurementAt(SpectrumKinds + k);
@@ -278,4 +307,22 @@ void OOInterface::DeliverSpectra(QuarvoSensor& sensor)
         if (hardware)
             measurement->FrameCompleted.Raise(*hardware, args);
     }
+}
+
+const QVector<double>* OOInterface::DiagnosticSpectrum()
+{
+    const Platform::IKeyboardState& keyboard = Platform::CurrentKeyboard();
+    if (!SpectrometerDiagnosticsHeld(keyboard))
+        return nullptr;
+    const bool dark = keyboard.IsKeyHeld(SpectrometerKey::K);
+    if (dark || keyboard.IsKeyHeld(SpectrometerKey::R)) {
+        // The stored spectra belong to the thread's side; a copy taken
+        // between two scans.
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        SpectrumProcessing::CopyInto(dark ? m_dark : m_reference, m_diagnostic);
+        return &m_diagnostic;
+    }
+    if (keyboard.IsKeyHeld(SpectrometerKey::I))
+        return &m_delivered.spectra[0];
+    return nullptr;
 }

@@ -167,12 +167,19 @@ private:
     void QueueSelectionValues(double period, SpectrumProcessing::DerivedInputs inputs);
     void PublishSpectra();
     void Wake();
+    // With Ctrl and Shift held, outputs 3 to 6 of the device follow the keys
+    // A, S, D and F.
+    void SwitchDiagnosticOutputs();
 
     // ---- Poll ----
     QuarvoSensor* SpectrometerSensor() const;
     double SamplePeriod() const;
     void DeliverQueues(QuarvoSensor& sensor);
     void DeliverSpectra(QuarvoSensor& sensor);
+    // What the transmittance spectrum's measurement shows instead while Ctrl
+    // and Shift are held: the dark spectrum (K), else the reference (R),
+    // else the intensity (I); null for the transmittance itself.
+    const QVector<double>* DiagnosticSpectrum();
 
     OOSpectrometer m_spectrometer;
     std::unique_ptr<OODataThread> m_thread;
@@ -245,5 +252,6 @@ private:
     // The poll's own: what it delivers.
     SpectrumSet m_delivered;
     QueueSet m_deliveredQueues;
+    QVector<double> m_diagnostic;
     std::vector<MacroSamplePair> m_pairs;
 };

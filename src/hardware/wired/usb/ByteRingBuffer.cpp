@@ -25,22 +25,6 @@ bool ByteRingBuffer::PutByte(std::uint8_t byte)
     return Put(&byte, 1);
 }
 
-bool ByteRingBuffer::Put(const std::uint8_t* data, int n, int* put)
-{
-    const int fitting = std::clamp(n, 0, m_capacity - m_count);
-    // At most two runs: up to the end of the storage, then from its start.
-    const int firstRun = std::min(fitting, m_capacity - m_writePosition);
-    if (fitting > 0) {
-        std::memcpy(m_storage.get() + m_writePosition, data, std::size_t(firstRun));
-        std::memcpy(m_storage.get(), data + firstRun, std::size_t(fitting - firstRun));
-        m_writePosition = (m_writePosition + fitting) % m_capacity;
-        m_count += fitting;
-    }
-    if (put)
-        *put = fitting;
-    return fitting == n;
-}
-
 bool ByteRingBuffer::Get(std::uint8_t* destination, int n, int* got, int granule)
 {
     int taken = std::clamp(n, 0, m_count);
@@ -49,8 +33,9 @@ bool ByteRingBuffer::Get(std::uint8_t* destination, int n, int* got, int granule
     const int firstRun = std::min(taken, m_capacity - m_readPosition);
     if (taken > 0) {
         std::memcpy(destination, m_storage.get() + m_readPosition, std::size_t(firstRun));
-        std::memcpy(destination + firstRun, m_storage.get(), std::size_t(taken - firstRun));
-        m_readPosition = (m_readPosition + taken) % m_capacity;
+        if (taken > firstRun)
+            std::memcpy(destination + firstRun, m_storage.get(), std::size_t(taken - firstRun));
+        m_readPosition = WrappedPosition(m_readPosition + taken);
         m_count -= taken;
     }
     if (got)

@@ -8,6 +8,7 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+#include "platform/keyboard/SimulatedKeyboard.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
@@ -207,6 +208,85 @@ TEST_F(OOAcquisitionTest, AFailedScanStopsAcquisitionWithOneReadError)
     ASSERT_TRUE(interface.PrepareSampling());
     ASSERT_TRUE(interface.StartSampling(0xfffe));
     ASSERT_TRUE(NextScan(0, 2));
+    interface.StopSampling();
+}
+
+using DiagnosticKey = Platform::IKeyboardState::Key;
+
+// Ctrl and Shift at the start switch the device's outputs 3 to 6 after A, S,
+// D and F, and leave the stored states alone; either modifier alone does
+// nothing.
+TEST_F(OOAcquisitionTest, CtrlShiftAtTheStartSetOutputsThreeToSixFromTheirKeys)
+{
+    OOInterface& interface = *rig.interface;
+    SimulatedDevices::SimulatedSpectrometer& device = rig.spectrometer->device;
+    ASSERT_TRUE(interface.SetOutput(4, true));
+    Platform::SimulatedKeyboard keyboard;
+    keyboard.SetKeyHeld(DiagnosticKey::A, true);
+    keyboard.SetKeyHeld(DiagnosticKey::D, true);
+    keyboard.SetControlHeld(true);
+    ASSERT_TRUE(interface.StartSampling(0xfffe));
+    interface.StopSampling();
+    EXPECT_FALSE(device.OutputState(3)) << "Shift is not held";
+    EXPECT_TRUE(device.OutputState(4));
+
+    keyboard.SetShiftHeld(true);
+    ASSERT_TRUE(interface.StartSampling(0xfffe));
+    interface.StopSampling();
+    const bool expected[] = {true, false, true, false};
+    for (int output = 3; output <= 6; ++output)
+        EXPECT_EQ(device.OutputState(output), expected[output - 3]) << output;
+    for (int output = 3; output <= 6; ++output)
+        EXPECT_EQ(interface.GetOutput(output), output == 4) << output;
+}
+
+// While Ctrl and Shift are held the transmittance spectrum's measurement
+// shows the dark (K), else the reference (R), else the intensity (I).
+TEST_F(OOAcquisitionTest, CtrlShiftAtThePollShowADiagnosticSpectrumInsteadOfTheTransmittance)
+{
+    OOInterface& interface = *rig.interface;
+    SimulatedDevices::SimulatedSpectrometer& device = rig.spectrometer->device;
+    const auto flat = [&](double percent) { return std::vector<double>(size_t(device.GetPixelCount()), percent); };
+    device.SetBrightness(flat(10));
+    ASSERT_TRUE(interface.TakeDark());
+    device.SetBrightness(flat(80));
+    ASSERT_TRUE(interface.TakeReference());
+    device.SetBrightness(flat(40));
+    const QVector<double> dark = interface.GetDarkSpectrum();
+    const QVector<double> reference = interface.GetReferenceSpectrum();
+    ASSERT_NE(dark, reference);
+
+    Platform::SimulatedKeyboard keyboard;
+    ASSERT_TRUE(interface.PrepareSampling());
+    ASSERT_TRUE(interface.StartSampling(0xfffe));
+    keyboard.SetControlHeld(true);
+    keyboard.SetShiftHeld(true);
+    struct Case {
+        DiagnosticKey key;
+        std::function<double(size_t pixel)> expected;
+    };
+    const Case cases[] = {
+        {DiagnosticKey::K, [&](size_t pixel) { return dark[int(pixel)]; }},
+        {DiagnosticKey::R, [&](size_t pixel) { return reference[int(pixel)]; }},
+        {DiagnosticKey::I, [&](size_t pixel) { return recorder->values[5][pixel]; }},
+    };
+    for (const Case& c : cases) {
+        keyboard.SetKeyHeld(c.key, true);
+        recorder->values[8].clear();
+        rig.clock.AdvanceMilliseconds(500);
+        ASSERT_TRUE(PollUntil([&] { return !recorder->values[8].empty(); }));
+        ASSERT_EQ(recorder->values[8].size(), recorder->values[5].size());
+        for (size_t pixel = 0; pixel < recorder->values[8].size(); pixel += 97)
+            EXPECT_DOUBLE_EQ(recorder->values[8][pixel], c.expected(pixel)) << int(c.key) << " " << pixel;
+        keyboard.SetKeyHeld(c.key, false);
+    }
+
+    // Without a letter the transmittance comes back: 40 % between 10 % and
+    // 80 % of light is 3/7 of the way, H = (3/7 - 0.5) * 1.03 + 0.5.
+    recorder->values[8].clear();
+    rig.clock.AdvanceMilliseconds(500);
+    ASSERT_TRUE(PollUntil([&] { return !recorder->values[8].empty(); }));
+    EXPECT_NEAR(recorder->values[8][100], 100 * ((3.0 / 7 - 0.5) * 1.03 + 0.5), 0.1);
     interface.StopSampling();
 }
 
