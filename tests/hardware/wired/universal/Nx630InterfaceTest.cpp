@@ -15,6 +15,7 @@
 #include <QtXml/QDomDocument>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,10 +46,14 @@ public:
     int events = 0;
     int samples = 0;
     std::vector<double> values;
+    // Run at every event (a test's passing time).
+    std::function<void()> onEvent;
 
 private:
     void OnNewData(Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs& args)
     {
+        if (onEvent)
+            onEvent();
         ++events;
         samples += args.count;
         for (int i = 0; i < args.count; ++i)
@@ -376,6 +381,35 @@ TEST(Nx630Interface, ABacklogFromHalfAKilobyteIsDeliveredOncePerPoll)
         EXPECT_FALSE(analog->GetMacroList().IsDeliveryHeld()) << c.name;
         EXPECT_TRUE(rig.interface->StopSampling());
     }
+}
+
+TEST(Nx630Interface, APollEndsOnceAHundredMillisecondsHavePassed)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    ASSERT_NE(analog, nullptr);
+    analog->SetSampleRate(0.001);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    QuarvoMeasurement* measurement = analog->FindMeasurementById(0);
+    ASSERT_TRUE(measurement && measurement->GetMacro());
+    measurement->GetMacro()->SetDeliveryBuffer(1024, true);
+    Nx630DeliveryCounter counter(*measurement);
+    // Each block's delivery takes 40 ms.
+    counter.onEvent = [&rig] { rig.pause.clock.AdvanceMilliseconds(40); };
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    SimulatedBlockStream stream;
+    for (int block = 0; block < 7; ++block)
+        stream.Codes(std::vector<std::uint16_t>(4, 8192));
+    rig.Stream(stream.Bytes());
+    rig.interface->PollForData();
+    EXPECT_EQ(counter.events, 3) << "40, 80, then 120 ms: past the budget";
+    EXPECT_EQ(rig.interface->Driver().BytesWaiting(), 4 * 12);
+    rig.interface->PollForData();
+    EXPECT_EQ(counter.events, 6);
+    rig.interface->PollForData();
+    EXPECT_EQ(counter.events, 7);
+    EXPECT_TRUE(rig.interface->StopSampling());
 }
 
 TEST(Nx630Interface, SingleReadingsGoThroughTheSensorsDecoding)
