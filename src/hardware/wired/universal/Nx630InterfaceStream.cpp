@@ -115,6 +115,9 @@ void Nx630Interface::ConfigureDecoder()
 
 void Nx630Interface::EndWithError(int code)
 {
+    // The batch goes out before the error: a handler of the error may take
+    // the sensors away.
+    ReleaseSensorDeliveries();
     StopSampling();
     if (Drosk::IDrosk* hardware = Hardware()) {
         Drosk::ErrorEventArgs args(code, 0, true);

@@ -88,9 +88,11 @@ TEST(Nx630Interface, AttachCalibratesTheLargerModel)
 
 TEST(Nx630Interface, SmallerModelTakesItsRecordOrRefusesAnImplausibleOne)
 {
+    TestSupport::LogCapture log;
     InterfaceRig rig(Nx630Interface::SmallerType);
     rig.device.SetCalibrationRecord(SmallerRecord(0.003));
     ASSERT_TRUE(rig.interface->AttachUsbDriver(&rig.usb));
+    EXPECT_TRUE(log.Contains(QStringLiteral("460 calibration data: mux0=2.0mV mux1=-1.0mV Vout=4.0mV Iout=3.0mV")));
     EXPECT_DOUBLE_EQ(rig.interface->AdcOffsets()[1], -0.001);
     EXPECT_DOUBLE_EQ(rig.interface->OutputCurrentOffset(), 0.003);
     EXPECT_EQ(rig.device.Parameter(8, Nx630Parameter::OutputOffsetCalibration), 4000u);
@@ -98,6 +100,8 @@ TEST(Nx630Interface, SmallerModelTakesItsRecordOrRefusesAnImplausibleOne)
     InterfaceRig invalid(Nx630Interface::SmallerType);
     invalid.device.SetCalibrationRecord(SmallerRecord(0.15));
     EXPECT_FALSE(invalid.interface->AttachUsbDriver(&invalid.usb));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Iout=150.0mV")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Invalid 460 calibration data")));
     EXPECT_EQ(invalid.interface->AdcOffsets()[0], 0.0);
     EXPECT_FALSE(invalid.device.Parameter(8, Nx630Parameter::OutputOffsetCalibration));
 }
@@ -288,20 +292,26 @@ TEST(Nx630Interface, StreamErrorsEndSamplingWithTheirCode)
         const char* name;
         QByteArray stream;
         QString error;
+        QString logged;
     };
     const Case cases[] = {
         {"invalid header", SimulatedBlockStream().Raw(QByteArray("\x11\x04\x00\x00", 4)).Codes({1, 2}).Bytes(),
-         QStringLiteral("Error 3")},
-        {"device overflow", SimulatedBlockStream().Block(8, {}).Bytes(), QStringLiteral("Error 3")},
-        {"sensor disconnect", SimulatedBlockStream().Words(12, {2}).Bytes(), QStringLiteral("Error 2")},
+         QStringLiteral("Error 3"), QStringLiteral("Invalid Nx630 block header 00000411")},
+        {"device overflow", SimulatedBlockStream().Block(8, {}).Bytes(), QStringLiteral("Error 3"), QString()},
+        {"sensor disconnect", SimulatedBlockStream().Words(12, {2}).Bytes(), QStringLiteral("Error 2"),
+         QStringLiteral("Nx630 sensor disconnect error: src=2")},
     };
     for (const Case& c : cases) {
         InterfaceRig rig;
         ASSERT_TRUE(rig.Attach());
         ASSERT_TRUE(rig.interface->StartSampling(0));
         rig.Stream(c.stream);
+        TestSupport::LogCapture log;
         rig.interface->PollForData();
         EXPECT_EQ(rig.events->events, QStringList{c.error}) << c.name;
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.name;
+        }
         EXPECT_FALSE(rig.interface->Driver().IsStreaming()) << c.name;
         EXPECT_EQ(rig.interface->Driver().BytesWaiting(), 0) << c.name;
         EXPECT_FALSE(rig.device.IsStreaming()) << c.name;
@@ -313,10 +323,13 @@ TEST(Nx630Interface, AReadErrorIsReportedOnceTheBufferIsEmpty)
     InterfaceRig rig;
     ASSERT_TRUE(rig.Attach());
     ASSERT_TRUE(rig.interface->StartSampling(0));
+    TestSupport::LogCapture log;
     rig.device.FailBulkReads(true);
     ASSERT_TRUE(UniversalTestSupport::WaitFor([&] { return rig.interface->Driver().HasReadError(); }));
     rig.interface->PollForData();
     EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Error 2")});
+    EXPECT_TRUE(log.Contains(QStringLiteral("Sample thread bulk read error")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Nx630 driver read error")));
 }
 
 TEST(Nx630Interface, BlocksReachTheSensorsOfTheirChannels)
@@ -335,7 +348,9 @@ TEST(Nx630Interface, BlocksReachTheSensorsOfTheirChannels)
                    .Words(5, {S::EventWord(0, 15, 0), S::EventWord(1500000, 0, 0)})
                    .Block(77, QByteArray("zz"))
                    .Bytes());
+    TestSupport::LogCapture log;
     rig.interface->PollForData();
+    EXPECT_TRUE(log.Contains(QStringLiteral("Unsupported data request: 00024dc3")));
     EXPECT_EQ(analog->GetSampleIndex() - before, 3);
     EXPECT_EQ(rig.interface->MinuteCounter(), 1);
     EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Digital 23")});
@@ -381,6 +396,33 @@ TEST(Nx630Interface, ABacklogFromHalfAKilobyteIsDeliveredOncePerPoll)
         EXPECT_FALSE(analog->GetMacroList().IsDeliveryHeld()) << c.name;
         EXPECT_TRUE(rig.interface->StopSampling());
     }
+}
+
+TEST(Nx630Interface, ABatchIsDeliveredBeforeAnErrorEndsThePoll)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    ASSERT_NE(analog, nullptr);
+    analog->SetSampleRate(0.001);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    QuarvoMeasurement* measurement = analog->FindMeasurementById(0);
+    ASSERT_TRUE(measurement && measurement->GetMacro());
+    measurement->GetMacro()->SetDeliveryBuffer(1024, true);
+    Nx630DeliveryCounter counter(*measurement);
+    QStringList errorsAtDelivery;
+    counter.onEvent = [&] { errorsAtDelivery = rig.events->events; };
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    SimulatedBlockStream stream;
+    for (int block = 0; block < 20; ++block)
+        stream.Codes(std::vector<std::uint16_t>(16, 8192));
+    rig.Stream(stream.Block(8, {}).Bytes());
+    rig.interface->PollForData();
+    EXPECT_EQ(counter.events, 1);
+    EXPECT_EQ(counter.samples, 160);
+    EXPECT_TRUE(errorsAtDelivery.isEmpty()) << "the samples come before the error";
+    EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Error 3")});
+    EXPECT_FALSE(analog->GetMacroList().IsDeliveryHeld());
 }
 
 TEST(Nx630Interface, APollEndsOnceAHundredMillisecondsHavePassed)
