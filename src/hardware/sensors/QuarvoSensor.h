@@ -232,6 +232,8 @@ public:
     bool HasMode65() const { return m_mode65; }
     bool SupportsTrigger() const { return m_supportsTrigger; }
     bool GetZeroOnStart() const { return m_zeroOnStart; }
+    // The datasheet's "ZeroOnRead": the sensor is zeroed by reading one value.
+    bool GetZeroOnRead() const { return m_zeroOnRead; }
     bool IsDigitalCounter() const { return m_isDigitalCounter; }
     bool SupportsRange() const { return m_supportsRange; }
     bool SupportsZeroOnStart() const override { return m_supportsZeroOnStart; }

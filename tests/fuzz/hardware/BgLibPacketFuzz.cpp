@@ -44,7 +44,7 @@ public:
         if (header.event)
             scanner.DispatchEvent(packet);
         else
-            scanner.HandlePacket(packet);
+            scanner.HandlePacket(reinterpret_cast<const quint8*>(packet.constData()), packet.size());
     }
 
     void OnDataReceived(quint32, const quint8* bytes, int length) override

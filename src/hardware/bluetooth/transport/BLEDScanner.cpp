@@ -6,6 +6,7 @@
 
 #include "hardware/bluetooth/IBLEDevice.h"
 #include "hardware/bluetooth/transport/BLEDDevice.h"
+#include "hardware/bluetooth/transport/BgLibPacketReader.h"
 #include "hardware/wired/ISerialPort.h"
 #include "hardware/wired/serial/SerialPort.h"
 #include "platform/clock/ClockWaits.h"
@@ -365,15 +366,15 @@ void BLEDScanner::ReceivePackets()
         EndCommandWait();
         return;
     }
-    QByteArray packet;
+    BgLib::PacketReader reader;
     while (!m_stopThreads) {
-        if (!ReadNextPacket(packet)) {
+        if (!reader.ReadPacket(*m_port, m_stopThreads)) {
             if (!m_stopThreads)
                 OnLineFailed();
             return;
         }
-        if (!packet.isEmpty())
-            HandlePacket(packet);
+        if (reader.PacketSize() > 0)
+            HandlePacket(reader.PacketData(), reader.PacketSize());
     }
 }
 
@@ -396,32 +397,6 @@ bool BLEDScanner::OpenLine()
     }
     m_responseArrived.notify_all();
     return true;
-}
-
-bool BLEDScanner::ReadNextPacket(QByteArray& packet)
-{
-    packet.clear();
-    const auto readUpTo = [this, &packet](int size) {
-        while (packet.size() < size) {
-            if (m_stopThreads) {
-                packet.clear();
-                return true;
-            }
-            char bytes[BgLib::HeaderSize + BgLib::MaxPayloadSize];
-            const int wanted = std::min<int>(size - packet.size(), static_cast<int>(sizeof bytes));
-            int read = 0;
-            if (!m_port->ReadData(bytes, static_cast<unsigned>(wanted), &read, 0))
-                return false;
-            packet.append(bytes, std::clamp(read, 0, wanted));
-        }
-        return true;
-    };
-    if (!readUpTo(BgLib::HeaderSize))
-        return false;
-    if (packet.isEmpty())
-        return true;
-    const BgLib::Header header = BgLib::ParseHeader(reinterpret_cast<const quint8*>(packet.constData()));
-    return readUpTo(BgLib::HeaderSize + header.payloadLength);
 }
 
 void BLEDScanner::OnLineFailed()
@@ -447,13 +422,14 @@ void BLEDScanner::OnLineFailed()
     m_threadsRunning = false;
 }
 
-void BLEDScanner::HandlePacket(const QByteArray& packet)
+void BLEDScanner::HandlePacket(const quint8* bytes, int size)
 {
-    if (packet.size() < BgLib::HeaderSize)
+    if (size < BgLib::HeaderSize)
         return;
-    const auto* bytes = reinterpret_cast<const quint8*>(packet.constData());
     const BgLib::Header header = BgLib::ParseHeader(bytes);
     if (header.event) {
+        // The queue keeps a copy: the reader's buffer is read into again.
+        const QByteArray packet(reinterpret_cast<const char*>(bytes), size);
         {
             std::lock_guard<std::mutex> lock(m_eventMutex);
             // The end of a procedure overtakes the notifications queued
@@ -471,7 +447,7 @@ void BLEDScanner::HandlePacket(const QByteArray& packet)
         m_eventQueued.notify_all();
         return;
     }
-    DispatchResponse(header, PayloadReader(bytes + BgLib::HeaderSize, packet.size() - BgLib::HeaderSize));
+    DispatchResponse(header, PayloadReader(bytes + BgLib::HeaderSize, size - BgLib::HeaderSize));
     EndCommandWait();
 }
 

@@ -67,7 +67,7 @@ public:
 
     // ---- What the receive thread read (public for the fuzz target) ----
     // One whole packet, header included.
-    void HandlePacket(const QByteArray& packet);
+    void HandlePacket(const quint8* bytes, int size);
     // Runs the handler of one event packet, as the event thread does.
     void DispatchEvent(const QByteArray& packet);
 
@@ -85,7 +85,6 @@ private:
 
     void ReceivePackets();
     bool OpenLine();
-    bool ReadNextPacket(QByteArray& packet);
     void OnLineFailed();
     void ProcessEvents();
     void RunActiveScan();

@@ -4,21 +4,6 @@
 
 namespace BgLib {
 
-namespace {
-constexpr quint8 EventFlag = 0x80;
-constexpr quint8 LengthHighBits = 0x07;
-}  // namespace
-
-Header ParseHeader(const quint8* bytes)
-{
-    Header header;
-    header.event = (bytes[0] & EventFlag) != 0;
-    header.payloadLength = (bytes[0] & LengthHighBits) << 8 | bytes[1];
-    header.classId = bytes[2];
-    header.messageId = bytes[3];
-    return header;
-}
-
 std::array<quint8, HeaderSize> CommandHeader(quint8 classId, quint8 messageId, int payloadLength)
 {
     return {0x00, static_cast<quint8>(payloadLength), classId, messageId};

@@ -13,6 +13,9 @@ namespace BgLib {
 constexpr int HeaderSize = 4;
 // The system sends and reads only payloads under 256 bytes.
 constexpr int MaxPayloadSize = 255;
+// The header's first byte: the event flag and the length's high bits.
+constexpr quint8 EventFlag = 0x80;
+constexpr quint8 LengthHighBits = 0x07;
 
 using BdAddress = std::array<quint8, 6>;
 
@@ -23,9 +26,22 @@ struct Header {
     int payloadLength = 0;
 };
 
-// The header of the 4 bytes; the length's high bits (which this system
-// never uses) are kept, so a reader skips a long payload whole.
-Header ParseHeader(const quint8* bytes);
+// The payload length a header gives, the length's high bits (which this
+// system never uses) included, so a reader skips a long payload whole.
+inline int PayloadLength(const quint8* header)
+{
+    return (header[0] & LengthHighBits) << 8 | header[1];
+}
+// The header of the 4 bytes.
+inline Header ParseHeader(const quint8* bytes)
+{
+    Header header;
+    header.event = (bytes[0] & EventFlag) != 0;
+    header.payloadLength = PayloadLength(bytes);
+    header.classId = bytes[2];
+    header.messageId = bytes[3];
+    return header;
+}
 // A command's header for a payload of that length (at most MaxPayloadSize).
 std::array<quint8, HeaderSize> CommandHeader(quint8 classId, quint8 messageId, int payloadLength);
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "hardware/api/IDigitalInterface.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/wired/CustomTimerPresence.h"
 #include "hardware/wired/older/IDigitalEdgeSink.h"
 #include "hardware/wired/older/OlderInterfaceSupport.h"
 #include "hardware/wired/sensorbus/digital/DigitalTransition.h"
@@ -65,20 +65,11 @@ void OlderInterface::AcceptStream(int count)
     m_parser.Accept(count, *this);
 }
 
-Drosk::IDigitalInterface* OlderInterface::DigitalInterface() const
-{
-    return Hardware() != nullptr ? Hardware()->GetDigitalInterface() : nullptr;
-}
-
 bool OlderInterface::HasCustomTimers() const
 {
     if (m_edgeSink != nullptr)
         return m_edgeSink->HasCustomTimers();
-    Drosk::IDigitalInterface* digital = DigitalInterface();
-    std::vector<Drosk::ICustomTimer*> timers;
-    if (digital != nullptr)
-        digital->GetCustomTimers(timers);
-    return !timers.empty();
+    return AnyCustomTimerDefined(Hardware());
 }
 
 void OlderInterface::ReportEdges(unsigned changed, unsigned state, double seconds, unsigned inputs, int firstChannel)

@@ -7,10 +7,6 @@
 
 class IDigitalEdgeSink;
 
-namespace Drosk {
-class IDigitalInterface;
-}  // namespace Drosk
-
 // What the two older interfaces share: the stream buffer and parser, the
 // delivery of parsed values into the sensors of their channels, edge
 // reports to the digital interface service, the end of a lost stream, and
@@ -56,8 +52,6 @@ protected:
     void OnCountDifference(int channel, std::int32_t difference) override;
 
 private:
-    Drosk::IDigitalInterface* DigitalInterface() const;
-
     OlderStreamParser m_parser;
     IDigitalEdgeSink* m_edgeSink = nullptr;
     bool m_singleReading = false;

@@ -38,6 +38,7 @@ Nx630Interface::Nx630Interface(int type, InterfaceEnvironment environment, Nx630
       m_rotaryCounts(std::size_t(m_map.digital.last - m_map.digital.first + 1), 0)
 {
     LoadInterfaceDatasheet(type);
+    m_heldSensors.reserve(GetChannelList().size());
     for (int channel = m_map.digital.first; channel <= m_map.digital.last; ++channel) {
         const QuarvoInterfaceChannel* own = GetChannel(channel);
         if (own && own->GetOutput())

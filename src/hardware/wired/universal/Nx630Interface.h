@@ -138,6 +138,10 @@ private:
     bool IsScanned(int channel) const;
     Nx630Scan::Timing TimingFor(double period, bool upward) const;
     void PrepareDigitalChannels();
+    // Mode 4 (edge reports) on the digital channel; a sensor there hears
+    // the input's present level.
+    void PrepareEdgeChannel(int channel, QuarvoSensor* sensor);
+    void DiscardOneReading(int port, const QuarvoSensor& sensor);
     void PrepareAnalogInputs();
     void PreparePorts();
     bool PrepareTrigger();
@@ -149,6 +153,12 @@ private:
     void SetSensorPeriod(int channel, double period, QuarvoSensor* sensor);
     bool ReadAnalogInputNow(QuarvoSensor& sensor, int channel);
     void EndWithError(int code);
+    // Takes blocks from the driver's buffer for at most one poll's budget.
+    void ReadBlocks();
+    // Switches the sensors of every channel to held delivery, remembering
+    // them, or gives the remembered ones their batch back.
+    void HoldSensorDeliveries();
+    void ReleaseSensorDeliveries();
     void DeliverDoubles(QuarvoSensor& sensor, const double* values, int count);
     void RetrievePortCapture(QuarvoSensor& sensor, int port);
 
@@ -173,4 +183,6 @@ private:
     // Scratch of one poll's deliveries, sized at construction.
     std::vector<double> m_pairScratch;
     std::vector<std::uint32_t> m_rotaryCounts;
+    // The sensors one poll holds in batch delivery, sized at construction.
+    std::vector<QuarvoSensor*> m_heldSensors;
 };

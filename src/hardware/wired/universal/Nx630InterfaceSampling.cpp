@@ -4,6 +4,7 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/wired/CustomTimerPresence.h"
 #include "hardware/wired/universal/Nx630Parameters.h"
 #include "hardware/wired/universal/Nx630ScanTiming.h"
 #include "hardware/wired/universal/Nx630Trigger.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr double Nx630DecimatedPeriod = 60.0;
 constexpr double Nx630FastTriggerPeriod = 0.001;
+constexpr int Nx630ZeroingReadBytes = 64;
 constexpr std::array<int, 26> Nx630FastPortPeriods = {10,     20,     25,     40,     50,     100,    200,
                                                  250,    400,    500,    1000,   2000,   2500,   4000,
                                                  5000,   10000,  20000,  25000,  40000,  50000,  100000,
@@ -178,10 +180,15 @@ bool Nx630Interface::PrepareSampling()
 
 void Nx630Interface::PrepareDigitalChannels()
 {
+    // With a custom timer defined, an empty input reports its edges too.
+    const bool customTimers = AnyCustomTimerDefined(Hardware());
     for (int channel = m_map.digital.first; channel <= m_map.digital.last; ++channel) {
         QuarvoSensor* sensor = SensorOn(channel);
-        if (!sensor)
+        if (!sensor) {
+            if (customTimers)
+                PrepareEdgeChannel(channel, nullptr);
             continue;
+        }
         const double period = sensor->GetSampleRate(true);
         const int id = sensor->GetId();
         if (IsNx630PairedDigitalSensor(id)) {
@@ -202,10 +209,26 @@ void Nx630Interface::PrepareDigitalChannels()
             m_driver->SetPeriod(channel, period);
             m_driver->SetParameter(channel, Nx630Parameter::DigitalMode, 1);
         } else {
-            m_driver->SetParameter(channel, Nx630Parameter::DigitalMode, 4);
-            m_driver->SetParameter(channel, Nx630Parameter::DigitalTiming, 100);
+            PrepareEdgeChannel(channel, sensor);
         }
     }
+}
+
+void Nx630Interface::PrepareEdgeChannel(int channel, QuarvoSensor* sensor)
+{
+    m_driver->SetParameter(channel, Nx630Parameter::DigitalMode, 4);
+    m_driver->SetParameter(channel, Nx630Parameter::DigitalTiming, 100);
+    if (!sensor)
+        return;
+    // A one-input sensor's measurements serve its channel; the first is
+    // told the input's level before the first edge comes (1 when low).
+    QuarvoMeasurement* measurement = sensor->GetMeasurementCount() > 0 ? sensor->GetMeasurementAt(0) : nullptr;
+    if (!measurement)
+        return;
+    const std::uint32_t state = m_driver->GetDigitalInputState(channel);
+    const MacroSamplePair level{0.0, state == 0 ? 1.0 : 0.0};
+    measurement->DeliverSamples(&level, 1);
+    qDebug("channel=%d, state=%d, states=%d", channel, int(state), int(m_driver->GetDigitalInputStates()));
 }
 
 void Nx630Interface::PrepareAnalogInputs()
@@ -263,6 +286,8 @@ void Nx630Interface::PreparePorts()
         m_driver->SetParameter(port, Nx630Parameter::SampleSize, std::uint32_t(sensor->GetSampleSize()));
         m_driver->SetParameter(port, Nx630Parameter::ResetCommand, sensor->SendsResetCommand() ? 1 : 0);
         m_driver->SetParameter(port, Nx630Parameter::TimeOffset, WholeMicroseconds(sensor->GetTimeOffset()));
+        if (sensor->GetZeroOnRead() && sensor->GetZeroOnStart())
+            DiscardOneReading(port, *sensor);
         if (sensor->HasMode65() && period > 0.0) {
             const std::uint32_t hertz = std::uint32_t(1.0 / period);
             ApplySensorCommand(port, {0x41, std::uint8_t(hertz), std::uint8_t(hertz >> 8), std::uint8_t(hertz >> 16),
@@ -271,6 +296,16 @@ void Nx630Interface::PreparePorts()
         if (sensor->SupportsTrigger())
             SendSensorTrigger(port, {});
     }
+}
+
+// A sensor zeroed by reading gives one sample (at most 64 bytes), unused.
+void Nx630Interface::DiscardOneReading(int port, const QuarvoSensor& sensor)
+{
+    std::array<std::uint8_t, Nx630ZeroingReadBytes> bytes{};
+    const int size = std::min(sensor.GetSampleSize(), Nx630ZeroingReadBytes);
+    int count = 0;
+    if (size > 0)
+        m_driver->ReadChannel(port, bytes.data(), size, count);
 }
 
 bool Nx630Interface::PrepareTrigger()

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int Nx630PollBudgetMs = 100;
+// A backlog this large is delivered to the sensors in one batch per poll.
+constexpr int Nx630BatchDeliveryBytes = 513;
 constexpr int Nx630FirstUnsupportedType = 13;
 constexpr int Nx630CaptureAnswerSize = 12;
 constexpr int Nx630MaxCaptureSamples = 512;
@@ -113,6 +115,9 @@ void Nx630Interface::ConfigureDecoder()
 
 void Nx630Interface::EndWithError(int code)
 {
+    // The batch goes out before the error: a handler of the error may take
+    // the sensors away.
+    ReleaseSensorDeliveries();
     StopSampling();
     if (Drosk::IDrosk* hardware = Hardware()) {
         Drosk::ErrorEventArgs args(code, 0, true);
@@ -124,6 +129,38 @@ void Nx630Interface::PollForData()
 {
     if (!m_streaming)
         return;
+    const QuarvoTriggerState* trigger = TriggerState();
+    const bool batched =
+        m_driver->BytesWaiting() >= Nx630BatchDeliveryBytes && !(trigger && trigger->autoOutputsOff);
+    if (batched)
+        HoldSensorDeliveries();
+    ReadBlocks();
+    if (batched)
+        ReleaseSensorDeliveries();
+}
+
+void Nx630Interface::HoldSensorDeliveries()
+{
+    m_heldSensors.clear();
+    for (const QuarvoInterfaceChannel* channel : GetChannelList()) {
+        QuarvoSensor* sensor = channel ? channel->GetSensor() : nullptr;
+        // A sensor on several channels is held once.
+        if (!sensor || std::find(m_heldSensors.begin(), m_heldSensors.end(), sensor) != m_heldSensors.end())
+            continue;
+        sensor->GetMacroList().SetHoldDelivery(true);
+        m_heldSensors.push_back(sensor);
+    }
+}
+
+void Nx630Interface::ReleaseSensorDeliveries()
+{
+    for (QuarvoSensor* sensor : m_heldSensors)
+        sensor->GetMacroList().SetHoldDelivery(false);
+    m_heldSensors.clear();
+}
+
+void Nx630Interface::ReadBlocks()
+{
     DriverSource source(*m_driver);
     const std::int64_t start = GetTickCountMs();
     while (m_streaming) {

@@ -280,6 +280,54 @@ TEST_F(BLEDScannerTest, DisconnectionsByReason)
     EXPECT_TRUE(EventuallyTrue([this] { return Listed().isEmpty(); })) << "a supervision time-out removes it";
 }
 
+TEST_F(BLEDScannerTest, DisconnectReasonsDecideWhetherAnUnclaimedDeviceStays)
+{
+    struct Case {
+        quint16 reason;
+        int reported;
+        bool kept;
+    };
+    // The removing reason comes last: it deletes the device.
+    const Case cases[] = {{0x0216, 0, true}, {0x0213, 0x0213, true}, {0x023E, 0x023E, true}, {0x0208, 0x0208, false}};
+    BLEDDevice* belt = ConnectedBelt();
+    ASSERT_NE(belt, nullptr);
+    RecordingDriver driver;
+    belt->SetDriver(&driver);
+    int other = 0;
+    for (const Case& c : cases) {
+        if (!belt->IsConnected()) {
+            ASSERT_TRUE(belt->Connect(5000)) << c.reason;
+        }
+        belt->claimed = false;
+        dongle.DropLink(belt->Connection(), c.reason);
+        // Events are handled in order: once a later advertiser is listed,
+        // the disconnection has been dealt with.
+        const QString marker = QStringLiteral("Polar OH1 %1").arg(++other);
+        dongle.SendScanResponse({0x77, 0x88, 0x99, 0xAA, 0xBB, quint8(other)}, -80, NamedAdvertisement(marker));
+        ASSERT_TRUE(EventuallyTrue([&] { return Listed().contains(marker); })) << c.reason;
+        EXPECT_EQ(driver.Disconnections().back(), c.reported) << c.reason;
+        EXPECT_EQ(Listed().contains(kDongleTestBeltName), c.kept) << c.reason;
+    }
+}
+
+TEST_F(BLEDScannerTest, AnUnansweredCommandIsGivenUpAfterFiveSeconds)
+{
+    Scanning();
+    dongle.SetSilent(true);
+    const std::int64_t start = clock.Nanoseconds();
+    std::future<void> sent = std::async(std::launch::async, [this] { scanner->EndProcedure(); });
+    while (sent.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+        clock.AdvanceMilliseconds(100);
+    const double seconds = (clock.Nanoseconds() - start) / 1e9;
+    EXPECT_GE(seconds, 5.0);
+    EXPECT_LT(seconds, 6.0);
+    EXPECT_EQ(log.Count(QStringLiteral("BLEDScanner::BgLibOutput: Timed out waiting for response")), 1);
+    dongle.SetSilent(false);
+    scanner->EndProcedure();
+    EXPECT_EQ(log.Count(QStringLiteral("BLEDScanner::BgLibOutput: Timed out waiting for response")), 1)
+        << "an answered command waits no more";
+}
+
 TEST_F(BLEDScannerTest, FourPassesWithoutAConnectionTakeTwentyFourSeconds)
 {
     BgLibDongle::Peer away = BgLibDongle::HeartRateBelt(kDongleTestOther);

@@ -56,6 +56,9 @@ QByteArray UniversalDatasheets()
       <SupportedCmd ID="65"/>
     </Sensor>
     <Sensor ID="702" Tag="Count" NumInputs="1" IsDigitalCounter="1" MaxRate="10000Hz"><Measurement ID="0" Type="RawDigital" DataSize="2"/></Sensor>
+    <Sensor ID="703" Tag="Level" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="4"/></Sensor>
+    <Sensor ID="704" Tag="Tared" NumInputs="1" ZeroOnRead="1" ZeroOnStart="1"><Measurement ID="0" Type="RawDigital" DataSize="2"/></Sensor>
+    <Sensor ID="705" Tag="TaredByHand" NumInputs="1" ZeroOnRead="1"><Measurement ID="0" Type="RawDigital" DataSize="2"/></Sensor>
     <Sensor ID="1130" Tag="Gate" NumInputs="2"><Measurement ID="0" Type="RawDigital" DataSize="4"/></Sensor>
     <Sensor ID="1129" Tag="Timer" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="7"/></Sensor>
     <Sensor ID="21000" Tag="Custom"/>

@@ -1,5 +1,6 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
@@ -7,12 +8,16 @@
 #include "hardware/wired/universal/Nx630InterfaceRig.h"
 #include "hardware/wired/universal/Nx630Parameters.h"
 #include "sim/devices/universal/SimulatedBlockStream.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <QtXml/QDomDocument>
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 
 using SimulatedDevices::SimulatedBlockStream;
 using UniversalTestSupport::InterfaceRig;
@@ -28,6 +33,33 @@ QByteArray SmallerRecord(double iout)
     std::memcpy(record.data() + 16, offsets, sizeof offsets);
     return record;
 }
+
+// How many new-data events a measurement raised, and the samples in them.
+class Nx630DeliveryCounter final : public ZEventHandlerHost {
+public:
+    explicit Nx630DeliveryCounter(Drosk::IDataStreamProvider& provider)
+    {
+        provider.NewData.AddHandler(
+            ZTwoArgDelegate<Nx630DeliveryCounter, Nx630DeliveryCounter, Drosk::IDataStreamProvider&,
+                            Drosk::ZNewDataEventArgs&>(this, &Nx630DeliveryCounter::OnNewData));
+    }
+    int events = 0;
+    int samples = 0;
+    std::vector<double> values;
+    // Run at every event (a test's passing time).
+    std::function<void()> onEvent;
+
+private:
+    void OnNewData(Drosk::IDataStreamProvider&, Drosk::ZNewDataEventArgs& args)
+    {
+        if (onEvent)
+            onEvent();
+        ++events;
+        samples += args.count;
+        for (int i = 0; i < args.count; ++i)
+            values.push_back(args.samples[2 * i + 1]);
+    }
+};
 
 int InRequests(const InterfaceRig& rig, std::uint8_t request)
 {
@@ -56,9 +88,11 @@ TEST(Nx630Interface, AttachCalibratesTheLargerModel)
 
 TEST(Nx630Interface, SmallerModelTakesItsRecordOrRefusesAnImplausibleOne)
 {
+    TestSupport::LogCapture log;
     InterfaceRig rig(Nx630Interface::SmallerType);
     rig.device.SetCalibrationRecord(SmallerRecord(0.003));
     ASSERT_TRUE(rig.interface->AttachUsbDriver(&rig.usb));
+    EXPECT_TRUE(log.Contains(QStringLiteral("460 calibration data: mux0=2.0mV mux1=-1.0mV Vout=4.0mV Iout=3.0mV")));
     EXPECT_DOUBLE_EQ(rig.interface->AdcOffsets()[1], -0.001);
     EXPECT_DOUBLE_EQ(rig.interface->OutputCurrentOffset(), 0.003);
     EXPECT_EQ(rig.device.Parameter(8, Nx630Parameter::OutputOffsetCalibration), 4000u);
@@ -66,6 +100,8 @@ TEST(Nx630Interface, SmallerModelTakesItsRecordOrRefusesAnImplausibleOne)
     InterfaceRig invalid(Nx630Interface::SmallerType);
     invalid.device.SetCalibrationRecord(SmallerRecord(0.15));
     EXPECT_FALSE(invalid.interface->AttachUsbDriver(&invalid.usb));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Iout=150.0mV")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Invalid 460 calibration data")));
     EXPECT_EQ(invalid.interface->AdcOffsets()[0], 0.0);
     EXPECT_FALSE(invalid.device.Parameter(8, Nx630Parameter::OutputOffsetCalibration));
 }
@@ -256,20 +292,26 @@ TEST(Nx630Interface, StreamErrorsEndSamplingWithTheirCode)
         const char* name;
         QByteArray stream;
         QString error;
+        QString logged;
     };
     const Case cases[] = {
         {"invalid header", SimulatedBlockStream().Raw(QByteArray("\x11\x04\x00\x00", 4)).Codes({1, 2}).Bytes(),
-         QStringLiteral("Error 3")},
-        {"device overflow", SimulatedBlockStream().Block(8, {}).Bytes(), QStringLiteral("Error 3")},
-        {"sensor disconnect", SimulatedBlockStream().Words(12, {2}).Bytes(), QStringLiteral("Error 2")},
+         QStringLiteral("Error 3"), QStringLiteral("Invalid Nx630 block header 00000411")},
+        {"device overflow", SimulatedBlockStream().Block(8, {}).Bytes(), QStringLiteral("Error 3"), QString()},
+        {"sensor disconnect", SimulatedBlockStream().Words(12, {2}).Bytes(), QStringLiteral("Error 2"),
+         QStringLiteral("Nx630 sensor disconnect error: src=2")},
     };
     for (const Case& c : cases) {
         InterfaceRig rig;
         ASSERT_TRUE(rig.Attach());
         ASSERT_TRUE(rig.interface->StartSampling(0));
         rig.Stream(c.stream);
+        TestSupport::LogCapture log;
         rig.interface->PollForData();
         EXPECT_EQ(rig.events->events, QStringList{c.error}) << c.name;
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.name;
+        }
         EXPECT_FALSE(rig.interface->Driver().IsStreaming()) << c.name;
         EXPECT_EQ(rig.interface->Driver().BytesWaiting(), 0) << c.name;
         EXPECT_FALSE(rig.device.IsStreaming()) << c.name;
@@ -281,10 +323,13 @@ TEST(Nx630Interface, AReadErrorIsReportedOnceTheBufferIsEmpty)
     InterfaceRig rig;
     ASSERT_TRUE(rig.Attach());
     ASSERT_TRUE(rig.interface->StartSampling(0));
+    TestSupport::LogCapture log;
     rig.device.FailBulkReads(true);
     ASSERT_TRUE(UniversalTestSupport::WaitFor([&] { return rig.interface->Driver().HasReadError(); }));
     rig.interface->PollForData();
     EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Error 2")});
+    EXPECT_TRUE(log.Contains(QStringLiteral("Sample thread bulk read error")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Nx630 driver read error")));
 }
 
 TEST(Nx630Interface, BlocksReachTheSensorsOfTheirChannels)
@@ -303,13 +348,110 @@ TEST(Nx630Interface, BlocksReachTheSensorsOfTheirChannels)
                    .Words(5, {S::EventWord(0, 15, 0), S::EventWord(1500000, 0, 0)})
                    .Block(77, QByteArray("zz"))
                    .Bytes());
+    TestSupport::LogCapture log;
     rig.interface->PollForData();
+    EXPECT_TRUE(log.Contains(QStringLiteral("Unsupported data request: 00024dc3")));
     EXPECT_EQ(analog->GetSampleIndex() - before, 3);
     EXPECT_EQ(rig.interface->MinuteCounter(), 1);
     EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Digital 23")});
     EXPECT_TRUE(rig.interface->Driver().IsStreaming());
     EXPECT_TRUE(rig.interface->StopSampling());
     EXPECT_FALSE(rig.interface->Driver().IsStreaming());
+}
+
+TEST(Nx630Interface, ABacklogFromHalfAKilobyteIsDeliveredOncePerPoll)
+{
+    struct Case {
+        const char* name;
+        int blocks;
+        bool autoOutputsOff;
+        int events;
+    };
+    // Each block carries 8 scans of the one analog entry in 36 bytes.
+    const Case cases[] = {
+        {"360 bytes: block by block", 10, false, 10},
+        {"720 bytes: one batch", 20, false, 1},
+        {"720 bytes, automatic outputs off: block by block", 20, true, 20},
+    };
+    for (const Case& c : cases) {
+        InterfaceRig rig;
+        ASSERT_TRUE(rig.Attach());
+        QuarvoSensor* analog = rig.AddSensor(4, 700);
+        ASSERT_NE(analog, nullptr);
+        analog->SetSampleRate(0.001);
+        rig.manager->trigger.autoOutputsOff = c.autoOutputsOff;
+        ASSERT_TRUE(rig.interface->PrepareSampling());
+        QuarvoMeasurement* measurement = analog->FindMeasurementById(0);
+        ASSERT_TRUE(measurement && measurement->GetMacro());
+        measurement->GetMacro()->SetDeliveryBuffer(1024, true);
+        Nx630DeliveryCounter counter(*measurement);
+        ASSERT_TRUE(rig.interface->StartSampling(0));
+        SimulatedBlockStream stream;
+        for (int block = 0; block < c.blocks; ++block)
+            stream.Codes(std::vector<std::uint16_t>(16, 8192));
+        rig.Stream(stream.Bytes());
+        rig.interface->PollForData();
+        EXPECT_EQ(counter.samples, 8 * c.blocks) << c.name;
+        EXPECT_EQ(counter.events, c.events) << c.name;
+        EXPECT_FALSE(analog->GetMacroList().IsDeliveryHeld()) << c.name;
+        EXPECT_TRUE(rig.interface->StopSampling());
+    }
+}
+
+TEST(Nx630Interface, ABatchIsDeliveredBeforeAnErrorEndsThePoll)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    ASSERT_NE(analog, nullptr);
+    analog->SetSampleRate(0.001);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    QuarvoMeasurement* measurement = analog->FindMeasurementById(0);
+    ASSERT_TRUE(measurement && measurement->GetMacro());
+    measurement->GetMacro()->SetDeliveryBuffer(1024, true);
+    Nx630DeliveryCounter counter(*measurement);
+    QStringList errorsAtDelivery;
+    counter.onEvent = [&] { errorsAtDelivery = rig.events->events; };
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    SimulatedBlockStream stream;
+    for (int block = 0; block < 20; ++block)
+        stream.Codes(std::vector<std::uint16_t>(16, 8192));
+    rig.Stream(stream.Block(8, {}).Bytes());
+    rig.interface->PollForData();
+    EXPECT_EQ(counter.events, 1);
+    EXPECT_EQ(counter.samples, 160);
+    EXPECT_TRUE(errorsAtDelivery.isEmpty()) << "the samples come before the error";
+    EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Error 3")});
+    EXPECT_FALSE(analog->GetMacroList().IsDeliveryHeld());
+}
+
+TEST(Nx630Interface, APollEndsOnceAHundredMillisecondsHavePassed)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    ASSERT_NE(analog, nullptr);
+    analog->SetSampleRate(0.001);
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    QuarvoMeasurement* measurement = analog->FindMeasurementById(0);
+    ASSERT_TRUE(measurement && measurement->GetMacro());
+    measurement->GetMacro()->SetDeliveryBuffer(1024, true);
+    Nx630DeliveryCounter counter(*measurement);
+    // Each block's delivery takes 40 ms.
+    counter.onEvent = [&rig] { rig.pause.clock.AdvanceMilliseconds(40); };
+    ASSERT_TRUE(rig.interface->StartSampling(0));
+    SimulatedBlockStream stream;
+    for (int block = 0; block < 7; ++block)
+        stream.Codes(std::vector<std::uint16_t>(4, 8192));
+    rig.Stream(stream.Bytes());
+    rig.interface->PollForData();
+    EXPECT_EQ(counter.events, 3) << "40, 80, then 120 ms: past the budget";
+    EXPECT_EQ(rig.interface->Driver().BytesWaiting(), 4 * 12);
+    rig.interface->PollForData();
+    EXPECT_EQ(counter.events, 6);
+    rig.interface->PollForData();
+    EXPECT_EQ(counter.events, 7);
+    EXPECT_TRUE(rig.interface->StopSampling());
 }
 
 TEST(Nx630Interface, SingleReadingsGoThroughTheSensorsDecoding)
@@ -379,6 +521,82 @@ TEST(Nx630Interface, DigitalEdgesReachTheCustomTimersTimedWithinTheirMinute)
     EXPECT_EQ(rig.events->events, (QStringList{QStringLiteral("Digital 23"), QStringLiteral("Digital 23")}));
     EXPECT_TRUE(rig.interface->StopSampling());
     rig.manager->digitalInterface = nullptr;
+}
+
+TEST(Nx630Interface, EmptyDigitalInputsReportEdgesOnlyWhileACustomTimerIsDefined)
+{
+    for (const bool withTimer : {false, true}) {
+        InterfaceRig rig;
+        ASSERT_TRUE(rig.Attach());
+        QuarvoDigitalInterface service(*rig.manager, &rig.database,
+                                       {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}});
+        rig.manager->digitalInterface = &service;
+        std::unique_ptr<DigitalTestSupport::RecordedCustomTimer> timer;
+        if (withTimer)
+            timer = std::make_unique<DigitalTestSupport::RecordedCustomTimer>(
+                service, std::vector<DigitalTestSupport::RecordedCustomTimer::Event>{{rig.interface->GetChannel(23), 2}});
+        ASSERT_TRUE(rig.interface->PrepareSampling());
+        for (int channel : {23, 24, 25, 26}) {
+            EXPECT_EQ(rig.device.Parameter(channel, Nx630Parameter::DigitalMode),
+                      withTimer ? std::optional<std::uint32_t>(4) : std::nullopt)
+                << channel << (withTimer ? " with a timer" : "");
+            EXPECT_EQ(rig.device.Parameter(channel, Nx630Parameter::DigitalTiming),
+                      withTimer ? std::optional<std::uint32_t>(100) : std::nullopt)
+                << channel;
+        }
+        rig.manager->digitalInterface = nullptr;
+    }
+}
+
+TEST(Nx630Interface, AnEdgeInputsSensorHearsItsLevelBeforeTheRun)
+{
+    struct Case {
+        std::uint32_t state;
+        double value;
+    };
+    for (const Case& c : {Case{0, 1.0}, Case{1, 0.0}}) {
+        InterfaceRig rig;
+        ASSERT_TRUE(rig.Attach());
+        QuarvoSensor* level = rig.AddSensor(24, 703);
+        ASSERT_NE(level, nullptr);
+        QuarvoMeasurement* measurement = level->FindMeasurementById(0);
+        ASSERT_NE(measurement, nullptr);
+        measurement->SetAvailable(true);
+        Nx630DeliveryCounter counter(*measurement);
+        rig.device.SetParameterAnswer(24, Nx630Parameter::DigitalInputState, c.state);
+        rig.device.SetParameterAnswer(23, Nx630Parameter::DigitalInputStates, 0x0D);
+        TestSupport::LogCapture log;
+        ASSERT_TRUE(rig.interface->PrepareSampling());
+        EXPECT_EQ(rig.device.Parameter(24, Nx630Parameter::DigitalMode), 4u);
+        EXPECT_EQ(rig.device.Parameter(24, Nx630Parameter::DigitalTiming), 100u);
+        EXPECT_EQ(counter.values, std::vector<double>{c.value}) << "state " << c.state;
+        EXPECT_TRUE(log.Contains(QStringLiteral("channel=24, state=%1, states=13").arg(c.state)));
+    }
+}
+
+TEST(Nx630Interface, ASensorZeroedByReadingAndAtStartGivesOneReadingMore)
+{
+    struct Case {
+        int sensorId;
+        std::size_t reads;
+    };
+    // 704 is read once to be zeroed and once more, unused, with the port's
+    // settings; 705 is zeroed by reading only when asked.
+    for (const Case& c : {Case{701, 0}, Case{704, 2}, Case{705, 0}}) {
+        InterfaceRig rig;
+        ASSERT_TRUE(rig.Attach());
+        ASSERT_NE(rig.AddSensor(0, c.sensorId), nullptr);
+        rig.device.ClearRecord();
+        ASSERT_TRUE(rig.interface->PrepareSampling());
+        std::vector<SimulatedDevices::SimulatedNx630Device::Request> reads;
+        for (const auto& request : rig.device.RequestsOf(0x21)) {
+            if (request.in && request.value == 0)
+                reads.push_back(request);
+        }
+        ASSERT_EQ(reads.size(), c.reads) << c.sensorId;
+        for (const auto& read : reads)
+            EXPECT_EQ(read.length, 2) << c.sensorId;
+    }
 }
 
 TEST(Nx630Interface, ATimersPortDataGoesToTheDigitalAdapter)

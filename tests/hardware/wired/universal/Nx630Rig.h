@@ -24,8 +24,9 @@ public:
         if (milliseconds <= 0)
             return;
         clock.AdvanceMilliseconds(milliseconds);
-        pauses.fetch_add(1);
+        // The length first: a waiter that sees the count reads it next.
         last.store(milliseconds);
+        pauses.fetch_add(1);
     }
     double ElapsedMs() const { return double(clock.Nanoseconds()) / 1e6; }
 

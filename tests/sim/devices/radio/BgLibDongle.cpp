@@ -116,6 +116,12 @@ QString BgLibDongle::GetPortName() const
     return m_open ? m_portName : QString();
 }
 
+void BgLibDongle::SetSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_silent = silent;
+}
+
 bool BgLibDongle::ReadData(char* buffer, unsigned length, int* bytesRead, int)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -146,7 +152,8 @@ bool BgLibDongle::WriteData(const char* buffer, unsigned length)
             const Command command{header.classId, header.messageId, m_fromHost.mid(BgLib::HeaderSize, header.payloadLength)};
             m_fromHost.remove(0, size);
             m_commands.push_back(command);
-            HandleCommandLocked(command);
+            if (!m_silent)
+                HandleCommandLocked(command);
         }
     }
     m_readable.notify_all();

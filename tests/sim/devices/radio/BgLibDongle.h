@@ -85,6 +85,8 @@ public:
     void SetAttributeResult(quint16 result);
     // Every later read fails, as when the dongle is pulled out.
     void Unplug();
+    // A dongle that takes commands without ever answering them.
+    void SetSilent(bool silent);
 
     std::vector<Command> Commands() const;
     // The commands of that class and id, in order.
@@ -107,6 +109,7 @@ private:
     bool m_openable = true;
     bool m_open = false;
     bool m_unplugged = false;
+    bool m_silent = false;
     QString m_portName;
     QString m_configuration;
     QByteArray m_toHost;
