@@ -308,6 +308,15 @@ QuarvoMeasurement* QuarvoSensor::FindMeasurementById(int id) const
     return nullptr;
 }
 
+QuarvoMeasurement* QuarvoSensor::FindMeasurementByChannelId(int tag) const
+{
+    for (const auto& measurement : m_measurements) {
+        if (measurement->GetOrdinal() == tag)
+            return measurement.get();
+    }
+    return nullptr;
+}
+
 std::vector<QuarvoMeasurement*> QuarvoSensor::GetConstantMeasurements() const
 {
     std::vector<QuarvoMeasurement*> constants;
