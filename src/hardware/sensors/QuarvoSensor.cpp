@@ -317,6 +317,13 @@ QuarvoMeasurement* QuarvoSensor::FindMeasurementByChannelId(int tag) const
     return nullptr;
 }
 
+void QuarvoSensor::DeliverBufferedSamples()
+{
+    for (const auto& measurement : m_measurements)
+        if (QuarvoMeasurementMacro* macro = measurement->GetMacro())
+            macro->GetDeliveryBuffer().DeliverBufferedSamples();
+}
+
 std::vector<QuarvoMeasurement*> QuarvoSensor::GetConstantMeasurements() const
 {
     std::vector<QuarvoMeasurement*> constants;

@@ -113,6 +113,9 @@ public:
     // The first measurement whose channel-id tag (its datasheet ordinal, the
     // sensor channel it goes with) is the tag, or null.
     QuarvoMeasurement* FindMeasurementByChannelId(int tag) const;
+    // Releases the pairs the measurements' macros hold for a frame: logged
+    // data whose trigger block has been read.
+    void DeliverBufferedSamples();
     // Constants offered for editing, in order.
     std::vector<QuarvoMeasurement*> GetConstantMeasurements() const;
     // The measurement's position among the range measurements; -1 when it
