@@ -328,9 +328,10 @@ public:
     {
         return false;
     }
-    virtual bool ReadCalibrationStamp(int /*channelIndex*/, QDateTime& /*stamp*/) { return false; }
-    virtual bool WriteCalibrationStamp(int /*channelIndex*/, const QDateTime& /*stamp*/) { return false; }
-    virtual bool ClearCalibrationStamp(int /*channelIndex*/) { return false; }
+    // The one calibration stamp a device keeps (eight bytes, a 64-bit float).
+    virtual bool ReadCalibrationStamp(double& /*stamp*/) { return false; }
+    virtual bool WriteCalibrationStamp(double /*stamp*/) { return false; }
+    virtual bool ClearCalibrationStamp() { return false; }
     virtual bool SetSensorParameter(int /*channelIndex*/, int /*parameter*/, double /*value*/) { return false; }
     virtual int GetSensorPort(const QuarvoSensor*) const { return -1; }
     // The sensor's position among the channels that hold a sensor; -1 when

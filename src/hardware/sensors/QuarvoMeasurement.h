@@ -221,6 +221,10 @@ public:
     // answer is the write's; two-point: the point's parameters.
     bool SetCalibrationPoint1(double raw, double actual);
     bool SetCalibrationPoint2(double raw, double actual);
+    // Eight bytes a wireless device keeps beside the calibration; what they
+    // mean is the sensor's concern, the interface only moves them.
+    double GetCalibrationStamp() const { return m_calibrationStamp; }
+    void SetCalibrationStamp(double stamp) { m_calibrationStamp = stamp; }
     // A two-point calibration on sensor 263 or on an interface of interface
     // group 1.
     bool IsUserCalibratable() const;
@@ -356,6 +360,7 @@ private:
     int m_rangeMeasurementId = -1;
     bool m_hasCustom = false;
     int m_calibrationId = 0;
+    double m_calibrationStamp = 0.0;
     double m_resolution = 0.000001;
     double m_accuracy = 1.0;
     int m_precision = 2;

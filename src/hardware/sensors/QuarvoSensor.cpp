@@ -308,6 +308,22 @@ QuarvoMeasurement* QuarvoSensor::FindMeasurementById(int id) const
     return nullptr;
 }
 
+QuarvoMeasurement* QuarvoSensor::FindMeasurementByChannelId(int tag) const
+{
+    for (const auto& measurement : m_measurements) {
+        if (measurement->GetOrdinal() == tag)
+            return measurement.get();
+    }
+    return nullptr;
+}
+
+void QuarvoSensor::DeliverBufferedSamples()
+{
+    for (const auto& measurement : m_measurements)
+        if (QuarvoMeasurementMacro* macro = measurement->GetMacro())
+            macro->GetDeliveryBuffer().DeliverBufferedSamples();
+}
+
 std::vector<QuarvoMeasurement*> QuarvoSensor::GetConstantMeasurements() const
 {
     std::vector<QuarvoMeasurement*> constants;

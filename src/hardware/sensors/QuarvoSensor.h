@@ -110,6 +110,12 @@ public:
     QuarvoMeasurement* GetMeasurementAt(int index) const { return m_measurements[static_cast<size_t>(index)].get(); }
     // The first measurement with that id, or null.
     QuarvoMeasurement* FindMeasurementById(int id) const;
+    // The first measurement whose channel-id tag (its datasheet ordinal, the
+    // sensor channel it goes with) is the tag, or null.
+    QuarvoMeasurement* FindMeasurementByChannelId(int tag) const;
+    // Releases the pairs the measurements' macros hold for a frame: logged
+    // data whose trigger block has been read.
+    void DeliverBufferedSamples();
     // Constants offered for editing, in order.
     std::vector<QuarvoMeasurement*> GetConstantMeasurements() const;
     // The measurement's position among the range measurements; -1 when it

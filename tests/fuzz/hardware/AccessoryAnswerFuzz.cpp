@@ -7,7 +7,7 @@
 // Input: records [error][length][answer bytes], one per poll.
 #include "fuzz/hardware/SettingsFuzzHost.h"
 #include "fuzz/support/TaggedRecords.h"
-#include "hardware/bluetooth/IBLEScanner.h"
+#include "sim/devices/bluetooth/NamedDeviceScanner.h"
 #include "hardware/bluetooth/interface/BLEInterface.h"
 #include "hardware/bluetooth/protocol/SensorCommands.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -35,30 +35,6 @@ constexpr int CartType = 1029;
 constexpr int MostAccessoryPolls = 64;
 const QString CartName = QStringLiteral("Cart1");
 
-// The computer's scanner, finding the one simulated cart.
-class CartScanner final : public IBLEScanner {
-public:
-    explicit CartScanner(IBLEDevice& cart) : m_cart(cart), m_previous(BLEScanners::WindowsStandIn())
-    {
-        BLEScanners::WindowsStandIn() = this;
-    }
-    ~CartScanner() override { BLEScanners::WindowsStandIn() = m_previous; }
-
-    bool StartScan() override { return true; }
-    bool StopScan() override { return true; }
-    bool IsScanning() override { return false; }
-    bool Advertise(const QString&) override { return false; }
-    void GetDeviceList(QVector<BLEDeviceSummary>&) override {}
-    void DetachConnectedDevices() override {}
-    void Sleep() override {}
-    void Resume() override {}
-    IBLEDevice* FindDevice(const QString& name) override { return name == CartName ? &m_cart : nullptr; }
-
-private:
-    IBLEDevice& m_cart;
-    IBLEScanner* m_previous;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -68,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Platform::SimulatedClock clock{1'000'000'000};
     Sim::SimulatedWirelessSensor sensor{&clock};
     Sim::SimulatedSensorLink link{sensor};
-    CartScanner scanner(link);
+    Sim::NamedDeviceScanner scanner{BLEScanners::WindowsStandIn()};
+    scanner.devices[CartName] = &link;
     sensor.SetDeviceNames(CartName.toStdString(), "Cart 1");
     sensor.AccessoryPort().Plug(1);
     {

@@ -4,7 +4,7 @@
 //
 // Input: the bytes of the logged memory (at most 128 KiB are taken).
 #include "fuzz/hardware/SettingsFuzzHost.h"
-#include "hardware/bluetooth/IBLEScanner.h"
+#include "sim/devices/bluetooth/NamedDeviceScanner.h"
 #include "hardware/bluetooth/interface/BLEInterface.h"
 #include "hardware/bluetooth/protocol/SensorCommands.h"
 #include "platform/clock/SimulatedClock.h"
@@ -32,31 +32,6 @@ constexpr int FuzzedWirelessType = 1025;
 constexpr int LogMemoryKiB = 128;
 const QString FuzzDeviceName = QStringLiteral("Logger1");
 
-// The computer's scanner, finding the one simulated device.
-class OneDeviceScanner final : public IBLEScanner {
-public:
-    OneDeviceScanner(IBLEScanner*& place, IBLEDevice& device) : m_place(place), m_device(device)
-    {
-        m_previous = place;
-        place = this;
-    }
-    ~OneDeviceScanner() override { m_place = m_previous; }
-    bool StartScan() override { return true; }
-    bool StopScan() override { return true; }
-    bool IsScanning() override { return false; }
-    bool Advertise(const QString&) override { return false; }
-    void GetDeviceList(QVector<BLEDeviceSummary>&) override {}
-    IBLEDevice* FindDevice(const QString& name) override { return name == FuzzDeviceName ? &m_device : nullptr; }
-    void DetachConnectedDevices() override {}
-    void Sleep() override {}
-    void Resume() override {}
-
-private:
-    IBLEScanner*& m_place;
-    IBLEScanner* m_previous = nullptr;
-    IBLEDevice& m_device;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -66,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Platform::SimulatedClock clock{1'000'000'000};
     Sim::SimulatedWirelessSensor sensor{&clock};
     Sim::SimulatedSensorLink link{sensor};
-    OneDeviceScanner scanner{BLEScanners::WindowsStandIn(), link};
+    Sim::NamedDeviceScanner scanner{BLEScanners::WindowsStandIn()};
+    scanner.devices[FuzzDeviceName] = &link;
     SettingsFuzzHost host(database);
     {
         BLEInterface wireless(FuzzedWirelessType, 0, InterfaceEnvironment{&host, &database});

@@ -169,6 +169,7 @@ bool BLEInterface::ConnectToHardware(const QString& name)
 
     ApplyFactoryCalibrations();
     CheckCartSubtype();
+    LoadCalibrationStamp();
     ReadAccessoryPortFlag();
     ReapplyRangesOrRate();
     if (GetType() == MagneticField)
@@ -271,6 +272,7 @@ bool BLEInterface::AttachUsbDriver(UsbDriver* link)
     CheckCartSubtype();
     ReadAccessoryPortFlag();
     ApplyFactoryCalibrations();
+    LoadCalibrationStamp();
     ReapplyRangesOrRate();
     SendStartupCommands();
     FinishConnection();
@@ -503,6 +505,7 @@ void BLEInterface::UpdateSensors(bool atConnect)
         if (attached->IsDigitalSensor())
             attached->SetSampleRate(attached->GetSampleRate(true));
         RestoreCalibrationInfo();
+        LoadCalibrationStamp();
         ReapplyRanges(i, *attached);
     }
     if (lastReadProducedSensor && IsMutuallyExclusive())

@@ -166,6 +166,11 @@ public:
     bool SaveUserCalibrations(bool save) override;
     // Types 1026 and 1069: the device keeps the sensor's current choice.
     bool SaveIseMeasurementId(int measurementId) override;
+    // Record 28: the stamp of the calibrated measurement of sensors 2033
+    // and 2090 (channel-id tag 5), moved as it is.
+    bool ReadCalibrationStamp(double& stamp) override;
+    bool WriteCalibrationStamp(double stamp) override;
+    bool ClearCalibrationStamp() override;
 
 private:
     bool SaveUserCalibration(int channel);
@@ -174,6 +179,9 @@ private:
     bool SaveCalibrationInfo();
     // After connecting and before a harvest.
     bool RestoreCalibrationInfo();
+    // The first stamped sensor's measurement takes the device's stamp; true
+    // with a driver, whether or not one was read.
+    bool LoadCalibrationStamp();
     // At the announcement: an electrode device without a stored choice gets
     // the current one.
     void StoreMissingIseChoice();

@@ -49,16 +49,6 @@ bool IsPassiveKind(int type)
     return type == 2 || type == 3 || type == 5;
 }
 
-// The measurement a channel-id tag names: the one that goes with the
-// sensor's channel of that ordinal.
-QuarvoMeasurement* MeasurementWithChannelTag(const QuarvoSensor& sensor, int tag)
-{
-    for (int i = 0; i < sensor.GetMeasurementCount(); ++i)
-        if (QuarvoMeasurement* measurement = sensor.GetMeasurementAt(i); measurement && measurement->GetOrdinal() == tag)
-            return measurement;
-    return nullptr;
-}
-
 double CurrentValueOf(const QuarvoSensor& sensor, int measurementId)
 {
     const QuarvoMeasurement* measurement = sensor.FindMeasurementById(measurementId);
@@ -533,7 +523,7 @@ void BLEInterface::ApplyMagneticDeclination(double longitude, double latitude, d
         const QuarvoSensor* sensor = SensorOn(channel);
         if (!sensor || sensor->GetId() != MagneticFieldSensorId)
             continue;
-        if (QuarvoMeasurement* declination = MeasurementWithChannelTag(*sensor, DeclinationChannelTag))
+        if (QuarvoMeasurement* declination = sensor->FindMeasurementByChannelId(DeclinationChannelTag))
             declination->SetCurrentValue(result.degrees);
         return;
     }

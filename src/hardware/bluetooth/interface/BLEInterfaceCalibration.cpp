@@ -1,7 +1,7 @@
 // Calibration and set-up data a wireless device keeps for its sensors in
 // its non-volatile records: factory calibrations, the channels' user
 // calibrations, the ranges and the selected measurement of an
-// ion-selective electrode device.
+// ion-selective electrode device, and the calibration stamp.
 
 #include "hardware/bluetooth/interface/BLEInterface.h"
 
@@ -28,6 +28,7 @@ constexpr int RecordArea = 3;
 constexpr int FactoryCalibrationRecord = 2;
 constexpr int UserCalibrationRecord = 12;
 constexpr int RangeRecord = 20;
+constexpr int CalibrationStampRecord = 28;
 constexpr int IseMeasurementRecord = 29;
 // The restore asks for the most a record can hold; the answer is its length.
 constexpr int UserCalibrationReadCount = 254;
@@ -50,6 +51,14 @@ constexpr quint8 SpiWrite = 0xC3;
 constexpr quint8 SpiFactoryArea = 0x01;
 constexpr quint8 SpiUserArea = 0xC5;
 constexpr quint8 SpiReadRegisters = 33;
+constexpr int StampBytes = 8;
+// The sensors whose measurement of this channel-id tag carries the stamp.
+constexpr int StampChannelTag = 5;
+
+bool IsStampedSensor(int id)
+{
+    return id == 2033 || id == 2090;
+}
 
 bool IsIseDevice(int type)
 {
@@ -418,4 +427,51 @@ void BLEInterface::StoreMissingIseChoice()
     if (m_driver && IsIseDevice(GetType()) && SensorOn(0) &&
         !m_driver->ReadNvr(IseMeasurementRecord, &stored, 1, &count))
         SaveIseMeasurementId(-1);
+}
+
+bool BLEInterface::ReadCalibrationStamp(double& stamp)
+{
+    quint8 bytes[StampBytes] = {};
+    int stored = 0;
+    // A record shorter than the stamp leaves burst RAM bytes it never wrote.
+    if (!m_driver || !m_driver->TransferBurstRam(true, RecordArea, CalibrationStampRecord, StampBytes, &stored) ||
+        stored < StampBytes || !m_driver->BurstRead(bytes, StampBytes))
+        return false;
+    const quint64 bits = qFromLittleEndian<quint64>(bytes);
+    std::memcpy(&stamp, &bits, sizeof stamp);
+    return true;
+}
+
+bool BLEInterface::WriteCalibrationStamp(double stamp)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &stamp, sizeof bits);
+    quint8 bytes[StampBytes] = {};
+    qToLittleEndian<quint64>(bits, bytes);
+    return m_driver && m_driver->BurstWrite(bytes, StampBytes) &&
+           m_driver->TransferBurstRam(false, RecordArea, CalibrationStampRecord, StampBytes, nullptr);
+}
+
+bool BLEInterface::ClearCalibrationStamp()
+{
+    return m_driver && m_driver->DeleteNvr(CalibrationStampRecord);
+}
+
+bool BLEInterface::LoadCalibrationStamp()
+{
+    if (!m_driver)
+        return false;
+    const int channels = std::min(int(GetChannelList().size()), RecordChannels);
+    for (int channel = 0; channel < channels; ++channel) {
+        const QuarvoSensor* sensor = SensorOn(channel);
+        QuarvoMeasurement* stamped =
+            sensor && IsStampedSensor(sensor->GetId()) ? sensor->FindMeasurementByChannelId(StampChannelTag) : nullptr;
+        if (!stamped)
+            continue;
+        double stamp = 0.0;
+        if (ReadCalibrationStamp(stamp))
+            stamped->SetCalibrationStamp(stamp);
+        break;
+    }
+    return true;
 }

@@ -50,6 +50,8 @@ public:
     void OnStartOffset(quint32 milliseconds) override { m_owner.m_logStartOffset = milliseconds; }
     void OnTrigger(const Trigger& trigger, const std::vector<quint32>& periods) override
     {
+        qDebug("ExportLogData: Trigger mode=%d, index=%d, src=%d, level=%d, pre=%d, post=%d", trigger.mode,
+               trigger.index, trigger.source, trigger.level, trigger.preSamples, trigger.postSamples);
         if (trigger.index >= int(periods.size()) || periods[size_t(trigger.index)] == 0)
             return;
         QuarvoTriggerState* state = m_owner.TriggerState();
@@ -58,6 +60,10 @@ public:
         state->triggerHandled = true;
         state->bufferTime2 = TriggerBufferSeconds;
         state->triggerTime = periods[size_t(trigger.index)] / MicrosecondsPerSecond * trigger.preSamples;
+        // The logged frame is released as a live one would be.
+        for (Drosk::ISensor* held : m_owner.Hardware()->GetSensors())
+            if (auto* sensor = dynamic_cast<QuarvoSensor*>(held))
+                sensor->DeliverBufferedSamples();
     }
     void ApplyPeriods(const std::vector<quint32>& periods) override
     {

@@ -7,6 +7,7 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/wired/IDigitalHub.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QtEndian>
@@ -359,13 +360,18 @@ void BLEInterface::DeliverSamples()
                 return;
             continue;
         }
+        if (!triggered && sensor->IsDigitalSensor()) {
+            // A digital timer's bytes are transitions the digital adapter
+            // turns into its sensors' samples.
+            if (IDigitalHub* adapter = DigitalHubOfHost(Host()))
+                adapter->DecodeTimerData(sensor, m_sampleBuffer->data(), received, false);
+            continue;
+        }
         if (triggered) {
             Hardware()->FrameSamplingStarted.Raise(0);
             trigger->triggered = true;
             trigger->triggerTime = trigger->bufferTime1;
         }
-        // Digital sensors decode here too until the digital adapter takes
-        // sample bytes.
         sensor->DecodeSamples(m_sampleBuffer->data(), received, false);
     }
 }

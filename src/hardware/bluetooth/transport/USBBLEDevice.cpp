@@ -93,7 +93,7 @@ void USBBLEDevice::SetUsbDriver(UsbDriver* driver)
     typeId = driver->GetProductId();
     driver->ResetPipe(InEndpoint);
     driver->ResetPipe(OutEndpoint);
-    m_reader.reset(QThread::create([this] { ReadPackets(); }));
+    m_reader = std::make_unique<Reader>(*this);
     m_reader->start(QThread::InheritPriority);
 }
 
@@ -106,7 +106,7 @@ void USBBLEDevice::Detach()
         driver->AbortPipe(InEndpoint);
     }
     if (m_reader) {
-        m_reader->wait();
+        m_reader->Join();
         m_reader.reset();
     }
     m_usbDriver = nullptr;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QtCore/QThread>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "hardware/bluetooth/IBLEDevice.h"
+#include "hardware/wired/serial/JoinableThread.h"
 
 class UsbDriver;
 
@@ -46,6 +45,19 @@ public:
     void SetUsbDriver(UsbDriver* driver);
 
 private:
+    // Joined with its end published, so that ThreadSanitizer sees the
+    // reader's last touch before the device goes.
+    class Reader final : public JoinableThread {
+    public:
+        explicit Reader(USBBLEDevice& owner) : m_owner(owner) {}
+
+    protected:
+        void RunThread() override { m_owner.ReadPackets(); }
+
+    private:
+        USBBLEDevice& m_owner;
+    };
+
     void Detach();
     void ReadPackets();
     // A pipe write that reports its failure to the receiver.
@@ -55,5 +67,5 @@ private:
     std::mutex m_attachMutex;
     std::atomic<UsbDriver*> m_usbDriver{nullptr};
     std::atomic<bool> m_stopping{false};
-    std::unique_ptr<QThread> m_reader;
+    std::unique_ptr<Reader> m_reader;
 };

@@ -20,7 +20,9 @@ constexpr int ChannelZeroRecord = 12;
 
 // Type 1030: channel 0 carries sensor 70, whose measurement 1 has a user
 // two-point calibration and measurement 2 a zero offset; channel 1 sensor
-// 50 with two factory calibrations. Type 1048 keeps two doubles.
+// 50 with two factory calibrations. Type 1048 keeps two doubles. Type 1032
+// has the stamped sensor 2033 on channel 1, whose measurement 3 has
+// channel-id tag 5.
 QString CalibrationDatasheets()
 {
     QString text = WirelessDatasheets();
@@ -36,8 +38,16 @@ QString CalibrationDatasheets()
         <Measurement ID="2" Type="FactoryCal" Inputs="0"/>
         <Measurement ID="100" Type="Constant" IsRange="1" Values="Wide:1:Narrow:2"/>
       </Sensor>
+      <Sensor ID="2033" Tag="Stamped" NumInputs="1">
+        <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+        <Measurement ID="3" Type="UserCal" Inputs="0" Params="0,0,1,1" Ordinal="5"/>
+      </Sensor>
     </Sensors>)"));
     text.replace(QStringLiteral("</Interfaces>"), QStringLiteral(R"(
+    <Interface ID="1032" NameTag="Stamping">
+      <Channel ID="0" Type="Quadrin" SensorID="70"/>
+      <Channel ID="1" Type="Quadrin" SensorID="2033"/>
+    </Interface>
     <Interface ID="1030" NameTag="Calibrating">
       <Channel ID="0" Type="Quadrin" SensorID="70"/>
       <Channel ID="1" Type="Quadrin" SensorID="50"/>
@@ -70,6 +80,15 @@ std::vector<quint8> PointsRecord(int id, float x1, float y1, float x2, float y2)
     const std::vector<quint8> fields = Floats({x1, y1, x2, y2});
     record.insert(record.end(), fields.begin(), fields.end());
     return record;
+}
+
+std::vector<quint8> DoubleBytes(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::vector<quint8> bytes(sizeof bits);
+    qToLittleEndian<quint64>(bits, bytes.data());
+    return bytes;
 }
 
 class BLEInterfaceCalibrationTest : public WirelessInterfaceRig {
@@ -287,6 +306,35 @@ TEST_F(BLEInterfaceCalibrationTest, ResetDeletesTheChannelRecordOnly)
     EXPECT_TRUE(wireless->ResetUserCalibration(1));
     EXPECT_TRUE(sensor.GetNvr(ChannelZeroRecord + 1).empty());
     EXPECT_FALSE(wireless->ResetUserCalibration(2));
+}
+
+TEST_F(BLEInterfaceCalibrationTest, TheStampIsRecordTwentyEightAndTheStampedMeasurementTakesItAtConnection)
+{
+    constexpr int StampRecord = 28;
+    sensor.SetNvr(StampRecord, DoubleBytes(45123.625));
+    Connected(1032);
+    ASSERT_NE(Measurement(1, 3), nullptr);
+    EXPECT_EQ(Measurement(1, 3)->GetCalibrationStamp(), 45123.625);
+    EXPECT_EQ(Measurement(1, 0)->GetCalibrationStamp(), 0.0);
+    EXPECT_EQ(Measurement(0, 1)->GetCalibrationStamp(), 0.0);
+
+    ASSERT_TRUE(wireless->WriteCalibrationStamp(-2.5));
+    EXPECT_EQ(sensor.GetNvr(StampRecord), DoubleBytes(-2.5));
+    double stamp = 0.0;
+    ASSERT_TRUE(wireless->ReadCalibrationStamp(stamp));
+    EXPECT_EQ(stamp, -2.5);
+    ASSERT_TRUE(wireless->ClearCalibrationStamp());
+    EXPECT_TRUE(sensor.GetNvr(StampRecord).empty());
+    EXPECT_FALSE(wireless->ReadCalibrationStamp(stamp));
+    // A record shorter than a stamp is not taken for one.
+    sensor.SetNvr(StampRecord, {1, 2, 3});
+    stamp = 7.0;
+    EXPECT_FALSE(wireless->ReadCalibrationStamp(stamp));
+    EXPECT_EQ(stamp, 7.0);
+
+    wireless->ConnectToHardware(QString());
+    EXPECT_FALSE(wireless->WriteCalibrationStamp(1.0));
+    EXPECT_FALSE(wireless->ClearCalibrationStamp());
 }
 
 // The bus adapter's sensor keeps its calibrations itself: they move as SPI

@@ -2,6 +2,7 @@
 #include "platform/keyboard/SimulatedKeyboard.h"
 
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "updates/IFirmwareQueries.h"
 
 #include <QtXml/QDomDocument>
 
@@ -19,6 +20,93 @@ std::vector<int> Codes(const std::vector<Sim::SimulatedWirelessSensor::Command>&
 }
 
 class BLEInterfaceConnectionTest : public WirelessInterfaceRig {};
+
+// The firmware side, recording the wireless drivers it is offered; installed
+// while it lives.
+class OfferedDrivers final : public IFirmwareQueries {
+public:
+    OfferedDrivers() { Install(this); }
+    ~OfferedDrivers() override { Install(nullptr); }
+    IFirmwareDevice* FindDeviceByDriver(const UsbDriver*) const override { return nullptr; }
+    IFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver*) const override { return nullptr; }
+    void PollDevices(UsbDriverEventHandler&) override {}
+    bool AddDevice(UsbDriver*, QuarvoBLEDriver* ble) override
+    {
+        offered.push_back(ble);
+        return true;
+    }
+    std::vector<QuarvoBLEDriver*> offered;
+};
+
+TEST_F(BLEInterfaceConnectionTest, OnlyADeviceWithoutLoggedDataIsOfferedForFirmwareChecks)
+{
+    struct Case {
+        bool logging;
+        int length;
+        // Record 31 marks new logged data.
+        bool newData;
+        bool offered;
+    };
+    const std::vector<Case> cases = {{false, 0, false, true}, {true, 0, false, false}, {false, 100, true, false},
+                                     {false, 100, false, true}, {false, 0, true, true}};
+    for (const Case& c : cases) {
+        OfferedDrivers firmware;
+        SetLogStatus(c.logging, c.length);
+        sensor.SetNvr(31, {quint8(c.newData ? 1 : 0)});
+        BLEInterface& made = Make(1025);
+        ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+        EXPECT_EQ(firmware.offered.size(), c.offered ? 1u : 0u) << c.logging << " " << c.length << " " << c.newData;
+        if (c.offered) {
+            EXPECT_EQ(firmware.offered.front(), made.GetBLEDriver());
+        }
+        wireless.reset();
+        manager.interfaces.clear();
+    }
+}
+
+// The subtype changes the manager hears: (previous, new).
+class SubtypeChanges : public ZEventHandlerHost {
+public:
+    explicit SubtypeChanges(InterfaceTestSupport::FakeManager& manager)
+    {
+        manager.InterfaceSubtypeChanged.AddHandler(
+            ZTwoArgDelegate<SubtypeChanges, SubtypeChanges, Drosk::IDrosk&, Drosk::InterfaceSubtypeChangedEventArgs&>(
+                this, &SubtypeChanges::OnChanged));
+    }
+    std::vector<std::pair<int, int>> heard;
+
+private:
+    void OnChanged(Drosk::IDrosk&, Drosk::InterfaceSubtypeChangedEventArgs& args)
+    {
+        heard.emplace_back(args.oldSubtype, args.newSubtype);
+    }
+};
+
+TEST_F(BLEInterfaceConnectionTest, ACartTakesItsSubtypeFromRecordTenAndSaysWhenItChanged)
+{
+    struct Case {
+        std::vector<quint8> record;
+        int subtype;
+    };
+    // No record and a zero keep the subtype made with; 1 is 1, any other 2.
+    const std::vector<Case> cases = {{{}, 0}, {{0}, 0}, {{1}, 1}, {{7}, 2}};
+    for (const Case& c : cases) {
+        constexpr int SubtypeRecord = 10;
+        if (c.record.empty())
+            sensor.SetNvr(SubtypeRecord, {});
+        else
+            sensor.SetNvr(SubtypeRecord, c.record);
+        SubtypeChanges changes(manager);
+        BLEInterface& made = Make(1029);
+        ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+        EXPECT_EQ(made.GetSubType(), c.subtype);
+        const std::vector<std::pair<int, int>> expected =
+            c.subtype != 0 ? std::vector<std::pair<int, int>>{{0, c.subtype}} : std::vector<std::pair<int, int>>{};
+        EXPECT_EQ(changes.heard, expected);
+        wireless.reset();
+        manager.interfaces.clear();
+    }
+}
 
 TEST_F(BLEInterfaceConnectionTest, ConstructionTakesLoggingSupportAndRequestedIdsFromTheDatasheet)
 {

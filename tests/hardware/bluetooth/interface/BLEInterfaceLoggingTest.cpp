@@ -4,6 +4,8 @@
 
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
+#include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 
 #include <QtCore/QElapsedTimer>
@@ -158,6 +160,52 @@ TEST_F(BLEInterfaceLoggingTest, MetadataOnlyReadsOneChunkAndNoSamples)
     EXPECT_TRUE(recorder.values.empty());
     EXPECT_TRUE(progress.empty());
     EXPECT_EQ(wireless->GetLoggedDataStartTime().toMSecsSinceEpoch(), qint64(StartMs + 500));
+}
+
+// The trigger block names the period list's entry 0 (0.1 s) and two
+// pre-trigger samples: the trigger lies 0.2 s into the logged run. Pairs
+// the measurement's ring holds for the frame are released re-timed to it.
+TEST_F(BLEInterfaceLoggingTest, ATriggerBlockSetsTheTriggerAndReleasesTheHeldFrame)
+{
+    Connected(1025);
+    QuarvoMeasurement& counted = *Counter()->FindMeasurementById(0);
+    VirtualInterfaceTestSupport::DeliveryRecorder recorder;
+    recorder.Follow(counted);
+    QuarvoTriggerState& trigger = manager.trigger;
+    trigger.triggerMeasurement = &counted;
+    trigger.hardwareTriggerArmed = true;
+    trigger.bufferTime1 = 1.0;
+    MacroDeliveryBuffer& ring = counted.GetMacro()->GetDeliveryBuffer();
+    ring.Configure(8, false);
+    ring.SetTriggerState(&trigger);
+    for (double time : {0.1, 0.2, 0.3})
+        ring.Push(time, time * 10);
+    ASSERT_TRUE(recorder.values.empty());
+
+    StoreLog(Joined({PeriodBlock(0, 100'000), LogBlock(6, {1, 0, 2, 0x34, 0x12, 2, 0, 3, 0}),
+                     LogBlock(64, {1, 0, 0, 0})}));
+    ASSERT_TRUE(wireless->ExportLoggedData(true));
+    EXPECT_TRUE(log.Contains(
+        QStringLiteral("ExportLogData: Trigger mode=1, index=0, src=2, level=4660, pre=2, post=3")));
+    EXPECT_TRUE(trigger.triggerHandled);
+    EXPECT_DOUBLE_EQ(trigger.bufferTime2, 10'000.0);
+    EXPECT_DOUBLE_EQ(trigger.triggerTime, 0.2);
+    ASSERT_EQ(recorder.values.size(), 3u);
+    EXPECT_NEAR(recorder.times.front(), -0.1, 1e-9);
+    EXPECT_NEAR(recorder.times.back(), 0.1, 1e-9);
+}
+
+TEST_F(BLEInterfaceLoggingTest, ATriggerBlockWithoutItsPeriodLeavesTheTriggerAlone)
+{
+    Connected(1025);
+    // Index 1 lies outside the one-entry list; a zero period names no rate.
+    for (const std::vector<quint8>& memory : {Joined({PeriodBlock(0, 100'000), LogBlock(6, {1, 1, 0, 0, 0, 2, 0, 3, 0})}),
+                                           Joined({PeriodBlock(0, 0), LogBlock(6, {1, 0, 0, 0, 0, 2, 0, 3, 0})})}) {
+        StoreLog(memory);
+        ASSERT_TRUE(wireless->ExportLoggedData(true));
+        EXPECT_FALSE(manager.trigger.triggerHandled);
+        EXPECT_DOUBLE_EQ(manager.trigger.triggerTime, 0.0);
+    }
 }
 
 TEST_F(BLEInterfaceLoggingTest, BlocksShorterThanTheirFieldsAreSkippedWithALogLine)

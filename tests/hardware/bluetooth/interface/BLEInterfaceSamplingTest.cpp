@@ -2,6 +2,7 @@
 
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/wired/IDigitalHub.h"
 
 #include <QtCore/QtEndian>
 
@@ -242,6 +243,90 @@ TEST_F(BLEInterfaceSamplingTest, ABusSensorWithTheRateCommandIsZeroedAndToldItsR
     EXPECT_EQ(WithCode(commands, SensorCommand::SetSampleSize).size(), 1u);
     link.refuseWrites = true;
     EXPECT_FALSE(made.PrepareSampling());
+}
+
+// The digital adapter, recording the timer bytes it is handed.
+class TimerBytesHub final : public IDigitalHub {
+public:
+    bool DecodeTimerData(const QuarvoSensor* timer, const std::uint8_t* bytes, int length, bool flag) override
+    {
+        heard.push_back({timer, std::vector<quint8>(bytes, bytes + length), flag});
+        return true;
+    }
+    int IndexOfSensor(const QuarvoSensor*) const override { return -1; }
+    bool DetachSensor(QuarvoSensor*) override { return false; }
+    bool AddDigitalSensor(QuarvoSensor*, int) override { return false; }
+    void ApplyPortValues() override {}
+    bool HoldsAnySensor() const override { return false; }
+    void AssignSensorToPort(QuarvoSensor*, int) override {}
+    bool SetTimeOffsetOfMeasurement(const QuarvoMeasurement*, double) override { return false; }
+    QuarvoSensor* GetSensorOnInput(const QuarvoSensor*, int) const override { return nullptr; }
+    void TakeSensor(QuarvoSensor*) override {}
+    QuarvoSensor* FindSensorOnChannel(int) const override { return nullptr; }
+    int GetInputOnChannel(int) const override { return -1; }
+    void ReadGateSpacing(QuarvoSensor*, double*) override {}
+
+    struct Handed {
+        const QuarvoSensor* timer;
+        std::vector<quint8> bytes;
+        bool flag;
+    };
+    std::vector<Handed> heard;
+};
+
+// Sensor 266 is one of the digital-bus sensors.
+QString DigitalTimerDatasheets()
+{
+    QString text = WirelessDatasheets();
+    text.replace(QStringLiteral("</Sensors>"),
+                 QStringLiteral(R"(<Sensor ID="266" Tag="Timer" NumInputs="1">
+                     <Measurement ID="0" Type="RawDigital" DataSize="2"/></Sensor></Sensors>)"));
+    return text;
+}
+
+class BLEInterfaceDigitalDeliveryTest : public WirelessInterfaceRig {
+protected:
+    BLEInterfaceDigitalDeliveryTest() : WirelessInterfaceRig(DigitalTimerDatasheets())
+    {
+        static_cast<InterfaceTestSupport::FakeDigitalAdapter*>(manager.GetDigitalAdapter(true))->hub = &hub;
+    }
+    // The interface goes while the hub it may reach is still there.
+    ~BLEInterfaceDigitalDeliveryTest() override
+    {
+        wireless.reset();
+        manager.interfaces.clear();
+    }
+
+    TimerBytesHub hub;
+};
+
+TEST_F(BLEInterfaceDigitalDeliveryTest, ADigitalSensorsBytesGoToTheDigitalAdapterAndTheOthersDecode)
+{
+    BLEInterface& made = Connected(1025);
+    made.OnSensorID(1, 266);
+    made.PollForConnections();
+    QuarvoSensor* counter = made.GetChannel(0)->GetSensor();
+    QuarvoSensor* timer = made.GetChannel(1)->GetSensor();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->IsDigitalSensor());
+    VirtualInterfaceTestSupport::DeliveryRecorder counted;
+    counted.Follow(*counter->FindMeasurementById(0));
+    VirtualInterfaceTestSupport::DeliveryRecorder timed;
+    timed.Follow(*timer->FindMeasurementById(0));
+    ASSERT_TRUE(made.PrepareSampling());
+    ASSERT_TRUE(made.StartSampling(0xFFFE));
+    sensor.WaitUntilIdle();
+    ASSERT_EQ(timer->GetSampleSize(), 2);
+    sensor.StreamSamples(0, Bytes({0x10, 0, 0x11, 0}), 4);
+    sensor.StreamSamples(1, Bytes({1, 2, 3, 4}), 4);
+    sensor.WaitUntilIdle();
+    made.PollForData();
+    EXPECT_EQ(counted.values.size(), 1u);
+    EXPECT_TRUE(timed.values.empty());
+    ASSERT_EQ(hub.heard.size(), 1u);
+    EXPECT_EQ(hub.heard[0].timer, timer);
+    EXPECT_EQ(hub.heard[0].bytes, Bytes({1, 2, 3, 4}));
+    EXPECT_FALSE(hub.heard[0].flag);
 }
 
 }  // namespace

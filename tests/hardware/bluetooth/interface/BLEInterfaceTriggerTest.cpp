@@ -86,6 +86,22 @@ TEST_F(BLEInterfaceTriggerTest, TheBusAdapterSendsItsTriggerBlockThroughThePassT
     ASSERT_FALSE(periods.empty());
     EXPECT_EQ(periods.back().payload, Bytes({0xE8, 0x03, 0, 0, 1, 1}));
     EXPECT_TRUE(manager.trigger.hardwareTriggerArmed);
+
+    // The block's last word: the measurement's index plus the edge's flags.
+    for (const auto& [edge, flags] : {std::pair{1, 0x90}, std::pair{2, 0x30}, std::pair{3, 0x10}}) {
+        TriggerOn(made.GetChannel(0)->GetSensor(), edge);
+        ASSERT_TRUE(made.PrepareSampling());
+        const std::vector<Command> blocks = WithCode(NewCommands(), SensorCommand::XferQdrSpiData);
+        ASSERT_EQ(blocks.size(), 1u) << edge;
+        EXPECT_EQ(blocks[0].payload[10], flags) << edge;
+    }
+    // Without a trigger measurement the adapter gets the disabling block.
+    manager.trigger.triggerMeasurement = nullptr;
+    ASSERT_TRUE(made.PrepareSampling());
+    const std::vector<Command> disabling = WithCode(NewCommands(), SensorCommand::XferQdrSpiData);
+    ASSERT_EQ(disabling.size(), 1u);
+    EXPECT_EQ(disabling[0].payload, Bytes({0, 0x0A, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}));
+    EXPECT_FALSE(manager.trigger.hardwareTriggerArmed);
 }
 
 TEST_F(BLEInterfaceTriggerTest, TheBusAdaptersBurstDecodesNoMoreThanTheBytesThatCame)

@@ -10,44 +10,14 @@
 #include "hardware/bluetooth/IBLEScanner.h"
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
 #include "platform/clock/SimulatedClock.h"
+#include "sim/devices/bluetooth/NamedDeviceScanner.h"
 #include "sim/devices/bluetooth/SimulatedSensorLink.h"
 #include "sim/devices/bluetooth/SimulatedWirelessSensor.h"
 #include "support/LogCapture.h"
 
 namespace BleProtocolTest {
 
-// A scanner that finds the devices a test gave it, standing in for one of
-// the two process-wide scanners for its lifetime.
-class NamedDeviceScanner final : public IBLEScanner {
-public:
-    explicit NamedDeviceScanner(IBLEScanner*& place) : m_place(place), m_previous(place) { m_place = this; }
-    ~NamedDeviceScanner() override { m_place = m_previous; }
-
-    bool StartScan() override { return true; }
-    bool StopScan() override { return true; }
-    bool IsScanning() override { return false; }
-    bool Advertise(const QString&) override { return false; }
-    void GetDeviceList(QVector<BLEDeviceSummary>&) override {}
-    void DetachConnectedDevices() override {}
-    void Sleep() override {}
-    void Resume() override {}
-    IBLEDevice* FindDevice(const QString& name) override
-    {
-        ++searches;
-        const auto found = devices.find(name);
-        if (found == devices.end())
-            return nullptr;
-        found->second->claimed = true;
-        return found->second;
-    }
-
-    std::map<QString, IBLEDevice*> devices;
-    int searches = 0;
-
-private:
-    IBLEScanner*& m_place;
-    IBLEScanner* m_previous;
-};
+using Sim::NamedDeviceScanner;
 
 // What a driver's receiver heard, in order.
 class RecordingDriverEvents final : public IQuarvoBLEDriverEvents {

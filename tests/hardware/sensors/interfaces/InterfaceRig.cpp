@@ -298,15 +298,22 @@ bool ScriptedInterface::FetchDatasheetFromSensor(int channelIndex, QDomElement& 
 
 Drosk::ISensor* FakeManager::FindSensorByUuid(const QUuid& id) const
 {
+    for (Drosk::ISensor* sensor : GetSensors()) {
+        if (sensor->GetUuid() == id)
+            return sensor;
+    }
+    return nullptr;
+}
+
+QVector<Drosk::ISensor*> FakeManager::GetSensors() const
+{
+    QVector<Drosk::ISensor*> all;
     for (const QuarvoInterface* interface : interfaces) {
         std::vector<QuarvoSensor*> sensors;
         interface->GetSensors(sensors);
-        for (QuarvoSensor* sensor : sensors) {
-            if (sensor->GetUuid() == id)
-                return sensor;
-        }
+        all.append(QVector<Drosk::ISensor*>(sensors.begin(), sensors.end()));
     }
-    return nullptr;
+    return all;
 }
 
 InterfaceRig::InterfaceRig()

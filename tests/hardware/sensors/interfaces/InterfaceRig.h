@@ -162,6 +162,8 @@ public:
     Drosk::IDigitalInterface* GetDigitalInterface() override { return digitalInterface; }
     // Among the sensors of the listed interfaces.
     Drosk::ISensor* FindSensorByUuid(const QUuid& id) const override;
+    // The sensors of the listed interfaces, in order.
+    QVector<Drosk::ISensor*> GetSensors() const override;
     // Made from the datasheets, listed as unconnected and announced.
     Drosk::ISensor* AddSensorById(int id) override;
 
