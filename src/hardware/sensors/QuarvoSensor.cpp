@@ -30,6 +30,8 @@ constexpr double NoLongestPeriod = 1000000.0;
 constexpr int UsbThroughBleTransport = 2;
 constexpr int OffsetZeroPauseMilliseconds = 100;
 constexpr int StartsSwitchedOffGroup = 22;
+// Sensors that show the colour of the interface they are on (carts).
+constexpr int InterfaceColouredGroup = 25;
 constexpr int MeasurementMaskCommand = 64;
 constexpr int RateModeCommand = 65;
 
@@ -242,6 +244,19 @@ void QuarvoSensor::ChoosePreferredMeasurement()
             return;
         }
     }
+}
+
+void QuarvoSensor::SetInterface(QuarvoInterface* interface)
+{
+    m_interface = interface;
+    // The colour first: most interfaces have none, and the group look-up
+    // logs when the datasheets lack the group.
+    ColorValue color = kNoColor;
+    if (interface == nullptr || !interface->GetPreferredColor(color) || !IsInGroup(InterfaceColouredGroup))
+        return;
+    for (const std::unique_ptr<QuarvoMeasurement>& measurement : m_measurements)
+        if (!measurement->IsInternal())
+            measurement->SetPreferredColorState(true, color);
 }
 
 void QuarvoSensor::Rename(const QString& name)

@@ -83,7 +83,10 @@ public:
     QuarvoInterface* GetQuarvoInterface() const { return m_interface; }
     // The hardware root the sensor raises its events on; null: none.
     Drosk::IDrosk* GetHardware() const { return m_environment.hardware; }
-    void SetInterface(QuarvoInterface* interface) { m_interface = interface; }
+    // Links the sensor to its interface (null: none); a sensor of the
+    // interface-coloured group takes the interface's colour on its public
+    // measurements.
+    void SetInterface(QuarvoInterface* interface);
     void SetName(const QString& name) { m_name = name; }
     bool IsDetached() const { return m_detached; }
     void SetDetached(bool detached) { m_detached = detached; }

@@ -460,6 +460,29 @@ TEST(InterfaceColourTest, APreferredColourReachesThePublicMeasurements)
     EXPECT_NE(measurements[1]->GetPreferredColor(), 0x00ff00u) << "internal";
 }
 
+TEST(InterfaceColourTest, ACartTakesTheInterfaceColourWhenItArrives)
+{
+    InterfaceRig rig;
+    ScriptedInterface& coloured = rig.Add(5);
+    coloured.SetPreferredColor(0xff0000);
+    ScriptedInterface& plain = rig.Add(5);
+
+    const QuarvoSensor* cart = rig.Attach(coloured, 0, 12);
+    ASSERT_NE(cart, nullptr);
+    const std::vector<QuarvoMeasurement*> measurements = cart->GetMeasurements();
+    EXPECT_TRUE(measurements[0]->HasPreferredColor());
+    EXPECT_EQ(measurements[0]->GetPreferredColor(), 0xff0000u);
+    EXPECT_FALSE(measurements[1]->HasPreferredColor()) << "internal";
+
+    const QuarvoSensor* other = rig.Attach(coloured, 1, 10);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->GetMeasurements()[0]->HasPreferredColor()) << "not a cart";
+
+    const QuarvoSensor* uncoloured = rig.Attach(plain, 0, 12);
+    ASSERT_NE(uncoloured, nullptr);
+    EXPECT_FALSE(uncoloured->GetMeasurements()[0]->HasPreferredColor()) << "the interface has no colour";
+}
+
 TEST(InterfaceResetTest, ASensorThatMayNotBeDeletedKeepsItsDataInTheUnconnectedList)
 {
     InterfaceRig rig;
