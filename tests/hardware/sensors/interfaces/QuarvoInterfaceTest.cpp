@@ -196,6 +196,13 @@ TEST(InterfaceBaseAnswersTest, EveryOperationWithoutADeviceGivesItsEmptyAnswer)
              return !base.GetPreferredColor(color) && color == 0;
          }},
         {"ReadMeasurement", [&] { return base.ReadSingleValue(nullptr).value == 0.0; }},
+        {"GetSelectableSensors",
+         [&] {
+             QVector<QPair<QString, int>> sensors;
+             return !base.GetSelectableSensors(0, sensors, false) && sensors.isEmpty();
+         }},
+        {"PortValues",
+         [&] { return !base.CanSetPortValue(0, 0, 1) && base.GetPortValue(0) == 0 && !base.SetPortValue(0, 1); }},
     };
     for (const auto& [name, holds] : answers)
         EXPECT_TRUE(holds()) << name;
@@ -481,6 +488,17 @@ TEST(InterfaceColourTest, ACartTakesTheInterfaceColourWhenItArrives)
     const QuarvoSensor* uncoloured = rig.Attach(plain, 0, 12);
     ASSERT_NE(uncoloured, nullptr);
     EXPECT_FALSE(uncoloured->GetMeasurements()[0]->HasPreferredColor()) << "the interface has no colour";
+}
+
+TEST(InterfaceChannelSensors, AChannelAddsASensorByIdThroughItsInterface)
+{
+    InterfaceRig rig;
+    ScriptedInterface& box = rig.Add(5);
+    Drosk::ISensor* added = box.GetChannel(1)->AddSensorById(10);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetId(), 10);
+    EXPECT_EQ(box.GetChannel(1)->GetSensor(), added);
+    EXPECT_EQ(box.GetChannel(2)->AddSensorById(4242), nullptr) << "no datasheet";
 }
 
 TEST(InterfaceResetTest, ASensorThatMayNotBeDeletedKeepsItsDataInTheUnconnectedList)
