@@ -46,6 +46,10 @@ public:
     virtual void Resume() = 0;
     // Deletes the device (null: every device).
     virtual void RemoveDevice(IBLEDevice* device) { (void)device; }
+    // Deletes the devices no driver holds, when the hardware is set up
+    // afresh; a claimed device stays with the driver that borrowed it,
+    // which would otherwise go on using a deleted device.
+    virtual void ReleaseDevices() {}
     virtual bool IsAvailable() { return true; }
     // The dongle scanner holds the dongle's serial port once it found it.
     virtual bool HasOpenPort() const { return false; }

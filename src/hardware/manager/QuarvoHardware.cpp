@@ -209,11 +209,6 @@ void QuarvoHardware::ReservedOperationC() {}
 
 // ---- Operations that reach hardware objects ----
 
-Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement&)
-{
-    return nullptr;
-}
-
 Drosk::IDigitalInterface* QuarvoHardware::GetDigitalInterface()
 {
     if (!m_digitalInterface) {
@@ -224,11 +219,6 @@ Drosk::IDigitalInterface* QuarvoHardware::GetDigitalInterface()
             m_digitalHub->SetTimingService(m_digitalInterface.get());
     }
     return m_digitalInterface.get();
-}
-
-bool QuarvoHardware::IsRestoredSensorName(const QString&) const
-{
-    return false;
 }
 
 Drosk::IInterfaceChannel* QuarvoHardware::FindFreeDigitalChannel() const
@@ -269,16 +259,6 @@ bool QuarvoHardware::DatasheetMarksPhotogateSpacing(int sensorId, int measuremen
 }
 
 QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsWithProbe(Drosk::IProbe*) const
-{
-    return {};
-}
-
-QVector<Drosk::IInterfaceChannel*> QuarvoHardware::FindChannelOfOutput(Drosk::IOutput*) const
-{
-    return {};
-}
-
-QVector<Drosk::IOutput*> QuarvoHardware::GetOutputsOfType(int, QVector<Drosk::IInterface*>&) const
 {
     return {};
 }

@@ -447,6 +447,11 @@ private:
     void TakeOffDigitalHub(QuarvoSensor& sensor);
     void PutBackOnDigitalHub(QuarvoSensor& sensor);
     void PlaceDigitalSensorOnHub(QuarvoSensor& sensor);
+    // A new unconnected sensor of the id, announced added; it takes its
+    // attach defaults first when asked, and reads its saved settings from
+    // the element when one is given. Null for an id the datasheets do not
+    // know.
+    QuarvoSensor* AddUnconnectedSensorOfId(int id, const QDomElement* saved, bool attachDefaults);
     void TearDownInterfaces();
     // ---- Outputs and accessories ----
     // The outputs the interface's output channels hold, in channel order.
@@ -467,7 +472,12 @@ private:
     // Every interface's channel sensors leave, announced removed; the caller
     // keeps them alive until the load ends.
     void TakeAllChannelSensors(std::vector<std::unique_ptr<QuarvoSensor>>& taken);
+    // The serial ports, the USB devices and the BLE scanners' devices no
+    // driver holds.
     void ReleaseAllDevices();
+    // Deletes the detached sensors and accessories (kept for a return that
+    // will not come now) and the special sensor.
+    void DeleteKeptSensorsAndAccessories();
     void LoadUnconnectedSensors(const QDomElement& holder);
     // The interface the element made; null when none was kept.
     QuarvoInterface* LoadInterfaceElement(const QDomElement& element);

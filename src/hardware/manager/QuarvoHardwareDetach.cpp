@@ -2,6 +2,7 @@
 
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
 
@@ -19,6 +20,18 @@ void QuarvoHardware::SetDetachedSensorChannels(QuarvoSensor* sensor, const QVect
 void QuarvoHardware::ForgetDetachedSensor(QuarvoSensor* sensor)
 {
     m_detachedSensors.remove(sensor);
+}
+
+void QuarvoHardware::DeleteKeptSensorsAndAccessories()
+{
+    for (auto entry = m_detachedSensors.cbegin(); entry != m_detachedSensors.cend(); ++entry) {
+        m_digitalIndexes.remove(entry.key());
+        DestroySensor(entry.key());
+    }
+    m_detachedSensors.clear();
+    qDeleteAll(m_detachedAccessories.keys());
+    m_detachedAccessories.clear();
+    DestroySensor(m_specialSensor);
 }
 
 void QuarvoHardware::TakeOffDigitalHub(QuarvoSensor& sensor)

@@ -28,7 +28,16 @@ void QuarvoHardware::CopyInterfaceList(std::vector<QuarvoInterface*>& interfaces
 
 void QuarvoHardware::GetUnusedDrivers(std::vector<UsbDriver*>& drivers) const
 {
-    drivers.clear();
+    constexpr int kEveryProductId = -1;
+    UsbDriverMgrList::GetDrivers(drivers, kEveryProductId);
+    drivers.erase(std::remove_if(drivers.begin(), drivers.end(),
+                                 [this](const UsbDriver* driver) {
+                                     return std::any_of(m_interfaces.cbegin(), m_interfaces.cend(),
+                                                        [driver](const QuarvoInterface* interface) {
+                                                            return interface->GetUsbDriver() == driver;
+                                                        });
+                                 }),
+                  drivers.end());
 }
 
 bool QuarvoHardware::ReleaseUsbDriver(UsbDriver* driver)
@@ -40,9 +49,11 @@ bool QuarvoHardware::ReleaseUsbDriver(UsbDriver* driver)
     return !UsbDriverMgr::Managers().empty();
 }
 
-bool QuarvoHardware::FindStashedDriver(const QString&)
+bool QuarvoHardware::FindStashedDriver(const QString& deviceName)
 {
-    return false;
+    // The driver found is reported to this manager as arrived, which offers
+    // it to the interface being connected.
+    return UsbDriverMgrList::FindStashedDriver(this, deviceName) != nullptr;
 }
 
 void QuarvoHardware::SetInterfaceBeingConnected(QuarvoInterface* interface)

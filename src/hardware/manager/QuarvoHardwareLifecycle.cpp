@@ -110,12 +110,7 @@ QuarvoHardware::~QuarvoHardware()
     for (QuarvoInterface* interface : std::as_const(m_interfaces))
         delete interface;
     m_interfaces.clear();
-    for (auto entry = m_detachedSensors.cbegin(); entry != m_detachedSensors.cend(); ++entry)
-        DestroySensor(entry.key());
-    m_detachedSensors.clear();
-    qDeleteAll(m_detachedAccessories.keys());
-    m_detachedAccessories.clear();
-    DestroySensor(m_specialSensor);
+    DeleteKeptSensorsAndAccessories();
 }
 
 void QuarvoHardware::CreateInstance(bool noIdleThread)

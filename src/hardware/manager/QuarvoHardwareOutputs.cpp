@@ -48,6 +48,30 @@ Drosk::IOutput* QuarvoHardware::FindOutputByUuid(const QUuid& id) const
     return nullptr;
 }
 
+QVector<Drosk::IInterfaceChannel*> QuarvoHardware::FindChannelOfOutput(Drosk::IOutput* output) const
+{
+    QVector<Drosk::IInterfaceChannel*> channels;
+    if (output == nullptr)
+        return channels;
+    for (QuarvoInterface* interface : std::as_const(m_interfaces))
+        for (QuarvoInterfaceChannel* channel : interface->GetChannelList())
+            if (channel->GetOutput() == output)
+                channels.append(channel);
+    return channels;
+}
+
+QVector<Drosk::IOutput*> QuarvoHardware::GetOutputsOfType(int type, QVector<Drosk::IInterface*>& interfaces) const
+{
+    QVector<Drosk::IOutput*> outputs;
+    for (QuarvoInterface* interface : std::as_const(m_interfaces))
+        for (QuarvoOutput* output : OutputsOf(*interface))
+            if (output->GetType() == type) {
+                outputs.append(output);
+                interfaces.append(interface);
+            }
+    return outputs;
+}
+
 bool QuarvoHardware::IsOutputType5On() const
 {
     for (QuarvoInterface* interface : std::as_const(m_interfaces))

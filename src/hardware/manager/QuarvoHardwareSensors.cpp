@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "data/values/ZRestoredSensorList.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/MeasurementMacroFactory.h"
 #include "hardware/sensors/QuarvoInterface.h"
@@ -212,13 +213,32 @@ void QuarvoHardware::ClearChannelSensor(int interfaceIndex, int channelIndex)
 
 Drosk::ISensor* QuarvoHardware::AddSensorById(int id)
 {
+    return AddUnconnectedSensorOfId(id, nullptr, false);
+}
+
+Drosk::ISensor* QuarvoHardware::AddUnconnectedSensorFromXml(const QDomElement& element)
+{
+    return AddUnconnectedSensorOfId(element.attribute(QStringLiteral("ID")).toInt(nullptr, 10), &element, false);
+}
+
+QuarvoSensor* QuarvoHardware::AddUnconnectedSensorOfId(int id, const QDomElement* saved, bool attachDefaults)
+{
     QuarvoSensor* sensor = CreateSensorById(id);
     if (sensor == nullptr)
         return nullptr;
+    if (attachDefaults)
+        sensor->ApplyAttachDefaults();
     PlaceDigitalSensorOnHub(*sensor);
+    if (saved != nullptr)
+        sensor->LoadSettings(*saved);
     AddUnconnectedSensor(sensor);
     RaiseSensorAdded(sensor);
     return sensor;
+}
+
+bool QuarvoHardware::IsRestoredSensorName(const QString& name) const
+{
+    return ZRestoredSensorList::Instance().Contains(name);
 }
 
 void QuarvoHardware::PlaceDigitalSensorOnHub(QuarvoSensor& sensor)

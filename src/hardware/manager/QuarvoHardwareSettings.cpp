@@ -1,6 +1,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 
 #include "core/support/XmlAttributes.h"
+#include "hardware/bluetooth/IBLEScanner.h"
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoSensor.h"
@@ -164,21 +165,18 @@ void QuarvoHardware::ReleaseAllDevices()
     if (m_serialPorts)
         m_serialPorts->ReleaseAll(*this);
     ReleaseAllUsbDevices();
+    for (IBLEScanner* scanner : {BLEScanners::Windows(), BLEScanners::Dongle()})
+        if (scanner != nullptr)
+            scanner->ReleaseDevices();
 }
+
 
 void QuarvoHardware::LoadUnconnectedSensors(const QDomElement& holder)
 {
     for (QDomElement saved = holder.firstChildElement(HardwareSettingsSensorTag); !saved.isNull();
          saved = saved.nextSiblingElement(HardwareSettingsSensorTag)) {
         // An id the datasheets do not know is skipped.
-        QuarvoSensor* sensor = CreateSensorById(saved.attribute(QStringLiteral("ID")).toInt());
-        if (sensor == nullptr)
-            continue;
-        sensor->ApplyAttachDefaults();
-        PlaceDigitalSensorOnHub(*sensor);
-        sensor->LoadSettings(saved);
-        AddUnconnectedSensor(sensor);
-        RaiseSensorAdded(sensor);
+        AddUnconnectedSensorOfId(saved.attribute(QStringLiteral("ID")).toInt(), &saved, true);
     }
 }
 
@@ -268,6 +266,7 @@ void QuarvoHardware::RestoreHardware()
         DeleteInterface(interface);
     }
     DeleteDigitalInterface();
+    DeleteKeptSensorsAndAccessories();
     ReleaseAllDevices();
     if (IsDetectionlessType(m_currentHardwareType))
         CreateInterface(m_currentHardwareType, 0);

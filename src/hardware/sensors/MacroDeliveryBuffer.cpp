@@ -20,6 +20,7 @@ void MacroDeliveryBuffer::Configure(int capacity, bool direct)
     m_cursor = 0;
     m_count = 0;
     m_direct = direct;
+    m_directBatch = direct && m_capacity > 0;
 }
 
 void MacroDeliveryBuffer::DeliverFullBatch()
@@ -29,8 +30,9 @@ void MacroDeliveryBuffer::DeliverFullBatch()
     m_count = 0;
 }
 
-void MacroDeliveryBuffer::PushSingleOrRing(const MacroSamplePair& pair)
+void MacroDeliveryBuffer::PushSingleOrRing(double time, double value)
 {
+    const MacroSamplePair pair{time, value};
     if (m_capacity == 0) {
         Deliver(&pair, 1);
         return;

@@ -40,7 +40,7 @@ public:
     {
         // The direct batch is the path of every sample while sampling runs
         // without frames.
-        if (m_direct && m_capacity > 0) {
+        if (m_directBatch) {
             MacroSamplePair& stored = m_storage[m_cursor++];
             stored.time = time;
             stored.value = value;
@@ -48,7 +48,7 @@ public:
                 DeliverFullBatch();
             return;
         }
-        PushSingleOrRing(MacroSamplePair{time, value});
+        PushSingleOrRing(time, value);
     }
     void Push(const MacroSamplePair& pair) { Push(pair.time, pair.value); }
     // Direct mode delivers what is held. Ring mode delivers when the ring is
@@ -66,7 +66,9 @@ public:
 
 private:
     void DeliverFullBatch();
-    void PushSingleOrRing(const MacroSamplePair& pair);
+    // By value: a pair passed by reference would need a place on each
+    // caller's stack.
+    void PushSingleOrRing(double time, double value);
     // Index of the oldest held pair.
     int OldestIndex() const;
     int Wrap(int index) const { return index >= m_capacity ? index - m_capacity : index; }
@@ -78,6 +80,8 @@ private:
     QuarvoMeasurement* m_measurement = nullptr;
     QuarvoTriggerState* m_triggerState = nullptr;
     bool m_direct = true;
+    // Direct with storage: Push's own path.
+    bool m_directBatch = false;
     std::unique_ptr<MacroSamplePair[]> m_storage;
     int m_allocated = 0;
     int m_cursor = 0;

@@ -68,13 +68,23 @@ void QuarvoMacroSimpleCal::Reset()
         value = m_previous.value;
         m_previous = input.GetPair();
     }
+    if (m_lineVersion != GetParamsVersion())
+        UpdateLine();
+    m_pair.time = time;
+    m_pair.value = m_slope * value + m_intercept;
+}
+
+void QuarvoMacroSimpleCal::UpdateLine()
+{
     const double x1 = GetParam(0);
     const double y1 = GetParam(1);
     const double x2 = GetParam(2);
     const double y2 = GetParam(3);
-    const double m = (y2 - y1) / (x2 - x1);
-    m_pair.time = time;
-    m_pair.value = m * value + ((y2 + y1) - m * (x2 + x1)) * 0.5;
+    m_slope = (y2 - y1) / (x2 - x1);
+    // The same operations as m * v + ((y2 + y1) - m * (x2 + x1)) / 2 at
+    // every sample, so the values stay the same to the bit.
+    m_intercept = ((y2 + y1) - m_slope * (x2 + x1)) * 0.5;
+    m_lineVersion = GetParamsVersion();
 }
 
 void QuarvoMacroSimpleCal::Evaluate(MacroProcessingContext& context)

@@ -3,6 +3,7 @@
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
 #include <array>
+#include <limits>
 
 // Yields nothing. Made for measurements the factory cannot use; its data
 // size still counts in the sample layout, so the raw macros after it read
@@ -68,7 +69,16 @@ private:
     // Evaluate's work, for Process to inline.
     void Calibrate(MacroProcessingContext& context);
 
+    // The line through the two points, worked out again whenever the
+    // parameters changed.
+    void UpdateLine();
+
     std::array<bool, 4> m_calibrationFlags = {};
+    double m_slope = 0.0;
+    double m_intercept = 0.0;
+    // The parameters' version the line was worked out from; none yet (the
+    // 64-bit version never reaches it).
+    quint64 m_lineVersion = std::numeric_limits<quint64>::max();
     bool m_oneSampleDelay = false;
     MacroSamplePair m_previous;
     bool m_havePrevious = false;

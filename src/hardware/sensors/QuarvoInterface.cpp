@@ -438,6 +438,28 @@ void QuarvoInterface::OnSensorTurnedOn(Drosk::IDrosk&, Drosk::SensorEventArgs& a
     }
 }
 
+// ---- Selectable sensors and port values ----
+
+bool QuarvoInterface::GetSelectableSensors(int, QVector<QPair<QString, int>>&, bool) const
+{
+    return false;
+}
+
+bool QuarvoInterface::CanSetPortValue(int, int, int) const
+{
+    return false;
+}
+
+int QuarvoInterface::GetPortValue(int) const
+{
+    return 0;
+}
+
+bool QuarvoInterface::SetPortValue(int, int)
+{
+    return false;
+}
+
 // ---- Colours ----
 
 bool QuarvoInterface::GetPreferredColor(ColorValue& color) const

@@ -8,6 +8,7 @@
 #include "hardware/sensors/QuarvoSensor.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
@@ -339,6 +340,14 @@ public:
     virtual int GetSensorOrdinal(const QuarvoSensor* sensor) const;
     virtual bool DetachSensor(Drosk::IInterfaceChannel* channel, bool keepData);
     virtual bool IsSensorSettled() const { return false; }
+    // The sensors a user may choose for a channel that detects none, as
+    // (name, id) pairs appended to the list; the base offers none.
+    virtual bool GetSelectableSensors(int channelIndex, QVector<QPair<QString, int>>& sensors, bool flag) const;
+    // A channel's port value: whether it may be set, the value the driver
+    // reports, and writing it; the base has no ports.
+    virtual bool CanSetPortValue(int channelIndex, int a, int b) const;
+    virtual int GetPortValue(int channelIndex) const;
+    virtual bool SetPortValue(int channelIndex, int value);
     // True when a colour is set.
     virtual bool GetPreferredColor(ColorValue& color) const;
     // Every public measurement of the attached sensors takes the colour.

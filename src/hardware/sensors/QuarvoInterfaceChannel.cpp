@@ -125,6 +125,39 @@ bool QuarvoInterfaceChannel::IsConnected() const
     return m_interface && m_interface->IsChannelConnected(this);
 }
 
+bool QuarvoInterfaceChannel::GetSelectableSensors(QVector<int>& ids, QStringList& names, bool flag) const
+{
+    if (!m_interface)
+        return false;
+    QVector<QPair<QString, int>> sensors;
+    const bool answer = m_interface->GetSelectableSensors(m_index, sensors, flag);
+    for (const QPair<QString, int>& sensor : std::as_const(sensors)) {
+        ids.append(sensor.second);
+        names.append(sensor.first);
+    }
+    return answer;
+}
+
+Drosk::ISensor* QuarvoInterfaceChannel::AddSensorById(int sensorId)
+{
+    return m_interface ? m_interface->AddSensorToChannel(this, sensorId, false) : nullptr;
+}
+
+bool QuarvoInterfaceChannel::CanSetPortValue(int, int a, int b) const
+{
+    return m_interface && m_interface->CanSetPortValue(m_index, a, b);
+}
+
+int QuarvoInterfaceChannel::GetPortValue() const
+{
+    return m_interface ? m_interface->GetPortValue(m_index) : -1;
+}
+
+bool QuarvoInterfaceChannel::SetPortValue(int value)
+{
+    return m_interface && m_interface->SetPortValue(m_index, value);
+}
+
 bool QuarvoInterfaceChannel::EnableOutput()
 {
     if (!m_output)

@@ -3,6 +3,7 @@
 #include "hardware/api/IInterfaceChannel.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVector>
 
 #include <vector>
@@ -76,6 +77,16 @@ public:
     // The interface's IsChannelConnected for this channel; false without an
     // interface.
     bool IsConnected() const;
+
+    // ---- Asked of the interface for this channel; without an interface:
+    // false, no change, null, -1 ----
+    // Appends the ids and names of the sensors a user may choose here.
+    bool GetSelectableSensors(QVector<int>& ids, QStringList& names, bool flag) const;
+    Drosk::ISensor* AddSensorById(int sensorId);
+    // The first argument is not the interface's to know.
+    bool CanSetPortValue(int ignored, int a, int b) const;
+    int GetPortValue() const;
+    bool SetPortValue(int value);
 
     // ---- Output ----
     // Not owned: the interface owns the outputs of its channels.

@@ -101,13 +101,18 @@ void QuarvoMacroList::ProcessPacket(const quint8* data, int length, double perio
     context.logged = logged;
     if (logged)
         SetLoggedMode(*this, true);
+    PrepareDelivery(logged);
     const qint64 sampleSize = GetSampleSize(*this);
     const qint64 available = context.end - data;
+    // The macros run once per sample; held apart from the vector, whose
+    // ends the calls would otherwise make the loop read again each time.
+    QuarvoMeasurementMacro* const* const first = m_macros.data();
+    QuarvoMeasurementMacro* const* const last = first + m_macros.size();
     for (qint64 at = 0; at < available; at += sampleSize) {
         context.sample = data + at;
-        for (QuarvoMeasurementMacro* macro : m_macros) {
-            macro->SetTime(context.sampleTime);
-            macro->Process(context);
+        for (QuarvoMeasurementMacro* const* macro = first; macro != last; ++macro) {
+            (*macro)->SetTime(context.sampleTime);
+            (*macro)->Process(context);
         }
         if (sampleSize == 0)
             break;
@@ -123,6 +128,7 @@ void QuarvoMacroList::ProcessTimerEvent(const CustomTimerEvent& event)
 {
     MacroProcessingContext context;
     context.timerEvent = &event;
+    PrepareDelivery(false);
     for (QuarvoMeasurementMacro* macro : m_macros)
         macro->Process(context);
     if (!m_holdDelivery)
@@ -132,6 +138,7 @@ void QuarvoMacroList::ProcessTimerEvent(const CustomTimerEvent& event)
 void QuarvoMacroList::FlushDerivatives()
 {
     MacroProcessingContext context;
+    PrepareDelivery(false);
     bool produced = !m_macros.empty();
     while (produced) {
         produced = false;
@@ -153,6 +160,12 @@ void QuarvoMacroList::SetHoldDelivery(bool hold)
     m_holdDelivery = hold;
     if (!hold)
         FlushAll();
+}
+
+void QuarvoMacroList::PrepareDelivery(bool logged)
+{
+    for (QuarvoMeasurementMacro* macro : m_macros)
+        macro->PrepareDelivery(logged);
 }
 
 void QuarvoMacroList::FlushAll()

@@ -30,6 +30,7 @@ public:
     const std::vector<QuarvoMeasurementMacro*>& Macros() const { return m_macros; }
 
 private:
+    void PrepareDelivery(bool logged);
     void FlushAll();
 
     std::vector<QuarvoMeasurementMacro*> m_macros;

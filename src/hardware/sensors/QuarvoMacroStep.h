@@ -16,7 +16,7 @@ inline void QuarvoMeasurementMacro::RunStep(MacroProcessingContext& context, Kin
     // path stays small enough to be inlined whole into the kind's Process.
     if (m_plainStep) {
         evaluate(context);
-        if (IsDelivered(context))
+        if (IsDelivered())
             m_deliveryBuffer.Push(m_pair.time, m_pair.value);
         return;
     }
@@ -34,20 +34,25 @@ void QuarvoMeasurementMacro::RunFullStep(MacroProcessingContext& context, KindEv
     // The value is worked on in a register and the pair is handed on from
     // there: reading the just-written pair back as a whole would stall on
     // the store of its value.
-    double value = m_negate ? -m_pair.value : m_pair.value;
-    if (m_valid) {
-        if (m_linearCalibration)
-            value = value * m_linearCalibration->gain + m_linearCalibration->offset;
-        if (m_polynomialCalibration && m_polynomialCalibration->GetIndependentMacro())
-            value = m_polynomialCalibration->Apply(value, m_polynomialCalibration->GetIndependentMacro()->GetValue());
+    double value = m_pair.value;
+    if (m_middleStages) {
+        if (m_negate)
+            value = -value;
+        if (m_valid) {
+            if (m_linearCalibration)
+                value = value * m_linearCalibration->gain + m_linearCalibration->offset;
+            if (m_polynomialCalibration && m_polynomialCalibration->GetIndependentMacro())
+                value = m_polynomialCalibration->Apply(value,
+                                                       m_polynomialCalibration->GetIndependentMacro()->GetValue());
+        }
+        // The offset is taken off invalid values too, so the current value
+        // the measurement shows is zeroed the same way.
+        value -= m_signedZeroOffset;
+        m_pair.value = value;
     }
-    // The offset is taken off invalid values too, so the current value the
-    // measurement shows is zeroed the same way.
-    value -= m_signedZeroOffset;
-    m_pair.value = value;
 
     double time = m_pair.time;
-    if (m_valid && !context.logged && !m_averagingRing.empty()) {
+    if (m_valid && !context.logged && m_averagingWindow > 0) {
         if (!Average(time, value)) {
             m_valid = false;
             return;
@@ -60,20 +65,16 @@ void QuarvoMeasurementMacro::RunFullStep(MacroProcessingContext& context, KindEv
             value = m_upperLimit;
         m_pair.value = value;
     }
-    if (IsDelivered(context))
+    if (IsDelivered())
         m_deliveryBuffer.Push(time, value);
-}
-
-inline bool QuarvoMeasurementMacro::IsDelivered(const MacroProcessingContext& context) const
-{
-    return m_valid && !context.logged && m_measurement && !m_measurement->IsInternal();
 }
 
 // Always inlined: as a call, time and value would go through memory.
 [[gnu::always_inline]] inline bool QuarvoMeasurementMacro::Average(double& time, double& value)
 {
-    const int n = static_cast<int>(m_averagingRing.size());
-    MacroSamplePair& stored = m_averagingRing[m_averagingSlot];
+    const int n = m_averagingWindow;
+    MacroSamplePair* const ring = m_averagingRing.data();
+    MacroSamplePair& stored = ring[m_averagingSlot];
     stored.time = time;
     stored.value = value;
     m_averagingSlot = m_averagingSlot + 1 == n ? 0 : m_averagingSlot + 1;
@@ -86,12 +87,12 @@ inline bool QuarvoMeasurementMacro::IsDelivered(const MacroProcessingContext& co
         m_averagingCount -= n;
     double timeSum = 0.0;
     double valueSum = 0.0;
-    for (const MacroSamplePair& pair : m_averagingRing) {
-        timeSum += pair.time;
-        valueSum += pair.value;
+    for (const MacroSamplePair* pair = ring; pair != ring + n; ++pair) {
+        timeSum += pair->time;
+        valueSum += pair->value;
     }
-    time = timeSum / n;
-    value = valueSum / n;
+    time = timeSum / m_averagingDivisor;
+    value = valueSum / m_averagingDivisor;
     m_pair.time = time;
     m_pair.value = value;
     return true;

@@ -9,6 +9,8 @@
 
 #include <QtXml/QDomElement>
 
+#include <cmath>
+
 QuarvoMeasurementMacro::QuarvoMeasurementMacro() = default;
 
 QuarvoMeasurementMacro::QuarvoMeasurementMacro(int requiredInputs) : m_requiredInputs(requiredInputs)
@@ -95,15 +97,25 @@ void QuarvoMeasurementMacro::SetAveraging(int n)
         m_averagingRing.assign(n, MacroSamplePair{});
     else
         m_averagingRing.clear();
+    m_averagingWindow = static_cast<int>(m_averagingRing.size());
+    m_averagingDivisor = m_averagingWindow > 0 ? m_averagingWindow : 1.0;
     m_averagingSlot = n > 1 ? m_averagingCount % n : 0;
     UpdatePlainStep();
+}
+
+void QuarvoMeasurementMacro::PrepareDelivery(bool logged)
+{
+    m_delivers = !logged && m_measurement && !m_measurement->IsInternal();
 }
 
 void QuarvoMeasurementMacro::UpdatePlainStep()
 {
     m_sourceIsKind = !m_testSet && !m_equation && AreInputsLinked();
     m_plainStep = m_sourceIsKind && !m_negate && !m_linearCalibration && !m_polynomialCalibration
-                  && m_zeroOffset == 0.0 && m_averagingRing.empty() && !m_limitsOn;
+                  && m_zeroOffset == 0.0 && m_averagingWindow == 0 && !m_limitsOn;
+    // Taking off an offset of -0.0 still turns -0.0 into +0.0.
+    m_middleStages = m_negate || m_linearCalibration || m_polynomialCalibration || m_zeroOffset != 0.0
+                     || std::signbit(m_zeroOffset);
     m_signedZeroOffset = m_negate ? -m_zeroOffset : m_zeroOffset;
 }
 

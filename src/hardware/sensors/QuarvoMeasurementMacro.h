@@ -80,6 +80,9 @@ public:
     virtual void Process(MacroProcessingContext& context);
 
     void SetDeliveryBuffer(int capacity, bool direct) { m_deliveryBuffer.Configure(capacity, direct); }
+    // Before a packet or timer event: whether the valid values of its steps
+    // go to the buffer (live steps of a public measurement).
+    void PrepareDelivery(bool logged);
     MacroDeliveryBuffer& GetDeliveryBuffer() { return m_deliveryBuffer; }
     // n > 1 averages over the last n pairs; anything else switches it off.
     void SetAveraging(int n);
@@ -88,7 +91,7 @@ public:
         m_averagingCount = 0;
         m_averagingSlot = 0;
     }
-    bool IsAveraging() const { return !m_averagingRing.empty(); }
+    bool IsAveraging() const { return m_averagingWindow > 0; }
     bool HasRawData() const { return m_dataSize != 0; }
     // For an element of Type "Constant": value = its "Value"; true then.
     bool ReloadConstant(const QDomElement& element);
@@ -131,7 +134,14 @@ public:
     }
 
     double GetParam(int index) const { return m_params[index]; }
-    void SetParam(int index, double value) { m_params[index] = value; }
+    void SetParam(int index, double value)
+    {
+        m_params[index] = value;
+        ++m_paramsVersion;
+    }
+    // Changes with every SetParam, so kinds may keep what they derive from
+    // the parameters.
+    quint64 GetParamsVersion() const { return m_paramsVersion; }
 
     bool IsValid() const { return m_valid; }
     // Where the flag lives, for equations that read it on every sample.
@@ -224,8 +234,9 @@ private:
     // the equation, or nothing while the inputs are not linked.
     void EvaluateWithoutKind(MacroProcessingContext& context);
     bool AreInputsLinked() const { return static_cast<int>(m_inputs.size()) >= m_requiredInputs; }
-    // A valid live value of a public measurement goes to the buffer.
-    bool IsDelivered(const MacroProcessingContext& context) const;
+    // A valid value of a step PrepareDelivery let through goes to the
+    // buffer.
+    bool IsDelivered() const { return m_valid && m_delivers; }
     // Enters time and value (passed in registers, as the pair was only
     // just stored); false while the window is still filling, else time,
     // value and the pair become the window's means.
@@ -244,6 +255,7 @@ private:
     std::vector<int> m_inputIds;
     std::vector<QuarvoMeasurementMacro*> m_inputs;
     std::array<double, ParamCount> m_params = {};
+    quint64 m_paramsVersion = 0;
     bool m_ordered = false;
     bool m_disabled = false;
     bool m_loggedMode = false;
@@ -253,6 +265,10 @@ private:
     bool m_signChangeAllowed = false;
     double m_zeroOffset = 0.0;
     std::vector<MacroSamplePair> m_averagingRing;
+    // The ring's size (0: no averaging) and the same as a divisor, kept so
+    // a step needs neither the vector's size nor a conversion.
+    int m_averagingWindow = 0;
+    double m_averagingDivisor = 1.0;
     int m_averagingCount = 0;
     // m_averagingCount modulo the window, kept so a step needs no division.
     int m_averagingSlot = 0;
@@ -268,4 +284,9 @@ private:
     // it (negated with the value): both kept by UpdatePlainStep.
     bool m_sourceIsKind = true;
     double m_signedZeroOffset = 0.0;
+    // Sign, a calibration or a zero offset lie between source and
+    // averaging (kept by UpdatePlainStep).
+    bool m_middleStages = false;
+    // Set by PrepareDelivery.
+    bool m_delivers = false;
 };

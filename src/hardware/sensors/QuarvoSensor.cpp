@@ -30,6 +30,15 @@ constexpr double NoLongestPeriod = 1000000.0;
 constexpr int UsbThroughBleTransport = 2;
 constexpr int OffsetZeroPauseMilliseconds = 100;
 constexpr int StartsSwitchedOffGroup = 22;
+// Sensors that show the colour of the interface they are on (carts).
+constexpr int InterfaceColouredGroup = 25;
+// Sensors the plain-analog query leaves out.
+constexpr int NotPlainAnalogGroups[] = {13, 16};
+constexpr int GenericAnalogSensorId = 221;
+// Calibration kinds of a user-calibratable measurement, and the kind that
+// also marks its own flag.
+constexpr int CalibratableKinds = 0x387;
+constexpr int Kind16Calibration = 0x10;
 constexpr int MeasurementMaskCommand = 64;
 constexpr int RateModeCommand = 65;
 
@@ -163,6 +172,8 @@ bool QuarvoSensor::LoadFromDatasheet(const QDomElement& element, const ZDatashee
     m_offsetZero = false;
 
     m_measurements.clear();
+    m_hasCalibratable = false;
+    m_hasKind16Calibration = false;
     for (QDomElement child = element.firstChildElement(QStringLiteral("Measurement")); !child.isNull();
          child = child.nextSiblingElement(QStringLiteral("Measurement"))) {
         auto measurement = std::make_unique<QuarvoMeasurement>();
@@ -171,6 +182,7 @@ bool QuarvoSensor::LoadFromDatasheet(const QDomElement& element, const ZDatashee
         // The digital-channel interface shows these itself.
         if (IsDigitalSensor() && m_id != 266 && m_id != 2055)
             measurement->SetInternal(true);
+        NoteCalibrationKind(*measurement);
         AddMeasurement(std::move(measurement));
     }
 
@@ -242,6 +254,19 @@ void QuarvoSensor::ChoosePreferredMeasurement()
             return;
         }
     }
+}
+
+void QuarvoSensor::SetInterface(QuarvoInterface* interface)
+{
+    m_interface = interface;
+    // The colour first: most interfaces have none, and the group look-up
+    // logs when the datasheets lack the group.
+    ColorValue color = kNoColor;
+    if (interface == nullptr || !interface->GetPreferredColor(color) || !IsInGroup(InterfaceColouredGroup))
+        return;
+    for (const std::unique_ptr<QuarvoMeasurement>& measurement : m_measurements)
+        if (!measurement->IsInternal())
+            measurement->SetPreferredColorState(true, color);
 }
 
 void QuarvoSensor::Rename(const QString& name)
@@ -491,6 +516,81 @@ MacroSamplePair QuarvoSensor::ReadMeasurementValue(QuarvoMeasurement* measuremen
     if (!m_interface || (m_environment.hardware && m_environment.hardware->IsSampling()))
         return {};
     return m_interface->ReadSingleValue(measurement);
+}
+
+void QuarvoSensor::NoteCalibrationKind(const QuarvoMeasurement& measurement)
+{
+    const int kind = measurement.GetCalibrationKind();
+    if ((kind & (CalibratableKinds | Kind16Calibration)) != 0)
+        m_hasCalibratable = true;
+    if ((kind & Kind16Calibration) != 0)
+        m_hasKind16Calibration = true;
+}
+
+bool QuarvoSensor::RecomputeCalibrationFlags()
+{
+    m_hasCalibratable = false;
+    m_hasKind16Calibration = false;
+    for (const std::unique_ptr<QuarvoMeasurement>& measurement : m_measurements)
+        NoteCalibrationKind(*measurement);
+    return !m_measurements.empty();
+}
+
+bool QuarvoSensor::CanChangeSign() const
+{
+    return std::any_of(m_measurements.cbegin(), m_measurements.cend(), [](const auto& measurement) {
+        const QuarvoMeasurementMacro* macro = measurement->GetMacro();
+        return macro != nullptr && macro->IsSignChangeAllowed();
+    });
+}
+
+void QuarvoSensor::SetSignChanged(bool changed)
+{
+    for (const std::unique_ptr<QuarvoMeasurement>& measurement : m_measurements)
+        if (QuarvoMeasurementMacro* macro = measurement->GetMacro(); macro != nullptr && macro->IsSignChangeAllowed())
+            macro->SetNegated(changed);
+}
+
+bool QuarvoSensor::IsSignChanged() const
+{
+    return std::any_of(m_measurements.cbegin(), m_measurements.cend(), [](const auto& measurement) {
+        const QuarvoMeasurementMacro* macro = measurement->GetMacro();
+        return macro != nullptr && macro->IsNegated();
+    });
+}
+
+bool QuarvoSensor::IsInSensorGroup3() const
+{
+    return IsInGroup(ClampedToMaxRateGroup);
+}
+
+bool QuarvoSensor::IsInSensorGroup6() const
+{
+    return IsInGroup(VoltageRangeGroup);
+}
+
+bool QuarvoSensor::IsInSensorGroup22() const
+{
+    return IsInGroup(StartsSwitchedOffGroup);
+}
+
+bool QuarvoSensor::IsPlainAnalogSensor() const
+{
+    if (IsDigitalSensor() || IsPhotogateTimer())
+        return false;
+    return std::none_of(std::begin(NotPlainAnalogGroups), std::end(NotPlainAnalogGroups),
+                        [this](int group) { return IsInGroup(group); });
+}
+
+bool QuarvoSensor::IsScopeCapable() const
+{
+    if (m_id == GenericAnalogSensorId)
+        return true;
+    if (m_interface == nullptr || !QuarvoInterface::IsSensorCapableType(m_interface->GetType())
+        || !IsInSensorGroup6() || m_channels.empty())
+        return false;
+    const auto* first = dynamic_cast<const QuarvoInterfaceChannel*>(m_channels.front());
+    return first != nullptr && !first->IsInSecondSpecialPortRange();
 }
 
 bool QuarvoSensor::IsInGroup(int group) const

@@ -83,7 +83,10 @@ public:
     QuarvoInterface* GetQuarvoInterface() const { return m_interface; }
     // The hardware root the sensor raises its events on; null: none.
     Drosk::IDrosk* GetHardware() const { return m_environment.hardware; }
-    void SetInterface(QuarvoInterface* interface) { m_interface = interface; }
+    // Links the sensor to its interface (null: none); a sensor of the
+    // interface-coloured group takes the interface's colour on its public
+    // measurements.
+    void SetInterface(QuarvoInterface* interface);
     void SetName(const QString& name) { m_name = name; }
     bool IsDetached() const { return m_detached; }
     void SetDetached(bool detached) { m_detached = detached; }
@@ -214,9 +217,11 @@ public:
     // Connected while the manager samples.
     bool IsConnectedWhileSampling() const;
     bool IsUserTurnedOn() const override { return m_userTurnedOn; }
-    // Turned on by the user; the power switch of the sensor's port is not
-    // modelled, so it counts as on.
-    bool IsSwitchedOn() const { return m_userTurnedOn; }
+    // The port's power (on unless an interface switches it off) and the
+    // user's choice.
+    bool IsSwitchedOn() const { return m_powerEnabled && m_userTurnedOn; }
+    bool IsPowerEnabled() const { return m_powerEnabled; }
+    void SetPowerEnabled(bool enabled) { m_powerEnabled = enabled; }
     // Every sensor switched on samples on its interface's clock.
     bool SharesSampleRate(double /*period*/, bool /*flag*/) const override { return IsSwitchedOn(); }
     // Seconds: where the first sample falls within a sample period, so that
@@ -225,6 +230,29 @@ public:
     void SetTimeOffset(double seconds) { m_timeOffset = seconds; }
     double GetMaxBurstPeriod() const { return m_maxBurstPeriod; }
     bool IsGroup3() const { return m_group3; }
+    bool IsInSensorGroup3() const;
+    bool IsInSensorGroup6() const;
+    bool IsInSensorGroup22() const;
+    // Not digital, not a photogate timer, and in neither group 13 nor 16.
+    bool IsPlainAnalogSensor() const;
+    // Id 221; otherwise a group-6 sensor on a sensor-capable interface type
+    // whose first channel is outside the second special port range.
+    bool IsScopeCapable() const;
+
+    // ---- Sign and calibration flags ----
+    // Some measurement's macro allows a sign change.
+    bool CanChangeSign() const;
+    // Every macro that allows a sign change negates, or stops negating.
+    void SetSignChanged(bool changed);
+    // Some measurement's macro negates.
+    bool IsSignChanged() const;
+    // Some measurement has a calibration kind with a bit in 0x387, or 0x10.
+    bool HasCalibratableMeasurement() const { return m_hasCalibratable; }
+    // Some measurement has calibration kind bit 0x10.
+    bool HasKind16Calibration() const { return m_hasKind16Calibration; }
+    // Both flags worked out again from the measurements' kinds; true when
+    // the sensor has measurements.
+    bool RecomputeCalibrationFlags();
     QString GetModel() const { return m_model; }
     QString GetIconPath() const { return m_iconPath; }
     int GetClass() const { return m_class; }
@@ -240,6 +268,7 @@ public:
     bool GetZeroOnStart() const { return m_zeroOnStart; }
     // The datasheet's "ZeroOnRead": the sensor is zeroed by reading one value.
     bool GetZeroOnRead() const { return m_zeroOnRead; }
+    void SetZeroOnStart(bool zero) { m_zeroOnStart = zero; }
     bool IsDigitalCounter() const { return m_isDigitalCounter; }
     bool SupportsRange() const { return m_supportsRange; }
     bool SupportsZeroOnStart() const override { return m_supportsZeroOnStart; }
@@ -401,6 +430,8 @@ private:
     // named them.
     void ChooseDefaultMeasurement(bool noDefault);
     void ChoosePreferredMeasurement();
+    // Sets the calibration flags a measurement's kind calls for.
+    void NoteCalibrationKind(const QuarvoMeasurement& measurement);
     // The datasheet's timing marks of its Measurement children.
     void ReadTimingMeasurements(const QDomElement& element);
     void ShowTimingMeasurement(QuarvoMeasurement& measurement);
@@ -459,6 +490,9 @@ private:
     bool m_supportsTareCommand = false;
     bool m_firstSampleAtT1 = false;
     bool m_zeroOnStart = true;
+    bool m_powerEnabled = true;
+    bool m_hasCalibratable = false;
+    bool m_hasKind16Calibration = false;
     bool m_zeroOnRead = false;
     bool m_offsetZero = false;
     bool m_sendZeroImmediately = false;

@@ -6,6 +6,7 @@
 #include "core/support/XmlDocumentLoader.h"
 #include "hardware/api/ICustomTimer.h"
 #include "hardware/manager/DatasheetTestFolders.h"
+#include "hardware/manager/HardwareEventLog.h"
 #include "hardware/manager/ManagedInterface.h"
 #include "hardware/manager/detection/DetectionFakes.h"
 #include "hardware/manager/QuarvoHardware.h"
@@ -264,6 +265,26 @@ TEST_F(QuarvoHardwareDigitalHub, AResetParksASensorThatMayNotBeDeletedInTheUncon
     EXPECT_EQ(gate->GetMeasurementCount(), measurements) << "its data stay";
     EXPECT_EQ(gate->GetQuarvoInterface(), nullptr);
     gate.release();  // the manager holds it now
+}
+
+TEST_F(QuarvoHardwareDigitalHub, ARestoredTimerAsksToBeConfiguredOrIsRemovedUnderTheFlag)
+{
+    HardwareTestSupport::HardwareEventLog log(hardware);
+    QDomDocument document;
+    ASSERT_TRUE(XmlDocumentLoader::Load(
+        document, QStringLiteral("<Hardware Version=\"1\"><UnconnectedSensor><Sensor ID=\"1129\"/></UnconnectedSensor></Hardware>"),
+        QStringLiteral("saved settings")));
+    hardware.LoadSettings(document.documentElement());
+    EXPECT_EQ(log.Count(QStringLiteral("SensorConfigurationRequested")), 1);
+    EXPECT_LT(log.Events().indexOf(QStringLiteral("SettingsLoaded")),
+              log.Events().indexOf(QStringLiteral("SensorConfigurationRequested")));
+    ASSERT_EQ(hardware.GetUnconnectedSensors().size(), 1);
+
+    log.Clear();
+    hardware.SetRemoveRestoredSensors(true);
+    hardware.LoadSettings(document.documentElement());
+    EXPECT_EQ(log.Count(QStringLiteral("SensorConfigurationRequested")), 0);
+    EXPECT_EQ(hardware.GetUnconnectedSensors().size(), 1) << "the second timer went again; the first stays listed";
 }
 
 TEST_F(QuarvoHardwareDigitalHub, TheFreeDigitalChannelIsTheHubsFirstWithoutASensor)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hardware/manager/ManagerSensors.h"
+#include "hardware/manager/detection/DetectionFakes.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -8,6 +9,8 @@
 
 namespace {
 
+using HardwareTestSupport::FakeUsbDevice;
+using HardwareTestSupport::FakeUsbDriverManager;
 using HardwareTestSupport::ManagerSensors;
 
 // A USB device of a product, with the bus frame counter the test sets.
@@ -100,6 +103,30 @@ TEST_F(QuarvoHardwareInterfaceHost, AUsbArrivalOfTheTypeBeingConnectedAttachesTo
     interface.driver = nullptr;
     hardware.OnUsbDeviceArrived(&ownType);
     EXPECT_EQ(interface.driver, nullptr);
+}
+
+TEST_F(QuarvoHardwareInterfaceHost, TheUnusedDriversAreThoseNoInterfaceHoldsAndAStashedOneArrivesForTheInterfaceBeingConnected)
+{
+    FakeUsbDriverManager usb;
+    FakeUsbDevice held(0x0945, 2, QStringLiteral("USB:a1"));
+    FakeUsbDevice free(0x0945, 2, QStringLiteral("USB:b2"));
+    usb.devices = {&held, &free};
+    auto* holder = new HostedInterface(3, hardware);
+    holder->driver = &held;
+    ASSERT_NE(hardware.AddInterface(holder, {}), nullptr);
+
+    std::vector<UsbDriver*> unused;
+    hardware.GetUnusedDrivers(unused);
+    EXPECT_EQ(unused, std::vector<UsbDriver*>{&free});
+
+    HostedInterface connecting(3, hardware);
+    hardware.SetInterfaceBeingConnected(&connecting);
+    EXPECT_TRUE(hardware.FindStashedDriver(QStringLiteral("USB:b2")));
+    EXPECT_EQ(connecting.driver, &free) << "reported as arrived, so offered to the interface being connected";
+    EXPECT_FALSE(hardware.FindStashedDriver(QStringLiteral("USB:c3")));
+    hardware.SetInterfaceBeingConnected(nullptr);
+    holder->driver = nullptr;
+    connecting.driver = nullptr;
 }
 
 }  // namespace

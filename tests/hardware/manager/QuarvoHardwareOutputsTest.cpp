@@ -108,6 +108,34 @@ TEST_F(QuarvoHardwareOutputs, DetachingWithoutKeepingForgetsTheAccessory)
     EXPECT_FALSE(hardware.RemoveAccessoryByUuid(id));
 }
 
+TEST_F(QuarvoHardwareOutputs, OutputsAreFoundByTheirChannelAndByTheirType)
+{
+    ManagedInterface* first = Register();
+    QuarvoOutput* power = AddOutputChannelTo(*first, kPowerOutputType);
+    QuarvoOutput* fan = AddOutputChannelTo(*first, kFanOutputType);
+    ManagedInterface* second = Register();
+    QuarvoOutput* otherPower = AddOutputChannelTo(*second, kPowerOutputType);
+
+    EXPECT_EQ(hardware.FindChannelOfOutput(fan), QVector<Drosk::IInterfaceChannel*>{first->GetChannelList().back()});
+    EXPECT_TRUE(hardware.FindChannelOfOutput(nullptr).isEmpty());
+    QVector<Drosk::IInterface*> interfaces;
+    EXPECT_EQ(hardware.GetOutputsOfType(kPowerOutputType, interfaces), (QVector<Drosk::IOutput*>{power, otherPower}));
+    EXPECT_EQ(interfaces, (QVector<Drosk::IInterface*>{first, second}));
+    interfaces.clear();
+    EXPECT_TRUE(hardware.GetOutputsOfType(kMotorOutputType, interfaces).isEmpty());
+    EXPECT_TRUE(interfaces.isEmpty());
+}
+
+TEST_F(QuarvoHardwareOutputs, ARestoreDeletesAKeptAccessory)
+{
+    ManagedInterface* interface = Register();
+    QuarvoOutput* fan = AddOutputChannelTo(*interface, kFanOutputType);
+    const QUuid id = fan->GetUuid();
+    ASSERT_TRUE(hardware.DetachAccessory(fan, true, 0));
+    hardware.RestoreHardware();
+    EXPECT_FALSE(hardware.RemoveAccessoryByUuid(id)) << "no longer remembered";
+}
+
 TEST_F(QuarvoHardwareOutputs, AnAccessoryOfAnUnregisteredInterfaceStaysRemembered)
 {
     ManagedInterface* interface = Register();

@@ -2,10 +2,14 @@
 
 #include <random>
 
+#include "core/support/XmlDocumentLoader.h"
+#include "data/values/ZRestoredSensorList.h"
+#include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/manager/HardwareEventLog.h"
 #include "hardware/manager/ManagedInterface.h"
 #include "hardware/manager/ManagerSensors.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 
 namespace {
@@ -148,6 +152,72 @@ TEST_F(QuarvoHardwareSensors, AddedSensorsAnnounceThemselvesAndTheirPublicMeasur
     delete sensor;
 }
 
+// ---- Sensors made by id from the manager's datasheets ----
+
+class QuarvoHardwareSensorsById : public ::testing::Test {
+protected:
+    QuarvoHardwareSensorsById()
+    {
+        folder.Write(QStringLiteral("Sensors/datasheets.xml"),
+                     "<Datasheets><Sensors><Sensor ID=\"9\" Tag=\"Probe\">"
+                     "<Measurement ID=\"0\" Type=\"RawDigital\" DataSize=\"1\"/></Sensor></Sensors></Datasheets>");
+        folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), "[SensorStrings]\nProbe=Probe\n");
+        EXPECT_GT(database.Load(), 0);
+        hardware.SetDatasheetDatabase(&database);
+    }
+    Drosk::ISensor* AddFromXml(const QString& text)
+    {
+        QDomDocument document;
+        EXPECT_TRUE(XmlDocumentLoader::Load(document, text, QStringLiteral("saved sensor")));
+        return hardware.AddUnconnectedSensorFromXml(document.documentElement());
+    }
+
+    TestSupport::TemporaryResourceFolder folder{QStringLiteral("interfaces-none")};
+    ZDatasheetDatabase database;
+    QuarvoHardware hardware;
+    HardwareEventLog log{hardware};
+};
+
+TEST_F(QuarvoHardwareSensorsById, ASavedSensorElementMakesAnUnconnectedSensorThatReadsItsSettings)
+{
+    const QUuid saved = QUuid::createUuid();
+    auto* sensor = dynamic_cast<QuarvoSensor*>(AddFromXml(QStringLiteral("<Sensor ID=\"9\" EUID=\"%1\"/>").arg(saved.toString())));
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(sensor->GetId(), 9);
+    EXPECT_EQ(sensor->GetUuid(), saved);
+    EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{sensor});
+    EXPECT_EQ(log.Count(QStringLiteral("SensorAdded")), 1);
+
+    EXPECT_EQ(AddFromXml(QStringLiteral("<Sensor ID=\"4242\"/>")), nullptr);
+    EXPECT_EQ(AddFromXml(QStringLiteral("<Sensor ID=\"nine\"/>")), nullptr);
+    EXPECT_EQ(AddFromXml(QStringLiteral("<Sensor/>")), nullptr);
+    EXPECT_EQ(hardware.GetUnconnectedSensors().size(), 1);
+}
+
+TEST_F(QuarvoHardwareSensorsById, SavedSettingsBringTheUnconnectedSensorsBackAndSkipUnknownIds)
+{
+    QDomDocument document;
+    ASSERT_TRUE(XmlDocumentLoader::Load(
+        document,
+        QStringLiteral("<Hardware Version=\"1\"><UnconnectedSensor><Sensor ID=\"4242\"/><Sensor ID=\"9\"/>"
+                       "</UnconnectedSensor></Hardware>"),
+        QStringLiteral("saved settings")));
+    hardware.LoadSettings(document.documentElement());
+    const QVector<Drosk::ISensor*> unconnected = hardware.GetUnconnectedSensors();
+    ASSERT_EQ(unconnected.size(), 1);
+    EXPECT_EQ(dynamic_cast<QuarvoSensor*>(unconnected[0])->GetId(), 9);
+    EXPECT_EQ(log.Count(QStringLiteral("SensorAdded")), 1);
+}
+
+TEST(QuarvoHardwareRestoredNames, ANameIsRestoredOnceTheLoaderListedIt)
+{
+    QuarvoHardware hardware;
+    const QString name = QStringLiteral("Restored names test sensor");
+    EXPECT_FALSE(hardware.IsRestoredSensorName(name));
+    ZRestoredSensorList::Instance().Add(name);
+    EXPECT_TRUE(hardware.IsRestoredSensorName(name));
+}
+
 // ---- Detachment ----
 
 TEST_F(QuarvoHardwareSensors, AnUnconnectedSensorKeptByRemovalComesBackUnconnected)
@@ -164,6 +234,21 @@ TEST_F(QuarvoHardwareSensors, AnUnconnectedSensorKeptByRemovalComesBackUnconnect
     EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{sensor});
     EXPECT_EQ(log.Events(), (QStringList{"MeasurementShown", "SensorReattached"}));
     EXPECT_FALSE(hardware.IsDetachedSensor(sensor));
+}
+
+TEST_F(QuarvoHardwareSensors, ARestoreDeletesTheSensorsKeptForAReturn)
+{
+    QuarvoSensor* removed = Unconnected(9);
+    ASSERT_TRUE(hardware.RemoveSensor(removed, true, 0));
+    ManagedInterface* interface = AddInterface();
+    QuarvoSensor* detached = sensors.Make(8);
+    interface->Place(*detached, 0);
+    ASSERT_TRUE(hardware.DetachSensor(detached, true));
+    log.Clear();
+    hardware.RestoreHardware();
+    EXPECT_FALSE(hardware.IsDetachedSensor(removed));
+    EXPECT_FALSE(hardware.IsDetachedSensor(detached));
+    EXPECT_EQ(log.Count(QStringLiteral("MeasurementRemoved 0")), 2) << "each sensor's end announces its measurement";
 }
 
 TEST_F(QuarvoHardwareSensors, RemovingASensorHeldNowhereChangesNothing)

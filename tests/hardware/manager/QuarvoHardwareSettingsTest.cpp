@@ -7,6 +7,7 @@
 #include "hardware/manager/ManagedInterface.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/SavedHardwareSettings.h"
+#include "hardware/manager/detection/DetectionFakes.h"
 
 #include <QtXml/QDomDocument>
 
@@ -15,6 +16,7 @@ namespace {
 using HardwareTestSupport::AsManaged;
 using HardwareTestSupport::HardwareEventLog;
 using HardwareTestSupport::ManagedInterfaceMaker;
+using HardwareTestSupport::ScriptedBLEScanner;
 
 class QuarvoHardwareSettings : public ::testing::Test {
 protected:
@@ -144,6 +146,36 @@ TEST_F(QuarvoHardwareSettings, RestoreLeavesOneInterfaceOfADetectionlessTypeAndR
     hardware.SetCurrentHardwareType(5);
     hardware.RestoreHardware();
     EXPECT_TRUE(hardware.GetInterfaces().isEmpty());
+}
+
+TEST_F(QuarvoHardwareSettings, RestoreCountsThePollsAfreshAndKeepsTheNamesAndTheRunningTimers)
+{
+    for (int poll = 0; poll < 3; ++poll)
+        hardware.PollForConnections();
+    hardware.RememberName(QStringLiteral("Lab cart"));
+    hardware.StartCollectionTimers();
+    log.Clear();
+    hardware.RestoreHardware();
+    EXPECT_TRUE(hardware.AreCollectionTimersActive());
+    EXPECT_TRUE(hardware.HasName(QStringLiteral("Lab cart")));
+    hardware.StopCollectionTimers();
+    for (int poll = 0; poll < 2; ++poll)
+        hardware.PollForConnections();
+    EXPECT_EQ(log.Count(QStringLiteral("HardwareResetComplete")), 0);
+    hardware.PollForConnections();
+    EXPECT_EQ(log.Count(QStringLiteral("HardwareResetComplete")), 1) << "the third poll after the restore";
+}
+
+TEST_F(QuarvoHardwareSettings, ALoadAndARestoreEachHaveBothBleScannersReleaseTheirDevices)
+{
+    ScriptedBLEScanner windows(BLEScanners::WindowsStandIn());
+    ScriptedBLEScanner dongle(BLEScanners::DongleStandIn());
+    Load(QStringLiteral("<Hardware/>"));
+    EXPECT_EQ(windows.releases, 1);
+    EXPECT_EQ(dongle.releases, 1);
+    hardware.RestoreHardware();
+    EXPECT_EQ(windows.releases, 2);
+    EXPECT_EQ(dongle.releases, 2);
 }
 
 }  // namespace

@@ -35,6 +35,22 @@ public:
     }
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor*) override { return rateLinked; }
     bool IsChannelConnected(const Drosk::IInterfaceChannel*) const override { return channelsConnected; }
+    bool GetSelectableSensors(int channelIndex, QVector<QPair<QString, int>>& sensors, bool) const override
+    {
+        if (channelIndex != portChannel)
+            return false;
+        sensors += selectable;
+        return true;
+    }
+    bool CanSetPortValue(int channelIndex, int, int) const override { return channelIndex == portChannel; }
+    int GetPortValue(int channelIndex) const override { return channelIndex == portChannel ? portValue : 0; }
+    bool SetPortValue(int channelIndex, int value) override
+    {
+        if (!CanSetPortValue(channelIndex, 0, 0))
+            return false;
+        portValue = value;
+        return true;
+    }
     bool HasUsbDriver() const override { return usbDriver; }
     bool HasBleDriver() const override { return bleDriver || bleDriverObject; }
     QuarvoBLEDriver* GetBLEDriver() const override { return bleDriverObject; }
@@ -168,6 +184,10 @@ public:
     bool triggers = false;
     bool triggersFast = false;
     bool channelsConnected = true;
+    // The one channel index with a port and sensors to choose from.
+    int portChannel = -1;
+    int portValue = 0;
+    QVector<QPair<QString, int>> selectable;
     std::map<int, std::vector<std::vector<quint8>>> written;
     quint8 storedValue[4] = {};
     const quint8* pendingReply = storedValue;

@@ -171,6 +171,37 @@ TEST(InterfaceChannelTest, PortRangesByInterfaceTypeKindAndIndex)
         EXPECT_EQ(QuarvoInterfaceChannel(index).IsOutputChannel(), index >= 41 && index <= 44) << index;
 }
 
+TEST(InterfaceChannelTest, ChoicesAndPortValuesAreTheInterfacesForTheChannelsIndex)
+{
+    FakeInterface box(13);
+    QuarvoInterfaceChannel* ported = box.AddChannel(5);
+    QuarvoInterfaceChannel* plain = box.AddChannel(6);
+    box.portChannel = 5;
+    box.selectable = {{QStringLiteral("Thermo"), 10}, {QStringLiteral("Light"), 11}};
+
+    QVector<int> ids{1};
+    QStringList names{QStringLiteral("kept")};
+    EXPECT_TRUE(ported->GetSelectableSensors(ids, names, false));
+    EXPECT_EQ(ids, (QVector<int>{1, 10, 11}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("kept"), QStringLiteral("Thermo"), QStringLiteral("Light")}));
+    EXPECT_FALSE(plain->GetSelectableSensors(ids, names, false));
+    EXPECT_EQ(ids.size(), 3);
+
+    EXPECT_TRUE(ported->CanSetPortValue(99, 1, 2)) << "the first argument stays with the channel";
+    EXPECT_TRUE(ported->SetPortValue(7));
+    EXPECT_EQ(ported->GetPortValue(), 7);
+    EXPECT_FALSE(plain->SetPortValue(7));
+    EXPECT_EQ(plain->GetPortValue(), 0);
+
+    QuarvoInterfaceChannel loose(5);
+    EXPECT_FALSE(loose.GetSelectableSensors(ids, names, false));
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_FALSE(loose.CanSetPortValue(0, 1, 2));
+    EXPECT_EQ(loose.GetPortValue(), -1);
+    EXPECT_FALSE(loose.SetPortValue(1));
+    EXPECT_EQ(loose.AddSensorById(10), nullptr);
+}
+
 TEST(InterfaceChannelTest, FindChannelBySensorAnswersTheFirstHolder)
 {
     QuarvoSensor sensor(1);

@@ -103,6 +103,10 @@ TEST(ConversionMacroTest, TwoPointCalibrationMapsThroughItsPoints)
     ASSERT_TRUE(rig.Link());
     rig.Process({2, 3, 0});
     EXPECT_EQ(rig.Deliveries(2).Values(), (std::vector<double>{20, 30, 0}));
+    // A point set later takes effect at the next sample: (1, 10)-(3, 60).
+    rig.Macro(2).SetParam(3, 60.0);
+    rig.Process({2});
+    EXPECT_EQ(rig.Deliveries(2).Values().back(), 35.0);
 }
 
 TEST(ConversionMacroTest, TheOneSampleDelayYieldsThePreviousValueAtTheCurrentTime)

@@ -1,6 +1,9 @@
 #include "hardware/sensors/QuarvoSensor.h"
 
+#include "hardware/sensors/FakeInterface.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/SensorRig.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +143,115 @@ TEST(SensorAssetTest, UseCountAndRenaming)
     QString name;
     sensor.GetName(name);
     EXPECT_EQ(name, QStringLiteral("Left"));
+}
+
+TEST(SensorLoadTest, TheCalibrationFlagsFollowTheMeasurementsCalibrationKinds)
+{
+    const QString raw = QStringLiteral("<Measurement ID=\"0\" Type=\"RawAnalog\" DataSize=\"2\"/>");
+    struct Case {
+        const char* measurement;
+        bool calibratable;
+        bool kind16;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"<Measurement ID=\"1\" Type=\"UserCal\" Inputs=\"0\" Params=\"0,0,10,5\"/>", true, false},
+        {"<Measurement ID=\"1\" Type=\"FactoryCal\" Inputs=\"0\" Params=\"0,0,10,5\"/>", false, false},
+        {"<Measurement ID=\"1\" Type=\"RawAnalog\" DataSize=\"2\" UserCalType=\"Polynomial:0\"/>", true, true},
+    };
+    for (const Case& c : cases) {
+        LoadedSensor loaded(QStringLiteral("<Sensor ID=\"7\">%1%2</Sensor>").arg(raw, QLatin1String(c.measurement)));
+        EXPECT_EQ(loaded.sensor.HasCalibratableMeasurement(), c.calibratable) << c.measurement;
+        EXPECT_EQ(loaded.sensor.HasKind16Calibration(), c.kind16) << c.measurement;
+        EXPECT_TRUE(loaded.sensor.RecomputeCalibrationFlags());
+        EXPECT_EQ(loaded.sensor.HasCalibratableMeasurement(), c.calibratable) << "recomputed " << c.measurement;
+        EXPECT_EQ(loaded.sensor.HasKind16Calibration(), c.kind16) << "recomputed " << c.measurement;
+    }
+    LoadedSensor empty(SensorXml(7, {}, 0));
+    EXPECT_FALSE(empty.sensor.RecomputeCalibrationFlags());
+}
+
+TEST(SensorLoadTest, TheSignChangesOnlyWhereAMeasurementAllowsIt)
+{
+    LoadedSensor fixed(SensorXml(7, {}, 2));
+    EXPECT_FALSE(fixed.sensor.CanChangeSign());
+    fixed.sensor.SetSignChanged(true);
+    EXPECT_FALSE(fixed.sensor.IsSignChanged());
+
+    LoadedSensor loaded(QStringLiteral("<Sensor ID=\"7\"><Measurement ID=\"0\" Type=\"RawDigital\" DataSize=\"1\"/>"
+                                       "<Measurement ID=\"1\" Type=\"RawDigital\" DataSize=\"1\" CanChangeSign=\"1\"/>"
+                                       "</Sensor>"));
+    EXPECT_TRUE(loaded.sensor.CanChangeSign());
+    loaded.sensor.SetSignChanged(true);
+    EXPECT_TRUE(loaded.sensor.IsSignChanged());
+    EXPECT_FALSE(loaded.sensor.FindMeasurementById(0)->GetMacro()->IsNegated());
+    EXPECT_TRUE(loaded.sensor.FindMeasurementById(1)->GetMacro()->IsNegated());
+    loaded.sensor.SetSignChanged(false);
+    EXPECT_FALSE(loaded.sensor.IsSignChanged());
+}
+
+TEST(SensorLoadTest, GroupQueriesPlainAnalogAndScopeCapable)
+{
+    struct Case {
+        int id;
+        const char* attributes;
+        std::set<std::pair<int, int>> members;
+        bool plainAnalog;
+    };
+    const Case cases[] = {
+        {7, "", {}, true},
+        {7, "", {{7, 13}}, false},
+        {7, "", {{7, 16}}, false},
+        {7, "IsPhotogateTimer=\"1\"", {}, false},
+        {1129, "", {}, false},
+    };
+    for (const Case& c : cases) {
+        LoadedSensor loaded(SensorXml(c.id, QLatin1String(c.attributes), 1), c.members);
+        EXPECT_EQ(loaded.sensor.IsPlainAnalogSensor(), c.plainAnalog) << c.id << " " << c.attributes;
+    }
+
+    LoadedSensor grouped(SensorXml(7, {}, 1), {{7, 3}, {7, 6}, {7, 22}});
+    EXPECT_TRUE(grouped.sensor.IsInSensorGroup3());
+    EXPECT_TRUE(grouped.sensor.IsInSensorGroup6());
+    EXPECT_TRUE(grouped.sensor.IsInSensorGroup22());
+    LoadedSensor ungrouped(SensorXml(7, {}, 1));
+    EXPECT_FALSE(ungrouped.sensor.IsInSensorGroup3() || ungrouped.sensor.IsInSensorGroup6()
+                 || ungrouped.sensor.IsInSensorGroup22());
+
+    LoadedSensor generic(SensorXml(221, {}, 1));
+    EXPECT_TRUE(generic.sensor.IsScopeCapable()) << "the generic sensor always";
+    EXPECT_FALSE(grouped.sensor.IsScopeCapable()) << "no interface";
+    HardwareTestSupport::FakeInterface box(13);
+    QuarvoInterfaceChannel outside(3, &box);
+    QuarvoInterfaceChannel special(9, &box);
+    special.SetKind(QuarvoInterfaceChannel::JxAnalogKind);
+    grouped.sensor.SetInterface(&box);
+    grouped.sensor.SetChannels({&outside});
+    EXPECT_TRUE(grouped.sensor.IsScopeCapable());
+    grouped.sensor.SetChannels({&special});
+    EXPECT_FALSE(grouped.sensor.IsScopeCapable()) << "on the second special port range";
+    ungrouped.sensor.SetInterface(&box);
+    ungrouped.sensor.SetChannels({&outside});
+    EXPECT_FALSE(ungrouped.sensor.IsScopeCapable()) << "not in group 6";
+    HardwareTestSupport::FakeInterface adapter(1);
+    grouped.sensor.SetInterface(&adapter);
+    EXPECT_FALSE(grouped.sensor.IsScopeCapable()) << "not a sensor-capable interface type";
+    for (QuarvoSensor* sensor : {&grouped.sensor, &ungrouped.sensor}) {
+        sensor->SetInterface(nullptr);
+        sensor->SetChannels({});
+    }
+}
+
+TEST(SensorLoadTest, ASensorIsSwitchedOnWithItsPowerAndTheUsersChoice)
+{
+    LoadedSensor loaded(SensorXml(7, {}, 1));
+    EXPECT_TRUE(loaded.sensor.IsPowerEnabled());
+    EXPECT_TRUE(loaded.sensor.IsSwitchedOn());
+    loaded.sensor.SetPowerEnabled(false);
+    EXPECT_FALSE(loaded.sensor.IsSwitchedOn());
+    loaded.sensor.SetPowerEnabled(true);
+    loaded.sensor.SetZeroOnStart(false);
+    EXPECT_FALSE(loaded.sensor.GetZeroOnStart());
 }
 
 }  // namespace SensorLoadTests

@@ -90,6 +90,11 @@ void ZBLEScanner::RemoveDevice(IBLEDevice* device)
     delete device;
 }
 
+void ZBLEScanner::ReleaseDevices()
+{
+    RemoveDevicesWhere([](const IBLEDevice& device) { return !device.claimed; });
+}
+
 bool ZBLEScanner::IsAvailable()
 {
     return true;

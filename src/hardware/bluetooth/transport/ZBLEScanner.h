@@ -24,6 +24,7 @@ public:
     void Sleep() override;
     void Resume() override;
     void RemoveDevice(IBLEDevice* device) override;
+    void ReleaseDevices() override;
     bool IsAvailable() override;
 
 protected:

@@ -221,6 +221,21 @@ TEST_F(WinBLEScannerTest, RemoveDeviceDeletesOneOrAll)
     EXPECT_TRUE(scanner.IsAvailable());
 }
 
+TEST_F(WinBLEScannerTest, ReleasingDeletesTheDevicesNoDriverHolds)
+{
+    scanner.StartScan();
+    first.Advertise(QStringLiteral("Temp 111-111>K"), -60);
+    second.Advertise(QStringLiteral("Temp 222-222>K"), -60);
+    IBLEDevice* borrowed = scanner.FindDevice(QStringLiteral("Temp 222-222"));
+    ASSERT_NE(borrowed, nullptr);
+    scanner.ReleaseDevices();
+    EXPECT_EQ(ListedDeviceNames(List()), QStringList{"Temp 222-222"});
+    EXPECT_TRUE(borrowed->claimed) << "still the driver's";
+    borrowed->claimed = false;
+    scanner.ReleaseDevices();
+    EXPECT_TRUE(List().isEmpty());
+}
+
 TEST_F(WinBLEScannerTest, DetachingLeavesOnlyUnconnectedDevicesTheirDrivers)
 {
     IBLEDeviceEvents connectedDriver;

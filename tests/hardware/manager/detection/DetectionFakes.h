@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -190,7 +191,11 @@ public:
 class FakeUsbDriverManager final : public UsbDriverMgr {
 public:
     FakeUsbDriverManager() { Managers().push_back(this); }
-    ~FakeUsbDriverManager() override { Managers().clear(); }
+    // Leaves the managers the hardware manager made, for later tests.
+    ~FakeUsbDriverManager() override
+    {
+        Managers().erase(std::remove(Managers().begin(), Managers().end(), this), Managers().end());
+    }
     void ScanForDevices(UsbDriverEventHandler&) override {}
     void ReleaseDevices(UsbDriverEventHandler&, UsbDriver* driver) override { released.push_back(driver); }
     void GetDrivers(std::vector<UsbDriver*>& drivers, int productId) const override
@@ -198,6 +203,17 @@ public:
         for (UsbDriver* device : devices)
             if (productId == -1 || device->GetProductId() == productId)
                 drivers.push_back(device);
+    }
+    UsbDriver* FindStashedDriver(UsbDriverEventHandler* listener, QString deviceName) override
+    {
+        for (UsbDriver* device : devices) {
+            if (device->GetDeviceName() != deviceName)
+                continue;
+            if (listener != nullptr)
+                listener->OnUsbDeviceArrived(device);
+            return device;
+        }
+        return nullptr;
     }
 
     std::vector<UsbDriver*> devices;
@@ -243,6 +259,7 @@ public:
         const auto found = devices.find(name);
         return found == devices.end() ? nullptr : found->second;
     }
+    void ReleaseDevices() override { ++releases; }
 
     QVector<BLEDeviceSummary> advertised;
     std::map<QString, IBLEDevice*> devices;
@@ -251,6 +268,7 @@ public:
     bool scanning = false;
     int starts = 0;
     int stops = 0;
+    int releases = 0;
 
 private:
     IBLEScanner*& m_slot;

@@ -32,6 +32,10 @@ inline const char* const InterfaceDatasheets = R"(<?xml version="1.0" encoding="
   <Sensors>
     <Sensor ID="10" Tag="Thermo" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/></Sensor>
     <Sensor ID="11" Tag="Light" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/></Sensor>
+    <Sensor ID="12" Tag="Cart" NumInputs="1">
+      <Measurement ID="0" Type="RawDigital" DataSize="1"/>
+      <Measurement ID="1" Type="RawDigital" DataSize="1" Internal="1"/>
+    </Sensor>
     <Sensor ID="20" Tag="Gate" NumInputs="2"><Measurement ID="0" Type="RawDigital" DataSize="1"/></Sensor>
     <Sensor ID="30" Tag="Counter" NumInputs="1">
       <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
@@ -98,6 +102,7 @@ inline const char* const InterfaceDatasheets = R"(<?xml version="1.0" encoding="
     <Group ID="6" SensorIDs="30"/>
     <Group ID="7" SensorIDs="700"/>
     <Group ID="16" SensorIDs="99"/>
+    <Group ID="25" SensorIDs="12"/>
   </SensorGroups>
 </Datasheets>
 )";

@@ -196,6 +196,13 @@ TEST(InterfaceBaseAnswersTest, EveryOperationWithoutADeviceGivesItsEmptyAnswer)
              return !base.GetPreferredColor(color) && color == 0;
          }},
         {"ReadMeasurement", [&] { return base.ReadSingleValue(nullptr).value == 0.0; }},
+        {"GetSelectableSensors",
+         [&] {
+             QVector<QPair<QString, int>> sensors;
+             return !base.GetSelectableSensors(0, sensors, false) && sensors.isEmpty();
+         }},
+        {"PortValues",
+         [&] { return !base.CanSetPortValue(0, 0, 1) && base.GetPortValue(0) == 0 && !base.SetPortValue(0, 1); }},
     };
     for (const auto& [name, holds] : answers)
         EXPECT_TRUE(holds()) << name;
@@ -458,6 +465,40 @@ TEST(InterfaceColourTest, APreferredColourReachesThePublicMeasurements)
     const std::vector<QuarvoMeasurement*> measurements = sensor->GetMeasurements();
     EXPECT_EQ(measurements[0]->GetPreferredColor(), 0x00ff00u);
     EXPECT_NE(measurements[1]->GetPreferredColor(), 0x00ff00u) << "internal";
+}
+
+TEST(InterfaceColourTest, ACartTakesTheInterfaceColourWhenItArrives)
+{
+    InterfaceRig rig;
+    ScriptedInterface& coloured = rig.Add(5);
+    coloured.SetPreferredColor(0xff0000);
+    ScriptedInterface& plain = rig.Add(5);
+
+    const QuarvoSensor* cart = rig.Attach(coloured, 0, 12);
+    ASSERT_NE(cart, nullptr);
+    const std::vector<QuarvoMeasurement*> measurements = cart->GetMeasurements();
+    EXPECT_TRUE(measurements[0]->HasPreferredColor());
+    EXPECT_EQ(measurements[0]->GetPreferredColor(), 0xff0000u);
+    EXPECT_FALSE(measurements[1]->HasPreferredColor()) << "internal";
+
+    const QuarvoSensor* other = rig.Attach(coloured, 1, 10);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->GetMeasurements()[0]->HasPreferredColor()) << "not a cart";
+
+    const QuarvoSensor* uncoloured = rig.Attach(plain, 0, 12);
+    ASSERT_NE(uncoloured, nullptr);
+    EXPECT_FALSE(uncoloured->GetMeasurements()[0]->HasPreferredColor()) << "the interface has no colour";
+}
+
+TEST(InterfaceChannelSensors, AChannelAddsASensorByIdThroughItsInterface)
+{
+    InterfaceRig rig;
+    ScriptedInterface& box = rig.Add(5);
+    Drosk::ISensor* added = box.GetChannel(1)->AddSensorById(10);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetId(), 10);
+    EXPECT_EQ(box.GetChannel(1)->GetSensor(), added);
+    EXPECT_EQ(box.GetChannel(2)->AddSensorById(4242), nullptr) << "no datasheet";
 }
 
 TEST(InterfaceResetTest, ASensorThatMayNotBeDeletedKeepsItsDataInTheUnconnectedList)
