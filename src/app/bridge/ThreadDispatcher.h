@@ -15,8 +15,10 @@
 #include <string_view>
 #include <unordered_map>
 
+class QThread;
 class RequestReplyGuard;
 class WinThreadWithMessageQueue;
+class ZThreadMessenger;
 class ZTimer;
 struct ZTimerElapsedEventArgs;
 
@@ -40,7 +42,10 @@ struct HandlerInfo {
 // The back end's front door. Lives on the back-end thread: reads each request
 // text of the page, hands it to its handler on the data-engine thread or on a
 // pooled worker, and brings each answer back to the back-end thread for the
-// reply callback. Every request handed over gets exactly one answer: a
+// reply callback. A handler's thread does not wait for its answer to be
+// delivered; its later scripts wait for it instead (AnswerInTransit), so the
+// page still sees them after the answer. Every request handed over gets
+// exactly one answer: a
 // handler that throws, or lets its out-callback go without answering, is
 // answered with a null result. At shut-down it drains the requests in flight.
 class ThreadDispatcher : public ZEventHandlerHost {
@@ -108,6 +113,10 @@ private:
 
     static std::atomic<ThreadDispatcher*> s_instance;
 
+    // The thread the dispatcher was made on, which dispatches and receives
+    // the answers, and the carrier of answers from other threads to it.
+    QThread* const m_backEndThread;
+    const std::shared_ptr<ZThreadMessenger> m_messenger;
     HandlerCallback m_replyCallback;
     std::mutex m_drainedMutex;
     ZCallback m_drained;
