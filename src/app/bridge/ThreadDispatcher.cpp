@@ -1,6 +1,7 @@
 #include "app/bridge/ThreadDispatcher.h"
 
 #include "app/bridge/AnswerInTransit.h"
+#include "app/bridge/BatchedPoster.h"
 #include "app/bridge/ApplicationService.h"
 #include "app/bridge/GuardedRequestWork.h"
 #include "app/bridge/UnbuiltHandler.h"
@@ -10,7 +11,6 @@
 #include "core/events/ZDelegate.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "core/threads/ZCallbackLambda.h"
-#include "core/threads/ZThreadMessenger.h"
 #include "core/threads/ZTimer.h"
 
 #include <QtCore/QThread>
@@ -22,13 +22,13 @@ std::atomic<ThreadDispatcher*> ThreadDispatcher::s_instance{nullptr};
 // On another thread it posts the answer to the back-end thread and returns:
 // the answering thread goes on at once, and only its next script waits for
 // the answer to arrive (AnswerInTransit). It keeps its own hold on the
-// messenger, so an answer given after the dispatcher went is dropped.
+// poster, so an answer given after the dispatcher went is dropped.
 class ThreadDispatcher::CompletionTarget : public ICallbackWithOutput<HandlerArgs> {
 public:
     CompletionTarget(ThreadDispatcher* dispatcher, std::uint64_t sequence)
         : m_dispatcher(dispatcher),
           m_sequence(sequence),
-          m_messenger(dispatcher->m_messenger),
+          m_answers(dispatcher->m_answers),
           m_backEndThread(dispatcher->m_backEndThread)
     {
     }
@@ -41,7 +41,7 @@ public:
         }
         auto deliver = [dispatcher = m_dispatcher, sequence = m_sequence, payload = std::move(payload),
                         transit = AnswerInTransit()]() mutable { dispatcher->OnRequestCompleted(sequence, payload); };
-        m_messenger->Post(ZCallback(std::make_unique<ZCallbackLambda<decltype(deliver)>>(std::move(deliver))));
+        m_answers->Post(ZCallback(std::make_unique<ZCallbackLambda<decltype(deliver)>>(std::move(deliver))));
     }
     std::unique_ptr<ICallbackWithOutput<HandlerArgs>> Clone() const override
     {
@@ -51,7 +51,7 @@ public:
 private:
     ThreadDispatcher* m_dispatcher;
     std::uint64_t m_sequence;
-    std::shared_ptr<ZThreadMessenger> m_messenger;
+    std::shared_ptr<BatchedPoster> m_answers;
     QThread* m_backEndThread;
 };
 
@@ -63,10 +63,10 @@ using DrainTimerDelegate = ZTwoArgDelegate<ThreadDispatcher, ThreadDispatcher, Z
 
 ThreadDispatcher::ThreadDispatcher()
     : m_backEndThread(QThread::currentThread()),
-      m_messenger(ZThreadMessenger::Create(WinThreadWithMessageQueue::CurrentThreadQueue())),
+      m_answers(BatchedPoster::Create(WinThreadWithMessageQueue::CurrentThreadQueue())),
       m_drainTimer(std::make_unique<ZTimer>(false))
 {
-    if (m_messenger->GetQueue() == nullptr)
+    if (m_answers->GetQueue() == nullptr)
         qWarning("ThreadDispatcher::ThreadDispatcher: Error, the back-end thread has no queue; answers from other "
                  "threads are not delivered");
     RegisterHandler("DataEngineHandler", true, &DataEngineHandler::OnDispatch);
@@ -82,8 +82,10 @@ ThreadDispatcher::ThreadDispatcher()
 
 ThreadDispatcher::~ThreadDispatcher()
 {
-    // Answers still queued for this dispatcher run nothing from now on.
-    m_messenger->Release();
+    // Answers still on their way to this dispatcher are dropped.
+    m_answers->Close();
+    if (m_engineWork)
+        m_engineWork->Close();
     std::scoped_lock lock(m_threadsMutex);
     // Deleting a queue quits its thread and waits for it; idle ones end at once.
     m_idleThreads.clear();
@@ -139,6 +141,13 @@ ZCallback ThreadDispatcher::MakeWork(const HandlerInfo& handler, JSONRPCRequest 
     return ZCallback(std::make_unique<GuardedRequestWork>(handler.entry, std::move(request), guard));
 }
 
+BatchedPoster& ThreadDispatcher::EngineWork(WinThreadWithMessageQueue& engine)
+{
+    if (!m_engineWork || m_engineWork->GetQueue() != engine.GetQueue())
+        m_engineWork = BatchedPoster::Create(engine.GetQueue());
+    return *m_engineWork;
+}
+
 ThreadDispatcherError::Enum ThreadDispatcher::_DispatchRequest(std::string_view requestText)
 {
     if (m_shuttingDown)
@@ -186,7 +195,7 @@ ThreadDispatcherError::Enum ThreadDispatcher::_DispatchRequest(std::string_view 
         m_waiting.push_back(WaitingRequest{sequence, std::move(work)});
         return ThreadDispatcherError::Success;
     }
-    if (!target->PostWork(std::move(work))) {
+    if (!(target == engine ? EngineWork(*engine).Post(std::move(work)) : target->PostWork(std::move(work)))) {
         // The thread is stopping: the work item went unrun, no answer is owed.
         guard->Withdraw();
         if (target != engine)
