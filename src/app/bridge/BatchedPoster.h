@@ -13,7 +13,7 @@ class _ThreadWithMessageQueueQT;
 // in the order posted; items posted meanwhile start the next batch. A burst
 // of work thus costs the queue one hand-over and its thread one wake-up, not
 // one per item. Work waiting when the poster is closed, or when the queue
-// lets the run go, is destroyed unrun.
+// lets the run go unrun (which closes the poster), is destroyed unrun.
 class BatchedPoster : public std::enable_shared_from_this<BatchedPoster> {
 public:
     // A null queue takes no work.
@@ -25,13 +25,16 @@ public:
     bool Post(ZCallback&& work);
     // Destroys the waiting work unrun; later work is refused.
     void Close();
+    bool IsClosed() const;
 
 private:
+    class BatchRun;
+
     explicit BatchedPoster(_ThreadWithMessageQueueQT* queue) : m_queue(queue) {}
     void RunBatch();
 
     _ThreadWithMessageQueueQT* const m_queue;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     // Guarded by m_mutex.
     std::vector<ZCallback> m_waiting;
     bool m_closed = false;

@@ -143,7 +143,9 @@ ZCallback ThreadDispatcher::MakeWork(const HandlerInfo& handler, JSONRPCRequest 
 
 BatchedPoster& ThreadDispatcher::EngineWork(WinThreadWithMessageQueue& engine)
 {
-    if (!m_engineWork || m_engineWork->GetQueue() != engine.GetQueue())
+    // A closed poster refused a run of a thread that was stopping; a queue
+    // made since may sit at the same address.
+    if (!m_engineWork || m_engineWork->GetQueue() != engine.GetQueue() || m_engineWork->IsClosed())
         m_engineWork = BatchedPoster::Create(engine.GetQueue());
     return *m_engineWork;
 }

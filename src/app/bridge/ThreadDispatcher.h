@@ -108,7 +108,7 @@ private:
     void FinishDrain();
 
     // Under m_threadsMutex: the batches of requests for the data-engine
-    // thread, made again when that thread changed.
+    // thread, made again when that thread changed or refused a batch.
     BatchedPoster& EngineWork(WinThreadWithMessageQueue& engine);
     // Under m_threadsMutex: an idle worker, a new one below the cap, or null.
     std::unique_ptr<WinThreadWithMessageQueue> TakeWorker();

@@ -109,6 +109,7 @@ TEST_F(BatchedPosterTest, ClosedPostersAndStoppedQueuesRefuseWorkAndDropItUnrun)
     poster->Post(Work([this, held = std::make_shared<CountsDestruction>(destroyed)] {
         ran.push_back("closed");
     }));
+    EXPECT_FALSE(poster->IsClosed());
     poster->Close();
     EXPECT_EQ(*destroyed, 1);
     EXPECT_FALSE(poster->Post(Note("late")));
@@ -116,7 +117,9 @@ TEST_F(BatchedPosterTest, ClosedPostersAndStoppedQueuesRefuseWorkAndDropItUnrun)
 
     TestSupport::LogCapture log;
     WinThreadWithMessageQueue stopped;
-    EXPECT_FALSE(BatchedPoster::Create(stopped.GetQueue())->Post(Note("never")));
+    const auto refused = BatchedPoster::Create(stopped.GetQueue());
+    EXPECT_FALSE(refused->Post(Note("never")));
+    EXPECT_TRUE(refused->IsClosed());
     EXPECT_FALSE(BatchedPoster::Create(nullptr)->Post(Note("nowhere")));
     thread.PostWork(Note("end"));
     EXPECT_EQ(WaitRan(1), std::vector<std::string>{"end"});
