@@ -139,19 +139,13 @@ ZDataResultCode ZFrameAdapter::GetDependentValues(unsigned first, unsigned& coun
         return ZDataResultCode::InvalidIndex;
     const ZDataResultCode result = ZDataAdapter::GetDependentValues(upstreamFirst, count, values);
     if (m_relative) {
-        // Locals, so that the loop does not reload members its stores might
-        // alias; without a branch, since the kinds of a block mix freely.
+        // Locals, so that the loop does not reload members its stores might alias.
         const double shift = m_triggerValue;
         ZDataValue* value = values.data();
         ZDataValue* const end = value + std::min(static_cast<int>(count), values.size());
-        for (; value != end; ++value) {
-            const quint32 attributes = value->GetAttributes();
-            const double stored = value->GetStoredValue();
-            const bool shifts = value->IsPresentReal();
-            ZDataValue shifted(shifts ? stored - shift : stored);
-            shifted.SetAttributes(shifts ? (attributes & ~ZDataValue::KindMask) | ZDataValue::KindReal : attributes);
-            *value = shifted;
-        }
+        for (; value != end; ++value)
+            if (value->IsPresentReal())
+                *value = value->GetStoredValue() - shift;
     }
     return result;
 }
