@@ -69,8 +69,10 @@ public:
         std::scoped_lock lock(m_mutex);
         if (id >= 0 && id < static_cast<int>(arrivals.size()))
             arrivals[id] = now;
-        ++m_count;
-        m_changed.notify_all();
+        // Only the last script wakes the waiter, so that the measured road
+        // does not pay a wake-up of the benchmark's own thread per reply.
+        if (++m_count == m_expected)
+            m_changed.notify_all();
     }
 
     void Expect(int count)

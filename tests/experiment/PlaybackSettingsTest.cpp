@@ -37,6 +37,27 @@ private:
     }
 };
 
+// The controller's notices of a switch of sets, with the set active then.
+class SetSwitchLog : public ZEventHandlerHost {
+public:
+    explicit SetSwitchLog(IExperimentControl& control) : m_control(control)
+    {
+        using Delegate = ZTwoArgDelegate<SetSwitchLog, SetSwitchLog, IExperimentControl&, ZExperimentControlEventArgs&>;
+        control.ActiveSettingsChanging.AddHandler(Delegate(this, &SetSwitchLog::OnChanging));
+        control.ExperimentSettingsChanged.AddHandler(Delegate(this, &SetSwitchLog::OnChanged));
+    }
+    QStringList events;
+
+private:
+    void OnChanging(IExperimentControl&, ZExperimentControlEventArgs&) { Note("Changing"); }
+    void OnChanged(IExperimentControl&, ZExperimentControlEventArgs&) { Note("Changed"); }
+    void Note(const char* what)
+    {
+        events << QStringLiteral("%1 %2").arg(what).arg(m_control.GetActiveExperimentSettings().GetId());
+    }
+    IExperimentControl& m_control;
+};
+
 }  // namespace
 
 class PlaybackSettingsTest : public ExperimentFixture {
@@ -112,6 +133,33 @@ TEST_F(PlaybackSettingsTest, SavingAndRestoringThePlaybackStateStopsAndRestartsI
     settings.RestorePlaybackState();
     EXPECT_EQ(control->GetState(), PlayingBack);
     EXPECT_EQ(clock().seeks, std::vector<double>({6.0}));
+}
+
+// Leaving a set stops its playback at its position, coming back starts it
+// there again; between, the controller tells of the switch with no set
+// active, then with the new one.
+TEST_F(PlaybackSettingsTest, SwitchingSetsSavesAndRestoresThePlaybackAroundTheSwitchsTwoNotices)
+{
+    settings.SetToolMode(ToolModePlayback);
+    ASSERT_EQ(control->GetState(), PlayingBack);
+    control->AddExperimentSettings(2, false);
+    SetSwitchLog log(*control);
+    clock().replayTime = 6.0;
+    control->SetActiveExperimentSettings(2);
+    EXPECT_EQ(control->GetState(), Idle);
+    EXPECT_EQ(settings.GetPlaybackPosition(1), 6.0);
+    EXPECT_EQ(log.events, (QStringList{"Changing 0", "Changed 2"}));
+
+    log.events.clear();
+    clock().seeks.clear();
+    control->SetActiveExperimentSettings(1);
+    EXPECT_EQ(control->GetState(), PlayingBack);
+    EXPECT_EQ(clock().seeks, std::vector<double>({6.0}));
+    EXPECT_EQ(log.events, (QStringList{"Changing 0", "Changed 1"}));
+
+    log.events.clear();
+    control->SetActiveExperimentSettings(1);
+    EXPECT_TRUE(log.events.isEmpty());
 }
 
 TEST_F(PlaybackSettingsTest, RestoringWithoutAPlaybackRunGoesBackToRecording)

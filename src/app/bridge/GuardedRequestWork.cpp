@@ -4,12 +4,8 @@
 
 #include <exception>
 
-RequestReplyGuard::RequestReplyGuard(std::string requestId, std::unique_ptr<Target> completion,
-                                     std::unique_ptr<Target> direct)
-    : m_requestId(std::move(requestId)),
-      m_completion(std::move(completion)),
-      m_direct(std::move(direct)),
-      m_askingThread(QThread::currentThread())
+RequestReplyGuard::RequestReplyGuard(std::string requestId, std::unique_ptr<Target> completion)
+    : m_requestId(std::move(requestId)), m_completion(std::move(completion))
 {
 }
 
@@ -29,9 +25,8 @@ bool RequestReplyGuard::Claim()
 
 void RequestReplyGuard::Send(HandlerArgs& payload)
 {
-    Target* target = QThread::currentThread() == m_askingThread ? m_direct.get() : m_completion.get();
-    if (target != nullptr)
-        target->Invoke(payload);
+    if (m_completion)
+        m_completion->Invoke(payload);
 }
 
 void RequestReplyGuard::Deliver(HandlerArgs& payload)

@@ -3,8 +3,6 @@
 #include "app/bridge/JSONRPCInterface.h"
 #include "core/threads/ICallback.h"
 
-#include <QtCore/QThread>
-
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,15 +11,13 @@
 // out-callbacks the handler receives share one guard: the first answer goes
 // to the completion, later ones are dropped, and when the handler throws or
 // the last out-callback goes without an answer the guard answers with a null
-// result. The answer goes through the completion, which carries it to the
-// asking thread; an answer made on the asking thread itself (the last
-// out-callback let go there) goes to the direct target instead, since the
-// completion would wait for that very thread.
+// result. The completion carries the answer to the asking thread from
+// whichever thread it was given on.
 class RequestReplyGuard {
 public:
     using Target = ICallbackWithOutput<HandlerArgs>;
 
-    RequestReplyGuard(std::string requestId, std::unique_ptr<Target> completion, std::unique_ptr<Target> direct);
+    RequestReplyGuard(std::string requestId, std::unique_ptr<Target> completion);
     // Answers null when nobody answered and the request was not withdrawn.
     ~RequestReplyGuard();
     RequestReplyGuard(const RequestReplyGuard&) = delete;
@@ -39,8 +35,6 @@ private:
 
     const std::string m_requestId;
     std::unique_ptr<Target> m_completion;
-    std::unique_ptr<Target> m_direct;
-    QThread* const m_askingThread;
     std::mutex m_mutex;
     bool m_answered = false;
 };

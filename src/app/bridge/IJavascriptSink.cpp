@@ -1,5 +1,6 @@
 #include "app/bridge/IJavascriptSink.h"
 
+#include "app/bridge/AnswerInTransit.h"
 #include "app/bridge/PageScriptText.h"
 
 #include <QtCore/QtGlobal>
@@ -40,6 +41,8 @@ IJavascriptSink* IJavascriptSink::Instance()
 
 void IJavascriptSink::ExecuteJavascript(const std::string& script)
 {
+    // After the answers this thread gave, which go by way of the back end.
+    AnswerInTransit::WaitForCallingThreadsAnswers();
     JavascriptSinkSlot& slot = SinkSlot();
     std::shared_lock lock(slot.mutex);
     IJavascriptSink* sink = slot.instance;

@@ -25,7 +25,8 @@ public:
     static void SetInstance(IJavascriptSink* sink);
     static IJavascriptSink* Instance();
 
-    // Hands the script to the static instance; without one, logs
+    // Hands the script to the static instance, once the answers the calling
+    // thread gave before have reached the page; without one, logs
     // "IJavascriptSink::ExecuteJavascript has a null static instance" and
     // drops it.
     static void ExecuteJavascript(const std::string& script);

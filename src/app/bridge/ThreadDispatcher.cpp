@@ -1,5 +1,7 @@
 #include "app/bridge/ThreadDispatcher.h"
 
+#include "app/bridge/AnswerInTransit.h"
+#include "app/bridge/BatchedPoster.h"
 #include "app/bridge/ApplicationService.h"
 #include "app/bridge/GuardedRequestWork.h"
 #include "app/bridge/UnbuiltHandler.h"
@@ -8,22 +10,39 @@
 #include "app/engine/handler/DataEngineHandler.h"
 #include "core/events/ZDelegate.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
-#include "core/threads/ZThreadCompletionCallback.h"
+#include "core/threads/ZCallbackLambda.h"
 #include "core/threads/ZTimer.h"
 
+#include <QtCore/QThread>
 #include <QtCore/QtGlobal>
 
 std::atomic<ThreadDispatcher*> ThreadDispatcher::s_instance{nullptr};
 
 // Hands an answer to the dispatcher with the sequence number of its request.
+// On another thread it posts the answer to the back-end thread and returns:
+// the answering thread goes on at once, and only its next script waits for
+// the answer to arrive (AnswerInTransit). It keeps its own hold on the
+// poster, so an answer given after the dispatcher went is dropped.
 class ThreadDispatcher::CompletionTarget : public ICallbackWithOutput<HandlerArgs> {
 public:
     CompletionTarget(ThreadDispatcher* dispatcher, std::uint64_t sequence)
-        : m_dispatcher(dispatcher), m_sequence(sequence)
+        : m_dispatcher(dispatcher),
+          m_sequence(sequence),
+          m_answers(dispatcher->m_answers),
+          m_backEndThread(dispatcher->m_backEndThread)
     {
     }
 
-    void Invoke(HandlerArgs payload) override { m_dispatcher->OnRequestCompleted(m_sequence, payload); }
+    void Invoke(HandlerArgs payload) override
+    {
+        if (QThread::currentThread() == m_backEndThread) {
+            m_dispatcher->OnRequestCompleted(m_sequence, payload);
+            return;
+        }
+        auto deliver = [dispatcher = m_dispatcher, sequence = m_sequence, payload = std::move(payload),
+                        transit = AnswerInTransit()]() mutable { dispatcher->OnRequestCompleted(sequence, payload); };
+        m_answers->Post(ZCallback(std::make_unique<ZCallbackLambda<decltype(deliver)>>(std::move(deliver))));
+    }
     std::unique_ptr<ICallbackWithOutput<HandlerArgs>> Clone() const override
     {
         return std::make_unique<CompletionTarget>(*this);
@@ -32,6 +51,8 @@ public:
 private:
     ThreadDispatcher* m_dispatcher;
     std::uint64_t m_sequence;
+    std::shared_ptr<BatchedPoster> m_answers;
+    QThread* m_backEndThread;
 };
 
 namespace {
@@ -40,8 +61,14 @@ using DrainTimerDelegate = ZTwoArgDelegate<ThreadDispatcher, ThreadDispatcher, Z
 
 }  // namespace
 
-ThreadDispatcher::ThreadDispatcher() : m_drainTimer(std::make_unique<ZTimer>(false))
+ThreadDispatcher::ThreadDispatcher()
+    : m_backEndThread(QThread::currentThread()),
+      m_answers(BatchedPoster::Create(WinThreadWithMessageQueue::CurrentThreadQueue())),
+      m_drainTimer(std::make_unique<ZTimer>(false))
 {
+    if (m_answers->GetQueue() == nullptr)
+        qWarning("ThreadDispatcher::ThreadDispatcher: Error, the back-end thread has no queue; answers from other "
+                 "threads are not delivered");
     RegisterHandler("DataEngineHandler", true, &DataEngineHandler::OnDispatch);
     RegisterHandler("FileHandler", false, &UnbuiltHandler::OnDispatch);
     RegisterHandler("FileTransferHandler", false, &UnbuiltHandler::OnDispatch);
@@ -55,6 +82,10 @@ ThreadDispatcher::ThreadDispatcher() : m_drainTimer(std::make_unique<ZTimer>(fal
 
 ThreadDispatcher::~ThreadDispatcher()
 {
+    // Answers still on their way to this dispatcher are dropped.
+    m_answers->Close();
+    if (m_engineWork)
+        m_engineWork->Close();
     std::scoped_lock lock(m_threadsMutex);
     // Deleting a queue quits its thread and waits for it; idle ones end at once.
     m_idleThreads.clear();
@@ -106,13 +137,17 @@ std::unique_ptr<WinThreadWithMessageQueue> ThreadDispatcher::TakeWorker()
 ZCallback ThreadDispatcher::MakeWork(const HandlerInfo& handler, JSONRPCRequest request, std::uint64_t sequence,
                                      std::shared_ptr<RequestReplyGuard>& guard)
 {
-    // Made here, so its deliveries come back to this (the back-end) thread;
-    // the handler's thread waits until the completion has run.
-    auto completion = std::make_unique<ZThreadCompletionCallback<HandlerArgs>>(
-        std::make_unique<CompletionTarget>(this, sequence), true);
-    guard = std::make_shared<RequestReplyGuard>(request.requestId, std::move(completion),
-                                                std::make_unique<CompletionTarget>(this, sequence));
+    guard = std::make_shared<RequestReplyGuard>(request.requestId, std::make_unique<CompletionTarget>(this, sequence));
     return ZCallback(std::make_unique<GuardedRequestWork>(handler.entry, std::move(request), guard));
+}
+
+BatchedPoster& ThreadDispatcher::EngineWork(WinThreadWithMessageQueue& engine)
+{
+    // A closed poster refused a run of a thread that was stopping; a queue
+    // made since may sit at the same address.
+    if (!m_engineWork || m_engineWork->GetQueue() != engine.GetQueue() || m_engineWork->IsClosed())
+        m_engineWork = BatchedPoster::Create(engine.GetQueue());
+    return *m_engineWork;
 }
 
 ThreadDispatcherError::Enum ThreadDispatcher::_DispatchRequest(std::string_view requestText)
@@ -162,7 +197,7 @@ ThreadDispatcherError::Enum ThreadDispatcher::_DispatchRequest(std::string_view 
         m_waiting.push_back(WaitingRequest{sequence, std::move(work)});
         return ThreadDispatcherError::Success;
     }
-    if (!target->PostWork(std::move(work))) {
+    if (!(target == engine ? EngineWork(*engine).Post(std::move(work)) : target->PostWork(std::move(work)))) {
         // The thread is stopping: the work item went unrun, no answer is owed.
         guard->Withdraw();
         if (target != engine)

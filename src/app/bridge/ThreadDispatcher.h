@@ -15,6 +15,8 @@
 #include <string_view>
 #include <unordered_map>
 
+class BatchedPoster;
+class QThread;
 class RequestReplyGuard;
 class WinThreadWithMessageQueue;
 class ZTimer;
@@ -40,7 +42,12 @@ struct HandlerInfo {
 // The back end's front door. Lives on the back-end thread: reads each request
 // text of the page, hands it to its handler on the data-engine thread or on a
 // pooled worker, and brings each answer back to the back-end thread for the
-// reply callback. Every request handed over gets exactly one answer: a
+// reply callback. Requests for the data-engine thread and the answers travel
+// in batches (BatchedPoster), so a burst wakes each thread once. A handler's
+// thread does not wait for its answer to be delivered; its later scripts
+// wait for it instead (AnswerInTransit), so the page still sees them after
+// the answer. Every request handed over gets
+// exactly one answer: a
 // handler that throws, or lets its out-callback go without answering, is
 // answered with a null result. At shut-down it drains the requests in flight.
 class ThreadDispatcher : public ZEventHandlerHost {
@@ -100,6 +107,9 @@ private:
     void OnShutdownTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
     void FinishDrain();
 
+    // Under m_threadsMutex: the batches of requests for the data-engine
+    // thread, made again when that thread changed or refused a batch.
+    BatchedPoster& EngineWork(WinThreadWithMessageQueue& engine);
     // Under m_threadsMutex: an idle worker, a new one below the cap, or null.
     std::unique_ptr<WinThreadWithMessageQueue> TakeWorker();
     // The request's work item; guard is the one its answers pass.
@@ -108,6 +118,10 @@ private:
 
     static std::atomic<ThreadDispatcher*> s_instance;
 
+    // The thread the dispatcher was made on, which dispatches and receives
+    // the answers, and the carrier of answers from other threads to it.
+    QThread* const m_backEndThread;
+    const std::shared_ptr<BatchedPoster> m_answers;
     HandlerCallback m_replyCallback;
     std::mutex m_drainedMutex;
     ZCallback m_drained;
@@ -124,6 +138,7 @@ private:
     std::deque<std::unique_ptr<WinThreadWithMessageQueue>> m_idleThreads;
     std::map<std::uint64_t, InFlight> m_inFlight;
     std::deque<WaitingRequest> m_waiting;
+    std::shared_ptr<BatchedPoster> m_engineWork;
     int m_pooledThreadCount = 0;
     std::uint64_t m_nextSequence = 1;
 };

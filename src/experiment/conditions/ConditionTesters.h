@@ -58,38 +58,37 @@ protected:
     ZDataValue m_level;
 };
 
-// The tests against the level alone; Derived::Passes(double) decides, so
-// that a block of values is tested without a virtual call per value.
+// The tests against the level alone; Derived::Passes(value, level) decides,
+// so that a block of values is tested without a virtual call per value and
+// with the level read once.
 template <class Derived>
 class LevelTester : public ConditionTester {
 public:
     using ConditionTester::ConditionTester;
-    bool Test(const ZDataValue& value) final { return Self().Passes(value.ToDouble()); }
+    bool Test(const ZDataValue& value) final { return Derived::Passes(value.ToDouble(), m_level.ToDouble()); }
     int FindFirstPass(const ZDataValue* values, int count) final
     {
+        const double level = m_level.ToDouble();
         for (int i = 0; i < count; ++i)
-            if (IsComparable(values[i]) && Self().Passes(values[i].GetStoredValue()))
+            if (IsComparable(values[i]) && Derived::Passes(values[i].GetStoredValue(), level))
                 return i;
         return -1;
     }
-
-private:
-    const Derived& Self() const { return static_cast<const Derived&>(*this); }
 };
 
 // Every value passes.
 class NoTest final : public LevelTester<NoTest> {
 public:
     NoTest() : LevelTester(ZDataValue(0.0)) {}
-    bool Passes(double) const { return true; }
+    static bool Passes(double, double) { return true; }
 };
 
 class ValueAboveTest final : public LevelTester<ValueAboveTest> {
 public:
     using LevelTester::LevelTester;
-    bool Passes(double value) const
+    static bool Passes(double value, double level)
     {
-        const int order = CompareToLevel(value);
+        const int order = CompareNumbers(value, level);
         return order == 0 || order == 1;
     }
 };
@@ -97,9 +96,9 @@ public:
 class ValueBelowTest final : public LevelTester<ValueBelowTest> {
 public:
     using LevelTester::LevelTester;
-    bool Passes(double value) const
+    static bool Passes(double value, double level)
     {
-        const int order = CompareToLevel(value);
+        const int order = CompareNumbers(value, level);
         return order == 0 || order == -1;
     }
 };
@@ -107,7 +106,7 @@ public:
 class ValueEqualsTest final : public LevelTester<ValueEqualsTest> {
 public:
     using LevelTester::LevelTester;
-    bool Passes(double value) const { return CompareToLevel(value) == 0; }
+    static bool Passes(double value, double level) { return CompareNumbers(value, level) == 0; }
 };
 
 // The edge tests: the first value after construction or Reset only becomes

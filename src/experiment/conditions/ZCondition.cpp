@@ -314,8 +314,13 @@ void ZCondition::OnDataSourceDeleted(ZData::IDataSource& source, ZData::ZDataSou
 void ZCondition::RecoverDataSource(const QUuid& source, int behavior, double threshold, bool keepPreData,
                                    double dataLengthSeconds)
 {
-    if (!m_listeners.empty())
+    // The caller is the listener taken off the stack: it, and the id it
+    // passed, stay alive until this returns.
+    std::unique_ptr<ZRecoverableConditionDataSourceListener> recovered;
+    if (!m_listeners.empty()) {
+        recovered = std::move(m_listeners.back());
         m_listeners.pop_back();
+    }
     if (!m_listeners.empty() && !m_listeners.back()->IsSubscribed())
         m_listeners.back()->Resubscribe();
     ZData::IRepository* repository = Repository();

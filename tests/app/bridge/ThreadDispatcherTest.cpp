@@ -1,5 +1,6 @@
 #include "app/bridge/ThreadDispatcher.h"
 
+#include "app/bridge/IJavascriptSink.h"
 #include "app/support/BackEndFixture.h"
 #include "core/threads/ZCallbackLambda.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
@@ -97,7 +98,8 @@ std::string Gate(const JSONRPCRequest& request)
 
 // Methods: "echo" answers its params; "wait" waits at its gate, then
 // answers; "throw" throws; "drop" lets its out-callback go; "twice" answers
-// twice. Each records its thread under its gate.
+// twice; "answerThenNotify" answers, records "<gate> answered" and raises a
+// page event. Each records its thread under its gate.
 void TestHandler(const JSONRPCRequest& request, HandlerCallback out)
 {
     HandlerProbe& probe = HandlerProbe::Instance();
@@ -115,6 +117,10 @@ void TestHandler(const JSONRPCRequest& request, HandlerCallback out)
     if (method == "twice") {
         reply.result = "second";
         reply.SendResponse(out);
+    }
+    if (method == "answerThenNotify") {
+        probe.Record(Gate(request) + " answered");
+        IJavascriptSink::NotifyEvent("test", "AfterAnswer", "");
     }
 }
 
@@ -158,6 +164,22 @@ TEST_F(ThreadDispatcherTest, RoutesByObjectToTheEngineOrAPooledThread)
     // The engine thread never joins the pool.
     EXPECT_TRUE(WaitUntilDrained());
     EXPECT_EQ(m_dispatcher->IdleThreadCount(), 1);
+}
+
+// The handler's thread goes on while the back-end thread (this one) runs no
+// events, yet the page sees the answer before the event raised after it.
+TEST_F(ThreadDispatcherTest, AnAnsweringThreadGoesOnAtOnceAndItsLaterScriptsFollowTheAnswer)
+{
+    for (const char* object : {"Engine", "Pool"}) {
+        const std::string gate = std::string(object) + "-order";
+        const std::size_t before = m_page->Scripts().size();
+        Send(gate, object, "answerThenNotify");
+        ASSERT_TRUE(Probe().WaitStarted(gate + " answered")) << object;
+        ASSERT_TRUE(m_page->WaitScripts(before + 2)) << object;
+        const std::vector<std::string> scripts = m_page->Scripts();
+        EXPECT_EQ(scripts[before].rfind("nativeBridge.receive(", 0), 0u) << object;
+        EXPECT_EQ(scripts[before + 1].rfind("EventManager.Notify('test','AfterAnswer'", 0), 0u) << object;
+    }
 }
 
 TEST_F(ThreadDispatcherTest, IdleWorkersAreReusedInTheOrderTheyAnswered)

@@ -110,6 +110,36 @@ TEST_F(FrameAdapterTest, ARelativeFrameShiftsDependentValuesButNotTimes)
     EXPECT_EQ(last.ToDouble(), 2.0);
 }
 
+// Only real values have a number to shift; their flags stay, and empty and
+// imaginary values come through as they are, in block and single reads.
+TEST_F(FrameAdapterTest, ARelativeFrameShiftsOnlyRealValuesAndKeepsEveryFlag)
+{
+    Build(true);
+    AppendThrough(30);
+    ZDataValue imaginary(4.0);
+    imaginary.SetAttributes(ZDataValue::KindImaginary | ZDataValue::Selected);
+    ZDataValue empty;
+    empty.SetAttributes(ZDataValue::KindEmpty | ZDataValue::Pending);
+    column.values[19] = ZDataValue(ZDataValue::Excluded, 9.5);
+    column.values[20] = imaginary;
+    column.values[21] = empty;
+    frame->SetTriggerValue(10.0);
+    unsigned count = 4;
+    QVector<ZDataValue> block;
+    ASSERT_EQ(frame->GetDependentValues(0, count, block), ZDataResultCode::NoError);
+    ASSERT_EQ(count, 4u);
+    for (unsigned i = 0; i < count; ++i) {
+        ZDataValue single;
+        ASSERT_EQ(frame->GetDependentValue(i, single), ZDataResultCode::NoError);
+        const ZDataValue& upstream = column.values[18 + static_cast<int>(i)];
+        const bool real = upstream.GetKind() == ZDataValue::KindReal;
+        for (const ZDataValue& read : {block[static_cast<int>(i)], single}) {
+            EXPECT_EQ(read.GetAttributes(), upstream.GetAttributes()) << i;
+            EXPECT_EQ(read.GetStoredValue(), upstream.GetStoredValue() - (real ? 10.0 : 0.0)) << i;
+        }
+    }
+}
+
 TEST_F(FrameAdapterTest, ReadsAreCutAtTheFramesEnd)
 {
     Build(false);

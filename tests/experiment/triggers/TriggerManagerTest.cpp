@@ -239,6 +239,106 @@ TEST_F(TriggerRig, ImplementationFollowsTheState)
     EXPECT_EQ(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
 }
 
+// What a primary manager watching the column gets (0 nothing, 1 the soft
+// trigger, 2 the shared hardware trigger, 3 not its concern), by state,
+// a second primary manager of its set, and whether the column is still
+// behind its hardware measurement.
+TEST_F(TriggerRig, TheImplementationByStatePeersAndInput)
+{
+    struct Case {
+        const char* name;
+        int state;
+        bool secondPrimary;
+        bool hardwareBehindColumn;
+        int expected;
+    };
+    const Case cases[] = {
+        // No set runs while idle.
+        {"idle", Idle, false, true, 3},
+        {"recording", Recording, false, true, 1},
+        {"waiting for the trigger", WaitingForTrigger, false, true, 1},
+        {"playing back", PlayingBack, false, true, 1},
+        {"monitoring alone", Monitoring, false, true, 2},
+        {"monitoring beside a second primary manager", Monitoring, true, true, 1},
+        {"recording beside a second primary manager", Recording, true, true, 1},
+        {"monitoring a column without its hardware", Monitoring, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.hardwareBehindColumn)
+            column->DetachHardwareMeasurement();
+        ZTriggerManager& manager = NewManager();
+        ASSERT_EQ(manager.SetDataBundle(bundle, 1), Ok);
+        ZTriggerManager* second = nullptr;
+        if (c.secondPrimary) {
+            second = &NewManager();
+            second->SetDataBundle(bundle, 1);
+        }
+        EnterState(c.state);
+        EXPECT_EQ(manager.UpdateTriggerImplementation(), c.expected);
+        EXPECT_EQ(ZTriggerManager::GetSharedHardwareTrigger() != nullptr, c.expected == 2);
+        LeaveState();
+        EXPECT_EQ(control->DeleteTriggerManager(&manager, false), Ok);
+        if (second != nullptr) {
+            EXPECT_EQ(control->DeleteTriggerManager(second, false), Ok);
+        }
+        column->AttachHardwareMeasurement(&measurement);
+    }
+}
+
+// Not its concern: a parked manager, one of a set that is not running, and a
+// second-kind manager while its set records continuously.
+TEST_F(TriggerRig, ParkedForeignAndContinuousSecondKindManagersAreNotConcerned)
+{
+    ZTriggerManager& parked = NewManager();
+    parked.SetDataBundle(bundle, 1);
+    ASSERT_EQ(control->DeleteTriggerManager(&parked, true), Ok);
+    ZTriggerManager& secondKind = NewManager(1);
+    secondKind.SetDataBundle(bundle, 1);
+    control->AddExperimentSettings(2, false);
+    control->SetActiveExperimentSettings(2);
+    ZTriggerManager& foreign = NewManager();
+    foreign.SetDataBundle(bundle, 1);
+    control->SetActiveExperimentSettings(1);
+    settings->SetRecordingMode(RecordingModeContinuous);
+    EnterState(Recording);
+    EXPECT_EQ(parked.UpdateTriggerImplementation(), 3);
+    EXPECT_EQ(foreign.UpdateTriggerImplementation(), 3);
+    EXPECT_EQ(secondKind.UpdateTriggerImplementation(), 3);
+    EXPECT_EQ(secondKind.GetFrameControl(secondKind.GetCurrentRunNumber()), nullptr);
+    LeaveState();
+}
+
+// While the shared hardware trigger exists only the manager with the
+// longest frame of its set may shorten it; the others must go beyond it.
+// Without it any positive total passes.
+TEST_F(TriggerRig, LengthsWithAndWithoutTheSharedHardwareTrigger)
+{
+    ZTriggerManager& holder = NewManager();
+    holder.SetDataBundle(bundle, 1);
+    ZTriggerManager& other = NewManager(1);
+    ASSERT_EQ(holder.SetDataLengths(Lengths(1, 2)), Ok);
+    ASSERT_EQ(other.SetDataLengths(Lengths(0, 1)), Ok);
+    struct Case {
+        ZTriggerManager* manager;
+        double pre;
+        double post;
+        bool withoutShared;
+        bool withShared;
+    };
+    const Case cases[] = {
+        {&other, 0, 2, true, false}, {&other, 1, 2, true, false}, {&other, 2, 2, true, true},
+        {&holder, 0, 1, true, true}, {&other, 0, 0, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.manager->CanSetDataLengths(Lengths(c.pre, c.post)), c.withoutShared) << c.pre << " " << c.post;
+    EnterState(Monitoring);
+    ASSERT_NE(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.manager->CanSetDataLengths(Lengths(c.pre, c.post)), c.withShared) << c.pre << " " << c.post;
+    LeaveState();
+}
+
 // Only the managers holding the shared hardware trigger count: one that
 // never took it leaves it to its holders when it goes.
 TEST_F(TriggerRig, OnlyTheHoldersOfTheHardwareTriggerReleaseIt)

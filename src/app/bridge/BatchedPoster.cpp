@@ -1,0 +1,94 @@
+#include "app/bridge/BatchedPoster.h"
+
+#include "core/threads/_ThreadWithMessageQueueQT.h"
+
+#include <QtCore/QtGlobal>
+
+#include <exception>
+#include <utility>
+
+// The queue's item that runs a batch. Let go unrun (the queue ended first),
+// it closes the poster, so the work waiting behind it is dropped rather than
+// left waiting for a run that never comes.
+class BatchedPoster::BatchRun : public ICallback {
+public:
+    explicit BatchRun(std::shared_ptr<BatchedPoster> poster) : m_poster(std::move(poster)) {}
+    ~BatchRun() override
+    {
+        if (!m_ran)
+            m_poster->Close();
+    }
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+
+    void Invoke() override
+    {
+        m_ran = true;
+        m_poster->RunBatch();
+    }
+    bool Matches(const void*, const ZCallbackMemberKey& member) const override { return member.IsAt(this); }
+    bool IsSameAs(const ICallback& other) const override
+    {
+        return other.Matches(nullptr, ZCallbackMemberKey::Of(*this));
+    }
+
+private:
+    const std::shared_ptr<BatchedPoster> m_poster;
+    bool m_ran = false;
+};
+
+std::shared_ptr<BatchedPoster> BatchedPoster::Create(_ThreadWithMessageQueueQT* queue)
+{
+    return std::shared_ptr<BatchedPoster>(new BatchedPoster(queue));
+}
+
+bool BatchedPoster::Post(ZCallback&& work)
+{
+    ZCallback item(std::move(work));
+    if (m_queue == nullptr)
+        return false;
+    {
+        std::scoped_lock lock(m_mutex);
+        if (m_closed)
+            return false;
+        m_waiting.push_back(std::move(item));
+        if (m_waiting.size() > 1)
+            return true;
+    }
+    if (m_queue->PostWork(ZCallback(std::make_unique<BatchRun>(shared_from_this()))))
+        return true;
+    Close();
+    return false;
+}
+
+void BatchedPoster::Close()
+{
+    // Destroyed after the lock is let go: unrun work may post elsewhere.
+    std::vector<ZCallback> dropped;
+    std::scoped_lock lock(m_mutex);
+    m_closed = true;
+    dropped.swap(m_waiting);
+}
+
+bool BatchedPoster::IsClosed() const
+{
+    std::scoped_lock lock(m_mutex);
+    return m_closed;
+}
+
+void BatchedPoster::RunBatch()
+{
+    std::vector<ZCallback> batch;
+    {
+        std::scoped_lock lock(m_mutex);
+        batch.swap(m_waiting);
+    }
+    // One item's exception must not cost the others their run.
+    for (ZCallback& work : batch) {
+        try {
+            work.Invoke();
+        } catch (const std::exception& exception) {
+            qWarning("Exception caught: %s", exception.what());
+        }
+    }
+}

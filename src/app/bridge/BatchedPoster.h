@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/threads/ZCallback.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class _ThreadWithMessageQueueQT;
+
+// Posts work to one queue thread in batches: the first item of a batch posts
+// one run to the queue, which runs every item waiting by the time it starts,
+// in the order posted; items posted meanwhile start the next batch. A burst
+// of work thus costs the queue one hand-over and its thread one wake-up, not
+// one per item. Work waiting when the poster is closed, or when the queue
+// lets the run go unrun (which closes the poster), is destroyed unrun.
+class BatchedPoster : public std::enable_shared_from_this<BatchedPoster> {
+public:
+    // A null queue takes no work.
+    static std::shared_ptr<BatchedPoster> Create(_ThreadWithMessageQueueQT* queue);
+
+    _ThreadWithMessageQueueQT* GetQueue() const { return m_queue; }
+    // Any thread. False, with the work destroyed unrun, when the poster is
+    // closed or the queue refuses the batch's run.
+    bool Post(ZCallback&& work);
+    // Destroys the waiting work unrun; later work is refused.
+    void Close();
+    bool IsClosed() const;
+
+private:
+    class BatchRun;
+
+    explicit BatchedPoster(_ThreadWithMessageQueueQT* queue) : m_queue(queue) {}
+    void RunBatch();
+
+    _ThreadWithMessageQueueQT* const m_queue;
+    mutable std::mutex m_mutex;
+    // Guarded by m_mutex.
+    std::vector<ZCallback> m_waiting;
+    bool m_closed = false;
+};
