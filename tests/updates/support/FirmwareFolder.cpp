@@ -12,8 +12,16 @@ QString FirmwareFolder::Write(const QString& name, const QByteArray& content) co
 
 QString FirmwareFolder::WriteLines(const QString& name, const QList<QByteArray>& lines) const
 {
-    QByteArray content;
+    // Reserved once: a sanitizer's realloc copies every time, and image files
+    // run to tens of thousands of lines.
+    int total = 0;
     for (const QByteArray& line : lines)
-        content += line + '\n';
+        total += line.size() + 1;
+    QByteArray content;
+    content.reserve(total);
+    for (const QByteArray& line : lines) {
+        content += line;
+        content += '\n';
+    }
     return Write(name, content);
 }

@@ -18,6 +18,8 @@ class UsbDriverMgrCreationTest : public ::testing::Test {
 protected:
     void Install(bool withKernelFiles)
     {
+        // Managers an earlier manager of this process made stay until deleted.
+        UsbDriverMgrList::DeleteManagers();
         UsbDriverMgrList::InstalledCablePlatform() = {
             &bus, withKernelFiles ? &Platform::KernelDeviceFiles::NoneOnThisPlatform() : nullptr, {}};
     }
