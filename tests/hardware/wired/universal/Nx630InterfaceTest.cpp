@@ -61,6 +61,32 @@ private:
     }
 };
 
+// One analog sensor on entry 4 at 1 kHz, sampling prepared, with its first
+// measurement's deliveries held in a 1,024-sample buffer: the set-up of the
+// tests of batched delivery. Both pointers are null when a step failed.
+struct Nx630HeldAnalog {
+    QuarvoSensor* sensor = nullptr;
+    QuarvoMeasurement* measurement = nullptr;
+};
+
+Nx630HeldAnalog PrepareHeldAnalog(InterfaceRig& rig, bool autoOutputsOff = false)
+{
+    if (!rig.Attach())
+        return {};
+    QuarvoSensor* analog = rig.AddSensor(4, 700);
+    if (analog == nullptr)
+        return {};
+    analog->SetSampleRate(0.001);
+    rig.manager->trigger.autoOutputsOff = autoOutputsOff;
+    if (!rig.interface->PrepareSampling())
+        return {};
+    QuarvoMeasurement* measurement = analog->FindMeasurementById(0);
+    if (measurement == nullptr || measurement->GetMacro() == nullptr)
+        return {};
+    measurement->GetMacro()->SetDeliveryBuffer(1024, true);
+    return {analog, measurement};
+}
+
 int InRequests(const InterfaceRig& rig, std::uint8_t request)
 {
     int count = 0;
@@ -375,16 +401,9 @@ TEST(Nx630Interface, ABacklogFromHalfAKilobyteIsDeliveredOncePerPoll)
     };
     for (const Case& c : cases) {
         InterfaceRig rig;
-        ASSERT_TRUE(rig.Attach());
-        QuarvoSensor* analog = rig.AddSensor(4, 700);
-        ASSERT_NE(analog, nullptr);
-        analog->SetSampleRate(0.001);
-        rig.manager->trigger.autoOutputsOff = c.autoOutputsOff;
-        ASSERT_TRUE(rig.interface->PrepareSampling());
-        QuarvoMeasurement* measurement = analog->FindMeasurementById(0);
-        ASSERT_TRUE(measurement && measurement->GetMacro());
-        measurement->GetMacro()->SetDeliveryBuffer(1024, true);
-        Nx630DeliveryCounter counter(*measurement);
+        const Nx630HeldAnalog held = PrepareHeldAnalog(rig, c.autoOutputsOff);
+        ASSERT_NE(held.measurement, nullptr) << c.name;
+        Nx630DeliveryCounter counter(*held.measurement);
         ASSERT_TRUE(rig.interface->StartSampling(0));
         SimulatedBlockStream stream;
         for (int block = 0; block < c.blocks; ++block)
@@ -393,7 +412,7 @@ TEST(Nx630Interface, ABacklogFromHalfAKilobyteIsDeliveredOncePerPoll)
         rig.interface->PollForData();
         EXPECT_EQ(counter.samples, 8 * c.blocks) << c.name;
         EXPECT_EQ(counter.events, c.events) << c.name;
-        EXPECT_FALSE(analog->GetMacroList().IsDeliveryHeld()) << c.name;
+        EXPECT_FALSE(held.sensor->GetMacroList().IsDeliveryHeld()) << c.name;
         EXPECT_TRUE(rig.interface->StopSampling());
     }
 }
@@ -401,15 +420,9 @@ TEST(Nx630Interface, ABacklogFromHalfAKilobyteIsDeliveredOncePerPoll)
 TEST(Nx630Interface, ABatchIsDeliveredBeforeAnErrorEndsThePoll)
 {
     InterfaceRig rig;
-    ASSERT_TRUE(rig.Attach());
-    QuarvoSensor* analog = rig.AddSensor(4, 700);
-    ASSERT_NE(analog, nullptr);
-    analog->SetSampleRate(0.001);
-    ASSERT_TRUE(rig.interface->PrepareSampling());
-    QuarvoMeasurement* measurement = analog->FindMeasurementById(0);
-    ASSERT_TRUE(measurement && measurement->GetMacro());
-    measurement->GetMacro()->SetDeliveryBuffer(1024, true);
-    Nx630DeliveryCounter counter(*measurement);
+    const Nx630HeldAnalog held = PrepareHeldAnalog(rig);
+    ASSERT_NE(held.measurement, nullptr);
+    Nx630DeliveryCounter counter(*held.measurement);
     QStringList errorsAtDelivery;
     counter.onEvent = [&] { errorsAtDelivery = rig.events->events; };
     ASSERT_TRUE(rig.interface->StartSampling(0));
@@ -422,21 +435,15 @@ TEST(Nx630Interface, ABatchIsDeliveredBeforeAnErrorEndsThePoll)
     EXPECT_EQ(counter.samples, 160);
     EXPECT_TRUE(errorsAtDelivery.isEmpty()) << "the samples come before the error";
     EXPECT_EQ(rig.events->events, QStringList{QStringLiteral("Error 3")});
-    EXPECT_FALSE(analog->GetMacroList().IsDeliveryHeld());
+    EXPECT_FALSE(held.sensor->GetMacroList().IsDeliveryHeld());
 }
 
 TEST(Nx630Interface, APollEndsOnceAHundredMillisecondsHavePassed)
 {
     InterfaceRig rig;
-    ASSERT_TRUE(rig.Attach());
-    QuarvoSensor* analog = rig.AddSensor(4, 700);
-    ASSERT_NE(analog, nullptr);
-    analog->SetSampleRate(0.001);
-    ASSERT_TRUE(rig.interface->PrepareSampling());
-    QuarvoMeasurement* measurement = analog->FindMeasurementById(0);
-    ASSERT_TRUE(measurement && measurement->GetMacro());
-    measurement->GetMacro()->SetDeliveryBuffer(1024, true);
-    Nx630DeliveryCounter counter(*measurement);
+    const Nx630HeldAnalog held = PrepareHeldAnalog(rig);
+    ASSERT_NE(held.measurement, nullptr);
+    Nx630DeliveryCounter counter(*held.measurement);
     // Each block's delivery takes 40 ms.
     counter.onEvent = [&rig] { rig.pause.clock.AdvanceMilliseconds(40); };
     ASSERT_TRUE(rig.interface->StartSampling(0));
