@@ -104,7 +104,7 @@ void ZFrameControl::RemoveBundle(IBundleDetail* bundle)
         return;
     DetachFrameAdapters(*bundle);
     if (bundle->GetBundleId() == m_triggerBundleId) {
-        RemoveTriggerAdapter(bundle->GetInput(m_triggerInputIndex));
+        RemoveTriggerAdapter(bundle);
         ForgetTrigger();
     }
     bundle->SetBurstMode(0);
@@ -120,24 +120,22 @@ void ZFrameControl::SetTrigger(ZData::IDataBundle* bundle, int input, Conditions
     m_triggerBundleId = detail->GetBundleId();
     m_triggerInputIndex = input;
     m_trigger = trigger;
-    if (m_enabled) {
-        if (ZDataInput* watched = detail->GetInput(input))
-            InstallTriggerAdapter(watched, trigger);
-    }
+    if (m_enabled)
+        InstallTriggerAdapter(*detail, trigger);
 }
 
 void ZFrameControl::ClearTrigger()
 {
-    RemoveTriggerAdapter(TriggerInput());
+    RemoveTriggerAdapter(TriggerBundle());
     ForgetTrigger();
 }
 
-ZDataInput* ZFrameControl::TriggerInput() const
+IBundleDetail* ZFrameControl::TriggerBundle() const
 {
     if (m_triggerBundleId.isNull())
         return nullptr;
     const auto registered = m_bundles.find(m_triggerBundleId);
-    return registered != m_bundles.end() ? registered->second->GetInput(m_triggerInputIndex) : nullptr;
+    return registered != m_bundles.end() ? registered->second : nullptr;
 }
 
 void ZFrameControl::ForgetTrigger()
@@ -176,7 +174,7 @@ void ZFrameControl::SetEnabled(bool on)
     m_enabled = on;
     if (!on) {
         DetachAllFrameAdapters();
-        RemoveTriggerAdapter(TriggerInput());
+        RemoveTriggerAdapter(TriggerBundle());
         ForgetTrigger();
         return;
     }
@@ -189,8 +187,7 @@ void ZFrameControl::SetEnabled(bool on)
     if (detail == nullptr)
         return;
     m_triggerBundleId = detail->GetBundleId();
-    if (ZDataInput* watched = detail->GetInput(m_triggerInputIndex))
-        InstallTriggerAdapter(watched, m_trigger);
+    InstallTriggerAdapter(*detail, m_trigger);
 }
 
 void ZFrameControl::AttachFrameAdapters(IBundleDetail& bundle)
@@ -204,7 +201,7 @@ void ZFrameControl::AttachFrameAdapters(IBundleDetail& bundle)
             adapter = new ZFrameAdapter(ShowsRelativeValues(*input));
             adapter->FillCompleted.AddHandler(FrameClosedDelegate(this, &ZFrameControl::OnFrameClosed));
             adapter->Destroyed.AddHandler(FrameDestroyedDelegate(this, &ZFrameControl::OnFrameAdapterDestroyed));
-            input->AddUpstreamAdapter(adapter);
+            bundle.ChangeAdapterChain(*input, [input, adapter] { input->AddUpstreamAdapter(adapter); });
             m_frameAdapters.append(adapter);
         }
         adapter->SetFrameLengths(m_preLength, m_postLength);
@@ -227,9 +224,11 @@ void ZFrameControl::DetachFrameAdapters(IBundleDetail& bundle)
         if (adapter == nullptr)
             continue;
         UnsubscribeFrameAdapter(*adapter);
-        adapter->RemoveFromChain();
         m_frameAdapters.removeAll(adapter);
-        delete adapter;
+        bundle.ChangeAdapterChain(*input, [adapter] {
+            adapter->RemoveFromChain();
+            delete adapter;
+        });
     }
 }
 
@@ -266,27 +265,34 @@ void ZFrameControl::RemoveAllBundles()
         RemoveBundle(bundle);
 }
 
-void ZFrameControl::RemoveTriggerAdapter(ZDataInput* input)
+void ZFrameControl::RemoveTriggerAdapter(IBundleDetail* bundle)
 {
+    ZDataInput* input = bundle != nullptr ? bundle->GetInput(m_triggerInputIndex) : nullptr;
     if (input == nullptr)
         return;
     auto* adapter = static_cast<SoftTriggerAdapter*>(input->FindAdapterOfType(ZDataAdapterType::SoftTrigger, true));
     if (adapter == nullptr)
         return;
-    adapter->RemoveFromChain();
-    delete adapter;
+    bundle->ChangeAdapterChain(*input, [adapter] {
+        adapter->RemoveFromChain();
+        delete adapter;
+    });
 }
 
-void ZFrameControl::InstallTriggerAdapter(ZDataInput* input, Conditions::ICondition* trigger)
+void ZFrameControl::InstallTriggerAdapter(IBundleDetail& bundle, Conditions::ICondition* trigger)
 {
-    RemoveTriggerAdapter(input);
+    ZDataInput* input = bundle.GetInput(m_triggerInputIndex);
+    if (input == nullptr)
+        return;
+    RemoveTriggerAdapter(&bundle);
     m_triggerAdapter = new SoftTriggerAdapter(trigger);
     m_adapterTrigger = trigger;
     if (trigger != nullptr)
         trigger->Triggered.AddHandler(TriggeredDelegate(this, &ZFrameControl::OnTriggered));
     m_triggerAdapter->Destroyed.AddHandler(
         TriggerAdapterDestroyedDelegate(this, &ZFrameControl::OnTriggerAdapterDestroyed));
-    input->AddUpstreamAdapter(m_triggerAdapter);
+    SoftTriggerAdapter* adapter = m_triggerAdapter;
+    bundle.ChangeAdapterChain(*input, [input, adapter] { input->AddUpstreamAdapter(adapter); });
     m_triggerAdapter->Arm();
 }
 

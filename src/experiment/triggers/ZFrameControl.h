@@ -74,10 +74,12 @@ private:
     void AttachAllFrameAdapters();
     void DetachAllFrameAdapters();
     void RemoveAllBundles();
-    void InstallTriggerAdapter(ZDataInput* input, Conditions::ICondition* trigger);
-    void RemoveTriggerAdapter(ZDataInput* input);
-    // The watched input of a registered trigger bundle; null otherwise.
-    ZDataInput* TriggerInput() const;
+    // Adapters enter and leave a bundle's chains through the bundle, which
+    // keeps its statistics workers from reading a chain meanwhile.
+    void InstallTriggerAdapter(IBundleDetail& bundle, Conditions::ICondition* trigger);
+    void RemoveTriggerAdapter(IBundleDetail* bundle);
+    // The registered bundle whose input the trigger watches; null otherwise.
+    IBundleDetail* TriggerBundle() const;
     void ForgetTrigger();
     void UnsubscribeFrameAdapter(ZFrameAdapter& adapter);
 

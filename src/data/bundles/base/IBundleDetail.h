@@ -5,6 +5,8 @@
 
 #include <QtCore/QUuid>
 
+#include <functional>
+
 class ZDataInput;
 
 namespace ZData {
@@ -39,6 +41,11 @@ public:
     virtual int GetBurstMode() const = 0;
     // The kind's read face of this bundle.
     virtual ZData::IDataBundle* GetDataBundle() = 0;
+    // Runs a change that someone outside the bundle makes to an input's
+    // adapter chain (adding, removing or deleting an adapter) while no
+    // statistics worker of the bundle reads a chain; the workers start again
+    // once the change is made.
+    virtual void ChangeAdapterChain(ZDataInput& input, const std::function<void()>& change) = 0;
 
 protected:
     ~IBundleDetail() = default;

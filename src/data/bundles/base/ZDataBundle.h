@@ -156,6 +156,7 @@ public:
     // its rank the code); null for a type the bundle does not make.
     static ZDataAdapter* MakeAdapter(const ZAdapterSettings& settings);
     bool SetInputAdapterSettings(int i, const ZAdapterSettings& settings);
+    void ChangeAdapterChain(ZDataInput& input, const std::function<void()>& change) override;
     // 0 or 6 (bad index).
     int SetInputDisplayUnit(int i, int unit);
 

@@ -82,6 +82,12 @@ ZDataAdapter* ZDataBundle::MakeAdapter(const ZAdapterSettings& settings)
     }
 }
 
+void ZDataBundle::ChangeAdapterChain(ZDataInput& input, const std::function<void()>& change)
+{
+    const StatisticsPause pause(*this, &input);
+    change();
+}
+
 bool ZDataBundle::SetInputAdapterSettings(int i, const ZAdapterSettings& settings)
 {
     ZDataInput* input = GetInput(i);
