@@ -25,7 +25,8 @@ constexpr int Cycles = 200;
 constexpr double SamplePeriod = 0.001;
 
 // Delivers numbered blocks until told to stop: sample n has the value n and
-// the time n × the period. Counts the blocks whose raise has returned.
+// the time n × the period. Counts the blocks whose raise has begun and those
+// whose raise has returned.
 class StreamingThread {
 public:
     explicit StreamingThread(FakeHardwareMeasurement& hardware)
@@ -37,6 +38,7 @@ public:
                       block[2 * i] = sample * SamplePeriod;
                       block[2 * i + 1] = double(sample);
                   }
+                  m_begun.store(b + 1);
                   hardware.Deliver(block.data(), BlockSize);
                   m_delivered.store(b + 1);
                   std::this_thread::sleep_for(std::chrono::microseconds(20));
@@ -49,19 +51,21 @@ public:
         m_stop = true;
         m_thread.join();
     }
+    long Begun() const { return m_begun.load(); }
     long Delivered() const { return m_delivered.load(); }
 
 private:
     std::atomic<bool> m_stop{false};
+    std::atomic<long> m_begun{0};
     std::atomic<long> m_delivered{0};
     std::thread m_thread;
 };
 
 // What a stopped run held, read on the engine thread before it went, with
 // the blocks that were surely delivered while it was recording: those whose
-// raise had not returned when the recording had started (a raise already
-// under way holds the subscription back until it ends) and had returned
-// before it stopped.
+// raise had not begun when the recording had started and had returned before
+// it stopped. (The count of returned raises is no start mark: a raise may
+// have returned before the recording started and not yet be counted.)
 struct RecordedRun {
     std::vector<double> values;
     std::vector<double> times;
@@ -119,7 +123,7 @@ TEST_F(RecordingWhileStreaming, EveryBlockDeliveredDuringARecordingIsInItsRunOnc
             long firstSure = 0;
             ASSERT_TRUE(engine.Run([&] {
                 column->SetRecordingState(runId, ZDataMeasurement::RunGroupType, cycle + 1, 1, 0.0, false, 0.0, true);
-                firstSure = stream.Delivered();
+                firstSure = stream.Begun();
             }));
             std::this_thread::sleep_for(std::chrono::microseconds(300));
             ASSERT_TRUE(engine.Run([&] {
