@@ -26,6 +26,9 @@ const char* const kSensorBusDatasheets = R"(<?xml version="1.0" encoding="UTF-8"
   <Sensors>
     <Sensor ID="2101" Tag="Voltage" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
     <Sensor ID="1129" Tag="Timer" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="7"/></Sensor>
+    <Sensor ID="2103" Tag="ZeroedByReading" NumInputs="1" ZeroOnStart="1" ZeroOnRead="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+    <Sensor ID="2104" Tag="ZeroedAtStart" NumInputs="1" ZeroOnStart="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+    <Sensor ID="2008" Tag="SingleByteProbe" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
     <Sensor ID="2102" Tag="Fast" NumInputs="1" SupportsTrigger="1">
       <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
       <Measurement ID="1" Type="UserCal" Inputs="0" CalFlags="0,1,0,1" Params="0,0,10,5"/>
@@ -261,6 +264,43 @@ TEST_F(QuadrinInterfaceTest, SamplingConfiguresStartsAndDecodesTheStream)
     EXPECT_EQ(sensor->GetSampleIndex() - before, 2);
     ASSERT_TRUE(m_interface->StopSampling());
     EXPECT_EQ(RequestsOf(0x83).size(), 2u);
+}
+
+TEST_F(QuadrinInterfaceTest, SomeSensorsGiveADiscardedReadingOnceConfigured)
+{
+    struct Case {
+        int sensorId;
+        std::vector<int> discardedLengths;
+    };
+    const Case cases[] = {
+        {2101, {}},
+        {2103, {2}},  // zeroed by a reading, at the start
+        {2104, {}},   // zeroed at the start otherwise
+        {2008, {2}},  // a probe read as two bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sensorId);
+        Make(3, 4);
+        QuarvoSensor* sensor = PlugSensor(c.sensorId);
+        ASSERT_NE(sensor, nullptr);
+        sensor->SetTurnedOn(true);
+        m_device->ClearRequests();
+        ASSERT_TRUE(m_interface->PrepareSampling());
+        // The sampling configuration is the last one: zeroing by a reading
+        // configures a single reading of its own first.
+        std::vector<int> readsAfterConfiguration;
+        bool configured = false;
+        for (const auto& sent : m_device->Requests()) {
+            if (sent.request == 0x81) {
+                configured = true;
+                readsAfterConfiguration.clear();
+            } else if (configured && sent.in && sent.request == 0x21) {
+                readsAfterConfiguration.push_back(sent.length);
+            }
+        }
+        EXPECT_TRUE(configured);
+        EXPECT_EQ(readsAfterConfiguration, c.discardedLengths);
+    }
 }
 
 TEST_F(QuadrinInterfaceTest, ATimersStreamGoesToTheDigitalAdapter)
