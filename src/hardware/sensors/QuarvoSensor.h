@@ -266,8 +266,10 @@ public:
     bool HasMode65() const { return m_mode65; }
     bool SupportsTrigger() const { return m_supportsTrigger; }
     bool GetZeroOnStart() const { return m_zeroOnStart; }
-    // The datasheet's "ZeroOnRead": the sensor is zeroed by reading one value.
-    bool GetZeroOnRead() const { return m_zeroOnRead; }
+    // A sensor zeroed by reading one value ("ZeroOnRead") that is zeroed at
+    // the start gives its first reading of a run for nothing: the interfaces
+    // read and discard it once the sensor's sampling is set up.
+    bool DiscardsFirstReadingAtStart() const { return m_zeroOnRead && m_zeroOnStart; }
     void SetZeroOnStart(bool zero) { m_zeroOnStart = zero; }
     bool IsDigitalCounter() const { return m_isDigitalCounter; }
     bool SupportsRange() const { return m_supportsRange; }

@@ -299,9 +299,7 @@ bool QuadrinInterface::PrepareChannel(int n, QuarvoSensor& sensor)
     if (!m_driver->ConfigureChannelSampling(n, encoded.value, size, false, sensor.SendsResetCommand(),
                                             encoded.milliseconds, 0))
         return false;
-    // A sensor zeroed by a reading gives its first one, taken at the start,
-    // for nothing.
-    if (sensor.GetZeroOnRead() && sensor.GetZeroOnStart())
+    if (sensor.DiscardsFirstReadingAtStart())
         m_driver->ReadChannelData(n, g_singleReading, std::min(size, kMaxDiscardBytes));
     if (IsSingleByteProbeSensor(sensor.GetId()))
         m_driver->ReadChannelData(n, g_singleReading, 2);

@@ -286,7 +286,7 @@ void Nx630Interface::PreparePorts()
         m_driver->SetParameter(port, Nx630Parameter::SampleSize, std::uint32_t(sensor->GetSampleSize()));
         m_driver->SetParameter(port, Nx630Parameter::ResetCommand, sensor->SendsResetCommand() ? 1 : 0);
         m_driver->SetParameter(port, Nx630Parameter::TimeOffset, WholeMicroseconds(sensor->GetTimeOffset()));
-        if (sensor->GetZeroOnRead() && sensor->GetZeroOnStart())
+        if (sensor->DiscardsFirstReadingAtStart())
             DiscardOneReading(port, *sensor);
         if (sensor->HasMode65() && period > 0.0) {
             const std::uint32_t hertz = std::uint32_t(1.0 / period);
