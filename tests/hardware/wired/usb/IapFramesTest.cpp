@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
@@ -54,16 +55,24 @@ struct ParsedIapFrame {
     bool checksumGood;
 };
 
-std::vector<ParsedIapFrame> ParseIap(const std::vector<std::uint8_t>& stream)
+// Fed in pieces of `piece` bytes (all at once for 0), as reads may split
+// anywhere; one byte at a time unless told.
+std::vector<ParsedIapFrame> ParseIap(const std::vector<std::uint8_t>& stream, std::size_t piece = 1)
 {
     IapFrames::Parser parser;
     std::vector<ParsedIapFrame> frames;
-    // One byte at a time, as reads may split anywhere.
-    for (const std::uint8_t byte : stream)
-        parser.Feed(&byte, 1, [&](const std::uint8_t* frame, int length, bool good) {
-            frames.push_back({std::vector<std::uint8_t>(frame, frame + length), good});
-        });
+    const std::size_t step = piece == 0 ? std::max<std::size_t>(stream.size(), 1) : piece;
+    for (std::size_t at = 0; at < stream.size(); at += step)
+        parser.Feed(stream.data() + at, int(std::min(step, stream.size() - at)),
+                    [&](const std::uint8_t* frame, int length, bool good) {
+                        frames.push_back({std::vector<std::uint8_t>(frame, frame + length), good});
+                    });
     return frames;
+}
+
+bool operator==(const ParsedIapFrame& a, const ParsedIapFrame& b)
+{
+    return a.bytes == b.bytes && a.checksumGood == b.checksumGood;
 }
 
 TEST(IapFramesTest, TheParserCutsShortAndLongFramesAndChecksTheirSums)
@@ -88,13 +97,70 @@ TEST(IapFramesTest, TheParserCutsShortAndLongFramesAndChecksTheirSums)
         {"unfinished", {0x55, 0x02, 0x00}, 0, false},
     };
     for (const Case& c : cases) {
-        const std::vector<ParsedIapFrame> frames = ParseIap(c.stream);
-        ASSERT_EQ(frames.size(), c.frames) << c.what;
-        if (c.frames == 1) {
-            EXPECT_EQ(frames[0].checksumGood, c.good) << c.what;
+        for (const std::size_t piece : {std::size_t(1), std::size_t(0)}) {
+            const std::vector<ParsedIapFrame> frames = ParseIap(c.stream, piece);
+            ASSERT_EQ(frames.size(), c.frames) << c.what << ", pieces of " << piece;
+            if (c.frames == 1) {
+                EXPECT_EQ(frames[0].checksumGood, c.good) << c.what << ", pieces of " << piece;
+            }
         }
     }
     EXPECT_EQ(ParseIap({0x55, 0x02, 0x00, 0x38, 0xC6})[0].bytes.size(), 5u);
+}
+
+// A long frame of `total` bytes in all whose sum balances.
+std::vector<std::uint8_t> IapLongFrame(int total)
+{
+    const int payload = total - 5;
+    std::vector<std::uint8_t> frame = {0x55, 0x00, std::uint8_t(payload >> 8), std::uint8_t(payload)};
+    unsigned sum = frame[2] + frame[3];
+    for (int i = 0; i < payload; ++i) {
+        frame.push_back(std::uint8_t(i * 7 + 1));
+        sum += frame.back();
+    }
+    frame.push_back(std::uint8_t(0x100 - sum % 256));
+    return frame;
+}
+
+TEST(IapFramesTest, FramesComeTheSameWhereverTheReadsEnd)
+{
+    TestSupport::LogCapture log;
+    const std::vector<std::uint8_t> longBytes = IapBytes(SimulatedLinkAdapter::PacketFrame(0x42, 0x08, "stream"));
+    std::vector<std::uint8_t> stream = {0x01, 0x55, 0x02, 0x00, 0x38, 0xC6, 0x55, 0x02, 0x00, 0x38, 0xC5, 0x00};
+    stream.insert(stream.end(), longBytes.cbegin(), longBytes.cend());
+    stream.insert(stream.end(), longBytes.cbegin(), longBytes.cend());
+    stream.insert(stream.end(), {0x55, 0x01, 0x38, 0xC7, 0x55, 0x02});
+    const std::vector<ParsedIapFrame> byteByByte = ParseIap(stream);
+    ASSERT_EQ(byteByByte.size(), 5u);
+    EXPECT_EQ(ParseIap(stream, 0), byteByByte);
+    // Cut once at every place.
+    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+        IapFrames::Parser parser;
+        std::vector<ParsedIapFrame> frames;
+        const auto keep = [&](const std::uint8_t* frame, int length, bool good) {
+            frames.push_back({std::vector<std::uint8_t>(frame, frame + length), good});
+        };
+        parser.Feed(stream.data(), int(cut), keep);
+        parser.Feed(stream.data() + cut, int(stream.size() - cut), keep);
+        EXPECT_EQ(frames, byteByByte) << "cut at " << cut;
+    }
+    // The largest frame the buffer takes, and one a byte longer, which is
+    // dropped once it has all come, fed whole or not.
+    const std::vector<std::uint8_t> largest = IapLongFrame(IapFrames::MaxFrameBytes - 1);
+    std::vector<std::uint8_t> large = largest;
+    const std::vector<std::uint8_t> tooLarge = IapLongFrame(IapFrames::MaxFrameBytes);
+    large.insert(large.end(), tooLarge.cbegin(), tooLarge.cend());
+    large.insert(large.end(), largest.cbegin(), largest.cend());
+    for (const std::size_t piece : {std::size_t(0), std::size_t(1), std::size_t(4096)}) {
+        const int dropsBefore = log.Count(QStringLiteral("iAP Packet count too large: 8192"));
+        const std::vector<ParsedIapFrame> frames = ParseIap(large, piece);
+        ASSERT_EQ(frames.size(), 2u) << "pieces of " << piece;
+        EXPECT_EQ(frames[0].bytes, largest) << "pieces of " << piece;
+        EXPECT_TRUE(frames[0].checksumGood) << "pieces of " << piece;
+        EXPECT_EQ(frames[1].bytes, largest) << "pieces of " << piece;
+        EXPECT_EQ(log.Count(QStringLiteral("iAP Packet count too large: 8192")), dropsBefore + 1)
+            << "pieces of " << piece;
+    }
 }
 
 TEST(IapFramesTest, AnOversizedFrameIsDroppedAsSoonAsItsLengthShows)

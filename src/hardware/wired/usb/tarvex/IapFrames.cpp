@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace IapFrames {
 
 namespace {
@@ -34,31 +38,20 @@ void PutLittleEndian16(std::uint8_t* out, std::uint16_t value)
     out[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-// The sum of n bytes, eight at a time: the even and the odd bytes of each
-// word go to 16-bit lanes, which 256 words cannot overflow, and the lanes are
-// added up after each run of 256.
+// The sum of n bytes (only its low byte counts). Sixteen at a time where
+// the processor adds them so: every frame's checksum covers all its bytes.
 unsigned ByteSum(const std::uint8_t* bytes, int n)
 {
-    constexpr std::uint64_t kByteLanes = 0x00FF00FF00FF00FFull;
-    constexpr int kWordsPerRun = 256;
-    const auto addLanes = [](std::uint64_t lanes) {
-        return unsigned(lanes & 0xFFFF) + unsigned((lanes >> 16) & 0xFFFF) + unsigned((lanes >> 32) & 0xFFFF) +
-               unsigned(lanes >> 48);
-    };
     unsigned sum = 0;
     int i = 0;
-    while (n - i >= 8) {
-        std::uint64_t even = 0;
-        std::uint64_t odd = 0;
-        const int words = std::min((n - i) / 8, kWordsPerRun);
-        for (int w = 0; w < words; ++w, i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, sizeof word);
-            even += word & kByteLanes;
-            odd += (word >> 8) & kByteLanes;
-        }
-        sum += addLanes(even) + addLanes(odd);
+#if defined(__SSE2__)
+    __m128i lanes = _mm_setzero_si128();
+    for (; n - i >= 16; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        lanes = _mm_add_epi64(lanes, _mm_sad_epu8(block, _mm_setzero_si128()));
     }
+    sum = unsigned(_mm_cvtsi128_si32(lanes)) + unsigned(_mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
+#endif
     for (; i < n; ++i)
         sum += bytes[i];
     return sum;
@@ -148,6 +141,17 @@ bool Parser::LengthKnown() const
     return m_count >= 2 && (m_frame[1] != 0 || m_count >= 4);
 }
 
+int Parser::WholeFrameLength(const std::uint8_t* frame, int available)
+{
+    int length = 0;
+    if (available >= 2 && frame[1] != 0)
+        length = frame[1] + 3;
+    else if (available >= 4)
+        length = frame[2] * 256 + frame[3] + 5;
+    // One too long for the buffer takes the byte-by-byte way, which drops it.
+    return length > 0 && length <= available && length < MaxFrameBytes ? length : 0;
+}
+
 void Parser::Feed(const std::uint8_t* bytes, int count, const FrameHandler& handler)
 {
     for (int i = 0; i < count;) {
@@ -156,7 +160,16 @@ void Parser::Feed(const std::uint8_t* bytes, int count, const FrameHandler& hand
             const void* sync = std::memchr(bytes + i, SyncByte, static_cast<std::size_t>(count - i));
             if (sync == nullptr)
                 return;
-            i = static_cast<int>(static_cast<const std::uint8_t*>(sync) - bytes) + 1;
+            const std::uint8_t* frame = static_cast<const std::uint8_t*>(sync);
+            i = static_cast<int>(frame - bytes);
+            // A frame that came whole is handed out where it lies; its sum
+            // covers the bytes after the sync byte.
+            if (const int length = WholeFrameLength(frame, count - i)) {
+                handler(frame, length, (ByteSum(frame + 1, length - 1) & 0xFF) == 0);
+                i += length;
+                continue;
+            }
+            ++i;
             m_frame[m_count++] = SyncByte;
             continue;
         }

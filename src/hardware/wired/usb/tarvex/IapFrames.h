@@ -52,7 +52,8 @@ int FrameCommand(const std::uint8_t* frame, int frameLength);
 // Cuts a byte stream into frames: the short form 55 L payload checksum and
 // the long form 55 00 Lh Ll payload checksum. Bytes before a sync byte are
 // skipped; a frame longer than 8,192 bytes is dropped with a log line as
-// soon as its length shows it.
+// soon as its length shows it. A frame that arrives whole is handed out
+// where it lies in the bytes fed; one cut across feeds is gathered.
 class Parser {
 public:
     // The complete frame and whether its checksum is good.
@@ -61,6 +62,9 @@ public:
     void Feed(const std::uint8_t* bytes, int count, const FrameHandler& handler);
 
 private:
+    // The length of the frame that starts at frame when all of it is among
+    // the available bytes, else 0.
+    static int WholeFrameLength(const std::uint8_t* frame, int available);
     void Restart();
     // The frame's length bytes have all come.
     bool LengthKnown() const;
