@@ -95,9 +95,11 @@ void BM_BgLibPacketReader(benchmark::State& state)
     const long long allocationsBefore = HeapAllocationCount();
     for (auto _ : state) {
         line.Rewind();
-        while (!line.AtEnd() && reader.ReadPacket(line, stop)) {
-            benchmark::DoNotOptimize(reader.PacketData());
+        while (!line.AtEnd() && reader.ReadPackets(line, stop, [&](const quint8* packet, int size) {
+            benchmark::DoNotOptimize(packet);
+            benchmark::DoNotOptimize(size);
             ++packets;
+        })) {
         }
     }
     state.counters["allocations"] = double(HeapAllocationCount() - allocationsBefore);

@@ -367,14 +367,13 @@ void BLEDScanner::ReceivePackets()
         return;
     }
     BgLib::PacketReader reader;
+    const auto handle = [this](const quint8* packet, int size) { HandlePacket(packet, size); };
     while (!m_stopThreads) {
-        if (!reader.ReadPacket(*m_port, m_stopThreads)) {
+        if (!reader.ReadPackets(*m_port, m_stopThreads, handle)) {
             if (!m_stopThreads)
                 OnLineFailed();
             return;
         }
-        if (reader.PacketSize() > 0)
-            HandlePacket(reader.PacketData(), reader.PacketSize());
     }
 }
 

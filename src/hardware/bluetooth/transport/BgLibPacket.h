@@ -30,7 +30,8 @@ struct Header {
 // system never uses) included, so a reader skips a long payload whole.
 inline int PayloadLength(const quint8* header)
 {
-    return (header[0] & LengthHighBits) << 8 | header[1];
+    // Masked after the two bytes are joined, which compiles to one 16-bit load.
+    return (header[0] << 8 | header[1]) & (LengthHighBits << 8 | 0xFF);
 }
 // The header of the 4 bytes.
 inline Header ParseHeader(const quint8* bytes)

@@ -8,7 +8,7 @@ namespace BgLib {
 
 bool PacketReader::ReadUntilWholePacket(ISerialPort& port, const std::atomic<bool>& stop)
 {
-    do {
+    while (WholePacketSize(m_buffer.data() + m_begin, m_buffer.data() + m_end) == 0) {
         if (stop)
             return true;
         // The part of a packet still held moves to the front; a whole
@@ -24,7 +24,7 @@ bool PacketReader::ReadUntilWholePacket(ISerialPort& port, const std::atomic<boo
             return false;
         if (read > 0)
             m_end += read < BufferBytes - m_end ? read : BufferBytes - m_end;
-    } while (!TakeWholePacket());
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 #include "hardware/bluetooth/transport/BgLibPacket.h"
 
@@ -14,43 +15,50 @@ namespace BgLib {
 // Cuts whole packets out of the dongle's line: a 4-byte header, then as
 // many payload bytes as it names (at most 2,047, the length's eleven
 // bits). The line is read a buffer at a time, not packet by packet, so a
-// busy line costs one read for many packets; a packet is handed out where
-// it lies in the buffer, valid until the next read. Allocation-free.
+// busy line costs one read for many packets, and every whole packet of a
+// read is handed out in one pass where it lies in the buffer.
+// Allocation-free.
 class PacketReader {
 public:
     static constexpr int BufferBytes = 4096;
 
-    // The next packet into PacketData()/PacketSize(). False when the line
-    // failed; true with an empty packet when stop was set first.
-    bool ReadPacket(ISerialPort& port, const std::atomic<bool>& stop)
+    // Reads until at least one whole packet is held, then hands each whole
+    // packet held to handle(const quint8* data, int size), in order, the
+    // data valid during the call; the part of a packet still to come waits
+    // for the next call. Nothing more is read or handed out once stop is
+    // set. False when the line failed (after every whole packet before the
+    // failure went out).
+    template <typename Handler>
+    bool ReadPackets(ISerialPort& port, const std::atomic<bool>& stop, Handler&& handle)
     {
-        return TakeWholePacket() || ReadUntilWholePacket(port, stop);
-    }
-    const quint8* PacketData() const { return m_buffer.data() + m_packetStart; }
-    int PacketSize() const { return m_packetSize; }
-
-private:
-    // Hands out the packet at the front of what is held, if it is whole.
-    bool TakeWholePacket()
-    {
-        const int held = m_end - m_begin;
-        const int size = held >= HeaderSize ? HeaderSize + PayloadLength(m_buffer.data() + m_begin) : HeaderSize;
-        if (held < size) {
-            m_packetSize = 0;
+        if (!ReadUntilWholePacket(port, stop))
             return false;
-        }
-        m_packetStart = m_begin;
-        m_packetSize = size;
-        m_begin += size;
+        // Each packet's place follows from the one before, so the place
+        // stays in a register while the packets go out.
+        const quint8* packet = m_buffer.data() + m_begin;
+        const quint8* const end = m_buffer.data() + m_end;
+        for (std::size_t size = 0; !stop && (size = WholePacketSize(packet, end)) > 0; packet += size)
+            handle(packet, int(size));
+        m_begin = int(packet - m_buffer.data());
         return true;
     }
+
+private:
+    // The size of the packet at `packet` if it is whole before end, else 0.
+    static std::size_t WholePacketSize(const quint8* packet, const quint8* end)
+    {
+        const std::size_t held = std::size_t(end - packet);
+        if (held < std::size_t(HeaderSize))
+            return 0;
+        const std::size_t size = std::size_t(HeaderSize) + std::size_t(PayloadLength(packet));
+        return held >= size ? size : 0;
+    }
+    // True once a whole packet is held or stop is set.
     bool ReadUntilWholePacket(ISerialPort& port, const std::atomic<bool>& stop);
 
     std::array<quint8, BufferBytes> m_buffer{};
     int m_begin = 0;
     int m_end = 0;
-    int m_packetStart = 0;
-    int m_packetSize = 0;
 };
 
 }  // namespace BgLib

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <deque>
+#include <vector>
 
 #include "hardware/bluetooth/transport/BgLibPacketReader.h"
 #include "hardware/wired/ISerialPort.h"
@@ -46,9 +47,19 @@ QByteArray DonglePacket(bool event, int payloadLength, char fill)
     return packet + QByteArray(payloadLength, fill);
 }
 
-QByteArray Read(const BgLib::PacketReader& reader)
+// One call's packets, and whether it succeeded.
+struct DongleReadResult {
+    bool ok = false;
+    std::vector<QByteArray> packets;
+};
+
+DongleReadResult ReadDonglePackets(BgLib::PacketReader& reader, ISerialPort& line, const std::atomic<bool>& stop)
 {
-    return QByteArray(reinterpret_cast<const char*>(reader.PacketData()), reader.PacketSize());
+    DongleReadResult result;
+    result.ok = reader.ReadPackets(line, stop, [&](const quint8* data, int size) {
+        result.packets.emplace_back(reinterpret_cast<const char*>(data), size);
+    });
+    return result;
 }
 
 TEST(BgLibPacketReaderTest, PacketsAreCutOutWhereverTheReadsEnd)
@@ -60,13 +71,16 @@ TEST(BgLibPacketReaderTest, PacketsAreCutOutWhereverTheReadsEnd)
     struct Case {
         const char* name;
         std::vector<int> cuts;
+        // Each call hands out what its reads completed.
+        int calls;
         bool bytewise = false;
     };
     const Case cases[] = {
-        {"all in one read", {}},
-        {"a header cut in two", {2}},
-        {"every byte on its own", {}, true},
-        {"the longest packet across reads", {first.size() + second.size() + 700, first.size() + second.size() + 1900}},
+        {"all in one read", {}, 1},
+        {"a header cut in two", {2}, 1},
+        {"every byte on its own", {}, 4, true},
+        {"the longest packet across reads", {first.size() + second.size() + 700, first.size() + second.size() + 1900},
+         2},
     };
     for (const Case& c : cases) {
         ScriptedDongleLine line;
@@ -83,12 +97,15 @@ TEST(BgLibPacketReaderTest, PacketsAreCutOutWhereverTheReadsEnd)
         }
         BgLib::PacketReader reader;
         const std::atomic<bool> stop{false};
-        for (const QByteArray& expected : {first, second, longest, first}) {
-            ASSERT_TRUE(reader.ReadPacket(line, stop)) << c.name;
-            EXPECT_EQ(Read(reader), expected) << c.name;
+        std::vector<QByteArray> packets;
+        int calls = 0;
+        for (DongleReadResult read; (read = ReadDonglePackets(reader, line, stop)).ok; ++calls) {
+            ASSERT_FALSE(read.packets.empty()) << c.name << ": a call returns with a packet";
+            packets.insert(packets.end(), read.packets.cbegin(), read.packets.cend());
         }
-        EXPECT_FALSE(reader.ReadPacket(line, stop)) << c.name << ": the failed line shows once the bytes are used";
-        EXPECT_EQ(reader.PacketSize(), 0) << c.name;
+        EXPECT_EQ(packets, (std::vector<QByteArray>{first, second, longest, first}))
+            << c.name << ": the failed line shows once the bytes are used";
+        EXPECT_EQ(calls, c.calls) << c.name;
     }
 }
 
@@ -112,9 +129,29 @@ TEST(BgLibPacketReaderTest, AQuietLineIsReadUntilStopIsSet)
             return inner.ReadData(buffer, length, bytesRead, timeoutMs);
         }
     } stopping(line, stop);
-    EXPECT_TRUE(reader.ReadPacket(stopping, stop));
-    EXPECT_EQ(reader.PacketSize(), 0) << "an incomplete packet is not handed out";
+    const DongleReadResult read = ReadDonglePackets(reader, stopping, stop);
+    EXPECT_TRUE(read.ok);
+    EXPECT_TRUE(read.packets.empty()) << "an incomplete packet is not handed out";
     EXPECT_EQ(line.reads, 6);
+}
+
+TEST(BgLibPacketReaderTest, NoPacketGoesOutOnceStopIsSet)
+{
+    ScriptedDongleLine line;
+    line.chunks.push_back(DonglePacket(true, 1, 'a') + DonglePacket(true, 2, 'b') + DonglePacket(true, 3, 'c'));
+    BgLib::PacketReader reader;
+    std::atomic<bool> stop{false};
+    std::vector<QByteArray> packets;
+    EXPECT_TRUE(reader.ReadPackets(line, stop, [&](const quint8* data, int size) {
+        packets.emplace_back(reinterpret_cast<const char*>(data), size);
+        stop = packets.size() == 2;
+    }));
+    EXPECT_EQ(packets, (std::vector<QByteArray>{DonglePacket(true, 1, 'a'), DonglePacket(true, 2, 'b')}));
+    stop = false;
+    const DongleReadResult rest = ReadDonglePackets(reader, line, stop);
+    EXPECT_TRUE(rest.ok);
+    EXPECT_EQ(rest.packets, (std::vector<QByteArray>{DonglePacket(true, 3, 'c')})) << "the held packet comes next";
+    EXPECT_EQ(line.reads, 1);
 }
 
 }  // namespace
