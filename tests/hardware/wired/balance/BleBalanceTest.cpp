@@ -13,6 +13,7 @@
 #include "hardware/wired/balance/OhausBalanceDriver.h"
 #include "hardware/wired/balance/OhausInterface.h"
 #include "hardware/wired/serial/EventuallyTrue.h"
+#include "hardware/wired/EventThreadRecorder.h"
 #include "platform/bluetooth/SimulatedBleRadio.h"
 #include "platform/clock/SimulatedClock.h"
 #include "sim/devices/radio/BleBalance.h"
@@ -140,6 +141,9 @@ TEST_F(BleBalanceTest, AType18InterfaceSamplesABalanceOverBluetooth)
     VirtualInterfaceTestSupport::ShippedDatasheetRig rig;
     balance.SetDisplay("  -1.2 kg\r\n");
     OhausInterface interface(OhausInterface::OhausType, {&rig.manager, &rig.database});
+    // The radio's and the driver's threads carry the readings; every event
+    // waits for a poll.
+    WiredTestSupport::EventThreadRecorder events(rig.manager);
     ASSERT_TRUE(interface.ConnectToHardware(kBleBalanceName));
     EXPECT_TRUE(interface.IsConnected());
     EXPECT_TRUE(interface.IsWirelessConnection());
@@ -151,6 +155,7 @@ TEST_F(BleBalanceTest, AType18InterfaceSamplesABalanceOverBluetooth)
     EXPECT_EQ(sensor->GetId(), 3002);
     VirtualInterfaceTestSupport::DeliveryRecorder deliveries;
     deliveries.Follow(*sensor->GetMeasurements().front());
+    events.Follow(*sensor->GetMeasurements().front());
     ASSERT_TRUE(EventuallyTrue([&] { return balance.Commands().size() == 1; }));
     ASSERT_TRUE(interface.PrepareSampling());
     rig.clock.AdvanceMilliseconds(OhausBalanceDriver::CommandSpacingMs);
@@ -165,6 +170,8 @@ TEST_F(BleBalanceTest, AType18InterfaceSamplesABalanceOverBluetooth)
     EXPECT_FALSE(interface.IsConnected());
     EXPECT_FALSE(interface.IsWirelessConnection());
     EXPECT_EQ(radio.OpenLinkCount(), 0);
+    EXPECT_NE(events.Counts()[QStringLiteral("data")], 0);
+    EXPECT_TRUE(events.RaisedElsewhere().empty()) << events.RaisedElsewhere().front().toStdString();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/interfaces/InterfaceRig.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+#include "hardware/wired/EventThreadRecorder.h"
 #include "hardware/wired/balance/BalanceInterfaces.h"
 #include "hardware/wired/balance/OhausInterface.h"
 #include "hardware/wired/ISerialportManagerList.h"
@@ -102,6 +103,8 @@ TEST_F(OhausInterfaceTest, AnAdamBalanceDeliversItsLinesAndIsDroppedWhenSilent)
     SerialPort port(QStringLiteral("USB\\VID_1A86&PID_7523"), adam.LinePath());
     const std::unique_ptr<OhausInterface> balance = Make(OhausInterface::AdamType);
     ErrorRecorder errors(datasheets.manager);
+    // The port's receive thread takes the lines; every event waits for a poll.
+    WiredTestSupport::EventThreadRecorder events(datasheets.manager);
     ASSERT_TRUE(balance->AttachSerialPort(&port));
     EXPECT_TRUE(balance->IsConnected());
     EXPECT_EQ(balance->GetDeviceAddress(), QStringLiteral("ADAM Balance"));
@@ -110,6 +113,7 @@ TEST_F(OhausInterfaceTest, AnAdamBalanceDeliversItsLinesAndIsDroppedWhenSilent)
     ASSERT_NE(sensor, nullptr);
     DeliveryRecorder deliveries;
     deliveries.Follow(*sensor->GetMeasurements().front());
+    events.Follow(*sensor->GetMeasurements().front());
     ASSERT_TRUE(balance->PrepareSampling());
     ASSERT_TRUE(balance->StartSampling(0));
 
@@ -131,6 +135,8 @@ TEST_F(OhausInterfaceTest, AnAdamBalanceDeliversItsLinesAndIsDroppedWhenSilent)
     EXPECT_FALSE(balance->IsConnected());
     EXPECT_EQ(balance->GetChannel(0)->GetSensor(), nullptr);
     EXPECT_FALSE(port.IsOpen());
+    EXPECT_NE(events.Counts()[QStringLiteral("data")], 0);
+    EXPECT_TRUE(events.RaisedElsewhere().empty()) << events.RaisedElsewhere().front().toStdString();
 }
 
 // The whole road: the cable appears, the balance manager makes its port,

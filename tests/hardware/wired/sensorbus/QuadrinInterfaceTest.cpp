@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/interfaces/InterfaceRig.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+#include "hardware/wired/EventThreadRecorder.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/usb/WinUsbDriver.h"
 #include "platform/clock/SimulatedClock.h"
@@ -382,6 +384,42 @@ TEST_F(QuadrinInterfaceTest, AStoppedStreamRaisesOneHardwareErrorPerStart)
         m_interface->PollForData();
         EXPECT_EQ(errors.codes, std::vector<int>{c.code});
     }
+}
+
+TEST_F(QuadrinInterfaceTest, TheReaderThreadRaisesNoEventAndItsNewsWaitsForThePoll)
+{
+    Make(3, 4);
+    WiredTestSupport::EventThreadRecorder events(m_manager);
+    QuarvoSensor* sensor = PlugSensor();
+    ASSERT_NE(sensor, nullptr);
+    sensor->SetTurnedOn(true);
+    ASSERT_EQ(sensor->SetSampleRate(0.05), 0);
+    events.Follow(*sensor->GetMeasurements().front());
+    ASSERT_TRUE(m_interface->PrepareSampling());
+    const auto waitFor = [](const std::function<bool()>& done) {
+        // In real time: a loaded machine may run the reader late.
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < guard)
+            std::this_thread::yield();
+        return done();
+    };
+    m_device->QueueStreamRead(SimulatedSensorBusDevice::Frame(0, QByteArray("\x10\x00\x20\x00", 4)));
+    ASSERT_TRUE(m_interface->StartSampling(0xFFFE));
+    ASSERT_TRUE(m_device->WaitForStreamReads(1, 10000));
+    ASSERT_TRUE(waitFor([&] {
+        m_interface->PollForData();
+        return events.Counts().count(QStringLiteral("data")) != 0;
+    }));
+    // The device's stop mark ends the stream on the reader's thread; the
+    // error is raised by the next poll.
+    m_device->QueueStreamRead(QByteArray("\xC3\xF0", 2));
+    ASSERT_TRUE(waitFor([&] { return !m_interface->GetDriver()->IsStreaming(); }));
+    EXPECT_EQ(events.Counts().count(QStringLiteral("HardwareError")), 0u);
+    m_interface->PollForData();
+    m_interface->PollForData();
+    EXPECT_EQ(events.Counts()[QStringLiteral("HardwareError")], 1);
+    ASSERT_TRUE(m_interface->StopSampling());
+    EXPECT_TRUE(events.RaisedElsewhere().empty()) << events.RaisedElsewhere().front().toStdString();
 }
 
 TEST_F(QuadrinInterfaceTest, AnArmedTriggerIsSentToTheSensorAndItsFrameReadBackWhenItFires)
