@@ -124,12 +124,16 @@ TEST_F(SerialPortTest, AReadWithoutTimeOutReturnsAtOnceFromAQuietLine)
 
 TEST_F(SerialPortTest, AReadEndsItsTimeOutAfterTheLastByte)
 {
-    SerialTestClock::time_point lastByte;
+    // The last bytes arrive between these two moments (a loaded machine may
+    // hold the device's thread up around its send).
+    SerialTestClock::time_point beforeLast;
+    SerialTestClock::time_point afterLast;
     std::thread device([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         terminal.Send("ab");
+        beforeLast = SerialTestClock::now();
         terminal.Send("cd");
-        lastByte = SerialTestClock::now();
+        afterLast = SerialTestClock::now();
     });
     char buffer[10];
     int count = 0;
@@ -138,9 +142,9 @@ TEST_F(SerialPortTest, AReadEndsItsTimeOutAfterTheLastByte)
     device.join();
     EXPECT_EQ(count, 4);
     EXPECT_EQ(QByteArray(buffer, count), QByteArray("abcd"));
-    const double afterLast = std::chrono::duration<double, std::milli>(end - lastByte).count();
-    EXPECT_GE(afterLast, 40.0);
-    EXPECT_LT(afterLast, 90.0);
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    EXPECT_GE(Milliseconds(end - beforeLast).count(), 40.0);
+    EXPECT_LT(Milliseconds(end - afterLast).count(), 90.0);
 }
 
 TEST_F(SerialPortTest, AReadOfAQuietLineEndsAfterTimeOutAndLength)
