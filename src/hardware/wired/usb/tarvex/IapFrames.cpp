@@ -45,11 +45,21 @@ unsigned ByteSum(const std::uint8_t* bytes, int n)
     unsigned sum = 0;
     int i = 0;
 #if defined(__SSE2__)
+    const auto blockSum = [bytes](int at) {
+        return _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), _mm_setzero_si128());
+    };
+    // Two blocks a step, into two sums, so the additions overlap.
     __m128i lanes = _mm_setzero_si128();
-    for (; n - i >= 16; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        lanes = _mm_add_epi64(lanes, _mm_sad_epu8(block, _mm_setzero_si128()));
+    __m128i otherLanes = _mm_setzero_si128();
+    for (; n - i >= 32; i += 32) {
+        lanes = _mm_add_epi64(lanes, blockSum(i));
+        otherLanes = _mm_add_epi64(otherLanes, blockSum(i + 16));
     }
+    if (n - i >= 16) {
+        lanes = _mm_add_epi64(lanes, blockSum(i));
+        i += 16;
+    }
+    lanes = _mm_add_epi64(lanes, otherLanes);
     sum = unsigned(_mm_cvtsi128_si32(lanes)) + unsigned(_mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
 #endif
     for (; i < n; ++i)

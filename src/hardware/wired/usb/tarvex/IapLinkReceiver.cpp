@@ -43,14 +43,21 @@ void IapLinkReceiver::CancelRequest()
 
 void IapLinkReceiver::Feed(const std::uint8_t* bytes, int count)
 {
-    m_parser.Feed(bytes, count,
-                  [this](const std::uint8_t* frame, int length, bool checksumGood) { OnFrame(frame, length, checksumGood); });
+    // Taken at the first stream packet and held for the rest of these
+    // bytes' stream packets, not once a packet; let go before anything else.
+    std::unique_lock<std::mutex> streamLock(m_streamMutex, std::defer_lock);
+    m_parser.Feed(bytes, count, [&](const std::uint8_t* frame, int length, bool checksumGood) {
+        OnFrame(frame, length, checksumGood, streamLock);
+    });
 }
 
-void IapLinkReceiver::OnFrame(const std::uint8_t* frame, int length, bool checksumGood)
+void IapLinkReceiver::OnFrame(const std::uint8_t* frame, int length, bool checksumGood,
+                              std::unique_lock<std::mutex>& streamLock)
 {
     if (!checksumGood) {
         qDebug().noquote() << QStringLiteral("Recv IAP Checksum Failed\r\n");
+        if (streamLock.owns_lock())
+            streamLock.unlock();
         m_closeLink();
         return;
     }
@@ -67,20 +74,24 @@ void IapLinkReceiver::OnFrame(const std::uint8_t* frame, int length, bool checks
         qDebug().noquote() << QStringLiteral("Invalid Quarvo packet header");
         return;
     }
-    if ((packet.flags & IapFrames::FlagOwnInitiative) != 0)
-        OnAdapterPacket(packet);
-    else
-        OnResponse(packet);
+    if ((packet.flags & IapFrames::FlagOwnInitiative) != 0) {
+        OnAdapterPacket(packet, streamLock);
+        return;
+    }
+    if (streamLock.owns_lock())
+        streamLock.unlock();
+    OnResponse(packet);
 }
 
-void IapLinkReceiver::OnAdapterPacket(const IapFrames::RequestPacket& packet)
+void IapLinkReceiver::OnAdapterPacket(const IapFrames::RequestPacket& packet, std::unique_lock<std::mutex>& streamLock)
 {
     if (packet.request != StreamDataRequest) {
         qDebug().noquote() << QString::asprintf("Unexpected Quarvo request packet: %02x", packet.request);
         return;
     }
+    if (!streamLock.owns_lock())
+        streamLock.lock();
     // What does not fit is dropped.
-    std::lock_guard<std::mutex> lock(m_streamMutex);
     m_stream.Put(packet.data, packet.length);
 }
 

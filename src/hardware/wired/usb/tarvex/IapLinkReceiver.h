@@ -39,8 +39,9 @@ public:
     void ClearStream();
 
 private:
-    void OnFrame(const std::uint8_t* frame, int length, bool checksumGood);
-    void OnAdapterPacket(const IapFrames::RequestPacket& packet);
+    // streamLock is the stream buffer's, held or not.
+    void OnFrame(const std::uint8_t* frame, int length, bool checksumGood, std::unique_lock<std::mutex>& streamLock);
+    void OnAdapterPacket(const IapFrames::RequestPacket& packet, std::unique_lock<std::mutex>& streamLock);
     void OnResponse(const IapFrames::RequestPacket& packet);
 
     const std::function<void()> m_closeLink;
