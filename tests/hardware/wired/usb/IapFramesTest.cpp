@@ -203,6 +203,40 @@ TEST_F(IapLinkReceiverTest, AResponseOfAnotherRequestLeavesTheRequesterWaiting)
     EXPECT_EQ(closes, 0);
 }
 
+TEST(IapLinkReceiverLockTest, StreamDataAResponseAndABadSumInOneReadEachGetTheirTurn)
+{
+    // Closing the link empties the stream buffer, as the driver's close does:
+    // the stream lock must be let go by then.
+    IapLinkReceiver* self = nullptr;
+    int closes = 0;
+    IapLinkReceiver receiver([&] {
+        ++closes;
+        self->ClearStream();
+    });
+    self = &receiver;
+    TestSupport::LogCapture log;
+    char answer[8] = {};
+    receiver.BeginRequest(0x11, answer, sizeof answer, 10000);
+    const QByteArray read = SimulatedLinkAdapter::PacketFrame(0x42, 0x08, "stream") +
+                            SimulatedLinkAdapter::PacketFrame(0x02, 0x11, "reply") +
+                            SimulatedLinkAdapter::PacketFrame(0x42, 0x08, "more");
+    const auto feed = [&](const QByteArray& bytes) {
+        receiver.Feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
+    };
+    std::vector<std::uint8_t> taken(64);
+    feed(read);
+    EXPECT_EQ(receiver.TakeStream(taken.data(), 64), 10);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(taken.data()), 10), QByteArray("streammore"));
+    EXPECT_EQ(receiver.AwaitResponse(), 5);
+    EXPECT_EQ(QByteArray(answer, 5), QByteArray("reply"));
+
+    QByteArray badSum = SimulatedLinkAdapter::PacketFrame(0x42, 0x08, "lost");
+    badSum[badSum.size() - 1] = char(badSum[badSum.size() - 1] ^ 0x01);
+    feed(SimulatedLinkAdapter::PacketFrame(0x42, 0x08, "gone") + badSum);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(receiver.TakeStream(taken.data(), 64), 0) << "the close emptied the buffer";
+}
+
 TEST_F(IapLinkReceiverTest, AnUnansweredRequestTimesOutOnThePlatformClock)
 {
     char answer[2] = {};
