@@ -300,8 +300,9 @@ TEST(SmoothNode, SumsEveryWindowInItsOrderToTheBit)
     ASSERT_TRUE(rig.Load(QStringLiteral("smooth([1],[2])")));
     rig.calc.Reset();
     // Odd, even, growing and shrinking windows, each held long enough for
-    // the store to move its window to the back more than once.
-    const int windows[] = {21, 33, 6, 9, 40, 5};
+    // the store to move its window to the back more than once, up to one
+    // wider than the unrolled sums reach.
+    const int windows[] = {21, 33, 6, 9, 40, 5, 71};
     std::vector<double> newestFirst;
     int sample = 0;
     for (int points : windows) {
