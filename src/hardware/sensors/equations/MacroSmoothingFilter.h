@@ -51,6 +51,17 @@ public:
         return SmoothAtAnyShape(left, right, window);
     }
 
+    // SmoothAt of a window of Points() values at its centre, the steady
+    // state of a smoothing node, when an unrolled sum covers it; false,
+    // with value untouched, for any other window.
+    bool SmoothCentred(std::span<const double> window, double& value) const
+    {
+        if (static_cast<int>(window.size()) != m_points || !m_centredSum)
+            return false;
+        value = m_centredSum(m_centre, window.data());
+        return true;
+    }
+
     int Points() const { return m_points; }
     int OddPoints() const { return m_oddPoints; }
     int HalfWidth() const { return m_halfWidth; }

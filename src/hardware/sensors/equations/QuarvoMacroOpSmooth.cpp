@@ -12,18 +12,22 @@ constexpr int SmallestFittedWindow = 5;
 
 bool QuarvoMacroOpSmooth::Evaluate(double samplePeriod)
 {
-    if (!EvaluateChildren(2, samplePeriod))
+    if (!EvaluateChildren<2>(samplePeriod))
         return false;
     const double windowArgument = Arg(1);
     if (!(windowArgument == m_windowArgument) && !TakeWindowArgument(windowArgument))
         return false;
     Push(Arg(0));
     const int count = static_cast<int>(m_count);
-    if (count < m_points / 2 || (count > 1 && count < SmallestFittedWindow))
+    if (count < m_fewestValues || (count > 1 && count < SmallestFittedWindow))
         return false;
-    const int left = count / 2;
-    const int right = count % 2 != 0 ? count / 2 : count / 2 - 1;
-    SetResult(ArgTime(1), m_weights.SmoothAt(left, right, Window()));
+    double value = 0.0;
+    if (!m_weights.SmoothCentred(Window(), value)) {
+        const int left = count / 2;
+        const int right = count % 2 != 0 ? count / 2 : count / 2 - 1;
+        value = m_weights.SmoothAt(left, right, Window());
+    }
+    SetResult(ArgTime(1), value);
     return true;
 }
 
@@ -38,6 +42,7 @@ bool QuarvoMacroOpSmooth::TakeWindowArgument(double argument)
         GrowStore(points);
     m_windowArgument = argument;
     m_points = points;
+    m_fewestValues = points / 2;
     return true;
 }
 

@@ -55,4 +55,6 @@ private:
     // worked out again only when the argument changes (NaN: none taken).
     double m_windowArgument = std::numeric_limits<double>::quiet_NaN();
     int m_points = 0;
+    // Half the point count: fewer values yield nothing.
+    int m_fewestValues = 0;
 };
