@@ -46,8 +46,9 @@ public:
     // Inline for the steady state, a full window at its centre.
     double SmoothAt(int left, int right, std::span<const double> window)
     {
-        if (left == right && left + right + 1 == m_points && static_cast<int>(window.size()) == m_points)
-            return m_centredSum ? m_centredSum(m_centre, window.data()) : WeightedSum(m_centre, left, right, window.data());
+        double value = 0.0;
+        if (left == right && left + right + 1 == static_cast<int>(window.size()) && SmoothCentred(window, value))
+            return value;
         return SmoothAtAnyShape(left, right, window);
     }
 
