@@ -32,8 +32,8 @@ bool MacroSmoothingFilter::SetPoints(int n)
 
 MacroSmoothingFilter::CentredSumFunction MacroSmoothingFilter::FindCentredSum(int half)
 {
-    // Windows of up to 65 points cover the datasheets' smoothing; wider
-    // ones take the loop.
+    // Windows of up to 65 points are unrolled; wider ones take the loop,
+    // whose overhead weighs less beside their many terms.
     constexpr int WidestUnrolledHalf = 32;
     static constexpr auto sums = []<int... H>(std::integer_sequence<int, H...>) {
         return std::array<CentredSumFunction, sizeof...(H)>{&CentredSum<H>...};
