@@ -109,18 +109,6 @@ void QuarvoMacroCalc::DeleteTree()
     m_root.reset();
 }
 
-bool QuarvoMacroCalc::EvaluateTree(MacroSamplePair& pair, double samplePeriod)
-{
-    if (!m_root)
-        return false;
-    m_root->SetTime(pair.time);
-    if (!m_root->Evaluate(samplePeriod))
-        return false;
-    pair.time = m_root->GetTime();
-    pair.value = m_root->GetValue();
-    return true;
-}
-
 void QuarvoMacroCalc::Reset()
 {
     if (m_root)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "hardware/sensors/MacroSamplePair.h"
 #include "hardware/sensors/equations/MacroArithmeticProgram.h"
+#include "hardware/sensors/equations/QuarvoMacroOperation.h"
 
 #include <QtCore/QString>
 
@@ -8,9 +10,7 @@
 #include <vector>
 
 class QuarvoMacroOpInput;
-class QuarvoMacroOperation;
 class QuarvoSensor;
-struct MacroSamplePair;
 struct MacroToken;
 
 // The equation of an equation macro: its text, parsed once into a tree of
@@ -68,7 +68,18 @@ private:
     // when one cannot be made.
     std::unique_ptr<QuarvoMacroOperation> CreateNodes(const MacroToken& token, int depth);
     void DeleteTree();
-    bool EvaluateTree(MacroSamplePair& pair, double samplePeriod);
+    // Inline: the call of the root is the one a tree's sample needs.
+    bool EvaluateTree(MacroSamplePair& pair, double samplePeriod)
+    {
+        if (!m_root)
+            return false;
+        m_root->SetTime(pair.time);
+        if (!m_root->Evaluate(samplePeriod))
+            return false;
+        pair.time = m_root->GetTime();
+        pair.value = m_root->GetValue();
+        return true;
+    }
 
     QString m_text;
     std::unique_ptr<QuarvoMacroOperation> m_root;

@@ -2,6 +2,7 @@
 
 #include "core/numerics/SavitzkyGolay.h"
 
+#include <array>
 #include <cmath>
 
 MacroSmoothingFilter::MacroSmoothingFilter()
@@ -23,9 +24,21 @@ bool MacroSmoothingFilter::SetPoints(int n)
     m_points = n;
     m_oddPoints = odd;
     m_halfWidth = n / 2;
+    m_centredSum = n % 2 != 0 ? FindCentredSum(m_halfWidth) : nullptr;
     m_asymmetricLeft = 0;
     ComputeWeights(std::span<double>(m_centre, odd + 1), n, n / 2, n / 2);
     return true;
+}
+
+MacroSmoothingFilter::CentredSumFunction MacroSmoothingFilter::FindCentredSum(int half)
+{
+    // Windows of up to 65 points are unrolled; wider ones take the loop,
+    // whose overhead weighs less beside their many terms.
+    constexpr int WidestUnrolledHalf = 32;
+    static constexpr auto sums = []<int... H>(std::integer_sequence<int, H...>) {
+        return std::array<CentredSumFunction, sizeof...(H)>{&CentredSum<H>...};
+    }(std::make_integer_sequence<int, WidestUnrolledHalf + 1>{});
+    return half >= 0 && half <= WidestUnrolledHalf ? sums[half] : nullptr;
 }
 
 void MacroSmoothingFilter::ComputeWeights(std::span<double> target, int count, int left, int right)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <span>
+#include <utility>
 
 // Savitzky-Golay weights of order 4 for the "smooth" node: the centred
 // weights of the current point count, and asymmetric weights for windows of
@@ -45,9 +46,21 @@ public:
     // Inline for the steady state, a full window at its centre.
     double SmoothAt(int left, int right, std::span<const double> window)
     {
-        if (left == right && left + right + 1 == m_points && static_cast<int>(window.size()) == m_points)
-            return WeightedSum(m_centre, left, right, window.data());
+        double value = 0.0;
+        if (left == right && left + right + 1 == static_cast<int>(window.size()) && SmoothCentred(window, value))
+            return value;
         return SmoothAtAnyShape(left, right, window);
+    }
+
+    // SmoothAt of a window of Points() values at its centre, the steady
+    // state of a smoothing node, when an unrolled sum covers it; false,
+    // with value untouched, for any other window.
+    bool SmoothCentred(std::span<const double> window, double& value) const
+    {
+        if (static_cast<int>(window.size()) != m_points || !m_centredSum)
+            return false;
+        value = m_centredSum(m_centre, window.data());
+        return true;
     }
 
     int Points() const { return m_points; }
@@ -75,12 +88,31 @@ private:
         return value;
     }
 
+    // WeightedSum of a centred window of 2 Half + 1 points, unrolled whole
+    // for its size: every term is one load, multiply and add, in the same
+    // order.
+    template <int Half>
+    static double CentredSum(const double* weights, const double* window)
+    {
+        double value = weights[1] * window[Half];
+        [&]<int... J>(std::integer_sequence<int, J...>) {
+            ((value += weights[2 + J] * window[Half - 1 - J]), ...);
+            ((value += weights[2 * Half + 1 - J] * window[Half + 1 + J]), ...);
+        }(std::make_integer_sequence<int, Half>{});
+        return value;
+    }
+    using CentredSumFunction = double (*)(const double*, const double*);
+    // The unrolled sum for a half-width, null past the widest unrolled one.
+    static CentredSumFunction FindCentredSum(int half);
+
     int m_points = 0;
     int m_oddPoints = 0;
     int m_halfWidth = 0;
     int m_capacity = 0;
     std::unique_ptr<double[]> m_buffer;
     double* m_centre = nullptr;
+    // The centred weights' unrolled sum; null: WeightedSum.
+    CentredSumFunction m_centredSum = nullptr;
     // The asymmetric weights in the buffer are for this (points, L, R);
     // L = 0 when there are none.
     int m_asymmetricLeft = 0;

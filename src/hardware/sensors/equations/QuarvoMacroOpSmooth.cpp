@@ -12,31 +12,38 @@ constexpr int SmallestFittedWindow = 5;
 
 bool QuarvoMacroOpSmooth::Evaluate(double samplePeriod)
 {
-    if (!EvaluateChildren(2, samplePeriod))
+    if (!EvaluateChildren<2>(samplePeriod))
         return false;
-    int points = 0;
-    if (!TruncateToInt(Arg(1) + 0.001, points) || points < 1 || points > MaxPoints)
+    const double windowArgument = Arg(1);
+    if (!(windowArgument == m_windowArgument) && !TakeWindowArgument(windowArgument))
         return false;
-    Push(Arg(0), points);
+    Push(Arg(0));
     const int count = static_cast<int>(m_count);
-    if (count < points / 2 || (count > 1 && count < SmallestFittedWindow))
+    if (count < m_fewestValues || (count > 1 && count < SmallestFittedWindow))
         return false;
-    const int left = count / 2;
-    const int right = count % 2 != 0 ? count / 2 : count / 2 - 1;
-    SetResult(ArgTime(1), m_weights.SmoothAt(left, right, Window()));
+    double value = 0.0;
+    if (!m_weights.SmoothCentred(Window(), value)) {
+        const int left = count / 2;
+        const int right = count % 2 != 0 ? count / 2 : count / 2 - 1;
+        value = m_weights.SmoothAt(left, right, Window());
+    }
+    SetResult(ArgTime(1), value);
     return true;
 }
 
-void QuarvoMacroOpSmooth::Push(double x, int points)
+bool QuarvoMacroOpSmooth::TakeWindowArgument(double argument)
 {
+    int points = 0;
+    if (!TruncateToInt(argument + 0.001, points) || points < 1 || points > MaxPoints) {
+        m_windowArgument = std::numeric_limits<double>::quiet_NaN();
+        return false;
+    }
     if (m_store.size() < 2 * static_cast<std::size_t>(points) + 2)
         GrowStore(points);
-    if (m_begin == 0)
-        MoveWindowToBack();
-    m_store[--m_begin] = x;
-    ++m_count;
-    if (m_count > static_cast<std::size_t>(points))
-        --m_count;
+    m_windowArgument = argument;
+    m_points = points;
+    m_fewestValues = points / 2;
+    return true;
 }
 
 void QuarvoMacroOpSmooth::GrowStore(int points)
@@ -58,5 +65,6 @@ void QuarvoMacroOpSmooth::Reset()
 {
     m_begin = m_store.size();
     m_count = 0;
+    m_windowArgument = std::numeric_limits<double>::quiet_NaN();
     m_weights.ClearPoints();
 }

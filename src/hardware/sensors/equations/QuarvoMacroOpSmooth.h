@@ -3,6 +3,7 @@
 #include "hardware/sensors/equations/MacroSmoothingFilter.h"
 #include "hardware/sensors/equations/QuarvoMacroOperation.h"
 
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -25,9 +26,20 @@ public:
     const MacroSmoothingFilter& Weights() const { return m_weights; }
 
 private:
-    // Puts x in front of the window and keeps at most points values.
-    void Push(double x, int points);
-    // The rare paths of Push, kept out of it so it stays small.
+    // Takes the point count of a new window argument, growing the store
+    // for it; false, remembering no argument, when it names no count.
+    bool TakeWindowArgument(double argument);
+    // Puts x in front of the window and keeps at most the point count of
+    // values: one in, and at most one out.
+    void Push(double x)
+    {
+        if (m_begin == 0)
+            MoveWindowToBack();
+        m_store[--m_begin] = x;
+        if (m_count < static_cast<std::size_t>(m_points))
+            ++m_count;
+    }
+    // The rare paths, kept out of the sample's path.
     void GrowStore(int points);
     void MoveWindowToBack();
 
@@ -39,4 +51,10 @@ private:
     std::vector<double> m_store;
     std::size_t m_begin = 0;
     std::size_t m_count = 0;
+    // The last window argument taken and its point count: the count is
+    // worked out again only when the argument changes (NaN: none taken).
+    double m_windowArgument = std::numeric_limits<double>::quiet_NaN();
+    int m_points = 0;
+    // Half the point count: fewer values yield nothing.
+    int m_fewestValues = 0;
 };

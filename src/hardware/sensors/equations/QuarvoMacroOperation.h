@@ -62,14 +62,26 @@ public:
         double time = m_time;
         bool all = true;
         for (int k = 0; k < count; ++k) {
-            QuarvoMacroOperation* child = m_children[k].get();
-            if (!child) {
-                m_time = time;
+            if (!EvaluateChild(k, time, all, samplePeriod))
                 return false;
-            }
-            all = child->EvaluateInPlace(time, samplePeriod) && all;
-            if (child->m_carriesTime)
-                time = child->m_time;
+        }
+        m_time = time;
+        return all;
+    }
+    // The same for an n known when compiled, unrolled: the arguments of
+    // the nodes on the sample path cost no loop.
+    template <int N>
+    bool EvaluateChildren(double samplePeriod)
+    {
+        static_assert(N > 0);
+        if (N > ChildCount())
+            return EvaluateChildren(N, samplePeriod);
+        double time = m_time;
+        bool all = true;
+#pragma GCC unroll 16
+        for (int k = 0; k < N; ++k) {
+            if (!EvaluateChild(k, time, all, samplePeriod))
+                return false;
         }
         m_time = time;
         return all;
@@ -122,6 +134,20 @@ protected:
     double m_value = 0.0;
 
 private:
+    // Child k of EvaluateChildren, handed time and taking back its own;
+    // false, with time stored, when the child is missing.
+    [[gnu::always_inline]] bool EvaluateChild(int k, double& time, bool& all, double samplePeriod)
+    {
+        QuarvoMacroOperation* child = m_children[k].get();
+        if (!child) {
+            m_time = time;
+            return false;
+        }
+        all = child->EvaluateInPlace(time, samplePeriod) && all;
+        if (child->m_carriesTime)
+            time = child->m_time;
+        return true;
+    }
     // Evaluate, handed the parent's time, for any kind of node.
     bool EvaluateInPlace(double handedTime, double samplePeriod)
     {

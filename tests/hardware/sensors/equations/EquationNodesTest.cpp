@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hardware/sensors/equations/EquationRig.h"
+#include "hardware/sensors/equations/MacroSmoothingFilter.h"
 #include "hardware/sensors/equations/QuarvoMacroOpSmooth.h"
 #include "hardware/sensors/equations/QuarvoMacroOperation.h"
 
@@ -272,6 +273,59 @@ TEST(SmoothNode, ANewWindowArgumentKeepsTheValuesAndAResetDropsThem)
     rig.calc.Reset();
     EXPECT_TRUE(smooth->Window().empty());
     EXPECT_EQ(smooth->Weights().Points(), 0) << "the weights are computed again after a reset";
+}
+
+// The smoothed value in the one order the node sums it: the evaluation
+// point, the newer values outward, then the older ones outward. Floating
+// addition does not associate, so any other order would change low bits.
+double SmoothedInSumOrder(const std::vector<double>& newestFirst)
+{
+    const int count = static_cast<int>(newestFirst.size());
+    const int left = count / 2;
+    const int right = count % 2 != 0 ? left : left - 1;
+    const int slots = count | 1;
+    std::vector<double> weights(slots + 1);
+    MacroSmoothingFilter::ComputeWeights(weights, count, left, right);
+    double value = weights[1] * newestFirst[left];
+    for (int j = 1; j <= left; ++j)
+        value += weights[1 + j] * newestFirst[left - j];
+    for (int j = 1; j <= right; ++j)
+        value += weights[slots + 1 - j] * newestFirst[left + j];
+    return value;
+}
+
+TEST(SmoothNode, SumsEveryWindowInItsOrderToTheBit)
+{
+    EquationRig rig;
+    ASSERT_TRUE(rig.Load(QStringLiteral("smooth([1],[2])")));
+    rig.calc.Reset();
+    // Odd, even, growing and shrinking windows, each held long enough for
+    // the store to move its window to the back more than once, up to one
+    // wider than the unrolled sums reach.
+    const int windows[] = {21, 33, 6, 9, 40, 5, 71};
+    std::vector<double> newestFirst;
+    int sample = 0;
+    for (int points : windows) {
+        for (int k = 0; k < 150; ++k, ++sample) {
+            const double x = 100 * std::sin(sample * 0.37) + std::cos(sample * 1.91) / 3 + sample * 1e-3;
+            // One value in, at most one out: a smaller window argument
+            // shrinks the window a value per sample.
+            newestFirst.insert(newestFirst.begin(), x);
+            if (static_cast<int>(newestFirst.size()) > points)
+                newestFirst.pop_back();
+            rig.Set(1, At(sample, x));
+            rig.Set(2, At(sample, points));
+            const auto output = rig.Evaluate(sample);
+            // It yields from half a window on, and from five values.
+            const int count = static_cast<int>(newestFirst.size());
+            if (count < points / 2 || count < 5) {
+                EXPECT_FALSE(output) << "sample " << sample;
+                continue;
+            }
+            ASSERT_TRUE(output) << "sample " << sample;
+            EXPECT_EQ(output->value, SmoothedInSumOrder(newestFirst)) << points << " points, sample " << sample;
+        }
+    }
 }
 
 struct FlagCase {
