@@ -228,17 +228,91 @@ inline void EvaluationProgram::Reduce(ZDataValue& value, const Instruction& inst
     KeepPendingFlagOf(value);
 }
 
-void EvaluationProgram::Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)
+bool EvaluationProgram::RunNumberRow(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)
 {
-    if (m_numbers) {
-        RunNumbers<1>(evaluator, context, 1);
-        if (!m_valueRows[0]) {
-            FinishNumbers(0, result);
-            return;
+    // The stack's first numbers are this row's operands; read k stands where
+    // a block keeps row 0's, so the value path finds the reads as after a
+    // block.
+    double* top = m_numberStack.data();
+    ZDataValue* read = m_reads.data();
+    quint32 flags = 0;
+    for (const Instruction& at : m_instructions) {
+        ASTNode* node = at.node;
+        switch (at.operation) {
+        case Walk:
+            if (IsFolded(node)) {
+                *top++ = node->cache.value;
+                break;
+            }
+            if (node->kind != Number && node->kind != NumberDegrees)
+                return LeaveRowToValues(read);
+            *top++ = evaluator.RecEvaluate(node, context, at.top).GetStoredValue();
+            break;
+        case Input: {
+            if (!Evaluator::IsBoundDataReference(node))
+                return LeaveRowToValues(read);
+            ZDataValue& value = *read;
+            read += kBlockRows;
+            Evaluator::ReadBoundReference(node, context, context.row, value);
+            const quint32 attributes = value.GetAttributes();
+            if ((attributes & ZDataValue::KindMask) != ZDataValue::KindReal)
+                return LeaveRowToValues(read);
+            flags |= attributes;
+            *top++ = value.GetStoredValue();
+            break;
         }
-        KeepReads(0);
+        case Add:
+            --top;
+            top[-1] = top[-1] + top[0];
+            break;
+        case Subtract:
+            --top;
+            top[-1] = top[-1] - top[0];
+            break;
+        case Multiply:
+            --top;
+            top[-1] = top[-1] * top[0];
+            break;
+        case Divide:
+            --top;
+            top[-1] = top[-1] / top[0];
+            break;
+        case Unary:
+            if (node->kind == AbsoluteValue) {
+                top[-1] = std::fabs(top[-1]);
+            } else if (node->kind == UnaryMinus) {
+                // The sign a NaN gets is the value type's.
+                if (std::isnan(top[-1]))
+                    return LeaveRowToValues(read);
+                top[-1] = -top[-1];
+            }
+            break;
+        case Call:
+            // A NaN argument is not usable: the value is empty.
+            if (std::isnan(top[-1]) || !ApplyToNumber(at.function, top[-1], evaluator.UsesDegrees()))
+                return LeaveRowToValues(read);
+            break;
+        case Guard:
+            // Its second operand reads nothing (see HasNumberForm).
+            break;
+        case Operator:
+            --top;
+            if (std::isnan(top[-1]) || std::isnan(top[0]) || (flags & ZDataValue::InvalidMask) != 0 ||
+                !CombineNumber(at.function, top[-1], top[0]))
+                return LeaveRowToValues(read);
+            break;
+        default:
+            return LeaveRowToValues(read);
+        }
     }
-    RunValues(evaluator, context, result);
+    result = ZDataValue(flags & ZDataValue::Pending, top[-1]);
+    return true;
+}
+
+bool EvaluationProgram::LeaveRowToValues(const ZDataValue* readEnd)
+{
+    m_readsDone = static_cast<int>((readEnd - m_reads.data()) / kBlockRows);
+    return false;
 }
 
 int EvaluationProgram::RunRows(Evaluator& evaluator, EvaluationContext& context, int count, int independentInput,
@@ -272,7 +346,7 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
     const int readable = rowIndexed ? rows : ReadIndependentValues(context, independentInput, firstRow, rows);
     context.BeginRow(firstRow);
     if (readable > 0)
-        RunNumbers<0>(evaluator, context, readable);
+        RunNumbers(evaluator, context, readable);
     // Every row as numbers give it; the rows left to the value path are
     // evaluated again below.
     for (int r = 0; r < readable; ++r) {
@@ -384,14 +458,12 @@ inline void EvaluationProgram::MarkInvalidRows(int rows)
         valueRows[r] |= (rowFlags[r] & ZDataValue::InvalidMask) != 0;
 }
 
-template <int FixedRows>
-void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& context, int blockRows)
+void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& context, int rows)
 {
-    const int rows = FixedRows > 0 ? FixedRows : blockRows;
     // Arithmetic runs over whole blocks, the rows past the last one included:
     // a loop of fixed length the compiler can keep tight, on numbers no row
     // takes.
-    constexpr int lanes = FixedRows > 0 ? FixedRows : kBlockRows;
+    constexpr int lanes = kBlockRows;
     // Cleared over the whole block: a fixed length takes a few stores where
     // a length known only at run time calls memset.
     std::fill_n(m_valueRows.begin(), lanes, false);

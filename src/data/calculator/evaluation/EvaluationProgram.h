@@ -54,7 +54,16 @@ public:
 
     // The value of the tree for the context, as RecEvaluate at the top gives
     // it, written into result.
-    void Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
+    // Inline: a row asked for alone is a call less.
+    void Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)
+    {
+        if (m_numbers) {
+            if (RunNumberRow(evaluator, context, result))
+                return;
+            KeepReads(0);
+        }
+        RunValues(evaluator, context, result);
+    }
     // count rows from context.row on, into results, each as Run at that row
     // gives it with the row's independent value: row + 1 when
     // independentInput is -1, else that bundle input's value at the row, a
@@ -104,12 +113,19 @@ private:
     void Reduce(ZDataValue& value, const Instruction& instruction);
     // Whether the instruction can run on plain numbers.
     static bool HasNumberForm(const Instruction& instruction);
-    // FixedRows rows, or without them blockRows, from context.row on,
-    // instruction by instruction over plain numbers; marks in m_valueRows
-    // each row where a read or an argument is not a usable real number, and
-    // every row when the tree changed since compiling.
-    template <int FixedRows>
-    void RunNumbers(Evaluator& evaluator, EvaluationContext& context, int blockRows);
+    // rows rows from context.row on, instruction by instruction over plain
+    // numbers; marks in m_valueRows each row where a read or an argument is
+    // not a usable real number, and every row when the tree changed since
+    // compiling.
+    void RunNumbers(Evaluator& evaluator, EvaluationContext& context, int rows);
+    // The row at context.row on plain numbers, one number per operand and
+    // nothing set up for a block: true with the row's value in result, as
+    // the value path gives it; false when a read or an argument is not a
+    // usable real number or the tree changed since compiling, the reads
+    // made kept for the value path.
+    bool RunNumberRow(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
+    // Ends RunNumberRow with the reads before readEnd kept: false.
+    bool LeaveRowToValues(const ZDataValue* readEnd);
     // A block of reads: each row's number into numbers and its flags into
     // the row's, rows that are no real number marked for the value path.
     void TakeReads(ZDataValue* reads, int rows, double* numbers);
