@@ -67,6 +67,8 @@ void EvaluationProgram::Compile(ASTNode* tree)
         m_numbers = m_numbers && HasNumberForm(instruction);
         m_readCount += instruction.operation == Input;
     }
+    if (m_numbers && !m_marks)
+        m_marks = std::make_unique<RowMarks>();
     if (m_numbers && m_numberStack.size() < depth * kBlockRows)
         m_numberStack.resize(depth * kBlockRows);
     if (m_numbers && m_reads.size() < static_cast<std::size_t>(m_readCount) * kBlockRows)
@@ -355,11 +357,11 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
         if (rowIndexed)
             result.independentValue = RowNumberValue(firstRow + r);
         else
-            CopyValue(m_independentValues[static_cast<std::size_t>(r)], result.independentValue);
+            CopyValue(m_marks->independentValues[static_cast<std::size_t>(r)], result.independentValue);
         FinishNumbers(r, result.value);
     }
     for (int r = 0; r < readable; ++r) {
-        if (!m_valueRows[static_cast<std::size_t>(r)])
+        if (!m_marks->valueRows[static_cast<std::size_t>(r)])
             continue;
         KeepReads(r);
         if (!RunValueRow(evaluator, context, firstRow + r, results[r])) {
@@ -370,7 +372,7 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
     answered = readable;
     if (readable == rows)
         return true;
-    CopyValue(m_independentValues[static_cast<std::size_t>(readable)], results[readable].independentValue);
+    CopyValue(m_marks->independentValues[static_cast<std::size_t>(readable)], results[readable].independentValue);
     AnswerNoData(results[readable]);
     answered = readable + 1;
     return false;
@@ -416,7 +418,7 @@ bool EvaluationProgram::RunValueRow(Evaluator& evaluator, EvaluationContext& con
 int EvaluationProgram::ReadIndependentValues(const EvaluationContext& context, int independentInput, int firstRow,
                                              int rows)
 {
-    ZDataValue* const values = m_independentValues.data();
+    ZDataValue* const values = m_marks->independentValues.data();
     if (!context.bundle || !context.dependencies) {
         values[0] = ZDataValue();
         return 0;
@@ -433,8 +435,8 @@ void EvaluationProgram::AnswerNoData(EvaluationResult& result)
 
 inline void EvaluationProgram::TakeReads(ZDataValue* reads, int rows, double* numbers)
 {
-    bool* const valueRows = m_valueRows.data();
-    quint32* const rowFlags = m_rowFlags.data();
+    bool* const valueRows = m_marks->valueRows.data();
+    quint32* const rowFlags = m_marks->rowFlags.data();
     for (int r = 0; r < rows; ++r) {
         const quint32 attributes = reads[r].GetAttributes();
         valueRows[r] |= (attributes & ZDataValue::KindMask) != ZDataValue::KindReal;
@@ -445,15 +447,15 @@ inline void EvaluationProgram::TakeReads(ZDataValue* reads, int rows, double* nu
 
 inline void EvaluationProgram::MarkNaNRows(const double* numbers, int rows)
 {
-    bool* const valueRows = m_valueRows.data();
+    bool* const valueRows = m_marks->valueRows.data();
     for (int r = 0; r < rows; ++r)
         valueRows[r] |= std::isnan(numbers[r]);
 }
 
 inline void EvaluationProgram::MarkInvalidRows(int rows)
 {
-    bool* const valueRows = m_valueRows.data();
-    const quint32* const rowFlags = m_rowFlags.data();
+    bool* const valueRows = m_marks->valueRows.data();
+    const quint32* const rowFlags = m_marks->rowFlags.data();
     for (int r = 0; r < rows; ++r)
         valueRows[r] |= (rowFlags[r] & ZDataValue::InvalidMask) != 0;
 }
@@ -466,8 +468,8 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
     constexpr int lanes = kBlockRows;
     // Cleared over the whole block: a fixed length takes a few stores where
     // a length known only at run time calls memset.
-    std::fill_n(m_valueRows.begin(), lanes, false);
-    std::fill_n(m_rowFlags.begin(), lanes, 0u);
+    std::fill_n(m_marks->valueRows.begin(), lanes, false);
+    std::fill_n(m_marks->rowFlags.begin(), lanes, 0u);
     // Operand k of the stack and read k of the program are blocks of
     // kBlockRows numbers or values, one per row.
     double* top = m_numberStack.data();
@@ -525,7 +527,7 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
         case Call:
             // A NaN argument is not usable: the value is empty.
             MarkNaNRows(operand, rows);
-            if (!ApplyToNumbers(at.function, operand, rows, evaluator.UsesDegrees(), m_valueRows.data()))
+            if (!ApplyToNumbers(at.function, operand, rows, evaluator.UsesDegrees(), m_marks->valueRows.data()))
                 return LeaveToValues(read, rows);
             break;
         case Guard:
@@ -551,7 +553,7 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
 void EvaluationProgram::LeaveToValues(const ZDataValue* readEnd, int rows)
 {
     m_readsDone = static_cast<int>((readEnd - m_reads.data()) / kBlockRows);
-    std::fill_n(m_valueRows.begin(), rows, true);
+    std::fill_n(m_marks->valueRows.begin(), rows, true);
 }
 
 void EvaluationProgram::RunValues(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)

@@ -3,6 +3,7 @@
 #include <QtCore/QtGlobal>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "data/calculator/evaluation/EvaluationContext.h"
@@ -114,7 +115,7 @@ private:
     // Whether the instruction can run on plain numbers.
     static bool HasNumberForm(const Instruction& instruction);
     // rows rows from context.row on, instruction by instruction over plain
-    // numbers; marks in m_valueRows each row where a read or an argument is
+    // numbers; marks in m_marks each row where a read or an argument is
     // not a usable real number, and every row when the tree changed since
     // compiling.
     void RunNumbers(Evaluator& evaluator, EvaluationContext& context, int rows);
@@ -140,7 +141,7 @@ private:
     // reduced to the pending bit.
     void FinishNumbers(int row, ZDataValue& result) const
     {
-        result = ZDataValue(m_rowFlags[static_cast<std::size_t>(row)] & ZDataValue::Pending,
+        result = ZDataValue(m_marks->rowFlags[static_cast<std::size_t>(row)] & ZDataValue::Pending,
                             m_numberStack[static_cast<std::size_t>(row)]);
     }
     // The value path takes the row's reads instead of reading again.
@@ -156,7 +157,7 @@ private:
     // any other program.
     TransformBinding* TransformOverInput() const;
     // The independent values of rows from firstRow on into
-    // m_independentValues, up to the first row whose read fails: the rows
+    // m_marks, up to the first row whose read fails: the rows
     // read. That row's slot holds what its read left, as a row of its own
     // gets it.
     int ReadIndependentValues(const EvaluationContext& context, int independentInput, int firstRow, int rows);
@@ -184,11 +185,17 @@ private:
     // the value path takes the first m_kept reads of row m_keptRow instead
     // of reading again.
     std::vector<ZDataValue> m_reads;
-    std::array<bool, kBlockRows> m_valueRows{};
-    // The attributes of each row's reads, or-ed.
-    std::array<quint32, kBlockRows> m_rowFlags{};
-    // A block's independent values, up to and with the one that ends it.
-    std::array<ZDataValue, kBlockRows> m_independentValues{};
+    // What a block of rows on numbers marks per row; made by the first
+    // compile that runs on numbers, so that the many formulas that never
+    // run a block (a workbook's rows) take no room for it.
+    struct RowMarks {
+        std::array<bool, kBlockRows> valueRows{};
+        // The attributes of each row's reads, or-ed.
+        std::array<quint32, kBlockRows> rowFlags{};
+        // A block's independent values, up to and with the one that ends it.
+        std::array<ZDataValue, kBlockRows> independentValues{};
+    };
+    std::unique_ptr<RowMarks> m_marks;
     int m_readCount = 0;
     int m_readsDone = 0;  // reads of each row the last run on numbers made
     int m_kept = 0;
