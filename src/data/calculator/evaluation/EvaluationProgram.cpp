@@ -452,12 +452,12 @@ inline void EvaluationProgram::MarkNaNRows(const double* numbers, int rows)
         valueRows[r] |= std::isnan(numbers[r]);
 }
 
-inline void EvaluationProgram::MarkInvalidRows(int rows)
+inline void EvaluationProgram::MarkUnusablePairs(const double* first, const double* second, int rows)
 {
     bool* const valueRows = m_marks->valueRows.data();
     const quint32* const rowFlags = m_marks->rowFlags.data();
     for (int r = 0; r < rows; ++r)
-        valueRows[r] |= (rowFlags[r] & ZDataValue::InvalidMask) != 0;
+        valueRows[r] |= std::isnan(first[r]) || std::isnan(second[r]) || (rowFlags[r] & ZDataValue::InvalidMask) != 0;
 }
 
 void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& context, int rows)
@@ -536,9 +536,7 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
         case Operator:
             // An operand that is NaN or marked invalid is not usable: the
             // value is empty, which the value path gives.
-            MarkNaNRows(operand - kBlockRows, rows);
-            MarkNaNRows(operand, rows);
-            MarkInvalidRows(rows);
+            MarkUnusablePairs(operand - kBlockRows, operand, rows);
             if (!FunctionValues::CombineNumbers(at.function, operand - kBlockRows, operand, rows))
                 return LeaveToValues(read, rows);
             top = operand;

@@ -132,8 +132,9 @@ private:
     void TakeReads(ZDataValue* reads, int rows, double* numbers);
     // Marks the rows whose number is NaN for the value path.
     void MarkNaNRows(const double* numbers, int rows);
-    // Rows with an operand marked invalid go to the value path.
-    void MarkInvalidRows(int rows);
+    // Marks the rows whose pair of operands is not usable, one of them NaN
+    // or a read marked invalid, for the value path.
+    void MarkUnusablePairs(const double* first, const double* second, int rows);
     // Leaves all rows to the value path with the reads before readEnd.
     void LeaveToValues(const ZDataValue* readEnd, int rows);
     // The value of a row run on numbers. Every operation on numbers keeps
