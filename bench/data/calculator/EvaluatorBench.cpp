@@ -1,6 +1,6 @@
 // The calculator's row evaluation through a bundle over two arrays, by the
 // flattened program row by row and over blocks of rows and by the tree walk, against muparser evaluating the
-// same formula row by row and a plain loop; and the parse rate of the parser
+// same formula row by row and in its bulk mode, and a plain loop; and the parse rate of the parser
 // service against muparser's parse and first evaluation.
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,12 @@ void BuildTrigonometricSquares(Tree& tree)
                            Tree::Node(Power, tree.Call("cos", 12, tree.Input("x", 1)), Tree::Number(2)));
 }
 
+// pow([x], 3): a two-argument function, a power other than the square.
+void BuildCube(Tree& tree)
+{
+    tree.root = tree.Call("pow", 19, Tree::Node(ArgumentList, tree.Input("x", 1), Tree::Number(3)));
+}
+
 void BuildSmooth(Tree& tree)
 {
     tree.root = tree.Call("smooth", 49, Tree::Node(ArgumentList, Tree::Number(7), tree.Input("Temp", 0)));
@@ -287,6 +294,62 @@ void BM_Muparser_Square(benchmark::State& state)
 void BM_Muparser_TrigonometricSquares(benchmark::State& state)
 {
     RunMuparser(state, "sin(x)^2+cos(x)^2", 0);
+}
+
+void BM_Muparser_Cube(benchmark::State& state)
+{
+    RunMuparser(state, "x^3", 0);
+}
+
+// muparser's bulk mode: every row of the arrays in one call, each variable
+// an array of the rows. The library spreads the rows over OpenMP threads,
+// so the figure per row is one thread's only with OMP_NUM_THREADS=1.
+void RunMuparserBulk(benchmark::State& state, const char* expression)
+{
+    const char* threads = std::getenv("OMP_NUM_THREADS");
+    if (!threads || std::string(threads) != "1") {
+        state.SkipWithError("run with OMP_NUM_THREADS=1 to measure the bulk mode on one thread");
+        return;
+    }
+    Columns data = Data();
+    mu::Parser parser;
+    parser.DefineVar("T0", data.temp.data());
+    parser.DefineVar("x", data.x.data());
+    parser.SetExpr(expression);
+    std::vector<double> results(kRows);
+    double sink = 0.0;
+    for (auto _ : state) {
+        parser.Eval(results.data(), kRows);
+        for (const double result : results)
+            sink += result;
+    }
+    benchmark::DoNotOptimize(sink);
+    CountPerRow(state);
+}
+
+void BM_MuparserBulk_Formula(benchmark::State& state)
+{
+    RunMuparserBulk(state, "2*T0+sin(x)");
+}
+
+void BM_MuparserBulk_FormulaWithConstant(benchmark::State& state)
+{
+    RunMuparserBulk(state, "2*T0+sin(x)+(3*4-5)*2");
+}
+
+void BM_MuparserBulk_Square(benchmark::State& state)
+{
+    RunMuparserBulk(state, "T0^2");
+}
+
+void BM_MuparserBulk_TrigonometricSquares(benchmark::State& state)
+{
+    RunMuparserBulk(state, "sin(x)^2+cos(x)^2");
+}
+
+void BM_MuparserBulk_Cube(benchmark::State& state)
+{
+    RunMuparserBulk(state, "x^3");
 }
 
 void BM_Loop_Formula(benchmark::State& state)
@@ -444,6 +507,7 @@ BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Program)->Name("BM_Calculator_F
 BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Blocks)->Name("BM_CalculatorBlocks_Formula")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, Formula, Rows::Walk)->Name("BM_CalculatorWalk_Formula")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_Formula)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuparserBulk_Formula)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop_Formula)->Unit(benchmark::kMillisecond);
 // The same formula as a column computed against the x column: each row's
 // independent value is read too.
@@ -453,12 +517,19 @@ BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Program)->Name("BM_
 BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Blocks)->Name("BM_CalculatorBlocks_FormulaWithConstant")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, FormulaWithConstant, Rows::Walk)->Name("BM_CalculatorWalk_FormulaWithConstant")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_FormulaWithConstant)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuparserBulk_FormulaWithConstant)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildSquare, Rows::Program)->Name("BM_Calculator_Square")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildSquare, Rows::Blocks)->Name("BM_CalculatorBlocks_Square")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_Square)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuparserBulk_Square)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildTrigonometricSquares, Rows::Program)->Name("BM_Calculator_TrigonometricSquares")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildTrigonometricSquares, Rows::Blocks)->Name("BM_CalculatorBlocks_TrigonometricSquares")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Muparser_TrigonometricSquares)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuparserBulk_TrigonometricSquares)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildCube, Rows::Program)->Name("BM_Calculator_Cube")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Calculator, BuildCube, Rows::Blocks)->Name("BM_CalculatorBlocks_Cube")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Muparser_Cube)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuparserBulk_Cube)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, Rows::Program)->Name("BM_Calculator_Smooth7")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, Rows::Blocks)->Name("BM_CalculatorBlocks_Smooth7")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Calculator, BuildSmooth, Rows::Walk)->Name("BM_CalculatorWalk_Smooth7")->Unit(benchmark::kMillisecond);

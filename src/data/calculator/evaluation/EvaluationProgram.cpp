@@ -67,6 +67,8 @@ void EvaluationProgram::Compile(ASTNode* tree)
         m_numbers = m_numbers && HasNumberForm(instruction);
         m_readCount += instruction.operation == Input;
     }
+    if (m_numbers && !m_marks)
+        m_marks = std::make_unique<RowMarks>();
     if (m_numbers && m_numberStack.size() < depth * kBlockRows)
         m_numberStack.resize(depth * kBlockRows);
     if (m_numbers && m_reads.size() < static_cast<std::size_t>(m_readCount) * kBlockRows)
@@ -228,17 +230,91 @@ inline void EvaluationProgram::Reduce(ZDataValue& value, const Instruction& inst
     KeepPendingFlagOf(value);
 }
 
-void EvaluationProgram::Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)
+bool EvaluationProgram::RunNumberRow(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)
 {
-    if (m_numbers) {
-        RunNumbers<1>(evaluator, context, 1);
-        if (!m_valueRows[0]) {
-            FinishNumbers(0, result);
-            return;
+    // The stack's first numbers are this row's operands; read k stands where
+    // a block keeps row 0's, so the value path finds the reads as after a
+    // block.
+    double* top = m_numberStack.data();
+    ZDataValue* read = m_reads.data();
+    quint32 flags = 0;
+    for (const Instruction& at : m_instructions) {
+        ASTNode* node = at.node;
+        switch (at.operation) {
+        case Walk:
+            if (IsFolded(node)) {
+                *top++ = node->cache.value;
+                break;
+            }
+            if (node->kind != Number && node->kind != NumberDegrees)
+                return LeaveRowToValues(read);
+            *top++ = evaluator.RecEvaluate(node, context, at.top).GetStoredValue();
+            break;
+        case Input: {
+            if (!Evaluator::IsBoundDataReference(node))
+                return LeaveRowToValues(read);
+            ZDataValue& value = *read;
+            read += kBlockRows;
+            Evaluator::ReadBoundReference(node, context, context.row, value);
+            const quint32 attributes = value.GetAttributes();
+            if ((attributes & ZDataValue::KindMask) != ZDataValue::KindReal)
+                return LeaveRowToValues(read);
+            flags |= attributes;
+            *top++ = value.GetStoredValue();
+            break;
         }
-        KeepReads(0);
+        case Add:
+            --top;
+            top[-1] = top[-1] + top[0];
+            break;
+        case Subtract:
+            --top;
+            top[-1] = top[-1] - top[0];
+            break;
+        case Multiply:
+            --top;
+            top[-1] = top[-1] * top[0];
+            break;
+        case Divide:
+            --top;
+            top[-1] = top[-1] / top[0];
+            break;
+        case Unary:
+            if (node->kind == AbsoluteValue) {
+                top[-1] = std::fabs(top[-1]);
+            } else if (node->kind == UnaryMinus) {
+                // The sign a NaN gets is the value type's.
+                if (std::isnan(top[-1]))
+                    return LeaveRowToValues(read);
+                top[-1] = -top[-1];
+            }
+            break;
+        case Call:
+            // A NaN argument is not usable: the value is empty.
+            if (std::isnan(top[-1]) || !ApplyToNumber(at.function, top[-1], evaluator.UsesDegrees()))
+                return LeaveRowToValues(read);
+            break;
+        case Guard:
+            // Its second operand reads nothing (see HasNumberForm).
+            break;
+        case Operator:
+            --top;
+            if (std::isnan(top[-1]) || std::isnan(top[0]) || (flags & ZDataValue::InvalidMask) != 0 ||
+                !CombineNumber(at.function, top[-1], top[0]))
+                return LeaveRowToValues(read);
+            break;
+        default:
+            return LeaveRowToValues(read);
+        }
     }
-    RunValues(evaluator, context, result);
+    result = ZDataValue(flags & ZDataValue::Pending, top[-1]);
+    return true;
+}
+
+bool EvaluationProgram::LeaveRowToValues(const ZDataValue* readEnd)
+{
+    m_readsDone = static_cast<int>((readEnd - m_reads.data()) / kBlockRows);
+    return false;
 }
 
 int EvaluationProgram::RunRows(Evaluator& evaluator, EvaluationContext& context, int count, int independentInput,
@@ -272,7 +348,7 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
     const int readable = rowIndexed ? rows : ReadIndependentValues(context, independentInput, firstRow, rows);
     context.BeginRow(firstRow);
     if (readable > 0)
-        RunNumbers<0>(evaluator, context, readable);
+        RunNumbers(evaluator, context, readable);
     // Every row as numbers give it; the rows left to the value path are
     // evaluated again below.
     for (int r = 0; r < readable; ++r) {
@@ -281,11 +357,11 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
         if (rowIndexed)
             result.independentValue = RowNumberValue(firstRow + r);
         else
-            CopyValue(m_independentValues[static_cast<std::size_t>(r)], result.independentValue);
+            CopyValue(m_marks->independentValues[static_cast<std::size_t>(r)], result.independentValue);
         FinishNumbers(r, result.value);
     }
     for (int r = 0; r < readable; ++r) {
-        if (!m_valueRows[static_cast<std::size_t>(r)])
+        if (!m_marks->valueRows[static_cast<std::size_t>(r)])
             continue;
         KeepReads(r);
         if (!RunValueRow(evaluator, context, firstRow + r, results[r])) {
@@ -296,7 +372,7 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
     answered = readable;
     if (readable == rows)
         return true;
-    CopyValue(m_independentValues[static_cast<std::size_t>(readable)], results[readable].independentValue);
+    CopyValue(m_marks->independentValues[static_cast<std::size_t>(readable)], results[readable].independentValue);
     AnswerNoData(results[readable]);
     answered = readable + 1;
     return false;
@@ -342,7 +418,7 @@ bool EvaluationProgram::RunValueRow(Evaluator& evaluator, EvaluationContext& con
 int EvaluationProgram::ReadIndependentValues(const EvaluationContext& context, int independentInput, int firstRow,
                                              int rows)
 {
-    ZDataValue* const values = m_independentValues.data();
+    ZDataValue* const values = m_marks->independentValues.data();
     if (!context.bundle || !context.dependencies) {
         values[0] = ZDataValue();
         return 0;
@@ -359,8 +435,8 @@ void EvaluationProgram::AnswerNoData(EvaluationResult& result)
 
 inline void EvaluationProgram::TakeReads(ZDataValue* reads, int rows, double* numbers)
 {
-    bool* const valueRows = m_valueRows.data();
-    quint32* const rowFlags = m_rowFlags.data();
+    bool* const valueRows = m_marks->valueRows.data();
+    quint32* const rowFlags = m_marks->rowFlags.data();
     for (int r = 0; r < rows; ++r) {
         const quint32 attributes = reads[r].GetAttributes();
         valueRows[r] |= (attributes & ZDataValue::KindMask) != ZDataValue::KindReal;
@@ -371,31 +447,29 @@ inline void EvaluationProgram::TakeReads(ZDataValue* reads, int rows, double* nu
 
 inline void EvaluationProgram::MarkNaNRows(const double* numbers, int rows)
 {
-    bool* const valueRows = m_valueRows.data();
+    bool* const valueRows = m_marks->valueRows.data();
     for (int r = 0; r < rows; ++r)
         valueRows[r] |= std::isnan(numbers[r]);
 }
 
-inline void EvaluationProgram::MarkInvalidRows(int rows)
+inline void EvaluationProgram::MarkUnusablePairs(const double* first, const double* second, int rows)
 {
-    bool* const valueRows = m_valueRows.data();
-    const quint32* const rowFlags = m_rowFlags.data();
+    bool* const valueRows = m_marks->valueRows.data();
+    const quint32* const rowFlags = m_marks->rowFlags.data();
     for (int r = 0; r < rows; ++r)
-        valueRows[r] |= (rowFlags[r] & ZDataValue::InvalidMask) != 0;
+        valueRows[r] |= std::isnan(first[r]) || std::isnan(second[r]) || (rowFlags[r] & ZDataValue::InvalidMask) != 0;
 }
 
-template <int FixedRows>
-void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& context, int blockRows)
+void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& context, int rows)
 {
-    const int rows = FixedRows > 0 ? FixedRows : blockRows;
     // Arithmetic runs over whole blocks, the rows past the last one included:
     // a loop of fixed length the compiler can keep tight, on numbers no row
     // takes.
-    constexpr int lanes = FixedRows > 0 ? FixedRows : kBlockRows;
+    constexpr int lanes = kBlockRows;
     // Cleared over the whole block: a fixed length takes a few stores where
     // a length known only at run time calls memset.
-    std::fill_n(m_valueRows.begin(), lanes, false);
-    std::fill_n(m_rowFlags.begin(), lanes, 0u);
+    std::fill_n(m_marks->valueRows.begin(), lanes, false);
+    std::fill_n(m_marks->rowFlags.begin(), lanes, 0u);
     // Operand k of the stack and read k of the program are blocks of
     // kBlockRows numbers or values, one per row.
     double* top = m_numberStack.data();
@@ -453,7 +527,7 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
         case Call:
             // A NaN argument is not usable: the value is empty.
             MarkNaNRows(operand, rows);
-            if (!ApplyToNumbers(at.function, operand, rows, evaluator.UsesDegrees(), m_valueRows.data()))
+            if (!ApplyToNumbers(at.function, operand, rows, evaluator.UsesDegrees(), m_marks->valueRows.data()))
                 return LeaveToValues(read, rows);
             break;
         case Guard:
@@ -462,9 +536,7 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
         case Operator:
             // An operand that is NaN or marked invalid is not usable: the
             // value is empty, which the value path gives.
-            MarkNaNRows(operand - kBlockRows, rows);
-            MarkNaNRows(operand, rows);
-            MarkInvalidRows(rows);
+            MarkUnusablePairs(operand - kBlockRows, operand, rows);
             if (!FunctionValues::CombineNumbers(at.function, operand - kBlockRows, operand, rows))
                 return LeaveToValues(read, rows);
             top = operand;
@@ -479,7 +551,7 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
 void EvaluationProgram::LeaveToValues(const ZDataValue* readEnd, int rows)
 {
     m_readsDone = static_cast<int>((readEnd - m_reads.data()) / kBlockRows);
-    std::fill_n(m_valueRows.begin(), rows, true);
+    std::fill_n(m_marks->valueRows.begin(), rows, true);
 }
 
 void EvaluationProgram::RunValues(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)

@@ -3,6 +3,7 @@
 #include <QtCore/QtGlobal>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "data/calculator/evaluation/EvaluationContext.h"
@@ -54,7 +55,16 @@ public:
 
     // The value of the tree for the context, as RecEvaluate at the top gives
     // it, written into result.
-    void Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
+    // Inline: a row asked for alone is a call less.
+    void Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)
+    {
+        if (m_numbers) {
+            if (RunNumberRow(evaluator, context, result))
+                return;
+            KeepReads(0);
+        }
+        RunValues(evaluator, context, result);
+    }
     // count rows from context.row on, into results, each as Run at that row
     // gives it with the row's independent value: row + 1 when
     // independentInput is -1, else that bundle input's value at the row, a
@@ -104,19 +114,27 @@ private:
     void Reduce(ZDataValue& value, const Instruction& instruction);
     // Whether the instruction can run on plain numbers.
     static bool HasNumberForm(const Instruction& instruction);
-    // FixedRows rows, or without them blockRows, from context.row on,
-    // instruction by instruction over plain numbers; marks in m_valueRows
-    // each row where a read or an argument is not a usable real number, and
-    // every row when the tree changed since compiling.
-    template <int FixedRows>
-    void RunNumbers(Evaluator& evaluator, EvaluationContext& context, int blockRows);
+    // rows rows from context.row on, instruction by instruction over plain
+    // numbers; marks in m_marks each row where a read or an argument is
+    // not a usable real number, and every row when the tree changed since
+    // compiling.
+    void RunNumbers(Evaluator& evaluator, EvaluationContext& context, int rows);
+    // The row at context.row on plain numbers, one number per operand and
+    // nothing set up for a block: true with the row's value in result, as
+    // the value path gives it; false when a read or an argument is not a
+    // usable real number or the tree changed since compiling, the reads
+    // made kept for the value path.
+    bool RunNumberRow(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
+    // Ends RunNumberRow with the reads before readEnd kept: false.
+    bool LeaveRowToValues(const ZDataValue* readEnd);
     // A block of reads: each row's number into numbers and its flags into
     // the row's, rows that are no real number marked for the value path.
     void TakeReads(ZDataValue* reads, int rows, double* numbers);
     // Marks the rows whose number is NaN for the value path.
     void MarkNaNRows(const double* numbers, int rows);
-    // Rows with an operand marked invalid go to the value path.
-    void MarkInvalidRows(int rows);
+    // Marks the rows whose pair of operands is not usable, one of them NaN
+    // or a read marked invalid, for the value path.
+    void MarkUnusablePairs(const double* first, const double* second, int rows);
     // Leaves all rows to the value path with the reads before readEnd.
     void LeaveToValues(const ZDataValue* readEnd, int rows);
     // The value of a row run on numbers. Every operation on numbers keeps
@@ -124,7 +142,7 @@ private:
     // reduced to the pending bit.
     void FinishNumbers(int row, ZDataValue& result) const
     {
-        result = ZDataValue(m_rowFlags[static_cast<std::size_t>(row)] & ZDataValue::Pending,
+        result = ZDataValue(m_marks->rowFlags[static_cast<std::size_t>(row)] & ZDataValue::Pending,
                             m_numberStack[static_cast<std::size_t>(row)]);
     }
     // The value path takes the row's reads instead of reading again.
@@ -140,7 +158,7 @@ private:
     // any other program.
     TransformBinding* TransformOverInput() const;
     // The independent values of rows from firstRow on into
-    // m_independentValues, up to the first row whose read fails: the rows
+    // m_marks, up to the first row whose read fails: the rows
     // read. That row's slot holds what its read left, as a row of its own
     // gets it.
     int ReadIndependentValues(const EvaluationContext& context, int independentInput, int firstRow, int rows);
@@ -168,11 +186,17 @@ private:
     // the value path takes the first m_kept reads of row m_keptRow instead
     // of reading again.
     std::vector<ZDataValue> m_reads;
-    std::array<bool, kBlockRows> m_valueRows{};
-    // The attributes of each row's reads, or-ed.
-    std::array<quint32, kBlockRows> m_rowFlags{};
-    // A block's independent values, up to and with the one that ends it.
-    std::array<ZDataValue, kBlockRows> m_independentValues{};
+    // What a block of rows on numbers marks per row; made by the first
+    // compile that runs on numbers, so that the many formulas that never
+    // run a block (a workbook's rows) take no room for it.
+    struct RowMarks {
+        std::array<bool, kBlockRows> valueRows{};
+        // The attributes of each row's reads, or-ed.
+        std::array<quint32, kBlockRows> rowFlags{};
+        // A block's independent values, up to and with the one that ends it.
+        std::array<ZDataValue, kBlockRows> independentValues{};
+    };
+    std::unique_ptr<RowMarks> m_marks;
     int m_readCount = 0;
     int m_readsDone = 0;  // reads of each row the last run on numbers made
     int m_kept = 0;

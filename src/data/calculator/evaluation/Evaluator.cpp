@@ -21,13 +21,12 @@ using namespace FunctionValues;
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 // Arguments of a user function kept on the stack; more take the heap.
 constexpr int kInlineArguments = 16;
 
 }  // namespace
 
-EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program)
+inline EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program)
 {
     context.stopRequested = m_stopRequested;
     // Built where it is returned: a value copied whole right after it was
@@ -75,7 +74,7 @@ int Evaluator::EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& 
     return program.RunRows(*this, context, count, independentInput, results);
 }
 
-EvaluationContext Evaluator::RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,
+inline EvaluationContext Evaluator::RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,
                                         ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
 {
     EvaluationContext context;
@@ -87,7 +86,7 @@ EvaluationContext Evaluator::RowContext(const QUuid& runId, int row, const QVect
     return context;
 }
 
-EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
+inline EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
                                   int independentInput, const QVector<int>* dependencies,
                                   ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
 {

@@ -42,6 +42,9 @@ public:
     // Converts number constants read with a unit; without one they stay as
     // they are.
     void SetUnitConversion(const ISourceUnitConversion* conversion) { m_unitConversion = conversion; }
+    // Whether a formula has called random, which makes and seeds the
+    // generator: an evaluator whose formulas never call it never seeds one.
+    bool HasRandomGenerator() const { return m_random.has_value(); }
 
     // ---- Entry operations ----
     // One row. With independentInput -1 the independent value is row + 1;

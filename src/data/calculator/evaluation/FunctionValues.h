@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "data/calculator/tree/ASTNode.h"
 #include "data/values/ZDataValue.h"
 
@@ -94,25 +96,145 @@ ZDataValue Combine(int id, const ZDataValue& a, const ZDataValue& b);
 // it was written field by field stalls the processor.
 void ApplyInPlace(int id, ZDataValue& value, bool degrees);
 
-// The one-operand functions whose value on a usable real operand is, where
-// ApplyToNumber answers true, a real number computed from the operand's
-// number alone, the operand's flags kept.
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+// x to the power y; a square as one multiplication, which is its correctly
+// rounded value, where pow takes several times as long. Every path of the
+// evaluator raises through here, so rows agree bit for bit.
+inline double PowerOf(double x, double y)
+{
+    return y == 2.0 ? x * x : std::pow(x, y);
+}
+
+// The number form of a one-operand function: use is called with a callable
+// bool(double& x) that turns a number that is not NaN into the function's
+// value, as ApplyInPlace gives it, and answers false where the value would
+// not be a real number (ln or sqrt of a negative number). False, use not
+// called, when id has no number form. One rule for one number and for
+// blocks, so both give the same bits; inline, so a row's call is no call.
+template <typename Use>
+inline bool WithNumberForm(int id, bool degrees, Use use)
+{
+    const double angleScale = degrees ? kRadiansPerDegree : 1.0;
+    switch (id) {
+    case SinId:
+        use([angleScale](double& x) { return x = std::sin(x * angleScale), true; });
+        return true;
+    case CosId:
+        use([angleScale](double& x) { return x = std::cos(x * angleScale), true; });
+        return true;
+    case TanId:
+        use([angleScale](double& x) { return x = std::tan(x * angleScale), true; });
+        return true;
+    case ArcsinId:
+        use([angleScale](double& x) { return x = std::asin(x) / angleScale, true; });
+        return true;
+    case ArccosId:
+        use([angleScale](double& x) { return x = std::acos(x) / angleScale, true; });
+        return true;
+    case ArctanId:
+        use([angleScale](double& x) { return x = std::atan(x) / angleScale, true; });
+        return true;
+    case ExpId:
+        use([](double& x) { return x = std::exp(x), true; });
+        return true;
+    case TenToId:
+        use([](double& x) { return x = std::pow(10.0, x), true; });
+        return true;
+    case ReciprocalId:
+        use([](double& x) { return x = 1.0 / x, true; });
+        return true;
+    case AbsId:
+        use([](double& x) { return x = std::fabs(x), true; });
+        return true;
+    case SquareId:
+        use([](double& x) { return x = x * x, true; });
+        return true;
+    case LnId:
+        // ln of a negative number is empty.
+        use([](double& x) { return x >= 0 && (x = std::log(x), true); });
+        return true;
+    case LogId:
+        use([](double& x) { return x = std::log10(x), true; });
+        return true;
+    case SqrtId:
+        // The root of a negative number is imaginary; -0 has the root +0.
+        use([](double& x) { return x >= 0 && (x = std::sqrt(std::fabs(x)), true); });
+        return true;
+    case OutputSwitchId:
+        use([](double& x) { return x = x != 0.0 ? 1.0 : 0.0, true; });
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The logical pairs as ZDataValue's logical operations give them.
+template <typename Rule>
+inline auto Truth(Rule rule)
+{
+    return [rule](double x, double y) { return rule(x != 0, y != 0) ? 1.0 : 0.0; };
+}
+
+// The number form of a two-operand function (^, pow, mod and the logical
+// pairs): use is called with a callable double(double, double) that gives
+// the value on two numbers that are not NaN, as Combine gives it, a real
+// number with both operands' flags kept. False, use not called, for any
+// other id.
+template <typename Use>
+inline bool WithPairNumberForm(int id, Use use)
+{
+    switch (id) {
+    case PowerId:
+    case PowId:
+        use(PowerOf);
+        return true;
+    case ModId:
+        use([](double x, double y) { return std::fmod(x, y); });
+        return true;
+    case AndId:
+        use(Truth([](bool x, bool y) { return x && y; }));
+        return true;
+    case OrId:
+        use(Truth([](bool x, bool y) { return x || y; }));
+        return true;
+    case XorId:
+        use(Truth([](bool x, bool y) { return x != y; }));
+        return true;
+    case NandId:
+        use(Truth([](bool x, bool y) { return !(x && y); }));
+        return true;
+    case NorId:
+        use(Truth([](bool x, bool y) { return !(x || y); }));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The one-operand functions that have a number form.
 bool HasNumberForm(int id);
-// The number of such a function on a number that is not NaN, as
-// ApplyInPlace gives it; false where the value would not be a real number
-// (ln or sqrt of a negative number) or id has no number form.
-bool ApplyToNumber(int id, double& x, bool degrees);
+// The number form on one number that is not NaN, in place: false where the
+// value would not be a real number or id has no number form.
+inline bool ApplyToNumber(int id, double& x, bool degrees)
+{
+    bool real = false;
+    return WithNumberForm(id, degrees, [&](auto number) { real = number(x); }) && real;
+}
 // The same on count numbers in place, setting refused[i] where the value at
 // i would not be a real number and leaving the others; false when id has no
 // number form.
 bool ApplyToNumbers(int id, double* values, int count, bool degrees, bool* refused);
 
-// The two-operand functions (^, pow, mod and the logical pairs) whose value
-// on two usable real operands is a real number computed from the two
-// numbers alone, both operands' flags kept.
+// The two-operand functions that have a number form.
 bool HasPairNumberForm(int id);
-// Such a function on count pairs of numbers that are not NaN, into first,
-// as Combine gives it; false when id has no such form.
+// The number form on one pair of numbers that are not NaN, into first:
+// false when id has no such form.
+inline bool CombineNumber(int id, double& first, double second)
+{
+    return WithPairNumberForm(id, [&](auto pair) { first = pair(first, second); });
+}
+// The same on count pairs, into first.
 bool CombineNumbers(int id, double* first, const double* second, int count);
 
 inline ZDataValue Apply(int id, ZDataValue value, bool degrees)

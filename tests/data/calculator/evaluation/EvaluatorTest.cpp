@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "data/calculator/evaluation/EvaluationProgram.h"
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/evaluation/FormulaRig.h"
 #include "data/calculator/tree/ASTNode.h"
@@ -134,6 +135,24 @@ TEST(Evaluator, RandomDrawsFromItsOwnGeneratorWithinZeroToOne)
     EXPECT_GT(highest, 0.99);
     EXPECT_NE(call.node->status, Folded) << "random never folds";
     EXPECT_EQ(std::rand(), expected) << "the C library's sequence is left alone";
+}
+
+TEST(Evaluator, SeedsARandomGeneratorOnlyOnceAFormulaCallsRandom)
+{
+    FormulaRig plain("2*x + sin(x)");
+    plain.Bind("x", Column({1, 2, 3}));
+    EvaluationProgram program(plain.Root());
+    plain.Rows(3);
+    plain.Rows(program, 0, 3);
+    plain.Row(program, 1);
+    plain.Eval().EvaluateTreeAtValue(plain.Root(), 2.0);
+    EXPECT_FALSE(plain.Eval().HasRandomGenerator());
+
+    FormulaRig drawing("x + random()");
+    drawing.Bind("x", Column({1, 2, 3}));
+    EvaluationProgram drawingProgram(drawing.Root());
+    drawing.Rows(drawingProgram, 0, 2);
+    EXPECT_TRUE(drawing.Eval().HasRandomGenerator());
 }
 
 TEST(Evaluator, FoldsConstantSubtreesOnceAndRecomputesTheRest)
