@@ -418,13 +418,6 @@ void ZExperimentControl::OnStopConditionTriggered(Conditions::ICondition&,
 
 void ZExperimentControl::DeferStop()
 {
-    if (m_deferredStop == nullptr) {
-        m_deferredStop = std::make_unique<ZTimer>(true);
-        m_deferredStop->QtTimer().setInterval(0);
-        m_deferredStop->Elapsed.AddHandler(
-            ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, ZTimer&, ZTimerElapsedEventArgs&>(
-                this, &ZExperimentControl::OnDeferredStop));
-    }
     m_deferredStop->Start();
 }
 
