@@ -158,9 +158,14 @@ ZDataResultCode ZFrameAdapter::GetDependentValues(unsigned first, unsigned& coun
         const double shift = placement.triggerValue;
         ZDataValue* value = values.data();
         ZDataValue* const end = value + std::min(static_cast<int>(count), values.size());
-        for (; value != end; ++value)
-            if (value->IsPresentReal())
+#pragma GCC unroll 4
+        for (; value != end; ++value) {
+            // Nearly every value is real: only its number changes.
+            if (value->GetKind() == ZDataValue::KindReal)
+                *value -= shift;
+            else if (value->IsPresentReal())
                 *value = value->GetStoredValue() - shift;
+        }
     }
     return result;
 }
