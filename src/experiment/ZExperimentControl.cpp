@@ -2,7 +2,6 @@
 
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
-#include "core/threads/ZTimer.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/values/ZNamespaceFactory.h"
@@ -63,17 +62,10 @@ void ZExperimentControl::DeleteInstance()
     gone.reset();
 }
 
-ZExperimentControl::ZExperimentControl() : m_deferredStop(std::make_unique<ZTimer>(true))
+ZExperimentControl::ZExperimentControl()
 {
     if (ZData::IRepository* repository = CurrentRepository())
         m_manualTarget = repository->GetAnySourceToken();
-    // Subscribed here, not when a stop is deferred: that happens inside a
-    // condition's Triggered event, and the stop unsubscribes from that event
-    // inside this timer's, so subscribing then would take the two events'
-    // locks in both orders.
-    m_deferredStop->QtTimer().setInterval(0);
-    m_deferredStop->Elapsed.AddHandler(ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, ZTimer&,
-                                                       ZTimerElapsedEventArgs&>(this, &ZExperimentControl::OnDeferredStop));
 }
 
 ZExperimentControl::~ZExperimentControl()
