@@ -69,6 +69,16 @@ void BM_TesterAdapterChanges(benchmark::State& state)
 }
 BENCHMARK(BM_TesterAdapterChanges)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The yardstick's loop, kept out of line so that an instruction count can
+// tell it from the filling of its vector.
+[[gnu::noinline]] int CountPlainPasses(const std::vector<double>& doubles)
+{
+    int passed = 0;
+    for (double value : doubles)
+        passed += CompareWithTolerance(value, NeverMetLevel, ConditionTester::Tolerance) >= 0 ? 1 : 0;
+    return passed;
+}
+
 // The yardstick: the same doubles tested against the level in a plain loop.
 void BM_PlainToleranceLoop(benchmark::State& state)
 {
@@ -76,9 +86,7 @@ void BM_PlainToleranceLoop(benchmark::State& state)
     for (int i = 0; i < TestedSampleCount; ++i)
         doubles.push_back(TestedValue(i));
     for (auto _ : state) {
-        int passed = 0;
-        for (double value : doubles)
-            passed += CompareWithTolerance(value, NeverMetLevel, ConditionTester::Tolerance) >= 0 ? 1 : 0;
+        int passed = CountPlainPasses(doubles);
         benchmark::DoNotOptimize(passed);
     }
     state.SetItemsProcessed(state.iterations() * TestedSampleCount);

@@ -327,6 +327,11 @@ private:
     // frame event arrive inside the hardware's data poll, which a stop must
     // not re-enter.
     void DeferStop();
+    // The deferred stop's timer lives on the home thread and is subscribed
+    // at initialization, never while a condition's Triggered event is
+    // raised: the stop leaves that event inside the timer's, so subscribing
+    // then would take the two events' locks in both orders.
+    void MakeDeferredStop();
     void OnDeferredStop(ZTimer& timer, ZTimerElapsedEventArgs& args);
     void OnDownloadLoggedDataQuery(Drosk::IDrosk& sender, Drosk::DownloadLoggedDataQueryArgs& args);
 

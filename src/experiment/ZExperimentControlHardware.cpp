@@ -48,6 +48,7 @@ void ZExperimentControl::Initialize()
     if (Namespaces::ZNamespaceFactory::HasInstance())
         m_monitorRunName = Namespaces::ZNamespaceFactory::Instance()->GetMonitorName(RunNamespaceName);
     m_homeThread = QThread::currentThread();
+    MakeDeferredStop();
     SetHardwareSubscribed(true);
     SetParameterSubscribed(true);
     ZExperimentSettings::InitStandardSamplingRates();

@@ -416,15 +416,20 @@ void ZExperimentControl::OnStopConditionTriggered(Conditions::ICondition&,
     DeferStop();
 }
 
+void ZExperimentControl::MakeDeferredStop()
+{
+    if (m_deferredStop != nullptr)
+        return;
+    m_deferredStop = std::make_unique<ZTimer>(true);
+    m_deferredStop->QtTimer().setInterval(0);
+    m_deferredStop->Elapsed.AddHandler(ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, ZTimer&,
+                                                       ZTimerElapsedEventArgs&>(this, &ZExperimentControl::OnDeferredStop));
+}
+
 void ZExperimentControl::DeferStop()
 {
-    if (m_deferredStop == nullptr) {
-        m_deferredStop = std::make_unique<ZTimer>(true);
-        m_deferredStop->QtTimer().setInterval(0);
-        m_deferredStop->Elapsed.AddHandler(
-            ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, ZTimer&, ZTimerElapsedEventArgs&>(
-                this, &ZExperimentControl::OnDeferredStop));
-    }
+    // Only a controller never initialized makes its timer here.
+    MakeDeferredStop();
     m_deferredStop->Start();
 }
 

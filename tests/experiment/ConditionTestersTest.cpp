@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -39,6 +40,66 @@ TEST(ConditionTestersTest, LevelTestsCompareWithinTwoToTheMinusFiftyTwo)
         auto tester = ConditionTester::Make(c.behavior, ZDataValue(2.0));
         ASSERT_NE(tester, nullptr);
         EXPECT_EQ(tester->Test(ZDataValue(c.value)), c.passes);
+    }
+}
+
+// A block is searched for the first value that can be compared and passes:
+// values not a number, excluded, invalid, imaginary or empty are skipped, and
+// a level that is not a number or infinite answers as a single test does.
+TEST(ConditionTestersTest, ABlockFindsTheFirstComparableValueThatPasses)
+{
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    ZDataValue imaginary(9.0);
+    imaginary.SetAttributes(ZDataValue::KindImaginary);
+    const ZDataValue block[] = {
+        ZDataValue(NaN),
+        ZDataValue(ZDataValue::Excluded, 9.0),
+        ZDataValue(0x10000000, 9.0),
+        imaginary,
+        ZDataValue(),
+        ZDataValue(1.0),
+        ZDataValue(2.0 + 1e-15),
+        ZDataValue(2.0),
+        ZDataValue(Infinity),
+    };
+    const struct {
+        int behavior;
+        double level;
+        int first;
+    } cases[] = {
+        {Conditions::BehaviorNone, 2.0, 5},       {Conditions::BehaviorIsAbove, 2.0, 6},
+        {Conditions::BehaviorIsBelow, 2.0, 5},    {Conditions::BehaviorEquals, 2.0, 7},
+        {Conditions::BehaviorNone, NaN, 5},       {Conditions::BehaviorIsAbove, NaN, -1},
+        {Conditions::BehaviorIsBelow, NaN, -1},   {Conditions::BehaviorEquals, NaN, -1},
+        {Conditions::BehaviorIsAbove, Infinity, 8}, {Conditions::BehaviorIsBelow, Infinity, 5},
+        {Conditions::BehaviorEquals, Infinity, -1}, {Conditions::BehaviorIsAbove, -Infinity, 5},
+        {Conditions::BehaviorIsBelow, -Infinity, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.behavior << " " << c.level);
+        auto tester = ConditionTester::Make(c.behavior, ZDataValue(c.level));
+        ASSERT_NE(tester, nullptr);
+        EXPECT_EQ(tester->FindFirstPass(block, static_cast<int>(std::size(block))), c.first);
+        if (c.first >= 0) {
+            EXPECT_TRUE(tester->Test(block[c.first]));
+        }
+    }
+    // Within the tolerance of the level counts as at it: the first value of
+    // each pair lies just beyond it, the second just within.
+    const struct {
+        int behavior;
+        double outside;
+        double within;
+    } nearLevel[] = {
+        {Conditions::BehaviorIsAbove, -3e-16, -1e-16},
+        {Conditions::BehaviorIsBelow, 3e-16, 1e-16},
+        {Conditions::BehaviorEquals, 3e-16, -1e-16},
+    };
+    for (const auto& c : nearLevel) {
+        SCOPED_TRACE(testing::Message() << c.behavior << " " << c.outside);
+        auto tester = ConditionTester::Make(c.behavior, ZDataValue(0.0));
+        const ZDataValue pair[] = {ZDataValue(c.outside), ZDataValue(c.within)};
+        EXPECT_EQ(tester->FindFirstPass(pair, 2), 1);
     }
 }
 

@@ -217,15 +217,23 @@ void ZDataInput::UpdateAssociations(const ZDataToken& oldToken, const BindingCha
 
 void ZDataInput::DetachDataSet()
 {
+    // The statistics worker reads through the chain into the data set, which
+    // a deletion notice is about to destroy: it stops before the data set's
+    // adapter goes and starts again once nothing reaches the data set.
+    const bool statisticsPaused = PauseStatistics();
     ZDataAdapter* top = GetChainEnd(true);
     if (top != this &&
         (top->GetAdapterType() == ZDataAdapterType::DataSet || top->GetAdapterType() == ZDataAdapterType::Constant))
         RemoveAdapter(top);
     m_dataSet = nullptr;
     m_pendingDataSetId = QUuid();
-    ZDataSetWriteLocker locker(m_lock);
-    _ClearOutput();
-    DeleteOutput();
+    {
+        ZDataSetWriteLocker locker(m_lock);
+        _ClearOutput();
+        DeleteOutput();
+    }
+    if (statisticsPaused)
+        RestartStatistics();
 }
 
 void ZDataInput::DetachSource(bool keepChain)

@@ -27,9 +27,9 @@ public:
     // Not excluded, a present real number, no invalid bit, not NaN.
     static bool IsComparable(const ZDataValue& value)
     {
-        const quint32 attributes = value.GetAttributes();
-        return (attributes & (ZDataValue::Excluded | ZDataValue::InvalidMask)) == 0 &&
-               value.GetKind() == ZDataValue::KindReal && !std::isnan(value.GetStoredValue());
+        // The flags and the kind in one test: it runs for every sample.
+        constexpr quint32 Tested = ZDataValue::Excluded | ZDataValue::InvalidMask | ZDataValue::KindMask;
+        return (value.GetAttributes() & Tested) == ZDataValue::KindReal && !std::isnan(value.GetStoredValue());
     }
 
     const ZDataValue& GetLevel() const { return m_level; }
@@ -58,19 +58,33 @@ protected:
     ZDataValue m_level;
 };
 
-// The tests against the level alone; Derived::Passes(value, level) decides,
-// so that a block of values is tested without a virtual call per value and
-// with the level read once.
+// The tests against the level alone. Derived::PassesNumbers(value, level)
+// decides for a value and a level that are both numbers (not NaN), in the
+// order CompareNumbers gives them; a NaN on either side passes only where
+// Derived::PassesEverything. So a block of values is tested without a virtual
+// call per value, with the level read and checked once.
 template <class Derived>
 class LevelTester : public ConditionTester {
 public:
     using ConditionTester::ConditionTester;
-    bool Test(const ZDataValue& value) final { return Derived::Passes(value.ToDouble(), m_level.ToDouble()); }
+    static constexpr bool PassesEverything = false;
+
+    static bool Passes(double value, double level)
+    {
+        return Derived::PassesEverything ||
+               (!std::isnan(value) && !std::isnan(level) && Derived::PassesNumbers(value, level));
+    }
+    bool Test(const ZDataValue& value) final { return Passes(value.ToDouble(), m_level.ToDouble()); }
     int FindFirstPass(const ZDataValue* values, int count) final
     {
         const double level = m_level.ToDouble();
+        if (!Derived::PassesEverything && std::isnan(level))
+            return -1;
+        // The order test first: until a condition is met it fails for nearly
+        // every value, and on a stored number that cannot be compared its
+        // answer is simply not used.
         for (int i = 0; i < count; ++i)
-            if (IsComparable(values[i]) && Derived::Passes(values[i].GetStoredValue(), level))
+            if (Derived::PassesNumbers(values[i].GetStoredValue(), level) && IsComparable(values[i]))
                 return i;
         return -1;
     }
@@ -80,33 +94,30 @@ public:
 class NoTest final : public LevelTester<NoTest> {
 public:
     NoTest() : LevelTester(ZDataValue(0.0)) {}
-    static bool Passes(double, double) { return true; }
+    static constexpr bool PassesEverything = true;
+    static bool PassesNumbers(double, double) { return true; }
 };
 
 class ValueAboveTest final : public LevelTester<ValueAboveTest> {
 public:
     using LevelTester::LevelTester;
-    static bool Passes(double value, double level)
-    {
-        const int order = CompareNumbers(value, level);
-        return order == 0 || order == 1;
-    }
+    // At or above the level, or below it by less than the tolerance; the
+    // difference of two equal infinities is NaN, which passes as their
+    // comparison does.
+    static bool PassesNumbers(double value, double level) { return !(level - value >= Tolerance); }
 };
 
 class ValueBelowTest final : public LevelTester<ValueBelowTest> {
 public:
     using LevelTester::LevelTester;
-    static bool Passes(double value, double level)
-    {
-        const int order = CompareNumbers(value, level);
-        return order == 0 || order == -1;
-    }
+    // The mirror of ValueAboveTest.
+    static bool PassesNumbers(double value, double level) { return !(value - level >= Tolerance); }
 };
 
 class ValueEqualsTest final : public LevelTester<ValueEqualsTest> {
 public:
     using LevelTester::LevelTester;
-    static bool Passes(double value, double level) { return CompareNumbers(value, level) == 0; }
+    static bool PassesNumbers(double value, double level) { return Tolerance > std::fabs(level - value); }
 };
 
 // The edge tests: the first value after construction or Reset only becomes

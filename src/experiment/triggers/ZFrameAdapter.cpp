@@ -23,10 +23,8 @@ qint32 ZFrameAdapter::GetAdapterType() const
 
 void ZFrameAdapter::SetTriggerValue(double triggerValue)
 {
-    m_triggerValue = triggerValue;
-    UpdateFrameRange();
+    Place(PlaceAround(triggerValue, true));
     m_open = true;
-    m_valid = true;
     RaiseFillStarted();
 }
 
@@ -34,75 +32,89 @@ void ZFrameAdapter::SetFrameLengths(double preLength, double postLength)
 {
     m_preLength = preLength;
     m_postLength = postLength;
-    UpdateFrameRange();
+    const FramePlacement current = Placement();
+    const FramePlacement placement = PlaceAround(current.triggerValue, current.valid);
+    Place(placement);
     const unsigned count = GetSampleCount();
     if (count == 0)
         return;
     // The samples already received may reach the new end and fill the frame.
-    ZData::ZDataChangedEventArgs args(m_firstIndex, m_firstIndex + static_cast<qint32>(count) - 1,
+    ZData::ZDataChangedEventArgs args(placement.firstIndex, placement.firstIndex + static_cast<qint32>(count) - 1,
                                       ZDataChangeKind::Modified, true, false, false, false);
     RaiseDataChanged(args);
 }
 
-void ZFrameAdapter::UpdateFrameRange()
+ZFrameAdapter::FramePlacement ZFrameAdapter::PlaceAround(double triggerValue, bool valid) const
 {
+    FramePlacement placement = Placement();
+    placement.triggerValue = triggerValue;
+    placement.valid = valid;
     const ZDataAdapter* upstream = GetUpstream();
     if (upstream == nullptr)
-        return;
-    m_frameStart = m_triggerValue - m_preLength;
-    m_frameEnd = m_triggerValue + m_postLength;
+        return placement;
+    placement.frameStart = triggerValue - m_preLength;
+    placement.frameEnd = triggerValue + m_postLength;
     // NoIndex, for an end that no sample can be found for, reads as -1.
-    m_firstIndex = static_cast<int>(upstream->FindNearestIndex(ZDataValue(m_frameStart), true, false));
-    m_lastIndex = static_cast<int>(upstream->FindNearestIndex(ZDataValue(m_frameEnd), false, false));
+    placement.firstIndex = static_cast<int>(upstream->FindNearestIndex(ZDataValue(placement.frameStart), true, false));
+    placement.lastIndex = static_cast<int>(upstream->FindNearestIndex(ZDataValue(placement.frameEnd), false, false));
+    return placement;
+}
+
+ZFrameAdapter::FramePlacement ZFrameAdapter::Placement() const
+{
+    const std::lock_guard<std::mutex> lock(m_placementLock);
+    return m_placement;
+}
+
+void ZFrameAdapter::Place(const FramePlacement& placement)
+{
+    const std::lock_guard<std::mutex> lock(m_placementLock);
+    m_placement = placement;
 }
 
 void ZFrameAdapter::GetFrameRange(int& first, int& last) const
 {
-    first = m_firstIndex;
-    last = m_lastIndex;
+    const FramePlacement placement = Placement();
+    first = placement.firstIndex;
+    last = placement.lastIndex;
 }
 
-bool ZFrameAdapter::HoldsSamples() const
-{
-    return m_valid && m_firstIndex >= 0 && m_lastIndex >= m_firstIndex;
-}
-
-bool ZFrameAdapter::MapIndex(unsigned index, unsigned& upstreamIndex) const
+bool ZFrameAdapter::FramePlacement::MapIndex(unsigned index, unsigned& upstreamIndex) const
 {
     if (!HoldsSamples())
         return false;
-    const quint64 mapped = quint64(index) + static_cast<quint64>(m_firstIndex);
-    if (mapped > static_cast<quint64>(m_lastIndex))
+    const quint64 mapped = quint64(index) + static_cast<quint64>(firstIndex);
+    if (mapped > static_cast<quint64>(lastIndex))
         return false;
     upstreamIndex = static_cast<unsigned>(mapped);
     return true;
 }
 
-bool ZFrameAdapter::MapRange(unsigned first, unsigned& count, unsigned& upstreamFirst) const
+bool ZFrameAdapter::FramePlacement::MapRange(unsigned first, unsigned& count, unsigned& upstreamFirst) const
 {
     if (!MapIndex(first, upstreamFirst))
         return false;
-    count = std::min(count, static_cast<unsigned>(m_lastIndex) - upstreamFirst + 1);
+    count = std::min(count, static_cast<unsigned>(lastIndex) - upstreamFirst + 1);
     return true;
 }
 
-bool ZFrameAdapter::NewestReceived(unsigned& upstreamIndex) const
+bool ZFrameAdapter::NewestReceived(const FramePlacement& placement, unsigned& upstreamIndex) const
 {
     const ZDataAdapter* upstream = GetUpstream();
-    if (upstream == nullptr || !HoldsSamples())
+    if (upstream == nullptr || !placement.HoldsSamples())
         return false;
     const unsigned received = upstream->GetSampleCount();
-    if (received <= static_cast<unsigned>(m_firstIndex))
+    if (received <= static_cast<unsigned>(placement.firstIndex))
         return false;
-    upstreamIndex = std::min(received - 1, static_cast<unsigned>(m_lastIndex));
+    upstreamIndex = std::min(received - 1, static_cast<unsigned>(placement.lastIndex));
     return true;
 }
 
-void ZFrameAdapter::ShiftToTrigger(ZDataValue& value) const
+void ZFrameAdapter::ShiftToTrigger(const FramePlacement& placement, ZDataValue& value) const
 {
     // Empty and imaginary values have no number to shift.
     if (m_relative && value.IsPresentReal())
-        value = value.GetStoredValue() - m_triggerValue;
+        value = value.GetStoredValue() - placement.triggerValue;
 }
 
 void ZFrameAdapter::Close()
@@ -115,37 +127,45 @@ void ZFrameAdapter::Close()
 
 unsigned ZFrameAdapter::GetSampleCount() const
 {
+    const FramePlacement placement = Placement();
     unsigned newest = 0;
-    if (!NewestReceived(newest))
+    if (!NewestReceived(placement, newest))
         return 0;
-    return newest - static_cast<unsigned>(m_firstIndex) + 1;
+    return newest - static_cast<unsigned>(placement.firstIndex) + 1;
 }
 
 ZDataResultCode ZFrameAdapter::GetDependentValue(unsigned index, ZDataValue& value) const
 {
+    const FramePlacement placement = Placement();
     unsigned upstreamIndex = 0;
-    if (!MapIndex(index, upstreamIndex))
+    if (!placement.MapIndex(index, upstreamIndex))
         return ZDataResultCode::InvalidIndex;
     const ZDataResultCode result = ZDataAdapter::GetDependentValue(upstreamIndex, value);
     if (result == ZDataResultCode::NoError)
-        ShiftToTrigger(value);
+        ShiftToTrigger(placement, value);
     return result;
 }
 
 ZDataResultCode ZFrameAdapter::GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const
 {
+    const FramePlacement placement = Placement();
     unsigned upstreamFirst = 0;
-    if (!MapRange(first, count, upstreamFirst))
+    if (!placement.MapRange(first, count, upstreamFirst))
         return ZDataResultCode::InvalidIndex;
     const ZDataResultCode result = ZDataAdapter::GetDependentValues(upstreamFirst, count, values);
     if (m_relative) {
-        // Locals, so that the loop does not reload members its stores might alias.
-        const double shift = m_triggerValue;
+        // A local, so that the loop does not reload what its stores might alias.
+        const double shift = placement.triggerValue;
         ZDataValue* value = values.data();
         ZDataValue* const end = value + std::min(static_cast<int>(count), values.size());
-        for (; value != end; ++value)
-            if (value->IsPresentReal())
+#pragma GCC unroll 4
+        for (; value != end; ++value) {
+            // Nearly every value is real: only its number changes.
+            if (value->GetKind() == ZDataValue::KindReal)
+                *value -= shift;
+            else if (value->IsPresentReal())
                 *value = value->GetStoredValue() - shift;
+        }
     }
     return result;
 }
@@ -153,37 +173,40 @@ ZDataResultCode ZFrameAdapter::GetDependentValues(unsigned first, unsigned& coun
 ZDataResultCode ZFrameAdapter::FindIndexForValue(const ZDataValue& independent, unsigned& index,
                                                  ZDataValue& dependent) const
 {
+    const FramePlacement placement = Placement();
     const double wanted = independent.ToDouble();
     // Written so that NaN lies outside the frame.
-    if (!HoldsSamples() || !(wanted >= m_frameStart && wanted <= m_frameEnd))
+    if (!placement.HoldsSamples() || !(wanted >= placement.frameStart && wanted <= placement.frameEnd))
         return ZDataResultCode::InvalidValue;
     unsigned upstreamIndex = 0;
     const ZDataResultCode result = ZDataAdapter::FindIndexForValue(independent, upstreamIndex, dependent);
     if (result != ZDataResultCode::NoError)
         return result;
     // A search that lands on a sample outside the frame found nothing in it.
-    if (upstreamIndex < static_cast<unsigned>(m_firstIndex) || upstreamIndex > static_cast<unsigned>(m_lastIndex))
+    if (upstreamIndex < static_cast<unsigned>(placement.firstIndex) ||
+        upstreamIndex > static_cast<unsigned>(placement.lastIndex))
         return ZDataResultCode::InvalidValue;
-    index = upstreamIndex - static_cast<unsigned>(m_firstIndex);
-    ShiftToTrigger(dependent);
+    index = upstreamIndex - static_cast<unsigned>(placement.firstIndex);
+    ShiftToTrigger(placement, dependent);
     return ZDataResultCode::NoError;
 }
 
 ZDataResultCode ZFrameAdapter::GetLastDependentValue(ZDataValue& value) const
 {
+    const FramePlacement placement = Placement();
     unsigned newest = 0;
-    if (!NewestReceived(newest))
+    if (!NewestReceived(placement, newest))
         return ZDataResultCode::InvalidIndex;
     const ZDataResultCode result = ZDataAdapter::GetDependentValue(newest, value);
     if (result == ZDataResultCode::NoError)
-        ShiftToTrigger(value);
+        ShiftToTrigger(placement, value);
     return result;
 }
 
 ZDataResultCode ZFrameAdapter::GetIndependentValue(unsigned index, ZDataValue& value) const
 {
     unsigned upstreamIndex = 0;
-    if (!MapIndex(index, upstreamIndex))
+    if (!Placement().MapIndex(index, upstreamIndex))
         return ZDataResultCode::InvalidIndex;
     return ZDataAdapter::GetIndependentValue(upstreamIndex, value);
 }
@@ -192,7 +215,7 @@ ZDataResultCode ZFrameAdapter::GetIndependentValues(unsigned first, unsigned& co
                                                     QVector<ZDataValue>& values) const
 {
     unsigned upstreamFirst = 0;
-    if (!MapRange(first, count, upstreamFirst))
+    if (!Placement().MapRange(first, count, upstreamFirst))
         return ZDataResultCode::InvalidIndex;
     return ZDataAdapter::GetIndependentValues(upstreamFirst, count, values);
 }
@@ -223,7 +246,10 @@ void ZFrameAdapter::RaiseDataChanged(ZData::ZDataChangedEventArgs& args)
 {
     if (!m_open)
         return;
-    if (m_firstIndex < 0 || m_lastIndex < 0) {
+    const FramePlacement placement = Placement();
+    const qint32 firstIndex = placement.firstIndex;
+    const qint32 lastIndex = placement.lastIndex;
+    if (firstIndex < 0 || lastIndex < 0) {
         // No sample can join a frame with an end not placed: the first
         // change after the trigger ends it.
         Close();
@@ -234,16 +260,16 @@ void ZFrameAdapter::RaiseDataChanged(ZData::ZDataChangedEventArgs& args)
         ZDataAdapter::RaiseDataChanged(args);
         return;
     }
-    if (args.lastIndex < m_firstIndex && args.firstIndex > m_lastIndex) {
+    if (args.lastIndex < firstIndex && args.firstIndex > lastIndex) {
         Close();
         return;
     }
-    const qint32 clippedFirst = std::max(args.firstIndex, m_firstIndex);
-    const qint32 clippedLast = std::min(args.lastIndex, m_lastIndex);
+    const qint32 clippedFirst = std::max(args.firstIndex, firstIndex);
+    const qint32 clippedLast = std::min(args.lastIndex, lastIndex);
     ZData::ZDataChangedEventArgs framed = args;
-    framed.firstIndex = clippedFirst - m_firstIndex;
-    framed.lastIndex = clippedLast - m_firstIndex;
+    framed.firstIndex = clippedFirst - firstIndex;
+    framed.lastIndex = clippedLast - firstIndex;
     ZDataAdapter::RaiseDataChanged(framed);
-    if (clippedLast >= m_lastIndex)
+    if (clippedLast >= lastIndex)
         Close();
 }

@@ -4,6 +4,8 @@
 #include "data/adapters/ZDataAdapter.h"
 #include "experiment/IFrameRange.h"
 
+#include <mutex>
+
 // The chain adapter that presents one pre- and post-trigger frame of a
 // time-based input: after a trigger only the samples from the pre-trigger
 // length before it to the post-trigger length after it, re-indexed from 0,
@@ -17,6 +19,10 @@
 // A frame that holds no sample (an end not placed, or the last index before
 // the first) counts 0 samples and answers InvalidIndex to every read: no read
 // ever reaches the upstream at a shifted index outside the frame.
+//
+// The frame is placed on the thread that owns the chain while statistics
+// workers read through it: each read works from one copy of the placement,
+// taken under a lock, so that it never mixes two frames.
 class ZFrameAdapter final : public ZDataAdapter, public IFrameRange {
 public:
     static constexpr qint32 Rank = 46;
@@ -35,8 +41,8 @@ public:
     void SetFrameLengths(double preLength, double postLength);
 
     void GetFrameRange(int& first, int& last) const override;
-    double GetFrameStartValue() const override { return m_frameStart; }
-    double GetTriggerValue() const { return m_triggerValue; }
+    double GetFrameStartValue() const override { return Placement().frameStart; }
+    double GetTriggerValue() const { return Placement().triggerValue; }
     // A frame has been started and is not yet filled.
     bool IsOpen() const { return m_open; }
     bool IsRelative() const { return m_relative; }
@@ -67,27 +73,38 @@ public:
     void RaiseDataChanged(ZData::ZDataChangedEventArgs& args) override;
 
 private:
-    void UpdateFrameRange();
-    // Valid and both ends placed with the last not before the first.
-    bool HoldsSamples() const;
-    // The upstream index of frame index i; false when it lies past the frame.
-    bool MapIndex(unsigned index, unsigned& upstreamIndex) const;
+    // Where the frame lies, as one read sees it.
+    struct FramePlacement {
+        // Valid and both ends placed with the last not before the first.
+        bool HoldsSamples() const { return valid && firstIndex >= 0 && lastIndex >= firstIndex; }
+        // The upstream index of frame index i; false when it lies past the frame.
+        bool MapIndex(unsigned index, unsigned& upstreamIndex) const;
+        // Cuts a range read at the frame's last index; false when it starts past it.
+        bool MapRange(unsigned first, unsigned& count, unsigned& upstreamFirst) const;
+
+        bool valid = false;
+        int firstIndex = -1;
+        int lastIndex = -1;
+        double triggerValue = 0.0;
+        double frameStart = 0.0;
+        double frameEnd = 0.0;
+    };
+
+    FramePlacement Placement() const;
+    void Place(const FramePlacement& placement);
+    // The placement around the trigger value for the current lengths.
+    FramePlacement PlaceAround(double triggerValue, bool valid) const;
     // The upstream index of the newest sample received within the frame;
     // false when none has been received yet.
-    bool NewestReceived(unsigned& upstreamIndex) const;
-    // Cuts a range read at the frame's last index; false when it starts past it.
-    bool MapRange(unsigned first, unsigned& count, unsigned& upstreamFirst) const;
-    void ShiftToTrigger(ZDataValue& value) const;
+    bool NewestReceived(const FramePlacement& placement, unsigned& upstreamIndex) const;
+    void ShiftToTrigger(const FramePlacement& placement, ZDataValue& value) const;
     void Close();
 
+    mutable std::mutex m_placementLock;
+    FramePlacement m_placement;
+    // Owner's thread only.
     bool m_open = false;
-    int m_firstIndex = -1;
-    int m_lastIndex = -1;
-    double m_triggerValue = 0.0;
-    double m_frameStart = 0.0;
-    double m_frameEnd = 0.0;
     double m_preLength = 0.0;
     double m_postLength = 0.0;
-    bool m_valid = false;
-    bool m_relative;
+    const bool m_relative;
 };

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -267,6 +270,40 @@ TEST_F(FrameAdapterTest, ANewTriggerReplacesAnOpenFrame)
     EXPECT_EQ(recorder->changes[0].firstIndex, 0);
     EXPECT_EQ(recorder->changes[0].lastIndex, 2);
     EXPECT_TRUE(frame->IsOpen());
+}
+
+// A statistics worker reads through the frame while the owner's thread moves
+// it: each read shows one frame whole. Every frame here starts 1.0 s before
+// its trigger, so a relative read of its first sample gives -1.0; a read
+// mixing the indices of one frame with the trigger of the other does not.
+TEST_F(FrameAdapterTest, AReadOnAnotherThreadSeesOneFrameWhileItMoves)
+{
+    Build(true);
+    AppendThrough(60);
+    frame->SetTriggerValue(10.0);
+    std::atomic<bool> moving{true};
+    std::atomic<int> reads{0};
+    std::atomic<int> mixed{0};
+    std::thread worker([&] {
+        QVector<ZDataValue> values;
+        while (moving.load()) {
+            unsigned count = 7;
+            if (frame->GetDependentValues(0, count, values) == ZDataResultCode::NoError &&
+                (count != 7 || values[0].ToDouble() != -1.0 || values[6].ToDouble() != 2.0))
+                ++mixed;
+            ZDataValue last;
+            if (frame->GetLastDependentValue(last) != ZDataResultCode::NoError || last.ToDouble() != 2.0)
+                ++mixed;
+            ++reads;
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int turn = 0; reads.load() < 2000 && std::chrono::steady_clock::now() < deadline; ++turn)
+        frame->SetTriggerValue(turn % 2 == 0 ? 20.0 : 10.0);
+    moving = false;
+    worker.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(mixed.load(), 0);
 }
 
 TEST_F(FrameAdapterTest, NewLengthsReachedByTheSamplesReceivedCloseTheFrame)
