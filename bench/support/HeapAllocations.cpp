@@ -11,12 +11,14 @@
 namespace {
 
 std::atomic<long long> heapAllocations{0};
+thread_local long long heapAllocationsOnThisThread = 0;
 
 }  // namespace
 
 void* operator new(std::size_t size)
 {
     heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++heapAllocationsOnThisThread;
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
@@ -35,4 +37,9 @@ void operator delete(void* memory, std::size_t) noexcept
 long long HeapAllocationCount()
 {
     return heapAllocations.load(std::memory_order_relaxed);
+}
+
+long long HeapAllocationCountOnThisThread()
+{
+    return heapAllocationsOnThisThread;
 }
