@@ -84,6 +84,9 @@ void BatchedPoster::RunBatch()
     {
         std::scoped_lock lock(m_mutex);
         batch.swap(m_waiting);
+        // The next batch fills the vector an earlier one ran from, if any,
+        // rather than growing a new one item by item.
+        m_waiting.swap(m_spare);
     }
     for (ZCallback& work : batch) {
         // One item's exception must not cost the others their run.
@@ -97,8 +100,14 @@ void BatchedPoster::RunBatch()
         if (!m_disposal)
             work.Reset();
     }
-    if (m_disposal)
+    if (m_disposal) {
         Dispose(std::move(batch));
+        return;
+    }
+    batch.clear();
+    std::scoped_lock lock(m_mutex);
+    if (m_spare.capacity() < batch.capacity())
+        m_spare.swap(batch);
 }
 
 void BatchedPoster::Dispose(std::vector<ZCallback>&& batch)

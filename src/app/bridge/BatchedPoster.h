@@ -50,5 +50,8 @@ private:
     mutable std::mutex m_mutex;
     // Guarded by m_mutex.
     std::vector<ZCallback> m_waiting;
+    // Empty, with room: the vector the last batch ran from, kept for the
+    // batch after next. Never kept with a disposal poster, which takes it.
+    std::vector<ZCallback> m_spare;
     bool m_closed = false;
 };
