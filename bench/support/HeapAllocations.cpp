@@ -1,6 +1,7 @@
 // Linked into every benchmark program: replacing the global operator new
-// counts each heap allocation, at the cost of one relaxed atomic add, so a
-// benchmark can show that its hot path allocates nothing.
+// counts each heap allocation, at the cost of one relaxed atomic add and a
+// thread-local increment, so a benchmark can show that its hot path
+// allocates nothing, or how much of it is on one thread.
 
 #include "support/HeapAllocations.h"
 
