@@ -6,7 +6,9 @@
 // road runs with the data-engine handler's real "IsDataEngineStarted". The
 // latency run keeps 1,000 requests in flight and reports the 99th
 // percentile of the time from dispatch to script. The threaded runs report
-// the CPU time of the whole process, since the work is on other threads.
+// the CPU time of the whole process, since the work is on other threads, and
+// the heap allocations per request, of all threads and of the back-end
+// thread alone.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
@@ -29,6 +31,7 @@
 #include "app/engine/PostAndWait.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "platform/folders/StandardFolders.h"
+#include "support/HeapAllocations.h"
 
 namespace {
 
@@ -153,6 +156,14 @@ public:
         sink.Wait();
     }
 
+    // The heap allocations the back-end thread has made so far.
+    long long BackEndAllocations()
+    {
+        long long count = 0;
+        PostAndWait(&m_backEnd, [&count] { count = HeapAllocationCountOnThisThread(); });
+        return count;
+    }
+
     CountingSink sink;
 
 private:
@@ -193,8 +204,14 @@ void RunRoad(benchmark::State& state, const std::vector<std::string>& texts)
     BenchBackEnd& backEnd = SharedBackEnd();
     std::vector<BenchClock::time_point> dispatched;
     std::vector<double> latenciesUs;
+    long long allocations = 0;
+    long long backEndAllocations = 0;
     for (auto _ : state) {
+        const long long before = HeapAllocationCount();
+        const long long backEndBefore = backEnd.BackEndAllocations();
         backEnd.Dispatch(texts, dispatched);
+        backEndAllocations += backEnd.BackEndAllocations() - backEndBefore;
+        allocations += HeapAllocationCount() - before;
         for (std::size_t i = 0; i < texts.size(); ++i)
             latenciesUs.push_back(
                 std::chrono::duration<double, std::micro>(backEnd.sink.arrivals[i] - dispatched[i]).count());
@@ -202,6 +219,9 @@ void RunRoad(benchmark::State& state, const std::vector<std::string>& texts)
     state.SetItemsProcessed(state.iterations() * kRequestsPerBatch);
     std::sort(latenciesUs.begin(), latenciesUs.end());
     state.counters["p99_latency_us"] = latenciesUs[latenciesUs.size() * 99 / 100];
+    const double requests = static_cast<double>(state.iterations()) * kRequestsPerBatch;
+    state.counters["allocs_per_request"] = static_cast<double>(allocations) / requests;
+    state.counters["backend_allocs_per_request"] = static_cast<double>(backEndAllocations) / requests;
 }
 
 void BM_RequestRoadDataEngine(benchmark::State& state)

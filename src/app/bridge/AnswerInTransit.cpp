@@ -1,39 +1,48 @@
 #include "app/bridge/AnswerInTransit.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 // The answers one thread sent and those of them that arrived. Shared by the
 // thread and its answers under way, since an answer may arrive after its
-// thread ended.
+// thread ended. Counting takes no lock, as the thread and the back-end
+// thread count every answer; only a thread that waits takes the lock.
 class AnswerInTransit::ThreadRecord {
 public:
-    void Sent()
-    {
-        std::scoped_lock lock(m_mutex);
-        ++m_sent;
-    }
+    // Only the thread itself sends.
+    void Sent() { m_sent.fetch_add(1); }
 
     void Arrived()
     {
-        std::scoped_lock lock(m_mutex);
-        ++m_arrived;
-        if (m_arrived == m_sent)
+        m_arrived.fetch_add(1);
+        // Sequentially consistent with the waiter's store of m_waiting and
+        // load of m_arrived: one of the two sees the other, so a wake-up is
+        // never lost.
+        if (m_waiting.load()) {
+            std::scoped_lock lock(m_mutex);
             m_allArrived.notify_all();
+        }
     }
 
     void WaitForAll()
     {
+        const std::uint64_t sent = m_sent.load();
+        if (m_arrived.load() == sent)
+            return;
         std::unique_lock lock(m_mutex);
-        m_allArrived.wait(lock, [this] { return m_arrived == m_sent; });
+        m_waiting.store(true);
+        m_allArrived.wait(lock, [&] { return m_arrived.load() == sent; });
+        m_waiting.store(false);
     }
 
 private:
+    std::atomic<std::uint64_t> m_sent{0};
+    std::atomic<std::uint64_t> m_arrived{0};
+    std::atomic<bool> m_waiting{false};
     std::mutex m_mutex;
     std::condition_variable m_allArrived;
-    std::uint64_t m_sent = 0;
-    std::uint64_t m_arrived = 0;
 };
 
 std::shared_ptr<AnswerInTransit::ThreadRecord>& AnswerInTransit::CallingThreadsRecord()

@@ -1,5 +1,6 @@
 #include "app/bridge/BatchedPoster.h"
 
+#include "core/threads/ZCallbackLambda.h"
 #include "core/threads/_ThreadWithMessageQueueQT.h"
 
 #include <QtCore/QtGlobal>
@@ -37,9 +38,10 @@ private:
     bool m_ran = false;
 };
 
-std::shared_ptr<BatchedPoster> BatchedPoster::Create(_ThreadWithMessageQueueQT* queue)
+std::shared_ptr<BatchedPoster> BatchedPoster::Create(_ThreadWithMessageQueueQT* queue,
+                                                     std::shared_ptr<BatchedPoster> disposal)
 {
-    return std::shared_ptr<BatchedPoster>(new BatchedPoster(queue));
+    return std::shared_ptr<BatchedPoster>(new BatchedPoster(queue, std::move(disposal)));
 }
 
 bool BatchedPoster::Post(ZCallback&& work)
@@ -82,13 +84,34 @@ void BatchedPoster::RunBatch()
     {
         std::scoped_lock lock(m_mutex);
         batch.swap(m_waiting);
+        // The next batch fills the vector an earlier one ran from, if any,
+        // rather than growing a new one item by item.
+        m_waiting.swap(m_spare);
     }
-    // One item's exception must not cost the others their run.
     for (ZCallback& work : batch) {
+        // One item's exception must not cost the others their run.
         try {
             work.Invoke();
         } catch (const std::exception& exception) {
             qWarning("Exception caught: %s", exception.what());
         }
+        // Without a disposal poster an item goes as soon as it ran, while
+        // its memory is still in this thread's cache.
+        if (!m_disposal)
+            work.Reset();
     }
+    if (m_disposal) {
+        Dispose(std::move(batch));
+        return;
+    }
+    batch.clear();
+    std::scoped_lock lock(m_mutex);
+    if (m_spare.capacity() < batch.capacity())
+        m_spare.swap(batch);
+}
+
+void BatchedPoster::Dispose(std::vector<ZCallback>&& batch)
+{
+    auto destroy = [items = std::move(batch)] {};
+    m_disposal->Post(ZCallback(std::make_unique<ZCallbackLambda<decltype(destroy)>>(std::move(destroy))));
 }

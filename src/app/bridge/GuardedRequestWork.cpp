@@ -4,8 +4,8 @@
 
 #include <exception>
 
-RequestReplyGuard::RequestReplyGuard(std::string requestId, std::unique_ptr<Target> completion)
-    : m_requestId(std::move(requestId)), m_completion(std::move(completion))
+RequestReplyGuard::RequestReplyGuard(std::string requestId, Target& completion)
+    : m_requestId(std::move(requestId)), m_completion(completion)
 {
 }
 
@@ -25,8 +25,7 @@ bool RequestReplyGuard::Claim()
 
 void RequestReplyGuard::Send(HandlerArgs& payload)
 {
-    if (m_completion)
-        m_completion->Invoke(payload);
+    m_completion.Invoke(std::move(payload));
 }
 
 void RequestReplyGuard::Deliver(HandlerArgs& payload)

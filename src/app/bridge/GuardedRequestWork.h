@@ -12,12 +12,13 @@
 // to the completion, later ones are dropped, and when the handler throws or
 // the last out-callback goes without an answer the guard answers with a null
 // result. The completion carries the answer to the asking thread from
-// whichever thread it was given on.
+// whichever thread it was given on; its owner keeps it beyond the guard, so
+// that both can live in one allocation.
 class RequestReplyGuard {
 public:
     using Target = ICallbackWithOutput<HandlerArgs>;
 
-    RequestReplyGuard(std::string requestId, std::unique_ptr<Target> completion);
+    RequestReplyGuard(std::string requestId, Target& completion);
     // Answers null when nobody answered and the request was not withdrawn.
     ~RequestReplyGuard();
     RequestReplyGuard(const RequestReplyGuard&) = delete;
@@ -34,7 +35,7 @@ private:
     void Send(HandlerArgs& payload);
 
     const std::string m_requestId;
-    std::unique_ptr<Target> m_completion;
+    Target& m_completion;
     std::mutex m_mutex;
     bool m_answered = false;
 };

@@ -211,14 +211,19 @@ void JSONRPCResponse::SendResponse(HandlerCallback& out) const
 {
     if (out.IsEmpty())
         return;
-    HandlerArgs payload;
-    payload.replyText.reserve(512);
-    payload.requestId = responseId;
-    if (!Write(payload.replyText)) {
+    // Written into this thread's scratch text and copied out at its size:
+    // the reply stays in flight, perhaps with a thousand others, and is
+    // freed on another thread, so it should hold no more than it needs.
+    thread_local std::string scratch;
+    scratch.clear();
+    if (!Write(scratch)) {
         qWarning("JSONRPCResponse::SendResponse: Failed to write json reponse");
-        if (!WriteNullResultReply(responseId, payload.replyText))
+        if (!WriteNullResultReply(responseId, scratch))
             return;
     }
+    HandlerArgs payload;
+    payload.replyText = scratch;
+    payload.requestId = responseId;
     out.Invoke(std::move(payload));
 }
 

@@ -55,6 +55,18 @@ private:
     QThread* m_backEndThread;
 };
 
+// A request's guard and the completion it answers through, made in one
+// allocation; the completion is declared first, so it outlives the guard.
+struct ThreadDispatcher::RequestAnswer {
+    RequestAnswer(ThreadDispatcher* dispatcher, std::uint64_t sequence, std::string requestId)
+        : completion(dispatcher, sequence), guard(std::move(requestId), completion)
+    {
+    }
+
+    CompletionTarget completion;
+    RequestReplyGuard guard;
+};
+
 namespace {
 
 using DrainTimerDelegate = ZTwoArgDelegate<ThreadDispatcher, ThreadDispatcher, ZTimer&, ZTimerElapsedEventArgs&>;
@@ -134,11 +146,12 @@ std::unique_ptr<WinThreadWithMessageQueue> ThreadDispatcher::TakeWorker()
     return worker;
 }
 
-ZCallback ThreadDispatcher::MakeWork(const HandlerInfo& handler, JSONRPCRequest request, std::uint64_t sequence,
+ZCallback ThreadDispatcher::MakeWork(HandlerEntry entry, JSONRPCRequest request, std::uint64_t sequence,
                                      std::shared_ptr<RequestReplyGuard>& guard)
 {
-    guard = std::make_shared<RequestReplyGuard>(request.requestId, std::make_unique<CompletionTarget>(this, sequence));
-    return ZCallback(std::make_unique<GuardedRequestWork>(handler.entry, std::move(request), guard));
+    const auto answer = std::make_shared<RequestAnswer>(this, sequence, request.requestId);
+    guard = std::shared_ptr<RequestReplyGuard>(answer, &answer->guard);
+    return ZCallback(std::make_unique<GuardedRequestWork>(entry, std::move(request), guard));
 }
 
 BatchedPoster& ThreadDispatcher::EngineWork(WinThreadWithMessageQueue& engine)
@@ -146,7 +159,7 @@ BatchedPoster& ThreadDispatcher::EngineWork(WinThreadWithMessageQueue& engine)
     // A closed poster refused a run of a thread that was stopping; a queue
     // made since may sit at the same address.
     if (!m_engineWork || m_engineWork->GetQueue() != engine.GetQueue() || m_engineWork->IsClosed())
-        m_engineWork = BatchedPoster::Create(engine.GetQueue());
+        m_engineWork = BatchedPoster::Create(engine.GetQueue(), m_answers);
     return *m_engineWork;
 }
 
@@ -158,7 +171,8 @@ ThreadDispatcherError::Enum ThreadDispatcher::_DispatchRequest(std::string_view 
     if (!ReadJSONRPCRequest(requestText, request))
         return ThreadDispatcherError::InvalidRequest;
 
-    HandlerInfo handler;
+    HandlerEntry handlerEntry = nullptr;
+    bool runOnDataEngineThread = false;
     {
         std::scoped_lock lock(m_handlersMutex);
         const auto found = m_handlers.find(request.object);
@@ -166,11 +180,12 @@ ThreadDispatcherError::Enum ThreadDispatcher::_DispatchRequest(std::string_view 
             qWarning("ThreadDispatcher::DispatchRequest, unknown object name, %s", request.object.c_str());
             return ThreadDispatcherError::Rejected;
         }
-        handler = found->second;
+        handlerEntry = found->second.entry;
+        runOnDataEngineThread = found->second.runOnDataEngineThread;
     }
 
     WinThreadWithMessageQueue* engine = nullptr;
-    if (handler.runOnDataEngineThread) {
+    if (runOnDataEngineThread) {
         engine = DataEngineController::GetDataEngineThread();
         if (engine == nullptr) {
             qWarning("ThreadDispatcher::DispatchRequest: no worker thread found");
@@ -184,7 +199,7 @@ ThreadDispatcherError::Enum ThreadDispatcher::_DispatchRequest(std::string_view 
     std::scoped_lock lock(m_threadsMutex);
     const std::uint64_t sequence = m_nextSequence++;
     InFlight entry{request.requestId, request.object, nullptr};
-    ZCallback work = MakeWork(handler, std::move(request), sequence, guard);
+    ZCallback work = MakeWork(handlerEntry, std::move(request), sequence, guard);
 
     WinThreadWithMessageQueue* target = engine;
     if (target == nullptr) {
@@ -230,7 +245,7 @@ void ThreadDispatcher::OnRequestCompleted(std::uint64_t sequence, HandlerArgs& p
             }
         }
     }
-    m_replyCallback.Invoke(payload);
+    m_replyCallback.Invoke(std::move(payload));
 }
 
 void ThreadDispatcher::BeginShutdown(ZCallback&& drained)

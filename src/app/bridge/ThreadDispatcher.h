@@ -102,6 +102,7 @@ private:
         ZCallback work;
     };
     class CompletionTarget;
+    struct RequestAnswer;
 
     void OnRequestCompleted(std::uint64_t sequence, HandlerArgs& payload);
     void OnShutdownTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
@@ -113,7 +114,7 @@ private:
     // Under m_threadsMutex: an idle worker, a new one below the cap, or null.
     std::unique_ptr<WinThreadWithMessageQueue> TakeWorker();
     // The request's work item; guard is the one its answers pass.
-    ZCallback MakeWork(const HandlerInfo& handler, JSONRPCRequest request, std::uint64_t sequence,
+    ZCallback MakeWork(HandlerEntry entry, JSONRPCRequest request, std::uint64_t sequence,
                        std::shared_ptr<RequestReplyGuard>& guard);
 
     static std::atomic<ThreadDispatcher*> s_instance;

@@ -52,11 +52,30 @@ void AppendUnicodeEscapeSequence(unsigned codeUnit, std::string& out)
         out += kHexDigits[(codeUnit >> shift) & 0xF];
 }
 
+namespace {
+
+// Whether the byte is written as it is in either rule set; a run of such
+// bytes is appended at once.
+bool IsPlainQuotedByte(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '/' && c != '\'';
+}
+
+}  // namespace
+
 bool AppendQuotedText(std::string_view text, QuotedTextRules rules, std::string& out)
 {
     const bool json = rules == QuotedTextRules::JsonString;
     std::size_t at = 0;
     while (at < text.size()) {
+        std::size_t plainEnd = at;
+        while (plainEnd < text.size() && IsPlainQuotedByte(static_cast<unsigned char>(text[plainEnd])))
+            ++plainEnd;
+        if (plainEnd > at) {
+            out.append(text.data() + at, plainEnd - at);
+            at = plainEnd;
+            continue;
+        }
         const unsigned char c = static_cast<unsigned char>(text[at]);
         if (c >= 0x80) {
             const std::size_t length = Utf8SequenceLength(text, at);

@@ -1,5 +1,7 @@
 #include "app/bridge/BatchedPoster.h"
 
+#include "app/bridge/GuardedRequestWork.h"
+#include "app/support/RecordedReplies.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "core/threads/ZCallbackLambda.h"
 #include "support/LogCapture.h"
@@ -48,6 +50,15 @@ protected:
             changed.wait(lock, [this] { return open; });
         }));
     }
+    // Notes the thread it is let go on in destroyedOn.
+    std::shared_ptr<void> DestructionNote()
+    {
+        return std::shared_ptr<void>(nullptr, [this](void*) {
+            std::scoped_lock lock(mutex);
+            destroyedOn.push_back(QThread::currentThread());
+            changed.notify_all();
+        });
+    }
     void Open()
     {
         std::scoped_lock lock(mutex);
@@ -65,6 +76,7 @@ protected:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> ran;
+    std::vector<QThread*> destroyedOn;
     bool open = false;
 };
 
@@ -123,6 +135,76 @@ TEST_F(BatchedPosterTest, ClosedPostersAndStoppedQueuesRefuseWorkAndDropItUnrun)
     EXPECT_FALSE(BatchedPoster::Create(nullptr)->Post(Note("nowhere")));
     thread.PostWork(Note("end"));
     EXPECT_EQ(WaitRan(1), std::vector<std::string>{"end"});
+}
+
+// The queue's thread ends while the batch's run waits behind the item it
+// is running (that item ends the thread's loop), so the run is let go when
+// the queue is deleted: the batch is destroyed unrun, the poster closes,
+// and a request in it is answered null, once.
+TEST_F(BatchedPosterTest, ABatchWhoseRunTheEndingQueueDropsIsDestroyedUnrunAndAnsweredNull)
+{
+    std::vector<HandlerArgs> answers;
+    AppTestSupport::RecordedReplies completion(answers);
+    auto guard = std::make_shared<RequestReplyGuard>("7", completion);
+    const auto neverRun = [](const JSONRPCRequest&, HandlerCallback) { ADD_FAILURE() << "the dropped request ran"; };
+    JSONRPCRequest request;
+    request.requestId = "7";
+
+    auto ending = std::make_unique<WinThreadWithMessageQueue>();
+    ending->GetQueue()->Start(QThread::InheritPriority);
+    const auto poster = BatchedPoster::Create(ending->GetQueue());
+    bool started = false;
+    ending->PostWork(Work([this, &started] {
+        std::unique_lock lock(mutex);
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return open; });
+        QThread::currentThread()->exit(0);
+    }));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return started; }));
+    }
+    EXPECT_TRUE(poster->Post(ZCallback(std::make_unique<GuardedRequestWork>(neverRun, request, std::move(guard)))));
+    EXPECT_TRUE(poster->Post(Note("after the request")));
+    Open();
+    ASSERT_TRUE(ending->GetQueue()->GetThread()->wait(5000));
+    // The run is still queued, so the poster still takes work for it.
+    EXPECT_FALSE(poster->IsClosed());
+    EXPECT_TRUE(answers.empty());
+
+    ending.reset();
+    EXPECT_TRUE(poster->IsClosed());
+    EXPECT_FALSE(poster->Post(Note("too late")));
+    EXPECT_TRUE(ran.empty());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].requestId, "7");
+    EXPECT_EQ(answers[0].replyText, R"({"responseId":"7","result":null,"jsonrpc":"2.0"})");
+}
+
+// With a disposal poster the items that ran are destroyed on the disposal
+// poster's thread, after their batch.
+TEST_F(BatchedPosterTest, ItemsThatRanAreDestroyedOnTheDisposalThread)
+{
+    WinThreadWithMessageQueue disposalThread;
+    disposalThread.GetQueue()->Start(QThread::InheritPriority);
+    const auto disposal = BatchedPoster::Create(disposalThread.GetQueue());
+    const auto poster = BatchedPoster::Create(thread.GetQueue(), disposal);
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(poster->Post(Work([this, noted = DestructionNote()] {
+            std::scoped_lock lock(mutex);
+            ran.push_back(QThread::currentThread() == thread.GetQueue()->GetThread() ? "on its thread" : "elsewhere");
+        })));
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [this] { return destroyedOn.size() == 2; }));
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"on its thread", "on its thread"}));
+    EXPECT_EQ(destroyedOn, (std::vector<QThread*>(2, disposalThread.GetQueue()->GetThread())));
+    disposalThread.PostQuit(ZCallback());
+    disposalThread.GetQueue()->GetThread()->wait();
 }
 
 }  // namespace
