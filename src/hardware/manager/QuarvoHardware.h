@@ -237,8 +237,9 @@ public:
     bool FindStashedDriver(const QString& deviceName) override;
     void SetInterfaceBeingConnected(QuarvoInterface* interface) override;
     bool RunsWithoutIdleThread() const override { return m_noIdleThread; }
-    // Nothing sets it yet: the save flags come with the settings.
-    bool IsWorkbookSaveFlagSet() const override { return false; }
+    // The second detection flag: set while a workbook is written, so
+    // interfaces leave placeholder sensors out of their settings.
+    bool IsWorkbookSaveFlagSet() const override { return m_removeRestoredSensors; }
     // Label texts A and B.
     QString GetDirectUsbAddressText() const override;
     QString GetNoDeviceAddressText() const override;
@@ -570,7 +571,7 @@ private:
     bool m_noIdleThread = true;
     bool m_loading = false;
     std::atomic<bool> m_detectionPaused{false};
-    bool m_removeRestoredSensors = false;
+    std::atomic<bool> m_removeRestoredSensors{false};
     int m_virtualWirelessSensorIndex = 1;
     int m_connectionPollCount = 0;
     bool m_timeSyncPending = false;
