@@ -550,6 +550,8 @@ private:
     // Marked by an interface while it handles a connection request.
     QuarvoInterface* m_interfaceBeingConnected = nullptr;
     std::unique_ptr<ISerialportManagerList> m_serialPorts;
+    // Whether this manager made the process-wide USB driver managers.
+    bool m_ownsUsbDriverManagers = false;
     // The ports probed for the older serial models: the serial lines of the
     // USB-serial bridge devices present; entries may be null.
     QVector<ISerialPort*> m_serialPortList;
