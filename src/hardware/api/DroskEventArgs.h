@@ -18,7 +18,6 @@ class IInterface;
 class IInterfaceChannel;
 class IMeasurement;
 class IOutput;
-class IProbe;
 class ISensor;
 class IVideoMeasurement;
 class IVideoSensor;
@@ -279,12 +278,12 @@ public:
     IInterfaceChannel* second;
 };
 
-// The channel's new probe id (0 when the probe went) and the probe.
+// The channel's new probe id (0 when the probe went) and the channel.
 class ProbeEventArgs : public ZEventArgs {
 public:
-    ProbeEventArgs(int id, IProbe* subject) : probeId(id), probe(subject) {}
+    ProbeEventArgs(int id, IInterfaceChannel* subject) : probeId(id), channel(subject) {}
     int probeId;
-    IProbe* probe;
+    IInterfaceChannel* channel;
 };
 
 class DigitalEventArgs : public ZEventArgs {

@@ -115,7 +115,7 @@ void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resour
         m_name.clear();
     }
     if (m_hardware) {
-        Drosk::ProbeEventArgs args(probeId, nullptr);
+        Drosk::ProbeEventArgs args(probeId, this);
         m_hardware->ProbeChanged.Raise(*m_hardware, args);
     }
 }
@@ -182,14 +182,14 @@ bool QuarvoInterfaceChannel::DisableOutput()
     return true;
 }
 
-bool QuarvoInterfaceChannel::AddProbe(IChannelProbe* probe)
+bool QuarvoInterfaceChannel::AddProbe(Drosk::IProbe* probe)
 {
     if (!m_probes.contains(probe))
         m_probes.append(probe);
     return true;
 }
 
-bool QuarvoInterfaceChannel::RemoveProbe(IChannelProbe* probe)
+bool QuarvoInterfaceChannel::RemoveProbe(Drosk::IProbe* probe)
 {
     return m_probes.removeOne(probe);
 }
@@ -213,9 +213,9 @@ void QuarvoInterfaceChannel::TakeProbesFrom(QuarvoInterfaceChannel& other, const
         SetProbe(other.m_probeId, resources);
         other.SetProbe(0, resources);
     }
-    const QVector<IChannelProbe*> moved = other.m_probes;
+    const QVector<Drosk::IProbe*> moved = other.m_probes;
     other.m_probes.clear();
-    for (IChannelProbe* probe : moved) {
+    for (Drosk::IProbe* probe : moved) {
         m_probes.append(probe);
         probe->MoveChannel(other.m_index, this);
         if (m_hardware) {
