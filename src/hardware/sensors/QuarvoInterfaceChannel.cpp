@@ -120,6 +120,15 @@ void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resour
     }
 }
 
+const DigitalTimerRecord* QuarvoInterfaceChannel::GetDigitalRecord(int* position) const
+{
+    const auto* hub = dynamic_cast<const IDigitalHub*>(m_interface);
+    const DigitalTimerRecord* record = hub ? hub->FindDigitalRecordOfMeasurement(this) : nullptr;
+    if (record != nullptr && position != nullptr)
+        *position = hub->GetInputOnChannel(m_index);
+    return record;
+}
+
 bool QuarvoInterfaceChannel::IsConnected() const
 {
     return m_interface && m_interface->IsChannelConnected(this);

@@ -16,6 +16,7 @@ class ISensor;
 }  // namespace Drosk
 
 class QDomElement;
+struct DigitalTimerRecord;
 class QuarvoInterface;
 class QuarvoOutput;
 class QuarvoSensor;
@@ -42,6 +43,10 @@ public:
     int GetIndex() const override { return m_index; }
     QuarvoInterface* GetInterface() const { return m_interface; }
     QuarvoSensor* GetSensor() const { return m_sensor; }
+    // On the digital hub: the record of the timer that serves this channel,
+    // with the channel's position in it (which of the timer's inputs sits
+    // here) filled in; null on any other interface or without a record.
+    const DigitalTimerRecord* GetDigitalRecord(int* position) const;
     Drosk::IInterface* GetChannelInterface() const override;
     Drosk::ISensor* GetChannelSensor() const override;
     int GetChannelType() const override { return m_kind; }
