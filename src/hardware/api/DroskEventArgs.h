@@ -18,6 +18,7 @@ class IInterface;
 class IInterfaceChannel;
 class IMeasurement;
 class IOutput;
+class IProbe;
 class ISensor;
 class IVideoMeasurement;
 class IVideoSensor;
@@ -278,12 +279,12 @@ public:
     IInterfaceChannel* second;
 };
 
-// The channel's new probe id (0 when the probe went) and the channel.
+// The channel's new probe id (0 when the probe went) and the probe.
 class ProbeEventArgs : public ZEventArgs {
 public:
-    ProbeEventArgs(int id, IInterfaceChannel* subject) : probeId(id), channel(subject) {}
+    ProbeEventArgs(int id, IProbe* subject) : probeId(id), probe(subject) {}
     int probeId;
-    IInterfaceChannel* channel;
+    IProbe* probe;
 };
 
 class DigitalEventArgs : public ZEventArgs {

@@ -21,7 +21,6 @@ namespace Drosk {
 // The other hardware faces are declared with the event records.
 class IDigitalInterface;
 class IFrameMode;
-class IProbe;
 
 // A sensor with the channels it occupies.
 using SensorChannelMap = QMap<ISensor*, QVector<IInterfaceChannel*>>;
@@ -179,7 +178,6 @@ public:
     // spacing; true otherwise.
     virtual bool NeedsPhotogateSpacing(const QVector<IInterfaceChannel*>& channels, int sensorId,
                                        int measurementId, double* spacing) = 0;
-    // The channels, interface by interface, whose probe list holds it.
     virtual QVector<IInterfaceChannel*> GetChannelsWithProbe(IProbe* probe) const = 0;
     virtual QVector<IInterfaceChannel*> FindChannelOfOutput(IOutput* output) const = 0;
     // The outputs of that type, with the interface of each appended in step.

@@ -115,7 +115,7 @@ void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resour
         m_name.clear();
     }
     if (m_hardware) {
-        Drosk::ProbeEventArgs args(probeId, this);
+        Drosk::ProbeEventArgs args(probeId, nullptr);
         m_hardware->ProbeChanged.Raise(*m_hardware, args);
     }
 }

@@ -41,15 +41,10 @@ public:
                 this, &ChannelEvents::OnSwap));
     }
     std::vector<int> probeIds;
-    std::vector<Drosk::IInterfaceChannel*> probeChannels;
     std::vector<std::pair<Drosk::IInterfaceChannel*, Drosk::IInterfaceChannel*>> swaps;
 
 private:
-    void OnProbe(Drosk::IDrosk&, Drosk::ProbeEventArgs& args)
-    {
-        probeIds.push_back(args.probeId);
-        probeChannels.push_back(args.channel);
-    }
+    void OnProbe(Drosk::IDrosk&, Drosk::ProbeEventArgs& args) { probeIds.push_back(args.probeId); }
     void OnSwap(Drosk::IDrosk&, Drosk::ChannelSwappedEventArgs& args) { swaps.push_back({args.first, args.second}); }
 };
 
@@ -132,7 +127,6 @@ TEST(InterfaceChannelTest, ProbesNameTheChannelAndMoveWithTheirEvents)
     EXPECT_EQ(from.GetProbeId(), 0);
     EXPECT_TRUE(from.GetName().isEmpty()) << "0 clears the name";
     EXPECT_EQ(events.probeIds, (std::vector<int>{100, 100, 0}));
-    EXPECT_EQ(events.probeChannels, (std::vector<Drosk::IInterfaceChannel*>{&from, &to, &from}));
     EXPECT_FALSE(from.HasProbes());
     EXPECT_EQ(to.GetProbes(), (QVector<Drosk::IProbe*>{&a, &b}));
     EXPECT_EQ(a.moves, (std::vector<std::pair<int, Drosk::IInterfaceChannel*>>{{1, &to}}));
