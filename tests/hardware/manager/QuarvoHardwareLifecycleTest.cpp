@@ -336,7 +336,12 @@ TEST(QuarvoHardwareIdleThread, PollsOnItsOwnThreadWaitsWhenTheSuspensionEndsAndS
         hardware.SuspendIdlePolling();
         clock.AdvanceMilliseconds(56 * kMinute);
         ASSERT_TRUE(waitFor([&] { return log.Count("IdleSuspendEnded") == 1; }));
+        // The poll that ended it may still be polling the interfaces, once;
+        // after it, none until the thread is woken.
+        const int atTheEnd = interface->connectionPolls;
+        QThread::msleep(1300);
         const int polls = interface->connectionPolls;
+        EXPECT_LE(polls, atTheEnd + 1);
         QThread::msleep(1300);
         EXPECT_EQ(interface->connectionPolls, polls);
         EXPECT_EQ(log.Count("IdleSuspendEnded"), 1);
