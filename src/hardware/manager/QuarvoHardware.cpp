@@ -258,11 +258,6 @@ bool QuarvoHardware::DatasheetMarksPhotogateSpacing(int sensorId, int measuremen
     return ::DatasheetMarksPhotogateSpacing(Datasheets(), sensorId, measurementId);
 }
 
-QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsWithProbe(Drosk::IProbe*) const
-{
-    return {};
-}
-
 void QuarvoHardware::RefreshDigitalChannels()
 {
     GetDigitalInterface();

@@ -237,8 +237,9 @@ public:
     bool FindStashedDriver(const QString& deviceName) override;
     void SetInterfaceBeingConnected(QuarvoInterface* interface) override;
     bool RunsWithoutIdleThread() const override { return m_noIdleThread; }
-    // Nothing sets it yet: the save flags come with the settings.
-    bool IsWorkbookSaveFlagSet() const override { return false; }
+    // The second detection flag: set while a workbook is written, so
+    // interfaces leave placeholder sensors out of their settings.
+    bool IsWorkbookSaveFlagSet() const override { return m_removeRestoredSensors; }
     // Label texts A and B.
     QString GetDirectUsbAddressText() const override;
     QString GetNoDeviceAddressText() const override;
@@ -549,6 +550,8 @@ private:
     // Marked by an interface while it handles a connection request.
     QuarvoInterface* m_interfaceBeingConnected = nullptr;
     std::unique_ptr<ISerialportManagerList> m_serialPorts;
+    // Whether this manager made the process-wide USB driver managers.
+    bool m_ownsUsbDriverManagers = false;
     // The ports probed for the older serial models: the serial lines of the
     // USB-serial bridge devices present; entries may be null.
     QVector<ISerialPort*> m_serialPortList;
@@ -570,7 +573,7 @@ private:
     bool m_noIdleThread = true;
     bool m_loading = false;
     std::atomic<bool> m_detectionPaused{false};
-    bool m_removeRestoredSensors = false;
+    std::atomic<bool> m_removeRestoredSensors{false};
     int m_virtualWirelessSensorIndex = 1;
     int m_connectionPollCount = 0;
     bool m_timeSyncPending = false;

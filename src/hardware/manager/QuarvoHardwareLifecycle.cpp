@@ -43,7 +43,9 @@ QuarvoHardware::QuarvoHardware(bool noIdleThread) : m_noIdleThread(noIdleThread)
 {
     if (const ISerialportManagerList::Maker& maker = ISerialportManagerList::InstalledMaker())
         m_serialPorts = maker();
-    // The USB driver managers are process-wide, made by the first manager.
+    // The USB driver managers are process-wide; the manager that finds none
+    // makes them and deletes them when it goes.
+    m_ownsUsbDriverManagers = UsbDriverMgr::Managers().empty();
     UsbDriverMgrList::CreateManagers(false);
     if (!noIdleThread) {
         m_idleThread = std::make_unique<HardwareIdleThread>(*this);
@@ -97,8 +99,6 @@ QuarvoHardware::~QuarvoHardware()
     // The custom-timer sensor goes while the manager is whole.
     m_digitalInterface.reset();
     TearDownInterfaces();
-    // The process-wide managers outlive this one: a manager made later
-    // meets the devices again as they arrive.
     ReleaseAllUsbDevices();
     for (QuarvoInterface* interface : std::as_const(m_detachedInterfaces)) {
         interface->ResetInterface();
@@ -111,6 +111,10 @@ QuarvoHardware::~QuarvoHardware()
         delete interface;
     m_interfaces.clear();
     DeleteKeptSensorsAndAccessories();
+    // Last, as they were made first; no interface holds a driver any more.
+    // A manager made later makes them afresh and meets the devices again.
+    if (m_ownsUsbDriverManagers)
+        UsbDriverMgrList::DeleteManagers();
 }
 
 void QuarvoHardware::CreateInstance(bool noIdleThread)

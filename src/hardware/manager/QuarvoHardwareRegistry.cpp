@@ -149,8 +149,12 @@ void QuarvoHardware::RegisterCreatedInterface(QuarvoInterface* interface)
 Drosk::IInterface* QuarvoHardware::CreateInterface(int type, int subtype)
 {
     QuarvoInterface* created = CreateAndRegisterInterface(type, subtype, true, false);
-    if (created != nullptr)
+    if (created != nullptr) {
+        // The USB driver managers have no lock of their own: the polling
+        // thread scans them under the main mutex.
+        std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
         ReofferUsbDevice(*created);
+    }
     return created;
 }
 

@@ -39,6 +39,18 @@ QVector<Drosk::ISensor*> SensorsWhere(const std::vector<QuarvoSensor*>& sensors,
     return kept;
 }
 
+// The channels of the interfaces, interface by interface, that pass the test.
+template <class Predicate>
+QVector<Drosk::IInterfaceChannel*> ChannelsWhere(const QVector<QuarvoInterface*>& interfaces, Predicate keep)
+{
+    QVector<Drosk::IInterfaceChannel*> kept;
+    for (const QuarvoInterface* interface : interfaces)
+        for (QuarvoInterfaceChannel* channel : interface->GetChannelList())
+            if (keep(*channel))
+                kept.append(channel);
+    return kept;
+}
+
 }  // namespace
 
 const ZDatasheetDatabase& QuarvoHardware::Datasheets() const
@@ -443,24 +455,26 @@ Drosk::IInterfaceChannel* QuarvoHardware::FindFreeChannel(int kind) const
 
 QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsWithSensorId(int id) const
 {
-    QVector<Drosk::IInterfaceChannel*> found;
-    for (const QuarvoInterface* interface : m_interfaces)
-        for (QuarvoInterfaceChannel* channel : interface->GetChannelList())
-            if (channel->GetSensor() != nullptr && channel->GetSensor()->GetId() == id)
-                found.append(channel);
-    return found;
+    return ChannelsWhere(m_interfaces, [id](const QuarvoInterfaceChannel& channel) {
+        return channel.GetSensor() != nullptr && channel.GetSensor()->GetId() == id;
+    });
 }
 
 QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsOfSensor(Drosk::ISensor* sensor) const
 {
-    QVector<Drosk::IInterfaceChannel*> found;
     if (sensor == nullptr)
-        return found;
-    for (const QuarvoInterface* interface : m_interfaces)
-        for (QuarvoInterfaceChannel* channel : interface->GetChannelList())
-            if (channel->GetSensor() == sensor)
-                found.append(channel);
-    return found;
+        return {};
+    return ChannelsWhere(m_interfaces, [sensor](const QuarvoInterfaceChannel& channel) {
+        return channel.GetSensor() == sensor;
+    });
+}
+
+QVector<Drosk::IInterfaceChannel*> QuarvoHardware::GetChannelsWithProbe(Drosk::IProbe* probe) const
+{
+    if (probe == nullptr)
+        return {};
+    return ChannelsWhere(m_interfaces,
+                         [probe](const QuarvoInterfaceChannel& channel) { return channel.GetProbes().contains(probe); });
 }
 
 // ---- Checks ----

@@ -120,6 +120,15 @@ void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resour
     }
 }
 
+const DigitalTimerRecord* QuarvoInterfaceChannel::GetDigitalRecord(int* position) const
+{
+    const auto* hub = dynamic_cast<const IDigitalHub*>(m_interface);
+    const DigitalTimerRecord* record = hub ? hub->FindDigitalRecordOfMeasurement(this) : nullptr;
+    if (record != nullptr && position != nullptr)
+        *position = hub->GetInputOnChannel(m_index);
+    return record;
+}
+
 bool QuarvoInterfaceChannel::IsConnected() const
 {
     return m_interface && m_interface->IsChannelConnected(this);
@@ -182,14 +191,14 @@ bool QuarvoInterfaceChannel::DisableOutput()
     return true;
 }
 
-bool QuarvoInterfaceChannel::AddProbe(IChannelProbe* probe)
+bool QuarvoInterfaceChannel::AddProbe(Drosk::IProbe* probe)
 {
     if (!m_probes.contains(probe))
         m_probes.append(probe);
     return true;
 }
 
-bool QuarvoInterfaceChannel::RemoveProbe(IChannelProbe* probe)
+bool QuarvoInterfaceChannel::RemoveProbe(Drosk::IProbe* probe)
 {
     return m_probes.removeOne(probe);
 }
@@ -213,9 +222,9 @@ void QuarvoInterfaceChannel::TakeProbesFrom(QuarvoInterfaceChannel& other, const
         SetProbe(other.m_probeId, resources);
         other.SetProbe(0, resources);
     }
-    const QVector<IChannelProbe*> moved = other.m_probes;
+    const QVector<Drosk::IProbe*> moved = other.m_probes;
     other.m_probes.clear();
-    for (IChannelProbe* probe : moved) {
+    for (Drosk::IProbe* probe : moved) {
         m_probes.append(probe);
         probe->MoveChannel(other.m_index, this);
         if (m_hardware) {

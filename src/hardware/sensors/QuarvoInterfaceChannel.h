@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hardware/api/IInterfaceChannel.h"
+#include "hardware/api/IProbe.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -15,18 +16,11 @@ class ISensor;
 }  // namespace Drosk
 
 class QDomElement;
+struct DigitalTimerRecord;
 class QuarvoInterface;
 class QuarvoOutput;
 class QuarvoSensor;
 class ZHWResourceInfo;
-
-// An object attached to a channel that follows the channel when its probes
-// move to another one.
-class IChannelProbe {
-public:
-    virtual ~IChannelProbe() = default;
-    virtual void MoveChannel(int oldIndex, Drosk::IInterfaceChannel* newChannel) = 0;
-};
 
 // One port or input of an interface, as printed on the device: its index,
 // the sensor plugged into it, its probe and probe objects, and the texts the
@@ -49,6 +43,10 @@ public:
     int GetIndex() const override { return m_index; }
     QuarvoInterface* GetInterface() const { return m_interface; }
     QuarvoSensor* GetSensor() const { return m_sensor; }
+    // On the digital hub: the record of the timer that serves this channel,
+    // with the channel's position in it (which of the timer's inputs sits
+    // here) filled in; null on any other interface or without a record.
+    const DigitalTimerRecord* GetDigitalRecord(int* position) const;
     Drosk::IInterface* GetChannelInterface() const override;
     Drosk::ISensor* GetChannelSensor() const override;
     int GetChannelType() const override { return m_kind; }
@@ -111,10 +109,10 @@ public:
     // ProbeChanged; 0 clears the name.
     void SetProbe(int probeId, const ZHWResourceInfo& resources);
     // Appends the probe unless it is listed; true.
-    bool AddProbe(IChannelProbe* probe);
-    const QVector<IChannelProbe*>& GetProbes() const { return m_probes; }
+    bool AddProbe(Drosk::IProbe* probe);
+    const QVector<Drosk::IProbe*>& GetProbes() const { return m_probes; }
     // Removes its first occurrence; false when it was not listed.
-    bool RemoveProbe(IChannelProbe* probe);
+    bool RemoveProbe(Drosk::IProbe* probe);
     void ClearProbes() { m_probes.clear(); }
     bool HasProbes() const { return !m_probes.isEmpty(); }
     // The other channel's probe id and probe objects move here; each moved
@@ -156,7 +154,7 @@ private:
     QString m_channelText;
     QString m_name;
     QString m_label;
-    QVector<IChannelProbe*> m_probes;
+    QVector<Drosk::IProbe*> m_probes;
     std::vector<const Drosk::ICustomTimer*> m_customTimerUsers;
 };
 

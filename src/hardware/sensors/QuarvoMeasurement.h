@@ -129,6 +129,8 @@ public:
     double GetWarningLimitMax() const { return m_warningLimitMax; }
     bool SupportsTrigger() const { return m_supportsTrigger; }
     bool HasDeliveredData() const { return m_hasDeliveredData; }
+    // A wireless interface starts its measurements afresh outside a run.
+    void ClearDeliveredFlag() { m_hasDeliveredData = false; }
 
     // ---- Values ----
     // Labels, values and whether a custom entry is allowed; true when there

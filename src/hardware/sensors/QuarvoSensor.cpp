@@ -324,52 +324,11 @@ std::vector<QuarvoMeasurement*> QuarvoSensor::GetMeasurements() const
     return measurements;
 }
 
-QuarvoMeasurement* QuarvoSensor::FindMeasurementById(int id) const
-{
-    for (const auto& measurement : m_measurements) {
-        if (measurement->GetId() == id)
-            return measurement.get();
-    }
-    return nullptr;
-}
-
-QuarvoMeasurement* QuarvoSensor::FindMeasurementByChannelId(int tag) const
-{
-    for (const auto& measurement : m_measurements) {
-        if (measurement->GetOrdinal() == tag)
-            return measurement.get();
-    }
-    return nullptr;
-}
-
 void QuarvoSensor::DeliverBufferedSamples()
 {
     for (const auto& measurement : m_measurements)
         if (QuarvoMeasurementMacro* macro = measurement->GetMacro())
             macro->GetDeliveryBuffer().DeliverBufferedSamples();
-}
-
-std::vector<QuarvoMeasurement*> QuarvoSensor::GetConstantMeasurements() const
-{
-    std::vector<QuarvoMeasurement*> constants;
-    for (const auto& measurement : m_measurements) {
-        if (dynamic_cast<const QuarvoMacroConstant*>(measurement->GetMacro()) && !measurement->IsHidden())
-            constants.push_back(measurement.get());
-    }
-    return constants;
-}
-
-int QuarvoSensor::FindRangeMeasurementPosition(const QuarvoMeasurement* measurement) const
-{
-    int position = 0;
-    for (const auto& candidate : m_measurements) {
-        if (!candidate->IsRange())
-            continue;
-        if (candidate.get() == measurement)
-            return position;
-        ++position;
-    }
-    return -1;
 }
 
 void QuarvoSensor::OnRangeOrConstantChanged(QuarvoMeasurement* changed)

@@ -6,9 +6,11 @@
 #include "hardware/sensors/MacroSamplePair.h"
 #include "hardware/sensors/QuarvoMacroList.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
+#include <QtCore/QVector>
 
 #include <functional>
 #include <memory>
@@ -102,6 +104,20 @@ public:
     MacroSamplePair ReadMeasurementValue(QuarvoMeasurement* measurement) const;
     // The first channel's index; -1 without channels.
     int FirstChannelIndex() const;
+    // The first channel lies on a special port (either range), or in the
+    // first range; false without channels.
+    bool IsOnSpecialPort() const;
+    bool IsOnFirstSpecialPortRange() const;
+    // Connected, in sensor group 3 and on a sensor-capable interface type.
+    bool IsInGroup3OnCapableInterface() const;
+    // The values a sensor offers besides its measurements: none in this
+    // system.
+    QList<double> GetAuxiliaryList() const { return {}; }
+    Drosk::IHardwareAsset* GetHardwareAsset() { return this; }
+    // A sensor keeps no private data: the bytes are dropped, 0.
+    QByteArray GetPrivateData() const { return {}; }
+    int SetPrivateData(const QByteArray& /*data*/) { return 0; }
+    static QUuid GetNullUuid() { return {}; }
 
     // ---- Measurements ----
     // Takes ownership and makes this the measurement's sensor.
@@ -113,6 +129,29 @@ public:
     QuarvoMeasurement* GetMeasurementAt(int index) const { return m_measurements[static_cast<size_t>(index)].get(); }
     // The first measurement with that id, or null.
     QuarvoMeasurement* FindMeasurementById(int id) const;
+    QuarvoMeasurement* FindMeasurementByUuid(const QUuid& uuid) const;
+    // Null for 0; else the first measurement of that constant type (see
+    // QuarvoMeasurement::GetConstantType).
+    QuarvoMeasurement* FindMeasurementByConstType(int constantType) const;
+    // The k-th measurement standing for a channel (generic type 76) belongs
+    // to the k-th channel; the one of this channel, or null.
+    QuarvoMeasurement* FindMeasurementForChannel(const Drosk::IInterfaceChannel* channel) const;
+    // Every measurement that is not internal, in place of what the vector
+    // held.
+    void GetPublicMeasurements(std::vector<QuarvoMeasurement*>& measurements) const;
+    // The measurements marked ISE, default and preferred, in order.
+    QVector<QuarvoMeasurement*> GetIsISEMeasurements() const;
+    QVector<QuarvoMeasurement*> GetDefaultMeasurements() const;
+    QVector<QuarvoMeasurement*> GetPreferredMeasurements() const;
+    // The n-th (from 0) range measurement, or null; and how many there are.
+    QuarvoMeasurement* GetRangeMeasurement(int n) const;
+    int CountRangeMeasurements() const;
+    // The measurement's position among those whose macro takes bytes of the
+    // packet (the index interfaces give calibration data); -1 when it takes
+    // none.
+    int IndexAmongRawMeasurements(const QuarvoMeasurement* measurement) const;
+    // No measurement has delivered data since.
+    void ClearDeliveredFlags();
     // The first measurement whose channel-id tag (its datasheet ordinal, the
     // sensor channel it goes with) is the tag, or null.
     QuarvoMeasurement* FindMeasurementByChannelId(int tag) const;
@@ -185,11 +224,21 @@ public:
     // manager's frame mode; with announce its arrival is raised.
     QuarvoMeasurement* AddCustomTimerMeasurement(const QString& text, bool announce);
     bool IsErrorReported() const { return m_errorReported; }
+    // A wireless interface that stops lets the next run report again.
+    void ClearErrorReported() { m_errorReported = false; }
 
     // Builds the macro list from the measurements and fixes the sample size;
     // false when the macros cannot be linked.
     bool LinkMacros();
     QuarvoMacroList& GetMacroList() { return m_macroList; }
+    // Held, the macros keep their pairs; released, every buffer is flushed.
+    void SetHoldDelivery(bool hold) { m_macroList.SetHoldDelivery(hold); }
+    // The end of a run drains the derivatives.
+    void FlushDerivatives() { m_macroList.FlushDerivatives(); }
+    void BroadcastToEquations(double x);
+    // Every selection macro tied to the range index reads that input; false
+    // when none is (the wireless interface's range switching).
+    bool SelectMacroInput(int input, int rangeIndex);
     int GetSampleSize() const { return m_sampleSize; }
     // A timer whose sample layout follows its set-up (the photogate timer's
     // frame grows with its counting inputs).

@@ -207,11 +207,8 @@ bool QuarvoSensor::IsAvailableForUse() const
         if (hub && (!hub->AreInputsFree(this) || !hub->CanRemoveTimer(this)))
             return false;
     }
-    if (m_isPhotogateTimer) {
-        const QuarvoInterfaceChannel* first = m_channels.empty() ? nullptr : AsQuarvoChannel(m_channels.front());
-        if (first == nullptr || !first->IsOnSpecialPort())
-            return false;
-    }
+    if (m_isPhotogateTimer && !IsOnSpecialPort())
+        return false;
     return answer;
 }
 

@@ -7,6 +7,10 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/wired/usb/UsbDriver.h"
 
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
 namespace {
 
 using HardwareTestSupport::FakeUsbDevice;
@@ -127,6 +131,57 @@ TEST_F(QuarvoHardwareInterfaceHost, TheUnusedDriversAreThoseNoInterfaceHoldsAndA
     hardware.SetInterfaceBeingConnected(nullptr);
     holder->driver = nullptr;
     connecting.driver = nullptr;
+}
+
+// The second detection flag marks a workbook being written: an interface
+// then leaves its placeholder sensors (id 221 on a channel) out of the saved
+// set-up, and keeps every other sensor.
+TEST_F(QuarvoHardwareInterfaceHost, WhileAWorkbookIsWrittenPlaceholderSensorsAreLeftOutOfTheSavedSetUp)
+{
+    auto* interface = new HostedInterface(5, hardware);
+    ASSERT_NE(hardware.AddInterface(interface, {}), nullptr);
+    const struct {
+        const char* flags;
+        int sensorId;
+        void (*setFlags)(QuarvoHardware&);
+        bool workbook;
+        bool saved;
+    } cases[] = {
+        {"none", 221, [](QuarvoHardware&) {}, false, true},
+        {"paused, workbook", 221, [](QuarvoHardware& h) { h.PauseDetection(true, true); }, true, false},
+        {"workbook alone", 221, [](QuarvoHardware& h) { h.SetRemoveRestoredSensors(true); }, true, false},
+        {"paused only", 221, [](QuarvoHardware& h) { h.PauseDetection(true, false); }, false, true},
+        {"resumed",
+         221,
+         [](QuarvoHardware& h) {
+             h.PauseDetection(true, true);
+             h.ResumeDetection();
+         },
+         false,
+         true},
+        {"workbook, real sensor", 7, [](QuarvoHardware& h) { h.SetRemoveRestoredSensors(true); }, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::unique_ptr<QuarvoSensor> sensor(sensors.Make(c.sensorId));
+        ASSERT_NE(sensor, nullptr);
+        interface->channel->SetSensor(sensor.get());
+        sensor->SetChannels({interface->channel});
+        c.setFlags(hardware);
+        EXPECT_EQ(hardware.IsWorkbookSaveFlagSet(), c.workbook);
+
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("Hardware"));
+        document.appendChild(element);
+        hardware.SaveSettings(element);
+        const QDomElement channel =
+            element.firstChildElement(QStringLiteral("Interface")).firstChildElement(QStringLiteral("Channel"));
+        ASSERT_FALSE(channel.isNull());
+        EXPECT_EQ(!channel.firstChildElement(QStringLiteral("Sensor")).isNull(), c.saved);
+
+        hardware.ResumeDetection();
+        interface->channel->SetSensor(nullptr);
+    }
 }
 
 }  // namespace

@@ -35,6 +35,31 @@ TEST(QuarvoHardwareInstance, OneInstanceBetweenCreateAndDestroy)
     QuarvoHardware::DestroyInstance();
 }
 
+// The process-wide USB driver managers belong to the hardware manager that
+// found none and made them: it deletes them when it goes, a manager made
+// beside it neither makes nor deletes any, and a later one makes its own.
+TEST(QuarvoHardwareInstance, TheManagerThatMakesTheUsbDriverManagersDeletesThem)
+{
+    const std::vector<UsbDriverMgr*>& managers = UsbDriverMgr::Managers();
+    ASSERT_TRUE(managers.empty());
+    {
+        QuarvoHardware maker(true);
+        const std::vector<UsbDriverMgr*> made = managers;
+        EXPECT_FALSE(made.empty());
+        {
+            QuarvoHardware beside(true);
+            EXPECT_EQ(managers, made) << "made once";
+        }
+        EXPECT_EQ(managers, made) << "not the other manager's to delete";
+    }
+    EXPECT_TRUE(managers.empty());
+    {
+        QuarvoHardware later(true);
+        EXPECT_FALSE(managers.empty());
+    }
+    EXPECT_TRUE(managers.empty());
+}
+
 TEST(QuarvoHardwareConnectionPoll, TheThirdPollAnnouncesTheResetOnceAndAnArrivalBeforeItRestartsTheCount)
 {
     QuarvoHardware hardware;
@@ -311,7 +336,12 @@ TEST(QuarvoHardwareIdleThread, PollsOnItsOwnThreadWaitsWhenTheSuspensionEndsAndS
         hardware.SuspendIdlePolling();
         clock.AdvanceMilliseconds(56 * kMinute);
         ASSERT_TRUE(waitFor([&] { return log.Count("IdleSuspendEnded") == 1; }));
+        // The poll that ended it may still be polling the interfaces, once;
+        // after it, none until the thread is woken.
+        const int atTheEnd = interface->connectionPolls;
+        QThread::msleep(1300);
         const int polls = interface->connectionPolls;
+        EXPECT_LE(polls, atTheEnd + 1);
         QThread::msleep(1300);
         EXPECT_EQ(interface->connectionPolls, polls);
         EXPECT_EQ(log.Count("IdleSuspendEnded"), 1);

@@ -5,7 +5,7 @@
 #include "hardware/manager/ManagerSensors.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
-#include "hardware/wired/IDigitalHub.h"
+#include "hardware/sensors/EmptyDigitalHub.h"
 
 namespace {
 
@@ -13,16 +13,9 @@ using HardwareTestSupport::ManagerSensors;
 
 // A hub whose channels hold what the test puts there, and which reads a
 // gate spacing of 0.02 m from a photogate's memory.
-class GateHub final : public IDigitalHub {
+class GateHub final : public HardwareTestSupport::EmptyDigitalHub {
 public:
-    int IndexOfSensor(const QuarvoSensor*) const override { return -1; }
-    bool DetachSensor(QuarvoSensor*) override { return false; }
-    bool AddDigitalSensor(QuarvoSensor*, int) override { return false; }
-    void ApplyPortValues() override {}
     bool HoldsAnySensor() const override { return !onChannel.empty(); }
-    void AssignSensorToPort(QuarvoSensor*, int) override {}
-    bool SetTimeOffsetOfMeasurement(const QuarvoMeasurement*, double) override { return false; }
-    QuarvoSensor* GetSensorOnInput(const QuarvoSensor*, int) const override { return nullptr; }
     QuarvoSensor* FindSensorOnChannel(int index) const override
     {
         const auto found = onChannel.find(index);
@@ -39,7 +32,6 @@ public:
         if (memoryReadable)
             *spacing = 0.02;
     }
-    void TakeSensor(QuarvoSensor*) override {}
 
     std::map<int, std::pair<QuarvoSensor*, int>> onChannel;
     bool memoryReadable = true;

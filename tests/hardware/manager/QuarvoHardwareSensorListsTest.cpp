@@ -141,6 +141,32 @@ TEST_F(QuarvoHardwareSensors, FreeChannelsOfAKind)
     EXPECT_EQ(hardware.FindFreeChannel(2), nullptr);
 }
 
+// A probe object that never moves in these tests.
+struct QuarvoHardwareSensorsProbe final : Drosk::IProbe {
+    void MoveChannel(int, Drosk::IInterfaceChannel*) override {}
+};
+
+TEST_F(QuarvoHardwareSensors, TheChannelsListingAProbeComeInterfaceByInterface)
+{
+    ManagedInterface* first = AddInterface();
+    ManagedInterface* second = AddInterface();
+    QuarvoHardwareSensorsProbe shared;
+    QuarvoHardwareSensorsProbe alone;
+    QuarvoHardwareSensorsProbe unlisted;
+    second->Channel(0)->AddProbe(&shared);
+    first->Channel(1)->AddProbe(&alone);
+    first->Channel(1)->AddProbe(&shared);
+
+    EXPECT_EQ(hardware.GetChannelsWithProbe(&shared),
+              (QVector<Drosk::IInterfaceChannel*>{first->Channel(1), second->Channel(0)}));
+    EXPECT_EQ(hardware.GetChannelsWithProbe(&alone), QVector<Drosk::IInterfaceChannel*>{first->Channel(1)});
+    EXPECT_TRUE(hardware.GetChannelsWithProbe(&unlisted).isEmpty());
+    EXPECT_TRUE(hardware.GetChannelsWithProbe(nullptr).isEmpty());
+
+    second->Channel(0)->RemoveProbe(&shared);
+    EXPECT_EQ(hardware.GetChannelsWithProbe(&shared), QVector<Drosk::IInterfaceChannel*>{first->Channel(1)});
+}
+
 TEST_F(QuarvoHardwareSensors, AddedSensorsAnnounceThemselvesAndTheirPublicMeasurements)
 {
     QuarvoSensor* sensor = sensors.Make(7, {}, 2);

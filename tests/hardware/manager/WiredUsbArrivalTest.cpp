@@ -60,9 +60,7 @@ protected:
         m_folder.Write(QStringLiteral("Sensors/datasheets.xml"), ShippedDatasheetsWithABusSensor());
         m_folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), ShippedStrings());
         EXPECT_GT(m_database.Load(), 0);
-        // Managers that an earlier manager of this process made stay until
-        // deleted; this one makes its own over this bus.
-        UsbDriverMgrList::DeleteManagers();
+        // The manager makes its own USB driver managers over this bus.
         UsbDriverMgrList::InstalledCablePlatform() = {&m_bus, nullptr, {}};
         m_hardware = std::make_unique<QuarvoHardware>(true);
         RegisterWiredInterfaces([this](int type, const WiredInterfaceMaker& maker) {
@@ -74,7 +72,6 @@ protected:
     ~WiredUsbArrivalTest() override
     {
         m_hardware.reset();
-        UsbDriverMgrList::DeleteManagers();
         UsbDriverMgrList::InstalledCablePlatform() = {};
         QuarvoHardware::ClearInterfaceMakers();
     }

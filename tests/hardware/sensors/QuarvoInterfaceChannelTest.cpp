@@ -1,10 +1,14 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 
 #include "hardware/sensors/SensorRig.h"
+#include "hardware/sensors/EmptyDigitalHub.h"
+#include "hardware/wired/sensorbus/digital/DigitalTimerRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <QtXml/QDomDocument>
+
+#include <map>
 
 using HardwareTestSupport::CountingDrosk;
 using HardwareTestSupport::FakeInterface;
@@ -18,7 +22,7 @@ QDomElement ChannelElement(QDomDocument& document, const QString& attributes)
 }
 
 // Records the moves a probe object is told of.
-struct MovingProbe final : IChannelProbe {
+struct MovingProbe final : Drosk::IProbe {
     void MoveChannel(int oldIndex, Drosk::IInterfaceChannel* newChannel) override
     {
         moves.push_back({oldIndex, newChannel});
@@ -124,7 +128,7 @@ TEST(InterfaceChannelTest, ProbesNameTheChannelAndMoveWithTheirEvents)
     EXPECT_TRUE(from.GetName().isEmpty()) << "0 clears the name";
     EXPECT_EQ(events.probeIds, (std::vector<int>{100, 100, 0}));
     EXPECT_FALSE(from.HasProbes());
-    EXPECT_EQ(to.GetProbes(), (QVector<IChannelProbe*>{&a, &b}));
+    EXPECT_EQ(to.GetProbes(), (QVector<Drosk::IProbe*>{&a, &b}));
     EXPECT_EQ(a.moves, (std::vector<std::pair<int, Drosk::IInterfaceChannel*>>{{1, &to}}));
     EXPECT_EQ(events.swaps.size(), 2u);
     EXPECT_EQ(events.swaps[0], (std::pair<Drosk::IInterfaceChannel*, Drosk::IInterfaceChannel*>{&from, &to}));
@@ -200,6 +204,49 @@ TEST(InterfaceChannelTest, ChoicesAndPortValuesAreTheInterfacesForTheChannelsInd
     EXPECT_EQ(loose.GetPortValue(), -1);
     EXPECT_FALSE(loose.SetPortValue(1));
     EXPECT_EQ(loose.AddSensorById(10), nullptr);
+}
+
+// A digital hub with one timer record serving channels 5..7, the channel's
+// input being its index - 5.
+class RecordHub final : public HardwareTestSupport::EmptyDigitalHub {
+public:
+    RecordHub() { record.firstDigitalChannel = 5; }
+    int GetInputOnChannel(int index) const override { return Serves(index) ? index - 5 : -1; }
+    const DigitalTimerRecord* FindDigitalRecordOfMeasurement(const Drosk::IInterfaceChannel* channel) const override
+    {
+        return channel != nullptr && Serves(channel->GetIndex()) ? &record : nullptr;
+    }
+
+    DigitalTimerRecord record;
+
+private:
+    static bool Serves(int index) { return index >= 5 && index <= 7; }
+};
+
+TEST(InterfaceChannelTest, OnlyAHubChannelHasADigitalRecordAndItsPositionInIt)
+{
+    RecordHub hub;
+    FakeInterface wired(5);
+    const struct {
+        const char* where;
+        int index;
+        QuarvoInterface* interface;
+        bool hasRecord;
+        int position;
+    } cases[] = {
+        {"first hub input", 5, &hub, true, 0},
+        {"third hub input", 7, &hub, true, 2},
+        {"hub channel of no timer", 8, &hub, false, 99},
+        {"another interface", 6, &wired, false, 99},
+        {"no interface", 6, nullptr, false, 99},
+    };
+    for (const auto& c : cases) {
+        QuarvoInterfaceChannel channel(c.index, c.interface);
+        int position = 99;
+        EXPECT_EQ(channel.GetDigitalRecord(&position), c.hasRecord ? &hub.record : nullptr) << c.where;
+        EXPECT_EQ(position, c.position) << c.where << ": untouched without a record";
+        EXPECT_EQ(channel.GetDigitalRecord(nullptr), c.hasRecord ? &hub.record : nullptr) << c.where;
+    }
 }
 
 TEST(InterfaceChannelTest, FindChannelBySensorAnswersTheFirstHolder)

@@ -191,7 +191,7 @@ public:
 class FakeUsbDriverManager final : public UsbDriverMgr {
 public:
     FakeUsbDriverManager() { Managers().push_back(this); }
-    // Leaves the managers the hardware manager made, for later tests.
+    // Takes only itself off the list: the hardware manager deletes its own.
     ~FakeUsbDriverManager() override
     {
         Managers().erase(std::remove(Managers().begin(), Managers().end(), this), Managers().end());
