@@ -93,7 +93,10 @@ bool ZDataInputCursor::ReachValue(const ZDataValue& value)
     unsigned position = 0;
     if (ChainLowerBound(*m_chain, value, position) != ZDataResultCode::NoError)
         return false;
-    return Load(position >= LookBehind ? position - LookBehind : 0) && Spans(value);
+    if (!Load(position >= LookBehind ? position - LookBehind : 0))
+        return false;
+    // Below the first row the first block holds the answer, row 0.
+    return Spans(value) || (m_start == 0 && value < m_independent.first());
 }
 
 bool ZDataInputCursor::LocateElsewhere(const ZDataValue& value, unsigned& index)

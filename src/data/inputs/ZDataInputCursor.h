@@ -49,12 +49,13 @@ public:
     bool Reach(unsigned index) { return Holds(index) || ReachElsewhere(index); }
     // Makes the block span the value (its first independent value not above
     // it and its last not below it): the next block when the value lies just
-    // past the one held, else the block a search of the chain finds. False
-    // when no block spans it (outside the column, or a failing read).
+    // past the one held, else the block a search of the chain finds; for a
+    // value below the column's first one, the first block. False past the
+    // column's last value, or when a read fails.
     bool ReachValue(const ZDataValue& value);
 
     // ReachValue, then LowerBound: the first index whose independent value
-    // is not below the value, in a block that spans it. A walk in order
+    // is not below the value, in the block ReachValue loads. A walk in order
     // finds it at the index after the one found last, or at that one, with
     // the row below in the block, which decides it without looking at the
     // block's ends; the first guess is tried inline.

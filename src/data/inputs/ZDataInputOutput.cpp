@@ -174,6 +174,9 @@ void ZDataInput::EnsureReferenceCache(bool doubleBuffered)
         // of a live input fills slowly and faults in as it does.
         m_frontCache->PrefaultUpTo(upstreamCount);
         m_backCache = m_frontCache.get();
+        // The rows alignment queues, room for once: queueing allocates
+        // nothing per row.
+        m_writeCache.reserve(WriteCacheLimit);
     }
     if (doubleBuffered && m_separateBackCache == nullptr) {
         m_separateBackCache = std::make_unique<ZReferenceCache>(GetUpstream());

@@ -99,22 +99,23 @@ TEST_P(ValueWalkTest, CellsBetweenTwoBlocksAreInterpolatedFromTheirNeighbours)
     }
 }
 
-// Irregular times, values carrying flags and a few empty ones: each cell the
-// walk takes from its blocks is, to the bit, the input's own interpolation
-// at the master's time.
+// Irregular times starting after the master's first, values carrying flags
+// and a few empty ones: each cell the walk takes from its blocks is, to the
+// bit, the input's own interpolation at the master's time, the first one
+// extrapolated.
 TEST_P(ValueWalkTest, CellsTakenFromTheBlocksAreTheInputsOwnInterpolation)
 {
     // Without a common length the walk goes on past the rows it cannot
     // compute.
     bundle->SetCommonLengthMode(0);
     AddInputFor(*AddTimedColumn(MasterRows, 0.5));
-    InputTests::FakeMeasurement* other = AddColumn(1);  // time 0, value 0
+    InputTests::FakeMeasurement* other = AddColumn(0);
     QVector<ZDataValue> times;
     QVector<ZDataValue> values;
-    for (int row = 1; row <= MasterRows; ++row) {
-        times.append(ZDataValue(row + 0.3 * std::sin(row)));
+    for (int row = 0; row <= MasterRows; ++row) {
+        times.append(ZDataValue(row + 0.2 + 0.25 * std::sin(row)));
         const quint32 flags = row % 7 == 0 ? ZDataValue::Selected | ZDataValue::NegatedSquare : 0;
-        values.append(row % 50 == 25 ? ZDataValue() : ZDataValue(flags, ValueOfRow(row) / 3.0));
+        values.append(row % 50 == 25 ? ZDataValue() : ZDataValue(flags, ValueOfRow(row + 1) / 3.0));
     }
     ASSERT_EQ(other->DataSet(other->currentDataSet)->AppendPoints(times, values), ZDataResultCode::NoError);
     AddInputFor(*other);
@@ -123,12 +124,13 @@ TEST_P(ValueWalkTest, CellsTakenFromTheBlocksAreTheInputsOwnInterpolation)
 
     ZDataInput& input = *bundle->GetInput(1);
     int interpolated = 0;
-    for (int row = 1; row < MasterRows; ++row) {
+    for (int row = 0; row < MasterRows; ++row) {
         ZDataValue cell;
         ASSERT_EQ(bundle->GetInputValue(1, row, cell), 0) << "row " << row;
         ZDataValue expected;
         input.SetInterpolationHint(-1);
-        ASSERT_EQ(InterpolateInputValue(expected, input, ZDataValue(row + 0.5)), ZDataResultCode::NoError);
+        ASSERT_EQ(InterpolateInputValue(expected, input, ZDataValue(row == 0 ? 0.0 : row + 0.5)),
+                  ZDataResultCode::NoError);
         if (!expected.IsValid())
             expected = ZDataValue();  // a cell that cannot be computed stays empty
         ASSERT_EQ(cell.GetAttributes(), expected.GetAttributes()) << "row " << row;
