@@ -12,7 +12,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 #include "core/events/ZDelegate.h"
@@ -27,6 +26,7 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataValue.h"
 #include "support/BenchMeasurementColumn.h"
+#include "support/ThreadClock.h"
 
 namespace ExportBenchmarks {
 
@@ -88,16 +88,6 @@ Experiment& Shared()
     return experiment;
 }
 
-// The processor time of the calling thread, in milliseconds: on a busy
-// machine it still measures the work, where the wall clock also counts the
-// waits for a processor.
-double ThreadMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 // Times the stages of one export from its progress reports: the refresh
 // from the start to the rows' range, the writing from there to the rows' end;
 // both on the wall clock and in processor time of the exporting thread.
@@ -106,7 +96,7 @@ public:
     void OnProgress(ZData::ZExportProgressEventArgs& args)
     {
         const auto now = std::chrono::steady_clock::now();
-        const double processor = ThreadMilliseconds();
+        const double processor = BenchData::ThreadMilliseconds();
         if (args.Stage == 0 && args.Kind == 1) {
             m_start = now;
             m_processorStart = processor;
@@ -171,13 +161,14 @@ void ExportDataMode1(benchmark::State& state)
 {
     Experiment& experiment = Shared();
     const QString path = QDir(experiment.folder.path()).filePath(QStringLiteral("simple.csv"));
-    const double processorStart = ThreadMilliseconds();
+    const double processorStart = BenchData::ThreadMilliseconds();
     for (auto _ : state) {
         ZDataExport exporter(false, true);
         exporter.IncludeDateTime = false;
         benchmark::DoNotOptimize(exporter.ExportData(path, 1));
     }
-    state.counters["cpu_ms"] = (ThreadMilliseconds() - processorStart) / static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] =
+        (BenchData::ThreadMilliseconds() - processorStart) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows * 3);
     ReportFirstRow(state, path, 2);
 }
@@ -199,16 +190,16 @@ void RefreshExportBundles(benchmark::State& state)
         QList<QUuid> euids;
         exporter.IdentifyAllDataMeasurements(euids);
         QList<ZData::IDataBundle*> bundles;
-        const double start = ThreadMilliseconds();
+        const double start = BenchData::ThreadMilliseconds();
         exporter.BuildExportBundles(euids, {}, 2, bundles);
-        const double built = ThreadMilliseconds();
+        const double built = BenchData::ThreadMilliseconds();
         benchmark::DoNotOptimize(exporter.UpdateExportBundles(bundles, kRows, false));
-        const double refreshed = ThreadMilliseconds();
+        const double refreshed = BenchData::ThreadMilliseconds();
         refreshing += refreshed - built;
         building += built - start;
         exporter.ReleaseExportBundles(bundles);
         repository->OnDeferredDeleteTimer();
-        deleting += ThreadMilliseconds() - refreshed;
+        deleting += BenchData::ThreadMilliseconds() - refreshed;
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["build_cpu_ms"] = building / runs;
@@ -223,7 +214,7 @@ void ToCharsFloor(benchmark::State& state)
     Experiment& experiment = Shared();
     const QString path = QDir(experiment.folder.path()).filePath(QStringLiteral("floor.csv"));
     std::vector<char> buffer(static_cast<std::size_t>(kRows) * 3 * 26);
-    const double processorStart = ThreadMilliseconds();
+    const double processorStart = BenchData::ThreadMilliseconds();
     for (auto _ : state) {
         char* out = buffer.data();
         char* const end = buffer.data() + buffer.size();
@@ -239,7 +230,8 @@ void ToCharsFloor(benchmark::State& state)
         file.open(QIODevice::WriteOnly);
         benchmark::DoNotOptimize(file.write(buffer.data(), out - buffer.data()));
     }
-    state.counters["cpu_ms"] = (ThreadMilliseconds() - processorStart) / static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] =
+        (BenchData::ThreadMilliseconds() - processorStart) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows * 3);
 }
 BENCHMARK(ToCharsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);

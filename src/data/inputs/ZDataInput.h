@@ -14,6 +14,7 @@
 #include <QtCore/QVector>
 
 #include <memory>
+#include <vector>
 
 class IDataStats;
 class IInputOwner;
@@ -315,11 +316,26 @@ public:
     // The rebuilt output becomes the only one; nothing is cleared.
     void EndDoubleBuffering();
     // Queues one row (flushing first at WriteCacheLimit); no lock: only the
-    // bundle's alignment writes. Always NoError.
-    ZDataResultCode QueueWrite(const ZDataValue& value);
+    // bundle's alignment writes. Always NoError. Inline with the next, as
+    // the alignment queues a row per input and aligned row.
+    ZDataResultCode QueueWrite(const ZDataValue& value)
+    {
+        if (m_writeCache.size() >= static_cast<std::size_t>(WriteCacheLimit))
+            _FlushWriteCache();
+        m_writeCache.push_back(value);
+        return ZDataResultCode::NoError;
+    }
     // A row that refers to the upstream index, pending when the value is;
     // an interpolated value, or no index (-1), is queued as a value row.
-    void QueueWriteReference(const ZDataValue& value, int upstreamIndex);
+    void QueueWriteReference(const ZDataValue& value, int upstreamIndex)
+    {
+        // An interpolated value stands for no single sample.
+        if ((value.GetAttributes() & ZDataValue::Interpolated) != 0 || upstreamIndex == -1) {
+            QueueWrite(value);
+            return;
+        }
+        QueueWrite(ZDataValue(ZDataValue::Reference | (value.GetAttributes() & ZDataValue::Pending), upstreamIndex));
+    }
     // Appends the queued rows to the output being filled; a failure is
     // logged once until the output is cleared, and the rows are dropped.
     void FlushWriteCache();
@@ -510,7 +526,7 @@ private:
     // Owner's thread only: emptied with the read cache by chain notices and
     // rebinding, not by the alignment's switches of the access mode.
     ZDataInputCursor m_alignmentCursor;
-    QVector<ZDataValue> m_writeCache;
+    std::vector<ZDataValue> m_writeCache;
     bool m_flushErrorLogged = false;
     qint32 m_trackingMode = 3;
     // The recursive read-write lock data sets use, seen by ThreadSanitizer.

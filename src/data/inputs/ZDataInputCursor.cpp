@@ -3,6 +3,7 @@
 #include "data/datasets/IDataRead.h"
 
 #include <algorithm>
+#include <limits>
 
 ZDataResultCode ChainLowerBound(const ZData::IDataRead& chain, const ZDataValue& value, unsigned& position)
 {
@@ -27,6 +28,21 @@ ZDataResultCode ChainLowerBound(const ZData::IDataRead& chain, const ZDataValue&
     return ZDataResultCode::NoError;
 }
 
+bool ZDataInputCursor::AreOrderedValid(const QVector<ZDataValue>& values)
+{
+    const ZDataValue* value = values.constData();
+    const ZDataValue* const end = value + values.size();
+    double previous = -std::numeric_limits<double>::infinity();
+    for (; value != end; ++value) {
+        const double number = value->GetStoredValue();
+        // NaN fails the order test as well.
+        if (!(number >= previous) || !value->IsValid())
+            return false;
+        previous = number;
+    }
+    return true;
+}
+
 void ZDataInputCursor::Reset(const ZData::IDataRead* chain, int accessMode)
 {
     m_chain = chain;
@@ -34,44 +50,32 @@ void ZDataInputCursor::Reset(const ZData::IDataRead* chain, int accessMode)
     m_dependent.resize(0);
     m_independent.resize(0);
     m_start = 0;
+    m_orderedValid = false;
     m_findHint = 0;
     m_headRead = false;
     m_headDependent.resize(0);
     m_headIndependent.resize(0);
 }
 
-bool ZDataInputCursor::ValuesAt(unsigned index, bool dependent, ZDataValue& value)
+void ZDataInputCursor::ReadHead()
 {
-    if (Holds(index)) {
-        value = dependent ? Dependent(index) : Independent(index);
-        return true;
+    m_headRead = true;
+    if (m_chain == nullptr)
+        return;
+    unsigned count = HeadRows;
+    unsigned independentCount = HeadRows;
+    if (m_chain->GetDependentValues(0, count, m_headDependent) != ZDataResultCode::NoError ||
+        m_chain->GetIndependentValues(0, independentCount, m_headIndependent) != ZDataResultCode::NoError) {
+        m_headDependent.resize(0);
+        m_headIndependent.resize(0);
     }
-    if (index >= HeadRows)
-        return false;
-    if (!m_headRead && m_chain != nullptr) {
-        m_headRead = true;
-        unsigned count = HeadRows;
-        unsigned independentCount = HeadRows;
-        if (m_chain->GetDependentValues(0, count, m_headDependent) != ZDataResultCode::NoError ||
-            m_chain->GetIndependentValues(0, independentCount, m_headIndependent) != ZDataResultCode::NoError) {
-            m_headDependent.resize(0);
-            m_headIndependent.resize(0);
-        }
-        const int rows = std::min(m_headDependent.size(), m_headIndependent.size());
-        m_headDependent.resize(rows);
-        m_headIndependent.resize(rows);
-    }
-    const QVector<ZDataValue>& head = dependent ? m_headDependent : m_headIndependent;
-    if (static_cast<int>(index) >= head.size())
-        return false;
-    value = head[static_cast<int>(index)];
-    return true;
+    const int rows = std::min(m_headDependent.size(), m_headIndependent.size());
+    m_headDependent.resize(rows);
+    m_headIndependent.resize(rows);
 }
 
-bool ZDataInputCursor::Reach(unsigned index)
+bool ZDataInputCursor::ReachElsewhere(unsigned index)
 {
-    if (Holds(index))
-        return true;
     return Load(index >= LookBehind ? index - LookBehind : 0) && Holds(index);
 }
 
@@ -89,22 +93,17 @@ bool ZDataInputCursor::ReachValue(const ZDataValue& value)
     unsigned position = 0;
     if (ChainLowerBound(*m_chain, value, position) != ZDataResultCode::NoError)
         return false;
-    return Load(position >= LookBehind ? position - LookBehind : 0) && Spans(value);
+    if (!Load(position >= LookBehind ? position - LookBehind : 0))
+        return false;
+    // Below the first row the first block holds the answer, row 0.
+    return Spans(value) || (m_start == 0 && value < m_independent.first());
 }
 
-bool ZDataInputCursor::Locate(const ZDataValue& value, unsigned& index)
+bool ZDataInputCursor::LocateElsewhere(const ZDataValue& value, unsigned& index)
 {
-    // At most one index meets the test; an alignment walking its rows finds
-    // the one after the last first. Read through a constant view, which asks
-    // no detach question per row.
-    const QVector<ZDataValue>& independent = m_independent;
-    for (const int guess : {m_findHint + 1, m_findHint}) {
-        if (guess >= 1 && guess < independent.size() && !(independent[guess] < value) &&
-            independent[guess - 1] < value) {
-            m_findHint = guess;
-            index = m_start + static_cast<unsigned>(guess);
-            return true;
-        }
+    if (IsFirstNotBelow(m_findHint, value)) {
+        index = m_start + static_cast<unsigned>(m_findHint);
+        return true;
     }
     if (!ReachValue(value))
         return false;
@@ -139,6 +138,7 @@ bool ZDataInputCursor::Load(unsigned start)
     m_dependent.resize(0);
     m_independent.resize(0);
     m_start = start;
+    m_orderedValid = false;
     m_findHint = 0;
     if (m_chain == nullptr)
         return false;
@@ -158,5 +158,6 @@ bool ZDataInputCursor::Load(unsigned start)
     const int rows = std::min(m_dependent.size(), m_independent.size());
     m_dependent.resize(rows);
     m_independent.resize(rows);
+    m_orderedValid = AreOrderedValid(m_independent);
     return rows > 0;
 }

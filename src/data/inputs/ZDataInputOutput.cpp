@@ -174,6 +174,9 @@ void ZDataInput::EnsureReferenceCache(bool doubleBuffered)
         // of a live input fills slowly and faults in as it does.
         m_frontCache->PrefaultUpTo(upstreamCount);
         m_backCache = m_frontCache.get();
+        // The rows alignment queues, room for once: queueing allocates
+        // nothing per row.
+        m_writeCache.reserve(WriteCacheLimit);
     }
     if (doubleBuffered && m_separateBackCache == nullptr) {
         m_separateBackCache = std::make_unique<ZReferenceCache>(GetUpstream());
@@ -208,25 +211,6 @@ void ZDataInput::EndDoubleBuffering()
     m_backCache = m_frontCache.get();
 }
 
-ZDataResultCode ZDataInput::QueueWrite(const ZDataValue& value)
-{
-    if (m_writeCache.size() >= WriteCacheLimit)
-        _FlushWriteCache();
-    m_writeCache.append(value);
-    return Code::NoError;
-}
-
-void ZDataInput::QueueWriteReference(const ZDataValue& value, int upstreamIndex)
-{
-    // An interpolated value stands for no single sample.
-    if ((value.GetAttributes() & ZDataValue::Interpolated) != 0 || upstreamIndex == -1) {
-        QueueWrite(value);
-        return;
-    }
-    const quint32 pending = value.GetAttributes() & ZDataValue::Pending;
-    QueueWrite(ZDataValue(ZDataValue::Reference | pending, upstreamIndex));
-}
-
 void ZDataInput::FlushWriteCache()
 {
     ZDataSetWriteLocker locker(m_lock);
@@ -235,9 +219,9 @@ void ZDataInput::FlushWriteCache()
 
 void ZDataInput::_FlushWriteCache()
 {
-    if (m_backCache == nullptr || m_writeCache.isEmpty())
+    if (m_backCache == nullptr || m_writeCache.empty())
         return;
-    const Code code = m_backCache->AppendValues(m_writeCache);
+    const Code code = m_backCache->AppendRows(m_writeCache.data(), static_cast<qint64>(m_writeCache.size()));
     if (code != Code::NoError && !m_flushErrorLogged) {
         qDebug().noquote() << QStringLiteral("ZDataInput::_FlushWriteCache failed to write to storage buffer: %1")
                                   .arg(FormatErrorNameCode(code));

@@ -85,6 +85,8 @@ public:
     ZDataResultCode AppendStrings(const QVector<ZStringDataValue>& values) override;
     // All or nothing: FileSystemError writes none of them.
     ZDataResultCode AppendValues(const QVector<ZDataValue>& values) override;
+    // AppendValues of n records in a row.
+    ZDataResultCode AppendRows(const ZDataValue* rows, qint64 n);
     ZDataResultCode AppendDoubles(const double* first, const double* last, unsigned count, int stride,
                                   unsigned attributes) override;
 
@@ -137,8 +139,6 @@ public:
     int GetNearestReference(unsigned row, bool forward) const;
 
 private:
-    // Writes n raw records at the end; nothing when there is no room for all.
-    ZDataResultCode AppendRows(const ZDataValue* rows, qint64 n);
     ZDataValue RowAt(unsigned row) const;
     // The stored rows first .. first + count - 1, count cut to what exists;
     // first must be a row.

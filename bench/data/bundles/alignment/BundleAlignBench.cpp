@@ -11,6 +11,7 @@
 #include "support/BenchData.h"
 #include "support/BenchDataSetColumn.h"
 #include "support/HeapAllocations.h"
+#include "support/ThreadClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,12 +148,14 @@ void BM_ReadInputsDirectly(benchmark::State& state)
 }
 
 // The sliced alignment as the change timer runs it: the longest single step
-// against the slice budget the step started with.
+// against the slice budget the step started with, on the wall clock and in
+// processor time.
 void BM_SlicedAlignByValue(benchmark::State& state)
 {
     BenchData::EnsureBundleApplication();
     const int inputs = static_cast<int>(state.range(0));
     double longest = 0.0;
+    double longestProcessor = 0.0;
     double budgetThen = 0.0;
     std::unique_ptr<BenchData::BenchBundle> bundle;
     for (auto _ : state) {
@@ -163,9 +166,11 @@ void BM_SlicedAlignByValue(benchmark::State& state)
         int steps = 0;
         while (!bundle->GetChangeQueue().IsEmpty() && steps < 100000) {
             const double budget = bundle->GetSliceBudget();
+            const double processorStart = BenchData::ThreadMilliseconds();
             clock.start();
             bundle->AlignStep();
             const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            longestProcessor = std::max(longestProcessor, BenchData::ThreadMilliseconds() - processorStart);
             if (elapsed > longest) {
                 longest = elapsed;
                 budgetThen = budget;
@@ -175,6 +180,7 @@ void BM_SlicedAlignByValue(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * MaxRows);
     state.counters["longest_step_ms"] = longest;
+    state.counters["longest_step_cpu_ms"] = longestProcessor;
     state.counters["budget_ms"] = budgetThen;
 }
 

@@ -37,6 +37,40 @@ bool InterpolatedCell(ZDataInput& input, const ZDataValue& v, ZDataValue& cell)
     return InterpolateInputValue(cell, input, v) == ZDataResultCode::NoError && cell.IsValid();
 }
 
+// The input's cell at v from the rows its cursor holds, row being the first
+// above v: what InterpolateInputValue answers, false when the cursor does not
+// hold the rows for it. When the block holds the rows from the input's hint
+// to the row found, valid and in order, the walk from the hint can only end
+// between the row below and that row: the cell is taken from those two at
+// once.
+bool InterpolateFromCursor(ZDataInput& input, const ZDataValue& v, unsigned row, ZDataValue& cell)
+{
+    ZDataInputCursor& cursor = input.AlignmentCursor();
+    const qint32 hint = input.GetInterpolationHint();
+    ZDataValue first;
+    if (row >= 1 && cursor.HoldsOrderedValidValues() && cursor.Holds(hint < 0 ? 0u : static_cast<unsigned>(hint)) &&
+        cursor.Holds(row - 1) && cursor.Independent(row - 1) < v && cursor.ValuesAt(0, false, first) &&
+        ZInterpolation::Compare(v.ToDouble(), first.ToDouble()) >= 0) {
+        cell = ZInterpolation::InterpolatedBetween(v, cursor.Independent(row - 1), cursor.Dependent(row - 1),
+                                                   cursor.Independent(row), cursor.Dependent(row));
+        input.SetInterpolationHint(static_cast<qint32>(row - 1));
+        return true;
+    }
+    // A row the cursor does not hold leaves the row to the reads.
+    auto inHand = [&cursor](bool dependent) {
+        return [&cursor, dependent](int index, ZDataValue& value) {
+            return index >= 0 && cursor.ValuesAt(static_cast<unsigned>(index), dependent, value)
+                       ? ZDataResultCode::NoError
+                       : ZDataResultCode::InvalidIndex;
+        };
+    };
+    qint32 walked = hint;
+    if (ZInterpolation::InterpolateRows(inHand(false), inHand(true), v, walked, cell) != ZDataResultCode::NoError)
+        return false;
+    input.SetInterpolationHint(walked);
+    return true;
+}
+
 void FlushWriteCaches(const std::vector<std::unique_ptr<ZDataInput>>& inputs)
 {
     for (const auto& input : inputs)
@@ -394,20 +428,8 @@ bool ZDataBundle::AlignInputRowFromCursor(std::size_t i, const ZDataValue& v, bo
     ZDataValue cell;
     bool interpolated = true;
     if (!emptyWhenMissing) {
-        // A row the cursor does not hold leaves the row to the reads.
-        auto inHand = [&cursor](bool dependent) {
-            return [&cursor, dependent](int index, ZDataValue& value) {
-                return index >= 0 && cursor.ValuesAt(static_cast<unsigned>(index), dependent, value)
-                           ? ZDataResultCode::NoError
-                           : ZDataResultCode::InvalidIndex;
-            };
-        };
-        const auto readX = inHand(false);
-        const auto readY = inHand(true);
-        qint32 hint = input.GetInterpolationHint();
-        if (ZInterpolation::InterpolateRows(readX, readY, v, hint, cell) != ZDataResultCode::NoError)
+        if (!InterpolateFromCursor(input, v, row, cell))
             return false;
-        input.SetInterpolationHint(hint);
         interpolated = cell.IsValid();
     }
     complete = StoreComputedCell(input, interpolated, commonLength, cell, writtenRows);

@@ -11,9 +11,6 @@ namespace ZInterpolation {
 
 namespace {
 
-constexpr quint32 KeptAttributes = ZDataValue::KindMask | ZDataValue::Reference | ZDataValue::Pending |
-                                   ZDataValue::NegatedSquare | ZDataValue::Excluded;
-
 // count values of both readers from first; a short read counts as a
 // failure, since the rows asked for lie inside both counts.
 ZDataResultCode ReadBlock(const ZData::IDataRead& independent, const ZData::IDataRead& dependent, unsigned first,
@@ -140,11 +137,6 @@ bool StrictlyBetween(double x, double a, double b)
 bool IsUsablePoint(const ZDataValue& x, const ZDataValue& y)
 {
     return IsUsable(x) && IsUsable(y) && ((x.GetAttributes() | y.GetAttributes()) & ZDataValue::Excluded) == 0;
-}
-
-void MarkInterpolated(ZDataValue& value)
-{
-    value.SetAttributes((value.GetAttributes() & KeptAttributes) | ZDataValue::Interpolated);
 }
 
 ZDataValue ValueAtCrossing(int method, const ZDataValue& x, const ZDataValue& xb, const ZDataValue& yb,

@@ -46,7 +46,37 @@ bool IsUsablePoint(const ZDataValue& x, const ZDataValue& y);
 
 // Marks a computed value as interpolated: its kind and the reference,
 // pending, squared-sign and excluded bits stay, every other bit goes.
-void MarkInterpolated(ZDataValue& value);
+// Inline, as the alignment marks every cell it interpolates.
+inline void MarkInterpolated(ZDataValue& value)
+{
+    constexpr quint32 kept = ZDataValue::KindMask | ZDataValue::Reference | ZDataValue::Pending |
+                             ZDataValue::NegatedSquare | ZDataValue::Excluded;
+    value.SetAttributes((value.GetAttributes() & kept) | ZDataValue::Interpolated);
+}
+
+// The line through the rows (lowerX, lowerY) and (upperX, upperY) at x,
+// marked interpolated: what InterpolateRows answers between two rows.
+inline ZDataValue InterpolatedBetween(const ZDataValue& x, const ZDataValue& lowerX, const ZDataValue& lowerY,
+                                      const ZDataValue& upperX, const ZDataValue& upperY)
+{
+    ZDataValue result;
+    constexpr quint32 real = ZDataValue::KindReal;
+    if (x.GetKind() == real && lowerX.GetKind() == real && lowerY.GetKind() == real && upperX.GetKind() == real &&
+        upperY.GetKind() == real) {
+        // What the operators give for five real values, asked once: the
+        // same operations in the same order, every operand's flags.
+        const double y0 = lowerY.GetStoredValue();
+        const double x0 = lowerX.GetStoredValue();
+        result = ZDataValue(x.GetAttributes() | lowerX.GetAttributes() | lowerY.GetAttributes() |
+                                upperX.GetAttributes() | upperY.GetAttributes(),
+                            y0 + (x.GetStoredValue() - x0) *
+                                     ((upperY.GetStoredValue() - y0) / (upperX.GetStoredValue() - x0)));
+    } else {
+        result = lowerY + (x - lowerX) * ((upperY - lowerY) / (upperX - lowerX));
+    }
+    MarkInterpolated(result);
+    return result;
+}
 
 // The value the method gives at x for a crossing between the point before
 // (xb, yb) and the point after (xa, ya); empty for an unknown method.
@@ -98,48 +128,46 @@ ZDataResultCode InterpolateRows(ReadIndependent readX, ReadDependent readY, cons
     ZDataResultCode code = readX(0, first);
     if (code != ZDataResultCode::NoError)
         return code;
-    ZDataValue result;
     if (Compare(target, first.ToDouble()) < 0) {
         ZDataValue x1, y0, y1;
         if ((code = readX(1, x1)) != ZDataResultCode::NoError || (code = readY(0, y0)) != ZDataResultCode::NoError ||
             (code = readY(1, y1)) != ZDataResultCode::NoError)
             return code;
-        result = y0 + (x - first) * ((y1 - y0) / (x1 - first));
-    } else {
-        int upper = std::max(0, static_cast<int>(hint));
-        ZDataValue upperX;
-        for (;;) {
-            if ((code = readX(upper, upperX)) != ZDataResultCode::NoError)
-                return code;
-            if (Compare(upperX.ToDouble(), target) >= 0)
-                break;
-            ++upper;
-        }
-        int lower = upper;
-        ZDataValue lowerX = upperX;
-        // A remembered row past x moves the upper bound back with the lower
-        // one, so the two stay neighbours around x.
-        while (Compare(lowerX.ToDouble(), target) > 0) {
-            upper = lower;
-            upperX = lowerX;
-            if ((code = readX(lower - 1, lowerX)) != ZDataResultCode::NoError)
-                return code;
-            --lower;
-        }
-        ZDataValue lowerY, upperY;
-        if ((code = readY(lower, lowerY)) != ZDataResultCode::NoError)
-            return code;
-        if (lower == upper) {
-            result = lowerY;
-        } else {
-            if ((code = readY(upper, upperY)) != ZDataResultCode::NoError)
-                return code;
-            result = lowerY + (x - lowerX) * ((upperY - lowerY) / (upperX - lowerX));
-        }
-        hint = lower;
+        out = InterpolatedBetween(x, first, y0, x1, y1);
+        return ZDataResultCode::NoError;
     }
-    MarkInterpolated(result);
-    out = result;
+    int upper = std::max(0, static_cast<int>(hint));
+    ZDataValue upperX;
+    for (;;) {
+        if ((code = readX(upper, upperX)) != ZDataResultCode::NoError)
+            return code;
+        if (Compare(upperX.ToDouble(), target) >= 0)
+            break;
+        ++upper;
+    }
+    int lower = upper;
+    ZDataValue lowerX = upperX;
+    // A remembered row past x moves the upper bound back with the lower
+    // one, so the two stay neighbours around x.
+    while (Compare(lowerX.ToDouble(), target) > 0) {
+        upper = lower;
+        upperX = lowerX;
+        if ((code = readX(lower - 1, lowerX)) != ZDataResultCode::NoError)
+            return code;
+        --lower;
+    }
+    ZDataValue lowerY, upperY;
+    if ((code = readY(lower, lowerY)) != ZDataResultCode::NoError)
+        return code;
+    if (lower != upper && (code = readY(upper, upperY)) != ZDataResultCode::NoError)
+        return code;
+    hint = lower;
+    if (lower != upper) {
+        out = InterpolatedBetween(x, lowerX, lowerY, upperX, upperY);
+    } else {
+        out = lowerY;
+        MarkInterpolated(out);
+    }
     return ZDataResultCode::NoError;
 }
 

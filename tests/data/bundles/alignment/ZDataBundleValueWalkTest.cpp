@@ -1,6 +1,8 @@
 #include "data/bundles/base/BundleTestSupport.h"
 
+#include "data/bundles/search/ZInterpolationSearch.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputCursor.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
@@ -9,6 +11,8 @@
 
 #include <QtCore/QVector>
 
+#include <bit>
+#include <cmath>
 #include <memory>
 
 // Alignment by value over columns longer than the blocks it reads at a time:
@@ -93,6 +97,48 @@ TEST_P(ValueWalkTest, CellsBetweenTwoBlocksAreInterpolatedFromTheirNeighbours)
         ASSERT_EQ(bundle->GetInputValue(0, row, value), 0) << "row " << row;
         ASSERT_EQ(value.ToDouble(), ValueOfRow(row)) << "row " << row;
     }
+}
+
+// Irregular times starting after the master's first, values carrying flags
+// and a few empty ones: each cell the walk takes from its blocks is, to the
+// bit, the input's own interpolation at the master's time, the first one
+// extrapolated.
+TEST_P(ValueWalkTest, CellsTakenFromTheBlocksAreTheInputsOwnInterpolation)
+{
+    // Without a common length the walk goes on past the rows it cannot
+    // compute.
+    bundle->SetCommonLengthMode(0);
+    AddInputFor(*AddTimedColumn(MasterRows, 0.5));
+    InputTests::FakeMeasurement* other = AddColumn(0);
+    QVector<ZDataValue> times;
+    QVector<ZDataValue> values;
+    for (int row = 0; row <= MasterRows; ++row) {
+        times.append(ZDataValue(row + 0.2 + 0.25 * std::sin(row)));
+        const quint32 flags = row % 7 == 0 ? ZDataValue::Selected | ZDataValue::NegatedSquare : 0;
+        values.append(row % 50 == 25 ? ZDataValue() : ZDataValue(flags, ValueOfRow(row + 1) / 3.0));
+    }
+    ASSERT_EQ(other->DataSet(other->currentDataSet)->AppendPoints(times, values), ZDataResultCode::NoError);
+    AddInputFor(*other);
+    Align();
+    ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), MasterRows - 1);
+
+    ZDataInput& input = *bundle->GetInput(1);
+    int interpolated = 0;
+    for (int row = 0; row < MasterRows; ++row) {
+        ZDataValue cell;
+        ASSERT_EQ(bundle->GetInputValue(1, row, cell), 0) << "row " << row;
+        ZDataValue expected;
+        input.SetInterpolationHint(-1);
+        ASSERT_EQ(InterpolateInputValue(expected, input, ZDataValue(row == 0 ? 0.0 : row + 0.5)),
+                  ZDataResultCode::NoError);
+        if (!expected.IsValid())
+            expected = ZDataValue();  // a cell that cannot be computed stays empty
+        ASSERT_EQ(cell.GetAttributes(), expected.GetAttributes()) << "row " << row;
+        ASSERT_EQ(std::bit_cast<quint64>(cell.GetStoredValue()), std::bit_cast<quint64>(expected.GetStoredValue()))
+            << "row " << row;
+        interpolated += (cell.GetAttributes() & ZDataValue::Interpolated) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(interpolated, MasterRows / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, ValueWalkTest, ::testing::Values(Slicing::Unbounded, Slicing::Sliced));

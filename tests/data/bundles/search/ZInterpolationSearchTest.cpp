@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -167,6 +168,41 @@ TEST_F(InterpolationSearchTest, LinearResultsKeepOnlyTheirCarriedBitsAndGainTheI
               ZDataValue::KindReal | ZDataValue::Interpolated | ZDataValue::Pending | ZDataValue::Reference);
     EXPECT_FALSE(Search::ValueAtCrossing(9, ZDataValue(0.5), ZDataValue(0.0), before, ZDataValue(1.0), after)
                      .IsPresent());
+}
+
+// The line between two rows is asked once for five real values; it must
+// answer what the value operators give, to the bit, for every kind.
+TEST_F(InterpolationSearchTest, ALineBetweenTwoRowsIsWhatTheValueOperatorsGive)
+{
+    const ZDataValue imaginary = [] {
+        ZDataValue value(2.0);
+        value.SetAttributes(ZDataValue::KindImaginary);
+        return value;
+    }();
+    const ZDataValue flagged(ZDataValue::Pending | ZDataValue::Selected, 1e16);
+    struct Case {
+        const char* name;
+        ZDataValue x, lowerX, lowerY, upperX, upperY;
+    };
+    const Case cases[] = {
+        {"rounding depends on the order", ZDataValue(0.3), ZDataValue(0.1), flagged, ZDataValue(0.7), ZDataValue(3.0)},
+        {"flags of every operand", ZDataValue(ZDataValue::Reference, 0.25), ZDataValue(ZDataValue::Excluded, 0.0),
+         ZDataValue(1.0), ZDataValue(ZDataValue::NegatedSquare, 1.0), ZDataValue(ZDataValue::Pending, 5.0)},
+        {"an empty row", ZDataValue(0.5), ZDataValue(0.0), ZDataValue(), ZDataValue(1.0), ZDataValue(4.0)},
+        {"an imaginary row", ZDataValue(0.5), ZDataValue(0.0), ZDataValue(1.0), ZDataValue(1.0), imaginary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZDataValue expected = c.lowerY + (c.x - c.lowerX) * ((c.upperY - c.lowerY) / (c.upperX - c.lowerX));
+        Search::MarkInterpolated(expected);
+        const ZDataValue line = Search::InterpolatedBetween(c.x, c.lowerX, c.lowerY, c.upperX, c.upperY);
+        EXPECT_EQ(line.GetAttributes(), expected.GetAttributes());
+        EXPECT_EQ(std::bit_cast<quint64>(line.GetStoredValue()), std::bit_cast<quint64>(expected.GetStoredValue()));
+    }
+    const ZDataValue line = Search::InterpolatedBetween(ZDataValue(0.25), ZDataValue(0.0), ZDataValue(2.0),
+                                                        ZDataValue(1.0), ZDataValue(ZDataValue::Pending, 6.0));
+    EXPECT_EQ(line.ToDouble(), 3.0);
+    EXPECT_EQ(line.GetAttributes(), ZDataValue::KindReal | ZDataValue::Pending | ZDataValue::Interpolated);
 }
 
 TEST_F(InterpolationSearchTest, AnInputValueIsInterpolatedBetweenItsRowsAndExtrapolatedBeforeThem)
