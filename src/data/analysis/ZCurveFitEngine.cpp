@@ -344,15 +344,9 @@ void ZCurveFitEngine::Evaluate(const double* parameters, int m, double* residual
         if (!parameter.fixed)
             parameter.value = parameters[k++];
     }
-    const double* x = m_points.x.data();
-    const double* y = m_points.y.data();
-    for (int i = 0; i < m; ++i) {
-        if (!m_running) {
-            info = -1;
-            return;
-        }
-        residuals[i] = y[i] - m_function->Evaluate(x[i], m_parameters);
-    }
+    // One call for all points: the running flag is checked above, and the
+    // state lock held from there on keeps any stop out until they are done.
+    m_function->EvaluateResiduals(m_points.x.data(), m_points.y.data(), m, m_parameters, residuals);
 }
 
 double ZCurveFitEngine::SumOfSquares(unsigned& points) const
