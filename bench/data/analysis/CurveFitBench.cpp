@@ -5,6 +5,7 @@
 #include <cminpack.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // The minimiser as the curve fit drives it (the model behind the fit
@@ -27,7 +28,10 @@ struct ExponentialPoints {
 
 class FunctionFit final : public lmmin {
 public:
-    explicit FunctionFit(const ExponentialPoints& points) : m_points(points), m_parameters(3) {}
+    explicit FunctionFit(const ExponentialPoints& points)
+        : m_points(points), m_function(CreateCurveFitFunction(ZCurveFitType::ExponentialNatural)), m_parameters(3)
+    {
+    }
 
 protected:
     void PrintOut(int, const double*, int, const double*, int, int, int, int) override {}
@@ -35,13 +39,13 @@ protected:
     {
         for (int k = 0; k < 3; ++k)
             m_parameters[k].value = p[k];
-        for (int i = 0; i < m; ++i)
-            r[i] = m_points.y[i] - m_function.Evaluate(m_points.x[i], m_parameters);
+        m_function->EvaluateResiduals(m_points.x.data(), m_points.y.data(), m, m_parameters, r);
     }
 
 private:
     const ExponentialPoints& m_points;
-    ExponentialNaturalFunc m_function;
+    // Through the model's face, as the curve fit holds it.
+    std::unique_ptr<ZData::IDataCurveFitFunction> m_function;
     QVector<ZCurveFitParameter> m_parameters;
 };
 

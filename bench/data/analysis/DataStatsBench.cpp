@@ -95,7 +95,9 @@ void BM_DataStatsMillionValues(benchmark::State& state)
         run.WaitComplete();
     }
 }
-BENCHMARK(BM_DataStatsMillionValues)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The pass runs on the statistics worker: the CPU column is the process's,
+// so that it counts the worker's time and not a loaded machine's queue.
+BENCHMARK(BM_DataStatsMillionValues)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_WelfordLoopMillionValues(benchmark::State& state)
 {
@@ -135,6 +137,10 @@ void BM_DataStatsAppendHundredToMillion(benchmark::State& state)
         run.WaitComplete();
     }
 }
-BENCHMARK(BM_DataStatsAppendHundredToMillion)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_DataStatsAppendHundredToMillion)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(200);
 
 }  // namespace DataStatsBench

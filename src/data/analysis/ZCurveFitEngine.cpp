@@ -4,6 +4,7 @@
 #include "core/support/NumberHelpers.h"
 #include "data/analysis/IDataCurveFitFunction.h"
 #include "data/analysis/ZCurveFitFunctions.h"
+#include "data/bundles/base/IBundleDetail.h"
 #include "data/bundles/kinds/IDataBundle2D.h"
 #include "data/bundles/base/ZBundleEventArgs.h"
 #include "data/bundles/selections/ZSelectionEventArgs.h"
@@ -78,7 +79,7 @@ ZCurveFitEngine::ZCurveFitEngine(ZData::IDataBundleCurveFit* owner) : ZCurveFit(
 ZCurveFitEngine::~ZCurveFitEngine()
 {
     StopAndWait();
-    Subscribe(GetSourceBundle(), false);
+    SubscribeSource(false);
     std::scoped_lock lock(m_stateLock);
     m_function = nullptr;
     m_ownedFunction.reset();
@@ -88,12 +89,13 @@ void ZCurveFitEngine::SetSourceBundle(ZData::IDataBundle* bundle)
 {
     // Subscribing takes the bundle's event locks, whose raises call handlers
     // that take the state lock: never under it.
-    Subscribe(m_sourceBundle, false);
+    SubscribeSource(false);
     {
         std::scoped_lock lock(m_stateLock);
         m_sourceBundle = bundle;
     }
-    Subscribe(bundle, true);
+    m_sourceDetail = dynamic_cast<IBundleDetail*>(bundle);
+    SubscribeSource(true);
 }
 
 void ZCurveFitEngine::SetFitFunction(ZData::IDataCurveFitFunction* function)
@@ -342,15 +344,9 @@ void ZCurveFitEngine::Evaluate(const double* parameters, int m, double* residual
         if (!parameter.fixed)
             parameter.value = parameters[k++];
     }
-    const double* x = m_points.x.data();
-    const double* y = m_points.y.data();
-    for (int i = 0; i < m; ++i) {
-        if (!m_running) {
-            info = -1;
-            return;
-        }
-        residuals[i] = y[i] - m_function->Evaluate(x[i], m_parameters);
-    }
+    // One call for all points: the running flag is checked above, and the
+    // state lock held from there on keeps any stop out until they are done.
+    m_function->EvaluateResiduals(m_points.x.data(), m_points.y.data(), m, m_parameters, residuals);
 }
 
 double ZCurveFitEngine::SumOfSquares(unsigned& points) const
@@ -469,8 +465,9 @@ int ZCurveFitEngine::FitStraightLine()
     return outcome;
 }
 
-void ZCurveFitEngine::Subscribe(ZData::IDataBundle* bundle, bool subscribe)
+void ZCurveFitEngine::SubscribeSource(bool subscribe)
 {
+    ZData::IDataBundle* bundle = m_sourceBundle;
     if (bundle == nullptr)
         return;
     using ChangedArgs = ZData::ZBundleDataChangedEventArgs;
@@ -488,6 +485,29 @@ void ZCurveFitEngine::Subscribe(ZData::IDataBundle* bundle, bool subscribe)
          FitDelegate<SelectionArgs>(this, &ZCurveFitEngine::OnSelectionEvent));
     Hook(subscribe, bundle->ErrorOptionsChanged,
          FitDelegate<ErrorArgs>(this, &ZCurveFitEngine::OnErrorOptionsChanged));
+    if (m_sourceDetail == nullptr)
+        return;
+    const ZOneArgDelegate<ZCurveFitEngine, ZCurveFitEngine, IBundleDetail&> deleted(
+        this, &ZCurveFitEngine::OnBundleDeleted);
+    if (subscribe)
+        m_sourceDetail->Destroyed.AddHandler(deleted);
+    else
+        m_sourceDetail->Destroyed.RemoveHandler(deleted);
+}
+
+void ZCurveFitEngine::OnBundleDeleted(IBundleDetail& bundle)
+{
+    if (&bundle != m_sourceDetail)
+        return;
+    // The worker reads only its own copy of the points, but a fit of a
+    // bundle that is gone means nothing; its reports still reach the owner.
+    StopAndWait();
+    // The bundle's events outlive this raise; its kind's operations do not,
+    // so nothing here may ask the bundle anything.
+    SubscribeSource(false);
+    m_sourceDetail = nullptr;
+    std::scoped_lock lock(m_stateLock);
+    m_sourceBundle = nullptr;
 }
 
 void ZCurveFitEngine::OnBundleDataChanged(ZData::IDataBundle&, ZData::ZBundleDataChangedEventArgs&)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class IBundleDetail;
+
 namespace ZData {
 class IDataBundle;
 class ZBundleDataChangedEventArgs;
@@ -22,7 +24,8 @@ class ZSelectionUpdatedEventArgs;
 // blocks, guesses start values, and fits on a worker thread of its own,
 // either a closed-form straight line (a two-coefficient polynomial without
 // fixed parameters) or by the Levenberg-Marquardt minimiser. Refits when
-// the source bundle's data or selections change.
+// the source bundle's data or selections change, and forgets the source
+// bundle when it is destroyed.
 //
 // It owns the fit function it is given: a replaced function and the last
 // one are deleted here, under the state lock, so the worker never uses a
@@ -74,7 +77,10 @@ private:
     void FailPreparation(int status);
     bool IsStraightLine() const;
 
-    void Subscribe(ZData::IDataBundle* bundle, bool subscribe);
+    // Adds or removes the delegates on the source bundle and its inside
+    // view, when there is one.
+    void SubscribeSource(bool subscribe);
+    void OnBundleDeleted(IBundleDetail& bundle);
     void OnBundleDataChanged(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args);
     void OnSelectionUpdated(ZData::IDataBundle& bundle, ZData::ZSelectionUpdatedEventArgs& args);
     void IgnoreSelectionEvent(ZData::IDataBundle& bundle, ZData::ZSelectionEventArgs& args);
@@ -85,4 +91,8 @@ private:
     // Guarded by the state lock.
     std::unique_ptr<ZData::IDataCurveFitFunction> m_ownedFunction;
     FitPoints m_points;
+    // The source bundle's inside view, which tells of its destruction; only
+    // on the owner's thread. Held apart from the bundle because a bundle in
+    // destruction can no longer be asked for it.
+    IBundleDetail* m_sourceDetail = nullptr;
 };

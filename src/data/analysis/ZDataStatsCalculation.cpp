@@ -34,6 +34,37 @@ int StatsSourceTypeOf(ZData::IDataRead* reader)
     return measurement != nullptr ? measurement->GetDataSourceType() : 0;
 }
 
+// A value the statistics count: none of the skipped flags nor an invalid
+// bit, present, real and not NaN (ZDataValue::IsValid), so its stored
+// number is its value.
+inline bool StatsIsCounted(const ZDataValue& value, quint32 skipped)
+{
+    const quint32 flags = value.GetAttributes();
+    const quint32 kind = flags & ZDataValue::KindMask;
+    return (flags & (skipped | ZDataValue::InvalidMask)) == 0 && kind != ZDataValue::KindEmpty &&
+           kind != ZDataValue::KindImaginary && !std::isnan(value.GetStoredValue());
+}
+
+// One value into the extremes, the count and Welford's update: the sum of
+// squares loses every digit of data far from 0 (epoch times), the
+// deviations from the running mean do not.
+inline void StatsAddValue(double y, double& low, double& high, double& mean, double& deviations, double& n,
+                          bool& lowFound, bool& highFound)
+{
+    if (low > y) {
+        low = y;
+        lowFound = true;
+    }
+    if (y > high) {
+        high = y;
+        highFound = true;
+    }
+    n += 1.0;
+    const double delta = y - mean;
+    mean += delta / n;
+    deviations += delta * (y - mean);
+}
+
 void SetStatistic(QList<ZPhysicalQuantity>& list, int position, double value, bool defined)
 {
     ZPhysicalQuantity entry(value, 0);
@@ -274,40 +305,61 @@ void ZDataStatsCalculation::Post(const QList<ZPhysicalQuantity>& list, bool comp
     m_completion.Invoke(args);
 }
 
-// Both inline: Add runs once per value, and while either was called out of
-// line the sums lived in memory, which lengthened the division's chain from
-// value to value.
+// Inline: Add runs once per value, and while it was called out of line the
+// sums lived in memory, which lengthened the division's chain from value to
+// value.
 inline void ZDataStatsCalculation::Moments::Add(double y)
 {
-    if (low > y) {
-        low = y;
-        lowSet = true;
-    }
-    if (y > high) {
-        high = y;
-        highSet = true;
-    }
-    // Welford's update: the sum of squares loses every digit of data far
-    // from 0 (epoch times), the deviations from the running mean do not.
-    count += 1.0;
-    const double delta = y - mean;
-    mean += delta / count;
-    squaredDeviations += delta * (y - mean);
+    StatsAddValue(y, low, high, mean, squaredDeviations, count, lowSet, highSet);
 }
 
-// Never inline: in the pass, whose loop calls out, the sums were given
-// homes in memory and written back after every value; on their own they stay
-// in registers.
-template <class Counts>
-Q_NEVER_INLINE void ZDataStatsCalculation::Moments::AddRun(const ZDataValue* values, unsigned from, unsigned to,
-                                                           const Counts& counts)
+namespace {
+
+// Sums the values of rows from to to that count into the moments given one
+// by one. Never inline, and given them by separate references, not as the
+// record they are: in the pass, whose loop calls out, the sums were given
+// homes in memory and written back after every value; and where the
+// compiler sees them side by side it pairs mean and deviations in one vector
+// register, which ties the mean's division chain to the deviations' chain
+// and all but doubled the time per value.
+template <bool WithOthers>
+Q_NEVER_INLINE void StatsAddRun(const ZDataValue* values, const ZDataValue* others, unsigned from, unsigned to,
+                                quint32 skipped, quint32 required, double& lowest, double& highest,
+                                double& runningMean, double& squares, double& counted, bool& lowFound,
+                                bool& highFound)
 {
-    Moments sums = *this;
+    double low = lowest;
+    double high = highest;
+    double mean = runningMean;
+    double deviations = squares;
+    double n = counted;
+    bool lowSeen = lowFound;
+    bool highSeen = highFound;
     for (unsigned i = from; i < to; ++i) {
-        if (counts(i))
-            sums.Add(values[i].ToDouble());
+        const ZDataValue& value = values[i];
+        if (!StatsIsCounted(value, skipped) || (value.GetAttributes() & required) != required)
+            continue;
+        if (WithOthers && (others[i].GetAttributes() & ZDataValue::Excluded) != 0)
+            continue;
+        StatsAddValue(value.GetStoredValue(), low, high, mean, deviations, n, lowSeen, highSeen);
     }
-    *this = sums;
+    lowest = low;
+    highest = high;
+    runningMean = mean;
+    squares = deviations;
+    counted = n;
+    lowFound = lowSeen;
+    highFound = highSeen;
+}
+
+}  // namespace
+
+template <bool WithOthers>
+inline void ZDataStatsCalculation::Moments::AddRun(const ZDataValue* values, const ZDataValue* others, unsigned from,
+                                                   unsigned to, quint32 skipped, quint32 required)
+{
+    StatsAddRun<WithOthers>(values, others, from, to, skipped, required, low, high, mean, squaredDeviations, count,
+                            lowSet, highSet);
 }
 
 inline void ZDataStatsCalculation::Moments::WriteTo(QList<ZPhysicalQuantity>& list) const
@@ -487,7 +539,7 @@ void ZDataStatsCalculation::CalculatePass()
             const ZDataValue& value = valueData[i];
             const quint32 flags = value.GetAttributes();
             const quint32 otherFlags = otherData != nullptr ? otherData[i].GetAttributes() : 0;
-            if ((flags & skipped) || (independent && (otherFlags & ZDataValue::Excluded)) || !value.IsValid())
+            if (!StatsIsCounted(value, skipped) || (independent && (otherFlags & ZDataValue::Excluded)))
                 return false;
             return !selectionApplies || (flags & ZDataValue::Selected) ||
                    (paired && (otherFlags & ZDataValue::Selected));
@@ -510,7 +562,12 @@ void ZDataStatsCalculation::CalculatePass()
             }
             const unsigned runEnd = std::min(count, run + StatsFlagCheckInterval);
             if (!paired) {
-                moments.AddRun(valueData, run, runEnd, counts);
+                // Without a pair only the value's own selection counts.
+                const quint32 required = selectionApplies ? ZDataValue::Selected : 0;
+                if (independent)
+                    moments.AddRun<true>(valueData, otherData, run, runEnd, skipped, required);
+                else
+                    moments.AddRun<false>(valueData, nullptr, run, runEnd, skipped, required);
                 continue;
             }
             for (unsigned i = run; i < runEnd; ++i) {

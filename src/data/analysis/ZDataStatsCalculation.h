@@ -95,9 +95,12 @@ private:
         bool highSet = false;
 
         void Add(double y);
-        // Adds the values of rows from to to that counts accepts.
-        template <class Counts>
-        void AddRun(const ZDataValue* values, unsigned from, unsigned to, const Counts& counts);
+        // Adds the values of rows from to to that count (IsCounted) and
+        // carry every required flag; with others, a row whose other value is
+        // excluded is left out too.
+        template <bool WithOthers>
+        void AddRun(const ZDataValue* values, const ZDataValue* others, unsigned from, unsigned to,
+                    quint32 skipped, quint32 required);
         // Positions 0 to 4.
         void WriteTo(QList<ZPhysicalQuantity>& list) const;
     };

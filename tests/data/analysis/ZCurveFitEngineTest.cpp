@@ -345,6 +345,50 @@ TEST_F(CurveFitEngineTest, AStopEndsAMinimiserFitWithAUserBreak)
     EXPECT_EQ(watcher.statuses, std::vector<int>{11});
 }
 
+// The fit bundle outlives its source here: every later call on it, and its
+// own destruction in TearDown, must leave the freed source alone.
+TEST_F(CurveFitEngineTest, ADestroyedSourceBundleStopsTheFitAndIsForgotten)
+{
+    for (int i = 0; i < 200000; ++i)
+        source->Add(0.0001 * i, 2.0 + 5.0 * std::sin(3.0 * 0.0001 * i));
+    std::unique_ptr<ZData::IDataCurveFitFunction> function = CreateCurveFitFunction(ZCurveFitType::SineDamped);
+    fit->SetFitFunction(function.release());
+    fit->SetParameters(Parameters({1, 0.1, 1, 0, 0}));
+    ProgressWatcher watcher(*fit);
+    fit->StartFit();
+    ASSERT_TRUE(fit->IsFitRunning());
+    source.reset();
+    EXPECT_FALSE(fit->IsFitRunning());
+    EXPECT_EQ(fit->GetFitStatus(), 11);
+    EXPECT_TRUE(fit->GetSourceBundleId().isNull());
+    EXPECT_TRUE(fit->GetSourceColumnName().isEmpty());
+    EXPECT_EQ(fit->GetXValueOffset(0), 0.0);
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return !watcher.statuses.empty(); }));
+    EXPECT_EQ(watcher.statuses, std::vector<int>{11});
+    // Without a source a new request does nothing.
+    fit->StartFit();
+    EXPECT_FALSE(fit->IsFitRunning());
+    EXPECT_EQ(fit->GetFitStatus(), 11);
+}
+
+TEST_F(CurveFitEngineTest, AnIdleFitForgetsItsDestroyedSourceAndKeepsItsResult)
+{
+    source->Add(0, 1);
+    source->Add(1, 3);
+    ASSERT_EQ(Fit(ZCurveFitType::Polynomial, Parameters({0, 0}), 2), 0);
+    source.reset();
+    EXPECT_TRUE(fit->GetSourceBundleId().isNull());
+    EXPECT_EQ(fit->GetFitStatus(), 0);
+    EXPECT_NEAR(fit->GetParameters()[1].value, 2.0, 1e-12);
+    // Another source is taken up as usual.
+    source = std::make_unique<FakePointBundle>(&owner);
+    source->Add(0, 1);
+    source->Add(1, 4);
+    fit->SetSourceBundle(source.get());
+    EXPECT_EQ(Refit(), 0);
+    EXPECT_NEAR(fit->GetParameters()[1].value, 3.0, 1e-12);
+}
+
 TEST_F(CurveFitEngineTest, ANewDataNoticeRefits)
 {
     source->Add(0, 1);

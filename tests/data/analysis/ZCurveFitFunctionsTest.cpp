@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -15,6 +16,25 @@ QVector<ZCurveFitParameter> Values(std::initializer_list<double> values, bool gu
     for (double v : values)
         list.append(ZCurveFitParameter{v, 0.0, false, guess});
     return list;
+}
+
+// The residuals of a block are y − f(x) of each point, to the bit, also
+// where the model has no value; x[0] is the point of a known y.
+void ExpectResidualsOfEachPoint(const ZData::IDataCurveFitFunction& function, const QVector<ZCurveFitParameter>& p,
+                                double x0, double y0)
+{
+    const double x[] = {x0, x0 + 0.5, -1.0, 0.0};
+    const double y[] = {y0, 2.0, -3.0, 4.0};
+    double residuals[] = {-1, -1, -1, -1, 99};
+    function.EvaluateResiduals(x, y, 4, p, residuals);
+    EXPECT_NEAR(residuals[0], 0.0, 1e-12);
+    for (int i = 0; i < 4; ++i) {
+        const double expected = y[i] - function.Evaluate(x[i], p);
+        EXPECT_TRUE(std::memcmp(&residuals[i], &expected, sizeof expected) == 0 ||
+                    (std::isnan(residuals[i]) && std::isnan(expected)))
+            << i << ": " << residuals[i] << " " << expected;
+    }
+    EXPECT_EQ(residuals[4], 99.0);
 }
 
 TEST(CurveFitFunctionsTest, EveryTypeHasItsModelAndParameterCount)
@@ -57,6 +77,7 @@ TEST(CurveFitFunctionsTest, EveryTypeHasItsModelAndParameterCount)
         EXPECT_EQ(function->GetParameterCount(), c.count);
         EXPECT_FALSE(function->IsWeighted());
         EXPECT_NEAR(function->Evaluate(c.x, c.p), c.expected, 1e-12);
+        ExpectResidualsOfEachPoint(*function, c.p, c.x, c.expected);
     }
     for (int type : {16, 19, -1})
         EXPECT_EQ(CreateCurveFitFunction(type), nullptr) << type;
@@ -74,6 +95,7 @@ TEST(CurveFitFunctionsTest, APolynomialHasTheCoefficientsItIsGiven)
     EXPECT_EQ(polynomial->Evaluate(2.0, Values({1, 2, 3})), 1 + 4 + 12.0);
     // x⁰ is 1 at x = 0.
     EXPECT_EQ(polynomial->Evaluate(0.0, Values({4, 2, 3})), 4.0);
+    ExpectResidualsOfEachPoint(*polynomial, Values({1, 2, 3}), 2.0, 17.0);
 }
 
 TEST(CurveFitFunctionsTest, TheSumTypesHaveThreeParametersPerTerm)
@@ -89,6 +111,8 @@ TEST(CurveFitFunctionsTest, TheSumTypesHaveThreeParametersPerTerm)
         const auto shape = [type](double a) { return type == 12 ? std::sin(a) : std::cosh(a); };
         EXPECT_NEAR(sum->Evaluate(0.5, Values({1, 2, 3, 0.1, 0.5, 1, 0.2})),
                     1 + 2 * shape(1.5 + 0.1) + 0.5 * shape(0.5 + 0.2), 1e-12);
+        ExpectResidualsOfEachPoint(*sum, Values({1, 2, 3, 0.1, 0.5, 1, 0.2}), 0.5,
+                                   1 + 2 * shape(1.5 + 0.1) + 0.5 * shape(0.5 + 0.2));
     }
 }
 
@@ -97,6 +121,9 @@ TEST(CurveFitFunctionsTest, ResultsOutsideADomainAreNotClamped)
     auto logarithm = CreateCurveFitFunction(11);
     EXPECT_EQ(logarithm->Evaluate(2.0, Values({1, 1, 2, 0})), -std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(logarithm->Evaluate(1.0, Values({1, 1, 2, 0}))));
+    ExpectResidualsOfEachPoint(*logarithm, Values({1, 1, 2, 0}), 3.0, 0.0);
+    // A short list reads its missing parameters as 0: here p3.
+    ExpectResidualsOfEachPoint(*logarithm, Values({1, 1, 2}), 3.0, 0.0);
     auto inverse = CreateCurveFitFunction(2);
     EXPECT_TRUE(std::isinf(inverse->Evaluate(1.0, Values({0, 1, 1}))));
 }
