@@ -118,6 +118,15 @@ protected:
         fit->SetParameters(start);
         return Refit();
     }
+    // A source long enough that a fit of it is still running when the test
+    // acts on it.
+    void PrepareLongDampedSineFit()
+    {
+        for (int i = 0; i < 200000; ++i)
+            source->Add(0.0001 * i, 2.0 + 5.0 * std::sin(3.0 * 0.0001 * i));
+        fit->SetFitFunction(CreateCurveFitFunction(ZCurveFitType::SineDamped).release());
+        fit->SetParameters(Parameters({1, 0.1, 1, 0, 0}));
+    }
     int Refit()
     {
         ProgressWatcher watcher(*fit);
@@ -331,11 +340,7 @@ TEST_F(CurveFitEngineTest, AParameterListOfTheWrongLengthIsNotFitted)
 
 TEST_F(CurveFitEngineTest, AStopEndsAMinimiserFitWithAUserBreak)
 {
-    for (int i = 0; i < 200000; ++i)
-        source->Add(0.0001 * i, 2.0 + 5.0 * std::sin(3.0 * 0.0001 * i));
-    std::unique_ptr<ZData::IDataCurveFitFunction> function = CreateCurveFitFunction(ZCurveFitType::SineDamped);
-    fit->SetFitFunction(function.release());
-    fit->SetParameters(Parameters({1, 0.1, 1, 0, 0}));
+    PrepareLongDampedSineFit();
     ProgressWatcher watcher(*fit);
     fit->StartFit();
     EXPECT_EQ(fit->GetFitStatus(), 12);
@@ -349,11 +354,7 @@ TEST_F(CurveFitEngineTest, AStopEndsAMinimiserFitWithAUserBreak)
 // own destruction in TearDown, must leave the freed source alone.
 TEST_F(CurveFitEngineTest, ADestroyedSourceBundleStopsTheFitAndIsForgotten)
 {
-    for (int i = 0; i < 200000; ++i)
-        source->Add(0.0001 * i, 2.0 + 5.0 * std::sin(3.0 * 0.0001 * i));
-    std::unique_ptr<ZData::IDataCurveFitFunction> function = CreateCurveFitFunction(ZCurveFitType::SineDamped);
-    fit->SetFitFunction(function.release());
-    fit->SetParameters(Parameters({1, 0.1, 1, 0, 0}));
+    PrepareLongDampedSineFit();
     ProgressWatcher watcher(*fit);
     fit->StartFit();
     ASSERT_TRUE(fit->IsFitRunning());

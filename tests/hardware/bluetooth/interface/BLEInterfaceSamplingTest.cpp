@@ -1,8 +1,8 @@
 #include "hardware/bluetooth/interface/WirelessInterfaceRig.h"
 
+#include "hardware/sensors/EmptyDigitalHub.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
-#include "hardware/wired/IDigitalHub.h"
 
 #include <QtCore/QtEndian>
 
@@ -246,25 +246,13 @@ TEST_F(BLEInterfaceSamplingTest, ABusSensorWithTheRateCommandIsZeroedAndToldItsR
 }
 
 // The digital adapter, recording the timer bytes it is handed.
-class TimerBytesHub final : public IDigitalHub {
+class TimerBytesHub final : public HardwareTestSupport::EmptyDigitalHub {
 public:
     bool DecodeTimerData(const QuarvoSensor* timer, const std::uint8_t* bytes, int length, bool flag) override
     {
         heard.push_back({timer, std::vector<quint8>(bytes, bytes + length), flag});
         return true;
     }
-    int IndexOfSensor(const QuarvoSensor*) const override { return -1; }
-    bool DetachSensor(QuarvoSensor*) override { return false; }
-    bool AddDigitalSensor(QuarvoSensor*, int) override { return false; }
-    void ApplyPortValues() override {}
-    bool HoldsAnySensor() const override { return false; }
-    void AssignSensorToPort(QuarvoSensor*, int) override {}
-    bool SetTimeOffsetOfMeasurement(const QuarvoMeasurement*, double) override { return false; }
-    QuarvoSensor* GetSensorOnInput(const QuarvoSensor*, int) const override { return nullptr; }
-    void TakeSensor(QuarvoSensor*) override {}
-    QuarvoSensor* FindSensorOnChannel(int) const override { return nullptr; }
-    int GetInputOnChannel(int) const override { return -1; }
-    void ReadGateSpacing(QuarvoSensor*, double*) override {}
 
     struct Handed {
         const QuarvoSensor* timer;
