@@ -14,12 +14,12 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QRecursiveMutex>
 #include <QtXml/QDomDocument>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include <vector>
 
@@ -236,23 +236,24 @@ public:
     ZData::IDataInfo* GetDataInfo() override { return &m_info; }
     unsigned GetSampleCount() const override
     {
-        QMutexLocker lock(&m_lock);
+        std::scoped_lock lock(m_lock);
         return FakeSourceAdapter::GetSampleCount();
     }
     ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override
     {
-        QMutexLocker lock(&m_lock);
+        std::scoped_lock lock(m_lock);
         return FakeSourceAdapter::GetDependentValues(first, count, values);
     }
     void Append(double value)
     {
-        QMutexLocker lock(&m_lock);
+        std::scoped_lock lock(m_lock);
         dependent.append(Number(value));
     }
 
 private:
-    // The base's block read asks the count again.
-    mutable QRecursiveMutex m_lock;
+    // The base's block read asks the count again. A standard lock, so that
+    // ThreadSanitizer sees the worker's reads ordered after the appends.
+    mutable std::recursive_mutex m_lock;
     TestSupport::FakeDataSetContainer m_owner;
     ZDataSet m_info{&m_owner};
 };

@@ -308,7 +308,8 @@ TEST_F(RecoveryTest, AUnitChangeKeepsTheDisplayUnitWithinItsGroupAndTheSecondNot
         auto* converter = dynamic_cast<ZUnitConverterAdapter*>(
             input->FindAdapterOfType(ZDataAdapterType::UnitConverter, true));
         ASSERT_NE(converter, nullptr);
-        converter->GetConverter().SetBaseUnit(UnitIds::Seconds);
+        // The inputs' statistics workers read through the converter.
+        bundle->ChangeAdapterChain(*input, [&] { converter->GetConverter().SetBaseUnit(UnitIds::Seconds); });
         ASSERT_EQ(ListenerCount(), 0);
         log->lines.clear();
 
