@@ -27,28 +27,29 @@
 
 namespace {
 
-// Aborts on a delivery that could not have come from a whole record.
+// Aborts on a delivery that could not have come from whole records of one
+// buffer.
 class CheckingSink final : public OlderStreamSink {
 public:
-    void OnAnalogSample(int channel, const double* values, int count) override
+    void OnAnalogSamples(int channel, const double* values, int valuesPerSample, int samples) override
     {
-        if (channel < 0 || channel > 8 || count < 1 || count > 2)
+        CheckBlock(channel, samples);
+        if (valuesPerSample < 1 || valuesPerSample > 2)
             std::abort();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < valuesPerSample * samples; ++i) {
             if (!std::isfinite(values[i]) || std::fabs(values[i]) > 20.0)
                 std::abort();
         }
     }
-    void OnCountDifference(int channel, std::int32_t difference) override
+    void OnCountDifferences(int channel, const std::int32_t* differences, int samples) override
     {
-        if (channel < 0 || difference > 65535 || difference < -65535)
-            std::abort();
+        CheckBlock(channel, samples);
+        for (int i = 0; i < samples; ++i) {
+            if (differences[i] > 65535 || differences[i] < -65535)
+                std::abort();
+        }
     }
-    void OnDigitalValue(int channel, std::int16_t) override
-    {
-        if (channel < 0)
-            std::abort();
-    }
+    void OnDigitalValues(int channel, const std::int16_t*, int samples) override { CheckBlock(channel, samples); }
     void OnInputsChanged(unsigned changed, unsigned state, double seconds) override
     {
         if (changed > 15 || state > 15 || seconds < 0.0)
@@ -60,6 +61,13 @@ public:
             std::abort();
     }
     void OnOverflowMarker() override {}
+
+private:
+    static void CheckBlock(int channel, int samples)
+    {
+        if (channel < 0 || channel > 8 || samples < 1 || samples > OlderStreamParser::kBufferSize / 3)
+            std::abort();
+    }
 };
 
 // Replies with the next slice of the input to whatever the host sends.

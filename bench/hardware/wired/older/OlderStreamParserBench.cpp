@@ -1,13 +1,14 @@
 // The larger older interface's sample stream as a poll takes it: 1 MiB of
-// records (value records of five analog entries with edge and count records
-// between them) read 2,048 bytes at a time into the parser and delivered to
-// a sink that sums the values, against memcpy of the same bytes into the
+// records (value records of five values, three analog entries and a
+// two-value one, with edge and count records between them) read 2,048 bytes at a time into the parser and delivered to
+// a sink that touches each block, against memcpy of the same bytes into the
 // same buffer. Allocations while parsing are counted (none expected).
 
 #include "hardware/wired/older/OlderStreamParser.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,21 +21,30 @@ namespace {
 constexpr std::size_t kStreamBytes = 1 << 20;
 constexpr int kReadBytes = 2048;
 
-// Sums what it is given so the parse is not optimised away.
-class SummingSink final : public OlderStreamSink {
+// Takes the first value of each block and counts the samples. The figure
+// is the parser's: a sum of every value would add a chain of additions as
+// long as the stream, the consumer's work rather than the parser's.
+class TouchingSink final : public OlderStreamSink {
 public:
-    void OnAnalogSample(int, const double* values, int count) override
+    void OnAnalogSamples(int, const double* values, int, int samples) override { Touch(values[0], samples); }
+    void OnCountDifferences(int, const std::int32_t* differences, int samples) override
     {
-        for (int i = 0; i < count; ++i)
-            sum += values[i];
+        Touch(differences[0], samples);
     }
-    void OnCountDifference(int, std::int32_t difference) override { sum += difference; }
-    void OnDigitalValue(int, std::int16_t raw) override { sum += raw; }
-    void OnInputsChanged(unsigned changed, unsigned, double) override { sum += changed; }
-    void OnCount(unsigned, std::uint16_t count) override { sum += count; }
+    void OnDigitalValues(int, const std::int16_t* raws, int samples) override { Touch(raws[0], samples); }
+    void OnInputsChanged(unsigned changed, unsigned, double) override { Touch(changed, 1); }
+    void OnCount(unsigned, std::uint16_t count) override { Touch(count, 1); }
     void OnOverflowMarker() override {}
 
     double sum = 0.0;
+    long long samples = 0;
+
+private:
+    void Touch(double value, int count)
+    {
+        sum += value;
+        samples += count;
+    }
 };
 
 std::vector<std::uint8_t> Stream()
@@ -59,6 +69,28 @@ std::vector<std::uint8_t> Stream()
     return stream;
 }
 
+// One pass of each side, apart so that callgrind can count them
+// (--toggle-collect on these two names).
+[[gnu::noinline]] void ParseWholeStream(const std::vector<std::uint8_t>& stream, OlderStreamParser& parser,
+                                        OlderStreamSink& sink)
+{
+    parser.Restart();
+    for (std::size_t at = 0; at < stream.size();) {
+        const int chunk = std::min(parser.FreeCount(), int(std::min<std::size_t>(kReadBytes, stream.size() - at)));
+        std::memcpy(parser.FreeSpace(), stream.data() + at, std::size_t(chunk));
+        parser.Accept(chunk, sink);
+        at += std::size_t(chunk);
+    }
+}
+
+[[gnu::noinline]] void CopyWholeStream(const std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& buffer)
+{
+    for (std::size_t at = 0; at < stream.size(); at += kReadBytes) {
+        std::memcpy(buffer.data(), stream.data() + at, std::min<std::size_t>(kReadBytes, stream.size() - at));
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_ParseStream(benchmark::State& state)
 {
     const std::vector<std::uint8_t> stream = Stream();
@@ -67,16 +99,10 @@ void BM_ParseStream(benchmark::State& state)
                        {OlderStreamParser::EntryKind::Analog, 1, 10.0},
                        {OlderStreamParser::EntryKind::Analog, 2, 100.0},
                        {OlderStreamParser::EntryKind::AnalogWithCurrent, 3, 1.0}});
-    SummingSink sink;
+    TouchingSink sink;
     const long long allocationsBefore = HeapAllocationCount();
     for (auto _ : state) {
-        parser.Restart();
-        for (std::size_t at = 0; at < stream.size();) {
-            const int chunk = std::min(parser.FreeCount(), int(std::min<std::size_t>(kReadBytes, stream.size() - at)));
-            std::memcpy(parser.FreeSpace(), stream.data() + at, std::size_t(chunk));
-            parser.Accept(chunk, sink);
-            at += std::size_t(chunk);
-        }
+        ParseWholeStream(stream, parser, sink);
         benchmark::DoNotOptimize(sink.sum);
     }
     state.counters["allocations"] = double(HeapAllocationCount() - allocationsBefore);
@@ -89,10 +115,7 @@ void BM_MemcpyStream(benchmark::State& state)
     const std::vector<std::uint8_t> stream = Stream();
     std::vector<std::uint8_t> buffer(kReadBytes);
     for (auto _ : state) {
-        for (std::size_t at = 0; at < stream.size(); at += kReadBytes) {
-            std::memcpy(buffer.data(), stream.data() + at, std::min<std::size_t>(kReadBytes, stream.size() - at));
-            benchmark::ClobberMemory();
-        }
+        CopyWholeStream(stream, buffer);
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(stream.size()));

@@ -179,9 +179,10 @@ void Kv300Interface::PollForData()
     AcceptStream(count);
 }
 
-void Kv300Interface::OnDigitalValue(int channel, std::int16_t raw)
+void Kv300Interface::OnDigitalValues(int channel, const std::int16_t* raws, int samples)
 {
-    OlderInterfaceSupport::DeliverInt16(SensorOn(channel), raw, IsSingleReading());
+    for (int sample = 0; sample < samples; ++sample)
+        OlderInterfaceSupport::DeliverInt16(SensorOn(channel), raws[sample], IsSingleReading());
 }
 
 void Kv300Interface::OnInputsChanged(unsigned changed, unsigned state, double seconds)

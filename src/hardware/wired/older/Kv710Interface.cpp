@@ -196,17 +196,18 @@ void Kv710Interface::PollForData()
     AcceptStream(count);
 }
 
-void Kv710Interface::OnDigitalValue(int channel, std::int16_t raw)
+void Kv710Interface::OnDigitalValues(int channel, const std::int16_t* raws, int samples)
 {
-    QuarvoSensor* sensor = SensorOn(channel);
-    if (sensor == nullptr)
-        return;
-    // The first value after the start only sets the count's origin.
-    if (sensor->GetSampleIndex() == 0) {
-        sensor->SetSampleIndex(1);
-        return;
+    for (int sample = 0; sample < samples; ++sample) {
+        QuarvoSensor* sensor = SensorOn(channel);
+        if (sensor == nullptr)
+            continue;
+        // The first value after the start only sets the count's origin.
+        if (sensor->GetSampleIndex() == 0)
+            sensor->SetSampleIndex(1);
+        else
+            OlderInterfaceSupport::DeliverInt16(sensor, raws[sample], IsSingleReading());
     }
-    OlderInterfaceSupport::DeliverInt16(sensor, raw, IsSingleReading());
 }
 
 void Kv710Interface::OnInputsChanged(unsigned changed, unsigned state, double seconds)

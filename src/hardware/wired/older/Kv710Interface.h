@@ -54,7 +54,7 @@ public:
 
 private:
     // ---- OlderStreamSink ----
-    void OnDigitalValue(int channel, std::int16_t raw) override;
+    void OnDigitalValues(int channel, const std::int16_t* raws, int samples) override;
     void OnInputsChanged(unsigned changed, unsigned state, double seconds) override;
     void OnCount(unsigned selector, std::uint16_t count) override;
     void OnOverflowMarker() override;

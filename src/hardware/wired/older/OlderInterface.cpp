@@ -108,12 +108,15 @@ void OlderInterface::ReportLostStream(const char* message)
     StopSampling();
 }
 
-void OlderInterface::OnAnalogSample(int channel, const double* values, int count)
+void OlderInterface::OnAnalogSamples(int channel, const double* values, int valuesPerSample, int samples)
 {
-    OlderInterfaceSupport::DeliverDoubles(SensorOn(channel), values, count, m_singleReading);
+    for (int sample = 0; sample < samples; ++sample)
+        OlderInterfaceSupport::DeliverDoubles(SensorOn(channel), values + sample * valuesPerSample, valuesPerSample,
+                                              m_singleReading);
 }
 
-void OlderInterface::OnCountDifference(int channel, std::int32_t difference)
+void OlderInterface::OnCountDifferences(int channel, const std::int32_t* differences, int samples)
 {
-    OlderInterfaceSupport::DeliverInt32(SensorOn(channel), difference, m_singleReading);
+    for (int sample = 0; sample < samples; ++sample)
+        OlderInterfaceSupport::DeliverInt32(SensorOn(channel), differences[sample], m_singleReading);
 }

@@ -48,8 +48,12 @@ protected:
     bool IsSingleReading() const { return m_singleReading; }
 
     // ---- OlderStreamSink ----
-    void OnAnalogSample(int channel, const double* values, int count) override;
-    void OnCountDifference(int channel, std::int32_t difference) override;
+    // Sample by sample into the channel's sensor, one decoding each as for
+    // a record of its own, so sample times and deliveries do not depend on
+    // how the stream was cut into runs. The sensor is looked up for every
+    // sample: a delivery's handlers may detach it.
+    void OnAnalogSamples(int channel, const double* values, int valuesPerSample, int samples) override;
+    void OnCountDifferences(int channel, const std::int32_t* differences, int samples) override;
 
 private:
     OlderStreamParser m_parser;

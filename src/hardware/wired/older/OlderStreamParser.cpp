@@ -1,29 +1,73 @@
 #include "hardware/wired/older/OlderStreamParser.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
-std::int16_t SignedWord(const std::uint8_t* bytes)
+// 3,276.8 counts per volt is 16,384 / 5: for every 16-bit raw the product
+// with the exact 5 / 16,384 is the same double as the quotient by the
+// counts per volt, and a multiplication is far cheaper than a division.
+constexpr double kOlderVoltsPerCount = 5.0 / 16384.0;
+
+std::int16_t OlderStreamWord(const std::uint8_t* bytes)
 {
     return static_cast<std::int16_t>(bytes[0] << 8 | bytes[1]);
 }
 
-bool TakesTwoValues(OlderStreamParser::EntryKind kind)
+bool OlderStreamTakesTwoValues(OlderStreamParser::EntryKind kind)
 {
     return kind == OlderStreamParser::EntryKind::AnalogDoubled ||
            kind == OlderStreamParser::EntryKind::AnalogWithCurrent ||
            kind == OlderStreamParser::EntryKind::CountDifference;
 }
 
+// Whether raw / counts per volt / divisor is raw x factor for every raw,
+// so that the column needs no division.
+bool OlderStreamFoldsDivisor(double divisor, double factor)
+{
+    for (int raw = std::numeric_limits<std::int16_t>::min(); raw <= std::numeric_limits<std::int16_t>::max(); ++raw) {
+        if (raw / OlderStreamParser::kCountsPerVolt / divisor != raw * factor)
+            return false;
+    }
+    return true;
+}
+
+// The first value of a column into every `Step`th double, one a record.
+// A divisor of 0 means none.
+template <int Step>
+void OlderStreamScale(double* values, const std::uint8_t* word, int records, int stride, double factor,
+                      double divisor)
+{
+    double* const end = values + Step * records;
+    for (double* value = values; value != end; value += Step, word += stride)
+        *value = OlderStreamWord(word) * factor;
+    if (divisor != 0.0) {
+        for (double* value = values; value != end; value += Step)
+            *value /= divisor;
+    }
+}
+
 }  // namespace
 
 void OlderStreamParser::SetEntries(const std::vector<Entry>& entries)
 {
-    m_entries = entries;
+    m_columns.clear();
     m_valueCount = 0;
-    for (const Entry& entry : m_entries)
-        m_valueCount += TakesTwoValues(entry.kind) ? 2 : 1;
+    for (const Entry& entry : entries) {
+        Column column;
+        column.entry = entry;
+        column.offset = 1 + 2 * m_valueCount;
+        if (entry.divisor != 1.0) {
+            const double folded = kOlderVoltsPerCount / entry.divisor;
+            column.divides = !OlderStreamFoldsDivisor(entry.divisor, folded);
+            column.factor = column.divides ? kOlderVoltsPerCount : folded;
+        } else {
+            column.factor = kOlderVoltsPerCount;
+        }
+        m_columns.push_back(column);
+        m_valueCount += OlderStreamTakesTwoValues(entry.kind) ? 2 : 1;
+    }
 }
 
 void OlderStreamParser::Restart()
@@ -47,34 +91,52 @@ int OlderStreamParser::RecordLength(std::uint8_t first, int valueCount)
     }
 }
 
-void OlderStreamParser::ParseValues(const std::uint8_t* values, OlderStreamSink& sink) const
+void OlderStreamParser::ScaleFirstValues(const Column& column, const std::uint8_t* first, int records, int stride)
 {
-    for (const Entry& entry : m_entries) {
-        const std::int16_t raw = SignedWord(values);
-        switch (entry.kind) {
-        case EntryKind::Analog: {
-            const double value = raw / kCountsPerVolt / entry.divisor;
-            sink.OnAnalogSample(entry.channel, &value, 1);
+    const double divisor = column.divides ? column.entry.divisor : 0.0;
+    if (OlderStreamTakesTwoValues(column.entry.kind))
+        OlderStreamScale<2>(m_values.data(), first + column.offset, records, stride, column.factor, divisor);
+    else
+        OlderStreamScale<1>(m_values.data(), first + column.offset, records, stride, column.factor, divisor);
+}
+
+void OlderStreamParser::DeliverRun(const std::uint8_t* first, int records, OlderStreamSink& sink)
+{
+    const int stride = 1 + 2 * m_valueCount;
+    for (const Column& column : m_columns) {
+        const int channel = column.entry.channel;
+        const std::uint8_t* word = first + column.offset;
+        switch (column.entry.kind) {
+        case EntryKind::Analog:
+            ScaleFirstValues(column, first, records, stride);
+            sink.OnAnalogSamples(channel, m_values.data(), 1, records);
             break;
-        }
-        case EntryKind::AnalogDoubled: {
-            const double pair[2] = {2.0 * (raw / kCountsPerVolt / entry.divisor), SignedWord(values + 2) / kCountsPerVolt};
-            sink.OnAnalogSample(entry.channel, pair, 2);
+        case EntryKind::AnalogDoubled:
+            ScaleFirstValues(column, first, records, stride);
+            for (int record = 0; record < records; ++record, word += stride) {
+                m_values[std::size_t(2 * record)] *= 2.0;
+                m_values[std::size_t(2 * record + 1)] = OlderStreamWord(word + 2) * kOlderVoltsPerCount;
+            }
+            sink.OnAnalogSamples(channel, m_values.data(), 2, records);
             break;
-        }
-        case EntryKind::AnalogWithCurrent: {
-            const double pair[2] = {raw / kCountsPerVolt / entry.divisor, SignedWord(values + 2) * 0.05 / kCountsPerVolt};
-            sink.OnAnalogSample(entry.channel, pair, 2);
+        case EntryKind::AnalogWithCurrent:
+            ScaleFirstValues(column, first, records, stride);
+            for (int record = 0; record < records; ++record, word += stride)
+                m_values[std::size_t(2 * record + 1)] = OlderStreamWord(word + 2) * 0.05 / kCountsPerVolt;
+            sink.OnAnalogSamples(channel, m_values.data(), 2, records);
             break;
-        }
         case EntryKind::CountDifference:
-            sink.OnCountDifference(entry.channel, std::int32_t(raw) - std::int32_t(SignedWord(values + 2)));
+            for (int record = 0; record < records; ++record, word += stride)
+                m_differences[std::size_t(record)] =
+                    std::int32_t(OlderStreamWord(word)) - std::int32_t(OlderStreamWord(word + 2));
+            sink.OnCountDifferences(channel, m_differences.data(), records);
             break;
         case EntryKind::Digital:
-            sink.OnDigitalValue(entry.channel, raw);
+            for (int record = 0; record < records; ++record, word += stride)
+                m_raws[std::size_t(record)] = OlderStreamWord(word);
+            sink.OnDigitalValues(channel, m_raws.data(), records);
             break;
         }
-        values += TakesTwoValues(entry.kind) ? 4 : 2;
     }
 }
 
@@ -83,17 +145,34 @@ void OlderStreamParser::Accept(int count, OlderStreamSink& sink)
     if (count <= 0)
         return;
     m_held += count < FreeCount() ? count : FreeCount();
+    const int valueLength = 1 + 2 * m_valueCount;
     int at = 0;
+    int runStart = 0;
+    int runRecords = 0;
     while (at < m_held) {
         const std::uint8_t* record = m_buffer.data() + at;
         const int length = RecordLength(record[0], m_valueCount);
         if (m_held - at < length)
             break;
+        if ((record[0] >> 4) == 0x1) {
+            // Value records without entries are single bytes and say nothing.
+            if (!m_columns.empty()) {
+                if (runRecords == 0)
+                    runStart = at;
+                ++runRecords;
+                for (at += length; m_held - at >= valueLength && (m_buffer[std::size_t(at)] >> 4) == 0x1;
+                     at += valueLength)
+                    ++runRecords;
+            } else {
+                at += length;
+            }
+            continue;
+        }
+        if (runRecords > 0) {
+            DeliverRun(m_buffer.data() + runStart, runRecords, sink);
+            runRecords = 0;
+        }
         switch (record[0] >> 4) {
-        case 0x1:
-            if (!m_entries.empty())
-                ParseValues(record + 1, sink);
-            break;
         case 0x2: {
             const unsigned state = record[0] & 0x0F;
             const unsigned changed = state ^ m_lastInputs;
@@ -116,6 +195,8 @@ void OlderStreamParser::Accept(int count, OlderStreamSink& sink)
         }
         at += length;
     }
+    if (runRecords > 0)
+        DeliverRun(m_buffer.data() + runStart, runRecords, sink);
     m_held -= at;
     if (at > 0 && m_held > 0)
         std::memmove(m_buffer.data(), m_buffer.data() + at, std::size_t(m_held));

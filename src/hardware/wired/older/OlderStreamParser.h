@@ -4,15 +4,22 @@
 #include <cstdint>
 #include <vector>
 
-// What the stream of an older interface delivers, record by record.
+// What the stream of an older interface delivers. Values come in blocks:
+// the samples of one entry from a run of consecutive value records, in
+// record order. A run ends at any other record and at the end of a read,
+// and its blocks are all handed on before that record's own call, so the
+// order of a channel's samples and their order against the other calls is
+// the stream's. A sink must not reconfigure or restart the parser from
+// within these calls.
 class OlderStreamSink {
 public:
     virtual ~OlderStreamSink() = default;
-    // One or two scaled values of the sensor on the channel.
-    virtual void OnAnalogSample(int channel, const double* values, int count) = 0;
-    // A counter read on two inputs: this input's raw value minus the next.
-    virtual void OnCountDifference(int channel, std::int32_t difference) = 0;
-    virtual void OnDigitalValue(int channel, std::int16_t raw) = 0;
+    // Scaled values of the sensor on the channel: one or two a sample,
+    // the samples back to back.
+    virtual void OnAnalogSamples(int channel, const double* values, int valuesPerSample, int samples) = 0;
+    // Counter reads on two inputs: this input's raw value minus the next.
+    virtual void OnCountDifferences(int channel, const std::int32_t* differences, int samples) = 0;
+    virtual void OnDigitalValues(int channel, const std::int16_t* raws, int samples) = 0;
     // The inputs whose bit differs from the last state, the new state and
     // the record's time.
     virtual void OnInputsChanged(unsigned changed, unsigned state, double seconds) = 0;
@@ -27,7 +34,9 @@ public:
 // byte's high nibble gives the kind and length. Bytes are read into the
 // free part of a 2,048-byte buffer; whole records are handed to a sink and
 // an incomplete one waits, moved to the front, for the next read. Every
-// record is bounded by the bytes there. Allocation-free while parsing.
+// record is bounded by the bytes there. Allocation-free while parsing: the
+// blocks of a run are built in fixed buffers sized for the most value
+// records one buffer can hold.
 class OlderStreamParser {
 public:
     static constexpr int kBufferSize = 2048;
@@ -67,12 +76,31 @@ public:
     static int RecordLength(std::uint8_t first, int valueCount);
 
 private:
-    // The bytes of one value record, entry by entry.
-    void ParseValues(const std::uint8_t* values, OlderStreamSink& sink) const;
+    // An entry as the blocks are cut: where its first word sits in a
+    // record, and the scale of its first value (raw x factor, then over
+    // the divisor unless that is folded into the factor).
+    struct Column {
+        Entry entry;
+        int offset = 1;
+        double factor = 1.0;
+        bool divides = false;
+    };
+
+    // The shortest value record is three bytes (one entry).
+    static constexpr int kMostRunRecords = kBufferSize / 3;
+
+    // Hands on the blocks of `records` value records from `first`, entry
+    // by entry.
+    void DeliverRun(const std::uint8_t* first, int records, OlderStreamSink& sink);
+    // The first (or only) value of a column for each record of the run.
+    void ScaleFirstValues(const Column& column, const std::uint8_t* first, int records, int stride);
 
     std::array<std::uint8_t, kBufferSize> m_buffer{};
     int m_held = 0;
     unsigned m_lastInputs = 0x0F;
-    std::vector<Entry> m_entries;
+    std::vector<Column> m_columns;
     int m_valueCount = 0;
+    std::array<double, 2 * kMostRunRecords> m_values{};
+    std::array<std::int32_t, kMostRunRecords> m_differences{};
+    std::array<std::int16_t, kMostRunRecords> m_raws{};
 };
