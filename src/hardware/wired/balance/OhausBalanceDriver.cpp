@@ -240,8 +240,10 @@ bool OhausBalanceDriver::SendCommand(const QString& command, QString* reply)
         m_replySlot = reply;
         m_replyFilled = false;
     }
-    const bool sent = WriteCommand(command);
+    // Taken before the write: once the balance has the command, the time
+    // that spaces the next one is already set.
     m_lastCommandMs = Platform::NowMilliseconds();
+    const bool sent = WriteCommand(command);
     std::unique_lock<std::mutex> lock(m_replyMutex);
     bool answered = true;
     if (sent && reply != nullptr) {
