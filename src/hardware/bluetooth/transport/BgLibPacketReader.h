@@ -37,6 +37,17 @@ public:
         // stays in a register while the packets go out.
         const quint8* packet = m_buffer.data() + m_begin;
         const quint8* const end = m_buffer.data() + m_end;
+        // Far enough from the end that a packet of a one-byte length is
+        // surely whole, only that byte is read: the next packet's place then
+        // waits on one load, and the bounds on one compare.
+        if (m_end - m_begin > ShortPacketBytes) {
+            const quint8* const shortEnd = end - ShortPacketBytes;
+            while (packet < shortEnd && (packet[0] & LengthHighBits) == 0 && !stop) {
+                const std::size_t size = std::size_t(HeaderSize) + packet[1];
+                handle(packet, int(size));
+                packet += size;
+            }
+        }
         for (std::size_t size = 0; !stop && (size = WholePacketSize(packet, end)) > 0; packet += size)
             handle(packet, int(size));
         m_begin = int(packet - m_buffer.data());
@@ -44,6 +55,9 @@ public:
     }
 
 private:
+    // The longest packet whose length lies in its second byte alone.
+    static constexpr int ShortPacketBytes = HeaderSize + 0xFF;
+
     // The size of the packet at `packet` if it is whole before end, else 0.
     static std::size_t WholePacketSize(const quint8* packet, const quint8* end)
     {
