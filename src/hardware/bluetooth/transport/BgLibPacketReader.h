@@ -39,13 +39,17 @@ public:
         const quint8* const end = m_buffer.data() + m_end;
         // Far enough from the end that a packet of a one-byte length is
         // surely whole, only that byte is read: the next packet's place then
-        // waits on one load, and the bounds on one compare.
+        // waits on one load and one addition (the header's size is added
+        // while the byte loads), and the bounds on one compare.
         if (m_end - m_begin > ShortPacketBytes) {
             const quint8* const shortEnd = end - ShortPacketBytes;
             while (packet < shortEnd && (packet[0] & LengthHighBits) == 0 && !stop) {
-                const std::size_t size = std::size_t(HeaderSize) + packet[1];
-                handle(packet, int(size));
-                packet += size;
+                const std::size_t length = packet[1];
+                const quint8* next = packet + HeaderSize;
+                PacketReaderKeepApart(next);
+                next += length;
+                handle(packet, int(HeaderSize + length));
+                packet = next;
             }
         }
         for (std::size_t size = 0; !stop && (size = WholePacketSize(packet, end)) > 0; packet += size)
@@ -55,6 +59,10 @@ public:
     }
 
 private:
+    // Keeps the compiler from joining the header's size and the length
+    // into one addition after the load: the header's size is added while
+    // the length loads.
+    static void PacketReaderKeepApart(const quint8*& place) { asm("" : "+r"(place)); }
     // The longest packet whose length lies in its second byte alone.
     static constexpr int ShortPacketBytes = HeaderSize + 0xFF;
 

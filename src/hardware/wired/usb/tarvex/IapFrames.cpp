@@ -14,15 +14,10 @@ namespace IapFrames {
 
 namespace {
 
-constexpr std::uint8_t kPacketSignature[] = {0xAF, 0x78, 0xE6};
 constexpr std::uint8_t kRequestPacketFlags = 0x42;
 // A request frame's payload without data: lingo, command, counter, 00 01,
 // then the request packet of 12 bytes and the data checksum.
 constexpr int kRequestPayloadOverhead = 19;
-// The request packet's header: signature, flags, code, length.
-constexpr int kPacketHeaderBytes = 7;
-// Lingo, command, frame counter and two more bytes before the packet.
-constexpr int kPayloadPacketOffset = 6;
 
 void PutLittleEndian16(std::uint8_t* out, std::uint16_t value)
 {
@@ -67,17 +62,6 @@ std::uint8_t ByteSum(const std::uint8_t* bytes, int n)
     return static_cast<std::uint8_t>(sum);
 }
 
-// Where the payload of a complete frame starts and how long it is.
-bool FramePayload(const std::uint8_t* frame, int frameLength, const std::uint8_t*& payload, int& payloadLength)
-{
-    if (frameLength < 4)
-        return false;
-    const int start = frame[1] != 0 ? 2 : 4;
-    payload = frame + start;
-    payloadLength = frameLength - start - 1;
-    return payloadLength >= 0;
-}
-
 }  // namespace
 
 int BuildRequestFrame(std::uint8_t* out, bool in, std::uint8_t request, std::uint16_t value, std::uint16_t index,
@@ -95,7 +79,7 @@ int BuildRequestFrame(std::uint8_t* out, bool in, std::uint8_t request, std::uin
     out[7] = static_cast<std::uint8_t>(counter);
     out[8] = 0x00;
     out[9] = 0x01;
-    std::memcpy(out + 10, kPacketSignature, sizeof kPacketSignature);
+    std::memcpy(out + 10, PacketSignature, sizeof PacketSignature);
     out[13] = static_cast<std::uint8_t>(kRequestPacketFlags | (in ? FlagIn : 0) | toggle);
     out[14] = request;
     PutLittleEndian16(out + 15, static_cast<std::uint16_t>(length));
@@ -109,49 +93,19 @@ int BuildRequestFrame(std::uint8_t* out, bool in, std::uint8_t request, std::uin
     return RequestFrameOverhead + n;
 }
 
-int FrameCommand(const std::uint8_t* frame, int frameLength)
-{
-    const std::uint8_t* payload = nullptr;
-    int payloadLength = 0;
-    if (!FramePayload(frame, frameLength, payload, payloadLength) || payloadLength < 2)
-        return -1;
-    return payload[1];
-}
-
-bool ReadRequestPacket(const std::uint8_t* frame, int frameLength, RequestPacket& packet)
-{
-    const std::uint8_t* payload = nullptr;
-    int payloadLength = 0;
-    if (!FramePayload(frame, frameLength, payload, payloadLength))
-        return false;
-    const std::uint8_t* bytes = payload + kPayloadPacketOffset;
-    const int available = payloadLength - kPayloadPacketOffset;
-    if (available < kPacketHeaderBytes || std::memcmp(bytes, kPacketSignature, sizeof kPacketSignature) != 0)
-        return false;
-    packet.flags = bytes[3];
-    packet.request = bytes[4];
-    const int declared = bytes[5] | (bytes[6] << 8);
-    const int dataOffset = 8 + 2 * (packet.flags & ParameterCountMask);
-    // The length a packet declares is cut to the bytes the frame holds.
-    const int held = available > dataOffset ? available - dataOffset : 0;
-    packet.data = bytes + (held > 0 ? dataOffset : 0);
-    packet.length = declared < held ? declared : held;
-    return true;
-}
-
-void Parser::Restart()
+inline void Parser::Restart()
 {
     m_count = 0;
     m_expected = 0;
     m_sum = 0;
 }
 
-bool Parser::LengthKnown() const
+inline bool Parser::LengthKnown() const
 {
     return m_count >= 2 && (m_frame[1] != 0 || m_count >= 4);
 }
 
-int Parser::WholeFrameLength(const std::uint8_t* frame, int available)
+inline int Parser::WholeFrameLength(const std::uint8_t* frame, int available)
 {
     int length = 0;
     if (available >= 2 && frame[1] != 0)
