@@ -20,7 +20,9 @@ namespace BgLib {
 // Allocation-free.
 class PacketReader {
 public:
-    static constexpr int BufferBytes = 4096;
+    // Many times the longest packet, so that few packets lie near the end
+    // of what was read, where they are cut the slower way.
+    static constexpr int BufferBytes = 16384;
 
     // Reads until at least one whole packet is held, then hands each whole
     // packet held to handle(const quint8* data, int size), in order, the
@@ -46,7 +48,7 @@ public:
             while (packet < shortEnd && (packet[0] & LengthHighBits) == 0 && !stop) {
                 const std::size_t length = packet[1];
                 const quint8* next = packet + HeaderSize;
-                PacketReaderKeepApart(next);
+                KeepApart(next);
                 next += length;
                 handle(packet, int(HeaderSize + length));
                 packet = next;
@@ -62,7 +64,7 @@ private:
     // Keeps the compiler from joining the header's size and the length
     // into one addition after the load: the header's size is added while
     // the length loads.
-    static void PacketReaderKeepApart(const quint8*& place) { asm("" : "+r"(place)); }
+    static void KeepApart(const quint8*& place) { asm("" : "+r"(place)); }
     // The longest packet whose length lies in its second byte alone.
     static constexpr int ShortPacketBytes = HeaderSize + 0xFF;
 
