@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/HeapAllocations.h"
+
 namespace IapFrameBenchmarks {
 
 namespace {
@@ -38,6 +40,7 @@ void BM_IapReceiverStream(benchmark::State& state)
     const std::vector<std::uint8_t> link = GeneratedLinkBytes();
     std::vector<std::uint8_t> taken(IapLinkReceiver::StreamBufferBytes);
     IapLinkReceiver receiver([] {});
+    const long long allocationsBefore = HeapAllocationCount();
     for (auto _ : state) {
         long delivered = 0;
         for (std::size_t offset = 0; offset < link.size(); offset += kReadChunkBytes) {
@@ -48,6 +51,7 @@ void BM_IapReceiverStream(benchmark::State& state)
         benchmark::DoNotOptimize(taken.data());
         benchmark::DoNotOptimize(delivered);
     }
+    state.counters["allocations"] = double(HeapAllocationCount() - allocationsBefore);
     state.SetBytesProcessed(state.iterations() * long(link.size()));
 }
 BENCHMARK(BM_IapReceiverStream)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,9 @@ namespace BgLib {
 // Allocation-free.
 class PacketReader {
 public:
-    static constexpr int BufferBytes = 4096;
+    // Many times the longest packet, so that few packets lie near the end
+    // of what was read, where they are cut the slower way.
+    static constexpr int BufferBytes = 16384;
 
     // Reads until at least one whole packet is held, then hands each whole
     // packet held to handle(const quint8* data, int size), in order, the
@@ -37,6 +39,21 @@ public:
         // stays in a register while the packets go out.
         const quint8* packet = m_buffer.data() + m_begin;
         const quint8* const end = m_buffer.data() + m_end;
+        // Far enough from the end that a packet of a one-byte length is
+        // surely whole, only that byte is read: the next packet's place then
+        // waits on one load and one addition (the header's size is added
+        // while the byte loads), and the bounds on one compare.
+        if (m_end - m_begin > ShortPacketBytes) {
+            const quint8* const shortEnd = end - ShortPacketBytes;
+            while (packet < shortEnd && (packet[0] & LengthHighBits) == 0 && !stop) {
+                const std::size_t length = packet[1];
+                const quint8* next = packet + HeaderSize;
+                KeepApart(next);
+                next += length;
+                handle(packet, int(HeaderSize + length));
+                packet = next;
+            }
+        }
         for (std::size_t size = 0; !stop && (size = WholePacketSize(packet, end)) > 0; packet += size)
             handle(packet, int(size));
         m_begin = int(packet - m_buffer.data());
@@ -44,6 +61,13 @@ public:
     }
 
 private:
+    // Keeps the compiler from joining the header's size and the length
+    // into one addition after the load: the header's size is added while
+    // the length loads.
+    static void KeepApart(const quint8*& place) { asm("" : "+r"(place)); }
+    // The longest packet whose length lies in its second byte alone.
+    static constexpr int ShortPacketBytes = HeaderSize + 0xFF;
+
     // The size of the packet at `packet` if it is whole before end, else 0.
     static std::size_t WholePacketSize(const quint8* packet, const quint8* end)
     {

@@ -109,6 +109,34 @@ TEST(BgLibPacketReaderTest, PacketsAreCutOutWhereverTheReadsEnd)
     }
 }
 
+TEST(BgLibPacketReaderTest, PacketsComeTheSameWhereverOneCutFalls)
+{
+    // Short packets of many lengths, the longest a one-byte length gives,
+    // and one whose length needs the high bits, then short ones again.
+    std::vector<QByteArray> sent;
+    for (int length = 0; length < 40; ++length)
+        sent.push_back(DonglePacket(length % 2 == 0, length, char('a' + length % 26)));
+    sent.push_back(DonglePacket(true, 0xFF, 'm'));
+    sent.push_back(DonglePacket(false, 0x123, 'n'));
+    for (int length = 0; length < 20; ++length)
+        sent.push_back(DonglePacket(true, 3 * length, char('A' + length)));
+    QByteArray stream;
+    for (const QByteArray& packet : sent)
+        stream += packet;
+    for (int cut = 0; cut < stream.size(); ++cut) {
+        ScriptedDongleLine line;
+        if (cut > 0)
+            line.chunks.push_back(stream.left(cut));
+        line.chunks.push_back(stream.mid(cut));
+        BgLib::PacketReader reader;
+        const std::atomic<bool> stop{false};
+        std::vector<QByteArray> packets;
+        for (DongleReadResult read; (read = ReadDonglePackets(reader, line, stop)).ok;)
+            packets.insert(packets.end(), read.packets.cbegin(), read.packets.cend());
+        ASSERT_EQ(packets, sent) << "cut at " << cut;
+    }
+}
+
 TEST(BgLibPacketReaderTest, AQuietLineIsReadUntilStopIsSet)
 {
     ScriptedDongleLine line;

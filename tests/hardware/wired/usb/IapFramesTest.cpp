@@ -163,6 +163,25 @@ TEST(IapFramesTest, FramesComeTheSameWhereverTheReadsEnd)
     }
 }
 
+TEST(IapFramesTest, EveryByteOfAFrameOfAnyLengthCountsInItsSum)
+{
+    // Lengths around every block size of the sum, each frame whole in one
+    // feed and with each byte after the sync byte changed in turn.
+    for (int total = 5; total <= 150; ++total) {
+        const std::vector<std::uint8_t> frame = IapLongFrame(total);
+        const std::vector<ParsedIapFrame> good = ParseIap(frame, 0);
+        ASSERT_EQ(good.size(), 1u) << total << " bytes";
+        EXPECT_TRUE(good[0].checksumGood) << total << " bytes";
+        for (int changed = 4; changed < total; ++changed) {
+            std::vector<std::uint8_t> bad = frame;
+            bad[std::size_t(changed)] ^= 0x01;
+            const std::vector<ParsedIapFrame> parsed = ParseIap(bad, 0);
+            ASSERT_EQ(parsed.size(), 1u) << total << " bytes, byte " << changed << " changed";
+            EXPECT_FALSE(parsed[0].checksumGood) << total << " bytes, byte " << changed << " changed";
+        }
+    }
+}
+
 TEST(IapFramesTest, AnOversizedFrameIsDroppedAsSoonAsItsLengthShows)
 {
     TestSupport::LogCapture log;

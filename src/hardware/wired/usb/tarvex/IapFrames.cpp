@@ -14,23 +14,10 @@ namespace IapFrames {
 
 namespace {
 
-constexpr std::uint8_t kPacketSignature[] = {0xAF, 0x78, 0xE6};
 constexpr std::uint8_t kRequestPacketFlags = 0x42;
 // A request frame's payload without data: lingo, command, counter, 00 01,
 // then the request packet of 12 bytes and the data checksum.
 constexpr int kRequestPayloadOverhead = 19;
-// The request packet's header: signature, flags, code, length.
-constexpr int kPacketHeaderBytes = 7;
-// Lingo, command, frame counter and two more bytes before the packet.
-constexpr int kPayloadPacketOffset = 6;
-
-std::uint8_t SumOf(const std::uint8_t* bytes, int count)
-{
-    unsigned sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += bytes[i];
-    return static_cast<std::uint8_t>(sum);
-}
 
 void PutLittleEndian16(std::uint8_t* out, std::uint16_t value)
 {
@@ -38,44 +25,41 @@ void PutLittleEndian16(std::uint8_t* out, std::uint16_t value)
     out[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-// The sum of n bytes (only its low byte counts). Sixteen at a time where
-// the processor adds them so: every frame's checksum covers all its bytes.
-unsigned ByteSum(const std::uint8_t* bytes, int n)
+// The sum of n bytes modulo 256, which is all a checksum needs: every
+// frame's checksum covers all its bytes. Sixteen at a time where the
+// processor adds them so, in byte lanes that may wrap, four blocks a step
+// into two sums so the additions overlap; the last block is one that ends
+// with the bytes, the lanes already added masked off.
+std::uint8_t ByteSum(const std::uint8_t* bytes, int n)
 {
     unsigned sum = 0;
     int i = 0;
 #if defined(__SSE2__)
-    const auto blockSum = [bytes](int at) {
-        return _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), _mm_setzero_si128());
-    };
-    // Two blocks a step, into two sums, so the additions overlap.
-    __m128i lanes = _mm_setzero_si128();
-    __m128i otherLanes = _mm_setzero_si128();
-    for (; n - i >= 32; i += 32) {
-        lanes = _mm_add_epi64(lanes, blockSum(i));
-        otherLanes = _mm_add_epi64(otherLanes, blockSum(i + 16));
+    if (n >= 16) {
+        const auto block = [bytes](int at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        };
+        __m128i lanes = _mm_setzero_si128();
+        __m128i otherLanes = _mm_setzero_si128();
+        for (; n - i >= 64; i += 64) {
+            lanes = _mm_add_epi8(lanes, _mm_add_epi8(block(i), block(i + 16)));
+            otherLanes = _mm_add_epi8(otherLanes, _mm_add_epi8(block(i + 32), block(i + 48)));
+        }
+        for (; n - i >= 16; i += 16)
+            lanes = _mm_add_epi8(lanes, block(i));
+        // Zeros for the lanes of the last block already added, then ones.
+        alignas(16) static constexpr std::uint8_t kLastBlockMask[32] = {
+            0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBlockMask + (n - i)));
+        lanes = _mm_add_epi8(lanes, _mm_add_epi8(otherLanes, _mm_and_si128(block(n - 16), mask)));
+        const __m128i total = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        return static_cast<std::uint8_t>(_mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
     }
-    if (n - i >= 16) {
-        lanes = _mm_add_epi64(lanes, blockSum(i));
-        i += 16;
-    }
-    lanes = _mm_add_epi64(lanes, otherLanes);
-    sum = unsigned(_mm_cvtsi128_si32(lanes)) + unsigned(_mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
 #endif
     for (; i < n; ++i)
         sum += bytes[i];
-    return sum;
-}
-
-// Where the payload of a complete frame starts and how long it is.
-bool FramePayload(const std::uint8_t* frame, int frameLength, const std::uint8_t*& payload, int& payloadLength)
-{
-    if (frameLength < 4)
-        return false;
-    const int start = frame[1] != 0 ? 2 : 4;
-    payload = frame + start;
-    payloadLength = frameLength - start - 1;
-    return payloadLength >= 0;
+    return static_cast<std::uint8_t>(sum);
 }
 
 }  // namespace
@@ -95,63 +79,33 @@ int BuildRequestFrame(std::uint8_t* out, bool in, std::uint8_t request, std::uin
     out[7] = static_cast<std::uint8_t>(counter);
     out[8] = 0x00;
     out[9] = 0x01;
-    std::memcpy(out + 10, kPacketSignature, sizeof kPacketSignature);
+    std::memcpy(out + 10, PacketSignature, sizeof PacketSignature);
     out[13] = static_cast<std::uint8_t>(kRequestPacketFlags | (in ? FlagIn : 0) | toggle);
     out[14] = request;
     PutLittleEndian16(out + 15, static_cast<std::uint16_t>(length));
     PutLittleEndian16(out + 17, value);
     PutLittleEndian16(out + 19, index);
-    out[21] = SumOf(out + 13, 8);
+    out[21] = ByteSum(out + 13, 8);
     if (n > 0)
         std::memcpy(out + 22, data, static_cast<std::size_t>(n));
-    out[22 + n] = SumOf(out + 22, n);
-    out[23 + n] = static_cast<std::uint8_t>(0x100 - SumOf(out + 1, 22 + n));
+    out[22 + n] = ByteSum(out + 22, n);
+    out[23 + n] = static_cast<std::uint8_t>(0x100 - ByteSum(out + 1, 22 + n));
     return RequestFrameOverhead + n;
 }
 
-int FrameCommand(const std::uint8_t* frame, int frameLength)
-{
-    const std::uint8_t* payload = nullptr;
-    int payloadLength = 0;
-    if (!FramePayload(frame, frameLength, payload, payloadLength) || payloadLength < 2)
-        return -1;
-    return payload[1];
-}
-
-bool ReadRequestPacket(const std::uint8_t* frame, int frameLength, RequestPacket& packet)
-{
-    const std::uint8_t* payload = nullptr;
-    int payloadLength = 0;
-    if (!FramePayload(frame, frameLength, payload, payloadLength))
-        return false;
-    const std::uint8_t* bytes = payload + kPayloadPacketOffset;
-    const int available = payloadLength - kPayloadPacketOffset;
-    if (available < kPacketHeaderBytes || std::memcmp(bytes, kPacketSignature, sizeof kPacketSignature) != 0)
-        return false;
-    packet.flags = bytes[3];
-    packet.request = bytes[4];
-    const int declared = bytes[5] | (bytes[6] << 8);
-    const int dataOffset = 8 + 2 * (packet.flags & ParameterCountMask);
-    // The length a packet declares is cut to the bytes the frame holds.
-    const int held = available > dataOffset ? available - dataOffset : 0;
-    packet.data = bytes + (held > 0 ? dataOffset : 0);
-    packet.length = declared < held ? declared : held;
-    return true;
-}
-
-void Parser::Restart()
+inline void Parser::Restart()
 {
     m_count = 0;
     m_expected = 0;
     m_sum = 0;
 }
 
-bool Parser::LengthKnown() const
+inline bool Parser::LengthKnown() const
 {
     return m_count >= 2 && (m_frame[1] != 0 || m_count >= 4);
 }
 
-int Parser::WholeFrameLength(const std::uint8_t* frame, int available)
+inline int Parser::WholeFrameLength(const std::uint8_t* frame, int available)
 {
     int length = 0;
     if (available >= 2 && frame[1] != 0)
@@ -166,16 +120,19 @@ void Parser::Feed(const std::uint8_t* bytes, int count, const FrameHandler& hand
 {
     for (int i = 0; i < count;) {
         if (m_count == 0) {
-            // Skipped up to the next sync byte at once.
-            const void* sync = std::memchr(bytes + i, SyncByte, static_cast<std::size_t>(count - i));
-            if (sync == nullptr)
-                return;
-            const std::uint8_t* frame = static_cast<const std::uint8_t*>(sync);
-            i = static_cast<int>(frame - bytes);
+            // Skipped up to the next sync byte at once, which on a busy
+            // link is the byte after the last frame.
+            if (bytes[i] != SyncByte) {
+                const void* sync = std::memchr(bytes + i, SyncByte, static_cast<std::size_t>(count - i));
+                if (sync == nullptr)
+                    return;
+                i = static_cast<int>(static_cast<const std::uint8_t*>(sync) - bytes);
+            }
+            const std::uint8_t* frame = bytes + i;
             // A frame that came whole is handed out where it lies; its sum
             // covers the bytes after the sync byte.
             if (const int length = WholeFrameLength(frame, count - i)) {
-                handler(frame, length, (ByteSum(frame + 1, length - 1) & 0xFF) == 0);
+                handler(frame, length, ByteSum(frame + 1, length - 1) == 0);
                 i += length;
                 continue;
             }

@@ -42,12 +42,60 @@ struct RequestPacket {
     int length = 0;
 };
 
-// Reads the request packet of a complete frame of command 0x42; false when
-// the frame is too short for one or its signature is wrong.
-bool ReadRequestPacket(const std::uint8_t* frame, int frameLength, RequestPacket& packet);
+// The first bytes of every request packet.
+constexpr std::uint8_t PacketSignature[] = {0xAF, 0x78, 0xE6};
+// The request packet's header: signature, flags, code, length.
+constexpr int PacketHeaderBytes = 7;
+// Lingo, command, frame counter and two more bytes before the packet.
+constexpr int PayloadPacketOffset = 6;
+
+// Where the payload of a complete frame starts and how long it is; false
+// when the frame is too short for one.
+inline bool FramePayload(const std::uint8_t* frame, int frameLength, const std::uint8_t*& payload,
+                         int& payloadLength)
+{
+    if (frameLength < 4)
+        return false;
+    const int start = frame[1] != 0 ? 2 : 4;
+    payload = frame + start;
+    payloadLength = frameLength - start - 1;
+    return payloadLength >= 0;
+}
 
 // The command byte of a complete frame; -1 when its payload holds none.
-int FrameCommand(const std::uint8_t* frame, int frameLength);
+// Inline, like the packet's reading: every frame of the stream is read so.
+inline int FrameCommand(const std::uint8_t* frame, int frameLength)
+{
+    const std::uint8_t* payload = nullptr;
+    int payloadLength = 0;
+    if (!FramePayload(frame, frameLength, payload, payloadLength) || payloadLength < 2)
+        return -1;
+    return payload[1];
+}
+
+// Reads the request packet of a complete frame of command 0x42; false when
+// the frame is too short for one or its signature is wrong.
+inline bool ReadRequestPacket(const std::uint8_t* frame, int frameLength, RequestPacket& packet)
+{
+    const std::uint8_t* payload = nullptr;
+    int payloadLength = 0;
+    if (!FramePayload(frame, frameLength, payload, payloadLength))
+        return false;
+    const std::uint8_t* bytes = payload + PayloadPacketOffset;
+    const int available = payloadLength - PayloadPacketOffset;
+    if (available < PacketHeaderBytes || bytes[0] != PacketSignature[0] || bytes[1] != PacketSignature[1] ||
+        bytes[2] != PacketSignature[2])
+        return false;
+    packet.flags = bytes[3];
+    packet.request = bytes[4];
+    const int declared = bytes[5] | (bytes[6] << 8);
+    const int dataOffset = 8 + 2 * (packet.flags & ParameterCountMask);
+    // The length a packet declares is cut to the bytes the frame holds.
+    const int held = available > dataOffset ? available - dataOffset : 0;
+    packet.data = bytes + (held > 0 ? dataOffset : 0);
+    packet.length = declared < held ? declared : held;
+    return true;
+}
 
 // Cuts a byte stream into frames: the short form 55 L payload checksum and
 // the long form 55 00 Lh Ll payload checksum. Bytes before a sync byte are
