@@ -280,8 +280,7 @@ void ZExperimentSettings::SetTargetSensor(ExperimentUID sensor)
         Drosk::ISensor* found = hardware != nullptr ? hardware->FindSensorByUuid(sensor) : nullptr;
         if (found == nullptr || !found->IsInterfaceReady())
             return;
-        QString name;
-        found->GetName(name);
+        const QString name = found->GetName();
         qDebug() << "ZExperimentSettings::SetTargetSensor"
                  << " : " << name;
     }
@@ -571,8 +570,7 @@ QString ZExperimentSettings::ToString() const
     if (Drosk::ISensor* active = hardware != nullptr && !m_activeSensor.isNull()
                                      ? hardware->FindSensorByUuid(m_activeSensor)
                                      : nullptr) {
-        QString name;
-        active->GetName(name);
+        const QString name = active->GetName();
         stream << ", Active Sensor = " << name;
     }
     stream << "\n" << m_sensorSettings.ToString();

@@ -59,8 +59,7 @@ bool IsFastMonitorActive()
 
 void LogSkippedSensor(const char* operation, const Drosk::ISensor& sensor)
 {
-    QString name;
-    sensor.GetName(name);
+    const QString name = sensor.GetName();
     qDebug() << operation << " Sensor " << name << " skipped";
 }
 

@@ -176,9 +176,7 @@ bool ZSensorSettings::ClampToSensorRange(SamplingRate& rate)
 
 QString ZSensorSettings::ToString() const
 {
-    QString name;
-    if (m_sensor != nullptr)
-        m_sensor->GetName(name);
+    const QString name = m_sensor != nullptr ? m_sensor->GetName() : QString();
     return QStringLiteral("[") + name + QStringLiteral("], SR = ") + m_samplingRate.ToString();
 }
 

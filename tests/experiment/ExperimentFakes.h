@@ -4,7 +4,7 @@
 #include "data/repository/IRepositoryRunControl.h"
 #include "hardware/api/FakeDrosk.h"
 #include "hardware/api/NullFrameMode.h"
-#include "hardware/api/ISensorInfo.h"
+#include "hardware/api/NullSensor.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -20,21 +20,19 @@ namespace ExperimentTestSupport {
 
 // A sensor with scripted periods (seconds), flags and identity. Periods it
 // is given are taken as they are unless a fixed answer is set.
-class FakeRateSensor final : public Drosk::ISensor {
+class FakeRateSensor final : public TestSupport::NullSensor {
 public:
     FakeRateSensor(const QString& name, int id, double slowest, double fastest)
         : name(name), id(id), slowest(slowest), fastest(fastest), fastMonitorFastest(fastest)
     {
     }
 
-    void GetName(QString& text) const override { text = name; }
+    QString GetName() const override { return name; }
     int GetId() const override { return id; }
     QUuid GetUuid() const override { return uuid; }
     bool IsConnected() const override { return connected; }
     bool IsInterfaceReady() const override { return ready; }
-    bool IsPhotogateTimer() const override { return false; }
     double GetSampleRate(bool) const override { return period; }
-    Drosk::IInterface* GetInterface() const override { return nullptr; }
 
     double GetMinSampleRate() const override { return slowest; }
     double GetMaxSampleRate(bool, bool burst) const override { return burst ? fastMonitorFastest : fastest; }

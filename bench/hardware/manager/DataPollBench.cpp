@@ -44,7 +44,7 @@ public:
     void Hold(QuarvoSensor& sensor)
     {
         m_channel.SetSensor(&sensor);
-        sensor.SetInterface(this);
+        sensor.AttachToInterface(this);
         sensor.SetChannels({&m_channel});
     }
     QuarvoSensor* Sensor() const { return m_channel.GetSensor(); }
@@ -87,7 +87,7 @@ public:
             auto* interface = new ReadyPacketInterface(m_packet);
             QuarvoSensor* sensor = m_hardware.CreateSensorFromElement(document.documentElement());
             interface->Hold(*sensor);
-            for (QuarvoMeasurement* measurement : sensor->GetMeasurements())
+            for (QuarvoMeasurement* measurement : sensor->GetMeasurementList(true))
                 m_sum.Follow(*measurement);
             m_hardware.AddInterface(interface, {});
             m_interfaces.push_back(interface);

@@ -49,7 +49,7 @@ public:
                                                          MeasurementMacroServices{&m_settings}));
             m_sum.Follow(*measurement);
         }
-        LinkMacroList(m_list, m_sensor.GetMeasurements());
+        LinkMacroList(m_list, m_sensor.GetMeasurementList(true));
         for (QuarvoMeasurementMacro* macro : m_list.Macros())
             macro->SetDeliveryBuffer(DeliveryCapacity, true);
     }

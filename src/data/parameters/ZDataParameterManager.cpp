@@ -448,8 +448,7 @@ QString ZDataParameterManager::FormatRates(const QVariant& rates) const
         const Drosk::ISensor* sensor = hardware != nullptr ? hardware->FindSensorByUuid(QUuid(it.key())) : nullptr;
         if (sensor == nullptr)
             continue;
-        QString name;
-        sensor->GetName(name);
+        const QString name = sensor->GetName();
         const SamplingRate period(it.value().toDouble(), UnitIds::Seconds);
         text += RatesDisplayFormat().arg(name, SamplingRate::ToDisplayString(period, 1, 2));
         if (std::next(it) != periods.cend())

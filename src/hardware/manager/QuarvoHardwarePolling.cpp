@@ -171,7 +171,7 @@ void QuarvoHardware::ReportIdentifiedInterface(const std::vector<QuarvoMeasureme
     for (QuarvoMeasurement* measurement : measurements) {
         if (measurement->GetUuid() != m_configurationId || !measurement->HasDeliveredData())
             continue;
-        const QuarvoSensor* sensor = measurement->GetOwningSensor();
+        const QuarvoSensor* sensor = measurement->GetSensor();
         Drosk::InterfaceEventArgs identified(sensor != nullptr ? sensor->GetInterface() : nullptr);
         InterfaceIdentified.Raise(*this, identified);
         return;

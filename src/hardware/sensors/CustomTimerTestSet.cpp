@@ -154,7 +154,7 @@ void CustomTimerTestSet::ResetState()
 
 void CustomTimerTestSet::ResolveSources(bool force)
 {
-    const QuarvoSensor* sensor = m_owner ? m_owner->GetOwningSensor() : nullptr;
+    const QuarvoSensor* sensor = m_owner ? m_owner->GetSensor() : nullptr;
     for (Test& test : m_tests) {
         if (m_options.learn) {
             test.source = nullptr;

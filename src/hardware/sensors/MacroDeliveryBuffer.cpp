@@ -150,6 +150,6 @@ void MacroDeliveryBuffer::Deliver(const MacroSamplePair* pairs, int count) const
 
 void MacroDeliveryBuffer::MarkFrameDone() const
 {
-    if (m_measurement && m_measurement->GetOwningSensor())
-        m_measurement->GetOwningSensor()->SetFrameDone(true);
+    if (m_measurement && m_measurement->GetSensor())
+        m_measurement->GetSensor()->SetFrameDone(true);
 }

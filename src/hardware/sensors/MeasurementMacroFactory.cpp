@@ -57,7 +57,7 @@ QStringList ListAttribute(const QDomElement& element, const char* name)
 template <size_t N>
 bool SensorIsOneOf(const QuarvoMeasurement* measurement, const int (&ids)[N])
 {
-    const QuarvoSensor* sensor = measurement ? measurement->GetOwningSensor() : nullptr;
+    const QuarvoSensor* sensor = measurement ? measurement->GetSensor() : nullptr;
     if (!sensor)
         return false;
     for (int id : ids) {
@@ -76,7 +76,7 @@ std::unique_ptr<QuarvoMeasurementMacro> CreateEquationMacro(const QDomElement& e
     const QString equationText = Attribute(element, "Equation");
     if (!equationText.isEmpty()) {
         auto equation = std::make_unique<QuarvoMacroCalc>();
-        equation->SetSensor(measurement ? measurement->GetOwningSensor() : nullptr);
+        equation->SetSensor(measurement ? measurement->GetSensor() : nullptr);
         if (equation->Parse(equationText))
             macro->SetEquation(std::move(equation));
         else

@@ -339,7 +339,7 @@ bool QuarvoInterface::IsChannelConnected(const Drosk::IInterfaceChannel* channel
     if (!own || !IsConnected() || !IsChannelUsable(own))
         return false;
     const QuarvoSensor* sensor = own->GetSensor();
-    if (sensor && sensor->GetInputCount() > 1) {
+    if (sensor && sensor->GetNumInputs() > 1) {
         const auto position = std::find(m_channels.begin(), m_channels.end(), own);
         const auto next = position + 1;
         if (next != m_channels.end() && *next && (*next)->GetSensor() == sensor)
@@ -474,7 +474,7 @@ void QuarvoInterface::SetPreferredColor(ColorValue color)
     std::vector<QuarvoSensor*> sensors;
     GetSensors(sensors);
     for (QuarvoSensor* sensor : sensors) {
-        for (QuarvoMeasurement* measurement : sensor->GetMeasurements()) {
+        for (QuarvoMeasurement* measurement : sensor->GetMeasurementList(true)) {
             if (!measurement->IsInternal())
                 measurement->SetPreferredColorState(true, color);
         }

@@ -3,9 +3,6 @@
 #include "hardware/api/IDigitalInterface.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/manager/ZHWResourceInfo.h"
-#include "hardware/sensors/QuarvoInterface.h"
-#include "hardware/sensors/QuarvoOutput.h"
-#include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
 
 #include <QtXml/QDomElement>
@@ -43,6 +40,7 @@ QString ProbeNameOnChannel(const QString& sensorName, const QString& channelName
 void QuarvoInterfaceChannel::FillFromDatasheet(const QDomElement& element, bool readDisplayOrder,
                                                const ZHWResourceInfo& resources)
 {
+    m_resources = &resources;
     m_index = element.attribute(QStringLiteral("ID")).toInt();
     if (readDisplayOrder)
         m_displayOrder = element.attribute(QStringLiteral("SensorDisplayOrder"), QStringLiteral("-1")).toInt();
@@ -66,14 +64,14 @@ void QuarvoInterfaceChannel::FillFromDatasheet(const QDomElement& element, bool 
     m_kind = ChannelKindOf(element.attribute(QStringLiteral("Type")));
 }
 
-Drosk::IInterface* QuarvoInterfaceChannel::GetChannelInterface() const
+void QuarvoInterfaceChannel::SetSensor(Drosk::ISensor* sensor)
 {
-    return m_interface;
+    m_sensor = dynamic_cast<QuarvoSensor*>(sensor);
 }
 
-Drosk::ISensor* QuarvoInterfaceChannel::GetChannelSensor() const
+const ZHWResourceInfo& QuarvoInterfaceChannel::Resources() const
 {
-    return m_sensor;
+    return m_resources ? *m_resources : ZHWResourceInfo::Instance();
 }
 
 int QuarvoInterfaceChannel::InterfaceType() const
@@ -129,7 +127,7 @@ const DigitalTimerRecord* QuarvoInterfaceChannel::GetDigitalRecord(int* position
     return record;
 }
 
-bool QuarvoInterfaceChannel::IsConnected() const
+bool QuarvoInterfaceChannel::IsServed() const
 {
     return m_interface && m_interface->IsChannelConnected(this);
 }
@@ -216,17 +214,17 @@ void QuarvoInterfaceChannel::RemoveCustomTimerUser(const Drosk::ICustomTimer* ti
                              m_customTimerUsers.end());
 }
 
-void QuarvoInterfaceChannel::TakeProbesFrom(QuarvoInterfaceChannel& other, const ZHWResourceInfo& resources)
+void QuarvoInterfaceChannel::TakeProbesFrom(Drosk::IInterfaceChannel& other)
 {
-    if (other.m_probeId != 0) {
-        SetProbe(other.m_probeId, resources);
-        other.SetProbe(0, resources);
+    if (other.GetProbeId() != 0) {
+        SetProbe(other.GetProbeId());
+        other.SetProbe(0);
     }
-    const QVector<Drosk::IProbe*> moved = other.m_probes;
-    other.m_probes.clear();
+    const QVector<Drosk::IProbe*> moved = other.GetProbes();
+    other.ClearProbes();
     for (Drosk::IProbe* probe : moved) {
         m_probes.append(probe);
-        probe->MoveChannel(other.m_index, this);
+        probe->MoveChannel(other.GetIndex(), this);
         if (m_hardware) {
             Drosk::ChannelSwappedEventArgs args(&other, this);
             m_hardware->ChannelSwapped.Raise(*m_hardware, args);

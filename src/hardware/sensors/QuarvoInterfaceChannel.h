@@ -2,6 +2,9 @@
 
 #include "hardware/api/IInterfaceChannel.h"
 #include "hardware/api/IProbe.h"
+#include "hardware/sensors/QuarvoInterface.h"
+#include "hardware/sensors/QuarvoOutput.h"
+#include "hardware/sensors/QuarvoSensor.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -16,10 +19,6 @@ class ISensor;
 }  // namespace Drosk
 
 class QDomElement;
-struct DigitalTimerRecord;
-class QuarvoInterface;
-class QuarvoOutput;
-class QuarvoSensor;
 class ZHWResourceInfo;
 
 // One port or input of an interface, as printed on the device: its index,
@@ -35,36 +34,63 @@ public:
         : m_index(index), m_interface(interface), m_hardware(hardware)
     {
     }
-    virtual ~QuarvoInterfaceChannel() = default;
 
-    // The interface's loader fills the channel from its Channel element.
+    // The interface's loader fills the channel from its Channel element;
+    // the channel names itself and its probes with those resources later.
     void FillFromDatasheet(const QDomElement& element, bool readDisplayOrder, const ZHWResourceInfo& resources);
 
+    // ---- Drosk::IInterfaceChannel ----
+    QuarvoInterface* GetInterface() const override { return m_interface; }
+    QuarvoSensor* GetSensor() const override { return m_sensor; }
+    // Only a sensor of this system sits on a channel of this system: any
+    // other is taken as none.
+    void SetSensor(Drosk::ISensor* sensor) override;
+    const DigitalTimerRecord* GetDigitalRecord(int* position) const override;
+    // Not owned: the interface owns the outputs of its channels.
+    QuarvoOutput* GetOutput() const override { return m_output; }
+    bool DisableOutput() override;
+    bool EnableOutput() override;
+    QString GetDisplayName() const override { return GetDisplayName(Resources()); }
+    QString GetName() const override { return m_name; }
+    int GetKind() const override { return m_kind; }
+    int GetProbeId() const override { return m_probeId; }
     int GetIndex() const override { return m_index; }
-    QuarvoInterface* GetInterface() const { return m_interface; }
-    QuarvoSensor* GetSensor() const { return m_sensor; }
-    // On the digital hub: the record of the timer that serves this channel,
-    // with the channel's position in it (which of the timer's inputs sits
-    // here) filled in; null on any other interface or without a record.
-    const DigitalTimerRecord* GetDigitalRecord(int* position) const;
-    Drosk::IInterface* GetChannelInterface() const override;
-    Drosk::ISensor* GetChannelSensor() const override;
-    int GetChannelType() const override { return m_kind; }
-    void SetSensor(QuarvoSensor* sensor) { m_sensor = sensor; }
-    // The label and the channel text as the user sees them together.
+    int GetDisplayOrder() const override { return m_displayOrder; }
+    // The interface's IsChannelConnected for this channel.
+    bool IsServed() const override;
+    bool GetSelectableSensors(QVector<int>& ids, QStringList& names, bool flag) const override;
+    Drosk::ISensor* AddSensorById(int sensorId) override;
+    void SetProbe(int probeId) override { SetProbe(probeId, Resources()); }
+    bool IsPlugged() const override { return m_plugged; }
+    void SetPlugged(bool plugged) override { m_plugged = plugged; }
+    bool CanSetPortValue(int ignored, int a, int b) const override;
+    int GetPortValue() const override;
+    bool SetPortValue(int value) override;
+    bool AddProbe(Drosk::IProbe* probe) override;
+    const QVector<Drosk::IProbe*>& GetProbes() const override { return m_probes; }
+    bool RemoveProbe(Drosk::IProbe* probe) override;
+    void ClearProbes() override { m_probes.clear(); }
+    bool HasProbes() const override { return !m_probes.isEmpty(); }
+    bool IsOnSpecialPort() const override { return IsInSecondSpecialPortRange() || IsInFirstSpecialPortRange(); }
+    // Interface type 13: kind 2 on indexes 8..10 and 45..47.
+    bool IsInSecondSpecialPortRange() const override;
+    // Interface type 13: kind 1 on indexes 27..34.
+    bool IsInFirstSpecialPortRange() const override;
+    void TakeProbesFrom(Drosk::IInterfaceChannel& other) override;
+    bool IsOutputChannel() const override { return m_index >= 41 && m_index <= 44; }
+    bool IsAnalogInputPort() const override;
+    // The channel text came from the datasheet's ChannelQualifier.
+    bool HasQualifiedText() const { return m_textFromQualifier; }
+
+    // ---- Texts, with the resources the caller has ----
     QString GetDisplayName(const ZHWResourceInfo& resources) const;
-    QString GetName() const { return m_name; }
+    void SetProbe(int probeId, const ZHWResourceInfo& resources);
     // A channel an interface builds without a datasheet is named by it.
     void SetName(const QString& name) { m_name = name; }
     QString GetLabel() const { return m_label; }
     QString GetChannelText() const { return m_channelText; }
     bool HasChannelText() const { return m_hasChannelText; }
-    bool HasQualifiedText() const { return m_textFromQualifier; }
-    int GetKind() const { return m_kind; }
-    int GetDisplayOrder() const { return m_displayOrder; }
     bool IsPlugDetect() const { return m_plugDetect; }
-    bool IsPlugged() const { return m_plugged; }
-    void SetPlugged(bool plugged) { m_plugged = plugged; }
     // For channels that no datasheet describes (the digital adapter's).
     void SetPlugDetect(bool detect) { m_plugDetect = detect; }
     void SetChannelText(const QString& text) { m_channelText = text; }
@@ -72,52 +98,13 @@ public:
     // Which input of its sensor the channel carries; 0 for the first.
     int GetInputIndex() const { return m_inputIndex; }
     void SetInputIndex(int index) { m_inputIndex = index; }
-    // The interface's IsChannelConnected for this channel; false without an
-    // interface.
-    bool IsConnected() const;
-
-    // ---- Asked of the interface for this channel; without an interface:
-    // false, no change, null, -1 ----
-    // Appends the ids and names of the sensors a user may choose here.
-    bool GetSelectableSensors(QVector<int>& ids, QStringList& names, bool flag) const;
-    Drosk::ISensor* AddSensorById(int sensorId);
-    // The first argument is not the interface's to know.
-    bool CanSetPortValue(int ignored, int a, int b) const;
-    int GetPortValue() const;
-    bool SetPortValue(int value);
-
-    // ---- Output ----
-    // Not owned: the interface owns the outputs of its channels.
-    QuarvoOutput* GetOutput() const { return m_output; }
     void SetOutput(QuarvoOutput* output) { m_output = output; }
-    // Announces the output as attached, then switches it on; false without
-    // an output.
-    bool EnableOutput();
-    // Switches the output off, then announces it as detached; false without
-    // an output.
-    bool DisableOutput();
-
-    // ---- Probes ----
-    int GetProbeId() const { return m_probeId; }
     // The probe as a saved set-up had it, stored without an announcement.
     void RestoreProbe(int probeId, const QString& probeName)
     {
         m_probeId = probeId;
         m_name = probeName;
     }
-    // A new id names the channel after the probe's sensor and raises
-    // ProbeChanged; 0 clears the name.
-    void SetProbe(int probeId, const ZHWResourceInfo& resources);
-    // Appends the probe unless it is listed; true.
-    bool AddProbe(Drosk::IProbe* probe);
-    const QVector<Drosk::IProbe*>& GetProbes() const { return m_probes; }
-    // Removes its first occurrence; false when it was not listed.
-    bool RemoveProbe(Drosk::IProbe* probe);
-    void ClearProbes() { m_probes.clear(); }
-    bool HasProbes() const { return !m_probes.isEmpty(); }
-    // The other channel's probe id and probe objects move here; each moved
-    // object raises ChannelSwapped.
-    void TakeProbesFrom(QuarvoInterfaceChannel& other, const ZHWResourceInfo& resources);
 
     // ---- Custom timers ----
     // The custom timers with an event on this channel, each listed once;
@@ -126,17 +113,11 @@ public:
     void RemoveCustomTimerUser(const Drosk::ICustomTimer* timer);
     int GetCustomTimerUserCount() const { return int(m_customTimerUsers.size()); }
 
-    // ---- Ports ----
-    bool IsOnSpecialPort() const { return IsInSecondSpecialPortRange() || IsInFirstSpecialPortRange(); }
-    // Interface type 13: kind 2 on indexes 8..10 and 45..47.
-    bool IsInSecondSpecialPortRange() const;
-    // Interface type 13: kind 1 on indexes 27..34.
-    bool IsInFirstSpecialPortRange() const;
-    bool IsOutputChannel() const { return m_index >= 41 && m_index <= 44; }
-    bool IsAnalogInputPort() const;
-
 private:
     int InterfaceType() const;
+    // The resources the channel was filled with; the process-wide ones for
+    // a channel built without a datasheet.
+    const ZHWResourceInfo& Resources() const;
 
     int m_index;
     int m_displayOrder = -1;
@@ -156,6 +137,7 @@ private:
     QString m_label;
     QVector<Drosk::IProbe*> m_probes;
     std::vector<const Drosk::ICustomTimer*> m_customTimerUsers;
+    const ZHWResourceInfo* m_resources = nullptr;
 };
 
 // The first channel holding the sensor; null for a null sensor or none.

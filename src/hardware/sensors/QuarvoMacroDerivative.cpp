@@ -51,7 +51,7 @@ void QuarvoMacroDerivative::Reset()
     const IDerivativeSettings& settings = m_settings ? *m_settings : defaults;
     const int algorithm = CalculatorAlgorithm(settings.GetAlgorithm());
     double sampleRate = DefaultDerivativeSampleRate;
-    const QuarvoSensor* sensor = GetMeasurement() ? GetMeasurement()->GetOwningSensor() : nullptr;
+    const QuarvoSensor* sensor = GetMeasurement() ? GetMeasurement()->GetSensor() : nullptr;
     if (sensor && sensor->GetSampleRate(true) != 0.0)
         sampleRate = 1.0 / sensor->GetSampleRate(true);
     const int span = settings.IsAdaptive() ? AdaptiveSpan(sampleRate) : settings.GetSpan();

@@ -269,11 +269,6 @@ bool QuarvoMeasurement::IsChannelQualified() const
     return m_sensor && m_sensor->IsMeasurementChannelFlagged(this);
 }
 
-Drosk::ISensor* QuarvoMeasurement::GetSensor() const
-{
-    return m_sensor;
-}
-
 int QuarvoMeasurement::GetIndependentVariableType() const
 {
     return m_independentGenericType == IndependentAngleGenericType ? 6 : 1;
@@ -290,7 +285,7 @@ double QuarvoMeasurement::GetSamplePeriod() const
         return 0.0;
     // This sensor's period is one of its constants.
     if (m_sensor->GetId() == 23008 && m_id == 0) {
-        const std::vector<QuarvoMeasurement*> constants = m_sensor->GetConstantMeasurements();
+        const std::vector<Drosk::IMeasurement*> constants = m_sensor->GetConstantMeasurements();
         if (!constants.empty())
             return constants.front()->GetCurrentValue();
     }
@@ -372,6 +367,12 @@ void QuarvoMeasurement::SetCustomUnit(const QString& text)
 bool QuarvoMeasurement::HasPolynomialUserCalibration() const
 {
     return m_macro && m_macro->GetPolynomialCalibration();
+}
+
+bool QuarvoMeasurement::GetCompatibleUnits(QVector<int>& units) const
+{
+    units = m_compatibleUnits;
+    return true;
 }
 
 bool QuarvoMeasurement::GetValueList(QStringList& labels, QVector<double>& values, bool& hasCustom) const

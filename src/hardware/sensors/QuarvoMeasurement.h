@@ -4,6 +4,7 @@
 #include "hardware/api/ICalibration.h"
 #include "hardware/api/IDataStreamProvider.h"
 #include "hardware/api/IMeasurement.h"
+#include "hardware/sensors/QuarvoSensor.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QStringList>
@@ -15,7 +16,6 @@ class QDomElement;
 class PolynomialCalibrationSet;
 class QuarvoMacroSimpleCal;
 class QuarvoMeasurementMacro;
-class QuarvoSensor;
 class QuarvoTriggerState;
 class ZDatasheetDatabase;
 struct MacroSamplePair;
@@ -48,16 +48,24 @@ public:
     QString GetName() const override { return m_name; }
     QString GetShortName() const override { return m_shortName; }
     QString GetSymbol() const override { return m_symbol; }
-    // The sensor's channel text for this measurement; empty without sensor.
     QString GetChannelIdName() const override;
+    QString GetDescription() const override { return m_description; }
+    QString GetDisplayName() const override { return m_customName.isEmpty() ? m_name : m_customName; }
     bool IsChannelQualified() const override;
     int GetId() const override { return m_id; }
     int GetGenericType() const override { return m_genericType; }
+    QString GetGenericTypeName() const override;
     QUuid GetUuid() const override { return m_uuid; }
     Drosk::IDataStreamProvider* GetDataStreamProvider() const override;
-    Drosk::ISensor* GetSensor() const override;
+    // A new name raises the manager's MeasurementSettingChanged when it has
+    // subscribers; the same name nothing.
+    void Rename(const QString& name) override;
+    // The owning sensor; null until a sensor takes the measurement.
+    QuarvoSensor* GetSensor() const override { return m_sensor; }
     int GetUnitType() const override { return m_unitType; }
+    int GetIndependentUnitType() const override { return m_independentUnitType; }
     int GetDefaultUnit() const override { return m_defaultUnit; }
+    bool GetCompatibleUnits(QVector<int>& units) const override;
     bool IsVisible() const override { return m_visible; }
     bool IsAvailable() const override { return m_available; }
     int GetIndependentVariableType() const override;
@@ -69,20 +77,53 @@ public:
     double GetMaximum() const override { return m_maximum; }
     double GetTypicalMinimum() const override { return m_typicalMinimum; }
     double GetTypicalMaximum() const override { return m_typicalMaximum; }
+    // Always 0.000001.
     double GetResolution() const override { return m_resolution; }
     double GetPrecision() const override { return m_precision; }
     double GetAccuracy() const override { return m_accuracy; }
     int GetOutputFormatMode() const override { return m_outputFormatMode; }
+    // Kept on the sensor for the sensors that store it, and passed on to
+    // range and constant follow-ups; then raised on CurrentValue.
+    void SetCurrentValue(double value) override;
+    double GetCurrentValue() const override;
+    // A constant's "Value" in its sensor's datasheet; otherwise, and when
+    // the datasheet does not say, the current value.
+    double GetDefaultValue() const override;
+    int GetConstantType() const override { return m_constantType; }
+    // A sensor that keeps the constant itself is told to reset it.
+    void ResetToDefaultValue() override;
+    bool GetValueList(QStringList& labels, QVector<double>& values, bool& hasCustom) const override;
+    bool IsRange() const override { return m_isRange; }
     // Asks the manager's digital hub, registering it, on every call: a
     // photogate spacing on a 266 or 2055 port comes from the port.
     bool IsValueEditable() const override;
+    bool SetAveraging(int n) override;
+    void SetDisabled(bool disabled) override { m_disabled = disabled; }
     bool IsEnabled() const override { return !m_disabled; }
+    bool IsInternal() const override { return m_internal; }
+    bool IsISE() const override { return m_isISE; }
+    bool IsDefault() const override { return m_isDefault; }
+    bool IsPreferred() const override { return m_isPreferred; }
     bool HasPreferredColor() const override { return m_hasPreferredColor; }
     ColorValue GetPreferredColor() const override { return m_preferredColor; }
-    // The data library's option query answers the hidden flag: a constant
-    // that is not offered for editing.
-    bool QueryOption() const override { return m_hidden; }
+    // Only a measurement zeroed by an offset has one.
+    double GetZeroOffset() const override;
+    // Sets the offset of a measurement zeroed by one that has its linear
+    // calibration.
+    bool SetZeroOffset(double offset) override;
+    int GetMeasType() const override;
+    double GetCurrentReading() override;
+    Drosk::ICalibrationInfo* GetCalibrationInfo() override { return this; }
+    Drosk::IMeasurement* GetPrimaryInputMeasurement() const override;
+    bool CanTrigger(bool* fastRate) override;
+    bool SupportsTrigger() const override { return m_supportsTrigger; }
+
+    // ---- Drosk::IMeasurement ----
     Drosk::ICalibration* GetCalibration() override { return this; }
+    // Replaces label index; false outside the labels.
+    bool SetValueLabel(int index, const QString& text);
+    // A constant that is not offered for editing.
+    bool IsHidden() const { return m_hidden; }
 
     // ---- Drosk::ICalibration ----
     void SetGenericType(int genericType, const QString& text) override;
@@ -90,87 +131,33 @@ public:
     void SetCustomUnit(const QString& text) override;
 
     // ---- Names, units and flags ----
-    QString GetDescription() const { return m_description; }
-    // The custom name when there is one, else the name.
-    QString GetDisplayName() const { return m_customName.isEmpty() ? m_name : m_customName; }
-    int GetIndependentUnitType() const { return m_independentUnitType; }
-    const QVector<int>& GetCompatibleUnits() const { return m_compatibleUnits; }
     int GetOrdinal() const { return m_ordinal; }
-    bool IsInternal() const { return m_internal; }
     void SetInternal(bool internal) { m_internal = internal; }
     void SetVisible(bool visible) { m_visible = visible; }
     // The name it is made with; a user's new name goes through the settings.
     void SetName(const QString& name) { m_name = name; }
-    // A new name raises the manager's MeasurementSettingChanged; the same
-    // name nothing.
-    void Rename(const QString& name);
-    // The custom text for the custom generic type, else the generic
-    // measurement's display name.
-    QString GetGenericTypeName() const;
     void SetAvailable(bool available) { m_available = available; }
-    void SetDisabled(bool disabled) { m_disabled = disabled; }
-    bool IsISE() const { return m_isISE; }
-    bool IsDefault() const { return m_isDefault; }
     void SetDefault(bool isDefault) { m_isDefault = isDefault; }
-    bool IsPreferred() const { return m_isPreferred; }
     void SetPreferred(bool preferred) { m_isPreferred = preferred; }
-    bool IsHidden() const { return m_hidden; }
     bool IsOffsetZero() const { return m_offsetZero; }
-    bool IsRange() const { return m_isRange; }
     bool HasPolynomialUserCalibration() const;
     bool IsYsiCalibration() const { return m_ysiCalibration; }
     bool IsConstantCalibration() const { return m_constantCalibration; }
-    // 0 none, 1 SpeedOfSound, 2 Declination, 3 RMSLinear, 4 RMSResolution,
-    // 5 TDSConst, 6 Salinity.
-    int GetConstantType() const { return m_constantType; }
     int GetCalibrationId() const { return m_calibrationId; }
     bool HasWarningLimits() const { return m_hasWarningLimits; }
     double GetWarningLimitMin() const { return m_warningLimitMin; }
     double GetWarningLimitMax() const { return m_warningLimitMax; }
-    bool SupportsTrigger() const { return m_supportsTrigger; }
     bool HasDeliveredData() const { return m_hasDeliveredData; }
     // A wireless interface starts its measurements afresh outside a run.
     void ClearDeliveredFlag() { m_hasDeliveredData = false; }
 
     // ---- Values ----
-    // Labels, values and whether a custom entry is allowed; true when there
-    // are values.
-    bool GetValueList(QStringList& labels, QVector<double>& values, bool& hasCustom) const;
-    // Replaces label index; false outside the labels.
-    bool SetValueLabel(int index, const QString& text);
-    // Clamped into minimum..maximum when that range is not empty; kept on
-    // the sensor for the sensors that store it, and passed on to range and
-    // constant follow-ups; then raised on CurrentValue.
-    void SetCurrentValue(double value);
-    double GetCurrentValue() const;
-    // A constant's "Value" in its sensor's datasheet; otherwise, and when
-    // the datasheet does not say, the current value.
-    double GetDefaultValue() const;
-    // The constant takes its datasheet value again; a sensor that keeps the
-    // constant itself is told to reset it.
-    void ResetToDefaultValue();
     // -1 unless a range; else the position of the current value in values.
     int GetCurrentValueIndex() const;
     // A range measurement of the sensor changed: its digit count follows.
     void OnRangeChanged(const QuarvoMeasurement* rangeMeasurement, int rangeIndex, double value);
     int GetRangeMeasurementId() const { return m_rangeMeasurementId; }
     const QVector<int>& GetRangeDigitCounts() const { return m_rangeDigitCounts; }
-
-    // ---- Macro settings ----
-    // Averages n samples; false without a macro.
-    bool SetAveraging(int n);
-    // Only a measurement zeroed by an offset has one.
-    double GetZeroOffset() const;
-    // Sets the offset of a measurement zeroed by one that has its linear
-    // calibration. Answers false even then: callers read the offset back.
-    bool SetZeroOffset(double offset);
-    // The macro's class code; -1 without a macro.
-    int GetMeasType() const;
-    // The measurement of the macro's first input; null when there is none.
-    Drosk::IMeasurement* GetPrimaryInputMeasurement() const;
-    // Whether the interface can trigger on this measurement at its rate;
-    // fastRate, when given, tells whether that rate counts as fast.
-    bool CanTrigger(bool* fastRate);
 
     // ---- Colour ----
     // Each setter raises PreferredColorChanged, also when nothing changed.
@@ -179,8 +166,6 @@ public:
     void SetPreferredColorState(bool hasColor, ColorValue color);
 
     // ---- Sensor and macro ----
-    // The owning sensor; null until a sensor takes the measurement.
-    QuarvoSensor* GetOwningSensor() const { return m_sensor; }
     void SetSensor(QuarvoSensor* sensor) { m_sensor = sensor; }
     QuarvoMeasurementMacro* GetMacro() const { return m_macro.get(); }
     // Takes ownership and names this measurement as the receiver of the
@@ -230,9 +215,6 @@ public:
     // A two-point calibration on sensor 263 or on an interface of interface
     // group 1.
     bool IsUserCalibratable() const;
-    // While the manager samples the macro's current value, otherwise one
-    // reading taken by the interface.
-    double GetCurrentReading();
     Drosk::IMeasurement* GetMeasurement() { return this; }
     // The unit of the input side (the measurement of the macro's first
     // input) or of this measurement; the custom unit gives this

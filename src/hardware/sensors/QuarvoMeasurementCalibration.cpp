@@ -253,7 +253,7 @@ QString QuarvoMeasurement::GetSelectedRangeLabel() const
     const auto* select = dynamic_cast<const QuarvoMacroSelect*>(m_macro.get());
     if (!select || !m_sensor)
         return {};
-    const std::vector<QuarvoMeasurement*> constants = m_sensor->GetConstantMeasurements();
+    const std::vector<Drosk::IMeasurement*> constants = m_sensor->GetConstantMeasurements();
     if (constants.empty())
         return {};
     QStringList labels;

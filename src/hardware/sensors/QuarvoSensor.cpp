@@ -256,7 +256,7 @@ void QuarvoSensor::ChoosePreferredMeasurement()
     }
 }
 
-void QuarvoSensor::SetInterface(QuarvoInterface* interface)
+void QuarvoSensor::AttachToInterface(QuarvoInterface* interface)
 {
     m_interface = interface;
     // The colour first: most interfaces have none, and the group look-up
@@ -294,12 +294,20 @@ bool QuarvoSensor::IsConnected() const
 
 bool QuarvoSensor::IsInterfaceReady() const
 {
-    return IsConnected() && m_interface->IsReady();
+    return IsConnected() && m_interface != nullptr && m_interface->IsReady();
 }
 
 Drosk::IInterface* QuarvoSensor::GetInterface() const
 {
     return m_interface;
+}
+
+QVector<Drosk::ISensor*> QuarvoSensor::GetRateLinkedSensors() const
+{
+    if (m_interface == nullptr)
+        return {};
+    const std::vector<Drosk::ISensor*> linked = m_interface->GetRateLinkedSensors(this);
+    return {linked.begin(), linked.end()};
 }
 
 bool QuarvoSensor::IsDigitalSensor() const
@@ -313,15 +321,6 @@ QuarvoMeasurement* QuarvoSensor::AddMeasurement(std::unique_ptr<QuarvoMeasuremen
     m_offsetZero = m_offsetZero || measurement->IsOffsetZero();
     m_measurements.push_back(std::move(measurement));
     return m_measurements.back().get();
-}
-
-std::vector<QuarvoMeasurement*> QuarvoSensor::GetMeasurements() const
-{
-    std::vector<QuarvoMeasurement*> measurements;
-    measurements.reserve(m_measurements.size());
-    for (const auto& measurement : m_measurements)
-        measurements.push_back(measurement.get());
-    return measurements;
 }
 
 void QuarvoSensor::DeliverBufferedSamples()
@@ -354,7 +353,7 @@ void QuarvoSensor::ReportSensorError()
 
 bool QuarvoSensor::LinkMacros()
 {
-    const bool linked = LinkMacroList(m_macroList, GetMeasurements());
+    const bool linked = LinkMacroList(m_macroList, GetMeasurementList(true));
     m_sampleSize = ::GetSampleSize(m_macroList);
     return linked;
 }

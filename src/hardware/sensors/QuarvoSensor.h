@@ -19,6 +19,7 @@
 namespace Drosk {
 class IDrosk;
 class IInterfaceChannel;
+class IMeasurement;
 }  // namespace Drosk
 
 class IDatasheetDatabase;
@@ -60,27 +61,104 @@ public:
     // "20Hz" 0.05, "10s" 10, "0s" 0; any other text 0.1.
     static double ParseRateText(const QString& text);
 
-    // ---- Drosk::ISensor ----
-    void GetName(QString& name) const override { name = m_name; }
+
+    // ---- Drosk::ISensorInfo ----
+    // A new name raises the manager's SensorRenamed; the same name nothing.
+    void Rename(const QString& name) override;
+    QString GetName() const override { return m_name; }
+    QString GetLongName() const override;
     int GetId() const override { return m_id; }
     QUuid GetUuid() const override { return m_uuid; }
+    QString GetIconPath() const override { return m_iconPath; }
+    QString GetChannelText() const override { return GetMeasurementChannelText(nullptr); }
+    QString GetModel() const override { return m_model; }
+    // Neither internal nor constants.
+    std::vector<Drosk::IMeasurement*> GetMeasurements() const override;
+    // The constants whose macro is a constant and that are not hidden.
+    std::vector<Drosk::IMeasurement*> GetConstantMeasurements() const override;
+    QVector<Drosk::ISensor*> GetRateLinkedSensors() const override;
+    int GetSampleIndex() const override { return m_sampleIndex; }
+    // None in this system.
+    QList<double> GetAuxiliaryList() const override { return {}; }
+    bool GetGroup3Flag() const override { return m_group3; }
+    double GetMinSampleRate() const override;
+    double GetMaxSampleRate(bool limitByInterface, bool burst) const override;
+    double GetSampleRate(bool actual) const override { return actual ? m_actualPeriod : m_requestedPeriod; }
+    double GetDefaultSampleRate() const override { return m_defaultPeriod; }
+    // 0 done; 1 refused (a period that is not finite and above 0, or while
+    // connected and sampling outside frame mode), nothing changed.
+    int SetSampleRate(double period) override;
+    bool IsPrimarySensor() const override;
     // Not taken off by the user, and every channel it occupies connected
     // (a sensor without interface only when it is the computer's own, 21000).
     bool IsConnected() const override;
+    bool IsDetached() const override { return m_detached; }
+    bool IsPowerEnabled() const override { return m_powerEnabled; }
+    bool IsUserTurnedOn() const override { return m_userTurnedOn; }
+    bool IsSwitchedOn() const override { return m_powerEnabled && m_userTurnedOn; }
     bool IsInterfaceReady() const override;
+    // Some measurement has a calibration kind with a bit in 0x387, or 0x10.
+    bool HasCalibratableMeasurement() const override { return m_hasCalibratable; }
+    bool HasKind16Calibration() const override { return m_hasKind16Calibration; }
+    // Not owned.
+    const std::vector<Drosk::IInterfaceChannel*>& GetChannels() const override { return m_channels; }
+    bool SupportsGain() const override { return m_gainSupported; }
+    void SetGain(int gainIndex) override { m_gainIndex1 = gainIndex; }
+    int GetGain() const override { return m_gainIndex1; }
+    void SetGain2(int gainIndex) override { m_gainIndex2 = gainIndex; }
+    int GetGain2() const override { return m_gainIndex2; }
+    int GetMaxGain() const override { return m_maxGain; }
+    int GetGainInputCount() const override { return m_gainInputCount; }
+    bool SupportsResolution() const override { return m_resolutionSupported; }
+    int GetSensorResolution() const override { return m_sensorResolution; }
+    // A count that is not above 0 is refused.
+    void SetSensorResolution(int countsPerRevolution) override;
+    double GetDistanceForFullRotation() const override { return m_distanceForFullRotation; }
+    void SetDistanceForFullRotation(double metres) override;
+    int GetWheelIndex() const override;
+    bool HasWheelChoices() const override { return m_wheelChoicesOffered; }
+    int GetUKTimingConfigurationType() const override { return m_timingType; }
+    int GetUKTimingConfigurationMeasMask() const override { return m_timingMeasMask; }
+    // Shows the timing measurements of the type whose kind (1 time, 2 speed
+    // or velocity, 4 acceleration) the mask selects and hides those that
+    // belong to other types only; a type of 32 or above selects nothing.
+    void SetUKTimingConfiguration(int type, int measMask) override;
+    bool SupportsZeroOnStart() const override { return m_supportsZeroOnStart; }
+    void SetZeroOnStart(bool zero) override { m_zeroOnStart = zero; }
+    bool GetZeroOnStart() const override { return m_zeroOnStart; }
+    bool CanChangeSign() const override;
+    void SetSignChanged(bool changed) override;
+    bool IsSignChanged() const override;
+    bool ZeroByReading() override;
+    bool Zero() override;
+    bool ClearZero() override;
+    bool IsDigitalSensor() const override;
+    // Id 221; otherwise a group-6 sensor on a sensor-capable interface type
+    // whose first channel is outside the second special port range.
+    bool IsScopeCapable() const override;
     bool IsPhotogateTimer() const override { return m_isPhotogateTimer; }
-    // Seconds: the period in use, or the one last asked for when actual is
-    // false.
-    double GetSampleRate(bool actual) const override { return actual ? m_actualPeriod : m_requestedPeriod; }
+    bool IsInSensorGroup6() const override;
+    bool IsInSensorGroup3() const override;
+    bool IsInSensorGroup22() const override;
+    bool IsPlainAnalogSensor() const override;
+    int GetNumInputs() const override { return m_inputCount; }
+    // -1 unless the interface orders its channels.
+    int GetChannelOrder() const override;
+    bool IsLeadSensor() const override;
+    bool SupportsTrigger() const override { return m_supportsTrigger; }
+
+    // ---- Drosk::ISensor ----
     Drosk::IInterface* GetInterface() const override;
+    // Every sensor switched on samples on its interface's clock.
+    bool SharesSampleRate(double /*period*/, bool /*flag*/) const override { return IsSwitchedOn(); }
+    // Before a run: the measurements, frame and error flags, the macros and
+    // the sample counting start afresh. Answers FirstSampleAtT1.
+    bool ResetForStart() override;
 
     // ---- Drosk::IHardwareAsset ----
     unsigned AddRef() override { return ++m_useCount; }
     unsigned Release() override { return m_useCount > 0 ? --m_useCount : 0; }
     unsigned GetUseCount() const override { return m_useCount; }
-
-    // A new name raises the manager's SensorRenamed; the same name nothing.
-    void Rename(const QString& name);
 
     QuarvoInterface* GetQuarvoInterface() const { return m_interface; }
     // The hardware root the sensor raises its events on; null: none.
@@ -88,15 +166,12 @@ public:
     // Links the sensor to its interface (null: none); a sensor of the
     // interface-coloured group takes the interface's colour on its public
     // measurements.
-    void SetInterface(QuarvoInterface* interface);
+    void AttachToInterface(QuarvoInterface* interface);
     void SetName(const QString& name) { m_name = name; }
-    bool IsDetached() const { return m_detached; }
     void SetDetached(bool detached) { m_detached = detached; }
     // Marked by the manager when a connected sensor is removed.
     bool IsRemoved() const { return m_removed; }
     void SetRemoved(bool removed) { m_removed = removed; }
-    // Ids 1129, 1128, 266 and 2055 count events, not levels.
-    bool IsDigitalSensor() const;
     // The sensor's interface belongs to the numbered interface group.
     bool IsInterfaceInGroup(int group) const;
     // Unless the manager samples, one value of the measurement read by the
@@ -110,9 +185,6 @@ public:
     bool IsOnFirstSpecialPortRange() const;
     // Connected, in sensor group 3 and on a sensor-capable interface type.
     bool IsInGroup3OnCapableInterface() const;
-    // The values a sensor offers besides its measurements: none in this
-    // system.
-    QList<double> GetAuxiliaryList() const { return {}; }
     Drosk::IHardwareAsset* GetHardwareAsset() { return this; }
     // A sensor keeps no private data: the bytes are dropped, 0.
     QByteArray GetPrivateData() const { return {}; }
@@ -122,8 +194,9 @@ public:
     // ---- Measurements ----
     // Takes ownership and makes this the measurement's sensor.
     QuarvoMeasurement* AddMeasurement(std::unique_ptr<QuarvoMeasurement> measurement);
-    // In datasheet order.
-    std::vector<QuarvoMeasurement*> GetMeasurements() const;
+    // Every measurement when all is set, else those that are not internal;
+    // in datasheet order.
+    std::vector<QuarvoMeasurement*> GetMeasurementList(bool all) const;
     // The same without building a list, for the sample path.
     int GetMeasurementCount() const { return static_cast<int>(m_measurements.size()); }
     QuarvoMeasurement* GetMeasurementAt(int index) const { return m_measurements[static_cast<size_t>(index)].get(); }
@@ -158,8 +231,6 @@ public:
     // Releases the pairs the measurements' macros hold for a frame: logged
     // data whose trigger block has been read.
     void DeliverBufferedSamples();
-    // Constants offered for editing, in order.
-    std::vector<QuarvoMeasurement*> GetConstantMeasurements() const;
     // The measurement's position among the range measurements; -1 when it
     // is none of them.
     int FindRangeMeasurementPosition(const QuarvoMeasurement* measurement) const;
@@ -199,20 +270,12 @@ public:
     bool RemoveMeasurement(QuarvoMeasurement* measurement, bool hideOnly);
 
     // ---- Names and place ----
-    // The name with the channel text, the port or the interface's label, as
-    // the user tells sensors apart.
-    QString GetLongName() const;
-    QString GetChannelText() const override { return GetMeasurementChannelText(nullptr); }
     // "NoChannelID" with the place in the unconnected list; the channel of
     // the measurement's ordinal; or all channel names joined.
     QString GetMeasurementChannelText(const QuarvoMeasurement* measurement) const;
     // Whether that channel's text came from its qualifier; false for a
     // sensor in the unconnected list.
     bool IsMeasurementChannelFlagged(const QuarvoMeasurement* measurement) const;
-    bool IsPrimarySensor() const;
-    // -1 unless the interface orders its channels.
-    int GetChannelOrder() const override;
-    bool IsLeadSensor() const;
     // Parallel lists: entry j of the new list takes the place of entry j of
     // the old one; probe ids move along. False, with nothing changed, for
     // empty or unequal lists or channels of another kind.
@@ -244,8 +307,6 @@ public:
     // frame grows with its counting inputs).
     void SetSampleSize(int bytes) { m_sampleSize = bytes; }
 
-    // One per input, in input order; not owned.
-    const std::vector<Drosk::IInterfaceChannel*>& GetChannels() const override { return m_channels; }
     void SetChannels(std::vector<Drosk::IInterfaceChannel*> channels) { m_channels = std::move(channels); }
 
     // The sensor's data of the current triggered frame are complete.
@@ -255,80 +316,33 @@ public:
     // ---- Sample rates (periods in seconds) ----
     // The datasheet's limits: default, longest (0 none), shortest and burst.
     void SetRateLimits(double defaultPeriod, double minRatePeriod, double maxRatePeriod, double maxBurstPeriod);
-    // Longest allowed period.
-    double GetMinSampleRate() const;
-    // Shortest allowed period, through the interface's limit when asked.
-    double GetMaxSampleRate(bool limitByInterface, bool burst) const;
-    double GetDefaultSampleRate() const { return m_defaultPeriod; }
-    // 0 done; 1 refused (a period that is not finite and above 0, or while
-    // connected and sampling outside frame mode), nothing changed.
-    int SetSampleRate(double period);
     // Connected while the manager samples.
     bool IsConnectedWhileSampling() const;
-    bool IsUserTurnedOn() const override { return m_userTurnedOn; }
-    // The port's power (on unless an interface switches it off) and the
-    // user's choice.
-    bool IsSwitchedOn() const { return m_powerEnabled && m_userTurnedOn; }
-    bool IsPowerEnabled() const { return m_powerEnabled; }
     void SetPowerEnabled(bool enabled) { m_powerEnabled = enabled; }
-    // Every sensor switched on samples on its interface's clock.
-    bool SharesSampleRate(double /*period*/, bool /*flag*/) const override { return IsSwitchedOn(); }
     // Seconds: where the first sample falls within a sample period, so that
     // the sensors of a run do not all sample at the same moment.
     double GetTimeOffset() const { return m_timeOffset; }
     void SetTimeOffset(double seconds) { m_timeOffset = seconds; }
     double GetMaxBurstPeriod() const { return m_maxBurstPeriod; }
-    bool IsGroup3() const { return m_group3; }
-    bool IsInSensorGroup3() const;
-    bool IsInSensorGroup6() const;
-    bool IsInSensorGroup22() const;
-    // Not digital, not a photogate timer, and in neither group 13 nor 16.
-    bool IsPlainAnalogSensor() const;
-    // Id 221; otherwise a group-6 sensor on a sensor-capable interface type
-    // whose first channel is outside the second special port range.
-    bool IsScopeCapable() const;
 
-    // ---- Sign and calibration flags ----
-    // Some measurement's macro allows a sign change.
-    bool CanChangeSign() const;
-    // Every macro that allows a sign change negates, or stops negating.
-    void SetSignChanged(bool changed);
-    // Some measurement's macro negates.
-    bool IsSignChanged() const;
-    // Some measurement has a calibration kind with a bit in 0x387, or 0x10.
-    bool HasCalibratableMeasurement() const { return m_hasCalibratable; }
-    // Some measurement has calibration kind bit 0x10.
-    bool HasKind16Calibration() const { return m_hasKind16Calibration; }
     // Both flags worked out again from the measurements' kinds; true when
     // the sensor has measurements.
     bool RecomputeCalibrationFlags();
-    QString GetModel() const { return m_model; }
-    QString GetIconPath() const { return m_iconPath; }
     int GetClass() const { return m_class; }
-    int GetInputCount() const { return m_inputCount; }
     int GetBurstSamples() const { return m_burstSamples; }
-    bool SupportsGain() const { return m_gainSupported; }
-    int GetGain() const { return m_gainIndex1; }
-    int GetMaxGain() const { return m_maxGain; }
-    int GetGainInputCount() const { return m_gainInputCount; }
     int GetMaskReadSize() const { return m_maskReadSize; }
     bool HasMode65() const { return m_mode65; }
-    bool SupportsTrigger() const { return m_supportsTrigger; }
-    bool GetZeroOnStart() const { return m_zeroOnStart; }
     // A sensor zeroed by reading one value ("ZeroOnRead") that is zeroed at
     // the start gives its first reading of a run for nothing: the interfaces
     // read and discard it once the sensor's sampling is set up.
     bool DiscardsFirstReadingAtStart() const { return m_zeroOnRead && m_zeroOnStart; }
-    void SetZeroOnStart(bool zero) { m_zeroOnStart = zero; }
     bool IsDigitalCounter() const { return m_isDigitalCounter; }
     bool SupportsRange() const { return m_supportsRange; }
-    bool SupportsZeroOnStart() const override { return m_supportsZeroOnStart; }
     bool SendsResetCommand() const { return m_sendResetCommand; }
 
     // ---- Decoding ----
     double GetStartTime() const { return m_startTime; }
     void SetStartTime(double time) { m_startTime = time; }
-    int GetSampleIndex() const { return m_sampleIndex; }
     void SetSampleIndex(int index) { m_sampleIndex = index; }
     // Keep one sample in decimation; 0 keeps all.
     void SetDecimation(int decimation) { m_decimation = decimation; }
@@ -344,9 +358,6 @@ public:
     // Bound to channels again: every timer test takes the channel its
     // number names among the sensor's channels.
     void ResolveTimerInputs();
-    // Before a run: the measurements, frame and error flags, the macros and
-    // the sample counting start afresh. Answers FirstSampleAtT1.
-    bool ResetForStart();
 
     // ---- Attachment ----
     // Kept: each measurement is announced as taken away with kept set, once,
@@ -379,12 +390,6 @@ public:
     // ---- Photogate timing configuration ----
     // No configuration: nothing is shown or hidden.
     static constexpr int NoTimingConfiguration = 32;
-    // Shows the timing measurements of the type whose kind (1 time, 2 speed
-    // or velocity, 4 acceleration) the mask selects and hides those that
-    // belong to other types only; a type of 32 or above selects nothing.
-    void SetUKTimingConfiguration(int type, int measMask);
-    int GetUKTimingConfigurationType() const { return m_timingType; }
-    int GetUKTimingConfigurationMeasMask() const { return m_timingMeasMask; }
 
     // ---- Gains and rotary options ----
     // One entry of the wheel choices: a wheel and the distance it travels
@@ -400,23 +405,9 @@ public:
     // After an attach or a restore: the gains, and the rotary sensors'
     // resolution, distance and wheel choices.
     void ApplyAttachDefaults();
-    bool SupportsResolution() const { return m_resolutionSupported; }
-    int GetSensorResolution() const { return m_sensorResolution; }
-    // Counts per revolution of the rotary motion sensors; a count that is
-    // not above 0 is refused.
-    void SetSensorResolution(int countsPerRevolution);
-    double GetDistanceForFullRotation() const { return m_distanceForFullRotation; }
-    void SetDistanceForFullRotation(double metres);
-    // The wheel whose distance is the current one; 5 (the user's own) when
-    // none is.
-    int GetWheelIndex() const;
-    bool HasWheelChoices() const { return m_wheelChoicesOffered; }
 
     // ---- Zeroing ----
     void SetZeroOptions(bool zeroOnRead, bool supportsTareCommand, bool sendZeroImmediately);
-    bool ZeroByReading();
-    bool Zero() override;
-    bool ClearZero();
 
     // ---- Probe commands and calibration data ----
     // What the calibration writers give back through their error argument.
@@ -454,10 +445,6 @@ public:
     // Points the voltage measurement's macro at the range measurement the
     // gain selects (one per input for the dual-input sensors). True.
     bool UpdateVoltageRange();
-    // The gain index of the second input of the dual-input voltage sensors.
-    int GetGain2() const { return m_gainIndex2; }
-    void SetGain(int gainIndex) { m_gainIndex1 = gainIndex; }
-    void SetGain2(int gainIndex) { m_gainIndex2 = gainIndex; }
 
 private:
     static constexpr int ClampedToMaxRateGroup = 3;

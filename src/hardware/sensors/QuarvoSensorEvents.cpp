@@ -293,7 +293,7 @@ bool QuarvoSensor::SetMeasurementShown(int id, bool enabled, bool shown, bool an
 
 bool QuarvoSensor::ShowMeasurement(QuarvoMeasurement* measurement)
 {
-    if (measurement == nullptr || measurement->GetOwningSensor() != this)
+    if (measurement == nullptr || measurement->GetSensor() != this)
         return false;
     if (measurement->IsInternal()) {
         measurement->SetInternal(false);

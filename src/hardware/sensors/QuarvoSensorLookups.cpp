@@ -28,14 +28,19 @@ QuarvoMeasurement* SensorFirstMeasurementWhere(const SensorMeasurements& measure
     return nullptr;
 }
 
-template <typename Test>
-QVector<QuarvoMeasurement*> SensorMeasurementsWhere(const SensorMeasurements& measurements, Test test)
+template <typename Found = QVector<QuarvoMeasurement*>, typename Test>
+Found SensorMeasurementsWhere(const SensorMeasurements& measurements, Test test)
 {
-    QVector<QuarvoMeasurement*> found;
+    Found found;
     for (const auto& measurement : measurements)
         if (test(*measurement))
-            found.append(measurement.get());
+            found.push_back(measurement.get());
     return found;
+}
+
+bool IsSensorConstant(const QuarvoMeasurement& measurement)
+{
+    return dynamic_cast<const QuarvoMacroConstant*>(measurement.GetMacro()) != nullptr;
 }
 
 // The measurement's position among those that pass the test; -1 when it is
@@ -124,21 +129,27 @@ QuarvoMeasurement* QuarvoSensor::FindMeasurementForChannel(const Drosk::IInterfa
     return nullptr;
 }
 
-std::vector<QuarvoMeasurement*> QuarvoSensor::GetConstantMeasurements() const
+std::vector<Drosk::IMeasurement*> QuarvoSensor::GetMeasurements() const
 {
-    const QVector<QuarvoMeasurement*> constants =
-        SensorMeasurementsWhere(m_measurements, [](const QuarvoMeasurement& m) {
-            return dynamic_cast<const QuarvoMacroConstant*>(m.GetMacro()) != nullptr && !m.IsHidden();
-        });
-    return {constants.begin(), constants.end()};
+    return SensorMeasurementsWhere<std::vector<Drosk::IMeasurement*>>(
+        m_measurements, [](const QuarvoMeasurement& m) { return !m.IsInternal() && !IsSensorConstant(m); });
+}
+
+std::vector<Drosk::IMeasurement*> QuarvoSensor::GetConstantMeasurements() const
+{
+    return SensorMeasurementsWhere<std::vector<Drosk::IMeasurement*>>(
+        m_measurements, [](const QuarvoMeasurement& m) { return IsSensorConstant(m) && !m.IsHidden(); });
+}
+
+std::vector<QuarvoMeasurement*> QuarvoSensor::GetMeasurementList(bool all) const
+{
+    return SensorMeasurementsWhere<std::vector<QuarvoMeasurement*>>(
+        m_measurements, [all](const QuarvoMeasurement& m) { return all || !m.IsInternal(); });
 }
 
 void QuarvoSensor::GetPublicMeasurements(std::vector<QuarvoMeasurement*>& measurements) const
 {
-    measurements.clear();
-    for (const auto& measurement : m_measurements)
-        if (!measurement->IsInternal())
-            measurements.push_back(measurement.get());
+    measurements = GetMeasurementList(false);
 }
 
 QVector<QuarvoMeasurement*> QuarvoSensor::GetIsISEMeasurements() const

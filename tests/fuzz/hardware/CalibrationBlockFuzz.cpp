@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QuarvoInterfaceChannel channel(1);
     QuarvoSensor sensor(263);
     sensor.LoadFromDatasheet(datasheet.documentElement(), database, {});
-    sensor.SetInterface(&interface);
+    sensor.AttachToInterface(&interface);
     sensor.SetChannels({&channel});
     QuarvoMeasurement* measurement = sensor.FindMeasurementById(1);
     if (!measurement || !measurement->GetMacro()->GetPolynomialCalibration())

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     QuarvoMacroList list;
-    LinkMacroList(list, sensor.GetMeasurements());
+    LinkMacroList(list, sensor.GetMeasurementList(true));
     if (GetSampleSize(list) < 0)
         std::abort();
     for (QuarvoMeasurementMacro* macro : list.Macros()) {
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     trigger.triggerLevel = 0.5;
     trigger.bufferTime1 = 0.02;
     trigger.bufferTime2 = 0.05;
-    const std::vector<QuarvoMeasurement*> measurements = sensor.GetMeasurements();
+    const std::vector<QuarvoMeasurement*> measurements = sensor.GetMeasurementList(true);
     trigger.triggerMeasurement = measurements.empty() ? nullptr : measurements.front();
     for (const auto& [capacity, direct] : {std::pair{4, true}, std::pair{0, true}, std::pair{8, false}}) {
         for (QuarvoMeasurementMacro* macro : list.Macros()) {

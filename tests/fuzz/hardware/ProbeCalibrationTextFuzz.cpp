@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     interface.bleDriverObject = &driver;
     QuarvoInterfaceChannel channel(1);
     QuarvoSensor sensor(selector < 3 ? ProbeSensorIds[selector] : 236);
-    sensor.SetInterface(&interface);
+    sensor.AttachToInterface(&interface);
     sensor.SetChannels({&channel});
 
     if (selector >= 3) {

@@ -4,8 +4,8 @@
 #include "hardware/api/IDataStreamProvider.h"
 #include "hardware/api/IInterface.h"
 #include "NullInterface.h"
-#include "hardware/api/IMeasurement.h"
-#include "hardware/api/ISensorInfo.h"
+#include "NullHardwareMeasurement.h"
+#include "NullSensor.h"
 
 #include <QtCore/QStringList>
 
@@ -28,9 +28,9 @@ public:
 };
 
 // A sensor whose answers the test sets; connected and ready by default.
-class FakeSensor final : public Drosk::ISensor {
+class FakeSensor final : public NullSensor {
 public:
-    void GetName(QString& out) const override { out = name; }
+    QString GetName() const override { return name; }
     int GetId() const override { return typeId; }
     QUuid GetUuid() const override { return uuid; }
     bool IsConnected() const override { return connected; }
@@ -65,7 +65,7 @@ public:
 
 // A hardware measurement whose answers the test sets; it is its own data
 // stream, and Deliver raises a block of (time, value) records from it.
-class FakeHardwareMeasurement final : public Drosk::IMeasurement, public Drosk::IDataStreamProvider {
+class FakeHardwareMeasurement final : public NullHardwareMeasurement, public Drosk::IDataStreamProvider {
 public:
     explicit FakeHardwareMeasurement(FakeSensor* owner = nullptr) : sensor(owner) {}
 
@@ -102,7 +102,7 @@ public:
     bool IsEnabled() const override { return enabled; }
     bool HasPreferredColor() const override { return hasPreferredColor; }
     ColorValue GetPreferredColor() const override { return preferredColor; }
-    bool QueryOption() const override { return option; }
+    bool IsPreferred() const override { return preferred; }
     Drosk::ICalibration* GetCalibration() override { return &calibration; }
 
     // Raises NewData with count records from the pairs.
@@ -152,7 +152,7 @@ public:
     bool enabled = true;
     bool hasPreferredColor = true;
     ColorValue preferredColor = 0xFF0000;
-    bool option = false;
+    bool preferred = false;
 };
 
 }  // namespace TestSupport

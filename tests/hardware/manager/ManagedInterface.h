@@ -99,7 +99,7 @@ public:
     void Place(QuarvoSensor& sensor, int channel)
     {
         Channel(channel)->SetSensor(&sensor);
-        sensor.SetInterface(this);
+        sensor.AttachToInterface(this);
         sensor.SetChannels({Channel(channel)});
     }
 
@@ -213,7 +213,7 @@ public:
                 }
         if (placed.empty())
             return false;
-        sensor->SetInterface(this);
+        sensor->AttachToInterface(this);
         sensor->SetChannels(placed);
         if (m_hardware)
             m_hardware->ForgetDetachedSensor(sensor);

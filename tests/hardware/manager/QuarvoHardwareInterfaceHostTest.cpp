@@ -64,7 +64,7 @@ TEST_F(QuarvoHardwareInterfaceHost, AnInterfaceBaseForgetsTheDetachedEntryInTheM
 {
     HostedInterface interface(5, hardware);
     QuarvoSensor* sensor = sensors.Make(7);
-    sensor->SetInterface(&interface);
+    sensor->AttachToInterface(&interface);
     const QVector<Drosk::IInterfaceChannel*> channels{interface.channel};
     hardware.SetDetachedSensorChannels(sensor, channels);
     ASSERT_TRUE(hardware.IsDetachedSensor(sensor));

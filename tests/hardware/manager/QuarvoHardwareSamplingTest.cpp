@@ -144,15 +144,15 @@ TEST_F(QuarvoHardwareSampling, BuffersAreSizedAndDirectUnlessFramed)
     QuarvoSensor* sensor = sensors.Make(7, {}, 2);
     interface->Place(*sensor, 0);
     ASSERT_EQ(hardware.StartSampling(false), 0);
-    for (QuarvoMeasurement* measurement : sensor->GetMeasurements()) {
+    for (QuarvoMeasurement* measurement : sensor->GetMeasurementList(true)) {
         EXPECT_EQ(measurement->GetMacro()->GetDeliveryBuffer().GetCapacity(), 16384);
         EXPECT_TRUE(measurement->GetMacro()->GetDeliveryBuffer().IsDirect());
     }
     EXPECT_EQ(log.Count("FrameSamplingStarted 0"), 0);
 
-    hardware.GetTriggerState().triggerMeasurement = sensor->GetMeasurements().front();
+    hardware.GetTriggerState().triggerMeasurement = sensor->GetMeasurementList(true).front();
     ASSERT_EQ(hardware.StartSampling(true), 0);
-    EXPECT_FALSE(sensor->GetMeasurements().front()->GetMacro()->GetDeliveryBuffer().IsDirect());
+    EXPECT_FALSE(sensor->GetMeasurementList(true).front()->GetMacro()->GetDeliveryBuffer().IsDirect());
     EXPECT_EQ(log.Count("FrameSamplingStarted 0"), 1);
     EXPECT_FALSE(hardware.GetTriggerState().restarting);
     hardware.GetTriggerState().triggerMeasurement = nullptr;
@@ -218,8 +218,8 @@ protected:
         interface = Add(5, true, 10);
         sensor = sensors.Make(7, {}, 2);
         interface->Place(*sensor, 0);
-        hardware.GetTriggerState().triggerMeasurement = sensor->GetMeasurements().front();
-        for (QuarvoMeasurement* measurement : sensor->GetMeasurements()) {
+        hardware.GetTriggerState().triggerMeasurement = sensor->GetMeasurementList(true).front();
+        for (QuarvoMeasurement* measurement : sensor->GetMeasurementList(true)) {
             measurement->FrameStarted.AddHandler(FrameHandler(this, &QuarvoHardwareFrames::OnStarted));
             measurement->FrameCompleted.AddHandler(FrameHandler(this, &QuarvoHardwareFrames::OnCompleted));
         }
@@ -288,7 +288,7 @@ TEST_F(QuarvoHardwareFrames, QuietFramesRaiseNoFrameEventsOfTheMeasurements)
 
 TEST_F(QuarvoHardwareFrames, TheConfiguredMeasurementIdentifiesItsInterfaceOncePerPoll)
 {
-    QuarvoMeasurement* measurement = sensor->GetMeasurements().back();
+    QuarvoMeasurement* measurement = sensor->GetMeasurementList(true).back();
     hardware.SetConfigurationId(measurement->GetUuid());
     hardware.PollForData();
     EXPECT_EQ(log.Count("InterfaceIdentified"), 0);

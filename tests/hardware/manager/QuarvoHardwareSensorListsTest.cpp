@@ -58,8 +58,8 @@ TEST_F(QuarvoHardwareSensors, AnUnconnectedSensorIsListedOnceAndFoundBeforeALive
     EXPECT_EQ(hardware.FindSensorById(7), remembered);
     EXPECT_EQ(hardware.FindSensorByUuid(live->GetUuid()), live);
     EXPECT_EQ(hardware.FindSensorById(8), nullptr);
-    EXPECT_EQ(hardware.FindMeasurementByUuid(live->GetMeasurements().front()->GetUuid()),
-              live->GetMeasurements().front());
+    EXPECT_EQ(hardware.FindMeasurementByUuid(live->GetMeasurementList(true).front()->GetUuid()),
+              live->GetMeasurementList(true).front());
     EXPECT_EQ(hardware.GetMeasurements().size(), 2);
     EXPECT_EQ(hardware.GetChannelsOfSensor(live), QVector<Drosk::IInterfaceChannel*>{interface->Channel(0)});
     EXPECT_EQ(hardware.GetChannelsWithSensorId(7), QVector<Drosk::IInterfaceChannel*>{interface->Channel(0)});
@@ -170,7 +170,7 @@ TEST_F(QuarvoHardwareSensors, TheChannelsListingAProbeComeInterfaceByInterface)
 TEST_F(QuarvoHardwareSensors, AddedSensorsAnnounceThemselvesAndTheirPublicMeasurements)
 {
     QuarvoSensor* sensor = sensors.Make(7, {}, 2);
-    sensor->GetMeasurements().back()->SetInternal(true);
+    sensor->GetMeasurementList(true).back()->SetInternal(true);
     log.Clear();
     hardware.RaiseSensorAdded(sensor);
     EXPECT_EQ(log.Events(), (QStringList{"SensorAdded", "SensorMeasurementsAdding", "MeasurementAdded",
@@ -420,7 +420,7 @@ TEST_F(QuarvoHardwareSensors, RandomMovesKeepEverySensorInExactlyOnePlace)
             break;
         default:
             if (QuarvoInterfaceChannel* channel = freeChannel()) {
-                sensor->SetInterface(interface);
+                sensor->AttachToInterface(interface);
                 if (hardware.ReattachSensorToChannels(sensor, interface, {channel}))
                     chosen->second.place = Place::Channel;
             }

@@ -74,7 +74,7 @@ protected:
         QuarvoSensor* sensor = sensors.Make(id, attributes, measurements);
         interface.first.SetSensor(sensor);
         interface.second.SetSensor(sensor);
-        sensor->SetInterface(&interface);
+        sensor->AttachToInterface(&interface);
         sensor->SetChannels({&interface.first, &interface.second});
         sensor->SetName(QStringLiteral("Temp"));
         return sensor;
@@ -95,7 +95,7 @@ protected:
     void TearDown() override
     {
         for (auto& sensor : owned)
-            sensor->SetInterface(nullptr);
+            sensor->AttachToInterface(nullptr);
         owned.clear();
     }
 };
@@ -148,7 +148,7 @@ TEST_F(QuarvoSensorEvents, EachMeasurementNamesItsChannelAndWhetherAQualifierNam
                        "<Measurement ID=\"2\" Type=\"RawDigital\" DataSize=\"1\"/>"));
     interface.first.SetSensor(sensor);
     interface.second.SetSensor(sensor);
-    sensor->SetInterface(&interface);
+    sensor->AttachToInterface(&interface);
     sensor->SetChannels({&interface.first, &interface.second});
     owned.emplace_back(sensor);
     const QuarvoMeasurement* onFirst = sensor->FindMeasurementById(0);
@@ -187,7 +187,7 @@ TEST_F(QuarvoSensorEvents, ConnectionPrimaryOrderAndLead)
     QuarvoSensor* sensor = sensors.Make(7);
     owned.emplace_back(sensor);
     interface.first.SetSensor(sensor);
-    sensor->SetInterface(&interface);
+    sensor->AttachToInterface(&interface);
     sensor->SetChannels({&interface.first});
     EXPECT_TRUE(sensor->IsConnected());
     sensor->SetDetached(true);
@@ -206,7 +206,7 @@ TEST_F(QuarvoSensorEvents, ConnectionPrimaryOrderAndLead)
     EXPECT_TRUE(sensor->IsLeadSensor());
     // Interfaces outside 24, 29 and the wireless sensors: always the lead.
     NamingInterface wired(5, 0);
-    sensor->SetInterface(&wired);
+    sensor->AttachToInterface(&wired);
     EXPECT_TRUE(sensor->IsLeadSensor());
 }
 
@@ -252,13 +252,13 @@ TEST_F(QuarvoSensorEvents, AMaskChangeAnnouncesLostMeasurementsFirstAndNeverInte
     interface.mask = 3;
     withoutMask->UpdateMeasurementMask();
     EXPECT_EQ(withoutMask->GetStoredMeasurementMask(), -1);
-    withoutMask->SetInterface(nullptr);
+    withoutMask->AttachToInterface(nullptr);
 
     // It reports its active measurements as a one-byte mask.
     QuarvoSensor* sensor = sensors.Make(7, {}, 3, QStringLiteral("<SupportedCmd ID=\"64\" Size=\"1\"/>"));
     owned.emplace_back(sensor);
     ASSERT_GT(sensor->GetMaskReadSize(), 0);
-    sensor->SetInterface(&interface);
+    sensor->AttachToInterface(&interface);
     sensor->UpdateMeasurementMask();
     log.Clear();
     interface.mask = 6;
@@ -267,7 +267,7 @@ TEST_F(QuarvoSensorEvents, AMaskChangeAnnouncesLostMeasurementsFirstAndNeverInte
     log.Clear();
     sensor->UpdateMeasurementMask();
     EXPECT_TRUE(log.Events().isEmpty());
-    sensor->GetMeasurements()[2]->SetInternal(true);
+    sensor->GetMeasurementList(true)[2]->SetInternal(true);
     interface.mask = 3;
     sensor->UpdateMeasurementMask();
     EXPECT_EQ(log.Events(), QStringList{"MeasurementMaskChanged 0"});
@@ -278,7 +278,7 @@ TEST_F(QuarvoSensorEvents, ShowingHidingAndRemovingMeasurements)
 {
     QuarvoSensor* sensor = sensors.Make(7, {}, 2);
     owned.emplace_back(sensor);
-    QuarvoMeasurement* measurement = sensor->GetMeasurements().front();
+    QuarvoMeasurement* measurement = sensor->GetMeasurementList(true).front();
     struct Case {
         bool internalBefore;
         bool enabled;
@@ -304,8 +304,8 @@ TEST_F(QuarvoSensorEvents, ShowingHidingAndRemovingMeasurements)
 
     QuarvoSensor* other = sensors.Make(8);
     owned.emplace_back(other);
-    EXPECT_FALSE(sensor->ShowMeasurement(other->GetMeasurements().front()));
-    EXPECT_FALSE(sensor->RemoveMeasurement(other->GetMeasurements().front(), false));
+    EXPECT_FALSE(sensor->ShowMeasurement(other->GetMeasurementList(true).front()));
+    EXPECT_FALSE(sensor->RemoveMeasurement(other->GetMeasurementList(true).front(), false));
     measurement->SetInternal(true);
     log.Clear();
     EXPECT_TRUE(sensor->ShowMeasurement(measurement));
@@ -313,7 +313,7 @@ TEST_F(QuarvoSensorEvents, ShowingHidingAndRemovingMeasurements)
     EXPECT_TRUE(sensor->RemoveMeasurement(measurement, true));
     EXPECT_EQ(log.Events(), (QStringList{"MeasurementShown", "MeasurementRemoved 1"}));
     EXPECT_TRUE(sensor->RemoveMeasurement(measurement, false));
-    EXPECT_EQ(sensor->GetMeasurements().size(), 1u);
+    EXPECT_EQ(sensor->GetMeasurementList(true).size(), 1u);
 }
 
 TEST_F(QuarvoSensorEvents, MovingChannelsCarriesTheProbe)
@@ -353,7 +353,7 @@ TEST(QuarvoSensorCustomTimers, AnUnnamedTimerIsNumberedAfterTheMeasurementsAndAn
     EXPECT_EQ(timer->GetId(), 3);
     EXPECT_EQ(timer->GetDefaultUnit(), 256);
     EXPECT_TRUE(timer->IsVisible());
-    EXPECT_EQ(timer->GetOwningSensor(), sensor.get());
+    EXPECT_EQ(timer->GetSensor(), sensor.get());
     EXPECT_EQ(log.Events(), (QStringList{"SensorMeasurementsAdding", "MeasurementAdded", "SensorMeasurementsAdded"}));
     log.Clear();
     EXPECT_EQ(sensor->AddCustomTimerMeasurement(QStringLiteral("Lap"), false)->GetName(), QStringLiteral("Lap"));
@@ -388,14 +388,14 @@ TEST(QuarvoSensorErrors, OneErrorPerRunWithTheInterfacesCode)
         ErrorRecorder recorder(hardware);
         ManagedInterface interface(type, 0);
         std::unique_ptr<QuarvoSensor> sensor(sensors.Make(3));
-        sensor->SetInterface(&interface);
+        sensor->AttachToInterface(&interface);
         sensor->ReportSensorError();
         sensor->ReportSensorError();
         EXPECT_EQ(recorder.errors, (std::vector<std::pair<int, int>>{{code, type}})) << type;
         sensor->ResetForStart();
         sensor->ReportSensorError();
         EXPECT_EQ(recorder.errors.size(), 2u) << type;
-        sensor->SetInterface(nullptr);
+        sensor->AttachToInterface(nullptr);
     }
 }
 

@@ -85,7 +85,7 @@ public:
         return *measurement;
     }
 
-    bool Link() { return LinkMacroList(list, sensor.GetMeasurements()); }
+    bool Link() { return LinkMacroList(list, sensor.GetMeasurementList(true)); }
 
     QuarvoMeasurementMacro& Macro(int id) { return *sensor.FindMeasurementById(id)->GetMacro(); }
     DeliveryRecorder& Deliveries(int id) { return *recorders.at(id); }

@@ -1,5 +1,6 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 
+#include "hardware/api/NullSensor.h"
 #include "hardware/sensors/SensorRig.h"
 #include "hardware/sensors/EmptyDigitalHub.h"
 #include "hardware/wired/sensorbus/digital/DigitalTimerRecord.h"
@@ -93,6 +94,8 @@ TEST(InterfaceChannelTest, TheDisplayNameShowsTheLabelOrTheChannelText)
     EXPECT_EQ(channel.GetDisplayName(resources), QStringLiteral("A")) << "type 1057 shows the channel text";
     interface.SetSubType(2);
     EXPECT_EQ(channel.GetDisplayName(resources), QStringLiteral("Hub")) << "a sub-type shows the label";
+    const Drosk::IInterfaceChannel& face = channel;
+    EXPECT_EQ(face.GetDisplayName(), QStringLiteral("Hub")) << "the face names it with the resources it was filled with";
 
     FakeInterface digital(1048);
     digital.SetLabel(QStringLiteral("Hub"));
@@ -107,11 +110,14 @@ TEST(InterfaceChannelTest, ProbesNameTheChannelAndMoveWithTheirEvents)
     const ZHWResourceInfo& resources = database.Resources();
     CountingDrosk hardware;
     ChannelEvents events(hardware);
-    QuarvoInterfaceChannel from(1, nullptr, &hardware);
-    QuarvoInterfaceChannel to(2, nullptr, &hardware);
+    QDomDocument document;
+    QuarvoInterfaceChannel from(0, nullptr, &hardware);
+    from.FillFromDatasheet(ChannelElement(document, QStringLiteral("ID=\"1\"")), false, resources);
+    QuarvoInterfaceChannel to(0, nullptr, &hardware);
+    to.FillFromDatasheet(ChannelElement(document, QStringLiteral("ID=\"2\"")), false, resources);
 
-    from.SetProbe(100, resources);
-    from.SetProbe(100, resources);
+    from.SetProbe(100);
+    from.SetProbe(100);
     EXPECT_EQ(events.probeIds, std::vector<int>{100}) << "the same id raises nothing";
     EXPECT_FALSE(from.GetName().isEmpty());
 
@@ -122,8 +128,10 @@ TEST(InterfaceChannelTest, ProbesNameTheChannelAndMoveWithTheirEvents)
     EXPECT_TRUE(from.AddProbe(&b));
     EXPECT_EQ(from.GetProbes().size(), 2) << "a listed probe is kept once";
 
-    to.TakeProbesFrom(from, resources);
+    Drosk::IInterfaceChannel& fromFace = from;
+    to.TakeProbesFrom(fromFace);
     EXPECT_EQ(to.GetProbeId(), 100);
+    EXPECT_EQ(to.GetName(), resources.GetSensorName(100)) << "a channel without text takes the sensor's name";
     EXPECT_EQ(from.GetProbeId(), 0);
     EXPECT_TRUE(from.GetName().isEmpty()) << "0 clears the name";
     EXPECT_EQ(events.probeIds, (std::vector<int>{100, 100, 0}));
@@ -257,6 +265,9 @@ TEST(InterfaceChannelTest, FindChannelBySensorAnswersTheFirstHolder)
     QuarvoInterfaceChannel c(3);
     b.SetSensor(&sensor);
     c.SetSensor(&sensor);
+    TestSupport::NullSensor foreign;
+    a.SetSensor(&foreign);
+    EXPECT_EQ(a.GetSensor(), nullptr) << "only a sensor of this system sits on a channel";
     EXPECT_EQ(FindChannelBySensor({&a, &b, &c}, &sensor), &b);
     EXPECT_EQ(FindChannelBySensor({&a, &b}, nullptr), nullptr);
     EXPECT_EQ(FindChannelBySensor({&a}, &sensor), nullptr);

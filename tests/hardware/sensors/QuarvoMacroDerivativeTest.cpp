@@ -43,7 +43,7 @@ TEST(DerivativeMacroTest, ResetTakesTheSettingsAndAnAdaptiveSpanFromTheSampleRat
         if (c.period == 0.0) {
             interface.limitAnswer = 0.0;
             rig.sensor.SetRateLimits(0.0, 0.0, 0.5, 0.5);
-            rig.sensor.SetInterface(&interface);
+            rig.sensor.AttachToInterface(&interface);
         }
         rig.sensor.SetSampleRate(c.period == 0.0 ? 1.0 : c.period);
         rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));

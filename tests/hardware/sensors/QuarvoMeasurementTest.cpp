@@ -380,6 +380,16 @@ TEST(MeasurementNamesTest, ARenameAnnouncesOnlyAChangeAndGenericTypesAreNamed)
     EXPECT_EQ(measurement.GetGenericTypeName(), QStringLiteral("Grip"));
 }
 
+TEST(MeasurementNamesTest, TheCompatibleUnitsReplaceWhatTheVectorHeld)
+{
+    SensorRig rig;
+    // An internal measurement looks no units up.
+    QuarvoMeasurement& measurement = rig.Add(QStringLiteral("ID=\"1\" Type=\"RawAnalog\" DataSize=\"2\" Internal=\"1\""));
+    QVector<int> units{7, 8};
+    EXPECT_TRUE(measurement.GetCompatibleUnits(units));
+    EXPECT_TRUE(units.isEmpty());
+}
+
 TEST(MeasurementDefaultValueTest, AConstantTakesItsDatasheetValueAgainAndTheSensorForgetsItsOwn)
 {
     TestSupport::TemporaryResourceFolder folder(QStringLiteral("resources"));
@@ -396,7 +406,7 @@ TEST(MeasurementDefaultValueTest, AConstantTakesItsDatasheetValueAgainAndTheSens
     QuarvoInterfaceChannel channel(1);
     QuarvoSensor sensor(2033);
     ASSERT_TRUE(sensor.LoadFromDatasheet(element, database, {}));
-    sensor.SetInterface(&interface);
+    sensor.AttachToInterface(&interface);
     sensor.SetChannels({&channel});
 
     QuarvoMeasurement* constant = sensor.FindMeasurementById(1);
@@ -410,5 +420,5 @@ TEST(MeasurementDefaultValueTest, AConstantTakesItsDatasheetValueAgainAndTheSens
     QuarvoMeasurement* raw = sensor.FindMeasurementById(2);
     raw->GetMacro()->SetValue(3.0);
     EXPECT_EQ(raw->GetDefaultValue(), 3.0) << "not a constant: its current value";
-    sensor.SetInterface(nullptr);
+    sensor.AttachToInterface(nullptr);
 }

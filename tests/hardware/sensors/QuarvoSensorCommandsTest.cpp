@@ -440,20 +440,20 @@ struct VoltageSensor {
                             : QStringLiteral("ID=\"%1\" Type=\"RawAnalog\" DataSize=\"2\"").arg(i + 1));
             measurement.SetName(names[i]);
         }
-        for (QuarvoMeasurement* measurement : rig.sensor.GetMeasurements())
+        for (QuarvoMeasurement* measurement : rig.sensor.GetMeasurementList(true))
             if (measurement->GetName().startsWith(QLatin1String("Voltage")))
-                measurement->GetMacro()->AddInput(rig.sensor.GetMeasurements().back()->GetMacro());
+                measurement->GetMacro()->AddInput(rig.sensor.GetMeasurementList(true).back()->GetMacro());
     }
     QuarvoMeasurementMacro* FirstInputOf(const QString& name) const
     {
-        for (QuarvoMeasurement* measurement : rig.sensor.GetMeasurements())
+        for (QuarvoMeasurement* measurement : rig.sensor.GetMeasurementList(true))
             if (measurement->GetName() == name)
                 return measurement->GetMacro()->GetInputs().front();
         return nullptr;
     }
     QuarvoMeasurementMacro* MacroOf(const QString& name) const
     {
-        for (QuarvoMeasurement* measurement : rig.sensor.GetMeasurements())
+        for (QuarvoMeasurement* measurement : rig.sensor.GetMeasurementList(true))
             if (measurement->GetName() == name)
                 return measurement->GetMacro();
         return nullptr;

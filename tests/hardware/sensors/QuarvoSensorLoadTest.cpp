@@ -26,7 +26,7 @@ struct LoadedSensor {
     std::vector<bool> Flags(bool (QuarvoMeasurement::*flag)() const) const
     {
         std::vector<bool> flags;
-        for (const QuarvoMeasurement* measurement : sensor.GetMeasurements())
+        for (const QuarvoMeasurement* measurement : sensor.GetMeasurementList(true))
             flags.push_back((measurement->*flag)());
         return flags;
     }
@@ -120,7 +120,7 @@ TEST(SensorLoadTest, GroupsGiveGainsAndTheSwitchedOffStart)
     EXPECT_EQ(voltage.sensor.GetMaxGain(), 100);
     EXPECT_EQ(voltage.sensor.GetGainInputCount(), 1);
     LoadedSensor dual(SensorXml(243, {}, 1), {{243, 3}});
-    EXPECT_TRUE(dual.sensor.IsGroup3());
+    EXPECT_TRUE(dual.sensor.GetGroup3Flag());
     EXPECT_EQ(dual.sensor.GetGainInputCount(), 2);
     LoadedSensor off(SensorXml(9, {}, 1), {{9, 22}});
     EXPECT_FALSE(off.sensor.IsUserTurnedOn());
@@ -140,8 +140,7 @@ TEST(SensorAssetTest, UseCountAndRenaming)
     sensor.Rename(QStringLiteral("Left"));
     sensor.Rename(QStringLiteral("Left"));
     EXPECT_EQ(rig.hardware.renames, 1) << "only a change raises";
-    QString name;
-    sensor.GetName(name);
+    const QString name = sensor.GetName();
     EXPECT_EQ(name, QStringLiteral("Left"));
 }
 
@@ -225,19 +224,19 @@ TEST(SensorLoadTest, GroupQueriesPlainAnalogAndScopeCapable)
     QuarvoInterfaceChannel outside(3, &box);
     QuarvoInterfaceChannel special(9, &box);
     special.SetKind(QuarvoInterfaceChannel::JxAnalogKind);
-    grouped.sensor.SetInterface(&box);
+    grouped.sensor.AttachToInterface(&box);
     grouped.sensor.SetChannels({&outside});
     EXPECT_TRUE(grouped.sensor.IsScopeCapable());
     grouped.sensor.SetChannels({&special});
     EXPECT_FALSE(grouped.sensor.IsScopeCapable()) << "on the second special port range";
-    ungrouped.sensor.SetInterface(&box);
+    ungrouped.sensor.AttachToInterface(&box);
     ungrouped.sensor.SetChannels({&outside});
     EXPECT_FALSE(ungrouped.sensor.IsScopeCapable()) << "not in group 6";
     HardwareTestSupport::FakeInterface adapter(1);
-    grouped.sensor.SetInterface(&adapter);
+    grouped.sensor.AttachToInterface(&adapter);
     EXPECT_FALSE(grouped.sensor.IsScopeCapable()) << "not a sensor-capable interface type";
     for (QuarvoSensor* sensor : {&grouped.sensor, &ungrouped.sensor}) {
-        sensor->SetInterface(nullptr);
+        sensor->AttachToInterface(nullptr);
         sensor->SetChannels({});
     }
 }

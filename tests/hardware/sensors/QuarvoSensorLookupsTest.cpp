@@ -30,10 +30,11 @@ struct MixedSensor {
         EXPECT_TRUE(sensor.LoadFromDatasheet(document.documentElement(), database, {}));
     }
     QuarvoMeasurement* Measurement(int id) const { return sensor.FindMeasurementById(id); }
-    std::vector<int> Ids(const QVector<QuarvoMeasurement*>& measurements) const
+    template <typename Measurements>
+    std::vector<int> Ids(const Measurements& measurements) const
     {
         std::vector<int> ids;
-        for (const QuarvoMeasurement* measurement : measurements)
+        for (const auto* measurement : measurements)
             ids.push_back(measurement ? measurement->GetId() : -1);
         return ids;
     }
@@ -67,8 +68,41 @@ TEST(SensorLookupsTest, MeasurementsFoundByIdentityConstantTypeAndFlag)
 
     std::vector<QuarvoMeasurement*> publicOnes{mixed.Measurement(12)};
     sensor.GetPublicMeasurements(publicOnes);
-    EXPECT_EQ(mixed.Ids({publicOnes.begin(), publicOnes.end()}), (std::vector<int>{10, 11, 13, 14}))
+    EXPECT_EQ(mixed.Ids(publicOnes), (std::vector<int>{10, 11, 13, 14}))
         << "what the vector held goes, the internal one is left out";
+}
+
+TEST(SensorLookupsTest, TheFaceListsSeparateMeasurementsFromConstants)
+{
+    MixedSensor mixed;
+    const QuarvoSensor& sensor = mixed.sensor;
+    EXPECT_EQ(mixed.Ids(sensor.GetMeasurements()), (std::vector<int>{10, 13, 14}))
+        << "neither the internal one nor the constant";
+    EXPECT_EQ(mixed.Ids(sensor.GetConstantMeasurements()), std::vector<int>{11});
+    EXPECT_EQ(mixed.Ids(sensor.GetMeasurementList(true)), (std::vector<int>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(mixed.Ids(sensor.GetMeasurementList(false)), (std::vector<int>{10, 11, 13, 14}));
+}
+
+TEST(SensorLookupsTest, RateLinkedSensorsAndReadinessComeFromTheInterface)
+{
+    MixedSensor mixed;
+    QuarvoSensor& sensor = mixed.sensor;
+    EXPECT_TRUE(sensor.GetRateLinkedSensors().isEmpty()) << "no interface";
+
+    QuarvoSensor sound(21000);
+    EXPECT_TRUE(sound.IsConnected()) << "the computer's own input needs no interface";
+    EXPECT_FALSE(sound.IsInterfaceReady()) << "but without one it is not ready";
+
+    HardwareTestSupport::FakeInterface interface;
+    QuarvoSensor partner(8);
+    interface.rateLinked = {&partner, &mixed.sensor};
+    sensor.AttachToInterface(&interface);
+    EXPECT_EQ(sensor.GetRateLinkedSensors(), (QVector<Drosk::ISensor*>{&partner, &mixed.sensor}));
+    interface.ready = false;
+    EXPECT_FALSE(sensor.IsInterfaceReady());
+    interface.ready = true;
+    EXPECT_TRUE(sensor.IsInterfaceReady());
+    sensor.AttachToInterface(nullptr);
 }
 
 TEST(SensorLookupsTest, RangeAndRawPositionsCountOnlyTheirOwnKind)
@@ -189,10 +223,10 @@ TEST(SensorLookupsTest, Group3OnACapableInterfaceNeedsAllThreeConnectedGroupAndT
         HardwareTestSupport::FakeInterface box(c.interfaceType);
         box.channelsConnected = c.connected;
         QuarvoInterfaceChannel channel(3, &box);
-        mixed.sensor.SetInterface(&box);
+        mixed.sensor.AttachToInterface(&box);
         mixed.sensor.SetChannels({&channel});
         EXPECT_EQ(mixed.sensor.IsInGroup3OnCapableInterface(), c.answer) << c.what;
-        mixed.sensor.SetInterface(nullptr);
+        mixed.sensor.AttachToInterface(nullptr);
         mixed.sensor.SetChannels({});
     }
     MixedSensor alone;

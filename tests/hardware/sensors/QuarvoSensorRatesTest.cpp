@@ -246,7 +246,7 @@ TEST(SensorGainTest, GainListsByInterfaceAndGroup)
     voltage.sensor.BuildGainList();
     EXPECT_EQ(voltage.sensor.GetGainList(), (QList<int>{1, 10, 100}));
     HardwareTestSupport::FakeInterface type13(13);
-    voltage.sensor.SetInterface(&type13);
+    voltage.sensor.AttachToInterface(&type13);
     voltage.sensor.BuildGainList();
     EXPECT_EQ(voltage.sensor.GetGainList(), (QList<int>{1, 10, 100, 1000}));
     EXPECT_EQ(voltage.sensor.GetMaxGain(), 1000);
@@ -255,7 +255,7 @@ TEST(SensorGainTest, GainListsByInterfaceAndGroup)
     SensorRig onPort(5);
     QuarvoInterfaceChannel* port2 = type10.AddChannel(2);
     port2->SetSensor(&onPort.sensor);
-    onPort.sensor.SetInterface(&type10);
+    onPort.sensor.AttachToInterface(&type10);
     onPort.sensor.BuildGainList();
     EXPECT_EQ(onPort.sensor.GetGainList(), QList<int>{1});
     EXPECT_EQ(onPort.sensor.GetMaxGain(), 1);

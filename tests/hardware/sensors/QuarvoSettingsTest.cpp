@@ -237,8 +237,7 @@ TEST(SensorSettings, TimerSettingsReadOnlyIdentityAndName)
             .Element());
     EXPECT_EQ(rig.sensor.GetId(), 1129);
     EXPECT_EQ(rig.sensor.GetUuid(), uuid);
-    QString name;
-    rig.sensor.GetName(name);
+    const QString name = rig.sensor.GetName();
     EXPECT_EQ(name, QStringLiteral("Gate"));
     EXPECT_DOUBLE_EQ(rig.sensor.GetSampleRate(true), 0.2);
 }

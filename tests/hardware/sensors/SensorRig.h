@@ -88,7 +88,7 @@ public:
     void Attach(int channelIndex = 3)
     {
         channel = std::make_unique<QuarvoInterfaceChannel>(channelIndex);
-        sensor.SetInterface(&interface);
+        sensor.AttachToInterface(&interface);
         sensor.SetChannels({channel.get()});
     }
 

@@ -26,7 +26,7 @@ QUuid FirstDefaultSensorMeasurementEuid(bool includeDisconnectedSensors)
         const auto* quarvo = dynamic_cast<const QuarvoSensor*>(sensor);
         if (quarvo == nullptr)
             continue;
-        for (const QuarvoMeasurement* measurement : quarvo->GetMeasurements()) {
+        for (const QuarvoMeasurement* measurement : quarvo->GetMeasurementList(true)) {
             if (measurement->IsDefault())
                 return measurement->GetUuid();
         }

@@ -59,9 +59,7 @@ Drosk::IDrosk* CurrentHardwareRoot()
 
 QString SensorName(const Drosk::ISensor& sensor)
 {
-    QString name;
-    sensor.GetName(name);
-    return name;
+    return sensor.GetName();
 }
 
 // The channel or port text, the interface's label, or the channel of the

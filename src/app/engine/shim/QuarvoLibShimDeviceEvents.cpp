@@ -153,13 +153,13 @@ void QuarvoLibShim::ClearInterfaceChannels(Drosk::IInterface& interface)
 {
     const ZDatasheetDatabase& datasheets = *m_datasheets;
     for (Drosk::IInterfaceChannel* channel : interface.GetChannels()) {
-        Drosk::ISensor* sensor = channel != nullptr ? channel->GetChannelSensor() : nullptr;
+        Drosk::ISensor* sensor = channel != nullptr ? channel->GetSensor() : nullptr;
         if (sensor == nullptr)
             continue;
         if (IsDigitalSensorId(sensor->GetId())) {
             if (m_hardware != nullptr)
                 m_hardware->RemoveDigitalSensor(sensor);
-        } else if (channel->GetChannelType() == kDigitalChannelType ||
+        } else if (channel->GetKind() == kDigitalChannelType ||
                    datasheets.IsSensorInGroup(sensor->GetId(), kShownAsConnectedSensorGroup)) {
             interface.RemoveSensor(channel, false, false, nullptr);
         }

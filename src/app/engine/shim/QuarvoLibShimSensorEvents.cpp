@@ -37,17 +37,15 @@ Drosk::IInterfaceChannel* FirstChannelOf(const Drosk::ISensor& sensor)
 
 QString OwnSensorName(const Drosk::ISensor& sensor)
 {
-    QString name;
-    sensor.GetName(name);
-    return name;
+    return sensor.GetName();
 }
 
 // The digital ports 6 and 7 of a multi-port interface are counted, never
 // offered for configuration.
 bool IsCountedDigitalPort(const Drosk::IInterfaceChannel& channel)
 {
-    const Drosk::IInterface* interface = channel.GetChannelInterface();
-    return channel.GetChannelType() == QuarvoLibShim::kDigitalChannelType && interface != nullptr &&
+    const Drosk::IInterface* interface = channel.GetInterface();
+    return channel.GetKind() == QuarvoLibShim::kDigitalChannelType && interface != nullptr &&
            interface->GetType() == QuarvoLibShim::kMultiPortInterfaceType &&
            (channel.GetIndex() == 6 || channel.GetIndex() == 7);
 }
@@ -131,7 +129,7 @@ bool QuarvoLibShim::QualifiesForDelayedRemoval(const Drosk::ISensor& sensor) con
     if (first == nullptr || sensor.GetInterface() == nullptr || m_sensorsLocked)
         return false;
     return m_datasheets->IsSensorInGroup(sensor.GetId(), kShownAsConnectedSensorGroup) ||
-           first->GetChannelType() == kDigitalChannelType;
+           first->GetKind() == kDigitalChannelType;
 }
 
 void QuarvoLibShim::OnSensorDisconnected(Drosk::IDrosk& sender, Drosk::SensorEventArgs& args)
@@ -275,7 +273,7 @@ void QuarvoLibShim::OnChannelConnected(Drosk::IDrosk& sender, Drosk::ChannelEven
     if (HandOnToHomeThread(&QuarvoLibShim::OnChannelConnected, sender, args) || args.channel == nullptr)
         return;
     Drosk::IInterfaceChannel& channel = *args.channel;
-    if (channel.GetChannelType() != kDigitalChannelType)
+    if (channel.GetKind() != kDigitalChannelType)
         return;
     if (IsCountedDigitalPort(channel)) {
         ++m_digitalPortCount;
@@ -283,12 +281,12 @@ void QuarvoLibShim::OnChannelConnected(Drosk::IDrosk& sender, Drosk::ChannelEven
     }
     if (!m_channelWaitList.isEmpty())
         PlacePendingSensor(channel);
-    const Drosk::IInterface* interface = channel.GetChannelInterface();
-    if (interface != nullptr && interface->GetType() > 2 && channel.GetChannelSensor() == nullptr &&
+    const Drosk::IInterface* interface = channel.GetInterface();
+    if (interface != nullptr && interface->GetType() > 2 && channel.GetSensor() == nullptr &&
         !HasSensorStashForChannel(channel))
         RaiseEnginePageEvent("ChannelConfigurationRequested",
                              FormatEventBody("digital: true, channelIndex: %1, channelType: %2",
-                                             {channel.GetIndex(), channel.GetChannelType()}));
+                                             {channel.GetIndex(), channel.GetKind()}));
 }
 
 void QuarvoLibShim::OnChannelDisconnected(Drosk::IDrosk& sender, Drosk::ChannelEventArgs& args)

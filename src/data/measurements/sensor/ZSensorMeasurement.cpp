@@ -223,7 +223,7 @@ bool ZSensorMeasurement::IsHardwareConnected() const
 
 bool ZSensorMeasurement::QueryHardwareMeasurementOption() const
 {
-    return m_hardware != nullptr && m_hardware->QueryOption();
+    return m_hardware != nullptr && m_hardware->IsPreferred();
 }
 
 // ---- Answers from the hardware ----

@@ -79,7 +79,7 @@ std::vector<float> FloatsOf(const std::vector<quint8>& bytes)
 std::vector<QuarvoMeasurement*> SelectableMeasurements(const QuarvoSensor& sensor)
 {
     std::vector<QuarvoMeasurement*> selectable;
-    for (QuarvoMeasurement* measurement : sensor.GetMeasurements())
+    for (QuarvoMeasurement* measurement : sensor.GetMeasurementList(true))
         if (measurement->IsISE())
             selectable.push_back(measurement);
     return selectable;
@@ -226,7 +226,7 @@ bool BLEInterface::SaveUserCalibration(int channel)
         return false;
     UserCalibrationBlock block;
     const int probe = ProbeOf(*sensor);
-    for (const QuarvoMeasurement* measurement : sensor->GetMeasurements()) {
+    for (const QuarvoMeasurement* measurement : sensor->GetMeasurementList(true)) {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if ((measurement->GetCalibrationKind() & StoredCalibrationKinds) != 0 &&
             measurement->GetCalibrationPoint1(x1, y1) && measurement->GetCalibrationPoint2(x2, y2)) {

@@ -348,7 +348,7 @@ MacroSamplePair StandardBLEInterface::ReadSingleValue(QuarvoMeasurement* measure
 {
     if (measurement == nullptr || m_device == nullptr)
         return {};
-    QuarvoSensor* sensor = measurement->GetOwningSensor();
+    QuarvoSensor* sensor = measurement->GetSensor();
     if (!IsOnThisInterface(sensor))
         return {};
     quint8 sample[HeartRateSampleBytes];

@@ -79,7 +79,7 @@ QVector<Drosk::IInterfaceChannel*> QuarvoInterface::ChannelsOfSensor(QuarvoSenso
 
 void QuarvoInterface::PutOnChannel(QuarvoSensor* sensor, QuarvoInterfaceChannel* channel)
 {
-    sensor->SetInterface(this);
+    sensor->AttachToInterface(this);
     sensor->SetChannels({channel});
     channel->SetSensor(sensor);
     channel->SetInputIndex(0);
@@ -93,7 +93,7 @@ void QuarvoInterface::ParkSensor(QuarvoSensor* sensor)
             channel->SetInputIndex(0);
         }
     }
-    sensor->SetInterface(nullptr);
+    sensor->AttachToInterface(nullptr);
     sensor->SetChannels({});
     if (IInterfaceHost* host = Host())
         host->AddUnconnectedSensor(sensor);
@@ -158,7 +158,7 @@ void QuarvoInterface::RefreshDigitalPorts(const QuarvoSensor& sensor)
 void QuarvoInterface::AttachSensorToChannels(const QVector<QuarvoInterfaceChannel*>& channels, QuarvoSensor* sensor,
                                              int count)
 {
-    sensor->SetInterface(this);
+    sensor->AttachToInterface(this);
     std::vector<Drosk::IInterfaceChannel*> held;
     for (int i = 0; i < count && i < channels.size(); ++i) {
         held.push_back(channels[i]);
@@ -183,10 +183,10 @@ void QuarvoInterface::ClearTheWay(const QVector<QuarvoInterfaceChannel*>& channe
         QuarvoSensor* sensor = channel->GetSensor();
         if (!sensor)
             continue;
-        if (sensor->GetInputCount() > 1 && channels.size() == 1) {
+        if (sensor->GetNumInputs() > 1 && channels.size() == 1) {
             for (QuarvoInterfaceChannel* holder : m_channels) {
                 QuarvoSensor* twin = holder ? holder->GetSensor() : nullptr;
-                if (!twin || twin->GetId() != sensor->GetId() || twin->GetInputCount() <= 1)
+                if (!twin || twin->GetId() != sensor->GetId() || twin->GetNumInputs() <= 1)
                     continue;
                 if (MayDelete(*twin))
                     RemoveSensor(holder, false, false, nullptr);
@@ -291,7 +291,7 @@ QuarvoSensor* QuarvoInterface::AddSensor(QVector<Drosk::IInterfaceChannel*> give
     const QuarvoInterfaceChannel& firstChannel = *channels.front();
     if (firstChannel.IsPlugDetect() && !firstChannel.IsPlugged() &&
         firstChannel.GetKind() == QuarvoInterfaceChannel::JxDigitalKind) {
-        for (QuarvoMeasurement* measurement : sensor->GetMeasurements())
+        for (QuarvoMeasurement* measurement : sensor->GetMeasurementList(true))
             measurement->SetAvailable(false);
     }
     sensor->ApplyAttachDefaults();
@@ -337,7 +337,7 @@ bool QuarvoInterface::TakeSensorOff(QuarvoInterfaceChannel* channel, bool keepDa
     if (host)
         host->OnSensorsChanged(nullptr, sensor);
     if (toUnconnected) {
-        sensor->SetInterface(nullptr);
+        sensor->AttachToInterface(nullptr);
         if (host)
             host->AddUnconnectedSensor(sensor);
     } else if (!measurementsRemoved) {
@@ -384,7 +384,7 @@ bool QuarvoInterface::ReplaceSensor(Drosk::IInterfaceChannel* channel, QuarvoSen
         holder->SetInputIndex(0);
         taken.push_back(holder);
     }
-    replacement->SetInterface(this);
+    replacement->AttachToInterface(this);
     replacement->SetChannels(std::move(taken));
     old->SetChannels({});
     RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, old);
@@ -468,7 +468,7 @@ void QuarvoInterface::DetachToUnconnected(QuarvoSensor* sensor, bool unlink)
     if (!MayDelete(*sensor) || (host && host->RunsWithoutIdleThread())) {
         // Off every channel: no channel pointer is left behind in it.
         if (unlink) {
-            sensor->SetInterface(nullptr);
+            sensor->AttachToInterface(nullptr);
             sensor->SetChannels({});
         }
         if (host)
@@ -574,7 +574,7 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
     QuarvoSensor* sensor = host->CreateSensorFromElement(element);
     if (!sensor)
         return;
-    sensor->SetInterface(this);
+    sensor->AttachToInterface(this);
     if (host->RunsWithoutIdleThread()) {
         Drosk::SensorQueryEventArgs args(sensor);
         if (m_hardware)

@@ -127,8 +127,7 @@ void QuarvoInterface::LoadChannelElement(const QDomElement& interfaceElement, co
         }
         if (QuarvoSensor* sensor = AddSensor(spanned, sensorId, false, true)) {
             sensor->LoadSettings(sensorElement);
-            QString name;
-            sensor->GetName(name);
+            const QString name = sensor->GetName();
             ZRestoredSensorList::Instance().Add(name);
             if (IInterfaceHost* host = Host())
                 host->RaiseSensorAdded(sensor);

@@ -196,7 +196,7 @@ MacroSamplePair OnBoardSensorInterface::ReadSingleValue(QuarvoMeasurement* measu
     for (int i = 0; i < Platform::OnBoardDevices::ChannelCount; ++i) {
         QuarvoSensor* sensor = SensorOn(i);
         Platform::OnBoardDeviceAdapter* adapter = Adapter(i);
-        if (!adapter || !sensor || sensor != measurement->GetOwningSensor() || !sensor->IsUserTurnedOn())
+        if (!adapter || !sensor || sensor != measurement->GetSensor() || !sensor->IsUserTurnedOn())
             continue;
         if (i == SoundChannel) {
             const bool paused = m_devices.soundClock && m_devices.soundClock->IsPaused();

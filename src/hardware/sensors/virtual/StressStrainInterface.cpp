@@ -71,7 +71,7 @@ StressStrainInterface::~StressStrainInterface()
 
 QuarvoSensor* StressStrainInterface::SensorOf(const PairedInput& input)
 {
-    return input.measurement ? input.measurement->GetOwningSensor() : nullptr;
+    return input.measurement ? input.measurement->GetSensor() : nullptr;
 }
 
 bool StressStrainInterface::IsSensorConnected(const PairedInput& input)
@@ -83,7 +83,7 @@ bool StressStrainInterface::IsSensorConnected(const PairedInput& input)
 QuarvoMeasurement* StressStrainInterface::FindMeasurement(const QuarvoSensor& sensor, const PairedInput& input)
 {
     QuarvoMeasurement* found = nullptr;
-    for (QuarvoMeasurement* measurement : sensor.GetMeasurements()) {
+    for (QuarvoMeasurement* measurement : sensor.GetMeasurementList(true)) {
         if (measurement->IsInternal() || measurement->GetGenericType() != input.genericType)
             continue;
         found = measurement;

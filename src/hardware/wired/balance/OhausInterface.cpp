@@ -209,7 +209,7 @@ bool OhausInterface::StopSampling()
 MacroSamplePair OhausInterface::ReadSingleValue(QuarvoMeasurement* measurement)
 {
     QuarvoSensor* sensor = BalanceSensor();
-    if (!m_driver || !measurement || !sensor || measurement->GetOwningSensor() != sensor)
+    if (!m_driver || !measurement || !sensor || measurement->GetSensor() != sensor)
         return {};
     const std::optional<double> grams = m_driver->GetReading();
     if (!grams)

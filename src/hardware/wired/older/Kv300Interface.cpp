@@ -82,7 +82,7 @@ bool Kv300Interface::SendSetup()
         QuarvoSensor* sensor = SensorOn(channel);
         if (sensor != nullptr && trigger != nullptr && trigger->triggerMeasurement != nullptr &&
             (trigger->frameMode == 2 || trigger->frameMode == 3) && triggerSensor == nullptr &&
-            trigger->triggerMeasurement->GetOwningSensor() == sensor && sensor->GetSampleRate(true) <= kKv300TriggerMaxPeriod) {
+            trigger->triggerMeasurement->GetSensor() == sensor && sensor->GetSampleRate(true) <= kKv300TriggerMaxPeriod) {
             triggerSensor = sensor;
             triggerEntry = int(m_analogChannels.size());
         }

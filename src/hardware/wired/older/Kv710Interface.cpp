@@ -118,7 +118,7 @@ Kv710Configuration::Input Kv710Interface::DescribeChannels() const
     if (const QuarvoTriggerState* trigger = OlderInterfaceSupport::TriggerState(Hardware());
         trigger != nullptr && trigger->triggerMeasurement != nullptr) {
         input.trigger.frameMode = trigger->frameMode;
-        input.trigger.sensorKey = trigger->triggerMeasurement->GetOwningSensor();
+        input.trigger.sensorKey = trigger->triggerMeasurement->GetSensor();
         input.trigger.level = trigger->triggerLevel;
         input.trigger.linear =
             OlderInterfaceSupport::LinearChain(trigger->triggerMeasurement, input.trigger.gain, input.trigger.offset);
@@ -244,7 +244,7 @@ MacroSamplePair Kv710Interface::ReadSingleValue(QuarvoMeasurement* measurement)
 
 double Kv710Interface::ReadMeasurementNow(QuarvoMeasurement* measurement)
 {
-    QuarvoSensor* sensor = measurement != nullptr ? measurement->GetOwningSensor() : nullptr;
+    QuarvoSensor* sensor = measurement != nullptr ? measurement->GetSensor() : nullptr;
     const QuarvoInterfaceChannel* channel = FindChannelOfSensor(sensor);
     if (m_driver == nullptr || channel == nullptr)
         return 0.0;

@@ -352,7 +352,7 @@ bool QuadrinInterface::IsWatchedForTrigger(const QuarvoSensor& sensor) const
 {
     const QuarvoTriggerState* trigger = TriggerState();
     return trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
-           trigger->triggerMeasurement->GetOwningSensor() == &sensor;
+           trigger->triggerMeasurement->GetSensor() == &sensor;
 }
 
 void QuadrinInterface::CaptureTriggeredFrame(int n, QuarvoSensor& sensor, const std::uint8_t* bytes, int count)
@@ -507,7 +507,7 @@ double QuadrinInterface::LimitSampleRate(const Drosk::ISensor* sensor, double pe
 
 MacroSamplePair QuadrinInterface::ReadSingleValue(QuarvoMeasurement* measurement)
 {
-    QuarvoSensor* sensor = measurement ? measurement->GetOwningSensor() : nullptr;
+    QuarvoSensor* sensor = measurement ? measurement->GetSensor() : nullptr;
     const QuarvoInterfaceChannel* channel = FindChannelOfSensor(sensor);
     if (!m_driver || !channel)
         return {};

@@ -255,7 +255,7 @@ void Nx630Interface::SetExpansionPortActive(bool active)
 
 bool Nx630Interface::IsChannelUsable(const Drosk::IInterfaceChannel* channel) const
 {
-    if (!channel || !m_map.IsExpansionChannel(channel->GetIndex()) || !channel->GetChannelSensor())
+    if (!channel || !m_map.IsExpansionChannel(channel->GetIndex()) || !channel->GetSensor())
         return true;
     return m_expansionActive && (m_portStates & (1u << Nx630RearPortBit));
 }

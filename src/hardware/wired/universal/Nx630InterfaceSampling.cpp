@@ -315,7 +315,7 @@ bool Nx630Interface::PrepareTrigger()
         return true;
     trigger->hardwareTriggerArmed = false;
     QuarvoMeasurement* measurement = trigger->triggerMeasurement;
-    QuarvoSensor* sensor = measurement ? measurement->GetOwningSensor() : nullptr;
+    QuarvoSensor* sensor = measurement ? measurement->GetSensor() : nullptr;
     const QuarvoInterfaceChannel* channel = sensor ? FindChannelOfSensor(sensor) : nullptr;
     double gain = 1.0;
     double offset = 0.0;
@@ -415,7 +415,7 @@ bool Nx630Interface::StopSampling()
 
 MacroSamplePair Nx630Interface::ReadSingleValue(QuarvoMeasurement* measurement)
 {
-    QuarvoSensor* sensor = measurement ? measurement->GetOwningSensor() : nullptr;
+    QuarvoSensor* sensor = measurement ? measurement->GetSensor() : nullptr;
     const QuarvoInterfaceChannel* channel = sensor ? FindChannelOfSensor(sensor) : nullptr;
     if (!GetUsbDriver() || !channel || !measurement->GetMacro())
         return {};

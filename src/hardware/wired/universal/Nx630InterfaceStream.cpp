@@ -269,7 +269,7 @@ void Nx630Interface::OnPortData(int port, const std::uint8_t* bytes, int length)
     }
     const QuarvoTriggerState* trigger = TriggerState();
     const bool capturing = trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
-                           trigger->triggerMeasurement->GetOwningSensor() == sensor;
+                           trigger->triggerMeasurement->GetSensor() == sensor;
     if (!capturing) {
         sensor->DecodeSamples(bytes, length, false);
         return;
@@ -322,7 +322,7 @@ void Nx630Interface::OnTriggerPosition(std::uint32_t sampleIndex)
         return;
     for (int channel = m_map.analogInputs.first; channel <= m_map.analogInputs.last; ++channel) {
         const QuarvoSensor* sensor = SensorOn(channel);
-        if (sensor && trigger->triggerMeasurement && trigger->triggerMeasurement->GetOwningSensor() == sensor) {
+        if (sensor && trigger->triggerMeasurement && trigger->triggerMeasurement->GetSensor() == sensor) {
             trigger->triggerTime = double(sampleIndex) * sensor->GetSampleRate(true);
             break;
         }

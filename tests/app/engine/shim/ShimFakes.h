@@ -4,9 +4,9 @@
 #include "app/support/FakePage.h"
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/FakeDrosk.h"
-#include "hardware/api/IInterfaceChannel.h"
-#include "hardware/api/ISensorInfo.h"
 #include "hardware/api/NullInterface.h"
+#include "hardware/api/NullInterfaceChannel.h"
+#include "hardware/api/NullSensor.h"
 #include "hardware/api/NullOutput.h"
 
 #include <QtCore/QStringList>
@@ -26,16 +26,15 @@ inline constexpr int kDigital = 1;
 inline constexpr int kAnalog = 2;
 
 // A sensor whose answers the test sets.
-class FakeShimSensor final : public Drosk::ISensor {
+class FakeShimSensor final : public TestSupport::NullSensor {
 public:
     FakeShimSensor(int sensorId, Drosk::IInterface* on = nullptr) : id(sensorId), interface(on) {}
 
-    void GetName(QString& out) const override { out = name; }
+    QString GetName() const override { return name; }
     int GetId() const override { return id; }
     QUuid GetUuid() const override { return uuid; }
     bool IsConnected() const override { return connected; }
     bool IsInterfaceReady() const override { return connected; }
-    bool IsPhotogateTimer() const override { return false; }
     double GetSampleRate(bool) const override { return 0.1; }
     Drosk::IInterface* GetInterface() const override { return interface; }
     bool SupportsZeroOnStart() const override { return supportsZero; }
@@ -66,16 +65,16 @@ public:
 };
 
 // A channel of a fake interface.
-class FakeShimChannel final : public Drosk::IInterfaceChannel {
+class FakeShimChannel final : public TestSupport::NullInterfaceChannel {
 public:
     FakeShimChannel(int channelIndex, Drosk::IInterface* owner, int kind)
         : index(channelIndex), interface(owner), type(kind)
     {
     }
     int GetIndex() const override { return index; }
-    Drosk::IInterface* GetChannelInterface() const override { return interface; }
-    Drosk::ISensor* GetChannelSensor() const override { return sensor; }
-    int GetChannelType() const override { return type; }
+    Drosk::IInterface* GetInterface() const override { return interface; }
+    Drosk::ISensor* GetSensor() const override { return sensor; }
+    int GetKind() const override { return type; }
 
     int index;
     Drosk::IInterface* interface;

@@ -146,6 +146,15 @@ TEST_F(SensorBinding, UnboundAnswersTheDefaults)
     EXPECT_FALSE(error);
 }
 
+TEST_F(SensorBinding, TheOptionQueryAsksWhetherTheHardwareMeasurementIsPreferred)
+{
+    ASSERT_TRUE(column.AttachHardwareMeasurement(&hardware));
+    for (const bool preferred : {false, true}) {
+        hardware.preferred = preferred;
+        EXPECT_EQ(column.QueryHardwareMeasurementOption(), preferred);
+    }
+}
+
 TEST_F(SensorBinding, ConnectionEventsFollowTheSensor)
 {
     struct Listener : ZEventHandlerHost {

@@ -79,7 +79,7 @@ TEST(FrameModeTest, ConfigureWithSensorRatesAnswersFalseAfterApplyingEverything)
     QuarvoTriggerState& state = rig.manager.trigger;
     auto& box = rig.Add(5);
     QuarvoSensor* sensor = rig.Attach(box, 0, 10);
-    QuarvoMeasurement* measurement = sensor->GetMeasurements().front();
+    QuarvoMeasurement* measurement = sensor->GetMeasurementList(true).front();
     rig.manager.sampling = true;
     rig.manager.log.clear();
     EXPECT_FALSE(state.ConfigureWithSensorRates(2, measurement, true, 1.25, 0.5, 2.0, {sensor, nullptr}, 0.2));

@@ -224,7 +224,7 @@ TEST(InterfaceConnectionTest, ATwoInputSensorNeedsBothChannelsPresent)
     box.GetChannel(2)->SetPlugged(true);
     EXPECT_TRUE(box.IsChannelConnected(box.GetChannel(1)));
     EXPECT_TRUE(gate->IsConnected()) << "the sensor asks for each of its channels";
-    EXPECT_TRUE(box.GetChannel(1)->IsConnected());
+    EXPECT_TRUE(box.GetChannel(1)->IsServed());
     EXPECT_FALSE(box.IsChannelConnected(nullptr));
     QuarvoInterfaceChannel stranger(1, &box);
     EXPECT_FALSE(box.IsChannelConnected(&stranger));
@@ -457,12 +457,12 @@ TEST(InterfaceColourTest, APreferredColourReachesThePublicMeasurements)
     ScriptedInterface& box = rig.Add(5);
     QuarvoSensor* sensor = rig.Attach(box, 0, 50);
     ASSERT_NE(sensor, nullptr);
-    sensor->GetMeasurements()[1]->SetInternal(true);
+    sensor->GetMeasurementList(true)[1]->SetInternal(true);
     box.SetPreferredColor(0x00ff00);
     ColorValue color = 0;
     EXPECT_TRUE(box.GetPreferredColor(color));
     EXPECT_EQ(color, 0x00ff00u);
-    const std::vector<QuarvoMeasurement*> measurements = sensor->GetMeasurements();
+    const std::vector<QuarvoMeasurement*> measurements = sensor->GetMeasurementList(true);
     EXPECT_EQ(measurements[0]->GetPreferredColor(), 0x00ff00u);
     EXPECT_NE(measurements[1]->GetPreferredColor(), 0x00ff00u) << "internal";
 }
@@ -476,18 +476,18 @@ TEST(InterfaceColourTest, ACartTakesTheInterfaceColourWhenItArrives)
 
     const QuarvoSensor* cart = rig.Attach(coloured, 0, 12);
     ASSERT_NE(cart, nullptr);
-    const std::vector<QuarvoMeasurement*> measurements = cart->GetMeasurements();
+    const std::vector<QuarvoMeasurement*> measurements = cart->GetMeasurementList(true);
     EXPECT_TRUE(measurements[0]->HasPreferredColor());
     EXPECT_EQ(measurements[0]->GetPreferredColor(), 0xff0000u);
     EXPECT_FALSE(measurements[1]->HasPreferredColor()) << "internal";
 
     const QuarvoSensor* other = rig.Attach(coloured, 1, 10);
     ASSERT_NE(other, nullptr);
-    EXPECT_FALSE(other->GetMeasurements()[0]->HasPreferredColor()) << "not a cart";
+    EXPECT_FALSE(other->GetMeasurementList(true)[0]->HasPreferredColor()) << "not a cart";
 
     const QuarvoSensor* uncoloured = rig.Attach(plain, 0, 12);
     ASSERT_NE(uncoloured, nullptr);
-    EXPECT_FALSE(uncoloured->GetMeasurements()[0]->HasPreferredColor()) << "the interface has no colour";
+    EXPECT_FALSE(uncoloured->GetMeasurementList(true)[0]->HasPreferredColor()) << "the interface has no colour";
 }
 
 TEST(InterfaceChannelSensors, AChannelAddsASensorByIdThroughItsInterface)
@@ -513,7 +513,7 @@ TEST(InterfaceResetTest, ASensorThatMayNotBeDeletedKeepsItsDataInTheUnconnectedL
     EXPECT_TRUE(box.GetChannelList().empty());
     ASSERT_EQ(rig.manager.unconnected.size(), 2u);
     EXPECT_EQ(rig.manager.unconnected[0], kept);
-    EXPECT_EQ(kept->GetMeasurements().size(), 1u) << "its data stay";
+    EXPECT_EQ(kept->GetMeasurementList(true).size(), 1u) << "its data stay";
     EXPECT_EQ(kept->GetQuarvoInterface(), nullptr);
     EXPECT_EQ(rig.manager.Entries(QStringLiteral("SensorDisconnected")),
               (QStringList{QStringLiteral("SensorDisconnected 10"), QStringLiteral("SensorDisconnected 11")}));

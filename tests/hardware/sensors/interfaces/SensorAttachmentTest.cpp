@@ -195,7 +195,7 @@ TEST_F(SensorAttachmentTest, RemoveSensorKeepsParksOrDeletes)
     box.GetChannel(0)->RestoreProbe(700, QStringLiteral("Probe"));
     EXPECT_TRUE(box.RemoveSensor(box.GetChannel(0), true, true, box.GetChannel(0)));
     EXPECT_EQ(rig.manager.unconnected, std::vector<QuarvoSensor*>{parked});
-    EXPECT_EQ(parked->GetMeasurements().size(), 1u) << "the unconnected keep their data";
+    EXPECT_EQ(parked->GetMeasurementList(true).size(), 1u) << "the unconnected keep their data";
     EXPECT_EQ(box.GetChannel(0)->GetProbeId(), 0);
 
     rig.Attach(box, 1, 11);
@@ -358,7 +358,7 @@ TEST_F(SmartSensorTest, AnotherSensorGivesWayAndAParkedOneComesBack)
     rig.manager.log.clear();
     box.GetChannel(0)->SetSensor(nullptr);
     rig.manager.unconnected.push_back(second);
-    second->SetInterface(nullptr);
+    second->AttachToInterface(nullptr);
     ReadId(box, 0, 10);
     EXPECT_EQ(SensorOn(box, 0), first);
     EXPECT_EQ(first->GetQuarvoInterface(), &box);
@@ -418,7 +418,7 @@ TEST_F(SmartSensorTest, FactoryCalibrationReadsOnlyWhatTheSensorNeeds)
     EXPECT_EQ(log.Count(QStringLiteral("Failed to apply 2 factory calibrations data to sensor 50\n")), 1);
     box.factoryValues = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_TRUE(box.ApplyFactoryCalibration(1));
-    EXPECT_EQ(SensorOn(box, 1)->GetMeasurements()[2]->GetMacro()->GetParam(3), 8.0);
+    EXPECT_EQ(SensorOn(box, 1)->GetMeasurementList(true)[2]->GetMacro()->GetParam(3), 8.0);
     EXPECT_FALSE(box.ApplyFactoryCalibration(2)) << "no sensor";
 }
 

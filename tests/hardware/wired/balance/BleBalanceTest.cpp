@@ -154,8 +154,8 @@ TEST_F(BleBalanceTest, AType18InterfaceSamplesABalanceOverBluetooth)
     ASSERT_NE(sensor, nullptr);
     EXPECT_EQ(sensor->GetId(), 3002);
     VirtualInterfaceTestSupport::DeliveryRecorder deliveries;
-    deliveries.Follow(*sensor->GetMeasurements().front());
-    events.Follow(*sensor->GetMeasurements().front());
+    deliveries.Follow(*sensor->GetMeasurementList(true).front());
+    events.Follow(*sensor->GetMeasurementList(true).front());
     ASSERT_TRUE(EventuallyTrue([&] { return balance.Commands().size() == 1; }));
     ASSERT_TRUE(interface.PrepareSampling());
     rig.clock.AdvanceMilliseconds(OhausBalanceDriver::CommandSpacingMs);

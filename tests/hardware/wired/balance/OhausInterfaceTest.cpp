@@ -112,8 +112,8 @@ TEST_F(OhausInterfaceTest, AnAdamBalanceDeliversItsLinesAndIsDroppedWhenSilent)
     QuarvoSensor* sensor = balance->GetChannel(0)->GetSensor();
     ASSERT_NE(sensor, nullptr);
     DeliveryRecorder deliveries;
-    deliveries.Follow(*sensor->GetMeasurements().front());
-    events.Follow(*sensor->GetMeasurements().front());
+    deliveries.Follow(*sensor->GetMeasurementList(true).front());
+    events.Follow(*sensor->GetMeasurementList(true).front());
     ASSERT_TRUE(balance->PrepareSampling());
     ASSERT_TRUE(balance->StartSampling(0));
 

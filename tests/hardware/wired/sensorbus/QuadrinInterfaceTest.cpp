@@ -394,7 +394,7 @@ TEST_F(QuadrinInterfaceTest, TheReaderThreadRaisesNoEventAndItsNewsWaitsForThePo
     ASSERT_NE(sensor, nullptr);
     sensor->SetTurnedOn(true);
     ASSERT_EQ(sensor->SetSampleRate(0.05), 0);
-    events.Follow(*sensor->GetMeasurements().front());
+    events.Follow(*sensor->GetMeasurementList(true).front());
     ASSERT_TRUE(m_interface->PrepareSampling());
     const auto waitFor = [](const std::function<bool()>& done) {
         // In real time: a loaded machine may run the reader late.

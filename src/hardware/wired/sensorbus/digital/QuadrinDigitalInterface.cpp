@@ -419,7 +419,7 @@ void QuadrinDigitalInterface::TakeSensor(QuarvoSensor* sensor)
 
 bool QuadrinDigitalInterface::SetTimeOffsetOfMeasurement(const QuarvoMeasurement* measurement, double seconds)
 {
-    QuarvoSensor* sensor = measurement ? measurement->GetOwningSensor() : nullptr;
+    QuarvoSensor* sensor = measurement ? measurement->GetSensor() : nullptr;
     if (!FindChannelOfSensor(sensor))
         return false;
     sensor->SetTimeOffset(seconds);

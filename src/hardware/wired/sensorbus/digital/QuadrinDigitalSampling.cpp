@@ -193,7 +193,7 @@ bool QuadrinDigitalInterface::PrepareSampling()
 
 MacroSamplePair QuadrinDigitalInterface::ReadSingleValue(QuarvoMeasurement* measurement)
 {
-    QuarvoSensor* sensor = measurement ? measurement->GetOwningSensor() : nullptr;
+    QuarvoSensor* sensor = measurement ? measurement->GetSensor() : nullptr;
     const QuarvoInterfaceChannel* channel = FindChannelOfSensor(sensor);
     const QuarvoSensor* timer = channel ? FindSensorOnChannel(channel->GetIndex()) : nullptr;
     const DigitalTimerRecord* record = RecordOf(timer);

@@ -102,9 +102,7 @@ void QuadrinDigitalInterface::UpdateChannelNames()
     for (const DigitalTimerRecord& record : m_records) {
         if (!HasAllChannels(record))
             break;
-        QString timerName;
-        if (record.timer)
-            record.timer->GetName(timerName);
+        const QString timerName = record.timer ? record.timer->GetName() : QString();
         for (int k = 0; k < record.InputCount(); ++k) {
             QuarvoInterfaceChannel* channel = ChannelAt(record.firstDigitalChannel + k);
             const QString name = QString(pattern).arg(timerName, QString::number(k + 1));

@@ -368,8 +368,7 @@ void QuarvoDigitalInterface::SaveSettings(QDomElement& element) const
     channel.setAttribute(QStringLiteral("Index"), 0);
     if (m_customTimerSensor) {
         QDomElement sensor = document.createElement(QStringLiteral("Sensor"));
-        QString name;
-        m_customTimerSensor->GetName(name);
+        const QString name = m_customTimerSensor->GetName();
         sensor.setAttribute(QStringLiteral("ID"), m_customTimerSensor->GetId());
         sensor.setAttribute(QStringLiteral("Name"), name);
         sensor.setAttribute(QStringLiteral("EUID"), m_customTimerSensor->GetUuid().toString());

@@ -133,7 +133,7 @@ public:
         environment.hardware = &hardware;
         sensors.push_back(std::make_unique<QuarvoSensor>(id, environment));
         QuarvoSensor* timer = sensors.back().get();
-        timer->SetInterface(&home);
+        timer->AttachToInterface(&home);
         hardware.byUuid[timer->GetUuid()] = timer;
         return timer;
     }
