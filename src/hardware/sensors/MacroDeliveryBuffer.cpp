@@ -4,6 +4,8 @@
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 
+#include <algorithm>
+
 void MacroDeliveryBuffer::Configure(int capacity, bool direct)
 {
     if (capacity <= 0) {
@@ -21,6 +23,20 @@ void MacroDeliveryBuffer::Configure(int capacity, bool direct)
     m_count = 0;
     m_direct = direct;
     m_directBatch = direct && m_capacity > 0;
+}
+
+void MacroDeliveryBuffer::Append(const MacroSamplePair* pairs, int count)
+{
+    if (!m_directBatch) {
+        for (int i = 0; i < count; ++i)
+            PushSingleOrRing(pairs[i].time, pairs[i].value);
+        return;
+    }
+    std::copy_n(pairs, count, m_storage.get() + m_cursor);
+    m_cursor += count;
+    m_count += count;
+    if (m_count == m_capacity)
+        DeliverFullBatch();
 }
 
 void MacroDeliveryBuffer::DeliverFullBatch()

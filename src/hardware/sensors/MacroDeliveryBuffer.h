@@ -51,6 +51,12 @@ public:
         PushSingleOrRing(time, value);
     }
     void Push(const MacroSamplePair& pair) { Push(pair.time, pair.value); }
+    // How many pairs Append takes at once: up to a full direct batch, else
+    // one.
+    int GetRoom() const { return m_directBatch ? m_capacity - m_count : 1; }
+    // Pushes count pairs, at most GetRoom(): into a direct batch in one
+    // copy.
+    void Append(const MacroSamplePair* pairs, int count);
     // Direct mode delivers what is held. Ring mode delivers when the ring is
     // full or force is set, but holds back while a frame source waits for
     // its frame to be released.

@@ -48,25 +48,25 @@ void QuarvoMacroSimpleCal::Reset()
 
 // Always inlined into Evaluate and Process: the calibration is on the
 // sample path.
-[[gnu::always_inline]] inline void QuarvoMacroSimpleCal::Calibrate(MacroProcessingContext& context)
+[[gnu::always_inline]] inline void QuarvoMacroSimpleCal::Calibrate(MacroProcessingContext& context, bool inputValid,
+                                                                   const MacroSamplePair& input)
 {
-    const QuarvoMeasurementMacro& input = Input(0);
-    m_valid = input.IsValid();
+    m_valid = inputValid;
     if (!m_valid)
         return;
     // Time and value stay in registers until the pair is written once.
-    double time = input.GetTime();
-    double value = input.GetValue();
+    double time = input.time;
+    double value = input.value;
     if (m_oneSampleDelay && !IsLoggedMode()) {
         if (!m_havePrevious) {
-            m_previous = input.GetPair();
+            m_previous = input;
             m_havePrevious = true;
             m_valid = false;
             return;
         }
         time = context.sampleTime;
         value = m_previous.value;
-        m_previous = input.GetPair();
+        m_previous = input;
     }
     if (m_lineVersion != GetParamsVersion())
         UpdateLine();
@@ -89,10 +89,19 @@ void QuarvoMacroSimpleCal::UpdateLine()
 
 void QuarvoMacroSimpleCal::Evaluate(MacroProcessingContext& context)
 {
-    Calibrate(context);
+    Calibrate(context, Input(0).IsValid(), Input(0).GetPair());
 }
 
 void QuarvoMacroSimpleCal::Process(MacroProcessingContext& context)
 {
-    RunStep(context, [this](MacroProcessingContext& c) { Calibrate(c); });
+    RunStep(context, [this](MacroProcessingContext& c) { Calibrate(c, Input(0).IsValid(), Input(0).GetPair()); });
+}
+
+void QuarvoMacroSimpleCal::ProcessBlock(MacroProcessingContext& context, const MacroSampleBlock& block)
+{
+    const bool* const inputValid = InputStepsValid(0);
+    const MacroSamplePair* const input = InputSteps(0);
+    RunBlockSteps(context, block, [this, inputValid, input](MacroProcessingContext& c, int k) {
+        Calibrate(c, inputValid[k], input[k]);
+    });
 }

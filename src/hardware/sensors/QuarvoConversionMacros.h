@@ -11,6 +11,9 @@
 class QuarvoMacroNone final : public QuarvoMeasurementMacro {
 public:
     void Evaluate(MacroProcessingContext&) override;
+
+protected:
+    bool HasBlockStep() const override { return true; }
 };
 
 // The constant set by the factory (or reloaded from the datasheet), at the
@@ -18,6 +21,9 @@ public:
 class QuarvoMacroConstant final : public QuarvoMeasurementMacro {
 public:
     void Evaluate(MacroProcessingContext& context) override;
+
+protected:
+    bool HasBlockStep() const override { return true; }
 };
 
 // Input 0 scaled: value * p0 + p1.
@@ -55,6 +61,7 @@ public:
     void Reset() override;
     void Process(MacroProcessingContext& context) override;
     void Evaluate(MacroProcessingContext& context) override;
+    void ProcessBlock(MacroProcessingContext& context, const MacroSampleBlock& block) override;
 
     // The four "CalFlags" of a user calibration, kept for the calibration
     // face.
@@ -65,9 +72,14 @@ public:
     bool IsFactoryCalibration() const { return m_factoryMark; }
     void SetFactoryCalibration(bool factory) { m_factoryMark = factory; }
 
+protected:
+    // Reading itself, it needs its own step of the sample before.
+    bool HasBlockStep() const override { return &Input(0) != this && Input(0).AreBlockStepsKept(); }
+
 private:
-    // Evaluate's work, for Process to inline.
-    void Calibrate(MacroProcessingContext& context);
+    // Evaluate's work on input 0's step, for Process and ProcessBlock to
+    // inline.
+    void Calibrate(MacroProcessingContext& context, bool inputValid, const MacroSamplePair& input);
 
     // The line through the two points, worked out again whenever the
     // parameters changed.

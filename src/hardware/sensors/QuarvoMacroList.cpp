@@ -8,6 +8,7 @@
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -104,11 +105,14 @@ void QuarvoMacroList::ProcessPacket(const quint8* data, int length, double perio
     PrepareDelivery(logged);
     const qint64 sampleSize = GetSampleSize(*this);
     const qint64 available = context.end - data;
+    qint64 at = 0;
+    if (sampleSize > 0 && CanStepBlocks())
+        at = ProcessWholeSamplesInBlocks(context, data, sampleSize, available / sampleSize);
     // The macros run once per sample; held apart from the vector, whose
     // ends the calls would otherwise make the loop read again each time.
     QuarvoMeasurementMacro* const* const first = m_macros.data();
     QuarvoMeasurementMacro* const* const last = first + m_macros.size();
-    for (qint64 at = 0; at < available; at += sampleSize) {
+    for (; at < available; at += sampleSize) {
         context.sample = data + at;
         for (QuarvoMeasurementMacro* const* macro = first; macro != last; ++macro) {
             (*macro)->SetTime(context.sampleTime);
@@ -122,6 +126,33 @@ void QuarvoMacroList::ProcessPacket(const quint8* data, int length, double perio
         FlushAll();
     if (logged)
         SetLoggedMode(*this, false);
+}
+
+bool QuarvoMacroList::CanStepBlocks() const
+{
+    return std::all_of(m_macros.begin(), m_macros.end(),
+                       [](const QuarvoMeasurementMacro* macro) { return macro->CanStepBlocks(); });
+}
+
+qint64 QuarvoMacroList::ProcessWholeSamplesInBlocks(MacroProcessingContext& context, const quint8* data,
+                                                    qint64 sampleSize, qint64 samples)
+{
+    std::array<double, MacroSampleBlock::MaxSamples> times;
+    MacroSampleBlock block;
+    block.sampleSize = sampleSize;
+    block.times = times.data();
+    for (qint64 done = 0; done < samples; done += block.count) {
+        block.first = data + done * sampleSize;
+        block.count = static_cast<int>(std::min<qint64>(samples - done, MacroSampleBlock::MaxSamples));
+        // Summed as sample by sample, so the times agree to the bit.
+        double time = context.sampleTime;
+        for (int k = 0; k < block.count; ++k, time += context.samplePeriod)
+            times[size_t(k)] = time;
+        for (QuarvoMeasurementMacro* macro : m_macros)
+            macro->ProcessBlock(context, block);
+        context.sampleTime = time;
+    }
+    return samples * sampleSize;
 }
 
 void QuarvoMacroList::ProcessTimerEvent(const CustomTimerEvent& event)
@@ -195,6 +226,12 @@ bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>&
     for (QuarvoMeasurementMacro* macro : macros) {
         if (!LinkInputs(*macro, list))
             return false;
+        macro->SetBlockStepsKept(false);
+    }
+    for (QuarvoMeasurementMacro* macro : macros) {
+        for (QuarvoMeasurementMacro* input : macro->GetInputs())
+            input->SetBlockStepsKept(true);
+        macro->PrepareBlockSteps();
     }
     return OrderMacros(macros);
 }

@@ -7,6 +7,7 @@
 class QuarvoMeasurement;
 class QuarvoMeasurementMacro;
 struct CustomTimerEvent;
+struct MacroProcessingContext;
 
 // The macros of one sensor's measurements, ordered so that every macro comes
 // after the macros it reads; not owned (the measurements own their macros).
@@ -14,9 +15,12 @@ class QuarvoMacroList {
 public:
     // Runs every macro once per sample of the packet, the samples timed
     // from startTime a period apart; each raw macro reads its bytes at its
-    // offset within the sample, and a list that takes no bytes runs once. Logged packets
-    // compute values without delivering. Then every delivery buffer is
-    // flushed, unless delivery is held.
+    // offset within the sample, and a list that takes no bytes runs once.
+    // Logged packets compute values without delivering. Then every delivery
+    // buffer is flushed, unless delivery is held. When every macro can step
+    // blocks (no macro reads another's value but through the same sample's
+    // step), the whole samples run a macro at a time over blocks of them,
+    // with the same results.
     void ProcessPacket(const quint8* data, int length, double period, double startTime, bool logged);
     // Runs every macro once for a custom-timer event.
     void ProcessTimerEvent(const CustomTimerEvent& event);
@@ -29,8 +33,15 @@ public:
     std::vector<QuarvoMeasurementMacro*>& Macros() { return m_macros; }
     const std::vector<QuarvoMeasurementMacro*>& Macros() const { return m_macros; }
 
+    // Whether every macro can step blocks, for the packets from now on.
+    bool CanStepBlocks() const;
+
 private:
     void PrepareDelivery(bool logged);
+    // The block form over the packet's whole samples; answers the bytes
+    // they take, and moves the context's time past them.
+    qint64 ProcessWholeSamplesInBlocks(MacroProcessingContext& context, const quint8* data, qint64 sampleSize,
+                                       qint64 samples);
     void FlushAll();
 
     std::vector<QuarvoMeasurementMacro*> m_macros;

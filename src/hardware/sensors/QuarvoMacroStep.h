@@ -9,22 +9,37 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 
-template <class KindEvaluate>
-inline void QuarvoMeasurementMacro::RunStep(MacroProcessingContext& context, KindEvaluate evaluate)
+template <class KindEvaluate, class StepOutcome>
+inline void QuarvoMeasurementMacro::RunStep(MacroProcessingContext& context, KindEvaluate evaluate,
+                                            StepOutcome outcome)
 {
     // Most raw channels have nothing between decoding and delivery: this
     // path stays small enough to be inlined whole into the kind's Process.
-    if (m_plainStep) {
-        evaluate(context);
-        if (IsDelivered())
-            m_deliveryBuffer.Push(m_pair.time, m_pair.value);
-        return;
-    }
-    RunFullStep(context, evaluate);
+    if (m_plainStep)
+        RunPlainStep(context, evaluate, outcome);
+    else
+        RunFullStepApart(context, evaluate, outcome);
 }
 
-template <class KindEvaluate>
-void QuarvoMeasurementMacro::RunFullStep(MacroProcessingContext& context, KindEvaluate evaluate)
+template <class KindEvaluate, class StepOutcome>
+[[gnu::noinline]] void QuarvoMeasurementMacro::RunFullStepApart(MacroProcessingContext& context,
+                                                                KindEvaluate evaluate, StepOutcome outcome)
+{
+    RunFullStep(context, evaluate, outcome);
+}
+
+template <class KindEvaluate, class StepOutcome>
+inline void QuarvoMeasurementMacro::RunPlainStep(MacroProcessingContext& context, KindEvaluate evaluate,
+                                                 StepOutcome outcome)
+{
+    evaluate(context);
+    outcome(m_valid, m_pair.time, m_pair.value);
+    if (IsDelivered())
+        m_deliveryBuffer.Push(m_pair.time, m_pair.value);
+}
+
+template <class KindEvaluate, class StepOutcome>
+void QuarvoMeasurementMacro::RunFullStep(MacroProcessingContext& context, KindEvaluate evaluate, StepOutcome outcome)
 {
     if (m_sourceIsKind)
         evaluate(context);
@@ -55,6 +70,7 @@ void QuarvoMeasurementMacro::RunFullStep(MacroProcessingContext& context, KindEv
     if (m_valid && !context.logged && m_averagingWindow > 0) {
         if (!Average(time, value)) {
             m_valid = false;
+            outcome(false, time, value);
             return;
         }
     }
@@ -65,6 +81,7 @@ void QuarvoMeasurementMacro::RunFullStep(MacroProcessingContext& context, KindEv
             value = m_upperLimit;
         m_pair.value = value;
     }
+    outcome(m_valid, time, value);
     if (IsDelivered())
         m_deliveryBuffer.Push(time, value);
 }
@@ -96,4 +113,71 @@ void QuarvoMeasurementMacro::RunFullStep(MacroProcessingContext& context, KindEv
     m_pair.time = time;
     m_pair.value = value;
     return true;
+}
+
+template <class KindEvaluate>
+void QuarvoMeasurementMacro::RunBlockSteps(MacroProcessingContext& context, const MacroSampleBlock& block,
+                                           KindEvaluate evaluate)
+{
+    // The step's form is the same for every sample of the block: decided
+    // once, so the loop of each form tests it no more.
+    if (m_plainStep) {
+        StepBlockSamples(context, block, [this, &evaluate](MacroProcessingContext& c, int k, auto outcome) {
+            RunPlainStep(c, [&evaluate, k](MacroProcessingContext& kc) { evaluate(kc, k); }, outcome);
+        });
+    } else {
+        StepBlockSamples(context, block, [this, &evaluate](MacroProcessingContext& c, int k, auto outcome) {
+            RunFullStep(c, [&evaluate, k](MacroProcessingContext& kc) { evaluate(kc, k); }, outcome);
+        });
+    }
+}
+
+template <class SampleStep>
+void QuarvoMeasurementMacro::StepBlockSamples(MacroProcessingContext& context, const MacroSampleBlock& block,
+                                              SampleStep step)
+{
+    // Held in registers: the stores of each step could otherwise be
+    // taken to change them.
+    const double* const times = block.times;
+    const qint64 sampleSize = block.sampleSize;
+    const int count = block.count;
+    const auto stepEach = [&](auto keep) {
+        const quint8* sample = block.first;
+        for (int k = 0; k < count; ++k, sample += sampleSize) {
+            context.sample = sample;
+            context.sampleTime = times[k];
+            m_pair.time = times[k];
+            step(context, k, [&keep, k](bool valid, double time, double value) { keep(k, valid, time, value); });
+        }
+    };
+    // Only macros that others read keep their steps.
+    if (m_blockStepsKept) {
+        bool* const valid = m_blockValid.get();
+        MacroSamplePair* const steps = m_blockPairs.get();
+        stepEach([valid, steps](int k, bool stepValid, double time, double value) {
+            valid[k] = stepValid;
+            steps[k].time = time;
+            steps[k].value = value;
+        });
+    } else {
+        stepEach([](int, bool, double, double) {});
+    }
+}
+
+template <class Decode, class KindEvaluate>
+void QuarvoMeasurementMacro::RunRawBlock(MacroProcessingContext& context, const MacroSampleBlock& block,
+                                         Decode decode, KindEvaluate evaluate)
+{
+    if (!m_plainStep) {
+        RunBlockSteps(context, block, [&evaluate](MacroProcessingContext& c, int) { evaluate(c); });
+        return;
+    }
+    // Every sample of a block is whole, so every read succeeds.
+    const quint8* bytes = block.first + m_byteOffset;
+    MacroSamplePair* const steps = m_blockPairs.get();
+    for (int k = 0; k < block.count; ++k, bytes += block.sampleSize) {
+        steps[k].time = block.times[k];
+        steps[k].value = decode(bytes);
+    }
+    PushValidBlock(block.count);
 }

@@ -9,6 +9,7 @@
 
 #include <QtXml/QDomElement>
 
+#include <algorithm>
 #include <cmath>
 
 QuarvoMeasurementMacro::QuarvoMeasurementMacro() = default;
@@ -76,6 +77,50 @@ bool QuarvoMeasurementMacro::InputsAreDataSetLive() const
 void QuarvoMeasurementMacro::Process(MacroProcessingContext& context)
 {
     RunStep(context, [this](MacroProcessingContext& c) { Evaluate(c); });
+}
+
+bool QuarvoMeasurementMacro::HasBlockStep() const
+{
+    return false;
+}
+
+bool QuarvoMeasurementMacro::CanStepBlocks() const
+{
+    return m_sourceIsKind && !m_polynomialCalibration && m_blockPairs && m_deliveryBuffer.IsDirect() && HasBlockStep();
+}
+
+void QuarvoMeasurementMacro::ProcessBlock(MacroProcessingContext& context, const MacroSampleBlock& block)
+{
+    RunBlockSteps(context, block, [this](MacroProcessingContext& c, int) { Evaluate(c); });
+}
+
+void QuarvoMeasurementMacro::PrepareBlockSteps()
+{
+    if (AreInputsLinked() && HasBlockStep() && !m_blockPairs) {
+        m_blockPairs = std::make_unique<MacroSamplePair[]>(MacroSampleBlock::MaxSamples);
+        m_blockValid = std::make_unique<bool[]>(MacroSampleBlock::MaxSamples);
+    }
+}
+
+void QuarvoMeasurementMacro::PushValidBlock(int count)
+{
+    if (count <= 0)
+        return;
+    if (m_blockStepsKept)
+        std::fill_n(m_blockValid.get(), count, true);
+    m_valid = true;
+    const MacroSamplePair* pairs = m_blockPairs.get();
+    if (m_delivers) {
+        while (count > 0) {
+            const int taken = std::min(count, m_deliveryBuffer.GetRoom());
+            m_pair = pairs[taken - 1];
+            m_deliveryBuffer.Append(pairs, taken);
+            pairs += taken;
+            count -= taken;
+        }
+    } else {
+        m_pair = pairs[count - 1];
+    }
 }
 
 void QuarvoMeasurementMacro::EvaluateWithoutKind(MacroProcessingContext& context)

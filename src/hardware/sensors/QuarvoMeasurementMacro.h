@@ -41,6 +41,20 @@ struct MacroProcessingContext {
     }
 };
 
+// Whole samples of one packet, at most MaxSamples of them, which the list
+// steps a macro at a time: sample k starts at first + k * sampleSize and is
+// timed times[k].
+struct MacroSampleBlock {
+    // Small enough that every macro's steps of a block stay in the cache
+    // for the macros that read them.
+    static constexpr int MaxSamples = 256;
+
+    const quint8* first = nullptr;
+    qint64 sampleSize = 0;
+    int count = 0;
+    const double* times = nullptr;
+};
+
 // Gain and offset of a measurement's linear calibration.
 struct LinearCalibration {
     double gain = 1.0;
@@ -78,6 +92,21 @@ public:
     // push. The kinds on most sensors' sample path override it with
     // RunStep around their own Evaluate, so a step costs one call.
     virtual void Process(MacroProcessingContext& context);
+
+    // The block form of the step, for lists whose macros read nothing of
+    // another macro but the steps of the same sample: every sample of the
+    // block in turn, as Process would, each step kept for the macros that
+    // read this one. Answers whether this macro can: a kind with a block
+    // step, its own source, no polynomial calibration (that reads another
+    // macro's current value), a direct buffer and room for the steps.
+    bool CanStepBlocks() const;
+    virtual void ProcessBlock(MacroProcessingContext& context, const MacroSampleBlock& block);
+    // Room for the steps of a block; the list gives it when it links.
+    void PrepareBlockSteps();
+    // Whether ProcessBlock keeps each step for the macros that read this
+    // one; the list sets it when it links.
+    void SetBlockStepsKept(bool kept) { m_blockStepsKept = kept; }
+    bool AreBlockStepsKept() const { return m_blockStepsKept; }
 
     void SetDeliveryBuffer(int capacity, bool direct) { m_deliveryBuffer.Configure(capacity, direct); }
     // Before a packet or timer event: whether the valid values of its steps
@@ -197,6 +226,26 @@ protected:
     // many, the step yields nothing instead of reading a missing input.
     explicit QuarvoMeasurementMacro(int requiredInputs);
 
+    // Whether the kind's ProcessBlock steps a block as Process steps its
+    // samples; the base's steps through Evaluate, for kinds that read no
+    // other macro.
+    virtual bool HasBlockStep() const;
+    // The steps of the block's samples of input n, kept by its
+    // ProcessBlock: whether each was valid, and its pair.
+    const bool* InputStepsValid(int n) const { return m_inputs[n]->m_blockValid.get(); }
+    const MacroSamplePair* InputSteps(int n) const { return m_inputs[n]->m_blockPairs.get(); }
+    // ProcessBlock with evaluate(context, k) as the kind's Evaluate of
+    // sample k; defined in QuarvoMacroStep.h.
+    template <class KindEvaluate>
+    void RunBlockSteps(MacroProcessingContext& context, const MacroSampleBlock& block, KindEvaluate evaluate);
+    // ProcessBlock of a kind that reads only the packet, evaluate(context)
+    // being its Evaluate: with nothing between source and push,
+    // decode(first byte of the sample) fills the block's steps in one loop
+    // and they are pushed together.
+    template <class Decode, class KindEvaluate>
+    void RunRawBlock(MacroProcessingContext& context, const MacroSampleBlock& block, Decode decode,
+                     KindEvaluate evaluate);
+
     // Every input answers IsLive; the macro itself counts as live.
     bool InputsAreLive() const;
     bool InputsAreDataSetLive() const;
@@ -218,18 +267,36 @@ protected:
         m_pair = input.m_pair;
     }
 
-    // The step of Process with evaluate(context) as the kind's Evaluate;
-    // defined in QuarvoMacroStep.h, which the overriding kinds include.
-    template <class KindEvaluate>
-    void RunStep(MacroProcessingContext& context, KindEvaluate evaluate);
+    // What a step does with its outcome besides keeping it: nothing.
+    struct IgnoreStepOutcome {
+        void operator()(bool, double, double) const {}
+    };
+    // The step of Process with evaluate(context) as the kind's Evaluate,
+    // handing valid, time and value to outcome as it ends (from registers:
+    // the pair read back whole would wait for its stores); defined in
+    // QuarvoMacroStep.h, which the overriding kinds include.
+    template <class KindEvaluate, class StepOutcome = IgnoreStepOutcome>
+    void RunStep(MacroProcessingContext& context, KindEvaluate evaluate, StepOutcome outcome = {});
 
     bool m_valid = false;
     MacroSamplePair m_pair;
 
 private:
+    // The step when nothing lies between the kind's source and the push.
+    template <class KindEvaluate, class StepOutcome>
+    void RunPlainStep(MacroProcessingContext& context, KindEvaluate evaluate, StepOutcome outcome);
     // The step when anything lies between the source and the push.
-    template <class KindEvaluate>
-    void RunFullStep(MacroProcessingContext& context, KindEvaluate evaluate);
+    template <class KindEvaluate, class StepOutcome>
+    void RunFullStep(MacroProcessingContext& context, KindEvaluate evaluate, StepOutcome outcome);
+    // RunFullStep as a call of its own, which keeps the plain step free of
+    // the registers the full one saves; the block form inlines RunFullStep
+    // into its loop instead.
+    template <class KindEvaluate, class StepOutcome>
+    void RunFullStepApart(MacroProcessingContext& context, KindEvaluate evaluate, StepOutcome outcome);
+    // Runs step(context, k, outcome) for every sample k of the block, the
+    // context and the time set as the list sets them sample by sample.
+    template <class SampleStep>
+    void StepBlockSamples(MacroProcessingContext& context, const MacroSampleBlock& block, SampleStep step);
     // The source of a step that is not the kind's Evaluate: the test set,
     // the equation, or nothing while the inputs are not linked.
     void EvaluateWithoutKind(MacroProcessingContext& context);
@@ -246,6 +313,10 @@ private:
     // set, equation, sign, calibration, offset, averaging or limits), its
     // source and its signed zero offset. Every setter of those calls it.
     void UpdatePlainStep();
+    // The plain steps of a block, all valid, to the buffer: the current
+    // pair is the last one pushed whenever a full batch is delivered, as it
+    // is sample by sample.
+    void PushValidBlock(int count);
 
     int m_requiredInputs = 0;
     QuarvoMeasurement* m_measurement = nullptr;
@@ -289,4 +360,8 @@ private:
     bool m_middleStages = false;
     // Set by PrepareDelivery.
     bool m_delivers = false;
+    // The steps of the current block, given by PrepareBlockSteps.
+    std::unique_ptr<MacroSamplePair[]> m_blockPairs;
+    std::unique_ptr<bool[]> m_blockValid;
+    bool m_blockStepsKept = false;
 };

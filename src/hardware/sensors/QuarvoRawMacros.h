@@ -79,6 +79,10 @@ public:
     {
         RunStep(context, [this](MacroProcessingContext& c) { QuarvoRawMacro::Evaluate(c); });
     }
+    void ProcessBlock(MacroProcessingContext& context, const MacroSampleBlock& block) override
+    {
+        RunRawBlock(context, block, Decode, [this](MacroProcessingContext& c) { QuarvoRawMacro::Evaluate(c); });
+    }
     void Evaluate(MacroProcessingContext& context) override
     {
         // The pair is written whole: the step reads it back whole right
@@ -92,6 +96,9 @@ public:
             m_pair = MacroSamplePair{context.sampleTime, m_valid ? Decode(bytes) : m_pair.value};
         }
     }
+
+protected:
+    bool HasBlockStep() const override { return true; }
 };
 
 // Signed 16.16 fixed point.
