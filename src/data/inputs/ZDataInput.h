@@ -5,7 +5,7 @@
 #include "data/bundles/base/ZDataStatsResult.h"
 #include "data/datasets/ZDataSetLock.h"
 #include "data/inputs/ZDataInputCursor.h"
-#include "data/inputs/ZDataInputReadCache.h"
+#include "data/inputs/ZDataInputModeReadCaches.h"
 #include "data/values/ZDataToken.h"
 
 #include <QtCore/QList>
@@ -18,6 +18,7 @@
 
 class IDataStats;
 class IInputOwner;
+class ZDataSetAdapter;
 class ZDataSymbol;
 class ZReferenceCache;
 class ZUnitConverter;
@@ -128,10 +129,10 @@ public:
     void SetIndependentSources(const QList<ZData::IIndependentMeasurement*>& sources);
 
     // ---- Caches ----
-    // Empties the write cache, the read cache and the cached first and last
-    // independent values; the output keeps its rows.
+    // Empties the write cache, the read caches of every access mode and the
+    // cached first and last independent values; the output keeps its rows.
     void ResetCaches();
-    // Empties the read cache and the cached first and last independent
+    // Empties the read caches and the cached first and last independent
     // values only: queued writes stay.
     void ForgetIndependentBounds();
     // Empties the output and every cache; queued rows are dropped, not
@@ -161,7 +162,8 @@ public:
     bool AreDataSetEventsDetached() const { return m_dataSetEventsDetached; }
     bool IsUnlinked() const { return m_unlinked; }
     // 0 live, 1 completed buffer, 2 full replay, for the chain's data-set
-    // adapter; a change empties the caches.
+    // adapter; a change empties the write cache, and reads go to the read
+    // cache of the new mode, which kept what it read before.
     void SetReadAccessMode(int kind);
     // The base's insertion; an error input gets a copy of the adapter as well.
     void AddUpstreamAdapter(ZDataAdapter* adapter) override;
@@ -482,8 +484,14 @@ private:
 
     // ---- Output ----
     void _ClearOutput();
-    // The read cache and the alignment's cursor.
+    // The read caches and the alignment's cursor.
     void ClearReadCaches();
+    // A frame starts or ends without a change notice: the live segment was
+    // emptied for it, or it became the completed one, so what the read
+    // caches and the cursor hold of it, in any mode, is gone.
+    void ForgetFrame();
+    // The chain's data-set adapter, null without one.
+    ZDataSetAdapter* DataSetAdapter();
     void _FlushWriteCache();
     // Deletes both outputs; the caller holds the write lock.
     void DeleteOutput();
@@ -520,10 +528,10 @@ private:
     qint32 m_lastOutputIndex = -1;
     bool m_timeAligned = false;
     bool m_orderedAxis = false;
-    // Locked by itself: readers on worker threads share it while the owner
-    // reloads it.
-    ZDataInputReadCache m_readCache;
-    // Owner's thread only: emptied with the read cache by chain notices and
+    // Locked by themselves: readers on worker threads share them while the
+    // owner reloads them. A switch of the read access mode keeps them.
+    ZDataInputModeReadCaches m_readCaches;
+    // Owner's thread only: emptied with the read caches by chain notices and
     // rebinding, not by the alignment's switches of the access mode.
     ZDataInputCursor m_alignmentCursor;
     std::vector<ZDataValue> m_writeCache;
