@@ -13,6 +13,7 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -216,6 +217,12 @@ public:
     // leading values read with NoError. The slot of the first row that fails
     // may be written.
     unsigned GetDependentValueRun(unsigned first, unsigned count, ZDataValue* values) const;
+    // The value of one row as GetDependentValue gives it, for a bundle's
+    // single-row reads: without an output no lock of the input is taken, and
+    // an ordered column is read from the read cache, so that reading rows one
+    // at a time costs one chain read per block of rows instead of the data
+    // set's lock per row.
+    ZDataResultCode GetRowValue(unsigned row, ZDataValue& value);
     // With an output the output answers. A user-entered column, and a
     // calculation over entered values, holds a value at every existing index.
     ZDataResultCode IsBlockEmpty(unsigned first, unsigned& count, bool& allEmpty) const override;
@@ -522,6 +529,9 @@ private:
     qint32 m_previewAdapterType = 0;
     // Guarded by m_lock: the two outputs and the write cache.
     std::unique_ptr<ZReferenceCache> m_frontCache;
+    // Whether there is a front cache, for readers that skip the lock without
+    // one; written under the lock with m_frontCache.
+    std::atomic<bool> m_hasFrontCache{false};
     // The output being filled; the front cache itself unless double-buffered.
     ZReferenceCache* m_backCache = nullptr;
     std::unique_ptr<ZReferenceCache> m_separateBackCache;

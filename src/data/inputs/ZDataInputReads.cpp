@@ -100,6 +100,22 @@ unsigned ZDataInput::GetDependentValueRun(unsigned first, unsigned count, ZDataV
     return read;
 }
 
+ZDataResultCode ZDataInput::GetRowValue(unsigned row, ZDataValue& value)
+{
+    if (m_hasFrontCache.load(std::memory_order_acquire)) {
+        if (auto code = AskOutput(m_lock, m_frontCache,
+                                  [&](const ZReferenceCache& output) { return output.GetValue(row, value); }))
+            return *code;
+    }
+    if (!m_orderedAxis)
+        return ZDataAdapter::GetDependentValue(row, value);
+    const Code code = m_readCaches.Current().Read(GetUpstream(), row, true, value);
+    // A read of the chain leaves no value where it fails.
+    if (code != Code::NoError)
+        value.Clear();
+    return code;
+}
+
 ZDataResultCode ZDataInput::GetLastDependentValue(ZDataValue& value) const
 {
     if (auto code = AskOutput(m_lock, m_frontCache, [&](const ZReferenceCache& output) {

@@ -356,6 +356,43 @@ TEST_F(ReadTest, ValuesPastTheKnownLastValueAreNotSearched)
     EXPECT_EQ(spy->searches, 1) << "an append forgets the last value";
 }
 
+// A bundle's single-row read answers what GetDependentValue answers: for an
+// ordered column from the read block, for any other from the chain, and from
+// the output once there is one.
+TEST_F(ReadTest, ARowReadAloneIsTheDependentValueOfTheRow)
+{
+    const auto expectSameAsDependentValue = [&](unsigned row) {
+        ZDataValue alone(7.0);
+        ZDataValue expected(7.0);
+        EXPECT_EQ(input.GetRowValue(row, alone), input.GetDependentValue(row, expected)) << "row " << row;
+        EXPECT_EQ(alone.GetAttributes(), expected.GetAttributes()) << "row " << row;
+        EXPECT_EQ(alone.GetStoredValue(), expected.GetStoredValue()) << "row " << row;
+    };
+    Bind(20000);
+    for (unsigned row : {0u, 1u, 150u, 9999u, 10000u, 19999u, 20000u, 25000u})
+        expectSameAsDependentValue(row);
+    ZDataValue value;
+    for (unsigned row = 200; row < 9000; ++row)
+        ASSERT_EQ(input.GetRowValue(row, value), Code::NoError);
+    // One block read serves every row it holds (the two loads past the end
+    // find nothing there); GetDependentValue reads the chain row by row.
+    EXPECT_EQ(spy->blockStarts, (std::vector<unsigned>{0, 9900, 19899, 19900, 24900, 100}));
+
+    input.SetDataSource(nullptr, QUuid(), false);
+    input.SetDataSource(&measurement, measurement.AddDataSet(300, 5), false);
+    for (unsigned row : {7u, 299u, 300u})
+        expectSameAsDependentValue(row);
+
+    input.EnsureReferenceCache(false);
+    input.QueueWriteReference(Real(0.0), 5);
+    input.QueueWrite(Real(-1.0));
+    input.FlushWriteCache();
+    for (unsigned row : {0u, 1u, 2u})
+        expectSameAsDependentValue(row);
+    ASSERT_EQ(input.GetRowValue(1, value), Code::NoError);
+    EXPECT_EQ(value.ToDouble(), -1.0) << "the output's row";
+}
+
 TEST_F(ReadTest, WithAnOutputReadsComeFromItAndSearchesAreRefused)
 {
     Bind(20);
