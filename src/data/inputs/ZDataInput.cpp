@@ -101,7 +101,7 @@ void ZDataInput::ResetCaches()
 
 void ZDataInput::ClearReadCaches()
 {
-    m_readCache.Clear();
+    m_readCaches.Clear();
     m_alignmentCursor.Reset(nullptr, -1);
 }
 

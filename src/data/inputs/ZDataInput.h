@@ -5,7 +5,7 @@
 #include "data/bundles/base/ZDataStatsResult.h"
 #include "data/datasets/ZDataSetLock.h"
 #include "data/inputs/ZDataInputCursor.h"
-#include "data/inputs/ZDataInputReadCache.h"
+#include "data/inputs/ZDataInputModeReadCaches.h"
 #include "data/values/ZDataToken.h"
 
 #include <QtCore/QList>
@@ -13,11 +13,13 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 class IDataStats;
 class IInputOwner;
+class ZDataSetAdapter;
 class ZDataSymbol;
 class ZReferenceCache;
 class ZUnitConverter;
@@ -128,10 +130,10 @@ public:
     void SetIndependentSources(const QList<ZData::IIndependentMeasurement*>& sources);
 
     // ---- Caches ----
-    // Empties the write cache, the read cache and the cached first and last
-    // independent values; the output keeps its rows.
+    // Empties the write cache, the read caches of every access mode and the
+    // cached first and last independent values; the output keeps its rows.
     void ResetCaches();
-    // Empties the read cache and the cached first and last independent
+    // Empties the read caches and the cached first and last independent
     // values only: queued writes stay.
     void ForgetIndependentBounds();
     // Empties the output and every cache; queued rows are dropped, not
@@ -161,7 +163,8 @@ public:
     bool AreDataSetEventsDetached() const { return m_dataSetEventsDetached; }
     bool IsUnlinked() const { return m_unlinked; }
     // 0 live, 1 completed buffer, 2 full replay, for the chain's data-set
-    // adapter; a change empties the caches.
+    // adapter; a change empties the write cache, and reads go to the read
+    // cache of the new mode, which kept what it read before.
     void SetReadAccessMode(int kind);
     // The base's insertion; an error input gets a copy of the adapter as well.
     void AddUpstreamAdapter(ZDataAdapter* adapter) override;
@@ -214,6 +217,12 @@ public:
     // leading values read with NoError. The slot of the first row that fails
     // may be written.
     unsigned GetDependentValueRun(unsigned first, unsigned count, ZDataValue* values) const;
+    // The value of one row as GetDependentValue gives it, for a bundle's
+    // single-row reads: without an output no lock of the input is taken, and
+    // an ordered column is read from the read cache, so that reading rows one
+    // at a time costs one chain read per block of rows instead of the data
+    // set's lock per row.
+    ZDataResultCode GetRowValue(unsigned row, ZDataValue& value);
     // With an output the output answers. A user-entered column, and a
     // calculation over entered values, holds a value at every existing index.
     ZDataResultCode IsBlockEmpty(unsigned first, unsigned& count, bool& allEmpty) const override;
@@ -482,8 +491,14 @@ private:
 
     // ---- Output ----
     void _ClearOutput();
-    // The read cache and the alignment's cursor.
+    // The read caches and the alignment's cursor.
     void ClearReadCaches();
+    // A frame starts or ends without a change notice: the live segment was
+    // emptied for it, or it became the completed one, so what the read
+    // caches and the cursor hold of it, in any mode, is gone.
+    void ForgetFrame();
+    // The chain's data-set adapter, null without one.
+    ZDataSetAdapter* DataSetAdapter();
     void _FlushWriteCache();
     // Deletes both outputs; the caller holds the write lock.
     void DeleteOutput();
@@ -514,16 +529,19 @@ private:
     qint32 m_previewAdapterType = 0;
     // Guarded by m_lock: the two outputs and the write cache.
     std::unique_ptr<ZReferenceCache> m_frontCache;
+    // Whether there is a front cache, for readers that skip the lock without
+    // one; written under the lock with m_frontCache.
+    std::atomic<bool> m_hasFrontCache{false};
     // The output being filled; the front cache itself unless double-buffered.
     ZReferenceCache* m_backCache = nullptr;
     std::unique_ptr<ZReferenceCache> m_separateBackCache;
     qint32 m_lastOutputIndex = -1;
     bool m_timeAligned = false;
     bool m_orderedAxis = false;
-    // Locked by itself: readers on worker threads share it while the owner
-    // reloads it.
-    ZDataInputReadCache m_readCache;
-    // Owner's thread only: emptied with the read cache by chain notices and
+    // Locked by themselves: readers on worker threads share them while the
+    // owner reloads them. A switch of the read access mode keeps them.
+    ZDataInputModeReadCaches m_readCaches;
+    // Owner's thread only: emptied with the read caches by chain notices and
     // rebinding, not by the alignment's switches of the access mode.
     ZDataInputCursor m_alignmentCursor;
     std::vector<ZDataValue> m_writeCache;

@@ -103,8 +103,11 @@ void ZDataInput::SetDataSource(IDataSource* source, const QUuid& dataSetId, bool
     m_orderedAxis = HasDataSetSource() && m_dataSet != nullptr && m_dataSet->HasOrderedIndependentValues();
     if (change.sourceChanged)
         m_useSourceNumberFormatter = true;
-    if (change.sourceChanged || change.dataSetChanged)
+    if (change.sourceChanged || change.dataSetChanged) {
         ResetCaches();
+        const ZDataSetAdapter* adapter = DataSetAdapter();
+        m_readCaches.SelectMode(adapter != nullptr ? adapter->GetAccessMode() : 0);
+    }
     UpdateAssociations(oldToken, change);
 }
 
@@ -351,14 +354,20 @@ void ZDataInput::SetUnlinked(bool unlinked)
 
 void ZDataInput::SetReadAccessMode(int kind)
 {
-    auto* adapter = dynamic_cast<ZDataSetAdapter*>(FindAdapterOfType(ZDataAdapterType::DataSet, true));
+    ZDataSetAdapter* adapter = DataSetAdapter();
     if (adapter == nullptr || adapter->GetAccessMode() == kind)
         return;
     adapter->SetAccessMode(kind);
-    // The alignment's cursor knows the mode it read in: it stays.
+    // Each mode has a read cache of its own, and the alignment's cursor knows
+    // the mode it read in: what they hold is still what their modes read.
+    m_readCaches.SelectMode(adapter->GetAccessMode());
     ZDataSetWriteLocker locker(m_lock);
     m_writeCache.clear();
-    m_readCache.Clear();
+}
+
+ZDataSetAdapter* ZDataInput::DataSetAdapter()
+{
+    return dynamic_cast<ZDataSetAdapter*>(FindAdapterOfType(ZDataAdapterType::DataSet, true));
 }
 
 void ZDataInput::AddUpstreamAdapter(ZDataAdapter* adapter)

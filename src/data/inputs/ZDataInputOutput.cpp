@@ -177,6 +177,7 @@ void ZDataInput::EnsureReferenceCache(bool doubleBuffered)
         // The rows alignment queues, room for once: queueing allocates
         // nothing per row.
         m_writeCache.reserve(WriteCacheLimit);
+        m_hasFrontCache.store(true, std::memory_order_release);
     }
     if (doubleBuffered && m_separateBackCache == nullptr) {
         m_separateBackCache = std::make_unique<ZReferenceCache>(GetUpstream());
@@ -201,6 +202,7 @@ void ZDataInput::DeleteOutput()
 {
     m_backCache = nullptr;
     m_separateBackCache.reset();
+    m_hasFrontCache.store(false, std::memory_order_release);
     m_frontCache.reset();
 }
 

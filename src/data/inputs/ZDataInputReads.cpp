@@ -100,6 +100,22 @@ unsigned ZDataInput::GetDependentValueRun(unsigned first, unsigned count, ZDataV
     return read;
 }
 
+ZDataResultCode ZDataInput::GetRowValue(unsigned row, ZDataValue& value)
+{
+    if (m_hasFrontCache.load(std::memory_order_acquire)) {
+        if (auto code = AskOutput(m_lock, m_frontCache,
+                                  [&](const ZReferenceCache& output) { return output.GetValue(row, value); }))
+            return *code;
+    }
+    if (!m_orderedAxis)
+        return ZDataAdapter::GetDependentValue(row, value);
+    const Code code = m_readCaches.Current().Read(GetUpstream(), row, true, value);
+    // A read of the chain leaves no value where it fails.
+    if (code != Code::NoError)
+        value.Clear();
+    return code;
+}
+
 ZDataResultCode ZDataInput::GetLastDependentValue(ZDataValue& value) const
 {
     if (auto code = AskOutput(m_lock, m_frontCache, [&](const ZReferenceCache& output) {
@@ -290,7 +306,7 @@ ZDataResultCode ZDataInput::ReadAtIndex(int index, ZDataValue& value, bool depen
         return Code::InvalidIndex;
     const auto row = static_cast<unsigned>(index);
     if (m_orderedAxis)
-        return m_readCache.Read(GetUpstream(), row, dependent, value);
+        return m_readCaches.Current().Read(GetUpstream(), row, dependent, value);
     return dependent ? Forward(&IDataRead::GetDependentValue, row, value)
                      : Forward(&IDataRead::GetIndependentValue, row, value);
 }
@@ -308,7 +324,7 @@ ZDataResultCode ZDataInput::GetLastIndependentValue(ZDataValue& value)
 ZDataResultCode ZDataInput::BoundaryIndependentValue(bool last, ZDataValue& value)
 {
     if (m_orderedAxis)
-        return m_readCache.GetBoundaryIndependent(GetUpstream(), last, value);
+        return m_readCaches.Current().GetBoundaryIndependent(GetUpstream(), last, value);
     const unsigned index = last ? ZDataAdapter::GetSampleCount() - 1 : 0;
     return Forward(&IDataRead::GetIndependentValue, index, value);
 }
@@ -316,7 +332,7 @@ ZDataResultCode ZDataInput::BoundaryIndependentValue(bool last, ZDataValue& valu
 ZDataResultCode ZDataInput::FindIndexForValue(const ZDataValue& value, int& index, ZDataValue& dependent)
 {
     unsigned found = 0;
-    const Code code = m_orderedAxis ? m_readCache.Find(GetUpstream(), value, found, dependent)
+    const Code code = m_orderedAxis ? m_readCaches.Current().Find(GetUpstream(), value, found, dependent)
                                     : Forward(&IDataRead::FindIndexForValue, value, found, dependent);
     if (code == Code::NoError)
         index = static_cast<int>(found);
@@ -451,7 +467,7 @@ void ZDataInput::RaiseDataChanged(ZData::ZDataChangedEventArgs& args)
 {
     if (m_orderedAxis) {
         if (args.changeKind == ZDataChangeKind::Appended)
-            m_readCache.ForgetLastIndependent();
+            m_readCaches.ForgetLastIndependent();
         else
             ResetCaches();
     }
@@ -463,6 +479,7 @@ void ZDataInput::RaiseDataChanged(ZData::ZDataChangedEventArgs& args)
 void ZDataInput::RaiseFillStarted()
 {
     m_fillComplete = false;
+    ForgetFrame();
     if (m_owner != nullptr)
         m_owner->OnInputLiveStarted(*this);
     ZDataAdapter::RaiseFillStarted();
@@ -471,9 +488,16 @@ void ZDataInput::RaiseFillStarted()
 void ZDataInput::RaiseFillCompleted()
 {
     m_fillComplete = true;
+    ForgetFrame();
     if (m_owner != nullptr)
         m_owner->OnInputLiveStopped(*this);
     ZDataAdapter::RaiseFillCompleted();
+}
+
+void ZDataInput::ForgetFrame()
+{
+    if (m_orderedAxis)
+        ForgetIndependentBounds();
 }
 
 void ZDataInput::SetOutputReferenceSource(ZData::IDataRead* source)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "core/support/NumberHelpers.h"
 #include "data/datasets/IDataInfo.h"
@@ -58,18 +59,24 @@ void ResolveRows(const QVector<ZDataValue>& rows, unsigned first, const QVector<
 {
     const int size = rows.size();
     out.resize(size);
+    // Plain pointers: the vectors' own element access checks for sharing at
+    // every row. The rows are taken after out's, which may be the same.
+    Cell* cells = out.data();
+    const ZDataValue* row = rows.constData();
+    const Cell* columnCells = column.constData();
+    const qint64 columnSize = column.size();
     int unresolved = size;
     for (int i = 0; i < size; ++i) {
-        if (!IsReference(rows[i])) {
-            out[i] = own(rows[i]);
+        if (!IsReference(row[i])) {
+            cells[i] = own(row[i]);
             continue;
         }
-        const qint64 offset = static_cast<qint64>(ReferencedIndex(rows[i])) - first;
-        if (offset < 0 || offset >= column.size()) {
+        const qint64 offset = static_cast<qint64>(ReferencedIndex(row[i])) - first;
+        if (offset < 0 || offset >= columnSize) {
             unresolved = i;
             break;
         }
-        out[i] = column[static_cast<int>(offset)];
+        cells[i] = columnCells[offset];
     }
     int end = size;
     while (end > unresolved && IsReference(rows[end - 1]))
@@ -94,6 +101,29 @@ Code ReadCoveringCells(const ZData::IDataRead& column, unsigned first, unsigned 
         cells.resize(std::min(cells.size(), static_cast<int>(asked)));
     return code;
 }
+
+// The column cells a block read resolves its references from, kept per
+// thread between reads so that reading block after block allocates only while
+// the blocks grow; a read nested in the column's read on the same thread
+// takes cells of its own.
+class ZReferenceCacheKeptCells {
+public:
+    ZReferenceCacheKeptCells() : m_cells(std::move(Kept())) {}
+    ~ZReferenceCacheKeptCells() { Kept() = std::move(m_cells); }
+    ZReferenceCacheKeptCells(const ZReferenceCacheKeptCells&) = delete;
+    ZReferenceCacheKeptCells& operator=(const ZReferenceCacheKeptCells&) = delete;
+
+    QVector<ZDataValue>& Cells() { return m_cells; }
+
+private:
+    static QVector<ZDataValue>& Kept()
+    {
+        thread_local QVector<ZDataValue> kept;
+        return kept;
+    }
+
+    QVector<ZDataValue> m_cells;
+};
 
 const ZDataValue& AsStored(const ZDataValue& row)
 {
@@ -270,7 +300,8 @@ ZDataResultCode ZReferenceCache::GetValues(unsigned first, unsigned& count, QVec
         return Code::NoError;
     if (m_referenceSource == nullptr)
         return Code::UnitializedStorage;
-    QVector<ZDataValue> columnValues;
+    ZReferenceCacheKeptCells kept;
+    QVector<ZDataValue>& columnValues = kept.Cells();
     const Code read = ReadCoveringCells(*m_referenceSource, firstColumnIndex, lastColumnIndex,
                                         &ZData::IDataRead::GetDependentValues, columnValues);
     if (read != Code::NoError)

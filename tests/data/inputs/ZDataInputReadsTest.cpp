@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace ZDataInputReadsTests {
@@ -155,6 +156,106 @@ TEST_F(ReadTest, AppendsKeepTheBlockOtherChangesEmptyIt)
     EXPECT_EQ(spy->blockStarts.size(), 2u) << "any other change empties the block";
 }
 
+// The bundle switches its inputs to the alignment's access mode and back at
+// every step: each mode keeps the block it read for the next time it is back.
+TEST_F(ReadTest, EachAccessModeKeepsItsBlockAcrossSwitches)
+{
+    Bind(30000);
+    struct Step {
+        int mode;
+        int index;
+        Code code;
+        std::vector<unsigned> blockStarts;  // the loads so far
+    };
+    const std::vector<Step> steps = {
+        {0, 150, Code::NoError, {50}},
+        {1, 150, Code::NoError, {50, 50}},
+        {0, 160, Code::NoError, {50, 50}},
+        {1, 160, Code::NoError, {50, 50}},
+        {2, 20000, Code::NoError, {50, 50, 19900}},
+        {0, 150, Code::NoError, {50, 50, 19900}},
+        {2, 20001, Code::NoError, {50, 50, 19900}},
+        {1, 20000, Code::NoError, {50, 50, 19900, 19900}},
+        {0, 151, Code::NoError, {50, 50, 19900, 19900}},
+        // Without an access every read fails, and the modes' blocks stay.
+        {5, 150, Code::NoDataConnection, {50, 50, 19900, 19900, 50}},
+        {0, 152, Code::NoError, {50, 50, 19900, 19900, 50}},
+        {1, 20002, Code::NoError, {50, 50, 19900, 19900, 50}},
+    };
+    for (const Step& step : steps) {
+        input.SetReadAccessMode(step.mode);
+        double value = 0.0;
+        ASSERT_EQ(Read(step.index, value), step.code) << "mode " << step.mode << " index " << step.index;
+        if (step.code == Code::NoError) {
+            EXPECT_EQ(value, 10.0 * step.index) << "mode " << step.mode << " index " << step.index;
+        }
+        EXPECT_EQ(spy->blockStarts, step.blockStarts) << "after mode " << step.mode << " index " << step.index;
+    }
+}
+
+// An edit made while another mode reads empties the block of every mode: the
+// mode read before sees the edit when it is back.
+TEST_F(ReadTest, AnEditInOneModeIsSeenInTheModeReadBefore)
+{
+    struct Case {
+        const char* edit;
+        std::function<void(ZDataSet&)> apply;
+        int index;
+        double value;  // the dependent value at index after the edit
+        double last;   // the last independent value after it
+    };
+    const std::vector<Case> cases = {
+        {"a changed value", [](ZDataSet& set) { set.SetPoint(10, Real(10.0), Real(-1.0)); }, 10, -1.0, 499.0},
+        {"an appended point", [](ZDataSet& set) { set.AppendPoint(Real(500.0), Real(-5.0)); }, 500, -5.0, 500.0},
+        {"a removed point", [](ZDataSet& set) { set.RemovePoint(10); }, 10, 110.0, 499.0},
+    };
+    for (const Case& c : cases) {
+        Bind(500);
+        ZDataSet& set = *measurement.DataSet(input.GetDataInfo()->GetDataSetID());
+        ZDataValue value;
+        ZDataValue last;
+        for (int mode : {0, 1}) {
+            input.SetReadAccessMode(mode);
+            ASSERT_EQ(input.ReadDependentValueAtIndex(10, value), Code::NoError) << c.edit;
+            ASSERT_EQ(input.GetLastIndependentValue(last), Code::NoError) << c.edit;
+        }
+        c.apply(set);
+        for (int mode : {0, 1}) {
+            input.SetReadAccessMode(mode);
+            ASSERT_EQ(input.ReadDependentValueAtIndex(c.index, value), Code::NoError) << c.edit << " mode " << mode;
+            EXPECT_EQ(value.ToDouble(), c.value) << c.edit << " mode " << mode;
+            ASSERT_EQ(input.GetLastIndependentValue(last), Code::NoError) << c.edit << " mode " << mode;
+            EXPECT_EQ(last.ToDouble(), c.last) << c.edit << " mode " << mode;
+        }
+        input.SetDataSource(nullptr, QUuid(), false);
+    }
+}
+
+// A frame starting empties the live segment, and one ending becomes the
+// completed segment, without a change notice: every mode reads afresh.
+TEST_F(ReadTest, FrameNoticesEmptyTheBlockOfEveryMode)
+{
+    for (const bool started : {true, false}) {
+        Bind(500);
+        ZDataValue value;
+        for (int mode : {0, 1}) {
+            input.SetReadAccessMode(mode);
+            ASSERT_EQ(input.ReadDependentValueAtIndex(10, value), Code::NoError);
+        }
+        ASSERT_EQ(spy->blockStarts.size(), 2u);
+        if (started)
+            spy->RaiseFillStarted();
+        else
+            spy->RaiseFillCompleted();
+        for (int mode : {0, 1}) {
+            input.SetReadAccessMode(mode);
+            ASSERT_EQ(input.ReadDependentValueAtIndex(10, value), Code::NoError);
+        }
+        EXPECT_EQ(spy->blockStarts.size(), 4u) << (started ? "fill started" : "fill completed");
+        input.SetDataSource(nullptr, QUuid(), false);
+    }
+}
+
 TEST_F(ReadTest, TheFirstAndLastIndependentValuesAreKeptUntilAChange)
 {
     Bind(40);
@@ -253,6 +354,43 @@ TEST_F(ReadTest, ValuesPastTheKnownLastValueAreNotSearched)
     spy->Notify(ZDataChangeKind::Appended);
     EXPECT_EQ(input.FindIndexForValue(ZDataValue(299.5), index, dependent), Code::ValueNotFound);
     EXPECT_EQ(spy->searches, 1) << "an append forgets the last value";
+}
+
+// A bundle's single-row read answers what GetDependentValue answers: for an
+// ordered column from the read block, for any other from the chain, and from
+// the output once there is one.
+TEST_F(ReadTest, ARowReadAloneIsTheDependentValueOfTheRow)
+{
+    const auto expectSameAsDependentValue = [&](unsigned row) {
+        ZDataValue alone(7.0);
+        ZDataValue expected(7.0);
+        EXPECT_EQ(input.GetRowValue(row, alone), input.GetDependentValue(row, expected)) << "row " << row;
+        EXPECT_EQ(alone.GetAttributes(), expected.GetAttributes()) << "row " << row;
+        EXPECT_EQ(alone.GetStoredValue(), expected.GetStoredValue()) << "row " << row;
+    };
+    Bind(20000);
+    for (unsigned row : {0u, 1u, 150u, 9999u, 10000u, 19999u, 20000u, 25000u})
+        expectSameAsDependentValue(row);
+    ZDataValue value;
+    for (unsigned row = 200; row < 9000; ++row)
+        ASSERT_EQ(input.GetRowValue(row, value), Code::NoError);
+    // One block read serves every row it holds (the two loads past the end
+    // find nothing there); GetDependentValue reads the chain row by row.
+    EXPECT_EQ(spy->blockStarts, (std::vector<unsigned>{0, 9900, 19899, 19900, 24900, 100}));
+
+    input.SetDataSource(nullptr, QUuid(), false);
+    input.SetDataSource(&measurement, measurement.AddDataSet(300, 5), false);
+    for (unsigned row : {7u, 299u, 300u})
+        expectSameAsDependentValue(row);
+
+    input.EnsureReferenceCache(false);
+    input.QueueWriteReference(Real(0.0), 5);
+    input.QueueWrite(Real(-1.0));
+    input.FlushWriteCache();
+    for (unsigned row : {0u, 1u, 2u})
+        expectSameAsDependentValue(row);
+    ASSERT_EQ(input.GetRowValue(1, value), Code::NoError);
+    EXPECT_EQ(value.ToDouble(), -1.0) << "the output's row";
 }
 
 TEST_F(ReadTest, WithAnOutputReadsComeFromItAndSearchesAreRefused)

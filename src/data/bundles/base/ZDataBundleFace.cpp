@@ -30,10 +30,10 @@ void RaiseWhenHeard(ZEvent<ZData::IDataBundle&, Args&>& event, ZData::IDataBundl
 
 int ZDataBundleFace::GetInputValue(int i, int row, ZDataValue& value)
 {
-    const ZDataInput* input = GetInput(i);
+    ZDataInput* input = GetInput(i);
     if (input == nullptr)
         return InputIndexInvalid;
-    return static_cast<int>(input->GetDependentValue(static_cast<unsigned>(row), value));
+    return static_cast<int>(input->GetRowValue(static_cast<unsigned>(row), value));
 }
 
 int ZDataBundleFace::GetInputValueRun(int i, int firstRow, int count, ZDataValue* values)

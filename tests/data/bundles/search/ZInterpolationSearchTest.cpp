@@ -1,11 +1,13 @@
 #include "data/bundles/search/InterpolationTestSupport.h"
 #include "data/bundles/search/ZInterpolationSearch.h"
+#include "data/inputs/ZDataInputReadCache.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace ZInterpolationSearchTests {
 
@@ -224,6 +226,42 @@ TEST_F(InterpolationSearchTest, AnInputValueIsInterpolatedBetweenItsRowsAndExtra
     ZDataValue out(1.0);
     EXPECT_NE(InterpolateInputValue(out, column.input, ZDataValue(3.5)), ZDataResultCode::NoError);
     EXPECT_FALSE(out.IsPresent());
+}
+
+// The two rows a value lies between, one each side of the end of the block
+// the input's read cache holds: the cell is still the line through those two.
+TEST_F(InterpolationSearchTest, AnInputValueBetweenTwoReadBlocksIsInterpolatedFromItsNeighbours)
+{
+    constexpr int Rows = 3 * static_cast<int>(ZDataInputReadCache::BlockLength);
+    std::vector<double> values;
+    for (int row = 0; row < Rows; ++row)
+        values.push_back(static_cast<double>((row * 37) % 101));  // no line through three rows
+    BoundColumn column(owner, values);
+    ASSERT_TRUE(column.input.HasOrderedAxis());
+    const int end = static_cast<int>(ZDataInputReadCache::BlockLength);
+    struct Case {
+        const char* name;
+        int held;   // a row read first: the read cache holds its block
+        int hint;   // where the interpolation starts walking
+        int lower;  // the row below the value
+    };
+    const Case cases[] = {
+        {"walking up past the block's last row", 100, end - 1, end - 1},
+        {"walking down past the block's first row", end + 100, end + 5, end - 1},
+        {"from below a block started behind", 2 * end + 99, 2 * end - 2, 2 * end - 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZDataValue value;
+        ASSERT_EQ(column.input.ReadDependentValueAtIndex(c.held, value), ZDataResultCode::NoError);
+        column.input.SetInterpolationHint(c.hint);
+        ZDataValue out;
+        ASSERT_EQ(InterpolateInputValue(out, column.input, ZDataValue(c.lower + 0.25)), ZDataResultCode::NoError);
+        const double lower = values[static_cast<std::size_t>(c.lower)];
+        const double upper = values[static_cast<std::size_t>(c.lower) + 1];
+        EXPECT_DOUBLE_EQ(out.ToDouble(), lower + 0.25 * (upper - lower));
+        EXPECT_NE(out.GetAttributes() & ZDataValue::Interpolated, 0u);
+    }
 }
 
 }  // namespace
