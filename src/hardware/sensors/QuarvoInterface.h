@@ -348,6 +348,8 @@ public:
     virtual bool CanSetPortValue(int channelIndex, int a, int b) const;
     virtual int GetPortValue(int channelIndex) const;
     virtual bool SetPortValue(int channelIndex, int value);
+    // Told after a channel's probe changed; the base has nothing to redo.
+    virtual void OnProbeChanged(int, int) {}
     // True when a colour is set.
     virtual bool GetPreferredColor(ColorValue& color) const;
     // Every public measurement of the attached sensors takes the colour.

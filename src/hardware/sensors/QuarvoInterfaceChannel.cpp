@@ -67,6 +67,14 @@ void QuarvoInterfaceChannel::FillFromDatasheet(const QDomElement& element, bool 
 void QuarvoInterfaceChannel::SetSensor(Drosk::ISensor* sensor)
 {
     m_sensor = dynamic_cast<QuarvoSensor*>(sensor);
+    // A sensor already on this interface is left as it is: attaching again
+    // would give its measurements the interface's colour over the user's.
+    if (m_sensor && m_interface && m_sensor->GetQuarvoInterface() != m_interface)
+        m_sensor->AttachToInterface(m_interface);
+    if (!m_sensor && m_hardware) {
+        Drosk::SensorClearedEventArgs args;
+        m_hardware->SensorCleared.Raise(*m_hardware, args);
+    }
 }
 
 const ZHWResourceInfo& QuarvoInterfaceChannel::Resources() const
@@ -116,6 +124,8 @@ void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resour
         Drosk::ProbeEventArgs args(probeId, nullptr);
         m_hardware->ProbeChanged.Raise(*m_hardware, args);
     }
+    if (m_interface)
+        m_interface->OnProbeChanged(0, 0);
 }
 
 const DigitalTimerRecord* QuarvoInterfaceChannel::GetDigitalRecord(int* position) const

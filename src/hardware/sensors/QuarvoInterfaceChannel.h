@@ -43,7 +43,8 @@ public:
     QuarvoInterface* GetInterface() const override { return m_interface; }
     QuarvoSensor* GetSensor() const override { return m_sensor; }
     // Only a sensor of this system sits on a channel of this system: any
-    // other is taken as none.
+    // other is taken as none. A sensor not yet on the channel's interface
+    // is attached to it; clearing the channel raises SensorCleared.
     void SetSensor(Drosk::ISensor* sensor) override;
     const DigitalTimerRecord* GetDigitalRecord(int* position) const override;
     // Not owned: the interface owns the outputs of its channels.

@@ -3,6 +3,7 @@
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
+#include "hardware/sensors/QuarvoOutput.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -167,6 +168,17 @@ public:
         return true;
     }
 
+    void OnProbeChanged(int first, int second) override
+    {
+        Log(QStringLiteral("OnProbeChanged %1 %2").arg(first).arg(second));
+    }
+    // Logs the state the output asks for.
+    bool SetOutputEnabled(QuarvoOutput* output) override
+    {
+        Log(QStringLiteral("SetOutputEnabled %1").arg(output->IsEnabled()));
+        return outputAnswer;
+    }
+
     void Log(const QString& call) { calls.append(call); }
 
     // Negative: the period unchanged.
@@ -184,6 +196,8 @@ public:
     bool triggers = false;
     bool triggersFast = false;
     bool channelsConnected = true;
+    // Whether the device takes an output's on/off state; the base refuses.
+    bool outputAnswer = false;
     // The one channel index with a port and sensors to choose from.
     int portChannel = -1;
     int portValue = 0;

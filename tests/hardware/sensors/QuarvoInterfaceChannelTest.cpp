@@ -3,6 +3,7 @@
 #include "hardware/api/NullSensor.h"
 #include "hardware/sensors/SensorRig.h"
 #include "hardware/sensors/EmptyDigitalHub.h"
+#include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/wired/sensorbus/digital/DigitalTimerRecord.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,46 @@ public:
         hardware.ChannelSwapped.AddHandler(
             ZTwoArgDelegate<ChannelEvents, ChannelEvents, Drosk::IDrosk&, Drosk::ChannelSwappedEventArgs&>(
                 this, &ChannelEvents::OnSwap));
+        hardware.SensorCleared.AddHandler(
+            ZTwoArgDelegate<ChannelEvents, ChannelEvents, Drosk::IDrosk&, Drosk::SensorClearedEventArgs&>(
+                this, &ChannelEvents::OnCleared));
+        using OutputDelegate =
+            ZTwoArgDelegate<ChannelEvents, ChannelEvents, Drosk::IOutput&, Drosk::OutputChangedEventArgs&>;
+        hardware.OutputAttached.AddHandler(OutputDelegate(this, &ChannelEvents::OnOutputAttached));
+        hardware.OutputSwitched.AddHandler(OutputDelegate(this, &ChannelEvents::OnOutputSwitched));
+        hardware.OutputDetached.AddHandler(OutputDelegate(this, &ChannelEvents::OnOutputDetached));
     }
     std::vector<int> probeIds;
     std::vector<std::pair<Drosk::IInterfaceChannel*, Drosk::IInterfaceChannel*>> swaps;
+    int clears = 0;
+    // "<event> <flag>" per output event, each checked for its output and
+    // interface when it arrives.
+    QStringList outputEvents;
+    const Drosk::IOutput* expectedOutput = nullptr;
+    const Drosk::IInterface* expectedInterface = nullptr;
 
 private:
     void OnProbe(Drosk::IDrosk&, Drosk::ProbeEventArgs& args) { probeIds.push_back(args.probeId); }
     void OnSwap(Drosk::IDrosk&, Drosk::ChannelSwappedEventArgs& args) { swaps.push_back({args.first, args.second}); }
+    void OnCleared(Drosk::IDrosk&, Drosk::SensorClearedEventArgs&) { ++clears; }
+    void OnOutputAttached(Drosk::IOutput& output, Drosk::OutputChangedEventArgs& args)
+    {
+        RecordOutput("Attached", output, args);
+    }
+    void OnOutputSwitched(Drosk::IOutput& output, Drosk::OutputChangedEventArgs& args)
+    {
+        RecordOutput("Switched", output, args);
+    }
+    void OnOutputDetached(Drosk::IOutput& output, Drosk::OutputChangedEventArgs& args)
+    {
+        RecordOutput("Detached", output, args);
+    }
+    void RecordOutput(const char* event, const Drosk::IOutput& output, const Drosk::OutputChangedEventArgs& args)
+    {
+        EXPECT_EQ(&output, expectedOutput) << event;
+        EXPECT_EQ(args.interface, expectedInterface) << event;
+        outputEvents.append(QStringLiteral("%1 %2").arg(QLatin1String(event)).arg(args.flag));
+    }
 };
 
 TEST(InterfaceChannelTest, TheDatasheetGivesPlugStateTextsAndKind)
@@ -142,6 +176,94 @@ TEST(InterfaceChannelTest, ProbesNameTheChannelAndMoveWithTheirEvents)
     EXPECT_EQ(events.swaps[0], (std::pair<Drosk::IInterfaceChannel*, Drosk::IInterfaceChannel*>{&from, &to}));
     EXPECT_TRUE(to.RemoveProbe(&a));
     EXPECT_FALSE(to.RemoveProbe(&a));
+}
+
+// One channel of an interface under a hardware root whose events are
+// recorded.
+struct ChannelOnBox {
+    ZDatasheetDatabase database;
+    CountingDrosk hardware;
+    ChannelEvents events{hardware};
+    FakeInterface box{5, InterfaceEnvironment{&hardware}};
+    QuarvoInterfaceChannel* channel = box.AddChannel(1);
+};
+
+TEST(InterfaceChannelTest, TheInterfaceHearsOfEachProbeChange)
+{
+    ChannelOnBox rig;
+    auto& [database, hardware, events, box, channel] = rig;
+
+    channel->SetProbe(100, database.Resources());
+    channel->SetProbe(100, database.Resources());
+    EXPECT_EQ(box.calls, QStringList{QStringLiteral("OnProbeChanged 0 0")}) << "the same id tells nothing";
+    channel->SetProbe(0, database.Resources());
+    EXPECT_EQ(box.calls, (QStringList{QStringLiteral("OnProbeChanged 0 0"), QStringLiteral("OnProbeChanged 0 0")}));
+    EXPECT_EQ(events.probeIds, (std::vector<int>{100, 0}));
+}
+
+TEST(InterfaceChannelTest, ASensorIsAttachedToTheChannelsInterfaceOnceAndClearingIsAnnounced)
+{
+    HardwareTestSupport::SensorRig rig(7);
+    rig.groups.members.insert({7, 25});
+    QuarvoMeasurement& measurement = rig.Add(QStringLiteral("ID=\"1\" Type=\"RawAnalog\" DataSize=\"2\""));
+    rig.interface.SetPreferredColor(0xFF0000u);
+    ChannelEvents events(rig.hardware);
+    QuarvoInterfaceChannel first(1, &rig.interface, &rig.hardware);
+    QuarvoInterfaceChannel second(2, &rig.interface, &rig.hardware);
+
+    first.SetSensor(&rig.sensor);
+    EXPECT_EQ(rig.sensor.GetQuarvoInterface(), &rig.interface);
+    EXPECT_EQ(measurement.GetPreferredColor(), 0xFF0000u) << "attached: the interface's colour";
+    measurement.SetPreferredColor(0x00FF00u);
+    second.SetSensor(&rig.sensor);
+    EXPECT_EQ(measurement.GetPreferredColor(), 0x00FF00u) << "already on the interface: not attached again";
+    EXPECT_EQ(events.clears, 0);
+
+    first.SetSensor(nullptr);
+    EXPECT_EQ(first.GetSensor(), nullptr);
+    EXPECT_EQ(events.clears, 1);
+    EXPECT_EQ(rig.sensor.GetQuarvoInterface(), &rig.interface) << "clearing a channel detaches nothing";
+
+    QuarvoInterfaceChannel loose(3, nullptr, &rig.hardware);
+    loose.SetSensor(&rig.sensor);
+    EXPECT_EQ(rig.sensor.GetQuarvoInterface(), &rig.interface) << "a channel without interface has none to give";
+
+    FakeInterface other(5);
+    QuarvoInterfaceChannel elsewhere(1, &other);
+    elsewhere.SetSensor(&rig.sensor);
+    EXPECT_EQ(rig.sensor.GetQuarvoInterface(), &other);
+    elsewhere.SetSensor(nullptr);
+    EXPECT_EQ(events.clears, 1) << "a channel without hardware root raises nothing";
+    rig.sensor.AttachToInterface(nullptr);
+}
+
+TEST(InterfaceChannelTest, OutputsAreAnnouncedAroundSwitchingThemOnAndOff)
+{
+    ChannelOnBox rig;
+    auto& [database, hardware, events, box, channel] = rig;
+    EXPECT_FALSE(channel->EnableOutput()) << "no output";
+    EXPECT_FALSE(channel->DisableOutput()) << "no output";
+    EXPECT_TRUE(events.outputEvents.isEmpty());
+
+    QuarvoOutput output(1, &database, &hardware);
+    output.SetInterface(&box);
+    channel->SetOutput(&output);
+    events.expectedOutput = &output;
+    events.expectedInterface = &box;
+    box.outputAnswer = true;
+    EXPECT_TRUE(channel->EnableOutput());
+    EXPECT_TRUE(output.IsEnabled());
+    EXPECT_EQ(events.outputEvents, (QStringList{QStringLiteral("Attached 0"), QStringLiteral("Switched 1")}));
+    EXPECT_TRUE(channel->DisableOutput());
+    EXPECT_FALSE(output.IsEnabled());
+    EXPECT_EQ(events.outputEvents.mid(2), (QStringList{QStringLiteral("Switched 0"), QStringLiteral("Detached 0")}));
+    EXPECT_EQ(box.calls, (QStringList{QStringLiteral("SetOutputEnabled 1"), QStringLiteral("SetOutputEnabled 0")}));
+
+    box.outputAnswer = false;
+    EXPECT_TRUE(channel->EnableOutput()) << "announced although the device refused";
+    EXPECT_FALSE(output.IsEnabled());
+    EXPECT_EQ(events.outputEvents.mid(4), (QStringList{QStringLiteral("Attached 0"), QStringLiteral("Switched 0")}));
+    channel->SetOutput(nullptr);
 }
 
 TEST(InterfaceChannelTest, PortRangesByInterfaceTypeKindAndIndex)

@@ -79,7 +79,6 @@ QVector<Drosk::IInterfaceChannel*> QuarvoInterface::ChannelsOfSensor(QuarvoSenso
 
 void QuarvoInterface::PutOnChannel(QuarvoSensor* sensor, QuarvoInterfaceChannel* channel)
 {
-    sensor->AttachToInterface(this);
     sensor->SetChannels({channel});
     channel->SetSensor(sensor);
     channel->SetInputIndex(0);
@@ -158,7 +157,6 @@ void QuarvoInterface::RefreshDigitalPorts(const QuarvoSensor& sensor)
 void QuarvoInterface::AttachSensorToChannels(const QVector<QuarvoInterfaceChannel*>& channels, QuarvoSensor* sensor,
                                              int count)
 {
-    sensor->AttachToInterface(this);
     std::vector<Drosk::IInterfaceChannel*> held;
     for (int i = 0; i < count && i < channels.size(); ++i) {
         held.push_back(channels[i]);
@@ -384,7 +382,6 @@ bool QuarvoInterface::ReplaceSensor(Drosk::IInterfaceChannel* channel, QuarvoSen
         holder->SetInputIndex(0);
         taken.push_back(holder);
     }
-    replacement->AttachToInterface(this);
     replacement->SetChannels(std::move(taken));
     old->SetChannels({});
     RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorRemoved, old);
