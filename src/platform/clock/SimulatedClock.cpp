@@ -56,7 +56,7 @@ bool SimulatedClock::Wait(std::condition_variable& condition, std::unique_lock<s
     return done();
 }
 
-bool SimulatedClock::AdvanceToEarliestDeadline()
+bool SimulatedClock::AdvanceToEarliestDeadline(std::int64_t mostNanoseconds)
 {
     std::int64_t earliest = 0;
     {
@@ -66,7 +66,10 @@ bool SimulatedClock::AdvanceToEarliestDeadline()
         earliest = *m_deadlines.begin();
     }
     std::int64_t now = m_now.load();
-    while (now < earliest && !m_now.compare_exchange_weak(now, earliest)) {
+    while (now < earliest) {
+        const std::int64_t target = earliest - now > mostNanoseconds ? now + mostNanoseconds : earliest;
+        if (m_now.compare_exchange_weak(now, target))
+            break;
     }
     return true;
 }

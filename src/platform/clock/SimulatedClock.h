@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -28,8 +29,11 @@ public:
     bool Wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, std::int64_t timeoutNanoseconds,
               const std::function<bool()>& done) const override;
     // Moves the clock to the earliest deadline a waiter is waiting for, as
-    // a simulated peer does when it will not answer; false when nobody waits.
-    bool AdvanceToEarliestDeadline();
+    // a simulated peer does when it will not answer, or on by at most
+    // `mostNanoseconds` towards it; never past it, so that a waiter that has
+    // not yet seen its deadline pass finds the time it waited for. False
+    // when nobody waits.
+    bool AdvanceToEarliestDeadline(std::int64_t mostNanoseconds = std::numeric_limits<std::int64_t>::max());
 
 private:
     mutable std::atomic<std::int64_t> m_now;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -74,6 +75,30 @@ TEST(ClockWaits, ADeadlineWaitEndsAtItsDeadlineAndOnePassedLongAgoAsksOnlyDone)
     waiting = false;
     timer.join();
     EXPECT_EQ(Platform::NowMilliseconds(), 4500);
+}
+
+TEST(ClockWaits, AStepTowardsTheEarliestDeadlineStopsThere)
+{
+    Platform::SimulatedClock clock(0);
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::atomic<bool> waiting{true};
+    std::atomic<std::int64_t> largestStep{0};
+    std::thread timer([&] {
+        while (waiting.load()) {
+            const std::int64_t before = clock.Nanoseconds();
+            clock.AdvanceToEarliestDeadline(300'000'000);
+            largestStep = std::max(largestStep.load(), clock.Nanoseconds() - before);
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_FALSE(Platform::WaitOnCondition(condition, lock, 1000, [] { return false; }));
+    }
+    waiting = false;
+    timer.join();
+    EXPECT_EQ(clock.Nanoseconds(), 1'000'000'000) << "the last step ended at the deadline, not 200 ms past it";
+    EXPECT_EQ(largestStep.load(), 300'000'000);
 }
 
 TEST(ClockWaits, TheSteadyClockWaitsForReal)

@@ -417,8 +417,11 @@ ZDataValue Evaluator::ApplyFunction(int id, ASTNode* first, ASTNode* second, Eva
 ZDataValue Evaluator::Random(EvaluationContext& context)
 {
     if (!m_random || (context.row == 0 && !context.randomSeeded)) {
-        const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-        m_random.emplace(static_cast<std::mt19937::result_type>(now));
+        const auto seed = static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count());
+        if (m_random)
+            m_random->seed(seed);
+        else
+            m_random = std::make_unique<std::mt19937>(seed);
         context.randomSeeded = true;
     }
     return ZDataValue(static_cast<double>((*m_random)() - std::mt19937::min()) /

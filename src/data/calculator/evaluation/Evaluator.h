@@ -4,7 +4,7 @@
 #include <QtCore/QVector>
 
 #include <atomic>
-#include <optional>
+#include <memory>
 #include <random>
 
 #include "data/bundles/base/IAlignedRowSource.h"
@@ -44,7 +44,7 @@ public:
     void SetUnitConversion(const ISourceUnitConversion* conversion) { m_unitConversion = conversion; }
     // Whether a formula has called random, which makes and seeds the
     // generator: an evaluator whose formulas never call it never seeds one.
-    bool HasRandomGenerator() const { return m_random.has_value(); }
+    bool HasRandomGenerator() const { return m_random != nullptr; }
 
     // ---- Entry operations ----
     // One row. With independentInput -1 the independent value is row + 1;
@@ -266,6 +266,8 @@ private:
     const ISourceUnitConversion* m_unitConversion = nullptr;
     // Owned here rather than shared with the C library, so that calculation
     // threads never draw from one another's sequence; made and seeded at the
-    // first call of random, so that formulas without it never pay for it.
-    std::optional<std::mt19937> m_random;
+    // first call of random, so that formulas without it never pay for it;
+    // held apart, since its 5 KB state inside every formula row's evaluator
+    // would make each row's allocation a large one.
+    std::unique_ptr<std::mt19937> m_random;
 };

@@ -115,6 +115,19 @@ protected:
         return belt;
     }
 
+    // Moves the clock on in steps of 100 ms while `work` runs, as far as a
+    // waiter's deadline and no further: on a loaded machine a waiter may see
+    // its deadline pass late, and the time it measures must not run on
+    // meanwhile. Answers the seconds the clock moved.
+    template <typename Result>
+    double AdvanceWhileRunning(std::future<Result>& work)
+    {
+        const std::int64_t start = clock.Nanoseconds();
+        while (work.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+            clock.AdvanceToEarliestDeadline(100'000'000);
+        return (clock.Nanoseconds() - start) / 1e9;
+    }
+
     Platform::SimulatedClock clock{3'000'000'000};
     TestSupport::LogCapture log;
     BgLibDongle dongle;
@@ -314,11 +327,8 @@ TEST_F(BLEDScannerTest, AnUnansweredCommandIsGivenUpAfterFiveSeconds)
 {
     Scanning();
     dongle.SetSilent(true);
-    const std::int64_t start = clock.Nanoseconds();
     std::future<void> sent = std::async(std::launch::async, [this] { scanner->EndProcedure(); });
-    while (sent.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
-        clock.AdvanceMilliseconds(100);
-    const double seconds = (clock.Nanoseconds() - start) / 1e9;
+    const double seconds = AdvanceWhileRunning(sent);
     EXPECT_GE(seconds, 5.0);
     EXPECT_LT(seconds, 6.0);
     EXPECT_EQ(log.Count(QStringLiteral("BLEDScanner::BgLibOutput: Timed out waiting for response")), 1);
@@ -338,12 +348,9 @@ TEST_F(BLEDScannerTest, FourPassesWithoutAConnectionTakeTwentyFourSeconds)
     ASSERT_TRUE(EventuallyTrue([this] { return Listed().size() == 1; }));
     IBLEDevice* device = scanner->FindDevice(QStringLiteral("Polar OH1 5"));
     ASSERT_NE(device, nullptr);
-    const std::int64_t start = clock.Nanoseconds();
     std::future<bool> connected = std::async(std::launch::async, [device] { return device->Connect(5000); });
-    while (connected.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
-        clock.AdvanceMilliseconds(100);
+    const double seconds = AdvanceWhileRunning(connected);
     EXPECT_FALSE(connected.get());
-    const double seconds = (clock.Nanoseconds() - start) / 1e9;
     EXPECT_GE(seconds, 24.0);
     EXPECT_LT(seconds, 26.0);
     EXPECT_EQ(log.Count(QStringLiteral("Timed out waiting for connection: pass 3")), 1);
