@@ -31,11 +31,7 @@ public:
         m_count += n;
         if (put)
             *put = n;
-        // A count the compiler can see (a fixed packet size) would otherwise be
-        // copied by an inline string move, slower than the library's copy.
-        std::size_t size = std::size_t(n);
-        asm("" : "+r"(size));
-        std::memcpy(m_storage.get() + at, data, size);
+        std::memcpy(m_storage.get() + at, data, std::size_t(n));
         return true;
     }
     // Takes out the most bytes held up to n, in whole granules, counting
