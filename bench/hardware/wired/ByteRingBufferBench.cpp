@@ -58,12 +58,16 @@ void MoveStream(benchmark::State& state, Ring& ring, PutFn put, GetFn get)
     for (int i = 0; i < kPacketBytes; ++i)
         packet[std::size_t(i)] = std::uint8_t(i * 13);
     std::vector<std::uint8_t> taken(kTakeBytes);
+    // A reader's packet size is known only at run time; a constant would let
+    // the compiler copy each packet inline, which no reader does.
+    int packetBytes = kPacketBytes;
+    benchmark::DoNotOptimize(packetBytes);
     for (auto _ : state) {
         long moved = 0;
-        for (long sent = 0; sent < kTotalBytes; sent += kPacketBytes) {
-            put(ring, packet.data(), kPacketBytes);
+        for (long sent = 0; sent < kTotalBytes; sent += packetBytes) {
+            put(ring, packet.data(), packetBytes);
             // Taken every 7 packets, so the positions fall everywhere.
-            if ((sent / kPacketBytes) % 7 == 6)
+            if ((sent / packetBytes) % 7 == 6)
                 moved += get(ring, taken.data(), kTakeBytes);
         }
         moved += get(ring, taken.data(), kTakeBytes);

@@ -25,6 +25,23 @@ bool ByteRingBuffer::PutByte(std::uint8_t byte)
     return Put(&byte, 1);
 }
 
+bool ByteRingBuffer::PutWrappingOrShort(const std::uint8_t* data, int n, int* put)
+{
+    const int fitting = std::clamp(n, 0, m_capacity - m_count);
+    // At most two runs: up to the end of the storage, then from its start.
+    const int firstRun = std::min(fitting, m_capacity - m_writePosition);
+    if (fitting > 0) {
+        std::memcpy(m_storage.get() + m_writePosition, data, std::size_t(firstRun));
+        if (fitting > firstRun)
+            std::memcpy(m_storage.get(), data + firstRun, std::size_t(fitting - firstRun));
+        m_writePosition = WrappedPosition(m_writePosition + fitting);
+        m_count += fitting;
+    }
+    if (put)
+        *put = fitting;
+    return fitting == n;
+}
+
 bool ByteRingBuffer::Get(std::uint8_t* destination, int n, int* got, int granule)
 {
     int taken = std::clamp(n, 0, m_count);

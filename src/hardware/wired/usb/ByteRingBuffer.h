@@ -20,19 +20,19 @@ public:
     // stream reader puts every frame of the stream.
     bool Put(const std::uint8_t* data, int n, int* put = nullptr)
     {
-        const int fitting = std::clamp(n, 0, m_capacity - m_count);
-        // At most two runs: up to the end of the storage, then from its start.
-        const int firstRun = std::min(fitting, m_capacity - m_writePosition);
-        if (fitting > 0) {
-            std::memcpy(m_storage.get() + m_writePosition, data, std::size_t(firstRun));
-            if (fitting > firstRun)
-                std::memcpy(m_storage.get(), data + firstRun, std::size_t(fitting - firstRun));
-            m_writePosition = WrappedPosition(m_writePosition + fitting);
-            m_count += fitting;
-        }
+        // Mostly all n fit before the end of the storage. The copy's size is
+        // then n itself, known before the buffer's own fields are loaded (so
+        // the copy need not wait for them), and the place moves on first so
+        // nothing is read back after the copy.
+        const int at = m_writePosition;
+        if (n <= 0 || n > m_capacity - m_count || n > m_capacity - at)
+            return PutWrappingOrShort(data, n, put);
+        m_writePosition = WrappedPosition(at + n);
+        m_count += n;
         if (put)
-            *put = fitting;
-        return fitting == n;
+            *put = n;
+        std::memcpy(m_storage.get() + at, data, std::size_t(n));
+        return true;
     }
     // Takes out the most bytes held up to n, in whole granules, counting
     // them in `got` (may be null).
@@ -42,6 +42,10 @@ public:
     int Capacity() const { return m_capacity; }
 
 private:
+    // Put when the bytes pass the end of the storage, do not all fit, or are
+    // none.
+    bool PutWrappingOrShort(const std::uint8_t* data, int n, int* put);
+
     // A run never passes the end more than once; cheaper than a division.
     int WrappedPosition(int position) const { return position >= m_capacity ? position - m_capacity : position; }
 

@@ -59,6 +59,29 @@ TEST(ByteRingBufferTest, PutKeepsWhatFitsAndReportsTheRest)
     EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 1, 2, 3}));
 }
 
+TEST(ByteRingBufferTest, PutOfNoBytesOrANegativeCountPutsNothing)
+{
+    ByteRingBuffer ring;
+    ASSERT_TRUE(ring.Init(8));
+    const std::vector<std::uint8_t> bytes = Sequence(3, 1);
+    ASSERT_TRUE(ring.Put(bytes.data(), 3));
+    struct Case {
+        int n;
+        bool result;
+    };
+    for (const Case c : {Case{0, true}, Case{-1, false}}) {
+        int put = -1;
+        EXPECT_EQ(ring.Put(bytes.data(), c.n, &put), c.result) << c.n;
+        EXPECT_EQ(put, 0) << c.n;
+        EXPECT_EQ(ring.Count(), 3) << c.n;
+    }
+    // The place did not move: the next bytes follow the first three.
+    ASSERT_TRUE(ring.Put(bytes.data(), 2));
+    std::vector<std::uint8_t> out(5);
+    ASSERT_TRUE(ring.Get(out.data(), 5));
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3, 1, 2}));
+}
+
 TEST(ByteRingBufferTest, PositionsWrapAtTheEndOfTheStorage)
 {
     ByteRingBuffer ring;
