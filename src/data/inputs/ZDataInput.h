@@ -213,10 +213,10 @@ public:
                                            QVector<ZStringDataValue>& texts) const override;
     ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override;
     // Up to count values from first into values, each exactly as
-    // GetDependentValue gives it, under one hold of the lock: the number of
-    // leading values read with NoError. The slot of the first row that fails
-    // may be written.
-    unsigned GetDependentValueRun(unsigned first, unsigned count, ZDataValue* values) const;
+    // GetRowValue gives it, with an output under one hold of the lock: the
+    // number of leading values read with NoError. The slots from the first
+    // row that fails on may be written.
+    unsigned GetDependentValueRun(unsigned first, unsigned count, ZDataValue* values);
     // The value of one row as GetDependentValue gives it, for a bundle's
     // single-row reads: without an output no lock of the input is taken, and
     // an ordered column is read from the read cache, so that reading rows one
@@ -464,6 +464,13 @@ private:
     // ---- Reads ----
     // The chain's value at an index, through the read cache while ordered.
     ZDataResultCode ReadAtIndex(int index, ZDataValue& value, bool dependent);
+    // A row's dependent value read without the output: through the read
+    // cache while ordered, emptied where the read fails; else the chain's.
+    ZDataResultCode ChainRowValue(unsigned row, ZDataValue& value);
+    // A row's value from the output, or from the chain once the output went;
+    // apart from ChainRowValue so that a read without an output sets up
+    // nothing for the lock.
+    [[gnu::noinline]] ZDataResultCode OutputRowValue(unsigned row, ZDataValue& value);
     // A first or last independent value, kept while ordered.
     ZDataResultCode BoundaryIndependentValue(bool last, ZDataValue& value);
     // A span (a half-width or a spacing) in the converter's unit: scaled, with

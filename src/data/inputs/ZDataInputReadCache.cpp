@@ -4,12 +4,32 @@
 #include "data/inputs/ZDataInputCursor.h"
 
 #include <algorithm>
-#include <mutex>
+#include <functional>
+#include <ranges>
 
 using Code = ZDataResultCode;
 
-ZDataResultCode ZDataInputReadCache::Read(const ZData::IDataRead* chain, unsigned index, bool dependent,
-                                          ZDataValue& value)
+unsigned ZDataInputReadCache::ReadRun(const ZData::IDataRead* chain, unsigned first, unsigned count,
+                                      ZDataValue* values)
+{
+    unsigned read = 0;
+    while (read < count) {
+        const unsigned copied = m_block.TryReadRun(first + read, count - read, values + read);
+        if (copied > 0) {
+            read += copied;
+            continue;
+        }
+        if (ReadLocked(chain, first + read, true, values[read]) != Code::NoError) {
+            values[read].Clear();
+            break;
+        }
+        ++read;
+    }
+    return read;
+}
+
+ZDataResultCode ZDataInputReadCache::ReadLocked(const ZData::IDataRead* chain, unsigned index, bool dependent,
+                                                ZDataValue& value)
 {
     {
         std::shared_lock reading(m_lock);
@@ -20,7 +40,7 @@ ZDataResultCode ZDataInputReadCache::Read(const ZData::IDataRead* chain, unsigne
             return Code::NoError;
         }
     }
-    std::unique_lock loading(m_lock);
+    Changing loading(*this);
     if (HeadHolds(index) && !Holds(index)) {
         value = (dependent ? m_headDependent : m_headIndependent)[static_cast<int>(index)];
         return Code::NoError;
@@ -35,7 +55,7 @@ ZDataResultCode ZDataInputReadCache::Read(const ZData::IDataRead* chain, unsigne
 ZDataResultCode ZDataInputReadCache::Find(const ZData::IDataRead* chain, const ZDataValue& value, unsigned& index,
                                           ZDataValue& dependent)
 {
-    std::unique_lock loading(m_lock);
+    Changing loading(*this);
     if (!Spans(value)) {
         if (chain == nullptr)
             return Code::NoDataConnection;
@@ -56,22 +76,25 @@ ZDataResultCode ZDataInputReadCache::Find(const ZData::IDataRead* chain, const Z
     }
     const int position = LowerBoundInBlock(value);
     m_findHint = position;
-    if (position == m_independent.size() || m_independent[position] > value || position >= m_dependent.size())
+    if (position == m_block.Count(false) || IndependentAt(position) > value || position >= m_block.Count(true))
         return Code::ValueNotFound;
-    index = static_cast<unsigned>(m_start + position);
-    dependent = m_dependent[position];
+    index = static_cast<unsigned>(m_block.Start() + position);
+    dependent = m_block.At(position, true);
     return Code::NoError;
 }
 
 int ZDataInputReadCache::LowerBoundInBlock(const ZDataValue& value) const
 {
+    const int size = m_block.Count(false);
     for (const int guess : {m_findHint, m_findHint + 1}) {
-        if (guess >= 0 && guess < m_independent.size() && !(m_independent[guess] < value) &&
-            (guess == 0 || m_independent[guess - 1] < value))
+        if (guess >= 0 && guess < size && !(IndependentAt(guess) < value) &&
+            (guess == 0 || IndependentAt(guess - 1) < value))
             return guess;
     }
-    const auto found = std::lower_bound(m_independent.cbegin(), m_independent.cend(), value);
-    return static_cast<int>(found - m_independent.cbegin());
+    const auto positions = std::views::iota(0, size);
+    const auto found = std::ranges::lower_bound(positions, value, std::less<>(),
+                                                [this](int position) { return IndependentAt(position); });
+    return static_cast<int>(found - positions.begin());
 }
 
 bool ZDataInputReadCache::OutsideKeptBounds(const ZDataValue& value) const
@@ -107,7 +130,7 @@ ZDataResultCode ZDataInputReadCache::GetBoundaryIndependent(const ZData::IDataRe
 
 void ZDataInputReadCache::Clear()
 {
-    std::unique_lock changing(m_lock);
+    Changing changing(*this);
     ClearHeld();
 }
 
@@ -119,16 +142,17 @@ void ZDataInputReadCache::ForgetLastIndependent()
 
 bool ZDataInputReadCache::Spans(const ZDataValue& value) const
 {
-    return !m_independent.isEmpty() && !(value < m_independent.first()) && !(value > m_independent.last());
+    const int size = m_block.Count(false);
+    return size > 0 && !(value < IndependentAt(0)) && !(value > IndependentAt(size - 1));
 }
 
 ZDataResultCode ZDataInputReadCache::Copy(unsigned index, bool dependent, ZDataValue& value) const
 {
-    const QVector<ZDataValue>& block = dependent ? m_dependent : m_independent;
-    const qint64 offset = index - m_start;
-    if (m_start < 0 || index < m_start || offset >= m_independent.size() || offset >= block.size())
+    const qint64 start = m_block.Start();
+    const qint64 offset = static_cast<qint64>(index) - start;
+    if (start < 0 || offset < 0 || offset >= m_block.Count(false) || offset >= m_block.Count(dependent))
         return Code::InvalidIndex;
-    value = block[static_cast<int>(offset)];
+    value = m_block.At(static_cast<int>(offset), dependent);
     return Code::NoError;
 }
 
@@ -152,31 +176,29 @@ ZDataResultCode ZDataInputReadCache::Load(const ZData::IDataRead* chain, unsigne
         ClearHeld();
         return code;
     }
-    m_dependent.swap(m_nextDependent);
-    m_independent.swap(m_nextIndependent);
-    m_start = start;
+    m_block.Fill(start, m_nextDependent, m_nextIndependent);
     if (start == 0) {
         KeepHead();
-        if (!m_independent.isEmpty())
-            m_firstIndependent = m_independent.first();
+        if (m_block.Count(false) > 0)
+            m_firstIndependent = IndependentAt(0);
     }
     return Code::NoError;
 }
 
 void ZDataInputReadCache::KeepHead()
 {
-    const int rows = std::min({HeadRows, static_cast<int>(m_dependent.size()), static_cast<int>(m_independent.size())});
+    const int rows = std::min({HeadRows, m_block.Count(true), m_block.Count(false)});
     m_headDependent.resize(rows);
     m_headIndependent.resize(rows);
-    std::copy_n(m_dependent.cbegin(), rows, m_headDependent.begin());
-    std::copy_n(m_independent.cbegin(), rows, m_headIndependent.begin());
+    for (int i = 0; i < rows; ++i) {
+        m_headDependent[i] = m_block.At(i, true);
+        m_headIndependent[i] = IndependentAt(i);
+    }
 }
 
 void ZDataInputReadCache::ClearHeld()
 {
-    m_dependent.clear();
-    m_independent.clear();
-    m_start = -1;
+    m_block.Empty();
     m_headDependent.resize(0);
     m_headIndependent.resize(0);
     m_firstIndependent.Clear();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/inputs/ZDataInputReadBlock.h"
 #include "data/values/ZDataResultCode.h"
 #include "data/values/ZDataValue.h"
 
 #include <QtCore/QVector>
 
+#include <mutex>
 #include <shared_mutex>
 
 namespace ZData {
@@ -22,13 +24,14 @@ class IDataRead;
 // walks for each.
 //
 // Readers on worker threads share the cache while the owner's thread
-// reloads or empties it: reads of a held value take its lock shared, every
-// load and change takes it alone, so a reader sees a block before or after a
-// reload, never half loaded. The chain is read while the lock is held alone;
-// nothing the chain calls may use the cache again.
+// reloads or empties it: a read of a held value copies it without a lock
+// unless a change runs meanwhile (ZDataInputReadBlock), and else takes the
+// lock shared; every load and change takes it alone, so a reader sees a
+// block before or after a reload, never half loaded. The chain is read while
+// the lock is held alone; nothing the chain calls may use the cache again.
 class ZDataInputReadCache {
 public:
-    static constexpr unsigned BlockLength = 10000;
+    static constexpr unsigned BlockLength = ZDataInputReadBlock::Capacity;
     static constexpr unsigned LookBehind = 100;
     // Rows kept from the start of the column.
     static constexpr int HeadRows = 2;
@@ -40,7 +43,17 @@ public:
     // or from the block loaded for it. A failed load answers its code; it
     // keeps the cache only when the dependent read found nothing at the start
     // (InvalidIndex), else it empties it. NoDataConnection without a chain.
-    ZDataResultCode Read(const ZData::IDataRead* chain, unsigned index, bool dependent, ZDataValue& value);
+    ZDataResultCode Read(const ZData::IDataRead* chain, unsigned index, bool dependent, ZDataValue& value)
+    {
+        if (m_block.TryRead(index, dependent, value))
+            return ZDataResultCode::NoError;
+        return ReadLocked(chain, index, dependent, value);
+    }
+    // Up to count dependent values from first on, each as Read gives it:
+    // the number of leading values read with NoError. A run the block holds
+    // is copied at once; the first row that fails is emptied, and the slots
+    // after it may be written.
+    unsigned ReadRun(const ZData::IDataRead* chain, unsigned first, unsigned count, ZDataValue* values);
     // The first index whose independent value is not below the value, and
     // its dependent value; ValueNotFound unless that value equals the one
     // searched (within the values' tolerance). A value outside the block is
@@ -60,10 +73,25 @@ public:
     void ForgetLastIndependent();
 
 private:
+    // The lock held alone, with the block's change open, while it lives.
+    class Changing {
+    public:
+        explicit Changing(ZDataInputReadCache& cache) : m_lock(cache.m_lock), m_change(cache.m_block) {}
+
+    private:
+        std::unique_lock<std::shared_mutex> m_lock;
+        ZDataInputReadBlock::Change m_change;
+    };
+
+    // Read, under the lock: the block may be changing, or not hold the index.
+    ZDataResultCode ReadLocked(const ZData::IDataRead* chain, unsigned index, bool dependent, ZDataValue& value);
     bool Holds(unsigned index) const
     {
-        return m_start >= 0 && index >= m_start && index < m_start + m_dependent.size();
+        const qint64 start = m_block.Start();
+        return start >= 0 && index >= start && index < start + m_block.Count(true);
     }
+    // The independent value at a position of the block.
+    ZDataValue IndependentAt(int position) const { return m_block.At(position, false); }
     // The block spans the value.
     bool Spans(const ZDataValue& value) const;
     ZDataResultCode Copy(unsigned index, bool dependent, ZDataValue& value) const;
@@ -79,13 +107,11 @@ private:
     void ClearHeld();
 
     mutable std::shared_mutex m_lock;
-    QVector<ZDataValue> m_dependent;
-    QVector<ZDataValue> m_independent;
-    // What a load reads into, swapped in when both reads succeeded, so that a
-    // failed load leaves the block and reloads allocate nothing.
+    ZDataInputReadBlock m_block;
+    // What a load reads into, kept in the block when both reads succeeded,
+    // so that a failed load leaves the block and reloads allocate nothing.
     QVector<ZDataValue> m_nextDependent;
     QVector<ZDataValue> m_nextIndependent;
-    qint64 m_start = -1;
     // The first rows of the last block loaded at the start: capacity for
     // HeadRows, so keeping them allocates nothing after the first time.
     QVector<ZDataValue> m_headDependent;

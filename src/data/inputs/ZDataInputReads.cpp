@@ -83,10 +83,10 @@ ZDataResultCode ZDataInput::GetDependentValues(unsigned first, unsigned& count, 
     return ZDataAdapter::GetDependentValues(first, count, values);
 }
 
-unsigned ZDataInput::GetDependentValueRun(unsigned first, unsigned count, ZDataValue* values) const
+unsigned ZDataInput::GetDependentValueRun(unsigned first, unsigned count, ZDataValue* values)
 {
     unsigned read = 0;
-    {
+    if (m_hasFrontCache.load(std::memory_order_acquire)) {
         ZDataSetReadLocker locker(m_lock);
         if (m_frontCache != nullptr) {
             while (read < count && m_frontCache->GetValue(first + read, values[read]) == Code::NoError)
@@ -94,7 +94,8 @@ unsigned ZDataInput::GetDependentValueRun(unsigned first, unsigned count, ZDataV
             return read;
         }
     }
-    // The chain takes its own locks row by row, as GetDependentValue does.
+    if (m_orderedAxis)
+        return m_readCaches.Current().ReadRun(GetUpstream(), first, count, values);
     while (read < count && ZDataAdapter::GetDependentValue(first + read, values[read]) == Code::NoError)
         ++read;
     return read;
@@ -102,11 +103,19 @@ unsigned ZDataInput::GetDependentValueRun(unsigned first, unsigned count, ZDataV
 
 ZDataResultCode ZDataInput::GetRowValue(unsigned row, ZDataValue& value)
 {
-    if (m_hasFrontCache.load(std::memory_order_acquire)) {
-        if (auto code = AskOutput(m_lock, m_frontCache,
-                                  [&](const ZReferenceCache& output) { return output.GetValue(row, value); }))
-            return *code;
-    }
+    return m_hasFrontCache.load(std::memory_order_acquire) ? OutputRowValue(row, value) : ChainRowValue(row, value);
+}
+
+ZDataResultCode ZDataInput::OutputRowValue(unsigned row, ZDataValue& value)
+{
+    if (auto code = AskOutput(m_lock, m_frontCache,
+                              [&](const ZReferenceCache& output) { return output.GetValue(row, value); }))
+        return *code;
+    return ChainRowValue(row, value);
+}
+
+ZDataResultCode ZDataInput::ChainRowValue(unsigned row, ZDataValue& value)
+{
     if (!m_orderedAxis)
         return ZDataAdapter::GetDependentValue(row, value);
     const Code code = m_readCaches.Current().Read(GetUpstream(), row, true, value);

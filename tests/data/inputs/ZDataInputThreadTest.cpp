@@ -52,6 +52,30 @@ protected:
         input.AddUpstreamAdapter(reads);
     }
 
+    // The wrong reads a worker counts in passes of readPass(pass, stop)
+    // while the owner empties the read cache and reads a far index, 300
+    // times over.
+    template <class ReadPass>
+    int WrongReadsWhileTheOwnerResetsAndReloads(ReadPass readPass)
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<int> wrong{0};
+        std::thread reader([&] {
+            for (int pass = 0; !stop; ++pass)
+                wrong += readPass(pass, stop);
+        });
+        ZDataValue value;
+        for (int round = 0; round < 300; ++round) {
+            reads->Notify(3);
+            const int index = (round * 7919) % Count;
+            EXPECT_EQ(input.ReadDependentValueAtIndex(index, value), Code::NoError);
+            EXPECT_EQ(value.ToDouble(), 10.0 * index);
+        }
+        stop = true;
+        reader.join();
+        return wrong.load();
+    }
+
     static constexpr int Count = 30000;
     ZDataInput input{&owner};
     BlockingReads* reads = nullptr;
@@ -90,28 +114,35 @@ TEST_F(InputThreadTest, AReaderWaitsWhileTheReadCacheReloads)
 
 TEST_F(InputThreadTest, ReadersSeeWholeBlocksWhileTheOwnerResetsAndReloads)
 {
-    std::atomic<bool> stop{false};
-    std::atomic<int> wrong{0};
-    std::thread reader([&] {
+    const int wrong = WrongReadsWhileTheOwnerResetsAndReloads([this](int pass, const std::atomic<bool>& stop) {
+        int wrongReads = 0;
         ZDataValue value;
-        for (int pass = 0; !stop; ++pass) {
-            for (int index = pass % 7; index < Count && !stop; index += 97) {
-                if (input.ReadDependentValueAtIndex(index, value) != Code::NoError ||
-                    value.ToDouble() != 10.0 * index)
-                    ++wrong;
-            }
+        for (int index = pass % 7; index < Count && !stop; index += 97) {
+            if (input.ReadDependentValueAtIndex(index, value) != Code::NoError || value.ToDouble() != 10.0 * index)
+                ++wrongReads;
         }
+        return wrongReads;
     });
-    ZDataValue value;
-    for (int round = 0; round < 300; ++round) {
-        reads->Notify(3);
-        const int index = (round * 7919) % Count;
-        ASSERT_EQ(input.ReadDependentValueAtIndex(index, value), Code::NoError);
-        EXPECT_EQ(value.ToDouble(), 10.0 * index);
-    }
-    stop = true;
-    reader.join();
-    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(InputThreadTest, RunsOfRowsReadWhileTheOwnerResetsAndReloadsAreWhole)
+{
+    const int wrong = WrongReadsWhileTheOwnerResetsAndReloads([this](int pass, const std::atomic<bool>& stop) {
+        constexpr unsigned RunRows = 64;
+        int wrongReads = 0;
+        ZDataValue run[RunRows];
+        for (unsigned first = pass % 5; first + RunRows <= Count && !stop; first += 331) {
+            const unsigned read = input.GetDependentValueRun(first, RunRows, run);
+            if (read != RunRows)
+                ++wrongReads;
+            for (unsigned i = 0; i < read; ++i)
+                if (run[i].ToDouble() != 10.0 * (first + i))
+                    ++wrongReads;
+        }
+        return wrongReads;
+    });
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

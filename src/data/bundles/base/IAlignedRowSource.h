@@ -16,9 +16,9 @@ public:
     // them, into values, in one call: the number of leading rows read, each
     // exactly as GetInputValue reads it with result 0. The run stops before
     // the first row it cannot give so (one whose read fails, or one it leaves
-    // to GetInputValue), whose slot it may have written: the caller reads
-    // that row alone with GetInputValue for its result and value, and goes
-    // on after it. 0 when count is not positive or i is no input.
+    // to GetInputValue); it may have written that row's slot and the ones
+    // after it: the caller reads that row alone with GetInputValue for its
+    // result and value, and goes on after it. 0 when count is not positive or i is no input.
     virtual int GetInputValueRun(int i, int firstRow, int count, ZDataValue* values) = 0;
     // The number of aligned rows.
     virtual int GetAlignedCount() = 0;

@@ -38,7 +38,7 @@ int ZDataBundleFace::GetInputValue(int i, int row, ZDataValue& value)
 
 int ZDataBundleFace::GetInputValueRun(int i, int firstRow, int count, ZDataValue* values)
 {
-    const ZDataInput* input = GetInput(i);
+    ZDataInput* input = GetInput(i);
     if (input == nullptr || firstRow < 0 || count <= 0)
         return 0;
     return static_cast<int>(
