@@ -145,7 +145,6 @@ void RunMuparser(benchmark::State& state, const char* expression)
     for (int k = 0; k < InputCount; ++k)
         parser.DefineVar(names[k], &inputs[k]);
     parser.SetExpr(expression);
-    parser.Eval();
     struct FedVariable {
         double* variable;
         const double* series;
@@ -156,6 +155,8 @@ void RunMuparser(benchmark::State& state, const char* expression)
         if (used.count(names[k]) != 0)
             fed.push_back({&inputs[k], Series(k).data()});
     }
+    // After GetUsedVar, which leaves the text to be parsed again.
+    parser.Eval();
     const long long before = HeapAllocationCount();
     for (auto _ : state) {
         double sum = 0.0;
