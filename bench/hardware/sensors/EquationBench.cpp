@@ -11,12 +11,14 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/sensors/equations/MacroArithmeticNodes.h"
 #include "hardware/sensors/equations/MacroSmoothingFilter.h"
 #include "hardware/sensors/equations/PulseDetector.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -54,11 +56,13 @@ void ReportPerSample(benchmark::State& state, long long allocationsBefore)
     state.counters["allocs_per_sample"] = static_cast<double>(HeapAllocationCount() - allocationsBefore) / samples;
 }
 
-// A sensor with measurements 1 to 3 fed from the series, and equations on
-// measurement 4 onward.
+// A sensor with measurements 1 to 3, and equations on measurement 4
+// onward. Each sample feeds from the series the inputs the equations read
+// (or those named), as muparser is fed only the variables it reads and the
+// convolution reads only its own series.
 class BenchEquationSensor {
 public:
-    explicit BenchEquationSensor(const std::vector<QString>& equations) : m_sensor(1)
+    explicit BenchEquationSensor(const std::vector<QString>& equations, std::vector<int> fedIds = {}) : m_sensor(1)
     {
         for (int id = 1; id <= InputCount; ++id)
             AddMeasurement(id);
@@ -70,8 +74,14 @@ public:
             if (!calc->Parse(text) || !calc->BindInputs())
                 std::abort();
             calc->Reset();
+            for (const QuarvoMacroOpInput* input : calc->GetInputs())
+                fedIds.push_back(input->GetMeasurementId());
             m_equations.push_back(calc.get());
             macro.SetEquation(std::move(calc));
+        }
+        for (int k = 0; k < InputCount; ++k) {
+            if (std::find(fedIds.begin(), fedIds.end(), k + 1) != fedIds.end())
+                m_fed.push_back({m_inputs[k], Series(k).data()});
         }
     }
 
@@ -79,12 +89,11 @@ public:
     double Run()
     {
         double sum = 0.0;
-        const double* series[InputCount] = {Series(0).data(), Series(1).data(), Series(2).data()};
         for (int i = 0; i < SamplesPerIteration; ++i) {
             const double time = i * SamplePeriod;
-            for (int k = 0; k < InputCount; ++k) {
-                m_inputs[k]->SetTime(time);
-                m_inputs[k]->SetValue(series[k][i]);
+            for (const FedInput& input : m_fed) {
+                input.macro->SetTime(time);
+                input.macro->SetValue(input.series[i]);
             }
             for (QuarvoMacroCalc* equation : m_equations) {
                 MacroSamplePair pair{time, 0.0};
@@ -107,14 +116,20 @@ private:
         return macro;
     }
 
+    struct FedInput {
+        QuarvoMeasurementMacro* macro;
+        const double* series;
+    };
+
     QuarvoSensor m_sensor;
     std::vector<QuarvoMeasurementMacro*> m_inputs;
+    std::vector<FedInput> m_fed;
     std::vector<QuarvoMacroCalc*> m_equations;
 };
 
-void RunEquations(benchmark::State& state, const std::vector<QString>& equations)
+void RunEquations(benchmark::State& state, const std::vector<QString>& equations, std::vector<int> fedIds = {})
 {
-    BenchEquationSensor sensor(equations);
+    BenchEquationSensor sensor(equations, std::move(fedIds));
     benchmark::DoNotOptimize(sensor.Run());
     const long long before = HeapAllocationCount();
     for (auto _ : state)
@@ -130,14 +145,24 @@ void RunMuparser(benchmark::State& state, const char* expression)
     for (int k = 0; k < InputCount; ++k)
         parser.DefineVar(names[k], &inputs[k]);
     parser.SetExpr(expression);
+    struct FedVariable {
+        double* variable;
+        const double* series;
+    };
+    std::vector<FedVariable> fed;
+    const mu::varmap_type used = parser.GetUsedVar();
+    for (int k = 0; k < InputCount; ++k) {
+        if (used.count(names[k]) != 0)
+            fed.push_back({&inputs[k], Series(k).data()});
+    }
+    // After GetUsedVar, which leaves the text to be parsed again.
     parser.Eval();
     const long long before = HeapAllocationCount();
-    const double* series[InputCount] = {Series(0).data(), Series(1).data(), Series(2).data()};
     for (auto _ : state) {
         double sum = 0.0;
         for (int i = 0; i < SamplesPerIteration; ++i) {
-            for (int k = 0; k < InputCount; ++k)
-                inputs[k] = series[k][i];
+            for (const FedVariable& variable : fed)
+                *variable.variable = variable.series[i];
             sum += parser.Eval();
         }
         benchmark::DoNotOptimize(sum);
@@ -145,11 +170,11 @@ void RunMuparser(benchmark::State& state, const char* expression)
     ReportPerSample(state, before);
 }
 
-// The inputs set sample by sample with no equation: what each equation
-// benchmark spends beside its equation.
+// The three inputs set sample by sample with no equation: what feeding
+// them costs beside an equation.
 void BM_Equation_InputsOnly(benchmark::State& state)
 {
-    RunEquations(state, {});
+    RunEquations(state, {}, {1, 2, 3});
 }
 BENCHMARK(BM_Equation_InputsOnly);
 

@@ -2,7 +2,6 @@
 
 #include "core/numerics/SavitzkyGolay.h"
 
-#include <array>
 #include <cmath>
 
 MacroSmoothingFilter::MacroSmoothingFilter()
@@ -27,14 +26,19 @@ bool MacroSmoothingFilter::SetPoints(int n)
     m_centredSum = n % 2 != 0 ? FindCentredSum(m_halfWidth) : nullptr;
     m_asymmetricLeft = 0;
     ComputeWeights(std::span<double>(m_centre, odd + 1), n, n / 2, n / 2);
+    if (m_centredSum) {
+        const int half = m_halfWidth;
+        m_windowOrderWeights[half] = m_centre[1];
+        for (int j = 1; j <= half; ++j) {
+            m_windowOrderWeights[half - j] = m_centre[1 + j];
+            m_windowOrderWeights[half + j] = m_centre[odd + 1 - j];
+        }
+    }
     return true;
 }
 
 MacroSmoothingFilter::CentredSumFunction MacroSmoothingFilter::FindCentredSum(int half)
 {
-    // Windows of up to 65 points are unrolled; wider ones take the loop,
-    // whose overhead weighs less beside their many terms.
-    constexpr int WidestUnrolledHalf = 32;
     static constexpr auto sums = []<int... H>(std::integer_sequence<int, H...>) {
         return std::array<CentredSumFunction, sizeof...(H)>{&CentredSum<H>...};
     }(std::make_integer_sequence<int, WidestUnrolledHalf + 1>{});

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <span>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Savitzky-Golay weights of order 4 for the "smooth" node: the centred
 // weights of the current point count, and asymmetric weights for windows of
@@ -59,7 +64,7 @@ public:
     {
         if (static_cast<int>(window.size()) != m_points || !m_centredSum)
             return false;
-        value = m_centredSum(m_centre, window.data());
+        value = m_centredSum(m_windowOrderWeights.data(), window.data());
         return true;
     }
 
@@ -88,20 +93,76 @@ private:
         return value;
     }
 
+    // The products of two neighbouring weights, (2m, 2m + 1) in window
+    // order, with their values. The two weights come in one 16-byte load;
+    // each value is loaded alone, as it was stored, so that a value stored
+    // a few samples ago still forwards from its store. Each product is the
+    // same rounded product as before.
+    struct ProductPair {
+        double low;
+        double high;
+    };
+    // sumSoFar only orders the code: the pair is loaded where it is added,
+    // so that the pairs do not all wait in registers.
+    static ProductPair MultiplyPair(const double* weights, const double* window, [[maybe_unused]] double sumSoFar)
+    {
+#if defined(__SSE2__)
+        __m128d w = _mm_load_pd(weights);
+        // Keeps the pair one load: the compiler would load each weight
+        // again where it is used.
+        asm("" : "+x"(w) : "x"(sumSoFar));
+        return {_mm_cvtsd_f64(_mm_mul_sd(w, _mm_load_sd(window))),
+                _mm_cvtsd_f64(_mm_mul_sd(_mm_unpackhi_pd(w, w), _mm_load_sd(window + 1)))};
+#else
+        return {weights[0] * window[0], weights[1] * window[1]};
+#endif
+    }
+
     // WeightedSum of a centred window of 2 Half + 1 points, unrolled whole
-    // for its size: every term is one load, multiply and add, in the same
-    // order.
+    // for its size, with the weights in window order (newest first). The
+    // terms are added one by one in the same order; their products are
+    // formed two at a time, index pairs (2m, 2m + 1), which saves a load
+    // per pair: the sample path is bound by the loads in flight while each
+    // sum's chain of additions runs. A pair the order does not take
+    // together (it straddles the evaluation point or the ends) is formed
+    // one product at a time.
     template <int Half>
     static double CentredSum(const double* weights, const double* window)
     {
-        double value = weights[1] * window[Half];
-        [&]<int... J>(std::integer_sequence<int, J...>) {
-            ((value += weights[2 + J] * window[Half - 1 - J]), ...);
-            ((value += weights[2 * Half + 1 - J] * window[Half + 1 + J]), ...);
-        }(std::make_integer_sequence<int, Half>{});
+        double value = weights[Half] * window[Half];
+        // Newer side, Half - 1 down to 0.
+        constexpr int OddNewest = Half % 2 != 0;
+        if constexpr (OddNewest)
+            value += weights[Half - 1] * window[Half - 1];
+        [&]<int... M>(std::integer_sequence<int, M...>) {
+            ((value = AddPairDownward(value, weights + 2 * (Half / 2 - 1 - M), window + 2 * (Half / 2 - 1 - M))), ...);
+        }(std::make_integer_sequence<int, Half / 2>{});
+        // Older side, Half + 1 up to 2 Half.
+        if constexpr (Half > 0 && !OddNewest)
+            value += weights[Half + 1] * window[Half + 1];
+        constexpr int FirstOlderPair = (Half + 2) / 2;
+        [&]<int... M>(std::integer_sequence<int, M...>) {
+            ((value = AddPairUpward(value, weights + 2 * (FirstOlderPair + M), window + 2 * (FirstOlderPair + M))), ...);
+        }(std::make_integer_sequence<int, (Half - 1) / 2>{});
+        if constexpr (Half > 0)
+            value += weights[2 * Half] * window[2 * Half];
         return value;
     }
+    // value plus the pair's two terms, the higher index first or the lower.
+    static double AddPairDownward(double value, const double* weights, const double* window)
+    {
+        const ProductPair products = MultiplyPair(weights, window, value);
+        return (value + products.high) + products.low;
+    }
+    static double AddPairUpward(double value, const double* weights, const double* window)
+    {
+        const ProductPair products = MultiplyPair(weights, window, value);
+        return (value + products.low) + products.high;
+    }
     using CentredSumFunction = double (*)(const double*, const double*);
+    // Windows of up to 65 points are unrolled; wider ones take the loop,
+    // whose overhead weighs less beside their many terms.
+    static constexpr int WidestUnrolledHalf = 32;
     // The unrolled sum for a half-width, null past the widest unrolled one.
     static CentredSumFunction FindCentredSum(int half);
 
@@ -113,6 +174,9 @@ private:
     double* m_centre = nullptr;
     // The centred weights' unrolled sum; null: WeightedSum.
     CentredSumFunction m_centredSum = nullptr;
+    // With an unrolled sum, the centred weights again in window order,
+    // newest first, for its paired products.
+    alignas(16) std::array<double, 2 * WidestUnrolledHalf + 1> m_windowOrderWeights{};
     // The asymmetric weights in the buffer are for this (points, L, R);
     // L = 0 when there are none.
     int m_asymmetricLeft = 0;

@@ -14,12 +14,18 @@ bool QuarvoMacroOpSmooth::Evaluate(double samplePeriod)
 {
     if (!EvaluateChildren<2>(samplePeriod))
         return false;
-    const double windowArgument = Arg(1);
+    // The children are looked up once: every load saved on the sample's
+    // path lets more sums run at once.
+    const QuarvoMacroOperation* windowNode = Child(1);
+    const double windowArgument = windowNode->GetValue();
     if (!(windowArgument == m_windowArgument) && !TakeWindowArgument(windowArgument))
         return false;
-    Push(Arg(0));
+    Push(Child(0)->GetValue());
     const int count = static_cast<int>(m_count);
-    if (count < m_fewestValues || (count > 1 && count < SmallestFittedWindow))
+    // A full window of a fitted size is the steady state; otherwise it
+    // yields from half a window on, and from five values.
+    const bool full = count == m_points && count >= SmallestFittedWindow;
+    if (!full && (count < m_fewestValues || (count > 1 && count < SmallestFittedWindow)))
         return false;
     double value = 0.0;
     if (!m_weights.SmoothCentred(Window(), value)) {
@@ -27,7 +33,7 @@ bool QuarvoMacroOpSmooth::Evaluate(double samplePeriod)
         const int right = count % 2 != 0 ? count / 2 : count / 2 - 1;
         value = m_weights.SmoothAt(left, right, Window());
     }
-    SetResult(ArgTime(1), value);
+    SetResult(windowNode->GetTime(), value);
     return true;
 }
 

@@ -301,8 +301,10 @@ TEST(SmoothNode, SumsEveryWindowInItsOrderToTheBit)
     rig.calc.Reset();
     // Odd, even, growing and shrinking windows, each held long enough for
     // the store to move its window to the back more than once, up to one
-    // wider than the unrolled sums reach.
-    const int windows[] = {21, 33, 6, 9, 40, 5, 71};
+    // wider than the unrolled sums reach. The unrolled sums pair their
+    // terms by the parity of the half-width, so the growing ones cover odd
+    // and even half-widths and the widest unrolled.
+    const int windows[] = {7, 11, 15, 21, 33, 6, 9, 40, 5, 65, 71};
     std::vector<double> newestFirst;
     int sample = 0;
     for (int points : windows) {
