@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "data/calculator/evaluation/CubeValue.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/values/ZDataValue.h"
 
@@ -99,11 +100,14 @@ void ApplyInPlace(int id, ZDataValue& value, bool degrees);
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // x to the power y; a square as one multiplication, which is its correctly
-// rounded value, where pow takes several times as long. Every path of the
+// rounded value, and a cube as pow gives it without calling pow for nearly
+// every x (CubeOf), where pow takes several times as long. Every path of the
 // evaluator raises through here, so rows agree bit for bit.
 inline double PowerOf(double x, double y)
 {
-    return y == 2.0 ? x * x : std::pow(x, y);
+    if (y == 2.0)
+        return x * x;
+    return y == 3.0 ? CubeOf(x) : std::pow(x, y);
 }
 
 // The number form of a one-operand function: use is called with a callable
@@ -111,9 +115,10 @@ inline double PowerOf(double x, double y)
 // value, as ApplyInPlace gives it, and answers false where the value would
 // not be a real number (ln or sqrt of a negative number). False, use not
 // called, when id has no number form. One rule for one number and for
-// blocks, so both give the same bits; inline, so a row's call is no call.
+// blocks, so both give the same bits; always inline, so a row's call is no
+// call.
 template <typename Use>
-inline bool WithNumberForm(int id, bool degrees, Use use)
+[[gnu::always_inline]] inline bool WithNumberForm(int id, bool degrees, Use use)
 {
     const double angleScale = degrees ? kRadiansPerDegree : 1.0;
     switch (id) {
@@ -181,8 +186,9 @@ inline auto Truth(Rule rule)
 // the value on two numbers that are not NaN, as Combine gives it, a real
 // number with both operands' flags kept. False, use not called, for any
 // other id.
+// Always inline, as the one-operand forms.
 template <typename Use>
-inline bool WithPairNumberForm(int id, Use use)
+[[gnu::always_inline]] inline bool WithPairNumberForm(int id, Use use)
 {
     switch (id) {
     case PowerId:
