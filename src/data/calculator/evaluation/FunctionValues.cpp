@@ -1,6 +1,5 @@
 #include "data/calculator/evaluation/FunctionValues.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -153,15 +152,28 @@ bool HasPairNumberForm(int id)
 
 bool CombineNumbers(int id, double* first, const double* second, int count)
 {
-    // A block raised to 3 throughout, as formulas write it: its cubes at once.
-    if ((id == PowerId || id == PowId) &&
-        std::all_of(second, second + count, [](double exponent) { return exponent == 3.0; })) {
+    return WithPairNumberForm(id, [=](auto pair) {
+        for (int i = 0; i < count; ++i)
+            first[i] = pair(first[i], second[i]);
+    });
+}
+
+bool CombineNumbersWithNumber(int id, double* first, double second, int count)
+{
+    // The powers formulas write most, at once: squares as one
+    // multiplication each, as PowerOf gives them, and cubes in lanes.
+    if ((id == PowerId || id == PowId) && second == 2.0) {
+        for (int i = 0; i < count; ++i)
+            first[i] *= first[i];
+        return true;
+    }
+    if ((id == PowerId || id == PowId) && second == 3.0) {
         CubeNumbers(first, count);
         return true;
     }
     return WithPairNumberForm(id, [=](auto pair) {
         for (int i = 0; i < count; ++i)
-            first[i] = pair(first[i], second[i]);
+            first[i] = pair(first[i], second);
     });
 }
 

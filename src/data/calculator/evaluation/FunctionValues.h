@@ -242,6 +242,8 @@ inline bool CombineNumber(int id, double& first, double second)
 }
 // The same on count pairs, into first.
 bool CombineNumbers(int id, double* first, const double* second, int count);
+// The same with one second operand for all, such as the 3 of x^3.
+bool CombineNumbersWithNumber(int id, double* first, double second, int count);
 
 inline ZDataValue Apply(int id, ZDataValue value, bool degrees)
 {
