@@ -222,7 +222,7 @@ template <typename Use>
 bool HasNumberForm(int id);
 // The number form on one number that is not NaN, in place: false where the
 // value would not be a real number or id has no number form.
-inline bool ApplyToNumber(int id, double& x, bool degrees)
+[[gnu::always_inline]] inline bool ApplyToNumber(int id, double& x, bool degrees)
 {
     bool real = false;
     return WithNumberForm(id, degrees, [&](auto number) { real = number(x); }) && real;
@@ -236,7 +236,7 @@ bool ApplyToNumbers(int id, double* values, int count, bool degrees, bool* refus
 bool HasPairNumberForm(int id);
 // The number form on one pair of numbers that are not NaN, into first:
 // false when id has no such form.
-inline bool CombineNumber(int id, double& first, double second)
+[[gnu::always_inline]] inline bool CombineNumber(int id, double& first, double second)
 {
     return WithPairNumberForm(id, [&](auto pair) { first = pair(first, second); });
 }
