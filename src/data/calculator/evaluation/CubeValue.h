@@ -27,27 +27,36 @@ inline constexpr bool kFusedBuild = true;
 inline constexpr bool kFusedBuild = false;
 #endif
 
-// The exact product a·b as p + error, exact while no product over- or
-// underflows: by a fused multiply-add, or from a and b split in halves of
-// 26 bits (hi + lo) where the processor is not asked for one. Both give the
-// same error.
+// A number and, where no fused multiply-add is asked for, its halves of
+// 26 bits (hi + lo).
+struct Halves {
+    double value;
+    double hi;
+    double lo;
+};
+
 template <bool Fused>
-inline double ProductError(double a, double aHi, double aLo, double b, double bHi, double bLo, double p)
+inline Halves Split(double a)
 {
     if constexpr (Fused) {
-        (void)aHi, (void)aLo, (void)bHi, (void)bLo;
-        return std::fma(a, b, -p);
+        return {a, 0.0, 0.0};
     } else {
-        (void)a, (void)b;
-        return ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo;
+        const double scaled = 134217729.0 * a;  // 2^27 + 1
+        const double hi = scaled - (scaled - a);
+        return {a, hi, a - hi};
     }
 }
 
-inline void Split(double a, double& hi, double& lo)
+// The exact product a·b as p + error, exact while no product over- or
+// underflows: by a fused multiply-add, or from the halves where the
+// processor is not asked for one. Both give the same error.
+template <bool Fused>
+inline double ProductError(const Halves& a, const Halves& b, double p)
 {
-    const double scaled = 134217729.0 * a;  // 2^27 + 1
-    hi = scaled - (scaled - a);
-    lo = a - hi;
+    if constexpr (Fused)
+        return std::fma(a.value, b.value, -p);
+    else
+        return ((a.hi * b.hi - p) + a.hi * b.lo + a.lo * b.hi) + a.lo * b.lo;
 }
 
 // The number whose bits are those of value with the mantissa cleared: the
@@ -61,18 +70,11 @@ inline double PowerOfTwoBelow(double value)
 template <bool Fused>
 inline bool TryExactCubeWith(double x, double& cube)
 {
-    double xHi = 0.0;
-    double xLo = 0.0;
-    if constexpr (!Fused)
-        Split(x, xHi, xLo);
+    const Halves xHalves = Split<Fused>(x);
     const double x2 = x * x;
-    const double e2 = ProductError<Fused>(x, xHi, xLo, x, xHi, xLo, x2);
-    double x2Hi = 0.0;
-    double x2Lo = 0.0;
-    if constexpr (!Fused)
-        Split(x2, x2Hi, x2Lo);
+    const double e2 = ProductError<Fused>(xHalves, xHalves, x2);
     const double x3 = x2 * x;
-    const double e3 = ProductError<Fused>(x2, x2Hi, x2Lo, x, xHi, xLo, x3);
+    const double e3 = ProductError<Fused>(Split<Fused>(x2), xHalves, x3);
     // However this sum is rounded, the checks below leave pow's answer.
     const double tail = e3 + e2 * x;
     cube = x3 + tail;
