@@ -108,7 +108,8 @@ inline double CubeOf(double x)
 // values[i] = pow(values[i], 3) for count numbers, bit for bit: the exact
 // cubes of each 64 numbers in a pass of fixed length the compiler runs as
 // vectors (with fused multiply-add where the processor has it), pow for the
-// few it leaves, and the numbers past the last 64 one by one.
+// few it leaves, and the numbers past the last 64 one by one. Defined with
+// the other block forms, in FunctionValues.cpp.
 void CubeNumbers(double* values, int count);
 
 }  // namespace FunctionValues
