@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "data/calculator/evaluation/Evaluator.h"
 #include "data/calculator/evaluation/FunctionValues.h"
@@ -351,18 +353,19 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
         RunNumbers(evaluator, context, readable);
     // Every row as numbers give it; the rows left to the value path are
     // evaluated again below.
-    for (int r = 0; r < readable; ++r) {
-        EvaluationResult& result = results[r];
-        result.status = Ok;
-        if (rowIndexed)
-            result.independentValue = RowNumberValue(firstRow + r);
-        else
-            CopyValue(m_marks->independentValues[static_cast<std::size_t>(r)], result.independentValue);
-        FinishNumbers(r, result.value);
+    // One loop a field: no test per row.
+    if (rowIndexed) {
+        for (int r = 0; r < readable; ++r)
+            results[r].independentValue = RowNumberValue(firstRow + r);
+    } else {
+        for (int r = 0; r < readable; ++r)
+            CopyValue(m_marks->independentValues[static_cast<std::size_t>(r)], results[r].independentValue);
     }
     for (int r = 0; r < readable; ++r) {
-        if (!m_marks->valueRows[static_cast<std::size_t>(r)])
-            continue;
+        results[r].status = Ok;
+        FinishNumbers(r, results[r].value);
+    }
+    for (int r = NextValueRow(0, readable); r < readable; r = NextValueRow(r + 1, readable)) {
         KeepReads(r);
         if (!RunValueRow(evaluator, context, firstRow + r, results[r])) {
             answered = r + 1;
@@ -376,6 +379,22 @@ bool EvaluationProgram::RunNumberBlock(Evaluator& evaluator, EvaluationContext& 
     AnswerNoData(results[readable]);
     answered = readable + 1;
     return false;
+}
+
+int EvaluationProgram::NextValueRow(int from, int end) const
+{
+    const bool* const marked = m_marks->valueRows.data();
+    // Eight rows at a time: most blocks leave none.
+    while (from + 8 <= end) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, marked + from, sizeof eight);
+        if (eight != 0)
+            break;
+        from += 8;
+    }
+    while (from < end && !marked[from])
+        ++from;
+    return from;
 }
 
 bool EvaluationProgram::RunValueBlock(Evaluator& evaluator, EvaluationContext& context, int firstRow, int rows,
@@ -537,7 +556,12 @@ void EvaluationProgram::RunNumbers(Evaluator& evaluator, EvaluationContext& cont
             // An operand that is NaN or marked invalid is not usable: the
             // value is empty, which the value path gives.
             MarkUnusablePairs(operand - kBlockRows, operand, rows);
-            if (!FunctionValues::CombineNumbers(at.function, operand - kBlockRows, operand, rows))
+            // A second operand made by the instruction before, a constant,
+            // is one number for all rows (the 3 of x^3). An operator always
+            // follows its two operands' instructions.
+            if ((&at - 1)->operation == Walk
+                    ? !FunctionValues::CombineNumbersWithNumber(at.function, operand - kBlockRows, operand[0], rows)
+                    : !FunctionValues::CombineNumbers(at.function, operand - kBlockRows, operand, rows))
                 return LeaveToValues(read, rows);
             top = operand;
             break;

@@ -170,6 +170,9 @@ private:
                         int independentInput, EvaluationResult* results, int& answered);
     bool RunValueBlock(Evaluator& evaluator, EvaluationContext& context, int firstRow, int rows,
                        int independentInput, EvaluationResult* results, int& answered);
+    // The first row from from on, before end, that a block on numbers left
+    // to the value path; end when there is none.
+    int NextValueRow(int from, int end) const;
     // One row on the value path, its independent value in result: false
     // when the rows end after it.
     bool RunValueRow(Evaluator& evaluator, EvaluationContext& context, int row, EvaluationResult& result);

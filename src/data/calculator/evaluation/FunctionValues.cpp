@@ -30,7 +30,58 @@ ZDataValue Factorial(const ZDataValue& operand)
     return Scalar(operand, product);
 }
 
+constexpr int kCubeLanes = 64;
+
+// Always inline, so that each caller compiles it for its own processor. Code
+// compiled for fused multiply-add takes only the fused form: the compiler
+// fuses the split form's products and sums, which then are no longer exact.
+template <bool Fused>
+[[gnu::always_inline]] inline void CubeLanes(double* values, int count)
+{
+    int first = 0;
+    for (; first + kCubeLanes <= count; first += kCubeLanes) {
+        double* const lanes = values + first;
+        double cubes[kCubeLanes];
+        // Doubles rather than bools: lanes of one width run as vectors.
+        double sure[kCubeLanes];
+        for (int i = 0; i < kCubeLanes; ++i)
+            sure[i] = CubeParts::TryExactCubeWith<Fused>(lanes[i], cubes[i]) ? 1.0 : 0.0;
+        for (int i = 0; i < kCubeLanes; ++i)
+            lanes[i] = sure[i] != 0.0 ? cubes[i] : std::pow(lanes[i], 3.0);
+    }
+    for (; first < count; ++first) {
+        double cube = 0.0;
+        values[first] = CubeParts::TryExactCubeWith<Fused>(values[first], cube) ? cube : std::pow(values[first], 3.0);
+    }
+}
+
+#if defined(__x86_64__) && !defined(__FMA__)
+// The same lanes four at a time with fused multiply-add, for processors that
+// have both.
+[[gnu::target("avx2,fma")]] void CubeLanesFused(double* values, int count)
+{
+    CubeLanes<true>(values, count);
+}
+
+bool CubeProcessorHasFusedLanes()
+{
+    static const bool fused = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return fused;
+}
+#endif
+
 }  // namespace
+
+void CubeNumbers(double* values, int count)
+{
+#if defined(__x86_64__) && !defined(__FMA__)
+    if (CubeProcessorHasFusedLanes()) {
+        CubeLanesFused(values, count);
+        return;
+    }
+#endif
+    CubeLanes<CubeParts::kFusedBuild>(values, count);
+}
 
 ZDataValue Combine(int id, const ZDataValue& a, const ZDataValue& b)
 {
@@ -104,6 +155,25 @@ bool CombineNumbers(int id, double* first, const double* second, int count)
     return WithPairNumberForm(id, [=](auto pair) {
         for (int i = 0; i < count; ++i)
             first[i] = pair(first[i], second[i]);
+    });
+}
+
+bool CombineNumbersWithNumber(int id, double* first, double second, int count)
+{
+    // The powers formulas write most, at once: squares as one
+    // multiplication each, as PowerOf gives them, and cubes in lanes.
+    if ((id == PowerId || id == PowId) && second == 2.0) {
+        for (int i = 0; i < count; ++i)
+            first[i] *= first[i];
+        return true;
+    }
+    if ((id == PowerId || id == PowId) && second == 3.0) {
+        CubeNumbers(first, count);
+        return true;
+    }
+    return WithPairNumberForm(id, [=](auto pair) {
+        for (int i = 0; i < count; ++i)
+            first[i] = pair(first[i], second);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "data/calculator/evaluation/CubeValue.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/values/ZDataValue.h"
 
@@ -99,11 +100,14 @@ void ApplyInPlace(int id, ZDataValue& value, bool degrees);
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // x to the power y; a square as one multiplication, which is its correctly
-// rounded value, where pow takes several times as long. Every path of the
+// rounded value, and a cube as pow gives it without calling pow for nearly
+// every x (CubeOf), where pow takes several times as long. Every path of the
 // evaluator raises through here, so rows agree bit for bit.
 inline double PowerOf(double x, double y)
 {
-    return y == 2.0 ? x * x : std::pow(x, y);
+    if (y == 2.0)
+        return x * x;
+    return y == 3.0 ? CubeOf(x) : std::pow(x, y);
 }
 
 // The number form of a one-operand function: use is called with a callable
@@ -111,9 +115,10 @@ inline double PowerOf(double x, double y)
 // value, as ApplyInPlace gives it, and answers false where the value would
 // not be a real number (ln or sqrt of a negative number). False, use not
 // called, when id has no number form. One rule for one number and for
-// blocks, so both give the same bits; inline, so a row's call is no call.
+// blocks, so both give the same bits; always inline, so a row's call is no
+// call.
 template <typename Use>
-inline bool WithNumberForm(int id, bool degrees, Use use)
+[[gnu::always_inline]] inline bool WithNumberForm(int id, bool degrees, Use use)
 {
     const double angleScale = degrees ? kRadiansPerDegree : 1.0;
     switch (id) {
@@ -181,8 +186,9 @@ inline auto Truth(Rule rule)
 // the value on two numbers that are not NaN, as Combine gives it, a real
 // number with both operands' flags kept. False, use not called, for any
 // other id.
+// Always inline, as the one-operand forms.
 template <typename Use>
-inline bool WithPairNumberForm(int id, Use use)
+[[gnu::always_inline]] inline bool WithPairNumberForm(int id, Use use)
 {
     switch (id) {
     case PowerId:
@@ -216,7 +222,7 @@ inline bool WithPairNumberForm(int id, Use use)
 bool HasNumberForm(int id);
 // The number form on one number that is not NaN, in place: false where the
 // value would not be a real number or id has no number form.
-inline bool ApplyToNumber(int id, double& x, bool degrees)
+[[gnu::always_inline]] inline bool ApplyToNumber(int id, double& x, bool degrees)
 {
     bool real = false;
     return WithNumberForm(id, degrees, [&](auto number) { real = number(x); }) && real;
@@ -230,12 +236,14 @@ bool ApplyToNumbers(int id, double* values, int count, bool degrees, bool* refus
 bool HasPairNumberForm(int id);
 // The number form on one pair of numbers that are not NaN, into first:
 // false when id has no such form.
-inline bool CombineNumber(int id, double& first, double second)
+[[gnu::always_inline]] inline bool CombineNumber(int id, double& first, double second)
 {
     return WithPairNumberForm(id, [&](auto pair) { first = pair(first, second); });
 }
 // The same on count pairs, into first.
 bool CombineNumbers(int id, double* first, const double* second, int count);
+// The same with one second operand for all, such as the 3 of x^3.
+bool CombineNumbersWithNumber(int id, double* first, double second, int count);
 
 inline ZDataValue Apply(int id, ZDataValue value, bool degrees)
 {

@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"ln(x) + log(y) + exp(y)", true}, ProgramCase{"factorial(x) + 1/0", true},
                       ProgramCase{"tan(x) + cos(y) + arctan(x)", true}, ProgramCase{"arcsin(y) + x", true, true},
                       ProgramCase{"sin(30\u00B0) + x", true}, ProgramCase{"sin(30\u00B0) + x", true, true},
-                      ProgramCase{"x*x - y", true}, ProgramCase{"ln(-1) + x", true}));
+                      ProgramCase{"x*x - y", true}, ProgramCase{"ln(-1) + x", true},
+                      ProgramCase{"x^0.5 + mod(y, 2) + x^2 - y^3", true}));
 
 // Comparisons and logical functions skip their second operand when the
 // first is not usable: the reads of y tell whether the program did too.
@@ -197,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
     Guarded, ProgramAgainstTreeWalk,
     ::testing::Values(ProgramCase{"x < y", true}, ProgramCase{"x >= y + 2*3", true}, ProgramCase{"x == y", true},
                       ProgramCase{"x <> y", true}, ProgramCase{"and(x, y)", true}, ProgramCase{"nor(x, y)", true},
-                      ProgramCase{"not(x) + and(1, 0)", true}, ProgramCase{"log(-1) < y", true}));
+                      ProgramCase{"not(x) + and(1, 0)", true}, ProgramCase{"log(-1) < y", true},
+                      ProgramCase{"and(x, 1) + or(y, 0)", true}));
 
 // A transform at the top runs over arguments the program computes; one
 // inside a formula, and everything after it, is left to the walk.
