@@ -16,19 +16,33 @@ constexpr double kMinutesPerDegree = 60.0;
 const QChar kDegreeSign(0x00B0);
 const QChar kPlusMinusSign(0x00B1);
 
-// 10^p, exact for |p| <= 22.
-double PowerOfTen(int32_t p)
+// 10^p outside the exact table; rare, so kept out of line.
+[[gnu::noinline]] double PowerOfTenByPow(int32_t p)
+{
+    return std::pow(10.0, p);
+}
+
+// 10^p, exact for |p| <= 22. Inline: each value asks for a few.
+inline double PowerOfTen(int32_t p)
 {
     static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    return p >= 0 && p <= 22 ? kExact[p] : std::pow(10.0, p);
+    return p >= 0 && p <= 22 ? kExact[p] : PowerOfTenByPow(p);
 }
 
 // x × 10^p, dividing for negative p so that the result stays as exact as the
 // power of ten.
-double ScaleByPowerOfTen(double x, int32_t p)
+inline double ScaleByPowerOfTen(double x, int32_t p)
 {
     return p >= 0 ? x * PowerOfTen(p) : x / PowerOfTen(-p);
+}
+
+// The shared number texts, looked up once: each value's text asks for them
+// more than once.
+const NumberTextSymbols& FormatterTextSymbols()
+{
+    static const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    return symbols;
 }
 
 // A mantissa that reached 10 moves on to the next exponent.
@@ -73,7 +87,7 @@ QString FillTemplate(const QString& pattern, const QString& first, const QString
 // minus text in front, native digits where the locale has them).
 QString ExponentText(int32_t exponent, bool superscript)
 {
-    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    const NumberTextSymbols& symbols = FormatterTextSymbols();
     const QString digits = QString::number(std::abs(exponent));
     QString text;
     if (superscript) {
@@ -136,7 +150,7 @@ public:
         if (!negative) {
             return;
         }
-        const QString& minus = NumberTextSymbols::Shared().minusText;
+        const QString& minus = FormatterTextSymbols().minusText;
         if (style == ZNumberFormatter::kNegativeParentheses) {
             m_text.insert(m_start, QLatin1Char('('));
             m_text += QLatin1Char(')');
@@ -162,7 +176,7 @@ private:
 // after it; a trailing minus of native-digit text stays at the end.
 void TrimTrailingZeros(QString& text, bool nativeDigits)
 {
-    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    const NumberTextSymbols& symbols = FormatterTextSymbols();
     const int separator = symbols.decimalSeparator.isEmpty() ? -1 : text.indexOf(symbols.decimalSeparator);
     if (separator <= 0) {
         return;
@@ -238,7 +252,7 @@ void ZNumberFormatter::AppendFormattedText(double v, QString& text) const
 void ZNumberFormatter::AppendTextOfValue(QString& text, double value, Decomposition decomposition,
                                          DigitLayout layout, int32_t outOfRangeState) const
 {
-    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    const NumberTextSymbols& symbols = FormatterTextSymbols();
     if (decomposition.notANumber) {
         text += symbols.notANumberText;
         return;
@@ -384,7 +398,7 @@ void ZNumberFormatter::AppendAssembledText(QString& out, const Decomposition& de
         out += QStringLiteral("***");
         return;
     }
-    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    const NumberTextSymbols& symbols = FormatterTextSymbols();
     const qsizetype start = out.size();
     const int32_t leadingDigits = std::max(layout.leadingDigits, 0);
     const int32_t integerZeros = std::max(layout.integerZeros, 0);
@@ -450,7 +464,7 @@ void ZNumberFormatter::AppendAssembledText(QString& out, const Decomposition& de
 
 QString ZNumberFormatter::FormatGeographic(double value) const
 {
-    const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    const NumberTextSymbols& symbols = FormatterTextSymbols();
     QString positive = symbols.plusText;
     QString negative = symbols.minusText;
     if (m_settings.rangeUpper <= 90.0) {
@@ -518,7 +532,7 @@ QString ZNumberFormatter::FormatDouble(double value, bool trimTrailingZeros, int
         TrimTrailingZeros(text, formatter.m_nativeDigits);
     }
     if (leadingMinus) {
-        text.prepend(NumberTextSymbols::Shared().minusText);
+        text.prepend(FormatterTextSymbols().minusText);
     } else if (negative && locale.IsRightToLeft() && ContainsDigit(text)) {
         text.prepend(kLeftToRightMark);
     }
