@@ -57,8 +57,10 @@ public:
         symbols.AssignLibraryTexts();
         const QString separator = ZLocaleSettings::Instance().GetDecimalSeparator();
         symbols.decimalSeparator = separator.isEmpty() ? QStringLiteral(".") : separator;
-        // The value caches keep their files in the staging folder.
+        // The value caches keep their files in the staging folder, and a
+        // deleted storage removes its file, as the engine sets at start.
         SetExperimentStagingPath(QDir(folder.path()));
+        SetRemoveStorageFilesOnClose(true);
         CreateStagingSubfolders();
         ZDataRepository::Create();
         repository = ZDataRepository::Instance();
@@ -140,6 +142,11 @@ void ExportDataMode2(benchmark::State& state)
     const QString path = QDir(experiment.folder.path()).filePath(QStringLiteral("export.csv"));
     StageClock clock;
     for (auto _ : state) {
+        // The last export's bundles go as the repository's deferred pass
+        // deletes them in the engine, outside the time of this one.
+        state.PauseTiming();
+        experiment.repository->OnDeferredDeleteTimer();
+        state.ResumeTiming();
         ZDataExport exporter(false, true);
         exporter.IncludeDateTime = false;
         exporter.ExportProgress.AddHandler(

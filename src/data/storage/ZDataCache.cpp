@@ -19,6 +19,9 @@ const QString kDataOffsetAttribute = QStringLiteral("DataOffsetValue");
 
 constexpr quint64 kRecordSize = ZDataValue::RawSize;
 static_assert(kRecordSize == ZStorageCacheBase::ValueElementSize, "a record is one element");
+// A block of at least this many records faults its fresh pages in with one
+// call before it is copied, instead of stopping at each page.
+constexpr qint64 kPrefaultRecords = 1024;
 
 bool IsPending(quint32 attributes)
 {
@@ -637,6 +640,8 @@ ZDataResultCode ZDataCache::Exclusion(unsigned first, unsigned count, bool exclu
 
 void ZDataCache::WriteAtEnd(const ZDataValue* values, qint64 n)
 {
+    if (n >= kPrefaultRecords)
+        PrefaultUpTo(m_count + static_cast<unsigned>(n));
     std::memcpy(m_writePosition, values, static_cast<size_t>(n) * kRecordSize);
     // Counted from the source, which is still in the cache.
     unsigned committed = 0;
