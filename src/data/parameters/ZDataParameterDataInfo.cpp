@@ -11,7 +11,7 @@
 
 namespace {
 template <class Info>
-using NameDelegate = ZTwoArgDelegate<Info, Info, ZData::IDataParameterControl&,
+using ParameterNameDelegate = ZTwoArgDelegate<Info, Info, ZData::IDataParameterControl&,
                                      ZData::ZDataParameterValueChangedEventArgs&>;
 }  // namespace
 
@@ -111,14 +111,14 @@ ZRunParameterDataInfo::ZRunParameterDataInfo(ZData::IDataParameterReferenceMeasu
 {
     if (ZData::IDataParameterControl* manager = Manager())
         manager->ZRunNameChanged.AddHandler(
-            NameDelegate<ZRunParameterDataInfo>(this, &ZRunParameterDataInfo::OnRunNameChanged));
+            ParameterNameDelegate<ZRunParameterDataInfo>(this, &ZRunParameterDataInfo::OnRunNameChanged));
 }
 
 ZRunParameterDataInfo::~ZRunParameterDataInfo()
 {
     if (ZData::IDataParameterControl* manager = Manager())
         manager->ZRunNameChanged.RemoveHandler(
-            NameDelegate<ZRunParameterDataInfo>(this, &ZRunParameterDataInfo::OnRunNameChanged));
+            ParameterNameDelegate<ZRunParameterDataInfo>(this, &ZRunParameterDataInfo::OnRunNameChanged));
 }
 
 QString ZRunParameterDataInfo::GetName() const
@@ -173,14 +173,14 @@ ZTrialParameterTrialInfo::ZTrialParameterTrialInfo(ZData::IDataParameterReferenc
 {
     if (ZData::IDataParameterControl* manager = Manager())
         manager->ZTrialNameChanged.AddHandler(
-            NameDelegate<ZTrialParameterTrialInfo>(this, &ZTrialParameterTrialInfo::OnTrialNameChanged));
+            ParameterNameDelegate<ZTrialParameterTrialInfo>(this, &ZTrialParameterTrialInfo::OnTrialNameChanged));
 }
 
 ZTrialParameterTrialInfo::~ZTrialParameterTrialInfo()
 {
     if (ZData::IDataParameterControl* manager = Manager())
         manager->ZTrialNameChanged.RemoveHandler(
-            NameDelegate<ZTrialParameterTrialInfo>(this, &ZTrialParameterTrialInfo::OnTrialNameChanged));
+            ParameterNameDelegate<ZTrialParameterTrialInfo>(this, &ZTrialParameterTrialInfo::OnTrialNameChanged));
 }
 
 QString ZTrialParameterTrialInfo::GetName() const

@@ -14,8 +14,8 @@
 
 namespace {
 
-using ChannelDelegate = ZOneArgDelegate<ZSnapshotMeasurement, ZSnapshotMeasurement, ZData::IDataSource&>;
-using NameDelegate =
+using SnapshotChannelDelegate = ZOneArgDelegate<ZSnapshotMeasurement, ZSnapshotMeasurement, ZData::IDataSource&>;
+using SnapshotNameDelegate =
     ZTwoArgDelegate<ZSnapshotMeasurement, ZSnapshotMeasurement, ZData::IDataSource&, ZData::ZNameChangedEventArgs&>;
 
 const QString kNaturalTypeAttribute = QStringLiteral("NaturalIndependentVarType");
@@ -88,9 +88,9 @@ void ZSnapshotMeasurement::ConnectToBaseSource()
 
 void ZSnapshotMeasurement::SetFollowingBaseSource(ZData::IDataSource& source, bool follow)
 {
-    SetSubscribed(source.ChannelNameChanged, ChannelDelegate(this, &ZSnapshotMeasurement::OnBaseSourceChannelChanged),
+    SetSubscribed(source.ChannelNameChanged, SnapshotChannelDelegate(this, &ZSnapshotMeasurement::OnBaseSourceChannelChanged),
                   follow);
-    SetSubscribed(source.NameChanged, NameDelegate(this, &ZSnapshotMeasurement::OnBaseSourceNameChanged), follow);
+    SetSubscribed(source.NameChanged, SnapshotNameDelegate(this, &ZSnapshotMeasurement::OnBaseSourceNameChanged), follow);
     m_connected = follow;
 }
 
