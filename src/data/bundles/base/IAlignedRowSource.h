@@ -18,7 +18,8 @@ public:
     // the first row it cannot give so (one whose read fails, or one it leaves
     // to GetInputValue); it may have written that row's slot and the ones
     // after it: the caller reads that row alone with GetInputValue for its
-    // result and value, and goes on after it. 0 when count is not positive or i is no input.
+    // result and value, and goes on after it. 0 when count is not positive
+    // or i is no input.
     virtual int GetInputValueRun(int i, int firstRow, int count, ZDataValue* values) = 0;
     // The number of aligned rows.
     virtual int GetAlignedCount() = 0;
