@@ -39,12 +39,13 @@ inline double ScaleByPowerOfTen(double x, int32_t p)
     return p >= 0 ? x * PowerOfTen(p) : x / PowerOfTen(-p);
 }
 
-// The shared number texts, looked up once: each value's text asks for them
-// more than once.
+// The shared number texts, looked up once when the program starts: each
+// value's text asks for them more than once.
+const NumberTextSymbols& kFormatterTextSymbols = NumberTextSymbols::Shared();
+
 const NumberTextSymbols& FormatterTextSymbols()
 {
-    static const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
-    return symbols;
+    return kFormatterTextSymbols;
 }
 
 // A mantissa that reached 10 moves on to the next exponent.
@@ -154,7 +155,13 @@ public:
 
     void Separator(const QString& separator)
     {
-        m_next = std::copy_n(separator.constData(), separator.size(), m_next);
+        // Nearly always one character, which a copy of any length would call
+        // the library for.
+        if (separator.size() == 1) {
+            *m_next++ = separator.front();
+        } else {
+            m_next = std::copy_n(separator.constData(), separator.size(), m_next);
+        }
     }
 
     // Completes the negative style's sign around the digits; a negative
