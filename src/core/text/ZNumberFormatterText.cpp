@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "core/support/TextHelpers.h"
-#include "core/text/DecimalMantissaDigits.h"
 #include "core/text/NumberTextSymbols.h"
 #include "core/text/ZLocaleSettings.h"
 #include "core/text/ZNumberFormatter.h"
@@ -116,7 +115,7 @@ QString ExponentText(int32_t exponent, bool superscript)
 class MantissaDigits {
 public:
     MantissaDigits(QString& text, qsizetype characters, double mantissa, bool negative, int32_t style)
-        : m_text(text), m_start(text.size()), m_digits(mantissa), m_negative(negative), m_style(style)
+        : m_text(text), m_start(text.size()), m_rest(mantissa), m_negative(negative), m_style(style)
     {
         const QString& minus = FormatterTextSymbols().minusText;
         if (negative && style == ZNumberFormatter::kNegativeParentheses) {
@@ -141,14 +140,25 @@ public:
         }
     }
 
-    // The mantissa's next digits.
+    // Each digit is the integer part of the mantissa, which then moves on to
+    // the next digit. The mantissa is worked on in a local, so the chain of
+    // digits does not pass through memory. (Exact integer arithmetic gives
+    // the same digits but took longer: the doubles' chains of one text
+    // overlap with the next text's, branches on the digits do not.)
     void Digits(int32_t count)
     {
-        if (count <= 0) {
-            return;
+        double rest = m_rest;
+        int written = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            // Clamped before the conversion, which a mantissa at or above 10
+            // would otherwise leave undefined.
+            const int digit = static_cast<int>(std::clamp(rest, 0.0, 9.0));
+            *m_next++ = QChar(static_cast<char16_t>(u'0' + digit));
+            written |= digit;
+            rest = (rest - digit) * 10.0;
         }
-        m_digits.Write(count, m_next);
-        m_next += count;
+        m_rest = rest;
+        m_nonZero = m_nonZero || written != 0;
     }
 
     void Zeros(int32_t count) { m_next = std::fill_n(m_next, std::max(count, 0), QLatin1Char('0')); }
@@ -171,7 +181,7 @@ public:
         if (!m_negative) {
             return;
         }
-        if (!m_digits.NonZeroWritten()) {
+        if (!m_nonZero) {
             m_text.remove(m_start, m_leadingSign);
             return;
         }
@@ -189,7 +199,9 @@ public:
 private:
     QString& m_text;
     qsizetype m_start;
-    DecimalMantissaDigits m_digits;
+    // What is left of the mantissa for the next digits.
+    double m_rest;
+    bool m_nonZero = false;
     bool m_negative;
     int32_t m_style;
     qsizetype m_leadingSign = 0;

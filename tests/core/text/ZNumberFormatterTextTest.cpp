@@ -153,6 +153,18 @@ TEST_F(NumberText, NegativeNumberStyles)
         SCOPED_TRACE(style);
         EXPECT_EQ(TextInMode(-2.5, 1, [=](ZNumberFormatter& f) { f.SetNegativeNumberStyle(style); }),
                   Utf8(expected[style]));
+        // A negative value that shows only zeros has no sign in any style,
+        // also behind text already in the buffer; an exponent follows the
+        // signed mantissa.
+        const ZNumberFormatter styled = [=] {
+            ZNumberFormatter f;
+            f.SetNegativeNumberStyle(style);
+            return f;
+        }();
+        QString buffer = QStringLiteral("a;");
+        styled.AppendFormattedText(-0.001, buffer);
+        EXPECT_EQ(buffer, QStringLiteral("a;0.00"));
+        EXPECT_EQ(styled.FormatToText(-2.5e9), Utf8(expected[style]) + QStringLiteral("E+9"));
     }
 }
 
