@@ -38,13 +38,12 @@ inline double ScaleByPowerOfTen(double x, int32_t p)
     return p >= 0 ? x * PowerOfTen(p) : x / PowerOfTen(-p);
 }
 
-// The shared number texts, looked up once when the program starts: each
-// value's text asks for them more than once.
-const NumberTextSymbols& kFormatterTextSymbols = NumberTextSymbols::Shared();
-
+// The shared number texts, looked up once: each value's text asks for them
+// more than once.
 const NumberTextSymbols& FormatterTextSymbols()
 {
-    return kFormatterTextSymbols;
+    static const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
+    return symbols;
 }
 
 // A mantissa that reached 10 moves on to the next exponent.
@@ -114,10 +113,10 @@ QString ExponentText(int32_t exponent, bool superscript)
 // that they show only zeros.
 class MantissaDigits {
 public:
-    MantissaDigits(QString& text, qsizetype characters, double mantissa, bool negative, int32_t style)
-        : m_text(text), m_start(text.size()), m_rest(mantissa), m_negative(negative), m_style(style)
+    MantissaDigits(QString& text, qsizetype characters, double mantissa, bool negative, int32_t style,
+                   const QString& minus)
+        : m_text(text), m_start(text.size()), m_rest(mantissa), m_negative(negative), m_style(style), m_minus(minus)
     {
-        const QString& minus = FormatterTextSymbols().minusText;
         if (negative && style == ZNumberFormatter::kNegativeParentheses) {
             m_leadingSign = 1;
         } else if (negative && style == ZNumberFormatter::kNegativeLeadingMinus) {
@@ -185,14 +184,13 @@ public:
             m_text.remove(m_start, m_leadingSign);
             return;
         }
-        const QString& minus = FormatterTextSymbols().minusText;
         if (m_style == ZNumberFormatter::kNegativeParentheses) {
             m_text += QLatin1Char(')');
         } else if (m_style == ZNumberFormatter::kNegativeTrailingMinus) {
-            m_text += minus;
+            m_text += m_minus;
         } else if (m_style == ZNumberFormatter::kNegativeSpaceTrailingMinus) {
             m_text += QLatin1Char(' ');
-            m_text += minus;
+            m_text += m_minus;
         }
     }
 
@@ -204,6 +202,7 @@ private:
     bool m_nonZero = false;
     bool m_negative;
     int32_t m_style;
+    const QString& m_minus;
     qsizetype m_leadingSign = 0;
     QChar* m_next;
 };
@@ -468,7 +467,7 @@ void ZNumberFormatter::AppendAssembledText(QString& out, const Decomposition& de
     MantissaDigits digits(out,
                           qsizetype{leadingDigits} + integerZeros + fractionZeros + fractionDigits +
                               (separator ? symbols.decimalSeparator.size() : 0),
-                          decomposition.mantissa, decomposition.negative, s.negativeNumberStyle);
+                          decomposition.mantissa, decomposition.negative, s.negativeNumberStyle, symbols.minusText);
     digits.Digits(leadingDigits);
     digits.Zeros(integerZeros);
     if (separator) {
