@@ -203,6 +203,12 @@ public:
     // FormatToText's text appended to the end of text, which keeps its room:
     // many values written into one buffer allocate nothing per value.
     void AppendFormattedText(double v, QString& text) const;
+    // Every character FormatToText can write in this formatter's mode with
+    // the shared number texts and the locale as they are now, or an empty
+    // text for the date, time and geographic modes, whose texts have words
+    // and signs of their own. Generous rather than exact: a caller that finds
+    // no character it must watch for can leave the texts unchecked.
+    QString FormattedTextCharacters() const;
 
     // The text of a double by a formatter with default settings, mode 1 and
     // the decimals (clamped to 0..15): zero is "0", trailing fraction zeros

@@ -2,6 +2,7 @@
 // with its rounding, and the assembly of the text.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/support/TextHelpers.h"
 #include "core/text/NumberTextSymbols.h"
@@ -105,23 +106,47 @@ QString ExponentText(int32_t exponent, bool superscript)
     return text;
 }
 
-// The digits, zeros and decimal separator of a mantissa, written straight
-// into the end of a text that is sized once for all of them, so a text
-// written into a buffer with room allocates nothing.
+// The sign, digits, zeros and decimal separator of a mantissa, written
+// straight into the end of a text that is sized once for all of them, so a
+// text written into a buffer with room allocates nothing. A sign that goes
+// before the digits is written first and taken out again in the rare case
+// that they show only zeros.
 class MantissaDigits {
 public:
-    MantissaDigits(QString& text, qsizetype characters) : m_text(text), m_start(text.size())
+    MantissaDigits(QString& text, qsizetype characters, double mantissa, bool negative, int32_t style,
+                   const QString& minus)
+        : m_text(text), m_start(text.size()), m_rest(mantissa), m_negative(negative), m_style(style), m_minus(minus)
     {
-        text.resize(m_start + characters);
+        if (negative && style == ZNumberFormatter::kNegativeParentheses) {
+            m_leadingSign = 1;
+        } else if (negative && style == ZNumberFormatter::kNegativeLeadingMinus) {
+            m_leadingSign = minus.size();
+        } else if (negative && style == ZNumberFormatter::kNegativeLeadingMinusSpace) {
+            m_leadingSign = minus.size() + 1;
+        }
+        text.resize(m_start + m_leadingSign + characters);
         m_next = text.data() + m_start;
+        if (m_leadingSign == 0) {
+            return;
+        }
+        if (style == ZNumberFormatter::kNegativeParentheses) {
+            *m_next++ = QLatin1Char('(');
+            return;
+        }
+        m_next = std::copy_n(minus.constData(), minus.size(), m_next);
+        if (style == ZNumberFormatter::kNegativeLeadingMinusSpace) {
+            *m_next++ = QLatin1Char(' ');
+        }
     }
 
     // Each digit is the integer part of the mantissa, which then moves on to
     // the next digit. The mantissa is worked on in a local, so the chain of
-    // digits does not pass through memory.
-    void Digits(double& mantissa, int32_t count)
+    // digits does not pass through memory. (Exact integer arithmetic gives
+    // the same digits but took longer: the doubles' chains of one text
+    // overlap with the next text's, branches on the digits do not.)
+    void Digits(int32_t count)
     {
-        double rest = mantissa;
+        double rest = m_rest;
         int written = 0;
         for (int32_t i = 0; i < count; ++i) {
             // Clamped before the conversion, which a mantissa at or above 10
@@ -131,45 +156,55 @@ public:
             written |= digit;
             rest = (rest - digit) * 10.0;
         }
-        mantissa = rest;
-        m_nonZeroWritten = m_nonZeroWritten || written != 0;
+        m_rest = rest;
+        m_nonZero = m_nonZero || written != 0;
     }
 
     void Zeros(int32_t count) { m_next = std::fill_n(m_next, std::max(count, 0), QLatin1Char('0')); }
 
     void Separator(const QString& separator)
     {
-        m_next = std::copy_n(separator.constData(), separator.size(), m_next);
+        // Nearly always one character, which a copy of any length would call
+        // the library for.
+        if (separator.size() == 1) {
+            *m_next++ = separator.front();
+        } else {
+            m_next = std::copy_n(separator.constData(), separator.size(), m_next);
+        }
     }
 
-    bool NonZeroWritten() const { return m_nonZeroWritten; }
-
-    // Puts the negative style's sign around the digits.
-    void AddSign(bool negative, int32_t style)
+    // Completes the negative style's sign around the digits; a negative
+    // value that shows only zeros gets no sign.
+    void FinishSign()
     {
-        if (!negative) {
+        if (!m_negative) {
             return;
         }
-        const QString& minus = FormatterTextSymbols().minusText;
-        if (style == ZNumberFormatter::kNegativeParentheses) {
-            m_text.insert(m_start, QLatin1Char('('));
+        if (!m_nonZero) {
+            m_text.remove(m_start, m_leadingSign);
+            return;
+        }
+        if (m_style == ZNumberFormatter::kNegativeParentheses) {
             m_text += QLatin1Char(')');
-        } else if (style == ZNumberFormatter::kNegativeLeadingMinus) {
-            m_text.insert(m_start, minus);
-        } else if (style == ZNumberFormatter::kNegativeLeadingMinusSpace) {
-            m_text.insert(m_start, minus + QLatin1Char(' '));
-        } else if (style == ZNumberFormatter::kNegativeTrailingMinus) {
-            m_text += minus;
-        } else if (style == ZNumberFormatter::kNegativeSpaceTrailingMinus) {
-            m_text += QLatin1Char(' ') + minus;
+        } else if (m_style == ZNumberFormatter::kNegativeTrailingMinus) {
+            m_text += m_minus;
+        } else if (m_style == ZNumberFormatter::kNegativeSpaceTrailingMinus) {
+            m_text += QLatin1Char(' ');
+            m_text += m_minus;
         }
     }
 
 private:
     QString& m_text;
     qsizetype m_start;
+    // What is left of the mantissa for the next digits.
+    double m_rest;
+    bool m_nonZero = false;
+    bool m_negative;
+    int32_t m_style;
+    const QString& m_minus;
+    qsizetype m_leadingSign = 0;
     QChar* m_next;
-    bool m_nonZeroWritten = false;
 };
 
 // Removes trailing fraction zeros, and the separator when nothing is left
@@ -247,6 +282,30 @@ void ZNumberFormatter::AppendFormattedText(double v, QString& text) const
     // The value is not compared with the range: range marks belong to Value.
     AppendTextOfValue(text, v, Decompose(v, m_settings.zlLowerValue, m_settings.zlUpperValue), layout,
                       kInsideRange);
+}
+
+QString ZNumberFormatter::FormattedTextCharacters() const
+{
+    const int32_t mode = m_settings.outputFormatMode;
+    if (mode == kGeographic || mode == kDateTime || mode == kDateTimeMilliseconds) {
+        return {};
+    }
+    const NumberTextSymbols& symbols = FormatterTextSymbols();
+    const ZLocaleSettings& locale = ZLocaleSettings::Instance();
+    // Digits, the separator as written and as native digits replace it,
+    // the negative styles' and range marks' signs, the resolution's sign,
+    // then every text the symbols can put into a number.
+    QString characters = QStringLiteral("0123456789.()*<> ") + kPlusMinusSign;
+    for (const QString* text :
+         {&symbols.plusText, &symbols.minusText, &symbols.caret, &symbols.exponentTemplate,
+          &symbols.starExponentTemplate, &symbols.timesExponentTemplate, &symbols.infinityText,
+          &symbols.minusInfinityText, &symbols.notANumberText, &symbols.superscriptMinus, &symbols.superscriptPlus,
+          &symbols.decimalSeparator, &SuperscriptCharactersText()}) {
+        characters += *text;
+    }
+    characters += locale.GetDecimalSeparator();
+    characters += locale.GetNativeDigits();
+    return characters;
 }
 
 void ZNumberFormatter::AppendTextOfValue(QString& text, double value, Decomposition decomposition,
@@ -405,18 +464,18 @@ void ZNumberFormatter::AppendAssembledText(QString& out, const Decomposition& de
     const int32_t fractionZeros = std::max(layout.fractionZeros, 0);
     const int32_t fractionDigits = std::max(layout.fractionDigits, 0);
     const bool separator = layout.decimalPoint && (fractionZeros > 0 || fractionDigits > 0);
-    MantissaDigits digits(out, qsizetype{leadingDigits} + integerZeros + fractionZeros + fractionDigits +
-                                   (separator ? symbols.decimalSeparator.size() : 0));
-    double mantissa = decomposition.mantissa;
-    digits.Digits(mantissa, leadingDigits);
+    MantissaDigits digits(out,
+                          qsizetype{leadingDigits} + integerZeros + fractionZeros + fractionDigits +
+                              (separator ? symbols.decimalSeparator.size() : 0),
+                          decomposition.mantissa, decomposition.negative, s.negativeNumberStyle, symbols.minusText);
+    digits.Digits(leadingDigits);
     digits.Zeros(integerZeros);
     if (separator) {
         digits.Separator(symbols.decimalSeparator);
     }
     digits.Zeros(fractionZeros);
-    digits.Digits(mantissa, fractionDigits);
-    // A negative value that shows only zeros gets no sign.
-    digits.AddSign(decomposition.negative && digits.NonZeroWritten(), s.negativeNumberStyle);
+    digits.Digits(fractionDigits);
+    digits.FinishSign();
 
     if (layout.exponent) {
         // The templates place the mantissa, so it leaves the end of the text

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Bytes of zeros one write readies.
+constexpr qint64 kZeroWriteBytes = 256 * 1024;
+
 class PosixCalls final : public IFileMappingCalls {
 public:
     int Allocate(int descriptor, qint64 from, qint64 to) const override
@@ -36,15 +39,24 @@ public:
         munmap(start, static_cast<size_t>(size));
     }
 
-    void Prefault(uchar* start, qint64 size) const override
+    void Prefault(int descriptor, uchar* start, qint64 from, qint64 to) const override
     {
         // Whole pages inside the range only: the page holding its start may
         // hold stored bytes, and the advice needs an aligned start.
-        const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
-        const quintptr from = (reinterpret_cast<quintptr>(start) + page - 1) / page * page;
-        const quintptr to = reinterpret_cast<quintptr>(start) + static_cast<quintptr>(size);
-        if (to > from)
-            (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        const auto page = static_cast<qint64>(sysconf(_SC_PAGESIZE));
+        const qint64 first = (from + page - 1) / page * page;
+        if (to <= first)
+            return;
+        // Never written: zeros that take no memory of their own.
+        static char zeros[kZeroWriteBytes];
+        for (qint64 at = first; at < to;) {
+            const ssize_t written = pwrite(descriptor, zeros, static_cast<size_t>(std::min(kZeroWriteBytes, to - at)),
+                                           static_cast<off_t>(at));
+            if (written <= 0)
+                break;
+            at += written;
+        }
+        (void)madvise(start + first, static_cast<size_t>(to - first), MADV_POPULATE_WRITE);
     }
 };
 
@@ -171,7 +183,7 @@ void MappedFile::Prefault(qint64 from, qint64 to) const
     from = std::max(from, m_openedLength);
     to = std::min(to, m_reservedSize);
     if (m_start != nullptr && to > from)
-        m_calls->Prefault(m_start + from, to - from);
+        m_calls->Prefault(m_descriptor, m_start, from, to);
 }
 
 void MappedFile::Unmap()

@@ -24,12 +24,16 @@ public:
 
     virtual void Unmap(uchar* start, qint64 size) const = 0;
 
-    // Faults the pages of a mapped range in writable, in one call instead of
-    // one fault a page; a hint, whose failure changes nothing.
-    virtual void Prefault(uchar* /*start*/, qint64 /*size*/) const {}
+    // Readies bytes from..to of the file, mapped at start, for writes that
+    // follow at once, in a few calls instead of one fault a page: their whole
+    // pages are written with zeros through the descriptor (on a fresh file a
+    // fraction of what faulting each page in costs) and then faulted in
+    // writable. A hint, whose failure changes nothing but the time; what the
+    // bytes held is not kept.
+    virtual void Prefault(int /*descriptor*/, uchar* /*start*/, qint64 /*from*/, qint64 /*to*/) const {}
 };
 
-// posix_fallocate, mmap, mremap, munmap and madvise.
+// posix_fallocate, mmap, mremap, munmap, pwrite and madvise.
 const IFileMappingCalls& PosixFileMappingCalls();
 
 // A file mapped into memory in one piece from its first byte.
@@ -78,10 +82,11 @@ public:
     // Reserves the blocks up to size, at most the mapped size; the mapping
     // stays where it is. A failure (a full disk) keeps what was reserved.
     bool ReserveUpTo(qint64 size);
-    // Faults the reserved bytes from..to in ahead of writes that follow at
-    // once, so the writer does not stop at each fresh page. Bytes the file
-    // held when it was opened are left alone: faulting them in for writing
-    // would mark them all for writing back.
+    // Readies the reserved bytes from..to for writes that follow at once, so
+    // the writer does not stop at each fresh page; they are the writer's to
+    // fill, and what they held is not kept. Bytes the file held when it was
+    // opened are left alone: readying them would mark them all for writing
+    // back.
     void Prefault(qint64 from, qint64 to) const;
 
     void Unmap();

@@ -153,6 +153,18 @@ TEST_F(NumberText, NegativeNumberStyles)
         SCOPED_TRACE(style);
         EXPECT_EQ(TextInMode(-2.5, 1, [=](ZNumberFormatter& f) { f.SetNegativeNumberStyle(style); }),
                   Utf8(expected[style]));
+        // A negative value that shows only zeros has no sign in any style,
+        // also behind text already in the buffer; an exponent follows the
+        // signed mantissa.
+        const ZNumberFormatter styled = [=] {
+            ZNumberFormatter f;
+            f.SetNegativeNumberStyle(style);
+            return f;
+        }();
+        QString buffer = QStringLiteral("a;");
+        styled.AppendFormattedText(-0.001, buffer);
+        EXPECT_EQ(buffer, QStringLiteral("a;0.00"));
+        EXPECT_EQ(styled.FormatToText(-2.5e9), Utf8(expected[style]) + QStringLiteral("E+9"));
     }
 }
 
@@ -318,6 +330,43 @@ TEST_F(NumberText, AppendedTextsAreTheFormattedTexts)
     ExpectAppendedTextsEqualFormattedTexts();
 }
 
+// Every character a number text holds is among the formatter's characters,
+// in every layout, with the sign, exponent, resolution and special texts;
+// the modes whose texts have words of their own name none.
+void ExpectTextsWithinTheirCharacters()
+{
+    const double values[] = {0.0,   -0.0,   1.25,  -2.5,     9.99995, -0.001, 356789.123, 0.000356789,
+                             1e300, -1e-300, 1e-5, -98765432.1, std::nan(""), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::infinity()};
+    std::vector<ZNumberFormatter> formatters = FormattersOfEveryLayout();
+    for (int32_t style = ZNumberFormatter::kNegativeParentheses; style <= ZNumberFormatter::kNegativeSpaceTrailingMinus;
+         ++style) {
+        ZNumberFormatter styled(0.0, ZNumberFormatter::kScientific, 3);
+        styled.SetNegativeNumberStyle(style);
+        formatters.push_back(styled);
+    }
+    for (const ZNumberFormatter& formatter : formatters) {
+        const QString characters = formatter.FormattedTextCharacters();
+        for (const double value : values) {
+            const QString text = formatter.FormatToText(value);
+            for (const QChar c : text) {
+                EXPECT_TRUE(characters.contains(c))
+                    << "U+" << std::hex << c.unicode() << " of " << text.toStdString() << " in mode "
+                    << formatter.GetOutputFormatMode();
+            }
+        }
+    }
+    for (const int32_t mode :
+         {ZNumberFormatter::kDateTime, ZNumberFormatter::kGeographic, ZNumberFormatter::kDateTimeMilliseconds}) {
+        EXPECT_TRUE(ZNumberFormatter(0.0, mode, 3).FormattedTextCharacters().isEmpty()) << mode;
+    }
+}
+
+TEST_F(NumberText, TextsHoldOnlyTheFormattersCharacters)
+{
+    ExpectTextsWithinTheirCharacters();
+}
+
 TEST_F(NumberText, FormatDouble)
 {
     EXPECT_EQ(ZNumberFormatter::FormatDouble(2.5, true, 3, false, false), QStringLiteral("2.5"));
@@ -369,6 +418,11 @@ protected:
 TEST_F(NumberTextArabic, AppendedTextsAreTheFormattedTextsInNativeDigits)
 {
     ExpectAppendedTextsEqualFormattedTexts();
+}
+
+TEST_F(NumberTextArabic, TextsHoldOnlyTheFormattersCharactersInNativeDigits)
+{
+    ExpectTextsWithinTheirCharacters();
 }
 
 TEST_F(NumberTextArabic, NativeDigitsEverywhere)

@@ -57,13 +57,14 @@ public:
         PosixFileMappingCalls().Unmap(start, size);
     }
 
-    void Prefault(uchar* start, qint64 size) const override
+    void Prefault(int descriptor, uchar* start, qint64 from, qint64 to) const override
     {
-        m_prefaulted.append({start, size});
-        PosixFileMappingCalls().Prefault(start, size);
+        m_prefaulted.append({start + from, to - from});
+        PosixFileMappingCalls().Prefault(descriptor, start, from, to);
     }
 
-    // The ranges passed to Prefault, in call order.
+    // The ranges passed to Prefault, as their start in the mapping and their
+    // size, in call order.
     const QList<QPair<uchar*, qint64>>& PrefaultedRanges() const { return m_prefaulted; }
 
     // The ends passed to Allocate, the sizes passed to Map or Remap, and to

@@ -193,6 +193,25 @@ TEST_F(MappedFileTest, PrefaultingReachesOnlyReservedBytesTheFileDidNotHold)
     EXPECT_EQ(bytes.mid(Held, 16), QByteArray(16, '\0'));
 }
 
+// The bytes written before a readied range stay, also on the page the range
+// starts in, and what is written into the range after reaches the file.
+TEST_F(MappedFileTest, PrefaultingKeepsTheBytesBeforeAndPassesTheWritesAfter)
+{
+    constexpr qint64 Written = 5000;
+    constexpr qint64 Reserved = 1 << 16;
+    MappedFile file;
+    ASSERT_TRUE(file.Open(PathOf("fresh.tmp")));
+    ASSERT_TRUE(file.MapAhead(1 << 20, Reserved));
+    std::memset(file.Start(), 'a', Written);
+    file.Prefault(Written, Reserved);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(file.Start()), Written), QByteArray(Written, 'a'));
+    std::memset(file.Start() + Written, 'b', Reserved - Written);
+    file.Close();
+    const QByteArray bytes = FileBytes(PathOf("fresh.tmp"));
+    EXPECT_EQ(bytes.left(Written), QByteArray(Written, 'a'));
+    EXPECT_EQ(bytes.mid(Written, Reserved - Written), QByteArray(Reserved - Written, 'b'));
+}
+
 TEST_F(MappedFileTest, RefusesWhatIsNotAPlainFile)
 {
     ASSERT_TRUE(QDir(m_folder.path()).mkdir("folder"));

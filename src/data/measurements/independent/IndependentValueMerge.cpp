@@ -71,8 +71,11 @@ const ZDataValue* IndependentValueMerge::Current(Input& input, Outcome& outcome)
 IndependentValueMerge::Outcome IndependentValueMerge::Run(const BlockSink& sink)
 {
     Outcome outcome;
-    QVector<ZDataValue> output;
-    output.reserve(static_cast<int>(m_blockSize));
+    // Sized once and written in place: appending checks for room and sharing
+    // at every value.
+    QVector<ZDataValue> output(static_cast<int>(m_blockSize));
+    ZDataValue* outputStart = output.data();
+    ZDataValue* next = outputStart;
     // Moving the inputs may have moved their blocks.
     for (Input& input : m_inputs) {
         const std::ptrdiff_t position = input.current - input.block.constData();
@@ -95,14 +98,16 @@ IndependentValueMerge::Outcome IndependentValueMerge::Run(const BlockSink& sink)
         if (outcome.result != ZDataResultCode::NoError || candidate == nullptr)
             break;
         const ZDataValue chosen = *candidate;
-        output.append(chosen);
+        *next++ = chosen;
         for (Input& input : m_inputs) {
             if (input.current != input.end && std::abs(input.current->ToDouble() - chosen.ToDouble()) <= m_tolerance)
                 ++input.current;
         }
-        if (static_cast<unsigned>(output.size()) >= m_blockSize) {
+        if (next == outputStart + m_blockSize) {
             const ZDataResultCode result = sink(output);
-            output.clear();
+            // A sink that kept the block shares it: the next one is a copy.
+            outputStart = output.data();
+            next = outputStart;
             if (result != ZDataResultCode::NoError) {
                 m_inputs.clear();
                 return {result, false};
@@ -110,7 +115,8 @@ IndependentValueMerge::Outcome IndependentValueMerge::Run(const BlockSink& sink)
         }
     }
     // What was merged before a failed read is kept too.
-    if (!output.isEmpty()) {
+    if (next != outputStart) {
+        output.resize(static_cast<int>(next - outputStart));
         const ZDataResultCode result = sink(output);
         if (result != ZDataResultCode::NoError && outcome.result == ZDataResultCode::NoError)
             outcome = {result, false};

@@ -113,7 +113,7 @@ bool ZDataExport::WriteAlignedTable(ZExportTextOutput& out, int kind, int mode)
         if (!report || (!RaiseProgress(2, 0, plan.count) && !RaiseProgress(2, 1, plan.count))) {
             std::vector<ZExportBlockCells> texts;
             for (ZData::IDataBundle* bundle : std::as_const(bundles))
-                texts.emplace_back(*bundle, Repository()->GetBundleDetail(bundle));
+                texts.emplace_back(*bundle, Repository()->GetBundleDetail(bundle), cells);
             QString line;
             for (int r = 0; r < rows && !out.HasFailed(); ++r) {
                 line.truncate(0);

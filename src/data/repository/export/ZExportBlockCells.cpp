@@ -19,7 +19,9 @@ constexpr int kOwnFormatter = -1;
 
 }  // namespace
 
-ZExportBlockCells::ZExportBlockCells(ZData::IDataBundle& bundle, IBundleDetail* detail) : m_bundle(bundle)
+ZExportBlockCells::ZExportBlockCells(ZData::IDataBundle& bundle, IBundleDetail* detail,
+                                     const ZExportCellWriter& cells)
+    : m_bundle(bundle)
 {
     m_columns.resize(static_cast<std::size_t>(bundle.GetInputCount()));
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
@@ -28,8 +30,11 @@ ZExportBlockCells::ZExportBlockCells(ZData::IDataBundle& bundle, IBundleDetail* 
         column.count = bundle.GetInputSampleCount(static_cast<int>(i));
         const ZData::IDataSource* source = column.input != nullptr ? column.input->GetDataSource() : nullptr;
         column.numbers = source != nullptr && source->GetValueType() == kNumberValueType;
-        if (column.numbers)
+        if (column.numbers) {
             column.formatter = column.input->GetEffectiveNumberFormatter(kOwnFormatter);
+            const QString characters = column.formatter.FormattedTextCharacters();
+            column.checksQuotes = characters.isEmpty() || cells.MayNeedQuotes(characters);
+        }
     }
 }
 
@@ -82,7 +87,8 @@ void ZExportBlockCells::AppendCell(QString& line, const ZExportCellWriter& cells
                 return;
             const qsizetype start = line.size();
             column.formatter.AppendFormattedText(value.ToDouble(), line);
-            cells.QuoteWrittenCell(line, start);
+            if (column.checksQuotes)
+                cells.QuoteWrittenCell(line, start);
             return;
         } else {
             const ZStringDataValue& cell = std::as_const(column.texts)[row - column.first];

@@ -26,7 +26,9 @@ class IDataBundle;
 // read on its own.
 class ZExportBlockCells {
 public:
-    ZExportBlockCells(ZData::IDataBundle& bundle, IBundleDetail* detail);
+    // The cells are written through the cell writer, which decides once per
+    // number column whether its texts can need quotes at all.
+    ZExportBlockCells(ZData::IDataBundle& bundle, IBundleDetail* detail, const ZExportCellWriter& cells);
 
     // Appends the cell of input i at the row through the cell writer; nothing
     // for an empty cell (no such row, an empty value, or a failed read).
@@ -38,6 +40,8 @@ private:
         // Numbers are formatted here; other columns are read as texts.
         bool numbers = false;
         ZNumberFormatter formatter;
+        // False when no number text of the formatter can need quotes.
+        bool checksQuotes = true;
         // Rows past the input's count are empty cells, read from no one.
         int count = 0;
         int first = 0;

@@ -39,6 +39,12 @@ bool ZExportCellWriter::NeedsQuotes(QStringView cell) const
     return m_separator.size() > 1 && cell.contains(m_separator);
 }
 
+bool ZExportCellWriter::MayNeedQuotes(QStringView characters) const
+{
+    // A longer separator could be spelled by the characters in some order.
+    return m_separator.size() > 1 || NeedsQuotes(characters);
+}
+
 void ZExportCellWriter::AppendCell(QString& line, QStringView cell) const
 {
     if (NeedsQuotes(cell))

@@ -21,6 +21,10 @@ public:
 
     const QString& Separator() const;
     bool NeedsQuotes(QStringView cell) const;
+    // Whether some cell made only of these characters, in any order, would
+    // need quotes: a column whose texts can hold none of them is written
+    // without looking at each cell.
+    bool MayNeedQuotes(QStringView characters) const;
 
     void AppendCell(QString& line, QStringView cell) const;
     // The cell already written at the end of the line, from cellStart on, is

@@ -170,6 +170,20 @@ INSTANTIATE_TEST_SUITE_P(Tables, ExportCells,
                                            TableCase{"simple.txt", QLatin1Char('\t'), false, 1, true},
                                            TableCase{"simple-comma.csv", QLatin1Char(';'), true, 1, true}));
 
+// A number text that can hold the field separator is quoted: the formatter
+// writes a decimal comma while the locale, which chose the separator, has a
+// point.
+TEST_F(ExportCells, NumbersThatCanHoldTheSeparatorAreQuoted)
+{
+    TestSupport::TestLocale::SetDecimalSeparator(QStringLiteral(","));
+    const QStringList numbers =
+        ColumnOf(Records(TableCase{"comma.csv", QLatin1Char(','), false, 2, false}), 0, QStringLiteral("Reading"));
+    ASSERT_EQ(numbers.size(), static_cast<int>(Numbers().size()));
+    EXPECT_EQ(numbers[0], QStringLiteral("1,25"));
+    EXPECT_EQ(numbers[2], QStringLiteral("-3,50"));
+    EXPECT_EQ(numbers[4], QStringLiteral("0,00"));
+}
+
 // Both tables give a number the same text, so a user who reads them side by
 // side sees one reading.
 TEST_F(ExportCells, BothTablesWriteTheSameNumberCells)
