@@ -69,8 +69,9 @@ public:
     // A mapping that covers count elements is left as it is (true). False
     // when the file cannot be laid out; the storage then grows as it fills.
     bool ReserveAhead(unsigned count, unsigned step);
-    // Faults in the room of the elements up to count that are not written
-    // yet, within what is reserved, for a writer about to fill them all.
+    // Readies the room of the elements up to count that are not written yet,
+    // within what is reserved, for a writer about to fill them all: zeroed
+    // through the file and faulted in (see MappedFile::Prefault).
     void PrefaultUpTo(unsigned count);
     virtual void SetOwnsFile(bool ownsFile);
     virtual void SetDeleteFileOnClose(bool deleteFileOnClose);
