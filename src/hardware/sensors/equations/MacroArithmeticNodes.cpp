@@ -5,7 +5,6 @@
 
 QuarvoMacroOpConst::QuarvoMacroOpConst(double constant) : m_constant(constant)
 {
-    SetCarriesTime(false);
     MakeConstantLeaf();
     m_value = constant;
 }
