@@ -232,9 +232,12 @@ inline void EvaluationProgram::Reduce(ZDataValue& value, const Instruction& inst
     KeepPendingFlagOf(value);
 }
 
-[[gnu::always_inline]] inline bool EvaluationProgram::RunNumberRow(const Evaluator& evaluator, int row, const QVector<int>* dependencies,
-                                     ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues,
-                                     ZDataValue& result)
+// Always inline into RunRow, its one caller: a frame less on every row.
+[[gnu::always_inline]] inline bool EvaluationProgram::RunNumberRow(const Evaluator& evaluator, int row,
+                                                                   const QVector<int>* dependencies,
+                                                                   ZData::IAlignedRowSource* bundle,
+                                                                   const QVector<ZDataValue>* fixedValues,
+                                                                   ZDataValue& result)
 {
     // The stack's first numbers are this row's operands; read k stands where
     // a block keeps row 0's, so the value path finds the reads as after a
