@@ -22,7 +22,10 @@ void SourceIndex::Lock::Wait()
 
 void SourceIndex::Bucket::Insert(Order order, ZDataSource* source)
 {
-    m_entries.emplace(order, source);
+    // Sources are appended or prepended, so the hint spares nearly every
+    // insert a descent of the tree (a bucket of a type name holds thousands).
+    const bool first = !m_entries.empty() && order < m_entries.begin()->first;
+    m_entries.emplace_hint(first ? m_entries.begin() : m_entries.end(), order, source);
     m_first = m_entries.begin()->second;
 }
 

@@ -189,9 +189,10 @@ void ZDataRepository::AppendAndAnnounce(ZDataSource* source)
 
 void ZDataRepository::NotifyIndependentSources(const ZDataToken& token)
 {
-    for (ZDataSource* column : {m_masterTime, m_masterDateTime, m_masterIndex, m_masterWavelength}) {
-        if (auto* independent = dynamic_cast<ZData::IIndependentMeasurement*>(column))
-            independent->AddAssociation(token);
+    const std::array<ZDataSource*, 4> columns = MasterColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] != nullptr && m_masterFaces[i] != nullptr)
+            m_masterFaces[i]->AddAssociation(token);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -242,6 +243,11 @@ public:
     // Gives a new column's token to the built-in independent columns, in the
     // order time, date-time, index, wavelength.
     void NotifyIndependentSources(const ZDataToken& token);
+    // The built-in time, date-time, index and wavelength columns (null once gone).
+    std::array<ZDataSource*, 4> MasterColumns() const
+    {
+        return {m_masterTime, m_masterDateTime, m_masterIndex, m_masterWavelength};
+    }
     // The registry in its order, deleted columns included.
     const QList<ZDataSource*>& GetDataSources() const override { return m_dataSources; }
     // Takes the column out of the registry, without an event, and deletes it
@@ -715,6 +721,9 @@ private:
     ZDataSource* m_masterIndex = nullptr;
     ZDataSource* m_masterTime = nullptr;
     ZDataSource* m_masterDateTime = nullptr;
+    // Their independent faces in MasterColumns' order, cast once when they
+    // are made: every added source is announced to them.
+    std::array<ZData::IIndependentMeasurement*, 4> m_masterFaces{};
     bool m_replaySwitching = false;
     std::unique_ptr<ZTimer> m_errorTimer;
     bool m_errorReported = false;

@@ -34,4 +34,7 @@ void ZDataRepository::CreateBuiltInSources()
     m_sourceIndex->Prepend(wavelength);
     m_sourceIndex->Append(dataTimer);
     m_masterWavelength = wavelength;
+    const std::array<ZDataSource*, 4> masters = MasterColumns();
+    for (std::size_t i = 0; i < masters.size(); ++i)
+        m_masterFaces[i] = dynamic_cast<ZData::IIndependentMeasurement*>(masters[i]);
 }

@@ -232,7 +232,12 @@ inline void EvaluationProgram::Reduce(ZDataValue& value, const Instruction& inst
     KeepPendingFlagOf(value);
 }
 
-bool EvaluationProgram::RunNumberRow(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)
+// Always inline into RunRow, its one caller: a frame less on every row.
+[[gnu::always_inline]] inline bool EvaluationProgram::RunNumberRow(const Evaluator& evaluator, int row,
+                                                                   const QVector<int>* dependencies,
+                                                                   ZData::IAlignedRowSource* bundle,
+                                                                   const QVector<ZDataValue>* fixedValues,
+                                                                   ZDataValue& result)
 {
     // The stack's first numbers are this row's operands; read k stands where
     // a block keeps row 0's, so the value path finds the reads as after a
@@ -244,20 +249,18 @@ bool EvaluationProgram::RunNumberRow(Evaluator& evaluator, EvaluationContext& co
         ASTNode* node = at.node;
         switch (at.operation) {
         case Walk:
-            if (IsFolded(node)) {
-                *top++ = node->cache.value;
-                break;
-            }
-            if (node->kind != Number && node->kind != NumberDegrees)
+            // A literal folds on the value path, on its first row.
+            if (!IsFolded(node))
                 return LeaveRowToValues(read);
-            *top++ = evaluator.RecEvaluate(node, context, at.top).GetStoredValue();
+            *top++ = node->cache.value;
             break;
         case Input: {
             if (!Evaluator::IsBoundDataReference(node))
                 return LeaveRowToValues(read);
             ZDataValue& value = *read;
             read += kBlockRows;
-            Evaluator::ReadBoundReference(node, context, context.row, value);
+            if (Evaluator::ReadInputValue(dependencies, bundle, fixedValues, node->cache.inputIndex, row, value) != Ok)
+                value = Evaluator::OwnValue(node);
             const quint32 attributes = value.GetAttributes();
             if ((attributes & ZDataValue::KindMask) != ZDataValue::KindReal)
                 return LeaveRowToValues(read);
@@ -311,6 +314,32 @@ bool EvaluationProgram::RunNumberRow(Evaluator& evaluator, EvaluationContext& co
     }
     result = ZDataValue(flags & ZDataValue::Pending, top[-1]);
     return true;
+}
+
+EvaluationResult EvaluationProgram::RunRow(Evaluator& evaluator, const QUuid& runId, int row, int independentInput,
+                                           const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
+                                           const QVector<ZDataValue>* fixedValues)
+{
+    // Built where it is returned: a value copied whole right after it was
+    // written field by field stalls the processor.
+    EvaluationResult result;
+    if (independentInput == -1) {
+        result.independentValue = RowNumberValue(row);
+    } else if (!Evaluator::ReadIndependentValue(dependencies, bundle, independentInput, row,
+                                                result.independentValue)) {
+        AnswerNoData(result);
+        return result;
+    }
+    if (RunNumberRow(evaluator, row, dependencies, bundle, fixedValues, result.value))
+        return result;
+    EvaluationContext context = Evaluator::RowContext(runId, row, dependencies, bundle, fixedValues);
+    context.stopRequested = evaluator.m_stopRequested;
+    CopyValue(result.independentValue, context.independentValue);
+    KeepReads(0);
+    RunValues(evaluator, context, result.value);
+    result.status = context.status;
+    CopyValue(context.independentValue, result.independentValue);
+    return result;
 }
 
 bool EvaluationProgram::LeaveRowToValues(const ZDataValue* readEnd)
@@ -408,7 +437,8 @@ bool EvaluationProgram::RunValueBlock(Evaluator& evaluator, EvaluationContext& c
             result.independentValue = RowNumberValue(row);
         } else {
             result.independentValue = ZDataValue();
-            if (!Evaluator::ReadIndependentValue(context, independentInput, row, result.independentValue)) {
+            if (!Evaluator::ReadIndependentValue(context.dependencies, context.bundle, independentInput, row,
+                                                 result.independentValue)) {
                 AnswerNoData(result);
                 return false;
             }

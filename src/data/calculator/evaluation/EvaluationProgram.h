@@ -53,18 +53,12 @@ public:
     // True when rows are first tried on plain numbers.
     bool RunsOnNumbers() const { return m_numbers; }
 
-    // The value of the tree for the context, as RecEvaluate at the top gives
-    // it, written into result.
-    // Inline: a row asked for alone is a call less.
-    void Run(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result)
-    {
-        if (m_numbers) {
-            if (RunNumberRow(evaluator, context, result))
-                return;
-            KeepReads(0);
-        }
-        RunValues(evaluator, context, result);
-    }
+    // A row asked for alone, as Evaluator::EvaluateProgramAtRow answers it,
+    // of a program that runs on numbers: tried on plain numbers with nothing
+    // set up for the value path, which a row that needs it then continues.
+    EvaluationResult RunRow(Evaluator& evaluator, const QUuid& runId, int row, int independentInput,
+                            const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
+                            const QVector<ZDataValue>* fixedValues);
     // count rows from context.row on, into results, each as Run at that row
     // gives it with the row's independent value: row + 1 when
     // independentInput is -1, else that bundle input's value at the row, a
@@ -119,12 +113,13 @@ private:
     // not a usable real number, and every row when the tree changed since
     // compiling.
     void RunNumbers(Evaluator& evaluator, EvaluationContext& context, int rows);
-    // The row at context.row on plain numbers, one number per operand and
-    // nothing set up for a block: true with the row's value in result, as
+    // The row on plain numbers, one number per operand, its data references
+    // read from the sources given: true with the row's value in result, as
     // the value path gives it; false when a read or an argument is not a
-    // usable real number or the tree changed since compiling, the reads
-    // made kept for the value path.
-    bool RunNumberRow(Evaluator& evaluator, EvaluationContext& context, ZDataValue& result);
+    // usable real number, a literal is not folded yet or the tree changed
+    // since compiling, the reads made kept for the value path.
+    bool RunNumberRow(const Evaluator& evaluator, int row, const QVector<int>* dependencies,
+                      ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues, ZDataValue& result);
     // Ends RunNumberRow with the reads before readEnd kept: false.
     bool LeaveRowToValues(const ZDataValue* readEnd);
     // A block of reads: each row's number into numbers and its flags into

@@ -26,16 +26,13 @@ constexpr int kInlineArguments = 16;
 
 }  // namespace
 
-inline EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program)
+inline EvaluationResult Evaluator::Run(ASTNode* tree, EvaluationContext& context)
 {
     context.stopRequested = m_stopRequested;
     // Built where it is returned: a value copied whole right after it was
     // written field by field stalls the processor.
     EvaluationResult result;
-    if (program)
-        program->Run(*this, context, result.value);
-    else
-        result.value = RecEvaluate(tree, context, true);
+    result.value = RecEvaluate(tree, context, true);
     result.status = context.status;
     CopyValue(context.independentValue, result.independentValue);
     return result;
@@ -45,21 +42,13 @@ EvaluationResult Evaluator::EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId,
                                               const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                               const QVector<ZDataValue>* fixedValues)
 {
-    return AtRow(tree, nullptr, runId, row, independentInput, dependencies, bundle, fixedValues);
-}
-
-EvaluationResult Evaluator::EvaluateProgramAtRow(EvaluationProgram& program, const QUuid& runId, int row,
-                                                 int independentInput, const QVector<int>* dependencies,
-                                                 ZData::IAlignedRowSource* bundle,
-                                                 const QVector<ZDataValue>* fixedValues)
-{
-    if (program.RunsOnNumbers())
-        return AtRow(program.Tree(), &program, runId, row, independentInput, dependencies, bundle, fixedValues);
-    // Any other program takes its rows' path over one row, where a transform
-    // call over a reference runs its own row step.
-    EvaluationResult result;
-    EvaluateProgramOverRows(program, runId, row, 1, independentInput, dependencies, bundle, fixedValues, &result);
-    return result;
+    EvaluationContext context = RowContext(runId, row, dependencies, bundle, fixedValues);
+    if (independentInput == -1) {
+        context.independentValue = RowNumberValue(row);
+    } else if (!ReadIndependentValue(dependencies, bundle, independentInput, row, context.independentValue)) {
+        return {NoData, context.independentValue, ZDataValue(0.0)};
+    }
+    return Run(tree, context);
 }
 
 int Evaluator::EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& runId, int firstRow, int count,
@@ -72,38 +61,6 @@ int Evaluator::EvaluateProgramOverRows(EvaluationProgram& program, const QUuid& 
     EvaluationContext context = RowContext(runId, firstRow, dependencies, bundle, fixedValues);
     context.stopRequested = m_stopRequested;
     return program.RunRows(*this, context, count, independentInput, results);
-}
-
-inline EvaluationContext Evaluator::RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,
-                                        ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
-{
-    EvaluationContext context;
-    context.runId = runId;
-    context.row = row;
-    context.bundle = bundle;
-    context.fixedValues = fixedValues;
-    context.dependencies = dependencies;
-    return context;
-}
-
-inline EvaluationResult Evaluator::AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
-                                  int independentInput, const QVector<int>* dependencies,
-                                  ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
-{
-    EvaluationContext context = RowContext(runId, row, dependencies, bundle, fixedValues);
-    if (independentInput == -1) {
-        context.independentValue = RowNumberValue(row);
-    } else if (!ReadIndependentValue(context, independentInput, row, context.independentValue)) {
-        return {NoData, context.independentValue, ZDataValue(0.0)};
-    }
-    return Run(tree, context, program);
-}
-
-bool Evaluator::ReadIndependentValue(const EvaluationContext& context, int independentInput, int row,
-                                     ZDataValue& value)
-{
-    return context.bundle && context.dependencies &&
-           context.bundle->GetInputValue(independentInput, row, value) == Ok;
 }
 
 EvaluationResult Evaluator::EvaluateTreeAtValue(ASTNode* tree, double x)
@@ -296,7 +253,12 @@ ZDataValue Evaluator::EvaluateReference(ASTNode* node, EvaluationContext& contex
 
 void Evaluator::ReadUnreadable(const ASTNode* node, const EvaluationContext& context, ZDataValue& value)
 {
-    value = context.defaultValue ? *context.defaultValue : ZDataValue(LoadSymbolValue(*node->left.symbol));
+    value = context.defaultValue ? *context.defaultValue : OwnValue(node);
+}
+
+ZDataValue Evaluator::OwnValue(const ASTNode* node)
+{
+    return ZDataValue(LoadSymbolValue(*node->left.symbol));
 }
 
 ZDataValue Evaluator::EvaluateTransformCall(ASTNode* node, EvaluationContext& context, bool top)

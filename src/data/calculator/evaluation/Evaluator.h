@@ -9,6 +9,7 @@
 
 #include "data/bundles/base/IAlignedRowSource.h"
 #include "data/calculator/evaluation/EvaluationContext.h"
+#include "data/calculator/evaluation/EvaluationProgram.h"
 #include "data/calculator/evaluation/ISourceUnitConversion.h"
 #include "data/calculator/tree/ASTNode.h"
 #include "data/calculator/tree/CalcSymbol.h"
@@ -16,7 +17,6 @@
 
 struct TransformBinding;
 class ZCalcFunctionBaseTransform;
-class EvaluationProgram;
 
 // Computes the value of a formula's syntax tree for one point: a row of a
 // calculated column's aligned inputs, a given independent value, or no data
@@ -57,9 +57,19 @@ public:
     // same result and the same writes: the path for row after row. A
     // program that does not run on numbers answers as
     // EvaluateProgramOverRows over the one row.
+    // Inline: a row asked for alone goes straight to the program.
     EvaluationResult EvaluateProgramAtRow(EvaluationProgram& program, const QUuid& runId, int row,
                                           int independentInput, const QVector<int>* dependencies,
-                                          ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
+                                          ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
+    {
+        if (program.RunsOnNumbers())
+            return program.RunRow(*this, runId, row, independentInput, dependencies, bundle, fixedValues);
+        // Any other program takes its rows' path over one row, where a
+        // transform call over a reference runs its own row step.
+        EvaluationResult result;
+        EvaluateProgramOverRows(program, runId, row, 1, independentInput, dependencies, bundle, fixedValues, &result);
+        return result;
+    }
     // Rows firstRow..firstRow + count - 1 into results, each as
     // EvaluateProgramAtRow gives it with the same independentInput. The
     // evaluation is set up once for all rows, and a program on plain numbers
@@ -90,16 +100,23 @@ public:
     // Inline: every data reference of every row reads through it.
     static int ReadInputValue(const EvaluationContext& context, int position, int row, ZDataValue& value)
     {
-        if (!context.dependencies || position < 0 || position >= context.dependencies->size())
+        return ReadInputValue(context.dependencies, context.bundle, context.fixedValues, position, row, value);
+    }
+    // The same over a row's sources given apart, for a row run without a
+    // context.
+    static int ReadInputValue(const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
+                              const QVector<ZDataValue>* fixedValues, int position, int row, ZDataValue& value)
+    {
+        if (!dependencies || position < 0 || position >= dependencies->size())
             return NoData;
-        const int input = context.dependencies->at(position);
+        const int input = dependencies->at(position);
         if (input >= 0)
-            return context.bundle ? context.bundle->GetInputValue(input, row, value) : NoSource;
+            return bundle ? bundle->GetInputValue(input, row, value) : NoSource;
         if (input != -2)
             return NoData;
-        if (!context.fixedValues || position >= context.fixedValues->size())
+        if (!fixedValues || position >= fixedValues->size())
             return OutOfRange;
-        value = context.fixedValues->at(position);
+        value = fixedValues->at(position);
         return Ok;
     }
     // A Reference bound to an input: one that reads its value through
@@ -210,19 +227,28 @@ private:
     // The program shares the steps below with the tree walk.
     friend class EvaluationProgram;
 
-    EvaluationResult AtRow(ASTNode* tree, EvaluationProgram* program, const QUuid& runId, int row,
-                           int independentInput, const QVector<int>* dependencies,
-                           ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
     // A row's independent value from bundle input independentInput into
     // value, which starts empty: false without a bundle or a dependency list,
     // or when the read fails (value as the read left it).
-    static bool ReadIndependentValue(const EvaluationContext& context, int independentInput, int row,
-                                     ZDataValue& value);
+    static bool ReadIndependentValue(const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
+                                     int independentInput, int row, ZDataValue& value)
+    {
+        return bundle && dependencies && bundle->GetInputValue(independentInput, row, value) == Ok;
+    }
     // The context of a row's evaluation.
     static EvaluationContext RowContext(const QUuid& runId, int row, const QVector<int>* dependencies,
-                                        ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues);
-    // The tree's value, through the program when one is given.
-    EvaluationResult Run(ASTNode* tree, EvaluationContext& context, EvaluationProgram* program = nullptr);
+                                        ZData::IAlignedRowSource* bundle, const QVector<ZDataValue>* fixedValues)
+    {
+        EvaluationContext context;
+        context.runId = runId;
+        context.row = row;
+        context.bundle = bundle;
+        context.fixedValues = fixedValues;
+        context.dependencies = dependencies;
+        return context;
+    }
+    // The tree's value for the context.
+    EvaluationResult Run(ASTNode* tree, EvaluationContext& context);
     ZDataValue EvaluateKind(ASTNode* node, EvaluationContext& context, bool top);
     ZDataValue EvaluateReference(ASTNode* node, EvaluationContext& context);
     ZDataValue EvaluateTransformCall(ASTNode* node, EvaluationContext& context, bool top);
@@ -259,6 +285,8 @@ private:
     static bool FoldFunction(int functionId, ASTNode* node, const ZDataValue& value);
     // What a bound reference takes when its input cannot be read.
     static void ReadUnreadable(const ASTNode* node, const EvaluationContext& context, ZDataValue& value);
+    // The same in a row, which has no default value: the symbol's own.
+    static ZDataValue OwnValue(const ASTNode* node);
     static void InternalError(EvaluationContext& context, const char* message, int kind = -1);
 
     bool m_degrees = false;

@@ -5,13 +5,22 @@ QByteArray MappedSourceSymbols::NameOf(const CalcSymbol* symbol)
     return symbol && symbol->name ? QByteArray(symbol->name) : QByteArray();
 }
 
-void MappedSourceSymbols::Insert(const QUuid& euid, CalcSymbol* symbol)
+CalcSymbol* MappedSourceSymbols::Insert(const QUuid& euid, CalcSymbol* symbol)
 {
-    Remove(euid);
-    m_byEuid.insert(euid, symbol);
+    CalcSymbol* previous = nullptr;
+    const auto at = m_byEuid.lowerBound(euid);
+    if (at != m_byEuid.end() && at.key() == euid) {
+        previous = at.value();
+        at.value() = symbol;
+        m_euidsByName.remove(m_nameOfEuid.value(euid), euid);
+    } else {
+        // The lower bound is the hint that makes the insertion take no second descent.
+        m_byEuid.insert(at, euid, symbol);
+    }
     const QByteArray name = NameOf(symbol);
     m_euidsByName.insert(name, euid);
     m_nameOfEuid.insert(euid, name);
+    return previous;
 }
 
 void MappedSourceSymbols::Remove(const QUuid& euid)

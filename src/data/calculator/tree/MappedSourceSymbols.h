@@ -22,7 +22,9 @@ public:
     int Size() const { return m_byEuid.size(); }
 
     CalcSymbol* Value(const QUuid& euid) const { return m_byEuid.value(euid); }
-    void Insert(const QUuid& euid, CalcSymbol* symbol);
+    // Maps the EUID to the symbol and answers the symbol it replaced (null
+    // when there was none), finding the entry with one descent of the map.
+    CalcSymbol* Insert(const QUuid& euid, CalcSymbol* symbol);
     void Remove(const QUuid& euid);
     CalcSymbol* Take(const QUuid& euid);
     void Clear();

@@ -335,8 +335,7 @@ CalcSymbol* ZCalcDataSourceManager::PartnerFor(const CalcSymbol* symbol, ZData::
 
 void ZCalcDataSourceManager::SetMapped(const QUuid& euid, CalcSymbol* symbol)
 {
-    CalcSymbol* previous = m_byEuid.Value(euid);
-    m_byEuid.Insert(euid, symbol);
+    CalcSymbol* previous = m_byEuid.Insert(euid, symbol);
     if (!previous || previous == symbol)
         return;
     if (previous->name && m_symbols.Find(previous->name) == previous)

@@ -71,7 +71,8 @@ TEST_F(MappedSourceSymbolsTest, TheTestAndTheChangesOfTheMapDecideWhatIsFound)
     EXPECT_EQ(mapped.FirstOtherNamed("[a]", symbols[0], AnySymbol), symbols[2]);
 
     // An EUID mapped again to a column of another name leaves the old name.
-    mapped.Insert(Euid(2), symbols[3]);
+    EXPECT_EQ(mapped.Insert(Euid(2), symbols[3]), symbols[2]);
+    EXPECT_EQ(mapped.Value(Euid(2)), symbols[3]);
     EXPECT_EQ(mapped.FirstOtherNamed("[a]", symbols[0], AnySymbol), nullptr);
     EXPECT_EQ(mapped.FirstOtherNamed("[b]", nullptr, AnySymbol), symbols[3]);
     EXPECT_EQ(mapped.Size(), 3);
@@ -79,6 +80,8 @@ TEST_F(MappedSourceSymbolsTest, TheTestAndTheChangesOfTheMapDecideWhatIsFound)
     mapped.Clear();
     EXPECT_EQ(mapped.Size(), 0);
     EXPECT_EQ(mapped.FirstOtherNamed("[b]", nullptr, AnySymbol), nullptr);
+    EXPECT_EQ(mapped.Insert(Euid(2), symbols[3]), nullptr);
+    EXPECT_EQ(mapped.FirstOtherNamed("[b]", nullptr, AnySymbol), symbols[3]);
 }
 
 }  // namespace
