@@ -222,7 +222,14 @@ public:
     // an ordered column is read from the read cache, so that reading rows one
     // at a time costs one chain read per block of rows instead of the data
     // set's lock per row.
-    ZDataResultCode GetRowValue(unsigned row, ZDataValue& value);
+    // A row the read cache holds is copied inline, with no call.
+    ZDataResultCode GetRowValue(unsigned row, ZDataValue& value)
+    {
+        if (!m_hasFrontCache.load(std::memory_order_acquire) && m_orderedAxis &&
+            m_readCaches.Current().TryReadHeld(row, true, value))
+            return ZDataResultCode::NoError;
+        return ReadRowValue(row, value);
+    }
     // With an output the output answers. A user-entered column, and a
     // calculation over entered values, holds a value at every existing index.
     ZDataResultCode IsBlockEmpty(unsigned first, unsigned& count, bool& allEmpty) const override;
@@ -464,6 +471,8 @@ private:
     // ---- Reads ----
     // The chain's value at an index, through the read cache while ordered.
     ZDataResultCode ReadAtIndex(int index, ZDataValue& value, bool dependent);
+    // GetRowValue past its inline copy.
+    ZDataResultCode ReadRowValue(unsigned row, ZDataValue& value);
     // A row's dependent value read without the output: through the read
     // cache while ordered, emptied where the read fails; else the chain's.
     ZDataResultCode ChainRowValue(unsigned row, ZDataValue& value);

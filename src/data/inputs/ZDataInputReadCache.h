@@ -45,9 +45,15 @@ public:
     // (InvalidIndex), else it empties it. NoDataConnection without a chain.
     ZDataResultCode Read(const ZData::IDataRead* chain, unsigned index, bool dependent, ZDataValue& value)
     {
-        if (m_block.TryRead(index, dependent, value))
+        if (TryReadHeld(index, dependent, value))
             return ZDataResultCode::NoError;
         return ReadLocked(chain, index, dependent, value);
+    }
+    // Read of a value the block holds, when no change runs: false leaves the
+    // value unwritten, for Read to answer.
+    bool TryReadHeld(unsigned index, bool dependent, ZDataValue& value) const
+    {
+        return m_block.TryRead(index, dependent, value);
     }
     // Up to count dependent values from first on, each as Read gives it:
     // the number of leading values read with NoError. A run the block holds

@@ -101,7 +101,7 @@ unsigned ZDataInput::GetDependentValueRun(unsigned first, unsigned count, ZDataV
     return read;
 }
 
-ZDataResultCode ZDataInput::GetRowValue(unsigned row, ZDataValue& value)
+ZDataResultCode ZDataInput::ReadRowValue(unsigned row, ZDataValue& value)
 {
     return m_hasFrontCache.load(std::memory_order_acquire) ? OutputRowValue(row, value) : ChainRowValue(row, value);
 }

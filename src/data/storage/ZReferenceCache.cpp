@@ -18,6 +18,9 @@ using Code = ZDataResultCode;
 constexpr quint64 kRowSize = ZDataValue::RawSize;
 static_assert(kRowSize == ZStorageCacheBase::ValueElementSize, "a row is one element");
 
+// The row count's half of the leading run's word.
+constexpr quint64 kLeadingRunRows = 0xFFFFFFFFu;
+
 // The committed count reads the rows in blocks of at most this many.
 constexpr unsigned kCommittedCountBlock = 100000;
 
@@ -36,42 +39,80 @@ unsigned ReferencedIndex(const ZDataValue& row)
     return IDataStorage::TruncatedIndex(row.GetStoredValue());
 }
 
-// Where the references of a block point: the first reference row's index and
-// the last one's; false when the block has none.
-bool ReferenceSpan(const QVector<ZDataValue>& rows, unsigned& first, unsigned& last)
+// A stored row of the mapped rows. The attribute word and the number are
+// loaded each alone: a copy of the whole record makes the compiler split it
+// at 8 bytes, and the number's load then stalls on the two halves' stores.
+ZDataValue MappedRowAt(const uchar* rows, qint64 i)
 {
-    const auto firstReference = std::find_if(rows.cbegin(), rows.cend(), IsReference);
-    if (firstReference == rows.cend())
+    const uchar* record = rows + i * static_cast<qint64>(kRowSize);
+    quint32 attributes = 0;
+    double number = 0.0;
+    std::memcpy(&attributes, record, sizeof attributes);
+    std::memcpy(&number, record + sizeof attributes, sizeof number);
+    ZDataValue row(number);
+    row.SetAttributes(attributes);
+    return row;
+}
+
+// Where the references of the mapped rows point: the first reference row's
+// index and the last one's; false when the rows have none.
+bool ReferenceSpan(const uchar* rows, unsigned size, unsigned& first, unsigned& last)
+{
+    qint64 firstRow = 0;
+    while (firstRow < size && !IsReference(MappedRowAt(rows, firstRow)))
+        ++firstRow;
+    if (firstRow == size)
         return false;
-    const auto lastReference = std::find_if(rows.crbegin(), rows.crend(), IsReference);
-    first = ReferencedIndex(*firstReference);
-    last = ReferencedIndex(*lastReference);
+    qint64 lastRow = static_cast<qint64>(size) - 1;
+    while (!IsReference(MappedRowAt(rows, lastRow)))
+        --lastRow;
+    first = ReferencedIndex(MappedRowAt(rows, firstRow));
+    last = ReferencedIndex(MappedRowAt(rows, lastRow));
     return true;
 }
 
-// Gives out the rows with their references replaced by the column's cells
-// read from column index first on, up to the first reference those cells
-// do not cover; own rows become own(row). What is left unresolved is dropped
-// from the end of the rows, or emptied before it. out may be rows itself.
-template <class Cell, class OwnRow>
-void ResolveRows(const QVector<ZDataValue>& rows, unsigned first, const QVector<Cell>& column, QVector<Cell>& out,
-                 OwnRow own)
+// Whether every row refers to the column index one past the row before,
+// from first on: the rows are then the column's range first .. first +
+// size - 1 and read as it, straight into their place.
+bool IsOneReferenceRun(const uchar* rows, unsigned size, unsigned first)
 {
-    const int size = rows.size();
+    if (static_cast<quint64>(first) + size > IDataStorage::NoIndex)
+        return false;
+    // Exactly the index's number: a fraction or a number beyond what the
+    // index can hold truncates elsewhere, and leaves the rows to the general
+    // resolve. Each row's index is made from the count, so that rows do not
+    // wait for each other.
+    for (quint64 i = 0; i < size; ++i) {
+        const ZDataValue row = MappedRowAt(rows, static_cast<qint64>(i));
+        if (!IsReference(row) || row.IsImaginary() || row.GetStoredValue() != static_cast<double>(first + i))
+            return false;
+    }
+    return true;
+}
+
+// Gives out the mapped rows with their references replaced by the column's
+// cells read from column index first on, up to the first reference those
+// cells do not cover; own rows become own(row). What is left unresolved is
+// dropped from the end of the rows, or emptied before it.
+template <class Cell, class OwnRow>
+void ResolveRows(const uchar* rows, unsigned rowCount, unsigned first, const QVector<Cell>& column,
+                 QVector<Cell>& out, OwnRow own)
+{
+    const int size = static_cast<int>(rowCount);
     out.resize(size);
-    // Plain pointers: the vectors' own element access checks for sharing at
-    // every row. The rows are taken after out's, which may be the same.
+    // A plain pointer: the vector's own element access checks for sharing
+    // at every row.
     Cell* cells = out.data();
-    const ZDataValue* row = rows.constData();
     const Cell* columnCells = column.constData();
     const qint64 columnSize = column.size();
     int unresolved = size;
     for (int i = 0; i < size; ++i) {
-        if (!IsReference(row[i])) {
-            cells[i] = own(row[i]);
+        const ZDataValue row = MappedRowAt(rows, i);
+        if (!IsReference(row)) {
+            cells[i] = own(row);
             continue;
         }
-        const qint64 offset = static_cast<qint64>(ReferencedIndex(row[i])) - first;
+        const qint64 offset = static_cast<qint64>(ReferencedIndex(row)) - first;
         if (offset < 0 || offset >= columnSize) {
             unresolved = i;
             break;
@@ -79,10 +120,12 @@ void ResolveRows(const QVector<ZDataValue>& rows, unsigned first, const QVector<
         cells[i] = columnCells[offset];
     }
     int end = size;
-    while (end > unresolved && IsReference(rows[end - 1]))
+    while (end > unresolved && IsReference(MappedRowAt(rows, end - 1)))
         --end;
-    for (int i = unresolved; i < end; ++i)
-        out[i] = IsReference(rows[i]) ? Cell() : own(rows[i]);
+    for (int i = unresolved; i < end; ++i) {
+        const ZDataValue row = MappedRowAt(rows, i);
+        cells[i] = IsReference(row) ? Cell() : own(row);
+    }
     out.resize(end);
 }
 
@@ -99,6 +142,25 @@ Code ReadCoveringCells(const ZData::IDataRead& column, unsigned first, unsigned 
     const Code code = (column.*read)(first, span, cells);
     if (code == Code::NoError)
         cells.resize(std::min(cells.size(), static_cast<int>(asked)));
+    return code;
+}
+
+// The mapped rows resolved into out from the column's range first .. last:
+// read into cells and resolved row by row, or, when the rows are one run of
+// references, read as the block itself. A failing read leaves out alone.
+template <class Cell, class OwnRow>
+Code ResolveFromColumn(const ZData::IDataRead& column,
+                       Code (ZData::IDataRead::*read)(unsigned, unsigned&, QVector<Cell>&) const, const uchar* rows,
+                       unsigned rowCount, unsigned first, unsigned last, bool oneRun, QVector<Cell>& cells,
+                       QVector<Cell>& out, OwnRow own)
+{
+    const Code code = ReadCoveringCells(column, first, last, read, cells);
+    if (code != Code::NoError)
+        return code;
+    if (oneRun)
+        out.swap(cells);
+    else
+        ResolveRows(rows, rowCount, first, cells, out, own);
     return code;
 }
 
@@ -263,59 +325,104 @@ ZDataResultCode ZReferenceCache::GetStringValues(unsigned first, unsigned& count
 {
     if (first >= m_count)
         return Code::InvalidIndex;
-    QVector<ZDataValue> rows;
-    CopyRows(first, count, rows);
+    count = std::min(count, m_count - first);
+    const uchar* rows = StoredRows(first);
     unsigned firstColumnIndex = 0;
     unsigned lastColumnIndex = 0;
     QVector<ZStringDataValue> columnTexts;
-    if (ReferenceSpan(rows, firstColumnIndex, lastColumnIndex)) {
-        if (m_referenceSource == nullptr)
-            return Code::UnitializedStorage;
-        if (lastColumnIndex < firstColumnIndex) {
-            // Out of order: each reference is read on its own.
-            out.resize(rows.size());
-            for (unsigned i = 0; i < count; ++i)
-                GetStringValue(first + i, out[static_cast<int>(i)]);
-            return Code::NoError;
-        }
-        const Code read = ReadCoveringCells(*m_referenceSource, firstColumnIndex, lastColumnIndex,
-                                            &ZData::IDataRead::GetDependentValueTexts, columnTexts);
-        if (read != Code::NoError)
-            return read;
+    if (!ReferenceSpan(rows, count, firstColumnIndex, lastColumnIndex)) {
+        ResolveRows(rows, count, 0, columnTexts, out, TextOfRow);
+        return Code::NoError;
     }
-    ResolveRows(rows, firstColumnIndex, columnTexts, out, TextOfRow);
-    count = static_cast<unsigned>(out.size());
-    return Code::NoError;
+    if (m_referenceSource == nullptr)
+        return Code::UnitializedStorage;
+    if (lastColumnIndex < firstColumnIndex) {
+        // Out of order: each reference is read on its own.
+        out.resize(static_cast<int>(count));
+        for (unsigned i = 0; i < count; ++i)
+            GetStringValue(first + i, out[static_cast<int>(i)]);
+        return Code::NoError;
+    }
+    const Code read = ResolveFromColumn(*m_referenceSource, &ZData::IDataRead::GetDependentValueTexts, rows, count,
+                                        firstColumnIndex, lastColumnIndex,
+                                        IsReferenceRun(first, count, firstColumnIndex), columnTexts, out, TextOfRow);
+    if (read == Code::NoError)
+        count = static_cast<unsigned>(out.size());
+    return read;
 }
 
 ZDataResultCode ZReferenceCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
 {
     if (first >= m_count)
         return Code::InvalidIndex;
-    CopyRows(first, count, out);
-
+    count = std::min(count, m_count - first);
+    const uchar* rows = StoredRows(first);
     unsigned firstColumnIndex = 0;
     unsigned lastColumnIndex = 0;
-    if (!ReferenceSpan(out, firstColumnIndex, lastColumnIndex) || lastColumnIndex < firstColumnIndex)
-        return Code::NoError;
-    if (m_referenceSource == nullptr)
-        return Code::UnitializedStorage;
-    ZReferenceCacheKeptCells kept;
-    QVector<ZDataValue>& columnValues = kept.Cells();
-    const Code read = ReadCoveringCells(*m_referenceSource, firstColumnIndex, lastColumnIndex,
-                                        &ZData::IDataRead::GetDependentValues, columnValues);
-    if (read != Code::NoError)
-        return read;
-    ResolveRows(out, firstColumnIndex, columnValues, out, AsStored);
-    count = static_cast<unsigned>(out.size());
-    return Code::NoError;
+    Code read = Code::NoError;
+    if (ReferenceSpan(rows, count, firstColumnIndex, lastColumnIndex) && firstColumnIndex <= lastColumnIndex) {
+        if (m_referenceSource == nullptr) {
+            read = Code::UnitializedStorage;
+        } else {
+            ZReferenceCacheKeptCells kept;
+            read = ResolveFromColumn(*m_referenceSource, &ZData::IDataRead::GetDependentValues, rows, count,
+                                     firstColumnIndex, lastColumnIndex, IsReferenceRun(first, count, firstColumnIndex),
+                                     kept.Cells(), out, AsStored);
+            if (read == Code::NoError) {
+                count = static_cast<unsigned>(out.size());
+                return read;
+            }
+        }
+    }
+    // No reference to resolve, references out of order, or a failure: the
+    // rows as stored.
+    out.resize(static_cast<int>(count));
+    std::memcpy(static_cast<void*>(out.data()), rows, count * kRowSize);
+    return read;
 }
 
-void ZReferenceCache::CopyRows(unsigned first, unsigned& count, QVector<ZDataValue>& rows) const
+const uchar* ZReferenceCache::StoredRows(unsigned first) const
 {
-    count = std::min(count, m_count - first);
-    rows.resize(static_cast<int>(count));
-    std::memcpy(static_cast<void*>(rows.data()), MappingStart() + first * kRowSize, count * kRowSize);
+    return MappingStart() + static_cast<quint64>(first) * kRowSize;
+}
+
+bool ZReferenceCache::IsReferenceRun(unsigned first, unsigned count, unsigned firstColumnIndex) const
+{
+    quint64 known = m_leadingRun.load(std::memory_order_relaxed);
+    const auto knownRows = static_cast<unsigned>(known & kLeadingRunRows);
+    const auto knownBase = static_cast<unsigned>(known >> 32);
+    const quint64 end = static_cast<quint64>(first) + count;
+    const quint64 base = static_cast<quint64>(firstColumnIndex) - first;
+    if (end <= std::min(knownRows, m_count) && firstColumnIndex >= first && base == knownBase)
+        return true;
+    if (!IsOneReferenceRun(StoredRows(first), count, firstColumnIndex))
+        return false;
+    // Remembered when it starts the rows or continues what is known; a
+    // reader that loses the race to another one leaves it to the next read.
+    const bool starts = knownRows == 0 && first == 0;
+    const bool continues = knownRows > 0 && first <= knownRows && firstColumnIndex >= first && base == knownBase;
+    if ((starts || continues) && end > knownRows)
+        m_leadingRun.compare_exchange_strong(known, base << 32 | end, std::memory_order_relaxed);
+    return true;
+}
+
+void ZReferenceCache::CutLeadingRun(unsigned rows)
+{
+    const quint64 known = m_leadingRun.load(std::memory_order_relaxed);
+    if ((known & kLeadingRunRows) > rows)
+        m_leadingRun.store(rows == 0 ? 0 : (known & ~kLeadingRunRows) | rows, std::memory_order_relaxed);
+}
+
+void ZReferenceCache::Clear()
+{
+    CutLeadingRun(0);
+    ZStorageCacheBase::Clear();
+}
+
+bool ZReferenceCache::CloseFile(bool remove)
+{
+    CutLeadingRun(0);
+    return ZStorageCacheBase::CloseFile(remove);
 }
 
 unsigned ZReferenceCache::FindString(const ZStringDataValue&) const
@@ -441,6 +548,7 @@ ZDataResultCode ZReferenceCache::RemoveRange(unsigned first, unsigned last)
     if (last < first || first >= m_count)
         return Code::InvalidIndex;
     last = std::min(last, m_count - 1);
+    CutLeadingRun(first);
     uchar* target = MappingStart() + first * kRowSize;
     const uchar* source = MappingStart() + (static_cast<quint64>(last) + 1) * kRowSize;
     std::memmove(target, source, (m_count - last - 1) * kRowSize);
@@ -538,7 +646,5 @@ ZDataResultCode ZReferenceCache::AppendRows(const ZDataValue* rows, qint64 n)
 
 ZDataValue ZReferenceCache::RowAt(unsigned row) const
 {
-    ZDataValue value;
-    std::memcpy(static_cast<void*>(&value), MappingStart() + row * kRowSize, kRowSize);
-    return value;
+    return MappedRowAt(MappingStart(), row);
 }

@@ -2,6 +2,8 @@
 
 #include "data/storage/ZStorageCacheBase.h"
 
+#include <atomic>
+
 namespace ZData {
 class IDataRead;
 }
@@ -13,6 +15,11 @@ class IDataRead;
 // resolved on every read through the reference source, so an aligned view of
 // a long column costs no copy of its samples and a changed sample shows at
 // once. The output is derived data: it is never saved with a workbook.
+//
+// A block whose rows are one run of references (each to the column index
+// after the previous row's) is read as that range of the column, straight
+// into the block; the output remembers how far its first rows are such a
+// run, so that reading them again does not check them again.
 //
 // Only the operations an output needs work; every other write or search of
 // the storage interface answers InvalidOperation (searches NoIndex).
@@ -122,6 +129,9 @@ public:
     std::unique_ptr<ZStorageCacheBase> CreateEmpty() const override;
     // Empty rows are aligned rows too: nothing is trimmed.
     void TrimTrailingEmptyValues() override;
+    // Both forget the leading run of references with the rows.
+    void Clear() override;
+    bool CloseFile(bool remove) override;
 
     // ---- For the owning input ----
     // Whether every row of first .. first + count - 1 (count cut to what
@@ -140,9 +150,20 @@ public:
 
 private:
     ZDataValue RowAt(unsigned row) const;
-    // The stored rows first .. first + count - 1, count cut to what exists;
-    // first must be a row.
-    void CopyRows(unsigned first, unsigned& count, QVector<ZDataValue>& rows) const;
+    // The mapped records from the row on.
+    const uchar* StoredRows(unsigned first) const;
+    // Whether rows first .. first + count - 1 refer to the column indices
+    // firstColumnIndex on, one after the other: known from the leading run,
+    // or checked now and then added to it.
+    bool IsReferenceRun(unsigned first, unsigned count, unsigned firstColumnIndex) const;
+    // The rows from this one on are no longer known to continue the run.
+    void CutLeadingRun(unsigned rows);
 
     ZData::IDataRead* m_referenceSource;
+    // Rows 0 .. n - 1 that block reads found to be one run of references,
+    // row r to column index base + r, as base << 32 | n. Readers sharing the
+    // output extend it; whatever changes a stored row (a removal, a clear, a
+    // close; appends change none) cuts it to the rows before that one, under
+    // the owner's exclusive lock.
+    mutable std::atomic<quint64> m_leadingRun{0};
 };

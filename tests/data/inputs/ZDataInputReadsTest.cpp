@@ -393,6 +393,42 @@ TEST_F(ReadTest, ARowReadAloneIsTheDependentValueOfTheRow)
     EXPECT_EQ(value.ToDouble(), -1.0) << "the output's row";
 }
 
+// Runs of rows read through the read cache go on past the end of the block
+// it holds (the next block is loaded for the rest) and stop at the column's
+// end, each row as it reads alone.
+TEST_F(ReadTest, ARunOfRowsReadsOnAcrossTheEndOfTheHeldBlock)
+{
+    constexpr unsigned Block = ZDataInputReadCache::BlockLength;
+    Bind(static_cast<int>(2 * Block + 50));
+    ZDataValue value;
+    ASSERT_EQ(input.GetRowValue(0, value), Code::NoError);
+    const struct {
+        unsigned first;
+        unsigned count;
+        unsigned read;
+    } runs[] = {
+        {Block - 10, 30, 30},           // from the block held at 0 into the next one
+        {Block - 200, 10, 10},          // behind the block now held: a load of its own
+        {2 * Block - 5, 10, 10},        // the next block boundary
+        {2 * Block + 40, 20, 10},       // up to the column's end
+        {2 * Block + 50, 5, 0},         // past it
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.first);
+        std::vector<ZDataValue> values(run.count, ZDataValue(-1.0));
+        ASSERT_EQ(input.GetDependentValueRun(run.first, run.count, values.data()), run.read);
+        for (unsigned i = 0; i < run.read; ++i) {
+            ZDataValue alone;
+            ASSERT_EQ(input.GetRowValue(run.first + i, alone), Code::NoError);
+            EXPECT_EQ(values[i].GetAttributes(), alone.GetAttributes()) << "row " << run.first + i;
+            EXPECT_EQ(values[i].GetStoredValue(), 10.0 * (run.first + i)) << "row " << run.first + i;
+        }
+        if (run.read < run.count) {
+            EXPECT_FALSE(values[run.read].IsPresent()) << "the row that failed is emptied";
+        }
+    }
+}
+
 TEST_F(ReadTest, WithAnOutputReadsComeFromItAndSearchesAreRefused)
 {
     Bind(20);

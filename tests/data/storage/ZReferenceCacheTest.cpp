@@ -157,7 +157,17 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"ImaginaryReferenceRefersToIndexZero", {ImaginaryRef(5), Ref(1)}, 2, 0, 2,
                   {{kReal, 100}, {kReal, 101}}},
         BlockCase{"ReferenceNoIndexCanHoldStaysUnresolved", {Ref(1), Ref(-7), Value(2.0)}, 3, 0, 3,
-                  {{kReal, 101}, {0, 0.0}, {kReal, 2.0}}}),
+                  {{kReal, 101}, {0, 0.0}, {kReal, 2.0}}},
+        BlockCase{"OneRunReadsAsTheColumnRange", {Ref(1), Ref(2), Ref(3)}, 5, 0, 3,
+                  {{kReal, 101}, {kReal, 102}, {kReal, 103}}},
+        BlockCase{"OneRunPastTheColumnEndIsCut", {Ref(3), Ref(4), Ref(5), Ref(6)}, 5, 0, 4,
+                  {{kReal, 103}, {kReal, 104}}},
+        BlockCase{"FractionInsideARunTruncates", {Ref(1), Ref(2.5), Ref(3)}, 5, 0, 3,
+                  {{kReal, 101}, {kReal, 102}, {kReal, 103}}},
+        BlockCase{"ImaginaryReferenceInsideARunRefersToIndexZero", {Ref(1), ImaginaryRef(2), Ref(3), Value(7.0)}, 5,
+                  0, 4, RawOf({Value(101), Empty(), Empty(), Value(7.0)})},
+        BlockCase{"OwnRowInsideARunStaysItsOwn", {Ref(1), Value(7.0), Ref(3)}, 5, 0, 3,
+                  {{kReal, 101}, {kReal, 7.0}, {kReal, 103}}}),
     [](const testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
 
 TEST_F(ReferenceCacheTest, ReadsTheSmallestColumnRangeCoveringTheReferences)
@@ -189,27 +199,98 @@ TEST_F(ReferenceCacheTest, ReadsOutsideTheRowsAnswerInvalidIndex)
 TEST_F(ReferenceCacheTest, AFailingColumnReadIsAnsweredWithTheRowsAsStored)
 {
     struct {
+        QVector<ZDataValue> rows;
         int columnCount;
         Code failWith;
         Code expected;
     } const cases[] = {
-        {13, Code::NoDataConnection, Code::NoDataConnection},
+        {{Value(1.5), Ref(10), Ref(12)}, 13, Code::NoDataConnection, Code::NoDataConnection},
         // Every reference lies past the column's end: the column refuses the read.
-        {5, Code::NoError, Code::InvalidIndex},
+        {{Value(1.5), Ref(10), Ref(12)}, 5, Code::NoError, Code::InvalidIndex},
+        // One run of references, read as the column's range.
+        {{Ref(10), Ref(11), Ref(12)}, 13, Code::NoDataConnection, Code::NoDataConnection},
+        {{Ref(10), Ref(11), Ref(12)}, 5, Code::NoError, Code::InvalidIndex},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.columnCount);
+        SCOPED_TRACE(testing::PrintToString(RawOf(test.rows)) + " over " + std::to_string(test.columnCount));
         FakeSourceAdapter column(Column(test.columnCount));
         column.failWith = test.failWith;
         ZReferenceCache cache(&column);
-        Fill(cache, {Value(1.5), Ref(10), Ref(12)});
+        Fill(cache, test.rows);
         unsigned count = 7;
         QVector<ZDataValue> rows;
         EXPECT_EQ(cache.GetValues(0, count, rows), test.expected);
         EXPECT_EQ(count, 3u);
-        EXPECT_EQ(RawOf(rows), RawOf({Value(1.5), Ref(10), Ref(12)}));
+        EXPECT_EQ(RawOf(rows), RawOf(test.rows));
     }
 }
+
+// The first rows found to be one run of references are read again as the
+// column's range without a check; every change of the rows must end what is
+// known of them where it changed them.
+struct KnownRunCase {
+    const char* name;
+    // Changes the rows after they were read as Ref(0) .. Ref(3).
+    void (*change)(ZReferenceCache&);
+    std::vector<Raw> expected;
+};
+
+class ReferenceCacheKnownRunTest : public ReferenceCacheTest, public testing::WithParamInterface<KnownRunCase> {};
+
+TEST_P(ReferenceCacheKnownRunTest, ReadsTheRowsAsTheyAreAfterAChange)
+{
+    FakeSourceAdapter column(Column(20));
+    ZReferenceCache cache(&column);
+    Fill(cache, {Ref(0), Ref(1), Ref(2), Ref(3)});
+    for (const auto& [first, asked] : {std::pair{0u, 2u}, {2u, 2u}, {1u, 3u}}) {
+        unsigned count = asked;
+        QVector<ZDataValue> rows;
+        ASSERT_EQ(cache.GetValues(first, count, rows), Code::NoError);
+        EXPECT_EQ(rows.size(), static_cast<int>(asked));
+        for (int i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].GetStoredValue(), 100.0 + first + i) << "row " << first + i;
+        EXPECT_EQ(column.blockReads.last(), qMakePair(first, asked));
+    }
+    GetParam().change(cache);
+    EXPECT_EQ(AllRows(cache), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReferenceCacheKnownRunTest,
+    testing::Values(
+        KnownRunCase{"Appended",
+                     [](ZReferenceCache& cache) { ASSERT_EQ(cache.AppendValues({Ref(4), Value(9.0)}), Code::NoError); },
+                     RawOf({Value(100), Value(101), Value(102), Value(103), Value(104), Value(9.0)})},
+        KnownRunCase{"RemovedAndAppended",
+                     [](ZReferenceCache& cache) {
+                         ASSERT_EQ(cache.RemoveRange(2, 3), Code::NoError);
+                         ASSERT_EQ(cache.AppendValues({Ref(9), Ref(10)}), Code::NoError);
+                     },
+                     RawOf({Value(100), Value(101), Value(109), Value(110)})},
+        KnownRunCase{"ClearedAndRefilled",
+                     [](ZReferenceCache& cache) {
+                         cache.Clear();
+                         ASSERT_EQ(cache.AppendValues({Ref(0), Value(7.0), Ref(2), Ref(3)}), Code::NoError);
+                     },
+                     RawOf({Value(100), Value(7.0), Value(102), Value(103)})},
+        KnownRunCase{"ClosedAndRefilled",
+                     [](ZReferenceCache& cache) {
+                         cache.CloseFile(false);
+                         ASSERT_EQ(cache.AppendValues({Ref(0), Ref(1), Value(7.0), Ref(3)}), Code::NoError);
+                     },
+                     RawOf({Value(100), Value(101), Value(7.0), Value(103)})},
+        // Rows 2 and 3 form a run of their own, from another column index:
+        // it must not be taken to continue the first one.
+        KnownRunCase{"AnotherRunAfterIt",
+                     [](ZReferenceCache& cache) {
+                         ASSERT_EQ(cache.RemoveRange(2, 3), Code::NoError);
+                         ASSERT_EQ(cache.AppendValues({Ref(5), Ref(6)}), Code::NoError);
+                         unsigned count = 2;
+                         QVector<ZDataValue> rows;
+                         ASSERT_EQ(cache.GetValues(2, count, rows), Code::NoError);
+                     },
+                     RawOf({Value(100), Value(101), Value(105), Value(106)})}),
+    [](const testing::TestParamInfo<KnownRunCase>& info) { return info.param.name; });
 
 TEST_F(ReferenceCacheTest, WithoutAReferenceSourceOnlyValueRowsRead)
 {
