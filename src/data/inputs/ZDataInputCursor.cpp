@@ -33,14 +33,15 @@ bool ZDataInputCursor::AreOrderedValid(const QVector<ZDataValue>& values)
     const ZDataValue* value = values.constData();
     const ZDataValue* const end = value + values.size();
     double previous = -std::numeric_limits<double>::infinity();
+    bool valid = true;
     for (; value != end; ++value) {
         const double number = value->GetStoredValue();
-        // NaN fails the order test as well.
-        if (!(number >= previous) || !value->IsValid())
-            return false;
+        // NaN fails the order test, which leaves IsValid its kind and
+        // flags; the block is tested whole, without a branch a row.
+        valid &= number >= previous && value->IsPresentReal() && (value->GetAttributes() & ZDataValue::InvalidMask) == 0;
         previous = number;
     }
-    return true;
+    return valid;
 }
 
 void ZDataInputCursor::Reset(const ZData::IDataRead* chain, int accessMode)
@@ -135,16 +136,20 @@ bool ZDataInputCursor::Spans(const ZDataValue& value) const
 
 bool ZDataInputCursor::Load(unsigned start)
 {
-    m_dependent.resize(0);
-    m_independent.resize(0);
+    // The block read over the one held keeps its size: a read resized to
+    // the same count does not clear the rows it then overwrites.
     m_start = start;
     m_orderedValid = false;
     m_findHint = 0;
-    if (m_chain == nullptr)
+    if (m_chain == nullptr) {
+        m_dependent.resize(0);
+        m_independent.resize(0);
         return false;
+    }
     unsigned count = BlockLength;
     if (m_chain->GetDependentValues(start, count, m_dependent) != ZDataResultCode::NoError) {
         m_dependent.resize(0);
+        m_independent.resize(0);
         return false;
     }
     count = BlockLength;

@@ -3,6 +3,7 @@
 #include "core/events/ZEvent.h"
 #include "core/events/ZEventHandlerHost.h"
 #include "data/bundles/alignment/ISliceClock.h"
+#include "data/bundles/alignment/ZAlignedRunWalk.h"
 #include "data/bundles/alignment/ZBundleChangeQueue.h"
 #include "data/bundles/base/IBundleDetail.h"
 #include "data/bundles/base/IInputOwner.h"
@@ -597,6 +598,11 @@ private:
     // when the rows in hand do not decide it.
     bool AlignInputRowFromCursor(std::size_t i, const ZDataValue& v, bool emptyWhenMissing, bool commonLength,
                                  unsigned e, unsigned& writtenRows, bool& complete);
+    // Aligns up to rows rows from e, the same cells as the row walk gives,
+    // while the master's cursor holds their values and every aligned input's
+    // cursor decides its cells; answers the rows aligned (all complete), 0
+    // when row e needs the row walk.
+    unsigned AlignRunFromCursors(unsigned e, unsigned rows, bool emptyWhenMissing, std::vector<unsigned>& written);
     void MarkInputsAlignedByValue();
     double MasterStartOffset() const;
     bool IsMasterTimeBased() const;
@@ -643,6 +649,7 @@ private:
         bool aligned = false;
         bool lastKnown = false;
         ZDataValue last;
+        ZAlignedRunWalk run;
     };
     std::vector<StepInput> m_stepInputs;
     double m_sliceBudget = 10.0;
