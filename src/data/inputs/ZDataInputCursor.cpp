@@ -30,18 +30,29 @@ ZDataResultCode ChainLowerBound(const ZData::IDataRead& chain, const ZDataValue&
 
 bool ZDataInputCursor::AreOrderedValid(const QVector<ZDataValue>& values)
 {
-    const ZDataValue* value = values.constData();
-    const ZDataValue* const end = value + values.size();
+    const ZDataValue* const begin = values.constData();
+    const ZDataValue* const end = begin + values.size();
+    // Most blocks hold plain real numbers in order: one test of each value's
+    // kind and flags and one comparison decide them. NaN fails the order
+    // test as well.
+    constexpr quint32 kindAndInvalid = ZDataValue::KindMask | ZDataValue::InvalidMask;
+    bool plainInOrder = true;
     double previous = -std::numeric_limits<double>::infinity();
-    bool valid = true;
-    for (; value != end; ++value) {
+    for (const ZDataValue* value = begin; value != end; ++value) {
         const double number = value->GetStoredValue();
-        // NaN fails the order test, which leaves IsValid its kind and
-        // flags; the block is tested whole, without a branch a row.
-        valid &= number >= previous && value->IsPresentReal() && (value->GetAttributes() & ZDataValue::InvalidMask) == 0;
+        plainInOrder &= number >= previous && (value->GetAttributes() & kindAndInvalid) == ZDataValue::KindReal;
         previous = number;
     }
-    return valid;
+    if (plainInOrder)
+        return true;
+    previous = -std::numeric_limits<double>::infinity();
+    for (const ZDataValue* value = begin; value != end; ++value) {
+        const double number = value->GetStoredValue();
+        if (!(number >= previous) || !value->IsValid())
+            return false;
+        previous = number;
+    }
+    return true;
 }
 
 void ZDataInputCursor::Reset(const ZData::IDataRead* chain, int accessMode)

@@ -5,6 +5,7 @@
 #include "data/inputs/ZDataInputCursor.h"
 
 #include <algorithm>
+#include <limits>
 
 bool ZAlignedRunWalk::AroundStandsForWalk(ZDataInputCursor& cursor, const ZDataInputCursor::HeldRows& held,
                                           qint32 hint, const ZDataValue& v)
@@ -45,32 +46,39 @@ unsigned ZAlignedRunWalk::Walk(ZDataInput& input, const ZDataValue* times, unsig
     // walk from the hint: settled at the first one, which moves the hint into
     // the block, and holding for every later, higher value.
     bool aroundStandsForWalk = false;
+    // No value is computed above the column's last one, nor any when that
+    // is unknown (nothing is at or below NaN).
+    const double lastAllowed = limits.lastKnown ? limits.lastAllowed : std::numeric_limits<double>::quiet_NaN();
     unsigned row = 0;
     for (; row < count; ++row) {
         const ZDataValue& v = times[row];
         const double x = v.GetStoredValue();
         // Between valid values in order, the row the cursor locates is the
-        // only one not below the value whose row before it is below it.
+        // only one not below the value whose row before it is below it; a
+        // row passed for this value is below it.
+        const int before = offset;
         int order = -1;
         while (offset < held.count && (order = ZInterpolation::Compare(independent[offset].GetStoredValue(), x)) < 0)
             ++offset;
-        if (order < 0 || ZInterpolation::Compare(independent[offset - 1].GetStoredValue(), x) >= 0)
+        if (order < 0 ||
+            (offset == before && ZInterpolation::Compare(independent[offset - 1].GetStoredValue(), x) >= 0))
             break;
         const unsigned index = held.start + static_cast<unsigned>(offset);
         if (order == 0) {
             cells[row] = ZDataInput::OutputRow(dependent[offset], static_cast<int>(index));
-        } else if (!limits.lastKnown || x > limits.lastAllowed) {
+        } else if (!(x <= lastAllowed)) {
             break;
         } else if (limits.emptyWhenMissing) {
             cells[row] = ZDataValue();
         } else {
             if (!aroundStandsForWalk && !(aroundStandsForWalk = AroundStandsForWalk(cursor, held, hint, v)))
                 break;
-            const ZDataValue cell = ZInterpolation::InterpolatedBetween(
-                v, independent[offset - 1], dependent[offset - 1], independent[offset], dependent[offset]);
-            if (!cell.IsValid())
+            // Made in place: a copy of a record just made would read its
+            // two fields in one load, which waits for both stores to land.
+            cells[row] = ZInterpolation::InterpolatedBetween(v, independent[offset - 1], dependent[offset - 1],
+                                                             independent[offset], dependent[offset]);
+            if (!cells[row].IsValid())
                 break;
-            cells[row] = cell;
             hint = static_cast<qint32>(index - 1);
         }
         located = offset;

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 // Alignment by value over columns longer than the blocks it reads at a time:
 // every row of the master falls between two rows of the other input, so each
@@ -139,6 +140,47 @@ TEST_P(ValueWalkTest, CellsTakenFromTheBlocksAreTheInputsOwnInterpolation)
         interpolated += (cell.GetAttributes() & ZDataValue::Interpolated) != 0 ? 1 : 0;
     }
     EXPECT_GT(interpolated, MasterRows / 2);
+}
+
+// An edit that unsorts the master's column after the walk has read it, in
+// the block its cursor still holds: aligned again, the row moved has the
+// other input's own interpolation at the master's new time (to the bit), and
+// every other row keeps its cell; nothing the first walk read of the
+// column's order or values is used again.
+TEST_P(ValueWalkTest, AnEditThatUnsortsTheMastersColumnAfterTheWalkIsSeen)
+{
+    InputTests::FakeMeasurement* master = AddTimedColumn(MasterRows, 0.5);
+    AddInputFor(*master);
+    AddInputFor(*AddTimedColumn(MasterRows + 1, 0.0));
+    Align();
+    ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), MasterRows - 1);
+    std::vector<ZDataValue> before(MasterRows);
+    for (int row = 0; row < MasterRows; ++row)
+        ASSERT_EQ(bundle->GetInputValue(1, row, before[static_cast<std::size_t>(row)]), 0) << "row " << row;
+
+    // A row of the last block moves below the fifty rows before it.
+    const int moved = MasterRows - 2000;
+    const double movedTime = moved - 49.75;
+    ASSERT_EQ(master->DataSet(master->currentDataSet)->SetPoint(moved, ZDataValue(movedTime), ZDataValue(7.0)),
+              ZDataResultCode::NoError);
+    Align();
+    ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), MasterRows - 1);
+
+    ZDataInput& other = *bundle->GetInput(1);
+    for (int row = 0; row < MasterRows; ++row) {
+        ZDataValue cell;
+        ASSERT_EQ(bundle->GetInputValue(1, row, cell), 0) << "row " << row;
+        ZDataValue expected = before[static_cast<std::size_t>(row)];
+        if (row == moved) {
+            other.SetInterpolationHint(-1);
+            ASSERT_EQ(InterpolateInputValue(expected, other, ZDataValue(movedTime)), ZDataResultCode::NoError);
+            ASSERT_NE(std::bit_cast<quint64>(expected.GetStoredValue()),
+                      std::bit_cast<quint64>(before[static_cast<std::size_t>(row)].GetStoredValue()));
+        }
+        ASSERT_EQ(cell.GetAttributes(), expected.GetAttributes()) << "row " << row;
+        ASSERT_EQ(std::bit_cast<quint64>(cell.GetStoredValue()), std::bit_cast<quint64>(expected.GetStoredValue()))
+            << "row " << row;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, ValueWalkTest, ::testing::Values(Slicing::Unbounded, Slicing::Sliced));
