@@ -581,6 +581,10 @@ private:
     // Makes the inputs' alignment cursors read in the group and notes for
     // the step which inputs it aligns and their last independent values.
     void PrepareValueWalk(int group);
+    // The first aligned row, up to aligned, that may hold a cell of the
+    // input made from its row first or a later one: the row to realign from
+    // after a change of the input's rows from first on.
+    unsigned FirstRowReadingChange(ZDataInput& input, unsigned first, unsigned aligned);
     // The master's independent value of row e: from its cursor, or read.
     ZDataResultCode ReadMasterValue(unsigned e, ZDataValue& v);
     // Appends row e of the master's value v to the input's aligned rows;
