@@ -343,18 +343,21 @@ public:
     }
     // A row that refers to the upstream index, pending when the value is;
     // an interpolated value, or no index (-1), is queued as a value row.
-    void QueueWriteReference(const ZDataValue& value, int upstreamIndex)
+    void QueueWriteReference(const ZDataValue& value, int upstreamIndex) { QueueWrite(OutputRow(value, upstreamIndex)); }
+    // The row QueueWriteReference queues.
+    static ZDataValue OutputRow(const ZDataValue& value, int upstreamIndex)
     {
         // An interpolated value stands for no single sample.
-        if ((value.GetAttributes() & ZDataValue::Interpolated) != 0 || upstreamIndex == -1) {
-            QueueWrite(value);
-            return;
-        }
-        QueueWrite(ZDataValue(ZDataValue::Reference | (value.GetAttributes() & ZDataValue::Pending), upstreamIndex));
+        if ((value.GetAttributes() & ZDataValue::Interpolated) != 0 || upstreamIndex == -1)
+            return value;
+        return ZDataValue(ZDataValue::Reference | (value.GetAttributes() & ZDataValue::Pending), upstreamIndex);
     }
     // Appends the queued rows to the output being filled; a failure is
     // logged once until the output is cleared, and the rows are dropped.
     void FlushWriteCache();
+    // The queued rows and then count rows made by OutputRow, appended under
+    // one lock as FlushWriteCache appends: a run of aligned rows at once.
+    void AppendOutputRows(const ZDataValue* rows, unsigned count);
     // Double-buffered: the rebuilt output is published, the former one
     // becomes the one to fill, emptied.
     void SwapOutputBuffers();
@@ -516,6 +519,8 @@ private:
     // The chain's data-set adapter, null without one.
     ZDataSetAdapter* DataSetAdapter();
     void _FlushWriteCache();
+    // Appends the rows to the output being filled, logging a failure once.
+    void _AppendToOutput(const ZDataValue* rows, qint64 count);
     // Deletes both outputs; the caller holds the write lock.
     void DeleteOutput();
 

@@ -30,12 +30,24 @@ ZDataResultCode ChainLowerBound(const ZData::IDataRead& chain, const ZDataValue&
 
 bool ZDataInputCursor::AreOrderedValid(const QVector<ZDataValue>& values)
 {
-    const ZDataValue* value = values.constData();
-    const ZDataValue* const end = value + values.size();
+    const ZDataValue* const begin = values.constData();
+    const ZDataValue* const end = begin + values.size();
+    // Most blocks hold plain real numbers in order: one test of each value's
+    // kind and flags and one comparison decide them. NaN fails the order
+    // test as well.
+    constexpr quint32 kindAndInvalid = ZDataValue::KindMask | ZDataValue::InvalidMask;
+    bool plainInOrder = true;
     double previous = -std::numeric_limits<double>::infinity();
-    for (; value != end; ++value) {
+    for (const ZDataValue* value = begin; value != end; ++value) {
         const double number = value->GetStoredValue();
-        // NaN fails the order test as well.
+        plainInOrder &= number >= previous && (value->GetAttributes() & kindAndInvalid) == ZDataValue::KindReal;
+        previous = number;
+    }
+    if (plainInOrder)
+        return true;
+    previous = -std::numeric_limits<double>::infinity();
+    for (const ZDataValue* value = begin; value != end; ++value) {
+        const double number = value->GetStoredValue();
         if (!(number >= previous) || !value->IsValid())
             return false;
         previous = number;
@@ -135,16 +147,20 @@ bool ZDataInputCursor::Spans(const ZDataValue& value) const
 
 bool ZDataInputCursor::Load(unsigned start)
 {
-    m_dependent.resize(0);
-    m_independent.resize(0);
+    // The block read over the one held keeps its size: a read resized to
+    // the same count does not clear the rows it then overwrites.
     m_start = start;
     m_orderedValid = false;
     m_findHint = 0;
-    if (m_chain == nullptr)
+    if (m_chain == nullptr) {
+        m_dependent.resize(0);
+        m_independent.resize(0);
         return false;
+    }
     unsigned count = BlockLength;
     if (m_chain->GetDependentValues(start, count, m_dependent) != ZDataResultCode::NoError) {
         m_dependent.resize(0);
+        m_independent.resize(0);
         return false;
     }
     count = BlockLength;

@@ -96,6 +96,23 @@ public:
     // are tried first.
     unsigned LowerBound(const ZDataValue& value);
 
+    // The rows held, for a walk that reads them in place while the block
+    // stays: count rows from index start.
+    struct HeldRows {
+        unsigned start = 0;
+        int count = 0;
+        const ZDataValue* independent = nullptr;
+        const ZDataValue* dependent = nullptr;
+    };
+    HeldRows Held() const
+    {
+        return HeldRows{m_start, m_independent.size(), m_independent.constData(), m_dependent.constData()};
+    }
+    // The block offset the last search found, and the one a walk of the
+    // held rows found after it: a guess either way, checked before use.
+    int LocatedOffset() const { return m_findHint; }
+    void SetLocatedOffset(int offset) { m_findHint = offset; }
+
 private:
     unsigned Size() const { return static_cast<unsigned>(m_independent.size()); }
     // The block's offset is the first whose independent value is not below

@@ -219,17 +219,30 @@ void ZDataInput::FlushWriteCache()
     _FlushWriteCache();
 }
 
+void ZDataInput::AppendOutputRows(const ZDataValue* rows, unsigned count)
+{
+    ZDataSetWriteLocker locker(m_lock);
+    _FlushWriteCache();
+    if (m_backCache != nullptr && count > 0)
+        _AppendToOutput(rows, count);
+}
+
 void ZDataInput::_FlushWriteCache()
 {
     if (m_backCache == nullptr || m_writeCache.empty())
         return;
-    const Code code = m_backCache->AppendRows(m_writeCache.data(), static_cast<qint64>(m_writeCache.size()));
+    _AppendToOutput(m_writeCache.data(), static_cast<qint64>(m_writeCache.size()));
+    m_writeCache.clear();
+}
+
+void ZDataInput::_AppendToOutput(const ZDataValue* rows, qint64 count)
+{
+    const Code code = m_backCache->AppendRows(rows, count);
     if (code != Code::NoError && !m_flushErrorLogged) {
         qDebug().noquote() << QStringLiteral("ZDataInput::_FlushWriteCache failed to write to storage buffer: %1")
                                   .arg(FormatErrorNameCode(code));
         m_flushErrorLogged = true;
     }
-    m_writeCache.clear();
 }
 
 void ZDataInput::SwapOutputBuffers()

@@ -4,6 +4,7 @@
 #include "data/bundles/search/ZInterpolationSearch.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInput.h"
+#include "data/inputs/ZDataInputCursor.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataValue.h"
@@ -382,6 +383,7 @@ void ZDataBundle::PrepareValueWalk(int group)
         step.aligned = input.HasDataSetSource() && input.IsTimeAligned();
         step.lastKnown = step.aligned && input.HasOrderedAxis() &&
                          input.GetLastIndependentValue(step.last) == ZDataResultCode::NoError && step.last.IsValid();
+        step.run.Reserve(MostRowsBetweenLooks);
     }
     for (const auto& owned : m_inputs) {
         ZDataInputCursor& cursor = owned->AlignmentCursor();
@@ -436,6 +438,44 @@ bool ZDataBundle::AlignInputRowFromCursor(std::size_t i, const ZDataValue& v, bo
     return true;
 }
 
+unsigned ZDataBundle::AlignRunFromCursors(unsigned e, unsigned rows, bool emptyWhenMissing,
+                                          std::vector<unsigned>& written)
+{
+    ZDataInputCursor& masterCursor = m_masterInput->AlignmentCursor();
+    if (!m_masterInput->HasOrderedAxis() || !masterCursor.Reach(e) || !masterCursor.HoldsOrderedValidValues())
+        return 0;
+    const ZDataInputCursor::HeldRows master = masterCursor.Held();
+    rows = std::min(rows, master.start + static_cast<unsigned>(master.count) - e);
+    const ZDataValue* const times = master.independent + (e - master.start);
+    for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+        // An input behind or ahead of the walk stores its cells elsewhere.
+        if (m_stepInputs[i].aligned && written[i] != e)
+            return 0;
+    }
+    auto limitsOf = [this, emptyWhenMissing](const StepInput& step) {
+        return ZAlignedRunWalk::Limits{emptyWhenMissing, step.lastKnown,
+                                       step.last.GetStoredValue() + m_valueTolerance};
+    };
+    for (std::size_t i = 0; i < m_inputs.size() && rows > 0; ++i) {
+        StepInput& step = m_stepInputs[i];
+        if (step.aligned)
+            rows = step.run.Walk(*m_inputs[i], times, rows, limitsOf(step));
+    }
+    if (rows == 0)
+        return 0;
+    for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+        StepInput& step = m_stepInputs[i];
+        if (!step.aligned)
+            continue;
+        // A later input decided fewer rows: this one's walk ends with them.
+        if (step.run.RowsDecided() > rows)
+            step.run.Walk(*m_inputs[i], times, rows, limitsOf(step));
+        step.run.Commit(*m_inputs[i]);
+        written[i] += rows;
+    }
+    return rows;
+}
+
 void ZDataBundle::AlignByValue(bool emptyWhenMissing, bool commonLength)
 {
     if (m_masterInput == nullptr || m_changeQueue.IsEmpty()) {
@@ -487,6 +527,15 @@ void ZDataBundle::AlignByValue(bool emptyWhenMissing, bool commonLength)
             if (m_sliceClock->ElapsedMilliseconds() >= m_sliceBudget)
                 break;
             nextLook = e + std::clamp(e - start, 1u, MostRowsBetweenLooks);
+        }
+        // The rows up to the next look, or to the last one.
+        const unsigned rows = std::min(nextLook - 1, lastMaster) - e + 1;
+        if (const unsigned run = AlignRunFromCursors(e, rows, emptyWhenMissing, written)) {
+            e += run;
+            m_lastAlignedIndex = static_cast<int>(e - 1);
+            if (e > lastMaster)
+                m_alignmentIdle = true;
+            continue;
         }
         const ZDataResultCode code = ReadMasterValue(e, v);
         if (code != ZDataResultCode::NoError) {

@@ -3,6 +3,7 @@
 #include "core/events/ZEvent.h"
 #include "core/events/ZEventHandlerHost.h"
 #include "data/bundles/alignment/ISliceClock.h"
+#include "data/bundles/alignment/ZAlignedRunWalk.h"
 #include "data/bundles/alignment/ZBundleChangeQueue.h"
 #include "data/bundles/base/IBundleDetail.h"
 #include "data/bundles/base/IInputOwner.h"
@@ -580,6 +581,10 @@ private:
     // Makes the inputs' alignment cursors read in the group and notes for
     // the step which inputs it aligns and their last independent values.
     void PrepareValueWalk(int group);
+    // The first aligned row, up to aligned, that may hold a cell of the
+    // input made from its row first or a later one: the row to realign from
+    // after a change of the input's rows from first on.
+    unsigned FirstRowReadingChange(ZDataInput& input, unsigned first, unsigned aligned);
     // The master's independent value of row e: from its cursor, or read.
     ZDataResultCode ReadMasterValue(unsigned e, ZDataValue& v);
     // Appends row e of the master's value v to the input's aligned rows;
@@ -597,6 +602,11 @@ private:
     // when the rows in hand do not decide it.
     bool AlignInputRowFromCursor(std::size_t i, const ZDataValue& v, bool emptyWhenMissing, bool commonLength,
                                  unsigned e, unsigned& writtenRows, bool& complete);
+    // Aligns up to rows rows from e, the same cells as the row walk gives,
+    // while the master's cursor holds their values and every aligned input's
+    // cursor decides its cells; answers the rows aligned (all complete), 0
+    // when row e needs the row walk.
+    unsigned AlignRunFromCursors(unsigned e, unsigned rows, bool emptyWhenMissing, std::vector<unsigned>& written);
     void MarkInputsAlignedByValue();
     double MasterStartOffset() const;
     bool IsMasterTimeBased() const;
@@ -643,6 +653,7 @@ private:
         bool aligned = false;
         bool lastKnown = false;
         ZDataValue last;
+        ZAlignedRunWalk run;
     };
     std::vector<StepInput> m_stepInputs;
     double m_sliceBudget = 10.0;

@@ -331,20 +331,65 @@ void ZDataBundle::ReleaseListener(ZRecoverableDataListener& listener)
 
 namespace {
 
-// The first aligned row of an input aligned by value that may have been
-// made from its row first or a later one. Interpolated and empty cells name
-// no row: a cell between the input's rows first - 1 and first used row
-// first, one before its first sample rows 0 and 1. The cells up to the last
-// one taken from row first - 1 used none of them.
-unsigned FirstAlignedRowReading(const ZDataInput& input, unsigned first)
+// The first of the master's rows 0 .. last whose independent value is not
+// below the bound; last + 1 when none. The master's values are in order, so
+// these rows are the last ones: they are found by steps doubling back from
+// last and a bisection, a few reads for a change near the end.
+unsigned FirstMasterRowNotBelow(ZDataInput& master, double bound, unsigned last)
 {
-    if (first <= 1)
-        return 0;
-    const int row = input.FindOutputIndexForReference(static_cast<int>(first) - 1);
-    return row == -1 ? 0u : static_cast<unsigned>(row) + 1;
+    const auto below = [&master, bound](unsigned row) {
+        ZDataValue time;
+        return master.ReadIndependentValueAtIndex(static_cast<int>(row), time) == ZDataResultCode::NoError &&
+               time.IsValid() && time.GetStoredValue() < bound;
+    };
+    unsigned high = last + 1;  // not below, or past the rows
+    unsigned low = 0;          // below once found
+    bool lowFound = false;
+    for (unsigned step = 1; !lowFound;) {
+        const unsigned probe = high > step ? high - step : 0;
+        if (below(probe)) {
+            low = probe;
+            lowFound = true;
+        } else if (probe == 0) {
+            return 0;
+        } else {
+            high = probe;
+            step *= 2;
+        }
+    }
+    while (high - low > 1) {
+        const unsigned middle = low + (high - low) / 2;
+        (below(middle) ? low : high) = middle;
+    }
+    return high;
 }
 
 }  // namespace
+
+unsigned ZDataBundle::FirstRowReadingChange(ZDataInput& input, unsigned first, unsigned aligned)
+{
+    // The cells before an input's first sample are extrapolated from its
+    // rows 0 and 1.
+    if (first <= 1)
+        return 0;
+    // The master's row e gives aligned row e. The master's rows before first
+    // kept their times, so the rows before first - 1 kept every input's
+    // cell, the master's own found at its own time; row first - 1 is
+    // realigned too, as a row of equal time may now be found there.
+    if (&input == m_masterInput)
+        return first - 1;
+    // A cell at a time below the input's row first - 1 was taken from rows
+    // before first, the cells at or after it may have been from row first on
+    // (as an exact match or a neighbour of an interpolation). The rows before
+    // first kept their times; an unordered master has cells of any time in
+    // any row.
+    ZDataValue kept;
+    if (m_masterInput == nullptr || !m_masterInput->HasOrderedAxis() ||
+        input.ReadIndependentValueAtIndex(static_cast<int>(first) - 1, kept) != ZDataResultCode::NoError ||
+        !kept.IsValid())
+        return 0;
+    return FirstMasterRowNotBelow(*m_masterInput, kept.GetStoredValue() - m_valueTolerance, aligned);
+}
 
 void ZDataBundle::OnInputDataChanged(ZDataInput& input, ZData::ZDataChangedEventArgs& args)
 {
@@ -388,18 +433,11 @@ void ZDataBundle::OnInputDataChanged(ZDataInput& input, ZData::ZDataChangedEvent
             newest = row;
     }
     unsigned start = aligned + 1;
-    if (aligned != ZBundleChangeRecord::Open && kind == ZDataChangeKind::Deleted && input.HasOutput()) {
-        start = std::min(start, FirstAlignedRowReading(input, first));
-    } else if (aligned != ZBundleChangeRecord::Open) {
-        const int mapped = input.HasOutput() ? input.GetNearestReferenceIndex(static_cast<int>(aligned), false)
-                                             : static_cast<int>(aligned);
-        if (mapped == -1 && kind == ZDataChangeKind::Deleted) {
-            start = std::min(start, first);
-        } else if (mapped != -1 && static_cast<unsigned>(mapped) >= first) {
-            const int row = input.FindOutputIndexForReference(args.firstIndex);
-            start = std::min(start, static_cast<unsigned>(row == -1 ? 0 : row));
-        }
-    }
+    // Rows appended after the input's last sample are read by no aligned
+    // cell yet: an aligned cell past the input's old end either ends the
+    // alignment (common length) or stays empty.
+    if (aligned != ZBundleChangeRecord::Open && kind != ZDataChangeKind::Appended)
+        start = std::min(start, input.HasOutput() ? FirstRowReadingChange(input, first, aligned) : first);
     bool inside = false;
     unsigned limit = ZBundleChangeRecord::Open;
     if (kind == ZDataChangeKind::Deleted) {

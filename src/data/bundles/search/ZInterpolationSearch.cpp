@@ -139,6 +139,14 @@ bool IsUsablePoint(const ZDataValue& x, const ZDataValue& y)
     return IsUsable(x) && IsUsable(y) && ((x.GetAttributes() | y.GetAttributes()) & ZDataValue::Excluded) == 0;
 }
 
+ZDataValue InterpolatedBetweenByOperators(const ZDataValue& x, const ZDataValue& lowerX, const ZDataValue& lowerY,
+                                          const ZDataValue& upperX, const ZDataValue& upperY)
+{
+    ZDataValue result = lowerY + (x - lowerX) * ((upperY - lowerY) / (upperX - lowerX));
+    MarkInterpolated(result);
+    return result;
+}
+
 ZDataValue ValueAtCrossing(int method, const ZDataValue& x, const ZDataValue& xb, const ZDataValue& yb,
                            const ZDataValue& xa, const ZDataValue& ya)
 {

@@ -54,26 +54,27 @@ inline void MarkInterpolated(ZDataValue& value)
     value.SetAttributes((value.GetAttributes() & kept) | ZDataValue::Interpolated);
 }
 
+// InterpolatedBetween through the values' operators, for any kinds.
+ZDataValue InterpolatedBetweenByOperators(const ZDataValue& x, const ZDataValue& lowerX, const ZDataValue& lowerY,
+                                          const ZDataValue& upperX, const ZDataValue& upperY);
+
 // The line through the rows (lowerX, lowerY) and (upperX, upperY) at x,
 // marked interpolated: what InterpolateRows answers between two rows.
+// Inline for real values, which the alignment interpolates a cell at a time.
 inline ZDataValue InterpolatedBetween(const ZDataValue& x, const ZDataValue& lowerX, const ZDataValue& lowerY,
                                       const ZDataValue& upperX, const ZDataValue& upperY)
 {
-    ZDataValue result;
     constexpr quint32 real = ZDataValue::KindReal;
-    if (x.GetKind() == real && lowerX.GetKind() == real && lowerY.GetKind() == real && upperX.GetKind() == real &&
-        upperY.GetKind() == real) {
-        // What the operators give for five real values, asked once: the
-        // same operations in the same order, every operand's flags.
-        const double y0 = lowerY.GetStoredValue();
-        const double x0 = lowerX.GetStoredValue();
-        result = ZDataValue(x.GetAttributes() | lowerX.GetAttributes() | lowerY.GetAttributes() |
-                                upperX.GetAttributes() | upperY.GetAttributes(),
-                            y0 + (x.GetStoredValue() - x0) *
-                                     ((upperY.GetStoredValue() - y0) / (upperX.GetStoredValue() - x0)));
-    } else {
-        result = lowerY + (x - lowerX) * ((upperY - lowerY) / (upperX - lowerX));
-    }
+    if (x.GetKind() != real || lowerX.GetKind() != real || lowerY.GetKind() != real || upperX.GetKind() != real ||
+        upperY.GetKind() != real)
+        return InterpolatedBetweenByOperators(x, lowerX, lowerY, upperX, upperY);
+    // What the operators give for five real values, asked once: the same
+    // operations in the same order, every operand's flags.
+    const double y0 = lowerY.GetStoredValue();
+    const double x0 = lowerX.GetStoredValue();
+    ZDataValue result(x.GetAttributes() | lowerX.GetAttributes() | lowerY.GetAttributes() | upperX.GetAttributes() |
+                          upperY.GetAttributes(),
+                      y0 + (x.GetStoredValue() - x0) * ((upperY.GetStoredValue() - y0) / (upperX.GetStoredValue() - x0)));
     MarkInterpolated(result);
     return result;
 }

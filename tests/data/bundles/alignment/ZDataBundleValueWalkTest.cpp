@@ -11,9 +11,14 @@
 
 #include <QtCore/QVector>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 // Alignment by value over columns longer than the blocks it reads at a time:
 // every row of the master falls between two rows of the other input, so each
@@ -39,7 +44,20 @@ double ValueOfRow(int row)
 // ends before the rows do.
 enum class Slicing { Unbounded, Sliced };
 
-class ValueWalkTest : public BundleTest, public ::testing::WithParamInterface<Slicing> {
+void AlignBundle(TestBundle& bundle, Slicing slicing)
+{
+    if (slicing == Slicing::Unbounded) {
+        bundle.ProcessPendingChanges();
+        return;
+    }
+    // Each slice walks 512 rows: slices end inside blocks and at their ends.
+    bundle.SetSliceClock(std::make_unique<SteppingClock>(1.0));
+    for (int steps = 0; steps < 1000 && !bundle.GetChangeQueue().IsEmpty(); ++steps)
+        bundle.AlignStep();
+}
+
+// A bundle aligned by value over columns of timed rows.
+class TimedColumnsTest : public BundleTest {
 protected:
     void SetUp() override
     {
@@ -60,19 +78,11 @@ protected:
         EXPECT_EQ(column->DataSet(column->currentDataSet)->AppendPoints(times, values), ZDataResultCode::NoError);
         return column;
     }
+};
 
-    void Align()
-    {
-        if (GetParam() == Slicing::Unbounded) {
-            bundle->ProcessPendingChanges();
-            return;
-        }
-        // Each slice walks 512 rows: slices end inside blocks and at their
-        // ends.
-        bundle->SetSliceClock(std::make_unique<SteppingClock>(1.0));
-        for (int steps = 0; steps < 1000 && !bundle->GetChangeQueue().IsEmpty(); ++steps)
-            bundle->AlignStep();
-    }
+class ValueWalkTest : public TimedColumnsTest, public ::testing::WithParamInterface<Slicing> {
+protected:
+    void Align() { AlignBundle(*bundle, GetParam()); }
 };
 
 TEST_P(ValueWalkTest, CellsBetweenTwoBlocksAreInterpolatedFromTheirNeighbours)
@@ -141,7 +151,190 @@ TEST_P(ValueWalkTest, CellsTakenFromTheBlocksAreTheInputsOwnInterpolation)
     EXPECT_GT(interpolated, MasterRows / 2);
 }
 
+// An edit that unsorts the master's column after the walk has read it, in
+// the block its cursor still holds: aligned again, the row moved has the
+// other input's own interpolation at the master's new time (to the bit), and
+// every other row keeps its cell; nothing the first walk read of the
+// column's order or values is used again.
+TEST_P(ValueWalkTest, AnEditThatUnsortsTheMastersColumnAfterTheWalkIsSeen)
+{
+    InputTests::FakeMeasurement* master = AddTimedColumn(MasterRows, 0.5);
+    AddInputFor(*master);
+    AddInputFor(*AddTimedColumn(MasterRows + 1, 0.0));
+    Align();
+    ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), MasterRows - 1);
+    std::vector<ZDataValue> before(MasterRows);
+    for (int row = 0; row < MasterRows; ++row)
+        ASSERT_EQ(bundle->GetInputValue(1, row, before[static_cast<std::size_t>(row)]), 0) << "row " << row;
+
+    // A row of the last block moves below the fifty rows before it.
+    const int moved = MasterRows - 2000;
+    const double movedTime = moved - 49.75;
+    ASSERT_EQ(master->DataSet(master->currentDataSet)->SetPoint(moved, ZDataValue(movedTime), ZDataValue(7.0)),
+              ZDataResultCode::NoError);
+    Align();
+    ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), MasterRows - 1);
+
+    ZDataInput& other = *bundle->GetInput(1);
+    for (int row = 0; row < MasterRows; ++row) {
+        ZDataValue cell;
+        ASSERT_EQ(bundle->GetInputValue(1, row, cell), 0) << "row " << row;
+        ZDataValue expected = before[static_cast<std::size_t>(row)];
+        if (row == moved) {
+            other.SetInterpolationHint(-1);
+            ASSERT_EQ(InterpolateInputValue(expected, other, ZDataValue(movedTime)), ZDataResultCode::NoError);
+            ASSERT_NE(std::bit_cast<quint64>(expected.GetStoredValue()),
+                      std::bit_cast<quint64>(before[static_cast<std::size_t>(row)].GetStoredValue()));
+        }
+        ASSERT_EQ(cell.GetAttributes(), expected.GetAttributes()) << "row " << row;
+        ASSERT_EQ(std::bit_cast<quint64>(cell.GetStoredValue()), std::bit_cast<quint64>(expected.GetStoredValue()))
+            << "row " << row;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Slices, ValueWalkTest, ::testing::Values(Slicing::Unbounded, Slicing::Sliced));
+
+// An edit of a sample an aligned bundle was made from: which column, what is
+// done at which row, and how far the sample's time moves (the time of a row
+// set, inserted or appended is the time of the row given moved so).
+struct SampleEdit {
+    enum class Column { Master, Other };
+    enum class Kind { Set, Insert, Remove, Append };
+    const char* name;
+    Column column;
+    Kind kind;
+    int row;
+    double timeShift;
+};
+
+void PrintTo(const SampleEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+// Realigned after an edit of a sample, a bundle has the cells a fresh
+// alignment over the edited columns makes, in every row: the cells the
+// edited sample was one of the two neighbours of as well as the one it gave
+// exactly. The master has times 0, 1, 2 ...; the other input has every
+// fourth of them, its other rows half a period earlier, so its cells are
+// exact matches and interpolations in turn.
+class RealignAfterEditTest : public TimedColumnsTest,
+                             public ::testing::WithParamInterface<std::tuple<Slicing, SampleEdit>> {
+protected:
+    static double OtherTime(int row) { return row % 4 == 0 ? row : row - 0.5; }
+
+    InputTests::FakeMeasurement* AddOtherColumn(int rows)
+    {
+        InputTests::FakeMeasurement* column = AddColumn(0);
+        QVector<ZDataValue> times;
+        QVector<ZDataValue> values;
+        for (int row = 0; row < rows; ++row) {
+            times.append(ZDataValue(OtherTime(row)));
+            values.append(ZDataValue(ValueOfRow(row + 3) / 3.0));
+        }
+        EXPECT_EQ(column->DataSet(column->currentDataSet)->AppendPoints(times, values), ZDataResultCode::NoError);
+        return column;
+    }
+
+    static ZDataResultCode Apply(const SampleEdit& edit, ZDataSet& data)
+    {
+        const auto row = static_cast<unsigned>(edit.row);
+        ZDataValue time;
+        if (const ZDataResultCode read = data.GetIndependentValue(row, time); read != ZDataResultCode::NoError)
+            return read;
+        const ZDataValue movedTime(time.ToDouble() + edit.timeShift);
+        const ZDataValue value(1000.0 + edit.row);
+        switch (edit.kind) {
+        case SampleEdit::Kind::Set:
+            return data.SetPoint(row, movedTime, value);
+        case SampleEdit::Kind::Insert:
+            return data.InsertPoint(row, movedTime, value);
+        case SampleEdit::Kind::Remove:
+            return data.RemovePoint(row);
+        case SampleEdit::Kind::Append:
+            return data.AppendPoint(movedTime, value);
+        }
+        return ZDataResultCode::InvalidIndex;
+    }
+};
+
+TEST_P(RealignAfterEditTest, EveryRowHasTheCellsOfAFreshAlignment)
+{
+    const auto& [slicing, edit] = GetParam();
+    InputTests::FakeMeasurement* master = AddTimedColumn(MasterRows, 0.0);
+    InputTests::FakeMeasurement* other = AddOtherColumn(MasterRows + 1);
+    const std::array<InputTests::FakeMeasurement*, 2> columns{master, other};
+    for (InputTests::FakeMeasurement* column : columns)
+        AddInputFor(*column);
+    AlignBundle(*bundle, slicing);
+    ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), MasterRows - 1);
+
+    InputTests::FakeMeasurement& edited = edit.column == SampleEdit::Column::Master ? *master : *other;
+    const qsizetype changesBefore = owner.changes.size();
+    ASSERT_EQ(Apply(edit, *edited.DataSet(edited.currentDataSet)), ZDataResultCode::NoError);
+    AlignBundle(*bundle, slicing);
+    // Live recording appends all the time: an append realigns none of the
+    // rows aligned before it, as none was made from the new sample.
+    if (edit.kind == SampleEdit::Kind::Append) {
+        for (qsizetype i = changesBefore; i < owner.changes.size(); ++i)
+            EXPECT_GE(owner.changes[i].FirstIndex, MasterRows) << "change " << i;
+    }
+
+    TestBundle fresh(&owner);
+    fresh.ZDataBundle::SetAlignmentMode(3);
+    for (InputTests::FakeMeasurement* column : columns)
+        fresh.AddInput(ZDataToken(column->GetEUID(), column->currentDataSet, column->GetDataSourceType(), -1));
+    fresh.ProcessPendingChanges();
+    const int lastRow = fresh.ZDataBundle::GetLastAlignedIndex();
+    ASSERT_GE(lastRow, MasterRows - 2);
+    ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), lastRow);
+    for (int input = 0; input < 2; ++input) {
+        for (int row = 0; row <= lastRow; ++row) {
+            ZDataValue cell;
+            ZDataValue expected;
+            ASSERT_EQ(bundle->GetInputValue(input, row, cell), fresh.GetInputValue(input, row, expected))
+                << "input " << input << " row " << row;
+            ASSERT_EQ(cell.GetAttributes(), expected.GetAttributes()) << "input " << input << " row " << row;
+            ASSERT_EQ(std::bit_cast<quint64>(cell.GetStoredValue()), std::bit_cast<quint64>(expected.GetStoredValue()))
+                << "input " << input << " row " << row << ": " << cell.ToDouble() << " for " << expected.ToDouble();
+        }
+    }
+}
+
+using Column = SampleEdit::Column;
+using Kind = SampleEdit::Kind;
+// Rows 23000 .. 23003 of the other input: an exact match (time 23000) and
+// three rows half a period before the master's times.
+const SampleEdit SampleEdits[] = {
+    {"MasterFirstRowLater", Column::Master, Kind::Set, 0, 0.25},
+    {"MasterRowEarlier", Column::Master, Kind::Set, 23000, -0.25},
+    {"MasterRowLater", Column::Master, Kind::Set, 23000, 0.25},
+    {"MasterLastRowEarlier", Column::Master, Kind::Set, MasterRows - 1, -0.25},
+    {"MasterInsert", Column::Master, Kind::Insert, 23000, -0.5},
+    {"MasterRemoval", Column::Master, Kind::Remove, 23000, 0.0},
+    {"OtherFirstRowEarlier", Column::Other, Kind::Set, 0, -0.5},
+    {"OtherFirstRowLater", Column::Other, Kind::Set, 0, 0.25},
+    {"OtherExactRowEarlier", Column::Other, Kind::Set, 23000, -0.25},
+    {"OtherExactRowLater", Column::Other, Kind::Set, 23000, 0.25},
+    {"OtherRowEarlier", Column::Other, Kind::Set, 23002, -0.25},
+    {"OtherRowLaterPastTheMastersTime", Column::Other, Kind::Set, 23002, 0.75},
+    {"OtherLastRowEarlier", Column::Other, Kind::Set, MasterRows, -0.25},
+    {"OtherInsertAtTheFirstRow", Column::Other, Kind::Insert, 0, -0.5},
+    {"OtherInsert", Column::Other, Kind::Insert, 23002, -0.25},
+    {"OtherRemovalOfAnExactRow", Column::Other, Kind::Remove, 23000, 0.0},
+    {"OtherRemoval", Column::Other, Kind::Remove, 23002, 0.0},
+    {"OtherRemovalOfTheFirstRow", Column::Other, Kind::Remove, 0, 0.0},
+    {"MasterAppend", Column::Master, Kind::Append, MasterRows - 1, 1.0},
+    {"OtherAppend", Column::Other, Kind::Append, MasterRows, 1.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, RealignAfterEditTest,
+                         ::testing::Combine(::testing::Values(Slicing::Unbounded, Slicing::Sliced),
+                                            ::testing::ValuesIn(SampleEdits)),
+                         [](const ::testing::TestParamInfo<RealignAfterEditTest::ParamType>& info) {
+                             const bool sliced = std::get<0>(info.param) == Slicing::Sliced;
+                             return std::string(std::get<1>(info.param).name) + (sliced ? "Sliced" : "");
+                         });
 
 }  // namespace
 
