@@ -5,6 +5,7 @@
 
 QuarvoMacroOpConst::QuarvoMacroOpConst(double constant) : m_constant(constant)
 {
+    SetCarriesTime(false);
     MakeConstantLeaf();
     m_value = constant;
 }

@@ -4,105 +4,6 @@
 
 #include <cmath>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-
-namespace {
-
-// MacroSmoothingFilter's unrolled centred sum with 32-byte loads, for
-// processors with AVX: the products are formed four at a time, in groups
-// of window indices 4g .. 4g + 3, and added one by one in the sum's order.
-// Compiled for AVX alone, without fused multiply-add, so each product and
-// sum is rounded as in the plain code.
-template <int Half>
-struct SmoothingWideCentredSum {
-    static constexpr int Count = 2 * Half + 1;
-    // Groups of four within the window; the last one to three values are
-    // multiplied alone.
-    static constexpr int Groups = Count / 4;
-
-    // The window index added at a step: the evaluation point, the newer
-    // values outward, then the older ones.
-    static constexpr int IndexAt(int step) { return step <= Half ? Half - step : step; }
-    // A group is multiplied at the first step that adds one of its terms,
-    // so that the groups do not all wait in registers.
-    static constexpr bool MultipliesGroup(int step)
-    {
-        for (int earlier = 0; earlier < step; ++earlier) {
-            if (IndexAt(earlier) / 4 == IndexAt(step) / 4)
-                return false;
-        }
-        return true;
-    }
-
-    [[gnu::target("avx")]] static double Sum(const double* weights, const double* window)
-    {
-        __m256d products[Groups > 0 ? Groups : 1];
-        double value = 0.0;
-        AddSteps(value, products, weights, window, std::make_integer_sequence<int, Count>{});
-        return value;
-    }
-
-    template <int... Step>
-    [[gnu::target("avx"), gnu::always_inline]] static inline void AddSteps(double& value, __m256d* products,
-                                                                          const double* weights, const double* window,
-                                                                          std::integer_sequence<int, Step...>)
-    {
-        (AddStep<Step>(value, products, weights, window), ...);
-    }
-
-    template <int Step>
-    [[gnu::target("avx"), gnu::always_inline]] static inline void AddStep(double& value, __m256d* products,
-                                                                         const double* weights, const double* window)
-    {
-        constexpr int index = IndexAt(Step);
-        constexpr int group = index / 4;
-        double term = 0.0;
-        if constexpr (group < Groups) {
-            if constexpr (MultipliesGroup(Step))
-                products[group] = _mm256_mul_pd(LoadGroup<group>(window, value), _mm256_load_pd(weights + 4 * group));
-            term = Lane<index % 4>(products[group]);
-        } else {
-            term = weights[index] * window[index];
-        }
-        if constexpr (Step == 0)
-            value = term;
-        else
-            value += term;
-    }
-
-    // The values of a group. The first group holds the values stored in
-    // the last four samples, loaded one by one so that each forwards from
-    // its store: one wide load would wait for all four stores to retire.
-    // sumSoFar only orders the code.
-    template <int Group>
-    [[gnu::target("avx"), gnu::always_inline]] static inline __m256d LoadGroup(const double* window, double sumSoFar)
-    {
-        if constexpr (Group == 0) {
-            double x0 = window[0];
-            double x1 = window[1];
-            double x2 = window[2];
-            double x3 = window[3];
-            asm("" : "+x"(x0), "+x"(x1), "+x"(x2), "+x"(x3) : "x"(sumSoFar));
-            return _mm256_setr_pd(x0, x1, x2, x3);
-        } else {
-            __m256d values = _mm256_loadu_pd(window + 4 * Group);
-            asm("" : "+x"(values) : "x"(sumSoFar));
-            return values;
-        }
-    }
-
-    template <int L>
-    [[gnu::target("avx"), gnu::always_inline]] static inline double Lane(__m256d four)
-    {
-        const __m128d half = L < 2 ? _mm256_castpd256_pd128(four) : _mm256_extractf128_pd(four, 1);
-        return L % 2 == 0 ? _mm_cvtsd_f64(half) : _mm_cvtsd_f64(_mm_unpackhi_pd(half, half));
-    }
-};
-
-}  // namespace
-#endif
-
 MacroSmoothingFilter::MacroSmoothingFilter()
 {
     SetPoints(5);
@@ -122,12 +23,7 @@ bool MacroSmoothingFilter::SetPoints(int n)
     m_points = n;
     m_oddPoints = odd;
     m_halfWidth = n / 2;
-    m_centredSum = nullptr;
-    if (n % 2 != 0) {
-        m_centredSum = FindCentredSum(m_halfWidth, CentredSumLoads::Wide);
-        if (!m_centredSum)
-            m_centredSum = FindCentredSum(m_halfWidth, CentredSumLoads::Narrow);
-    }
+    m_centredSum = n % 2 != 0 ? FindCentredSum(m_halfWidth) : nullptr;
     m_asymmetricLeft = 0;
     ComputeWeights(std::span<double>(m_centre, odd + 1), n, n / 2, n / 2);
     if (m_centredSum) {
@@ -141,28 +37,12 @@ bool MacroSmoothingFilter::SetPoints(int n)
     return true;
 }
 
-MacroSmoothingFilter::CentredSumFunction MacroSmoothingFilter::FindCentredSum(int half, CentredSumLoads loads)
+MacroSmoothingFilter::CentredSumFunction MacroSmoothingFilter::FindCentredSum(int half)
 {
-    if (half < 0 || half > WidestUnrolledHalf)
-        return nullptr;
-    if (loads == CentredSumLoads::Narrow) {
-        static constexpr auto sums = []<int... H>(std::integer_sequence<int, H...>) {
-            return std::array<CentredSumFunction, sizeof...(H)>{&CentredSum<H>...};
-        }(std::make_integer_sequence<int, WidestUnrolledHalf + 1>{});
-        return sums[half];
-    }
-#if defined(__x86_64__)
-    static constexpr auto wideSums = []<int... H>(std::integer_sequence<int, H...>) {
-        return std::array<CentredSumFunction, sizeof...(H)>{&SmoothingWideCentredSum<H>::Sum...};
+    static constexpr auto sums = []<int... H>(std::integer_sequence<int, H...>) {
+        return std::array<CentredSumFunction, sizeof...(H)>{&CentredSum<H>...};
     }(std::make_integer_sequence<int, WidestUnrolledHalf + 1>{});
-    static const bool avx = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    if (avx)
-        return wideSums[half];
-#endif
-    return nullptr;
+    return half >= 0 && half <= WidestUnrolledHalf ? sums[half] : nullptr;
 }
 
 void MacroSmoothingFilter::ComputeWeights(std::span<double> target, int count, int left, int right)

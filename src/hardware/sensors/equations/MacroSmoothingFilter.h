@@ -62,37 +62,11 @@ public:
     // with value untouched, for any other window.
     bool SmoothCentred(std::span<const double> window, double& value) const
     {
-        if (!CanSumCentred(window))
+        if (static_cast<int>(window.size()) != m_points || !m_centredSum)
             return false;
-        value = SumCentred(window);
+        value = m_centredSum(m_windowOrderWeights.data(), window.data());
         return true;
     }
-    // Whether SumCentred covers the window: Points() values and an
-    // unrolled sum for them.
-    bool CanSumCentred(std::span<const double> window) const
-    {
-        return static_cast<int>(window.size()) == m_points && m_centredSum;
-    }
-    // SmoothCentred without its check, for a caller that made it once
-    // for the window's size.
-    double SumCentred(std::span<const double> window) const
-    {
-        return m_centredSum(m_windowOrderWeights.data(), window.data());
-    }
-
-    // The weighted sum of a centred window of 2 half + 1 values (newest
-    // first) with its weights in window order, 32-byte aligned, unrolled
-    // for its size: the same additions in the same order as SmoothAt's.
-    using CentredSumFunction = double (*)(const double* weights, const double* window);
-    // Wide: with 32-byte loads where the processor has AVX (then the
-    // smoothing node's choice), else 16-byte ones as every x86-64 has.
-    enum class CentredSumLoads { Narrow, Wide };
-    // The unrolled sum for a half-width; null past the widest unrolled,
-    // and for wide loads on a processor without them.
-    static CentredSumFunction FindCentredSum(int half, CentredSumLoads loads);
-    // Windows of up to 65 points are unrolled; wider ones take the loop,
-    // whose overhead weighs less beside their many terms.
-    static constexpr int WidestUnrolledHalf = 32;
 
     int Points() const { return m_points; }
     int OddPoints() const { return m_oddPoints; }
@@ -185,6 +159,13 @@ private:
         const ProductPair products = MultiplyPair(weights, window, value);
         return (value + products.low) + products.high;
     }
+    using CentredSumFunction = double (*)(const double*, const double*);
+    // Windows of up to 65 points are unrolled; wider ones take the loop,
+    // whose overhead weighs less beside their many terms.
+    static constexpr int WidestUnrolledHalf = 32;
+    // The unrolled sum for a half-width, null past the widest unrolled one.
+    static CentredSumFunction FindCentredSum(int half);
+
     int m_points = 0;
     int m_oddPoints = 0;
     int m_halfWidth = 0;
@@ -194,8 +175,8 @@ private:
     // The centred weights' unrolled sum; null: WeightedSum.
     CentredSumFunction m_centredSum = nullptr;
     // With an unrolled sum, the centred weights again in window order,
-    // newest first, for its products formed two or four at a time.
-    alignas(32) std::array<double, 2 * WidestUnrolledHalf + 1> m_windowOrderWeights{};
+    // newest first, for its paired products.
+    alignas(16) std::array<double, 2 * WidestUnrolledHalf + 1> m_windowOrderWeights{};
     // The asymmetric weights in the buffer are for this (points, L, R);
     // L = 0 when there are none.
     int m_asymmetricLeft = 0;

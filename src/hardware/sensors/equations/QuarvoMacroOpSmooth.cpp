@@ -14,35 +14,26 @@ bool QuarvoMacroOpSmooth::Evaluate(double samplePeriod)
 {
     if (!EvaluateChildren<2>(samplePeriod))
         return false;
-    // The children are looked up once: every instruction between one
-    // sample's sum and the next delays the next sum's chain of additions.
+    // The children are looked up once: every load saved on the sample's
+    // path lets more sums run at once.
     const QuarvoMacroOperation* windowNode = Child(1);
     const double windowArgument = windowNode->GetValue();
     if (!(windowArgument == m_windowArgument) && !TakeWindowArgument(windowArgument))
         return false;
     Push(Child(0)->GetValue());
-    const double time = windowNode->GetTime();
-    if (m_count != m_steadyCount)
-        return SmoothUnsteadyWindow(time);
-    // The time first: only the node is needed after the sum.
-    m_time = time;
-    m_value = m_weights.SumCentred(Window());
-    return true;
-}
-
-bool QuarvoMacroOpSmooth::SmoothUnsteadyWindow(double time)
-{
     const int count = static_cast<int>(m_count);
-    // It yields from half a window on, and from five values.
-    if (count < m_fewestValues || (count > 1 && count < SmallestFittedWindow))
+    // A full window of a fitted size is the steady state; otherwise it
+    // yields from half a window on, and from five values.
+    const bool full = count == m_points && count >= SmallestFittedWindow;
+    if (!full && (count < m_fewestValues || (count > 1 && count < SmallestFittedWindow)))
         return false;
-    const int left = count / 2;
-    const int right = count % 2 != 0 ? count / 2 : count / 2 - 1;
-    SetResult(time, m_weights.SmoothAt(left, right, Window()));
-    // A full window whose weights have an unrolled sum goes straight to it
-    // from the next sample on.
-    const bool steady = count == m_points && count >= SmallestFittedWindow && m_weights.CanSumCentred(Window());
-    m_steadyCount = steady ? m_count : 0;
+    double value = 0.0;
+    if (!m_weights.SmoothCentred(Window(), value)) {
+        const int left = count / 2;
+        const int right = count % 2 != 0 ? count / 2 : count / 2 - 1;
+        value = m_weights.SmoothAt(left, right, Window());
+    }
+    SetResult(windowNode->GetTime(), value);
     return true;
 }
 
@@ -57,7 +48,6 @@ bool QuarvoMacroOpSmooth::TakeWindowArgument(double argument)
         GrowStore(points);
     m_windowArgument = argument;
     m_points = points;
-    m_steadyCount = 0;
     m_fewestValues = points / 2;
     return true;
 }
@@ -82,6 +72,5 @@ void QuarvoMacroOpSmooth::Reset()
     m_begin = m_store.size();
     m_count = 0;
     m_windowArgument = std::numeric_limits<double>::quiet_NaN();
-    m_steadyCount = 0;
     m_weights.ClearPoints();
 }

@@ -39,9 +39,7 @@ private:
         if (m_count < static_cast<std::size_t>(m_points))
             ++m_count;
     }
-    // The rare paths, kept out of the sample's path: a window not yet
-    // full or without an unrolled sum, stamped with time when it yields.
-    bool SmoothUnsteadyWindow(double time);
+    // The rare paths, kept out of the sample's path.
     void GrowStore(int points);
     void MoveWindowToBack();
 
@@ -59,7 +57,4 @@ private:
     int m_points = 0;
     // Half the point count: fewer values yield nothing.
     int m_fewestValues = 0;
-    // The window's size once it is full and its weights have an unrolled
-    // sum (0 until then): one comparison finds the steady state.
-    std::size_t m_steadyCount = 0;
 };

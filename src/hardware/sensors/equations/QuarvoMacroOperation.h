@@ -94,13 +94,8 @@ protected:
     // Numbers and variables are evaluated by their parent without a call:
     // most arguments are one or the other.
     enum class LeafKind : std::uint8_t { None, Constant, Variable };
-    // A number keeps its value in the node's value and its time at 0, and
-    // carries no time.
-    void MakeConstantLeaf()
-    {
-        m_leaf = LeafKind::Constant;
-        m_carriesTime = false;
-    }
+    // A number keeps its value in the node's value and its time at 0.
+    void MakeConstantLeaf() { m_leaf = LeafKind::Constant; }
     // A variable copies the record and flag it is given (null: unbound).
     void MakeVariableLeaf(const MacroSamplePair* record, const bool* valid)
     {
@@ -148,21 +143,24 @@ private:
             m_time = time;
             return false;
         }
-        switch (child->m_leaf) {
-        case LeafKind::Constant:
-            // A number always has its value and carries no time.
-            return true;
-        case LeafKind::Variable:
-            all = child->EvaluateVariable() && all;
-            break;
-        case LeafKind::None:
-            child->m_time = time;
-            all = child->Evaluate(samplePeriod) && all;
-            break;
-        }
+        all = child->EvaluateInPlace(time, samplePeriod) && all;
         if (child->m_carriesTime)
             time = child->m_time;
         return true;
+    }
+    // Evaluate, handed the parent's time, for any kind of node.
+    bool EvaluateInPlace(double handedTime, double samplePeriod)
+    {
+        switch (m_leaf) {
+        case LeafKind::Constant:
+            return true;
+        case LeafKind::Variable:
+            return EvaluateVariable();
+        case LeafKind::None:
+            break;
+        }
+        m_time = handedTime;
+        return Evaluate(samplePeriod);
     }
 
     std::vector<std::unique_ptr<QuarvoMacroOperation>> m_children;

@@ -241,44 +241,4 @@ TEST(MacroSmoothingFilterTest, GrowsItsBufferAndKeepsItWhenShrinking)
     EXPECT_FALSE(filter.SetPoints(0));
 }
 
-// Both widths of unrolled centred sum (the wide one where the processor
-// has AVX) add the terms in the one order, the evaluation point, the newer
-// values outward, then the older ones, to the bit: for every unrolled
-// half-width, with the window at each offset from a 32-byte boundary (it
-// moves by one value a sample). The terms span magnitudes, so a term added
-// out of turn, a wrong lane or a group taken from the wrong place changes
-// the low bits.
-TEST(MacroSmoothingFilterTest, UnrolledCentredSumsAddInTheSumOrderToTheBit)
-{
-    constexpr int Widest = MacroSmoothingFilter::WidestUnrolledHalf;
-    alignas(32) double weights[2 * Widest + 1];
-    alignas(32) double values[2 * Widest + 1 + 3];
-    for (int k = 0; k < 2 * Widest + 1; ++k)
-        weights[k] = std::sin(k * 1.3) * std::pow(10.0, k % 5 - 2);
-    for (int k = 0; k < 2 * Widest + 4; ++k)
-        values[k] = 100 * std::cos(k * 0.71) + k / 7.0;
-    using Loads = MacroSmoothingFilter::CentredSumLoads;
-    for (const Loads loads : {Loads::Narrow, Loads::Wide}) {
-        if (!MacroSmoothingFilter::FindCentredSum(0, loads)) {
-            EXPECT_EQ(loads, Loads::Wide) << "only the wide sums depend on the processor";
-            continue;
-        }
-        for (int half = 0; half <= Widest; ++half) {
-            const MacroSmoothingFilter::CentredSumFunction sum = MacroSmoothingFilter::FindCentredSum(half, loads);
-            ASSERT_NE(sum, nullptr) << half;
-            for (int offset = 0; offset < 4; ++offset) {
-                const double* window = values + offset;
-                double expected = weights[half] * window[half];
-                for (int j = 1; j <= half; ++j)
-                    expected += weights[half - j] * window[half - j];
-                for (int j = 1; j <= half; ++j)
-                    expected += weights[half + j] * window[half + j];
-                EXPECT_EQ(sum(weights, window), expected)
-                    << (loads == Loads::Wide ? "wide" : "narrow") << ", half " << half << ", offset " << offset;
-            }
-        }
-        EXPECT_EQ(MacroSmoothingFilter::FindCentredSum(Widest + 1, loads), nullptr) << "past the widest unrolled";
-    }
-}
-
 }  // namespace MacroSmoothingFilterTests
