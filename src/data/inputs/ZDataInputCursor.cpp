@@ -28,31 +28,32 @@ ZDataResultCode ChainLowerBound(const ZData::IDataRead& chain, const ZDataValue&
     return ZDataResultCode::NoError;
 }
 
-bool ZDataInputCursor::AreOrderedValid(const QVector<ZDataValue>& values)
+ZDataInputCursor::TimesOrder ZDataInputCursor::ClassifyTimes(const QVector<ZDataValue>& values)
 {
     const ZDataValue* const begin = values.constData();
     const ZDataValue* const end = begin + values.size();
-    // Most blocks hold plain real numbers in order: one test of each value's
-    // kind and flags and one comparison decide them. NaN fails the order
-    // test as well.
-    constexpr quint32 kindAndInvalid = ZDataValue::KindMask | ZDataValue::InvalidMask;
-    bool plainInOrder = true;
+    // Most blocks hold plain real numbers in order: one look at each value's
+    // attributes and one comparison decide them, without a branch. NaN
+    // fails the order test as well.
+    bool inOrder = true;
+    quint32 notPlain = 0;
     double previous = -std::numeric_limits<double>::infinity();
     for (const ZDataValue* value = begin; value != end; ++value) {
         const double number = value->GetStoredValue();
-        plainInOrder &= number >= previous && (value->GetAttributes() & kindAndInvalid) == ZDataValue::KindReal;
+        inOrder &= number >= previous;
+        notPlain |= value->GetAttributes() ^ ZDataValue::KindReal;
         previous = number;
     }
-    if (plainInOrder)
-        return true;
+    if (inOrder && notPlain == 0)
+        return TimesOrder::OrderedPlain;
     previous = -std::numeric_limits<double>::infinity();
     for (const ZDataValue* value = begin; value != end; ++value) {
         const double number = value->GetStoredValue();
         if (!(number >= previous) || !value->IsValid())
-            return false;
+            return TimesOrder::Unordered;
         previous = number;
     }
-    return true;
+    return TimesOrder::OrderedValid;
 }
 
 void ZDataInputCursor::Reset(const ZData::IDataRead* chain, int accessMode)
@@ -63,6 +64,7 @@ void ZDataInputCursor::Reset(const ZData::IDataRead* chain, int accessMode)
     m_independent.resize(0);
     m_start = 0;
     m_orderedValid = false;
+    m_plainOrdered = false;
     m_findHint = 0;
     m_headRead = false;
     m_headDependent.resize(0);
@@ -151,6 +153,7 @@ bool ZDataInputCursor::Load(unsigned start)
     // the same count does not clear the rows it then overwrites.
     m_start = start;
     m_orderedValid = false;
+    m_plainOrdered = false;
     m_findHint = 0;
     if (m_chain == nullptr) {
         m_dependent.resize(0);
@@ -174,6 +177,8 @@ bool ZDataInputCursor::Load(unsigned start)
     const int rows = std::min(m_dependent.size(), m_independent.size());
     m_dependent.resize(rows);
     m_independent.resize(rows);
-    m_orderedValid = AreOrderedValid(m_independent);
+    const TimesOrder order = ClassifyTimes(m_independent);
+    m_orderedValid = order != TimesOrder::Unordered;
+    m_plainOrdered = order == TimesOrder::OrderedPlain;
     return rows > 0;
 }

@@ -43,6 +43,9 @@ public:
     // Every independent value of the block is valid and none is below the
     // one before it.
     bool HoldsOrderedValidValues() const { return m_orderedValid; }
+    // ... and each of them is a plain real number, with no flag set: the
+    // alignment interpolates between such rows without asking their kinds.
+    bool HoldsPlainOrderedValues() const { return m_plainOrdered; }
     // Makes the block hold the index: false when the chain has no such row
     // or its reads fail. Inline while the block holds it: the alignment asks
     // for every row of its master.
@@ -139,7 +142,9 @@ private:
     void ReadHead();
     bool Spans(const ZDataValue& value) const;
     bool Load(unsigned start);
-    static bool AreOrderedValid(const QVector<ZDataValue>& values);
+    // What Load learns of the independent values of a block.
+    enum class TimesOrder { Unordered, OrderedValid, OrderedPlain };
+    static TimesOrder ClassifyTimes(const QVector<ZDataValue>& values);
 
     const ZData::IDataRead* m_chain = nullptr;
     int m_accessMode = -1;
@@ -147,6 +152,7 @@ private:
     QVector<ZDataValue> m_independent;
     unsigned m_start = 0;
     bool m_orderedValid = false;
+    bool m_plainOrdered = false;
     // Where the last search ended in the block; a guess, checked before use.
     int m_findHint = 0;
     // The column's first rows; read is false until they were asked for.

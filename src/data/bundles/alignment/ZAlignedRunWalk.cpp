@@ -5,6 +5,7 @@
 #include "data/inputs/ZDataInputCursor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 bool ZAlignedRunWalk::AroundStandsForWalk(ZDataInputCursor& cursor, const ZDataInputCursor::HeldRows& held,
@@ -37,6 +38,7 @@ unsigned ZAlignedRunWalk::Walk(ZDataInput& input, const ZDataValue* times, unsig
     const ZDataInputCursor::HeldRows held = cursor.Held();
     const ZDataValue* const independent = held.independent;
     const ZDataValue* const dependent = held.dependent;
+    const bool plainTimes = cursor.HoldsPlainOrderedValues();
     count = std::min(count, static_cast<unsigned>(m_cells.size()));
     ZDataValue* const cells = m_cells.data();
     qint32 hint = m_hint;
@@ -49,6 +51,8 @@ unsigned ZAlignedRunWalk::Walk(ZDataInput& input, const ZDataValue* times, unsig
     // No value is computed above the column's last one, nor any when that
     // is unknown (nothing is at or below NaN).
     const double lastAllowed = limits.lastKnown ? limits.lastAllowed : std::numeric_limits<double>::quiet_NaN();
+    // Read once: for all the compiler knows a cell written could change it.
+    const bool emptyWhenMissing = limits.emptyWhenMissing;
     unsigned row = 0;
     for (; row < count; ++row) {
         const ZDataValue& v = times[row];
@@ -68,17 +72,32 @@ unsigned ZAlignedRunWalk::Walk(ZDataInput& input, const ZDataValue* times, unsig
             cells[row] = ZDataInput::OutputRow(dependent[offset], static_cast<int>(index));
         } else if (!(x <= lastAllowed)) {
             break;
-        } else if (limits.emptyWhenMissing) {
+        } else if (emptyWhenMissing) {
             cells[row] = ZDataValue();
         } else {
             if (!aroundStandsForWalk && !(aroundStandsForWalk = AroundStandsForWalk(cursor, held, hint, v)))
                 break;
-            // Made in place: a copy of a record just made would read its
-            // two fields in one load, which waits for both stores to land.
-            cells[row] = ZInterpolation::InterpolatedBetween(v, independent[offset - 1], dependent[offset - 1],
-                                                             independent[offset], dependent[offset]);
-            if (!cells[row].IsValid())
-                break;
+            const ZDataValue& lowerY = dependent[offset - 1];
+            const ZDataValue& upperY = dependent[offset];
+            constexpr quint32 plain = ZDataValue::KindReal;
+            if (plainTimes && ((v.GetAttributes() ^ plain) | (lowerY.GetAttributes() ^ plain) |
+                               (upperY.GetAttributes() ^ plain)) == 0) {
+                // Between plain real numbers InterpolatedBetween is its line
+                // and one mark, valid unless the line gives NaN.
+                const double y = ZInterpolation::LineAt(x, independent[offset - 1].GetStoredValue(),
+                                                        lowerY.GetStoredValue(), independent[offset].GetStoredValue(),
+                                                        upperY.GetStoredValue());
+                if (std::isnan(y))
+                    break;
+                cells[row] = ZDataValue(ZInterpolation::PlainInterpolated, y);
+            } else {
+                // Made in place: a copy of a record just made would read its
+                // two fields in one load, which waits for both stores to land.
+                cells[row] = ZInterpolation::InterpolatedBetween(v, independent[offset - 1], lowerY,
+                                                                 independent[offset], upperY);
+                if (!cells[row].IsValid())
+                    break;
+            }
             hint = static_cast<qint32>(index - 1);
         }
         located = offset;

@@ -54,6 +54,18 @@ inline void MarkInterpolated(ZDataValue& value)
     value.SetAttributes((value.GetAttributes() & kept) | ZDataValue::Interpolated);
 }
 
+// The attributes of a value interpolated between plain real numbers (real,
+// no flag set): what InterpolatedBetween marks it with.
+constexpr quint32 PlainInterpolated = ZDataValue::KindReal | ZDataValue::Interpolated;
+
+// The number at x on the line through (x0, y0) and (x1, y1), computed as the
+// values' operators compute it for real values: the one arithmetic of every
+// real interpolation, so that each gives the same bits.
+inline double LineAt(double x, double x0, double y0, double x1, double y1)
+{
+    return y0 + (x - x0) * ((y1 - y0) / (x1 - x0));
+}
+
 // InterpolatedBetween through the values' operators, for any kinds.
 ZDataValue InterpolatedBetweenByOperators(const ZDataValue& x, const ZDataValue& lowerX, const ZDataValue& lowerY,
                                           const ZDataValue& upperX, const ZDataValue& upperY);
@@ -70,11 +82,10 @@ inline ZDataValue InterpolatedBetween(const ZDataValue& x, const ZDataValue& low
         return InterpolatedBetweenByOperators(x, lowerX, lowerY, upperX, upperY);
     // What the operators give for five real values, asked once: the same
     // operations in the same order, every operand's flags.
-    const double y0 = lowerY.GetStoredValue();
-    const double x0 = lowerX.GetStoredValue();
     ZDataValue result(x.GetAttributes() | lowerX.GetAttributes() | lowerY.GetAttributes() | upperX.GetAttributes() |
                           upperY.GetAttributes(),
-                      y0 + (x.GetStoredValue() - x0) * ((upperY.GetStoredValue() - y0) / (upperX.GetStoredValue() - x0)));
+                      LineAt(x.GetStoredValue(), lowerX.GetStoredValue(), lowerY.GetStoredValue(),
+                             upperX.GetStoredValue(), upperY.GetStoredValue()));
     MarkInterpolated(result);
     return result;
 }

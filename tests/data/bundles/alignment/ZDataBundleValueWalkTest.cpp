@@ -12,6 +12,7 @@
 #include <QtCore/QVector>
 
 #include <array>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -83,6 +84,41 @@ protected:
 class ValueWalkTest : public TimedColumnsTest, public ::testing::WithParamInterface<Slicing> {
 protected:
     void Align() { AlignBundle(*bundle, GetParam()); }
+
+    // Input 1 over a column of those rows, then the alignment to the end
+    // of the master's rows.
+    void AddInputOfRowsAndAlign(const QVector<ZDataValue>& times, const QVector<ZDataValue>& values)
+    {
+        InputTests::FakeMeasurement* other = AddColumn(0);
+        ASSERT_EQ(other->DataSet(other->currentDataSet)->AppendPoints(times, values), ZDataResultCode::NoError);
+        AddInputFor(*other);
+        Align();
+        ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), MasterRows - 1);
+    }
+
+    // Each cell of input 1, to the bit, is the input's own interpolation at
+    // the master's time (row 0 at 0, row k > 0 at k + 0.5); counts the cells
+    // marked interpolated.
+    void ExpectCellsAreTheInputsOwnInterpolation(int& interpolated)
+    {
+        ZDataInput& input = *bundle->GetInput(1);
+        interpolated = 0;
+        for (int row = 0; row < MasterRows; ++row) {
+            ZDataValue cell;
+            ASSERT_EQ(bundle->GetInputValue(1, row, cell), 0) << "row " << row;
+            ZDataValue expected;
+            input.SetInterpolationHint(-1);
+            ASSERT_EQ(InterpolateInputValue(expected, input, ZDataValue(row == 0 ? 0.0 : row + 0.5)),
+                      ZDataResultCode::NoError);
+            if (!expected.IsValid())
+                expected = ZDataValue();  // a cell that cannot be computed stays empty
+            ASSERT_EQ(cell.GetAttributes(), expected.GetAttributes()) << "row " << row;
+            ASSERT_EQ(std::bit_cast<quint64>(cell.GetStoredValue()),
+                      std::bit_cast<quint64>(expected.GetStoredValue()))
+                << "row " << row;
+            interpolated += (cell.GetAttributes() & ZDataValue::Interpolated) != 0 ? 1 : 0;
+        }
+    }
 };
 
 TEST_P(ValueWalkTest, CellsBetweenTwoBlocksAreInterpolatedFromTheirNeighbours)
@@ -119,7 +155,6 @@ TEST_P(ValueWalkTest, CellsTakenFromTheBlocksAreTheInputsOwnInterpolation)
     // compute.
     bundle->SetCommonLengthMode(0);
     AddInputFor(*AddTimedColumn(MasterRows, 0.5));
-    InputTests::FakeMeasurement* other = AddColumn(0);
     QVector<ZDataValue> times;
     QVector<ZDataValue> values;
     for (int row = 0; row <= MasterRows; ++row) {
@@ -127,28 +162,40 @@ TEST_P(ValueWalkTest, CellsTakenFromTheBlocksAreTheInputsOwnInterpolation)
         const quint32 flags = row % 7 == 0 ? ZDataValue::Selected | ZDataValue::NegatedSquare : 0;
         values.append(row % 50 == 25 ? ZDataValue() : ZDataValue(flags, ValueOfRow(row + 1) / 3.0));
     }
-    ASSERT_EQ(other->DataSet(other->currentDataSet)->AppendPoints(times, values), ZDataResultCode::NoError);
-    AddInputFor(*other);
-    Align();
-    ASSERT_EQ(bundle->ZDataBundle::GetLastAlignedIndex(), MasterRows - 1);
+    AddInputOfRowsAndAlign(times, values);
 
-    ZDataInput& input = *bundle->GetInput(1);
     int interpolated = 0;
-    for (int row = 0; row < MasterRows; ++row) {
-        ZDataValue cell;
-        ASSERT_EQ(bundle->GetInputValue(1, row, cell), 0) << "row " << row;
-        ZDataValue expected;
-        input.SetInterpolationHint(-1);
-        ASSERT_EQ(InterpolateInputValue(expected, input, ZDataValue(row == 0 ? 0.0 : row + 0.5)),
-                  ZDataResultCode::NoError);
-        if (!expected.IsValid())
-            expected = ZDataValue();  // a cell that cannot be computed stays empty
-        ASSERT_EQ(cell.GetAttributes(), expected.GetAttributes()) << "row " << row;
-        ASSERT_EQ(std::bit_cast<quint64>(cell.GetStoredValue()), std::bit_cast<quint64>(expected.GetStoredValue()))
-            << "row " << row;
-        interpolated += (cell.GetAttributes() & ZDataValue::Interpolated) != 0 ? 1 : 0;
-    }
+    ExpectCellsAreTheInputsOwnInterpolation(interpolated);
     EXPECT_GT(interpolated, MasterRows / 2);
+}
+
+// Times that carry a flag the cells keep, in one block of the other input
+// and not in the next: the walk must not take the flagged block for plain
+// numbers, nor the plain one for flagged; either way each cell is the
+// input's own interpolation, flags and bits.
+TEST_P(ValueWalkTest, CellsOfBlocksWithAndWithoutFlaggedTimesAreTheInputsOwnInterpolation)
+{
+    AddInputFor(*AddTimedColumn(MasterRows, 0.5));
+    // Flagged times in the first block and at the end; the blocks between
+    // hold plain numbers.
+    const std::vector<int> flaggedRows = {3, 4, MasterRows - 10};
+    QVector<ZDataValue> times;
+    QVector<ZDataValue> values;
+    for (int row = 0; row <= MasterRows; ++row) {
+        const bool flagged = std::find(flaggedRows.begin(), flaggedRows.end(), row) != flaggedRows.end();
+        times.append(ZDataValue(flagged ? ZDataValue::Excluded : 0u, row + 0.25));
+        values.append(ZDataValue(ValueOfRow(row + 1)));
+    }
+    AddInputOfRowsAndAlign(times, values);
+
+    int interpolated = 0;
+    ExpectCellsAreTheInputsOwnInterpolation(interpolated);
+    EXPECT_EQ(interpolated, MasterRows);
+    for (const int row : flaggedRows) {
+        ZDataValue cell;
+        ASSERT_EQ(bundle->GetInputValue(1, row, cell), 0);
+        EXPECT_NE(cell.GetAttributes() & ZDataValue::Excluded, 0u) << "row " << row;
+    }
 }
 
 // An edit that unsorts the master's column after the walk has read it, in
