@@ -329,18 +329,14 @@ private:
     using DigitField = int32_t Settings::*;
     static DigitField DigitFieldOfMode(int32_t mode);
 
-    // The steps of a text, defined and used in ZNumberFormatterText.cpp
-    // only; inline, so that a table's number cells, formatted through
-    // AppendFormattedText, pay no calls between them.
-    //
     // Appends the text of a value of the cached (DisplayValue) or uncached
     // path.
-    inline void AppendTextOfValue(QString& text, double value, Decomposition decomposition, DigitLayout layout,
-                                  int32_t outOfRangeState) const;
+    void AppendTextOfValue(QString& text, double value, Decomposition decomposition, DigitLayout layout,
+                           int32_t outOfRangeState) const;
     // Rounds the decomposition for the effective mode and lays out its digits.
-    inline void FormatPartsForValue(double value, Decomposition& decomposition, DigitLayout& layout) const;
-    inline void AppendAssembledText(QString& out, const Decomposition& decomposition, const DigitLayout& layout,
-                                    int32_t outOfRangeState) const;
+    void FormatPartsForValue(double value, Decomposition& decomposition, DigitLayout& layout) const;
+    void AppendAssembledText(QString& out, const Decomposition& decomposition, const DigitLayout& layout,
+                             int32_t outOfRangeState) const;
     QString FormatGeographic(double value) const;
 
     Decomposition m_decomposition;
