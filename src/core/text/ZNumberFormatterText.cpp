@@ -286,9 +286,7 @@ QString ZNumberFormatter::FormatToText(double v) const
     return text;
 }
 
-// Flattened: a table formats every number cell here, and the steps of its
-// text then cost no calls between them.
-[[gnu::flatten]] void ZNumberFormatter::AppendFormattedText(double v, QString& text) const
+void ZNumberFormatter::AppendFormattedText(double v, QString& text) const
 {
     const bool arabic = FormatterLocale().IsArabicLanguage();
     DigitLayout layout;
