@@ -40,10 +40,18 @@ inline double ScaleByPowerOfTen(double x, int32_t p)
 
 // The shared number texts, looked up once: each value's text asks for them
 // more than once.
-const NumberTextSymbols& FormatterTextSymbols()
+inline const NumberTextSymbols& FormatterTextSymbols()
 {
     static const NumberTextSymbols& symbols = NumberTextSymbols::Shared();
     return symbols;
+}
+
+// The locale, looked up once: a text formatted straight into a table asks
+// for it on every cell.
+inline const ZLocaleSettings& FormatterLocale()
+{
+    static const ZLocaleSettings& locale = ZLocaleSettings::Instance();
+    return locale;
 }
 
 // A mantissa that reached 10 moves on to the next exponent.
@@ -133,7 +141,12 @@ public:
             *m_next++ = QLatin1Char('(');
             return;
         }
-        m_next = std::copy_n(minus.constData(), minus.size(), m_next);
+        // Nearly always one character, like the separator below.
+        if (minus.size() == 1) {
+            *m_next++ = minus.front();
+        } else {
+            m_next = std::copy_n(minus.constData(), minus.size(), m_next);
+        }
         if (style == ZNumberFormatter::kNegativeLeadingMinusSpace) {
             *m_next++ = QLatin1Char(' ');
         }
@@ -150,8 +163,9 @@ public:
         int written = 0;
         for (int32_t i = 0; i < count; ++i) {
             // Clamped before the conversion, which a mantissa at or above 10
-            // would otherwise leave undefined.
-            const int digit = static_cast<int>(std::clamp(rest, 0.0, 9.0));
+            // would otherwise leave undefined; min and max rather than
+            // clamp, which branches on every digit.
+            const int digit = static_cast<int>(std::min(std::max(rest, 0.0), 9.0));
             *m_next++ = QChar(static_cast<char16_t>(u'0' + digit));
             written |= digit;
             rest = (rest - digit) * 10.0;
@@ -274,7 +288,7 @@ QString ZNumberFormatter::FormatToText(double v) const
 
 void ZNumberFormatter::AppendFormattedText(double v, QString& text) const
 {
-    const bool arabic = ZLocaleSettings::Instance().IsArabicLanguage();
+    const bool arabic = FormatterLocale().IsArabicLanguage();
     DigitLayout layout;
     layout.superscript = arabic;
     layout.resolution = m_settings.showResolution;

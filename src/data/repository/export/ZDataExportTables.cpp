@@ -114,9 +114,9 @@ bool ZDataExport::WriteAlignedTable(ZExportTextOutput& out, int kind, int mode)
             std::vector<ZExportBlockCells> texts;
             for (ZData::IDataBundle* bundle : std::as_const(bundles))
                 texts.emplace_back(*bundle, Repository()->GetBundleDetail(bundle), cells);
-            QString line;
             for (int r = 0; r < rows && !out.HasFailed(); ++r) {
-                line.truncate(0);
+                // Each row ends with a line feed, so the line is never empty.
+                QString& line = out.BeginLine();
                 for (int b = 0; b < bundles.size(); ++b) {
                     AppendBundleRow(line, texts[static_cast<std::size_t>(b)], bundles[b]->GetInputCount(), r, cells);
                     if (b + 1 < bundles.size())
@@ -124,7 +124,7 @@ bool ZDataExport::WriteAlignedTable(ZExportTextOutput& out, int kind, int mode)
                     else
                         line.append(kLineFeed);
                 }
-                out.Write(line);
+                out.EndLine();
                 if (plan.ReportsRow(r) && RaiseProgress(2, 2, 1))
                     break;
             }

@@ -21,12 +21,24 @@ void ZExportTextOutput::Write(QStringView text)
 {
     if (m_failed || text.isEmpty())
         return;
+    BeginLine().append(text);
+    EndLine();
+}
+
+QString& ZExportTextOutput::BeginLine()
+{
     if (m_byteOrderMarkDue) {
         m_pending.append(QChar(0xFEFF));
         m_byteOrderMarkDue = false;
     }
-    m_pending.append(text);
-    if (m_pending.size() >= kBlockCharacters)
+    return m_pending;
+}
+
+void ZExportTextOutput::EndLine()
+{
+    if (m_failed)
+        m_pending.truncate(0);
+    else if (m_pending.size() >= kBlockCharacters)
         Flush();
 }
 

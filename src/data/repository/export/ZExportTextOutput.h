@@ -19,6 +19,15 @@ public:
     // are dropped.
     void Write(QStringView text);
 
+    // The gathered text, for a line appended to it in place: a table row
+    // then costs no text of its own and no copy. The line is begun here (the
+    // byte-order mark goes first if it is due) and must not stay empty; it
+    // is ended by EndLine.
+    QString& BeginLine();
+    // Sends a full block to the file; once a write has failed, the line is
+    // dropped.
+    void EndLine();
+
     // Writes what is gathered; false when this or any earlier write failed.
     // The destructor does not flush: the caller decides what is committed.
     bool Flush();
