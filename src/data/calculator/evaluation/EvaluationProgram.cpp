@@ -323,10 +323,7 @@ EvaluationResult EvaluationProgram::RunRow(Evaluator& evaluator, const QUuid& ru
     // Built where it is returned: a value copied whole right after it was
     // written field by field stalls the processor.
     EvaluationResult result;
-    if (independentInput == -1) {
-        result.independentValue = RowNumberValue(row);
-    } else if (!Evaluator::ReadIndependentValue(dependencies, bundle, independentInput, row,
-                                                result.independentValue)) {
+    if (!Evaluator::ReadIndependentValue(dependencies, bundle, independentInput, row, result.independentValue)) {
         AnswerNoData(result);
         return result;
     }
@@ -433,15 +430,11 @@ bool EvaluationProgram::RunValueBlock(Evaluator& evaluator, EvaluationContext& c
         EvaluationResult& result = results[r];
         const int row = firstRow + r;
         answered = r + 1;
-        if (independentInput == -1) {
-            result.independentValue = RowNumberValue(row);
-        } else {
-            result.independentValue = ZDataValue();
-            if (!Evaluator::ReadIndependentValue(context.dependencies, context.bundle, independentInput, row,
-                                                 result.independentValue)) {
-                AnswerNoData(result);
-                return false;
-            }
+        result.independentValue = ZDataValue();
+        if (!Evaluator::ReadIndependentValue(context.dependencies, context.bundle, independentInput, row,
+                                             result.independentValue)) {
+            AnswerNoData(result);
+            return false;
         }
         if (!RunValueRow(evaluator, context, row, result))
             return false;

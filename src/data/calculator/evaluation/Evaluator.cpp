@@ -43,11 +43,8 @@ EvaluationResult Evaluator::EvaluateTreeAtRow(ASTNode* tree, const QUuid& runId,
                                               const QVector<ZDataValue>* fixedValues)
 {
     EvaluationContext context = RowContext(runId, row, dependencies, bundle, fixedValues);
-    if (independentInput == -1) {
-        context.independentValue = RowNumberValue(row);
-    } else if (!ReadIndependentValue(dependencies, bundle, independentInput, row, context.independentValue)) {
+    if (!ReadIndependentValue(dependencies, bundle, independentInput, row, context.independentValue))
         return {NoData, context.independentValue, ZDataValue(0.0)};
-    }
     return Run(tree, context);
 }
 

@@ -227,12 +227,17 @@ private:
     // The program shares the steps below with the tree walk.
     friend class EvaluationProgram;
 
-    // A row's independent value from bundle input independentInput into
-    // value, which starts empty: false without a bundle or a dependency list,
-    // or when the read fails (value as the read left it).
+    // A row's independent value into value, which starts empty: the row's
+    // number for independentInput -1, else read from that bundle input.
+    // False without a bundle or a dependency list, or when the read fails
+    // (value as the read left it).
     static bool ReadIndependentValue(const QVector<int>* dependencies, ZData::IAlignedRowSource* bundle,
                                      int independentInput, int row, ZDataValue& value)
     {
+        if (independentInput == -1) {
+            value = RowNumberValue(row);
+            return true;
+        }
         return bundle && dependencies && bundle->GetInputValue(independentInput, row, value) == Ok;
     }
     // The context of a row's evaluation.
