@@ -2,17 +2,40 @@
 
 #include "app/bridge/Utf8Text.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
+
 void AppendScriptLiteralText(std::string_view text, std::string& out)
 {
     AppendQuotedText(text, QuotedTextRules::ScriptLiteral, out);
+}
+
+void AppendScriptNumber(double number, std::string& out)
+{
+    if (std::isnan(number)) {
+        out += "NaN";
+    } else if (std::isinf(number)) {
+        out += number < 0 ? "-Infinity" : "Infinity";
+    } else {
+        // to_chars does not follow the C locale, which may use a decimal comma.
+        std::array<char, 32> digits;
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number,
+                                           std::chars_format::general, 6);
+        out.append(digits.data(), written.ptr);
+    }
 }
 
 void EventBodyValue::AppendTo(std::string& out) const
 {
     if (const std::string* text = std::get_if<std::string>(&m_value))
         AppendScriptLiteralText(*text, out);
+    else if (const long long* integer = std::get_if<long long>(&m_value))
+        out += std::to_string(*integer);
+    else if (const double* number = std::get_if<double>(&m_value))
+        AppendScriptNumber(*number, out);
     else
-        out += std::to_string(std::get<long long>(m_value));
+        out += std::get<ScriptFragment>(m_value).text;
 }
 
 std::string FormatEventBody(std::string_view bodyTemplate, std::initializer_list<EventBodyValue> values)

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 // Texts placed into the scripts the page runs. Every text value goes through
@@ -17,8 +18,21 @@
 // byte that is not UTF-8 becomes U+FFFD.
 void AppendScriptLiteralText(std::string_view text, std::string& out);
 
+// Appends a number as the page reads it: 'g' with six significant digits
+// ("0.1", "1e+06"), NaN, Infinity and -Infinity for the values that are not
+// finite (the names a script knows, where "nan" or "inf" would be undefined
+// names that stop the whole script).
+void AppendScriptNumber(double number, std::string& out);
+
+// A part of an event body that the body writers built already (an object
+// literal, an id between quotes): placed as it is, never escaped again.
+struct ScriptFragment {
+    std::string text;
+};
+
 // One value of an event body: a text (escaped where it is placed, inside the
-// template's quotes) or an integer written in decimal.
+// template's quotes), an integer written in decimal, a number written by
+// AppendScriptNumber, or a fragment placed as it is.
 class EventBodyValue {
 public:
     EventBodyValue(std::string_view text) : m_value(std::string(text)) {}
@@ -27,11 +41,13 @@ public:
     EventBodyValue(const QString& text) : m_value(text.toStdString()) {}
     EventBodyValue(long long number) : m_value(number) {}
     EventBodyValue(int number) : m_value(static_cast<long long>(number)) {}
+    EventBodyValue(double number) : m_value(number) {}
+    EventBodyValue(ScriptFragment fragment) : m_value(std::move(fragment)) {}
 
     void AppendTo(std::string& out) const;
 
 private:
-    std::variant<std::string, long long> m_value;
+    std::variant<std::string, long long, double, ScriptFragment> m_value;
 };
 
 // Fills "%1" to "%9" of the template with the values in one pass, so a value

@@ -8,6 +8,7 @@
 #include "app/bridge/firmware/FirmwareUpdaterHandler.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/handler/DataEngineHandler.h"
+#include "app/viewmodels/ViewModelHandler.h"
 #include "core/events/ZDelegate.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "core/threads/ZCallbackLambda.h"
@@ -86,7 +87,7 @@ ThreadDispatcher::ThreadDispatcher()
     RegisterHandler("FileTransferHandler", false, &UnbuiltHandler::OnDispatch);
     RegisterHandler("FirmwareUpdaterHandler", false, &FirmwareUpdaterHandler::OnDispatch);
     RegisterHandler("SensorHandler", true, &UnbuiltHandler::OnDispatch);
-    RegisterHandler("ViewModelHandler", true, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("ViewModelHandler", true, &ViewModelHandler::OnDispatch);
     RegisterHandler("ApplicationService", false, &ApplicationService::handle);
     RegisterHandler("MeltingpointModuleHandler", true, &UnbuiltHandler::OnDispatch);
     RegisterHandler("WindowsService", false, &UnbuiltHandler::OnDispatch);

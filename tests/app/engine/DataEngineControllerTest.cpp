@@ -3,6 +3,7 @@
 #include "app/support/BackEndFixture.h"
 #include "app/support/FakeEngineLibraries.h"
 #include "app/viewmodels/ViewModelHandler.h"
+#include "app/viewmodels/RecordingViewModel.h"
 #include "core/files/ApplicationFolders.h"
 #include "core/text/ZLocaleSettings.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
@@ -163,27 +164,17 @@ TEST_F(DataEngineControllerTest, LongNameAndUnitChangesOfWatchedColumnsReachTheP
     EXPECT_EQ(other->body.at("oldUnitId").AsNumber(), 32768.0);
 }
 
-// An experiment-control view model, whose id the page events carry.
-class ExperimentControlViewModel : public ViewModelBase {
-public:
-    explicit ExperimentControlViewModel(const QUuid& id, bool persistent = true)
-        : ViewModelBase(ViewModelHandler::kExperimentControlViewModelType, id, persistent)
-    {
-    }
-    void OnSubsystemReset() override { ++resets; }
-    int resets = 0;
-};
-
 TEST_F(DataEngineControllerTest, DeletionsAreReportedAndRememberedUntilTheReset)
 {
-    const QUuid viewModelId = QUuid::createUuid();
-    ExperimentControlViewModel* viewModel = nullptr;
+    using namespace ViewModelTestSupport;
+    const auto log = std::make_shared<NoticeLog>();
+    QUuid viewModelId = QUuid::createUuid();
     OnEngine([&] {
-        auto made = std::make_unique<ExperimentControlViewModel>(viewModelId);
-        viewModel = made.get();
-        ViewModelHandler::Instance()->AddViewModel(std::move(made));
-        ViewModelHandler::Instance()->AddViewModel(
-            std::make_unique<ViewModelBase>(3, QUuid::createUuid(), false));
+        ViewModelHandler* registry = ViewModelHandler::Instance();
+        RegisterRecordingFactories(*registry, log);
+        ASSERT_NE(registry->CreateViewModel(kPersistentControlType, viewModelId), nullptr);
+        QUuid otherId = QUuid::createUuid();
+        ASSERT_NE(registry->CreateViewModel(kRecordingType, otherId), nullptr);
     });
     ZData::IDataSource* column = NewUserColumn(QStringLiteral("a'b"));
     ASSERT_NE(column, nullptr);
@@ -200,10 +191,11 @@ TEST_F(DataEngineControllerTest, DeletionsAreReportedAndRememberedUntilTheReset)
     ASSERT_TRUE(reset.has_value());
     EXPECT_TRUE(reset->body.empty());
     EXPECT_FALSE(m_page->WaitEvent("SubsytemReset", 50).has_value());
-    OnEngine([this, viewModel] {
+    OnEngine([this, log, viewModelId] {
         EXPECT_TRUE(m_controller->GetDeletedSourceIds().isEmpty());
         EXPECT_EQ(ViewModelHandler::Instance()->GetViewModelCount(), 1);
-        EXPECT_EQ(viewModel->resets, 1);
+        EXPECT_EQ(log->lines.filter(QStringLiteral(" reset")),
+                  QStringList{viewModelId.toString(QUuid::WithoutBraces).left(8) + " reset"});
     });
     EXPECT_EQ(m_record->Calls(),
               (QStringList{"ResetExperimentControl", "ActivateExperimentSettings(WorkbookPage 1)",

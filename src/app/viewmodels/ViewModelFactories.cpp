@@ -1,0 +1,34 @@
+#include "app/viewmodels/ViewModelHandler.h"
+
+namespace {
+
+// The row of a view-model class that is not in the program yet: a create of
+// its type makes nothing, as for a type without a factory.
+ViewModelFactory NotBuiltYet(bool oneInstance = false)
+{
+    return ViewModelFactory{ViewModelFactory::Make(), oneInstance};
+}
+
+}  // namespace
+
+// One row per built-in type, in the order the registry enters them; each
+// view model's class fills its own row.
+std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
+{
+    constexpr bool kOneInstance = true;
+    return {
+        {8, NotBuiltYet()},              // FFT view
+        {4, NotBuiltYet()},              // table
+        {5, NotBuiltYet()},              // digits meter
+        {6, NotBuiltYet()},              // digits meter
+        {9, NotBuiltYet(kOneInstance)},  // software update
+        {7, NotBuiltYet(kOneInstance)},  // experiment control
+        {10, NotBuiltYet()},             // graph
+        {11, NotBuiltYet()},             // bar graph
+        {12, NotBuiltYet()},             // multi-meter
+        {2, NotBuiltYet()},              // scope
+        {13, NotBuiltYet()},             // map
+        {14, NotBuiltYet()},             // digits meter
+        {17, NotBuiltYet()},             // video snapshot
+    };
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/viewmodels/ViewModelBase.h"
+#include "app/viewmodels/ViewModelHandler.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+#include <QtXml/QDomElement>
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace ViewModelTestSupport {
+
+// Type codes no built-in view model uses.
+constexpr int kRecordingType = 1000;
+constexpr int kUnsavedType = 1001;
+constexpr int kPersistentControlType = 1007;
+constexpr int kThrowingLoadType = 1002;
+
+// What the test view models were told, in order, each line naming the view
+// model by its label: "g1 created g2", "g1 deleted g2", "g2 prepared",
+// "g2 loaded <Note text>", "g2 reset", "g2 destroyed".
+struct NoticeLog {
+    QStringList lines;
+};
+
+// A view model that records every registry notice; answers a request by
+// echoing its "Function" in {"ReturnValue": …}. Its label is the text of its
+// id's first group, enough to tell view models apart in a log.
+class RecordingViewModel : public ViewModelBase {
+public:
+    RecordingViewModel(const QUuid& id, int type, std::shared_ptr<NoticeLog> log, bool saveable = true)
+        : ViewModelBase(id, type), m_log(std::move(log))
+    {
+        SetSaveable(saveable);
+    }
+    ~RecordingViewModel() override { m_log->lines << Label() + " destroyed"; }
+
+    static QString LabelOf(const ViewModelBase& viewModel)
+    {
+        return viewModel.GetID().toString(QUuid::WithoutBraces).left(8);
+    }
+    QString Label() const { return LabelOf(*this); }
+
+    void HandleRequest(const JsonObject& params, JSONRPCResponse& reply) override
+    {
+        const auto function = params.find("Function");
+        if (function != params.end())
+            reply.result = JsonObject{{"ReturnValue", function->second}};
+    }
+    void SaveToXml(QDomElement& element) override
+    {
+        QDomElement note = element.ownerDocument().createElement(QStringLiteral("Note"));
+        note.appendChild(element.ownerDocument().createTextNode(QStringLiteral("saved by ") + Label()));
+        element.appendChild(note);
+    }
+    void LoadFromXml(const QDomElement& element) override
+    {
+        if (GetType() == kThrowingLoadType)
+            throw std::runtime_error("a load that fails");
+        m_log->lines << Label() + " loaded " + element.firstChildElement(QStringLiteral("Note")).text();
+    }
+    void OnViewModelCreated(ViewModelBase& created) override
+    {
+        m_log->lines << Label() + " created " + LabelOf(created);
+    }
+    void OnViewModelDeleted(ViewModelBase& deleted) override
+    {
+        m_log->lines << Label() + " deleted " + LabelOf(deleted);
+    }
+    void PrepareForReset() override { m_log->lines << Label() + " prepared"; }
+    void OnSubsystemReset() override { m_log->lines << Label() + " reset"; }
+
+    using ViewModelBase::IsControlActive;
+    using ViewModelBase::IsManualRecordingActive;
+
+private:
+    // Shared: a persistent view model may outlive the test that made it.
+    std::shared_ptr<NoticeLog> m_log;
+};
+
+// Registers the test types: kRecordingType saveable, kUnsavedType not,
+// kPersistentControlType an experiment control (type 7, persistent from its
+// creation), kThrowingLoadType one whose load throws.
+inline void RegisterRecordingFactories(ViewModelHandler& registry, const std::shared_ptr<NoticeLog>& log)
+{
+    registry.RegisterFactory(kRecordingType, {[log](const QUuid& id) {
+                                 return std::make_unique<RecordingViewModel>(id, kRecordingType, log);
+                             }});
+    registry.RegisterFactory(kUnsavedType, {[log](const QUuid& id) {
+                                 return std::make_unique<RecordingViewModel>(id, kUnsavedType, log, false);
+                             }});
+    registry.RegisterFactory(kThrowingLoadType, {[log](const QUuid& id) {
+                                 return std::make_unique<RecordingViewModel>(id, kThrowingLoadType, log);
+                             }});
+    registry.RegisterFactory(
+        kPersistentControlType,
+        {[log](const QUuid& id) {
+             auto control = std::make_unique<RecordingViewModel>(
+                 id, ViewModelHandler::kExperimentControlViewModelType, log, false);
+             control->SetPersistent(true);
+             return control;
+         },
+         true});
+}
+
+}  // namespace ViewModelTestSupport
