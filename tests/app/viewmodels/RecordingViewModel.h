@@ -19,10 +19,11 @@ constexpr int kRecordingType = 1000;
 constexpr int kUnsavedType = 1001;
 constexpr int kPersistentControlType = 1007;
 constexpr int kThrowingLoadType = 1002;
+constexpr int kSingleType = 1003;
 
 // What the test view models were told, in order, each line naming the view
 // model by its label: "g1 created g2", "g1 deleted g2", "g2 prepared",
-// "g2 loaded <Note text>", "g2 reset", "g2 destroyed".
+// "g2 loaded <Note text> while loading", "g2 reset", "g2 destroyed".
 struct NoticeLog {
     QStringList lines;
 };
@@ -61,7 +62,8 @@ public:
     {
         if (GetType() == kThrowingLoadType)
             throw std::runtime_error("a load that fails");
-        m_log->lines << Label() + " loaded " + element.firstChildElement(QStringLiteral("Note")).text();
+        m_log->lines << Label() + " loaded " + element.firstChildElement(QStringLiteral("Note")).text() +
+                            (ViewModelHandler::IsLoadingViewModels() ? " while loading" : "");
     }
     void OnViewModelCreated(ViewModelBase& created) override
     {
@@ -84,7 +86,8 @@ private:
 
 // Registers the test types: kRecordingType saveable, kUnsavedType not,
 // kPersistentControlType an experiment control (type 7, persistent from its
-// creation), kThrowingLoadType one whose load throws.
+// creation), kThrowingLoadType one whose load throws, kSingleType one of
+// which at most one lives.
 inline void RegisterRecordingFactories(ViewModelHandler& registry, const std::shared_ptr<NoticeLog>& log)
 {
     registry.RegisterFactory(kRecordingType, {[log](const QUuid& id) {
@@ -103,8 +106,11 @@ inline void RegisterRecordingFactories(ViewModelHandler& registry, const std::sh
                  id, ViewModelHandler::kExperimentControlViewModelType, log, false);
              control->SetPersistent(true);
              return control;
-         },
-         true});
+         }});
+    registry.RegisterFactory(kSingleType, {[log](const QUuid& id) {
+                                               return std::make_unique<RecordingViewModel>(id, kSingleType, log);
+                                           },
+                                           true});
 }
 
 }  // namespace ViewModelTestSupport
