@@ -10,9 +10,18 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace ViewModelTestSupport {
+
+// The value of a JSON text; null for a text that is not JSON, which no
+// expected value of a test is.
+inline JsonValue JsonOf(const std::string& text)
+{
+    JsonValue value;
+    return ReadJson(text, value) == JsonReadError::None ? value : JsonValue();
+}
 
 // Type codes no built-in view model uses.
 constexpr int kRecordingType = 1000;

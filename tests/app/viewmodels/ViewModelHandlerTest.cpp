@@ -38,13 +38,6 @@ bool IsIdText(const JsonValue& value)
     return value.IsString() && idForm.match(QString::fromStdString(value.AsString())).hasMatch();
 }
 
-JsonValue ParsedJson(const std::string& text)
-{
-    JsonValue value;
-    EXPECT_EQ(ReadJson(text, value), JsonReadError::None) << text;
-    return value;
-}
-
 class ViewModelRegistryTest : public AppTestSupport::BackEndFixture {
 protected:
     void SetUp() override
@@ -138,7 +131,7 @@ TEST_F(ViewModelRegistryTest, TheFiveMethodsAnswerAsTheirTableSays)
         const std::string live = MakeLive(kRecordingType);
         const int before = LiveCount();
         const std::string params = Replaced(Replaced(c.params, "$live", live), "$dead", kDeadId);
-        EXPECT_EQ(Ask(c.method, params), ParsedJson(c.result)) << c.method << " " << params;
+        EXPECT_EQ(Ask(c.method, params), JsonOf(c.result)) << c.method << " " << params;
         EXPECT_EQ(LiveCount() - before, c.countChange) << c.method << " " << params;
     }
 }
