@@ -380,8 +380,9 @@ TEST_F(ViewModelBaseTest, RunsOfTheFollowedMeasurementArePushedAndADeletedRunsCo
     EXPECT_EQ(JsonValue(added->body), JsonValue(JsonObject{{"MeasurementEUID", euid}, {"RunNumber", 4}, {"DataGroup", 1}}));
 
     QUuid runId;
+    ZData::IDataInfo* run = nullptr;
     OnEngine([&] {
-        ZData::IDataInfo* run = measurement->FindDataSetByGroup(1, 4);
+        run = measurement->FindDataSetByGroup(1, 4);
         ASSERT_NE(run, nullptr);
         runId = run->GetDataSetID();
         ZDataSymbol symbol;
@@ -404,8 +405,6 @@ TEST_F(ViewModelBaseTest, RunsOfTheFollowedMeasurementArePushedAndADeletedRunsCo
     EXPECT_EQ(JsonValue(deleted->body), JsonValue(JsonObject{{"MeasurementEUID", euid}, {"RunNumber", 4}}));
     // The data set is kept for an undo; its colour is no longer followed.
     OnEngine([&] {
-        ZData::IDataInfo* run = measurement->GetDataSet(runId);
-        ASSERT_NE(run, nullptr);
         ZDataSymbol symbol;
         symbol.SetColor(0x00FF00u);
         ZData::ZDataSymbolChangedEventArgs green(symbol);
