@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace {
@@ -61,6 +62,42 @@ TEST(EventBody, PastedNamesBreakTheScriptWhichIsWhatTheDecoderCatches)
 {
     const std::string pasted = std::string("sourceName: '") + kHostileName + "'";
     EXPECT_FALSE(DecodeEventScript(IJavascriptSink::BuildEventScript("s", "e", pasted)).has_value());
+}
+
+TEST(EventBody, NumbersHaveSixSignificantDigitsAndTheScriptsNamesWhenNotFinite)
+{
+    const struct {
+        double number;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {42.0, "42"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {1.23456789, "1.23457"},
+        {123456.7, "123457"},
+        {1234567.0, "1.23457e+06"},
+        {1e-5, "1e-05"},
+        {0.000123456789, "0.000123457"},
+        {1e300, "1e+300"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "Infinity"},
+        {-std::numeric_limits<double>::infinity(), "-Infinity"},
+    };
+    for (const auto& c : cases) {
+        std::string written;
+        AppendScriptNumber(c.number, written);
+        EXPECT_EQ(written, c.text) << c.number;
+        EXPECT_EQ(FormatEventBody("v: %1", {c.number}), std::string("v: ") + c.text) << c.number;
+    }
+}
+
+TEST(EventBody, AFragmentIsPlacedAsItIsAndATextBesideItIsStillEscaped)
+{
+    const std::string inner = FormatEventBody("Rate: %1, Name: '%2'", {0.5, "it's"});
+    EXPECT_EQ(FormatEventBody("SamplingOptions: {%1}, Name: '%2'", {ScriptFragment{inner}, "%1'"}),
+              "SamplingOptions: {Rate: 0.5, Name: 'it\\'s'}, Name: '%1\\''");
 }
 
 TEST(EventBody, BytesThatAreNotUtf8BecomeReplacementCharacters)

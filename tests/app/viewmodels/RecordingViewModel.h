@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
+#include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
 #include <memory>
@@ -92,6 +93,19 @@ private:
     // Shared: a persistent view model may outlive the test that made it.
     std::shared_ptr<NoticeLog> m_log;
 };
+
+// A workbook document's empty "ViewModels" element, under "Workbook" under
+// the root, ready for a save.
+inline QDomElement NewWorkbookViewModels(QDomDocument& document)
+{
+    QDomElement root = document.createElement(QStringLiteral("Root"));
+    document.appendChild(root);
+    QDomElement workbook = document.createElement(QStringLiteral("Workbook"));
+    root.appendChild(workbook);
+    QDomElement viewModels = document.createElement(QStringLiteral("ViewModels"));
+    workbook.appendChild(viewModels);
+    return viewModels;
+}
 
 // Registers the test types: kRecordingType saveable, kUnsavedType not,
 // kPersistentControlType an experiment control (type 7, persistent from its

@@ -389,12 +389,7 @@ TEST_F(ViewModelWorkbookTest, OnlyTheSaveableViewModelsAreSavedAndTheyComeBack)
     const std::string graph = MakeLive(kRecordingType);
     QDomDocument document;
     OnEngine([&] {
-        QDomElement root = document.createElement(QStringLiteral("Root"));
-        document.appendChild(root);
-        QDomElement workbook = document.createElement(QStringLiteral("Workbook"));
-        root.appendChild(workbook);
-        QDomElement viewModels = document.createElement(QStringLiteral("ViewModels"));
-        workbook.appendChild(viewModels);
+        QDomElement viewModels = NewWorkbookViewModels(document);
         ViewModelHandler::Instance()->SaveViewModels(viewModels);
     });
     const QDomElement viewModels = ViewModelHandler::FindViewModelsElement(document);
