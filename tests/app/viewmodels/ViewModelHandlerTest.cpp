@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -362,6 +363,31 @@ TEST_F(ViewModelRegistryTest, AFactoryIsRegisteredOnlyForATypeWithoutOne)
     const std::string made = MakeLive(kRecordingType);
     EXPECT_EQ(LiveType(made), kRecordingType);
     OnEngine([&] { EXPECT_TRUE(other->lines.isEmpty()); });
+}
+
+// The application start registers a type on the back-end thread while the
+// first request may reach the registry on the data-engine thread.
+TEST(ViewModelRegistryCreation, TwoThreadsReachingItTogetherGetTheOneRegistry)
+{
+    ASSERT_FALSE(ViewModelHandler::HasInstance());
+    for (int round = 0; round < 20; ++round) {
+        ViewModelHandler* seen[2] = {nullptr, nullptr};
+        auto log = std::make_shared<NoticeLog>();
+        std::thread backEnd([&] {
+            seen[0] = ViewModelHandler::Instance();
+            seen[0]->RegisterFactory(kRecordingType, {[log](const QUuid& id) {
+                                         return std::make_unique<RecordingViewModel>(id, kRecordingType, log);
+                                     }});
+        });
+        std::thread engine([&] { seen[1] = ViewModelHandler::Instance(); });
+        backEnd.join();
+        engine.join();
+        ASSERT_NE(seen[0], nullptr);
+        EXPECT_EQ(seen[0], seen[1]) << round;
+        QUuid id = QUuid::createUuid();
+        EXPECT_NE(ViewModelHandler::Instance()->CreateViewModel(kRecordingType, id), nullptr) << round;
+        ViewModelHandler::DeleteInstance();
+    }
 }
 
 // ---- the workbook ----
