@@ -1,22 +1,13 @@
 #include "app/bridge/ApplicationService.h"
 
+#include "app/bridge/ServiceMethodTable.h"
+#include "app/bridge/files/FileAdapter.h"
 #include "app/engine/DataEngineController.h"
 #include "core/files/ApplicationFolders.h"
-#include "platform/folders/StandardFolders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
-
-namespace {
-
-// The back end's data folder, shared by all users.
-QString ApplicationDataFolder()
-{
-    return Platform::CommonAppDataFolder() + QStringLiteral("/QUARVO Scientific/Kelvane");
-}
-
-}  // namespace
 
 ZEvent<bool, ZNullTypelist> ApplicationService::AppCloseRequested;
 
@@ -34,15 +25,7 @@ const QHash<QString, ApplicationService::Method>& ApplicationService::Methods()
 
 void ApplicationService::handle(const JSONRPCRequest& request, HandlerCallback completion)
 {
-    JSONRPCResponse reply = JSONRPCResponse::For(request);
-    const std::string* name = request.MethodName();
-    const QString method = name != nullptr ? QString::fromStdString(*name) : QString();
-    const Method function = name != nullptr ? Methods().value(method, nullptr) : nullptr;
-    if (function != nullptr)
-        function(request.params, reply);
-    else
-        qDebug("ApplicationService::handle: Can't find handler %s", qUtf8Printable(method));
-    reply.SendResponse(completion);
+    AnswerFromMethodTable(request, completion, Methods(), "ApplicationService::handle");
 }
 
 void ApplicationService::closeApp(const JsonValue&, JSONRPCResponse& reply)
@@ -59,7 +42,7 @@ void ApplicationService::resetSubsystems(const JsonValue&, JSONRPCResponse& repl
 
 void ApplicationService::createStagingArea(bool clearExisting, const QString& folderName)
 {
-    const QString root = ApplicationDataFolder() + QLatin1Char('/') + folderName;
+    const QString root = QString::fromStdString(FileAdapter::getAppDataFolderPath()) + QLatin1Char('/') + folderName;
     if (clearExisting && QDir(root).exists())
         QDir(root).removeRecursively();
     for (const QString& folder : QStringList{root, root + QStringLiteral("/EPUB/"), root + QStringLiteral("/EPUB/images/"),

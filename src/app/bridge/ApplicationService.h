@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/bridge/JSONRPCInterface.h"
+#include "app/bridge/ServiceMethodTable.h"
 #include "core/events/ZEvent.h"
 
 #include <QtCore/QHash>
@@ -11,7 +12,7 @@
 // from method name to function, filled once on first use.
 class ApplicationService {
 public:
-    using Method = void (*)(const JsonValue& params, JSONRPCResponse& reply);
+    using Method = ServiceMethod;
 
     // The entry of the dispatcher's table.
     static void handle(const JSONRPCRequest& request, HandlerCallback completion);

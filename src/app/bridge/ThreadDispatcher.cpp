@@ -5,6 +5,7 @@
 #include "app/bridge/ApplicationService.h"
 #include "app/bridge/GuardedRequestWork.h"
 #include "app/bridge/UnbuiltHandler.h"
+#include "app/bridge/WindowsService.h"
 #include "app/bridge/firmware/FirmwareUpdaterHandler.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/handler/DataEngineHandler.h"
@@ -90,7 +91,7 @@ ThreadDispatcher::ThreadDispatcher()
     RegisterHandler("ViewModelHandler", true, &ViewModelHandler::OnDispatch);
     RegisterHandler("ApplicationService", false, &ApplicationService::handle);
     RegisterHandler("MeltingpointModuleHandler", true, &UnbuiltHandler::OnDispatch);
-    RegisterHandler("WindowsService", false, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("WindowsService", false, &WindowsService::handle);
 }
 
 ThreadDispatcher::~ThreadDispatcher()

@@ -1,7 +1,8 @@
 #include "app/shell/InterfaceLanguage.h"
 
 #include "app/bridge/JsonValue.h"
-#include "platform/folders/StandardFolders.h"
+#include "app/bridge/WindowsService.h"
+#include "app/bridge/files/FileManager.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -18,14 +19,12 @@ void LogPreferencesError(const char* errorName)
 
 QString SystemLanguageCode(const QStringList& uiLanguages)
 {
-    if (uiLanguages.isEmpty() || uiLanguages.first().isEmpty() || uiLanguages.first() == QLatin1String("C"))
-        return QStringLiteral("en-US");
-    return uiLanguages.first();
+    return QString::fromStdString(WindowsService::getSystemLanguageCode(uiLanguages));
 }
 
 QString PreferencesFilePath()
 {
-    return Platform::CommonAppDataFolder() + QStringLiteral("/QUARVO Scientific/Kelvane/preferences.json");
+    return QString::fromStdString(FileManager::getPreferencesFilePath());
 }
 
 QString ReadPreferredLanguage(const QString& preferencesPath, const QString& fallback)

@@ -5,11 +5,11 @@
 
 // How the host decides the language of the user interface.
 
-// The first of the user's interface languages; "en-US" when there is none,
-// or when it is the "C" locale.
+// The system service's choice among the user's interface languages
+// (WindowsService::getSystemLanguageCode).
 QString SystemLanguageCode(const QStringList& uiLanguages);
 
-// The preferences file of the host: "preferences.json" in the data folder.
+// The file manager's preferences file (FileManager::getPreferencesFilePath).
 QString PreferencesFilePath();
 
 // The "LanguageCode" string of the preferences file, else the fallback. A

@@ -25,6 +25,14 @@ QString CommonAppDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString DocumentsFolder()
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    if (!home.isEmpty())
+        return home + QStringLiteral("/Documents");
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 QString InstallationFolder()
 {
     const QString& folder = InstallationFolderOverride();

@@ -13,4 +13,11 @@ TEST(StandardFolders, HomeVariableRedirectsTheCommonFolder)
     EXPECT_EQ(Platform::CommonAppDataFolder(), home.Path());
 }
 
+TEST(StandardFolders, HomeVariableRedirectsTheDocumentsFolderWithoutMakingIt)
+{
+    TestSupport::TempHome home;
+    EXPECT_EQ(Platform::DocumentsFolder(), home.Path() + QStringLiteral("/Documents"));
+    EXPECT_FALSE(QDir(Platform::DocumentsFolder()).exists());
+}
+
 }  // namespace
