@@ -30,10 +30,15 @@ QWebEnginePage* AssetPage::createWindow(WebWindowType)
     return nullptr;
 }
 
+QWebEnginePage::PermissionPolicy AssetPage::PermissionPolicyFor(const QUrl& origin)
+{
+    return AssetScheme::IsAssetOrigin(origin) ? PermissionGrantedByUser : PermissionDeniedByUser;
+}
+
 void AssetPage::OnPermissionRequested(const QUrl& origin, Feature feature)
 {
-    const bool granted = AssetScheme::IsAssetOrigin(origin);
-    if (!granted)
+    const PermissionPolicy policy = PermissionPolicyFor(origin);
+    if (policy == PermissionDeniedByUser)
         qWarning("AssetPage::OnPermissionRequested: denied to %s", origin.toEncoded().constData());
-    setFeaturePermission(origin, feature, granted ? PermissionGrantedByUser : PermissionDeniedByUser);
+    setFeaturePermission(origin, feature, policy);
 }

@@ -10,6 +10,9 @@ class AssetPage : public QWebEnginePage {
 public:
     explicit AssetPage(QWebEngineProfile* profile, QObject* parent = nullptr);
 
+    // Granted to the asset origin, denied to any other.
+    static PermissionPolicy PermissionPolicyFor(const QUrl& origin);
+
     // Told before a main-frame navigation to another document is let through.
     void SetDocumentChangeHandler(std::function<void()> handler) { m_onDocumentChange = std::move(handler); }
 

@@ -20,8 +20,10 @@
 
 namespace {
 
-// Gives the page chrome.webview.postMessage before its own scripts run,
-// keeps what it posts in order until the channel is up, then reports ready.
+// Gives the page chrome.webview.postMessage before its own scripts run and
+// keeps what it posts in order until the channel is up. It reports ready
+// once the channel is up and the document's own scripts have run, so the
+// first script the program sends finds the page's functions defined.
 constexpr const char* kPageBridgeScript = R"js(
 (function () {
   'use strict';
@@ -39,7 +41,10 @@ constexpr const char* kPageBridgeScript = R"js(
       queued = [];
       bridge = channel.objects.kelvaneBridge;
       early.forEach(function (message) { bridge.post(message); });
-      bridge.ready();
+      if (document.readyState === 'loading')
+        document.addEventListener('DOMContentLoaded', function () { bridge.ready(); });
+      else
+        bridge.ready();
     });
   }
   connect();
