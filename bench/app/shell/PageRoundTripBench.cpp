@@ -1,6 +1,6 @@
 // The page's round trip, measured by hand under a virtual display:
-//   QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--no-zygote --disable-gpu" \
-//     xvfb-run -a build/bench/kelvane_shell_bench
+//   QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--no-zygote --disable-gpu"
+//   xvfb-run -a build/bench/kelvane_shell_bench
 // A request answered at once ("IsDataEngineStarted") from the page's post to
 // its nativeBridge.receive, beside a bare web-channel echo whose slot answers
 // with runJavaScript at once; repetitions interleaved. Then how many scripts
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     echoView.page()->setWebChannel(&echoChannel);
     echoView.setHtml(QString::fromUtf8(kEchoPage), QUrl(QStringLiteral("qrc:///")));
     echoView.show();
-    if (!WaitForPage(echoView.page(), QStringLiteral("echo !== null"))) {
+    if (!WaitForPage(echoView.page(), QStringLiteral("typeof echo !== 'undefined' && echo !== null"))) {
         std::fputs("the echo page did not load\n", stderr);
         return 1;
     }
