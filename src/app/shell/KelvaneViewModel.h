@@ -14,4 +14,8 @@ public:
     // file's "LanguageCode"; starts the back end with it (once) and returns
     // when the back end has started.
     void StartDispatcher(const QStringList& systemUiLanguages);
+
+private:
+    // Back-end thread.
+    static void RegisterSpectrometryModule();
 };

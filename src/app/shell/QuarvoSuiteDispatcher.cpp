@@ -6,6 +6,7 @@
 #include "app/engine/DataEngineLibraries.h"
 #include "app/engine/PostAndWait.h"
 #include "app/engine/SupportedSensorInterfaceTypes.h"
+#include "app/shell/UiThreadQueue.h"
 #include "core/events/ZDelegate.h"
 #include "core/files/ApplicationFolders.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
@@ -23,7 +24,8 @@ using ShutdownTimerDelegate =
 
 }  // namespace
 
-QuarvoSuiteDispatcher::QuarvoSuiteDispatcher(LibrariesFactory libraries) : m_librariesFactory(std::move(libraries))
+QuarvoSuiteDispatcher::QuarvoSuiteDispatcher(LibrariesFactory libraries)
+    : m_librariesFactory(std::move(libraries)), m_uiQueue(std::make_unique<UiThreadQueue>())
 {
     if (!m_librariesFactory)
         m_librariesFactory = [] { return std::make_unique<DataEngineLibraries>(); };
@@ -32,6 +34,19 @@ QuarvoSuiteDispatcher::QuarvoSuiteDispatcher(LibrariesFactory libraries) : m_lib
 QuarvoSuiteDispatcher::~QuarvoSuiteDispatcher()
 {
     Shutdown();
+}
+
+void QuarvoSuiteDispatcher::SetIsAllowedToClose(bool allowed)
+{
+    if (allowed == m_isAllowedToClose)
+        return;
+    m_isAllowedToClose = allowed;
+    PropertyChanged.Raise(QString::fromLatin1(kIsAllowedToCloseProperty));
+}
+
+void QuarvoSuiteDispatcher::OnFileActivated(const QStringList& files)
+{
+    m_uiQueue->Post([this, files] { FileActivated.Raise(files); }, Qt::LowEventPriority);
 }
 
 void QuarvoSuiteDispatcher::StartBackEnd(const QString& languageCode)
@@ -47,8 +62,6 @@ void QuarvoSuiteDispatcher::StartBackEnd(const QString& languageCode)
                 this, &QuarvoSuiteDispatcher::OnStartThread)));
         }
     }
-    // Returns once the start item, queued before, has run.
-    PostWorkOnThread([] {});
 }
 
 bool QuarvoSuiteDispatcher::PostWorkOnThread(std::function<void()> work)

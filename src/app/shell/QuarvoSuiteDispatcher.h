@@ -2,9 +2,11 @@
 
 #include "app/bridge/JSONRPCInterface.h"
 #include "app/engine/IDataEngineLibraries.h"
+#include "core/events/ZEvent.h"
 #include "core/events/ZEventHandlerHost.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <atomic>
 #include <functional>
@@ -15,6 +17,7 @@
 class DataEngineController;
 class DoneFlag;
 class ThreadDispatcher;
+class UiThreadQueue;
 class WinThreadWithMessageQueue;
 class ZTimer;
 struct ZTimerElapsedEventArgs;
@@ -22,10 +25,20 @@ struct ZTimerElapsedEventArgs;
 // Joins the host to the back end: owns the back-end thread, brings up the
 // data-engine controller and the request dispatcher there, passes every
 // request text of the page to the dispatcher and every reply back to the
-// page as a script, and tears the back end down in a fixed order.
+// page as a script, tells the host when the application may close, relays
+// file activations to it, and tears the back end down in a fixed order.
+// It belongs to the thread that made it (the UI thread), where its property
+// and its events live.
 class QuarvoSuiteDispatcher : public ZEventHandlerHost {
 public:
     using LibrariesFactory = std::function<std::unique_ptr<IDataEngineLibraries>()>;
+
+    static constexpr const char* kIsAllowedToCloseProperty = "IsAllowedToClose";
+
+    // Raised on the UI thread with the name of a property that changed.
+    ZEvent<QString, ZNullTypelist> PropertyChanged;
+    // Raised on the UI thread with the files of an activation.
+    ZEvent<QStringList, ZNullTypelist> FileActivated;
 
     explicit QuarvoSuiteDispatcher(LibrariesFactory libraries = {});
     // Shuts the back end down when it still runs.
@@ -47,6 +60,15 @@ public:
     // engine and the dispatcher were left as they were.
     bool DrainTimedOut() const { return m_drainTimedOut; }
 
+    // UI thread. Goes from false to true once; storing the current value
+    // again raises nothing.
+    bool IsAllowedToClose() const { return m_isAllowedToClose; }
+    void SetIsAllowedToClose(bool allowed);
+
+    // Any thread: raises FileActivated on the UI thread once the work of
+    // higher priority queued there has run.
+    void OnFileActivated(const QStringList& files);
+
 protected:
     // Starts the back-end thread once and queues its start item.
     void StartBackEnd(const QString& languageCode);
@@ -61,6 +83,8 @@ private:
     void DestroyTimer();
 
     LibrariesFactory m_librariesFactory;
+    std::unique_ptr<UiThreadQueue> m_uiQueue;
+    bool m_isAllowedToClose = false;
     QString m_languageCode = QStringLiteral("en-US");
     std::mutex m_startLock;
     std::unique_ptr<WinThreadWithMessageQueue> m_backEnd;

@@ -23,6 +23,7 @@ protected:
         environment.insert(QStringLiteral("KELVANE_HOME"), m_home.path());
         m_host.setProcessEnvironment(environment);
         m_host.setProgram(QStringLiteral(KELVANE_HOST_PATH));
+        m_host.setArguments({QStringLiteral("--stdio")});
     }
 
     void TearDown() override
@@ -156,7 +157,7 @@ TEST_F(HostProcessTest, AClosedOutputEndsTheProgram)
 {
     // The page's side goes away at once: its reader exits without reading.
     m_host.setProgram(QStringLiteral("/bin/bash"));
-    m_host.setArguments({QStringLiteral("-c"), QStringLiteral("set -o pipefail; \"$0\" | true"),
+    m_host.setArguments({QStringLiteral("-c"), QStringLiteral("set -o pipefail; \"$0\" --stdio | true"),
                          QStringLiteral(KELVANE_HOST_PATH)});
     m_host.start();
     ASSERT_TRUE(m_host.waitForStarted());

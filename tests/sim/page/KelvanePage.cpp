@@ -218,7 +218,7 @@ int main(int argc, char** argv)
         environment.insert(QStringLiteral("KELVANE_HOME"), home.path());
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(programPath, QStringList());
+    program.start(programPath, {QStringLiteral("--stdio")});
     if (!program.waitForStarted()) {
         std::fputs(("cannot start " + programPath.toStdString() + "\n").c_str(), stderr);
         return 2;

@@ -1,0 +1,3 @@
+#include "app/spectrometry/SpectrometryViewModelFactory.h"
+
+void RegisterSpectrometryViewModelFactory() {}

@@ -1,0 +1,140 @@
+// The kelvane program started as a user starts it, twice over: the window on
+// the test page, and later starts that hand their files to it.
+#include "support/EventLoop.h"
+#include "support/Fixtures.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class ProgramProcessTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("KELVANE_HOME"), m_home.path());
+        m_first.setProcessEnvironment(m_environment);
+        m_first.setProgram(QStringLiteral(KELVANE_HOST_PATH));
+    }
+
+    void TearDown() override
+    {
+        if (m_first.state() != QProcess::NotRunning) {
+            m_first.kill();
+            m_first.waitForFinished();
+        }
+    }
+
+    QByteArray Log() const
+    {
+        QFile log(m_home.path() + QStringLiteral("/QUARVO Scientific/Kelvane/Kelvane.Log"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+
+    // The window is up and its page has posted what it posts while loading.
+    void StartFirstOnTheTestPage()
+    {
+        m_first.setArguments({QStringLiteral("--www"), TestSupport::FixturePath(QStringLiteral("www"))});
+        m_first.start();
+        ASSERT_TRUE(m_first.waitForStarted());
+        ASSERT_TRUE(TestSupport::ProcessEventsUntil([this] { return Log().contains("unknown object name, EarlySecond"); },
+                                                    30000));
+        TestSupport::ProcessEventsFor(300);
+    }
+
+    // A later start in its own working folder, without a display.
+    QProcess& StartSecond(const QStringList& arguments)
+    {
+        QProcessEnvironment environment = m_environment;
+        environment.remove(QStringLiteral("DISPLAY"));
+        m_second.setProcessEnvironment(environment);
+        m_second.setWorkingDirectory(m_home.path());
+        m_second.start(QStringLiteral(KELVANE_HOST_PATH), arguments);
+        return m_second;
+    }
+
+    void ExpectCleanEnd()
+    {
+        ASSERT_TRUE(m_first.waitForFinished(30000));
+        EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_first.exitCode(), 0);
+        EXPECT_TRUE(Log().trimmed().endsWith("App::~App")) << Log().right(300).toStdString();
+    }
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QProcess m_first;
+    QProcess m_second;
+};
+
+TEST_F(ProgramProcessTest, ALaterStartHandsItsFileToTheWindowWhichAnswersAndClosesOnCloseApp)
+{
+    StartFirstOnTheTestPage();
+    const QByteArray started = Log();
+    EXPECT_TRUE(started.contains("QVector(" KELVANE_HOST_PATH ", --www, ")) << started.left(400).toStdString();
+
+    QProcess& second = StartSecond({QStringLiteral("run-close-when-answered")});
+    ASSERT_TRUE(second.waitForFinished(6000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+    // The later start wrote no log of its own over the first one's.
+    EXPECT_TRUE(Log().startsWith(started));
+
+    ExpectCleanEnd();
+    const QByteArray log = Log();
+    // The page asked for closing only once its question was answered.
+    EXPECT_EQ(log.count("unknown object name, OpenedFile"), 1);
+}
+
+TEST_F(ProgramProcessTest, ALaunchWithoutFilesChangesNothingAndASignalIsACloseAttempt)
+{
+    StartFirstOnTheTestPage();
+    QProcess& launch = StartSecond({});
+    ASSERT_TRUE(launch.waitForFinished(6000));
+    EXPECT_EQ(launch.exitCode(), 0);
+
+    // The page still says no: the signal's close attempt leaves it open.
+    ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
+    EXPECT_FALSE(m_first.waitForFinished(1000));
+
+    QProcess& allow = StartSecond({m_home.path() + QStringLiteral("/allow-close")});
+    ASSERT_TRUE(allow.waitForFinished(6000));
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([this] { return Log().contains("unknown object name, OpenedFile"); }));
+    ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
+    ExpectCleanEnd();
+    EXPECT_EQ(Log().count("unknown object name, OpenedFile"), 1);
+}
+
+TEST_F(ProgramProcessTest, WithoutAFrontEndOrADisplayItSaysWhatIsMissing)
+{
+    const QString empty = m_home.path() + QStringLiteral("/empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    m_first.setArguments({QStringLiteral("--www"), empty});
+    m_first.start();
+    ASSERT_TRUE(m_first.waitForFinished(20000));
+    EXPECT_EQ(m_first.exitCode(), 2);
+    // Qt may warn of the runtime folder before.
+    EXPECT_TRUE(m_first.readAllStandardError().endsWith(
+              "kelvane: no front end in " + empty.toUtf8() +
+                  " (index.html missing); point --www at a front end's asset folder\n"));
+
+    QProcessEnvironment headless = m_environment;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        headless.remove(QLatin1String(name));
+    m_first.setProcessEnvironment(headless);
+    m_first.setArguments({});
+    m_first.start();
+    ASSERT_TRUE(m_first.waitForFinished(20000));
+    EXPECT_EQ(m_first.exitCode(), 2);
+    EXPECT_TRUE(m_first.readAllStandardError().endsWith("kelvane: no display; use --stdio for the headless host\n"));
+}
+
+}  // namespace
