@@ -142,6 +142,20 @@ TEST_F(FirmwareManagerTest, AReturningDeviceIsRecognisedByItsUniqueId)
     EXPECT_EQ(device->Components().size(), 1);
 }
 
+// A cable's device learns the wireless driver that now reaches it; a cable
+// without a device links nothing.
+TEST_F(FirmwareManagerTest, TheCablesDeviceIsLinkedToTheNewWirelessDriver)
+{
+    WirelessSensorRig sensor(1030, QStringLiteral("Wireless Force 0K2011A5"));
+    FakeFirmwareUsb cable(2), unknown(2);
+    QuarvoFirmwareDevice* device = Register(cable);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(manager.LinkBleDriver(&unknown, &sensor.driver));
+    EXPECT_EQ(device->GetBleDriver(), nullptr);
+    EXPECT_TRUE(manager.LinkBleDriver(&cable, &sensor.driver));
+    EXPECT_EQ(manager.FindDeviceByBleDriver(&sensor.driver), device);
+}
+
 // New or returning, a device with a BLE driver goes by the BLE name.
 TEST_F(FirmwareManagerTest, AWirelessSensorGoesByItsBleName)
 {
