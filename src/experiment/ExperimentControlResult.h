@@ -29,6 +29,9 @@ enum ExperimentControlResult : int {
     TriggerDoesNotExist = 20,
 };
 
+// The hardware error code of a start that cannot sample.
+constexpr int FailedToStartSamplingHardwareError = 5;
+
 // The text the system prints for a result and for a hardware manager's error
 // code; "***Bad value***" for any value outside the table.
 QString ExperimentControlResultName(int code);

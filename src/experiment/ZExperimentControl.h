@@ -241,6 +241,10 @@ public:
     // there, to run only while this controller is still the process's one.
     void RunOnHomeThread(std::function<void()> work);
     bool IsOnHomeThread() const;
+    // Runs the work with the sensor on the home thread; from another thread
+    // only the sensor's id is posted, and the work runs with the hardware's
+    // sensor of that id, not at all when it has gone.
+    void RunForSensorOnHomeThread(Drosk::ISensor* sensor, std::function<void(Drosk::ISensor*)> work);
     // Whether the set is one of the controller's (live or removed) sets.
     bool HoldsSettings(const ExperimentControls::IExperimentSettings* settings) const;
 
@@ -327,6 +331,8 @@ private:
     // frame event arrive inside the hardware's data poll, which a stop must
     // not re-enter.
     void DeferStop();
+    // A stop or a new start makes a pending deferred stop void.
+    void CancelDeferredStop();
     // The deferred stop's timer lives on the home thread and is subscribed
     // at initialization, never while a condition's Triggered event is
     // raised: the stop leaves that event inside the timer's, so subscribing
@@ -338,6 +344,9 @@ private:
     // ---- Recording starts ----
     // The current run of the data group, set without an event.
     void SetSelectedRun(const ZNumberedObjectID& run);
+    // The working settings; null, logged under the method's name, before
+    // Initialize has made them.
+    ZExperimentSettings* InitializedWorkingSettings(const char* method) const;
     ZExperimentSettings& CopyActiveIntoWorkingSettings();
     // Subscribes the handlers of the working settings' active conditions
     // (software triggering, not Manual); BadStartCondition or

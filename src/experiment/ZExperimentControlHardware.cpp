@@ -180,6 +180,23 @@ void ZExperimentControl::RunOnHomeThread(std::function<void()> work)
     home->PostWork(ZCallback(std::make_unique<ZCallbackLambda<decltype(guarded)>>(std::move(guarded))));
 }
 
+void ZExperimentControl::RunForSensorOnHomeThread(Drosk::ISensor* sensor, std::function<void(Drosk::ISensor*)> work)
+{
+    if (sensor == nullptr)
+        return;
+    if (IsOnHomeThread()) {
+        work(sensor);
+        return;
+    }
+    // The sensor may be deleted before the work runs: only its id crosses.
+    const QUuid id = sensor->GetUuid();
+    RunOnHomeThread([id, work = std::move(work)] {
+        const Drosk::IDrosk* hardware = Drosk::IDrosk::Current();
+        if (Drosk::ISensor* found = hardware != nullptr ? hardware->FindSensorByUuid(id) : nullptr)
+            work(found);
+    });
+}
+
 void ZExperimentControl::ForEachNumberedSettings(const std::function<void(ZExperimentSettings&)>& operation)
 {
     std::vector<ZExperimentSettings*> sets;
@@ -269,30 +286,24 @@ void ZExperimentControl::OnSensorAdded(Drosk::IDrosk&, Drosk::SensorEventArgs& a
     Drosk::ISensor* sensor = args.sensor;
     if (sensor == nullptr || sensor->GetId() == NonSettingsSensorIdA || sensor->GetId() == NonSettingsSensorIdB)
         return;
-    RunOnHomeThread([this, sensor] {
-        ForEachNumberedSettings([sensor](ZExperimentSettings& settings) { settings.OnSensorAttached(sensor); });
+    RunForSensorOnHomeThread(sensor, [this](Drosk::ISensor* found) {
+        ForEachNumberedSettings([found](ZExperimentSettings& settings) { settings.OnSensorAttached(found); });
     });
 }
 
 void ZExperimentControl::OnSensorRemoved(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
 {
-    Drosk::ISensor* sensor = args.sensor;
-    if (sensor == nullptr)
-        return;
-    RunOnHomeThread([this, sensor] {
-        KeepSensorRecord(sensor->GetUuid(), false);
-        ForEachNumberedSettings([sensor](ZExperimentSettings& settings) { settings.OnSensorDetached(sensor); });
+    RunForSensorOnHomeThread(args.sensor, [this](Drosk::ISensor* found) {
+        KeepSensorRecord(found->GetUuid(), false);
+        ForEachNumberedSettings([found](ZExperimentSettings& settings) { settings.OnSensorDetached(found); });
     });
 }
 
 void ZExperimentControl::OnSensorReturned(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
 {
-    Drosk::ISensor* sensor = args.sensor;
-    if (sensor == nullptr)
-        return;
-    RunOnHomeThread([this, sensor] {
-        ConsumeSensorRecord(sensor->GetUuid());
-        ForEachNumberedSettings([sensor](ZExperimentSettings& settings) { settings.OnSensorReattached(sensor); });
+    RunForSensorOnHomeThread(args.sensor, [this](Drosk::ISensor* found) {
+        ConsumeSensorRecord(found->GetUuid());
+        ForEachNumberedSettings([found](ZExperimentSettings& settings) { settings.OnSensorReattached(found); });
     });
 }
 
@@ -315,18 +326,15 @@ void ZExperimentControl::OnSensorAttachedToInterface(Drosk::IDrosk&, Drosk::Sens
 
 void ZExperimentControl::OnSensorEnabled(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
 {
-    Drosk::ISensor* sensor = args.sensor;
-    RunOnHomeThread([this, sensor] {
-        ForEachNumberedSettings([sensor](ZExperimentSettings& settings) { settings.OnSensorStateChanged(sensor, true); });
+    RunForSensorOnHomeThread(args.sensor, [this](Drosk::ISensor* found) {
+        ForEachNumberedSettings([found](ZExperimentSettings& settings) { settings.OnSensorStateChanged(found, true); });
     });
 }
 
 void ZExperimentControl::OnSensorDisabled(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
 {
-    Drosk::ISensor* sensor = args.sensor;
-    RunOnHomeThread([this, sensor] {
-        ForEachNumberedSettings(
-            [sensor](ZExperimentSettings& settings) { settings.OnSensorStateChanged(sensor, false); });
+    RunForSensorOnHomeThread(args.sensor, [this](Drosk::ISensor* found) {
+        ForEachNumberedSettings([found](ZExperimentSettings& settings) { settings.OnSensorStateChanged(found, false); });
     });
 }
 

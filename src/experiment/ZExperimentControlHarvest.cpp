@@ -13,8 +13,6 @@ using namespace ExperimentControls;
 
 namespace {
 
-constexpr int FailedToStartSampling = 5;
-
 bool ExportHarvestList(const QVector<Drosk::ISensor*>& sensors)
 {
     Drosk::IDrosk* hardware = Drosk::IDrosk::Current();
@@ -68,7 +66,7 @@ int ZExperimentControl::StartHarvesting()
 {
     m_lastHardwareError = 0;
     if (!ExportHarvestList(m_harvestList))
-        m_lastHardwareError = FailedToStartSampling;
+        m_lastHardwareError = FailedToStartSamplingHardwareError;
     EndCollection();
     qDebug().noquote() << "ZExperimentControl::StartHarvesting" << " Harvesting complete.";
     m_harvestList.clear();

@@ -21,6 +21,8 @@
 #include "hardware/api/IFrameMode.h"
 #include "hardware/api/ISensorInfo.h"
 
+#include <QtCore/QDebug>
+
 #include <cmath>
 #include <limits>
 
@@ -122,7 +124,9 @@ bool ZExperimentControl::StartRecordingIntoCurrentRun(ZNumberedObjectID runId)
     m_conditionInitiated = false;
     m_startKind = CurrentRunStart;
     SetSelectedRun(runId);
-    SetActiveManualTargets({});
+    // Emptied quietly: the continued run's targets are not the page's to
+    // hear about, and the repository keeps the run's own.
+    m_activeManualTargets.clear();
     // The state change's result, not success whatever it gave.
     return ChangeState(Recording);
 }
@@ -141,6 +145,15 @@ void ZExperimentControl::SetSelectedRun(const ZNumberedObjectID& run)
 }
 
 // ---- Idle to Recording ----
+
+ZExperimentSettings* ZExperimentControl::InitializedWorkingSettings(const char* method) const
+{
+    auto* working = static_cast<ZExperimentSettings*>(m_workingSettings.get());
+    if (working == nullptr)
+        qWarning().noquote() << QStringLiteral("ZExperimentControl::%1: the controller is not initialized")
+                                    .arg(QLatin1String(method));
+    return working;
+}
 
 ZExperimentSettings& ZExperimentControl::CopyActiveIntoWorkingSettings()
 {
@@ -180,6 +193,8 @@ void ZExperimentControl::AbandonStart()
 
 int ZExperimentControl::OnStartRecording(int& state)
 {
+    if (InitializedWorkingSettings("OnStartRecording") == nullptr)
+        return NotSupported;
     ZExperimentSettings& working = CopyActiveIntoWorkingSettings();
     ZStartCondition& start = working.GetStartCondition();
     ZStopCondition& stop = working.GetStopCondition();
@@ -272,7 +287,10 @@ int ZExperimentControl::OnStartRecording(int& state)
         StartHarvesting();
     } else if (!auxiliary && StartHardwareSampling() != 0) {
         AbandonStart();
-        DeleteRun(runId, false, 4, QUuid());
+        // A continued run is the user's, with the samples it already held:
+        // only a run this start made goes.
+        if (kind == NewRunStart)
+            DeleteRun(runId, false, 4, QUuid());
         return HardwareError;
     }
     state = waitForTrigger ? WaitingForTrigger : Recording;
@@ -306,8 +324,12 @@ void ZExperimentControl::ConfigureHardwareTrigger(ZStartCondition& start, ZStopC
 
 int ZExperimentControl::OnStartMonitoring(int& state)
 {
+    if (InitializedWorkingSettings("OnStartMonitoring") == nullptr)
+        return NotSupported;
     CopyActiveIntoWorkingSettings();
-    m_lastHardwareError = ConfigureSensorSamplingRates(3);
+    // A refused period does not keep monitoring from starting; the refusal
+    // stays the last hardware error unless the start fails itself.
+    const int rateError = ConfigureSensorSamplingRates(3);
     ZData::IRepositoryRunControl* runControl = CurrentRunControl();
     if (runControl == nullptr)
         return HardwareError;
@@ -325,6 +347,7 @@ int ZExperimentControl::OnStartMonitoring(int& state)
         AbandonStart();
         return HardwareError;
     }
+    m_lastHardwareError = rateError;
     state = Monitoring;
     SetKeepSystemAwake(2);
     return Ok;
@@ -348,8 +371,10 @@ SamplingRate ZExperimentControl::RateForPurpose(ZExperimentSettings& working, co
             return collection.first()->GetSamplingRate();
         return working.GetCommonSamplingRate();
     case 3: {
+        // A sensor without an entry samples at the common rate, never at an
+        // undefined period.
         if (entry == nullptr)
-            return SamplingRate();
+            return working.GetCommonSamplingRate();
         const SamplingRate rate = entry->GetSamplingRate();
         if (std::fabs(rate.ToSeconds().ToDouble()) < ZeroRateTolerance)
             return working.GetCommonSamplingRate();
@@ -362,17 +387,28 @@ SamplingRate ZExperimentControl::RateForPurpose(ZExperimentSettings& working, co
 
 int ZExperimentControl::ConfigureSensorSamplingRates(int purpose)
 {
+    // Every sensor gets its period even when one before it refused; the
+    // first refusal is the answer and each one is logged.
     m_lastHardwareError = 0;
-    auto& working = static_cast<ZExperimentSettings&>(*m_workingSettings);
+    ZExperimentSettings* working = InitializedWorkingSettings("ConfigureSensorSamplingRates");
+    if (working == nullptr)
+        return m_lastHardwareError = FailedToStartSamplingHardwareError;
     for (Drosk::ISensor* sensor : ConnectedSensors()) {
         if (!sensor->HasSettableSampleRate())
             continue;
-        const SamplingRate rate = RateForPurpose(working, *sensor, purpose);
+        const SamplingRate rate = RateForPurpose(*working, *sensor, purpose);
         const double seconds =
             rate.IsPresent() ? rate.ToSeconds().ToDouble() : std::numeric_limits<double>::quiet_NaN();
-        m_lastHardwareError = sensor->SetSampleRate(seconds);
-        if (m_lastHardwareError != 0)
-            break;
+        const int error = sensor->SetSampleRate(seconds);
+        if (error == 0)
+            continue;
+        qWarning().noquote() << QStringLiteral("ZExperimentControl::ConfigureSensorSamplingRates: %1 refused the "
+                                               "period %2 s (error %3)")
+                                    .arg(sensor->GetName())
+                                    .arg(seconds)
+                                    .arg(error);
+        if (m_lastHardwareError == 0)
+            m_lastHardwareError = error;
     }
     return m_lastHardwareError;
 }
@@ -431,6 +467,12 @@ void ZExperimentControl::DeferStop()
     // Only a controller never initialized makes its timer here.
     MakeDeferredStop();
     m_deferredStop->Start();
+}
+
+void ZExperimentControl::CancelDeferredStop()
+{
+    if (m_deferredStop != nullptr)
+        m_deferredStop->Stop();
 }
 
 void ZExperimentControl::OnDeferredStop(ZTimer&, ZTimerElapsedEventArgs&)

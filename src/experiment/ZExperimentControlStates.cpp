@@ -176,6 +176,9 @@ void ZExperimentControl::EndCollection()
 
 void ZExperimentControl::StopSampling()
 {
+    // A stop put off to the next loop turn must not end a start that
+    // follows this stop at once.
+    CancelDeferredStop();
     SetKeepSystemAwake(0);
     Drosk::IDrosk* hardware = Drosk::IDrosk::Current();
     if (hardware != nullptr && hardware->IsSampling()) {

@@ -6,6 +6,7 @@
 #include "experiment/StandardSamplingRates.h"
 #include "experiment/ZExperimentControl.h"
 #include "experiment/ZSensorSettings.h"
+#include "experiment/triggers/ZTriggerManager.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/manager/IDatasheetDatabase.h"
@@ -293,9 +294,13 @@ bool ZExperimentSettings::CanChangeSamplingRates(const QVector<Drosk::ISensor*>&
     case Recording:
     case PlayingBack:
         return false;
+    case Monitoring:
+        // An active trigger of this set holds the rates while it monitors.
+        for (const ZTriggerManager* manager : control->GetTriggerManagers(GetId()))
+            if (manager->IsActive())
+                return false;
+        return true;
     default:
-        // While monitoring, an active trigger manager of this set would hold
-        // the rates; no trigger manager exists before the trigger support.
         return true;
     }
 }

@@ -103,6 +103,14 @@ public:
         (void)usb;
         (void)ble;
     }
+    // The device known for the cable is now reached through that wireless
+    // driver as well; false when no device is known for the cable.
+    virtual bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble)
+    {
+        (void)usb;
+        (void)ble;
+        return false;
+    }
 
     static IFirmwareQueries* Installed() { return s_installed; }
     static void Install(IFirmwareQueries* queries) { s_installed = queries; }

@@ -1,5 +1,7 @@
 #include "updates/QuarvoFirmwareManager.h"
 
+#include <QtCore/QDebug>
+
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "core/threads/ZCallbackLambda.h"
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
@@ -69,9 +71,11 @@ bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
     const quint32 uniqueId = usb && probe ? probe->ReadDeviceUniqueId(usb) : 0;
     QuarvoFirmwareDevice* returning = FindReturningDevice(usb, uniqueId);
     // A device comes back while its step still runs: take it once the step
-    // ended, and look again, since the step may have dropped it.
+    // ended, and look again, since the step may have dropped it. A step that
+    // does not end in time keeps the device.
     while (returning && m_steppingDeviceId == returning->GetId()) {
-        m_stepEnded.wait(lock);
+        if (!WaitForStepOf(lock, returning->GetId(), "AddDevice"))
+            return false;
         returning = FindReturningDevice(usb, uniqueId);
     }
     if (returning) {
@@ -130,9 +134,14 @@ void QuarvoFirmwareManager::RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
             continue;
         }
         // The step's transfers use the drivers, which go once this returns;
-        // the vector may change meanwhile, so the walk starts again.
+        // the vector may change meanwhile, so the walk starts again. A step
+        // that does not end in time loses the links and keeps its device.
         if (m_steppingDeviceId == device->GetId()) {
-            m_stepEnded.wait(lock);
+            if (!WaitForStepOf(lock, device->GetId(), "RemoveDevice")) {
+                device->SetUsbDriver(nullptr);
+                device->SetBleDriver(nullptr);
+                return;
+            }
             i = 0;
             continue;
         }
@@ -146,6 +155,34 @@ void QuarvoFirmwareManager::RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
         delete device;
         return;
     }
+}
+
+bool QuarvoFirmwareManager::WaitForStepOf(std::unique_lock<std::mutex>& lock, int deviceId, const char* method)
+{
+    const bool ended = m_stepEnded.wait_for(lock, m_stepWaitLimit, [this, deviceId] {
+        return m_steppingDeviceId != deviceId;
+    });
+    if (!ended)
+        qWarning().noquote() << QStringLiteral("QuarvoFirmwareManager::%1: the step of device %2 did not end within "
+                                               "%3 ms; not waiting longer")
+                                    .arg(QLatin1String(method))
+                                    .arg(deviceId)
+                                    .arg(m_stepWaitLimit.count());
+    return ended;
+}
+
+bool QuarvoFirmwareManager::LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble)
+{
+    if (usb == nullptr)
+        return false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (QuarvoFirmwareDevice* device : std::as_const(m_devices)) {
+        if (device->GetUsbDriver() == usb) {
+            device->SetBleDriver(ble);
+            return true;
+        }
+    }
+    return false;
 }
 
 template <class Match>

@@ -3,6 +3,7 @@
 #include <QtCore/QVector>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,10 @@ public:
     // Forgets the device of either driver; one that waits for its return
     // keeps its record without drivers.
     void RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble = nullptr) override;
+    bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble) override;
+    // How long AddDevice and RemoveDevice wait for a running step of the
+    // same device; they are called on the data-engine thread.
+    void SetStepWaitLimit(std::chrono::milliseconds limit) { m_stepWaitLimit = limit; }
     QuarvoFirmwareDevice* FindDeviceByDriver(const UsbDriver* usb) const override;
     QuarvoFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver* ble) const override;
     QVector<QuarvoFirmwareDevice*> GetDevices() const;
@@ -104,6 +109,9 @@ private:
     template <class Match>
     QuarvoFirmwareDevice* FindDeviceWhere(Match match) const;
     QuarvoFirmwareDevice* FindReturningDevice(UsbDriver* usb, quint32 uniqueId) const;
+    // Under the lock: true once no step of that device runs, false (logged
+    // under the method's name) when it still runs after the limit.
+    bool WaitForStepOf(std::unique_lock<std::mutex>& lock, int deviceId, const char* method);
     void AnnouncePendingArrival(UsbDriverEventHandler& listener);
     // Deletes the devices steps dropped; on the data-engine thread only.
     void DeleteDroppedDevices();
@@ -120,6 +128,7 @@ private:
     bool m_hotKeysHeld = false;
     // The id of the device a step works on, 0 for none.
     int m_steppingDeviceId = 0;
+    std::chrono::milliseconds m_stepWaitLimit{5000};
     UsbDriver* m_pendingArrival = nullptr;
     std::atomic<bool> m_moduleFirmwareStage{false};
     std::atomic<bool> m_moduleSettingsStage{false};

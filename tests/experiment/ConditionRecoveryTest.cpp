@@ -85,6 +85,16 @@ TEST_F(ConditionRecoveryTest, UndoingTheDeletionRestoresColumnAndSettings)
     EXPECT_FALSE(condition->IsActive());
 }
 
+TEST_F(ConditionRecoveryTest, APreDataLengthInAnotherUnitComesBackInSeconds)
+{
+    condition->SetDataLengths({ZDuration(200.0, UnitIds::Milliseconds), ZDuration(3.0, UnitIds::Seconds)});
+    ASSERT_TRUE(repository->DeleteDataSource(first, true));
+    ASSERT_TRUE(repository->UndeleteDataSource(first));
+    const ZDuration preData = condition->GetDataLengths().preDataLength;
+    EXPECT_EQ(preData.GetUnit(), UnitIds::Seconds);
+    EXPECT_DOUBLE_EQ(preData.ToDouble(), 0.2);
+}
+
 TEST_F(ConditionRecoveryTest, AColumnNotWatchedChangesNothing)
 {
     RecoveryChangeCounter changes(*condition);

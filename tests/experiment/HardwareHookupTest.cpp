@@ -293,6 +293,24 @@ TEST_F(HardwareHookupTest, EventsRaisedOnAnotherThreadAreHandledOnTheHomeThread)
         EXPECT_EQ(thread, QThread::currentThread());
 }
 
+TEST_F(HardwareHookupTest, PostedSensorWorkFindsTheSensorByItsIdAndSkipsOneThatHasGone)
+{
+    FakeRateSensor& staying = hardware.AddSensor(QStringLiteral("Force"), 1, 10.0, 0.001);
+    FakeRateSensor& leaving = hardware.AddSensor(QStringLiteral("Light"), 2, 10.0, 0.001);
+    std::thread poller([&] {
+        for (Drosk::ISensor* sensor : {static_cast<Drosk::ISensor*>(&leaving), static_cast<Drosk::ISensor*>(&staying)}) {
+            Drosk::SensorEventArgs added(sensor);
+            hardware.SensorAdded.Raise(hardware, added);
+        }
+    });
+    poller.join();
+    // The hardware lets go of one sensor before the home thread runs the work.
+    hardware.sensors.removeAll(&leaving);
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil(
+        [&] { return settings.GetSensorSettingsCollection().contains(staying.uuid); }));
+    EXPECT_FALSE(settings.GetSensorSettingsCollection().contains(leaving.uuid));
+}
+
 TEST_F(HardwareHookupTest, DisconnectingStopsUnsubscribesAndDeletesTheController)
 {
     EnterState(Monitoring);

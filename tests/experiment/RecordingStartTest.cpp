@@ -26,6 +26,7 @@
 using namespace ExperimentControls;
 using ExperimentTestSupport::ExperimentFixture;
 using ExperimentTestSupport::FakeRateSensor;
+using ExperimentTestSupport::ScriptedControl;
 
 namespace {
 
@@ -250,6 +251,83 @@ TEST_F(RecordingStartTest, TheFailureTableRowByRow)
     EXPECT_EQ(hardware.starts, 1);
 }
 
+TEST_F(RecordingStartTest, AContinuedRunKeepsItsSamplesWhenTheHardwareDoesNotStart)
+{
+    const ZNumberedObjectID run = CreateRecordedRun();
+    runControl.runsWithRecordedData.insert(run.GetNumber());
+    RunEventLog events(*control);
+    hardware.startAnswer = 5;
+    TakeCalls();
+    EXPECT_FALSE(control->StartRecordingIntoCurrentRun(run));
+    const QStringList calls = TakeCalls();
+    EXPECT_TRUE(calls.contains(QStringLiteral("StopRecording")));
+    EXPECT_FALSE(calls.contains(QStringLiteral("DeleteRunByNumber 1 0 4")));
+    EXPECT_EQ(events.entries, QStringList({"prepared", "continued 1"}));
+    EXPECT_TRUE(control->GetRunNumbers().contains(run.GetNumber()));
+    EXPECT_EQ(control->GetState(), Idle);
+}
+
+TEST_F(RecordingStartTest, RecordingIntoTheCurrentRunEmptiesTheTargetsQuietly)
+{
+    const ZNumberedObjectID run = CreateRecordedRun();
+    ZDataToken target(QUuid::createUuid(), QUuid::createUuid(), 1, 0);
+    control->SetActiveManualTargets({target});
+    int targetEvents = 0;
+    struct TargetCounter : ZEventHandlerHost {
+        int* count;
+        void OnChanged(IExperimentControl&, ZActiveManualTargetsEventArgs&) { ++*count; }
+    } counter;
+    counter.count = &targetEvents;
+    control->ActiveManualTargetsChanged.AddHandler(
+        ZTwoArgDelegate<TargetCounter, TargetCounter, IExperimentControl&, ZActiveManualTargetsEventArgs&>(
+            &counter, &TargetCounter::OnChanged));
+    TakeCalls();
+    ASSERT_TRUE(control->StartRecordingIntoCurrentRun(run));
+    EXPECT_TRUE(control->GetActiveManualTargets().isEmpty());
+    EXPECT_EQ(targetEvents, 0);
+    EXPECT_FALSE(TakeCalls().contains(QStringLiteral("SetManualSamplingTargets 0")));
+    control->Stop();
+}
+
+TEST_F(RecordingStartTest, EverySensorGetsItsPeriodAndEachRefusalIsReported)
+{
+    FakeRateSensor& second = hardware.AddSensor(QStringLiteral("Light"), 503, 10.0, 0.001);
+    FakeRateSensor& third = hardware.AddSensor(QStringLiteral("Sound"), 505, 10.0, 0.001);
+    second.refusesPeriods = true;
+    auto* working = static_cast<ZExperimentSettings*>(control->GetWorkingSettings());
+    working->CopyFrom(settings);
+    for (const int purpose : {1, 3}) {
+        SCOPED_TRACE(purpose);
+        for (FakeRateSensor* each : {&sensor, &second, &third})
+            each->requestedPeriods.clear();
+        TestSupport::LogCapture log;
+        EXPECT_EQ(control->ConfigureSensorSamplingRates(purpose), 1);
+        EXPECT_EQ(control->GetLastHardwareError(), 1);
+        EXPECT_EQ(sensor.requestedPeriods, std::vector<double>{0.1});
+        EXPECT_EQ(second.requestedPeriods, std::vector<double>{0.1});
+        EXPECT_EQ(third.requestedPeriods, std::vector<double>{0.1});
+        EXPECT_TRUE(log.Contains(QStringLiteral("ZExperimentControl::ConfigureSensorSamplingRates: Light refused")));
+    }
+    // Monitoring starts all the same, and the refusal stays reported.
+    ASSERT_TRUE(control->StartMonitoring());
+    EXPECT_EQ(control->GetLastHardwareError(), 1);
+    control->Stop();
+}
+
+TEST_F(RecordingStartTest, RequestsBeforeInitializeAreRefusedWithoutTouchingTheSensors)
+{
+    ScriptedControl early;
+    early.realStarts = true;
+    TestSupport::LogCapture log;
+    EXPECT_EQ(early.ConfigureSensorSamplingRates(1), 5);
+    EXPECT_FALSE(early.StartMonitoring());
+    ZNumberedObjectID run;
+    EXPECT_FALSE(early.StartRecording(run));
+    EXPECT_EQ(early.GetState(), Idle);
+    EXPECT_TRUE(sensor.requestedPeriods.empty());
+    EXPECT_TRUE(log.Contains(QStringLiteral("ZExperimentControl::OnStartRecording: the controller is not initialized")));
+}
+
 TEST_F(RecordingStartTest, MonitoringRecordsIntoTheOneMonitorRun)
 {
     RunEventLog events(*control);
@@ -309,14 +387,13 @@ TEST_F(RecordingStartTest, SensorPeriodsFollowThePurpose)
                     (std::isnan(c.second) && std::isnan(second.requestedPeriods[0])));
         EXPECT_TRUE(digital.requestedPeriods.empty());
     }
-    // Monitoring: a sensor without an entry gets NaN; calibration: the first
-    // entry's rate.
+    // Monitoring: a sensor without an entry gets the common rate, never an
+    // undefined period; calibration: the first entry's rate.
     FakeRateSensor& third = hardware.AddSensor(QStringLiteral("Sound"), 505, 10.0, 0.001);
     working->CopyFrom(settings);
     working->SetActiveSensor(sensor.uuid, false);
     control->ConfigureSensorSamplingRates(3);
-    ASSERT_EQ(third.requestedPeriods.size(), 1u);
-    EXPECT_TRUE(std::isnan(third.requestedPeriods[0]));
+    EXPECT_EQ(third.requestedPeriods, std::vector<double>{0.1});
     control->SetDataGroup(ZExperimentControl::CalibrationDataGroup);
     third.requestedPeriods.clear();
     control->ConfigureSensorSamplingRates(1);
@@ -466,6 +543,41 @@ TEST_F(HardwareTriggerTest, TheFrameEventEndsARecordingWhileTheTriggerIsArmed)
     QCoreApplication::processEvents();
     EXPECT_EQ(control->GetState(), Idle);
     EXPECT_EQ(hardware.FrameComplete.HandlerCount(), 0);
+}
+
+TEST_F(HardwareTriggerTest, AStopPutOffToTheNextTurnNeverEndsTheStartThatFollowsTheStop)
+{
+    const struct {
+        const char* what;
+        bool hardwareTriggered;
+    } cases[] = {
+        {"the stop condition", false},
+        {"the hardware frame", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZStartCondition& start = settings.GetStartCondition();
+        start.SetActive(c.hardwareTriggered);
+        start.SetUseHardwareTriggering(c.hardwareTriggered);
+        ActivateCondition(settings.GetStopCondition(), 3.0);
+        SetConditionSource(settings.GetStopCondition(), measurement.uuid);
+        hardware.frameMode.armed = c.hardwareTriggered;
+        ZNumberedObjectID run;
+        ASSERT_TRUE(control->StartRecording(run));
+        ASSERT_EQ(control->GetState(), Recording);
+        auto* working = static_cast<ZExperimentSettings*>(control->GetWorkingSettings());
+        if (c.hardwareTriggered)
+            hardware.FrameComplete.Raise(0);
+        else
+            working->GetStopCondition().Fire(2.0);
+        // The user stops and starts again before the loop turns.
+        control->Stop();
+        ASSERT_TRUE(control->StartRecording(run));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(control->GetState(), Recording);
+        control->Stop();
+    }
 }
 
 TEST_F(HardwareTriggerTest, ConditionsOnTheDataTimerGiveTheRunItsStartAndStopTimes)

@@ -39,6 +39,21 @@ private:
     }
 };
 
+// How often an adapter raised its change below itself.
+class DataChangedCounter : public ZEventHandlerHost {
+public:
+    explicit DataChangedCounter(ZDataAdapter& adapter)
+    {
+        adapter.DataChanged.AddHandler(
+            ZTwoArgDelegate<DataChangedCounter, DataChangedCounter, ZData::IDataRead&, ZData::ZDataChangedEventArgs&>(
+                this, &DataChangedCounter::OnChanged));
+    }
+    int count = 0;
+
+private:
+    void OnChanged(ZData::IDataRead&, ZData::ZDataChangedEventArgs&) { ++count; }
+};
+
 void Prepare(ZStartStopCondition& condition, int behavior, double threshold, double offset = 0.0)
 {
     condition.SetBehavior(behavior);
@@ -128,16 +143,9 @@ TEST_F(TesterAdapterTest, IgnoresRemovalsAndPassesNothingDown)
     values.Append({ZDataValue(9.0)}, 4);
     EXPECT_TRUE(fired.times.empty());
     EXPECT_TRUE(condition.IsActive());
-    int below = 0;
-    struct Counter : ZEventHandlerHost {
-        int* count;
-        void On(ZData::IDataRead&, ZData::ZDataChangedEventArgs&) { ++*count; }
-    } counter;
-    counter.count = &below;
-    adapter->DataChanged.AddHandler(
-        ZTwoArgDelegate<Counter, Counter, ZData::IDataRead&, ZData::ZDataChangedEventArgs&>(&counter, &Counter::On));
+    DataChangedCounter below(*adapter);
     values.Append({ZDataValue(1.0)});
-    EXPECT_EQ(below, 0);
+    EXPECT_EQ(below.count, 0);
 }
 
 TEST(TesterAdapterLinkTest, AnAdapterOutlivingItsConditionTouchesNothing)
@@ -151,9 +159,12 @@ TEST(TesterAdapterLinkTest, AnAdapterOutlivingItsConditionTouchesNothing)
         adapter.reset(condition.CreateTesterAdapter());
         adapter->SetUpstream(&values);
     }
+    DataChangedCounter below(*adapter);
     values.Append({ZDataValue(1.0)});
+    // Nothing goes further down from an adapter whose condition has gone.
+    EXPECT_EQ(below.count, 0);
+    EXPECT_EQ(adapter->GetAdapterType(), 1008);
     adapter->RemoveFromChain();
-    SUCCEED();
 }
 
 class ArmedConditionTest : public ConditionRig {};
@@ -223,9 +234,15 @@ TEST_F(ArmedConditionTest, AConditionDestroyedWhileItsBundleAwaitsDeletionIsNotR
         condition.Arm();
         ASSERT_NE(condition.GetConditionBundle(), nullptr);
     }
-    // The released bundle still exists until the repository's timer runs.
-    Deliver({{0.0, 1.0}});
-    SUCCEED();
+    // The released bundle still exists until the repository's timer runs;
+    // a live condition on the same source shows the samples got through.
+    ZStartCondition witness;
+    witness.SetDataSource(SourceId());
+    Prepare(witness, Conditions::BehaviorIsAbove, 0.5);
+    witness.Arm();
+    FiringLog fired{witness};
+    Deliver({{0.25, 1.0}});
+    EXPECT_EQ(fired.times, std::vector<double>{0.25});
 }
 
 TEST_F(ArmedConditionTest, FollowsTheSourcesUnitAndItsReplacement)

@@ -575,6 +575,8 @@ void ZCondition::CopyFrom(const ZCondition& other)
     m_extraBundles.clear();
     for (auto it = other.m_extraBundles.cbegin(); it != other.m_extraBundles.cend(); ++it)
         m_extraBundles.insert(it.key(), Watch(it.key()));
+    // The sensors behind the copied bundles: a trigger's rate reaches them.
+    m_triggerSensors = other.m_triggerSensors;
 }
 
 // ---- XML ----

@@ -4,6 +4,7 @@
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSourceEventArgs.h"
+#include "data/values/UnitIds.h"
 #include "experiment/ExperimentRepository.h"
 #include "experiment/conditions/ICondition.h"
 #include "experiment/conditions/IRecoverableConditionDataSourceListenerOwner.h"
@@ -34,7 +35,10 @@ void ZRecoverableConditionDataSourceListener::TakeSnapshot(const Conditions::ICo
     m_behavior = condition.GetBehavior();
     m_threshold = condition.GetThreshold().ToDouble();
     m_keepPreData = condition.GetKeepPreData();
-    m_dataLength = condition.GetDataLengths().preDataLength.ToDouble();
+    // The recovery gives the length back in seconds, whatever unit it had.
+    ZDuration preData = condition.GetDataLengths().preDataLength;
+    preData.ConvertToUnit(UnitIds::Seconds);
+    m_dataLength = preData.ToDouble();
 }
 
 ZData::IDataSource* ZRecoverableConditionDataSourceListener::FindSource() const

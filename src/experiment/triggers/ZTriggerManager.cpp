@@ -408,6 +408,8 @@ void ZTriggerManager::DeleteSoftTrigger()
 
 void ZTriggerManager::Teardown()
 {
+    // A one-shot stop still pending belongs to the sampling that ended.
+    m_stopTimer.Stop();
     if (ZFrameControl* frameControl = GetFrameControl(m_currentRunNumber)) {
         frameControl->ClearTrigger();
         for (ZData::IDataBundle* bundle : GetDataBundles())
@@ -748,18 +750,20 @@ void ZTriggerManager::OnRunDeleted(IExperimentControl&, ZRunEventArgs& args)
 
 void ZTriggerManager::OnTriggered(Conditions::ICondition&, Conditions::ZConditionTriggeredEventArgs&)
 {
-    if (IsOneShot()) {
-        m_stopTimer.QtTimer().setInterval(0);
-        m_stopTimer.Start();
-    }
+    if (IsOneShot())
+        StopOnNextTurn();
 }
 
 void ZTriggerManager::OnFrameComplete(ZFrameControl&)
 {
-    if (IsOneShot()) {
-        m_stopTimer.QtTimer().setInterval(0);
-        m_stopTimer.Start();
-    }
+    if (IsOneShot())
+        StopOnNextTurn();
+}
+
+void ZTriggerManager::StopOnNextTurn()
+{
+    m_stopTimer.QtTimer().setInterval(0);
+    m_stopTimer.Start();
 }
 
 void ZTriggerManager::OnStopTimer(ZTimer&, ZTimerElapsedEventArgs&)
@@ -771,11 +775,11 @@ void ZTriggerManager::OnStopTimer(ZTimer&, ZTimerElapsedEventArgs&)
 
 void ZTriggerManager::OnHardwareFrameEnded(int)
 {
+    // The frame event arrives inside the hardware's poll, which may start
+    // sampling again after a stop made there: the stop waits for the loop.
     const int state = ControllerState();
-    if (IsOneShot() && (state == Recording || state == Monitoring)) {
-        if (ZExperimentControl* control = Controller())
-            control->Stop();
-    }
+    if (IsOneShot() && (state == Recording || state == Monitoring))
+        StopOnNextTurn();
 }
 
 void ZTriggerManager::OnSensorRateEvent(IExperimentControl&, Conditions::ZSensorSamplingRateEventArgs& args)

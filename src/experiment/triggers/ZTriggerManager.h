@@ -122,6 +122,9 @@ private:
     void OnFrameComplete(ZFrameControl& frameControl);
     void OnHardwareFrameEnded(int frame);
     void OnStopTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    // A one-shot stop runs from the event loop, never inside the data or
+    // frame call chain that fired it.
+    void StopOnNextTurn();
     void OnSensorRateEvent(ExperimentControls::IExperimentControl& sender,
                            Conditions::ZSensorSamplingRateEventArgs& args);
     void OnSensorSamplingRateChanged(ExperimentControls::IExperimentControl& sender,

@@ -3,6 +3,9 @@
 #include <QtCore/QDebug>
 #include <QtXml/QDomElement>
 
+#include <algorithm>
+#include <array>
+
 #include "core/support/ZExperimentUIDManager.h"
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
@@ -24,6 +27,19 @@ constexpr int kAccessoryAbsentBit = 0x80;
 constexpr int kPairedRawDataChannel = 3;
 constexpr int kPairedRawDataValue = 15;
 constexpr int kTripleZeroedIds = 3;
+
+// The sensors of the triple type's channels, and the family the paired
+// type pairs.
+constexpr int kTripleFirstChannelsSensor = 28;
+constexpr int kTripleThirdChannelSensor = 29;
+constexpr int kTripleThirdChannel = 2;
+constexpr std::array<int, 5> kPairingFamily = {2501, 2502, 2504, 2505, 2082};
+
+bool IsInPairingFamily(const Drosk::ISensor* sensor)
+{
+    return sensor != nullptr &&
+           std::find(kPairingFamily.begin(), kPairingFamily.end(), sensor->GetId()) != kPairingFamily.end();
+}
 
 quint32 ChannelBit(int index)
 {
@@ -209,6 +225,9 @@ bool BLEInterfaceMatcher::AttachDevice(UsbDriver* usbDriver)
     int minor = 0;
     m_driver->GetFirmwareVersion(major, minor, nullptr);
     m_driver->RequestBatteryInfo();
+    // An update of the device then runs over the new driver.
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
+        firmware->LinkBleDriver(usbDriver, m_driver.get());
     if (GetType() == CartType)
         ReadCartIdentity();
     if (GetType() == PairedType)
@@ -216,6 +235,31 @@ bool BLEInterfaceMatcher::AttachDevice(UsbDriver* usbDriver)
     if (GetType() == TripleType)
         m_driver->RequestSensorId(0);
     return true;
+}
+
+bool BLEInterfaceMatcher::GetChannelMeasurementNames(int channel, QList<QPair<QString, int>>& names) const
+{
+    if (GetType() != TripleType || channel < 0 || channel >= int(GetChannelList().size()))
+        return true;
+    const int sensorId = channel < kTripleThirdChannel    ? kTripleFirstChannelsSensor
+                         : channel == kTripleThirdChannel ? kTripleThirdChannelSensor
+                                                          : 0;
+    if (sensorId != 0)
+        Datasheets().GetMeasurementNames(sensorId, names);
+    return true;
+}
+
+QVector<Drosk::ISensor*> BLEInterfaceMatcher::GetCompatibleSensors(const Drosk::ISensor* sensor) const
+{
+    QVector<Drosk::ISensor*> compatible;
+    if (GetType() != PairedType || !IsInPairingFamily(sensor))
+        return compatible;
+    for (const QuarvoInterfaceChannel* channel : GetChannelList()) {
+        QuarvoSensor* other = channel->GetSensor();
+        if (other != nullptr && other != sensor && IsInPairingFamily(other) && !compatible.contains(other))
+            compatible.append(other);
+    }
+    return compatible;
 }
 
 void BLEInterfaceMatcher::ReleaseDriver()

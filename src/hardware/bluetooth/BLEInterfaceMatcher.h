@@ -68,6 +68,17 @@ public:
     // Sensors are never added by hand.
     QuarvoSensor* AddSensor(QVector<Drosk::IInterfaceChannel*>, int, bool, bool) override { return nullptr; }
     bool IsInUse() const override { return m_inUse; }
+    // ---- Sensor matching ----
+    // The matcher never reads the accessory's status.
+    bool GetAccessoryStatus() const override { return false; }
+    // Nothing moves on a matcher; the answer is always yes.
+    bool MoveSensor(QuarvoSensor*, Drosk::IInterfaceChannel*) override { return true; }
+    // Type 1057 only, for an existing channel: channels 0 and 1 offer the
+    // measurements of sensor 28, channel 2 those of sensor 29. Always true.
+    bool GetChannelMeasurementNames(int channel, QList<QPair<QString, int>>& names) const override;
+    // Type 1056 only: the sensors on the other channels when they and the
+    // sensor all belong to the one pairing family; else none.
+    QVector<Drosk::ISensor*> GetCompatibleSensors(const Drosk::ISensor* sensor) const override;
     // The name of the device the driver reaches; empty without one.
     QString GetDeviceAddress() const override;
     bool CheckFirmware() override { return false; }

@@ -254,6 +254,20 @@ public:
     // cannot be read.
     virtual int GetMeasurementMask(const QuarvoSensor* /*sensor*/) { return -1; }
 
+    // ---- Sensor matching: what a matcher answers apart from a device ----
+    // The accessory port's reported status; the base has none.
+    virtual bool GetAccessoryStatus() const { return false; }
+    // Moves the sensor to the channel; the base cannot.
+    virtual bool MoveSensor(QuarvoSensor* /*sensor*/, Drosk::IInterfaceChannel* /*channel*/) { return false; }
+    // Appends the (name, id) pairs of the measurements a channel offers;
+    // false when the interface lists none.
+    virtual bool GetChannelMeasurementNames(int /*channel*/, QList<QPair<QString, int>>& /*names*/) const
+    {
+        return false;
+    }
+    // The sensors on the other channels that may pair with the sensor.
+    virtual QVector<Drosk::ISensor*> GetCompatibleSensors(const Drosk::ISensor* /*sensor*/) const { return {}; }
+
     // ---- Outputs: the base has no device to send a setting to ----
     virtual bool GetOutputStatus(const QuarvoOutput*, int /*statusKind*/, double& /*value*/) const { return false; }
     virtual bool SetOutputEnabled(QuarvoOutput*) { return false; }

@@ -30,7 +30,10 @@ public:
 
     void Start(const QUrl& source, const QString& localPath, qint64 maxBytes)
     {
-        Abort();
+        // The download this one replaces ends without a word: its completion
+        // would reach whoever waits for this one.
+        Drop();
+        ++m_generation;
         QUrl secure = source;
         if (secure.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
             secure.setScheme(QStringLiteral("https"));
@@ -72,6 +75,20 @@ public:
     }
 
 private:
+    void Drop()
+    {
+        if (!m_reply)
+            return;
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+        if (m_file)
+            m_file->cancelWriting();
+        m_file.reset();
+    }
+
     // Writes and hashes what arrived; more than the limit, or a failed
     // write, ends the download as failed.
     void Consume(QNetworkReply& reply)
@@ -118,7 +135,11 @@ private:
     // Completion always arrives from the event loop, as a real one does.
     void FinishLater(bool success)
     {
-        QTimer::singleShot(0, this, [this, success] { m_owner.Complete.Raise(DownloadCompleteEventArgs(success, {})); });
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, success, generation] {
+            if (generation == m_generation)
+                m_owner.Complete.Raise(DownloadCompleteEventArgs(success, {}));
+        });
     }
 
     HttpsUpdateDownloader& m_owner;
@@ -130,6 +151,8 @@ private:
     qint64 m_received = 0;
     qint64 m_maxBytes = NoSizeLimit;
     bool m_failed = false;
+    // Counts the starts: a completion put off to the loop belongs to one.
+    quint64 m_generation = 0;
 };
 
 HttpsUpdateDownloader::HttpsUpdateDownloader(const QList<QByteArray>& extraTrustedCertificates)

@@ -258,7 +258,7 @@ void ZUpdateManager::DownloadUpdate()
         this, &ZUpdateManager::OnUpdateDownloadComplete));
     m_downloader.Progress.AddHandler(ZOneArgDelegate<ZUpdateManager, ZUpdateManager, const DownloadProgressEventArgs&>(
         this, &ZUpdateManager::ForwardDownloadProgress));
-    m_downloader.Download(m_installerUrl, path);
+    m_downloader.Download(m_installerUrl, path, MaxInstallerBytes);
 }
 
 void ZUpdateManager::CancelDownload()
@@ -324,7 +324,9 @@ void ZUpdateManager::InstallUpdate(const QString& fileToOpen)
         DiscardCorruptInstaller();
         return;
     }
-    QStringList arguments{QStringLiteral("/log"),
+    // The "/v" form: the options after it are the package's own; each is
+    // its own argument, so no text of them is read as another.
+    QStringList arguments{QStringLiteral("/v"), QStringLiteral("/log"),
                           QDir::toNativeSeparators(GetDownloadFolder() + m_settings.applicationId
                                                    + QStringLiteral("Log.Txt")),
                           QStringLiteral("/qb"), QStringLiteral("START_APPLICATION=1")};
@@ -334,7 +336,10 @@ void ZUpdateManager::InstallUpdate(const QString& fileToOpen)
     qInfo().noquote() << "Installing package from " + installer;
     qInfo().noquote() << "Command arguments: " + arguments.join(QLatin1Char(' '));
     QString error;
-    if (!Platform::ProcessLauncher::Instance().StartDetached(installer, arguments, error)) {
+    const bool started = Platform::ProcessLauncher::Instance().StartDetached(installer, arguments, error);
+    qInfo().noquote() << QStringLiteral("ShellExecute() = %1; GetLastError() = %2")
+                             .arg(QString::number(started ? 1 : 0, 16), error.isEmpty() ? QStringLiteral("0") : error);
+    if (!started) {
         qWarning().noquote() << "Installation canceled by UAC or process failed to start" << error;
         SetState(SoftwareUpdateState::Downloaded);
         SetState(SoftwareUpdateState::ReadyToInstall);

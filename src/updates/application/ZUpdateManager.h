@@ -33,6 +33,8 @@ public:
     };
     // The largest metadata file taken.
     static constexpr qint64 MaxMetadataBytes = 1 << 20;
+    // The largest installer taken: far above any package, far below a disk.
+    static constexpr qint64 MaxInstallerBytes = qint64(1) << 31;
 
     // The downloader is not owned and must outlive the manager.
     ZUpdateManager(UpdateDownloader& downloader, Settings settings);

@@ -27,6 +27,15 @@ constexpr int kBankBytes = 0x4000;
 constexpr quint8 kCommonBanks = 0x07;
 constexpr quint8 kWholeWindowBanks = 0x0F;
 
+// The banks a single file's image reaches, at least the whole 64 KB
+// window: a bank left out would stay erased under a programmer that skips
+// the banks outside the mask.
+quint8 SingleFileBanks(int length)
+{
+    const int banks = std::min(8, (length + kBankBytes - 1) / kBankBytes);
+    return static_cast<quint8>(kWholeWindowBanks | ((1u << banks) - 1u));
+}
+
 bool IsCyacdPath(const QString& path)
 {
     return path.endsWith(QLatin1String("cyacd"), Qt::CaseInsensitive);
@@ -134,7 +143,7 @@ bool FirmwareImage::Load(const QString& path, quint32 windowBase, quint32 size, 
     bytes.fill(static_cast<char>(fill), static_cast<int>(size) + 256);
     ReadFile(path, bytes, windowBase, size);
     if (error == FirmwareImageNoError)
-        bankMask = kWholeWindowBanks;
+        bankMask = SingleFileBanks(bytes.size());
     qDebug().noquote() << QStringLiteral("Loading firmware file: %1").arg(path);
     if (error != FirmwareImageNotOpened)
         return error == FirmwareImageNoError;

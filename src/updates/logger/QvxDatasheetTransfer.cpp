@@ -97,11 +97,12 @@ std::vector<QvxDatasheetTransfer::NamedContent> QvxDatasheetTransfer::ReadSelect
     return files;
 }
 
-void QvxDatasheetTransfer::EmptyTargetFolder()
+QStringList QvxDatasheetTransfer::ListTargetFolder()
 {
+    QStringList names;
     const int folder = m_link.OpenFile(TargetFolder(), 0, 0, 0);
     if (folder == 0)
-        return;
+        return names;
     std::array<std::uint8_t, QuadrinDriver::kFileRecordBytes> block{};
     for (int i = 0; i < kMaxEntriesCleared; ++i) {
         const int entry = m_link.GetNextEntry(folder);
@@ -110,13 +111,26 @@ void QvxDatasheetTransfer::EmptyTargetFolder()
         block.fill(0);
         if (!m_link.ReadFileInfo(entry, block.data(), false, false))
             break;
-        const QString path = TargetFolder() + QLatin1Char('\\') + EntryName(block);
+        names.append(EntryName(block));
+    }
+    m_link.CloseFile(folder);
+    return names;
+}
+
+void QvxDatasheetTransfer::RemoveFilesNotSent(const std::vector<NamedContent>& sent)
+{
+    for (const QString& name : ListTargetFolder()) {
+        const bool wasSent = std::any_of(sent.begin(), sent.end(), [&name](const NamedContent& file) {
+            return file.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (wasSent)
+            continue;
+        const QString path = TargetFolder() + QLatin1Char('\\') + name;
         if (!m_link.DeleteFile(path)) {
             LogDatasheetTransfer(QStringLiteral("Unable to delete existing sensor file on Qvx: %1").arg(path));
             m_failed = true;
         }
     }
-    m_link.CloseFile(folder);
 }
 
 void QvxDatasheetTransfer::ReportSent(int pieceBytes)
@@ -159,10 +173,14 @@ bool QvxDatasheetTransfer::Run()
     m_sent = 0;
     m_nextReport = 0;
     const std::vector<NamedContent> files = ReadSelection();
-    EmptyTargetFolder();
     m_total = 0;
     for (const auto& file : files)
         m_total += file.second.size();
+    // The new datasheets are written over the old ones first; the old ones
+    // left go only once every new one is there, so a failure halfway keeps
+    // the logger's datasheets.
     Send(files);
+    if (!m_failed)
+        RemoveFilesNotSent(files);
     return !m_failed;
 }

@@ -14,7 +14,7 @@ class QuadrinDriver;
 // files the program ships: the .sds files of the sensors folder, the sensor
 // catalogue (in the interface language when there is one) and
 // datasheet.lang, sent in pieces of 1024 bytes over the logger's file
-// system after its datasheet folder was emptied.
+// system; the folder's other files go once every file was sent.
 class QvxDatasheetTransfer {
 public:
     static constexpr int kPieceBytes = 1024;
@@ -39,7 +39,9 @@ private:
     using NamedContent = std::pair<QString, QByteArray>;
 
     std::vector<NamedContent> ReadSelection();
-    void EmptyTargetFolder();
+    // The names in the logger's datasheet folder.
+    QStringList ListTargetFolder();
+    void RemoveFilesNotSent(const std::vector<NamedContent>& sent);
     void Send(const std::vector<NamedContent>& files);
     void ReportSent(int pieceBytes);
 

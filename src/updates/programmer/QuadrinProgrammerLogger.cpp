@@ -3,6 +3,7 @@
 #include "updates/programmer/QuadrinProgrammer.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDebug>
 
 #include <algorithm>
 
@@ -20,6 +21,7 @@ constexpr quint32 kLoggerConfigCopyDestination = 0x100000;
 constexpr int kLoggerErasePolls = 40;
 constexpr int kLoggerErasePollMs = 500;
 constexpr int kLoggerBank = 0x4000;
+constexpr int kLoggerMaskedBanks = 8;
 constexpr quint32 kLoggerConfigAreas[] = {0x1C000, 0x1D000, 0x1E000, 0x1F000};
 constexpr int kLoggerTextPosition = 0;
 constexpr int kLoggerPercentPosition = 16;
@@ -64,6 +66,13 @@ bool QuadrinProgrammer::WriteTrevaxoFirmware()
         return Fail(ProgrammerNoLink);
     if (m_image.isEmpty())
         return Fail(ProgrammerBadImage);
+    // The bank mask reaches eight banks: bytes past them would never be
+    // written into the erased flash, so such an image is refused first.
+    if (m_image.size() > kLoggerMaskedBanks * kLoggerBank) {
+        qWarning() << "QuadrinProgrammer::WriteTrevaxoFirmware: the image of" << m_image.size()
+                   << "bytes reaches past the banks it can write";
+        return Fail(ProgrammerBadImage);
+    }
     RaiseProgress(0);
     RaiseProgress(5);
     m_link->ShowText(kLoggerTextPosition, "Erasing");
@@ -79,7 +88,7 @@ bool QuadrinProgrammer::WriteTrevaxoFirmware()
     const int length = m_image.size();
     for (int position = 0; position < length;) {
         const int bank = position / kLoggerBank;
-        if (bank >= 8 || !(m_bankMask & (1 << bank))) {
+        if (!(m_bankMask & (1 << bank))) {
             position += kLoggerBank;
             continue;
         }

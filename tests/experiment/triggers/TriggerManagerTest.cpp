@@ -22,6 +22,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <cmath>
+
 namespace TriggerManagerTests {
 
 using namespace ExperimentControls;
@@ -121,6 +123,17 @@ TEST_F(TriggerRig, SoftTriggerCopiesItsManagersTest)
     EXPECT_EQ(active.SetDataBundle(nullptr, 1), Ignored);
 }
 
+TEST_F(TriggerRig, BothImplementationsTakeTheManagersTriggerSensors)
+{
+    ZTriggerManager& manager = NewManager();
+    ASSERT_EQ(manager.SetDataBundle(bundle, 1), Ok);
+    ASSERT_EQ(manager.GetTriggerSensors(), QVector<Drosk::ISensor*>{&sensor});
+    ZSoftTrigger soft(manager, nullptr);
+    EXPECT_EQ(soft.GetTriggerSensors(), manager.GetTriggerSensors());
+    ZTriggerInTheBox inTheBox(manager);
+    EXPECT_EQ(inTheBox.GetTriggerSensors(), manager.GetTriggerSensors());
+}
+
 TEST_F(TriggerRig, OneShotSoftTriggerPassesNothingAfterItsFiringUntilANewTest)
 {
     ZTriggerManager& manager = NewManager();
@@ -137,6 +150,123 @@ TEST_F(TriggerRig, OneShotSoftTriggerPassesNothingAfterItsFiringUntilANewTest)
     EXPECT_EQ(trigger.FindFirstPassing(values, 2), -1);
     trigger.SetBehavior(Conditions::BehaviorIsAbove);
     EXPECT_TRUE(trigger.Test(ZDataValue(9.0)));
+}
+
+// ---- Rates ----
+
+SamplingRate Period(double seconds)
+{
+    return SamplingRate(seconds, UnitIds::Seconds);
+}
+
+// While the shared hardware trigger exists only the manager with the
+// shortest period may slow it; the others may only go faster. Without it
+// any defined rate passes.
+TEST_F(TriggerRig, SamplingRatePermissionFollowsTheFastestManager)
+{
+    ZTriggerManager& holder = NewManager();
+    holder.SetDataBundle(bundle, 1);
+    holder.SetActive(true);
+    ZTriggerManager& other = NewManager(1);
+    const double NaN = std::nan("");
+    EXPECT_TRUE(other.CanSetSamplingRate(Period(0.1)));
+    EXPECT_FALSE(other.CanSetSamplingRate(Period(NaN)));
+
+    EnterState(Monitoring);
+    ASSERT_NE(ZTriggerManager::GetSharedHardwareTrigger(), nullptr);
+    ASSERT_EQ(holder.SetSamplingRate(Period(0.01)), Ok);
+    ASSERT_DOUBLE_EQ(holder.GetSamplingRate().ToSeconds().ToDouble(), 0.01);
+    const struct {
+        const char* what;
+        ZTriggerManager* manager;
+        double period;
+        bool allowed;
+    } cases[] = {
+        {"the fastest manager slows down", &holder, 0.1, true},
+        {"another goes faster", &other, 0.005, true},
+        {"another at the same period", &other, 0.01, false},
+        {"another slower", &other, 0.1, false},
+        {"an undefined rate", &other, NaN, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.manager->CanSetSamplingRate(Period(c.period)), c.allowed) << c.what;
+    // A refused rate is not applied, though the setter answers 0.
+    EXPECT_EQ(other.SetSamplingRate(Period(0.1)), Ok);
+    EXPECT_FALSE(other.GetSamplingRate().ToSeconds().ToDouble() == 0.1);
+    LeaveState();
+}
+
+TEST_F(TriggerRig, AnAppliedRateReachesTheImplementationAndIsStored)
+{
+    ZTriggerManager& manager = NewManager();
+    manager.SetDataBundle(bundle, 1);
+    // Idle: no implementation; the rate is stored for the trigger sensors.
+    ASSERT_EQ(manager.SetSamplingRate(Period(0.05)), Ok);
+    EXPECT_DOUBLE_EQ(manager.GetSamplingRate().ToSeconds().ToDouble(), 0.05);
+    EnterState(Recording);
+    ASSERT_NE(manager.GetSoftTrigger(), nullptr);
+    ASSERT_EQ(manager.SetSamplingRate(Period(0.02)), Ok);
+    EXPECT_DOUBLE_EQ(manager.GetSoftTrigger()->GetSamplingRate().ToSeconds().ToDouble(), 0.02);
+    EXPECT_DOUBLE_EQ(manager.GetSamplingRate().ToSeconds().ToDouble(), 0.02);
+    LeaveState();
+}
+
+TEST_F(TriggerRig, AnActiveTriggerOfTheMonitoringSetHoldsItsRates)
+{
+    ZTriggerManager& manager = NewManager();
+    manager.SetDataBundle(bundle, 1);
+    EnterState(Monitoring);
+    EXPECT_TRUE(settings->CanChangeSamplingRates({}));
+    manager.SetActive(true);
+    EXPECT_FALSE(settings->CanChangeSamplingRates({}));
+    LeaveState();
+    EXPECT_TRUE(settings->CanChangeSamplingRates({}));
+}
+
+// A second watched sensor pulls the manager's period into the range both
+// share, and a second period alone marks it for the first sensor's period.
+TEST_F(TriggerRig, TwoTriggerSensorsShareOnePeriodWithinBothLimits)
+{
+    TestSupport::FakeSensor secondSensor;
+    TestSupport::FakeHardwareMeasurement secondMeasurement{&secondSensor};
+    auto* secondColumn = new ZSensorMeasurement(secondMeasurement.uuid);
+    secondColumn->AttachHardwareMeasurement(&secondMeasurement);
+    repository->AddDataSource(secondColumn);
+    ZData::IDataBundle2D* secondBundle = repository->CreateBundle2D(nullptr);
+    secondBundle->SetInputSource(1, repository->GetDataSetToken(secondMeasurement.uuid, QUuid()));
+    sensor.samplePeriod = 0.01;
+    const double unchanged = -1.0;
+    const struct {
+        const char* what;
+        double period;
+        double slowest;
+        double fastest;
+        double expected;
+    } cases[] = {
+        {"same period, wide limits", 0.01, 10.0, 0.001, unchanged},
+        {"another period", 0.02, 10.0, 0.001, 0.01},
+        {"slowest shorter than the period", 0.01, 0.005, 0.001, 0.005},
+        {"fastest longer than the period", 0.01, 10.0, 0.05, 0.05},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        secondSensor.samplePeriod = c.period;
+        secondSensor.slowestPeriod = c.slowest;
+        secondSensor.fastestPeriod = c.fastest;
+        ZTriggerManager& manager = NewManager();
+        ASSERT_EQ(manager.SetDataBundle(bundle, 1), Ok);
+        const SamplingRate before = manager.GetSamplingRate();
+        ASSERT_EQ(manager.AddDataBundle(secondBundle), Ok);
+        ASSERT_EQ(manager.GetTriggerSensors().size(), 2);
+        const SamplingRate rate = manager.GetSamplingRate();
+        if (c.expected == unchanged)
+            EXPECT_EQ(rate.IsPresent() ? rate.ToSeconds().ToDouble() : -2.0,
+                      before.IsPresent() ? before.ToSeconds().ToDouble() : -2.0);
+        else
+            EXPECT_DOUBLE_EQ(rate.ToSeconds().ToDouble(), c.expected);
+        EXPECT_EQ(control->DeleteTriggerManager(&manager, false), Ok);
+    }
+    secondColumn->DetachHardwareMeasurement();
 }
 
 // ---- The hardware trigger ----
@@ -470,13 +600,29 @@ TEST_F(TriggerRig, OneShotManagerStopsOnTheTurnAfterItsTriggerFires)
     EXPECT_EQ(control->GetState(), Idle);
 }
 
-TEST_F(TriggerRig, HardwareFrameEndStopsAOneShotRecordingAtOnce)
+TEST_F(TriggerRig, HardwareFrameEndStopsAOneShotRecordingOnTheNextTurn)
+{
+    ZTriggerManager& manager = NewManager();
+    manager.SetOneShot(true);
+    EnterState(Recording);
+    // Raised inside the hardware's poll: the stop waits for the loop.
+    hardware.FrameComplete.Raise(1);
+    EXPECT_EQ(control->GetState(), Recording);
+    TestSupport::ProcessEventsUntil([this] { return control->GetState() == Idle; }, 2000);
+    EXPECT_EQ(control->GetState(), Idle);
+}
+
+TEST_F(TriggerRig, AOneShotStopStillPendingNeverEndsTheNextRecording)
 {
     ZTriggerManager& manager = NewManager();
     manager.SetOneShot(true);
     EnterState(Recording);
     hardware.FrameComplete.Raise(1);
-    EXPECT_EQ(control->GetState(), Idle);
+    LeaveState();
+    EnterState(Recording);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->GetState(), Recording);
 }
 
 }  // namespace TriggerManagerTests

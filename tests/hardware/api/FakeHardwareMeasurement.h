@@ -37,6 +37,8 @@ public:
     bool IsInterfaceReady() const override { return ready; }
     bool IsPhotogateTimer() const override { return photogateTimer; }
     double GetSampleRate(bool) const override { return samplePeriod; }
+    double GetMinSampleRate() const override { return slowestPeriod; }
+    double GetMaxSampleRate(bool, bool) const override { return fastestPeriod; }
     Drosk::IInterface* GetInterface() const override { return interface; }
 
     QString name = QStringLiteral("Temperature Probe");
@@ -46,6 +48,9 @@ public:
     bool ready = true;
     bool photogateTimer = false;
     double samplePeriod = 0.1;
+    // 0: no limit.
+    double slowestPeriod = 0.0;
+    double fastestPeriod = 0.0;
     Drosk::IInterface* interface = nullptr;
 };
 

@@ -128,6 +128,31 @@ TEST_F(HttpsUpdateDownloaderTest, FailuresLeaveNoFile)
     }
 }
 
+// A download started while another runs (or while a refusal waits for the
+// loop) replaces it: the only completion is the new download's.
+TEST_F(HttpsUpdateDownloaderTest, ANewDownloadReplacesTheRunningOneWithoutItsCompletion)
+{
+    int completions = 0;
+    struct Counter : ZEventHandlerHost {
+        int* count;
+        void OnComplete(const DownloadCompleteEventArgs&) { ++*count; }
+    } counter;
+    counter.count = &completions;
+    downloader.Complete.AddHandler(
+        ZOneArgDelegate<Counter, Counter, const DownloadCompleteEventArgs&>(&counter, &Counter::OnComplete));
+    Completion completion(downloader);
+    downloader.Download(QUrl(QStringLiteral("ftp://refused.example/Setup.zip")), LocalPath());
+    downloader.Download(QUrl(server.Url(QStringLiteral("/Setup.zip"))), LocalPath());
+    downloader.Download(QUrl(server.Url(QStringLiteral("/Setup.zip"))), LocalPath());
+    EXPECT_EQ(completions, 0);
+    const auto result = completion.Wait();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->success);
+    TestSupport::ProcessEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(LocalBytes(), body);
+}
+
 TEST_F(HttpsUpdateDownloaderTest, CancelEndsTheDownloadAsFailed)
 {
     Completion completion(downloader);

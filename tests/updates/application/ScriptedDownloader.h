@@ -42,6 +42,9 @@ public:
         Complete.Raise(DownloadCompleteEventArgs(success, success ? Md5Of(served->second) : QString()));
     }
 
+    // The limit the pending download was given.
+    qint64 PendingLimit() const { return m_pending.maxBytes; }
+
     std::map<QString, QByteArray> files;
     std::vector<QString> requests;
     bool cancelled = false;

@@ -252,14 +252,18 @@ TEST_F(UpdateManagerTest, InstallStartsTheVerifiedInstallerWithSeparateArguments
     Check(Metadata(QStringLiteral("5.0")));
     downloader.files[QStringLiteral("https://updates.example/Setup.exe")] = Installer;
     manager.DownloadUpdate();
+    EXPECT_EQ(downloader.PendingLimit(), ZUpdateManager::MaxInstallerBytes);
     downloader.Finish();
 
     recorder.states.clear();
+    TestSupport::LogCapture log;
     manager.InstallUpdate(QStringLiteral("/home/user/my run.kvw"));
     EXPECT_EQ(recorder.states, (std::vector<int>{6, 8}));
+    EXPECT_TRUE(log.Contains(QStringLiteral("ShellExecute() = 1; GetLastError() = 0")));
     EXPECT_EQ(launcher.program, InstallerPath());
     EXPECT_EQ(launcher.arguments,
-              (QStringList{QStringLiteral("/log"), ZUpdateManager::GetDownloadFolder() + QStringLiteral("KelvaneLog.Txt"),
+              (QStringList{QStringLiteral("/v"), QStringLiteral("/log"),
+                           ZUpdateManager::GetDownloadFolder() + QStringLiteral("KelvaneLog.Txt"),
                            QStringLiteral("/qb"), QStringLiteral("START_APPLICATION=1"),
                            QStringLiteral("OPEN_FILE=/home/user/my run.kvw"), QStringLiteral("OLD_APP_PATH=/opt/kelvane")}));
 
@@ -277,7 +281,7 @@ TEST_F(UpdateManagerTest, InstallStartsTheVerifiedInstallerWithSeparateArguments
     recorder.states.clear();
     manager.InstallUpdate(QString());
     EXPECT_EQ(recorder.states, (std::vector<int>{6, 7, 5}));
-    EXPECT_EQ(launcher.arguments.size(), 5);
+    EXPECT_EQ(launcher.arguments.size(), 6);
     EXPECT_TRUE(QFile::exists(InstallerPath()));
 
     // Changed since it was checked: never started, removed.

@@ -60,6 +60,31 @@ TEST_F(FirmwareImageTest, EmptyFileLoadsAnEmptyImage)
     EXPECT_EQ(image.bankMask, 0x0F);
 }
 
+// A single file's mask reaches every 16 KB bank its data reach, so a
+// programmer that skips banks outside the mask writes all of them.
+TEST_F(FirmwareImageTest, ASingleFilesMaskCoversEveryBankItsDataReach)
+{
+    const struct {
+        const char* what;
+        int lastAddress;
+        int mask;
+    } cases[] = {
+        {"within the first 64 KB", 0x1000, 0x0F},
+        {"into bank 4", 0x10000, 0x1F},
+        {"into bank 5", 0x17FFE, 0x3F},
+        {"into bank 7", 0x1FFFE, 0xFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto upper = static_cast<std::uint8_t>(c.lastAddress >> 16);
+        const auto low = static_cast<std::uint16_t>(c.lastAddress & 0xFFFF);
+        const QString path =
+            folder.WriteLines("banks.hex", {HexRecord(0, 4, {0, upper}), HexRecord(low, 0, {1, 2}), HexRecord(0, 1, {})});
+        ASSERT_TRUE(image.Load(path, 0, 0x30000, 0x00));
+        EXPECT_EQ(image.bankMask, c.mask);
+    }
+}
+
 TEST_F(FirmwareImageTest, HexKeepsOnlyRecordsWhollyInsideTheWindow)
 {
     const QString path = folder.WriteLines("window.hex", {

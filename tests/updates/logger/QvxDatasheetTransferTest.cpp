@@ -106,23 +106,48 @@ TEST_F(QvxDatasheetTransferTest, WithNothingToSendTheFolderIsStillEmptied)
               1);
 }
 
+// A shipped file that cannot be read fails the transfer; the others are
+// sent, and the logger keeps its old files.
+TEST_F(QvxDatasheetTransferTest, AnUnreadableShippedFileFailsTheTransferButNotTheOthers)
+{
+    logger.PutFile(kQvxTarget + "old.sds", "old");
+    Ship(QStringLiteral("a.sds"), "aaaa");
+    Ship(QStringLiteral("empty.sds"), "");
+    EXPECT_FALSE(Transfer());
+    EXPECT_EQ(log.Count(QStringLiteral("Could not read file %1").arg(QDir(sensors.path()).filePath("empty.sds"))), 1);
+    EXPECT_EQ(logger.Files().at(kQvxTarget + "a.sds"), QByteArray("aaaa"));
+    EXPECT_EQ(logger.Files().count(kQvxTarget + "old.sds"), 1u);
+}
+
+TEST_F(QvxDatasheetTransferTest, AFailureHalfwayKeepsTheLoggersOldDatasheets)
+{
+    logger.PutFile(kQvxTarget + "old.sds", "old");
+    Ship(QStringLiteral("a.sds"), "aaaa");
+    Ship(QStringLiteral("b.sds"), "bbbb");
+    logger.FailWritesTo(kQvxTarget + "b.sds");
+    EXPECT_FALSE(Transfer());
+    EXPECT_EQ(logger.Files().at(kQvxTarget + "old.sds"), QByteArray("old"));
+    EXPECT_EQ(logger.Files().at(kQvxTarget + "a.sds"), QByteArray("aaaa"));
+}
+
 TEST_F(QvxDatasheetTransferTest, AFileThatFailsFailsTheTransferButNotTheOthers)
 {
     Ship(QStringLiteral("a.sds"), "aaaa");
     Ship(QStringLiteral("b.sds"), "bbbb");
     Ship(QStringLiteral("c.sds"), "cccc");
-    Ship(QStringLiteral("empty.sds"), "");
     const struct {
         const char* name;
         std::function<void()> fault;
         QString logged;
     } cases[] = {
+        // The old files go only after every new one was sent: the refused
+        // deletion comes first, while sending still succeeds.
+        {"delete", [this] { logger.FailDeleteOf(kQvxTarget + "stuck.sds"); },
+         QStringLiteral("Unable to delete existing sensor file on Qvx: %1").arg(kQvxTarget + "stuck.sds")},
         {"open", [this] { logger.FailOpenOf(kQvxTarget + "a.sds"); },
          QStringLiteral("Could not open file %1 on the Qvx").arg(kQvxTarget + "a.sds")},
         {"write", [this] { logger.FailWritesTo(kQvxTarget + "b.sds"); },
          QStringLiteral("Could not write file %1 data to Qvx").arg(kQvxTarget + "b.sds")},
-        {"delete", [this] { logger.FailDeleteOf(kQvxTarget + "stuck.sds"); },
-         QStringLiteral("Unable to delete existing sensor file on Qvx: %1").arg(kQvxTarget + "stuck.sds")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +158,8 @@ TEST_F(QvxDatasheetTransferTest, AFileThatFailsFailsTheTransferButNotTheOthers)
         EXPECT_EQ(log.Count(c.logged), 1);
         EXPECT_EQ(logger.Files().at(kQvxTarget + "c.sds"), QByteArray("cccc"));
     }
-    EXPECT_EQ(log.Count(QStringLiteral("Could not read file %1").arg(QDir(sensors.path()).filePath("empty.sds"))), 1);
-    EXPECT_EQ(logger.Files().count(kQvxTarget + "a.sds"), 0u);
+    // The copy sent before stays when the new one cannot be opened.
+    EXPECT_EQ(logger.Files().at(kQvxTarget + "a.sds"), QByteArray("aaaa"));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/keyboard/SimulatedKeyboard.h"
+#include "support/LogCapture.h"
 #include "updates/QuarvoFirmwareManager.h"
 #include "updates/manager/StatusRecorder.h"
 #include "updates/support/FirmwareFakes.h"
@@ -138,6 +140,20 @@ TEST_F(FirmwareManagerTest, AReturningDeviceIsRecognisedByItsUniqueId)
     EXPECT_EQ(device->GetName(), inBootLoader.GetDeviceName());
     EXPECT_EQ(probe.componentReads, readsBefore) << "components are not read again";
     EXPECT_EQ(device->Components().size(), 1);
+}
+
+// A cable's device learns the wireless driver that now reaches it; a cable
+// without a device links nothing.
+TEST_F(FirmwareManagerTest, TheCablesDeviceIsLinkedToTheNewWirelessDriver)
+{
+    WirelessSensorRig sensor(1030, QStringLiteral("Wireless Force 0K2011A5"));
+    FakeFirmwareUsb cable(2), unknown(2);
+    QuarvoFirmwareDevice* device = Register(cable);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(manager.LinkBleDriver(&unknown, &sensor.driver));
+    EXPECT_EQ(device->GetBleDriver(), nullptr);
+    EXPECT_TRUE(manager.LinkBleDriver(&cable, &sensor.driver));
+    EXPECT_EQ(manager.FindDeviceByBleDriver(&sensor.driver), device);
 }
 
 // New or returning, a device with a BLE driver goes by the BLE name.
@@ -328,6 +344,39 @@ TEST_F(FirmwareManagerTest, RemovingTheDeviceOfARunningStepWaitsForIt)
     release.release();
     removal.join();
     EXPECT_TRUE(manager.GetDevices().isEmpty()) << "finished, so forgotten once the step ended";
+    while (manager.IsBusy())
+        QThread::yieldCurrentThread();
+}
+
+// A step that hangs never holds the data-engine thread for long: adding the
+// returning device and removing it give up after the limit, logged.
+TEST_F(FirmwareManagerTest, AddingAndRemovingWaitForAHangingStepOnlyUpToTheLimit)
+{
+    manager.SetStepWaitLimit(std::chrono::milliseconds(50));
+    FakeFirmwareUsb cablet(2), returned(2);
+    QuarvoFirmwareDevice* device = Register(cablet, 77);
+    device->SetForced(true);
+    device->SetUpdateState(FirmwareDeviceUpdateDue);
+    QSemaphore entered, release;
+    flows.script = [&](QuarvoFirmwareDevice& updating) {
+        updating.SetUpdateState(FirmwareDeviceAwaitingReturn);
+        entered.release();
+        release.acquire();
+        return false;
+    };
+    manager.PollDevices(listener);
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    TestSupport::LogCapture log;
+    const auto begin = std::chrono::steady_clock::now();
+    probe.Answer(&returned, {77, false, {MakeComponent(1, {1, 0, 0, 0})}});
+    EXPECT_FALSE(manager.AddDevice(&returned, nullptr));
+    manager.RemoveDevice(&cablet, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
+    EXPECT_TRUE(log.Contains(QStringLiteral("QuarvoFirmwareManager::AddDevice: the step of device")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("QuarvoFirmwareManager::RemoveDevice: the step of device")));
+    // The leaving cable is no longer reachable through the device.
+    EXPECT_EQ(device->GetUsbDriver(), nullptr);
+    release.release();
     while (manager.IsBusy())
         QThread::yieldCurrentThread();
 }

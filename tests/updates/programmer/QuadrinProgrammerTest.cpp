@@ -361,6 +361,17 @@ TEST_F(QuadrinProgrammerLogger, ProgramsTheBanksOfTheMaskAndSkipsBankTwoUnread)
     EXPECT_EQ(progress.values[2], 25);
 }
 
+// Bytes past the eighth bank could never be written into the erased flash:
+// such an image is refused before anything is erased.
+TEST_F(QuadrinProgrammerLogger, AnImagePastTheMaskedBanksIsRefusedBeforeTheErase)
+{
+    programmer.SetImageBytes(Pattern(0x20001), 0xFF);
+    EXPECT_FALSE(programmer.WriteTrevaxoFirmware());
+    EXPECT_EQ(programmer.GetError(), 3);
+    EXPECT_TRUE(rig.device.DisplayTexts().empty());
+    EXPECT_TRUE(rig.device.RequestsOf(kCommand, kProgram).empty());
+}
+
 TEST_F(QuadrinProgrammerLogger, AnEraseThatNeverShowsTimesOutAfterFortyPolls)
 {
     rig.device.FlipReadBack(Space::Flash, 0, 1000);

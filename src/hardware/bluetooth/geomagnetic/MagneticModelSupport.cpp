@@ -80,10 +80,19 @@ bool MAG_GeoidToEllipsoidHeight(MagGeodetic& position, const MagGeoid& geoid)
         position.heightAboveEllipsoid = position.heightAboveGeoid;
         return true;
     }
+    if (!std::isfinite(position.latitude) || !std::isfinite(position.longitude)) {
+        qWarning("MAG_GeoidToEllipsoidHeight: the position is not a number");
+        return false;
+    }
+    // Reduced once into (0, 360]: stepping down by 360 never ends for a
+    // huge latitude.
     double colatitude = std::fabs(90 - position.latitude);
+    if (colatitude > 360) {
+        colatitude = std::fmod(colatitude, 360.0);
+        if (colatitude == 0.0)
+            colatitude = 360.0;
+    }
     double longitude = position.longitude;
-    while (colatitude > 360)
-        colatitude -= 360;
     if (colatitude > 180) {
         colatitude -= 180;
         longitude += 180;

@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace MagneticModelTests {
@@ -288,6 +289,16 @@ TEST(MagneticModelTest, GeoidHeightIsReadBilinearlyFromTheGivenGrid)
     // Between grid posts, and at the south pole (the last row pair).
     EXPECT_NEAR(ellipsoidHeight(45.125, 10.375), 1.0 + (179.5 * 10 + 41.5 * 0.5) / 1000, 1e-9);
     EXPECT_NEAR(ellipsoidHeight(-90, 0), 1.0 + (720 * 10) / 1000.0, 1e-9);
+    // Latitudes far out of range are reduced at once, never stepped down.
+    // The colatitude 90 - latitude counts modulo 360: 765.125 is 45.125, and
+    // 1e300, a multiple of 360 in doubles, is 360.
+    EXPECT_NEAR(ellipsoidHeight(90 - 765.125, 10.375), ellipsoidHeight(90 - 45.125, 10.375), 1e-9);
+    EXPECT_NEAR(ellipsoidHeight(-1e300, 10.375), ellipsoidHeight(90 - 360, 10.375), 1e-9);
+    for (const double notANumber : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        position.latitude = notANumber;
+        position.longitude = 0.0;
+        EXPECT_FALSE(MAG_GeoidToEllipsoidHeight(position, geoid));
+    }
 
     geoid.useGeoid = false;
     EXPECT_DOUBLE_EQ(ellipsoidHeight(12, 34), 1.0);

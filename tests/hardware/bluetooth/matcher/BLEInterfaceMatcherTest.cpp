@@ -35,7 +35,14 @@ const char* const kMatcherDatasheets = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Datasheets>
   <Sensors>
     <Sensor ID="5" Tag="Thermo" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/></Sensor>
+    <Sensor ID="41" Tag="Left" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/></Sensor>
+    <Sensor ID="42" Tag="Right" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/></Sensor>
+    <Sensor ID="43" Tag="Tilt" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/></Sensor>
   </Sensors>
+  <SensorGroups>
+    <Group ID="28" SensorIDs="41,42"/>
+    <Group ID="29" SensorIDs="43"/>
+  </SensorGroups>
   <Interfaces>
     <Interface ID="1040" NameTag="Plain">
       <Channel ID="0" Type="Quadrin" SensorID="5"/>
@@ -204,6 +211,40 @@ TEST_F(BLEInterfaceMatcherTest, ReadsTheDatasheetIdsAndStartsInUseWithoutAnythin
 
     BLEInterfaceMatcher unreadable(kPlainType, 0, kAddress, false, {&hardware, &database});
     EXPECT_EQ(unreadable.GetSensorIds(), (QVector<int>{5, 0})) << "an unreadable SensorID is 0";
+}
+
+// What a matcher answers apart from a device: the triple type's channel
+// measurements by channel, nothing for other types, no accessory status,
+// a move that always passes and no pairing partners outside the paired type.
+TEST_F(BLEInterfaceMatcherTest, TheMatchersOwnAnswersOfTheInterface)
+{
+    using Names = QList<QPair<QString, int>>;
+    BLEInterfaceMatcher triple(kTripleType, 0, kAddress, false, {&hardware, &database});
+    const struct {
+        int channel;
+        std::vector<int> ids;
+    } cases[] = {
+        {0, {41, 42}}, {1, {41, 42}}, {2, {43}}, {3, {}}, {4, {}}, {-1, {}},
+    };
+    for (const auto& c : cases) {
+        Names names;
+        EXPECT_TRUE(triple.GetChannelMeasurementNames(c.channel, names)) << c.channel;
+        std::vector<int> ids;
+        for (const auto& [name, id] : names)
+            ids.push_back(id);
+        EXPECT_EQ(ids, c.ids) << c.channel;
+    }
+    BLEInterfaceMatcher plain(kPlainType, 0, kAddress, false, {&hardware, &database});
+    Names names;
+    EXPECT_TRUE(plain.GetChannelMeasurementNames(0, names));
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_FALSE(plain.GetAccessoryStatus());
+    EXPECT_TRUE(plain.MoveSensor(nullptr, nullptr));
+    EXPECT_TRUE(plain.GetCompatibleSensors(nullptr).isEmpty());
+    // The base answers the other way.
+    ManagedInterface* saved = Saved(kPlainType, 0);
+    EXPECT_FALSE(saved->MoveSensor(nullptr, nullptr));
+    EXPECT_FALSE(saved->GetChannelMeasurementNames(0, names));
 }
 
 TEST_F(BLEInterfaceMatcherTest, WithoutPlugDetectChannelsTheFirstPollMatchesAndTheMatcherLeavesBeforeTheAnnouncement)
