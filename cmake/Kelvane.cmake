@@ -1,5 +1,15 @@
 include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 
+# What every test program, the demo's included, runs with under a sanitizer.
+set(KELVANE_SANITIZER_ENVIRONMENT)
+if(KELVANE_SANITIZE STREQUAL "thread")
+  set(KELVANE_SANITIZER_ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp halt_on_error=1")
+elseif(KELVANE_SANITIZE MATCHES "undefined|vptr")
+  # UndefinedBehaviorSanitizer only prints and goes on unless told to stop.
+  set(KELVANE_SANITIZER_ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
+endif()
+
 # Libraries, tests and benchmarks collect their sources from their folders, so
 # adding a class never means editing a build file.
 
@@ -52,14 +62,16 @@ function(kelvane_tests library)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE kelvane_test_support kelvane_${library})
   set(environment)
-  if(KELVANE_SANITIZE STREQUAL "thread")
-    set(environment ENVIRONMENT
-        "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp halt_on_error=1")
-  elseif(KELVANE_SANITIZE MATCHES "undefined|vptr")
-    # UndefinedBehaviorSanitizer only prints and goes on unless told to stop.
-    set(environment ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
+  if(KELVANE_SANITIZER_ENVIRONMENT)
+    set(environment ENVIRONMENT ${KELVANE_SANITIZER_ENVIRONMENT})
   endif()
-  kelvane_add_test_suites(${target} TIMEOUT 300 ${environment})
+  # The sanitizers make the heaviest suites (the value walks of the bundle
+  # alignment) a hundred times slower: about 16 minutes under ThreadSanitizer.
+  set(timeout 300)
+  if(KELVANE_SANITIZE)
+    set(timeout 1800)
+  endif()
+  kelvane_add_test_suites(${target} TIMEOUT ${timeout} ${environment})
 endfunction()
 
 # kelvane_bench(<library>): one Google Benchmark executable per library.

@@ -46,11 +46,12 @@ std::shared_ptr<BatchedPoster> BatchedPoster::Create(_ThreadWithMessageQueueQT* 
 
 bool BatchedPoster::Post(ZCallback&& work)
 {
-    ZCallback item(std::move(work));
+    std::unique_ptr<ICallback> item = work.Release();
     if (m_queue == nullptr)
         return false;
     {
         std::scoped_lock lock(m_mutex);
+        // Refused work goes with the item, after the lock.
         if (m_closed)
             return false;
         m_waiting.push_back(std::move(item));
@@ -66,7 +67,7 @@ bool BatchedPoster::Post(ZCallback&& work)
 void BatchedPoster::Close()
 {
     // Destroyed after the lock is let go: unrun work may post elsewhere.
-    std::vector<ZCallback> dropped;
+    std::vector<std::unique_ptr<ICallback>> dropped;
     std::scoped_lock lock(m_mutex);
     m_closed = true;
     dropped.swap(m_waiting);
@@ -80,7 +81,7 @@ bool BatchedPoster::IsClosed() const
 
 void BatchedPoster::RunBatch()
 {
-    std::vector<ZCallback> batch;
+    std::vector<std::unique_ptr<ICallback>> batch;
     {
         std::scoped_lock lock(m_mutex);
         batch.swap(m_waiting);
@@ -88,17 +89,18 @@ void BatchedPoster::RunBatch()
         // rather than growing a new one item by item.
         m_waiting.swap(m_spare);
     }
-    for (ZCallback& work : batch) {
+    for (std::unique_ptr<ICallback>& work : batch) {
         // One item's exception must not cost the others their run.
         try {
-            work.Invoke();
+            if (work)
+                work->Invoke();
         } catch (const std::exception& exception) {
             qWarning("Exception caught: %s", exception.what());
         }
         // Without a disposal poster an item goes as soon as it ran, while
         // its memory is still in this thread's cache.
         if (!m_disposal)
-            work.Reset();
+            work.reset();
     }
     if (m_disposal) {
         Dispose(std::move(batch));
@@ -110,7 +112,7 @@ void BatchedPoster::RunBatch()
         m_spare.swap(batch);
 }
 
-void BatchedPoster::Dispose(std::vector<ZCallback>&& batch)
+void BatchedPoster::Dispose(std::vector<std::unique_ptr<ICallback>>&& batch)
 {
     auto destroy = [items = std::move(batch)] {};
     m_disposal->Post(ZCallback(std::make_unique<ZCallbackLambda<decltype(destroy)>>(std::move(destroy))));

@@ -18,7 +18,9 @@ class _ThreadWithMessageQueueQT;
 // Each item is destroyed as soon as it ran; or, with a disposal poster, the
 // items of a batch are handed to it after the batch and destroyed on its
 // thread: the thread that made them, so their memory is freed where it was
-// allocated rather than across threads.
+// allocated rather than across threads. The poster keeps its items out of
+// their holders, so no holder's lock is taken under its own, and destroys
+// them only with its lock let go: a callback's destructor may post again.
 class BatchedPoster : public std::enable_shared_from_this<BatchedPoster> {
 public:
     // A null queue takes no work.
@@ -43,15 +45,15 @@ private:
     void RunBatch();
     // Hands the batch's items to the disposal poster; when it refuses them
     // they are destroyed here.
-    void Dispose(std::vector<ZCallback>&& batch);
+    void Dispose(std::vector<std::unique_ptr<ICallback>>&& batch);
 
     _ThreadWithMessageQueueQT* const m_queue;
     const std::shared_ptr<BatchedPoster> m_disposal;
     mutable std::mutex m_mutex;
     // Guarded by m_mutex.
-    std::vector<ZCallback> m_waiting;
+    std::vector<std::unique_ptr<ICallback>> m_waiting;
     // Empty, with room: the vector the last batch ran from, kept for the
     // batch after next. Never kept with a disposal poster, which takes it.
-    std::vector<ZCallback> m_spare;
+    std::vector<std::unique_ptr<ICallback>> m_spare;
     bool m_closed = false;
 };

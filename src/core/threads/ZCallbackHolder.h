@@ -7,6 +7,10 @@
 // Move-only owner of one callback, guarded by its own mutex: moving, invoking,
 // replacing and deleting all take it, so a callback is never deleted while it
 // runs. I is the callback interface (ICallback, ICallbackWithOutput<T>, ...).
+// A callback being replaced or deleted is taken out under the lock and
+// destroyed after it is let go: its destructor may delete other holders or
+// post work, whose locks would otherwise be taken inside this one while
+// another thread takes them the other way round.
 // A standard mutex rather than QMutex: Qt 5 locks a QMutex inside the Qt
 // library, where ThreadSanitizer cannot see it.
 template <typename I>
@@ -24,9 +28,10 @@ public:
     // The callback held before is deleted; moving onto itself does nothing.
     ZCallbackHolder& operator=(ZCallbackHolder&& other)
     {
+        std::unique_ptr<I> replaced;
         if (&other != this) {
             std::scoped_lock lock(m_mutex, other.m_mutex);
-            m_callback = std::move(other.m_callback);
+            replaced = std::exchange(m_callback, std::move(other.m_callback));
         }
         return *this;
     }
@@ -51,11 +56,20 @@ public:
             m_callback->Invoke(std::forward<Args>(args)...);
     }
 
-    // Installs another callback (or none); the old one is deleted under the lock.
+    // Installs another callback (or none); the old one is deleted once the
+    // lock is let go.
     void Reset(std::unique_ptr<I> callback = nullptr)
     {
+        std::unique_ptr<I> replaced;
         std::scoped_lock lock(m_mutex);
-        m_callback = std::move(callback);
+        replaced = std::exchange(m_callback, std::move(callback));
+    }
+
+    // Takes the callback out, leaving the holder empty.
+    std::unique_ptr<I> Release()
+    {
+        std::scoped_lock lock(m_mutex);
+        return std::move(m_callback);
     }
 
 protected:

@@ -116,6 +116,8 @@ void ZCalculationMeasurement::LoadComputedDataSet(const QDomElement& attributes)
     AddLoadedDataSet(dataSet);
     if (transactions.isNull())
         return;
+    // Saved with its edits, it is saved with them again.
+    m_calcDataTypes[dataSet->GetDataSetID()] = ComputedAndEdited;
     // The values come from the recompute; the edits wait for it.
     auto holder = std::make_unique<ZDataSetTransactions>();
     dataSet->TakeTransactions(*holder);

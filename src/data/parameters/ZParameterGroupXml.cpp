@@ -272,20 +272,24 @@ void ZParameterGroup::ReadDefinition(const QDomElement& element, const Parameter
     const QUuid id(element.attribute(names.definitionIDAttribute));
     const int attributes = static_cast<int>(element.attribute(names.definitionAttributesAttribute).toUInt());
     const bool userDefined = (attributes & ParameterDefinition::UserDefined) != 0;
+    // A reserved parameter that is not the user's has its reserved name,
+    // whatever the file says, so it reads back as it was saved.
+    const ZDataParameterManager* manager = ZDataParameterManager::Current();
+    const QString reserved =
+        userDefined || manager == nullptr ? QString() : manager->GetReservedParameterName(id);
     ParameterDefinition* definition = Definition(id);
     if (definition != nullptr) {
         definition->attributes = attributes;
-        if (userDefined)
-            definition->name = element.attribute(names.definitionNameAttribute);
-    } else {
         // A parameter that is neither the user's nor reserved has only the
         // file's name: a repeated element that took the user's flag away
         // keeps the name it had, and it comes back on the next open.
-        const ZDataParameterManager* manager = ZDataParameterManager::Current();
-        const QString reserved = manager != nullptr ? manager->GetReservedParameterName(id) : QString();
-        const QString name = userDefined || reserved.isEmpty() ? element.attribute(names.definitionNameAttribute)
-                                                               : reserved;
-        definition = &MakeDefinition(id, name, attributes);
+        if (userDefined)
+            definition->name = element.attribute(names.definitionNameAttribute);
+        else if (!reserved.isEmpty())
+            definition->name = reserved;
+    } else {
+        definition = &MakeDefinition(id, reserved.isEmpty() ? element.attribute(names.definitionNameAttribute) : reserved,
+                                     attributes);
     }
     for (QDomElement preset = element.firstChildElement(kPresetTag); !preset.isNull();
          preset = preset.nextSiblingElement(kPresetTag))

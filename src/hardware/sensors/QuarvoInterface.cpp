@@ -595,7 +595,9 @@ void QuarvoInterface::ReleaseChannels()
         if (QuarvoSensor* sensor = channel->GetSensor()) {
             for (std::size_t j = i + 1; j < m_channels.size(); ++j) {
                 QuarvoInterfaceChannel* later = m_channels[j];
-                if (!later || !later->GetSensor() || later->GetSensor()->GetUuid() != sensor->GetUuid())
+                // The same sensor, not one of the same id: sensors loaded
+                // without their EUID share the null one.
+                if (!later || later->GetSensor() != sensor)
                     continue;
                 std::vector<Drosk::IInterfaceChannel*> kept = sensor->GetChannels();
                 kept.erase(std::remove(kept.begin(), kept.end(), later), kept.end());

@@ -38,18 +38,29 @@ bool IsReadyToOrder(const QuarvoMeasurementMacro& macro)
     return !calibration || !calibration->GetIndependentMacro() || calibration->GetIndependentMacro()->IsOrdered();
 }
 
+// False, with the macro left unlinked, for an input that names no
+// measurement.
 bool LinkInputs(QuarvoMeasurementMacro& macro, const QuarvoMacroList& list)
 {
     macro.ClearInputs();
     for (int id : macro.GetInputIds()) {
         QuarvoMeasurementMacro* input = FindMacroByMeasurementId(list, id);
-        if (!input)
+        if (!input) {
+            macro.ClearInputs();
             return false;
+        }
         macro.AddInput(input);
     }
     if (PolynomialCalibrationSet* calibration = macro.GetPolynomialCalibration())
         calibration->SetIndependentMacro(FindMacroByMeasurementId(list, calibration->GetIndependentMeasurementId()));
     return true;
+}
+
+void UnlinkInputs(QuarvoMeasurementMacro& macro)
+{
+    macro.ClearInputs();
+    if (PolynomialCalibrationSet* calibration = macro.GetPolynomialCalibration())
+        calibration->SetIndependentMacro(nullptr);
 }
 
 // Each macro's bytes follow those of the macros before it in the datasheet;
@@ -63,15 +74,18 @@ void AssignByteOffsets(const std::vector<QuarvoMeasurementMacro*>& macros)
     }
 }
 
-bool OrderMacros(std::vector<QuarvoMeasurementMacro*>& macros)
+// Orders the macros so that each follows those it reads; on a cycle
+// answers the first macro left out and leaves the order as it was.
+const QuarvoMeasurementMacro* OrderMacros(std::vector<QuarvoMeasurementMacro*>& macros)
 {
     const std::vector<QuarvoMeasurementMacro*> unordered = macros;
-    macros.clear();
+    std::vector<QuarvoMeasurementMacro*> ordered;
+    ordered.reserve(unordered.size());
     for (QuarvoMeasurementMacro* macro : unordered) {
         const bool free = macro->GetInputs().empty() && !macro->GetPolynomialCalibration();
         macro->SetOrdered(free);
         if (free)
-            macros.push_back(macro);
+            ordered.push_back(macro);
     }
     for (size_t pass = 0; pass < unordered.size(); ++pass) {
         bool everyVisitedWasReady = true;
@@ -80,15 +94,19 @@ bool OrderMacros(std::vector<QuarvoMeasurementMacro*>& macros)
                 continue;
             if (IsReadyToOrder(*macro)) {
                 macro->SetOrdered(true);
-                macros.push_back(macro);
+                ordered.push_back(macro);
             } else {
                 everyVisitedWasReady = false;
             }
         }
-        if (everyVisitedWasReady)
-            return true;
+        if (everyVisitedWasReady) {
+            macros = std::move(ordered);
+            return nullptr;
+        }
     }
-    return false;
+    const auto left = std::find_if(unordered.begin(), unordered.end(),
+                                   [](const QuarvoMeasurementMacro* macro) { return !macro->IsOrdered(); });
+    return left != unordered.end() ? *left : unordered.front();
 }
 
 }  // namespace
@@ -205,8 +223,9 @@ void QuarvoMacroList::FlushAll()
         macro->GetDeliveryBuffer().Flush(true);
 }
 
-bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>& measurements)
+bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>& measurements, MacroLinkFault* fault)
 {
+    MacroLinkFault found;
     std::vector<QuarvoMeasurementMacro*>& macros = list.Macros();
     macros.clear();
     for (QuarvoMeasurement* measurement : measurements) {
@@ -222,18 +241,30 @@ bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>&
             equation->BindInputs();
         }
     }
+    if (macros.empty())
+        found.kind = MacroLinkFault::Kind::NoMeasurements;
     AssignByteOffsets(macros);
     for (QuarvoMeasurementMacro* macro : macros) {
-        if (!LinkInputs(*macro, list))
-            return false;
-        macro->SetBlockStepsKept(false);
+        if (!LinkInputs(*macro, list) && found.kind == MacroLinkFault::Kind::None)
+            found = {MacroLinkFault::Kind::UnknownInput, macro->GetMeasurementId()};
     }
+    if (!macros.empty()) {
+        if (const QuarvoMeasurementMacro* left = OrderMacros(macros)) {
+            found = {MacroLinkFault::Kind::InputCycle, left->GetMeasurementId()};
+            for (QuarvoMeasurementMacro* macro : macros)
+                UnlinkInputs(*macro);
+        }
+    }
+    for (QuarvoMeasurementMacro* macro : macros)
+        macro->SetBlockStepsKept(false);
     for (QuarvoMeasurementMacro* macro : macros) {
         for (QuarvoMeasurementMacro* input : macro->GetInputs())
             input->SetBlockStepsKept(true);
         macro->PrepareBlockSteps();
     }
-    return OrderMacros(macros);
+    if (fault)
+        *fault = found;
+    return found.kind == MacroLinkFault::Kind::None;
 }
 
 int GetSampleSize(const QuarvoMacroList& list)

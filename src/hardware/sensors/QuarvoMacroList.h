@@ -48,12 +48,23 @@ private:
     bool m_holdDelivery = false;
 };
 
+// Why LinkMacroList answered false, and the first measurement it concerns
+// (-1 for none).
+struct MacroLinkFault {
+    enum class Kind { None, NoMeasurements, UnknownInput, InputCycle };
+    Kind kind = Kind::None;
+    int measurementId = -1;
+};
+
 // Builds the list from the sensor's measurements (datasheet order), gives
 // each macro its byte offset in that order, links every macro's inputs and
-// orders it. False for an input that names no
-// measurement, for inputs that cannot be ordered (a cycle not through the
-// macro itself) and for no measurements.
-bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>& measurements);
+// orders it. False for an input that names no measurement (that macro stays
+// unlinked and yields nothing), for inputs that cannot be ordered (a cycle
+// not through the macro itself: then no macro stays linked, so no walk over
+// the inputs can go round) and for no measurements. Whatever the answer,
+// the list holds every macro, so the sample size covers every offset.
+bool LinkMacroList(QuarvoMacroList& list, const std::vector<QuarvoMeasurement*>& measurements,
+                   MacroLinkFault* fault = nullptr);
 // Bytes of one sample: the sum of the data sizes.
 int GetSampleSize(const QuarvoMacroList& list);
 QuarvoMeasurementMacro* FindMacroByMeasurementId(const QuarvoMacroList& list, int id);

@@ -165,10 +165,12 @@ void QuarvoMeasurementMacro::StepBlockSamples(MacroProcessingContext& context, c
 }
 
 template <class Decode, class KindEvaluate>
-void QuarvoMeasurementMacro::RunRawBlock(MacroProcessingContext& context, const MacroSampleBlock& block,
+void QuarvoMeasurementMacro::RunRawBlock(MacroProcessingContext& context, const MacroSampleBlock& block, int decodedBytes,
                                          Decode decode, KindEvaluate evaluate)
 {
-    if (!m_plainStep) {
+    // Bytes outside the sample go through the checked reads of Evaluate,
+    // which never pass the end of the packet.
+    if (!m_plainStep || m_byteOffset < 0 || m_byteOffset > block.sampleSize - decodedBytes) {
         RunBlockSteps(context, block, [&evaluate](MacroProcessingContext& c, int) { evaluate(c); });
         return;
     }

@@ -177,32 +177,54 @@ int QuarvoMeasurementMacro::GetMeasurementId() const
     return m_measurement ? m_measurement->GetId() : -1;
 }
 
+const QuarvoMeasurementMacro* QuarvoMeasurementMacro::LinearStageBelow(double& gain, double& offset) const
+{
+    if (m_inputs.empty())
+        return nullptr;
+    if (dynamic_cast<const QuarvoMacroSimpleCal*>(this)) {
+        const double x1 = m_params[0];
+        const double y1 = m_params[1];
+        const double x2 = m_params[2];
+        const double y2 = m_params[3];
+        gain = (y2 - y1) / (x2 - x1);
+        offset = y1 - gain * x1;
+        return m_inputs.front();
+    }
+    if (dynamic_cast<const QuarvoMacroLinearConv*>(this)) {
+        gain = m_params[0];
+        offset = m_params[1];
+        return m_inputs.front();
+    }
+    if (const auto* select = dynamic_cast<const QuarvoMacroSelect*>(this)) {
+        gain = 1.0;
+        offset = 0.0;
+        return select->GetSelectedMacro();
+    }
+    return nullptr;
+}
+
 QuarvoMeasurement* QuarvoMeasurementMacro::GetLinearChain(double* gain, double* offset) const
 {
     double chainGain = 1.0;
     double chainOffset = 0.0;
     const QuarvoMeasurementMacro* p = this;
+    // A second walker at half the pace meets the first only on a chain that
+    // comes round again (a macro reading itself, or inputs set by hand),
+    // which is no chain down to a raw macro.
+    const QuarvoMeasurementMacro* behind = this;
+    bool moveBehind = false;
     while (!p->m_inputs.empty()) {
         double g = 1.0;
         double o = 0.0;
-        if (dynamic_cast<const QuarvoMacroSimpleCal*>(p)) {
-            const double x1 = p->m_params[0];
-            const double y1 = p->m_params[1];
-            const double x2 = p->m_params[2];
-            const double y2 = p->m_params[3];
-            g = (y2 - y1) / (x2 - x1);
-            o = y1 - g * x1;
-            p = p->m_inputs.front();
-        } else if (dynamic_cast<const QuarvoMacroLinearConv*>(p)) {
-            g = p->m_params[0];
-            o = p->m_params[1];
-            p = p->m_inputs.front();
-        } else if (const auto* select = dynamic_cast<const QuarvoMacroSelect*>(p)) {
-            p = select->GetSelectedMacro();
-        } else {
-            return nullptr;
-        }
+        p = p->LinearStageBelow(g, o);
         if (!p)
+            return nullptr;
+        if (moveBehind) {
+            double ignored = 0.0;
+            behind = behind->LinearStageBelow(ignored, ignored);
+        }
+        moveBehind = !moveBehind;
+        if (p == behind)
             return nullptr;
         // With this stage's value = G * top + O and value = g * below + o,
         // below = (G / g) * top + (O - o) / g: exact over any number of

@@ -126,7 +126,7 @@ public:
     bool ReloadConstant(const QDomElement& element);
     // The measurement of the raw macro under a chain of simple calibrations,
     // linear conversions and selects, with raw = gain * value + offset; null
-    // for any other chain.
+    // for any other chain, and for a chain that comes round again.
     QuarvoMeasurement* GetLinearChain(double* gain, double* offset) const;
 
     QuarvoMeasurement* GetMeasurement() const { return m_measurement; }
@@ -239,11 +239,11 @@ protected:
     template <class KindEvaluate>
     void RunBlockSteps(MacroProcessingContext& context, const MacroSampleBlock& block, KindEvaluate evaluate);
     // ProcessBlock of a kind that reads only the packet, evaluate(context)
-    // being its Evaluate: with nothing between source and push,
-    // decode(first byte of the sample) fills the block's steps in one loop
-    // and they are pushed together.
+    // being its Evaluate and decodedBytes what decode reads: with nothing between
+    // source and push, and its bytes inside the sample, decode(first byte)
+    // fills the block's steps in one loop and they are pushed together.
     template <class Decode, class KindEvaluate>
-    void RunRawBlock(MacroProcessingContext& context, const MacroSampleBlock& block, Decode decode,
+    void RunRawBlock(MacroProcessingContext& context, const MacroSampleBlock& block, int decodedBytes, Decode decode,
                      KindEvaluate evaluate);
 
     // Every input answers IsLive; the macro itself counts as live.
@@ -313,6 +313,10 @@ private:
     // set, equation, sign, calibration, offset, averaging or limits), its
     // source and its signed zero offset. Every setter of those calls it.
     void UpdatePlainStep();
+    // The macro below a linear stage (simple calibration, linear
+    // conversion, select) with the stage's value = gain * below + offset;
+    // null for any other kind or without an input.
+    const QuarvoMeasurementMacro* LinearStageBelow(double& gain, double& offset) const;
     // The plain steps of a block, all valid, to the buffer: the current
     // pair is the last one pushed whenever a full batch is delivered, as it
     // is sample by sample.

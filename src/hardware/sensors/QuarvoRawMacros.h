@@ -81,7 +81,7 @@ public:
     }
     void ProcessBlock(MacroProcessingContext& context, const MacroSampleBlock& block) override
     {
-        RunRawBlock(context, block, Decode, [this](MacroProcessingContext& c) { QuarvoRawMacro::Evaluate(c); });
+        RunRawBlock(context, block, Size, Decode, [this](MacroProcessingContext& c) { QuarvoRawMacro::Evaluate(c); });
     }
     void Evaluate(MacroProcessingContext& context) override
     {

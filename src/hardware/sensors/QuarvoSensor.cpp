@@ -206,7 +206,13 @@ bool QuarvoSensor::LoadFromDatasheet(const QDomElement& element, const ZDatashee
         }
     }
 
-    LinkMacros();
+    // A sample laid out by macros that read each other in a circle has no
+    // order to compute in.
+    if (LinkMacroListLogged().kind == MacroLinkFault::Kind::InputCycle) {
+        qWarning().nospace() << "QuarvoSensor::LoadFromDatasheet: sensor " << m_id
+                             << " refused: its measurements' inputs form a cycle";
+        return false;
+    }
 
     if (IsInGroup(VoltageRangeGroup)) {
         m_gainInputCount = 1;
@@ -353,9 +359,21 @@ void QuarvoSensor::ReportSensorError()
 
 bool QuarvoSensor::LinkMacros()
 {
-    const bool linked = LinkMacroList(m_macroList, GetMeasurementList(true));
+    return LinkMacroListLogged().kind == MacroLinkFault::Kind::None;
+}
+
+MacroLinkFault QuarvoSensor::LinkMacroListLogged()
+{
+    MacroLinkFault fault;
+    LinkMacroList(m_macroList, GetMeasurementList(true), &fault);
     m_sampleSize = ::GetSampleSize(m_macroList);
-    return linked;
+    if (fault.kind == MacroLinkFault::Kind::UnknownInput)
+        qWarning().nospace() << "QuarvoSensor::LinkMacros: sensor " << m_id << ", measurement " << fault.measurementId
+                             << ": an input names no measurement of the sensor; the measurement yields nothing";
+    else if (fault.kind == MacroLinkFault::Kind::InputCycle)
+        qWarning().nospace() << "QuarvoSensor::LinkMacros: sensor " << m_id << ", measurement " << fault.measurementId
+                             << ": its inputs come round to it again; no macro input is linked";
+    return fault;
 }
 
 // ---- Sample rates ----

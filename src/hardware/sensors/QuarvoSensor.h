@@ -291,7 +291,8 @@ public:
     void ClearErrorReported() { m_errorReported = false; }
 
     // Builds the macro list from the measurements and fixes the sample size;
-    // false when the macros cannot be linked.
+    // false when the macros cannot be linked (logged for an input that names
+    // no measurement and for inputs that come round again).
     bool LinkMacros();
     QuarvoMacroList& GetMacroList() { return m_macroList; }
     // Held, the macros keep their pairs; released, every buffer is flushed.
@@ -447,6 +448,8 @@ public:
     bool UpdateVoltageRange();
 
 private:
+    // LinkMacros, answering what linking found.
+    MacroLinkFault LinkMacroListLogged();
     static constexpr int ClampedToMaxRateGroup = 3;
     static constexpr int VoltageRangeGroup = 6;
 

@@ -31,11 +31,11 @@ quint64 VersionKey(const VersionRecord& version)
            | field(version.revision);
 }
 
-// A name that stays inside the folder it is put in: no separators (also
-// none decoded from the address), no "." or "..", no control characters.
+// A name that stays inside the folder it is put in: not empty, no
+// separators, no "..", no control characters.
 bool IsSafeBaseName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
         return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
@@ -104,13 +104,13 @@ QString ZUpdateManager::GetDownloadFolder()
 
 QString ZUpdateManager::GetInstallerFileName() const
 {
-    const QString text = m_installerUrl.toString();
-    QString name = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+    // The last segment of the address's path alone (no query or fragment),
+    // decoded, so that an escaped slash or dot is judged as what it is.
+    const QString segment = m_installerUrl.fileName(QUrl::FullyEncoded);
+    QString name = QUrl::fromPercentEncoding(segment.toUtf8());
     if (m_settings.platform.toLower() == QLatin1String("macos"))
         name.remove(QStringLiteral(".exe"));
-    // A slash or dot-dot written as a percent escape is one all the same.
-    const QString decoded = QUrl::fromPercentEncoding(name.toUtf8());
-    return IsSafeBaseName(name) && IsSafeBaseName(decoded) ? name : QString();
+    return IsSafeBaseName(name) ? name : QString();
 }
 
 QString ZUpdateManager::MetadataPath() const
@@ -133,7 +133,14 @@ bool ZUpdateManager::IsUpdateDownloaded() const
 
 bool ZUpdateManager::IsVerifiedUpdateDownloaded() const
 {
-    return IsUpdateDownloaded() && FileMd5(InstallerPath()).compare(m_md5, Qt::CaseInsensitive) == 0;
+    return IsUpdateDownloaded() && MatchesMetadataHash(FileMd5(InstallerPath()));
+}
+
+bool ZUpdateManager::MatchesMetadataHash(const QString& md5) const
+{
+    // No digest to check against verifies nothing, and neither does a file
+    // that could not be read.
+    return !m_md5.isEmpty() && md5.compare(m_md5, Qt::CaseInsensitive) == 0;
 }
 
 void ZUpdateManager::CheckForUpdates()
@@ -248,6 +255,13 @@ void ZUpdateManager::DownloadUpdate()
     m_cancelled = false;
     SetState(SoftwareUpdateState::Downloading);
     const QString path = InstallerPath();
+    if (m_md5.isEmpty()) {
+        qWarning().noquote() << "ZUpdateManager::DownloadUpdate: the metadata gives no \"MD5FileHash\" for"
+                             << m_installerUrl.toString();
+        SetState(SoftwareUpdateState::DownloadFailed);
+        SetState(SoftwareUpdateState::UpdateAvailable);
+        return;
+    }
     if (path.isEmpty() || !QDir().mkpath(GetDownloadFolder())) {
         qWarning().noquote() << "ZUpdateManager::DownloadUpdate: no safe local name for" << m_installerUrl.toString();
         SetState(SoftwareUpdateState::DownloadFailed);
@@ -290,7 +304,7 @@ void ZUpdateManager::OnUpdateDownloadComplete(const DownloadCompleteEventArgs& a
         qInfo() << "Installer download complete.";
         return;
     }
-    if (args.md5.compare(m_md5, Qt::CaseInsensitive) == 0) {
+    if (MatchesMetadataHash(args.md5)) {
         SetState(SoftwareUpdateState::ReadyToInstall);
         return;
     }
@@ -319,7 +333,7 @@ void ZUpdateManager::InstallUpdate(const QString& fileToOpen)
         return;
     }
     // The file may have changed since it was checked.
-    if (installer.isEmpty() || FileMd5(installer).compare(m_md5, Qt::CaseInsensitive) != 0) {
+    if (installer.isEmpty() || !MatchesMetadataHash(FileMd5(installer))) {
         qWarning() << "Downloaded package corrupted.";
         DiscardCorruptInstaller();
         return;

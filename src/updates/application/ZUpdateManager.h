@@ -59,8 +59,9 @@ public:
     // The user's download folder, "<application data>/QUARVO Scientific/"
     // with native separators.
     static QString GetDownloadFolder();
-    // The installer address's last part (".exe" dropped for "macos"); empty
-    // when it is no safe file name.
+    // The last segment of the installer address's path, percent-decoded
+    // (".exe" dropped for "macos"); empty when it is no plain file name
+    // (empty, a separator, "..", a control character).
     QString GetInstallerFileName() const;
     bool IsUpdateDownloaded() const;
 
@@ -80,6 +81,8 @@ private:
     QString InstallerPath() const;
     // The installer is present and its digest matches the metadata's.
     bool IsVerifiedUpdateDownloaded() const;
+    // The metadata names a digest and md5 is it, in either case.
+    bool MatchesMetadataHash(const QString& md5) const;
     void DiscardCorruptInstaller();
 
     UpdateDownloader& m_downloader;

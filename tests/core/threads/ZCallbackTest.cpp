@@ -12,7 +12,9 @@
 
 #include <QtCore/QStringList>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +176,53 @@ TEST(ZCallbackHolder, OwnsItsCallbackThroughMovesAndResets)
         target = probe.Make();
     }
     EXPECT_EQ(probe.Alive(), 0);
+}
+
+// A callback whose destructor asks, from another thread, whether its holder
+// is empty: that thread gets its answer at once only if the holder's lock
+// is no longer held while the callback goes. The question outlives the
+// callback, so a lock still held only delays the answer.
+struct HolderQuestion {
+    const ZCallback* holder = nullptr;
+    std::future<bool> pending;
+    bool answeredAtOnce = false;
+};
+
+class HolderAskingCallback final : public ICallback {
+public:
+    explicit HolderAskingCallback(HolderQuestion& question) : m_question(question) {}
+    ~HolderAskingCallback() override
+    {
+        const ZCallback* holder = m_question.holder;
+        m_question.pending = std::async(std::launch::async, [holder] { return holder->IsEmpty(); });
+        m_question.answeredAtOnce =
+            m_question.pending.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    }
+    void Invoke() override {}
+    bool Matches(const void*, const ZCallbackMemberKey&) const override { return false; }
+    bool IsSameAs(const ICallback&) const override { return false; }
+
+private:
+    HolderQuestion& m_question;
+};
+
+TEST(ZCallbackHolder, ACallbackIsDestroyedWithTheHoldersLockLetGo)
+{
+    const struct {
+        const char* how;
+        std::function<void(ZCallback&)> replace;
+    } cases[] = {
+        {"reset", [](ZCallback& holder) { holder.Reset(); }},
+        {"moved onto", [](ZCallback& holder) { holder = ZCallback(); }},
+    };
+    for (const auto& c : cases) {
+        HolderQuestion question;
+        ZCallback holder(std::make_unique<HolderAskingCallback>(question));
+        question.holder = &holder;
+        c.replace(holder);
+        EXPECT_TRUE(question.answeredAtOnce) << c.how;
+        EXPECT_TRUE(question.pending.get()) << c.how;
+    }
 }
 
 }  // namespace

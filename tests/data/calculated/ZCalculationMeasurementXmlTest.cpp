@@ -221,6 +221,24 @@ TEST_F(CalculationPersistence, EditsReappearOnceTheRecomputeReachesThem)
     EXPECT_FALSE(dataSet->HasExcludedInRange(5, 5));
 }
 
+// The first save of a loaded column equals the second: a data set loaded
+// with its edits still counts as edited.
+TEST_F(CalculationPersistence, ALoadedEditedDataSetIsSavedWithItsEditsAgain)
+{
+    const QUuid edited = AddComputed(1, 6);
+    Exclude(*column, edited, 3, 4);
+    ZCalculationMeasurement& copy = Load(Save(*column));
+    EXPECT_EQ(copy.GetCalcDataType(edited), ZCalculationMeasurement::ComputedAndEdited);
+    const QDomElement first = Save(copy);
+    const QDomElement attributes = first.firstChildElement(QStringLiteral("DataSetAttributes"));
+    EXPECT_EQ(ChildNames(attributes).count(QStringLiteral("DataSetTransactions")), 1);
+
+    ZCalculationMeasurement& second = Load(first);
+    const QDomElement again = Save(second);
+    EXPECT_EQ(ChildNames(again.firstChildElement(QStringLiteral("DataSetAttributes"))),
+              ChildNames(attributes));
+}
+
 TEST_F(CalculationPersistence, AReservedAggregateMakesNoDataSetInAPlainColumn)
 {
     QDomElement element = Save(*column);

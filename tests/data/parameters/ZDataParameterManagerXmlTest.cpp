@@ -314,4 +314,31 @@ TEST_F(ParameterStoreXmlTest, RepeatedDisplayOrderEntriesShowTheirParameterOnceI
     }
 }
 
+// A reserved parameter's definition given twice, first as the user's under
+// another name, then as the reserved one: the loaded store reads back as it
+// saves, under the reserved name.
+TEST_F(ParameterStoreXmlTest, AReservedDefinitionThatLosesTheUsersFlagTakesItsReservedName)
+{
+    QDomDocument document = Save();
+    QDomElement trials = document.documentElement().firstChildElement(QStringLiteral("TrialParameterGroup"));
+    ASSERT_FALSE(trials.isNull());
+    const struct {
+        const char* attributes;
+        const char* name;
+    } definitions[] = {{"5", "!N!"}, {"0", "!Name!"}};
+    for (const auto& given : definitions) {
+        QDomElement definition = document.createElement(QStringLiteral("DataParameterDefinition"));
+        definition.setAttribute(QStringLiteral("DataParameterAttributes"), QString::fromLatin1(given.attributes));
+        definition.setAttribute(QStringLiteral("DataParameterID"), TrialNameParameterID.toString());
+        definition.setAttribute(QStringLiteral("DataParameterName"), QString::fromLatin1(given.name));
+        trials.insertBefore(definition, QDomNode());
+    }
+    Reload(document);
+    const QDomDocument first = Save();
+    Reload(first);
+    EXPECT_EQ(Save().toString(), first.toString());
+    EXPECT_TRUE(first.toString().contains(QStringLiteral("DataParameterName=\"!Name!\"")));
+    EXPECT_FALSE(first.toString().contains(QStringLiteral("DataParameterName=\"!N!\"")));
+}
+
 }  // namespace

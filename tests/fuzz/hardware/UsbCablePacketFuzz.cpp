@@ -46,7 +46,10 @@ public:
             m_aborted.wait(lock, [this] { return m_abort; });
             return false;
         }
-        std::memcpy(buffer, record.bytes.data(), std::min(record.bytes.size(), std::size_t(length)));
+        // An empty record has no bytes, and perhaps no storage, to copy.
+        const std::size_t copied = std::min(record.bytes.size(), std::size_t(std::max(length, 0)));
+        if (copied > 0)
+            std::memcpy(buffer, record.bytes.data(), copied);
         *actual = record.tag;
         return true;
     }

@@ -429,3 +429,110 @@ TEST(MacroListTest, AnEquationAnswersLiveFromItsTreeUntilDisabled)
 }
 
 }  // namespace MacroFrameworkTests
+
+namespace MacroLinkFaultTests {
+
+using TestSupport::MacroRig;
+
+struct UnlinkableCase {
+    const char* what;
+    std::vector<std::pair<int, const char*>> measurements;
+    MacroLinkFault::Kind fault;
+    int measurementId;
+    // A measurement whose polynomial calibration is of its own value.
+    int calibratedByItself = 0;
+};
+
+// Whatever stops the link, the list keeps every macro, so the sample size
+// covers every macro's bytes, and no macro is left reading another in a
+// circle that a walk over the inputs would go round for ever.
+TEST(MacroLinkFaultTest, AListThatCannotBeLinkedKeepsEveryMacroAndNoCircle)
+{
+    const UnlinkableCase cases[] = {
+        {"two conversions that read each other",
+         {{1, "Type=\"LinearConv\" Inputs=\"2\""}, {2, "Type=\"LinearConv\" Inputs=\"1\""},
+          {3, "Type=\"RawDigital\" DataSize=\"2\""}},
+         MacroLinkFault::Kind::InputCycle,
+         1},
+        {"a calibration whose independent measurement is itself, beside a raw macro after it",
+         {{1, "Type=\"RawAnalog\" DataSize=\"4\""}, {2, "Type=\"RawDigital\" DataSize=\"1\""}},
+         MacroLinkFault::Kind::InputCycle,
+         1,
+         1},
+        {"a cycle beside an input that names no measurement",
+         {{1, "Type=\"LinearConv\" Inputs=\"9\""}, {2, "Type=\"LinearConv\" Inputs=\"3\""},
+          {3, "Type=\"Select\" Inputs=\"2\""}, {4, "Type=\"RawDigital\" DataSize=\"1\""}},
+         MacroLinkFault::Kind::InputCycle,
+         2},
+        {"an input that names no measurement",
+         {{1, "Type=\"RawDigital\" DataSize=\"1\""}, {2, "Type=\"LinearConv\" Inputs=\"9\""},
+          {3, "Type=\"LinearConv\" Inputs=\"1\""}},
+         MacroLinkFault::Kind::UnknownInput,
+         2},
+    };
+    for (const UnlinkableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacroRig rig;
+        int sampleSize = 0;
+        for (const auto& [id, attributes] : c.measurements) {
+            rig.Add(id, QString::fromLatin1(attributes));
+            sampleSize += rig.Macro(id).GetDataSize();
+        }
+        if (c.calibratedByItself != 0) {
+            rig.Macro(c.calibratedByItself)
+                .SetPolynomialCalibration(std::make_unique<PolynomialCalibrationSet>(c.calibratedByItself));
+        }
+        MacroLinkFault fault;
+        EXPECT_FALSE(LinkMacroList(rig.list, rig.sensor.GetMeasurementList(true), &fault));
+        EXPECT_EQ(fault.kind, c.fault);
+        EXPECT_EQ(fault.measurementId, c.measurementId);
+        EXPECT_EQ(rig.list.Macros().size(), c.measurements.size());
+        EXPECT_EQ(GetSampleSize(rig.list), sampleSize);
+        for (QuarvoMeasurementMacro* macro : rig.list.Macros()) {
+            EXPECT_LE(macro->GetByteOffset() + macro->GetDataSize(), sampleSize);
+            // Answers at all: a circle of inputs would recurse without end.
+            macro->IsLive();
+            macro->IsDataSetLive();
+            macro->GetLinearChain(nullptr, nullptr);
+        }
+        if (c.fault == MacroLinkFault::Kind::InputCycle) {
+            for (QuarvoMeasurementMacro* macro : rig.list.Macros())
+                EXPECT_TRUE(macro->GetInputs().empty()) << "measurement " << macro->GetMeasurementId();
+        }
+    }
+}
+
+TEST(MacroLinkFaultTest, AChainThatComesRoundAgainIsNoLinearChain)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"UserCal\" Inputs=\"1\" Params=\"0,0,1,5\""));
+    rig.Add(2, QStringLiteral("Type=\"LinearConv\" Inputs=\"1\" Params=\"2,1\""));
+    ASSERT_TRUE(rig.Link()) << "a macro reading itself can be ordered";
+    EXPECT_EQ(rig.Macro(1).GetLinearChain(nullptr, nullptr), nullptr);
+    EXPECT_EQ(rig.Macro(2).GetLinearChain(nullptr, nullptr), nullptr);
+
+    // Set by hand, two conversions that read each other.
+    MacroRig byHand;
+    byHand.Add(1, QStringLiteral("Type=\"LinearConv\" Params=\"2,0\""));
+    byHand.Add(2, QStringLiteral("Type=\"LinearConv\" Params=\"3,0\""));
+    byHand.Macro(1).AddInput(&byHand.Macro(2));
+    byHand.Macro(2).AddInput(&byHand.Macro(1));
+    EXPECT_EQ(byHand.Macro(1).GetLinearChain(nullptr, nullptr), nullptr);
+}
+
+// Bytes that lie past the sample are read, if at all, only from the packet
+// given: the sample after it in the buffer is never taken for them.
+TEST(MacroLinkFaultTest, RawBytesOutsideTheSampleAreNeverReadPastThePacket)
+{
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    rig.Add(2, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    ASSERT_TRUE(rig.Link());
+    rig.Macro(2).SetByteOffset(4);
+    const std::vector<quint8> buffer = {1, 2, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    rig.list.ProcessPacket(buffer.data(), 2, 0.125, 0.0, false);
+    EXPECT_EQ(rig.Deliveries(1).Values(), (std::vector<double>{1}));
+    EXPECT_TRUE(rig.Deliveries(2).Values().empty());
+}
+
+}  // namespace MacroLinkFaultTests

@@ -1,10 +1,14 @@
 #include "hardware/sensors/QuarvoSensor.h"
 
 #include "hardware/sensors/FakeInterface.h"
+#include "hardware/sensors/MacroRig.h"
+#include "hardware/sensors/MeasurementMacroFactory.h"
+#include "hardware/sensors/PolynomialCalibrationSet.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/SensorRig.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +255,69 @@ TEST(SensorLoadTest, ASensorIsSwitchedOnWithItsPowerAndTheUsersChoice)
     loaded.sensor.SetPowerEnabled(true);
     loaded.sensor.SetZeroOnStart(false);
     EXPECT_FALSE(loaded.sensor.GetZeroOnStart());
+}
+
+// A smart sensor's own element names measurements whose inputs may come
+// round again; the sample's layout then has no order to compute in.
+TEST(SensorLoadTest, ASensorWhoseMacroInputsFormACycleIsRefused)
+{
+    const struct {
+        const char* measurements;
+        int refusedMeasurement;
+    } cases[] = {
+        {"<Measurement ID=\"1\" Type=\"LinearConv\" Inputs=\"2\"/><Measurement ID=\"2\" Type=\"LinearConv\" Inputs=\"1\"/>", 1},
+        // A calibration of its own value, the id given twice.
+        {"<Measurement ID=\"1\" Type=\"RawAnalog\" DataSize=\"4\" UserCalType=\"Polynomial:1\"/>"
+         "<Measurement ID=\"1\" Type=\"RawDigital\" DataSize=\"1\"/>",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.measurements);
+        ZDatasheetDatabase database;
+        QDomDocument document;
+        document.setContent(QStringLiteral("<Sensor ID=\"2049\">%1</Sensor>").arg(QString::fromLatin1(c.measurements)));
+        QuarvoSensor sensor(0);
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(sensor.LoadFromDatasheet(document.documentElement(), database, {}));
+        EXPECT_TRUE(log.Contains(QStringLiteral("QuarvoSensor::LinkMacros: sensor 2049, measurement %1: its inputs come "
+                                                "round to it again")
+                                     .arg(c.refusedMeasurement)));
+        EXPECT_TRUE(log.Contains(QStringLiteral("QuarvoSensor::LoadFromDatasheet: sensor 2049 refused")));
+    }
+
+    // An input that names no measurement costs only that measurement.
+    ZDatasheetDatabase database;
+    QDomDocument document;
+    document.setContent(QStringLiteral("<Sensor ID=\"7\"><Measurement ID=\"0\" Type=\"RawDigital\" DataSize=\"1\"/>"
+                                       "<Measurement ID=\"1\" Type=\"LinearConv\" Inputs=\"9\"/></Sensor>"));
+    QuarvoSensor sensor(0);
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(sensor.LoadFromDatasheet(document.documentElement(), database, {}));
+    EXPECT_TRUE(log.Contains(QStringLiteral("QuarvoSensor::LinkMacros: sensor 7, measurement 1: an input names no "
+                                            "measurement")));
+}
+
+// Built by hand from the same measurements, the sensor decodes the samples
+// of the bytes given and nothing past them.
+TEST(SensorLoadTest, DecodingReadsOnlyTheBytesGiven)
+{
+    QuarvoSensor sensor(2049);
+    const auto add = [&sensor](int id, const char* attributes) -> QuarvoMeasurement& {
+        QuarvoMeasurement* measurement = sensor.AddMeasurement(std::make_unique<QuarvoMeasurement>(id));
+        measurement->SetMacro(
+            CreateMeasurementMacro(TestSupport::MacroRig::Element(QString::fromLatin1(attributes)), measurement));
+        return *measurement;
+    };
+    QuarvoMeasurement& calibrated = add(1, "Type=\"RawAnalog\" DataSize=\"4\"");
+    calibrated.GetMacro()->SetPolynomialCalibration(std::make_unique<PolynomialCalibrationSet>(1));
+    QuarvoMeasurement& digital = add(1, "Type=\"RawDigital\" DataSize=\"1\"");
+    TestSupport::DeliveryRecorder deliveries(digital);
+    EXPECT_FALSE(sensor.LinkMacros());
+    EXPECT_EQ(sensor.GetSampleSize(), 5);
+
+    const std::vector<quint8> buffer = {0, 0, 0, 0, 7, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    ASSERT_TRUE(sensor.DecodeSamples(buffer.data(), 5, false));
+    EXPECT_EQ(deliveries.Values(), (std::vector<double>{7}));
 }
 
 }  // namespace SensorLoadTests

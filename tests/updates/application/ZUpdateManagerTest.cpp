@@ -140,6 +140,14 @@ TEST_F(UpdateManagerTest, InstallerAddressAndFileName)
         {"Linux", "https://h/dir/..", "https://h/dir/..", ""},
         {"Linux", "https://h/dir/..%2F..%2Fevil", "https://h/dir/..%2F..%2Fevil", ""},
         {"Linux", "https://h/a%5Cb", "https://h/a%5Cb", ""},
+        // Dots and escapes of them inside the name, which the launched path
+        // may not hold either.
+        {"Linux", "https://h/..%4Fevil", "https://h/..Oevil", ""},
+        {"Linux", "https://h/%2E%2E", "https://h/..", ""},
+        {"Linux", "https://h/Setup..exe", "https://h/Setup..exe", ""},
+        // The path's last segment alone names the file, decoded.
+        {"Linux", "https://h/dir/Setup.exe?from=/../x#/..", "https://h/dir/Setup.exe?from=/../x#/..", "Setup.exe"},
+        {"Linux", "https://h/Kelvane%20Setup.exe", "https://h/Kelvane Setup.exe", "Kelvane Setup.exe"},
     };
     for (const Case& c : cases) {
         Check(Metadata(QStringLiteral("5.0"), QString::fromLatin1(c.address)));
@@ -293,6 +301,32 @@ TEST_F(UpdateManagerTest, InstallStartsTheVerifiedInstallerWithSeparateArguments
     EXPECT_EQ(recorder.states, (std::vector<int>{6, 4, 2}));
     EXPECT_TRUE(launcher.program.isEmpty());
     EXPECT_FALSE(QFile::exists(InstallerPath()));
+}
+
+// Without a digest in the metadata nothing can be verified: the installer
+// is not fetched, and none is ever started, even when no file is there to
+// give a digest of its own.
+TEST_F(UpdateManagerTest, AnEmptyHashIsRefusedBeforeAnyDownload)
+{
+    RecordingLauncher launcher;
+    TestSupport::LogCapture log;
+    Check(Metadata(QStringLiteral("5.0"), QStringLiteral("https://updates.example/Setup.exe"), QString()));
+    ASSERT_EQ(manager.GetState(), SoftwareUpdateState::UpdateAvailable);
+    downloader.files[QStringLiteral("https://updates.example/Setup.exe")] = Installer;
+    const std::size_t requests = downloader.requests.size();
+    recorder.states.clear();
+    manager.DownloadUpdate();
+    downloader.Finish();
+    EXPECT_EQ(downloader.requests.size(), requests);
+    EXPECT_EQ(recorder.states, (std::vector<int>{3, 4, 2}));
+    EXPECT_TRUE(log.Contains(QStringLiteral("ZUpdateManager::DownloadUpdate: the metadata gives no \"MD5FileHash\"")));
+
+    ASSERT_FALSE(QFile::exists(InstallerPath()));
+    manager.InstallUpdate(QString());
+    EXPECT_TRUE(launcher.program.isEmpty());
+    ASSERT_TRUE(WriteFile(InstallerPath(), Installer));
+    manager.InstallUpdate(QString());
+    EXPECT_TRUE(launcher.program.isEmpty());
 }
 
 }  // namespace UpdateManagerTests

@@ -3,6 +3,10 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/interfaces/InterfaceRig.h"
+#include "core/events/ZDelegate.h"
+#include "core/events/ZEventHandlerHost.h"
+#include "hardware/api/IDrosk.h"
+#include "hardware/sensors/QuarvoSensor.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +156,44 @@ TEST(InterfaceSettingsTest, HostileAttributesChangeNothing)
         <Channel Index="0" DuplicateSensorIndex="0"/><Channel Index="1" DuplicateSensorIndex="0"/></I>)")));
     EXPECT_EQ(box.GetChannel(0)->GetSensor(), box.GetChannel(1)->GetSensor()) << "a channel is listed once";
     EXPECT_TRUE(box.GetUuid().isNull()) << "no EUID reads as the null identity";
+}
+
+// Counts the measurements that go, as each sensor's destructor takes them off.
+class RemovedMeasurements : public ZEventHandlerHost {
+public:
+    explicit RemovedMeasurements(Drosk::IDrosk& hardware)
+    {
+        hardware.MeasurementRemoved.AddHandler(
+            ZTwoArgDelegate<RemovedMeasurements, RemovedMeasurements, Drosk::IDrosk&, Drosk::MeasurementRemovedEventArgs&>(
+                this, &RemovedMeasurements::OnRemoved));
+    }
+    int count = 0;
+
+private:
+    void OnRemoved(Drosk::IDrosk&, Drosk::MeasurementRemovedEventArgs&) { ++count; }
+};
+
+// Sensors from settings without their "EUID" share the null one; each is
+// still its own, and goes with the interface that holds it.
+TEST(InterfaceSettingsTest, EverySensorLoadedFromSettingsGoesWithItsInterface)
+{
+    InterfaceRig rig;
+    ScriptedInterface& box = rig.Add(5);
+    QDomDocument document;
+    box.LoadSettings(Parsed(document, QStringLiteral(R"(<I><Channel Index="0"><Sensor ID="10"/></Channel>)"
+                                                     R"(<Channel Index="1"><Sensor ID="20"/></Channel>)"
+                                                     R"(<Channel Index="2" DuplicateSensorIndex="1"/></I>)")));
+    std::vector<QuarvoSensor*> sensors;
+    box.GetSensors(sensors);
+    ASSERT_EQ(sensors.size(), 2u);
+    int measurements = 0;
+    for (const QuarvoSensor* sensor : sensors)
+        measurements += sensor->GetMeasurementCount();
+    ASSERT_GT(sensors[1]->GetMeasurementCount(), 0);
+
+    RemovedMeasurements removed(rig.manager);
+    rig.interfaces.clear();
+    EXPECT_EQ(removed.count, measurements);
 }
 
 }  // namespace InterfaceSettingsTests
