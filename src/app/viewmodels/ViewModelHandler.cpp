@@ -1,5 +1,7 @@
 #include "app/viewmodels/ViewModelHandler.h"
 
+#include "app/bridge/JSONRPCInterface.h"
+
 #include <vector>
 
 std::atomic<ViewModelHandler*> ViewModelHandler::s_instance{nullptr};
@@ -44,4 +46,13 @@ void ViewModelHandler::ResetViewModels()
 {
     for (const auto& viewModel : m_viewModels)
         viewModel->OnSubsystemReset();
+}
+
+void ViewModelBase::SetConnectError(JSONRPCResponse& reply, int function, int error)
+{
+    if (!reply.result.IsObject())
+        reply.result = JsonObject();
+    JsonObject& result = reply.result.AsObject();
+    result["ConnectError"] = error;
+    result["ConnectErrorFunction"] = function;
 }

@@ -2,6 +2,8 @@
 
 #include <QtCore/QUuid>
 
+struct JSONRPCResponse;
+
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -21,6 +23,11 @@ public:
     bool IsPersistent() const { return m_persistent; }
 
     virtual void OnSubsystemReset() {}
+
+    // Makes the reply's result an object (keeping the other keys of one it
+    // already is) with "ConnectError" = error and "ConnectErrorFunction" =
+    // function.
+    static void SetConnectError(JSONRPCResponse& reply, int function, int error);
 
 private:
     int m_type;
