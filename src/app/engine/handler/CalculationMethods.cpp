@@ -182,8 +182,15 @@ bool InsertUndefinedSymbolRows(ZCalcManager& calculator, int scopeId, bool degre
 {
     ZCalcParserLib::ICalculationParser* parser = calculator.GetCalculationParser();
     ZCalcParser* configuration = calculator.GetParser();
+    ICalculationScopeContainer* scope = calculator.GetScopeContainer(scopeId);
+    ICalculationExpressionAccess* committed = scope != nullptr ? scope->GetExpressionAccess(index) : nullptr;
     QStringList names;
-    if (index < 0 || parser == nullptr || !parser->ListUndefinedNames(names, scopeId) || names.isEmpty())
+    if (index < 0 || parser == nullptr || committed == nullptr || !parser->ListUndefinedNames(names, scopeId))
+        return false;
+    // The parse ran before the row was stored, so the name the row assigns
+    // is listed too; a definition row for it would duplicate the row.
+    names.removeAll(committed->GetTargetName(false));
+    if (names.isEmpty())
         return false;
     Transaction info = NewTransaction(calculator);
     bool inserted = false;
