@@ -3,6 +3,9 @@
 #include "app/engine/handler/RealLibrariesFixture.h"
 
 #include "app/engine/DataEngineController.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 #include "data/repository/IRepository.h"
 
 #include <string>
@@ -101,6 +104,32 @@ TEST_F(RunAndPageWriteMethodsTest, DeletingNonProtectedRunsEmptiesOnlyThoseColum
     EXPECT_EQ(Text(Member(info, "nonProtectedUEDList")), std::string("[\"") + kFreeColumnEuid + "\"]");
     EXPECT_TRUE(Member(info, "dataSourceNameList").IsArray());
     EXPECT_TRUE(Member(Member(info, "measurementToRunList"), kProtectedColumnEuid).IsArray());
+}
+
+TEST_F(RunAndPageWriteMethodsTest, AColumnThatLostAllSetsGetsSetOneBackAndItsNeighboursKeepTheirs)
+{
+    constexpr const char* kSecondEuid = "{6b656c76-616e-4523-8000-0000000000e3}";
+    CreateColumn(kFreeColumnEuid, "Free", false);
+    CreateColumn(kSecondEuid, "Second", false);
+    ASSERT_EQ(WriteCell(kSecondEuid, "1.5"), JsonValue(true));
+    OnEngine([] {
+        ZData::IDataMeasurement* measurement =
+            ZData::IRepository::Instance()->GetSourceWithDataSets(QUuid::fromString(QLatin1String(kFreeColumnEuid)));
+        auto* userEntered = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(measurement);
+        ASSERT_NE(userEntered, nullptr);
+        QList<QUuid> ids;
+        measurement->GetDataSetIDsOfGroupType(ids, ZDataMeasurement::AllDataSetsFilter);
+        for (const QUuid& id : ids)
+            userEntered->DeleteUserDataSet(id, false);
+        ASSERT_EQ(measurement->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+    });
+    EXPECT_EQ(Text(Member(RunList(kFreeColumnEuid), "RunItems")), "[]");
+    const JsonValue runNumbers = Ask("RestoreUEDDataSets");
+    EXPECT_EQ(Text(Member(runNumbers, kFreeColumnEuid)), "[1]") << Text(runNumbers);
+    EXPECT_EQ(Text(Member(runNumbers, kSecondEuid)), "[1]");
+    EXPECT_EQ(Member(Member(RunList(kFreeColumnEuid), "RunItems").AsArray()[0], "RunName"), JsonValue("Run 1"));
+    // The neighbour kept its set and its value.
+    EXPECT_EQ(Ask("HasAnyData"), JsonValue(true));
 }
 
 TEST_F(RunAndPageWriteMethodsTest, NextRunsAndDefaultColumnsAreOnlyForUserEnteredColumns)
