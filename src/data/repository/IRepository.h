@@ -60,6 +60,7 @@ class IDataControl;
 class IDataInfo;
 class IDataMeasurement;
 class IDataRead;
+class IMultiMeasurementDataTransport;
 class IDataParameterControl;
 class IDataTimeSyncAndControl;
 class IIndependentMeasurement;
@@ -417,6 +418,9 @@ public:
         unsigned runNumber, bool noLimit, const QMap<QUuid, int>& startIndices) = 0;
     // An empty transport for incoming blocks.
     virtual ZMultiMeasurementDataTransport* CreateDataTransport() = 0;
+    // Writes every block of the transport into its data set, in order; a
+    // block that is refused or finds no data set is skipped.
+    virtual void ApplyDataTransport(IMultiMeasurementDataTransport& transport) = 0;
 
     // ---- Storage factories for the data sets and columns; the caller owns
     // what they make ----

@@ -502,6 +502,7 @@ public:
                                                                         const QMap<QUuid, int>& startIndices) override;
     // An empty transport for incoming blocks.
     ZMultiMeasurementDataTransport* CreateDataTransport() override;
+    void ApplyDataTransport(ZData::IMultiMeasurementDataTransport& transport) override;
 
 
     // ---- The workbook's data (ZDataRepositoryXml*.cpp) ----

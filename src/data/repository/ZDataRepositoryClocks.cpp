@@ -152,3 +152,13 @@ ZMultiMeasurementDataTransport* ZDataRepository::CreateDataTransport()
 {
     return new ZMultiMeasurementDataTransport(false);
 }
+
+void ZDataRepository::ApplyDataTransport(ZData::IMultiMeasurementDataTransport& transport)
+{
+    // Each block checks its own length and alphabet before it writes, so a
+    // bad block leaves its data set as it was and the others still go in.
+    for (int index = 0; index < transport.GetTransportCount(); ++index) {
+        if (ZData::IMeasurementDataTransport* block = transport.GetTransport(index))
+            block->WriteToDataSet();
+    }
+}

@@ -90,6 +90,8 @@ void AppendSensorSummaryGroups(JsonArray& out, const SensorSummaryOptions& optio
         AppendIndependentGroup(out, *repository, kIndexGroupKind, &masterIndex,
                                GroupTitle(kIndexGroupTitleString, "Index"), kIndexCategory);
     }
+    if (!options.withSensors)
+        return;
     ZDataSummary summary;
     ConstructSummary(*repository, summary, kSensorGroupKind, options.genericFilter, options.excludedTypes);
     const ZDatasheetDatabase& datasheets = ZDatasheetDatabase::Instance();

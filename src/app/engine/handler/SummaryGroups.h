@@ -12,6 +12,8 @@ struct SensorSummaryOptions {
     // Every time measurement in the time group, not only the master time.
     bool allTimeMeasurements = false;
     bool withIndex = false;
+    // Without sensors only the time and index groups are listed.
+    bool withSensors = true;
     bool withDisconnected = true;
     int genericFilter = -1;
     QList<int> excludedTypes;

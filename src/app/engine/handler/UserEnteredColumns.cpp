@@ -1,16 +1,20 @@
 #include "app/engine/handler/UserEnteredColumns.h"
 
+#include "core/text/StringTable.h"
 #include "core/text/ZNumberFormatter.h"
+#include "data/analysis/ZDataSummary.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
 #include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/repository/IRepository.h"
+#include "data/values/DataSourceTypes.h"
 
 namespace {
 
 constexpr int kAutomaticDataType = 3;
 constexpr int kUserUnitReason = 0;
+constexpr int kRunNameTemplateString = 20202;
 
 QString FirstSetName(const QString& firstSetName, bool tracksRuns)
 {
@@ -58,4 +62,56 @@ ZData::IDataMeasurement* CreateUserEnteredMeasurementWithFirstSet(const QString&
         userEntered->CreateNextDataSet(dataSetId, FirstSetName(firstSetName, tracksRuns));
     }
     return measurement;
+}
+
+QString RunNameTemplate()
+{
+    const QString text = StringTable::GetString(kRunNameTemplateString);
+    if (text.isEmpty())
+        return QStringLiteral("Run %1");
+    return QString(text).replace(QLatin1String("%d"), QLatin1String("%1"));
+}
+
+QList<ZData::IDataMeasurement*> CollectNonProtectedUserEnteredMeasurements()
+{
+    QList<ZData::IDataMeasurement*> measurements;
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    if (repository == nullptr)
+        return measurements;
+    ZDataSummaryDefinition definition;
+    definition.AddChild(ZDataSummaryDefinition::DataSourceKind);
+    ZDataSummary summary;
+    repository->ConstructDataSummary(&summary, &definition, 2, 1, -1, -1, {});
+    for (int index = 0; index < summary.GetChildCount(); ++index) {
+        ZData::IDataSource* source = summary.GetChildSummary(index)->GetDataSource();
+        if (source == nullptr || source->GetDataSourceType() != ZDataSourceType::UserEnteredData)
+            continue;
+        auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(source);
+        auto* userEntered = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(source);
+        if (measurement != nullptr && userEntered != nullptr && userEntered->GetDataSetDeletionFollowsRuns())
+            measurements.append(measurement);
+    }
+    return measurements;
+}
+
+void RestoreUserEnteredDataSets(const QList<ZData::IDataMeasurement*>& measurements)
+{
+    const QString name = RunNameTemplate().arg(1);
+    for (ZData::IDataMeasurement* measurement : measurements) {
+        if (auto* userEntered = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(measurement)) {
+            QUuid dataSetId;
+            userEntered->CreateDataSetForNumber(dataSetId, name, 1);
+        }
+    }
+}
+
+bool RestoreWhenOneLostAllDataSets(const QList<ZData::IDataMeasurement*>& measurements)
+{
+    for (const ZData::IDataMeasurement* measurement : measurements) {
+        if (measurement->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter) == 0) {
+            RestoreUserEnteredDataSets(measurements);
+            return true;
+        }
+    }
+    return false;
 }

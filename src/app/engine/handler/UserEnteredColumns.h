@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
 namespace ZData {
 class IDataMeasurement;
-}
+class IUserEnteredDataMeasurement;
+}  // namespace ZData
 
 // Makes a user-entered column of the page with its settings and, unless it
 // has one already, its first data set named from firstSetName ("Run %1" or
@@ -15,3 +17,19 @@ ZData::IDataMeasurement* CreateUserEnteredMeasurementWithFirstSet(const QString&
                                                                   bool tracksRuns, bool newSetTakesPriorData,
                                                                   bool protectFromRunDeletion,
                                                                   const QString& firstSetName, const QUuid& euid);
+
+// The localised run-name template with "%1" for the number: string 20202
+// with "%d" written as "%1", or "Run %1" while that text is empty.
+QString RunNameTemplate();
+
+// The user-entered columns whose data sets go with deleted runs, in the
+// order of the repository's summary.
+QList<ZData::IDataMeasurement*> CollectNonProtectedUserEnteredMeasurements();
+
+// Gives every column of the list a data set of number 1 named from the run
+// template.
+void RestoreUserEnteredDataSets(const QList<ZData::IDataMeasurement*>& measurements);
+
+// Restores the list once when one of its columns has no data set left;
+// answers whether it did.
+bool RestoreWhenOneLostAllDataSets(const QList<ZData::IDataMeasurement*>& measurements);

@@ -62,8 +62,10 @@ TEST(DataEngineHandlerTable, HoldsTheFiftyNineNamesInTableOrderEachOnce)
     EXPECT_EQ(names.size(), 59u);
     const DataEngineHandler handler;
     EXPECT_EQ(handler.Methods().size(), 59u);
-    for (const auto& entry : entries)
+    for (const auto& entry : entries) {
         EXPECT_EQ(handler.Methods().count(entry.name), 1u) << entry.name;
+        EXPECT_NE(entry.method, nullptr) << entry.name << " is not bound";
+    }
 }
 
 TEST(DataEngineHandlerDispatch, EveryRequestGetsOneReplyWithItsIdAndNullWhenNothingApplies)
@@ -76,8 +78,6 @@ TEST(DataEngineHandlerDispatch, EveryRequestGetsOneReplyWithItsIdAndNullWhenNoth
     } cases[] = {
         // Names compare exactly: only the first letter differs.
         {Request("isDataEngineStarted"), "DataEngineHandler::dowork: Can't find handler isDataEngineStarted"},
-        // In the table, but not part of this program yet.
-        {Request("GetDefaultMeasurements"), "DataEngineHandler::dowork: Can't find handler GetDefaultMeasurements"},
         {Request("IsDataEngineStarted", nullptr), "has no method name or no params object"},
         {Request("IsDataEngineStarted", JsonArray{}), "has no method name or no params object"},
         {integerMethod, "has no method name or no params object"},
@@ -130,6 +130,19 @@ TEST(DataEngineHandlerWithoutEngine, AnswersFalseOrNullAndNeverTouchesMissingLib
         {"SetUserEnteredDataValue",
          R"({"measurementEUID":"{6b656c76-616e-4523-8000-0000000000ed}","runNumber":1,"dataIndex":0,"stringValue":"x"})",
          "false"},
+        {"GetDefaultMeasurements", "{}", "null"},
+        {"GetMeasurementNameExists", R"({"measurementName":"Time"})", "null"},
+        {"GetMeasurementDisplayRange", R"({"measurementEUID":"{6b656c76-616e-4523-8000-0000000000ed}","unitType":1})",
+         "null"},
+        {"GetMeasurementsRunList", "{}", "null"},
+        {"GetMeasurementRunList", "{}", R"({"ConnectError":2,"ConnectErrorFunction":0})"},
+        {"GetPeriodicSensorData", R"({"runNumber":1,"startIndicesMap":{},"encodeAllData":false})", "null"},
+        {"EnumCalculations", R"({"calcUsesSandbox":false})", R"({"calcList":[]})"},
+        {"SetMeasurementProperties", R"({"measurementEUID":"{6b656c76-616e-4523-8000-0000000000ed}",)"
+                                     R"("measurementProperties":{}})", "null"},
+        {"HasAnyData", "{}", "null"},
+        {"LocalizeRunNames", "{}", "null"},
+        {"DoThatThing", R"({"anything":[1,2]})", "true"},
     };
     for (const auto& c : cases) {
         JsonValue params;
