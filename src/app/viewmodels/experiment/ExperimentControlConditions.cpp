@@ -3,7 +3,9 @@
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 
 #include "app/engine/handler/HandlerParams.h"
+#include "data/measurements/clocks/IDataTimer.h"
 #include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/UnitIds.h"
 #include "data/values/ZDuration.h"
@@ -22,6 +24,15 @@
 namespace {
 
 constexpr int kPositiveEdgeBehavior = 2;
+
+// The run control's master time measurement: the data timer every recording
+// runs on (its column's data token is a different id).
+QUuid MasterTimeMeasurementId(ZData::IRepository& repository)
+{
+    ZData::IRepositoryRunControl* runControl = repository.GetRunControl();
+    const ZData::IDataTimer* timer = runControl != nullptr ? runControl->GetDataTimer() : nullptr;
+    return timer != nullptr ? timer->GetEUID() : QUuid();
+}
 
 bool IsControlIdle()
 {
@@ -97,7 +108,7 @@ bool ExperimentControlViewModel::SetTimeCondition(bool isStop, const ZPhysicalQu
     Conditions::ICondition* condition = TakeCondition(isStop);
     ZDuration seconds(time.ToDouble(), time.GetUnit());
     seconds.ConvertToUnit(UnitIds::Seconds);
-    condition->SetDataSource(repository->GetMasterTimeToken().GetEUID());
+    condition->SetDataSource(MasterTimeMeasurementId(*repository));
     condition->SetActive(true);
     condition->SetThreshold(ZPhysicalQuantity(seconds.ToDouble(), UnitIds::Seconds));
     condition->SetOffset(isStop ? ZPhysicalQuantity(0.0, time.GetUnit()) : time);
