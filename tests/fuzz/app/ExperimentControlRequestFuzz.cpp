@@ -4,18 +4,12 @@
 // the shipped default hardware settings, on the simulated clock. Every
 // request ends with exactly one reply or one request error, and the
 // controller can always be brought back to idle afterwards.
-#include "app/engine/shim/DefaultHardwareSettings.h"
-#include "app/engine/shim/InterfaceMakerRegistration.h"
 #include "app/viewmodels/ViewModelHandler.h"
+#include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
 #include "app/viewmodels/ViewModelRequestError.h"
-#include "core/files/ApplicationFolders.h"
-#include "core/text/ZLocaleSettings.h"
-#include "data/repository/ZDataRepository.h"
-#include "data/values/QuarvoSuiteNameFactory.h"
 #include "experiment/ZExperimentControl.h"
 #include "fuzz/support/FuzzEnvironment.h"
 #include "hardware/manager/QuarvoHardware.h"
-#include "hardware/manager/ZDatasheetDatabase.h"
 #include "platform/clock/SimulatedClock.h"
 #include "support/ShippedResources.h"
 
@@ -46,23 +40,7 @@ struct ExperimentFuzzEngine {
     ExperimentFuzzEngine()
     {
         FuzzSupport::EnsureEnvironment();
-        SetCommonResourcePath(TestSupport::ShippedResourcesFolder());
-        ZLocaleSettings::Instance().SetLanguage(QStringLiteral("enu"), 9, 1);
-        ZDatasheetDatabase& datasheets = ZDatasheetDatabase::Instance();
-        datasheets.SetLocaleCode(QStringLiteral("enu"));
-        datasheets.Load();
-        ZDataRepository::Create();
-        Namespaces::ZNamespaceFactory::SetInstance(std::make_unique<QuarvoSuiteNameFactory>());
-        RegisterInterfaceMakersWithManager();
-        QuarvoHardware::CreateInstance(true);
-        QuarvoHardware::Instance()->SetDatasheetDatabase(&datasheets);
-        DefaultHardwareSettings::Restore(*QuarvoHardware::Instance(),
-                                         TestSupport::ShippedFilePath(QStringLiteral("DefaultHardwareSettings.xml")));
-        QCoreApplication::processEvents();
-        ZExperimentControl* control = ZExperimentControl::Instance();
-        control->Initialize();
-        control->AddExperimentSettings(1, false);
-        control->SetActiveExperimentSettings(1);
+        ExperimentTestSupport::StartLibrariesWithComputerSensors(TestSupport::ShippedResourcesFolder());
         ViewModelHandler::Instance()->CreateViewModel(7, viewModelId);
     }
 

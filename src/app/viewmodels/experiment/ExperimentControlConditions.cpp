@@ -25,15 +25,6 @@ namespace {
 
 constexpr int kPositiveEdgeBehavior = 2;
 
-// The run control's master time measurement: the data timer every recording
-// runs on (its column's data token is a different id).
-QUuid MasterTimeMeasurementId(ZData::IRepository& repository)
-{
-    ZData::IRepositoryRunControl* runControl = repository.GetRunControl();
-    const ZData::IDataTimer* timer = runControl != nullptr ? runControl->GetDataTimer() : nullptr;
-    return timer != nullptr ? timer->GetEUID() : QUuid();
-}
-
 bool IsControlIdle()
 {
     ZExperimentControl* control = ZExperimentControl::ExistingInstance();
@@ -67,6 +58,14 @@ void AppendMeasurementEntries(const Drosk::ISensor& sensor, bool onlyTriggerCapa
 }
 
 }  // namespace
+
+QUuid ExperimentControlViewModel::MasterTimeMeasurementId()
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    ZData::IRepositoryRunControl* runControl = repository != nullptr ? repository->GetRunControl() : nullptr;
+    const ZData::IDataTimer* timer = runControl != nullptr ? runControl->GetDataTimer() : nullptr;
+    return timer != nullptr ? timer->GetEUID() : QUuid();
+}
 
 Conditions::ICondition* ExperimentControlViewModel::TakeCondition(bool isStop)
 {
@@ -108,7 +107,7 @@ bool ExperimentControlViewModel::SetTimeCondition(bool isStop, const ZPhysicalQu
     Conditions::ICondition* condition = TakeCondition(isStop);
     ZDuration seconds(time.ToDouble(), time.GetUnit());
     seconds.ConvertToUnit(UnitIds::Seconds);
-    condition->SetDataSource(MasterTimeMeasurementId(*repository));
+    condition->SetDataSource(MasterTimeMeasurementId());
     condition->SetActive(true);
     condition->SetThreshold(ZPhysicalQuantity(seconds.ToDouble(), UnitIds::Seconds));
     condition->SetOffset(isStop ? ZPhysicalQuantity(0.0, time.GetUnit()) : time);

@@ -18,6 +18,10 @@ namespace Conditions {
 class ICondition;
 }  // namespace Conditions
 
+namespace Drosk {
+class ISensor;
+}  // namespace Drosk
+
 namespace ExperimentControls {
 class IExperimentSettings;
 }  // namespace ExperimentControls
@@ -74,6 +78,17 @@ public:
     // as many rates as EUIDs, every rate usable.
     bool HarvestSelectedSensors(const QVector<QUuid>& sensors, const QVector<double>& rates, int& runNumber);
     bool BuildTriggerMeasurementList(const QUuid& interfaceId, JsonObject& reply);
+    // The run control's master time measurement, the data timer every
+    // recording runs on (its column's data token is another id); null
+    // without a repository.
+    static QUuid MasterTimeMeasurementId();
+
+    // ---- texts the pushes carry (object literals of the page's script) ----
+    // The "SamplingOptions" object; stores the common rate back in its
+    // preferred unit first.
+    std::string BuildSamplingOptionsText();
+    std::string BuildConditionText(const Conditions::ICondition& condition, bool isStart) const;
+    std::string BuildSensorSamplingOptionsText(const Drosk::ISensor& sensor) const;
 
     // ---- scope mode ----
     void AdjustSampleRateForScope(const QUuid& sensor);

@@ -9,6 +9,8 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
+#include <string>
+
 // The sampling side of the experiment-control view model as the page sees
 // it: the records the page sends back, the rate units it is shown, and the
 // rate indices into the experiment's list of valid rates.
@@ -39,6 +41,19 @@ struct SensorSamplingOptions {
     bool isOnboard = false;
     bool enabled = false;
     bool canChangeSampleRate = false;
+
+    // The record as the pushes carry it, rates in the units they hold.
+    std::string ToText() const;
+};
+
+// The scope mode's sampling as the scope-mode pushes carry it.
+struct ScopeSamplingOptions {
+    bool enabled = false;
+    QUuid sensor;
+    QUuid measurement;
+    SamplingRate sampleRate;
+
+    std::string ToText() const;
 };
 
 // The whole "SamplingOptions" object as the page sends it.
@@ -80,5 +95,9 @@ SamplingRate InPreferredUnit(SamplingRate rate);
 // list (equal across units), or 0 for one slower than the first entry, or -1.
 JsonObject FindRateIndices(const QVector<SamplingRate>& list, const SamplingRate& current,
                            const SamplingRate& slowest, const SamplingRate& fastest);
+// "{Value: <number>, UnitType: <unit>}"; the number as the page reads it
+// (NaN for an empty rate).
+void AppendRateText(const SamplingRate& rate, std::string& out);
+
 // Appends one {"Value", "UnitType"} per rate, in list order.
 void BuildValidRatesList(const QVector<SamplingRate>& rates, JsonArray& out);

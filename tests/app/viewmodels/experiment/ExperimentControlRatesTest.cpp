@@ -2,6 +2,8 @@
 // 60 valid rates, and which page rates may reach a sensor.
 #include "app/viewmodels/experiment/ExperimentSamplingOptions.h"
 
+#include "app/support/PageScriptDecoder.h"
+
 #include "data/values/UnitIds.h"
 #include "experiment/StandardSamplingRates.h"
 
@@ -106,6 +108,43 @@ TEST(ExperimentPageRates, OnlyAFiniteRateAboveZeroInAUnitOfTimeOrFrequencyMayRea
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsUsablePageRate(c.rate), c.usable) << c.rate.ToDebugString().toStdString();
+}
+
+TEST(ExperimentSamplingTexts, TheRecordsAreWrittenPieceByPieceWithTheirNamesEscaped)
+{
+    SensorSamplingOptions sensor;
+    sensor.sensor = QUuid("{6b656c76-616e-4523-8000-000000000001}");
+    sensor.name = QString::fromUtf8("Tem\"p\\\n\xe2\x80\xa8x");
+    sensor.qualifier = QStringLiteral("Port 1");
+    sensor.slowestRate = SamplingRate(86400.0, UnitIds::Seconds);
+    sensor.fastestRate = SamplingRate(0.001, UnitIds::Seconds);
+    sensor.defaultRate = SamplingRate(0.1, UnitIds::Seconds);
+    sensor.currentRate = SamplingRate(10.0, UnitIds::Hertz);
+    sensor.isOnboard = true;
+    sensor.isConnected = true;
+    sensor.enabled = true;
+    const std::string text = sensor.ToText();
+    EXPECT_EQ(text, "{ SensorEUID: \"{6b656c76-616e-4523-8000-000000000001}\",Name: \"Tem\\\"p\\\\\\n\\u2028x\","
+                    "Qualifier: \"Port 1\",SlowestSampleRate: {Value: 86400, UnitType: 256},"
+                    "FastestSampleRate: {Value: 0.001, UnitType: 256},DefaultSampleRate: {Value: 0.1, UnitType: 256},"
+                    "CurrentRate: {Value: 10, UnitType: 7936},IsOnboard: true,IsConnected: true,"
+                    "CanChangeSampleRate: false,Enabled:true}");
+    // The name reads back exactly from between its quotes.
+    const std::size_t nameStart = text.find("Name: \"") + 7;
+    const std::size_t nameEnd = text.find("\",Qualifier");
+    const auto name = AppTestSupport::DecodeScriptLiteral(text.substr(nameStart, nameEnd - nameStart));
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(QString::fromStdString(*name), sensor.name);
+
+    // An absent sensor: only the id and the current rate; empty rates are NaN.
+    SensorSamplingOptions absent;
+    absent.currentRate = SamplingRate(2.0, UnitIds::Hertz);
+    EXPECT_NE(absent.ToText().find("SlowestSampleRate: {Value: NaN, UnitType: "), std::string::npos);
+
+    ScopeSamplingOptions scope{true, QUuid(), QUuid(), SamplingRate(20.0, UnitIds::Hertz)};
+    EXPECT_EQ(scope.ToText(), "{ Enabled: true,SensorEUID: \"{00000000-0000-0000-0000-000000000000}\","
+                              "MeasurementEUID: \"{00000000-0000-0000-0000-000000000000}\","
+                              "SampleRate: {Value: 20, UnitType: 7936}}");
 }
 
 }  // namespace

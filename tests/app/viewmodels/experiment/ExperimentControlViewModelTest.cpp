@@ -7,6 +7,7 @@
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 
 #include "app/engine/DataEngineLibraries.h"
+#include "app/engine/handler/HandlerParams.h"
 #include "app/support/BackEndFixture.h"
 #include "app/support/PageScriptDecoder.h"
 #include "app/viewmodels/ViewModelHandler.h"
@@ -315,6 +316,61 @@ TEST_F(ExperimentControlViewModelTest, ATimeStopConditionWatchesTheMasterTimeFro
     });
     Function(R"("Function":6,"ConditionAction":1)");
     OnEngine([&] { EXPECT_FALSE(Settings().GetStopCondition().IsActive()); });
+}
+
+TEST_F(ExperimentControlViewModelTest, TheConditionTextsNameTheirTypeAndClampTheTriggerMode)
+{
+    Function(R"("Function":7,"ConditionValueThreshold":2,"ConditionAction":1)");
+    Function(R"("Function":7,"ConditionValueThreshold":3,"ConditionAction":0)");
+    OnEngine([&] {
+        const std::string master = "\"" + HandlerParams::EuidText(ExperimentControlViewModel::MasterTimeMeasurementId()) + "\"";
+        EXPECT_EQ(m_viewModel->BuildConditionText(Settings().GetStopCondition(), false),
+                  "{  Enabled: true, Type: 0, MeasurementEUID: " + master +
+                      ", TriggerMode: 2, Threshold: { Value: 2, UnitType: 256}}");
+        EXPECT_EQ(m_viewModel->BuildConditionText(Settings().GetStartCondition(), true),
+                  "{  Enabled: true, Type: 0, MeasurementEUID: " + master +
+                      ", TriggerMode: 2, Threshold: { Value: 3, UnitType: 256}, PreRecordTime: 0, TriggerOnSensor: false}");
+        Settings().GetStopCondition().SetBehavior(6);
+        EXPECT_NE(m_viewModel->BuildConditionText(Settings().GetStopCondition(), false).find(", TriggerMode: 5,"),
+                  std::string::npos);
+        Settings().GetStopCondition().SetBehavior(0);
+        EXPECT_NE(m_viewModel->BuildConditionText(Settings().GetStopCondition(), false).find(", TriggerMode: 2,"),
+                  std::string::npos);
+    });
+}
+
+TEST_F(ExperimentControlViewModelTest, TheSamplingOptionsTextStoresTheCommonRateInItsShownUnit)
+{
+    OnEngine([&] {
+        Settings().SetCommonSamplingRate(SamplingRate(0.1, UnitIds::Seconds));
+        const std::string text = m_viewModel->BuildSamplingOptionsText();
+        EXPECT_EQ(Settings().GetCommonSamplingRate().GetUnit(), UnitIds::Hertz);
+        EXPECT_DOUBLE_EQ(Settings().GetCommonSamplingRate().ToDouble(), 10.0);
+        EXPECT_EQ(text.rfind("{  CanStartRecording: true, RecordingMode: 1, TargetSensor: \"", 0), 0u) << text;
+        EXPECT_NE(text.find(", CommonSampleRate: {Value: 10, UnitType: 7936}, StartCondition: {  Enabled: "),
+                  std::string::npos);
+        EXPECT_NE(text.find(", SoundSampleRates: [], SensorsSamplingOptions: [{ SensorEUID: \""), std::string::npos);
+        EXPECT_EQ(text.find("[,"), std::string::npos);
+        EXPECT_EQ(text.substr(text.size() - 2), "]}");
+        // One element per sensor the settings hold.
+        std::size_t elements = 0;
+        for (std::size_t at = text.find("{ SensorEUID: "); at != std::string::npos;
+             at = text.find("{ SensorEUID: ", at + 1))
+            ++elements;
+        EXPECT_EQ(elements, static_cast<std::size_t>(Settings().GetSensorSettingsCollection().size()));
+        EXPECT_GT(elements, 0u);
+
+        Drosk::ISensor* sensor = QuarvoHardware::Instance()->GetSensors().front();
+        const std::string one = m_viewModel->BuildSensorSamplingOptionsText(*sensor);
+        EXPECT_EQ(one.rfind("{  SensorEUID: \"" + HandlerParams::EuidText(sensor->GetUuid()) + "\", SensorID: " +
+                                std::to_string(sensor->GetId()) + ", Name: \"",
+                            0),
+                  0u)
+            << one;
+        const std::string onboard = sensor->IsInSensorGroup22() ? "true" : "false";
+        EXPECT_NE(one.find(", IsOnboard:   " + onboard + ", SlowestSampleRate: {Value: "), std::string::npos) << one;
+        EXPECT_EQ(one.substr(one.size() - 28), ", CanChangeSampleRate: true}") << one;
+    });
 }
 
 TEST_F(ExperimentControlViewModelTest, ARecordingStartsFromThePageAndEndsAtItsStopCondition)
