@@ -12,6 +12,7 @@
 #include "experiment/ISensorSettings.h"
 #include "experiment/SensorSettingsCollection.h"
 #include "experiment/ZExperimentControl.h"
+#include "experiment/ZExperimentSettings.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/api/ISensorInfo.h"
@@ -638,7 +639,8 @@ bool ExperimentControlViewModel::BuildSamplingRateInfo(JsonObject& reply)
     const SamplingRate common = settings.GetCommonSamplingRate();
     const SamplingRate slowestCommon = settings.getSlowestCommonSamplingRate();
     const SamplingRate fastestCommon = settings.getFastestCommonSamplingRate();
-    const bool usesCommon = settings.GetTargetSensor().isNull();
+    const auto* stored = dynamic_cast<const ZExperimentSettings*>(&settings);
+    const bool usesCommon = stored != nullptr && stored->GetUseCommonSamplingRate();
     reply["RecordingMode"] = settings.GetRecordingMode();
     reply["UseCommonSampleRate"] = usesCommon;
     reply["CanUseCommonSampleRate"] = settings.CanUseCommonSamplingRate();

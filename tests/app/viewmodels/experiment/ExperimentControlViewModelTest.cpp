@@ -407,6 +407,18 @@ TEST_F(ExperimentControlViewModelTest, ARecordingStartsFromThePageAndEndsAtItsSt
     const unsigned samples = SampleCount(run);
     EXPECT_GE(samples, 19u);
     EXPECT_LE(samples, 21u);
+
+    // The run is listed with its name, and a rename reaches the list.
+    EXPECT_EQ(Function(R"("Function":13,"RunNumber":)" + std::to_string(run) + R"(,"RunName":"Lap \"one\"")"),
+              JsonValue(JsonObject{{"ReturnValue", true}}));
+    const JsonValue info = Function(R"("Function":14)");
+    ASSERT_TRUE(info.IsObject());
+    const JsonArray& runs = info.AsObject().at("AllRunInfo").AsArray();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].AsObject().at("RunNumber"), JsonValue(run));
+    EXPECT_EQ(runs[0].AsObject().at("RunName"), JsonValue(std::string("Lap \"one\"")));
+    EXPECT_TRUE(runs[0].AsObject().at("StartTime").IsString());
+    EXPECT_TRUE(runs[0].AsObject().at("StopTime").IsString());
 }
 
 TEST_F(ExperimentControlViewModelTest, StopRecordingEndsARecordingTheViewModelStartedAndForgetsItsRun)
