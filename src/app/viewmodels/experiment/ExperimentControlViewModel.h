@@ -100,9 +100,8 @@ public:
     // ---- read by tests ----
     const ZNumberedObjectID& GetRecordingRunId() const { return m_recordingRunId; }
     bool IsExperimentTimerRunning() const { return m_experimentTimer.QtTimer().isActive(); }
-    int GetScopeRecordingCount() const { return m_scopeRecordingCount; }
-    int GetAnnouncedRunNumber() const { return m_announcedRunNumber; }
-    // Scope views are counted by the scope-mode notices; tests set the count.
+    // Scope views are counted by the scope-mode notices, which are not here
+    // yet; tests set the count.
     void SetScopeViewCount(int count) { m_scopeViewCount = count; }
 
 private:

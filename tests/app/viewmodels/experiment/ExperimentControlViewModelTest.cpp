@@ -373,6 +373,35 @@ TEST_F(ExperimentControlViewModelTest, TheSamplingOptionsTextStoresTheCommonRate
     });
 }
 
+TEST_F(ExperimentControlViewModelTest, InScopeModeApplyingOptionsOnlyMovesTheSensorsToTheirScopeRates)
+{
+    const std::string options = R"("Function":19,)" + SamplingOptionsText(R"({"Value":2,"UnitType":7936})", kTwoSecondStop);
+    OnEngine([&] { m_viewModel->SetScopeViewCount(1); });
+    EXPECT_EQ(Function(options), JsonValue(JsonObject{{"ReturnValue", true}}));
+    std::vector<std::pair<Drosk::ISensor*, double>> scopePeriods;
+    OnEngine([&] {
+        // Nothing of the request arrived: neither its rate nor its condition.
+        EXPECT_EQ(Settings().GetCommonSamplingRate(), SamplingRate(20.0, UnitIds::Hertz));
+        EXPECT_FALSE(Settings().GetStopCondition().IsActive());
+        for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetInterfaceSensors()) {
+            if (!sensor->IsUserTurnedOn())
+                continue;
+            // The slower of the sensor's own fastest burst rate and 20 kHz.
+            const double expected = std::max(sensor->GetMaxSampleRate(true, true), 1.0 / 20000.0);
+            EXPECT_NEAR(sensor->GetSampleRate(false), expected, 1e-12) << sensor->GetName().toStdString();
+            scopePeriods.emplace_back(sensor, expected);
+        }
+    });
+    ASSERT_FALSE(scopePeriods.empty());
+    // Met again, an adjusted sensor gets its default rate.
+    Function(options);
+    OnEngine([&] {
+        for (const auto& [sensor, period] : scopePeriods)
+            EXPECT_NEAR(sensor->GetSampleRate(false), sensor->GetDefaultSampleRate(), 1e-12)
+                << sensor->GetName().toStdString();
+    });
+}
+
 TEST_F(ExperimentControlViewModelTest, ARecordingStartsFromThePageAndEndsAtItsStopCondition)
 {
     ASSERT_EQ(Function(R"("Function":9,"SampleRate":10,"UnitType":7936)"), JsonValue(JsonObject{{"ReturnValue", true}}));
