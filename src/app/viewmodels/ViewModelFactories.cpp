@@ -1,4 +1,5 @@
 #include "app/viewmodels/ViewModelHandler.h"
+#include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {5, NotBuiltYet()},              // digits meter
         {6, NotBuiltYet()},              // digits meter
         {9, NotBuiltYet(kOneInstance)},  // software update
-        {7, NotBuiltYet(kOneInstance)},  // experiment control
+        {7,
+         {[](const QUuid& id) { return std::make_unique<ExperimentControlViewModel>(id); },
+          kOneInstance}},  // experiment control
         {10, NotBuiltYet()},             // graph
         {11, NotBuiltYet()},             // bar graph
         {12, NotBuiltYet()},             // multi-meter

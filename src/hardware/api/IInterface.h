@@ -103,6 +103,9 @@ public:
     virtual bool ExportLoggedData(bool metadataOnly) = 0;
     virtual bool StopDataLogging() = 0;
     virtual bool SaveUserCalibrations(bool save) = 0;
+    // Erases the log kept on the device; false unless the interface has a
+    // log it erased.
+    virtual bool EraseLoggedData() { return false; }
     virtual QDateTime GetLoggedDataStartTime() const = 0;
     virtual bool SupportsLogging() const = 0;
     // Seconds of logging that fit into the device's memory; periods in

@@ -6,6 +6,32 @@ namespace KelvanePage {
 
 namespace {
 
+bool ReadExpectation(const JsonObject& object, DemoStep& step)
+{
+    if (const auto expected = object.find("expect"); expected != object.end())
+        step.expected = expected->second;
+    return true;
+}
+
+bool ReadCaptures(const JsonObject& object, DemoStep& step, std::string& error)
+{
+    const auto capture = object.find("capture");
+    if (capture == object.end())
+        return true;
+    if (!capture->second.IsObject()) {
+        error = "\"capture\" is not an object of names and members";
+        return false;
+    }
+    for (const auto& [name, member] : capture->second.AsObject()) {
+        if (!member.IsString()) {
+            error = "the capture \"" + name + "\" names no member";
+            return false;
+        }
+        step.captures[name] = member.AsString();
+    }
+    return true;
+}
+
 bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
 {
     JsonValue value;
@@ -22,7 +48,7 @@ bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
     if (const auto wait = object.find("waitEvent"); wait != object.end() && wait->second.IsString()) {
         step.kind = DemoStep::Kind::WaitEvent;
         step.text = wait->second.AsString();
-        return true;
+        return ReadExpectation(object, step);
     }
     const auto request = object.find("request");
     if (request == object.end() || !request->second.IsObject()) {
@@ -31,14 +57,37 @@ bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
     }
     const JsonObject& fields = request->second.AsObject();
     const auto id = fields.find("requestId");
-    if (id == fields.end() || !id->second.IsString() || !WriteJson(request->second, step.text)) {
+    if (id == fields.end() || !id->second.IsString()) {
         error = "a request without a text \"requestId\"";
         return false;
     }
     step.kind = DemoStep::Kind::Request;
+    step.request = request->second;
     step.requestId = id->second.AsString();
-    if (const auto expected = object.find("expect"); expected != object.end())
-        step.expected = expected->second;
+    return ReadExpectation(object, step) && ReadCaptures(object, step, error);
+}
+
+bool IsOneKeyObject(const JsonValue& value, const char* key)
+{
+    return value.IsObject() && value.AsObject().size() == 1 && value.AsObject().count(key) == 1;
+}
+
+bool NumberBetween(const JsonValue& bounds, const JsonValue& actual)
+{
+    if (!bounds.IsArray() || bounds.AsArray().size() != 2 || !bounds.AsArray()[0].IsNumber() ||
+        !bounds.AsArray()[1].IsNumber() || !actual.IsNumber())
+        return false;
+    return bounds.AsArray()[0].AsNumber() <= actual.AsNumber() && actual.AsNumber() <= bounds.AsArray()[1].AsNumber();
+}
+
+bool EveryElementMatches(const JsonValue& pattern, const JsonValue& actual)
+{
+    if (!actual.IsArray() || actual.AsArray().empty())
+        return false;
+    for (const JsonValue& element : actual.AsArray()) {
+        if (!ResultMatches(pattern, element))
+            return false;
+    }
     return true;
 }
 
@@ -65,8 +114,33 @@ bool ReadDemoScript(const std::string& path, std::vector<DemoStep>& steps, std::
     return true;
 }
 
+JsonValue Substitute(const JsonValue& value, const Captures& captures)
+{
+    if (value.IsString() && value.AsString().size() > 1 && value.AsString().front() == '$') {
+        const auto captured = captures.find(value.AsString().substr(1));
+        return captured != captures.end() ? captured->second : value;
+    }
+    if (value.IsArray()) {
+        JsonArray elements;
+        for (const JsonValue& element : value.AsArray())
+            elements.push_back(Substitute(element, captures));
+        return elements;
+    }
+    if (value.IsObject()) {
+        JsonObject members;
+        for (const auto& [key, member] : value.AsObject())
+            members.emplace(key, Substitute(member, captures));
+        return members;
+    }
+    return value;
+}
+
 bool ResultMatches(const JsonValue& expected, const JsonValue& actual)
 {
+    if (IsOneKeyObject(expected, "$between"))
+        return NumberBetween(expected.AsObject().at("$between"), actual);
+    if (IsOneKeyObject(expected, "$every"))
+        return EveryElementMatches(expected.AsObject().at("$every"), actual);
     if (expected.IsObject()) {
         if (!actual.IsObject())
             return false;

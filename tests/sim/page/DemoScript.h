@@ -2,6 +2,7 @@
 
 #include "app/bridge/JsonValue.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,27 +10,46 @@
 namespace KelvanePage {
 
 // One line of a demo script (one JSON object per line):
-//   {"request": {...}, "expect": value}  a request and what its result must
-//                                        hold (see ResultMatches); without
-//                                        "expect" any result passes
+//   {"request": {...}, "expect": value,  a request and what its result must
+//    "capture": {"name": "Member"}}      hold (see ResultMatches); without
+//                                        "expect" any result passes. A
+//                                        capture keeps a member of the
+//                                        result under a name for later
+//                                        steps (see Substitute)
 //   {"raw": "text"}                      a line sent as it is, which is no
 //                                        request and gets no reply
-//   {"waitEvent": "Name"}                waits until that event has arrived
+//   {"waitEvent": "Name",                waits until that event has arrived,
+//    "expect": {...}}                    one whose body holds the expected
+//                                        members when "expect" is given
 struct DemoStep {
     enum class Kind { Request, Raw, WaitEvent };
     Kind kind = Kind::Request;
-    // The request or raw line as sent; the event's name for a wait.
+    // The raw line as sent; the event's name for a wait.
     std::string text;
+    // The request as the script holds it, before substitution.
+    JsonValue request;
     std::string requestId;
     std::optional<JsonValue> expected;
+    // Capture name -> the member of the result it keeps.
+    std::map<std::string, std::string> captures;
 };
 
 // Every step of the script; false with a message for a line it cannot read.
 bool ReadDemoScript(const std::string& path, std::vector<DemoStep>& steps, std::string& error);
 
+// Values kept from earlier replies, each with its JSON kind.
+using Captures = std::map<std::string, JsonValue>;
+
+// The value with every text "$name" of a captured name replaced by the
+// captured value, in objects and arrays at any depth; other texts stay.
+JsonValue Substitute(const JsonValue& value, const Captures& captures);
+
 // Whether the result holds what is expected: an object's listed keys match
 // recursively (other keys are free), an array matches element by element
-// and has the same length, anything else is equal.
+// and has the same length, anything else is equal. Two objects stand for
+// ranges and patterns instead:
+//   {"$between": [a, b]}  a number from a to b, both included
+//   {"$every": pattern}   a non-empty array whose every element matches
 bool ResultMatches(const JsonValue& expected, const JsonValue& actual);
 
 }  // namespace KelvanePage

@@ -2,10 +2,10 @@
 // demo script to it one request at a time (each after the previous reply),
 // prints what goes and comes back, and checks every reply against the
 // script: the reply answers the request sent, its result holds what the
-// script expects, no reply comes for a line that is no request, the
-// program's standard output holds nothing but reply and event scripts, and
-// the program ends with 0 after the script. It exits 0 only when every
-// check passed.
+// script expects, an awaited event comes with the body it expects, no reply
+// comes for a line that is no request, the program's standard output holds
+// nothing but reply and event scripts, and the program ends with 0 after the
+// script. It exits 0 only when every check passed.
 //
 //   kelvane-page [--temporary-home] [--program PATH] SCRIPT
 #include "app/support/PageScriptDecoder.h"
@@ -115,10 +115,10 @@ public:
             m_channel.Send(step.text);
             break;
         case DemoStep::Kind::WaitEvent:
-            WaitForEvent(step.text);
+            WaitForEvent(step);
             break;
         case DemoStep::Kind::Request:
-            m_channel.Send(step.text);
+            m_channel.Send(JsonText(KelvanePage::Substitute(step.request, m_captures)));
             AwaitReply(step);
             break;
         }
@@ -138,47 +138,74 @@ private:
     {
         while (const auto script = m_channel.Next()) {
             if (script->event)
-                m_events.push_back(script->event->name);
+                m_events.push_back(*script->event);
             if (!script->reply)
                 continue;
             const AppTestSupport::DecodedReply& reply = *script->reply;
             Print("← reply " + reply.responseId + ": " + JsonText(reply.result));
             if (reply.responseId != step.requestId)
                 m_channel.Fail("a reply to " + reply.responseId + " while " + step.requestId + " waits");
-            else if (step.expected && !KelvanePage::ResultMatches(*step.expected, reply.result))
+            else if (step.expected && !Matches(*step.expected, reply.result))
                 m_channel.Fail("the result of " + step.requestId + " does not hold " + JsonText(*step.expected));
+            else
+                Capture(step, reply.result);
             return;
         }
         m_channel.Fail("no reply to " + step.requestId);
     }
 
-    void WaitForEvent(const std::string& name)
+    void Capture(const DemoStep& step, const JsonValue& result)
     {
-        if (HasEvent(name))
+        for (const auto& [name, member] : step.captures) {
+            const auto found = result.IsObject() ? result.AsObject().find(member) : JsonObject::const_iterator();
+            if (!result.IsObject() || found == result.AsObject().end()) {
+                m_channel.Fail("the result of " + step.requestId + " has no \"" + member + "\" to capture");
+                continue;
+            }
+            m_captures[name] = found->second;
+        }
+    }
+
+    // An event of the step's name whose body holds the expected members,
+    // among those seen already or arriving within the wait's limit.
+    void WaitForEvent(const DemoStep& step)
+    {
+        if (HasEvent(step))
             return;
         while (const auto script = m_channel.Next(kEventWaitLimitMs)) {
             if (script->reply)
                 m_channel.Fail("a reply nobody asked for: " + script->reply->text);
             if (script->event) {
-                m_events.push_back(script->event->name);
-                if (script->event->name == name)
+                m_events.push_back(*script->event);
+                if (Holds(step, m_events.back()))
                     return;
             }
         }
-        m_channel.Fail("no event " + name);
+        m_channel.Fail("no event " + step.text + (step.expected ? " holding " + JsonText(*step.expected) : ""));
     }
 
-    bool HasEvent(const std::string& name) const
+    bool HasEvent(const DemoStep& step) const
     {
-        for (const std::string& seen : m_events) {
-            if (seen == name)
+        for (const AppTestSupport::DecodedEvent& seen : m_events) {
+            if (Holds(step, seen))
                 return true;
         }
         return false;
     }
 
+    bool Holds(const DemoStep& step, const AppTestSupport::DecodedEvent& event) const
+    {
+        return event.name == step.text && (!step.expected || Matches(*step.expected, JsonValue(event.body)));
+    }
+
+    bool Matches(const JsonValue& expected, const JsonValue& actual) const
+    {
+        return KelvanePage::ResultMatches(KelvanePage::Substitute(expected, m_captures), actual);
+    }
+
     ProgramChannel& m_channel;
-    std::vector<std::string> m_events;
+    std::vector<AppTestSupport::DecodedEvent> m_events;
+    KelvanePage::Captures m_captures;
 };
 
 // The program writes its trace lines to its log file, not to the page.

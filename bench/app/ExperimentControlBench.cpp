@@ -1,0 +1,112 @@
+// The experiment-control view model's request road through the registry:
+// the page's text read as JSON, routed to the live view model over the real
+// controller and the computer's sensors restored from the shipped hardware
+// settings, answered, and written as the reply script. Codes 2 (can start)
+// and 27 (rate information, the largest reply of the common ones), beside a
+// bare nlohmann parse and dump of the same request texts: the road should
+// cost at most twice that. Repetitions run interleaved (--benchmark_
+// enable_random_interleaving).
+#include "app/bridge/IJavascriptSink.h"
+#include "app/bridge/JSONRPCInterface.h"
+#include "app/viewmodels/ViewModelHandler.h"
+#include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The shipped datasheets and hardware settings as the build lays them out
+// beside the program (build/src), next to the benchmarks' folder.
+QString BuiltResourcesFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../src/Assets/BundleResources"));
+}
+
+class ReplyScriptLength : public ICallbackWithOutput<HandlerArgs> {
+public:
+    explicit ReplyScriptLength(std::size_t& length) : m_length(length) {}
+    void Invoke(HandlerArgs reply) override { m_length = IJavascriptSink::BuildReplyScript(reply.replyText).size(); }
+    std::unique_ptr<ICallbackWithOutput<HandlerArgs>> Clone() const override
+    {
+        return std::make_unique<ReplyScriptLength>(m_length);
+    }
+
+private:
+    std::size_t& m_length;
+};
+
+// The libraries as the engine's start makes them, and the view model.
+class ExperimentBenchEngine {
+public:
+    ExperimentBenchEngine()
+    {
+        static int argc = 1;
+        static char name[] = "kelvane_app_bench";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr)
+            m_application = std::make_unique<QCoreApplication>(argc, argv);
+        ExperimentTestSupport::StartLibrariesWithComputerSensors(BuiltResourcesFolder());
+        ViewModelHandler::Instance()->CreateViewModel(7, m_id);
+    }
+
+    std::string RequestText(int function) const
+    {
+        return R"({"jsonrpc":"2.0","requestId":"7","object":"ViewModelHandler","method":"ViewModelRequest",)"
+               R"("sessionId":"","params":{"ViewModelID":")" +
+               m_id.toString().toStdString() + R"(","Function":)" + std::to_string(function) + "}}";
+    }
+
+private:
+    std::unique_ptr<QCoreApplication> m_application;
+    QUuid m_id = QUuid::createUuid();
+};
+
+ExperimentBenchEngine& Engine()
+{
+    static ExperimentBenchEngine engine;
+    return engine;
+}
+
+// The registry's road: read, route, answer, reply script.
+void BM_ExperimentRequestRoad(benchmark::State& state)
+{
+    const std::string text = Engine().RequestText(static_cast<int>(state.range(0)));
+    std::size_t scriptLength = 0;
+    for (auto _ : state) {
+        JsonValue value;
+        ReadJson(text, value);
+        const JsonObject& fields = value.AsObject();
+        JSONRPCRequest request;
+        request.requestId = fields.at("requestId").AsString();
+        request.object = fields.at("object").AsString();
+        request.method = fields.at("method").AsString();
+        request.params = fields.at("params");
+        ViewModelHandler::Instance()->HandleRequest(request,
+                                                    HandlerCallback(std::make_unique<ReplyScriptLength>(scriptLength)));
+        benchmark::DoNotOptimize(scriptLength);
+    }
+    state.counters["script bytes"] = static_cast<double>(scriptLength);
+}
+BENCHMARK(BM_ExperimentRequestRoad)->Arg(2)->Arg(27);
+
+// The floor: nlohmann's parse and dump of the same request text.
+void BM_ExperimentRequestBareJson(benchmark::State& state)
+{
+    const std::string text = Engine().RequestText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const nlohmann::json parsed = nlohmann::json::parse(text);
+        std::string dumped = parsed.dump();
+        benchmark::DoNotOptimize(dumped);
+    }
+}
+BENCHMARK(BM_ExperimentRequestBareJson)->Arg(2)->Arg(27);
+
+}  // namespace

@@ -1,0 +1,489 @@
+// The experiment-control view model through the page's channel: the real
+// engine with the program's own datasheets and default hardware settings
+// (the on-board interface and its sensors), its controller, settings,
+// conditions, repository and parameter manager, the real dispatcher and a
+// page that keeps every script. The data poll runs on the simulated clock,
+// so a recording of seconds costs no wall time.
+#include "app/viewmodels/experiment/ExperimentControlViewModel.h"
+
+#include "app/engine/DataEngineLibraries.h"
+#include "app/engine/handler/HandlerParams.h"
+#include "app/support/BackEndFixture.h"
+#include "app/support/PageScriptDecoder.h"
+#include "app/viewmodels/ViewModelHandler.h"
+#include "data/datasets/IDataRead.h"
+#include "data/measurements/clocks/IDataTimer.h"
+#include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
+#include "data/storage/StagingFolder.h"
+#include "data/values/UnitIds.h"
+#include "experiment/IExperimentSettings.h"
+#include "experiment/ZExperimentControl.h"
+#include "experiment/ZExperimentSettings.h"
+#include "hardware/api/IMeasurement.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "platform/clock/SimulatedClock.h"
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/ShippedResources.h"
+
+#include <QtCore/QDir>
+
+#include <cmath>
+
+namespace {
+
+using AppTestSupport::DecodedEvent;
+
+// Every key code 3 and code 19 read; the common rate and the stop condition
+// are filled in.
+std::string SamplingOptionsText(const std::string& commonRate, const std::string& stopCondition,
+                                const std::string& sensors = "{}")
+{
+    return R"("SamplingOptions":{"CommonSampleRate":)" + commonRate +
+           R"(,"RecordingMode":1,"UseCommonSampleRate":true,"TargetSensor":"",)"
+           R"("StartCondition":{"Enabled":false,"Type":0,"TriggerMode":2,"MeasurementEUID":"",)"
+           R"("Threshold":{"Value":0,"UnitType":0},"PreRecordTime":0,"TriggerOnSensor":false},)"
+           R"("StopCondition":)" +
+           stopCondition + R"(,"SensorsSamplingOptions":)" + sensors + "}";
+}
+
+const std::string kTenHertz = R"({"Value":10,"UnitType":7936})";
+const std::string kNoStop = R"({"Enabled":false,"Type":0,"TriggerMode":2,"MeasurementEUID":"",)"
+                            R"("Threshold":{"Value":0,"UnitType":0}})";
+const std::string kTwoSecondStop = R"({"Enabled":true,"Type":0,"TriggerMode":2,"MeasurementEUID":"",)"
+                                   R"("Threshold":{"Value":2,"UnitType":256}})";
+
+class ExperimentControlViewModelTest : public AppTestSupport::BackEndFixture {
+protected:
+    std::unique_ptr<IDataEngineLibraries> MakeLibraries() override
+    {
+        return std::make_unique<DataEngineLibraries>();
+    }
+    void SetUp() override
+    {
+        QDir().mkpath(SensorsFolder());
+        ASSERT_TRUE(TestSupport::CopyShippedResources(SensorsFolder()));
+        BackEndFixture::SetUp();
+        OnEngine([] {});
+        ASSERT_TRUE(m_controller->IsEngineStarted());
+        const JsonValue created = Ask("ViewModelHandler", "CreateViewModel", R"({"Type":7})");
+        ASSERT_TRUE(created.IsObject());
+        m_id = created.AsObject().at("ViewModelID").AsString();
+        OnEngine([this] {
+            m_viewModel = dynamic_cast<ExperimentControlViewModel*>(
+                ViewModelHandler::Instance()->FindViewModel(QUuid::fromString(QString::fromStdString(m_id))));
+        });
+        ASSERT_NE(m_viewModel, nullptr);
+    }
+
+    JsonValue Ask(const std::string& object, const std::string& method, const std::string& params)
+    {
+        const std::string requestId = "q" + std::to_string(++m_requests);
+        m_page->Send(AppTestSupport::RequestText(requestId, object, method, params));
+        const auto reply = m_page->WaitReply(requestId);
+        EXPECT_TRUE(reply.has_value()) << params;
+        return reply ? reply->result : JsonValue();
+    }
+    // One "ViewModelRequest" to the view model; params without the braces.
+    JsonValue Function(const std::string& members)
+    {
+        return Ask("ViewModelHandler", "ViewModelRequest", R"({"ViewModelID":")" + m_id + "\"," + members + "}");
+    }
+    std::string LastRequestId() const { return "q" + std::to_string(m_requests); }
+
+    // The position of the first script that decodes as this event, and of
+    // the reply to the request id, among everything the page received.
+    std::ptrdiff_t ScriptIndex(const std::function<bool(const std::string&)>& matches) const
+    {
+        const std::vector<std::string> scripts = m_page->Scripts();
+        const auto found = std::find_if(scripts.begin(), scripts.end(), matches);
+        return found == scripts.end() ? -1 : found - scripts.begin();
+    }
+    std::ptrdiff_t EventIndex(const std::string& name) const
+    {
+        return ScriptIndex([&](const std::string& script) {
+            const auto event = AppTestSupport::DecodeEventScript(script);
+            return event && event->name == name;
+        });
+    }
+    std::ptrdiff_t ReplyIndex(const std::string& requestId) const
+    {
+        return ScriptIndex([&](const std::string& script) {
+            const auto reply = AppTestSupport::DecodeReplyScript(script);
+            return reply && reply->responseId == requestId;
+        });
+    }
+
+    // Advances the simulated clock in data polls of 50 ms until the
+    // controller is idle again, at most for the given seconds.
+    void RecordFor(double seconds)
+    {
+        bool idle = false;
+        for (double now = 0.0; now < seconds && !idle; now += 0.05) {
+            OnEngine([&] {
+                m_clock.AdvanceMilliseconds(50.0);
+                QuarvoHardware::Instance()->PollForData();
+            });
+            OnEngine([&] { idle = ZExperimentControl::Instance()->IsIdle(); });
+        }
+        TestSupport::ProcessEventsUntil([] { return false; }, 50);
+    }
+
+    // The samples of the run in the first on-board sensor column that has a
+    // data set for it.
+    unsigned SampleCount(int run)
+    {
+        unsigned count = 0;
+        OnEngine([&] {
+            ZData::IRepository* repository = ZData::IRepository::Instance();
+            for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors()) {
+                for (Drosk::IMeasurement* measurement : sensor->GetMeasurements()) {
+                    const QUuid column = measurement->GetUuid();
+                    const QUuid dataSet = repository->GetDataSetIdForGroup(column, 1, run);
+                    if (ZData::IDataRead* read =
+                            repository->GetDataReadByToken(repository->GetDataSetToken(column, dataSet));
+                        read != nullptr && count == 0)
+                        count = read->GetSampleCount();
+                }
+            }
+        });
+        return count;
+    }
+
+    ExperimentControls::IExperimentSettings& Settings()
+    {
+        return ZExperimentControl::Instance()->GetActiveExperimentSettings();
+    }
+
+    TestSupport::StagingFolder m_staging;
+    Platform::SimulatedClock m_clock;
+    std::string m_id;
+    ExperimentControlViewModel* m_viewModel = nullptr;
+    int m_requests = 0;
+};
+
+TEST_F(ExperimentControlViewModelTest, TheOneViewModelIsPersistentUnsavedAndSetsTheActiveSettings)
+{
+    const JsonValue again = Ask("ViewModelHandler", "CreateViewModel", R"({"Type":7})");
+    EXPECT_EQ(again, JsonValue(JsonObject{{"ViewModelID", m_id}}));
+    OnEngine([&] {
+        EXPECT_EQ(m_viewModel->GetType(), 7);
+        EXPECT_TRUE(m_viewModel->IsPersistent());
+        EXPECT_FALSE(m_viewModel->IsSaveable());
+        EXPECT_EQ(ViewModelHandler::Instance()->GetViewModelCount(), 1);
+        EXPECT_EQ(Settings().GetCommonSamplingRate(), SamplingRate(20.0, UnitIds::Hertz));
+        EXPECT_EQ(Settings().GetRecordingMode(), 1);
+        auto* settings = dynamic_cast<ZExperimentSettings*>(&Settings());
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->GetUseCommonSamplingRate(), Settings().CanUseCommonSamplingRate());
+    });
+}
+
+TEST_F(ExperimentControlViewModelTest, EachCodeAnswersAnObjectWithReturnValueOrARequestErrorAsNull)
+{
+    const JsonValue requestError;
+    const JsonValue onlyTrue(JsonObject{{"ReturnValue", true}});
+    const JsonValue onlyFalse(JsonObject{{"ReturnValue", false}});
+    const struct {
+        std::string members;
+        JsonValue result;
+    } cases[] = {
+        {R"("Function":0)", onlyTrue},
+        // Undefined codes, negative ones and ones outside the int range.
+        {R"("Function":1)", onlyTrue},
+        {R"("Function":40)", onlyTrue},
+        {R"("Function":-3)", onlyTrue},
+        {R"("Function":1e300)", onlyTrue},
+        {R"("Function":"2")", requestError},
+        {R"("Wrong":2)", requestError},
+        // Code 5: a missing run, a kind out of the table, numbers beyond int.
+        {R"("Function":5,"TargetRuns":0,"RunNumber":99)", onlyFalse},
+        {R"("Function":5,"TargetRuns":3,"RunNumber":1)", onlyFalse},
+        {R"("Function":5,"TargetRuns":1e20,"RunNumber":1)", onlyFalse},
+        {R"("Function":5,"TargetRuns":0)", requestError},
+        // Conditions answer true whatever they did; a bad action is false.
+        {R"("Function":6,"ConditionAction":1)", onlyTrue},
+        {R"("Function":6,"ConditionAction":-1e40)", onlyFalse},
+        {R"("Function":7,"ConditionValueThreshold":3,"ConditionAction":0)", onlyTrue},
+        {R"("Function":7,"ConditionAction":0)", requestError},
+        // Rates: only finite and above zero in a unit of time or frequency.
+        {R"("Function":9,"SampleRate":0,"UnitType":7936)", onlyFalse},
+        {R"("Function":9,"SampleRate":-5,"UnitType":256)", onlyFalse},
+        {R"("Function":9,"SampleRate":5,"UnitType":12345)", onlyFalse},
+        {R"("Function":9,"SampleRate":5,"UnitType":7936)", onlyTrue},
+        {R"("Function":10,"RecordingMode":1e12,"SampleRate":5,"UnitType":7936)", onlyFalse},
+        {R"("Function":13,"RunNumber":1,"RunName":"")", onlyFalse},
+        {R"("Function":13,"RunNumber":77,"RunName":"Lap")", onlyFalse},
+        {R"("Function":13,"RunNumber":1)", requestError},
+        {R"("Function":14)", JsonValue(JsonObject{{"ReturnValue", true}, {"AllRunInfo", JsonArray()}})},
+        {R"("Function":16,"SensorEUID":"{00000000-0000-0000-0000-000000000001}","SampleRate":5,"UnitType":7936)",
+         onlyFalse},
+        {R"("Function":17,"TargetSensor":"not an id")", onlyFalse},
+        {R"("Function":22,"SensorEUID":"{00000000-0000-0000-0000-000000000001}")", onlyFalse},
+        // Code 23 checks both arrays before any sensor is touched.
+        {R"("Function":23,"SensorEUIDs":["a","b"],"States":[true])", requestError},
+        {R"("Function":23,"SensorEUIDs":["a"],"States":[1])", requestError},
+        {R"("Function":23,"SensorEUIDs":["a"],"States":[true])", onlyFalse},
+        {R"("Function":21,"SensorEUIDs":["a"],"SensorRates":[])", requestError},
+        {R"("Function":21,"SensorEUIDs":["a"],"SensorRates":[0],"RunNumber":1)", onlyFalse},
+        {R"("Function":28)", onlyTrue},
+        {R"("Function":33)", onlyTrue},
+        {R"("Function":35)", onlyTrue},
+        {R"("Function":38,"PlaybackSpeed":1e30)", onlyFalse},
+        // Code 3 reads every key before it acts.
+        {R"("Function":3,"RunningCode":false,"RemoteRecording":false)", requestError},
+        {R"("Function":3,"RunningCode":false,"RemoteRecording":true,)" + SamplingOptionsText(kTenHertz, kNoStop),
+         requestError},
+        {R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+             SamplingOptionsText(kTenHertz, kNoStop, "[]"),
+         requestError},
+        {R"("Function":19,)" + SamplingOptionsText(R"({"Value":10})", kNoStop), requestError},
+        {R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+             SamplingOptionsText(R"({"Value":-1,"UnitType":7936})", kNoStop),
+         JsonValue(JsonObject{{"ReturnValue", false}, {"isSamplingStarted", false}})},
+        {R"("Function":4)", JsonValue(JsonObject{{"ReturnValue", false}, {"isSamplingStopped", false}})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Function(c.members), c.result) << c.members;
+
+    // The refused rates reached nothing.
+    OnEngine([&] { EXPECT_EQ(Settings().GetCommonSamplingRate(), SamplingRate(5.0, UnitIds::Hertz)); });
+}
+
+TEST_F(ExperimentControlViewModelTest, UndefinedCodesAreLoggedAndAFractionalCodeIsTruncated)
+{
+    TestSupport::LogCapture log;
+    Function(R"("Function":40)");
+    EXPECT_TRUE(log.Contains(QStringLiteral("ExperimentControlViewModel::HandleRequest Undefined function 40")));
+    EXPECT_EQ(Function(R"("Function":2.9)"), Function(R"("Function":2)"));
+    // 3.9 is code 3: it needs code 3's keys.
+    EXPECT_EQ(Function(R"("Function":3.9,"RunningCode":false)"), JsonValue());
+}
+
+TEST_F(ExperimentControlViewModelTest, DeletingAMissingRunStillPushesTheExperimentTime)
+{
+    Function(R"("Function":5,"TargetRuns":0,"RunNumber":99)");
+    const auto time = m_page->WaitEvent("ExperimentTimeChanged", 1000);
+    ASSERT_TRUE(time.has_value());
+    EXPECT_EQ(time->sender, m_id);
+    EXPECT_TRUE(time->body.count("Time"));
+}
+
+TEST_F(ExperimentControlViewModelTest, PlaybackInformationHasAllNineMembersWithNothingRecorded)
+{
+    const JsonValue info = Function(R"("Function":39)");
+    ASSERT_TRUE(info.IsObject());
+    for (const char* key : {"ControlMode", "PlaybackRunNumber", "PlaybackTime", "PlaybackStartTime",
+                            "PlaybackEndTime", "PlaybackSpeed", "PlaybackSpeedLowerBound", "PlaybackSpeedUpperBound"})
+        EXPECT_TRUE(info.AsObject().at(key).IsNumber()) << key;
+    EXPECT_TRUE(info.AsObject().at("PlaybackLoopEnabled").IsBool());
+    EXPECT_EQ(info.AsObject().size(), 10u);
+}
+
+TEST_F(ExperimentControlViewModelTest, TheRateInformationIndexesTheCommonRateInTheValidList)
+{
+    Function(R"("Function":9,"SampleRate":10,"UnitType":7936)");
+    const JsonValue info = Function(R"("Function":27)");
+    ASSERT_TRUE(info.IsObject());
+    const JsonObject& members = info.AsObject();
+    EXPECT_EQ(members.at("CommonSamplingRateIndices").AsObject().at("currentIndex"), JsonValue(20));
+    EXPECT_EQ(members.at("ValidSamplingRates").AsArray().size(), 60u);
+    EXPECT_EQ(members.at("RecordingMode"), JsonValue(1));
+    EXPECT_FALSE(members.at("SensorsSamplingRateInfo").AsArray().empty());
+}
+
+TEST_F(ExperimentControlViewModelTest, ATimeStopConditionWatchesTheMasterTimeFromThePositiveEdge)
+{
+    Function(R"("Function":7,"ConditionValueThreshold":2,"ConditionAction":1)");
+    OnEngine([&] {
+        const ZStopCondition& stop = Settings().GetStopCondition();
+        EXPECT_TRUE(stop.IsActive());
+        EXPECT_EQ(stop.GetDataSourceId(), ZData::IRepository::Instance()->GetRunControl()->GetDataTimer()->GetEUID());
+        EXPECT_DOUBLE_EQ(stop.GetThreshold().ToDouble(), 2.0);
+        EXPECT_EQ(stop.GetThreshold().GetUnit(), UnitIds::Seconds);
+        EXPECT_DOUBLE_EQ(stop.GetOffset().ToDouble(), 0.0);
+        EXPECT_EQ(stop.GetBehavior(), 2);
+        EXPECT_FALSE(stop.GetKeepPreData());
+        EXPECT_TRUE(std::isnan(stop.GetDataLengths().preDataLength.ToDouble()));
+        EXPECT_TRUE(std::isnan(stop.GetDataLengths().postDataLength.ToDouble()));
+    });
+    // A measurement condition on no measurement clears it and keeps the flag.
+    OnEngine([&] {
+        EXPECT_FALSE(m_viewModel->SetMeasurementCondition(true, QUuid(), ZPhysicalQuantity(1.0, 0), 4, false, 0.0));
+        EXPECT_TRUE(Settings().GetStopCondition().GetDataSourceId().isNull());
+        EXPECT_TRUE(Settings().GetStopCondition().IsActive());
+    });
+    Function(R"("Function":6,"ConditionAction":1)");
+    OnEngine([&] { EXPECT_FALSE(Settings().GetStopCondition().IsActive()); });
+}
+
+TEST_F(ExperimentControlViewModelTest, TheConditionTextsNameTheirTypeAndClampTheTriggerMode)
+{
+    Function(R"("Function":7,"ConditionValueThreshold":2,"ConditionAction":1)");
+    Function(R"("Function":7,"ConditionValueThreshold":3,"ConditionAction":0)");
+    OnEngine([&] {
+        const std::string master = "\"" + HandlerParams::EuidText(ExperimentControlViewModel::MasterTimeMeasurementId()) + "\"";
+        EXPECT_EQ(m_viewModel->BuildConditionText(Settings().GetStopCondition(), false),
+                  "{  Enabled: true, Type: 0, MeasurementEUID: " + master +
+                      ", TriggerMode: 2, Threshold: { Value: 2, UnitType: 256}}");
+        EXPECT_EQ(m_viewModel->BuildConditionText(Settings().GetStartCondition(), true),
+                  "{  Enabled: true, Type: 0, MeasurementEUID: " + master +
+                      ", TriggerMode: 2, Threshold: { Value: 3, UnitType: 256}, PreRecordTime: 0, TriggerOnSensor: false}");
+        Settings().GetStopCondition().SetBehavior(6);
+        EXPECT_NE(m_viewModel->BuildConditionText(Settings().GetStopCondition(), false).find(", TriggerMode: 5,"),
+                  std::string::npos);
+        Settings().GetStopCondition().SetBehavior(0);
+        EXPECT_NE(m_viewModel->BuildConditionText(Settings().GetStopCondition(), false).find(", TriggerMode: 2,"),
+                  std::string::npos);
+    });
+}
+
+TEST_F(ExperimentControlViewModelTest, TheSamplingOptionsTextStoresTheCommonRateInItsShownUnit)
+{
+    OnEngine([&] {
+        Settings().SetCommonSamplingRate(SamplingRate(0.1, UnitIds::Seconds));
+        const std::string text = m_viewModel->BuildSamplingOptionsText();
+        EXPECT_EQ(Settings().GetCommonSamplingRate().GetUnit(), UnitIds::Hertz);
+        EXPECT_DOUBLE_EQ(Settings().GetCommonSamplingRate().ToDouble(), 10.0);
+        EXPECT_EQ(text.rfind("{  CanStartRecording: true, RecordingMode: 1, TargetSensor: \"", 0), 0u) << text;
+        EXPECT_NE(text.find(", CommonSampleRate: {Value: 10, UnitType: 7936}, StartCondition: {  Enabled: "),
+                  std::string::npos);
+        EXPECT_NE(text.find(", SoundSampleRates: [], SensorsSamplingOptions: [{ SensorEUID: \""), std::string::npos);
+        EXPECT_EQ(text.find("[,"), std::string::npos);
+        EXPECT_EQ(text.substr(text.size() - 2), "]}");
+        // One element per sensor the settings hold.
+        std::size_t elements = 0;
+        for (std::size_t at = text.find("{ SensorEUID: "); at != std::string::npos;
+             at = text.find("{ SensorEUID: ", at + 1))
+            ++elements;
+        EXPECT_EQ(elements, static_cast<std::size_t>(Settings().GetSensorSettingsCollection().size()));
+        EXPECT_GT(elements, 0u);
+
+        Drosk::ISensor* sensor = QuarvoHardware::Instance()->GetSensors().front();
+        const std::string one = m_viewModel->BuildSensorSamplingOptionsText(*sensor);
+        EXPECT_EQ(one.rfind("{  SensorEUID: \"" + HandlerParams::EuidText(sensor->GetUuid()) + "\", SensorID: " +
+                                std::to_string(sensor->GetId()) + ", Name: \"",
+                            0),
+                  0u)
+            << one;
+        const std::string onboard = sensor->IsInSensorGroup22() ? "true" : "false";
+        EXPECT_NE(one.find(", IsOnboard:   " + onboard + ", SlowestSampleRate: {Value: "), std::string::npos) << one;
+        EXPECT_EQ(one.substr(one.size() - 28), ", CanChangeSampleRate: true}") << one;
+    });
+}
+
+TEST_F(ExperimentControlViewModelTest, InScopeModeApplyingOptionsOnlyMovesTheSensorsToTheirScopeRates)
+{
+    const std::string options = R"("Function":19,)" + SamplingOptionsText(R"({"Value":2,"UnitType":7936})", kTwoSecondStop);
+    OnEngine([&] { m_viewModel->SetScopeViewCount(1); });
+    EXPECT_EQ(Function(options), JsonValue(JsonObject{{"ReturnValue", true}}));
+    std::vector<std::pair<Drosk::ISensor*, double>> scopePeriods;
+    OnEngine([&] {
+        // Nothing of the request arrived: neither its rate nor its condition.
+        EXPECT_EQ(Settings().GetCommonSamplingRate(), SamplingRate(20.0, UnitIds::Hertz));
+        EXPECT_FALSE(Settings().GetStopCondition().IsActive());
+        for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetInterfaceSensors()) {
+            if (!sensor->IsUserTurnedOn())
+                continue;
+            // The slower of the sensor's own fastest burst rate and 20 kHz.
+            const double expected = std::max(sensor->GetMaxSampleRate(true, true), 1.0 / 20000.0);
+            EXPECT_NEAR(sensor->GetSampleRate(false), expected, 1e-12) << sensor->GetName().toStdString();
+            scopePeriods.emplace_back(sensor, expected);
+        }
+    });
+    ASSERT_FALSE(scopePeriods.empty());
+    // Met again, an adjusted sensor gets its default rate.
+    Function(options);
+    OnEngine([&] {
+        for (const auto& [sensor, period] : scopePeriods)
+            EXPECT_NEAR(sensor->GetSampleRate(false), sensor->GetDefaultSampleRate(), 1e-12)
+                << sensor->GetName().toStdString();
+    });
+}
+
+TEST_F(ExperimentControlViewModelTest, ARecordingStartsFromThePageAndEndsAtItsStopCondition)
+{
+    ASSERT_EQ(Function(R"("Function":9,"SampleRate":10,"UnitType":7936)"), JsonValue(JsonObject{{"ReturnValue", true}}));
+    Function(R"("Function":7,"ConditionValueThreshold":2,"ConditionAction":1)");
+    const JsonValue started = Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+                                       SamplingOptionsText(kTenHertz, kTwoSecondStop));
+    const std::string startId = LastRequestId();
+    ASSERT_TRUE(started.IsObject());
+    ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true));
+    EXPECT_EQ(started.AsObject().at("ReturnValue"), JsonValue(true));
+    const int run = static_cast<int>(started.AsObject().at("RunNumber").AsNumber());
+    EXPECT_GE(run, 1);
+    // The push of the state change reaches the page before the reply.
+    ASSERT_GE(EventIndex("RecordingStarted"), 0);
+    EXPECT_LT(EventIndex("RecordingStarted"), ReplyIndex(startId));
+    const auto announced = m_page->WaitEvent("RecordingStarted", 100);
+    ASSERT_TRUE(announced.has_value());
+    EXPECT_EQ(announced->body.at("runID"), JsonValue(run));
+    OnEngine([&] {
+        EXPECT_EQ(m_viewModel->GetRecordingRunId().GetNumber(), run);
+        EXPECT_TRUE(m_viewModel->IsExperimentTimerRunning());
+        EXPECT_FALSE(ZExperimentControl::Instance()->GetAllowStartWithoutSensors());
+    });
+
+    RecordFor(5.0);
+    const auto stopped = m_page->WaitEvent("RecordingStopped", 1000);
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_EQ(stopped->body.at("RunDeleted"), JsonValue(false));
+    EXPECT_EQ(stopped->body.at("RecordingError"), JsonValue(0));
+    EXPECT_EQ(stopped->body.at("CanStartRecording"), JsonValue(true));
+    OnEngine([&] { EXPECT_FALSE(m_viewModel->IsExperimentTimerRunning()); });
+    const unsigned samples = SampleCount(run);
+    EXPECT_GE(samples, 19u);
+    EXPECT_LE(samples, 21u);
+
+    // The run is listed with its name, and a rename reaches the list.
+    EXPECT_EQ(Function(R"("Function":13,"RunNumber":)" + std::to_string(run) + R"(,"RunName":"Lap \"one\"")"),
+              JsonValue(JsonObject{{"ReturnValue", true}}));
+    const JsonValue info = Function(R"("Function":14)");
+    ASSERT_TRUE(info.IsObject());
+    const JsonArray& runs = info.AsObject().at("AllRunInfo").AsArray();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].AsObject().at("RunNumber"), JsonValue(run));
+    EXPECT_EQ(runs[0].AsObject().at("RunName"), JsonValue(std::string("Lap \"one\"")));
+    EXPECT_TRUE(runs[0].AsObject().at("StartTime").IsString());
+    EXPECT_TRUE(runs[0].AsObject().at("StopTime").IsString());
+}
+
+TEST_F(ExperimentControlViewModelTest, StopRecordingEndsARecordingTheViewModelStartedAndForgetsItsRun)
+{
+    const JsonValue started = Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+                                       SamplingOptionsText(kTenHertz, kNoStop));
+    ASSERT_TRUE(started.IsObject());
+    ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true));
+    RecordFor(0.5);
+    EXPECT_EQ(Function(R"("Function":4)"), JsonValue(JsonObject{{"ReturnValue", true}, {"isSamplingStopped", true}}));
+    OnEngine([&] {
+        EXPECT_TRUE(ZExperimentControl::Instance()->IsIdle());
+        EXPECT_EQ(m_viewModel->GetRecordingRunId(), ZNumberedObjectID());
+        EXPECT_FALSE(m_viewModel->IsExperimentTimerRunning());
+    });
+    // The run the page started is gone from the view model: the controller's
+    // run differs from it now.
+    const auto stopped = m_page->WaitEvent("RecordingStopped", 1000);
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_EQ(Function(R"("Function":4)"), JsonValue(JsonObject{{"ReturnValue", false}, {"isSamplingStopped", false}}));
+}
+
+TEST_F(ExperimentControlViewModelTest, ConditionsRefuseWhileTheControllerIsNotIdle)
+{
+    const JsonValue started = Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+                                       SamplingOptionsText(kTenHertz, kNoStop));
+    ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true));
+    OnEngine([&] {
+        EXPECT_FALSE(m_viewModel->DisableCondition(true));
+        EXPECT_FALSE(m_viewModel->SetTimeCondition(true, ZPhysicalQuantity(1.0, 0)));
+        EXPECT_FALSE(Settings().GetStopCondition().IsActive());
+    });
+    // The reply still says true.
+    EXPECT_EQ(Function(R"("Function":7,"ConditionValueThreshold":2,"ConditionAction":1)"),
+              JsonValue(JsonObject{{"ReturnValue", true}}));
+    Function(R"("Function":4)");
+}
+
+}  // namespace
