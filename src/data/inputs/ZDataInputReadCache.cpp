@@ -4,8 +4,6 @@
 #include "data/inputs/ZDataInputCursor.h"
 
 #include <algorithm>
-#include <functional>
-#include <ranges>
 
 using Code = ZDataResultCode;
 
@@ -91,10 +89,20 @@ int ZDataInputReadCache::LowerBoundInBlock(const ZDataValue& value) const
             (guess == 0 || IndependentAt(guess - 1) < value))
             return guess;
     }
-    const auto positions = std::views::iota(0, size);
-    const auto found = std::ranges::lower_bound(positions, value, std::less<>(),
-                                                [this](int position) { return IndependentAt(position); });
-    return static_cast<int>(found - positions.begin());
+    // A plain binary search: the values live behind IndependentAt, not in a
+    // range of their own.
+    int first = 0;
+    int count = size;
+    while (count > 0) {
+        const int half = count / 2;
+        if (IndependentAt(first + half) < value) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
 }
 
 bool ZDataInputReadCache::OutsideKeptBounds(const ZDataValue& value) const

@@ -16,7 +16,8 @@ namespace FuzzSupport {
 
 // Sets up what the libraries expect of a process once: a QCoreApplication, a
 // fresh home folder (KELVANE_HOME) and in it an experiment staging folder with
-// its subfolders, all kept to the end.
+// its subfolders, all kept to the end. Under libFuzzer the support also drops
+// Qt's debug, info and warning messages before the first input.
 void EnsureEnvironment();
 
 // The bytes as one XML document, read through the program's depth-capped
