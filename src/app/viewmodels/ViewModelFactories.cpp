@@ -1,3 +1,4 @@
+#include "app/displays/graph/GraphViewModel.h"
 #include "app/viewmodels/ViewModelHandler.h"
 
 namespace {
@@ -23,7 +24,10 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {6, NotBuiltYet()},              // digits meter
         {9, NotBuiltYet(kOneInstance)},  // software update
         {7, NotBuiltYet(kOneInstance)},  // experiment control
-        {10, NotBuiltYet()},             // graph
+        {10, ViewModelFactory{[](const QUuid& id) -> std::unique_ptr<ViewModelBase> {
+                                  return std::make_unique<GraphViewModel>(id, 10);
+                              },
+                              false}},
         {11, NotBuiltYet()},             // bar graph
         {12, NotBuiltYet()},             // multi-meter
         {2, NotBuiltYet()},              // scope
