@@ -1,0 +1,332 @@
+// The graph view model over the real repository: its model and workbook
+// list, the page's requests with their key rules, plot areas and axis
+// scales, the pushes as the page decodes them, and a recorded run read as
+// pixels.
+#include "app/displays/graph/GraphKeys.h"
+#include "app/displays/graph/GraphViewModel.h"
+#include "app/support/BackEndFixture.h"
+#include "app/viewmodels/JsonKeys.h"
+#include "app/viewmodels/RecordingViewModel.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
+#include "data/values/ZPhysicalQuantity.h"
+
+#include <QtXml/QDomDocument>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ViewModelTestSupport::JsonOf;
+
+constexpr int kGraphType = 10;
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+std::string IdText(const QUuid& id)
+{
+    return id.toString(QUuid::WithBraces).toStdString();
+}
+
+// The graph with its push helpers open to the tests.
+class OpenGraph final : public GraphViewModel {
+public:
+    using GraphViewModel::GraphViewModel;
+    using GraphViewModel::PushAxisBoundsChanged;
+    using GraphViewModel::PushAxisMeasurementChanged;
+    using GraphViewModel::PushDataInterfacesDeleted;
+};
+
+JsonValue Ask(GraphViewModel& graph, const std::string& params)
+{
+    JSONRPCResponse reply;
+    reply.result = true;
+    graph.HandleRequest(JsonOf(params).AsObject(), reply);
+    return reply.result;
+}
+
+TEST(GraphModel, QuantitiesBecomeFiniteNumbers)
+{
+    ZPhysicalQuantity imaginary(2.0, 0);
+    imaginary.SetAttributes(ZDataValue::KindImaginary);
+    const struct {
+        const char* what;
+        ZPhysicalQuantity quantity;
+        double expected;
+    } cases[] = {
+        {"empty", ZPhysicalQuantity(), 0.0},
+        {"imaginary", imaginary, 0.0},
+        {"NaN", ZPhysicalQuantity(std::nan(""), 0), 0.0},
+        {"+inf", ZPhysicalQuantity(std::numeric_limits<double>::infinity(), 0), kLargest},
+        {"-inf", ZPhysicalQuantity(-std::numeric_limits<double>::infinity(), 0), -kLargest},
+        {"plain", ZPhysicalQuantity(-3.25, 4), -3.25},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuantityToFiniteDouble(c.quantity), c.expected) << c.what;
+}
+
+TEST(GraphModel, ANewGraphHasItsDefaultsAndItsOwnSelectionScope)
+{
+    GraphViewModel first(QUuid::createUuid(), kGraphType);
+    GraphViewModel second(QUuid::createUuid(), kGraphType);
+    EXPECT_NE(first.SelectionScopeId(), second.SelectionScopeId());
+    EXPECT_FALSE(first.SelectionScopeId().isNull());
+    EXPECT_TRUE(first.IncludePending());
+    EXPECT_TRUE(first.ScaleLiveData());
+    EXPECT_FALSE(first.OriginLocked() || first.FitIncludesZero() || first.StatisticsEnabled() ||
+                 first.InitialScaleToFitDisabled() || first.Initializing());
+    EXPECT_EQ(first.GetOwnerName(), QStringLiteral("GraphViewModel"));
+    EXPECT_FALSE(first.OwnerOptionA());
+    EXPECT_TRUE(first.OwnerOptionB(QUuid()));
+    const GraphAxis& x = first.XAxis();
+    EXPECT_EQ(x.minimum, kLargest);
+    EXPECT_EQ(x.maximum, -kLargest);
+    EXPECT_EQ(x.dataMinimum.ToDouble(), kLargest);
+    EXPECT_EQ(x.dataMaximum.ToDouble(), -kLargest);
+    EXPECT_EQ(x.scale, 1.0);
+    EXPECT_EQ(x.scannedCount, -1);
+    EXPECT_EQ(x.appliedQC, -1);
+    EXPECT_TRUE(x.id.isNull());
+}
+
+TEST(GraphModel, TheYAxisListIsWrittenInIdOrderAndReadBackAsDefaultAxes)
+{
+    GraphViewModel graph(QUuid::createUuid(), kGraphType);
+    const QUuid high("{ffffffff-0000-4000-8000-000000000001}");
+    const QUuid low("{00000001-0000-4000-8000-000000000002}");
+    graph.RegisterDataInterfaces({high, low});
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("ViewModel"));
+    document.appendChild(element);
+    graph.SaveToXml(element);
+    EXPECT_EQ(document.toString(-1).toStdString(),
+              "<ViewModel><YAxisList><YAxisItem AxisID=\"{00000001-0000-4000-8000-000000000002}\"/>"
+              "<YAxisItem AxisID=\"{ffffffff-0000-4000-8000-000000000001}\"/></YAxisList></ViewModel>");
+
+    GraphViewModel empty(QUuid::createUuid(), kGraphType);
+    QDomElement emptyElement = document.createElement(QStringLiteral("ViewModel"));
+    empty.SaveToXml(emptyElement);
+    EXPECT_EQ(emptyElement.firstChildElement(GraphKeys::YAxisList).childNodes().count(), 0);
+
+    QDomDocument loaded;
+    loaded.setContent(QStringLiteral("<ViewModel><YAxisList><YAxisItem/><YAxisItem AxisID=\"\"/>"
+                                     "<YAxisItem AxisID=\"{00000001-0000-4000-8000-000000000002}\"/>"
+                                     "<Other AxisID=\"{00000003-0000-4000-8000-000000000002}\"/>"
+                                     "</YAxisList></ViewModel>"));
+    GraphViewModel reader(QUuid::createUuid(), kGraphType);
+    reader.RegisterDataInterfaces({low});
+    Ask(reader, R"({"Function":39,"PlotAreaID":"{00000009-0000-4000-8000-000000000009}"})");
+    Ask(reader, R"({"Function":3,"AxisID":"{00000001-0000-4000-8000-000000000002}","MeasurementEUID":null,)"
+                R"("UnitType":4,"PlotAreaID":"{00000009-0000-4000-8000-000000000009}","AppliedQC":2})");
+    ASSERT_EQ(reader.YAxes().value(low).appliedQC, 2);
+    reader.LoadFromXml(loaded.documentElement());
+    EXPECT_EQ(reader.YAxes().keys(), QList<QUuid>{low});
+    EXPECT_EQ(reader.YAxes().value(low).appliedQC, -1);
+    EXPECT_TRUE(reader.YAxes().value(low).plotAreaId.isNull());
+}
+
+TEST(GraphRequests, KeysMissingOrOfAnotherTypeAnswerTheirErrors)
+{
+    const std::string area = R"("PlotAreaID":"{00000009-0000-4000-8000-000000000009}")";
+    const std::string axis = R"("AxisID":"{00000001-0000-4000-8000-000000000002}")";
+    const struct {
+        std::string params;
+        const char* expected;
+    } cases[] = {
+        {R"({"Function":6})", "true"},
+        {R"({"Function":99})", "true"},
+        {R"({"Function":"7"})", "true"},
+        {R"({"Function":-0.5})", "true"},
+        {R"({"Function":1e300})", "true"},
+        {R"({"Function":7.9})", R"({"ConnectError":6,"ConnectErrorFunction":7})"},
+        {R"({"Function":2,)" + area + "}", R"({"ConnectError":3,"ConnectErrorFunction":2})"},
+        {R"({"Function":2,"UnitType":"4",)" + area + "}", R"({"ConnectError":3,"ConnectErrorFunction":2})"},
+        {R"({"Function":2,"UnitType":4})", R"({"ConnectError":2000,"ConnectErrorFunction":2})"},
+        {R"({"Function":3,"MeasurementEUID":null,"UnitType":4,"AppliedQC":1,)" + area + "}",
+         R"({"ConnectError":6,"ConnectErrorFunction":3})"},
+        {R"({"Function":3,"UnitType":4,"AppliedQC":1,)" + area + "," + axis + "}",
+         R"({"ConnectError":2,"ConnectErrorFunction":3})"},
+        {R"({"Function":3,"MeasurementEUID":null,"AppliedQC":1,)" + area + "," + axis + "}",
+         R"({"ConnectError":3,"ConnectErrorFunction":3})"},
+        {R"({"Function":3,"MeasurementEUID":5,"UnitType":4,"AppliedQC":1,)" + area + "," + axis + "}",
+         R"({"ConnectError":0,"ConnectErrorFunction":3})"},
+        {R"({"Function":3,"MeasurementEUID":null,"UnitType":4,)" + area + "," + axis + "}",
+         R"({"ConnectError":0,"ConnectErrorFunction":3})"},
+        {R"({"Function":4,"SpecialRunNumber":0,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":4,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":1,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":1,"SpecialRunNumber":-1,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":0,"SpecialRunNumber":0,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":4,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":1,"SpecialRunNumber":0,"MeasurementID":"x","AxisID":"bad"})",
+         R"({"ConnectError":6,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":1,"SpecialRunNumber":0,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":18,"ConnectErrorFunction":4})"},
+        {R"({"Function":5,"AxisBoundsMinimum":0,"AxisBoundsMaximum":1})", R"({"ConnectError":6,"ConnectErrorFunction":5})"},
+        {R"({"Function":5,"AxisBoundsMaximum":1,)" + axis + "}", R"({"ConnectError":19,"ConnectErrorFunction":5})"},
+        {R"({"Function":5,"AxisBoundsMinimum":0,)" + axis + "}", R"({"ConnectError":20,"ConnectErrorFunction":5})"},
+        {R"({"Function":5,"AxisBoundsMinimum":0,"AxisBoundsMaximum":1,)" + axis + "}",
+         R"({"AxisID":"{00000001-0000-4000-8000-000000000002}"})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":0,"LastPixelPoint":{},"PixelPointCount":1})",
+         R"({"ConnectError":6,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"BeginDataIndex":0,"LastPixelPoint":{},"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":1,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","LastPixelPoint":{},"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":9,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":0,"LastPixelPoint":[],"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":10,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":0,"LastPixelPoint":{},)" + axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":-1,"LastPixelPoint":{},"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":4294967296,"LastPixelPoint":{},"PixelPointCount":1,)" +
+             axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":0,"LastPixelPoint":{},"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":18,"ConnectErrorFunction":7})"},
+        {R"({"Function":35})", R"({"ConnectError":6,"ConnectErrorFunction":35})"},
+        {R"({"Function":35,)" + axis + "}", "true"},
+        {R"({"Function":39,"PlotAreaID":5})", R"({"ConnectError":35,"ConnectErrorFunction":39})"},
+        {R"({"Function":39})", R"({"ConnectError":35,"ConnectErrorFunction":39})"},
+        {R"({"Function":40})", R"({"ConnectError":35,"ConnectErrorFunction":40})"},
+        {R"({"Function":40,"PlotAreaID":"not an id"})", R"({"ConnectError":35,"ConnectErrorFunction":40})"},
+        {R"({"Function":40,"PlotAreaID":"{00000008-0000-4000-8000-000000000008}"})", "true"},
+        {R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":1,"PixelWidth":1})",
+         R"({"ConnectError":37,"ConnectErrorFunction":41})"},
+        {R"({"Function":41,"XPixelOffset":-1,"YPixelOffset":0,"PixelHeight":1,"PixelWidth":1,)" + area + "}",
+         R"({"ConnectError":37,"ConnectErrorFunction":41})"},
+        {R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":-5,"PixelWidth":1,)" + area + "}",
+         R"({"ConnectError":37,"ConnectErrorFunction":41})"},
+        {R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":1,"PixelWidth":1,)" + area + "}",
+         R"({"ConnectError":35,"ConnectErrorFunction":41})"},
+    };
+    for (const auto& c : cases) {
+        GraphViewModel graph(QUuid::createUuid(), kGraphType);
+        EXPECT_EQ(Ask(graph, c.params), JsonOf(c.expected)) << c.params;
+    }
+}
+
+TEST(GraphRequests, TheXAxisTakesTheGivenIdOrKeepsTheOneItGotFirst)
+{
+    GraphViewModel graph(QUuid::createUuid(), kGraphType);
+    const JsonValue first = Ask(graph, R"({"Function":1})");
+    ASSERT_TRUE(first.IsObject());
+    const std::string made = first.AsObject().at(JsonKeys::AxisID).AsString();
+    EXPECT_NE(made, IdText(QUuid()));
+    EXPECT_EQ(Ask(graph, R"({"Function":1})"), first);
+    EXPECT_EQ(Ask(graph, R"({"Function":1,"AxisID":"{00000005-0000-4000-8000-000000000005}"})"),
+              JsonOf(R"({"AxisID":"{00000005-0000-4000-8000-000000000005}"})"));
+}
+
+TEST(GraphPlotAreas, TheFirstAreaHoldsTheXAxisAndAnAreaInUseStays)
+{
+    GraphViewModel graph(QUuid::createUuid(), kGraphType);
+    const JsonValue added = Ask(graph, R"({"Function":39,"PlotAreaID":null})");
+    ASSERT_TRUE(added.IsObject());
+    const QUuid first = QUuid::fromString(QString::fromStdString(added.AsObject().at(JsonKeys::PlotAreaID).AsString()));
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(graph.XAxis().plotAreaId, first);
+    Ask(graph, R"({"Function":39,"PlotAreaID":"{00000002-0000-4000-8000-000000000002}"})");
+    EXPECT_EQ(graph.XAxis().plotAreaId, first);
+
+    const JsonValue axis = Ask(graph, R"({"Function":2,"UnitType":4,"PlotAreaID":")" + IdText(first) + R"("})");
+    ASSERT_TRUE(axis.IsObject());
+    const std::string axisId = axis.AsObject().at(JsonKeys::AxisID).AsString();
+    const std::string removeFirst = R"({"Function":40,"PlotAreaID":")" + IdText(first) + R"("})";
+    EXPECT_EQ(Ask(graph, removeFirst), JsonOf(R"({"ConnectError":36,"ConnectErrorFunction":40})"));
+    EXPECT_TRUE(graph.PlotAreas().contains(first));
+    Ask(graph, R"({"Function":35,"AxisID":")" + axisId + R"("})");
+    EXPECT_EQ(Ask(graph, removeFirst), JsonValue(true));
+    EXPECT_FALSE(graph.PlotAreas().contains(first));
+}
+
+class GraphScales : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Ask(graph, R"({"Function":1,"AxisID":"{0000000a-0000-4000-8000-00000000000a}"})");
+        Ask(graph, R"({"Function":39,"PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+        Ask(graph, R"({"Function":39,"PlotAreaID":"{00000002-0000-4000-8000-000000000002}"})");
+        top = AddAxis("{00000001-0000-4000-8000-000000000001}");
+        bottom = AddAxis("{00000002-0000-4000-8000-000000000002}");
+    }
+    QUuid AddAxis(const std::string& area)
+    {
+        const JsonValue reply = Ask(graph, R"({"Function":2,"UnitType":4,"PlotAreaID":")" + area + R"("})");
+        return QUuid::fromString(QString::fromStdString(reply.AsObject().at(JsonKeys::AxisID).AsString()));
+    }
+    JsonValue Bounds(const QUuid& axis, double minimum, double maximum)
+    {
+        return Ask(graph, R"({"Function":5,"AxisID":")" + IdText(axis) + R"(","AxisBoundsMinimum":)" +
+                              std::to_string(minimum) + R"(,"AxisBoundsMaximum":)" + std::to_string(maximum) + "}");
+    }
+    void Pixels(const std::string& area, int height, int width)
+    {
+        ASSERT_EQ(Ask(graph, R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":)" +
+                                 std::to_string(height) + R"(,"PixelWidth":)" + std::to_string(width) +
+                                 R"(,"PlotAreaID":")" + area + R"("})"),
+                  JsonOf("{}"));
+    }
+
+    GraphViewModel graph{QUuid::createUuid(), kGraphType};
+    QUuid top;
+    QUuid bottom;
+};
+
+TEST_F(GraphScales, AnAreasSizeScalesOnlyTheAxesDrawnInIt)
+{
+    Bounds(top, 0, 10);
+    Bounds(bottom, 0, 10);
+    Bounds(graph.XAxis().id, 0, 100);
+    Pixels("{00000001-0000-4000-8000-000000000001}", 500, 1000);
+    EXPECT_EQ(graph.YAxes().value(top).scale, 50.0);
+    EXPECT_EQ(graph.XAxis().scale, 10.0);
+    EXPECT_EQ(graph.YAxes().value(bottom).scale, 1.0);
+    Pixels("{00000002-0000-4000-8000-000000000002}", 200, 300);
+    EXPECT_EQ(graph.YAxes().value(top).scale, 50.0);
+    EXPECT_EQ(graph.YAxes().value(bottom).scale, 20.0);
+    EXPECT_EQ(graph.XAxis().scale, 10.0);
+    // Bounds recompute the scale from the axis's own area.
+    Bounds(top, 0, 5);
+    EXPECT_EQ(graph.YAxes().value(top).scale, 100.0);
+}
+
+TEST_F(GraphScales, AnEmptyOrInvertedRangeKeepsTheScaleItHad)
+{
+    Pixels("{00000001-0000-4000-8000-000000000001}", 500, 1000);
+    Bounds(top, 0, 10);
+    ASSERT_EQ(graph.YAxes().value(top).scale, 50.0);
+    for (const auto& [minimum, maximum] : {std::pair{3.0, 3.0}, std::pair{5.0, 1.0}}) {
+        Bounds(top, minimum, maximum);
+        EXPECT_EQ(graph.YAxes().value(top).minimum, minimum);
+        EXPECT_EQ(graph.YAxes().value(top).scale, 50.0) << minimum << " " << maximum;
+    }
+}
+
+TEST_F(GraphScales, BoundsNeedAKnownAreaAndMoveOnlyByMoreThanTheTolerance)
+{
+    GraphViewModel bare(QUuid::createUuid(), kGraphType);
+    const JsonValue made = Ask(bare, R"({"Function":2,"UnitType":4,"PlotAreaID":"{00000003-0000-4000-8000-000000000003}"})");
+    const std::string axisId = made.AsObject().at(JsonKeys::AxisID).AsString();
+    EXPECT_EQ(Ask(bare, R"({"Function":5,"AxisID":")" + axisId + R"(","AxisBoundsMinimum":0,"AxisBoundsMaximum":1})"),
+              JsonOf(R"({"AxisID":")" + axisId + R"("})"));
+    EXPECT_EQ(bare.YAxes().first().minimum, kLargest);
+
+    Bounds(top, 1.0, 2.0);
+    Ask(graph, R"({"Function":5,"AxisID":")" + IdText(top) + R"(","AxisBoundsMinimum":1.0000000000000001,"AxisBoundsMaximum":2.5})");
+    EXPECT_EQ(graph.YAxes().value(top).minimum, 1.0);
+    EXPECT_EQ(graph.YAxes().value(top).maximum, 2.5);
+}
+
+}  // namespace
