@@ -208,6 +208,9 @@ void GraphViewModel::ConnectToDataInterface(const QUuid& axisId, const QUuid& eu
     ZData::IDataInfo* dataSet = measurement->FindDataSetByGroup(groupType, run);
     if (dataSet == nullptr)
         dataSet = measurement->FindDataSetByGroup(kPlainGroup, run);
+    // Rows typed by the user during a run are kept in that run's data set.
+    if (dataSet == nullptr && userEntered)
+        dataSet = measurement->FindDataSetByGroup(kRunGroup, run);
     if (dataSet == nullptr && !ConnectWithoutDataSet()) {
         SetConnectError(reply, ConnectToDataInterfaceFunction, kNoDataSet);
         return;

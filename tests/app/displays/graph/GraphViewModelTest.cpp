@@ -6,6 +6,7 @@
 #include "app/displays/graph/GraphViewModel.h"
 #include "app/support/BackEndFixture.h"
 #include "app/viewmodels/JsonKeys.h"
+#include "core/files/ApplicationFolders.h"
 #include "app/viewmodels/RecordingViewModel.h"
 #include "data/bundles/kinds/IDataBundle2D.h"
 #include "data/datasets/IDataInfo.h"
@@ -15,6 +16,8 @@
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/values/ZPhysicalQuantity.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtXml/QDomDocument>
 
 #include <gtest/gtest.h>
@@ -31,6 +34,13 @@ using ViewModelTestSupport::JsonOf;
 
 constexpr int kGraphType = 10;
 constexpr double kLargest = std::numeric_limits<double>::max();
+
+std::string WriteJsonText(const JsonValue& value)
+{
+    std::string text;
+    WriteJson(value, text);
+    return text;
+}
 
 std::string IdText(const QUuid& id)
 {
@@ -327,6 +337,213 @@ TEST_F(GraphScales, BoundsNeedAKnownAreaAndMoveOnlyByMoreThanTheTolerance)
     Ask(graph, R"({"Function":5,"AxisID":")" + IdText(top) + R"(","AxisBoundsMinimum":1.0000000000000001,"AxisBoundsMaximum":2.5})");
     EXPECT_EQ(graph.YAxes().value(top).minimum, 1.0);
     EXPECT_EQ(graph.YAxes().value(top).maximum, 2.5);
+}
+
+}  // namespace
+
+namespace {
+
+// A started engine with its real repository; the graph lives on the engine
+// thread, and its pushes reach the test page.
+class GraphOverRepository : public AppTestSupport::BackEndFixture {
+protected:
+    bool WithDatasheets() const override { return true; }
+    void SetUp() override
+    {
+        BackEndFixture::SetUp();
+        // Recorded values live in caches in the staging folder's "data".
+        SetExperimentStagingPath(QDir(m_staging.path()));
+        CreateStagingSubfolders();
+        OnEngine([this] {
+            ASSERT_NE(ZData::IRepository::Instance(), nullptr);
+            graph = std::make_unique<OpenGraph>(QUuid::createUuid(), kGraphType);
+        });
+    }
+    void TearDown() override
+    {
+        OnEngine([this] { graph.reset(); });
+        BackEndFixture::TearDown();
+    }
+    ZData::IRepository& Repository() { return *ZData::IRepository::Instance(); }
+
+    // A user-entered column with the values as run 1's rows.
+    ZData::IDataMeasurement* UserColumn(const QString& name, const std::vector<double>& values)
+    {
+        const ZDataToken token = Repository().CreateUserEnteredMeasurementWithNewId(name, 1, true);
+        auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(Repository().GetDataSource(token.GetEUID()));
+        if (measurement == nullptr)
+            return nullptr;
+        ZData::IDataInfo* run = measurement->FindDataSetByGroup(2, 1);
+        if (run == nullptr) {
+            ZData::IRepositoryRunControl* runs = Repository().GetRunControl();
+            runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
+            runs->StopManualSampling();
+            run = measurement->FindDataSetByGroup(2, 1);
+            if (run == nullptr)
+                run = measurement->FindDataSetByGroup(1, 1);
+        }
+        auto* dataSet = dynamic_cast<ZDataSet*>(run);
+        if (dataSet == nullptr)
+            return nullptr;
+        for (double value : values)
+            dataSet->AppendPoint(ZDataValue(static_cast<double>(dataSet->GetSampleCount())), ZDataValue(value));
+        return measurement;
+    }
+    JsonValue Ask(const std::string& params)
+    {
+        JsonValue result;
+        OnEngine([&] { result = ::Ask(*graph, params); });
+        return result;
+    }
+
+    QTemporaryDir m_staging;
+    std::unique_ptr<OpenGraph> graph;
+};
+
+TEST_F(GraphOverRepository, AxisPushesCarryRoundTripBoundsAndEscapedIds)
+{
+    const QUuid a("{00000001-0000-4000-8000-00000000000a}");
+    const QUuid b("{00000002-0000-4000-8000-00000000000b}");
+    OnEngine([&] {
+        graph->PushAxisBoundsChanged({{b, {-2.5, 1e300}}, {a, {0.5, 1e-7}}});
+    });
+    const std::optional<AppTestSupport::DecodedEvent> bounds = m_page->WaitEvent(GraphKeys::AxisBoundsChanged);
+    ASSERT_TRUE(bounds.has_value());
+    EXPECT_EQ(JsonValue(bounds->body),
+              JsonOf(R"({"AxisBoundsChangedInfoList":[)"
+                     R"({"AxisID":"{00000001-0000-4000-8000-00000000000a}","AxisBoundsMinimum":0.5,"AxisBoundsMaximum":1e-7},)"
+                     R"({"AxisID":"{00000002-0000-4000-8000-00000000000b}","AxisBoundsMinimum":-2.5,"AxisBoundsMaximum":1e300}]})"));
+
+    OnEngine([&] {
+        graph->PushAxisBoundsChanged({{a, {std::nan(""), 1.0}}});
+        graph->PushDataInterfacesDeleted(a, {});
+        graph->PushDataInterfacesDeleted(QUuid(), {b});
+        graph->PushAxisMeasurementChanged(a, {b, a});
+        graph->PushDataInterfacesDeleted(b, {a});
+    });
+    const std::optional<AppTestSupport::DecodedEvent> changed = m_page->WaitEvent(GraphKeys::AxisMeasurementChanged);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(JsonValue(changed->body),
+              JsonOf(R"({"AxisID":"{00000001-0000-4000-8000-00000000000a}","DataInterfaces":[)"
+                     R"("{00000002-0000-4000-8000-00000000000b}","{00000001-0000-4000-8000-00000000000a}"]})"));
+    const std::optional<AppTestSupport::DecodedEvent> deleted = m_page->WaitEvent(GraphKeys::DataInterfacesDeleted);
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_EQ(JsonValue(deleted->body),
+              JsonOf(R"({"AxisID":"{00000002-0000-4000-8000-00000000000b}","DataInterfaces":["{00000001-0000-4000-8000-00000000000a}"]})"));
+    // The pushes that had nothing to say sent nothing.
+    EXPECT_FALSE(m_page->WaitEvent(GraphKeys::AxisBoundsChanged, 100).has_value());
+    EXPECT_FALSE(m_page->WaitEvent(GraphKeys::DataInterfacesDeleted, 100).has_value());
+}
+
+// A graph of two typed columns of run 1, one Y axis in a 100 x 50 area:
+// X 0..10, Y 0..10.
+class GraphReadingARun : public GraphOverRepository {
+protected:
+    void SetUp() override
+    {
+        GraphOverRepository::SetUp();
+        OnEngine([this] {
+            column = UserColumn(QStringLiteral("Height"), {1.0, 2.0, 2.01, 9.0});
+            ASSERT_NE(column, nullptr);
+            ZData::IDataMeasurement* xColumn = UserColumn(QStringLiteral("Width"), {0.0, 1.0, 2.0, 3.0});
+            ASSERT_NE(xColumn, nullptr);
+            const ZDataToken xToken = xColumn->GetDataToken();
+            ::Ask(*graph, R"({"Function":1,"MeasurementEUID":")" + IdText(xToken.GetEUID()) +
+                              R"(","UnitType":)" + std::to_string(xToken.GetUnitType()) + "}");
+        });
+        Ask(R"({"Function":39,"PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+        Ask(R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":50,"PixelWidth":100,)"
+            R"("PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+        const JsonValue axis = Ask(R"({"Function":2,"MeasurementEUID":")" + IdText(column->GetEUID()) +
+                                   R"(","UnitType":)" + std::to_string(column->GetDataToken().GetUnitType()) +
+                                   R"(,"PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+        ASSERT_TRUE(axis.IsObject());
+        axisId = axis.AsObject().at(JsonKeys::AxisID).AsString();
+        Ask(R"({"Function":5,"AxisID":")" + IdText(graph->XAxis().id) + R"(","AxisBoundsMinimum":0,"AxisBoundsMaximum":10})");
+        Ask(R"({"Function":5,"AxisID":")" + axisId + R"(","AxisBoundsMinimum":0,"AxisBoundsMaximum":10})");
+    }
+    JsonValue Connect(const QUuid& euid, int run)
+    {
+        return Ask(R"({"Function":4,"RunNumber":)" + std::to_string(run) + R"(,"SpecialRunNumber":0,"AxisID":")" +
+                   axisId + R"(","MeasurementID":")" + IdText(euid) + R"("})");
+    }
+    JsonValue Read(const std::string& interfaceId, int begin, int lastX, int lastY, int count)
+    {
+        return Ask(R"({"Function":7,"AxisID":")" + axisId + R"(","DataInterfaceID":")" + interfaceId +
+                   R"(","BeginDataIndex":)" + std::to_string(begin) + R"(,"LastPixelPoint":{"PointX":)" +
+                   std::to_string(lastX) + R"(,"PointY":)" + std::to_string(lastY) + R"(},"PixelPointCount":)" +
+                   std::to_string(count) + R"(,"RunNumber":1})");
+    }
+
+    ZData::IDataMeasurement* column = nullptr;
+    std::string axisId;
+};
+
+TEST_F(GraphReadingARun, ARunConnectsOnceAndAnUnknownColumnOrRunIsRefused)
+{
+    const JsonValue first = Connect(column->GetEUID(), 1);
+    ASSERT_TRUE(first.IsObject()) << WriteJsonText(first);
+    EXPECT_EQ(first.AsObject().at(JsonKeys::DataColor).AsString().size(), 7u);
+    EXPECT_EQ(Connect(column->GetEUID(), 1), first);
+    EXPECT_EQ(graph->DataInterfaceIds().size(), 1);
+    EXPECT_EQ(Connect(QUuid::createUuid(), 1), JsonOf(R"({"ConnectError":21,"ConnectErrorFunction":4})"));
+    EXPECT_EQ(Connect(column->GetEUID(), 5), JsonOf(R"({"ConnectError":32,"ConnectErrorFunction":4})"));
+    EXPECT_EQ(graph->DataInterfaceIds().size(), 1);
+}
+
+TEST_F(GraphReadingARun, TheRunIsReadAsPixelsAndContinuedFromTheLastPixel)
+{
+    const JsonValue connected = Connect(column->GetEUID(), 1);
+    ASSERT_TRUE(connected.IsObject()) << WriteJsonText(connected);
+    const std::string interfaceId = connected.AsObject().at(JsonKeys::DataInterfaceID).AsString();
+
+    // X 0..3: columns trunc(10x + 0.5), rows
+    // 50 - trunc(5y + 0.5).
+    const JsonValue whole = Read(interfaceId, 0, 2147483647, 2147483647, -1);
+    ASSERT_TRUE(whole.IsObject());
+    const JsonObject& all = whole.AsObject();
+    EXPECT_EQ(all.at(GraphKeys::XPixels), JsonOf("[0,10,20,30]")) << WriteJsonText(whole);
+    EXPECT_EQ(all.at(GraphKeys::YPixels), JsonOf("[45,40,40,5]"));
+    EXPECT_EQ(all.at(GraphKeys::NextDataPointIndex), JsonValue(4));
+    EXPECT_EQ(all.at(GraphKeys::MoreDataToGet), JsonValue(false));
+    EXPECT_EQ(all.at(GraphKeys::PreRecording), JsonValue(false));
+    EXPECT_EQ(all.at(JsonKeys::BeginDataIndex), JsonValue(0));
+    EXPECT_EQ(all.at(JsonKeys::RunNumber), JsonValue(1));
+    ASSERT_TRUE(all.count(JsonKeys::Statistics));
+    EXPECT_EQ(all.at(JsonKeys::Statistics).AsArray().size(), 2u);
+
+    const JsonValue next = Read(interfaceId, 2, 10, 40, 1);
+    ASSERT_TRUE(next.IsObject());
+    EXPECT_EQ(next.AsObject().at(GraphKeys::XPixels), JsonOf("[10,20]")) << WriteJsonText(next);
+    EXPECT_EQ(next.AsObject().at(GraphKeys::NextDataPointIndex), JsonValue(3));
+    // One point is left: it is still to come.
+    EXPECT_EQ(next.AsObject().at(GraphKeys::MoreDataToGet), JsonValue(true));
+
+    const JsonValue past = Read(interfaceId, 9, 10, 40, 5);
+    ASSERT_TRUE(past.IsObject());
+    EXPECT_EQ(past.AsObject().at(GraphKeys::XPixels), JsonOf("[10]"));
+    EXPECT_EQ(past.AsObject().at(GraphKeys::NextDataPointIndex), JsonValue(9));
+    EXPECT_FALSE(past.AsObject().count(JsonKeys::Statistics));
+}
+
+TEST_F(GraphReadingARun, ChangingTheAxisColumnDropsItsInterfacesAndTellsThePage)
+{
+    const JsonValue connected = Connect(column->GetEUID(), 1);
+    ASSERT_TRUE(connected.IsObject());
+    const std::string interfaceId = connected.AsObject().at(JsonKeys::DataInterfaceID).AsString();
+    Ask(R"({"Function":3,"AxisID":")" + axisId + R"(","MeasurementEUID":null,"UnitType":1,"AppliedQC":-1,)"
+        R"("PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+    EXPECT_TRUE(graph->DataInterfaceIds().isEmpty());
+    EXPECT_TRUE(graph->AxisInterfaces().isEmpty());
+    const std::optional<AppTestSupport::DecodedEvent> pushed = m_page->WaitEvent(GraphKeys::AxisMeasurementChanged);
+    ASSERT_TRUE(pushed.has_value());
+    EXPECT_EQ(JsonValue(pushed->body),
+              JsonOf(R"({"AxisID":")" + axisId + R"(","DataInterfaces":[")" + interfaceId + R"("]})"));
+    // The same column, unit and calculation again: nothing changed.
+    EXPECT_EQ(Ask(R"({"Function":3,"AxisID":")" + axisId + R"(","MeasurementEUID":null,"UnitType":1,"AppliedQC":-1,)"
+                  R"("PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})"),
+              JsonOf(R"({"AxisID":")" + axisId + R"(","MeasurementChanged":false,"UnitChanged":false,"QCChanged":false,)"
+                     R"("AppliedQC":-1,"RunList":[],"RunDataGroupList":[]})"));
 }
 
 }  // namespace
