@@ -271,12 +271,8 @@ ZData::IDataBundle2D* GraphViewModel::CreateDataInterfaceBundle()
 
 void GraphViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle)
 {
-    bundle.SetRefreshOptionA(true);
-    bundle.SetRefreshOptionB(true);
-    bundle.SetRefreshOptionC(1);
     bundle.SetAllInputsTracking(true);
     bundle.SetSelectionScope(m_selectionScopeId);
-    bundle.SetRefreshOptionD(true);
 }
 
 bool GraphViewModel::PairUserEnteredWithTime() const

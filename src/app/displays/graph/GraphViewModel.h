@@ -38,6 +38,7 @@ public:
         AddPlotAreaFunction = 39,
         RemovePlotAreaFunction = 40,
         SetPlotAreaPixelsFunction = 41,
+        StepToNextXValueFunction = 43,
     };
 
     GraphViewModel(const QUuid& id, int type);
@@ -108,6 +109,14 @@ public:
     virtual void ReadCrossRunSpread(const ZDataToken& token, quint32 index, ZDataValue& spread);
     virtual void AddStatisticsToResult(ZData::IDataBundle2D& bundle, JsonObject& result);
 
+    // ---- cursor ----
+    // The X value nearest the current one in the direction (1 forward, any
+    // other non-zero value backward) over the interfaces' independent
+    // values; the outputs stay as given when nothing is found. 0, or 25 for
+    // an interface the graph does not hold.
+    virtual int StepToNextXValue(const ZDataValue& current, int direction, const QList<QUuid>& interfaceIds,
+                                 ZDataValue& value, QString& text, int& index, bool& hasNext);
+
     // ---- read access for tests and subclasses ----
     const GraphAxis& XAxis() const { return m_xAxis; }
     const QMap<QUuid, GraphAxis>& YAxes() const { return m_yAxes; }
@@ -162,6 +171,7 @@ private:
     void HandleAddPlotArea(const JsonObject& params, JSONRPCResponse& reply);
     void HandleRemovePlotArea(const JsonObject& params, JSONRPCResponse& reply);
     void HandleSetPlotAreaPixels(const JsonObject& params, JSONRPCResponse& reply);
+    void HandleStepToNextXValue(const JsonObject& params, JSONRPCResponse& reply);
 
     QReadWriteLock m_lock;
     QMap<QUuid, PlotArea> m_plotAreas;

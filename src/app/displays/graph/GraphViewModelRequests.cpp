@@ -84,6 +84,9 @@ void GraphViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
     case SetPlotAreaPixelsFunction:
         HandleSetPlotAreaPixels(params, reply);
         break;
+    case StepToNextXValueFunction:
+        HandleStepToNextXValue(params, reply);
+        break;
     default:
         break;
     }

@@ -246,16 +246,6 @@ public:
     // bundle's modes choose.
     virtual void SetRefreshOverride(bool refreshOverride) = 0;
     virtual bool GetRefreshOverride() = 0;
-    // Four refresh options stored for the views that hold the bundle; each
-    // holder says what it means by them.
-    virtual void SetRefreshOptionA(bool option) = 0;
-    virtual bool GetRefreshOptionA() = 0;
-    virtual void SetRefreshOptionB(bool option) = 0;
-    virtual bool GetRefreshOptionB() = 0;
-    virtual void SetRefreshOptionC(int option) = 0;
-    virtual int GetRefreshOptionC() = 0;
-    virtual void SetRefreshOptionD(bool option) = 0;
-    virtual bool GetRefreshOptionD() = 0;
     // The holder's handling of user-entered inputs: on or off (off when
     // made), the rows it asks of them (0), and whether a time input takes
     // part (false).

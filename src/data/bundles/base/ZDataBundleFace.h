@@ -145,14 +145,6 @@ public:
     int GetRefreshMode() override { return m_holderOptions.refreshMode; }
     void SetRefreshOverride(bool refreshOverride) override { m_holderOptions.refreshOverride = refreshOverride; }
     bool GetRefreshOverride() override { return m_holderOptions.refreshOverride; }
-    void SetRefreshOptionA(bool option) override { m_holderOptions.refreshOptionA = option; }
-    bool GetRefreshOptionA() override { return m_holderOptions.refreshOptionA; }
-    void SetRefreshOptionB(bool option) override { m_holderOptions.refreshOptionB = option; }
-    bool GetRefreshOptionB() override { return m_holderOptions.refreshOptionB; }
-    void SetRefreshOptionC(int option) override { m_holderOptions.refreshOptionC = option; }
-    int GetRefreshOptionC() override { return m_holderOptions.refreshOptionC; }
-    void SetRefreshOptionD(bool option) override { m_holderOptions.refreshOptionD = option; }
-    bool GetRefreshOptionD() override { return m_holderOptions.refreshOptionD; }
     void SetUserEnteredMode(bool enabled) override { m_holderOptions.userEnteredMode = enabled; }
     bool GetUserEnteredMode() override { return m_holderOptions.userEnteredMode; }
     void SetUserEnteredRowCount(int rows) override { m_holderOptions.userEnteredRowCount = rows; }
@@ -288,10 +280,6 @@ private:
         bool userEnteredMode = false;
         int userEnteredRowCount = 0;
         bool userEnteredTimeOption = false;
-        bool refreshOptionA = false;
-        bool refreshOptionB = false;
-        int refreshOptionC = 0;
-        bool refreshOptionD = false;
     };
 
     bool m_liveData = false;

@@ -21,7 +21,6 @@ struct ZDataStatsResult {
     static constexpr int StandardDeviation = 3;
     static constexpr int Total = 4;
     static constexpr int ModeCount = 5;
-    static constexpr int Area = 6;
     static constexpr int RootMeanSquare = 7;
     static constexpr int QuantityCount = 9;
 

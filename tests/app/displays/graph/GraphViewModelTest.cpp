@@ -445,7 +445,7 @@ protected:
         OnEngine([this] {
             column = UserColumn(QStringLiteral("Height"), {1.0, 2.0, 2.01, 9.0});
             ASSERT_NE(column, nullptr);
-            ZData::IDataMeasurement* xColumn = UserColumn(QStringLiteral("Width"), {0.0, 1.0, 2.0, 3.0});
+            xColumn = UserColumn(QStringLiteral("Width"), {0.0, 1.0, 2.0, 3.0});
             ASSERT_NE(xColumn, nullptr);
             const ZDataToken xToken = xColumn->GetDataToken();
             ::Ask(*graph, R"({"Function":1,"MeasurementEUID":")" + IdText(xToken.GetEUID()) +
@@ -475,6 +475,7 @@ protected:
                    std::to_string(count) + R"(,"RunNumber":1})");
     }
 
+    ZData::IDataMeasurement* xColumn = nullptr;
     ZData::IDataMeasurement* column = nullptr;
     std::string axisId;
 };
@@ -544,6 +545,85 @@ TEST_F(GraphReadingARun, ChangingTheAxisColumnDropsItsInterfacesAndTellsThePage)
                   R"("PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})"),
               JsonOf(R"({"AxisID":")" + axisId + R"(","MeasurementChanged":false,"UnitChanged":false,"QCChanged":false,)"
                      R"("AppliedQC":-1,"RunList":[],"RunDataGroupList":[]})"));
+}
+
+
+// Runs 1 and 2 of the two columns: X 0, 1, 2, 3 and 0.5, 1.5. The index and
+// the further-value flag are the bundle's own answers, passed on as they are.
+class GraphSteppingAcrossRuns : public GraphReadingARun {
+protected:
+    void SetUp() override
+    {
+        GraphReadingARun::SetUp();
+        OnEngine([this] {
+            ZData::IRepositoryRunControl* runs = Repository().GetRunControl();
+            runs->StartManualSampling(1, 2, QStringLiteral("Run 2"), 2);
+            runs->StopManualSampling();
+            AppendToRun(*xColumn, 2, {0.5, 1.5});
+            AppendToRun(*column, 2, {4.0, 6.0});
+        });
+        for (int run : {1, 2}) {
+            const JsonValue connected = Connect(column->GetEUID(), run);
+            ASSERT_TRUE(connected.IsObject());
+            interfaces.push_back(connected.AsObject().at(JsonKeys::DataInterfaceID).AsString());
+        }
+    }
+    static void AppendToRun(ZData::IDataMeasurement& measurement, int run, const std::vector<double>& values)
+    {
+        auto* dataSet = dynamic_cast<ZDataSet*>(measurement.FindDataSetByGroup(1, run));
+        ASSERT_NE(dataSet, nullptr);
+        for (double value : values)
+            dataSet->AppendPoint(ZDataValue(static_cast<double>(dataSet->GetSampleCount())), ZDataValue(value));
+    }
+    JsonValue Step(int direction, const std::vector<std::string>& ids, double current)
+    {
+        std::string list;
+        for (const std::string& id : ids)
+            list += (list.empty() ? "\"" : ",\"") + id + "\"";
+        return Ask(R"({"Function":43,"StepDirection":)" + std::to_string(direction) + R"(,"DataInterfaceList":[)" +
+                   list + R"(],"CurrentXValue":)" + std::to_string(current) + "}");
+    }
+
+    std::vector<std::string> interfaces;
+};
+
+TEST_F(GraphSteppingAcrossRuns, TheNearestNextValueOverEveryRunWins)
+{
+    const struct {
+        int direction;
+        double current;
+        bool bothRuns;
+        double expected;
+    } cases[] = {
+        {1, 1.2, true, 1.5},
+        {-1, 1.2, true, 1.0},
+        {7, 1.2, true, 1.0},
+        {1, 1.2, false, 2.0},
+        {1, 0.7, true, 1.0},
+        {-1, 0.7, true, 0.5},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> ids{interfaces[0]};
+        if (c.bothRuns)
+            ids.push_back(interfaces[1]);
+        const JsonValue reply = Step(c.direction, ids, c.current);
+        ASSERT_TRUE(reply.IsObject()) << c.direction << " " << c.current;
+        const JsonObject& result = reply.AsObject();
+        EXPECT_EQ(result.at(JsonKeys::NewXValue), JsonValue(c.expected)) << c.direction << " " << c.current;
+        EXPECT_GE(result.at(JsonKeys::NewXIndex).AsNumber(), 0) << c.direction << " " << c.current;
+        EXPECT_FALSE(result.at(JsonKeys::NewXStr).AsString().empty());
+    }
+}
+
+TEST_F(GraphSteppingAcrossRuns, NothingMovesWithoutADirectionOrInterfacesAndAnUnknownOneIsRefused)
+{
+    const JsonValue unchanged = JsonOf(R"({"NewXValue":1.2,"NewXStr":"","NewXIndex":-1,"HasNextValue":false})");
+    EXPECT_EQ(Step(0, interfaces, 1.2), unchanged);
+    EXPECT_EQ(Step(1, {}, 1.2), unchanged);
+    EXPECT_EQ(Step(1, {interfaces[0], IdText(QUuid::createUuid())}, 1.2),
+              JsonOf(R"({"ConnectError":25,"ConnectErrorFunction":43})"));
+    EXPECT_EQ(Ask(R"({"Function":43,"StepDirection":1,"CurrentXValue":1})"),
+              JsonOf(R"({"ConnectError":38,"ConnectErrorFunction":43})"));
 }
 
 }  // namespace
