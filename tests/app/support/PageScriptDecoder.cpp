@@ -103,14 +103,14 @@ public:
             std::optional<JsonObject> object = ObjectBody();
             if (!object || !Expect("}"))
                 return std::nullopt;
-            return JsonValue(std::move(*object));
+            return std::optional<JsonValue>(std::in_place, std::move(*object));
         }
         if (c == '[') {
             ++m_at;
             std::optional<JsonArray> array = ArrayBody();
             if (!array || !Expect("]"))
                 return std::nullopt;
-            return JsonValue(std::move(*array));
+            return std::optional<JsonValue>(std::in_place, std::move(*array));
         }
         if (Expect("true"))
             return JsonValue(true);

@@ -17,6 +17,7 @@
 #include "data/values/ZPhysicalQuantity.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QThread>
 #include <QtCore/QTemporaryDir>
 #include <QtXml/QDomDocument>
 
@@ -475,6 +476,24 @@ protected:
                    std::to_string(count) + R"(,"RunNumber":1})");
     }
 
+    // The bundle aligns its inputs on the engine's queue: waits until it
+    // holds the points.
+    bool WaitAligned(const std::string& interfaceId, int points)
+    {
+        const QUuid id = QUuid::fromString(QString::fromStdString(interfaceId));
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            int aligned = -1;
+            OnEngine([&] {
+                if (ZData::IDataBundle2D* bundle = graph->GetDataInterface(id))
+                    aligned = bundle->GetAlignedCount();
+            });
+            if (aligned >= points)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
     ZData::IDataMeasurement* xColumn = nullptr;
     ZData::IDataMeasurement* column = nullptr;
     std::string axisId;
@@ -497,6 +516,7 @@ TEST_F(GraphReadingARun, TheRunIsReadAsPixelsAndContinuedFromTheLastPixel)
     const JsonValue connected = Connect(column->GetEUID(), 1);
     ASSERT_TRUE(connected.IsObject()) << WriteJsonText(connected);
     const std::string interfaceId = connected.AsObject().at(JsonKeys::DataInterfaceID).AsString();
+    ASSERT_TRUE(WaitAligned(interfaceId, 4));
 
     // X 0..3: columns trunc(10x + 0.5), rows
     // 50 - trunc(5y + 0.5).
@@ -567,6 +587,8 @@ protected:
             ASSERT_TRUE(connected.IsObject());
             interfaces.push_back(connected.AsObject().at(JsonKeys::DataInterfaceID).AsString());
         }
+        ASSERT_TRUE(WaitAligned(interfaces[0], 4));
+        ASSERT_TRUE(WaitAligned(interfaces[1], 2));
     }
     static void AppendToRun(ZData::IDataMeasurement& measurement, int run, const std::vector<double>& values)
     {
