@@ -2,6 +2,7 @@
 
 #include "app/bridge/Utf8Text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -26,6 +27,20 @@ void AppendScriptNumber(double number, std::string& out)
     }
 }
 
+void AppendScriptNumber(const ScriptNumber& number, std::string& out)
+{
+    if (!std::isfinite(number.value)) {
+        AppendScriptNumber(number.value, out);
+        return;
+    }
+    std::array<char, 400> digits;
+    const auto written = number.decimals < 0
+                             ? std::to_chars(digits.data(), digits.data() + digits.size(), number.value)
+                             : std::to_chars(digits.data(), digits.data() + digits.size(), number.value,
+                                             std::chars_format::fixed, std::min(number.decimals, 30));
+    out.append(digits.data(), written.ptr);
+}
+
 void EventBodyValue::AppendTo(std::string& out) const
 {
     if (const std::string* text = std::get_if<std::string>(&m_value))
@@ -34,6 +49,8 @@ void EventBodyValue::AppendTo(std::string& out) const
         out += std::to_string(*integer);
     else if (const double* number = std::get_if<double>(&m_value))
         AppendScriptNumber(*number, out);
+    else if (const ScriptNumber* full = std::get_if<ScriptNumber>(&m_value))
+        AppendScriptNumber(*full, out);
     else
         out += std::get<ScriptFragment>(m_value).text;
 }

@@ -24,6 +24,16 @@ void AppendScriptLiteralText(std::string_view text, std::string& out);
 // names that stop the whole script).
 void AppendScriptNumber(double number, std::string& out);
 
+// A number written in full: with decimals < 0 the shortest text that reads
+// back to the same double ("0.5", "1e-07"), else fixed with that many
+// decimals. Values that are not finite are written as AppendScriptNumber
+// writes them.
+struct ScriptNumber {
+    double value = 0.0;
+    int decimals = -1;
+};
+void AppendScriptNumber(const ScriptNumber& number, std::string& out);
+
 // A part of an event body that the body writers built already (an object
 // literal, an id between quotes): placed as it is, never escaped again.
 struct ScriptFragment {
@@ -32,7 +42,8 @@ struct ScriptFragment {
 
 // One value of an event body: a text (escaped where it is placed, inside the
 // template's quotes), an integer written in decimal, a number written by
-// AppendScriptNumber, or a fragment placed as it is.
+// AppendScriptNumber (six digits, or in full as a ScriptNumber), or a
+// fragment placed as it is.
 class EventBodyValue {
 public:
     EventBodyValue(std::string_view text) : m_value(std::string(text)) {}
@@ -42,12 +53,13 @@ public:
     EventBodyValue(long long number) : m_value(number) {}
     EventBodyValue(int number) : m_value(static_cast<long long>(number)) {}
     EventBodyValue(double number) : m_value(number) {}
+    EventBodyValue(ScriptNumber number) : m_value(number) {}
     EventBodyValue(ScriptFragment fragment) : m_value(std::move(fragment)) {}
 
     void AppendTo(std::string& out) const;
 
 private:
-    std::variant<std::string, long long, double, ScriptFragment> m_value;
+    std::variant<std::string, long long, double, ScriptNumber, ScriptFragment> m_value;
 };
 
 // Fills "%1" to "%9" of the template with the values in one pass, so a value

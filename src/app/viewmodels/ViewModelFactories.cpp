@@ -1,3 +1,4 @@
+#include "app/displays/graph/GraphViewModel.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 
@@ -26,7 +27,9 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {7,
          {[](const QUuid& id) { return std::make_unique<ExperimentControlViewModel>(id); },
           kOneInstance}},  // experiment control
-        {10, NotBuiltYet()},             // graph
+        {10,
+         {[](const QUuid& id) -> std::unique_ptr<ViewModelBase> { return std::make_unique<GraphViewModel>(id, 10); },
+          false}},  // graph
         {11, NotBuiltYet()},             // bar graph
         {12, NotBuiltYet()},             // multi-meter
         {2, NotBuiltYet()},              // scope

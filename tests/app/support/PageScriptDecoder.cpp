@@ -76,8 +76,11 @@ public:
         return DecodeScriptLiteral(inside);
     }
 
+    // A bare name, or a quoted one as a body written as JSON has.
     std::optional<std::string> Key()
     {
+        if (Peek() == '"' || Peek() == '\'')
+            return QuotedText();
         const std::size_t start = m_at;
         while (m_at < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[m_at])) || m_text[m_at] == '_'))
             ++m_at;
@@ -95,6 +98,20 @@ public:
                 return std::nullopt;
             return JsonValue(std::move(*text));
         }
+        if (c == '{') {
+            ++m_at;
+            std::optional<JsonObject> object = ObjectBody();
+            if (!object || !Expect("}"))
+                return std::nullopt;
+            return std::optional<JsonValue>(std::in_place, std::move(*object));
+        }
+        if (c == '[') {
+            ++m_at;
+            std::optional<JsonArray> array = ArrayBody();
+            if (!array || !Expect("]"))
+                return std::nullopt;
+            return std::optional<JsonValue>(std::in_place, std::move(*array));
+        }
         if (Expect("true"))
             return JsonValue(true);
         if (Expect("false"))
@@ -106,6 +123,27 @@ public:
             return std::nullopt;
         m_at += static_cast<std::size_t>(read.ptr - first);
         return JsonValue(number);
+    }
+
+    // "value, value" up to the closing bracket.
+    std::optional<JsonArray> ArrayBody()
+    {
+        JsonArray array;
+        SkipSpaces();
+        if (Peek() == ']')
+            return array;
+        for (;;) {
+            SkipSpaces();
+            std::optional<JsonValue> value = Value();
+            if (!value)
+                return std::nullopt;
+            array.push_back(std::move(*value));
+            SkipSpaces();
+            if (Peek() == ']')
+                return array;
+            if (!Expect(","))
+                return std::nullopt;
+        }
     }
 
     // "key: value, key: value" up to the closing brace.

@@ -18,8 +18,9 @@ struct DecodedReply {
 };
 
 // An event script taken apart: "EventManager.Notify('<sender>','<name>',{<body>});".
-// The body is read as a script object literal: unquoted keys, values that
-// are quoted texts (either quote, script escapes), numbers or true/false.
+// The body is read as a script object literal: bare or quoted keys, values
+// that are quoted texts (either quote, script escapes), numbers, true/false,
+// arrays and objects of these.
 struct DecodedEvent {
     std::string sender;
     std::string name;

@@ -209,7 +209,7 @@ TEST_F(ViewModelRegistryTest, TheTypeNumberPicksTheFactoryOrNone)
         {"15", -1},
         {"16", -1},
         {"99", -1},
-        {"10", -1},
+        {"10", 10},
         {"23532", -1},
     };
     for (const auto& c : cases) {

@@ -17,7 +17,7 @@
 namespace {
 
 // The view-model types a "ViewModelRequest" reaches.
-const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType};
+const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType, 10};
 
 void SendOnce(const char* method, const JsonValue& params)
 {

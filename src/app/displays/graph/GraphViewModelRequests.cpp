@@ -1,0 +1,269 @@
+#include "app/displays/graph/GraphViewModel.h"
+
+#include "app/engine/handler/HandlerParams.h"
+#include "app/viewmodels/JsonKeys.h"
+#include "core/support/ZExperimentUIDManager.h"
+
+#include <QtCore/QPoint>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+using HandlerParams::Flag;
+using HandlerParams::Integer;
+using HandlerParams::Number;
+using HandlerParams::Text;
+
+constexpr int kWrongType = 2000;
+
+// Whether the key is there at all, whatever its type.
+bool Has(const JsonObject& params, std::string_view key)
+{
+    return params.find(key) != params.end();
+}
+
+std::optional<QUuid> Id(const JsonObject& params, std::string_view key)
+{
+    const std::string* text = Text(params, key);
+    if (text == nullptr)
+        return std::nullopt;
+    return HandlerParams::ParseEuid(*text);
+}
+
+// "Function" as a code: a number truncated toward zero; nothing when missing,
+// not a number or outside the int range.
+std::optional<int> FunctionCode(const JsonObject& params)
+{
+    const std::optional<double> number = Number(params, JsonKeys::Function);
+    if (!number)
+        return std::nullopt;
+    return HandlerParams::TruncateToInt(*number);
+}
+
+void LogFunctionError(const char* function, int error)
+{
+    qDebug("GraphViewModelFunction::%s Error: %d", function, error);
+}
+
+}  // namespace
+
+void GraphViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<int> function = FunctionCode(params);
+    if (!function)
+        return;
+    switch (*function) {
+    case SetIndependentAxisFunction:
+        HandleSetIndependentAxis(params, reply);
+        break;
+    case AddDependentAxisFunction:
+    case SetDependentAxisFunction:
+        HandleDependentAxis(*function, params, reply);
+        break;
+    case ConnectToDataInterfaceFunction:
+        HandleConnect(params, reply);
+        break;
+    case SetAxisBoundsFunction:
+        HandleAxisBounds(params, reply);
+        break;
+    case ReadDataFunction:
+        HandleReadData(params, reply);
+        break;
+    case RemoveDependentAxisFunction:
+        HandleRemoveAxis(params, reply);
+        break;
+    case AddPlotAreaFunction:
+        HandleAddPlotArea(params, reply);
+        break;
+    case RemovePlotAreaFunction:
+        HandleRemovePlotArea(params, reply);
+        break;
+    case SetPlotAreaPixelsFunction:
+        HandleSetPlotAreaPixels(params, reply);
+        break;
+    case StepToNextXValueFunction:
+        HandleStepToNextXValue(params, reply);
+        break;
+    default:
+        break;
+    }
+}
+
+void GraphViewModel::HandleSetIndependentAxis(const JsonObject& params, JSONRPCResponse& reply)
+{
+    JsonObject result;
+    const std::string* euid = Text(params, JsonKeys::MeasurementEUID);
+    const std::optional<int> unit = Integer(params, JsonKeys::UnitType);
+    if (euid != nullptr && unit)
+        SetIndependentAxis(QString::fromStdString(*euid), *unit, result);
+    if (const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID)) {
+        QWriteLocker locked(&m_lock);
+        m_xAxis.id = *axisId;
+    } else if (m_xAxis.id.isNull()) {
+        QWriteLocker locked(&m_lock);
+        m_xAxis.id = ZExperimentUIDManager::Instance().CreateUID();
+    }
+    result[JsonKeys::AxisID] = HandlerParams::EuidText(m_xAxis.id);
+    reply.result = std::move(result);
+}
+
+void GraphViewModel::HandleDependentAxis(int function, const JsonObject& params, JSONRPCResponse& reply)
+{
+    const bool adding = function == AddDependentAxisFunction;
+    const char* name = adding ? "AddDependentAxis" : "SetDependentAxis";
+    const std::optional<QUuid> axisId = adding ? std::optional<QUuid>(QUuid()) : Id(params, JsonKeys::AxisID);
+    const std::optional<int> unit = Integer(params, JsonKeys::UnitType);
+    const std::optional<QUuid> plotAreaId = Id(params, JsonKeys::PlotAreaID);
+    std::optional<QUuid> euid;
+    const auto euidEntry = params.find(JsonKeys::MeasurementEUID);
+    if (euidEntry != params.end() && euidEntry->second.IsString())
+        euid = HandlerParams::ParseEuid(euidEntry->second.AsString());
+    else if (euidEntry != params.end() && euidEntry->second.IsNull() && !adding)
+        euid = QUuid();
+    else if (adding)
+        euid = QUuid();
+    const std::optional<int> appliedQC = adding ? std::optional<int>(-1) : Integer(params, JsonKeys::AppliedQC);
+
+    int error = 0;
+    if (!axisId)
+        error = 6;
+    else if (!adding && !Has(params, JsonKeys::MeasurementEUID))
+        error = 2;
+    else if (!Has(params, JsonKeys::UnitType) || (adding && !unit))
+        error = 3;
+    else if (!euid || !unit || !plotAreaId || !appliedQC)
+        error = adding ? kWrongType : 0;
+    if (error != 0 || !euid || !unit || !plotAreaId || !appliedQC) {
+        SetConnectError(reply, function, error);
+        LogFunctionError(name, error);
+        return;
+    }
+    SetDependentAxis(*axisId, *euid, *unit, *plotAreaId, *appliedQC, reply);
+}
+
+void GraphViewModel::HandleConnect(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<int> run = Integer(params, JsonKeys::RunNumber);
+    const std::optional<int> special = Integer(params, JsonKeys::SpecialRunNumber);
+    const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
+    const std::optional<QUuid> euid = Id(params, JsonKeys::MeasurementID);
+    const int dataGroup = Integer(params, JsonKeys::DataGroup).value_or(1);
+    int error = 0;
+    if (!run)
+        error = 4;
+    else if (!special || *special < 0 || !axisId || !euid)
+        error = kWrongType;
+    if (error != 0) {
+        SetConnectError(reply, ConnectToDataInterfaceFunction, error);
+        LogFunctionError("ConnectToDataInterface", error);
+        return;
+    }
+    ConnectToDataInterface(*axisId, *euid, *run, static_cast<unsigned>(*special), dataGroup, reply);
+    if (reply.result.IsObject() && reply.result.AsObject().count(JsonKeys::ConnectError) != 0)
+        LogFunctionError("ConnectToDataInterface", static_cast<int>(reply.result.AsObject()[JsonKeys::ConnectError].AsNumber()));
+}
+
+void GraphViewModel::HandleAxisBounds(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
+    const std::optional<double> minimum = Number(params, JsonKeys::AxisBoundsMinimum);
+    const std::optional<double> maximum = Number(params, JsonKeys::AxisBoundsMaximum);
+    const int error = !axisId ? 6 : !minimum ? 19 : !maximum ? 20 : 0;
+    if (error != 0) {
+        SetConnectError(reply, SetAxisBoundsFunction, error);
+        LogFunctionError("SetAxisBounds", error);
+        return;
+    }
+    SetAxisBounds(*axisId, *minimum, *maximum, reply);
+}
+
+void GraphViewModel::HandleReadData(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
+    const std::optional<QUuid> interfaceId = Id(params, JsonKeys::DataInterfaceID);
+    const std::optional<double> begin = Number(params, JsonKeys::BeginDataIndex);
+    const auto lastPixel = params.find(JsonKeys::LastPixelPoint);
+    const bool hasLastPixel = lastPixel != params.end() && lastPixel->second.IsObject();
+    const std::optional<int> pixelPointCount = Integer(params, JsonKeys::PixelPointCount);
+    // The start index is a 32-bit count: refused outside it rather than
+    // wrapped.
+    const bool beginInRange = begin && std::isfinite(*begin) && *begin >= 0.0 &&
+                              std::trunc(*begin) <= std::numeric_limits<quint32>::max();
+    const int error = !axisId ? 6 : !interfaceId ? 1 : !begin ? 9 : !hasLastPixel ? 10
+                      : (!pixelPointCount || !beginInRange) ? kWrongType : !m_yAxes.contains(*axisId) ? 18 : 0;
+    if (error != 0) {
+        SetConnectError(reply, ReadDataFunction, error);
+        LogFunctionError("ReadData", error);
+        return;
+    }
+    const std::optional<int> pointX = Integer(lastPixel->second.AsObject(), JsonKeys::PointX);
+    const std::optional<int> pointY = Integer(lastPixel->second.AsObject(), JsonKeys::PointY);
+    if (!pointX || !pointY)
+        return;
+    const auto beginIndex = static_cast<quint32>(std::trunc(*begin));
+    ReadData(*axisId, *interfaceId, beginIndex, std::numeric_limits<quint32>::max(), QPoint(*pointX, *pointY),
+             *pixelPointCount, reply);
+    if (!reply.result.IsObject())
+        return;
+    JsonObject& result = reply.result.AsObject();
+    result[JsonKeys::BeginDataIndex] = static_cast<double>(beginIndex);
+    if (const std::optional<double> run = Number(params, JsonKeys::RunNumber))
+        result[JsonKeys::RunNumber] = *run;
+}
+
+void GraphViewModel::HandleRemoveAxis(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
+    if (!axisId) {
+        SetConnectError(reply, RemoveDependentAxisFunction, 6);
+        return;
+    }
+    RemoveDependentAxis(*axisId);
+}
+
+void GraphViewModel::HandleAddPlotArea(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const auto entry = params.find(JsonKeys::PlotAreaID);
+    if (entry == params.end() || !(entry->second.IsString() || entry->second.IsNull())) {
+        SetConnectError(reply, AddPlotAreaFunction, 35);
+        return;
+    }
+    QUuid plotAreaId = entry->second.IsString() ? HandlerParams::ParseEuid(entry->second.AsString()) : QUuid();
+    if (const int error = AddPlotArea(plotAreaId); error != 0) {
+        SetConnectError(reply, AddPlotAreaFunction, error);
+        return;
+    }
+    reply.result = JsonObject{{JsonKeys::PlotAreaID, HandlerParams::EuidText(plotAreaId)}};
+}
+
+void GraphViewModel::HandleRemovePlotArea(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<QUuid> plotAreaId = Id(params, JsonKeys::PlotAreaID);
+    const int error = plotAreaId ? RemovePlotArea(*plotAreaId) : 35;
+    if (error != 0)
+        SetConnectError(reply, RemovePlotAreaFunction, error);
+}
+
+void GraphViewModel::HandleSetPlotAreaPixels(const JsonObject& params, JSONRPCResponse& reply)
+{
+    constexpr int kBadGeometry = 37;
+    const std::optional<QUuid> plotAreaId = Id(params, JsonKeys::PlotAreaID);
+    const std::optional<int> xOffset = Integer(params, JsonKeys::XPixelOffset);
+    const std::optional<int> yOffset = Integer(params, JsonKeys::YPixelOffset);
+    const std::optional<int> height = Integer(params, JsonKeys::PixelHeight);
+    const std::optional<int> width = Integer(params, JsonKeys::PixelWidth);
+    // Sizes and offsets below zero are refused rather than wrapped.
+    if (!plotAreaId || !xOffset || !yOffset || !height || !width || *xOffset < 0 || *yOffset < 0 || *height < 0 ||
+        *width < 0) {
+        SetConnectError(reply, SetPlotAreaPixelsFunction, kBadGeometry);
+        return;
+    }
+    if (const int error = SetPlotAreaPixels(*plotAreaId, *xOffset, *yOffset, *height, *width); error != 0) {
+        SetConnectError(reply, SetPlotAreaPixelsFunction, error);
+        return;
+    }
+    reply.result = JsonObject{};
+}

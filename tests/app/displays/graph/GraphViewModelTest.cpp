@@ -1,0 +1,651 @@
+// The graph view model over the real repository: its model and workbook
+// list, the page's requests with their key rules, plot areas and axis
+// scales, the pushes as the page decodes them, and a recorded run read as
+// pixels.
+#include "app/displays/graph/GraphKeys.h"
+#include "app/displays/graph/GraphViewModel.h"
+#include "app/support/BackEndFixture.h"
+#include "app/viewmodels/JsonKeys.h"
+#include "core/files/ApplicationFolders.h"
+#include "app/viewmodels/RecordingViewModel.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
+#include "data/values/ZPhysicalQuantity.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QThread>
+#include <QtCore/QTemporaryDir>
+#include <QtXml/QDomDocument>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ViewModelTestSupport::JsonOf;
+
+constexpr int kGraphType = 10;
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+std::string WriteJsonText(const JsonValue& value)
+{
+    std::string text;
+    WriteJson(value, text);
+    return text;
+}
+
+std::string IdText(const QUuid& id)
+{
+    return id.toString(QUuid::WithBraces).toStdString();
+}
+
+// The graph with its push helpers open to the tests.
+class OpenGraph final : public GraphViewModel {
+public:
+    using GraphViewModel::GraphViewModel;
+    using GraphViewModel::PushAxisBoundsChanged;
+    using GraphViewModel::PushAxisMeasurementChanged;
+    using GraphViewModel::PushDataInterfacesDeleted;
+};
+
+JsonValue Ask(GraphViewModel& graph, const std::string& params)
+{
+    JSONRPCResponse reply;
+    reply.result = true;
+    graph.HandleRequest(JsonOf(params).AsObject(), reply);
+    return reply.result;
+}
+
+TEST(GraphModel, QuantitiesBecomeFiniteNumbers)
+{
+    ZPhysicalQuantity imaginary(2.0, 0);
+    imaginary.SetAttributes(ZDataValue::KindImaginary);
+    const struct {
+        const char* what;
+        ZPhysicalQuantity quantity;
+        double expected;
+    } cases[] = {
+        {"empty", ZPhysicalQuantity(), 0.0},
+        {"imaginary", imaginary, 0.0},
+        {"NaN", ZPhysicalQuantity(std::nan(""), 0), 0.0},
+        {"+inf", ZPhysicalQuantity(std::numeric_limits<double>::infinity(), 0), kLargest},
+        {"-inf", ZPhysicalQuantity(-std::numeric_limits<double>::infinity(), 0), -kLargest},
+        {"plain", ZPhysicalQuantity(-3.25, 4), -3.25},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuantityToFiniteDouble(c.quantity), c.expected) << c.what;
+}
+
+TEST(GraphModel, ANewGraphHasItsDefaultsAndItsOwnSelectionScope)
+{
+    GraphViewModel first(QUuid::createUuid(), kGraphType);
+    GraphViewModel second(QUuid::createUuid(), kGraphType);
+    EXPECT_NE(first.SelectionScopeId(), second.SelectionScopeId());
+    EXPECT_FALSE(first.SelectionScopeId().isNull());
+    EXPECT_TRUE(first.IncludePending());
+    EXPECT_TRUE(first.ScaleLiveData());
+    EXPECT_FALSE(first.OriginLocked() || first.FitIncludesZero() || first.StatisticsEnabled() ||
+                 first.InitialScaleToFitDisabled() || first.Initializing());
+    EXPECT_EQ(first.GetOwnerName(), QStringLiteral("GraphViewModel"));
+    EXPECT_FALSE(first.OwnerOptionA());
+    EXPECT_TRUE(first.OwnerOptionB(QUuid()));
+    const GraphAxis& x = first.XAxis();
+    EXPECT_EQ(x.minimum, kLargest);
+    EXPECT_EQ(x.maximum, -kLargest);
+    EXPECT_EQ(x.dataMinimum.ToDouble(), kLargest);
+    EXPECT_EQ(x.dataMaximum.ToDouble(), -kLargest);
+    EXPECT_EQ(x.scale, 1.0);
+    EXPECT_EQ(x.scannedCount, -1);
+    EXPECT_EQ(x.appliedQC, -1);
+    EXPECT_TRUE(x.id.isNull());
+}
+
+TEST(GraphModel, TheYAxisListIsWrittenInIdOrderAndReadBackAsDefaultAxes)
+{
+    GraphViewModel graph(QUuid::createUuid(), kGraphType);
+    const QUuid high("{ffffffff-0000-4000-8000-000000000001}");
+    const QUuid low("{00000001-0000-4000-8000-000000000002}");
+    graph.RegisterDataInterfaces({high, low});
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("ViewModel"));
+    document.appendChild(element);
+    graph.SaveToXml(element);
+    EXPECT_EQ(document.toString(-1).toStdString(),
+              "<ViewModel><YAxisList><YAxisItem AxisID=\"{00000001-0000-4000-8000-000000000002}\"/>"
+              "<YAxisItem AxisID=\"{ffffffff-0000-4000-8000-000000000001}\"/></YAxisList></ViewModel>");
+
+    GraphViewModel empty(QUuid::createUuid(), kGraphType);
+    QDomElement emptyElement = document.createElement(QStringLiteral("ViewModel"));
+    empty.SaveToXml(emptyElement);
+    EXPECT_EQ(emptyElement.firstChildElement(GraphKeys::YAxisList).childNodes().count(), 0);
+
+    QDomDocument loaded;
+    loaded.setContent(QStringLiteral("<ViewModel><YAxisList><YAxisItem/><YAxisItem AxisID=\"\"/>"
+                                     "<YAxisItem AxisID=\"{00000001-0000-4000-8000-000000000002}\"/>"
+                                     "<Other AxisID=\"{00000003-0000-4000-8000-000000000002}\"/>"
+                                     "</YAxisList></ViewModel>"));
+    GraphViewModel reader(QUuid::createUuid(), kGraphType);
+    reader.RegisterDataInterfaces({low});
+    Ask(reader, R"({"Function":39,"PlotAreaID":"{00000009-0000-4000-8000-000000000009}"})");
+    Ask(reader, R"({"Function":3,"AxisID":"{00000001-0000-4000-8000-000000000002}","MeasurementEUID":null,)"
+                R"("UnitType":4,"PlotAreaID":"{00000009-0000-4000-8000-000000000009}","AppliedQC":2})");
+    ASSERT_EQ(reader.YAxes().value(low).appliedQC, 2);
+    reader.LoadFromXml(loaded.documentElement());
+    EXPECT_EQ(reader.YAxes().keys(), QList<QUuid>{low});
+    EXPECT_EQ(reader.YAxes().value(low).appliedQC, -1);
+    EXPECT_TRUE(reader.YAxes().value(low).plotAreaId.isNull());
+}
+
+TEST(GraphRequests, KeysMissingOrOfAnotherTypeAnswerTheirErrors)
+{
+    const std::string area = R"("PlotAreaID":"{00000009-0000-4000-8000-000000000009}")";
+    const std::string axis = R"("AxisID":"{00000001-0000-4000-8000-000000000002}")";
+    const struct {
+        std::string params;
+        const char* expected;
+    } cases[] = {
+        {R"({"Function":6})", "true"},
+        {R"({"Function":99})", "true"},
+        {R"({"Function":"7"})", "true"},
+        {R"({"Function":-0.5})", "true"},
+        {R"({"Function":1e300})", "true"},
+        {R"({"Function":7.9})", R"({"ConnectError":6,"ConnectErrorFunction":7})"},
+        {R"({"Function":2,)" + area + "}", R"({"ConnectError":3,"ConnectErrorFunction":2})"},
+        {R"({"Function":2,"UnitType":"4",)" + area + "}", R"({"ConnectError":3,"ConnectErrorFunction":2})"},
+        {R"({"Function":2,"UnitType":4})", R"({"ConnectError":2000,"ConnectErrorFunction":2})"},
+        {R"({"Function":3,"MeasurementEUID":null,"UnitType":4,"AppliedQC":1,)" + area + "}",
+         R"({"ConnectError":6,"ConnectErrorFunction":3})"},
+        {R"({"Function":3,"UnitType":4,"AppliedQC":1,)" + area + "," + axis + "}",
+         R"({"ConnectError":2,"ConnectErrorFunction":3})"},
+        {R"({"Function":3,"MeasurementEUID":null,"AppliedQC":1,)" + area + "," + axis + "}",
+         R"({"ConnectError":3,"ConnectErrorFunction":3})"},
+        {R"({"Function":3,"MeasurementEUID":5,"UnitType":4,"AppliedQC":1,)" + area + "," + axis + "}",
+         R"({"ConnectError":0,"ConnectErrorFunction":3})"},
+        {R"({"Function":3,"MeasurementEUID":null,"UnitType":4,)" + area + "," + axis + "}",
+         R"({"ConnectError":0,"ConnectErrorFunction":3})"},
+        {R"({"Function":4,"SpecialRunNumber":0,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":4,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":1,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":1,"SpecialRunNumber":-1,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":0,"SpecialRunNumber":0,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":4,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":1,"SpecialRunNumber":0,"MeasurementID":"x","AxisID":"bad"})",
+         R"({"ConnectError":6,"ConnectErrorFunction":4})"},
+        {R"({"Function":4,"RunNumber":1,"SpecialRunNumber":0,"MeasurementID":"x",)" + axis + "}",
+         R"({"ConnectError":18,"ConnectErrorFunction":4})"},
+        {R"({"Function":5,"AxisBoundsMinimum":0,"AxisBoundsMaximum":1})", R"({"ConnectError":6,"ConnectErrorFunction":5})"},
+        {R"({"Function":5,"AxisBoundsMaximum":1,)" + axis + "}", R"({"ConnectError":19,"ConnectErrorFunction":5})"},
+        {R"({"Function":5,"AxisBoundsMinimum":0,)" + axis + "}", R"({"ConnectError":20,"ConnectErrorFunction":5})"},
+        {R"({"Function":5,"AxisBoundsMinimum":0,"AxisBoundsMaximum":1,)" + axis + "}",
+         R"({"AxisID":"{00000001-0000-4000-8000-000000000002}"})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":0,"LastPixelPoint":{},"PixelPointCount":1})",
+         R"({"ConnectError":6,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"BeginDataIndex":0,"LastPixelPoint":{},"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":1,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","LastPixelPoint":{},"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":9,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":0,"LastPixelPoint":[],"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":10,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":0,"LastPixelPoint":{},)" + axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":-1,"LastPixelPoint":{},"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":4294967296,"LastPixelPoint":{},"PixelPointCount":1,)" +
+             axis + "}",
+         R"({"ConnectError":2000,"ConnectErrorFunction":7})"},
+        {R"({"Function":7,"DataInterfaceID":"x","BeginDataIndex":0,"LastPixelPoint":{},"PixelPointCount":1,)" + axis + "}",
+         R"({"ConnectError":18,"ConnectErrorFunction":7})"},
+        {R"({"Function":35})", R"({"ConnectError":6,"ConnectErrorFunction":35})"},
+        {R"({"Function":35,)" + axis + "}", "true"},
+        {R"({"Function":39,"PlotAreaID":5})", R"({"ConnectError":35,"ConnectErrorFunction":39})"},
+        {R"({"Function":39})", R"({"ConnectError":35,"ConnectErrorFunction":39})"},
+        {R"({"Function":40})", R"({"ConnectError":35,"ConnectErrorFunction":40})"},
+        {R"({"Function":40,"PlotAreaID":"not an id"})", R"({"ConnectError":35,"ConnectErrorFunction":40})"},
+        {R"({"Function":40,"PlotAreaID":"{00000008-0000-4000-8000-000000000008}"})", "true"},
+        {R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":1,"PixelWidth":1})",
+         R"({"ConnectError":37,"ConnectErrorFunction":41})"},
+        {R"({"Function":41,"XPixelOffset":-1,"YPixelOffset":0,"PixelHeight":1,"PixelWidth":1,)" + area + "}",
+         R"({"ConnectError":37,"ConnectErrorFunction":41})"},
+        {R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":-5,"PixelWidth":1,)" + area + "}",
+         R"({"ConnectError":37,"ConnectErrorFunction":41})"},
+        {R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":1,"PixelWidth":1,)" + area + "}",
+         R"({"ConnectError":35,"ConnectErrorFunction":41})"},
+    };
+    for (const auto& c : cases) {
+        GraphViewModel graph(QUuid::createUuid(), kGraphType);
+        EXPECT_EQ(Ask(graph, c.params), JsonOf(c.expected)) << c.params;
+    }
+}
+
+TEST(GraphRequests, TheXAxisTakesTheGivenIdOrKeepsTheOneItGotFirst)
+{
+    GraphViewModel graph(QUuid::createUuid(), kGraphType);
+    const JsonValue first = Ask(graph, R"({"Function":1})");
+    ASSERT_TRUE(first.IsObject());
+    const std::string made = first.AsObject().at(JsonKeys::AxisID).AsString();
+    EXPECT_NE(made, IdText(QUuid()));
+    EXPECT_EQ(Ask(graph, R"({"Function":1})"), first);
+    EXPECT_EQ(Ask(graph, R"({"Function":1,"AxisID":"{00000005-0000-4000-8000-000000000005}"})"),
+              JsonOf(R"({"AxisID":"{00000005-0000-4000-8000-000000000005}"})"));
+}
+
+TEST(GraphPlotAreas, TheFirstAreaHoldsTheXAxisAndAnAreaInUseStays)
+{
+    GraphViewModel graph(QUuid::createUuid(), kGraphType);
+    const JsonValue added = Ask(graph, R"({"Function":39,"PlotAreaID":null})");
+    ASSERT_TRUE(added.IsObject());
+    const QUuid first = QUuid::fromString(QString::fromStdString(added.AsObject().at(JsonKeys::PlotAreaID).AsString()));
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(graph.XAxis().plotAreaId, first);
+    Ask(graph, R"({"Function":39,"PlotAreaID":"{00000002-0000-4000-8000-000000000002}"})");
+    EXPECT_EQ(graph.XAxis().plotAreaId, first);
+
+    const JsonValue axis = Ask(graph, R"({"Function":2,"UnitType":4,"PlotAreaID":")" + IdText(first) + R"("})");
+    ASSERT_TRUE(axis.IsObject());
+    const std::string axisId = axis.AsObject().at(JsonKeys::AxisID).AsString();
+    const std::string removeFirst = R"({"Function":40,"PlotAreaID":")" + IdText(first) + R"("})";
+    EXPECT_EQ(Ask(graph, removeFirst), JsonOf(R"({"ConnectError":36,"ConnectErrorFunction":40})"));
+    EXPECT_TRUE(graph.PlotAreas().contains(first));
+    Ask(graph, R"({"Function":35,"AxisID":")" + axisId + R"("})");
+    EXPECT_EQ(Ask(graph, removeFirst), JsonValue(true));
+    EXPECT_FALSE(graph.PlotAreas().contains(first));
+}
+
+class GraphScales : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Ask(graph, R"({"Function":1,"AxisID":"{0000000a-0000-4000-8000-00000000000a}"})");
+        Ask(graph, R"({"Function":39,"PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+        Ask(graph, R"({"Function":39,"PlotAreaID":"{00000002-0000-4000-8000-000000000002}"})");
+        top = AddAxis("{00000001-0000-4000-8000-000000000001}");
+        bottom = AddAxis("{00000002-0000-4000-8000-000000000002}");
+    }
+    QUuid AddAxis(const std::string& area)
+    {
+        const JsonValue reply = Ask(graph, R"({"Function":2,"UnitType":4,"PlotAreaID":")" + area + R"("})");
+        return QUuid::fromString(QString::fromStdString(reply.AsObject().at(JsonKeys::AxisID).AsString()));
+    }
+    JsonValue Bounds(const QUuid& axis, double minimum, double maximum)
+    {
+        return Ask(graph, R"({"Function":5,"AxisID":")" + IdText(axis) + R"(","AxisBoundsMinimum":)" +
+                              std::to_string(minimum) + R"(,"AxisBoundsMaximum":)" + std::to_string(maximum) + "}");
+    }
+    void Pixels(const std::string& area, int height, int width)
+    {
+        ASSERT_EQ(Ask(graph, R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":)" +
+                                 std::to_string(height) + R"(,"PixelWidth":)" + std::to_string(width) +
+                                 R"(,"PlotAreaID":")" + area + R"("})"),
+                  JsonOf("{}"));
+    }
+
+    GraphViewModel graph{QUuid::createUuid(), kGraphType};
+    QUuid top;
+    QUuid bottom;
+};
+
+TEST_F(GraphScales, AnAreasSizeScalesOnlyTheAxesDrawnInIt)
+{
+    Bounds(top, 0, 10);
+    Bounds(bottom, 0, 10);
+    Bounds(graph.XAxis().id, 0, 100);
+    Pixels("{00000001-0000-4000-8000-000000000001}", 500, 1000);
+    EXPECT_EQ(graph.YAxes().value(top).scale, 50.0);
+    EXPECT_EQ(graph.XAxis().scale, 10.0);
+    EXPECT_EQ(graph.YAxes().value(bottom).scale, 1.0);
+    Pixels("{00000002-0000-4000-8000-000000000002}", 200, 300);
+    EXPECT_EQ(graph.YAxes().value(top).scale, 50.0);
+    EXPECT_EQ(graph.YAxes().value(bottom).scale, 20.0);
+    EXPECT_EQ(graph.XAxis().scale, 10.0);
+    // Bounds recompute the scale from the axis's own area.
+    Bounds(top, 0, 5);
+    EXPECT_EQ(graph.YAxes().value(top).scale, 100.0);
+}
+
+TEST_F(GraphScales, AnEmptyOrInvertedRangeKeepsTheScaleItHad)
+{
+    Pixels("{00000001-0000-4000-8000-000000000001}", 500, 1000);
+    Bounds(top, 0, 10);
+    ASSERT_EQ(graph.YAxes().value(top).scale, 50.0);
+    for (const auto& [minimum, maximum] : {std::pair{3.0, 3.0}, std::pair{5.0, 1.0}}) {
+        Bounds(top, minimum, maximum);
+        EXPECT_EQ(graph.YAxes().value(top).minimum, minimum);
+        EXPECT_EQ(graph.YAxes().value(top).scale, 50.0) << minimum << " " << maximum;
+    }
+}
+
+TEST_F(GraphScales, BoundsNeedAKnownAreaAndMoveOnlyByMoreThanTheTolerance)
+{
+    GraphViewModel bare(QUuid::createUuid(), kGraphType);
+    const JsonValue made = Ask(bare, R"({"Function":2,"UnitType":4,"PlotAreaID":"{00000003-0000-4000-8000-000000000003}"})");
+    const std::string axisId = made.AsObject().at(JsonKeys::AxisID).AsString();
+    EXPECT_EQ(Ask(bare, R"({"Function":5,"AxisID":")" + axisId + R"(","AxisBoundsMinimum":0,"AxisBoundsMaximum":1})"),
+              JsonOf(R"({"AxisID":")" + axisId + R"("})"));
+    EXPECT_EQ(bare.YAxes().first().minimum, kLargest);
+
+    Bounds(top, 1.0, 2.0);
+    Ask(graph, R"({"Function":5,"AxisID":")" + IdText(top) + R"(","AxisBoundsMinimum":1.0000000000000001,"AxisBoundsMaximum":2.5})");
+    EXPECT_EQ(graph.YAxes().value(top).minimum, 1.0);
+    EXPECT_EQ(graph.YAxes().value(top).maximum, 2.5);
+}
+
+}  // namespace
+
+namespace {
+
+// A started engine with its real repository; the graph lives on the engine
+// thread, and its pushes reach the test page.
+class GraphOverRepository : public AppTestSupport::BackEndFixture {
+protected:
+    bool WithDatasheets() const override { return true; }
+    void SetUp() override
+    {
+        BackEndFixture::SetUp();
+        // Recorded values live in caches in the staging folder's "data".
+        SetExperimentStagingPath(QDir(m_staging.path()));
+        CreateStagingSubfolders();
+        OnEngine([this] {
+            ASSERT_NE(ZData::IRepository::Instance(), nullptr);
+            graph = std::make_unique<OpenGraph>(QUuid::createUuid(), kGraphType);
+        });
+    }
+    void TearDown() override
+    {
+        OnEngine([this] { graph.reset(); });
+        BackEndFixture::TearDown();
+    }
+    ZData::IRepository& Repository() { return *ZData::IRepository::Instance(); }
+
+    // A user-entered column with the values as run 1's rows.
+    ZData::IDataMeasurement* UserColumn(const QString& name, const std::vector<double>& values)
+    {
+        const ZDataToken token = Repository().CreateUserEnteredMeasurementWithNewId(name, 1, true);
+        auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(Repository().GetDataSource(token.GetEUID()));
+        if (measurement == nullptr)
+            return nullptr;
+        ZData::IDataInfo* run = measurement->FindDataSetByGroup(2, 1);
+        if (run == nullptr) {
+            ZData::IRepositoryRunControl* runs = Repository().GetRunControl();
+            runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
+            runs->StopManualSampling();
+            run = measurement->FindDataSetByGroup(2, 1);
+            if (run == nullptr)
+                run = measurement->FindDataSetByGroup(1, 1);
+        }
+        auto* dataSet = dynamic_cast<ZDataSet*>(run);
+        if (dataSet == nullptr)
+            return nullptr;
+        for (double value : values)
+            dataSet->AppendPoint(ZDataValue(static_cast<double>(dataSet->GetSampleCount())), ZDataValue(value));
+        return measurement;
+    }
+    JsonValue Ask(const std::string& params)
+    {
+        JsonValue result;
+        OnEngine([&] { result = ::Ask(*graph, params); });
+        return result;
+    }
+
+    QTemporaryDir m_staging;
+    std::unique_ptr<OpenGraph> graph;
+};
+
+TEST_F(GraphOverRepository, AxisPushesCarryRoundTripBoundsAndEscapedIds)
+{
+    const QUuid a("{00000001-0000-4000-8000-00000000000a}");
+    const QUuid b("{00000002-0000-4000-8000-00000000000b}");
+    OnEngine([&] {
+        graph->PushAxisBoundsChanged({{b, {-2.5, 1e300}}, {a, {0.5, 1e-7}}});
+    });
+    const std::optional<AppTestSupport::DecodedEvent> bounds = m_page->WaitEvent(GraphKeys::AxisBoundsChanged);
+    ASSERT_TRUE(bounds.has_value());
+    EXPECT_EQ(JsonValue(bounds->body),
+              JsonOf(R"({"AxisBoundsChangedInfoList":[)"
+                     R"({"AxisID":"{00000001-0000-4000-8000-00000000000a}","AxisBoundsMinimum":0.5,"AxisBoundsMaximum":1e-7},)"
+                     R"({"AxisID":"{00000002-0000-4000-8000-00000000000b}","AxisBoundsMinimum":-2.5,"AxisBoundsMaximum":1e300}]})"));
+
+    OnEngine([&] {
+        graph->PushAxisBoundsChanged({{a, {std::nan(""), 1.0}}});
+        graph->PushDataInterfacesDeleted(a, {});
+        graph->PushDataInterfacesDeleted(QUuid(), {b});
+        graph->PushAxisMeasurementChanged(a, {b, a});
+        graph->PushDataInterfacesDeleted(b, {a});
+    });
+    const std::optional<AppTestSupport::DecodedEvent> changed = m_page->WaitEvent(GraphKeys::AxisMeasurementChanged);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(JsonValue(changed->body),
+              JsonOf(R"({"AxisID":"{00000001-0000-4000-8000-00000000000a}","DataInterfaces":[)"
+                     R"("{00000002-0000-4000-8000-00000000000b}","{00000001-0000-4000-8000-00000000000a}"]})"));
+    const std::optional<AppTestSupport::DecodedEvent> deleted = m_page->WaitEvent(GraphKeys::DataInterfacesDeleted);
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_EQ(JsonValue(deleted->body),
+              JsonOf(R"({"AxisID":"{00000002-0000-4000-8000-00000000000b}","DataInterfaces":["{00000001-0000-4000-8000-00000000000a}"]})"));
+    // The pushes that had nothing to say sent nothing.
+    EXPECT_FALSE(m_page->WaitEvent(GraphKeys::AxisBoundsChanged, 100).has_value());
+    EXPECT_FALSE(m_page->WaitEvent(GraphKeys::DataInterfacesDeleted, 100).has_value());
+}
+
+// A graph of two typed columns of run 1, one Y axis in a 100 x 50 area:
+// X 0..10, Y 0..10.
+class GraphReadingARun : public GraphOverRepository {
+protected:
+    void SetUp() override
+    {
+        GraphOverRepository::SetUp();
+        OnEngine([this] {
+            column = UserColumn(QStringLiteral("Height"), {1.0, 2.0, 2.01, 9.0});
+            ASSERT_NE(column, nullptr);
+            xColumn = UserColumn(QStringLiteral("Width"), {0.0, 1.0, 2.0, 3.0});
+            ASSERT_NE(xColumn, nullptr);
+            const ZDataToken xToken = xColumn->GetDataToken();
+            ::Ask(*graph, R"({"Function":1,"MeasurementEUID":")" + IdText(xToken.GetEUID()) +
+                              R"(","UnitType":)" + std::to_string(xToken.GetUnitType()) + "}");
+        });
+        Ask(R"({"Function":39,"PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+        Ask(R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":50,"PixelWidth":100,)"
+            R"("PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+        const JsonValue axis = Ask(R"({"Function":2,"MeasurementEUID":")" + IdText(column->GetEUID()) +
+                                   R"(","UnitType":)" + std::to_string(column->GetDataToken().GetUnitType()) +
+                                   R"(,"PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+        ASSERT_TRUE(axis.IsObject());
+        axisId = axis.AsObject().at(JsonKeys::AxisID).AsString();
+        Ask(R"({"Function":5,"AxisID":")" + IdText(graph->XAxis().id) + R"(","AxisBoundsMinimum":0,"AxisBoundsMaximum":10})");
+        Ask(R"({"Function":5,"AxisID":")" + axisId + R"(","AxisBoundsMinimum":0,"AxisBoundsMaximum":10})");
+    }
+    JsonValue Connect(const QUuid& euid, int run)
+    {
+        return Ask(R"({"Function":4,"RunNumber":)" + std::to_string(run) + R"(,"SpecialRunNumber":0,"AxisID":")" +
+                   axisId + R"(","MeasurementID":")" + IdText(euid) + R"("})");
+    }
+    JsonValue Read(const std::string& interfaceId, int begin, int lastX, int lastY, int count)
+    {
+        return Ask(R"({"Function":7,"AxisID":")" + axisId + R"(","DataInterfaceID":")" + interfaceId +
+                   R"(","BeginDataIndex":)" + std::to_string(begin) + R"(,"LastPixelPoint":{"PointX":)" +
+                   std::to_string(lastX) + R"(,"PointY":)" + std::to_string(lastY) + R"(},"PixelPointCount":)" +
+                   std::to_string(count) + R"(,"RunNumber":1})");
+    }
+
+    // The bundle aligns its inputs on the engine's queue: waits until it
+    // holds the points.
+    bool WaitAligned(const std::string& interfaceId, int points)
+    {
+        const QUuid id = QUuid::fromString(QString::fromStdString(interfaceId));
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            int aligned = -1;
+            OnEngine([&] {
+                if (ZData::IDataBundle2D* bundle = graph->GetDataInterface(id))
+                    aligned = bundle->GetAlignedCount();
+            });
+            if (aligned >= points)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
+    ZData::IDataMeasurement* xColumn = nullptr;
+    ZData::IDataMeasurement* column = nullptr;
+    std::string axisId;
+};
+
+TEST_F(GraphReadingARun, ARunConnectsOnceAndAnUnknownColumnOrRunIsRefused)
+{
+    const JsonValue first = Connect(column->GetEUID(), 1);
+    ASSERT_TRUE(first.IsObject()) << WriteJsonText(first);
+    EXPECT_EQ(first.AsObject().at(JsonKeys::DataColor).AsString().size(), 7u);
+    EXPECT_EQ(Connect(column->GetEUID(), 1), first);
+    EXPECT_EQ(graph->DataInterfaceIds().size(), 1);
+    EXPECT_EQ(Connect(QUuid::createUuid(), 1), JsonOf(R"({"ConnectError":21,"ConnectErrorFunction":4})"));
+    EXPECT_EQ(Connect(column->GetEUID(), 5), JsonOf(R"({"ConnectError":32,"ConnectErrorFunction":4})"));
+    EXPECT_EQ(graph->DataInterfaceIds().size(), 1);
+}
+
+TEST_F(GraphReadingARun, TheRunIsReadAsPixelsAndContinuedFromTheLastPixel)
+{
+    const JsonValue connected = Connect(column->GetEUID(), 1);
+    ASSERT_TRUE(connected.IsObject()) << WriteJsonText(connected);
+    const std::string interfaceId = connected.AsObject().at(JsonKeys::DataInterfaceID).AsString();
+    ASSERT_TRUE(WaitAligned(interfaceId, 4));
+
+    // X 0..3: columns trunc(10x + 0.5), rows
+    // 50 - trunc(5y + 0.5).
+    const JsonValue whole = Read(interfaceId, 0, 2147483647, 2147483647, -1);
+    ASSERT_TRUE(whole.IsObject());
+    const JsonObject& all = whole.AsObject();
+    EXPECT_EQ(all.at(GraphKeys::XPixels), JsonOf("[0,10,20,30]")) << WriteJsonText(whole);
+    EXPECT_EQ(all.at(GraphKeys::YPixels), JsonOf("[45,40,40,5]"));
+    EXPECT_EQ(all.at(GraphKeys::NextDataPointIndex), JsonValue(4));
+    EXPECT_EQ(all.at(GraphKeys::MoreDataToGet), JsonValue(false));
+    EXPECT_EQ(all.at(GraphKeys::PreRecording), JsonValue(false));
+    EXPECT_EQ(all.at(JsonKeys::BeginDataIndex), JsonValue(0));
+    EXPECT_EQ(all.at(JsonKeys::RunNumber), JsonValue(1));
+    ASSERT_TRUE(all.count(JsonKeys::Statistics));
+    EXPECT_EQ(all.at(JsonKeys::Statistics).AsArray().size(), 2u);
+
+    const JsonValue next = Read(interfaceId, 2, 10, 40, 1);
+    ASSERT_TRUE(next.IsObject());
+    EXPECT_EQ(next.AsObject().at(GraphKeys::XPixels), JsonOf("[10,20]")) << WriteJsonText(next);
+    EXPECT_EQ(next.AsObject().at(GraphKeys::NextDataPointIndex), JsonValue(3));
+    // One point is left: it is still to come.
+    EXPECT_EQ(next.AsObject().at(GraphKeys::MoreDataToGet), JsonValue(true));
+
+    const JsonValue past = Read(interfaceId, 9, 10, 40, 5);
+    ASSERT_TRUE(past.IsObject());
+    EXPECT_EQ(past.AsObject().at(GraphKeys::XPixels), JsonOf("[10]"));
+    EXPECT_EQ(past.AsObject().at(GraphKeys::NextDataPointIndex), JsonValue(9));
+    EXPECT_FALSE(past.AsObject().count(JsonKeys::Statistics));
+}
+
+TEST_F(GraphReadingARun, ChangingTheAxisColumnDropsItsInterfacesAndTellsThePage)
+{
+    const JsonValue connected = Connect(column->GetEUID(), 1);
+    ASSERT_TRUE(connected.IsObject());
+    const std::string interfaceId = connected.AsObject().at(JsonKeys::DataInterfaceID).AsString();
+    Ask(R"({"Function":3,"AxisID":")" + axisId + R"(","MeasurementEUID":null,"UnitType":1,"AppliedQC":-1,)"
+        R"("PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+    EXPECT_TRUE(graph->DataInterfaceIds().isEmpty());
+    EXPECT_TRUE(graph->AxisInterfaces().isEmpty());
+    const std::optional<AppTestSupport::DecodedEvent> pushed = m_page->WaitEvent(GraphKeys::AxisMeasurementChanged);
+    ASSERT_TRUE(pushed.has_value());
+    EXPECT_EQ(JsonValue(pushed->body),
+              JsonOf(R"({"AxisID":")" + axisId + R"(","DataInterfaces":[")" + interfaceId + R"("]})"));
+    // The same column, unit and calculation again: nothing changed.
+    EXPECT_EQ(Ask(R"({"Function":3,"AxisID":")" + axisId + R"(","MeasurementEUID":null,"UnitType":1,"AppliedQC":-1,)"
+                  R"("PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})"),
+              JsonOf(R"({"AxisID":")" + axisId + R"(","MeasurementChanged":false,"UnitChanged":false,"QCChanged":false,)"
+                     R"("AppliedQC":-1,"RunList":[],"RunDataGroupList":[]})"));
+}
+
+
+// Runs 1 and 2 of the two columns: X 0, 1, 2, 3 and 0.5, 1.5. The index and
+// the further-value flag are the bundle's own answers, passed on as they are.
+class GraphSteppingAcrossRuns : public GraphReadingARun {
+protected:
+    void SetUp() override
+    {
+        GraphReadingARun::SetUp();
+        OnEngine([this] {
+            ZData::IRepositoryRunControl* runs = Repository().GetRunControl();
+            runs->StartManualSampling(1, 2, QStringLiteral("Run 2"), 2);
+            runs->StopManualSampling();
+            AppendToRun(*xColumn, 2, {0.5, 1.5});
+            AppendToRun(*column, 2, {4.0, 6.0});
+        });
+        for (int run : {1, 2}) {
+            const JsonValue connected = Connect(column->GetEUID(), run);
+            ASSERT_TRUE(connected.IsObject());
+            interfaces.push_back(connected.AsObject().at(JsonKeys::DataInterfaceID).AsString());
+        }
+        ASSERT_TRUE(WaitAligned(interfaces[0], 4));
+        ASSERT_TRUE(WaitAligned(interfaces[1], 2));
+    }
+    static void AppendToRun(ZData::IDataMeasurement& measurement, int run, const std::vector<double>& values)
+    {
+        auto* dataSet = dynamic_cast<ZDataSet*>(measurement.FindDataSetByGroup(1, run));
+        ASSERT_NE(dataSet, nullptr);
+        for (double value : values)
+            dataSet->AppendPoint(ZDataValue(static_cast<double>(dataSet->GetSampleCount())), ZDataValue(value));
+    }
+    JsonValue Step(int direction, const std::vector<std::string>& ids, double current)
+    {
+        std::string list;
+        for (const std::string& id : ids)
+            list += (list.empty() ? "\"" : ",\"") + id + "\"";
+        return Ask(R"({"Function":43,"StepDirection":)" + std::to_string(direction) + R"(,"DataInterfaceList":[)" +
+                   list + R"(],"CurrentXValue":)" + std::to_string(current) + "}");
+    }
+
+    std::vector<std::string> interfaces;
+};
+
+TEST_F(GraphSteppingAcrossRuns, TheNearestNextValueOverEveryRunWins)
+{
+    const struct {
+        int direction;
+        double current;
+        bool bothRuns;
+        double expected;
+    } cases[] = {
+        {1, 1.2, true, 1.5},
+        {-1, 1.2, true, 1.0},
+        {7, 1.2, true, 1.0},
+        {1, 1.2, false, 2.0},
+        {1, 0.7, true, 1.0},
+        {-1, 0.7, true, 0.5},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> ids{interfaces[0]};
+        if (c.bothRuns)
+            ids.push_back(interfaces[1]);
+        const JsonValue reply = Step(c.direction, ids, c.current);
+        ASSERT_TRUE(reply.IsObject()) << c.direction << " " << c.current;
+        const JsonObject& result = reply.AsObject();
+        EXPECT_EQ(result.at(JsonKeys::NewXValue), JsonValue(c.expected)) << c.direction << " " << c.current;
+        EXPECT_GE(result.at(JsonKeys::NewXIndex).AsNumber(), 0) << c.direction << " " << c.current;
+        EXPECT_FALSE(result.at(JsonKeys::NewXStr).AsString().empty());
+    }
+}
+
+TEST_F(GraphSteppingAcrossRuns, NothingMovesWithoutADirectionOrInterfacesAndAnUnknownOneIsRefused)
+{
+    const JsonValue unchanged = JsonOf(R"({"NewXValue":1.2,"NewXStr":"","NewXIndex":-1,"HasNextValue":false})");
+    EXPECT_EQ(Step(0, interfaces, 1.2), unchanged);
+    EXPECT_EQ(Step(1, {}, 1.2), unchanged);
+    EXPECT_EQ(Step(1, {interfaces[0], IdText(QUuid::createUuid())}, 1.2),
+              JsonOf(R"({"ConnectError":25,"ConnectErrorFunction":43})"));
+    EXPECT_EQ(Ask(R"({"Function":43,"StepDirection":1,"CurrentXValue":1})"),
+              JsonOf(R"({"ConnectError":38,"ConnectErrorFunction":43})"));
+}
+
+}  // namespace
