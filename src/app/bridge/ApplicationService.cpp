@@ -9,7 +9,11 @@
 #include "app/engine/DataEngineController.h"
 #include "app/engine/shim/QuarvoLibShim.h"
 #include "core/files/ApplicationFolders.h"
+#include "core/events/ZDelegate.h"
 #include "core/files/StagingFileResolver.h"
+#include "core/text/StringTable.h"
+#include "data/repository/export/ZDataExport.h"
+#include "data/repository/export/ZExportProgressEventArgs.h"
 #include "hardware/api/IDrosk.h"
 #include "platform/zip/ZipFolderArchiver.h"
 
@@ -141,6 +145,28 @@ bool ReplaceWorkbookFromArchive(const WorkbookOpenPlan& plan)
 }  // namespace
 
 ZEvent<bool, ZNullTypelist> ApplicationService::AppCloseRequested;
+std::atomic<bool> ApplicationService::exportCancelled{false};
+
+namespace {
+
+// The exporter's document texts from the string table; an id the table
+// lacks keeps the built-in text rather than leave the documents blank.
+void LocaliseExportTexts()
+{
+    ZExportDocumentTexts& texts = ZDataExport::DocumentTexts();
+    const std::pair<int, QString*> localised[] = {{31098, &texts.ExportTitle},
+                                                  {31099, &texts.PointNameFormat},
+                                                  {31100, &texts.DataPointsFolderName},
+                                                  {31101, &texts.RouteFolderName},
+                                                  {31102, &texts.PathName}};
+    for (const auto& [id, text] : localised) {
+        const QString found = StringTable::GetString(id);
+        if (!found.isEmpty())
+            *text = found;
+    }
+}
+
+}  // namespace
 
 const QHash<QString, ApplicationService::Method>& ApplicationService::Methods()
 {
@@ -158,6 +184,13 @@ const QHash<QString, ApplicationService::Method>& ApplicationService::Methods()
         {QStringLiteral("openWorkspace"), &ApplicationService::openWorkspace},
         {QStringLiteral("saveHardwareState"), &ApplicationService::saveHardwareState},
         {QStringLiteral("restoreHardwareState"), &ApplicationService::restoreHardwareStateRequest},
+        {QStringLiteral("exportData"), &ApplicationService::exportData},
+        {QStringLiteral("cancelExportData"), &ApplicationService::cancelExportData},
+        {QStringLiteral("commandLineArguments"), &ApplicationService::commandLineArguments},
+        {QStringLiteral("supportsSendEmail"), &ApplicationService::answerFalse},
+        {QStringLiteral("hasPendingCrashReport"), &ApplicationService::answerFalse},
+        {QStringLiteral("sendPendingCrashReport"), &ApplicationService::answerTrue},
+        {QStringLiteral("deletePendingCrashReport"), &ApplicationService::answerTrue},
     };
     return methods;
 }
@@ -373,4 +406,53 @@ void ApplicationService::saveHardwareState(const JsonValue&, JSONRPCResponse& re
 void ApplicationService::restoreHardwareStateRequest(const JsonValue&, JSONRPCResponse& reply)
 {
     reply.result = restoreHardwareState();
+}
+
+void ApplicationService::OnExportProgress(ZData::ZExportProgressEventArgs& args)
+{
+    if (exportCancelled.load())
+        args.Cancel = true;
+}
+
+void ApplicationService::exportData(const JsonValue& params, JSONRPCResponse& reply)
+{
+    QString path;
+    if (!FindServiceStringParam(params, "sourceFilePath", path))
+        return;
+    reply.result = false;
+    if (path.isEmpty())
+        return;
+    qDebug("ApplicationService: Exporting data : File = %s", qUtf8Printable(path));
+    bool exported = false;
+    const bool ran = DataEngineController::PostWorkOnDataEngineThread([&path, &exported] {
+        exportCancelled.exchange(false);
+        ZDataExport exporter(false, true);
+        LocaliseExportTexts();
+        const ZOneArgStaticDelegate<ZData::ZExportProgressEventArgs&> progress(&OnExportProgress);
+        exporter.ExportProgress.AddHandler(progress);
+        exported = exporter.ExportData(path, 2);
+        exporter.ExportProgress.RemoveHandler(progress);
+    });
+    reply.result = ran && exported;
+}
+
+void ApplicationService::cancelExportData(const JsonValue&, JSONRPCResponse& reply)
+{
+    exportCancelled.exchange(true);
+    reply.result = true;
+}
+
+void ApplicationService::commandLineArguments(const JsonValue&, JSONRPCResponse& reply)
+{
+    reply.result = JsonValue();
+}
+
+void ApplicationService::answerFalse(const JsonValue&, JSONRPCResponse& reply)
+{
+    reply.result = false;
+}
+
+void ApplicationService::answerTrue(const JsonValue&, JSONRPCResponse& reply)
+{
+    reply.result = true;
 }

@@ -7,6 +7,12 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
+#include <atomic>
+
+namespace ZData {
+struct ZExportProgressEventArgs;
+}
+
 // The handler of the page object "ApplicationService": application-level
 // requests, served on pooled workers. Static functions only, and a table
 // from method name to function, filled once on first use.
@@ -39,6 +45,12 @@ public:
     // folders with plain renames, folders first; the first failure stops.
     static bool moveFolderContents(const QString& source, const QString& destination);
 
+    // Set by "cancelExportData", cleared when an export starts, so a cancel
+    // never stops a later export.
+    static std::atomic<bool> exportCancelled;
+    // The exporter's progress handler: cancels while the flag is set.
+    static void OnExportProgress(ZData::ZExportProgressEventArgs& args);
+
 private:
     static const QHash<QString, Method>& Methods();
 
@@ -53,4 +65,10 @@ private:
     static void openWorkspace(const JsonValue& params, JSONRPCResponse& reply);
     static void saveHardwareState(const JsonValue& params, JSONRPCResponse& reply);
     static void restoreHardwareStateRequest(const JsonValue& params, JSONRPCResponse& reply);
+    static void exportData(const JsonValue& params, JSONRPCResponse& reply);
+    static void cancelExportData(const JsonValue& params, JSONRPCResponse& reply);
+    // The answers of features this build does not have.
+    static void commandLineArguments(const JsonValue& params, JSONRPCResponse& reply);
+    static void answerFalse(const JsonValue& params, JSONRPCResponse& reply);
+    static void answerTrue(const JsonValue& params, JSONRPCResponse& reply);
 };
