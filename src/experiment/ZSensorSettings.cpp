@@ -44,6 +44,7 @@ void WriteRateAttributes(QDomElement& element, const QString& valueName, const Q
 ZSensorSettings::ZSensorSettings(int ownerSettingsId, Drosk::ISensor* sensor)
     : m_trueSamplingRate(0.0, UnitIds::NoUnit),
       m_sensor(sensor),
+      m_sensorUuid(sensor != nullptr ? sensor->GetUuid() : QUuid()),
       m_ownerSettingsId(ownerSettingsId)
 {
     m_rateOptions.reserve(ExperimentControls::StandardSamplingRates().size());
@@ -266,7 +267,7 @@ void ZSensorSettings::OnExperimentSettingsChanged(IExperimentControl&, Experimen
 
 QUuid ZSensorSettings::SensorUuid() const
 {
-    return m_sensor != nullptr ? m_sensor->GetUuid() : QUuid();
+    return m_sensorUuid;
 }
 
 Drosk::ISensor* ZSensorSettings::FindHardwareSensor() const

@@ -87,6 +87,9 @@ private:
     SamplingRate m_trueSamplingRate;
     QVector<SamplingRate> m_rateOptions;
     Drosk::ISensor* m_sensor;
+    // Kept apart from the sensor, which a hardware reset may delete while
+    // parked settings still name it.
+    QUuid m_sensorUuid;
     int m_ownerSettingsId;
     QMap<QUuid, ZSensorSettings*> m_links;
     int m_setRateDepth = 0;

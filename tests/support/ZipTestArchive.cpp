@@ -21,8 +21,18 @@ zip_int32_t ZipMethodOf(ZipTestEntry::Method method)
     return ZIP_CM_DEFLATE;
 }
 
+bool SetZipTestMode(zip_t* archive, zip_int64_t index, unsigned unixMode)
+{
+    return unixMode == 0 || zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                                             ZIP_OPSYS_UNIX, unixMode << 16) == 0;
+}
+
 bool AddZipTestEntry(zip_t* archive, const ZipTestEntry& entry)
 {
+    if (entry.name.endsWith(QLatin1Char('/'))) {
+        const zip_int64_t folder = zip_dir_add(archive, entry.name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+        return folder >= 0 && SetZipTestMode(archive, folder, entry.unixMode);
+    }
     // The library reads the bytes at close; the entry outlives the archive.
     zip_source_t* source = zip_source_buffer(archive, entry.bytes.constData(),
                                              static_cast<zip_uint64_t>(entry.bytes.size()), 0);
@@ -33,7 +43,8 @@ bool AddZipTestEntry(zip_t* archive, const ZipTestEntry& entry)
         zip_source_free(source);
         return false;
     }
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZipMethodOf(entry.method), 0) != 0)
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZipMethodOf(entry.method), 0) != 0 ||
+        !SetZipTestMode(archive, index, entry.unixMode))
         return false;
     return entry.password.isEmpty() ||
            zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256,

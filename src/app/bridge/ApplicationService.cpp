@@ -2,14 +2,171 @@
 
 #include "app/bridge/ServiceMethodTable.h"
 #include "app/bridge/files/FileAdapter.h"
+#include "app/bridge/workbook/WorkbookLibrarySections.h"
+#include "app/bridge/workbook/WorkbookMainDocument.h"
+#include "app/bridge/workbook/WorkbookStaging.h"
+#include "app/bridge/workbook/WorkbookTreeReplacement.h"
 #include "app/engine/DataEngineController.h"
+#include "app/engine/shim/QuarvoLibShim.h"
 #include "core/files/ApplicationFolders.h"
+#include "core/events/ZDelegate.h"
+#include "core/files/StagingFileResolver.h"
+#include "core/text/StringTable.h"
+#include "data/repository/export/ZDataExport.h"
+#include "data/repository/export/ZExportProgressEventArgs.h"
+#include "hardware/api/IDrosk.h"
+#include "platform/zip/ZipFolderArchiver.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 
+#include <cstdio>
+
+namespace {
+
+// The value of the key when params is an object holding it with that type.
+const JsonValue* FindServiceParam(const JsonValue& params, const char* key, bool (JsonValue::*hasType)() const)
+{
+    if (!params.IsObject())
+        return nullptr;
+    const auto found = params.AsObject().find(key);
+    if (found == params.AsObject().end() || !(found->second.*hasType)())
+        return nullptr;
+    return &found->second;
+}
+
+bool FindServiceStringParam(const JsonValue& params, const char* key, QString& value)
+{
+    const JsonValue* found = FindServiceParam(params, key, &JsonValue::IsString);
+    if (found != nullptr)
+        value = QString::fromStdString(found->AsString());
+    return found != nullptr;
+}
+
+void RebuildShimChannelMap()
+{
+    if (QuarvoLibShim* shim = WorkbookLibrarySections::Shim())
+        shim->RebuildChannelMap();
+}
+
+// Pauses the hardware manager's detection in workbook mode and resumes it
+// however the work ends.
+class WorkbookDetectionPause {
+public:
+    WorkbookDetectionPause()
+    {
+        if (Drosk::IDrosk* hardware = WorkbookLibrarySections::Hardware())
+            hardware->PauseDetection(true, true);
+    }
+    ~WorkbookDetectionPause()
+    {
+        if (Drosk::IDrosk* hardware = WorkbookLibrarySections::Hardware())
+            hardware->ResumeDetection();
+    }
+    WorkbookDetectionPause(const WorkbookDetectionPause&) = delete;
+    WorkbookDetectionPause& operator=(const WorkbookDetectionPause&) = delete;
+};
+
+// Engine thread: the libraries back to an empty workbook, the storage
+// files of the closing one deleted or kept.
+void ResetLibrariesForWorkbook(bool removeStorageFiles)
+{
+    RebuildShimChannelMap();
+    const bool previous = GetRemoveStorageFilesOnClose();
+    SetRemoveStorageFilesOnClose(removeStorageFiles);
+    if (DataEngineController* controller = DataEngineController::Instance())
+        controller->ResetSubsystems();
+    SetRemoveStorageFilesOnClose(removeStorageFiles ? false : previous);
+}
+
+// A plain relative path: every part passes the rule for names from outside.
+bool IsPlainRelativePath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    for (const QString& part : path.split(QLatin1Char('/'))) {
+        if (StagingFileResolver::RefusalOfPlainName(part) != nullptr)
+            return false;
+    }
+    return true;
+}
+
+QString MainDocumentRootOrDefault(const QString& rootName)
+{
+    return rootName.isEmpty() ? WorkbookMainDocument::DefaultRootName() : rootName;
+}
+
+// What replacing the open workbook by an archive takes: the folder the
+// archive's tree replaces, the root its main document must have before
+// anything is reset (empty: not checked), and the root then read.
+struct WorkbookOpenPlan {
+    const char* method;
+    QString archivePath;
+    QString target;
+    QString checkedRoot;
+    QString readRoot;
+    // The EPUB folder rebuilt empty before the tree goes into a folder
+    // below it.
+    bool rebuildStagingFirst = false;
+};
+
+// The archive is checked and extracted beside its target first, so a bad
+// archive answers false with the open workbook as it was; only then the
+// libraries are reset and the new tree takes the old one's place.
+bool ReplaceWorkbookFromArchive(const WorkbookOpenPlan& plan)
+{
+    WorkbookTreeReplacement replacement(plan.target, QString::fromStdString(FileAdapter::getAppDataFolderPath()));
+    QString error;
+    if (!replacement.Prepare(plan.archivePath, plan.checkedRoot, error)) {
+        qDebug("ApplicationService::%s: %s: %s", plan.method, qUtf8Printable(plan.archivePath), qUtf8Printable(error));
+        return false;
+    }
+    bool swapped = false;
+    const bool ran = DataEngineController::PostWorkOnDataEngineThread([&] {
+        ResetLibrariesForWorkbook(true);
+        const WorkbookDetectionPause pause;
+        if (plan.rebuildStagingFirst) {
+            QDir(WorkbookStaging::EpubFolder(WorkbookStaging::WorkbookFolderName())).removeRecursively();
+            ApplicationService::createStagingArea(false, WorkbookStaging::WorkbookFolderName());
+        }
+        swapped = replacement.Swap(error);
+        CreateStagingSubfolders();
+        ApplicationService::openHardware(plan.readRoot);
+    });
+    if (!ran || !swapped)
+        qDebug("ApplicationService::%s: %s: %s", plan.method, qUtf8Printable(plan.archivePath),
+               ran ? qUtf8Printable(error) : "the data engine did not run the work");
+    return ran && swapped;
+}
+
+}  // namespace
+
 ZEvent<bool, ZNullTypelist> ApplicationService::AppCloseRequested;
+std::atomic<bool> ApplicationService::exportCancelled{false};
+
+namespace {
+
+// The exporter's document texts from the string table; an id the table
+// lacks keeps the built-in text rather than leave the documents blank.
+void LocaliseExportTexts()
+{
+    ZExportDocumentTexts& texts = ZDataExport::DocumentTexts();
+    const std::pair<int, QString*> localised[] = {{31098, &texts.ExportTitle},
+                                                  {31099, &texts.PointNameFormat},
+                                                  {31100, &texts.DataPointsFolderName},
+                                                  {31101, &texts.RouteFolderName},
+                                                  {31102, &texts.PathName}};
+    for (const auto& [id, text] : localised) {
+        const QString found = StringTable::GetString(id);
+        if (!found.isEmpty())
+            *text = found;
+    }
+}
+
+}  // namespace
 
 const QHash<QString, ApplicationService::Method>& ApplicationService::Methods()
 {
@@ -19,6 +176,21 @@ const QHash<QString, ApplicationService::Method>& ApplicationService::Methods()
         {QStringLiteral("closeApp"), &ApplicationService::closeApp},
         {QStringLiteral("resetSubsystems"), &ApplicationService::resetSubsystems},
         {QStringLiteral("createStagingArea"), &ApplicationService::createStagingAreaRequest},
+        {QStringLiteral("cleanStagingArea"), &ApplicationService::cleanStagingArea},
+        {QStringLiteral("save"), &ApplicationService::saveEpub},
+        {QStringLiteral("open"), &ApplicationService::openEpub},
+        {QStringLiteral("import"), &ApplicationService::importEpub},
+        {QStringLiteral("move"), &ApplicationService::moveEpub},
+        {QStringLiteral("openWorkspace"), &ApplicationService::openWorkspace},
+        {QStringLiteral("saveHardwareState"), &ApplicationService::saveHardwareState},
+        {QStringLiteral("restoreHardwareState"), &ApplicationService::restoreHardwareStateRequest},
+        {QStringLiteral("exportData"), &ApplicationService::exportData},
+        {QStringLiteral("cancelExportData"), &ApplicationService::cancelExportData},
+        {QStringLiteral("commandLineArguments"), &ApplicationService::commandLineArguments},
+        {QStringLiteral("supportsSendEmail"), &ApplicationService::answerFalse},
+        {QStringLiteral("hasPendingCrashReport"), &ApplicationService::answerFalse},
+        {QStringLiteral("sendPendingCrashReport"), &ApplicationService::answerTrue},
+        {QStringLiteral("deletePendingCrashReport"), &ApplicationService::answerTrue},
     };
     return methods;
 }
@@ -42,7 +214,7 @@ void ApplicationService::resetSubsystems(const JsonValue&, JSONRPCResponse& repl
 
 void ApplicationService::createStagingArea(bool clearExisting, const QString& folderName)
 {
-    const QString root = QString::fromStdString(FileAdapter::getAppDataFolderPath()) + QLatin1Char('/') + folderName;
+    const QString root = WorkbookStaging::Root(folderName);
     if (clearExisting && QDir(root).exists())
         QDir(root).removeRecursively();
     for (const QString& folder : QStringList{root, root + QStringLiteral("/EPUB/"), root + QStringLiteral("/EPUB/images/"),
@@ -54,14 +226,233 @@ void ApplicationService::createStagingArea(bool clearExisting, const QString& fo
 
 void ApplicationService::createStagingAreaRequest(const JsonValue& params, JSONRPCResponse& reply)
 {
-    const JsonValue* clear = nullptr;
-    if (params.IsObject()) {
-        const auto found = params.AsObject().find("clearExistingStaging");
-        if (found != params.AsObject().end() && found->second.IsBool())
-            clear = &found->second;
-    }
+    const JsonValue* clear = FindServiceParam(params, "clearExistingStaging", &JsonValue::IsBool);
     if (clear == nullptr)
         return;
-    createStagingArea(clear->AsBool(), QStringLiteral("workbook"));
+    createStagingArea(clear->AsBool(), WorkbookStaging::WorkbookFolderName());
+    reply.result = true;
+}
+
+void ApplicationService::cleanStagingArea(const JsonValue&, JSONRPCResponse& reply)
+{
+    WorkbookStaging::RemoveConfigJsonFiles();
+    reply.result = true;
+}
+
+bool ApplicationService::saveHardware()
+{
+    bool written = false;
+    const bool ran = DataEngineController::PostWorkOnDataEngineThread([&written] {
+        WorkbookLibrarySections sections;
+        written = WorkbookMainDocument::Write(sections, WorkbookStaging::MainDocumentPath());
+    });
+    qDebug("Done Saving Hardware");
+    return ran && written;
+}
+
+void ApplicationService::openHardware(const QString& rootName)
+{
+    WorkbookLibrarySections sections;
+    WorkbookMainDocument::Read(sections, WorkbookStaging::MainDocumentPath(), rootName);
+}
+
+bool ApplicationService::restoreHardwareState()
+{
+    const bool ran = DataEngineController::PostWorkOnDataEngineThread([] {
+        createStagingArea(false, WorkbookStaging::WorkbookFolderName());
+        ResetLibrariesForWorkbook(false);
+        const WorkbookDetectionPause pause;
+        openHardware(WorkbookMainDocument::DefaultRootName());
+    });
+    qDebug("===================================  restoreHardwareState");
+    return ran;
+}
+
+bool ApplicationService::moveFolderContents(const QString& source, const QString& destination)
+{
+    const QDir folder(source);
+    for (const QFileInfo& child : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks |
+                                                       QDir::Hidden, QDir::Name)) {
+        if (!moveFolderContents(child.filePath(), destination + QLatin1Char('/') + child.fileName()))
+            return false;
+    }
+    for (const QFileInfo& child : folder.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name)) {
+        const QString to = destination + QLatin1Char('/') + child.fileName();
+        if (std::rename(QFile::encodeName(child.filePath()).constData(), QFile::encodeName(to).constData()) != 0) {
+            qDebug("ApplicationService::moveFolderContents: %s cannot be moved to %s", qUtf8Printable(child.filePath()),
+                   qUtf8Printable(to));
+            return false;
+        }
+    }
+    return true;
+}
+
+void ApplicationService::saveEpub(const JsonValue& params, JSONRPCResponse& reply)
+{
+    QString target;
+    if (!FindServiceStringParam(params, "sourceFilePath", target))
+        return;
+    reply.result = false;
+    if (!saveHardware()) {
+        qDebug("ApplicationService::saveEpub: %s: the main document was not written, nothing is archived",
+               qUtf8Printable(target));
+        return;
+    }
+    QString error;
+    const bool written =
+        Platform::ZipFolderArchiver::Write(WorkbookStaging::Root(WorkbookStaging::WorkbookFolderName()), target, error);
+    if (!written)
+        qDebug("ApplicationService::saveEpub: %s: %s", qUtf8Printable(target), qUtf8Printable(error));
+    reply.result = written;
+}
+
+void ApplicationService::openEpub(const JsonValue& params, JSONRPCResponse& reply)
+{
+    WorkbookOpenPlan plan{"openEpub", {}, WorkbookStaging::Root(WorkbookStaging::WorkbookFolderName()),
+                          WorkbookMainDocument::DefaultRootName(), WorkbookMainDocument::DefaultRootName()};
+    if (!FindServiceStringParam(params, "sourceFilePath", plan.archivePath))
+        return;
+    reply.result = ReplaceWorkbookFromArchive(plan);
+}
+
+void ApplicationService::importEpub(const JsonValue& params, JSONRPCResponse& reply)
+{
+    QString subStagePath;
+    QString rootName;
+    WorkbookOpenPlan plan{"importEpub", {}, {}, {}, {}};
+    if (!FindServiceStringParam(params, "sourceFilePath", plan.archivePath) ||
+        !FindServiceStringParam(params, "subStagePath", subStagePath) ||
+        !FindServiceStringParam(params, "importRootNode", rootName))
+        return;
+    plan.readRoot = MainDocumentRootOrDefault(rootName);
+    if (subStagePath.isEmpty()) {
+        plan.target = WorkbookStaging::Root(WorkbookStaging::WorkbookFolderName());
+        plan.checkedRoot = plan.readRoot;
+    } else if (IsPlainRelativePath(subStagePath)) {
+        plan.target = WorkbookStaging::EpubFolder(WorkbookStaging::WorkbookFolderName()) + QLatin1Char('/') + subStagePath;
+        plan.rebuildStagingFirst = true;
+    } else {
+        qDebug("ApplicationService::importEpub: the sub-stage path %s is not a plain relative path",
+               qUtf8Printable(subStagePath));
+        reply.result = false;
+        return;
+    }
+    reply.result = ReplaceWorkbookFromArchive(plan);
+}
+
+void ApplicationService::moveEpub(const JsonValue& params, JSONRPCResponse& reply)
+{
+    QString source;
+    QString rootName;
+    if (!FindServiceStringParam(params, "sourcePubPath", source) ||
+        !FindServiceStringParam(params, "importRootNode", rootName))
+        return;
+    const QString readRoot = MainDocumentRootOrDefault(rootName);
+    QString error;
+    // Without a readable main document the open workbook stays.
+    if (!WorkbookMainDocument::Check(WorkbookStaging::MainDocumentPathIn(source), readRoot, error)) {
+        qDebug("ApplicationService::moveEpub: %s", qUtf8Printable(error));
+        reply.result = false;
+        return;
+    }
+    reply.result = DataEngineController::PostWorkOnDataEngineThread([&] {
+        ResetLibrariesForWorkbook(true);
+        const WorkbookDetectionPause pause;
+        createStagingArea(true, WorkbookStaging::WorkbookFolderName());
+        moveFolderContents(source, WorkbookStaging::EpubFolder(WorkbookStaging::WorkbookFolderName()));
+        openHardware(readRoot);
+    });
+}
+
+void ApplicationService::openWorkspace(const JsonValue& params, JSONRPCResponse& reply)
+{
+    QString archivePath;
+    QString subStagePath;
+    QString rootName;
+    if (!FindServiceStringParam(params, "sourceFilePath", archivePath) ||
+        !FindServiceStringParam(params, "subStagePath", subStagePath) ||
+        !FindServiceStringParam(params, "importRootNode", rootName))
+        return;
+    reply.result = false;
+    const QString& workspace = WorkbookStaging::WorkspaceFolderName();
+    QString target = WorkbookStaging::Root(workspace);
+    if (!subStagePath.isEmpty()) {
+        if (!IsPlainRelativePath(subStagePath)) {
+            qDebug("ApplicationService::openWorkspace: the sub-stage path %s is not a plain relative path",
+                   qUtf8Printable(subStagePath));
+            return;
+        }
+        target = WorkbookStaging::EpubFolder(workspace) + QLatin1Char('/') + subStagePath;
+    }
+    WorkbookTreeReplacement replacement(target, QString::fromStdString(FileAdapter::getAppDataFolderPath()));
+    QString error;
+    if (!replacement.Prepare(archivePath, QString(), error)) {
+        qDebug("ApplicationService::openWorkspace: %s: %s", qUtf8Printable(archivePath), qUtf8Printable(error));
+        return;
+    }
+    if (!subStagePath.isEmpty())
+        createStagingArea(true, workspace);
+    const bool swapped = replacement.Swap(error);
+    if (!swapped)
+        qDebug("ApplicationService::openWorkspace: %s: %s", qUtf8Printable(archivePath), qUtf8Printable(error));
+    reply.result = swapped;
+}
+
+void ApplicationService::saveHardwareState(const JsonValue&, JSONRPCResponse& reply)
+{
+    reply.result = saveHardware();
+}
+
+void ApplicationService::restoreHardwareStateRequest(const JsonValue&, JSONRPCResponse& reply)
+{
+    reply.result = restoreHardwareState();
+}
+
+void ApplicationService::OnExportProgress(ZData::ZExportProgressEventArgs& args)
+{
+    if (exportCancelled.load())
+        args.Cancel = true;
+}
+
+void ApplicationService::exportData(const JsonValue& params, JSONRPCResponse& reply)
+{
+    QString path;
+    if (!FindServiceStringParam(params, "sourceFilePath", path))
+        return;
+    reply.result = false;
+    if (path.isEmpty())
+        return;
+    qDebug("ApplicationService: Exporting data : File = %s", qUtf8Printable(path));
+    bool exported = false;
+    const bool ran = DataEngineController::PostWorkOnDataEngineThread([&path, &exported] {
+        exportCancelled.exchange(false);
+        ZDataExport exporter(false, true);
+        LocaliseExportTexts();
+        const ZOneArgStaticDelegate<ZData::ZExportProgressEventArgs&> progress(&OnExportProgress);
+        exporter.ExportProgress.AddHandler(progress);
+        exported = exporter.ExportData(path, 2);
+        exporter.ExportProgress.RemoveHandler(progress);
+    });
+    reply.result = ran && exported;
+}
+
+void ApplicationService::cancelExportData(const JsonValue&, JSONRPCResponse& reply)
+{
+    exportCancelled.exchange(true);
+    reply.result = true;
+}
+
+void ApplicationService::commandLineArguments(const JsonValue&, JSONRPCResponse& reply)
+{
+    reply.result = JsonValue();
+}
+
+void ApplicationService::answerFalse(const JsonValue&, JSONRPCResponse& reply)
+{
+    reply.result = false;
+}
+
+void ApplicationService::answerTrue(const JsonValue&, JSONRPCResponse& reply)
+{
     reply.result = true;
 }

@@ -1,5 +1,6 @@
 #include "platform/zip/ZipArchiveReader.h"
 
+#include "platform/zip/ZipErrorText.h"
 #include "platform/zip/ZipLimits.h"
 
 #include <zip.h>
@@ -7,16 +8,6 @@
 namespace Platform {
 
 namespace {
-
-// The library's description of one of its error codes.
-QString ZipErrorCodeText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
 
 // Whether the entry's bytes can be read here: encrypted entries and methods
 // other than store and deflate are refused before anything is inflated.

@@ -57,17 +57,63 @@ TEST_F(ApplicationServiceTest, ResetSubsystemsAnswersAtOnceAndTheResetFollows)
 TEST_F(ApplicationServiceTest, UnknownMethodsAreLoggedAndAnsweredNull)
 {
     TestSupport::LogCapture log;
-    for (const char* method : {"commandLineArguments", "CloseApp"}) {
+    for (const char* method : {"commandLineArgument", "CloseApp"}) {
         const auto reply = Ask(method, method);
         ASSERT_TRUE(reply.has_value()) << method;
         EXPECT_TRUE(reply->result.IsNull()) << method;
     }
-    EXPECT_EQ(log.Count("ApplicationService::handle: Can't find handler commandLineArguments"), 1);
+    EXPECT_EQ(log.Count("ApplicationService::handle: Can't find handler commandLineArgument"), 1);
     EXPECT_EQ(log.Count("ApplicationService::handle: Can't find handler CloseApp"), 1);
     m_page->Send(R"({"requestId":"n","object":"ApplicationService","method":3})");
     const auto numbered = m_page->WaitReply("n");
     ASSERT_TRUE(numbered.has_value());
     EXPECT_TRUE(numbered->result.IsNull());
+}
+
+TEST_F(ApplicationServiceTest, FeaturesThisBuildLacksGetTheirFixedAnswers)
+{
+    TestSupport::LogCapture log;
+    struct Case {
+        const char* method;
+        JsonValue result;
+    };
+    const Case cases[] = {{"commandLineArguments", JsonValue()},
+                          {"supportsSendEmail", JsonValue(false)},
+                          {"hasPendingCrashReport", JsonValue(false)},
+                          {"sendPendingCrashReport", JsonValue(true)},
+                          {"deletePendingCrashReport", JsonValue(true)},
+                          {"cancelExportData", JsonValue(true)}};
+    for (const Case& c : cases) {
+        const auto reply = Ask(c.method, c.method);
+        ASSERT_TRUE(reply.has_value()) << c.method;
+        EXPECT_EQ(reply->result, c.result) << c.method;
+    }
+    EXPECT_FALSE(log.Contains(QStringLiteral("Can't find handler")));
+}
+
+TEST_F(ApplicationServiceTest, ExportsThatWriteNothingAnswerFalseAndKeepTheFileThere)
+{
+    const QString existing = m_installation.filePath(QStringLiteral("kept.csv"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    TestSupport::LogCapture log;
+    const auto empty = Ask("empty", "exportData", R"({"sourceFilePath":""})");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(empty->result, JsonValue(false));
+    EXPECT_FALSE(log.Contains(QStringLiteral("Exporting data")));
+
+    // Without a repository there is nothing to export: the export fails, a
+    // cancel before it is forgotten, and the file stays.
+    ASSERT_TRUE(Ask("cancel", "cancelExportData").has_value());
+    const auto failed = Ask("export", "exportData", "{\"sourceFilePath\":\"" + existing.toStdString() + "\"}");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->result, JsonValue(false));
+    EXPECT_FALSE(ApplicationService::exportCancelled.load());
+    EXPECT_EQ(log.Count(QStringLiteral("ApplicationService: Exporting data : File = ") + existing), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("kept"));
 }
 
 TEST(ApplicationServiceWithoutEngine, ResetSubsystemsStillAnswersTrue)

@@ -91,10 +91,27 @@ bool EveryElementMatches(const JsonValue& pattern, const JsonValue& actual)
     return true;
 }
 
+// The folder as it stands inside a JSON string.
+std::string JsonStringContent(const std::string& text)
+{
+    std::string quoted;
+    WriteJson(JsonValue(text), quoted);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+void ReplaceDataFolderMark(std::string& line, const std::string& folder)
+{
+    static const std::string mark = "${dataFolder}";
+    for (std::size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at + folder.size()))
+        line.replace(at, mark.size(), folder);
+}
+
 }  // namespace
 
-bool ReadDemoScript(const std::string& path, std::vector<DemoStep>& steps, std::string& error)
+bool ReadDemoScript(const std::string& path, const std::string& dataFolder, std::vector<DemoStep>& steps,
+                    std::string& error)
 {
+    const std::string folder = JsonStringContent(dataFolder);
     std::ifstream file(path);
     if (!file) {
         error = "cannot open " + path;
@@ -104,6 +121,7 @@ bool ReadDemoScript(const std::string& path, std::vector<DemoStep>& steps, std::
     for (int number = 1; std::getline(file, line); ++number) {
         if (line.empty())
             continue;
+        ReplaceDataFolderMark(line, folder);
         DemoStep step;
         if (!ReadStep(line, step, error)) {
             error = path + ":" + std::to_string(number) + ": " + error;

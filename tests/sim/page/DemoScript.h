@@ -35,7 +35,10 @@ struct DemoStep {
 };
 
 // Every step of the script; false with a message for a line it cannot read.
-bool ReadDemoScript(const std::string& path, std::vector<DemoStep>& steps, std::string& error);
+// "${dataFolder}" in a line, request or expectation, stands for the data
+// folder the program is given.
+bool ReadDemoScript(const std::string& path, const std::string& dataFolder, std::vector<DemoStep>& steps,
+                    std::string& error);
 
 // Values kept from earlier replies, each with its JSON kind.
 using Captures = std::map<std::string, JsonValue>;

@@ -8,12 +8,14 @@
 // script. It exits 0 only when every check passed.
 //
 //   kelvane-page [--temporary-home] [--program PATH] SCRIPT
+#include "app/bridge/files/FileAdapter.h"
 #include "app/support/PageScriptDecoder.h"
 #include "sim/page/DemoScript.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -231,18 +233,21 @@ int main(int argc, char** argv)
         std::fputs("usage: kelvane-page [--temporary-home] [--program PATH] SCRIPT\n", stderr);
         return 2;
     }
+    QTemporaryDir home;
+    // The program finds its folders through this variable; the page reads
+    // them the same way.
+    if (temporaryHome)
+        qputenv("KELVANE_HOME", QFile::encodeName(home.path()));
     std::vector<DemoStep> steps;
     std::string error;
-    if (!KelvanePage::ReadDemoScript(arguments.front().toStdString(), steps, error)) {
+    if (!KelvanePage::ReadDemoScript(arguments.front().toStdString(), FileAdapter::getAppDataFolderPath(), steps,
+                                     error)) {
         std::fputs((error + "\n").c_str(), stderr);
         return 2;
     }
 
-    QTemporaryDir home;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (temporaryHome)
-        environment.insert(QStringLiteral("KELVANE_HOME"), home.path());
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(programPath, {QStringLiteral("--stdio")});

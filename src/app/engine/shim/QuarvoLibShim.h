@@ -150,6 +150,13 @@ public:
     bool HasSensorStashForChannel(const Drosk::IInterfaceChannel& channel) const;
     void ApplySensorStashesForInterface(Drosk::IInterface& interface);
     void PruneChannelMap();
+    // Before a workbook is replaced: the channel map rebuilt from the
+    // hardware. The map is not yet kept apart from the records, so there is
+    // nothing to rebuild.
+    void RebuildChannelMap() {}
+    // Switches recording of the output measurement of the sensor on the
+    // channel; false while no output sensor is restored (nothing applies).
+    bool RestoreOutputSensor(int /*sensorId*/, int /*channel*/, bool /*record*/) { return false; }
     bool LinkGateSensors(QLSSensor& gate, QLSSensor& partner);
     bool PlacePendingSensor(Drosk::IInterfaceChannel& channel);
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/bridge/workbook/IWorkbookSections.h"
+
+namespace Drosk {
+class IDrosk;
+}
+class QuarvoLibShim;
+
+// The sections of the main document as the program's libraries keep them:
+// the name registries, the hardware manager, the repository, the calculation
+// manager, the experiment controller, the view models and the library
+// shim's signal-generator record. Used on the data-engine thread; an owner
+// that does not exist is skipped.
+class WorkbookLibrarySections final : public IWorkbookSections {
+public:
+    // The channels of the sensors that record the generator's output
+    // voltage and current.
+    static constexpr int kVoltageChannel = 4;
+    static constexpr int kCurrentChannel = 5;
+    // The output mode that turns the generator on while recording.
+    static constexpr int kEnableOnRecordMode = 2;
+
+    void StopSampling() override;
+    void SaveNameFactory(QDomElement& element) override;
+    void SaveHardware(QDomElement& element) override;
+    void SaveRepository(QDomElement& element) override;
+    void SaveCalculations(QDomElement& element) override;
+    void SaveExperimentControl(QDomElement& element) override;
+    void SaveViewModels(QDomElement& element) override;
+    void SaveSigGenState(QDomElement& element) override;
+    bool HasDeviceState() override;
+    void SaveDeviceState(QDomElement& element) override;
+
+    void LoadNameFactory(const QDomElement& element) override;
+    void LoadHardware(const QDomElement& element) override;
+    void LoadExperimentControl(const QDomElement& element) override;
+    void LoadRepository(const QDomElement& element) override;
+    void LoadCalculations(const QDomElement& element) override;
+    void LoadViewModels(const QDomElement& element) override;
+    void LoadSigGenState(const QDomElement& element) override;
+    void LoadAirvaneState(const QDomElement& element) override;
+    void LoadDeviceState(const QDomElement& element) override;
+    void ReactivateExperimentSettings() override;
+
+    void ResumeDetection() override;
+
+    // The data engine's hardware manager and library shim; null while
+    // there is none.
+    static Drosk::IDrosk* Hardware();
+    static QuarvoLibShim* Shim();
+};

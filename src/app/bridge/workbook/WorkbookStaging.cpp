@@ -1,0 +1,59 @@
+#include "app/bridge/workbook/WorkbookStaging.h"
+
+#include "app/bridge/files/FileAdapter.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace WorkbookStaging {
+
+const QString& WorkbookFolderName()
+{
+    static const QString name = QStringLiteral("workbook");
+    return name;
+}
+
+const QString& WorkspaceFolderName()
+{
+    static const QString name = QStringLiteral("workspace");
+    return name;
+}
+
+QString Root(const QString& folderName)
+{
+    return QString::fromStdString(FileAdapter::getAppDataFolderPath()) + QLatin1Char('/') + folderName;
+}
+
+QString EpubFolder(const QString& folderName)
+{
+    return Root(folderName) + QStringLiteral("/EPUB");
+}
+
+QString ConfigFolder(const QString& folderName)
+{
+    return EpubFolder(folderName) + QStringLiteral("/config");
+}
+
+QString MainDocumentPath()
+{
+    return MainDocumentPathIn(EpubFolder(WorkbookFolderName()));
+}
+
+QString MainDocumentPathIn(const QString& epubFolder)
+{
+    return epubFolder + QStringLiteral("/config/main.xml");
+}
+
+void RemoveConfigJsonFiles()
+{
+    const QDir folder(ConfigFolder(WorkbookFolderName()));
+    // Links are not plain files here: one that ends in ".json" stays.
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& file : files) {
+        if (file.fileName().endsWith(QLatin1String(".json"), Qt::CaseSensitive) && !QFile::remove(file.filePath()))
+            qWarning("WorkbookStaging::RemoveConfigJsonFiles: %s cannot be removed", qUtf8Printable(file.filePath()));
+    }
+}
+
+}  // namespace WorkbookStaging

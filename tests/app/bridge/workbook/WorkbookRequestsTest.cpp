@@ -1,0 +1,265 @@
+// The workbook requests of "ApplicationService" through the real dispatcher
+// and data-engine thread, over a hardware root that records its detection
+// switches and keeps a mark in its settings.
+#include "app/bridge/ApplicationService.h"
+
+#include "app/bridge/workbook/WorkbookStaging.h"
+#include "app/support/BackEndFixture.h"
+#include "app/support/FakeEngineLibraries.h"
+#include "support/LogCapture.h"
+#include "support/ZipTestArchive.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtXml/QDomElement>
+
+#include <atomic>
+#include <map>
+
+namespace {
+
+using AppTestSupport::RequestText;
+using TestSupport::ZipTestEntry;
+
+class DetectionRecordingDrosk final : public TestSupport::FakeDrosk {
+public:
+    void PauseDetection(bool, bool) override { paused = true; }
+    void ResumeDetection() override { paused = false; }
+    int SaveSettings(QDomElement& element) override
+    {
+        element.setAttribute(QStringLiteral("mark"), QStringLiteral("saved hardware"));
+        return 0;
+    }
+    int LoadSettings(const QDomElement& element) override
+    {
+        loadedMark = element.attribute(QStringLiteral("mark"));
+        ++loads;
+        return 0;
+    }
+
+    std::atomic<bool> paused{false};
+    QString loadedMark;
+    int loads = 0;
+};
+
+class RecordingHardwareLibraries final : public AppTestSupport::NoExtraEngineLibraries {
+public:
+    explicit RecordingHardwareLibraries(DetectionRecordingDrosk& hardware) : m_hardware(hardware) {}
+    Drosk::IDrosk* GetHardware() override { return &m_hardware; }
+
+private:
+    DetectionRecordingDrosk& m_hardware;
+};
+
+QByteArray ReadWorkbookFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteWorkbookFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Every folder and file below the root with the file's bytes.
+std::map<QString, QByteArray> WorkbookTree(const QString& root)
+{
+    std::map<QString, QByteArray> tree;
+    QStringList queue{QString()};
+    while (!queue.isEmpty()) {
+        const QString relative = queue.takeFirst();
+        for (const QFileInfo& child :
+             QDir(root + QLatin1Char('/') + relative).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QString name = relative + child.fileName();
+            if (child.isDir()) {
+                tree[name + QLatin1Char('/')] = QByteArray();
+                queue.append(name + QLatin1Char('/'));
+            } else {
+                tree[name] = ReadWorkbookFile(child.filePath());
+            }
+        }
+    }
+    return tree;
+}
+
+std::string QuotedPath(const QString& path)
+{
+    return "\"" + path.toStdString() + "\"";
+}
+
+class WorkbookRequestsTest : public AppTestSupport::BackEndFixture {
+protected:
+    std::unique_ptr<IDataEngineLibraries> MakeLibraries() override
+    {
+        return std::make_unique<RecordingHardwareLibraries>(m_hardware);
+    }
+
+    void SetUp() override
+    {
+        BackEndFixture::SetUp();
+        ASSERT_EQ(Ask("staging", "createStagingArea", R"({"clearExistingStaging":true})"), JsonValue(true));
+    }
+
+    JsonValue Ask(const std::string& id, const std::string& method, const std::string& params = "{}")
+    {
+        m_page->Send(RequestText(id, "ApplicationService", method, params));
+        const auto reply = m_page->WaitReply(id);
+        EXPECT_TRUE(reply.has_value()) << method;
+        return reply ? reply->result : JsonValue("no reply");
+    }
+
+    QString Staging() const { return WorkbookStaging::Root(WorkbookStaging::WorkbookFolderName()); }
+    QString Config() const { return Staging() + QStringLiteral("/EPUB/config/"); }
+    QString Outside(const QString& name) const { return m_outside.filePath(name); }
+
+    DetectionRecordingDrosk m_hardware;
+    QTemporaryDir m_outside;
+};
+
+TEST_F(WorkbookRequestsTest, CleaningRemovesOnlyPlainJsonFilesOfTheConfigFolder)
+{
+    struct Case {
+        const char* name;
+        bool kept;
+    };
+    const Case cases[] = {{"a.json", false}, {"b.JSON", true}, {"c.json.txt", true}, {"data/d.json", true},
+                          {"main.xml", true}, {".json", false}};
+    for (const Case& c : cases)
+        WriteWorkbookFile(Config() + QLatin1String(c.name), "x");
+    EXPECT_EQ(Ask("clean", "cleanStagingArea"), JsonValue(true));
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(Config() + QLatin1String(c.name)), c.kept) << c.name;
+}
+
+TEST_F(WorkbookRequestsTest, ASavedWorkbookOpensAgainAsItWasSaved)
+{
+    WriteWorkbookFile(Config() + QStringLiteral("data/cache.tmp"), QByteArray(5000, 'c'));
+    WriteWorkbookFile(Config() + QStringLiteral("images/tiny"), "abc");
+    const QString saved = Outside(QStringLiteral("saved.vrlab"));
+    WriteWorkbookFile(saved, "an older file of that name");
+    // A file of the target's name in the data folder is not touched.
+    WriteWorkbookFile(QString::fromStdString(FileAdapter::getAppDataFolderPath()) + QStringLiteral("/saved.vrlab"),
+                      "bystander");
+    ASSERT_EQ(Ask("save", "save", "{\"sourceFilePath\":" + QuotedPath(saved) + "}"), JsonValue(true));
+    EXPECT_EQ(ReadWorkbookFile(QString::fromStdString(FileAdapter::getAppDataFolderPath()) +
+                               QStringLiteral("/saved.vrlab")),
+              QByteArray("bystander"));
+    EXPECT_FALSE(m_hardware.paused);
+    const std::map<QString, QByteArray> savedTree = WorkbookTree(Staging());
+    EXPECT_TRUE(savedTree.count(QStringLiteral("EPUB/config/main.xml")));
+
+    QFile::remove(Config() + QStringLiteral("data/cache.tmp"));
+    WriteWorkbookFile(Config() + QStringLiteral("data/later.tmp"), "made after the save");
+    ASSERT_EQ(Ask("open", "open", "{\"sourceFilePath\":" + QuotedPath(saved) + "}"), JsonValue(true));
+    EXPECT_EQ(WorkbookTree(Staging()), savedTree);
+    EXPECT_EQ(m_hardware.loadedMark, QStringLiteral("saved hardware"));
+    EXPECT_FALSE(m_hardware.paused);
+    // Nothing of the open is left beside the staging tree.
+    EXPECT_EQ(QDir(QString::fromStdString(FileAdapter::getAppDataFolderPath()))
+                  .entryList({QStringLiteral(".workbook-opening-*")}, QDir::Dirs | QDir::Hidden),
+              QStringList());
+}
+
+// A refused archive leaves the open workbook's files as they were, reads
+// nothing into the libraries and leaves detection running.
+TEST_F(WorkbookRequestsTest, HostileOrBrokenArchivesAreRefusedBeforeTheWorkbookIsTouched)
+{
+    WriteWorkbookFile(Config() + QStringLiteral("main.xml"), "<QuarvoSuiteApplication/>");
+    WriteWorkbookFile(Config() + QStringLiteral("data/recorded.tmp"), "recorded values");
+    const std::map<QString, QByteArray> before = WorkbookTree(Staging());
+    const QByteArray mainDocument("<QuarvoSuiteApplication><Hardware mark='hostile'/></QuarvoSuiteApplication>");
+    const ZipTestEntry goodMain{QStringLiteral("EPUB/config/main.xml"), mainDocument, ZipTestEntry::Method::Deflate,
+                                {}, 0};
+    auto entry = [](const char* name, const QByteArray& bytes) {
+        return ZipTestEntry{QLatin1String(name), bytes, ZipTestEntry::Method::Deflate, {}, 0};
+    };
+    struct Case {
+        const char* what;
+        std::vector<ZipTestEntry> entries;
+        QByteArray rawBytes;
+    };
+    const Case cases[] = {
+        {"zip slip", {goodMain, entry("EPUB/../../../escaped", "x")}, {}},
+        {"absolute name", {goodMain, entry("/tmp/escaped", "x")}, {}},
+        {"drive letter", {goodMain, entry("C:/escaped", "x")}, {}},
+        {"link entry",
+         {goodMain, ZipTestEntry{QStringLiteral("EPUB/link"), "/etc", ZipTestEntry::Method::Store, {}, 0120777}},
+         {}},
+        {"file and folder of one name", {goodMain, entry("EPUB/x", "1"), entry("EPUB/x/y", "2")}, {}},
+        {"no main document", {entry("EPUB/config/data/only.tmp", "x")}, {}},
+        {"a main document of another root", {entry("EPUB/config/main.xml", "<Other/>")}, {}},
+        {"a main document 10000 levels deep",
+         {entry("EPUB/config/main.xml", "<QuarvoSuiteApplication>" + QByteArray("<a>").repeated(10000) +
+                                            QByteArray("</a>").repeated(10000) + "</QuarvoSuiteApplication>")},
+         {}},
+        {"no archive at all", {}, "PK but nothing more"},
+    };
+    const QString archive = Outside(QStringLiteral("hostile.vrlab"));
+    for (const Case& c : cases) {
+        if (c.entries.empty())
+            WriteWorkbookFile(archive, c.rawBytes);
+        else
+            ASSERT_TRUE(TestSupport::WriteZipTestArchive(archive, c.entries)) << c.what;
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Ask(c.what, "open", "{\"sourceFilePath\":" + QuotedPath(archive) + "}"), JsonValue(false))
+            << c.what;
+        EXPECT_TRUE(log.Contains(QStringLiteral("ApplicationService::openEpub: ") + archive)) << c.what;
+        EXPECT_TRUE(WorkbookTree(Staging()) == before) << c.what;
+        EXPECT_EQ(m_hardware.loads, 0) << c.what;
+        EXPECT_FALSE(m_hardware.paused) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/escaped"))) << c.what;
+    }
+}
+
+TEST_F(WorkbookRequestsTest, RequestsWithMissingOrMistypedKeysAnswerNull)
+{
+    struct Case {
+        const char* method;
+        const char* params;
+    };
+    const Case cases[] = {
+        {"save", "{}"},
+        {"save", R"({"sourceFilePath":3})"},
+        {"open", R"({"sourceFile":"x"})"},
+        {"import", R"({"sourceFilePath":"x","subStagePath":""})"},
+        {"move", R"({"sourcePubPath":"x"})"},
+        {"openWorkspace", R"({"sourceFilePath":"x","subStagePath":"","importRootNode":false})"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Ask(c.method, c.method, c.params).IsNull()) << c.method << " " << c.params;
+}
+
+TEST_F(WorkbookRequestsTest, FailuresAnswerFalseAndKeepWhatWasThere)
+{
+    // The main document is written before the archive fails.
+    EXPECT_EQ(Ask("save", "save", "{\"sourceFilePath\":" + QuotedPath(Outside(QStringLiteral("missing/x.vrlab"))) + "}"),
+              JsonValue(false));
+    EXPECT_FALSE(QFileInfo::exists(Outside(QStringLiteral("missing"))));
+
+    const std::map<QString, QByteArray> before = WorkbookTree(Staging());
+    const QString folderWithout = Outside(QStringLiteral("EPUB"));
+    ASSERT_TRUE(QDir().mkpath(folderWithout + QStringLiteral("/config")));
+    struct Case {
+        const char* what;
+        const char* method;
+        std::string params;
+    };
+    const Case cases[] = {
+        {"move from a folder without a main document", "move",
+         "{\"sourcePubPath\":" + QuotedPath(folderWithout) + ",\"importRootNode\":\"\"}"},
+        {"import into a path leaving the staging tree", "import",
+         "{\"sourceFilePath\":\"x\",\"subStagePath\":\"../up\",\"importRootNode\":\"\"}"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ask(c.what, c.method, c.params), JsonValue(false)) << c.what;
+        EXPECT_TRUE(WorkbookTree(Staging()) == before) << c.what;
+        EXPECT_EQ(m_hardware.loads, 0) << c.what;
+    }
+}
+
+}  // namespace

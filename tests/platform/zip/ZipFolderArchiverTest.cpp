@@ -1,0 +1,196 @@
+#include "platform/zip/ZipFolderArchiver.h"
+
+#include "platform/zip/ZipArchiveExtractor.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+const char* RefuseDotNames(const QString& component)
+{
+    return component == QLatin1String(".") || component == QLatin1String("..") ? "a dot name" : nullptr;
+}
+
+void WriteTreeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadTreeFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every folder (with a trailing "/") and file below the root, with the
+// file's bytes.
+std::map<QString, QByteArray> TreeContents(const QString& root)
+{
+    std::map<QString, QByteArray> contents;
+    QStringList queue{QString()};
+    while (!queue.isEmpty()) {
+        const QString relative = queue.takeFirst();
+        const QDir folder(root + QLatin1Char('/') + relative);
+        for (const QFileInfo& child : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString name = relative + child.fileName();
+            if (child.isDir()) {
+                contents[name + QLatin1Char('/')] = QByteArray();
+                queue.append(name + QLatin1Char('/'));
+            } else {
+                contents[name] = ReadTreeFile(child.filePath());
+            }
+        }
+    }
+    return contents;
+}
+
+struct ArchivedEntry {
+    QString name;
+    int method;
+};
+
+std::vector<ArchivedEntry> ArchivedEntries(const QString& path)
+{
+    std::vector<ArchivedEntry> entries;
+    int code = 0;
+    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &code);
+    if (archive == nullptr)
+        return entries;
+    for (zip_int64_t index = 0; index < zip_get_num_entries(archive, 0); ++index) {
+        zip_stat_t stat;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat);
+        entries.push_back({QString::fromUtf8(stat.name), stat.comp_method});
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+class ZipFolderArchiverTest : public testing::Test {
+protected:
+    QString Root() const { return m_folder.filePath(QStringLiteral("workbook")); }
+    QString Target() const { return m_folder.filePath(QStringLiteral("saved.vrlab")); }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(ZipFolderArchiverTest, EntriesComeBreadthFirstInCaseInsensitiveOrderAndSmallFilesAreStored)
+{
+    const QString epub = Root() + QStringLiteral("/EPUB/");
+    WriteTreeFile(epub + QStringLiteral("b.txt"), "");
+    WriteTreeFile(epub + QStringLiteral("a.txt"), "12345");
+    WriteTreeFile(epub + QStringLiteral("A.txt"), "1234");
+    WriteTreeFile(epub + QStringLiteral("B/d.bin"), QByteArray(100, 'd'));
+    WriteTreeFile(epub + QStringLiteral("B/c1"), "1");
+    WriteTreeFile(epub + QStringLiteral(".hidden"), "left out");
+    ASSERT_TRUE(QDir().mkpath(epub + QStringLiteral("c")));
+    ASSERT_TRUE(QFile::link(epub + QStringLiteral("a.txt"), epub + QStringLiteral("link.txt")));
+    ASSERT_TRUE(QFile::link(epub + QStringLiteral("B"), epub + QStringLiteral("linked folder")));
+
+    QString error;
+    ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), Target(), error)) << error.toStdString();
+    const std::vector<ArchivedEntry> expected{
+        {QStringLiteral("EPUB/"), ZIP_CM_STORE},        {QStringLiteral("EPUB/A.txt"), ZIP_CM_STORE},
+        {QStringLiteral("EPUB/a.txt"), ZIP_CM_DEFLATE}, {QStringLiteral("EPUB/B/"), ZIP_CM_STORE},
+        {QStringLiteral("EPUB/b.txt"), ZIP_CM_STORE},   {QStringLiteral("EPUB/c/"), ZIP_CM_STORE},
+        {QStringLiteral("EPUB/B/c1"), ZIP_CM_STORE},    {QStringLiteral("EPUB/B/d.bin"), ZIP_CM_DEFLATE},
+    };
+    const std::vector<ArchivedEntry> archived = ArchivedEntries(Target());
+    ASSERT_EQ(archived.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(archived[index].name, expected[index].name) << index;
+        EXPECT_EQ(archived[index].method, expected[index].method) << expected[index].name.toStdString();
+    }
+}
+
+TEST_F(ZipFolderArchiverTest, ATreeWithEmptyFoldersComesBackWhole)
+{
+    QByteArray binary;
+    for (int index = 0; index < 70000; ++index)
+        binary.append(static_cast<char>(QRandomGenerator::global()->bounded(256)));
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/main.xml"), "<QuarvoSuiteApplication/>");
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/cache.bin"), binary);
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/empty"), "");
+    ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/EPUB/images")));
+    ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/EPUB/config/videos/deeper/still")));
+
+    QString error;
+    ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), Target(), error)) << error.toStdString();
+    const QString extracted = m_folder.filePath(QStringLiteral("extracted"));
+    ASSERT_TRUE(Platform::ZipArchiveExtractor(&RefuseDotNames).ExtractInto(Target(), extracted, error))
+        << error.toStdString();
+    EXPECT_EQ(TreeContents(extracted), TreeContents(Root()));
+}
+
+TEST_F(ZipFolderArchiverTest, AFailedWriteLeavesTheTargetAndNoTemporary)
+{
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/main.xml"), "<new/>");
+    struct Case {
+        const char* what;
+        QString root;
+        QString target;
+    };
+    // A folder in the target's place cannot be replaced by the archive.
+    const QString folderTarget = m_folder.filePath(QStringLiteral("folder.vrlab"));
+    WriteTreeFile(folderTarget + QStringLiteral("/inside"), "kept");
+    WriteTreeFile(Target(), "old workbook");
+    const Case cases[] = {
+        {"missing tree", m_folder.filePath(QStringLiteral("missing")), Target()},
+        {"empty tree", m_folder.filePath(QStringLiteral("empty")), Target()},
+        {"folder in the target's place", Root(), folderTarget},
+    };
+    ASSERT_TRUE(QDir().mkpath(m_folder.filePath(QStringLiteral("empty"))));
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(Platform::ZipFolderArchiver::Write(c.root, c.target, error)) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+    EXPECT_EQ(ReadTreeFile(Target()), QByteArray("old workbook"));
+    EXPECT_EQ(ReadTreeFile(folderTarget + QStringLiteral("/inside")), QByteArray("kept"));
+    const QStringList left = QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{QStringLiteral("saved.vrlab")});
+}
+
+// A save killed at any moment leaves the file that was there byte for byte.
+TEST_F(ZipFolderArchiverTest, ASaveKilledMidwayLeavesTheOldFile)
+{
+    QByteArray noise(24 * 1024 * 1024, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/big.bin"), noise);
+    const QByteArray old("PK old workbook bytes");
+    WriteTreeFile(Target(), old);
+    for (const int delayMs : {5, 40, 120}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            QString error;
+            Platform::ZipFolderArchiver::Write(Root(), Target(), error);
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(delayMs * 1000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFSIGNALED(status))
+            EXPECT_EQ(ReadTreeFile(Target()), old) << delayMs;
+        else
+            EXPECT_EQ(ArchivedEntries(Target()).size(), 4u) << delayMs;
+        WriteTreeFile(Target(), old);
+    }
+}
+
+}  // namespace
