@@ -1,3 +1,4 @@
+#include "app/displays/table/TableViewModel.h"
 #include "app/viewmodels/ViewModelHandler.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
     constexpr bool kOneInstance = true;
     return {
         {8, NotBuiltYet()},              // FFT view
-        {4, NotBuiltYet()},              // table
+        {4, {[](const QUuid& id) { return std::make_unique<TableViewModel>(id); }}},  // table
         {5, NotBuiltYet()},              // digits meter
         {6, NotBuiltYet()},              // digits meter
         {9, NotBuiltYet(kOneInstance)},  // software update
