@@ -126,6 +126,12 @@ ZDataToken MakeColumnDataToken(const QUuid& euid, int unitType, int runNumber, i
     return repository->GetDataSetTokenWithUnit(euid, dataSet, unitType);
 }
 
+int TableViewModel::AddColumnInput()
+{
+    const int input = m_bundle->AddInput(ZDataToken());
+    return input;
+}
+
 void TableViewModel::AddColumn(unsigned index, JSONRPCResponse& reply)
 {
     if (m_bundle == nullptr || index > static_cast<unsigned>(m_columns.ColumnCount())) {
@@ -133,7 +139,7 @@ void TableViewModel::AddColumn(unsigned index, JSONRPCResponse& reply)
         return;
     }
     const QUuid id = ZExperimentUIDManager::Instance().CreateUID();
-    const int input = m_bundle->AddInput(ZDataToken());
+    const int input = AddColumnInput();
     m_columns.InsertColumn(static_cast<int>(index), id, input);
     reply.result = JsonObject{{JsonKeys::success, true},
                               {JsonKeys::ColumnIndex, static_cast<double>(index)},
@@ -279,6 +285,6 @@ void TableViewModel::AddAndConnectColumns(const JsonArray& items, bool forceGive
         ++next;
     }
     while (m_columns.ColumnCount() < next)
-        m_columns.AppendInput(m_bundle->AddInput(ZDataToken()));
+        m_columns.AppendInput(AddColumnInput());
     ConnectColumns(items, forceGivenRun, reply);
 }

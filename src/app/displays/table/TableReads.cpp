@@ -100,7 +100,12 @@ void TableViewModel::ReadTableData(int first, int count, bool withStatistics, JS
         for (int c = 0; c < m_columns.ColumnCount(); ++c) {
             const int k = m_columns.InputOfColumn(c).value_or(-1);
             QVector<ZStringDataValue> cells;
-            const int result = first >= 0 ? m_bundle->GetInputValueTexts(k, first, rows, cells) : kNoReadableData;
+            // The bundle's read fails as a whole when the window passes the
+            // column's last row, so a shorter column is read up to its end.
+            const int samples = m_bundle->GetInputSampleCount(k);
+            const int available = first >= 0 && first < samples ? std::min(rows, samples - first) : 0;
+            const int result =
+                available > 0 ? m_bundle->GetInputValueTexts(k, first, available, cells) : kNoReadableData;
             if (result == 0 && !cells.isEmpty()) {
                 window.dataExists = true;
                 if (cells.size() > widest) {
@@ -109,13 +114,13 @@ void TableViewModel::ReadTableData(int first, int count, bool withStatistics, JS
                 }
             } else {
                 cells.clear();
-                if (result == kNoReadableData && m_bundle->GetInputSampleCount(k) == 0)
+                if (result == kNoReadableData && samples == 0)
                     window.dataIsEmpty = true;
             }
             JsonArray texts;
             JsonArray attributes;
             AppendCells(cells, texts, attributes);
-            window.counts.emplace_back(m_bundle->GetInputSampleCount(k));
+            window.counts.emplace_back(samples);
             window.texts.emplace_back(std::move(texts));
             window.attributes.emplace_back(std::move(attributes));
         }

@@ -76,6 +76,8 @@ public:
     ZData::IDataBundlenD* Bundle() const { return m_bundle; }
 
 private:
+    // A new unbound bundle input at the end of the list, statistics on.
+    int AddColumnInput();
     // Binds the column's input and describes it in out; false when the id
     // names no column.
     bool SetColumnSource(const QUuid& columnId, const ZDataToken& token, bool forceGivenRun, JsonObject& out);

@@ -15,27 +15,21 @@
 
 namespace TableTestSupport {
 
-namespace {
-
-// A controller whose recording start succeeds without hardware.
-class TableTestControl final : public ZExperimentControl {
-protected:
-    int OnStartRecording(int& state) override
-    {
-        state = 2;
-        return 0;
-    }
-};
-
-}  // namespace
+int TableTestControl::OnStartRecording(int& state)
+{
+    state = startedState;
+    return 0;
+}
 
 void TableFixture::SetUp()
 {
     BackEndFixture::SetUp();
     OnEngine([this] {
         ASSERT_NE(ZData::IRepository::Instance(), nullptr);
-        ZExperimentControl::InstallInstance(std::make_unique<TableTestControl>());
-        ZExperimentControl::ExistingInstance()->Initialize();
+        auto control = std::make_unique<TableTestControl>();
+        m_control = control.get();
+        ZExperimentControl::InstallInstance(std::move(control));
+        m_control->Initialize();
         m_table = std::make_unique<TableViewModel>(m_id);
     });
     ASSERT_NE(m_table, nullptr);
@@ -139,6 +133,13 @@ std::vector<std::string> TableFixture::ColumnIds()
     for (int c = 0; c < m_table->Columns().ColumnCount(); ++c)
         ids.push_back(HandlerParams::EuidText(m_table->Columns().IdOfColumn(c)));
     return ids;
+}
+
+std::string JsonText(const JsonValue& value)
+{
+    std::string text;
+    WriteJson(value, text);
+    return text;
 }
 
 JsonObject Object(const JsonValue& value)

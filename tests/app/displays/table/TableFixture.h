@@ -3,6 +3,7 @@
 #include "app/displays/table/TableViewModel.h"
 #include "app/support/BackEndFixture.h"
 #include "data/storage/StagingFolder.h"
+#include "experiment/ZExperimentControl.h"
 
 #include <QtCore/QString>
 
@@ -17,6 +18,16 @@ class IRepository;
 }  // namespace ZData
 
 namespace TableTestSupport {
+
+// A controller whose recording start succeeds without hardware, in the run
+// state the test chooses (2, recording, unless told).
+class TableTestControl final : public ZExperimentControl {
+public:
+    int startedState = 2;
+
+protected:
+    int OnStartRecording(int& state) override;
+};
 
 // A started engine with its real repository and experiment control, and one
 // table made on the engine thread as the registry makes it.
@@ -42,11 +53,14 @@ protected:
     std::vector<std::string> ColumnIds();
 
     TestSupport::StagingFolder m_staging;
+    TableTestControl* m_control = nullptr;
     QUuid m_id = QUuid::createUuid();
     std::unique_ptr<TableViewModel> m_table;
 };
 
 JsonObject Object(const JsonValue& value);
+// The compact JSON text, for messages and comparisons that show what differs.
+std::string JsonText(const JsonValue& value);
 const JsonValue& Member(const JsonValue& object, const std::string& key);
 
 }  // namespace TableTestSupport
