@@ -17,7 +17,9 @@
 namespace {
 
 // The view-model types a "ViewModelRequest" reaches.
-const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType};
+const int kTableType = 4;
+const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType,
+                           kTableType};
 
 void SendOnce(const char* method, const JsonValue& params)
 {
