@@ -34,6 +34,12 @@ std::vector<TableRequestKey> RequiredTableKeys(int code)
     case 6:
         return {{JsonKeys::NumPoints, K::Number}, {JsonKeys::RecordingMode, K::Number},
                 {JsonKeys::GetStatistics, K::Flag}};
+    case 7:
+        return {{JsonKeys::ColumnID, K::Text}, {JsonKeys::TableDataIndex, K::Number},
+                {JsonKeys::StringValue, K::Text}, {JsonKeys::SetAsNumber, K::Flag}};
+    case 8:
+        return {{JsonKeys::ColumnID, K::Text}, {JsonKeys::TableDataIndex, K::Number},
+                {JsonKeys::KeepOneValue, K::Flag}};
     case 9:
         return {{JsonKeys::ColumnIndex, K::Number}, {JsonKeys::RowIndex, K::Number},
                 {JsonKeys::NumColumns, K::Number},  {JsonKeys::NumRows, K::Number},
@@ -41,6 +47,11 @@ std::vector<TableRequestKey> RequiredTableKeys(int code)
     case 10: return {{JsonKeys::ExcludeDelete, K::Number}};
     case 12:
     case 13: return {{"ConnectionInfoList", K::List}};
+    case 16:
+        return {{JsonKeys::ColumnID, K::Text}, {JsonKeys::MeasurementEUID, K::Text},
+                {JsonKeys::MeasurementName, K::Text}};
+    case 17:
+        return {{JsonKeys::ColumnID, K::Text}, {JsonKeys::MeasurementEUID, K::Text}, {JsonKeys::UnitName, K::Text}};
     default: return {};
     }
 }
@@ -82,6 +93,7 @@ public:
     {
         return QUuid::fromString(QString::fromStdString(m_params.find(key)->second.AsString()));
     }
+    QString Text(std::string_view key) const { return QString::fromStdString(m_params.find(key)->second.AsString()); }
     const JsonArray& List(std::string_view key) const { return m_params.find(key)->second.AsArray(); }
     int OptionalNumber(std::string_view key, int fallback) const
     {
@@ -155,6 +167,14 @@ void TableViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
             break;
         ReadLastTableData(p.Number(JsonKeys::NumPoints), p.Flag(JsonKeys::GetStatistics), reply);
         break;
+    case 7:
+        SetCellValue(p.Id(JsonKeys::ColumnID), p.Number(JsonKeys::TableDataIndex), p.Text(JsonKeys::StringValue),
+                     p.Flag(JsonKeys::SetAsNumber), reply);
+        break;
+    case 8:
+        DeleteCellValue(p.Id(JsonKeys::ColumnID), p.Number(JsonKeys::TableDataIndex), p.Flag(JsonKeys::KeepOneValue),
+                        reply);
+        break;
     case 9:
         SelectCells(p.Number(JsonKeys::ColumnIndex), p.Number(JsonKeys::RowIndex), p.Number(JsonKeys::NumColumns),
                     p.Number(JsonKeys::NumRows), p.Flag(JsonKeys::GetStatistics),
@@ -168,6 +188,12 @@ void TableViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
         break;
     case 13:
         AddAndConnectColumns(p.List("ConnectionInfoList"), p.OptionalFlag(JsonKeys::ForceGivenRun), reply);
+        break;
+    case 16:
+        SetColumnMeasurementName(p.Id(JsonKeys::ColumnID), p.Text(JsonKeys::MeasurementName), reply);
+        break;
+    case 17:
+        SetColumnUnitName(p.Id(JsonKeys::ColumnID), p.Text(JsonKeys::UnitName), reply);
         break;
     default:
         break;

@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <optional>
+
 class ZDataToken;
 
 namespace ZData {
@@ -66,6 +68,14 @@ public:
     void GetTableStatistics(JsonObject& result);
     JsonObject GetColumnStatistics(int column);
 
+    // ---- cell edits and column names (codes 7, 8, 16, 17) ----
+    // A column id that names no column answers "dataError" 6.
+    void SetCellValue(const QUuid& columnId, int row, const QString& text, bool setAsNumber,
+                      JSONRPCResponse& reply);
+    void DeleteCellValue(const QUuid& columnId, int row, bool keepOneValue, JSONRPCResponse& reply);
+    void SetColumnMeasurementName(const QUuid& columnId, const QString& name, JSONRPCResponse& reply);
+    void SetColumnUnitName(const QUuid& columnId, const QString& unit, JSONRPCResponse& reply);
+
     // ---- selection (codes 9, 10) ----
     void SelectCells(int firstColumn, int firstRow, int columnCount, int rowCount, bool withStatistics,
                      const QUuid& scopeId, JSONRPCResponse& reply);
@@ -76,6 +86,8 @@ public:
     ZData::IDataBundlenD* Bundle() const { return m_bundle; }
 
 private:
+    std::optional<int> InputOfColumnId(const QUuid& columnId) const;
+    void AddCellEditInfo(JsonObject& result, int input, int row);
     // A new unbound bundle input at the end of the list, statistics on.
     int AddColumnInput();
     // Binds the column's input and describes it in out; false when the id
