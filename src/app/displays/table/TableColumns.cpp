@@ -1,5 +1,6 @@
 #include "app/displays/table/TableViewModel.h"
 
+#include "app/displays/table/TablePageNumber.h"
 #include "app/engine/handler/HandlerParams.h"
 #include "app/engine/handler/PageJsonBuilders.h"
 #include "app/viewmodels/JsonKeys.h"
@@ -73,12 +74,7 @@ const JsonObject& ConnectionItem(const JsonValue& item)
 std::optional<int> ItemNumber(const JsonObject& item, std::string_view key)
 {
     const auto found = item.find(key);
-    if (found == item.end() || !found->second.IsNumber())
-        return std::nullopt;
-    const double number = found->second.AsNumber();
-    if (!(number > -2147483649.0 && number < 2147483648.0))
-        return std::nullopt;
-    return static_cast<int>(number);
+    return found == item.end() ? std::nullopt : TablePageInteger(found->second);
 }
 
 bool ItemHasText(const JsonObject& item, std::string_view key)
@@ -124,6 +120,12 @@ ZDataToken MakeColumnDataToken(const QUuid& euid, int unitType, int runNumber, i
         }
     }
     return repository->GetDataSetTokenWithUnit(euid, dataSet, unitType);
+}
+
+ZData::IDataInfo* TableViewModel::DataSetOfInput(int input) const
+{
+    ZData::IDataRead* read = m_bundle != nullptr ? m_bundle->GetInputUpstream(input) : nullptr;
+    return read != nullptr ? read->GetDataInfo() : nullptr;
 }
 
 int TableViewModel::AddColumnInput()
@@ -217,8 +219,7 @@ void TableViewModel::DescribeColumnSource(int input, JsonObject& out)
     out[JsonKeys::UnitName] = unitName.toStdString();
     out["DataSourceType"] = source != nullptr ? source->GetDataSourceType() : 0;
     out["measIndType"] = ToTableIndependentKind(measurement);
-    ZData::IDataRead* read = m_bundle->GetInputUpstream(input);
-    if (ZData::IDataInfo* dataSet = read != nullptr ? read->GetDataInfo() : nullptr) {
+    if (ZData::IDataInfo* dataSet = DataSetOfInput(input)) {
         out[JsonKeys::TableRunNumber] = static_cast<double>(PageRunNumber(dataSet->GetDataGroupNumber()));
         out[JsonKeys::DataGroup] = static_cast<double>(dataSet->GetDataGroupType());
         dataSet->DataSymbolChanged.AddHandler(ColumnDataSetColorDelegate(this, &ViewModelBase::OnDataSetColorChanged));

@@ -2,6 +2,7 @@
 
 #include "app/engine/handler/HandlerParams.h"
 #include "app/viewmodels/JsonKeys.h"
+#include "core/text/StringTable.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/bundles/kinds/IDataBundlenD.h"
 #include "data/datasets/IDataInfo.h"
@@ -128,4 +129,71 @@ void TableViewModel::SetColumnUnitName(const QUuid& columnId, const QString& uni
     if (source != nullptr)
         source->SetCustomGenericType(kCustomGenericType, unit, 0);
     reply.result = JsonObject{{JsonKeys::success, source != nullptr}};
+}
+
+namespace {
+
+constexpr int kNewMeasurementNameId = 32005;
+constexpr int kDefaultUnitId = 11100;
+constexpr int kFixedDecimalsMode = 1;
+constexpr int kNumberOrTextValueKind = 3;
+
+// The first name from the template that no column uses, counting from m.
+QString FreeMeasurementName(const ZData::IRepository& repository, const QString& nameTemplate, QString candidate,
+                            int m)
+{
+    while (repository.FindDataSourceByName(candidate, kLongNameKind) != nullptr)
+        candidate = nameTemplate.arg(m++);
+    return candidate;
+}
+
+}  // namespace
+
+void TableViewModel::CreateUserEnteredColumn(const QUuid& columnId, const QString& name, const QString& unit,
+                                             bool runTracked, const QString& firstSetName, JSONRPCResponse& reply)
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    if (!InputOfColumnId(columnId) || repository == nullptr) {
+        reply.result = JsonObject{{JsonKeys::success, false}};
+        return;
+    }
+    // Without a template in the string table the reserved one counts from 1
+    // as well, so the first such column is "!NewUED1!".
+    QString nameTemplate = StringTable::GetString(kNewMeasurementNameId);
+    if (nameTemplate.isEmpty())
+        nameTemplate = QStringLiteral("!NewUED%1!");
+    QString candidate = name.isEmpty() ? nameTemplate.arg(1) : name;
+    const int m = name.isEmpty() ? 2 : 1;
+    QString unitText = unit.isEmpty() ? StringTable::GetString(kDefaultUnitId) : unit;
+    if (unitText.isEmpty())
+        unitText = QStringLiteral("!Units!");
+    candidate = FreeMeasurementName(*repository, nameTemplate, candidate, m);
+
+    const ZDataToken token =
+        repository->CreateUserEnteredMeasurement(candidate, kNumberOrTextValueKind, runTracked, QUuid());
+    long long run = 0;
+    if (ZData::IDataMeasurement* measurement = repository->GetSourceWithDataSets(token.GetEUID())) {
+        ZNumberFormatter formatter = measurement->GetNumberFormatter();
+        if (formatter.GetOutputFormatMode() == kFixedDecimalsMode && formatter.GetFixedDecimals() == 0) {
+            formatter.SetFixedDecimals(2);
+            measurement->SetNumberFormatter(formatter);
+        }
+        measurement->SetCustomUnitString(unitText, 0);
+        const QString setName = runTracked ? QStringLiteral("Run %1").arg(1)
+                                           : (firstSetName.isEmpty() ? QStringLiteral("?Set?") : firstSetName);
+        ZData::IDataRead* existing = measurement->GetDataReadForDataGroup(runTracked ? 1 : 2);
+        ZData::IDataInfo* dataSet = existing != nullptr ? existing->GetDataInfo() : nullptr;
+        if (dataSet == nullptr) {
+            QUuid created;
+            measurement->CreateDataSet(created, setName, 1, measurement->GetIndependentVariableType());
+            dataSet = measurement->GetDataSet(created);
+        }
+        run = dataSet != nullptr ? static_cast<long long>(static_cast<quint32>(dataSet->GetDataGroupNumber())) : 0;
+    }
+    JsonObject info;
+    SetColumnSource(columnId, token, false, info);
+    info[JsonKeys::MeasurementName] = candidate.toStdString();
+    info[JsonKeys::UnitName] = unitText.toStdString();
+    info[JsonKeys::TableRunNumber] = static_cast<double>(run);
+    reply.result = std::move(info);
 }

@@ -42,11 +42,6 @@ void AppendCells(const QVector<ZStringDataValue>& cells, JsonArray& texts, JsonA
     }
 }
 
-ZData::IDataInfo* TableDataSetOf(ZData::IDataBundle& bundle, int input)
-{
-    ZData::IDataRead* read = bundle.GetInputUpstream(input);
-    return read != nullptr ? read->GetDataInfo() : nullptr;
-}
 
 bool IsLivePreview()
 {
@@ -76,7 +71,7 @@ void TableViewModel::ReadTableData(int first, int count, bool withStatistics, JS
             JsonArray attributes;
             int columnCount = 1;
             QString text;
-            ZData::IDataInfo* dataSet = TableDataSetOf(*m_bundle, k);
+            ZData::IDataInfo* dataSet = DataSetOfInput(k);
             const int result = m_bundle->GetInputLatestValueText(static_cast<unsigned>(k), text);
             if (result == 0) {
                 texts.emplace_back(text.toStdString());
@@ -167,7 +162,7 @@ JsonObject TableViewModel::GetColumnStatistics(int column)
     ZNumberFormatter countFormatter;
     ConstructCountNumberFormatter(countFormatter);
     const QList<ZPhysicalQuantity>& values = statistics.Quantities;
-    ZData::IDataInfo* dataSet = TableDataSetOf(*m_bundle, *input);
+    ZData::IDataInfo* dataSet = DataSetOfInput(*input);
     const bool hasValues = dataSet != nullptr && dataSet->HasData();
     JsonArray texts;
     for (int i = ZDataStatsResult::Minimum; i <= ZDataStatsResult::StandardDeviation; ++i)

@@ -1,10 +1,10 @@
 #include "app/displays/table/TableViewModel.h"
 
+#include "app/displays/table/TablePageNumber.h"
 #include "app/viewmodels/JsonKeys.h"
 #include "data/values/ZDataToken.h"
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -47,6 +47,10 @@ std::vector<TableRequestKey> RequiredTableKeys(int code)
     case 10: return {{JsonKeys::ExcludeDelete, K::Number}};
     case 12:
     case 13: return {{"ConnectionInfoList", K::List}};
+    case 15:
+        return {{JsonKeys::ColumnID, K::Text},     {JsonKeys::MeasurementName, K::Text},
+                {JsonKeys::UnitName, K::Text},     {JsonKeys::IsRunTracked, K::Flag},
+                {JsonKeys::FirstSetName, K::Text}};
     case 16:
         return {{JsonKeys::ColumnID, K::Text}, {JsonKeys::MeasurementEUID, K::Text},
                 {JsonKeys::MeasurementName, K::Text}};
@@ -56,26 +60,13 @@ std::vector<TableRequestKey> RequiredTableKeys(int code)
     }
 }
 
-// A page number as an integer, truncated toward zero; nothing for a value
-// that is not finite or does not fit.
-std::optional<int> TableIntegerOf(const JsonValue& value)
-{
-    if (!value.IsNumber())
-        return std::nullopt;
-    const double number = std::trunc(value.AsNumber());
-    if (!std::isfinite(number) || number < std::numeric_limits<int>::min() ||
-        number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(number);
-}
-
 bool HasTableKey(const JsonObject& params, const TableRequestKey& key)
 {
     const auto found = params.find(key.name);
     if (found == params.end())
         return false;
     switch (key.kind) {
-    case TableKeyKind::Number: return TableIntegerOf(found->second).has_value();
+    case TableKeyKind::Number: return TablePageInteger(found->second).has_value();
     case TableKeyKind::Text: return found->second.IsString();
     case TableKeyKind::Flag: return found->second.IsBool();
     case TableKeyKind::List: return found->second.IsArray();
@@ -87,7 +78,7 @@ bool HasTableKey(const JsonObject& params, const TableRequestKey& key)
 class TableParams {
 public:
     explicit TableParams(const JsonObject& params) : m_params(params) {}
-    int Number(std::string_view key) const { return *TableIntegerOf(m_params.find(key)->second); }
+    int Number(std::string_view key) const { return *TablePageInteger(m_params.find(key)->second); }
     bool Flag(std::string_view key) const { return m_params.find(key)->second.AsBool(); }
     QUuid Id(std::string_view key) const
     {
@@ -98,7 +89,7 @@ public:
     int OptionalNumber(std::string_view key, int fallback) const
     {
         const auto found = m_params.find(key);
-        const std::optional<int> number = found == m_params.end() ? std::nullopt : TableIntegerOf(found->second);
+        const std::optional<int> number = found == m_params.end() ? std::nullopt : TablePageInteger(found->second);
         return number.value_or(fallback);
     }
     bool OptionalFlag(std::string_view key) const
@@ -122,7 +113,7 @@ void TableViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
     const auto function = params.find(JsonKeys::Function);
     if (function == params.end())
         return;
-    const std::optional<int> code = TableIntegerOf(function->second);
+    const std::optional<int> code = TablePageInteger(function->second);
     if (!code || *code < kFirstTableFunction || *code > kLastTableFunction)
         return;
     for (const TableRequestKey& key : RequiredTableKeys(*code)) {
@@ -188,6 +179,11 @@ void TableViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
         break;
     case 13:
         AddAndConnectColumns(p.List("ConnectionInfoList"), p.OptionalFlag(JsonKeys::ForceGivenRun), reply);
+        break;
+    case 15:
+        CreateUserEnteredColumn(p.Id(JsonKeys::ColumnID), p.Text(JsonKeys::MeasurementName),
+                                p.Text(JsonKeys::UnitName), p.Flag(JsonKeys::IsRunTracked),
+                                p.Text(JsonKeys::FirstSetName), reply);
         break;
     case 16:
         SetColumnMeasurementName(p.Id(JsonKeys::ColumnID), p.Text(JsonKeys::MeasurementName), reply);

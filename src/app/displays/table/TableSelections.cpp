@@ -19,11 +19,6 @@ namespace {
 
 enum TableSelectionAction { kExclude = 0, kInclude = 1, kDelete = 3, kDeleteExcluded = 4 };
 
-ZData::IDataInfo* SelectedDataSetOf(ZData::IDataBundle& bundle, int input)
-{
-    ZData::IDataRead* read = bundle.GetInputUpstream(input);
-    return read != nullptr ? read->GetDataInfo() : nullptr;
-}
 
 }  // namespace
 
@@ -45,7 +40,7 @@ bool TableViewModel::HasExcludedDataInSelection(int input, bool& hasData)
     const std::vector<ZSelection> selections = m_bundle->GetInputSelections(input);
     if (selections.empty())
         return false;
-    ZData::IDataInfo* dataSet = SelectedDataSetOf(*m_bundle, input);
+    ZData::IDataInfo* dataSet = DataSetOfInput(input);
     if (dataSet == nullptr)
         return false;
     hasData = true;
@@ -66,7 +61,7 @@ void TableViewModel::EvaluateSelectionFlags(int input, TableSelectionFlags& flag
         flags.hasSelectedData = flags.hasSelectedData || hasData;
     }
     if (!flags.hasExcluded) {
-        ZData::IDataInfo* dataSet = SelectedDataSetOf(*m_bundle, input);
+        ZData::IDataInfo* dataSet = DataSetOfInput(input);
         flags.hasExcluded = dataSet != nullptr && dataSet->HasExcludedValues();
     }
 }

@@ -68,11 +68,15 @@ public:
     void GetTableStatistics(JsonObject& result);
     JsonObject GetColumnStatistics(int column);
 
-    // ---- cell edits and column names (codes 7, 8, 16, 17) ----
+    // ---- cell edits and user-entered columns (codes 7, 8, 15, 16, 17) ----
     // A column id that names no column answers "dataError" 6.
     void SetCellValue(const QUuid& columnId, int row, const QString& text, bool setAsNumber,
                       JSONRPCResponse& reply);
     void DeleteCellValue(const QUuid& columnId, int row, bool keepOneValue, JSONRPCResponse& reply);
+    // Names the new measurement from the given name or the template, counting
+    // on while the name is taken; the column is bound to it.
+    void CreateUserEnteredColumn(const QUuid& columnId, const QString& name, const QString& unit, bool runTracked,
+                                 const QString& firstSetName, JSONRPCResponse& reply);
     void SetColumnMeasurementName(const QUuid& columnId, const QString& name, JSONRPCResponse& reply);
     void SetColumnUnitName(const QUuid& columnId, const QString& unit, JSONRPCResponse& reply);
 
@@ -87,6 +91,8 @@ public:
 
 private:
     std::optional<int> InputOfColumnId(const QUuid& columnId) const;
+    // The data set the input reads, null without one.
+    ZData::IDataInfo* DataSetOfInput(int input) const;
     void AddCellEditInfo(JsonObject& result, int input, int row);
     // A new unbound bundle input at the end of the list, statistics on.
     int AddColumnInput();

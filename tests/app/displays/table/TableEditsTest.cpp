@@ -129,6 +129,45 @@ TEST_F(TableEditsTest, AMeasurementIsRenamedOnlyToAFreeNameAndGetsItsUnit)
               JsonValue(JsonObject{{"success", false}}));
 }
 
+TEST_F(TableEditsTest, NewUserEnteredColumnsAreNamedOnWhileTheNameIsTaken)
+{
+    // The string table of the tests holds no name template or unit, so the
+    // reserved texts stand in.
+    const struct {
+        const char* name;
+        const char* unit;
+        bool runTracked;
+        const char* firstSet;
+        const char* expectedName;
+        const char* expectedUnit;
+    } cases[] = {
+        {"", "", true, "", "!NewUED1!", "!Units!"},
+        {"", "", false, "", "!NewUED2!", "!Units!"},
+        {"Mass", "g", false, "Weighing", "Mass", "g"},
+        {"Mass", "kg", true, "", "!NewUED3!", "kg"},
+    };
+    for (const auto& c : cases) {
+        const std::string column = AppendUnboundColumn();
+        const JsonValue answer = Ask({{"Function", 15},
+                                      {"ColumnID", column},
+                                      {"MeasurementName", c.name},
+                                      {"UnitName", c.unit},
+                                      {"IsRunTracked", c.runTracked},
+                                      {"FirstSetName", c.firstSet}});
+        EXPECT_EQ(Member(answer, "MeasurementName"), JsonValue(c.expectedName)) << JsonText(answer);
+        EXPECT_EQ(Member(answer, "UnitName"), JsonValue(c.expectedUnit)) << JsonText(answer);
+        EXPECT_EQ(Member(answer, "ColumnID"), JsonValue(column)) << JsonText(answer);
+        EXPECT_EQ(Member(answer, "RunNumber"), JsonValue(1)) << JsonText(answer);
+    }
+    EXPECT_EQ(Ask({{"Function", 15},
+                   {"ColumnID", HandlerParams::EuidText(QUuid::createUuid())},
+                   {"MeasurementName", "Nowhere"},
+                   {"UnitName", ""},
+                   {"IsRunTracked", true},
+                   {"FirstSetName", ""}}),
+              JsonValue(JsonObject{{"success", false}}));
+}
+
 TEST_F(TableEditsTest, ARectangleSelectsItsColumnsOnlyAndAnEmptyOneClearsThemAll)
 {
     for (ZData::IDataMeasurement* measurement : NumberColumns({{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5},
