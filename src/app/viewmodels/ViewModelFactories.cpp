@@ -1,4 +1,5 @@
 #include "app/displays/graph/GraphViewModel.h"
+#include "app/displays/table/TableViewModel.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 
@@ -20,7 +21,7 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
     constexpr bool kOneInstance = true;
     return {
         {8, NotBuiltYet()},              // FFT view
-        {4, NotBuiltYet()},              // table
+        {4, {[](const QUuid& id) { return std::make_unique<TableViewModel>(id); }}},  // table
         {5, NotBuiltYet()},              // digits meter
         {6, NotBuiltYet()},              // digits meter
         {9, NotBuiltYet(kOneInstance)},  // software update

@@ -17,7 +17,10 @@
 namespace {
 
 // The view-model types a "ViewModelRequest" reaches.
-const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType, 10};
+const int kTableType = 4;
+const int kGraphType = 10;
+const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType,
+                           kTableType, kGraphType};
 
 void SendOnce(const char* method, const JsonValue& params)
 {

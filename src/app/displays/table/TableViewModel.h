@@ -1,0 +1,127 @@
+#pragma once
+
+#include "app/displays/table/TableColumnMap.h"
+#include "app/viewmodels/ViewModelBase.h"
+#include "data/bundles/base/IDataBundleOwner.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <optional>
+
+class ZDataToken;
+
+namespace ZData {
+class IDataBundlenD;
+class ZDataStatsEventArgs;
+class ZInputDataSetChangedEventArgs;
+}  // namespace ZData
+
+// The back end of one data table of the page (view-model type 4): one
+// n-dimensional bundle whose inputs are the table's columns. The page adds,
+// deletes and binds columns and reads windows of rows through the requests;
+// the table pushes the bundle's data, data-set, number-format and statistics
+// changes. It is never saved with the workbook.
+class TableViewModel : public ViewModelBase, public ZData::IDataBundleOwner {
+public:
+    static constexpr int kType = 4;
+
+    explicit TableViewModel(const QUuid& id);
+    ~TableViewModel() override;
+
+    void HandleRequest(const JsonObject& params, JSONRPCResponse& reply) override;
+    void SaveToXml(QDomElement&) override {}
+    void LoadFromXml(const QDomElement&) override {}
+    void RegisterDataInterfaces(const QList<QUuid>&) override {}
+    void OnSubsystemReset() override {}
+    void PrepareForReset() override {}
+    void OnViewModelCreated(ViewModelBase&) override {}
+    void OnViewModelDeleted(ViewModelBase&) override {}
+    // Follows the data only while idle: recording pushes no data changes.
+    void OnRecordingStateChanged(ExperimentControls::IExperimentControl& control,
+                                 ExperimentControls::ZExperimentControlEventArgs& args) override;
+
+    // ---- bundle owner ----
+    QString GetOwnerName() override { return QStringLiteral("TableViewModel"); }
+    bool OwnerOptionA() override { return false; }
+    bool OwnerOptionB(const QUuid&) override { return true; }
+
+    // ---- pushes ----
+    virtual void OnStatisticsComplete(ZData::IDataBundle& bundle, ZData::ZDataStatsEventArgs& args);
+    void OnTableBundleDataChanged(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args);
+    void OnInputDataSetChanged(ZData::IDataBundle& bundle, ZData::ZInputDataSetChangedEventArgs& args);
+    void OnInputNumFormatChanged(ZData::IDataBundle& bundle, ZData::ZInputNumberFormatterChangedEventArgs& args);
+
+    // ---- columns (codes 1, 2, 4, 12, 13) ----
+    // Each operation answers a column it cannot address with
+    // {"success": false} and changes nothing.
+    void AddColumn(unsigned index, JSONRPCResponse& reply);
+    void DeleteColumns(const QUuid& columnId, unsigned count, JSONRPCResponse& reply);
+    void ConnectColumnToData(const QUuid& columnId, const ZDataToken& token, bool forceGivenRun,
+                             JSONRPCResponse& reply);
+    void ConnectColumns(const JsonArray& items, bool forceGivenRun, JSONRPCResponse& reply);
+    void AddAndConnectColumns(const JsonArray& items, bool forceGivenRun, JSONRPCResponse& reply);
+
+    // ---- reads (codes 3, 5, 6) ----
+    void ReadTableData(int first, int count, bool withStatistics, JSONRPCResponse& reply);
+    void ReadLastTableData(int count, bool withStatistics, JSONRPCResponse& reply);
+    void GetTableStatistics(JsonObject& result);
+    JsonObject GetColumnStatistics(int column);
+
+    // ---- cell edits and user-entered columns (codes 7, 8, 15, 16, 17) ----
+    // A column id that names no column answers "dataError" 6.
+    void SetCellValue(const QUuid& columnId, int row, const QString& text, bool setAsNumber,
+                      JSONRPCResponse& reply);
+    void DeleteCellValue(const QUuid& columnId, int row, bool keepOneValue, JSONRPCResponse& reply);
+    // Names the new measurement from the given name or the template, counting
+    // on while the name is taken; the column is bound to it.
+    void CreateUserEnteredColumn(const QUuid& columnId, const QString& name, const QString& unit, bool runTracked,
+                                 const QString& firstSetName, JSONRPCResponse& reply);
+    void SetColumnMeasurementName(const QUuid& columnId, const QString& name, JSONRPCResponse& reply);
+    void SetColumnUnitName(const QUuid& columnId, const QString& unit, JSONRPCResponse& reply);
+
+    // ---- selection (codes 9, 10) ----
+    void SelectCells(int firstColumn, int firstRow, int columnCount, int rowCount, bool withStatistics,
+                     const QUuid& scopeId, JSONRPCResponse& reply);
+    void ExcludeDeleteSelection(int action, JSONRPCResponse& reply);
+    bool ClearColumnSelection(int column);
+
+    const TableColumnMap& Columns() const { return m_columns; }
+    ZData::IDataBundlenD* Bundle() const { return m_bundle; }
+
+private:
+    std::optional<int> InputOfColumnId(const QUuid& columnId) const;
+    // The data set the input reads, null without one.
+    ZData::IDataInfo* DataSetOfInput(int input) const;
+    void AddCellEditInfo(JsonObject& result, int input, int row);
+    // A new unbound bundle input at the end of the list, statistics on.
+    int AddColumnInput();
+    // Binds the column's input and describes it in out; false when the id
+    // names no column.
+    bool SetColumnSource(const QUuid& columnId, const ZDataToken& token, bool forceGivenRun, JsonObject& out);
+    void DescribeColumnSource(int input, JsonObject& out);
+    // The largest sample count plus the one preview row: no window asked by
+    // the page reaches further.
+    int BoundedRowCount(int count);
+    // Which actions on the selection make sense ("SelExclDataState").
+    struct TableSelectionFlags {
+        bool hasSelectedData = false;
+        bool hasExcluded = false;
+        bool hasExcludedInSelection = false;
+        JsonObject ToJson() const;
+    };
+    bool HasExcludedDataInSelection(int input, bool& hasData);
+    void EvaluateSelectionFlags(int input, TableSelectionFlags& flags);
+    void SubscribeDataChanges();
+    void UnsubscribeDataChanges();
+
+    TableColumnMap m_columns;
+    ZData::IDataBundlenD* m_bundle = nullptr;
+    QUuid m_selectionScope;
+};
+
+// The token a column is bound to for the measurement, unit, run and data
+// group the page names: the master time column follows the current run; a
+// run number names that run's data set; user-entered and calculated
+// columns fall back to their own data set.
+ZDataToken MakeColumnDataToken(const QUuid& euid, int unitType, int runNumber, int dataGroup, bool latestRun);
