@@ -202,7 +202,10 @@ QuarvoMeasurement* QuarvoMeasurementMacro::GetLinearChain(double* gain, double* 
         } else {
             return nullptr;
         }
-        if (!p)
+        // A stage whose gain is zero (two equal calibration points, a zero
+        // factor) or not a number has no inverse: no chain, rather than a
+        // level converted to inf or NaN.
+        if (!p || g == 0.0 || !std::isfinite(g) || !std::isfinite(o))
             return nullptr;
         // With this stage's value = G * top + O and value = g * below + o,
         // below = (G / g) * top + (O - o) / g: exact over any number of
