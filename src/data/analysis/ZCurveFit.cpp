@@ -130,9 +130,14 @@ bool ZCurveFit::GetSkipPendingValues() const
     return WithState([this] { return m_skipPendingValues; });
 }
 
-void ZCurveFit::SetIterationLimit(int limit)
+bool ZCurveFit::SetIterationLimit(int limit)
 {
+    if (limit < 1) {
+        qWarning("ZCurveFit::SetIterationLimit: %d allows no evaluation; the limit stays as it was", limit);
+        return false;
+    }
     WithState([&] { m_iterationLimit = limit; });
+    return true;
 }
 
 int ZCurveFit::GetIterationLimit() const

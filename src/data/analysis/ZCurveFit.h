@@ -79,7 +79,8 @@ public:
     // Leave out points whose value is still pending (bit 0x400).
     void SetSkipPendingValues(bool skip);
     bool GetSkipPendingValues() const;
-    void SetIterationLimit(int limit);
+    // At least 1; any other limit is refused and the old one kept.
+    bool SetIterationLimit(int limit);
     int GetIterationLimit() const;
     int GetStatus() const;
     double GetMeanSquaredResidual() const;

@@ -82,7 +82,6 @@ ZCurveFitEngine::~ZCurveFitEngine()
     SubscribeSource(false);
     std::scoped_lock lock(m_stateLock);
     m_function = nullptr;
-    m_ownedFunction.reset();
 }
 
 void ZCurveFitEngine::SetSourceBundle(ZData::IDataBundle* bundle)
@@ -102,8 +101,6 @@ void ZCurveFitEngine::SetFitFunction(ZData::IDataCurveFitFunction* function)
 {
     std::scoped_lock lock(m_stateLock);
     m_function = function;
-    if (m_ownedFunction.get() != function)
-        m_ownedFunction.reset(function);
 }
 
 void ZCurveFitEngine::StopAndWait()
@@ -277,20 +274,27 @@ void ZCurveFitEngine::Work()
                 outcome = FitStraightLine();
         }
     }
-    if (!closedForm && IsFitting())
+    bool stopped = false;
+    if (!closedForm) {
         outcome = FitByMinimiser(evaluations, freeParameters);
+        stopped = outcome == lmmin::UserBreak;
+    }
 
     {
         std::scoped_lock lock(m_stateLock);
         if (m_status == FitRunningStatus) {
             unsigned points = 0;
             const double sum = SumOfSquares(points);
-            if (!line)
+            // A stopped fit has no residuals to judge it by: its
+            // uncertainties and mean squared residual are left alone.
+            if (!line && !stopped)
                 CheckUncertainties(sum, points, freeParameters);
             m_points = FitPoints();
             m_running = false;
-            m_status = !closedForm && freeParameters == 0 ? FitWithoutFreeParameters : outcome;
-            m_meanSquaredResidual = sum / points;
+            m_status = stopped ? lmmin::UserBreak
+                               : (!closedForm && freeParameters == 0 ? FitWithoutFreeParameters : outcome);
+            if (points != 0)
+                m_meanSquaredResidual = sum / points;
         }
     }
     ReportFitUpdated(evaluations);
@@ -305,6 +309,10 @@ int ZCurveFitEngine::FitByMinimiser(int& evaluations, int& freeParameters)
     int m = 0;
     {
         std::scoped_lock lock(m_stateLock);
+        // A stop that came after the closed-form decision is seen here,
+        // under the lock the minimiser's every evaluation checks it under.
+        if (!m_running)
+            return lmmin::UserBreak;
         for (const ZCurveFitParameter& parameter : m_parameters) {
             if (!parameter.fixed)
                 values.push_back(parameter.value);

@@ -27,9 +27,9 @@ class ZSelectionUpdatedEventArgs;
 // the source bundle's data or selections change, and forgets the source
 // bundle when it is destroyed.
 //
-// It owns the fit function it is given: a replaced function and the last
-// one are deleted here, under the state lock, so the worker never uses a
-// freed one. It is never destroyed while its worker runs.
+// The fit function stays its caller's: the worker touches it only under the
+// state lock, so once SetFitFunction has replaced it (or the fit is gone)
+// the caller may delete it. It is never destroyed while its worker runs.
 class ZCurveFitEngine final : public ZCurveFit, private ZJoinableThread, private lmmin, public ZEventHandlerHost {
 public:
     // Makes every new curve fit one of these (the repository's start).
@@ -89,7 +89,6 @@ private:
     void OnErrorOptionsChanged(ZData::IDataBundle& bundle, ZData::ZErrorOptionsChangedEventArgs& args);
 
     // Guarded by the state lock.
-    std::unique_ptr<ZData::IDataCurveFitFunction> m_ownedFunction;
     FitPoints m_points;
     // The source bundle's inside view, which tells of its destruction; only
     // on the owner's thread. Held apart from the bundle because a bundle in

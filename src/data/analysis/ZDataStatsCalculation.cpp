@@ -45,11 +45,12 @@ inline bool StatsIsCounted(const ZDataValue& value, quint32 skipped)
            kind != ZDataValue::KindImaginary && !std::isnan(value.GetStoredValue());
 }
 
-// One value into the extremes, the count and Welford's update: the sum of
-// squares loses every digit of data far from 0 (epoch times), the
-// deviations from the running mean do not.
-inline void StatsAddValue(double y, double& low, double& high, double& mean, double& deviations, double& n,
-                          bool& lowFound, bool& highFound)
+// One value into the extremes, the count and Welford's update over the
+// values less the first one counted: the sum of squares loses every digit
+// of data far from 0 (epoch times), and so does a running mean near 1e12
+// whose rounding the deviations then carry; a mean near 0 does not.
+inline void StatsAddValue(double y, double& low, double& high, double& shift, double& mean, double& deviations,
+                          double& n, bool& lowFound, bool& highFound)
 {
     if (low > y) {
         low = y;
@@ -59,10 +60,13 @@ inline void StatsAddValue(double y, double& low, double& high, double& mean, dou
         high = y;
         highFound = true;
     }
+    if (n == 0.0)
+        shift = y;
+    const double shifted = y - shift;
     n += 1.0;
-    const double delta = y - mean;
+    const double delta = shifted - mean;
     mean += delta / n;
-    deviations += delta * (y - mean);
+    deviations += delta * (shifted - mean);
 }
 
 void SetStatistic(QList<ZPhysicalQuantity>& list, int position, double value, bool defined)
@@ -280,7 +284,7 @@ void ZDataStatsCalculation::ResetState()
 {
     std::unique_lock lock(m_lock);
     m_statistics = ZDataStatsResult::DefaultQuantities();
-    m_mean = m_squaredDeviations = m_area = 0.0;
+    m_shift = m_mean = m_squaredDeviations = m_area = 0.0;
     m_examined = m_counted = m_target = 0;
     m_newData = m_complete = m_suspended = m_idle = false;
     m_previousX = ZDataValue();
@@ -310,7 +314,7 @@ void ZDataStatsCalculation::Post(const QList<ZPhysicalQuantity>& list, bool comp
 // value.
 inline void ZDataStatsCalculation::Moments::Add(double y)
 {
-    StatsAddValue(y, low, high, mean, squaredDeviations, count, lowSet, highSet);
+    StatsAddValue(y, low, high, shift, mean, squaredDeviations, count, lowSet, highSet);
 }
 
 namespace {
@@ -325,11 +329,12 @@ namespace {
 template <bool WithOthers>
 Q_NEVER_INLINE void StatsAddRun(const ZDataValue* values, const ZDataValue* others, unsigned from, unsigned to,
                                 quint32 skipped, quint32 required, double& lowest, double& highest,
-                                double& runningMean, double& squares, double& counted, bool& lowFound,
-                                bool& highFound)
+                                double& firstValue, double& runningMean, double& squares, double& counted,
+                                bool& lowFound, bool& highFound)
 {
     double low = lowest;
     double high = highest;
+    double shift = firstValue;
     double mean = runningMean;
     double deviations = squares;
     double n = counted;
@@ -341,10 +346,11 @@ Q_NEVER_INLINE void StatsAddRun(const ZDataValue* values, const ZDataValue* othe
             continue;
         if (WithOthers && (others[i].GetAttributes() & ZDataValue::Excluded) != 0)
             continue;
-        StatsAddValue(value.GetStoredValue(), low, high, mean, deviations, n, lowSeen, highSeen);
+        StatsAddValue(value.GetStoredValue(), low, high, shift, mean, deviations, n, lowSeen, highSeen);
     }
     lowest = low;
     highest = high;
+    firstValue = shift;
     runningMean = mean;
     squares = deviations;
     counted = n;
@@ -358,8 +364,8 @@ template <bool WithOthers>
 inline void ZDataStatsCalculation::Moments::AddRun(const ZDataValue* values, const ZDataValue* others, unsigned from,
                                                    unsigned to, quint32 skipped, quint32 required)
 {
-    StatsAddRun<WithOthers>(values, others, from, to, skipped, required, low, high, mean, squaredDeviations, count,
-                            lowSet, highSet);
+    StatsAddRun<WithOthers>(values, others, from, to, skipped, required, low, high, shift, mean, squaredDeviations,
+                            count, lowSet, highSet);
 }
 
 inline void ZDataStatsCalculation::Moments::WriteTo(QList<ZPhysicalQuantity>& list) const
@@ -368,7 +374,7 @@ inline void ZDataStatsCalculation::Moments::WriteTo(QList<ZPhysicalQuantity>& li
         SetStatistic(list, ZDataStatsResult::Minimum, low, true);
     if (highSet)
         SetStatistic(list, ZDataStatsResult::Maximum, high, true);
-    SetStatistic(list, ZDataStatsResult::Mean, mean, true);
+    SetStatistic(list, ZDataStatsResult::Mean, shift + mean, true);
     const bool spread = count > 1 && squaredDeviations >= 0;
     SetStatistic(list, ZDataStatsResult::StandardDeviation, spread ? std::sqrt(squaredDeviations / (count - 1)) : 0.0,
                  spread);
@@ -454,8 +460,8 @@ void ZDataStatsCalculation::CalculatePass()
     if (companion != nullptr && companion->GetDataInfo() != nullptr) {
         partner = companion;
         if (inputType == ZDataSourceType::Time) {
-            independent = paired = true;
-            selectionApplies = selections.second;
+            independent = true;
+            paired = selectionApplies = selections.second;
         } else if (inputType == ZDataSourceType::Index) {
             independent = true;
             selectionApplies = ownSelection || selections.second;
@@ -529,9 +535,14 @@ void ZDataStatsCalculation::CalculatePass()
         // The chunk works on copies of the running sums (the worker's
         // alone), kept only when it is done.
         Moments moments{working[ZDataStatsResult::Minimum].ToDouble(), working[ZDataStatsResult::Maximum].ToDouble(),
-                        m_mean, m_squaredDeviations, counted};
+                        m_shift, m_mean, m_squaredDeviations, counted};
         const double countedBefore = counted;
+        // A chunk left half done is read again from its start: the area goes
+        // back to where it began, and so does the point it is measured from.
         const double savedArea = m_area;
+        const ZDataValue savedPreviousX = m_previousX;
+        const ZDataValue savedPreviousY = m_previousY;
+        const int savedPreviousIndex = m_previousIndex;
         const ZDataValue* valueData = values.constData();
         const ZDataValue* otherData = paired || independent ? others.constData() : nullptr;
         const quint32 skipped = ZDataValue::Excluded | (includePending ? 0 : ZDataValue::Pending);
@@ -557,6 +568,9 @@ void ZDataStatsCalculation::CalculatePass()
             }
             if (leave || (newData && !live)) {
                 m_area = savedArea;
+                m_previousX = savedPreviousX;
+                m_previousY = savedPreviousY;
+                m_previousIndex = savedPreviousIndex;
                 endPass(leave);
                 return;
             }
@@ -584,6 +598,7 @@ void ZDataStatsCalculation::CalculatePass()
         counted = moments.count;
         if (counted != countedBefore)
             moments.WriteTo(working);
+        m_shift = moments.shift;
         m_mean = moments.mean;
         m_squaredDeviations = moments.squaredDeviations;
         {

@@ -30,7 +30,8 @@ public:
 
 // The worker of one input's statistics: reads the input in chunks of at most
 // 10000 values and keeps running extremes, mean and deviation (Welford's
-// update, so a large offset costs no precision), count and area, reading
+// update over the values less the first, so a large offset costs no
+// precision), count and area, reading
 // only new values after an append. Idles between changes; a live input is
 // polled every 200 ms. Every field is guarded by one read-write lock.
 class ZDataStatsCalculation final : public ZJoinableThread {
@@ -84,10 +85,12 @@ private:
     void Work() override;
     void CalculatePass();
     void ResetState();
-    // The extremes, mean and squared deviations of the values counted.
+    // The extremes, mean and squared deviations of the values counted; mean
+    // and deviations are of the values less shift, the first one counted.
     struct Moments {
         double low;
         double high;
+        double shift;
         double mean;
         double squaredDeviations;
         double count;
@@ -124,6 +127,7 @@ private:
     SelectionState m_selections;
     int m_inputIndex = -1;
     QUuid m_selectionSetId;
+    double m_shift = 0.0;
     double m_mean = 0.0;
     double m_squaredDeviations = 0.0;
     double m_area = 0.0;

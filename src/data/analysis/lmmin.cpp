@@ -3,8 +3,10 @@
 #include <cminpack.h>
 
 #include <algorithm>
+#include <limits>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -83,7 +85,11 @@ void lmmin::Minimize(int n, double* parameters, int m, double* standardErrors, c
     int info = 0;
     int nfev = 0;
     const int mode = control.scale_diag != 0 ? 1 : 2;
-    Lmdif(m, n, parameters, work, control, control.maxcall * (n + 1), mode, info, nfev);
+    // In 64 bits: a large limit times n + 1 would overflow an int; the
+    // evaluation count is an int, so more than its largest cannot be made.
+    const std::int64_t calls = static_cast<std::int64_t>(control.maxcall) * (static_cast<std::int64_t>(count) + 1);
+    const int maxfev = static_cast<int>(std::min<std::int64_t>(calls, std::numeric_limits<int>::max()));
+    Lmdif(m, n, parameters, work, control, maxfev, mode, info, nfev);
     PrintOut(n, parameters, m, work.fvec.data(), control.printflags, -1, info, nfev);
 
     status.fnorm = m > 0 ? enorm(m, work.fvec.data()) : 0.0;

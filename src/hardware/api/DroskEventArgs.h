@@ -282,9 +282,13 @@ public:
 // The channel's new probe id (0 when the probe went) and the probe.
 class ProbeEventArgs : public ZEventArgs {
 public:
-    ProbeEventArgs(int id, IProbe* subject) : probeId(id), probe(subject) {}
+    ProbeEventArgs(int id, IProbe* subject, IInterfaceChannel* on = nullptr) : probeId(id), probe(subject), channel(on)
+    {
+    }
     int probeId;
     IProbe* probe;
+    // The channel whose probe changed.
+    IInterfaceChannel* channel;
 };
 
 class DigitalEventArgs : public ZEventArgs {

@@ -45,6 +45,12 @@ Drosk::IOutput* QuarvoHardware::FindOutputByUuid(const QUuid& id) const
         for (QuarvoOutput* output : OutputsOf(*interface))
             if (output->GetUuid() == id)
                 return output;
+    // A wireless fan or motor is no output channel of its interface but one
+    // of its accessories.
+    for (QuarvoInterface* interface : std::as_const(m_interfaces))
+        for (Drosk::IOutput* accessory : interface->GetAccessories(0))
+            if (accessory != nullptr && accessory->GetUuid() == id)
+                return accessory;
     return nullptr;
 }
 

@@ -185,7 +185,9 @@ QuarvoSensor* QuarvoHardware::TakeUnconnectedSensorForChannel(int id)
         QuarvoSensor* sensor = m_unconnectedSensors[i];
         if (sensor == nullptr)
             continue;
-        if (sensor->GetId() == id || (id == kStandInSensorId && Datasheets().IsSensorInGroup(kStandInSensorId, 6))) {
+        // A sensor of group 6 may stand in for the generic one; no other
+        // sensor is taken for it.
+        if (sensor->GetId() == id || (id == kStandInSensorId && Datasheets().IsSensorInGroup(sensor->GetId(), 6))) {
             m_unconnectedSensors.remove(i);
             return sensor;
         }

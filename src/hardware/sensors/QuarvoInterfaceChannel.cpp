@@ -121,7 +121,7 @@ void QuarvoInterfaceChannel::SetProbe(int probeId, const ZHWResourceInfo& resour
         m_name.clear();
     }
     if (m_hardware) {
-        Drosk::ProbeEventArgs args(probeId, nullptr);
+        Drosk::ProbeEventArgs args(probeId, nullptr, this);
         m_hardware->ProbeChanged.Raise(*m_hardware, args);
     }
     if (m_interface)

@@ -217,7 +217,10 @@ QuarvoMeasurement* QuarvoMeasurementMacro::GetLinearChain(double* gain, double* 
         double g = 1.0;
         double o = 0.0;
         p = p->LinearStageBelow(g, o);
-        if (!p)
+        // A stage whose gain is zero (two equal calibration points, a zero
+        // factor) or not a number has no inverse: no chain, rather than a
+        // level converted to inf or NaN.
+        if (!p || g == 0.0 || !std::isfinite(g) || !std::isfinite(o))
             return nullptr;
         if (moveBehind) {
             double ignored = 0.0;

@@ -14,6 +14,8 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
+#include "hardware/sensors/QuarvoTriggerState.h"
+#include "hardware/wired/IDigitalHub.h"
 
 #include <QtCore/QDebug>
 #include <QtXml/QDomElement>
@@ -28,6 +30,7 @@ namespace {
 constexpr double VoltageRangeShortestPeriod = 1e-7;
 constexpr double NoLongestPeriod = 1000000.0;
 constexpr int UsbThroughBleTransport = 2;
+constexpr int DigitalTimerInputCount = 4;
 constexpr int OffsetZeroPauseMilliseconds = 100;
 constexpr int StartsSwitchedOffGroup = 22;
 // Sensors that show the colour of the interface they are on (carts).
@@ -293,9 +296,17 @@ bool QuarvoSensor::IsConnected() const
     // The computer's own sound input needs no interface.
     if (!m_interface)
         return m_id == 21000;
-    return std::all_of(m_channels.begin(), m_channels.end(), [this](const Drosk::IInterfaceChannel* channel) {
-        return m_interface->IsChannelConnected(channel);
-    });
+    // Every channel that holds this sensor must answer, and at least one
+    // must: a sensor on no channel is not connected.
+    bool answered = false;
+    for (const Drosk::IInterfaceChannel* channel : m_channels) {
+        if (channel == nullptr || channel->GetSensor() != this)
+            continue;
+        if (!m_interface->IsChannelConnected(channel))
+            return false;
+        answered = true;
+    }
+    return answered;
 }
 
 bool QuarvoSensor::IsInterfaceReady() const
@@ -340,10 +351,19 @@ void QuarvoSensor::OnRangeOrConstantChanged(QuarvoMeasurement* changed)
 {
     // Only a range measurement reads its value back (from the sensor, for
     // some): the others answer -1 without asking.
-    const int rangeIndex = changed->GetCurrentValueIndex();
-    const double value = changed->GetMacro() ? changed->GetMacro()->GetValue() : 0.0;
-    for (const auto& measurement : m_measurements)
-        measurement->OnRangeChanged(changed, rangeIndex, value);
+    const bool range = changed->IsRange();
+    if (range) {
+        const int rangeIndex = changed->GetCurrentValueIndex();
+        const double value = changed->GetMacro() ? changed->GetMacro()->GetValue() : 0.0;
+        for (const auto& measurement : m_measurements)
+            measurement->OnRangeChanged(changed, rangeIndex, value);
+    }
+    if (!m_environment.hardware)
+        return;
+    Drosk::SensorConstantEventArgs args(this, changed);
+    m_environment.hardware->SensorConstantChanging.Raise(*m_environment.hardware, args);
+    if (range)
+        m_environment.hardware->SensorConstantChanged.Raise(*m_environment.hardware, args);
 }
 
 void QuarvoSensor::ReportSensorError()
@@ -404,9 +424,28 @@ double QuarvoSensor::GetMaxSampleRate(bool limitByInterface, bool burst) const
     return period;
 }
 
+bool QuarvoSensor::HasRotaryOrMotionInput() const
+{
+    auto* manager = dynamic_cast<QuarvoHardware*>(m_environment.hardware);
+    if (manager == nullptr || !manager->HasDigitalHub())
+        return false;
+    const IDigitalHub* hub = manager->GetDigitalHub(false);
+    for (int input = 0; input < DigitalTimerInputCount; ++input) {
+        const QuarvoSensor* sensor = hub != nullptr ? hub->GetSensorOnInput(this, input) : nullptr;
+        if (sensor == nullptr)
+            continue;
+        const int id = sensor->GetId();
+        if (id == 21130 || id == 23012 || id == 21131 || id == 23013)
+            return true;
+    }
+    return false;
+}
+
 bool QuarvoSensor::HasFixedPeriod(double& period) const
 {
-    if (!IsDigitalSensor())
+    // A rotary or motion sensor on one of its inputs times the sensor as any
+    // other: its rate is the user's.
+    if (!IsDigitalSensor() || HasRotaryOrMotionInput())
         return false;
     if (m_interface && !m_interface->HasUsbDriver() && m_interface->HasBleDriver())
         period = (m_id == 266 || m_id == 2055) ? 0.02 : 0.01;
@@ -440,18 +479,23 @@ int QuarvoSensor::SetSampleRate(double period)
         m_requestedPeriod = std::max(m_requestedPeriod, burst ? m_maxBurstPeriod : m_maxRatePeriod);
     if (!m_interface) {
         m_actualPeriod = m_requestedPeriod;
-        return 0;
+    } else {
+        m_actualPeriod = m_interface->LimitSampleRate(this, m_requestedPeriod, burst);
+        if (m_actualPeriod == 0.0 && m_userTurnedOn)
+            m_actualPeriod = m_defaultPeriod;
+        RaiseSamplePeriodChanged(*this);
+        for (Drosk::ISensor* linked : m_interface->GetRateLinkedSensors(this)) {
+            auto* sensor = dynamic_cast<QuarvoSensor*>(linked);
+            if (!sensor || sensor == this)
+                continue;
+            sensor->m_requestedPeriod = sensor->m_actualPeriod = m_actualPeriod;
+            RaiseSamplePeriodChanged(*sensor);
+        }
     }
-    m_actualPeriod = m_interface->LimitSampleRate(this, m_requestedPeriod, burst);
-    if (m_actualPeriod == 0.0 && m_userTurnedOn)
-        m_actualPeriod = m_defaultPeriod;
-    RaiseSamplePeriodChanged(*this);
-    for (Drosk::ISensor* linked : m_interface->GetRateLinkedSensors(this)) {
-        auto* sensor = dynamic_cast<QuarvoSensor*>(linked);
-        if (!sensor || sensor == this)
-            continue;
-        sensor->m_requestedPeriod = sensor->m_actualPeriod = m_actualPeriod;
-        RaiseSamplePeriodChanged(*sensor);
+    // A frame is laid out from the periods: a new one needs a new frame.
+    if (burst) {
+        if (auto* frameMode = dynamic_cast<QuarvoTriggerState*>(m_environment.hardware->GetFrameMode()))
+            frameMode->RestartIfSampling();
     }
     return 0;
 }

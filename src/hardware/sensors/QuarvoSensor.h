@@ -462,6 +462,9 @@ private:
     // and, when simpleCalOnly, whose macro is a simple calibration.
     QuarvoMeasurement* FindMeasurementNamed(const QString& text, int position = 0, bool simpleCalOnly = false) const;
     bool IsFrameModeActive() const;
+    // Whether one of the digital hub's four inputs of this sensor holds a
+    // rotary or motion sensor (ids 21130, 23012, 21131, 23013).
+    bool HasRotaryOrMotionInput() const;
     // A digital sensor's period is fixed by its transport; none on another
     // digital interface's rotary sensors.
     bool HasFixedPeriod(double& period) const;

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,7 +117,7 @@ protected:
         std::unique_ptr<ZData::IDataCurveFitFunction> function = CreateCurveFitFunction(type);
         function->SetOrder(order);
         function->SetWeighted(weighted);
-        fit->SetFitFunction(function.release());
+        fit->SetFitFunction(Keep(std::move(function)));
         fit->SetParameters(start);
         return Refit();
     }
@@ -124,7 +127,7 @@ protected:
     {
         for (int i = 0; i < 200000; ++i)
             source->Add(0.0001 * i, 2.0 + 5.0 * std::sin(3.0 * 0.0001 * i));
-        fit->SetFitFunction(CreateCurveFitFunction(ZCurveFitType::SineDamped).release());
+        fit->SetFitFunction(Keep(CreateCurveFitFunction(ZCurveFitType::SineDamped)));
         fit->SetParameters(Parameters({1, 0.1, 1, 0, 0}));
     }
     int Refit()
@@ -137,6 +140,15 @@ protected:
         return fit->GetFitStatus();
     }
 
+    // The fit functions stay the test's, as they stay their caller's, and
+    // outlive the fit.
+    ZData::IDataCurveFitFunction* Keep(std::unique_ptr<ZData::IDataCurveFitFunction> function)
+    {
+        functions.push_back(std::move(function));
+        return functions.back().get();
+    }
+
+    std::vector<std::unique_ptr<ZData::IDataCurveFitFunction>> functions;
     std::unique_ptr<FakePointBundle> source;
     std::unique_ptr<ZDataBundleCurveFit> fit;
     std::vector<int> progress;
@@ -348,6 +360,108 @@ TEST_F(CurveFitEngineTest, AStopEndsAMinimiserFitWithAUserBreak)
     EXPECT_TRUE(TestSupport::WaitUntil([&] { return !watcher.statuses.empty(); }));
     EXPECT_EQ(fit->GetFitStatus(), 11);
     EXPECT_EQ(watcher.statuses, std::vector<int>{11});
+}
+
+// A damped sine whose worker, as it decides how to fit, sets off a stop
+// from another thread and lets it go on only once that thread is on its way
+// to the lock the worker holds: the stop lands as the worker lets go, before
+// the minimiser or at its first evaluation.
+class StopAtDecisionFunction final : public ZData::IDataCurveFitFunction {
+public:
+    explicit StopAtDecisionFunction(ZCurveFit& fit)
+        : m_fit(fit), m_inner(CreateCurveFitFunction(ZCurveFitType::SineDamped)), m_owner(std::this_thread::get_id())
+    {
+    }
+    ~StopAtDecisionFunction() override { JoinStopper(); }
+
+    int GetType() const override
+    {
+        if (std::this_thread::get_id() != m_owner && m_armed.exchange(false)) {
+            std::atomic<bool> started{false};
+            m_stopper = std::thread([this, &started] {
+                started = true;
+                m_fit.RequestStop();
+            });
+            while (!started)
+                std::this_thread::yield();
+        }
+        return m_inner->GetType();
+    }
+    int GetParameterCount() const override { return m_inner->GetParameterCount(); }
+    double Evaluate(double x, const QVector<ZCurveFitParameter>& parameters) const override
+    {
+        return m_inner->Evaluate(x, parameters);
+    }
+    void Arm() { m_armed = true; }
+    void JoinStopper()
+    {
+        if (m_stopper.joinable())
+            m_stopper.join();
+    }
+
+private:
+    ZCurveFit& m_fit;
+    std::unique_ptr<ZData::IDataCurveFitFunction> m_inner;
+    std::thread::id m_owner;
+    mutable std::atomic<bool> m_armed{false};
+    mutable std::thread m_stopper;
+};
+
+TEST_F(CurveFitEngineTest, AStopAtTheClosedFormDecisionIsAUserBreakWithoutANaNResidual)
+{
+    // Long enough that no fit of it ends before the stop lands.
+    for (int i = 0; i < 200000; ++i)
+        source->Add(0.0001 * i, 2.0 + 5.0 * std::sin(3.0 * 0.0001 * i));
+    auto function = std::make_unique<StopAtDecisionFunction>(*fit->GetFit());
+    StopAtDecisionFunction* stopping = function.get();
+    fit->SetFitFunction(Keep(std::move(function)));
+    fit->SetParameters(Parameters({1, 0.1, 1, 0, 0}));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        stopping->Arm();
+        const int status = Refit();
+        stopping->JoinStopper();
+        ASSERT_EQ(status, 11) << "attempt " << attempt;
+        EXPECT_FALSE(std::isnan(fit->GetMeanSquaredError())) << "attempt " << attempt;
+    }
+}
+
+// A caller that replaces its function, or drops the fit, deletes its own
+// function then: the fit must not have deleted it already.
+TEST_F(CurveFitEngineTest, TheCallerDeletesItsOwnFitFunction)
+{
+    source->Add(1, 2);
+    source->Add(2, 4);
+    source->Add(3, 6.5);
+    auto first = CreateCurveFitFunction(ZCurveFitType::Polynomial);
+    first->SetOrder(2);
+    fit->SetFitFunction(first.get());
+    fit->SetParameters(Parameters({0, 0}));
+    ASSERT_EQ(Refit(), 0);
+    auto second = CreateCurveFitFunction(ZCurveFitType::ExponentialNatural);
+    fit->SetFitFunction(second.get());
+    first.reset();
+    fit->SetParameters(Parameters({1, 1, 0.5}));
+    EXPECT_NE(Refit(), 12);
+    fit.reset();
+    second.reset();
+}
+
+TEST_F(CurveFitEngineTest, AnIterationLimitThatAllowsNoEvaluationIsRefused)
+{
+    ZCurveFit& engine = *fit->GetFit();
+    ASSERT_TRUE(engine.SetIterationLimit(250));
+    for (const int limit : {0, -1, std::numeric_limits<int>::min()}) {
+        EXPECT_FALSE(engine.SetIterationLimit(limit)) << limit;
+        EXPECT_EQ(engine.GetIterationLimit(), 250) << limit;
+    }
+    // The largest limit still fits: y = 2 + 5·e^(−0.7·x).
+    EXPECT_TRUE(engine.SetIterationLimit(std::numeric_limits<int>::max()));
+    for (int i = 0; i < 30; ++i)
+        source->Add(0.2 * i, 2.0 + 5.0 * std::exp(-0.7 * 0.2 * i));
+    const int status = Fit(ZCurveFitType::ExponentialNatural, Parameters({1, 1, 1}));
+    EXPECT_GE(status, 0);
+    EXPECT_LE(status, 3);
+    EXPECT_NEAR(fit->GetParameters()[2].value, 0.7, 1e-8);
 }
 
 // The fit bundle outlives its source here: every later call on it, and its

@@ -17,6 +17,8 @@
 #include <QtXml/QDomDocument>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -296,9 +298,11 @@ TEST_F(DataStatsTest, ALiveInputIsPolledAndAnswersItsLastCompleteListWhileItReco
 
 // A long input with values left out here and there, across the worker's
 // chunks and the runs it sums between looks at its flags, against a plain
-// Welford pass over the values that count: the same numbers to the bit.
+// Welford pass over the values that count, less the first: the same numbers
+// to the bit.
 TEST_F(DataStatsTest, ALongInputWithGapsMatchesAPlainWelfordPassExactly)
 {
+    double first = 0.0;
     double mean = 0.0;
     double squares = 0.0;
     double count = 0.0;
@@ -316,18 +320,161 @@ TEST_F(DataStatsTest, ALongInputWithGapsMatchesAPlainWelfordPassExactly)
             continue;
         low = std::min(low, y);
         high = std::max(high, y);
+        if (count == 0.0)
+            first = y;
         count += 1.0;
-        const double delta = y - mean;
+        const double delta = (y - first) - mean;
         mean += delta / count;
-        squares += delta * (y - mean);
+        squares += delta * ((y - first) - mean);
     }
     const QList<ZPhysicalQuantity> list = Compute();
     EXPECT_EQ(list[0].ToDouble(), low);
     EXPECT_EQ(list[1].ToDouble(), high);
-    EXPECT_EQ(list[2].ToDouble(), mean);
+    EXPECT_EQ(list[2].ToDouble(), first + mean);
     EXPECT_EQ(list[3].ToDouble(), std::sqrt(squares / (count - 1)));
     EXPECT_EQ(list[4].ToDouble(), count);
     EXPECT_EQ(list[8].ToDouble(), 23457.0);
+}
+
+// Relative error in digits: 17 when exact.
+double CorrectDigits(double value, double reference)
+{
+    const double error = std::fabs(value - reference) / std::fabs(reference);
+    return error == 0.0 ? 17.0 : -std::log10(error);
+}
+
+// The sample standard deviation of values far from zero, one pass and as
+// appends in two parts, against exact references: the closed form
+// d·sqrt(N(N+1)/12) of an arithmetic run of N values with step d where each
+// value is a double exactly (a step of a power of two), and a two-pass sum
+// in long double over the values as stored for the rest.
+TEST_F(DataStatsTest, TheDeviationKeepsItsDigitsFarFromZero)
+{
+    struct DeviationCase {
+        const char* name;
+        std::function<double(int)> value;
+        int count;
+        // Zero: no closed form, the long-double two-pass sum.
+        double step;
+    };
+    const DeviationCase cases[] = {
+        {"1e12 rising by 0.125", [](int k) { return 1e12 + 0.125 * k; }, 1001, 0.125},
+        {"1e6 rising by 2^-10", [](int k) { return 1e6 + 0.0009765625 * k; }, 1001, 0.0009765625},
+        {"1e8 falling by 0.25", [](int k) { return 1e8 - 0.25 * k; }, 30001, 0.25},
+        {"1e12 rising by 0.1", [](int k) { return 1e12 + 0.1 * k; }, 1001, 0.0},
+        {"1e6 rising by 0.001", [](int k) { return 1e6 + 0.001 * k; }, 1001, 0.0},
+        {"epoch seconds with noise", [](int k) { return 1.7e9 + 0.5 * k + std::sin(1.3 * k); }, 25000, 0.0},
+    };
+    for (const DeviationCase& c : cases) {
+        std::vector<double> values;
+        for (int k = 0; k < c.count; ++k)
+            values.push_back(c.value(k));
+        double reference = 0.0;
+        if (c.step != 0.0) {
+            const double n = c.count;
+            reference = c.step * std::sqrt(n * (n + 1) / 12.0);
+        } else {
+            long double sum = 0.0L;
+            for (double y : values)
+                sum += y;
+            const long double mean = sum / values.size();
+            long double squares = 0.0L;
+            for (double y : values)
+                squares += (y - mean) * (y - mean);
+            reference = static_cast<double>(std::sqrt(squares / (values.size() - 1)));
+        }
+
+        stats.PauseReading();
+        source.dependent.clear();
+        for (double y : values)
+            source.dependent.append(Number(y));
+        const double onePass = Compute().value(3).ToDouble();
+        EXPECT_GE(CorrectDigits(onePass, reference), 13.0) << c.name << ": " << onePass << " vs " << reference;
+
+        // The same values in two parts: the append goes on from the sums.
+        stats.PauseReading();
+        source.dependent.clear();
+        for (int k = 0; k < c.count / 3; ++k)
+            source.dependent.append(Number(values[k]));
+        Compute();
+        stats.PauseReading();
+        for (int k = c.count / 3; k < c.count; ++k)
+            source.dependent.append(Number(values[k]));
+        watcher.results.clear();
+        stats.HandleInputChange(3, QString());
+        ASSERT_TRUE(TestSupport::WaitUntil([&] { return watcher.HasComplete(); })) << c.name;
+        EXPECT_EQ(watcher.results.back().Quantities.value(4).ToDouble(), c.count) << c.name;
+        EXPECT_EQ(watcher.results.back().Quantities.value(3).ToDouble(), onePass) << c.name;
+    }
+}
+
+// A companion that tells whoever listens which chunk the worker reads.
+class ReportingCompanion final : public FakeSourceAdapter {
+public:
+    ZData::IDataInfo* GetDataInfo() override { return &m_info; }
+    ZDataResultCode GetDependentValues(unsigned first, unsigned& count, QVector<ZDataValue>& values) const override
+    {
+        const ZDataResultCode code = FakeSourceAdapter::GetDependentValues(first, count, values);
+        lastRead.store(static_cast<int>(first));
+        return code;
+    }
+
+    mutable std::atomic<int> lastRead{-1};
+
+private:
+    TestSupport::FakeDataSetContainer m_owner;
+    ZDataSet m_info{&m_owner};
+};
+
+// A pass broken off in the middle of a chunk reads the chunk again from its
+// start: its area must come out as that of one pass that never stopped.
+TEST_F(DataStatsTest, AnInterruptedPassHasTheAreaOfAnUninterruptedOne)
+{
+    struct InterruptionCase {
+        const char* name;
+        std::function<void(ZDataStats&)> interrupt;
+    };
+    const InterruptionCase cases[] = {
+        {"new data", [](ZDataStats& statistics) { statistics.HandleInputChange(3, QString()); }},
+        {"paused and continued",
+         [](ZDataStats& statistics) {
+             statistics.PauseReading();
+             statistics.HandleInputChange(3, QString());
+         }},
+    };
+    constexpr int points = 100000;
+    ReportingCompanion companion;
+    for (int i = 0; i < points; ++i) {
+        companion.dependent.append(Number(0.01 * i));
+        source.dependent.append(Number(std::sin(0.0007 * i) + 0.25));
+    }
+    stats.SetInput(&source, 1, &companion);
+    const QList<ZPhysicalQuantity> uninterrupted = Compute();
+    ASSERT_TRUE(uninterrupted.value(6).IsDefined());
+
+    for (const InterruptionCase& c : cases) {
+        stats.PauseReading();
+        companion.lastRead.store(-1);
+        watcher.results.clear();
+        stats.HandleInputChange(1, QStringLiteral("Column"));
+        // Broken off as soon as each chunk is read, while its values are
+        // being added.
+        for (int chunk = 1; chunk < points / 10000; ++chunk) {
+            QElapsedTimer waited;
+            waited.start();
+            while (companion.lastRead.load() < chunk * 10000 && !watcher.HasComplete() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents();
+            if (watcher.HasComplete())
+                break;
+            c.interrupt(stats);
+        }
+        ASSERT_TRUE(TestSupport::WaitUntil([&] { return watcher.HasComplete(); })) << c.name;
+        const QList<ZPhysicalQuantity> list = watcher.results.back().Quantities;
+        EXPECT_EQ(list.value(4).ToDouble(), points) << c.name;
+        EXPECT_EQ(list.value(6).ToDouble(), uninterrupted.value(6).ToDouble()) << c.name;
+    }
+    stats.DeleteCalculationThread();
+    stats.SetInput(&source, 0, nullptr);
 }
 
 TEST_F(DataStatsTest, ADisabledStatisticsMakesNoWorker)

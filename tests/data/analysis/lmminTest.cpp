@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -89,6 +90,26 @@ TEST(LmminTest, ImproperInputEndsWithoutAnEvaluation)
         if (c.n > 0) {
             EXPECT_EQ(errors[0], 0.0);
         }
+    }
+}
+
+// The largest limits: maxcall·(n + 1) overflows an int, and must still
+// allow a fit rather than end it as improper input.
+TEST(LmminTest, ALargeCallLimitStillFits)
+{
+    for (const int maxcall : {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() / 2}) {
+        // y = a + b·x through (0, 1), (1, 3), (2, 5).
+        FunctionMinimizer minimizer([](const double* p, int m, double* r, int&, int) {
+            for (int i = 0; i < m; ++i)
+                r[i] = (1.0 + 2.0 * i) - (p[0] + p[1] * i);
+        });
+        double p[2] = {0.0, 0.0};
+        lmmin::Status status;
+        minimizer.Minimize(2, p, 3, nullptr, lmmin::DefaultControl(maxcall), status);
+        EXPECT_GE(status.info, lmmin::BelowUnderflow) << maxcall;
+        EXPECT_LE(status.info, lmmin::BothConverged) << maxcall;
+        EXPECT_NEAR(p[0], 1.0, 1e-9) << maxcall;
+        EXPECT_NEAR(p[1], 2.0, 1e-9) << maxcall;
     }
 }
 

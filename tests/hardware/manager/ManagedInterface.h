@@ -58,6 +58,8 @@ public:
     bool dropsAccessories = false;
     // The accessory the device reports (carts).
     int accessoryType = 0;
+    // Wireless accessories, which sit on no channel.
+    QVector<Drosk::IOutput*> accessories;
     bool accessoryAttached = false;
     std::vector<int> accessoryCalls;
     // The transports the manager attached; null detaches.
@@ -163,6 +165,7 @@ public:
         return true;
     }
     int GetAccessoryType() const override { return accessoryType; }
+    QVector<Drosk::IOutput*> GetAccessories(int) const override { return accessories; }
     bool IsAccessoryAttached() const override { return accessoryAttached; }
     int SetAccessory(int accessoryMode) override
     {

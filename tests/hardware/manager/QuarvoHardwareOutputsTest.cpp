@@ -221,6 +221,20 @@ TEST_F(QuarvoHardwareOutputs, OutputQueriesSeeOnlyRegisteredInterfaces)
     EXPECT_EQ(hardware.FindOutputByUuid(watched->GetUuid()), nullptr);
 }
 
+TEST_F(QuarvoHardwareOutputs, AWirelessAccessoryIsFoundByItsUuid)
+{
+    ManagedInterface* interface = Register();
+    QuarvoOutput* onChannel = AddOutputChannelTo(*interface, kPowerOutputType);
+    QuarvoOutput fan(kFanOutputType);
+    QuarvoOutput motor(kMotorOutputType);
+    interface->accessories = {&fan, &motor};
+    EXPECT_EQ(hardware.FindOutputByUuid(onChannel->GetUuid()), onChannel);
+    EXPECT_EQ(hardware.FindOutputByUuid(fan.GetUuid()), &fan);
+    EXPECT_EQ(hardware.FindOutputByUuid(motor.GetUuid()), &motor);
+    EXPECT_EQ(hardware.FindOutputByUuid(QUuid::createUuid()), nullptr);
+    interface->accessories.clear();
+}
+
 TEST_F(QuarvoHardwareOutputs, ARemovedInterfaceLetsItsAccessoriesGoAndKeepsItsOtherOutputsWhenDetached)
 {
     ManagedInterface* kept = Register();

@@ -81,6 +81,27 @@ TEST_F(QuarvoHardwareSensors, TakingAnUnconnectedSensorById)
     delete other;
 }
 
+// Asked for the generic sensor, a channel takes only a sensor that may stand
+// in for it: one of group 6.
+TEST_F(QuarvoHardwareSensors, TheGenericSensorTakesOnlyASensorThatMayStandInForIt)
+{
+    TestSupport::TemporaryResourceFolder folder{QStringLiteral("resources")};
+    folder.Write(QStringLiteral("Sensors/datasheets.xml"),
+                 "<Datasheets><Sensors/><SensorGroups><Group ID=\"6\" SensorIDs=\"30,221\"/></SensorGroups>"
+                 "</Datasheets>");
+    ZDatasheetDatabase groups;
+    ASSERT_GE(groups.Load(), 0);
+    QuarvoSensor* other = Unconnected(300);
+    QuarvoSensor* standIn = Unconnected(30);
+    hardware.SetDatasheetDatabase(&groups);
+    EXPECT_EQ(hardware.TakeUnconnectedSensorForChannel(221), standIn);
+    EXPECT_EQ(hardware.TakeUnconnectedSensorForChannel(221), nullptr) << "300 is not of group 6";
+    EXPECT_EQ(hardware.GetUnconnectedSensors(), QVector<Drosk::ISensor*>{other});
+    hardware.SetDatasheetDatabase(nullptr);
+    delete standIn;
+    delete hardware.TakeUnconnectedSensorById(300);
+}
+
 TEST_F(QuarvoHardwareSensors, TheSpecialSensorIsFoundWhereverItIs)
 {
     QuarvoSensor* special = sensors.Make(33002);

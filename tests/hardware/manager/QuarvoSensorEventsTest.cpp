@@ -258,7 +258,9 @@ TEST_F(QuarvoSensorEvents, AMaskChangeAnnouncesLostMeasurementsFirstAndNeverInte
     QuarvoSensor* sensor = sensors.Make(7, {}, 3, QStringLiteral("<SupportedCmd ID=\"64\" Size=\"1\"/>"));
     owned.emplace_back(sensor);
     ASSERT_GT(sensor->GetMaskReadSize(), 0);
+    interface.first.SetSensor(sensor);
     sensor->AttachToInterface(&interface);
+    sensor->SetChannels({&interface.first});
     sensor->UpdateMeasurementMask();
     log.Clear();
     interface.mask = 6;

@@ -51,6 +51,8 @@ public:
         hardware.OutputDetached.AddHandler(OutputDelegate(this, &ChannelEvents::OnOutputDetached));
     }
     std::vector<int> probeIds;
+    // The channel each probe change named.
+    std::vector<const Drosk::IInterfaceChannel*> probeChannels;
     std::vector<std::pair<Drosk::IInterfaceChannel*, Drosk::IInterfaceChannel*>> swaps;
     int clears = 0;
     // "<event> <flag>" per output event, each checked for its output and
@@ -60,7 +62,11 @@ public:
     const Drosk::IInterface* expectedInterface = nullptr;
 
 private:
-    void OnProbe(Drosk::IDrosk&, Drosk::ProbeEventArgs& args) { probeIds.push_back(args.probeId); }
+    void OnProbe(Drosk::IDrosk&, Drosk::ProbeEventArgs& args)
+    {
+        probeIds.push_back(args.probeId);
+        probeChannels.push_back(args.channel);
+    }
     void OnSwap(Drosk::IDrosk&, Drosk::ChannelSwappedEventArgs& args) { swaps.push_back({args.first, args.second}); }
     void OnCleared(Drosk::IDrosk&, Drosk::SensorClearedEventArgs&) { ++clears; }
     void OnOutputAttached(Drosk::IOutput& output, Drosk::OutputChangedEventArgs& args)
@@ -169,6 +175,8 @@ TEST(InterfaceChannelTest, ProbesNameTheChannelAndMoveWithTheirEvents)
     EXPECT_EQ(from.GetProbeId(), 0);
     EXPECT_TRUE(from.GetName().isEmpty()) << "0 clears the name";
     EXPECT_EQ(events.probeIds, (std::vector<int>{100, 100, 0}));
+    EXPECT_EQ(events.probeChannels, (std::vector<const Drosk::IInterfaceChannel*>{&from, &to, &from}))
+        << "each change names its channel";
     EXPECT_FALSE(from.HasProbes());
     EXPECT_EQ(to.GetProbes(), (QVector<Drosk::IProbe*>{&a, &b}));
     EXPECT_EQ(a.moves, (std::vector<std::pair<int, Drosk::IInterfaceChannel*>>{{1, &to}}));

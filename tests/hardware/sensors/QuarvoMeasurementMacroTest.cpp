@@ -333,6 +333,32 @@ TEST(MacroLinkTest, TheLinearChainInvertsEveryConversionDownToTheRawMacro)
     EXPECT_EQ(rig.Macro(5).GetLinearChain(&gain, &offset), nullptr) << "a rate is no linear stage";
 }
 
+// A stage whose gain is zero cannot be inverted: the chain is refused, so no
+// trigger level is ever converted to inf or NaN.
+TEST(MacroLinkTest, AZeroGainStageHasNoLinearChain)
+{
+    struct ZeroGainCase {
+        const char* name;
+        const char* stage;
+    };
+    const ZeroGainCase cases[] = {
+        {"two calibration points at one x", "Type=\"UserCal\" Inputs=\"1\" Params=\"2,0,2,5\""},
+        {"two calibration points with one y", "Type=\"UserCal\" Inputs=\"1\" Params=\"0,3,10,3\""},
+        {"a zero factor", "Type=\"LinearConv\" Inputs=\"1\" Params=\"0,4\""},
+    };
+    for (const ZeroGainCase& c : cases) {
+        MacroRig rig;
+        rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+        rig.Add(2, QString::fromLatin1(c.stage));
+        rig.Add(3, QStringLiteral("Type=\"LinearConv\" Inputs=\"2\" Params=\"3,-4\""));
+        ASSERT_TRUE(rig.Link()) << c.name;
+        double gain = 7.0;
+        double offset = 7.0;
+        EXPECT_EQ(rig.Macro(2).GetLinearChain(&gain, &offset), nullptr) << c.name;
+        EXPECT_EQ(rig.Macro(3).GetLinearChain(&gain, &offset), nullptr) << c.name << ", one stage above";
+    }
+}
+
 TEST(MacroListTest, MaskedRawMacrosAndTheirDependentsAreCollected)
 {
     MacroRig rig;

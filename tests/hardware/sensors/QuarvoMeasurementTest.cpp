@@ -249,6 +249,57 @@ TEST(MeasurementValueTest, ConstantsReachTheSensorAndCalibrateAnotherMacro)
     EXPECT_EQ(factor.GetCurrentValue(), 0.0);
 }
 
+// Every constant change is announced before it takes effect, a range's also
+// after; only a range change reaches the measurements that follow a range.
+TEST(MeasurementValueTest, AConstantChangeRaisesTheConstantEventsAndOnlyARangeMovesTheDigits)
+{
+    struct ConstantCase {
+        const char* name;
+        const char* flags;
+        int changed;
+        double precision;
+    };
+    const ConstantCase cases[] = {
+        {"range", "IsRange=\"1\"", 1, 3.0},
+        {"plain constant", "", 0, -1.0},
+    };
+    struct ConstantRecorder : ZEventHandlerHost {
+        using Delegate = ZTwoArgDelegate<ConstantRecorder, ConstantRecorder, Drosk::IDrosk&,
+                                         Drosk::SensorConstantEventArgs&>;
+        void OnChanging(Drosk::IDrosk&, Drosk::SensorConstantEventArgs& args) { changing.push_back(args); }
+        void OnChanged(Drosk::IDrosk&, Drosk::SensorConstantEventArgs& args) { changed.push_back(args); }
+        std::vector<Drosk::SensorConstantEventArgs> changing;
+        std::vector<Drosk::SensorConstantEventArgs> changed;
+    };
+    for (const ConstantCase& c : cases) {
+        SensorRig rig;
+        rig.Attach(2);
+        QuarvoMeasurement& constant = rig.Add(
+            QStringLiteral("ID=\"4\" Type=\"Constant\" %1 Values=\"A:1:B:2:C:3\"").arg(QLatin1String(c.flags)));
+        QuarvoMeasurement& shown = rig.Add(QStringLiteral("ID=\"5\" RangeSettingsDigitsCounts=\"4|1:3\""));
+        const double precisionBefore = shown.GetPrecision();
+        ConstantRecorder recorder;
+        rig.hardware.SensorConstantChanging.AddHandler(
+            ConstantRecorder::Delegate(&recorder, &ConstantRecorder::OnChanging));
+        rig.hardware.SensorConstantChanged.AddHandler(ConstantRecorder::Delegate(&recorder, &ConstantRecorder::OnChanged));
+
+        constant.SetCurrentValue(2.0);
+        ASSERT_EQ(recorder.changing.size(), 1u) << c.name;
+        EXPECT_EQ(recorder.changing[0].sensor, &rig.sensor) << c.name;
+        EXPECT_EQ(recorder.changing[0].measurement, &constant) << c.name;
+        ASSERT_EQ(recorder.changed.size(), static_cast<size_t>(c.changed)) << c.name;
+        if (c.changed != 0) {
+            EXPECT_EQ(recorder.changed[0].measurement, &constant) << c.name;
+        }
+        EXPECT_EQ(shown.GetPrecision(), c.precision < 0 ? precisionBefore : c.precision) << c.name;
+
+        rig.hardware.SensorConstantChanging.RemoveHandler(
+            ConstantRecorder::Delegate(&recorder, &ConstantRecorder::OnChanging));
+        rig.hardware.SensorConstantChanged.RemoveHandler(
+            ConstantRecorder::Delegate(&recorder, &ConstantRecorder::OnChanged));
+    }
+}
+
 TEST(MeasurementValueTest, ARangeChangeSelectsTheRangeAndItsDigitCount)
 {
     SensorRig rig;

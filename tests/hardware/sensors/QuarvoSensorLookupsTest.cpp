@@ -96,13 +96,47 @@ TEST(SensorLookupsTest, RateLinkedSensorsAndReadinessComeFromTheInterface)
     HardwareTestSupport::FakeInterface interface;
     QuarvoSensor partner(8);
     interface.rateLinked = {&partner, &mixed.sensor};
+    QuarvoInterfaceChannel channel(1);
     sensor.AttachToInterface(&interface);
+    sensor.SetChannels({&channel});
+    channel.SetSensor(&sensor);
     EXPECT_EQ(sensor.GetRateLinkedSensors(), (QVector<Drosk::ISensor*>{&partner, &mixed.sensor}));
     interface.ready = false;
     EXPECT_FALSE(sensor.IsInterfaceReady());
     interface.ready = true;
     EXPECT_TRUE(sensor.IsInterfaceReady());
     sensor.AttachToInterface(nullptr);
+    sensor.SetChannels({});
+}
+
+// Connected means every channel that holds the sensor answers, and at least
+// one does: attached to no channel, or only to channels that hold another
+// sensor, it is not.
+TEST(SensorLookupsTest, AnAttachedSensorIsConnectedOnlyThroughAChannelThatHoldsIt)
+{
+    struct ChannelCase {
+        const char* name;
+        bool onChannel;
+        bool channelHoldsIt;
+        bool connected;
+    };
+    const ChannelCase cases[] = {
+        {"no channel", false, false, false},
+        {"a channel of another sensor", true, false, false},
+        {"its own channel", true, true, true},
+    };
+    for (const ChannelCase& c : cases) {
+        HardwareTestSupport::FakeInterface interface;
+        QuarvoSensor sensor(8);
+        QuarvoSensor other(9);
+        QuarvoInterfaceChannel channel(1);
+        sensor.AttachToInterface(&interface);
+        if (c.onChannel)
+            sensor.SetChannels({&channel});
+        channel.SetSensor(c.channelHoldsIt ? &sensor : &other);
+        EXPECT_EQ(sensor.IsConnected(), c.connected) << c.name;
+        sensor.AttachToInterface(nullptr);
+    }
 }
 
 TEST(SensorLookupsTest, RangeAndRawPositionsCountOnlyTheirOwnKind)
@@ -225,6 +259,7 @@ TEST(SensorLookupsTest, Group3OnACapableInterfaceNeedsAllThreeConnectedGroupAndT
         QuarvoInterfaceChannel channel(3, &box);
         mixed.sensor.AttachToInterface(&box);
         mixed.sensor.SetChannels({&channel});
+        channel.SetSensor(&mixed.sensor);
         EXPECT_EQ(mixed.sensor.IsInGroup3OnCapableInterface(), c.answer) << c.what;
         mixed.sensor.AttachToInterface(nullptr);
         mixed.sensor.SetChannels({});

@@ -1,6 +1,10 @@
 #include "hardware/sensors/QuarvoSensor.h"
 
+#include "hardware/manager/ManagerSensors.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "hardware/sensors/EmptyDigitalHub.h"
 #include "hardware/sensors/MacroRig.h"
+#include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/SensorRig.h"
 #include "support/LogCapture.h"
@@ -142,6 +146,80 @@ TEST(SensorRateTest, FixedPeriodsOfTheOneSecondAndDigitalSensors)
         EXPECT_EQ(rig.sensor.GetSampleRate(false), c.period) << c.id;
         EXPECT_EQ(rig.sensor.GetSampleRate(true), c.period) << c.id;
         EXPECT_TRUE(rig.hardware.periodChanges.empty()) << "no event for a fixed period";
+    }
+}
+
+// A hub whose inputs of a digital timer hold the sensors the test puts there.
+class InputHub final : public HardwareTestSupport::EmptyDigitalHub {
+public:
+    QuarvoSensor* GetSensorOnInput(const QuarvoSensor* timer, int input) const override
+    {
+        return timer == this->timer && input == 2 ? onThirdInput : nullptr;
+    }
+
+    const QuarvoSensor* timer = nullptr;
+    QuarvoSensor* onThirdInput = nullptr;
+};
+
+// A digital timer keeps its fixed period, unless a rotary or motion sensor
+// sits on one of its inputs: then the period asked for is taken.
+TEST(SensorRateTest, ARotaryOrMotionSensorOnATimerInputLiftsTheFixedPeriod)
+{
+    struct InputCase {
+        int inputId;  // 0: nothing on the input
+        double period;
+    };
+    const InputCase cases[] = {{0, 0.002}, {1130, 0.002}, {21130, 0.3}, {23012, 0.3}, {21131, 0.3}, {23013, 0.3}};
+    for (const InputCase& c : cases) {
+        InputHub* hub = nullptr;
+        QuarvoHardware::RegisterInterfaceMaker(1, 1, [&hub](int, int) { return hub = new InputHub; });
+        {
+            QuarvoHardware hardware;
+            ASSERT_NE(hardware.GetDigitalHub(true), nullptr);
+            HardwareTestSupport::ManagerSensors sensors(hardware);
+            std::unique_ptr<QuarvoSensor> timer(sensors.Make(1128));
+            std::unique_ptr<QuarvoSensor> input(c.inputId != 0 ? sensors.Make(c.inputId) : nullptr);
+            hub->timer = timer.get();
+            hub->onThirdInput = input.get();
+            EXPECT_EQ(timer->SetSampleRate(0.3), 0) << c.inputId;
+            EXPECT_EQ(timer->GetSampleRate(false), c.period) << c.inputId;
+        }
+        QuarvoHardware::ClearInterfaceMakers();
+    }
+}
+
+// A hardware root that samples in frame mode and counts the restarts that
+// lay out a new frame.
+class FramingDrosk final : public TestSupport::FakeDrosk {
+public:
+    bool IsSampling() const override { return true; }
+    Drosk::IFrameMode* GetFrameMode() const override { return &frameMode; }
+    int StartSampling(bool) override
+    {
+        ++starts;
+        return 0;
+    }
+
+    mutable QuarvoTriggerState frameMode{this};
+    int starts = 0;
+};
+
+TEST(SensorRateTest, ARateChangeInFrameModeRecomputesTheFrame)
+{
+    for (const bool attached : {false, true}) {
+        FramingDrosk hardware;
+        hardware.frameMode.frameMode = 1;
+        HardwareTestSupport::FakeInterface interface;
+        QuarvoInterfaceChannel channel(1);
+        QuarvoSensor sensor(8, SensorEnvironment{&hardware, nullptr, {}});
+        if (attached) {
+            sensor.AttachToInterface(&interface);
+            sensor.SetChannels({&channel});
+            channel.SetSensor(&sensor);
+        }
+        EXPECT_EQ(sensor.SetSampleRate(0.01), 0) << attached;
+        EXPECT_EQ(hardware.starts, 1) << (attached ? "on an interface" : "without an interface");
+        sensor.AttachToInterface(nullptr);
     }
 }
 

@@ -90,6 +90,7 @@ public:
         channel = std::make_unique<QuarvoInterfaceChannel>(channelIndex);
         sensor.AttachToInterface(&interface);
         sensor.SetChannels({channel.get()});
+        channel->SetSensor(&sensor);
     }
 
     void interfaceCalls(const char* name, int value) { interface.Log(QStringLiteral("%1 %2").arg(name).arg(value)); }

@@ -75,6 +75,22 @@ private:
 class TimerHomeInterface final : public QuarvoInterface {
 public:
     TimerHomeInterface() : QuarvoInterface(2) {}
+    // The rig owns the timers: the base must not delete them.
+    ~TimerHomeInterface() override
+    {
+        for (QuarvoInterfaceChannel* port : GetChannelList())
+            port->SetSensor(nullptr);
+    }
+    // Every port answers: the timers on them are connected.
+    bool IsChannelConnected(const Drosk::IInterfaceChannel*) const override { return true; }
+    // A port of index 0 holding the timer, as a timer sits on its interface.
+    void PutOnPort(QuarvoSensor* timer)
+    {
+        AppendChannel(std::make_unique<QuarvoInterfaceChannel>(0, this));
+        QuarvoInterfaceChannel* port = GetChannelList().back();
+        port->SetSensor(timer);
+        timer->SetChannels({port});
+    }
     int GetProbeState(const QuarvoSensor*) const override { return probeState; }
     bool SetSensorParameter(int channelIndex, int word, double valueBytes) override
     {
@@ -134,6 +150,7 @@ public:
         sensors.push_back(std::make_unique<QuarvoSensor>(id, environment));
         QuarvoSensor* timer = sensors.back().get();
         timer->AttachToInterface(&home);
+        home.PutOnPort(timer);
         hardware.byUuid[timer->GetUuid()] = timer;
         return timer;
     }
