@@ -235,6 +235,8 @@ private:
     void SendStartupCommands();
     // The device's name, the manager's re-lettering and the first sensor id.
     void FinishConnection();
+    // m_driver from the maker, mirrored for the transport's callbacks.
+    void MakeDriver();
     void DeleteDriver();
     void RaiseHardwareError();
     // What both polls raise from the device's events.
@@ -273,6 +275,10 @@ private:
 
     DriverMaker m_makeDriver;
     std::unique_ptr<QuarvoBLEDriver> m_driver;
+    // m_driver as the transport thread's callbacks read it: cleared only
+    // once the driver is destroyed, so a callback never reads m_driver
+    // while the connection poll resets it.
+    std::atomic<QuarvoBLEDriver*> m_callbackDriver{nullptr};
     UsbDriver* m_usbLink = nullptr;
     QString m_deviceName;
     bool m_connected = false;
