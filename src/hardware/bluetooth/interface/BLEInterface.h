@@ -37,6 +37,9 @@ public:
     static constexpr int DeviceNameLength = 7;
     static constexpr int OvercurrentPollMs = 1000;
     static constexpr int SpiTriggerBlockBytes = 10;
+    // SetAccessoryTrigger's kinds: a distance in metres, a time in seconds.
+    static constexpr int DistanceAccessoryTrigger = 1;
+    static constexpr int TimeAccessoryTrigger = 2;
 
     BLEInterface(int type, int subtype, InterfaceEnvironment environment = {});
     ~BLEInterface() override;
@@ -413,6 +416,10 @@ private:
     bool AskAccessoryQuery(int type);
     bool AskOutputQuery(QuarvoOutput& output);
     bool IsAccessoryInUse(int type) const;
+    // Accessory types 2 and 5, which fire and take the accessory trigger.
+    bool HasFiringAccessory() const;
+    // The stored accessory trigger, told at sampling start.
+    void SendAccessoryTrigger();
     // Detached and removed announced for the current accessory, and the last
     // channel's output left to its channel: the destructor's share.
     void ReleaseAccessories();

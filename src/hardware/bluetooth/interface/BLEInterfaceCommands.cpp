@@ -285,9 +285,28 @@ bool BLEInterface::SetVectorDisplayScale(int mode, double scale)
 
 bool BLEInterface::FireAccessory()
 {
-    if (!m_driver || (m_detectedAccessoryType != 2 && m_detectedAccessoryType != 5))
+    if (!m_driver || !HasFiringAccessory())
         return false;
     return SendAccessoryBytes({MotorCommand, 0});
+}
+
+bool BLEInterface::HasFiringAccessory() const
+{
+    return m_detectedAccessoryType == 2 || m_detectedAccessoryType == 5;
+}
+
+void BLEInterface::SendAccessoryTrigger()
+{
+    int code = 0;
+    int value = 0;
+    if (m_accessoryTriggerKind == DistanceAccessoryTrigger) {
+        code = 2;
+        value = int(m_accessoryTriggerValue * 10.0);
+    } else if (m_accessoryTriggerKind == TimeAccessoryTrigger) {
+        code = 3;
+        value = int(m_accessoryTriggerValue * 1000.0);
+    }
+    m_driver->CustomSetChannelValue(code, code != 0, value);
 }
 
 bool BLEInterface::SetAccessoryTrigger(int kind, double value)

@@ -93,6 +93,8 @@ bool BLEInterface::PrepareSampling()
     for (int channel = 0; channel < channelCount; ++channel)
         if (!ConfigureChannel(channel))
             return false;
+    if (HasFiringAccessory())
+        SendAccessoryTrigger();
     if (!SetupHardwareTrigger()) {
         qDebug() << "Failed to set up hardware trigger";
         return false;
