@@ -37,6 +37,8 @@ public:
     static constexpr int DeviceNameLength = 7;
     static constexpr int OvercurrentPollMs = 1000;
     static constexpr int SpiTriggerBlockBytes = 10;
+    // The most bytes of one reading asked of a sensor.
+    static constexpr int SingleReadingBytes = 64;
     // SetAccessoryTrigger's kinds: a distance in metres, a time in seconds.
     static constexpr int DistanceAccessoryTrigger = 1;
     static constexpr int TimeAccessoryTrigger = 2;
@@ -263,6 +265,9 @@ private:
     bool ArmHardwareTrigger(int channel, QuarvoTriggerState& trigger);
     // SPI command 0x41 and a 32-bit argument to the channel's bus sensor.
     bool SendSpiRateCommand(int channel, quint32 argument);
+    // One reading of the sensor on the channel into reading: its length in
+    // bytes, 0 when the device gave none.
+    int ReadOneReading(int channel, const QuarvoSensor& sensor, std::array<quint8, SingleReadingBytes>& reading);
     bool SendSpiTriggerBlock(int channel, const std::array<quint8, SpiTriggerBlockBytes>& block);
     // A bus adapter's triggered burst; false when an exchange failed and the
     // poll ends.
