@@ -350,6 +350,13 @@ public:
     // Kept for sampling start; true, also without a device.
     bool SetAccessoryTrigger(int kind, double value) override;
     bool SetDeviceSwitch(int value) override;
+    // Type 1024: the bus sensor's command 14; type 1068: a tare, then one
+    // reading of channel 0's sensor after 500 ms. False for other types.
+    bool SendSensorCommand(int channelIndex, const quint8* bytes, int length) override;
+    // The 16-bit word to the sensor on the channel: type 1048 as a custom
+    // command, type 1024 over SPI padded to length bytes (2 to 63). False
+    // for other types and for a channel without a sensor.
+    bool SetSensorParameter(int channelIndex, int word, double length) override;
     // Stored also without a device, sent again at every connection; always
     // false.
     bool SetDrivepodOutputs(int first, int value1, int value2) override;
