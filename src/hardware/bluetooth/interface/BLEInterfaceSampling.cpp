@@ -27,6 +27,11 @@ constexpr int ImmediateStart = 0xFFFE;
 constexpr int StartTimeModulo = 2048;
 constexpr int StateReadSensor = 1128;
 constexpr int StateReadBytes = 7;
+// This sensor's state is bit 4 of its device register: 15 set, 11 clear.
+constexpr int RegisterStateSensor = 2055;
+constexpr int RegisterStateBit = 0x10;
+constexpr int RegisterStateSet = 15;
+constexpr int RegisterStateClear = 11;
 constexpr int NoTriggerMode = 0;
 constexpr int ImmediateTriggerMode = 1;
 constexpr int RisingTriggerMode = 2;
@@ -486,6 +491,12 @@ int BLEInterface::GetProbeState(const QuarvoSensor* sensor) const
         if (!m_driver->ReadOneSample(channel->GetIndex(), reading.data(), StateReadBytes))
             return -1;
         return (reading[4] >> 4) & 0x3;
+    }
+    if (sensor->GetId() == RegisterStateSensor) {
+        const int value = m_driver->CustomReadRegister();
+        if (value < 0)
+            return -1;
+        return (value & RegisterStateBit) != 0 ? RegisterStateSet : RegisterStateClear;
     }
     return -1;
 }

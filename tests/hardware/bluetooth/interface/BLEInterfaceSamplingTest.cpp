@@ -245,12 +245,15 @@ TEST_F(BLEInterfaceSamplingTest, ABusSensorWithTheRateCommandIsZeroedAndToldItsR
     EXPECT_FALSE(made.PrepareSampling());
 }
 
-// Sensor 42 zeroes by reading and at the start; 43 only zeroes by reading.
+// Sensor 42 zeroes by reading and at the start; 43 only zeroes by reading;
+// 2055 tells its state through the device register.
 QString ZeroedByReadingDatasheets()
 {
     QString text = WirelessDatasheets();
     text.replace(QStringLiteral("</Sensors>"),
-                 QStringLiteral(R"(<Sensor ID="42" Tag="ReadZeroedAtStart" NumInputs="1" ZeroOnRead="1" ZeroOnStart="1">
+                 QStringLiteral(R"(<Sensor ID="2055" Tag="RegisterState" NumInputs="1">
+                     <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+                   <Sensor ID="42" Tag="ReadZeroedAtStart" NumInputs="1" ZeroOnRead="1" ZeroOnStart="1">
                      <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
                    <Sensor ID="43" Tag="ReadZeroed" NumInputs="1" ZeroOnRead="1">
                      <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor></Sensors>)"));
@@ -300,6 +303,34 @@ TEST_P(BLEInterfaceDiscardedReadingTest, TheFirstReadingOfASensorZeroedByReading
             afterPeriod.push_back(command.code);
     }
     EXPECT_EQ(afterPeriod, c.readingCode ? std::vector<int>{c.readingCode} : std::vector<int>{});
+}
+
+class BLEInterfaceRegisterStateTest : public WirelessInterfaceRig {
+protected:
+    BLEInterfaceRegisterStateTest() : WirelessInterfaceRig(ZeroedByReadingDatasheets()) {}
+};
+
+// CUSTOM_CMD 1 reads the register: bit 4 set gives 15, clear 11, a failed
+// read -1.
+TEST_F(BLEInterfaceRegisterStateTest, TheRegisterSensorsStateIsBitFourOfTheRegister)
+{
+    BLEInterface& made = Connected(1025);
+    made.OnSensorID(1, 2055);
+    made.PollForConnections();
+    const QuarvoSensor* stated = made.GetChannel(1)->GetSensor();
+    ASSERT_NE(stated, nullptr);
+    struct Case {
+        Sim::SimulatedWirelessSensor::Reply reply;
+        int state;
+    };
+    const Case cases[] = {{{0, Bytes({0x10, 0})}, 15}, {{0, Bytes({0xEF, 0xFF})}, 11}, {{3, {}}, -1}};
+    for (const Case& c : cases) {
+        sensor.SetReply(SensorCommand::CustomCmd, c.reply);
+        EXPECT_EQ(made.GetProbeState(stated), c.state);
+    }
+    const std::vector<Command> reads = WithCode(NewCommands(), SensorCommand::CustomCmd);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads.back().payload, Bytes({1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
