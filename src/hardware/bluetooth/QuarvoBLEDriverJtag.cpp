@@ -2,13 +2,8 @@
 // sensor protocol by the Jam STAPL player.
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
-constexpr int kBleJtagPacketBits = 64;
-constexpr int kBleJtagStringBytes = kBleJtagPacketBits / 8;
 constexpr int kBleJtagWaitMs = 1000;
 
 }  // namespace
@@ -26,25 +21,7 @@ bool QuarvoBLEDriver::JtagIo(bool tms, bool tdi, bool& tdo)
 
 bool QuarvoBLEDriver::JtagShift(int count, const quint8* tms, const quint8* tdi, quint8* tdo)
 {
-    if (count <= 0 || !tms || !tdi)
-        return false;
-    for (int done = 0; done < count; done += kBleJtagPacketBits) {
-        const int bits = std::min(count - done, kBleJtagPacketBits);
-        const int bytes = (bits + 7) / 8;
-        quint8 tmsBits[kBleJtagStringBytes] = {};
-        quint8 tdiBits[kBleJtagStringBytes] = {};
-        std::memcpy(tmsBits, tms + done / 8, size_t(bytes));
-        std::memcpy(tdiBits, tdi + done / 8, size_t(bytes));
-        Answer answer;
-        const CommandPayload payload =
-            CommandPayload().U8(quint32(bits)).Bytes(tmsBits, kBleJtagStringBytes).Bytes(tdiBits, kBleJtagStringBytes);
-        if (!Exchange(0, SensorCommand::SendJtagBits, payload, Wait::Generic, kBleJtagWaitMs, &answer))
-            return false;
-        // Only as many captured bytes as the answer holds.
-        if (tdo) {
-            std::memset(tdo + done / 8, 0, size_t(bytes));
-            std::memcpy(tdo + done / 8, answer.payload.data(), size_t(std::clamp(answer.length, 0, bytes)));
-        }
-    }
-    return true;
+    // Stores the captured bits one by one, so the caller's bits past count
+    // in the last byte stay as they were.
+    return SendJtagBits(count, tms, tdi, tdo);
 }

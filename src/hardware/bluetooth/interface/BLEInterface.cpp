@@ -145,7 +145,7 @@ bool BLEInterface::ConnectToHardware(const QString& name)
             m_sensorIds.ClearFirst(std::min(RequestedChannelCount, int(GetChannelList().size())));
         return false;
     }
-    m_driver = m_makeDriver();
+    MakeDriver();
     m_driver->SetEventHandler(this);
     if (!m_driver->Connect(name)) {
         m_accessoryPortFlag = false;
@@ -259,7 +259,7 @@ bool BLEInterface::AttachUsbDriver(UsbDriver* link)
         return true;
     }
     m_restored = false;
-    m_driver = m_makeDriver();
+    MakeDriver();
     m_driver->AttachUsbDriver(link, false);
     m_usbLink = link;
     m_driver->SetEventHandler(this);
@@ -285,12 +285,20 @@ int BLEInterface::RequestDisconnect()
     return 1;
 }
 
+void BLEInterface::MakeDriver()
+{
+    m_driver = m_makeDriver();
+    m_callbackDriver = m_driver.get();
+}
+
 void BLEInterface::DeleteDriver()
 {
     if (!m_driver)
         return;
-    m_driver->SetEventHandler(nullptr);
+    // The handler stays hooked: the driver's destruction tells that its
+    // device went away (OnInterfaceRemoved).
     m_driver.reset();
+    m_callbackDriver = nullptr;
     m_usbLink = nullptr;
 }
 
@@ -334,7 +342,8 @@ void BLEInterface::PollForConnections()
         ConnectToHardware(QString());
         return;
     }
-    if (m_removalPending.exchange(false)) {
+    // A driver made since, for another name or cable, keeps the interface.
+    if (m_removalPending.exchange(false) && !m_driver) {
         Drosk::InterfaceRemovedEventArgs args(this, false);
         RaiseOn(Hardware(), &Drosk::IDrosk::InterfaceRemoved, args);
         // The manager may delete this interface: nothing may follow.
@@ -652,7 +661,7 @@ void BLEInterface::OnInterfaceDisconnected(int code)
     // Forgetting the driver on the transport thread is the firmware
     // manager's to guard: its device list changes under its own mutex.
     if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
-        firmware->RemoveDevice(nullptr, m_driver.get());
+        firmware->RemoveDevice(nullptr, m_callbackDriver.load());
     if (code != 0) {
         m_errorKind = LinkLost;
         m_errorPending = true;

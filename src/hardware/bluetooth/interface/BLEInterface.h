@@ -37,6 +37,11 @@ public:
     static constexpr int DeviceNameLength = 7;
     static constexpr int OvercurrentPollMs = 1000;
     static constexpr int SpiTriggerBlockBytes = 10;
+    // The most bytes of one reading asked of a sensor.
+    static constexpr int SingleReadingBytes = 64;
+    // SetAccessoryTrigger's kinds: a distance in metres, a time in seconds.
+    static constexpr int DistanceAccessoryTrigger = 1;
+    static constexpr int TimeAccessoryTrigger = 2;
 
     BLEInterface(int type, int subtype, InterfaceEnvironment environment = {});
     ~BLEInterface() override;
@@ -235,6 +240,8 @@ private:
     void SendStartupCommands();
     // The device's name, the manager's re-lettering and the first sensor id.
     void FinishConnection();
+    // m_driver from the maker, mirrored for the transport's callbacks.
+    void MakeDriver();
     void DeleteDriver();
     void RaiseHardwareError();
     // What both polls raise from the device's events.
@@ -258,6 +265,9 @@ private:
     bool ArmHardwareTrigger(int channel, QuarvoTriggerState& trigger);
     // SPI command 0x41 and a 32-bit argument to the channel's bus sensor.
     bool SendSpiRateCommand(int channel, quint32 argument);
+    // One reading of the sensor on the channel into reading: its length in
+    // bytes, 0 when the device gave none.
+    int ReadOneReading(int channel, const QuarvoSensor& sensor, std::array<quint8, SingleReadingBytes>& reading);
     bool SendSpiTriggerBlock(int channel, const std::array<quint8, SpiTriggerBlockBytes>& block);
     // A bus adapter's triggered burst; false when an exchange failed and the
     // poll ends.
@@ -273,6 +283,10 @@ private:
 
     DriverMaker m_makeDriver;
     std::unique_ptr<QuarvoBLEDriver> m_driver;
+    // m_driver as the transport thread's callbacks read it: cleared only
+    // once the driver is destroyed, so a callback never reads m_driver
+    // while the connection poll resets it.
+    std::atomic<QuarvoBLEDriver*> m_callbackDriver{nullptr};
     UsbDriver* m_usbLink = nullptr;
     QString m_deviceName;
     bool m_connected = false;
@@ -336,6 +350,13 @@ public:
     // Kept for sampling start; true, also without a device.
     bool SetAccessoryTrigger(int kind, double value) override;
     bool SetDeviceSwitch(int value) override;
+    // Type 1024: the bus sensor's command 14; type 1068: a tare, then one
+    // reading of channel 0's sensor after 500 ms. False for other types.
+    bool SendSensorCommand(int channelIndex, const quint8* bytes, int length) override;
+    // The 16-bit word to the sensor on the channel: type 1048 as a custom
+    // command, type 1024 over SPI padded to length bytes (2 to 63). False
+    // for other types and for a channel without a sensor.
+    bool SetSensorParameter(int channelIndex, int word, double length) override;
     // Stored also without a device, sent again at every connection; always
     // false.
     bool SetDrivepodOutputs(int first, int value1, int value2) override;
@@ -407,6 +428,10 @@ private:
     bool AskAccessoryQuery(int type);
     bool AskOutputQuery(QuarvoOutput& output);
     bool IsAccessoryInUse(int type) const;
+    // Accessory types 2 and 5, which fire and take the accessory trigger.
+    bool HasFiringAccessory() const;
+    // The stored accessory trigger, told at sampling start.
+    void SendAccessoryTrigger();
     // Detached and removed announced for the current accessory, and the last
     // channel's output left to its channel: the destructor's share.
     void ReleaseAccessories();

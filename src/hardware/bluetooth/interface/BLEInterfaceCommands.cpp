@@ -9,6 +9,7 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoOutput.h"
+#include "platform/clock/ClockWaits.h"
 #include "platform/keyboard/IKeyboardState.h"
 
 #include <algorithm>
@@ -34,6 +35,14 @@ constexpr double AccelerationCutOff = 48000.0;
 constexpr double LongestDistance = 16000000.0;
 constexpr int GearedStepperSensorId = 2502;
 constexpr double GearFactor = 6.0;
+// The tare-and-read device: a tare, then one reading of channel 0's sensor
+// once it has settled.
+constexpr int TareAndReadType = 1068;
+constexpr int TareSettleMs = 500;
+constexpr int TaredReadingBytes = 2;
+constexpr int SensorParameterType = 1048;
+constexpr quint8 SpiSensorCommand = 14;
+constexpr quint8 SpiSensorParameter = 9;
 constexpr quint8 FanCommand = 166;
 constexpr quint8 MotorCommand = 177;
 constexpr int DisplayKind = 3;
@@ -285,9 +294,28 @@ bool BLEInterface::SetVectorDisplayScale(int mode, double scale)
 
 bool BLEInterface::FireAccessory()
 {
-    if (!m_driver || (m_detectedAccessoryType != 2 && m_detectedAccessoryType != 5))
+    if (!m_driver || !HasFiringAccessory())
         return false;
     return SendAccessoryBytes({MotorCommand, 0});
+}
+
+bool BLEInterface::HasFiringAccessory() const
+{
+    return m_detectedAccessoryType == 2 || m_detectedAccessoryType == 5;
+}
+
+void BLEInterface::SendAccessoryTrigger()
+{
+    int code = 0;
+    int value = 0;
+    if (m_accessoryTriggerKind == DistanceAccessoryTrigger) {
+        code = 2;
+        value = int(m_accessoryTriggerValue * 10.0);
+    } else if (m_accessoryTriggerKind == TimeAccessoryTrigger) {
+        code = 3;
+        value = int(m_accessoryTriggerValue * 1000.0);
+    }
+    m_driver->CustomSetChannelValue(code, code != 0, value);
 }
 
 bool BLEInterface::SetAccessoryTrigger(int kind, double value)
@@ -295,6 +323,38 @@ bool BLEInterface::SetAccessoryTrigger(int kind, double value)
     m_accessoryTriggerKind = kind;
     m_accessoryTriggerValue = value;
     return true;
+}
+
+bool BLEInterface::SendSensorCommand(int channelIndex, const quint8*, int)
+{
+    if (!m_driver)
+        return false;
+    if (GetType() == BusAdapter) {
+        const quint8 command = SpiSensorCommand;
+        return m_driver->XferQuadrinSpiData(channelIndex, &command, 1, nullptr, 0);
+    }
+    if (GetType() != TareAndReadType || !m_driver->CustomTare())
+        return false;
+    Platform::SleepMilliseconds(TareSettleMs);
+    std::array<quint8, TaredReadingBytes> reading{};
+    QuarvoSensor* sensor = SensorOn(0);
+    if (!m_driver->ReadOneSample(0, reading.data(), int(reading.size())) || !sensor)
+        return false;
+    return sensor->DecodeSamples(reading.data(), int(reading.size()), true);
+}
+
+bool BLEInterface::SetSensorParameter(int channelIndex, int word, double length)
+{
+    if (!m_driver || channelIndex < 0 || channelIndex >= int(GetChannelList().size()) || !SensorOn(channelIndex))
+        return false;
+    if (GetType() == SensorParameterType)
+        return m_driver->CustomSetSensorParameter(quint16(word));
+    // The header, the word's two bytes and zeros up to length bytes after
+    // the header; the word always goes whole.
+    std::array<quint8, SingleReadingBytes> command{SpiSensorParameter, quint8(word & 0xFF), quint8((word >> 8) & 0xFF)};
+    if (GetType() != BusAdapter || !(length >= 2 && length < double(command.size())))
+        return false;
+    return m_driver->XferQuadrinSpiData(channelIndex, command.data(), int(length) + 1, nullptr, 0);
 }
 
 bool BLEInterface::SetDeviceSwitch(int value)

@@ -162,6 +162,10 @@ bool BLEInterface::StopDataLogging()
 {
     if (!m_driver)
         return false;
+    // The advertised mark would otherwise still offer a harvest of the
+    // data this run logged until the device advertises again.
+    if (IBLEDevice* device = m_driver->GetDevice())
+        device->logFlag = false;
     m_driver->StopLogging();
     return m_driver->DeleteNvr(NewLoggedDataRecord);
 }

@@ -27,6 +27,11 @@ constexpr int ImmediateStart = 0xFFFE;
 constexpr int StartTimeModulo = 2048;
 constexpr int StateReadSensor = 1128;
 constexpr int StateReadBytes = 7;
+// This sensor's state is bit 4 of its device register: 15 set, 11 clear.
+constexpr int RegisterStateSensor = 2055;
+constexpr int RegisterStateBit = 0x10;
+constexpr int RegisterStateSet = 15;
+constexpr int RegisterStateClear = 11;
 constexpr int NoTriggerMode = 0;
 constexpr int ImmediateTriggerMode = 1;
 constexpr int RisingTriggerMode = 2;
@@ -42,8 +47,7 @@ constexpr quint8 SpiReadCommand = 33;
 // at the start sends it with 5.
 constexpr quint8 SpiRateCommand = 0x41;
 constexpr quint32 ZeroOnStartRateArgument = 5;
-// A single reading: at most 64 bytes, 16 through READ_ONE_SAMPLE.
-constexpr int SingleReadingBytes = 64;
+// A single reading: at most 16 bytes through READ_ONE_SAMPLE.
 constexpr int OneSampleBytes = 16;
 // Level, pre and post samples 0, source 0xFFFF, no measurement.
 constexpr std::array<quint8, BLEInterface::SpiTriggerBlockBytes> SpiDisablingBlock = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
@@ -93,6 +97,8 @@ bool BLEInterface::PrepareSampling()
     for (int channel = 0; channel < channelCount; ++channel)
         if (!ConfigureChannel(channel))
             return false;
+    if (HasFiringAccessory())
+        SendAccessoryTrigger();
     if (!SetupHardwareTrigger()) {
         qDebug() << "Failed to set up hardware trigger";
         return false;
@@ -140,6 +146,10 @@ bool BLEInterface::ConfigureChannel(int channel)
         return false;
     if (GetType() == 1041 || GetType() == WirelessInterfaceType::Cart || GetType() == 1050)
         m_driver->CustomSetByte(sensor->GetZeroOnStart() ? 1 : 0);
+    if (sensor->DiscardsFirstReadingAtStart()) {
+        std::array<quint8, SingleReadingBytes> discarded{};
+        ReadOneReading(channel, *sensor, discarded);
+    }
     if (sensor->HasMode65() && period > 0.0 && !SendSpiRateCommand(channel, quint32(1.0 / period)))
         return false;
     if (GetType() != BusAdapter)
@@ -482,7 +492,25 @@ int BLEInterface::GetProbeState(const QuarvoSensor* sensor) const
             return -1;
         return (reading[4] >> 4) & 0x3;
     }
+    if (sensor->GetId() == RegisterStateSensor) {
+        const int value = m_driver->CustomReadRegister();
+        if (value < 0)
+            return -1;
+        return (value & RegisterStateBit) != 0 ? RegisterStateSet : RegisterStateClear;
+    }
     return -1;
+}
+
+int BLEInterface::ReadOneReading(int channel, const QuarvoSensor& sensor,
+                                 std::array<quint8, SingleReadingBytes>& reading)
+{
+    const int size = std::min(sensor.GetSampleSize(), SingleReadingBytes);
+    if (GetType() == BusAdapter) {
+        const quint8 command = SpiReadCommand;
+        return m_driver->XferQuadrinSpiData(channel, &command, 1, reading.data(), size) ? size : 0;
+    }
+    const int length = std::min(size, OneSampleBytes);
+    return m_driver->ReadOneSample(channel, reading.data(), length) ? length : 0;
 }
 
 MacroSamplePair BLEInterface::ReadSingleValue(QuarvoMeasurement* measurement)
@@ -492,17 +520,10 @@ MacroSamplePair BLEInterface::ReadSingleValue(QuarvoMeasurement* measurement)
     if (!m_driver || !channel)
         return {};
     std::array<quint8, SingleReadingBytes> reading{};
-    const int size = std::min(sensor->GetSampleSize(), SingleReadingBytes);
-    bool read = false;
-    if (GetType() == BusAdapter) {
-        const quint8 command = SpiReadCommand;
-        read = m_driver->XferQuadrinSpiData(channel->GetIndex(), &command, 1, reading.data(), size);
-    } else {
-        read = m_driver->ReadOneSample(channel->GetIndex(), reading.data(), std::min(size, OneSampleBytes));
-    }
-    if (!read)
+    const int length = ReadOneReading(channel->GetIndex(), *sensor, reading);
+    if (length == 0)
         return {};
-    sensor->DecodeSamples(reading.data(), GetType() == BusAdapter ? size : std::min(size, OneSampleBytes), false);
+    sensor->DecodeSamples(reading.data(), length, false);
     const QuarvoMeasurementMacro* macro = measurement->GetMacro();
     return macro ? macro->GetPair() : MacroSamplePair{};
 }

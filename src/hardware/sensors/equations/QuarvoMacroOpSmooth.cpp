@@ -4,12 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int SmallestFittedWindow = 5;
-
-}  // namespace
-
 bool QuarvoMacroOpSmooth::Evaluate(double samplePeriod)
 {
     if (!EvaluateChildren<2>(samplePeriod))
@@ -22,10 +16,7 @@ bool QuarvoMacroOpSmooth::Evaluate(double samplePeriod)
         return false;
     Push(Child(0)->GetValue());
     const int count = static_cast<int>(m_count);
-    // A full window of a fitted size is the steady state; otherwise it
-    // yields from half a window on, and from five values.
-    const bool full = count == m_points && count >= SmallestFittedWindow;
-    if (!full && (count < m_fewestValues || (count > 1 && count < SmallestFittedWindow)))
+    if (count < m_fewestValues)
         return false;
     double value = 0.0;
     if (!m_weights.SmoothCentred(Window(), value)) {

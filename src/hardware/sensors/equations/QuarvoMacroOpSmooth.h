@@ -12,7 +12,8 @@
 // lags the newest sample by about half a window. It yields from half a
 // window onward; the time is the window argument's (0 for a number).
 //
-// Windows of 2 to 4 values yield nothing: an order-4 fit needs 5 points. A
+// A window of fewer than 5 values is fitted with the highest order it can
+// carry, which passes through its values: it yields its centre value. A
 // window argument that is not a count from 1 to MaxPoints yields nothing.
 class QuarvoMacroOpSmooth final : public QuarvoMacroOperation {
 public:

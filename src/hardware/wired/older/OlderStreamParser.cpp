@@ -1,5 +1,7 @@
 #include "hardware/wired/older/OlderStreamParser.h"
 
+#include <QtCore/QDebug>
+
 #include <cstring>
 #include <limits>
 
@@ -73,6 +75,7 @@ void OlderStreamParser::SetEntries(const std::vector<Entry>& entries)
 void OlderStreamParser::Restart()
 {
     m_held = 0;
+    m_discarding = 0;
     m_lastInputs = 0x0F;
 }
 
@@ -144,7 +147,15 @@ void OlderStreamParser::Accept(int count, OlderStreamSink& sink)
 {
     if (count <= 0)
         return;
-    m_held += count < FreeCount() ? count : FreeCount();
+    count = count < FreeCount() ? count : FreeCount();
+    if (m_discarding > 0) {
+        // The rest of a record too long for the buffer, as it goes by.
+        const int dropped = count < m_discarding ? count : m_discarding;
+        std::memmove(FreeSpace(), FreeSpace() + dropped, std::size_t(count - dropped));
+        m_discarding -= dropped;
+        count -= dropped;
+    }
+    m_held += count;
     const int valueLength = 1 + 2 * m_valueCount;
     int at = 0;
     int runStart = 0;
@@ -152,6 +163,14 @@ void OlderStreamParser::Accept(int count, OlderStreamSink& sink)
     while (at < m_held) {
         const std::uint8_t* record = m_buffer.data() + at;
         const int length = RecordLength(record[0], m_valueCount);
+        if (length > kBufferSize) {
+            // It could never be whole here and would stall the stream.
+            qDebug().noquote() << "OlderStreamParser::Accept: dropping a value record of" << length
+                               << "bytes, longer than the" << kBufferSize << "byte buffer";
+            m_discarding = length - (m_held - at);
+            m_held = at;
+            break;
+        }
         if (m_held - at < length)
             break;
         if ((record[0] >> 4) == 0x1) {

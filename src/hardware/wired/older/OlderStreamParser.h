@@ -34,7 +34,8 @@ public:
 // byte's high nibble gives the kind and length. Bytes are read into the
 // free part of a 2,048-byte buffer; whole records are handed to a sink and
 // an incomplete one waits, moved to the front, for the next read. Every
-// record is bounded by the bytes there. Allocation-free while parsing: the
+// record is bounded by the bytes there; a value record longer than the
+// buffer is dropped, logged, as its bytes arrive. Allocation-free while parsing: the
 // blocks of a run are built in fixed buffers sized for the most value
 // records one buffer can hold.
 class OlderStreamParser {
@@ -97,6 +98,8 @@ private:
 
     std::array<std::uint8_t, kBufferSize> m_buffer{};
     int m_held = 0;
+    // Bytes of a dropped record still to come.
+    int m_discarding = 0;
     unsigned m_lastInputs = 0x0F;
     std::vector<Column> m_columns;
     int m_valueCount = 0;

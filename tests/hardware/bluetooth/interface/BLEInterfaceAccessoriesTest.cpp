@@ -129,6 +129,42 @@ TEST_F(BLEInterfaceAccessoriesTest, APassiveAccessoryIsAnnouncedWhilePluggedAndG
     EXPECT_FALSE(cart.FireAccessory());
 }
 
+struct AccessoryTriggerCase {
+    const char* name;
+    int accessory;
+    int triggerKind;
+    double triggerValue;
+    std::vector<quint8> sent;
+};
+
+class BLEInterfaceAccessoryTriggerTest : public BLEInterfaceAccessoriesTest,
+                                         public ::testing::WithParamInterface<AccessoryTriggerCase> {};
+
+// CUSTOM_CMD 2 with [kind | 0x80, value low, value high]: a distance in
+// tenths of a metre, a time in milliseconds, 0 without a trigger; only the
+// accessories that fire take it.
+TEST_P(BLEInterfaceAccessoryTriggerTest, APreparedRunTellsAFiringAccessoryItsTrigger)
+{
+    const AccessoryTriggerCase& c = GetParam();
+    BLEInterface& cart = CartWith(c.accessory);
+    cart.SetAccessoryTrigger(c.triggerKind, c.triggerValue);
+    NewCommands();
+    ASSERT_TRUE(cart.PrepareSampling());
+    std::vector<quint8> sent;
+    for (const auto& command : WithCode(NewCommands(), SensorCommand::CustomCmd))
+        if (!command.payload.empty() && command.payload[0] == 2)
+            sent = command.payload;
+    EXPECT_EQ(sent, c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, BLEInterfaceAccessoryTriggerTest,
+    ::testing::Values(AccessoryTriggerCase{"DistanceOnType2", 2, 1, 1.55, Bytes({2, 0x82, 15, 0})},
+                      AccessoryTriggerCase{"TimeOnType5", 5, 2, 0.25, Bytes({2, 0x83, 0xFA, 0})},
+                      AccessoryTriggerCase{"NoneOnType2", 2, 0, 7.0, Bytes({2, 0, 0, 0})},
+                      AccessoryTriggerCase{"Type3TakesNone", 3, 2, 0.25, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BLEInterfaceAccessoriesTest, AnUnknownKindCountsAsNone)
 {
     BLEInterface& cart = CartWith(9);

@@ -141,6 +141,20 @@ TEST_F(BLEInterfaceCommandsTest, EachCommandSendsItsConvertedValuesOrIsRefused)
          true, {Custom(Bytes({5, 0xFF, 3, 2, 1, 2, 3, 4, 5, 6, 7, 8}))}},
         {"port accessory command", 1025, [](BLEInterface& i) { return i.SendAccessoryCommand(9, 4); }, true,
          {{3, SensorCommand::XferAccessoryCmd, Bytes({0x64, 0x00, 0xB7, 9, 4})}}},
+        {"the bus sensor's command 14", 1024, [](BLEInterface& i) { return i.SendSensorCommand(0, nullptr, 0); },
+         true, {{1, SensorCommand::XferQdrSpiData, Bytes({0, 14})}}},
+        {"a tare, then one two-byte reading of channel 0", 1068,
+         [](BLEInterface& i) { return i.SendSensorCommand(0, nullptr, 0); }, true,
+         {Custom(Bytes({1})), {1, SensorCommand::ReadOneSample, Bytes({2})}}},
+        {"no sensor command elsewhere", 1025, [](BLEInterface& i) { return i.SendSensorCommand(0, nullptr, 0); },
+         false, {}},
+        {"no parameter for the bus adapter without a sensor", 1024,
+         [](BLEInterface& i) { return i.SetSensorParameter(0, 1, 2); }, false, {}},
+        {"the parameter as a custom command on 1048", 1048,
+         [](BLEInterface& i) { return i.SetSensorParameter(0, 0x0102, 2); }, true, {Custom(Bytes({2, 2, 1}))}},
+        {"no parameter for a channel without a sensor", 1048,
+         [](BLEInterface& i) { return i.SetSensorParameter(1, 1, 2); }, false, {}},
+        {"no parameter elsewhere", 1025, [](BLEInterface& i) { return i.SetSensorParameter(0, 1, 2); }, false, {}},
     };
     for (const CommandCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -154,6 +168,22 @@ TEST_F(BLEInterfaceCommandsTest, EachCommandSendsItsConvertedValuesOrIsRefused)
             EXPECT_EQ(sent[i].payload, test.sent[i].payload) << Describe(sent).toStdString();
         }
     }
+}
+
+// The header 9, the word low byte first, zeros up to the length after the
+// header.
+TEST_F(BLEInterfaceCommandsTest, TheBusSensorsParameterGoesOverSpiPaddedToItsLength)
+{
+    sensor.SetSensorIds({40});
+    BLEInterface& made = Fresh(1024);
+    ASSERT_NE(made.GetChannel(0)->GetSensor(), nullptr);
+    NewCommands();
+    EXPECT_TRUE(made.SetSensorParameter(0, 0x1234, 4));
+    EXPECT_FALSE(made.SetSensorParameter(0, 1, 64)) << "longer than a reading";
+    EXPECT_FALSE(made.SetSensorParameter(0, 1, 1)) << "shorter than the word";
+    const std::vector<Command> sent = WithCode(NewCommands(), SensorCommand::XferQdrSpiData);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload, Bytes({0, 9, 0x34, 0x12, 0, 0}));
 }
 
 TEST_F(BLEInterfaceCommandsTest, WithoutADeviceNothingGoesOutButTheStoredValuesAreKept)

@@ -222,6 +222,30 @@ TEST_F(BLEInterfaceConnectionTest, ARequestedDisconnectHappensInTheNextConnectio
     EXPECT_FALSE(made.IsConnected());
 }
 
+// The device going away is told in the polls after it: the error in the
+// first, which drops the driver, and the interface's removal in the next.
+// A driver made again for the device keeps the interface.
+TEST_F(BLEInterfaceConnectionTest, AnInterfaceWhoseDeviceWentAwayIsAnnouncedOnce)
+{
+    BLEInterface& made = Connected(1025);
+    heard.log.clear();
+    link.Lose();
+    made.PollForConnections();
+    EXPECT_FALSE(made.IsConnected());
+    EXPECT_EQ(made.GetBLEDriver(), nullptr);
+    made.PollForConnections();
+    made.PollForConnections();
+    EXPECT_EQ(heard.log.filter(QStringLiteral("InterfaceRemoved")), QStringList{QStringLiteral("InterfaceRemoved")})
+        << heard.log.join(QStringLiteral(" | ")).toStdString();
+
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    heard.log.clear();
+    ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+    made.PollForConnections();
+    EXPECT_TRUE(heard.log.filter(QStringLiteral("InterfaceRemoved")).isEmpty())
+        << heard.log.join(QStringLiteral(" | ")).toStdString();
+}
+
 // Which poll keeps the driver for which error kind.
 struct ErrorCase {
     const char* name;

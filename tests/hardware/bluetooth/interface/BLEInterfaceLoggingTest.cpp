@@ -288,8 +288,10 @@ TEST_F(BLEInterfaceLoggingTest, StartingSetsPeriodsStoresTheSetUpMarksNewDataAnd
     sensor.SetReply(SensorCommand::LogStart, {3, {}});
     EXPECT_FALSE(wireless->StartDataLogging({}, false));
     EXPECT_EQ(log.Count("StartDataLogging: Failed to start logging"), 1);
+    link.logFlag = true;
     EXPECT_TRUE(wireless->StopDataLogging());
     EXPECT_TRUE(sensor.GetNvr(31).empty());
+    EXPECT_FALSE(link.logFlag) << "the advertised logging mark goes with the run";
 }
 
 TEST_F(BLEInterfaceLoggingTest, DurationIsTheMemoryOverTheBytesPerSecond)

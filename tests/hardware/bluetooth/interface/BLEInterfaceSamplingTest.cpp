@@ -245,6 +245,102 @@ TEST_F(BLEInterfaceSamplingTest, ABusSensorWithTheRateCommandIsZeroedAndToldItsR
     EXPECT_FALSE(made.PrepareSampling());
 }
 
+// Sensor 42 zeroes by reading and at the start; 43 only zeroes by reading;
+// 2055 tells its state through the device register.
+QString ZeroedByReadingDatasheets()
+{
+    QString text = WirelessDatasheets();
+    text.replace(QStringLiteral("</Sensors>"),
+                 QStringLiteral(R"(<Sensor ID="2055" Tag="RegisterState" NumInputs="1">
+                     <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+                   <Sensor ID="42" Tag="ReadZeroedAtStart" NumInputs="1" ZeroOnRead="1" ZeroOnStart="1">
+                     <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+                   <Sensor ID="43" Tag="ReadZeroed" NumInputs="1" ZeroOnRead="1">
+                     <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor></Sensors>)"));
+    return text;
+}
+
+struct DiscardedReadingCase {
+    const char* name;
+    int type;
+    int sensorId;
+    // The reading asked once the channel's period is set, or none.
+    int readingCode;
+};
+
+class BLEInterfaceDiscardedReadingTest : public WirelessInterfaceRig,
+                                         public ::testing::WithParamInterface<DiscardedReadingCase> {
+protected:
+    BLEInterfaceDiscardedReadingTest() : WirelessInterfaceRig(ZeroedByReadingDatasheets()) {}
+};
+
+// A sensor zeroed at the start by reading gives its first reading of the
+// run for nothing: it is read once after its period is set.
+TEST_P(BLEInterfaceDiscardedReadingTest, TheFirstReadingOfASensorZeroedByReadingAtTheStartIsDropped)
+{
+    const DiscardedReadingCase& c = GetParam();
+    const int channel = c.type == 1024 ? 0 : 1;
+    sensor.SetSensorIds({quint16(c.sensorId)});
+    BLEInterface& made = Connected(c.type);
+    if (c.type != 1024) {
+        made.OnSensorID(channel, c.sensorId);
+        made.PollForConnections();
+    }
+    QuarvoSensor* zeroed = made.GetChannel(channel)->GetSensor();
+    ASSERT_NE(zeroed, nullptr);
+    ASSERT_EQ(zeroed->GetId(), c.sensorId);
+    NewCommands();
+    ASSERT_TRUE(made.PrepareSampling());
+    const std::vector<Command> commands = NewCommands();
+    std::vector<int> afterPeriod;
+    bool periodSet = false;
+    for (const Command& command : commands) {
+        if (command.code == SensorCommand::SetSamplePeriod && command.service == channel + 1)
+            periodSet = true;
+        else if (periodSet && (command.code == SensorCommand::ReadOneSample ||
+                               (command.code == SensorCommand::XferQdrSpiData && command.payload.size() >= 2 &&
+                                command.payload[1] == 33)))
+            afterPeriod.push_back(command.code);
+    }
+    EXPECT_EQ(afterPeriod, c.readingCode ? std::vector<int>{c.readingCode} : std::vector<int>{});
+}
+
+class BLEInterfaceRegisterStateTest : public WirelessInterfaceRig {
+protected:
+    BLEInterfaceRegisterStateTest() : WirelessInterfaceRig(ZeroedByReadingDatasheets()) {}
+};
+
+// CUSTOM_CMD 1 reads the register: bit 4 set gives 15, clear 11, a failed
+// read -1.
+TEST_F(BLEInterfaceRegisterStateTest, TheRegisterSensorsStateIsBitFourOfTheRegister)
+{
+    BLEInterface& made = Connected(1025);
+    made.OnSensorID(1, 2055);
+    made.PollForConnections();
+    const QuarvoSensor* stated = made.GetChannel(1)->GetSensor();
+    ASSERT_NE(stated, nullptr);
+    struct Case {
+        Sim::SimulatedWirelessSensor::Reply reply;
+        int state;
+    };
+    const Case cases[] = {{{0, Bytes({0x10, 0})}, 15}, {{0, Bytes({0xEF, 0xFF})}, 11}, {{3, {}}, -1}};
+    for (const Case& c : cases) {
+        sensor.SetReply(SensorCommand::CustomCmd, c.reply);
+        EXPECT_EQ(made.GetProbeState(stated), c.state);
+    }
+    const std::vector<Command> reads = WithCode(NewCommands(), SensorCommand::CustomCmd);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads.back().payload, Bytes({1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensors, BLEInterfaceDiscardedReadingTest,
+    ::testing::Values(DiscardedReadingCase{"BusAdapterZeroedAtStart", 1024, 42, SensorCommand::XferQdrSpiData},
+                      DiscardedReadingCase{"BusAdapterZeroedOnlyByReading", 1024, 43, 0},
+                      DiscardedReadingCase{"WirelessZeroedAtStart", 1025, 42, SensorCommand::ReadOneSample},
+                      DiscardedReadingCase{"WirelessZeroedOnlyByReading", 1025, 43, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The digital adapter, recording the timer bytes it is handed.
 class TimerBytesHub final : public HardwareTestSupport::EmptyDigitalHub {
 public:

@@ -8,7 +8,9 @@ namespace WirelessInterfaceTest {
 // datasheets: 1029 the cart (sensors 30 and 60 on channels 0 and 1),
 // 1036 a position sensor (2038) beside a magnetic-field sensor (2045),
 // 1037 a two-channel light source, 1054 one power output, 1056 and 1064
-// (sensor 2502 on channel 1) and 1045 the probe's device.
+// (sensor 2502 on channel 1), 1045 the probe's device, 1068 the tare-and-read
+// device and 1048 a device taking a sensor parameter (sensor 30 on channel 0
+// of both).
 inline QString WithDeviceCommandDatasheets(QString text)
 {
     text.replace(QStringLiteral("</Sensors>"), QStringLiteral(R"(
@@ -51,6 +53,13 @@ inline QString WithDeviceCommandDatasheets(QString text)
     </Interface>
     <Interface ID="1045" NameTag="Probe">
       <Channel ID="0" Type="Quadrin"/>
+    </Interface>
+    <Interface ID="1068" NameTag="TareAndRead">
+      <Channel ID="0" Type="Quadrin" SensorID="30"/>
+    </Interface>
+    <Interface ID="1048" NameTag="Parameter">
+      <Channel ID="0" Type="Quadrin" SensorID="30"/>
+      <Channel ID="1" Type="Quadrin"/>
     </Interface>
   </Interfaces>)"));
     return text;

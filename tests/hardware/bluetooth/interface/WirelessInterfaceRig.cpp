@@ -16,6 +16,8 @@ ManagerEvents::ManagerEvents(InterfaceTestSupport::FakeManager& manager)
     manager.ConnectAndHarvestDataQuery.AddHandler(
         ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::ConnectAndHarvestDataQueryEventArgs&>(
             this, &Self::OnHarvestQuery));
+    manager.InterfaceRemoved.AddHandler(
+        ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::InterfaceRemovedEventArgs&>(this, &Self::OnInterfaceRemoved));
     manager.SensorConnected.AddHandler(
         ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::SensorEventArgs&>(this, &Self::OnSensorConnected));
 }

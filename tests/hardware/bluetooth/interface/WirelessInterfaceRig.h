@@ -92,6 +92,7 @@ public:
 private:
     void OnInterfaceConnected(Drosk::IDrosk&, Drosk::InterfaceEventArgs&) { log << QStringLiteral("InterfaceConnected"); }
     void OnInterfaceUpdated(Drosk::IDrosk&, Drosk::InterfaceEventArgs&) { log << QStringLiteral("InterfaceUpdated"); }
+    void OnInterfaceRemoved(Drosk::IDrosk&, Drosk::InterfaceRemovedEventArgs&) { log << QStringLiteral("InterfaceRemoved"); }
     void OnError(Drosk::IDrosk&, Drosk::ErrorEventArgs& args)
     {
         log << QStringLiteral("HardwareError %1 %2").arg(args.code).arg(args.detail);

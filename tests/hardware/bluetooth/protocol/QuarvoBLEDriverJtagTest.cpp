@@ -41,8 +41,9 @@ TEST_F(QuarvoBLEDriverJtag, OneClockSendsThePinsAsBitsAndReadsTdoFromTheFirstAns
     EXPECT_FALSE(tdo);
 }
 
-// 100 bits go as 64 and 36; each packet's captured bytes land at its own
-// place in the TDO string, no further than the bits it carried.
+// 100 bits go as 64 and 36; each packet's captured bits land at their own
+// place in the TDO string, and the last byte's bits past the hundredth keep
+// what the caller had there.
 TEST_F(QuarvoBLEDriverJtag, AShiftGoesIn64BitPacketsAndCollectsTheCapturedBits)
 {
     std::vector<quint8> tms(13);
@@ -52,7 +53,7 @@ TEST_F(QuarvoBLEDriverJtag, AShiftGoesIn64BitPacketsAndCollectsTheCapturedBits)
         tdi[std::size_t(i)] = quint8(0xF0 | i);
     }
     sensor.SetReply(SensorCommand::SendJtagBits, {0, Bytes({0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8})});
-    std::vector<quint8> tdo(14, 0x55);
+    std::vector<quint8> tdo(14, 0xF0);
 
     EXPECT_TRUE(driver.JtagShift(100, tms.data(), tdi.data(), tdo.data()));
     sensor.WaitUntilIdle();
@@ -69,8 +70,8 @@ TEST_F(QuarvoBLEDriverJtag, AShiftGoesIn64BitPacketsAndCollectsTheCapturedBits)
     second.insert(second.end(), tdi.begin() + 8, tdi.end());
     second.insert(second.end(), 3, 0);
     EXPECT_EQ(sent[1].payload, second);
-    EXPECT_EQ(tdo, (std::vector<quint8>{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,
-                                        0x55}));
+    EXPECT_EQ(tdo, (std::vector<quint8>{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA1, 0xA2, 0xA3, 0xA4, 0xF5,
+                                        0xF0}));
 }
 
 TEST_F(QuarvoBLEDriverJtag, AFailedPacketEndsTheShift)

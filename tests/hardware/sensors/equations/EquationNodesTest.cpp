@@ -135,13 +135,19 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"table([1],0,0,10)", 0.1, {5, 5}, {None, None}},
         SeriesCase{"count([1],1)", 0.25, {1, 1, 1, 1, 1, 1, 1, 1}, {None, None, None, 4, None, None, None, 4}},
         SeriesCase{"timestamp([1],0.001)", 0.1, {0x8001, 5, 0x8000, 7}, {None, 32.773, None, 0.007}},
-        SeriesCase{"smooth([1],5)", 0.1, {0, 1, 4, 9, 16, 25}, {None, None, None, None, 4, 9}},
-        // A value goes straight through a one-value window; two to four
-        // values cannot fit an order-4 polynomial.
-        SeriesCase{"smooth([1],1)", 0.1, {3, 7}, {3, 7}},
-        SeriesCase{"smooth([1],3)", 0.1, {3, 7, 8}, {3, None, None}},
         SeriesCase{"smooth([1],1e300)", 0.1, {3}, {None}},
         SeriesCase{"smooth([1],0)", 0.1, {3}, {None}}));
+
+// Windows of up to five values are fitted exactly: each yields the value at
+// its evaluation point, index c / 2 from the newest, from half a window on.
+INSTANTIATE_TEST_SUITE_P(
+    ShortSmoothingWindows, EquationSeriesTable,
+    testing::Values(SeriesCase{"smooth([1],1)", 0.1, {3, 7, 8, 2, 5, 11}, {3, 7, 8, 2, 5, 11}},
+                    SeriesCase{"smooth([1],2)", 0.1, {3, 7, 8, 2, 5, 11}, {3, 3, 7, 8, 2, 5}},
+                    SeriesCase{"smooth([1],3)", 0.1, {3, 7, 8, 2, 5, 11}, {3, 3, 7, 8, 2, 5}},
+                    SeriesCase{"smooth([1],4)", 0.1, {3, 7, 8, 2, 5, 11}, {None, 3, 7, 7, 8, 2}},
+                    SeriesCase{"smooth([1],5)", 0.1, {3, 7, 8, 2, 5, 11}, {None, 3, 7, 7, 8, 2}},
+                    SeriesCase{"smooth([1],6)", 0.1, {3, 7, 8, 2, 5}, {None, None, 7, 7, 8}}));
 
 TEST(DerivativeNode, PlacesTheSlopeMidwayAndSkipsTheFirstSample)
 {
@@ -318,9 +324,9 @@ TEST(SmoothNode, SumsEveryWindowInItsOrderToTheBit)
             rig.Set(1, At(sample, x));
             rig.Set(2, At(sample, points));
             const auto output = rig.Evaluate(sample);
-            // It yields from half a window on, and from five values.
+            // It yields from half a window on.
             const int count = static_cast<int>(newestFirst.size());
-            if (count < points / 2 || count < 5) {
+            if (count < points / 2) {
                 EXPECT_FALSE(output) << "sample " << sample;
                 continue;
             }

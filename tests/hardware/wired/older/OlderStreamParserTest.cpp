@@ -94,6 +94,33 @@ TEST(OlderStreamParser, AnIncompleteRecordWaitsForTheNextRead)
     EXPECT_EQ(parser.Held(), 0);
 }
 
+// 1,100 entries make a value record of 2,201 bytes, more than the buffer
+// holds: it is dropped as it arrives, cut any way, and the records behind
+// it are parsed.
+TEST(OlderStreamParser, AValueRecordLongerThanTheBufferIsDroppedAndTheStreamGoesOn)
+{
+    constexpr int kEntries = 1100;
+    constexpr int kRecordBytes = 1 + 2 * kEntries;
+    const std::vector<std::uint8_t> count = {0x53, 0x01, 0x02, 0, 0, 0, 0};
+    std::vector<std::uint8_t> stream = count;
+    stream.push_back(0x10);
+    stream.insert(stream.end(), kRecordBytes - 1, 0x00);
+    stream.insert(stream.end(), count.begin(), count.end());
+    const int cuts[] = {1, 7, 1000, OlderStreamParser::kBufferSize};
+    for (int cut : cuts) {
+        OlderStreamParser parser;
+        parser.SetEntries(std::vector<OlderStreamParser::Entry>(kEntries, {Kind::Analog, 0, 1.0}));
+        RecordingSink sink;
+        for (std::size_t at = 0; at < stream.size(); at += std::size_t(cut)) {
+            const auto end = stream.begin() + std::ptrdiff_t(std::min(stream.size(), at + std::size_t(cut)));
+            Feed(parser, std::vector<std::uint8_t>(stream.begin() + std::ptrdiff_t(at), end), sink);
+        }
+        EXPECT_EQ(sink.lines, (QStringList{QStringLiteral("count 3: 258"), QStringLiteral("count 3: 258")}))
+            << "reads of " << cut;
+        EXPECT_EQ(parser.Held(), 0) << "reads of " << cut;
+    }
+}
+
 TEST(OlderStreamParser, EdgesCompareWithTheLastStateStartingAtAllHigh)
 {
     OlderStreamParser parser;

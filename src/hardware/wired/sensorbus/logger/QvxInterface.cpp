@@ -2,6 +2,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -82,8 +83,10 @@ bool QvxInterface::DownloadExperimentFile(const QString& volume, const QString& 
     if (size < 1 || size > kMaxDownloadBytes)
         return false;
 
-    QFile local(appendName ? MakeLocalFileName(localPath, name) : QvxDevicePaths::ToLocalSeparators(localPath));
-    if (!local.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The copy goes to a temporary file beside the target and replaces it
+    // only once whole, so a cut-off download leaves the old local file as it was.
+    QSaveFile local(appendName ? MakeLocalFileName(localPath, name) : QvxDevicePaths::ToLocalSeparators(localPath));
+    if (!local.open(QIODevice::WriteOnly)) {
         qDebug().noquote() << "QvxInterface::DownloadExperimentFile: cannot write" << local.fileName();
         return false;
     }
@@ -91,19 +94,24 @@ bool QvxInterface::DownloadExperimentFile(const QString& volume, const QString& 
     for (std::uint32_t remaining = size; remaining > 0;) {
         const int count = int(std::min<std::uint32_t>(remaining, kDownloadPieceBytes));
         int got = 0;
-        if (!driver->ReadFile(device.Handle(), piece.data(), count, &got) || got != count)
-            return false;
-        // A copy that misses bytes in its middle would pass for the file.
-        if (local.write(piece.data(), count) != count || !local.flush()) {
-            qDebug().noquote() << "QvxInterface::DownloadExperimentFile: writing failed, removing"
+        if (!driver->ReadFile(device.Handle(), piece.data(), count, &got) || got != count) {
+            qDebug().noquote() << "QvxInterface::DownloadExperimentFile: the device file ended early, keeping"
                                << local.fileName();
-            // Removed by name: QFile::remove gives up when closing the file
-            // fails to flush, as it does here.
-            local.close();
-            QFile::remove(local.fileName());
+            local.cancelWriting();
+            return false;
+        }
+        // Flushed piece by piece: a failed flush at commit would pass
+        // unnoticed and put a short copy in the file's place.
+        if (local.write(piece.data(), count) != count || !local.flush()) {
+            qDebug().noquote() << "QvxInterface::DownloadExperimentFile: writing failed, keeping" << local.fileName();
+            local.cancelWriting();
             return false;
         }
         remaining -= std::uint32_t(count);
+    }
+    if (!local.commit()) {
+        qDebug().noquote() << "QvxInterface::DownloadExperimentFile: cannot replace" << local.fileName();
+        return false;
     }
     return true;
 }

@@ -217,23 +217,40 @@ TEST_F(QvxInterfaceTest, DownloadsThatCannotBeMadeAnswerFalse)
     EXPECT_EQ(m_files.OpenHandles(), 0);
 }
 
-TEST_F(QvxInterfaceTest, AFailedDeviceReadKeepsWhatCameAndAFailedLocalWriteRemovesTheCopy)
+TEST_F(QvxInterfaceTest, ADownloadCutOffHalfwayLeavesTheLocalFileAsItWas)
 {
     const QByteArray content = Pattern(3000);
+    const QByteArray before = "the copy made last week";
     m_files.SetFile(RamFile(QStringLiteral("Run1")), content);
-    m_files.FailOperationAfter(kReadOperation, 1);
-    EXPECT_FALSE(
-        m_logger.DownloadExperimentFile(QStringLiteral("__ram"), QStringLiteral("Run1"), m_local.path(), true));
-    EXPECT_EQ(ReadLocal(Local(QStringLiteral("Run1.qvx"))), content.left(1024));
-    EXPECT_EQ(m_files.OpenHandles(), 0);
-
-    m_files.FailOperationAfter(kReadOperation, 100);
-    {
-        const FileSizeLimit limit(1500);
-        EXPECT_FALSE(m_logger.DownloadExperimentFile(QStringLiteral("__ram"), QStringLiteral("Run1"),
-                                                     Local(QStringLiteral("cut.qvx")), false));
+    struct CutOff {
+        const char* what;
+        bool failDeviceRead;
+        bool oldFileThere;
+    };
+    const CutOff cases[] = {
+        {"device read fails, old file", true, true},
+        {"device read fails, no file", true, false},
+        {"local disk full, old file", false, true},
+        {"local disk full, no file", false, false},
+    };
+    for (const CutOff& cut : cases) {
+        const QString target = Local(QStringLiteral("Run1.qvx"));
+        QFile::remove(target);
+        if (cut.oldFileThere)
+            WriteLocal(target, before);
+        m_files.FailOperationAfter(kReadOperation, cut.failDeviceRead ? 1 : 100);
+        {
+            const FileSizeLimit limit(cut.failDeviceRead ? RLIM_INFINITY : 1500);
+            EXPECT_FALSE(m_logger.DownloadExperimentFile(QStringLiteral("__ram"), QStringLiteral("Run1"),
+                                                         m_local.path(), true))
+                << cut.what;
+        }
+        EXPECT_EQ(ReadLocal(target), cut.oldFileThere ? before : QByteArray("<missing>")) << cut.what;
+        EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files), cut.oldFileThere ? QStringList{"Run1.qvx"}
+                                                                               : QStringList())
+            << cut.what << ": no temporary file is left behind";
+        EXPECT_EQ(m_files.OpenHandles(), 0) << cut.what;
     }
-    EXPECT_FALSE(QFile::exists(Local(QStringLiteral("cut.qvx"))));
 }
 
 TEST_F(QvxInterfaceTest, NamesThatAreNotPlainFileNamesAreRefused)
