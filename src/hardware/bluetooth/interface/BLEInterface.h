@@ -52,6 +52,9 @@ public:
     bool IsVirtualDevice() const override;
     void SetDeviceName(const QString& name) override;
     QString GetDeviceName() const override { return m_deviceName; }
+    // The name the device advertised and was connected by; empty before the
+    // first connection.
+    QString GetAdvertisedName() const override { return m_advertisedName; }
     QString GetDeviceAddress() const override;
     QString GetConnectionInfoText() const override;
     QString GetFirmwareVersion() const override;
@@ -275,6 +278,7 @@ private:
     std::unique_ptr<QuarvoBLEDriver> m_driver;
     UsbDriver* m_usbLink = nullptr;
     QString m_deviceName;
+    QString m_advertisedName;
     bool m_connected = false;
     bool m_restored = true;
     bool m_supportsLogging = false;
