@@ -125,8 +125,6 @@ public:
     virtual bool IsScopeCapable() const = 0;
     virtual bool IsPhotogateTimer() const = 0;
     virtual bool IsInSensorGroup6() const = 0;
-    // Re-created through an adapter rather than on a port or channel.
-    virtual bool IsAdapterPlacedSensor() const { return false; }
     virtual bool IsInSensorGroup3() const = 0;
     virtual bool IsInSensorGroup22() const = 0;
     // Not digital, not a photogate timer, in neither group 13 nor 16.

@@ -144,7 +144,7 @@ public:
     bool IsInSensorGroup6() const override;
     // The photogate timer, or a group-6 sensor that sits on an adapter's
     // channel rather than on an analog port.
-    bool IsAdapterPlacedSensor() const override;
+    bool IsAdapterPlacedSensor() const;
     // The gain index of a gain factor: 10 is 1, 100 is 2, 1000 is 3, any
     // other factor 0.
     static int GainIndexOfFactor(int factor);

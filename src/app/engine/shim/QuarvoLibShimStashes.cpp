@@ -5,6 +5,7 @@
 #include "hardware/api/IInterfaceChannel.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
+#include "hardware/sensors/QuarvoSensor.h"
 
 namespace {
 
@@ -41,6 +42,13 @@ bool IsPortStash(const QuarvoLibShim::SensorStash& stash)
 bool IsChannelStash(const QuarvoLibShim::SensorStash& stash)
 {
     return stash.digital && !stash.adapterPlacement;
+}
+
+// Only the library's own sensors are placed through adapters.
+bool IsPlacedOnAdapter(const Drosk::ISensor& sensor)
+{
+    const auto* own = dynamic_cast<const QuarvoSensor*>(&sensor);
+    return own != nullptr && own->IsAdapterPlacedSensor();
 }
 
 }  // namespace
@@ -122,7 +130,7 @@ void QuarvoLibShim::PruneChannelMap()
             timerPresent = true;
             timerId = sensor->GetId();
         }
-        if (sensor->GetId() != kPhotogateTimerId && sensor->IsAdapterPlacedSensor())
+        if (sensor->GetId() != kPhotogateTimerId && IsPlacedOnAdapter(*sensor))
             adapterSensorPresent = true;
     }
     if (!timerPresent && !adapterSensorPresent)
@@ -176,7 +184,7 @@ bool QuarvoLibShim::RestoreDigitalSensor(QLSSensor& record)
 {
     Drosk::ISensor* sensor = record.sensor;
     if (m_channelMap.isEmpty() || sensor == nullptr || sensor->GetInterface() == nullptr ||
-        !(sensor->IsDigitalSensor() || sensor->IsAdapterPlacedSensor()))
+        !(sensor->IsDigitalSensor() || IsPlacedOnAdapter(*sensor)))
         return false;
     const int type = sensor->GetInterface()->GetType();
     const bool digital = sensor->IsDigitalSensor();

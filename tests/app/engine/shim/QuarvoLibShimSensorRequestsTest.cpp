@@ -3,6 +3,11 @@
 #include "app/bridge/JSONRPCInterface.h"
 #include "app/engine/handler/HandlerParams.h"
 #include "app/engine/shim/ShimFakes.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/MeasurementMacroFactory.h"
+#include "hardware/sensors/QuarvoSensor.h"
+
+#include <QtXml/QDomDocument>
 
 #include <cmath>
 #include <limits>
@@ -131,6 +136,33 @@ TEST_F(ShimSensorRequests, SampleOfASensorWithoutInterfaceHasTheNullInterfaceAnd
     EXPECT_TRUE(shim->DismissDatasheetSelection(sensor.uuid));
     EXPECT_TRUE(SampleSensors()[0].AsObject().at("dataSheetSelectionHasBeenDismissed").AsBool());
     EXPECT_FALSE(shim->DismissDatasheetSelection(QUuid::createUuid()));
+}
+
+TEST_F(ShimSensorRequests, IseObjectsCarryExactlyTwentyKeys)
+{
+    ZDatasheetDatabase database;
+    QDomDocument document;
+    document.setContent(QStringLiteral("<Sensor ID=\"2021\">"
+                                       "<Measurement ID=\"10\" Type=\"RawDigital\" DataSize=\"1\" IsISE=\"1\"/>"
+                                       "<Measurement ID=\"11\" Type=\"RawDigital\" DataSize=\"1\"/>"
+                                       "</Sensor>"));
+    QuarvoSensor sensor(2021);
+    ASSERT_TRUE(sensor.LoadFromDatasheet(document.documentElement(), database, {}));
+    hardware.sensors.append(&sensor);
+    hardware.Raise(hardware.SensorAdded, sensor);
+    const QLSSensor* record = shim->FindSensorRecord(sensor.GetUuid());
+    ASSERT_NE(record, nullptr);
+    JSONRPCResponse reply;
+    shim->EnumerateISEMeasurements(*record, reply);
+    ASSERT_TRUE(reply.result.IsArray());
+    ASSERT_EQ(reply.result.AsArray().size(), 1u);
+    const JsonObject& ise = reply.result.AsArray()[0].AsObject();
+    EXPECT_EQ(ise.size(), 20u);
+    EXPECT_EQ(ise.at("measurementId").AsNumber(), 10.0);
+    EXPECT_TRUE(ise.at("isISE").AsBool());
+    EXPECT_FALSE(ise.at("shouldCalibrateOffset").AsBool());
+    EXPECT_EQ(ise.at("measurementType").AsNumber(), 1000.0);
+    shim->Reset();
 }
 
 // ---- Constants, gains and timers ----

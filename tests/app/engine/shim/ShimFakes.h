@@ -115,7 +115,6 @@ public:
     double GetMinSampleRate() const override { return longestPeriod; }
     bool IsInSensorGroup6() const override { return group6; }
     bool IsPhotogateTimer() const override { return id == 221; }
-    bool IsAdapterPlacedSensor() const override { return adapterPlaced; }
     std::vector<Drosk::IMeasurement*> GetMeasurements() const override { return measurements; }
 
     int id;
@@ -148,7 +147,6 @@ public:
     double shortestPeriod = 0.01;
     double longestPeriod = 3.0;
     bool group6 = false;
-    bool adapterPlaced = false;
     std::vector<Drosk::IMeasurement*> measurements;
 };
 
