@@ -57,20 +57,6 @@ int SensorIntAttribute(const QDomElement& element, const char* name, int fallbac
     return read ? value : fallback;
 }
 
-int GainIndexOfFactor(int factor)
-{
-    switch (factor) {
-    case 10:
-        return 1;
-    case 100:
-        return 2;
-    case 1000:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
 constexpr int ChannelGainInterfaceType = 10;
 constexpr int ThousandfoldGainInterfaceType = 13;
 constexpr int RotaryPositionMeasurementId = 11;
@@ -587,6 +573,29 @@ bool QuarvoSensor::IsInSensorGroup3() const
 bool QuarvoSensor::IsInSensorGroup6() const
 {
     return IsInGroup(VoltageRangeGroup);
+}
+
+bool QuarvoSensor::IsAdapterPlacedSensor() const
+{
+    constexpr int kPhotogateTimerId = 221;
+    if (GetId() == kPhotogateTimerId)
+        return true;
+    return IsInSensorGroup6() && !m_channels.empty() && m_channels.front() != nullptr &&
+           m_channels.front()->GetKind() != QuarvoInterfaceChannel::JxAnalogKind;
+}
+
+int QuarvoSensor::GainIndexOfFactor(int factor)
+{
+    switch (factor) {
+    case 10:
+        return 1;
+    case 100:
+        return 2;
+    case 1000:
+        return 3;
+    default:
+        return 0;
+    }
 }
 
 bool QuarvoSensor::IsInSensorGroup22() const

@@ -95,7 +95,11 @@ public:
     bool IsDetached() const override { return m_detached; }
     bool IsPowerEnabled() const override { return m_powerEnabled; }
     bool IsUserTurnedOn() const override { return m_userTurnedOn; }
-    bool IsSwitchedOn() const override { return m_powerEnabled && m_userTurnedOn; }
+    // Powered, turned on by the user, and taking part in sampling.
+    bool IsSwitchedOn() const override { return m_powerEnabled && m_userTurnedOn && m_active; }
+    // Whether the sensor takes part in sampling; a new sensor does.
+    void SetActive(bool active) override { m_active = active; }
+    bool IsActive() const { return m_active; }
     bool IsInterfaceReady() const override;
     // Some measurement has a calibration kind with a bit in 0x387, or 0x10.
     bool HasCalibratableMeasurement() const override { return m_hasCalibratable; }
@@ -138,6 +142,12 @@ public:
     bool IsScopeCapable() const override;
     bool IsPhotogateTimer() const override { return m_isPhotogateTimer; }
     bool IsInSensorGroup6() const override;
+    // The photogate timer, or a group-6 sensor that sits on an adapter's
+    // channel rather than on an analog port.
+    bool IsAdapterPlacedSensor() const;
+    // The gain index of a gain factor: 10 is 1, 100 is 2, 1000 is 3, any
+    // other factor 0.
+    static int GainIndexOfFactor(int factor);
     bool IsInSensorGroup3() const override;
     bool IsInSensorGroup22() const override;
     bool IsPlainAnalogSensor() const override;
@@ -541,6 +551,7 @@ private:
     bool m_offsetZero = false;
     bool m_sendZeroImmediately = false;
     bool m_detached = false;
+    bool m_active = true;
     bool m_removed = false;
     bool m_locked = false;
     int m_measurementMask = -1;

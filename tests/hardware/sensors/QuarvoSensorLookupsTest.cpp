@@ -292,3 +292,59 @@ TEST(SensorLookupsTest, DeliveredFlagsAndTheErrorReportStartAfresh)
 }
 
 }  // namespace SensorLookupsTests
+
+namespace SensorPlacementTests {
+
+constexpr int kVoltageRangeGroup = 6;
+
+TEST(SensorPlacementTest, AdapterPlacementByIdGroupAndFirstChannel)
+{
+    HardwareTestSupport::FakeSensorGroups groups;
+    groups.members = {{2000, kVoltageRangeGroup}};
+    QuarvoInterfaceChannel analog(2);
+    analog.SetKind(QuarvoInterfaceChannel::JxAnalogKind);
+    QuarvoInterfaceChannel digital(6);
+    digital.SetKind(QuarvoInterfaceChannel::JxDigitalKind);
+    const struct {
+        const char* what;
+        int id;
+        QuarvoInterfaceChannel* first;
+        bool placed;
+    } cases[] = {
+        {"photogate timer", 221, nullptr, true},
+        {"group 6 on an adapter channel", 2000, &digital, true},
+        {"group 6 on an analog port", 2000, &analog, false},
+        {"group 6 on no channel", 2000, nullptr, false},
+        {"outside group 6", 2001, &digital, false},
+    };
+    for (const auto& c : cases) {
+        QuarvoSensor sensor(c.id, SensorEnvironment{nullptr, &groups, {}});
+        if (c.first != nullptr)
+            sensor.SetChannels({c.first});
+        EXPECT_EQ(sensor.IsAdapterPlacedSensor(), c.placed) << c.what;
+    }
+}
+
+TEST(SensorPlacementTest, AnInactiveSensorIsNotSwitchedOn)
+{
+    QuarvoSensor sensor(2000);
+    EXPECT_TRUE(sensor.IsActive());
+    EXPECT_TRUE(sensor.IsSwitchedOn());
+    sensor.SetActive(false);
+    EXPECT_FALSE(sensor.IsSwitchedOn());
+    EXPECT_TRUE(sensor.IsUserTurnedOn());
+    sensor.SetActive(true);
+    EXPECT_TRUE(sensor.IsSwitchedOn());
+}
+
+TEST(SensorPlacementTest, GainIndexOfFactor)
+{
+    const struct {
+        int factor;
+        int index;
+    } cases[] = {{0, 0}, {1, 0}, {10, 1}, {50, 0}, {100, 2}, {1000, 3}, {10000, 0}, {-10, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QuarvoSensor::GainIndexOfFactor(c.factor), c.index) << c.factor;
+}
+
+}  // namespace SensorPlacementTests

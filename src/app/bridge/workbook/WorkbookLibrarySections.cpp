@@ -156,9 +156,11 @@ void WorkbookLibrarySections::LoadSigGenState(const QDomElement& element)
     if (ReadDoubleAttribute(element, kMaximumFrequencyAttribute, maximumFrequency) && std::isfinite(maximumFrequency))
         record.maximumFrequency = maximumFrequency;
     record.recordVoltage = recordVoltage;
-    shim->RestoreOutputSensor(QuarvoLibShim::kOutputVoltageSensorId, kVoltageChannel, recordVoltage);
     record.recordCurrent = recordCurrent;
-    shim->RestoreOutputSensor(QuarvoLibShim::kOutputCurrentSensorId, kCurrentChannel, recordCurrent);
+    if (record.output != nullptr) {
+        shim->RestoreOutputSensor(*record.output, QuarvoLibShim::kOutputVoltageSensorId, kVoltageChannel, recordVoltage);
+        shim->RestoreOutputSensor(*record.output, QuarvoLibShim::kOutputCurrentSensorId, kCurrentChannel, recordCurrent);
+    }
     record.outputState = enableOnRecord ? kEnableOnRecordMode : 0;
     if (record.output != nullptr)
         record.output->SetOutputMode(record.outputState);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/bridge/JsonValue.h"
 #include "app/engine/shim/QLSRecords.h"
 #include "app/engine/shim/QLSSigGenOutput.h"
 #include "core/events/ZEventHandlerHost.h"
@@ -15,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+struct JSONRPCResponse;
+class QDomElement;
 class QThread;
 class QuarvoMeasurement;
 class ZDatasheetDatabase;
@@ -63,6 +66,11 @@ public:
     static constexpr int kSignalGeneratorInterfaceType = 1051;
     static constexpr int kTrundleInterfaceType = 1029;
     static constexpr int kOnBoardInterfaceType = 23;
+    // The page's port codes of the multi-port interface: its analog
+    // channels at positions 2 and 3, and its digital ports.
+    static constexpr int kFirstAnalogPortCode = 98;
+    static constexpr int kSecondAnalogPortCode = 99;
+    static constexpr int kDigitalPortCode = 198;
     static constexpr int kDisconnectRemovalDelayMs = 500;
     // Sensors shown as connected, which are taken off their interfaces when
     // their connection drops; and the channel type of digital ports.
@@ -143,22 +151,109 @@ public:
     // the two inputs are equal, as no line passes through them.
     static double ValueOnTwoPointLine(double value1, double input1, double value2, double input2, double x);
 
-    // ---- Operations of the sensor stashes, adapter placement and gate
-    // pairing; nothing applies until workbooks bring stashes and the page
-    // places adapters ----
-    bool ApplySensorStash(QLSSensor& record);
-    bool HasSensorStashForChannel(const Drosk::IInterfaceChannel& channel) const;
-    void ApplySensorStashesForInterface(Drosk::IInterface& interface);
-    void PruneChannelMap();
-    // Before a workbook is replaced: the channel map rebuilt from the
-    // hardware. The map is not yet kept apart from the records, so there is
-    // nothing to rebuild.
-    void RebuildChannelMap() {}
-    // Switches recording of the output measurement of the sensor on the
-    // channel; false while no output sensor is restored (nothing applies).
-    bool RestoreOutputSensor(int /*sensorId*/, int /*channel*/, bool /*record*/) { return false; }
-    bool LinkGateSensors(QLSSensor& gate, QLSSensor& partner);
+    // ---- Sensor requests of the page ----
+    // The operations with a reply write its result themselves; a params
+    // object without the keys an operation reads, of their kinds, leaves the
+    // result null and changes nothing.
+    static bool IsTimerSensorId(int sensorId);
+    void GetOneSample(bool qualifyNames, bool withCalibration, JSONRPCResponse& reply);
+    void EnumerateISEMeasurements(const QLSSensor& record, JSONRPCResponse& reply);
+    void GetMeasurementSamples(const JsonObject& params, JSONRPCResponse& reply);
+    bool AppendMeasurementEntries(Drosk::ISensor& sensor, bool calibratableOnly, JsonArray& entries) const;
+    void GetMeasurementConstantValue(const JsonObject& params, JSONRPCResponse& reply);
+    void SetMeasurementConstantValue(const JsonObject& params, JSONRPCResponse& reply);
+    void SetSensorsLocked(const JsonObject& params, JSONRPCResponse& reply);
+    bool SetSensorGain(Drosk::ISensor* sensor, int gainValue);
+    bool SetSpeedOfSound(Drosk::ISensor* sensor, double value);
+    bool DismissDatasheetSelection(const QUuid& sensorId);
+    bool DismissAdapterChannel(int channelCode, bool fromHomeScreen);
+    bool IsAdapterDismissed() const { return m_adapterDismissed; }
+    bool ConfigureISEMeasurement(const QLSSensor& record, int disableId, int enableId);
+    bool GetTimerProperties(const QUuid& sensorId, QVector<double>& values) const;
+    bool SetTimerProperties(int sensorId, const QUuid& sensorUuid, const QVector<double>& values);
+    // Refuses a row or column outside the 3 x 5 table, setting nothing.
+    bool SetTimingConfiguration(const QUuid& sensorId, int row, int column, int mode);
+    bool HasSensorWithMeasurement(int interfaceType, int measurementId) const;
+    // The first present constant of the sensor (for 2033 and 2090 only
+    // measurement 102): its value and name.
+    static bool GetSensorConstantValue(const Drosk::ISensor& sensor, double& value, QString& name);
+    // Whether the sensor offers that constant for editing: sensors 2033 and
+    // 2090 offer only their constant 102.
+    static bool OffersConstant(int sensorId, int measurementId);
+    // The constant kind of the speed of sound.
+    static constexpr int kSpeedOfSoundConstant = 1;
+
+    // ---- Sensor and channel lists ----
+    static bool IsCalibratableSensor(int sensorId);
+    static bool IsConfigurableSensor(const Drosk::ISensor& sensor);
+    void GetSensorAndChannelList(bool allMeasurements, bool calibratableMeasurements, bool getConfigInfo,
+                                 const QUuid& interfaceId, JSONRPCResponse& reply);
+    void GetHardwareChannels(bool checkDigital, bool checkAnalog, JSONRPCResponse& reply);
+    void AddFreeChannelLists(bool checkDigital, bool checkAnalog, JsonObject& out);
+    bool HasSensors(bool connectedOnly, const QUuid& ignoreInterface) const;
+    void GetAssociatedSensorList(JsonArray& out) const;
+    void GetUnconfiguredTimerSensors(JSONRPCResponse& reply) const;
+
+    // ---- Sensor configuration object ----
+    void GetSensorConfigInfo(const QUuid& sensorId, const QString& rateFormat, JSONRPCResponse& reply);
+    static int GetCapCoefficientGroup(const Drosk::ISensor& sensor);
+
+    // ---- Adapters and channels configured as sensors ----
+    // A channel with its position in its interface's channel list.
+    struct PlacedChannel {
+        Drosk::IInterfaceChannel* channel = nullptr;
+        int position = 0;
+    };
+    using PlacedChannels = QVector<PlacedChannel>;
+    // The first interface of type 1 and the first of type 22.
+    Drosk::IInterface* FindDigitalAdapter() const;
+    Drosk::IInterface* FindMultiPortInterface() const;
+    // The datasheet's "NumInputs" of the sensor id; 1 without one.
+    int GetSensorInputCount(int sensorId) const;
+    bool ConfigureAdapterAsSensor(QLSSensor& record, int sensorId, int gainValue, bool useLaserSwitch,
+                                  QUuid& created);
+    // Port codes: 98 and 99 the analog channels at positions 2 and 3 of the
+    // multi-port interface, 198 its digital ports.
+    bool ConfigureChannelAsSensor(int portCode, int sensorId, int gainValue, QUuid& created);
+    bool CreateSensorOnChannels(Drosk::IInterface& interface, QLSSensor* record, int sensorId,
+                                const PlacedChannels& candidates, int start, bool useLaserSwitch, QUuid& created);
+    bool SelectGateChannels(const Drosk::ISensor& gate, const QDomElement& element, const PlacedChannels& candidates,
+                            int inputCount, QVector<Drosk::IInterfaceChannel*>& chosen, Drosk::ISensor*& otherGate);
+    static PlacedChannels CollectSensorChannels(const Drosk::IInterface& interface, const Drosk::ISensor* sensor,
+                                                bool all);
     bool PlacePendingSensor(Drosk::IInterfaceChannel& channel);
+    bool LinkGateSensors(QLSSensor& gate, QLSSensor& partner);
+    void RestoreOutputSensor(Drosk::IOutput& output, int sensorId, int channelIndex, bool on);
+
+    // ---- Sensor stashes: where hand-configured sensors sat before a
+    // workbook change, to be re-created when their hardware reports back ----
+    struct SensorStash {
+        int sensorId = 0;
+        bool digital = false;
+        bool adapterPlacement = false;
+        bool laserSwitch = false;
+        int channelIndex = 0;
+        int channelCount = 1;
+        QVector<double> constantValues;
+        int gainIndex0 = 0;
+        int gainIndex1 = 0;
+        int channelKind = 0;
+    };
+    struct ChannelMapEntry {
+        int interfaceType = 0;
+        QList<SensorStash> stashes;
+    };
+    // Keyed by the interface's uuid: the interfaces are gone after the
+    // reset, and matching is by the stored type alone.
+    using ChannelMap = QMap<QUuid, ChannelMapEntry>;
+    const ChannelMap& GetChannelMap() const { return m_channelMap; }
+    void RebuildChannelMap();
+    void AddChannelMapEntry(Drosk::ISensor& sensor, bool digital, int channelKind, int channelIndex, int channelCount,
+                            bool adapterPlacement);
+    void PruneChannelMap();
+    bool RestoreAnalogSensors(Drosk::IInterface& interface);
+    bool RestoreDigitalSensor(QLSSensor& record);
+    bool RestoreSensorOnChannel(Drosk::IInterfaceChannel& channel);
 
     // Reads part 0 or 1 of a wireless device's name (waiting for the device
     // as long as it takes); empty on failure. The interface's BLE driver
@@ -234,10 +329,12 @@ private:
     QList<QLSMeasurement*> m_measurements;
     QList<QLSSensor*> m_sensors;
     QList<QLSSensor*> m_channelWaitList;
+    ChannelMap m_channelMap;
     QList<QUuid> m_suppressedSensors;
     std::unique_ptr<QLSSigGenOutput> m_sigGenOutput;
     int m_digitalPortCount = 0;
     std::atomic<bool> m_sensorsLocked{false};
+    bool m_adapterDismissed = false;
     std::atomic<bool> m_started{false};
     // Recursive: a device-name read that waits may let a further offer in
     // on the same thread.

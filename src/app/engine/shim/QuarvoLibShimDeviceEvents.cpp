@@ -134,7 +134,7 @@ void QuarvoLibShim::OnInterfaceConnected(Drosk::IDrosk& sender, Drosk::Interface
             m_sigGenOutput->connected = true;
             SetOutputSensorsActive(true);
         }
-        ApplySensorStashesForInterface(interface);
+        RestoreAnalogSensors(interface);
         break;
     case kSignalGeneratorInterfaceType:
         if (m_sigGenOutput->IsOnInterface(interface))

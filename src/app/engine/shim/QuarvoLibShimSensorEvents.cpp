@@ -244,7 +244,7 @@ void QuarvoLibShim::OnSensorConfigurationRequested(Drosk::IDrosk& sender, Drosk:
     if (m_suppressedSensors.contains(sensor.GetUuid()))
         return;
     QLSSensor* record = FindRecordOfSensor(&sensor);
-    if (record != nullptr && ApplySensorStash(*record))
+    if (record != nullptr && RestoreDigitalSensor(*record))
         return;
     if (IsGateSensor(sensor.GetId())) {
         if (const QLSSensor* led = FindPartneredGate(sensor)) {
@@ -275,15 +275,19 @@ void QuarvoLibShim::OnChannelConnected(Drosk::IDrosk& sender, Drosk::ChannelEven
     Drosk::IInterfaceChannel& channel = *args.channel;
     if (channel.GetKind() != kDigitalChannelType)
         return;
+    // A multi-port interface's own digital port is counted and never asks
+    // the page; it may still bring back a sensor remembered on it.
     if (IsCountedDigitalPort(channel)) {
         ++m_digitalPortCount;
+        if (channel.GetSensor() == nullptr)
+            RestoreSensorOnChannel(channel);
         return;
     }
     if (!m_channelWaitList.isEmpty())
         PlacePendingSensor(channel);
     const Drosk::IInterface* interface = channel.GetInterface();
     if (interface != nullptr && interface->GetType() > 2 && channel.GetSensor() == nullptr &&
-        !HasSensorStashForChannel(channel))
+        !RestoreSensorOnChannel(channel))
         RaiseEnginePageEvent("ChannelConfigurationRequested",
                              FormatEventBody("digital: true, channelIndex: %1, channelType: %2",
                                              {channel.GetIndex(), channel.GetKind()}));

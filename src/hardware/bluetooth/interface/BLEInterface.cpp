@@ -154,6 +154,7 @@ bool BLEInterface::ConnectToHardware(const QString& name)
         DeleteDriver();
         return false;
     }
+    m_advertisedName = name;
     m_syncOffset = -1;
     m_driver->RequestBatteryInfo();
     m_driver->ReadDeviceName(0);

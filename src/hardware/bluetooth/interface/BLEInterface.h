@@ -57,6 +57,9 @@ public:
     bool IsVirtualDevice() const override;
     void SetDeviceName(const QString& name) override;
     QString GetDeviceName() const override { return m_deviceName; }
+    // The name the device advertised and was connected by; empty before the
+    // first connection.
+    QString GetAdvertisedName() const override { return m_advertisedName; }
     QString GetDeviceAddress() const override;
     QString GetConnectionInfoText() const override;
     QString GetFirmwareVersion() const override;
@@ -289,6 +292,7 @@ private:
     std::atomic<QuarvoBLEDriver*> m_callbackDriver{nullptr};
     UsbDriver* m_usbLink = nullptr;
     QString m_deviceName;
+    QString m_advertisedName;
     bool m_connected = false;
     bool m_restored = true;
     bool m_supportsLogging = false;

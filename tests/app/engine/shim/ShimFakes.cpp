@@ -58,6 +58,30 @@ bool FakeShimInterface::RemoveSensor(Drosk::IInterfaceChannel* channel, bool, bo
     return true;
 }
 
+Drosk::ISensor* FakeShimInterface::AddSensor(QVector<Drosk::IInterfaceChannel*> channels, int sensorId, bool, bool)
+{
+    if (refusesSensors || channels.isEmpty())
+        return nullptr;
+    made.push_back(std::make_unique<FakeShimSensor>(sensorId, this));
+    FakeShimSensor& sensor = *made.back();
+    sensor.supportsGain = madeSupportGain;
+    QVector<int> indexes;
+    for (Drosk::IInterfaceChannel* channel : channels) {
+        Place(sensor, *static_cast<FakeShimChannel*>(channel));
+        indexes.append(channel->GetIndex());
+    }
+    madeOn.append(indexes);
+    if (hardware != nullptr)
+        hardware->AddSensor(sensor);
+    return &sensor;
+}
+
+Drosk::ISensor* FakeShimChannel::AddSensorById(int sensorId)
+{
+    auto* owner = dynamic_cast<FakeShimInterface*>(interface);
+    return owner != nullptr ? owner->AddSensor({this}, sensorId, false, false) : nullptr;
+}
+
 FakeShimChannel& FakeShimInterface::AddChannel(int index, int kind)
 {
     channels.push_back(std::make_unique<FakeShimChannel>(index, this, kind));
@@ -83,6 +107,14 @@ Drosk::ISensor* ShimHardware::FindSensorByUuid(const QUuid& id) const
         if (sensor->GetUuid() == id)
             return sensor;
     return nullptr;
+}
+
+bool ShimHardware::HasTwinSensors(int& id) const
+{
+    int count = 0;
+    for (const Drosk::ISensor* sensor : sensors)
+        count += sensor->GetId() == id ? 1 : 0;
+    return count >= 2;
 }
 
 void ShimHardware::RestoreHardware()

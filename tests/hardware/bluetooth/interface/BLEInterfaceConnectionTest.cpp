@@ -130,6 +130,7 @@ TEST_F(BLEInterfaceConnectionTest, ConnectingAsksBatteryNameAndLogStatusAndTakes
     EXPECT_NE(std::find(codes.begin(), codes.end(), SensorCommand::LogStatus), codes.end());
     EXPECT_EQ(codes.back(), SensorCommand::ReadDeviceName);
     EXPECT_EQ(made.GetDeviceName(), QStringLiteral("TempSen"));
+    EXPECT_EQ(made.GetAdvertisedName(), QStringLiteral("Thermo1"));
     EXPECT_EQ(heard.log, QStringList{QStringLiteral("InterfaceUpdated")});
     EXPECT_TRUE(capture.Contains(QStringLiteral("BLEInterface successfully connected to Thermo1")));
     EXPECT_TRUE(made.GetLastTimeSync().isValid());
@@ -197,6 +198,7 @@ TEST_F(BLEInterfaceConnectionTest, AnUnknownDeviceLeavesTheInterfaceWithoutDrive
 {
     BLEInterface& made = Make(1025);
     EXPECT_FALSE(made.ConnectToHardware(QStringLiteral("Nobody")));
+    EXPECT_EQ(made.GetAdvertisedName(), QString());
     EXPECT_FALSE(made.IsConnected());
     EXPECT_FALSE(made.IsInUse());
 }
