@@ -12,11 +12,6 @@
 
 namespace {
 
-using HandlerParams::Flag;
-using HandlerParams::Integer;
-using HandlerParams::Number;
-using HandlerParams::Text;
-
 constexpr int kWrongType = 2000;
 
 // Whether the key is there at all, whatever its type.
@@ -27,7 +22,7 @@ bool Has(const JsonObject& params, std::string_view key)
 
 std::optional<QUuid> Id(const JsonObject& params, std::string_view key)
 {
-    const std::string* text = Text(params, key);
+    const std::string* text = HandlerParams::Text(params, key);
     if (text == nullptr)
         return std::nullopt;
     return HandlerParams::ParseEuid(*text);
@@ -37,7 +32,7 @@ std::optional<QUuid> Id(const JsonObject& params, std::string_view key)
 // not a number or outside the int range.
 std::optional<int> FunctionCode(const JsonObject& params)
 {
-    const std::optional<double> number = Number(params, JsonKeys::Function);
+    const std::optional<double> number = HandlerParams::Number(params, JsonKeys::Function);
     if (!number)
         return std::nullopt;
     return HandlerParams::TruncateToInt(*number);
@@ -95,8 +90,8 @@ void GraphViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
 void GraphViewModel::HandleSetIndependentAxis(const JsonObject& params, JSONRPCResponse& reply)
 {
     JsonObject result;
-    const std::string* euid = Text(params, JsonKeys::MeasurementEUID);
-    const std::optional<int> unit = Integer(params, JsonKeys::UnitType);
+    const std::string* euid = HandlerParams::Text(params, JsonKeys::MeasurementEUID);
+    const std::optional<int> unit = HandlerParams::Integer(params, JsonKeys::UnitType);
     if (euid != nullptr && unit)
         SetIndependentAxis(QString::fromStdString(*euid), *unit, result);
     if (const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID)) {
@@ -115,7 +110,7 @@ void GraphViewModel::HandleDependentAxis(int function, const JsonObject& params,
     const bool adding = function == AddDependentAxisFunction;
     const char* name = adding ? "AddDependentAxis" : "SetDependentAxis";
     const std::optional<QUuid> axisId = adding ? std::optional<QUuid>(QUuid()) : Id(params, JsonKeys::AxisID);
-    const std::optional<int> unit = Integer(params, JsonKeys::UnitType);
+    const std::optional<int> unit = HandlerParams::Integer(params, JsonKeys::UnitType);
     const std::optional<QUuid> plotAreaId = Id(params, JsonKeys::PlotAreaID);
     std::optional<QUuid> euid;
     const auto euidEntry = params.find(JsonKeys::MeasurementEUID);
@@ -125,7 +120,7 @@ void GraphViewModel::HandleDependentAxis(int function, const JsonObject& params,
         euid = QUuid();
     else if (adding)
         euid = QUuid();
-    const std::optional<int> appliedQC = adding ? std::optional<int>(-1) : Integer(params, JsonKeys::AppliedQC);
+    const std::optional<int> appliedQC = adding ? std::optional<int>(-1) : HandlerParams::Integer(params, JsonKeys::AppliedQC);
 
     int error = 0;
     if (!axisId)
@@ -146,11 +141,11 @@ void GraphViewModel::HandleDependentAxis(int function, const JsonObject& params,
 
 void GraphViewModel::HandleConnect(const JsonObject& params, JSONRPCResponse& reply)
 {
-    const std::optional<int> run = Integer(params, JsonKeys::RunNumber);
-    const std::optional<int> special = Integer(params, JsonKeys::SpecialRunNumber);
+    const std::optional<int> run = HandlerParams::Integer(params, JsonKeys::RunNumber);
+    const std::optional<int> special = HandlerParams::Integer(params, JsonKeys::SpecialRunNumber);
     const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
     const std::optional<QUuid> euid = Id(params, JsonKeys::MeasurementID);
-    const int dataGroup = Integer(params, JsonKeys::DataGroup).value_or(1);
+    const int dataGroup = HandlerParams::Integer(params, JsonKeys::DataGroup).value_or(1);
     int error = 0;
     if (!run)
         error = 4;
@@ -169,8 +164,8 @@ void GraphViewModel::HandleConnect(const JsonObject& params, JSONRPCResponse& re
 void GraphViewModel::HandleAxisBounds(const JsonObject& params, JSONRPCResponse& reply)
 {
     const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
-    const std::optional<double> minimum = Number(params, JsonKeys::AxisBoundsMinimum);
-    const std::optional<double> maximum = Number(params, JsonKeys::AxisBoundsMaximum);
+    const std::optional<double> minimum = HandlerParams::Number(params, JsonKeys::AxisBoundsMinimum);
+    const std::optional<double> maximum = HandlerParams::Number(params, JsonKeys::AxisBoundsMaximum);
     const int error = !axisId ? 6 : !minimum ? 19 : !maximum ? 20 : 0;
     if (error != 0) {
         SetConnectError(reply, SetAxisBoundsFunction, error);
@@ -184,10 +179,10 @@ void GraphViewModel::HandleReadData(const JsonObject& params, JSONRPCResponse& r
 {
     const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
     const std::optional<QUuid> interfaceId = Id(params, JsonKeys::DataInterfaceID);
-    const std::optional<double> begin = Number(params, JsonKeys::BeginDataIndex);
+    const std::optional<double> begin = HandlerParams::Number(params, JsonKeys::BeginDataIndex);
     const auto lastPixel = params.find(JsonKeys::LastPixelPoint);
     const bool hasLastPixel = lastPixel != params.end() && lastPixel->second.IsObject();
-    const std::optional<int> pixelPointCount = Integer(params, JsonKeys::PixelPointCount);
+    const std::optional<int> pixelPointCount = HandlerParams::Integer(params, JsonKeys::PixelPointCount);
     // The start index is a 32-bit count: refused outside it rather than
     // wrapped.
     const bool beginInRange = begin && std::isfinite(*begin) && *begin >= 0.0 &&
@@ -199,8 +194,8 @@ void GraphViewModel::HandleReadData(const JsonObject& params, JSONRPCResponse& r
         LogFunctionError("ReadData", error);
         return;
     }
-    const std::optional<int> pointX = Integer(lastPixel->second.AsObject(), JsonKeys::PointX);
-    const std::optional<int> pointY = Integer(lastPixel->second.AsObject(), JsonKeys::PointY);
+    const std::optional<int> pointX = HandlerParams::Integer(lastPixel->second.AsObject(), JsonKeys::PointX);
+    const std::optional<int> pointY = HandlerParams::Integer(lastPixel->second.AsObject(), JsonKeys::PointY);
     if (!pointX || !pointY)
         return;
     const auto beginIndex = static_cast<quint32>(std::trunc(*begin));
@@ -210,7 +205,7 @@ void GraphViewModel::HandleReadData(const JsonObject& params, JSONRPCResponse& r
         return;
     JsonObject& result = reply.result.AsObject();
     result[JsonKeys::BeginDataIndex] = static_cast<double>(beginIndex);
-    if (const std::optional<double> run = Number(params, JsonKeys::RunNumber))
+    if (const std::optional<double> run = HandlerParams::Number(params, JsonKeys::RunNumber))
         result[JsonKeys::RunNumber] = *run;
 }
 
@@ -251,10 +246,10 @@ void GraphViewModel::HandleSetPlotAreaPixels(const JsonObject& params, JSONRPCRe
 {
     constexpr int kBadGeometry = 37;
     const std::optional<QUuid> plotAreaId = Id(params, JsonKeys::PlotAreaID);
-    const std::optional<int> xOffset = Integer(params, JsonKeys::XPixelOffset);
-    const std::optional<int> yOffset = Integer(params, JsonKeys::YPixelOffset);
-    const std::optional<int> height = Integer(params, JsonKeys::PixelHeight);
-    const std::optional<int> width = Integer(params, JsonKeys::PixelWidth);
+    const std::optional<int> xOffset = HandlerParams::Integer(params, JsonKeys::XPixelOffset);
+    const std::optional<int> yOffset = HandlerParams::Integer(params, JsonKeys::YPixelOffset);
+    const std::optional<int> height = HandlerParams::Integer(params, JsonKeys::PixelHeight);
+    const std::optional<int> width = HandlerParams::Integer(params, JsonKeys::PixelWidth);
     // Sizes and offsets below zero are refused rather than wrapped.
     if (!plotAreaId || !xOffset || !yOffset || !height || !width || *xOffset < 0 || *yOffset < 0 || *height < 0 ||
         *width < 0) {

@@ -21,6 +21,7 @@
 #include "experiment/ZExperimentControl.h"
 #include "experiment/ZExperimentSettings.h"
 #include "hardware/api/IMeasurement.h"
+#include "hardware/api/ISensorInfo.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "platform/clock/SimulatedClock.h"
 #include "support/EventLoop.h"
