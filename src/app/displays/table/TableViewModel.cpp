@@ -10,7 +10,6 @@
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/repository/IRepository.h"
 #include "experiment/ExperimentControlEventArgs.h"
-#include "experiment/ZExperimentControl.h"
 
 namespace {
 
@@ -26,9 +25,6 @@ using TableDataSetChangedDelegate = ZTwoArgDelegate<TableViewModel, TableViewMod
                                                     ZData::ZInputDataSetChangedEventArgs&>;
 using TableNumberFormatDelegate = ZTwoArgDelegate<TableViewModel, TableViewModel, ZData::IDataBundle&,
                                                   ZData::ZInputNumberFormatterChangedEventArgs&>;
-using TableRecordingStateDelegate =
-    ZTwoArgDelegate<ViewModelBase, ViewModelBase, ExperimentControls::IExperimentControl&,
-                    ExperimentControls::ZExperimentControlEventArgs&>;
 using TableDataSetColorDelegate =
     ZTwoArgDelegate<ViewModelBase, ViewModelBase, ZData::IDataInfo&, ZData::ZDataSymbolChangedEventArgs&>;
 
@@ -55,16 +51,10 @@ TableViewModel::TableViewModel(const QUuid& id) : ViewModelBase(id, kType)
         TableDataSetChangedDelegate(this, &TableViewModel::OnInputDataSetChanged));
     m_bundle->InputNumberFormatChanged.AddHandler(
         TableNumberFormatDelegate(this, &TableViewModel::OnInputNumFormatChanged));
-    if (ZExperimentControl* control = ZExperimentControl::ExistingInstance())
-        control->RecordingStateChanged.AddHandler(
-            TableRecordingStateDelegate(this, &ViewModelBase::OnRecordingStateChanged));
 }
 
 TableViewModel::~TableViewModel()
 {
-    if (ZExperimentControl* control = ZExperimentControl::ExistingInstance())
-        control->RecordingStateChanged.RemoveHandler(
-            TableRecordingStateDelegate(this, &ViewModelBase::OnRecordingStateChanged));
     if (m_bundle == nullptr)
         return;
     m_bundle->Statistics.RemoveHandler(TableStatisticsDelegate(this, &TableViewModel::OnStatisticsComplete));
