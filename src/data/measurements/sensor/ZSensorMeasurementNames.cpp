@@ -28,6 +28,10 @@ void ZSensorMeasurement::SetChannelIDName(const QString& name)
 
 void ZSensorMeasurement::SetShowChannelIDName(bool show)
 {
+    // The repository re-applies the switch to every column whenever one is
+    // added; only a real change renames the column for the page.
+    if (show == m_showChannelIdName)
+        return;
     m_showChannelIdName = show;
     NoteNamesChanged();
     RaiseChannelNameChanged();

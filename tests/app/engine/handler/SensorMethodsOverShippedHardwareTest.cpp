@@ -5,6 +5,7 @@
 #include "app/support/BackEndFixture.h"
 
 #include "app/engine/DataEngineLibraries.h"
+#include "app/support/PageScriptDecoder.h"
 #include "data/storage/StagingFolder.h"
 #include "support/ShippedResources.h"
 
@@ -54,6 +55,21 @@ TEST_F(SensorMethodsOverShippedHardwareTest, TheSummaryListsEveryBuiltInSensorWi
         EXPECT_FALSE(sensor.at("measurements").AsArray().empty()) << sensor.at("sensorId").AsNumber();
     }
     EXPECT_EQ(ids, (std::vector<double>{2012, 2014, 2015, 2013, 2017}));
+}
+
+TEST_F(SensorMethodsOverShippedHardwareTest, TheStartRenamesNoBuiltInColumn)
+{
+    // Every built-in column comes up under its own name: adding one column
+    // must not make the earlier ones announce the names they already had.
+    EXPECT_EQ(Ask("StartPolling", "{}"), JsonValue(true));
+    ASSERT_TRUE(Ask("GetSensorSummary", R"({"sourceListIncludesTime":false,"ExcludedMeasurementTypes":[]})")
+                    .IsArray());
+    int renames = 0;
+    for (const std::string& script : m_page->Scripts()) {
+        const auto event = AppTestSupport::DecodeEventScript(script);
+        renames += event.has_value() && event->name == "SourceNameChanged" ? 1 : 0;
+    }
+    EXPECT_EQ(renames, 0);
 }
 
 TEST_F(SensorMethodsOverShippedHardwareTest, TheFirstDefaultMeasurementIsTheMotionSensorsFirst)
