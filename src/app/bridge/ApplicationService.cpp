@@ -14,6 +14,7 @@
 #include "core/text/StringTable.h"
 #include "data/repository/export/ZDataExport.h"
 #include "data/repository/export/ZExportProgressEventArgs.h"
+#include "data/storage/ZSavedStorageFiles.h"
 #include "hardware/api/IDrosk.h"
 #include "platform/zip/ZipFolderArchiver.h"
 
@@ -293,14 +294,20 @@ void ApplicationService::saveEpub(const JsonValue& params, JSONRPCResponse& repl
     if (!FindServiceStringParam(params, "sourceFilePath", target))
         return;
     reply.result = false;
-    if (!saveHardware()) {
+    ZSavedStorageFiles::Begin();
+    const bool documented = saveHardware();
+    const QHash<QString, quint64> savedCacheFiles = ZSavedStorageFiles::Take();
+    if (!documented) {
         qDebug("ApplicationService::saveEpub: %s: the main document was not written, nothing is archived",
                qUtf8Printable(target));
         return;
     }
     QString error;
-    const bool written =
-        Platform::ZipFolderArchiver::Write(WorkbookStaging::Root(WorkbookStaging::WorkbookFolderName()), target, error);
+    const bool written = Platform::ZipFolderArchiver::Write(
+        WorkbookStaging::Root(WorkbookStaging::WorkbookFolderName()), target, error,
+        [&savedCacheFiles](const QString& name, const QString& path) {
+            return WorkbookStaging::ArchivedExtent(name, path, savedCacheFiles);
+        });
     if (!written)
         qDebug("ApplicationService::saveEpub: %s: %s", qUtf8Printable(target), qUtf8Printable(error));
     reply.result = written;

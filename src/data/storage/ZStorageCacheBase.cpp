@@ -12,6 +12,7 @@
 #include "core/files/StagingFileResolver.h"
 #include "core/support/XmlAttributes.h"
 #include "data/storage/CacheXmlAttributes.h"
+#include "data/storage/ZSavedStorageFiles.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ void ZStorageCacheBase::SaveToXml(QDomElement& element) const
 {
     element.setAttribute(kFileNameAttribute, m_relativeName);
     element.setAttribute(kDataSizeAttribute, QString::number(m_count));
+    if (!m_relativeName.isEmpty())
+        ZSavedStorageFiles::Note(StagingFolder().absoluteFilePath(m_relativeName), StoredFileBytes());
     WriteDoubleAttribute(element, kEpsilonAttribute, m_epsilon);
 }
 
@@ -412,6 +415,11 @@ bool ZStorageCacheBase::CountStrided(const double* first, const double* last, in
 quint64 ZStorageCacheBase::MappedBytes() const
 {
     return static_cast<quint64>(m_mappingEnd - m_mappingStart);
+}
+
+quint64 ZStorageCacheBase::StoredFileBytes() const
+{
+    return UsedBytes();
 }
 
 quint64 ZStorageCacheBase::UsedBytes() const

@@ -46,7 +46,8 @@ public:
     ZStorageCacheBase& operator=(const ZStorageCacheBase&) = delete;
 
     // "FileName" (relative to the staging folder), "DataCacheDataSize" and
-    // "CacheEpsilon". The data stays in the file.
+    // "CacheEpsilon". The data stays in the file; a workbook save being
+    // collected (ZSavedStorageFiles) learns the file and its stored bytes.
     void SaveToXml(QDomElement& element) const override;
     // Reads them back and maps the named file. A name that is not a plain
     // file name inside the staging "data" folder is refused: the storage then
@@ -111,6 +112,10 @@ public:
     // A new empty storage of the same class with the same keep flag.
     virtual std::unique_ptr<ZStorageCacheBase> CreateEmpty() const = 0;
     virtual void TrimTrailingEmptyValues() = 0;
+
+    // The bytes from the file's start that hold the stored elements; the
+    // file beyond them is room laid out ahead.
+    virtual quint64 StoredFileBytes() const;
 
     // The absolute path of the storage's file. Generates a fresh name
     // ("Z_<address>_<counter>.tmp" in the staging "data" folder) unless the

@@ -349,6 +349,11 @@ bool ZStringCache::HasIncludedInRange(unsigned first, unsigned last) const
                                         [this](unsigned index) { return m_values[static_cast<int>(index)].GetAttributes(); });
 }
 
+quint64 ZStringCache::StoredFileBytes() const
+{
+    return m_fileBytes;
+}
+
 bool ZStringCache::HasFixedElementSize() const
 {
     return false;

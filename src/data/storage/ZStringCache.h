@@ -104,6 +104,8 @@ public:
     bool HasIncludedInRange(unsigned first, unsigned last) const override;
 
     bool HasFixedElementSize() const override;
+    // The bytes of the records, as last written.
+    quint64 StoredFileBytes() const override;
     std::unique_ptr<ZStorageCacheBase> CreateEmpty() const override;
     void TrimTrailingEmptyValues() override;
 

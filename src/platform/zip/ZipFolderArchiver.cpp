@@ -22,6 +22,8 @@ struct ArchiverEntry {
     QString path;
     bool folder = false;
     qint64 size = 0;
+    // The leading bytes taken; -1 takes the file as it is when written.
+    qint64 length = -1;
 };
 
 // Case-insensitive order; names equal but for case keep byte order, so "A"
@@ -48,7 +50,8 @@ bool IsArchivedKind(const QFileInfo& info, bool& folder)
     return folder || S_ISREG(status.st_mode);
 }
 
-QList<ArchiverEntry> CollectArchiverEntries(const QString& root)
+QList<ArchiverEntry> CollectArchiverEntries(const QString& root,
+                                           const ZipFolderArchiver::FileExtentRule& extentOf = {})
 {
     QList<ArchiverEntry> entries;
     QStringList queue{QString()};
@@ -63,7 +66,15 @@ QList<ArchiverEntry> CollectArchiverEntries(const QString& root)
             if (!IsArchivedKind(child, isFolder))
                 continue;
             const QString name = relative.isEmpty() ? child.fileName() : relative + QLatin1Char('/') + child.fileName();
-            entries.append({name, child.filePath(), isFolder, isFolder ? 0 : child.size()});
+            ArchiverEntry entry{name, child.filePath(), isFolder, isFolder ? 0 : child.size()};
+            if (!isFolder && extentOf) {
+                const qint64 extent = extentOf(name, child.filePath());
+                if (extent == ZipFolderArchiver::LeftOut)
+                    continue;
+                if (extent >= 0)
+                    entry.size = entry.length = std::min(entry.size, extent);
+            }
+            entries.append(entry);
             if (isFolder)
                 queue.append(name);
         }
@@ -86,7 +97,11 @@ bool AddArchiverEntry(zip_t* archive, const ArchiverEntry& entry, QString& error
         }
         return true;
     }
-    zip_source_t* source = zip_source_file(archive, QFile::encodeName(entry.path).constData(), 0, -1);
+    // The library reads a length of 0 as "to the end": an empty extent is
+    // an empty buffer.
+    zip_source_t* source = entry.length == 0 ? zip_source_buffer(archive, nullptr, 0, 0)
+                                             : zip_source_file(archive, QFile::encodeName(entry.path).constData(), 0,
+                                                               entry.length);
     if (source == nullptr) {
         error = ArchiverLibraryError(archive);
         return false;
@@ -160,14 +175,15 @@ QStringList ZipFolderArchiver::EntryNames(const QString& root)
     return names;
 }
 
-bool ZipFolderArchiver::Write(const QString& root, const QString& target, QString& error)
+bool ZipFolderArchiver::Write(const QString& root, const QString& target, QString& error,
+                              const FileExtentRule& extentOf)
 {
     if (!QFileInfo(root).isDir()) {
         error = QStringLiteral("The folder %1 is not there").arg(root);
         return false;
     }
     // The library writes no file at all for an archive without entries.
-    const QList<ArchiverEntry> entries = CollectArchiverEntries(root);
+    const QList<ArchiverEntry> entries = CollectArchiverEntries(root, extentOf);
     if (entries.isEmpty()) {
         error = QStringLiteral("The folder %1 holds nothing to archive").arg(root);
         return false;

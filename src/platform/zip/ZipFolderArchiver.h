@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 namespace Platform {
 
 // Packs the tree below a root folder into one ZIP archive, replacing the
@@ -22,13 +24,21 @@ class ZipFolderArchiver {
 public:
     static constexpr qint64 StoredFileBytes = 5;
 
+    // How much of a file goes into the archive, asked with its root-relative
+    // name and its path: WholeFile, LeftOut, or that many leading bytes (cut
+    // to the file's size).
+    static constexpr qint64 WholeFile = -1;
+    static constexpr qint64 LeftOut = -2;
+    using FileExtentRule = std::function<qint64(const QString& name, const QString& path)>;
+
     // The root-relative entry names in archive order, folders without a
     // trailing "/".
     static QStringList EntryNames(const QString& root);
 
     // False, with a text saying why, when the tree cannot be read or the
     // archive cannot be written; the target is then untouched.
-    static bool Write(const QString& root, const QString& target, QString& error);
+    static bool Write(const QString& root, const QString& target, QString& error,
+                      const FileExtentRule& extentOf = {});
 };
 
 }  // namespace Platform

@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 
@@ -134,6 +135,35 @@ TEST_F(ZipFolderArchiverTest, ATreeWithEmptyFoldersComesBackWhole)
     ASSERT_TRUE(Platform::ZipArchiveExtractor(&RefuseDotNames).ExtractInto(Target(), extracted, error))
         << error.toStdString();
     EXPECT_EQ(TreeContents(extracted), TreeContents(Root()));
+}
+
+TEST_F(ZipFolderArchiverTest, TheExtentRuleCutsOrLeavesOutFiles)
+{
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/main.xml"), "<QuarvoSuiteApplication/>");
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/laid-out"), QByteArray("stored") + QByteArray(4096, '\0'));
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/emptied"), QByteArray(64, '\0'));
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/short"), "abc");
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/orphan"), "nobody's");
+    const QHash<QString, qint64> extents{{QStringLiteral("EPUB/config/data/laid-out"), 6},
+                                         {QStringLiteral("EPUB/config/data/emptied"), 0},
+                                         {QStringLiteral("EPUB/config/data/short"), 100},
+                                         {QStringLiteral("EPUB/config/data/orphan"), Platform::ZipFolderArchiver::LeftOut}};
+    const auto rule = [&](const QString& name, const QString& path) {
+        EXPECT_EQ(path, Root() + QLatin1Char('/') + name);
+        return extents.value(name, Platform::ZipFolderArchiver::WholeFile);
+    };
+
+    QString error;
+    ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), Target(), error, rule)) << error.toStdString();
+    const QString extracted = m_folder.filePath(QStringLiteral("extracted"));
+    ASSERT_TRUE(Platform::ZipArchiveExtractor(&RefuseDotNames).ExtractInto(Target(), extracted, error))
+        << error.toStdString();
+    const QString data = extracted + QStringLiteral("/EPUB/config/data/");
+    EXPECT_EQ(ReadTreeFile(data + QStringLiteral("laid-out")), QByteArray("stored"));
+    EXPECT_EQ(ReadTreeFile(data + QStringLiteral("emptied")), QByteArray());
+    EXPECT_EQ(ReadTreeFile(data + QStringLiteral("short")), QByteArray("abc"));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("orphan")));
+    EXPECT_EQ(ReadTreeFile(extracted + QStringLiteral("/EPUB/config/main.xml")), QByteArray("<QuarvoSuiteApplication/>"));
 }
 
 TEST_F(ZipFolderArchiverTest, AFailedWriteLeavesTheTargetAndNoTemporary)

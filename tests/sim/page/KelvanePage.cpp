@@ -224,13 +224,16 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     const bool temporaryHome = arguments.removeAll(QStringLiteral("--temporary-home")) > 0;
+    // Ends the program as a crash or a power cut would, for the test that
+    // starts it again on the same home.
+    const bool killAtEnd = arguments.removeAll(QStringLiteral("--kill-at-end")) > 0;
     QString programPath = QCoreApplication::applicationDirPath() + QStringLiteral("/kelvane");
     if (const int at = arguments.indexOf(QStringLiteral("--program")); at >= 0 && at + 1 < arguments.size()) {
         programPath = arguments.at(at + 1);
         arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
     }
     if (arguments.size() != 1) {
-        std::fputs("usage: kelvane-page [--temporary-home] [--program PATH] SCRIPT\n", stderr);
+        std::fputs("usage: kelvane-page [--temporary-home] [--kill-at-end] [--program PATH] SCRIPT\n", stderr);
         return 2;
     }
     QTemporaryDir home;
@@ -260,6 +263,13 @@ int main(int argc, char** argv)
     DemoPlayer player(channel);
     for (const DemoStep& step : steps)
         player.Play(step);
+    if (killAtEnd) {
+        program.kill();
+        program.waitForFinished();
+        Print(channel.Failures() == 0 ? "✓ every check passed, the program killed"
+                                      : "✗ " + std::to_string(channel.Failures()) + " check(s) failed");
+        return channel.Failures() == 0 ? 0 : 1;
+    }
     program.closeWriteChannel();
     player.Drain();
     // waitForFinished answers false for a program that has ended already.

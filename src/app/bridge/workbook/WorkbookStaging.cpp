@@ -1,10 +1,14 @@
 #include "app/bridge/workbook/WorkbookStaging.h"
 
 #include "app/bridge/files/FileAdapter.h"
+#include "platform/zip/ZipFolderArchiver.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+
+#include <algorithm>
+#include <limits>
 
 namespace WorkbookStaging {
 
@@ -43,6 +47,20 @@ QString MainDocumentPath()
 QString MainDocumentPathIn(const QString& epubFolder)
 {
     return epubFolder + QStringLiteral("/config/main.xml");
+}
+
+qint64 ArchivedExtent(const QString& name, const QString& path, const QHash<QString, quint64>& savedCacheFiles)
+{
+    static const QString dataFolder = QStringLiteral("EPUB/config/data/");
+    const QString fileName = name.mid(dataFolder.size());
+    const bool isDataCache = name.startsWith(dataFolder) && !fileName.contains(QLatin1Char('/')) &&
+                             fileName.startsWith(QLatin1String("Z_")) && fileName.endsWith(QLatin1String(".tmp"));
+    if (!isDataCache)
+        return Platform::ZipFolderArchiver::WholeFile;
+    const auto saved = savedCacheFiles.constFind(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (saved == savedCacheFiles.constEnd())
+        return Platform::ZipFolderArchiver::LeftOut;
+    return static_cast<qint64>(std::min<quint64>(saved.value(), std::numeric_limits<qint64>::max()));
 }
 
 void RemoveConfigJsonFiles()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 // The folders a workbook lives in while it is open: the staging root
@@ -19,6 +20,13 @@ QString ConfigFolder(const QString& folderName);
 QString MainDocumentPath();
 // The main document of an unpacked EPUB folder elsewhere.
 QString MainDocumentPathIn(const QString& epubFolder);
+
+// How much of a staged file a workbook archive takes (a ZipFolderArchiver
+// extent), given the cache files the saved document names with their stored
+// bytes (ZSavedStorageFiles): a data cache file ("Z_….tmp" in the config
+// folder's "data") its stored bytes, or nothing when the document names it
+// not; every other file whole.
+qint64 ArchivedExtent(const QString& name, const QString& path, const QHash<QString, quint64>& savedCacheFiles);
 
 // Deletes the plain files directly in the workbook's config folder whose
 // names end in ".json" exactly; subfolders and other names stay.

@@ -1,0 +1,18 @@
+# Plays KILLED to PROGRAM and kills it, then plays DEMO to a new start of
+# PROGRAM with the same KELVANE_HOME; fails when either page reports a failure.
+file(REMOVE_RECURSE "${HOME_DIR}")
+file(MAKE_DIRECTORY "${HOME_DIR}")
+set(ENV{KELVANE_HOME} "${HOME_DIR}")
+execute_process(COMMAND "${PAGE}" --kill-at-end --program "${PROGRAM}" "${KILLED}" RESULT_VARIABLE killed)
+if(NOT killed EQUAL 0)
+  message(FATAL_ERROR "the killed session failed: ${killed}")
+endif()
+execute_process(COMMAND "${PAGE}" --program "${PROGRAM}" "${DEMO}" RESULT_VARIABLE restarted)
+if(NOT restarted EQUAL 0)
+  message(FATAL_ERROR "the session after the kill failed: ${restarted}")
+endif()
+file(GLOB_RECURSE logs "${HOME_DIR}/*Kelvane.Log")
+if(NOT logs)
+  message(FATAL_ERROR "no log file under ${HOME_DIR}")
+endif()
+file(REMOVE_RECURSE "${HOME_DIR}")
