@@ -1,5 +1,10 @@
 #include "sim/page/DemoScript.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QtEndian>
+
+#include <cmath>
+#include <cstring>
 #include <fstream>
 
 namespace KelvanePage {
@@ -28,6 +33,25 @@ bool ReadCaptures(const JsonObject& object, DemoStep& step, std::string& error)
             return false;
         }
         step.captures[name] = member.AsString();
+    }
+    return true;
+}
+
+bool ReadBlockOptions(const JsonObject& object, DemoStep& step, std::string& error)
+{
+    if (const auto next = object.find("nextStarts"); next != object.end()) {
+        if (!next->second.IsString()) {
+            error = "\"nextStarts\" is no capture name";
+            return false;
+        }
+        step.nextStartsCapture = next->second.AsString();
+    }
+    if (const auto check = object.find("checkBlock"); check != object.end()) {
+        if (!check->second.IsObject()) {
+            error = "\"checkBlock\" is not an object";
+            return false;
+        }
+        step.blockCheck = check->second;
     }
     return true;
 }
@@ -64,7 +88,43 @@ bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
     step.kind = DemoStep::Kind::Request;
     step.request = request->second;
     step.requestId = id->second.AsString();
-    return ReadExpectation(object, step) && ReadCaptures(object, step, error);
+    return ReadExpectation(object, step) && ReadCaptures(object, step, error) &&
+           ReadBlockOptions(object, step, error);
+}
+
+const JsonArray* SensorBlocks(const JsonValue& result)
+{
+    if (!result.IsObject())
+        return nullptr;
+    const auto data = result.AsObject().find("data");
+    return data != result.AsObject().end() && data->second.IsArray() ? &data->second.AsArray() : nullptr;
+}
+
+const JsonValue* MemberOf(const JsonValue& value, const char* key)
+{
+    if (!value.IsObject())
+        return nullptr;
+    const auto found = value.AsObject().find(key);
+    return found != value.AsObject().end() ? &found->second : nullptr;
+}
+
+std::optional<double> NumberMember(const JsonValue& value, const char* key)
+{
+    const JsonValue* member = MemberOf(value, key);
+    return member != nullptr && member->IsNumber() ? std::optional<double>(member->AsNumber()) : std::nullopt;
+}
+
+// The pointer's next reference token with its escapes undone.
+std::string PointerToken(const std::string& pointer, std::size_t& at)
+{
+    const std::size_t end = std::min(pointer.find('/', at + 1), pointer.size());
+    std::string token = pointer.substr(at + 1, end - at - 1);
+    for (std::size_t tilde = token.find('~'); tilde != std::string::npos; tilde = token.find('~', tilde + 1)) {
+        if (tilde + 1 < token.size() && (token[tilde + 1] == '0' || token[tilde + 1] == '1'))
+            token.replace(tilde, 2, token[tilde + 1] == '0' ? "~" : "/");
+    }
+    at = end;
+    return token;
 }
 
 bool IsOneKeyObject(const JsonValue& value, const char* key)
@@ -132,6 +192,15 @@ bool ReadDemoScript(const std::string& path, const std::string& dataFolder, std:
     return true;
 }
 
+// The key itself unless it is "$name" of a captured text.
+std::string SubstituteKey(const std::string& key, const Captures& captures)
+{
+    if (key.size() < 2 || key.front() != '$')
+        return key;
+    const auto captured = captures.find(key.substr(1));
+    return captured != captures.end() && captured->second.IsString() ? captured->second.AsString() : key;
+}
+
 JsonValue Substitute(const JsonValue& value, const Captures& captures)
 {
     if (value.IsString() && value.AsString().size() > 1 && value.AsString().front() == '$') {
@@ -147,7 +216,7 @@ JsonValue Substitute(const JsonValue& value, const Captures& captures)
     if (value.IsObject()) {
         JsonObject members;
         for (const auto& [key, member] : value.AsObject())
-            members.emplace(key, Substitute(member, captures));
+            members.emplace(SubstituteKey(key, captures), Substitute(member, captures));
         return members;
     }
     return value;
@@ -179,6 +248,103 @@ bool ResultMatches(const JsonValue& expected, const JsonValue& actual)
         return true;
     }
     return expected == actual;
+}
+
+const JsonValue* FindByPointer(const JsonValue& value, const std::string& pointer)
+{
+    const JsonValue* current = &value;
+    for (std::size_t at = 0; at < pointer.size() && current != nullptr;) {
+        if (pointer[at] != '/')
+            return nullptr;
+        const std::string token = PointerToken(pointer, at);
+        if (current->IsObject()) {
+            const auto found = current->AsObject().find(token);
+            current = found != current->AsObject().end() ? &found->second : nullptr;
+        } else if (current->IsArray()) {
+            const bool digits = !token.empty() && token.find_first_not_of("0123456789") == std::string::npos;
+            const std::size_t index = digits && token.size() < 10 ? std::stoul(token) : current->AsArray().size();
+            current = index < current->AsArray().size() ? &current->AsArray()[index] : nullptr;
+        } else {
+            current = nullptr;
+        }
+    }
+    return current;
+}
+
+const JsonValue* FindCaptured(const JsonValue& result, const std::string& member)
+{
+    if (!member.empty() && member.front() == '/')
+        return FindByPointer(result, member);
+    return MemberOf(result, member.c_str());
+}
+
+std::optional<JsonValue> NextStartIndices(const JsonValue& result)
+{
+    const JsonArray* blocks = SensorBlocks(result);
+    if (blocks == nullptr)
+        return std::nullopt;
+    JsonObject starts;
+    for (const JsonValue& block : *blocks) {
+        const JsonValue* id = MemberOf(block, "EUID");
+        const std::optional<double> start = NumberMember(block, "start");
+        const std::optional<double> count = NumberMember(block, "count");
+        if (id == nullptr || !id->IsString() || !start || !count)
+            return std::nullopt;
+        starts[id->AsString()] = JsonValue(*start + *count);
+    }
+    return JsonValue(starts);
+}
+
+std::string CheckSineBlock(const JsonValue& check, const JsonValue& result)
+{
+    const JsonValue* id = MemberOf(check, "EUID");
+    const JsonValue* sine = MemberOf(check, "sine");
+    const std::optional<double> period = NumberMember(check, "samplePeriod");
+    const std::optional<double> within = NumberMember(check, "within");
+    if (id == nullptr || !id->IsString() || sine == nullptr || !sine->IsArray() || sine->AsArray().size() != 3 ||
+        !period || !within)
+        return "the block check needs \"EUID\", \"sine\" [mean, amplitude, hertz], \"samplePeriod\", \"within\"";
+    for (const JsonValue& term : sine->AsArray()) {
+        if (!term.IsNumber())
+            return "the block check's \"sine\" holds no numbers";
+    }
+    const double mean = sine->AsArray()[0].AsNumber();
+    const double amplitude = sine->AsArray()[1].AsNumber();
+    const double hertz = sine->AsArray()[2].AsNumber();
+    const JsonArray* blocks = SensorBlocks(result);
+    if (blocks == nullptr)
+        return "the result holds no sensor data blocks";
+    for (const JsonValue& block : *blocks) {
+        const JsonValue* blockId = MemberOf(block, "EUID");
+        if (blockId == nullptr || !(*blockId == *id))
+            continue;
+        const JsonValue* data = MemberOf(block, "data");
+        const std::optional<double> start = NumberMember(block, "start");
+        const std::optional<double> count = NumberMember(block, "count");
+        if (data == nullptr || !data->IsString() || !start || !count || *count < 1)
+            return "the block of " + id->AsString() + " has no values";
+        const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            QByteArray::fromStdString(data->AsString()), QByteArray::AbortOnBase64DecodingErrors);
+        constexpr int kRecordBytes = 12;
+        if (!decoded || decoded.decoded.size() != static_cast<int>(*count) * kRecordBytes)
+            return "the block of " + id->AsString() + " is not " + std::to_string(static_cast<int>(*count)) +
+                   " Base64 records";
+        constexpr double kTwoPi = 6.283185307179586;
+        for (int i = 0; i < static_cast<int>(*count); ++i) {
+            const char* record = decoded.decoded.constData() + i * kRecordBytes;
+            const quint32 attributes = qFromLittleEndian<quint32>(record);
+            const quint64 bits = qFromLittleEndian<quint64>(record + 4);
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            const double t = (*start + i) * *period;
+            const double wanted = mean + amplitude * std::sin(kTwoPi * hertz * t);
+            if ((attributes & 1u) == 0 || !(std::fabs(value - wanted) <= *within))
+                return "value " + std::to_string(static_cast<int>(*start) + i) + " of " + id->AsString() + " is " +
+                       std::to_string(value) + ", not " + std::to_string(wanted);
+        }
+        return std::string();
+    }
+    return "no block of " + id->AsString();
 }
 
 }  // namespace KelvanePage

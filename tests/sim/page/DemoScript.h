@@ -21,6 +21,19 @@ namespace KelvanePage {
 //   {"waitEvent": "Name",                waits until that event has arrived,
 //    "expect": {...}}                    one whose body holds the expected
 //                                        members when "expect" is given
+// A capture's member that starts with "/" is a JSON pointer into the result
+// ("/3/measurements/0/measurementEUID"). A request that answers sensor data
+// blocks ({"data": [{"EUID", "start", "count", "data"}, ...]}) may also say
+//   "nextStarts": "name"                 keeps {EUID: start + count} of its
+//                                        blocks, the start indices of the
+//                                        next pull
+//   "checkBlock": {"EUID": "$id",        decodes that measurement's block
+//    "sine": [mean, amplitude, hertz],   (Base64 of 12-byte records: an
+//    "samplePeriod": s, "within": d}     attribute word, then a little-endian
+//                                        double) and checks every value is
+//                                        present and within d of
+//                                        mean + amplitude·sin(2π·hertz·t) at
+//                                        t = (start + i)·s
 struct DemoStep {
     enum class Kind { Request, Raw, WaitEvent };
     Kind kind = Kind::Request;
@@ -30,8 +43,11 @@ struct DemoStep {
     JsonValue request;
     std::string requestId;
     std::optional<JsonValue> expected;
-    // Capture name -> the member of the result it keeps.
+    // Capture name -> the member of the result, or the JSON pointer into
+    // it, that it keeps.
     std::map<std::string, std::string> captures;
+    std::string nextStartsCapture;
+    std::optional<JsonValue> blockCheck;
 };
 
 // Every step of the script; false with a message for a line it cannot read.
@@ -44,8 +60,25 @@ bool ReadDemoScript(const std::string& path, const std::string& dataFolder, std:
 using Captures = std::map<std::string, JsonValue>;
 
 // The value with every text "$name" of a captured name replaced by the
-// captured value, in objects and arrays at any depth; other texts stay.
+// captured value, in objects and arrays at any depth, and every object key
+// "$name" of a captured text by that text; other texts stay.
 JsonValue Substitute(const JsonValue& value, const Captures& captures);
+
+// The value a JSON pointer ("/a/0/b", with "~0" and "~1" escapes) names;
+// null when it names nothing.
+const JsonValue* FindByPointer(const JsonValue& value, const std::string& pointer);
+
+// What a capture keeps: the member of that name, or what a member text
+// starting with "/" points at; null when there is none.
+const JsonValue* FindCaptured(const JsonValue& result, const std::string& member);
+
+// {EUID: start + count} of the sensor data blocks in the result's "data";
+// null when the result holds no such array.
+std::optional<JsonValue> NextStartIndices(const JsonValue& result);
+
+// The failures of a "checkBlock" (substituted) against the result; empty
+// when every value matched.
+std::string CheckSineBlock(const JsonValue& check, const JsonValue& result);
 
 // Whether the result holds what is expected: an object's listed keys match
 // recursively (other keys are free), an array matches element by element

@@ -159,12 +159,24 @@ private:
     void Capture(const DemoStep& step, const JsonValue& result)
     {
         for (const auto& [name, member] : step.captures) {
-            const auto found = result.IsObject() ? result.AsObject().find(member) : JsonObject::const_iterator();
-            if (!result.IsObject() || found == result.AsObject().end()) {
+            const JsonValue* found = KelvanePage::FindCaptured(result, member);
+            if (found == nullptr) {
                 m_channel.Fail("the result of " + step.requestId + " has no \"" + member + "\" to capture");
                 continue;
             }
-            m_captures[name] = found->second;
+            m_captures[name] = *found;
+        }
+        if (!step.nextStartsCapture.empty()) {
+            if (const std::optional<JsonValue> starts = KelvanePage::NextStartIndices(result))
+                m_captures[step.nextStartsCapture] = *starts;
+            else
+                m_channel.Fail("the result of " + step.requestId + " holds no sensor data blocks");
+        }
+        if (step.blockCheck) {
+            const std::string failure =
+                KelvanePage::CheckSineBlock(KelvanePage::Substitute(*step.blockCheck, m_captures), result);
+            if (!failure.empty())
+                m_channel.Fail(step.requestId + ": " + failure);
         }
     }
 
