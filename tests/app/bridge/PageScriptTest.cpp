@@ -58,6 +58,31 @@ TEST(EventBody, AHostileNameComesBackExactThroughThePageDecoder)
     EXPECT_EQ(event->body.at("n").AsNumber(), 7.0);
 }
 
+TEST(EventBody, WindowEventsDecodeInBothWrittenForms)
+{
+    const struct {
+        std::string script;
+        bool decodes;
+    } cases[] = {
+        {"window.dispatchEvent(new CustomEvent('DataSetColorChanged', {detail: {RunNumber:4,DataColor:'#12ab0c'}}))",
+         true},
+        {"window.dispatchEvent(new CustomEvent('DataSetColorChanged',{detail:{RunNumber:4,DataColor:'#12ab0c'}}));",
+         true},
+        {"window.dispatchEvent(new CustomEvent('DataSetColorChanged', {detail: {RunNumber:4,DataColor:'#12ab0c'}}));x",
+         false},
+        {"window.dispatchEvent(new CustomEvent('DataSetColorChanged', {RunNumber:4}))", false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<AppTestSupport::DecodedEvent> event = AppTestSupport::DecodeCustomEventScript(c.script);
+        ASSERT_EQ(event.has_value(), c.decodes) << c.script;
+        if (!event)
+            continue;
+        EXPECT_EQ(event->sender, "window");
+        EXPECT_EQ(event->name, "DataSetColorChanged");
+        EXPECT_EQ(JsonValue(event->body), JsonValue(JsonObject{{"RunNumber", 4}, {"DataColor", "#12ab0c"}}));
+    }
+}
+
 TEST(EventBody, PastedNamesBreakTheScriptWhichIsWhatTheDecoderCatches)
 {
     const std::string pasted = std::string("sourceName: '") + kHostileName + "'";

@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view kReplyPrefix = "nativeBridge.receive(";
 constexpr std::string_view kReplySuffix = ");";
 constexpr std::string_view kEventPrefix = "EventManager.Notify(";
+constexpr std::string_view kCustomEventPrefix = "window.dispatchEvent(new CustomEvent(";
 
 void AppendUtf8(unsigned codePoint, std::string& out)
 {
@@ -273,6 +274,33 @@ std::optional<DecodedEvent> DecodeEventScript(std::string_view script)
     if (!body || !cursor.Expect("});") || !cursor.AtEnd())
         return std::nullopt;
     event.sender = std::move(*sender);
+    event.name = std::move(*name);
+    event.body = std::move(*body);
+    return event;
+}
+
+std::optional<DecodedEvent> DecodeCustomEventScript(std::string_view script)
+{
+    ScriptCursor cursor(script);
+    if (!cursor.Expect(kCustomEventPrefix))
+        return std::nullopt;
+    std::optional<std::string> name = cursor.QuotedText();
+    if (!name || !cursor.Expect(","))
+        return std::nullopt;
+    cursor.SkipSpaces();
+    if (!cursor.Expect("{detail:"))
+        return std::nullopt;
+    cursor.SkipSpaces();
+    if (!cursor.Expect("{"))
+        return std::nullopt;
+    std::optional<JsonObject> body = cursor.ObjectBody();
+    if (!body || !cursor.Expect("}}))"))
+        return std::nullopt;
+    (void)cursor.Expect(";");
+    if (!cursor.AtEnd())
+        return std::nullopt;
+    DecodedEvent event;
+    event.sender = "window";
     event.name = std::move(*name);
     event.body = std::move(*body);
     return event;

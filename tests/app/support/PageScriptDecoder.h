@@ -31,6 +31,10 @@ struct DecodedEvent {
 // so a text that escaped its literal makes the script undecodable.
 std::optional<DecodedReply> DecodeReplyScript(std::string_view script);
 std::optional<DecodedEvent> DecodeEventScript(std::string_view script);
+// A window event: "window.dispatchEvent(new CustomEvent('<name>', {detail:
+// {<body>}}))", with or without the blanks and a closing ";"; the sender
+// reads "window".
+std::optional<DecodedEvent> DecodeCustomEventScript(std::string_view script);
 
 // The inside of one quoted script literal read back; null when the literal
 // does not end where it should or holds a bad escape.

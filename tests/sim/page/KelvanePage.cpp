@@ -77,6 +77,8 @@ public:
             script.reply = AppTestSupport::DecodeReplyScript(value.AsString());
             if (!script.reply)
                 script.event = AppTestSupport::DecodeEventScript(value.AsString());
+            if (!script.reply && !script.event)
+                script.event = AppTestSupport::DecodeCustomEventScript(value.AsString());
         }
         if (!script.reply && !script.event)
             Fail("standard output held a line that is no page script: " + line.toStdString());
