@@ -271,6 +271,80 @@ const JsonValue* FindByPointer(const JsonValue& value, const std::string& pointe
     return current;
 }
 
+namespace {
+
+bool IsCloseApp(const DemoStep& step)
+{
+    const JsonValue* method = MemberOf(step.request, "method");
+    return method != nullptr && method->IsString() && method->AsString() == "closeApp";
+}
+
+// A value of another JSON kind than the one given.
+JsonValue OfAnotherKind(const JsonValue& value)
+{
+    if (value.IsString())
+        return JsonValue(12345.0);
+    if (value.IsNumber())
+        return JsonValue(std::string("12345"));
+    if (value.IsBool())
+        return JsonValue(std::string("true"));
+    if (value.IsObject())
+        return JsonValue(JsonArray{});
+    if (value.IsArray())
+        return JsonValue(JsonObject{});
+    return JsonValue(std::string("null"));
+}
+
+// The step under another id, lenient, with its first parameter (or, without
+// parameters, the params themselves) of the wrong kind when asked.
+DemoStep CarelessCopy(const DemoStep& step, const std::string& suffix, bool wrongType)
+{
+    DemoStep copy;
+    copy.kind = DemoStep::Kind::Request;
+    copy.lenient = true;
+    copy.requestId = step.requestId + suffix;
+    JsonObject request = step.request.AsObject();
+    request["requestId"] = JsonValue(copy.requestId);
+    if (wrongType) {
+        JsonValue& params = request["params"];
+        if (params.IsObject() && !params.AsObject().empty()) {
+            JsonObject changed = params.AsObject();
+            changed.begin()->second = OfAnotherKind(changed.begin()->second);
+            params = JsonValue(changed);
+        } else {
+            params = JsonValue(std::string("12345"));
+        }
+    }
+    copy.request = JsonValue(request);
+    copy.text = step.text;
+    return copy;
+}
+
+}  // namespace
+
+std::vector<DemoStep> WithCarelessRepeats(const std::vector<DemoStep>& steps)
+{
+    std::vector<DemoStep> careless;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (step->kind == DemoStep::Kind::Request && !IsCloseApp(*step))
+            careless.push_back(CarelessCopy(*step, "-early", false));
+    }
+    for (const DemoStep& step : steps) {
+        if (step.kind != DemoStep::Kind::Request || IsCloseApp(step)) {
+            DemoStep kept = step;
+            kept.lenient = step.kind == DemoStep::Kind::WaitEvent;
+            careless.push_back(kept);
+            continue;
+        }
+        careless.push_back(CarelessCopy(step, "-wrong", true));
+        DemoStep original = step;
+        original.lenient = true;
+        careless.push_back(original);
+        careless.push_back(CarelessCopy(step, "-again", false));
+    }
+    return careless;
+}
+
 const JsonValue* FindCaptured(const JsonValue& result, const std::string& member)
 {
     if (!member.empty() && member.front() == '/')

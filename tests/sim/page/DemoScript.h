@@ -48,6 +48,9 @@ struct DemoStep {
     std::map<std::string, std::string> captures;
     std::string nextStartsCapture;
     std::optional<JsonValue> blockCheck;
+    // Only the reply counts: one reply to this request, whatever it holds;
+    // a wait that ends without the event is no failure either.
+    bool lenient = false;
 };
 
 // Every step of the script; false with a message for a line it cannot read.
@@ -55,6 +58,13 @@ struct DemoStep {
 // folder the program is given.
 bool ReadDemoScript(const std::string& path, const std::string& dataFolder, std::vector<DemoStep>& steps,
                     std::string& error);
+
+// The script as a careless page would play it, every step lenient: each
+// request once in reverse order before the script starts (out of order),
+// then each request with one parameter of the wrong type before it and sent
+// once more after it; "closeApp" only once, at its place. The session must
+// answer each exactly once and keep going.
+std::vector<DemoStep> WithCarelessRepeats(const std::vector<DemoStep>& steps);
 
 // Values kept from earlier replies, each with its JSON kind.
 using Captures = std::map<std::string, JsonValue>;

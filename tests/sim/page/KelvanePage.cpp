@@ -7,7 +7,7 @@
 // nothing but reply and event scripts, and the program ends with 0 after the
 // script. It exits 0 only when every check passed.
 //
-//   kelvane-page [--temporary-home] [--program PATH] SCRIPT
+//   kelvane-page [--temporary-home] [--kill-at-end] [--careless] [--program PATH] SCRIPT
 #include "app/bridge/files/FileAdapter.h"
 #include "app/support/PageScriptDecoder.h"
 #include "sim/page/DemoScript.h"
@@ -31,6 +31,8 @@ namespace {
 using KelvanePage::DemoStep;
 
 constexpr int kScriptTimeLimitMs = 25000;
+// A careless page sends every request about four times.
+constexpr int kCarelessScriptTimeLimitMs = 100000;
 // An event the script waits for may take this long; the steps after it
 // still get their turn when it never comes.
 constexpr int kEventWaitLimitMs = 10000;
@@ -51,7 +53,10 @@ void Print(const std::string& line)
 // The program's side of the pipe, read one script at a time.
 class ProgramChannel {
 public:
-    explicit ProgramChannel(QProcess& program) : m_program(program) { m_clock.start(); }
+    ProgramChannel(QProcess& program, qint64 timeLimitMs) : m_program(program), m_timeLimitMs(timeLimitMs)
+    {
+        m_clock.start();
+    }
 
     struct Script {
         std::optional<AppTestSupport::DecodedReply> reply;
@@ -65,7 +70,7 @@ public:
     {
         const qint64 waitEnd = m_clock.elapsed() + waitLimitMs;
         while (!m_program.canReadLine()) {
-            const qint64 left = std::min<qint64>(kScriptTimeLimitMs, waitEnd) - m_clock.elapsed();
+            const qint64 left = std::min<qint64>(m_timeLimitMs, waitEnd) - m_clock.elapsed();
             if (left <= 0 || m_program.state() == QProcess::NotRunning)
                 return std::nullopt;
             m_program.waitForReadyRead(static_cast<int>(left));
@@ -100,10 +105,11 @@ public:
         ++m_failures;
     }
     int Failures() const { return m_failures; }
-    qint64 TimeLeft() const { return kScriptTimeLimitMs - m_clock.elapsed(); }
+    qint64 TimeLeft() const { return m_timeLimitMs - m_clock.elapsed(); }
 
 private:
     QProcess& m_program;
+    const qint64 m_timeLimitMs;
     QElapsedTimer m_clock;
     int m_failures = 0;
 };
@@ -149,6 +155,8 @@ private:
             Print("← reply " + reply.responseId + ": " + JsonText(reply.result));
             if (reply.responseId != step.requestId)
                 m_channel.Fail("a reply to " + reply.responseId + " while " + step.requestId + " waits");
+            else if (step.lenient)
+                CaptureWhatIsThere(step, reply.result);
             else if (step.expected && !Matches(*step.expected, reply.result))
                 m_channel.Fail("the result of " + step.requestId + " does not hold " + JsonText(*step.expected));
             else
@@ -156,6 +164,15 @@ private:
             return;
         }
         m_channel.Fail("no reply to " + step.requestId);
+    }
+
+    // A careless page goes on with what it got.
+    void CaptureWhatIsThere(const DemoStep& step, const JsonValue& result)
+    {
+        for (const auto& [name, member] : step.captures) {
+            if (const JsonValue* found = KelvanePage::FindCaptured(result, member))
+                m_captures[name] = *found;
+        }
     }
 
     void Capture(const DemoStep& step, const JsonValue& result)
@@ -197,7 +214,8 @@ private:
                     return;
             }
         }
-        m_channel.Fail("no event " + step.text + (step.expected ? " holding " + JsonText(*step.expected) : ""));
+        if (!step.lenient)
+            m_channel.Fail("no event " + step.text + (step.expected ? " holding " + JsonText(*step.expected) : ""));
     }
 
     bool HasEvent(const DemoStep& step) const
@@ -241,13 +259,16 @@ int main(int argc, char** argv)
     // Ends the program as a crash or a power cut would, for the test that
     // starts it again on the same home.
     const bool killAtEnd = arguments.removeAll(QStringLiteral("--kill-at-end")) > 0;
+    // Plays the script as a careless page would (see WithCarelessRepeats).
+    const bool careless = arguments.removeAll(QStringLiteral("--careless")) > 0;
     QString programPath = QCoreApplication::applicationDirPath() + QStringLiteral("/kelvane");
     if (const int at = arguments.indexOf(QStringLiteral("--program")); at >= 0 && at + 1 < arguments.size()) {
         programPath = arguments.at(at + 1);
         arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
     }
     if (arguments.size() != 1) {
-        std::fputs("usage: kelvane-page [--temporary-home] [--kill-at-end] [--program PATH] SCRIPT\n", stderr);
+        std::fputs("usage: kelvane-page [--temporary-home] [--kill-at-end] [--careless] [--program PATH] SCRIPT\n",
+                   stderr);
         return 2;
     }
     QTemporaryDir home;
@@ -273,7 +294,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    ProgramChannel channel(program);
+    if (careless)
+        steps = KelvanePage::WithCarelessRepeats(steps);
+    ProgramChannel channel(program, careless ? kCarelessScriptTimeLimitMs : kScriptTimeLimitMs);
     DemoPlayer player(channel);
     for (const DemoStep& step : steps)
         player.Play(step);
