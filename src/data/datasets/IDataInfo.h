@@ -39,6 +39,8 @@ public:
     virtual QDateTime GetStopTime() const = 0;
     virtual bool IsReadOnly() const = 0;
     virtual bool IsRunDataSet() const = 0;
+    // Made for manual recording, which keeps one sample at a time.
+    virtual bool IsKeepSampled() const = 0;
     virtual bool IsDataAvailable() const = 0;
     virtual IDataMeasurement* GetDataMeasurement() = 0;
     virtual IDataRead* GetDataRead() = 0;

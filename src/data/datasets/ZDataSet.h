@@ -145,6 +145,8 @@ public:
     QDateTime GetStopTime() const override;
     bool IsReadOnly() const override;
     bool IsRunDataSet() const override;
+    bool IsKeepSampled() const override { return m_keepSampled; }
+    void SetKeepSampled(bool keepSampled) { m_keepSampled = keepSampled; }
     bool IsDataAvailable() const override;
     ZData::IDataMeasurement* GetDataMeasurement() override;
     ZData::IDataRead* GetDataRead() override;
@@ -689,6 +691,7 @@ private:
     mutable ZDataSetLock m_lock;
     std::atomic<quint64> m_fillCount{0};
     bool m_dataHasBeenDeleted = false;
+    bool m_keepSampled = false;
     // Oldest first.
     std::vector<std::unique_ptr<ZDataSetTransaction>> m_transactions;
     QDateTime m_startTime;

@@ -75,6 +75,7 @@ public:
     QUuid GetDataSetID() const override { return GetRowID(); }
     bool IsReadOnly() const override { return false; }
     bool IsRunDataSet() const override { return true; }
+    bool IsKeepSampled() const override { return false; }
     bool IsDataAvailable() const override { return true; }
     ZData::IDataMeasurement* GetDataMeasurement() override { return OwnerMeasurement(); }
     ZDataToken GetDataToken() const override { return RowToken(); }

@@ -249,6 +249,8 @@ void ZDataRepository::StartManualSampling(int runKind, unsigned runNumber, const
             continue;
         column->BeginDeferredEvents();
         column->BeginRecordingUnbound(m_currentRunId, runKind, number, mode);
+        if (ZDataSet* dataSet = column->GetRecordingDataSet())
+            dataSet->SetKeepSampled(true);
     }
     if (!m_currentRunId.isNull() && runKind == RunKind) {
         const QDateTime now = QDateTime::currentDateTime();

@@ -21,6 +21,7 @@ public:
     QDateTime GetStopTime() const override { return {}; }
     bool IsReadOnly() const override { return false; }
     bool IsRunDataSet() const override { return false; }
+    bool IsKeepSampled() const override { return false; }
     bool IsDataAvailable() const override { return false; }
     ZData::IDataMeasurement* GetDataMeasurement() override { return nullptr; }
     ZData::IDataRead* GetDataRead() override { return nullptr; }

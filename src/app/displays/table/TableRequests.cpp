@@ -45,6 +45,7 @@ std::vector<TableRequestKey> RequiredTableKeys(int code)
                 {JsonKeys::NumColumns, K::Number},  {JsonKeys::NumRows, K::Number},
                 {JsonKeys::GetStatistics, K::Flag}, {JsonKeys::TableSelectionScopeID, K::Text}};
     case 10: return {{JsonKeys::ExcludeDelete, K::Number}};
+    case 11: return {{JsonKeys::TableDataIndex, K::Number}};
     case 12:
     case 13: return {{"ConnectionInfoList", K::List}};
     case 15:
@@ -104,7 +105,6 @@ private:
 
 constexpr int kFirstTableFunction = 1;
 constexpr int kLastTableFunction = 17;
-constexpr int kKeepRecordingMode = 2;
 
 }  // namespace
 
@@ -149,14 +149,18 @@ void TableViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
     }
     case 5:
         if (p.Number(JsonKeys::RecordingMode) == kKeepRecordingMode)
-            break;  // keep-mode reading is not built yet: the answer stays true
-        ReadTableData(p.Number(JsonKeys::TableDataIndex), p.Number(JsonKeys::NumPoints),
-                      p.Flag(JsonKeys::GetStatistics), reply);
+            ReadKeepModeTableData(p.Number(JsonKeys::TableDataIndex), p.Number(JsonKeys::NumPoints),
+                                  p.Flag(JsonKeys::GetStatistics), reply);
+        else
+            ReadTableData(p.Number(JsonKeys::TableDataIndex), p.Number(JsonKeys::NumPoints),
+                          p.Flag(JsonKeys::GetStatistics), reply);
         break;
     case 6:
-        if (p.Number(JsonKeys::RecordingMode) == kKeepRecordingMode)
-            break;
-        ReadLastTableData(p.Number(JsonKeys::NumPoints), p.Flag(JsonKeys::GetStatistics), reply);
+        ReadLastTableData(p.Number(JsonKeys::NumPoints), p.Number(JsonKeys::RecordingMode),
+                          p.Flag(JsonKeys::GetStatistics), reply);
+        break;
+    case 11:
+        SetPreviewDataIndex(p.Number(JsonKeys::TableDataIndex), reply);
         break;
     case 7:
         SetCellValue(p.Id(JsonKeys::ColumnID), p.Number(JsonKeys::TableDataIndex), p.Text(JsonKeys::StringValue),

@@ -25,6 +25,8 @@ class ZInputDataSetChangedEventArgs;
 class TableViewModel : public ViewModelBase, public ZData::IDataBundleOwner {
 public:
     static constexpr int kType = 4;
+    // The page's "RecordingMode" of manual recording: reads in keep mode.
+    static constexpr int kKeepRecordingMode = 2;
 
     explicit TableViewModel(const QUuid& id);
     ~TableViewModel() override;
@@ -62,9 +64,16 @@ public:
     void ConnectColumns(const JsonArray& items, bool forceGivenRun, JSONRPCResponse& reply);
     void AddAndConnectColumns(const JsonArray& items, bool forceGivenRun, JSONRPCResponse& reply);
 
-    // ---- reads (codes 3, 5, 6) ----
+    // ---- reads (codes 3, 5, 6, 11) ----
     void ReadTableData(int first, int count, bool withStatistics, JSONRPCResponse& reply);
-    void ReadLastTableData(int count, bool withStatistics, JSONRPCResponse& reply);
+    // Manual recording ("RecordingMode" 2): a column filled one kept sample
+    // at a time shows its kept rows and, at the keep target's row, the
+    // preview of the next sample.
+    void ReadKeepModeTableData(int first, int count, bool withStatistics, JSONRPCResponse& reply);
+    void ReadLastTableData(int count, int recordingMode, bool withStatistics, JSONRPCResponse& reply);
+    // Moves the row the next kept sample goes to; {"success": false}
+    // without keep targets.
+    void SetPreviewDataIndex(int row, JSONRPCResponse& reply);
     void GetTableStatistics(JsonObject& result);
     JsonObject GetColumnStatistics(int column);
 
@@ -103,6 +112,18 @@ private:
     // The largest sample count plus the one preview row: no window asked by
     // the page reaches further.
     int BoundedRowCount(int count);
+    // Whether the column takes part in keep mode, with its kept count and
+    // the preview row.
+    struct KeepModeInfo {
+        unsigned kept = 0;
+        unsigned previewRow = 0;
+        bool previewInWindow = false;
+    };
+    std::optional<KeepModeInfo> GetKeepModeInfo(int column, int first, int count);
+    // BoundedRowCount with room down to the keep target's row.
+    int BoundedKeepModeRowCount(int count);
+    // Appends the colour of the input's data set; false without one.
+    bool AppendPreviewColor(int input, JsonArray& colors);
     // Which actions on the selection make sense ("SelExclDataState").
     struct TableSelectionFlags {
         bool hasSelectedData = false;

@@ -41,6 +41,8 @@ public:
     virtual int DeleteRanges(const QList<ZBundleIndexRange>& ranges) = 0;
     // The input is attached and its data set live.
     virtual bool IsInputLive(unsigned i) = 0;
+    // The input's data set was made for manual recording; false out of range.
+    virtual bool IsInputKeepSampled(unsigned i) = 0;
     virtual bool IsInputLiveForToken(unsigned i, const ZDataToken& token) = 0;
     // 5 (ValueNotFound) outside data-collection states 2 and 4, tested
     // before the index.

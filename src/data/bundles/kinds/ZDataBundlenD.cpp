@@ -116,6 +116,12 @@ bool ZDataBundlenD::IsInputLive(unsigned i)
     return IsInputCollecting(i);
 }
 
+bool ZDataBundlenD::IsInputKeepSampled(unsigned i)
+{
+    const ZData::IDataInfo* info = AttachedDataSet(static_cast<int>(i));
+    return info != nullptr && info->IsKeepSampled();
+}
+
 bool ZDataBundlenD::IsInputCollecting(unsigned i)
 {
     return IsInputDataSetCollecting(static_cast<int>(i));

@@ -42,6 +42,7 @@ public:
     int DeleteInputDataRange(unsigned i, unsigned first, unsigned last) override;
     int DeleteRanges(const QList<ZBundleIndexRange>& ranges) override;
     bool IsInputLive(unsigned i) override;
+    bool IsInputKeepSampled(unsigned i) override;
     bool IsInputLiveForToken(unsigned i, const ZDataToken& token) override;
     int GetInputLatestValueText(unsigned i, QString& text) override;
     int GetInputLatestValue(unsigned i, ZDataValue& value) override;

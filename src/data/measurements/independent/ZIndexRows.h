@@ -29,6 +29,7 @@ public:
     QDateTime GetStopTime() const override;
     bool IsReadOnly() const override { return true; }
     bool IsRunDataSet() const override { return false; }
+    bool IsKeepSampled() const override { return false; }
     bool IsDataAvailable() const override { return true; }
     ZData::IDataMeasurement* GetDataMeasurement() override;
     ZData::IDataRead* GetDataRead() override { return this; }

@@ -75,6 +75,7 @@ public:
     QDateTime GetStopTime() const override;
     bool IsReadOnly() const override { return m_readOnly; }
     bool IsRunDataSet() const override { return m_dataGroupType == RunGroupType; }
+    bool IsKeepSampled() const override { return false; }
     bool IsDataAvailable() const override { return true; }
     ZData::IDataMeasurement* GetDataMeasurement() override { return nullptr; }
     ZDataToken GetDataToken() const override;

@@ -2,6 +2,14 @@
 // texts the columns' formatters write, and the statistics the page asks for.
 #include "app/displays/table/TableFixture.h"
 #include "data/bundles/kinds/IDataBundlenD.h"
+#include "data/datasets/IDataEdit.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
+#include "data/values/ZDataToken.h"
+#include "data/values/ZDataValue.h"
 #include "experiment/ZExperimentControl.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +145,141 @@ TEST_F(TableReadsTest, TheLivePreviewShowsOneCellPerColumnWithItsColour)
     EXPECT_EQ(Member(Info(answer), "colorArray"), JsonValue(JsonArray{"", ""}));
     EXPECT_EQ(CellCounts(answer), (std::vector<std::size_t>{0, 0}));
     EXPECT_EQ(Member(Info(answer), "DataExists"), JsonValue(false));
+}
+
+// Manual recording of one user-entered column: three kept samples, the last
+// kept as the recording keeps it, so that it stays the preview of the next
+// sample, and the keep target at the chosen row.
+class TableKeepModeTest : public TableReadsTest {
+protected:
+    void SetUp() override
+    {
+        TableReadsTest::SetUp();
+        OnEngine([this] {
+            const ZDataToken token =
+                Repository().CreateUserEnteredMeasurementWithNewId(QStringLiteral("Kept"), 1, true);
+            m_kept = dynamic_cast<ZData::IDataMeasurement*>(Repository().GetDataSource(token.GetEUID()));
+            ASSERT_NE(m_kept, nullptr);
+            Repository().GetRunControl()->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
+            ZData::IDataInfo* run = m_kept->FindDataSetByGroup(1, 1);
+            ASSERT_NE(run, nullptr);
+            m_run = run->GetDataToken();
+            ZData::IDataEdit* edit = m_kept->GetDataEdit(run->GetDataSetID());
+            ASSERT_NE(edit, nullptr);
+            for (double value : {1.0, 2.0})
+                ASSERT_EQ(edit->AppendPoint(ZDataValue(value), ZDataValue(value)), ZDataResultCode::NoError);
+            // The third sample is kept as manual recording keeps it: the
+            // pending reading becomes a row and stays the preview.
+            ZDataValue reading(3.0);
+            reading.SetAttributes(reading.GetAttributes() | ZDataValue::Pending);
+            ASSERT_EQ(edit->AppendPoint(ZDataValue(3.0), reading), ZDataResultCode::NoError);
+            auto* dataSet = dynamic_cast<ZDataSet*>(run);
+            ASSERT_NE(dataSet, nullptr);
+            ZDataValue time(3.0);
+            ASSERT_EQ(dataSet->KeepPendingValue(2, time), ZDataResultCode::NoError);
+        });
+        AppendColumn(*m_kept);
+    }
+    void TearDown() override
+    {
+        OnEngine([this] { Repository().GetRunControl()->StopManualSampling(); });
+        TableReadsTest::TearDown();
+    }
+
+    void KeepTargetAt(int row)
+    {
+        OnEngine([&] {
+            ZDataToken target = m_run;
+            target.SetRow(row);
+            m_control->SetActiveManualTarget(target);
+        });
+    }
+    JsonValue KeepRead(double first, double count)
+    {
+        return Ask({{"Function", 5},
+                    {"DataIndex", first},
+                    {"NumPoints", count},
+                    {"RecordingMode", 2},
+                    {"GetStatistics", false}});
+    }
+    static std::vector<std::string> Texts(const JsonValue& answer)
+    {
+        std::vector<std::string> texts;
+        for (const JsonValue& cell : Member(Info(answer), "TableData").AsArray().front().AsArray())
+            texts.push_back(cell.AsString());
+        return texts;
+    }
+
+    ZData::IDataMeasurement* m_kept = nullptr;
+    ZDataToken m_run;
+};
+
+TEST_F(TableKeepModeTest, ThePreviewFollowsTheKeptRowsAtTheKeepTarget)
+{
+    KeepTargetAt(3);
+    const JsonValue next = KeepRead(0, 10);
+    EXPECT_EQ(Member(Info(next), "NumKeptPoints"), JsonValue(3));
+    EXPECT_EQ(Member(Info(next), "MaximumKept"), JsonValue(3));
+    EXPECT_EQ(Member(Info(next), "MaximumSize"), JsonValue(4));
+    EXPECT_EQ(Member(Info(next), "PreviewDataIndex"), JsonValue(3));
+    EXPECT_EQ(Member(Info(next), "ColumnCounts"), JsonValue(JsonArray{4}));
+    ASSERT_EQ(Texts(next).size(), 4u);
+    EXPECT_EQ(Texts(next)[2].substr(0, 1), "3");
+    EXPECT_EQ(Texts(next)[3].substr(0, 1), "3");
+    EXPECT_EQ(Member(Info(next), "colorArray").AsArray().size(), 1u);
+    EXPECT_NE(Member(Info(next), "colorArray").AsArray().front(), JsonValue(std::string()));
+
+    // A target further down leaves the rows between empty.
+    KeepTargetAt(6);
+    const JsonValue below = KeepRead(0, 10);
+    EXPECT_EQ(Member(Info(below), "ColumnCounts"), JsonValue(JsonArray{7}));
+    EXPECT_EQ(Member(Info(below), "LastDataIndex"), JsonValue(6));
+    EXPECT_EQ(Member(Info(below), "MaximumSize"), JsonValue(7));
+    const std::vector<std::string> texts = Texts(below);
+    ASSERT_EQ(texts.size(), 7u);
+    EXPECT_EQ(texts[3], "");
+    EXPECT_EQ(texts[5], "");
+    EXPECT_EQ(texts[6].substr(0, 1), "3");
+
+    // A window that ends before the preview row shows the kept rows only.
+    const JsonValue above = KeepRead(0, 2);
+    EXPECT_EQ(Texts(above).size(), 2u);
+    EXPECT_EQ(Member(Info(above), "colorArray"), JsonValue(JsonArray{""}));
+}
+
+TEST_F(TableKeepModeTest, MovingThePreviewRowReplacesAKeptRowAndIsBounded)
+{
+    KeepTargetAt(3);
+    const JsonValue moved = Ask({{"Function", 11}, {"DataIndex", 1}});
+    EXPECT_EQ(moved, JsonValue(JsonObject{
+                         {"OldPreviewDataIndex", 3}, {"PreviewDataIndex", 1}, {"NumKeptPoints", 3}, {"success", true}}));
+    const JsonValue replaced = KeepRead(0, 10);
+    const std::vector<std::string> texts = Texts(replaced);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].substr(0, 1), "1");
+    EXPECT_EQ(texts[1].substr(0, 1), "3");
+    EXPECT_EQ(texts[2].substr(0, 1), "3");
+
+    // A page's row far past the table stops at the row after the longest column.
+    const JsonValue far = Ask({{"Function", 11}, {"DataIndex", 1e9}});
+    EXPECT_EQ(Member(far, "PreviewDataIndex"), JsonValue(4));
+    // The last rows in keep mode keep the preview row in view.
+    const JsonValue last = Ask({{"Function", 6}, {"NumPoints", 3}, {"RecordingMode", 2}, {"GetStatistics", false}});
+    EXPECT_EQ(Member(Info(last), "FirstDataIndex"), JsonValue(2));
+    EXPECT_EQ(Member(Info(last), "PreviewDataIndex"), JsonValue(4));
+    EXPECT_EQ(Member(Info(last), "ColumnCounts"), JsonValue(JsonArray{3}));
+}
+
+TEST_F(TableReadsTest, MovingThePreviewRowWithoutKeepTargetsChangesNothing)
+{
+    TableOfLengths({3});
+    EXPECT_EQ(Ask({{"Function", 11}, {"DataIndex", 1}}), JsonValue(JsonObject{{"success", false}}));
+    // Without keep targets the preview row is the one after the kept rows;
+    // outside collection there is no preview, so the kept rows alone show.
+    const JsonValue answer = Ask({{"Function", 5}, {"DataIndex", 0}, {"NumPoints", 10}, {"RecordingMode", 2},
+                                  {"GetStatistics", false}});
+    EXPECT_EQ(Member(Info(answer), "ColumnCounts"), JsonValue(JsonArray{3}));
+    EXPECT_EQ(CellCounts(answer), (std::vector<std::size_t>{3}));
 }
 
 TEST_F(TableReadsTest, TheStatisticsHaveOneEntryPerColumnAndNoneForAnUnboundColumn)
