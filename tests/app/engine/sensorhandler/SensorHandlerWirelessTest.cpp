@@ -4,11 +4,14 @@
 #include "app/engine/sensorhandler/SensorHandlerFixture.h"
 
 #include "app/engine/sensorhandler/SensorHandler.h"
+#include "app/engine/shim/DeviceIdNumber.h"
+#include "hardware/api/DeviceRecord.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "platform/bluetooth/BleRadio.h"
 #include "platform/bluetooth/SimulatedBleRadio.h"
+#include "sim/devices/radio/GattPeripheral.h"
 #include "support/LogCapture.h"
 
 namespace SensorHandlerTests {
@@ -74,6 +77,32 @@ TEST_F(SensorHandlerWirelessTest, DiscoveryStartsOnceAndStopsWithoutAnAutoConnec
     EXPECT_EQ(log.Count(QStringLiteral("SensorHandler:: Wireless discovery stopped")), 1);
     EXPECT_EQ(log.Count(QStringLiteral("SensorHandler:: Dont stop discovery because it is required for autoconnect")),
               0);
+}
+
+// The shipped datasheets support no wireless sensor interface, so the list
+// leaves the sensor out; connecting asks no such question.
+TEST_F(SensorHandlerWirelessTest, AnUnsupportedSensorIsNotListedAndAFailedConnectionNamesIt)
+{
+    SimDevices::GattPeripheral sensor(m_radio, 0x00A050010203,
+                                      {{SimDevices::MakerUuid(0, 1), {SimDevices::MakerUuid(0, 2)}}});
+    EXPECT_EQ(Ask("startWirelessDiscovery"), JsonValue(true));
+    ASSERT_TRUE(sensor.Advertise(QStringLiteral("pH 123-456>53"), -70));
+    QStringList offered;
+    OnEngine([&] {
+        QVector<Drosk::DeviceRecord> devices;
+        Shim().GetHardware()->GetDeviceList(nullptr, devices);
+        for (const Drosk::DeviceRecord& device : devices)
+            offered.append(device.DisplayName);
+    });
+    EXPECT_EQ(offered, QStringList{QStringLiteral("pH 123-456")}) << "the manager offers it";
+    EXPECT_EQ(Ask("getDeviceList"), JsonValue(JsonArray{}));
+
+    m_radio.SetConnectable(sensor.Address(), false);
+    const long long deviceId = ParseDeviceIdNumber(QStringLiteral("pH 123-456"));
+    EXPECT_EQ(Ask("connect", R"({"deviceId":)" + std::to_string(deviceId) + "}"),
+              JsonValue(JsonObject{{"DisplayName", "pH 123-456"}, {"IsConnected", false}}));
+    EXPECT_EQ(Ask("getConnectedWirelessDeviceInfo"), JsonValue(JsonArray{}));
+    EXPECT_EQ(Ask("stopWirelessDiscovery"), JsonValue(true));
 }
 
 TEST_F(SensorHandlerWirelessTest, WithoutWirelessDevicesTheListsAreEmptyAndConnectingFails)
