@@ -9,6 +9,7 @@
 #include "app/bridge/firmware/FirmwareUpdaterHandler.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/handler/DataEngineHandler.h"
+#include "app/engine/sensorhandler/SensorHandler.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/events/ZDelegate.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
@@ -87,7 +88,7 @@ ThreadDispatcher::ThreadDispatcher()
     RegisterHandler("FileHandler", false, &UnbuiltHandler::OnDispatch);
     RegisterHandler("FileTransferHandler", false, &UnbuiltHandler::OnDispatch);
     RegisterHandler("FirmwareUpdaterHandler", false, &FirmwareUpdaterHandler::OnDispatch);
-    RegisterHandler("SensorHandler", true, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("SensorHandler", true, &SensorHandler::dohandle);
     RegisterHandler("ViewModelHandler", true, &ViewModelHandler::OnDispatch);
     RegisterHandler("ApplicationService", false, &ApplicationService::handle);
     RegisterHandler("MeltingpointModuleHandler", true, &UnbuiltHandler::OnDispatch);

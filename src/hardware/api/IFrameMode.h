@@ -56,6 +56,23 @@ public:
         return true;
     }
 
+    // A trigger that starts a device's own logging: whether the trigger is
+    // used at all and whether the device, not the manager, evaluates it.
+    // Each setter stores its flag (restarting sampling that runs) and
+    // answers true; the getters read the flags back.
+    virtual bool SetTriggerEnabled(bool enabled)
+    {
+        static_cast<void>(enabled);
+        return true;
+    }
+    virtual bool IsTriggerEnabled() const { return false; }
+    virtual bool SetDeviceLoggingTrigger(bool deviceLogging)
+    {
+        static_cast<void>(deviceLogging);
+        return true;
+    }
+    virtual bool IsDeviceLoggingTrigger() const { return false; }
+
 protected:
     ~IFrameMode() = default;
 };

@@ -115,6 +115,25 @@ public:
     virtual bool IsInUse() const = 0;
     virtual bool SaveIseMeasurementId(int measurementId) = 0;
     virtual bool CalibrateCo2() = 0;
+    // Device-side calibrations of the ethanol and air-quality sensors
+    // (mode 0 the standard one); false where the interface has no such
+    // command.
+    virtual bool CalibrateEthanol(int mode)
+    {
+        static_cast<void>(mode);
+        return false;
+    }
+    virtual bool CalibrateAirQuality(int mode)
+    {
+        static_cast<void>(mode);
+        return false;
+    }
+    // The counter's beeps; false where the interface has none.
+    virtual bool SetBeepsEnabled(bool enabled)
+    {
+        static_cast<void>(enabled);
+        return false;
+    }
     virtual bool SetDeviceParameter(int a, int b, int value) = 0;
     virtual bool SetColorOrMode(int a, int b) = 0;
     virtual bool RequestAccessoryStatus() = 0;

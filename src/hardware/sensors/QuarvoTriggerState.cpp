@@ -126,6 +126,20 @@ bool QuarvoTriggerState::SetBufferTimes(double time1, double time2)
     return true;
 }
 
+bool QuarvoTriggerState::SetTriggerEnabled(bool enabled)
+{
+    triggerEnabled = enabled;
+    RestartIfSampling();
+    return true;
+}
+
+bool QuarvoTriggerState::SetDeviceLoggingTrigger(bool deviceLogging)
+{
+    deviceLoggingTrigger = deviceLogging;
+    RestartIfSampling();
+    return true;
+}
+
 bool QuarvoTriggerState::SetSensorRates(const QVector<Drosk::ISensor*>& sensors, double period)
 {
     ApplyWithSamplingStopped([&] { GiveSensorsSamplePeriod(sensors, period); });

@@ -39,6 +39,10 @@ public:
     bool IsQuietFrames() const override { return quietFrames; }
     bool IsHardwareTriggerArmed() const override { return hardwareTriggerArmed; }
     bool IsFrameModeActive() const override { return frameMode != 0; }
+    bool SetTriggerEnabled(bool enabled) override;
+    bool IsTriggerEnabled() const override { return triggerEnabled; }
+    bool SetDeviceLoggingTrigger(bool deviceLogging) override;
+    bool IsDeviceLoggingTrigger() const override { return deviceLoggingTrigger; }
 
     // Every field but triggerTime back to 0, false or null (hardware
     // restore).
@@ -76,6 +80,10 @@ public:
     bool hardwareTriggerArmed = false;
     // Sampling is being restarted, or started and stopped by the manager.
     bool restarting = false;
+    // The trigger of a device's own logging is used, and the device
+    // evaluates it.
+    bool triggerEnabled = false;
+    bool deviceLoggingTrigger = false;
 
 private:
     Drosk::IDrosk* Hardware() const;

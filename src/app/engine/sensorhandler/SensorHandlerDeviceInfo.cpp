@@ -1,6 +1,7 @@
 #include "app/engine/sensorhandler/SensorHandler.h"
 
 #include "app/engine/handler/HandlerParams.h"
+#include "app/engine/sensorhandler/WirelessDeviceKinds.h"
 #include "app/engine/shim/DeviceIdNumber.h"
 #include "app/engine/shim/QuarvoLibShim.h"
 #include "hardware/api/DeviceRecord.h"
@@ -15,13 +16,12 @@ using HandlerParams::Utf8;
 
 namespace {
 
-// Types from this one on are wireless sensors of the BLE family.
-constexpr int kFirstBleSensorType = 1024;
-constexpr int kLastBleSensorType = 1278;
+using WirelessDeviceKinds::kDualLinkType;
+using WirelessDeviceKinds::kFirstBleSensorType;
+using WirelessDeviceKinds::kWirelessHubType;
+
 // A wireless sensor without a battery gauge.
 constexpr int kUnmeteredBleSensorType = 1065;
-constexpr int kWirelessHubType = 18;
-constexpr int kDualLinkType = 29;
 constexpr int kMultiPortType = 22;
 
 bool IsBleDeviceOf(const Drosk::IInterface& interface)
@@ -36,9 +36,7 @@ bool IsConnectedViaUsb(const Drosk::IInterface& interface)
     const int type = interface.GetType();
     if (type == kDualLinkType)
         return !interface.IsWirelessConnection();
-    const QuarvoBLEDriver* ble = interface.GetBLEDriver();
-    return type >= kFirstBleSensorType && type <= kLastBleSensorType && interface.IsConnected() &&
-           interface.GetUsbDriver() != nullptr && ble != nullptr && ble->GetDevice() != nullptr;
+    return WirelessDeviceKinds::IsBleSensorOnUsb(interface);
 }
 
 bool InterfaceTypeSupportsLogging(const ZDatasheetDatabase& datasheets, int interfaceType)

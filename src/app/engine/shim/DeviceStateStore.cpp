@@ -1,5 +1,10 @@
 #include "app/engine/shim/DeviceStateStore.h"
 
+#include "hardware/api/IHardwareAsset.h"
+#include "hardware/api/IInterface.h"
+#include "hardware/api/IOutput.h"
+#include "hardware/manager/QuarvoHardware.h"
+
 DeviceStateStore& DeviceStateStore::Instance()
 {
     static DeviceStateStore store;
@@ -26,3 +31,21 @@ bool DeviceStateStore::HasRememberedAccessoryStates() const
 void DeviceStateStore::ApplyAccessoryStates(Drosk::IInterface&, bool) {}
 
 void DeviceStateStore::Clear() {}
+
+bool DeviceStateStore::IsAccessoryKindActive(int accessoryKind, const Drosk::IDrosk* hardware) const
+{
+    if (hardware == nullptr)
+        hardware = QuarvoHardware::Instance();
+    if (hardware == nullptr)
+        return false;
+    for (const Drosk::IInterface* interface : hardware->GetInterfaces()) {
+        if (interface == nullptr)
+            continue;
+        for (Drosk::IOutput* accessory : interface->GetAccessories(accessoryKind)) {
+            const Drosk::IHardwareAsset* asset = accessory != nullptr ? accessory->GetHardwareAsset() : nullptr;
+            if (accessory != nullptr && (accessory->IsEnabled() || (asset != nullptr && asset->GetUseCount() > 0)))
+                return true;
+        }
+    }
+    return false;
+}

@@ -3,8 +3,9 @@
 #include <QtCore/QUuid>
 
 namespace Drosk {
+class IDrosk;
 class IInterface;
-}
+}  // namespace Drosk
 
 // The remembered states of cart accessories (fans, launchers, vector
 // displays, motors, the drop-cart trigger), read from a workbook's
@@ -28,6 +29,10 @@ public:
     void ApplyAccessoryStates(Drosk::IInterface& accessory, bool flag);
     // Forgets every remembered state and the trigger.
     void Clear();
+
+    // Whether an interface of the hardware (the process's when null) has an
+    // accessory of the kind that is on or held by a use.
+    bool IsAccessoryKindActive(int accessoryKind, const Drosk::IDrosk* hardware = nullptr) const;
 
 private:
     DeviceStateStore() = default;

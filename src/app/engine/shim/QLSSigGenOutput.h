@@ -46,6 +46,9 @@ public:
     // Clears the binding and the connected flag.
     void Unbind();
 
+    // The bound output is connected (the record's flag).
+    bool IsOutputConnected() const { return connected; }
+
     Drosk::IOutput* output = nullptr;
     // 0 off, 1 on, 2 on while recording.
     int outputState = 0;

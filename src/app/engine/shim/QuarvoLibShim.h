@@ -264,6 +264,17 @@ public:
         m_readDeviceName = reader ? std::move(reader) : DeviceNameReader(ReadDeviceNameFromDriver);
     }
 
+    // ---- Sensor handler's settings and device commands ----
+    // Nothing in the program writes samples to a file while it records.
+    static bool IsWritingDataToFile() { return false; }
+    // No rule moves a position sensor's zero: false, so that its
+    // calibration reports failure rather than success.
+    bool SetPositionOffset(Drosk::ISensor* sensor, double offset);
+    // The counter's beeps on the sensor's interface; with the null uuid on
+    // the interface of every counter sensor, true when one took it.
+    bool SetCounterBeepsEnabled(const QUuid& sensorId, bool enabled);
+    static constexpr int kCounterSensorId = 2079;
+
     // ---- Delegate targets ----
     void OnMeasurementAdded(Drosk::IDrosk& sender, Drosk::MeasurementAddedEventArgs& args);
     void OnMeasurementRemoved(Drosk::IDrosk& sender, Drosk::MeasurementRemovedEventArgs& args);

@@ -214,6 +214,9 @@ public:
     // the download failed or a progress handler cancelled it.
     bool ExportLoggedData(bool metadataOnly) override;
     bool StopDataLogging() override;
+    // Deletes the device's logged-data mark, waiting up to 1000 ms for the
+    // answer; false without a driver or when the device refuses.
+    bool EraseLoggedData() override;
     QDateTime GetLoggedDataStartTime() const override;
     // Seconds of logging the device's memory holds; periods in seconds, one
     // per channel (missing ones: the sensor's current period).
@@ -337,6 +340,9 @@ public:
     // Without a driver every command answers false and sends nothing; a
     // command bound to interface types refuses the others the same way.
     bool CalibrateCo2() override;
+    // No device command is known for these two: logged and refused.
+    bool CalibrateEthanol(int mode) override;
+    bool CalibrateAirQuality(int mode) override;
     bool SetDeviceParameter(int a, int b, int value) override;
     bool SetColorOrMode(int a, int b) override;
     bool RequestAccessoryStatus() override;

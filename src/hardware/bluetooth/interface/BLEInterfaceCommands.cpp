@@ -148,6 +148,20 @@ bool BLEInterface::CalibrateCo2()
     return zeroed;
 }
 
+bool BLEInterface::CalibrateEthanol(int mode)
+{
+    static_cast<void>(mode);
+    qWarning("BLEInterface::CalibrateEthanol: no device command");
+    return false;
+}
+
+bool BLEInterface::CalibrateAirQuality(int mode)
+{
+    static_cast<void>(mode);
+    qWarning("BLEInterface::CalibrateAirQuality: no device command");
+    return false;
+}
+
 bool BLEInterface::SetDeviceParameter(int a, int b, int value)
 {
     // Read as unsigned: a negative index is out of range too.

@@ -170,6 +170,11 @@ bool BLEInterface::StopDataLogging()
     return m_driver->DeleteNvr(NewLoggedDataRecord);
 }
 
+bool BLEInterface::EraseLoggedData()
+{
+    return m_driver && m_driver->DeleteNvr(NewLoggedDataRecord);
+}
+
 QDateTime BLEInterface::GetLoggedDataStartTime() const
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(m_logStartTime + m_logStartOffset), Qt::UTC);

@@ -3,6 +3,7 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoOutput.h"
 #include "platform/keyboard/SimulatedKeyboard.h"
+#include "support/LogCapture.h"
 
 #include <functional>
 
@@ -243,6 +244,18 @@ TEST_F(BLEInterfaceCommandsTest, CarbonDioxideZeroAnswersTheFirstExchange)
     sensor.SetReply(SensorCommand::RwCo2RawCmd, {4, {}});
     EXPECT_FALSE(made.CalibrateCo2());
     EXPECT_EQ(WithCode(NewCommands(), SensorCommand::RwCo2RawCmd).size(), 2u) << "the follow-up still goes";
+}
+
+TEST_F(BLEInterfaceCommandsTest, EthanolAndAirQualityCalibrationsHaveNoCommandAndAnswerFalse)
+{
+    TestSupport::LogCapture log;
+    BLEInterface& made = Fresh(1025);
+    NewCommands();
+    EXPECT_FALSE(made.CalibrateEthanol(0));
+    EXPECT_FALSE(made.CalibrateAirQuality(0));
+    EXPECT_TRUE(NewCommands().empty());
+    EXPECT_EQ(log.Count("BLEInterface::CalibrateEthanol: no device command"), 1);
+    EXPECT_EQ(log.Count("BLEInterface::CalibrateAirQuality: no device command"), 1);
 }
 
 TEST_F(BLEInterfaceCommandsTest, WaveTypesMapToDeviceCodesAndExternalIsRefused)

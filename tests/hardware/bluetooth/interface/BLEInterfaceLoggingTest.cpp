@@ -294,6 +294,21 @@ TEST_F(BLEInterfaceLoggingTest, StartingSetsPeriodsStoresTheSetUpMarksNewDataAnd
     EXPECT_FALSE(link.logFlag) << "the advertised logging mark goes with the run";
 }
 
+TEST_F(BLEInterfaceLoggingTest, EraseDeletesTheLoggedDataMarkAndReportsARefusal)
+{
+    Connected(1025);
+    sensor.SetNvr(31, {1});
+    NewCommands();
+    EXPECT_TRUE(wireless->EraseLoggedData());
+    EXPECT_TRUE(sensor.GetNvr(31).empty());
+    const std::vector<Command> sent = WithCode(NewCommands(), SensorCommand::DeleteNvr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload, Bytes({31}));
+
+    sensor.SetReply(SensorCommand::DeleteNvr, {3, {}});
+    EXPECT_FALSE(wireless->EraseLoggedData());
+}
+
 TEST_F(BLEInterfaceLoggingTest, DurationIsTheMemoryOverTheBytesPerSecond)
 {
     sensor.SetReply(SensorCommand::LogStatus, {0, Bytes({0, 0, 0, 0, 0xE8, 0x03})});

@@ -29,6 +29,8 @@ const std::vector<Setter>& RestartingSetters()
         {"SetBufferTime2", [](QuarvoTriggerState& s) { return s.SetBufferTime2(0.75); }},
         {"SetBufferTimes", [](QuarvoTriggerState& s) { return s.SetBufferTimes(0.5, 0.75); }},
         {"SetSensorRates", [](QuarvoTriggerState& s) { return s.SetSensorRates({}, 0.1); }},
+        {"SetTriggerEnabled", [](QuarvoTriggerState& s) { return s.SetTriggerEnabled(true); }},
+        {"SetDeviceLoggingTrigger", [](QuarvoTriggerState& s) { return s.SetDeviceLoggingTrigger(true); }},
     };
     return setters;
 }
@@ -44,6 +46,8 @@ TEST(FrameModeTest, ASetterWhileNotSamplingOnlyStores)
     }
     EXPECT_EQ(state.triggerLevel, 2.5);
     EXPECT_EQ(state.bufferTime2, 0.75);
+    EXPECT_TRUE(state.IsTriggerEnabled());
+    EXPECT_TRUE(state.IsDeviceLoggingTrigger());
 }
 
 TEST(FrameModeTest, ASetterWhileSamplingRestartsOnceWithRestartingSet)
