@@ -39,6 +39,8 @@ public:
     bool IsQuietFrames() const override { return quietFrames; }
     bool IsHardwareTriggerArmed() const override { return hardwareTriggerArmed; }
     bool IsFrameModeActive() const override { return frameMode != 0; }
+    bool SetScopeMode(bool scope) override;
+    bool IsScopeMode() const override { return scopeMode; }
 
     // Every field but triggerTime back to 0, false or null (hardware
     // restore).
@@ -76,6 +78,8 @@ public:
     bool hardwareTriggerArmed = false;
     // Sampling is being restarted, or started and stopped by the manager.
     bool restarting = false;
+    // A scope or FFT view shows.
+    bool scopeMode = false;
 
 private:
     Drosk::IDrosk* Hardware() const;

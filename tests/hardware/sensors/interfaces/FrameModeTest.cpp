@@ -29,6 +29,7 @@ const std::vector<Setter>& RestartingSetters()
         {"SetBufferTime2", [](QuarvoTriggerState& s) { return s.SetBufferTime2(0.75); }},
         {"SetBufferTimes", [](QuarvoTriggerState& s) { return s.SetBufferTimes(0.5, 0.75); }},
         {"SetSensorRates", [](QuarvoTriggerState& s) { return s.SetSensorRates({}, 0.1); }},
+        {"SetScopeMode", [](QuarvoTriggerState& s) { return s.SetScopeMode(true); }},
     };
     return setters;
 }
@@ -44,6 +45,9 @@ TEST(FrameModeTest, ASetterWhileNotSamplingOnlyStores)
     }
     EXPECT_EQ(state.triggerLevel, 2.5);
     EXPECT_EQ(state.bufferTime2, 0.75);
+    EXPECT_TRUE(state.IsScopeMode());
+    state.Reset();
+    EXPECT_FALSE(state.IsScopeMode());
 }
 
 TEST(FrameModeTest, ASetterWhileSamplingRestartsOnceWithRestartingSet)
