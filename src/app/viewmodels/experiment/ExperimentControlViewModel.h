@@ -52,11 +52,16 @@ class ZDataParameterValueChangedEventArgs;
 // process, persistent, never saved): through it the page starts and stops
 // recordings, deletes and renames runs, sets rates, the target sensor and
 // the start and stop conditions, harvests logged data and drives playback.
+// It also tells the page what the controller, the interfaces and the
+// hardware do (ExperimentControlPushes.cpp, ExperimentControlHardwareEvents.cpp)
+// and switches the experiment into and out of the scope and bar-graph modes
+// as those views come and go (ExperimentControlScopeMode.cpp).
 // The experiment's state stays in the controller, its active settings, the
-// hardware manager and the parameter manager; the view model keeps only the
-// run its last recording request started and a timer that reports the
-// experiment time while that recording runs. Everything runs on the
-// data-engine thread.
+// hardware manager and the parameter manager; the view model keeps the run
+// its last recording request started, a timer that reports the experiment
+// time while that recording runs, the views counted for each mode and the
+// controller state saved for them. Everything runs on the data-engine
+// thread.
 class ExperimentControlViewModel : public ViewModelBase {
 public:
     static constexpr int kType = 7;

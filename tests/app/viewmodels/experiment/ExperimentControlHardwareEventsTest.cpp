@@ -6,6 +6,11 @@
 #include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
 
 #include "app/engine/handler/HandlerParams.h"
+#include "app/engine/handler/UserEnteredColumns.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/repository/RepositoryEventArgs.h"
+#include "data/sources/IDataSource.h"
+#include "data/sources/ZDataSourceEventArgs.h"
 #include "app/viewmodels/experiment/ExperimentMeasurementOptions.h"
 #include "hardware/api/IInterfaceChannel.h"
 #include "hardware/api/NullInterface.h"
@@ -416,6 +421,51 @@ TEST_F(ExperimentHardwareEventsTest, AccessoriesAreNamedByKindAndTheirOutputAndC
         EXPECT_EQ(events[1].name, "AccessoryDisconnected");
         EXPECT_EQ(events[1].body.at("refCount"), JsonValue(0));
     }
+}
+
+TEST_F(ExperimentHardwareEventsTest, OnlyComputedColumnsAreAnnouncedDeletedAndAReplacementNamesBothSources)
+{
+    ZData::IDataSource* timeLine = nullptr;
+    ZData::IDataSource* sensorColumn = nullptr;
+    ZData::IDataSource* entered = nullptr;
+    OnEngine([&] {
+        ZData::IRepository* repository = ZData::IRepository::Instance();
+        timeLine = repository->GetDataSource(repository->GetMasterTimeToken().GetEUID());
+        sensorColumn = repository->GetSensorMeasurement(Hardware().GetMeasurements().front()->GetUuid());
+        entered = CreateUserEnteredMeasurementWithFirstSet(QStringLiteral("Notes"), QString(), true, false, false,
+                                                           QString(), QUuid());
+    });
+    ASSERT_NE(timeLine, nullptr);
+    ASSERT_NE(sensorColumn, nullptr);
+    ASSERT_NE(entered, nullptr);
+    const std::size_t from = ScriptCount();
+    OnEngine([&] {
+        ZData::IRepository& repository = *ZData::IRepository::Instance();
+        for (ZData::IDataSource* source : {timeLine, sensorColumn, entered}) {
+            ZData::ZDataSourceDeletedEventArgs args(source, false);
+            repository.DataSourceDeleted.Raise(repository, args);
+        }
+    });
+    Flush();
+    const std::vector<std::string> deleted = Bodies("MeasurementDeleted", from);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_NE(deleted[0].find(HandlerParams::EuidText(entered->GetEUID())), std::string::npos) << deleted[0];
+
+    // Between columns without hardware sensors no rate moves: only the two
+    // replacement pushes.
+    const std::size_t replacedFrom = ScriptCount();
+    OnEngine([&] {
+        ZData::IRepository& repository = *ZData::IRepository::Instance();
+        ZData::ZDataSourceReplacedEventArgs args(timeLine->GetEUID(), entered->GetEUID(), 0,
+                                                 QStringLiteral("Notes 'a'"));
+        repository.DataSourceReplaced.Raise(repository, args);
+    });
+    Flush();
+    const std::vector<std::string> replaced = Bodies("MeasurementReplaced", replacedFrom);
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_EQ(replaced[1], "FromDataSourceID:'" + HandlerParams::EuidText(timeLine->GetEUID()) + "',ToDataSourceID:'" +
+                               HandlerParams::EuidText(entered->GetEUID()) + "',ToMeasurementName:'Notes \\'a\\''");
+    EXPECT_EQ(CountOf("SamplingOptionsUpdated", replacedFrom), 0u);
 }
 
 }  // namespace

@@ -48,6 +48,16 @@ protected:
         file.write(text);
     }
 
+    void SetUp() override
+    {
+        ExperimentViewModelFixture::SetUp();
+        bool listed = false;
+        OnEngine([&] { listed = ZDatasheetDatabase::Instance().IsSensorInGroup(2012, 22); });
+        // The process reads the datasheets once: this suite needs its own
+        // process, as ctest gives each suite.
+        ASSERT_TRUE(listed) << "the datasheets were read before this suite changed them";
+    }
+
     // What the user set, read on the engine thread: the recording mode and
     // each sensor's rate in the settings.
     struct UserState {
@@ -130,11 +140,6 @@ TEST_F(ExperimentScopeModeTest, ScopeAndFFTViewsShareOneScopeModeThatTheLastOneE
 
 TEST_F(ExperimentScopeModeTest, ScopeModeSwitchesOffOnBoardSensorsButSoundAndDrivesFrameModeAndMasterTime)
 {
-    bool listed = false;
-    OnEngine([&] { listed = ZDatasheetDatabase::Instance().IsSensorInGroup(2012, 22); });
-    // The process reads the datasheets once: this suite needs its own
-    // process, as ctest gives each suite.
-    ASSERT_TRUE(listed) << "the datasheets were read before this suite changed them";
     OnEngine([&] {
         FrameMode().SetFrameMode(3);
         FrameMode().SetBufferTime2(0.5);
@@ -241,6 +246,30 @@ TEST_F(ExperimentScopeModeTest, EveryOrderOfScopeAndBarGraphViewsEndsWithTheUser
             EXPECT_EQ(m_viewModel->GetBarGraphViewCount(), 0) << c.name;
         });
     }
+}
+
+TEST_F(ExperimentScopeModeTest, ARecordingThatStopsInScopeModeLeavesTheOnBoardSensorsOffAndRetellsTheOptions)
+{
+    CreateView(kScope);
+    const JsonValue started = Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,"SamplingOptions":)"
+                                       R"({"CommonSampleRate":{"Value":10,"UnitType":7936},"RecordingMode":1,)"
+                                       R"("UseCommonSampleRate":true,"TargetSensor":"","StartCondition":{"Enabled":false,)"
+                                       R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,"UnitType":0},)"
+                                       R"("PreRecordTime":0,"TriggerOnSensor":false},"StopCondition":{"Enabled":false,)"
+                                       R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,)"
+                                       R"("UnitType":0}},"SensorsSamplingOptions":{}})");
+    ASSERT_TRUE(started.IsObject());
+    ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true));
+    const std::size_t from = ScriptCount();
+    Function(R"("Function":4)");
+    const std::vector<std::string> names = EventNames(from);
+    const auto stopped = std::find(names.begin(), names.end(), "RecordingStopped");
+    ASSERT_NE(stopped, names.end());
+    EXPECT_NE(std::find(stopped, names.end(), "SamplingOptionsUpdated"), names.end());
+    const std::map<int, bool> flags = ActiveFlags();
+    EXPECT_FALSE(flags.at(2012));
+    EXPECT_TRUE(flags.at(2014));
+    EXPECT_TRUE(flags.at(2013));
 }
 
 }  // namespace
