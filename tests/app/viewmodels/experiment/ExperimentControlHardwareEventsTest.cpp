@@ -361,6 +361,36 @@ TEST_F(ExperimentHardwareEventsTest, MeasurementsAreDescribedAndInternalOnesLeft
     EXPECT_TRUE(object.at("MinValue").AsObject().at("Value").IsNumber());
 }
 
+TEST_F(ExperimentHardwareEventsTest, CapabilitiesNameTheSensorsCalibratedWholeTheISEOnesAndTheOutputGains)
+{
+    const struct {
+        int id;
+        bool calibrateSensor;
+        bool configureISE;
+        bool items;
+    } cases[] = {{2041, true, false, false}, {2042, true, false, false}, {2097, true, false, false},
+                 {2021, false, true, false}, {2088, false, true, false}, {19999, false, false, false},
+                 {20000, false, false, true}, {20299, false, false, true}, {20300, false, false, false}};
+    for (const auto& c : cases) {
+        IdentifiedSensor sensor;
+        sensor.id = c.id;
+        std::string text;
+        OnEngine([&] { text = ExperimentControlViewModel::BuildSensorCapabilitiesText(sensor); });
+        const std::string flags = std::string("{calibrateSensor: ") + (c.calibrateSensor ? "true" : "false") +
+                                  ", configureSensor: false, configureISE: " + (c.configureISE ? "true" : "false") +
+                                  ", zeroSensor: false, hasChangeSign: false, changeSign: false, hasConfigureItems: " +
+                                  (c.items ? "true" : "false") + ", mustZeroOnStart: false";
+        EXPECT_EQ(text.rfind(flags, 0), 0u) << text;
+        if (c.items) {
+            EXPECT_NE(text.find(", ConfigureID: -1, ConfigureItems: [\""), std::string::npos) << text;
+            const std::string values = "], ConfigureValues: [1,10,100]}";
+            EXPECT_EQ(text.substr(text.size() - values.size()), values) << text;
+        } else {
+            EXPECT_EQ(text, flags + "}");
+        }
+    }
+}
+
 TEST(ExperimentMeasurementOptionsText, TheRecordIsWrittenInItsOrderWithNamesEscapedAndEmptyLimitsAsNaN)
 {
     MeasurementOptions options;

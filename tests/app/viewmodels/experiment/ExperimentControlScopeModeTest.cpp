@@ -248,6 +248,32 @@ TEST_F(ExperimentScopeModeTest, EveryOrderOfScopeAndBarGraphViewsEndsWithTheUser
     }
 }
 
+TEST_F(ExperimentScopeModeTest, ASensorAddedInScopeModeIsSwitchedOffWhenOnBoardOrElseMovedToItsScopeRate)
+{
+    Function(R"("Function":15)");
+    CreateView(kScope);
+    Drosk::ISensor* motion = nullptr;
+    Drosk::ISensor* temperature = nullptr;
+    OnEngine([&] {
+        Drosk::IDrosk& hardware = *QuarvoHardware::Instance();
+        motion = hardware.FindSensorById(2012);
+        temperature = hardware.FindSensorById(2013);
+        // Both back at their defaults, as new sensors come.
+        motion->SetActive(true);
+        temperature->SetSampleRate(temperature->GetDefaultSampleRate());
+        m_viewModel->ActivateSensors(false);
+        for (Drosk::ISensor* added : {motion, temperature}) {
+            Drosk::SensorEventArgs args(added);
+            hardware.SensorAdded.Raise(hardware, args);
+        }
+    });
+    EXPECT_FALSE(ActiveFlags().at(2012));
+    OnEngine([&] {
+        // Met once already when the scope view came: its default again.
+        EXPECT_NEAR(temperature->GetSampleRate(false), temperature->GetDefaultSampleRate(), 1e-12);
+    });
+}
+
 TEST_F(ExperimentScopeModeTest, ARecordingThatStopsInScopeModeLeavesTheOnBoardSensorsOffAndRetellsTheOptions)
 {
     CreateView(kScope);
