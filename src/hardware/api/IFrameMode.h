@@ -73,6 +73,17 @@ public:
     }
     virtual bool IsDeviceLoggingTrigger() const { return false; }
 
+    // ---- Scope mode ----
+    // Set while a scope or FFT view shows; sensors offer their fast scope
+    // periods only then. Stores the flag (restarting sampling that runs) and
+    // answers true.
+    virtual bool SetScopeMode(bool scope)
+    {
+        static_cast<void>(scope);
+        return true;
+    }
+    virtual bool IsScopeMode() const { return false; }
+
 protected:
     ~IFrameMode() = default;
 };

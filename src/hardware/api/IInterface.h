@@ -198,6 +198,18 @@ public:
     // The name a wireless device advertises; empty without a wireless link.
     virtual QString GetAdvertisedName() const { return {}; }
 
+    // ---- Scope sampling ----
+    // A scope view's period and post-trigger length (seconds), trigger mode
+    // and threshold. Only the computer's built-in sensors take them; every
+    // other interface ignores the call.
+    virtual void ConfigureScope(double period, double postTriggerLength, int triggerMode, double threshold)
+    {
+        static_cast<void>(period);
+        static_cast<void>(postTriggerLength);
+        static_cast<void>(triggerMode);
+        static_cast<void>(threshold);
+    }
+
     virtual ~IInterface() = default;
 };
 

@@ -83,6 +83,13 @@ bool QuarvoTriggerState::Configure(int mode, Drosk::IMeasurement* measurement, b
     return true;
 }
 
+bool QuarvoTriggerState::SetScopeMode(bool scope)
+{
+    scopeMode = scope;
+    RestartIfSampling();
+    return true;
+}
+
 bool QuarvoTriggerState::SetTriggerMeasurement(Drosk::IMeasurement* measurement)
 {
     triggerMeasurement = dynamic_cast<QuarvoMeasurement*>(measurement);

@@ -43,6 +43,8 @@ public:
     bool IsTriggerEnabled() const override { return triggerEnabled; }
     bool SetDeviceLoggingTrigger(bool deviceLogging) override;
     bool IsDeviceLoggingTrigger() const override { return deviceLoggingTrigger; }
+    bool SetScopeMode(bool scope) override;
+    bool IsScopeMode() const override { return scopeMode; }
 
     // Every field but triggerTime back to 0, false or null (hardware
     // restore).
@@ -84,6 +86,8 @@ public:
     // evaluates it.
     bool triggerEnabled = false;
     bool deviceLoggingTrigger = false;
+    // A scope or FFT view shows.
+    bool scopeMode = false;
 
 private:
     Drosk::IDrosk* Hardware() const;

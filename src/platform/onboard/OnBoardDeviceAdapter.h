@@ -31,6 +31,10 @@ public:
     // The platform has a sound device this adapter can (re)connect to.
     virtual bool IsOpen() const { return false; }
     virtual void SetOptions(int /*options*/) {}
+    // A scope view's sampling: the period and post-trigger length in
+    // seconds, then how the trigger fires and at which level.
+    virtual void SetScopeTiming(double /*periodSeconds*/, double /*postTriggerSeconds*/) {}
+    virtual void SetScopeTrigger(int /*triggerMode*/, double /*threshold*/) {}
 
     // ---- The adapter whose sensor can be absent ----
     virtual bool IsSensorPresent() const { return true; }

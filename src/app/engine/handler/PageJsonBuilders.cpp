@@ -1,6 +1,8 @@
 #include "app/engine/handler/PageJsonBuilders.h"
 
 #include "app/engine/handler/HandlerParams.h"
+#include "app/bridge/JSONRPCInterface.h"
+#include "data/repository/IRepository.h"
 #include "core/support/ColorValue.h"
 #include "core/text/LabelTemplates.h"
 #include "core/text/StringTable.h"
@@ -418,4 +420,15 @@ void SetEuidListKey(JsonObject& out, const std::string& key, const QList<QUuid>&
     for (const QUuid& euid : euids)
         texts.emplace_back(EuidText(euid));
     out[key] = std::move(texts);
+}
+
+void SetSamplePeriodResult(const QUuid& measurement, JSONRPCResponse& reply)
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    auto* sensorColumn = repository == nullptr || measurement.isNull()
+                             ? nullptr
+                             : dynamic_cast<ZData::ISensorMeasurement*>(repository->GetSensorMeasurement(measurement));
+    const Drosk::IMeasurement* hardware = sensorColumn != nullptr ? sensorColumn->GetHardwareMeasurement() : nullptr;
+    const Drosk::ISensor* sensor = hardware != nullptr ? hardware->GetSensor() : nullptr;
+    reply.result = JsonObject{{"Period", sensor != nullptr ? sensor->GetSampleRate(true) : 0.0}};
 }

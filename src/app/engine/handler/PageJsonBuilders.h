@@ -6,6 +6,8 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+struct JSONRPCResponse;
+
 namespace Drosk {
 class ISensor;
 }
@@ -69,6 +71,11 @@ bool IsRightToLeftLanguage();
 // A Latin text with "(" before its first ")" gets U+200F before every
 // parenthesis; any other text comes back unchanged.
 QString MarkParenthesesRightToLeft(const QString& text);
+
+// {"Period": seconds} as the reply's result: the sample period of the
+// hardware sensor behind the sensor measurement, 0 when the EUID names no
+// sensor measurement or it has no sensor.
+void SetSamplePeriodResult(const QUuid& measurement, JSONRPCResponse& reply);
 
 // The has-runs value of the handlers: a measurement type with data sets.
 bool MeasurementHasRuns(ZData::IDataSource& source);

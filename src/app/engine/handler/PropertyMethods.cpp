@@ -271,13 +271,7 @@ void DataEngineHandler::GetMeasurementNumberFormatter(const JsonObject& params, 
 void DataEngineHandler::GetMeasurementSamplePeriod(const JsonObject& params, JSONRPCResponse& reply)
 {
     const std::string* euidText = HandlerParams::Text(params, "measurementEUID");
-    ZData::IRepository* repository = ZData::IRepository::Instance();
-    if (euidText == nullptr || repository == nullptr)
+    if (euidText == nullptr || ZData::IRepository::Instance() == nullptr)
         return;
-    const QUuid euid = HandlerParams::ParseEuid(*euidText);
-    auto* sensorColumn =
-        euid.isNull() ? nullptr : dynamic_cast<ZData::ISensorMeasurement*>(repository->GetSensorMeasurement(euid));
-    const Drosk::IMeasurement* hardware = sensorColumn != nullptr ? sensorColumn->GetHardwareMeasurement() : nullptr;
-    const Drosk::ISensor* sensor = hardware != nullptr ? hardware->GetSensor() : nullptr;
-    reply.result = JsonObject{{"Period", sensor != nullptr ? sensor->GetSampleRate(true) : 0.0}};
+    SetSamplePeriodResult(HandlerParams::ParseEuid(*euidText), reply);
 }

@@ -215,7 +215,7 @@ void ExperimentControlViewModel::HandleFunction(int function, const JsonObject& 
         GetAllRunInfo(result);
         break;
     case 15:
-        m_sensorEventsEnabled = true;
+        AnnounceSensors();
         break;
     case 16: {
         const QUuid sensor = Euid(params, "SensorEUID");
@@ -294,14 +294,18 @@ void ExperimentControlViewModel::HandleFunction(int function, const JsonObject& 
         constexpr int kPlaybackToolMode = 1;
         const bool state = HandlerParams::Flag(params, "State").value_or(false);
         settings->SetToolMode(state ? kPlaybackToolMode : kRecordToolMode);
+        if (state)
+            PushPlaybackInformation();
         break;
     }
     case 34: {
         const std::optional<int> runNumber = Integer(params, "RunNumber");
-        if (runNumber.has_value())
+        if (runNumber.has_value()) {
             settings->SetPlaybackRun(RunId(*runNumber), false);
-        else
+            PushPlaybackInformation();
+        } else {
             answer = false;
+        }
         break;
     }
     case 35:

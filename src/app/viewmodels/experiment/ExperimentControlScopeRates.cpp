@@ -8,6 +8,7 @@
 #include "experiment/SensorSettingsCollection.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/api/IDrosk.h"
+#include "hardware/api/IFrameMode.h"
 #include "hardware/api/ISensorInfo.h"
 
 #include <cmath>
@@ -46,6 +47,8 @@ void ExperimentControlViewModel::AdjustAllSensorsForScope()
     Drosk::IDrosk* hardware = Drosk::IDrosk::Current();
     if (hardware == nullptr)
         return;
+    // The sensors offer their scope periods only with the flag set.
+    hardware->GetFrameMode()->SetScopeMode(true);
     for (Drosk::ISensor* sensor : hardware->GetInterfaceSensors()) {
         if (sensor != nullptr && sensor->IsUserTurnedOn())
             AdjustSampleRateForScope(sensor->GetUuid());

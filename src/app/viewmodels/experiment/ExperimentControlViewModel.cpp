@@ -1,21 +1,29 @@
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 
 #include "app/bridge/PageScriptText.h"
+#include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
+#include "data/parameters/IDataParameterControl.h"
+#include "data/repository/IRepository.h"
 #include "data/values/UnitIds.h"
 #include "experiment/IExperimentSettings.h"
 #include "experiment/ZExperimentControl.h"
+#include "hardware/api/IDrosk.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
 
-using StateChangedDelegate =
-    ZTwoArgDelegate<ExperimentControlViewModel, ExperimentControlViewModel, ExperimentControls::IExperimentControl&,
-                    ExperimentControls::ZExperimentControlEventArgs&>;
-using ExperimentTimerDelegate =
-    ZTwoArgDelegate<ExperimentControlViewModel, ExperimentControlViewModel, ZTimer&, ZTimerElapsedEventArgs&>;
+using Self = ExperimentControlViewModel;
+template <class Args>
+using ControlEventDelegate = ZTwoArgDelegate<Self, Self, ExperimentControls::IExperimentControl&, Args&>;
+template <class Args>
+using HardwareEventDelegate = ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Args&>;
+using HardwareNoticeDelegate = ZOneArgDelegate<Self, Self, Drosk::IDrosk&>;
+using ParameterEventDelegate =
+    ZTwoArgDelegate<Self, Self, ZData::IDataParameterControl&, ZData::ZDataParameterValueChangedEventArgs&>;
+using ExperimentTimerDelegate = ZTwoArgDelegate<Self, Self, ZTimer&, ZTimerElapsedEventArgs&>;
 
 constexpr int kContinuousRecordingMode = 1;
 
@@ -46,7 +54,7 @@ ExperimentControlViewModel::ExperimentControlViewModel(const QUuid& id)
     // Without a controller (an engine that did not start) the view model
     // answers its requests with refusals instead of making one.
     if (ZExperimentControl* control = ZExperimentControl::ExistingInstance()) {
-        SubscribeToControl(*control);
+        SetControlSubscribed(*control, true);
         control->SetKeepEmptyRuns(false);
         if (ExperimentControls::IExperimentSettings* settings = control->FindActiveExperimentSettings()) {
             settings->SetCommonSamplingRate(SamplingRate(20.0, UnitIds::Hertz));
@@ -54,6 +62,7 @@ ExperimentControlViewModel::ExperimentControlViewModel(const QUuid& id)
             settings->SetRecordingMode(kContinuousRecordingMode);
         }
     }
+    SetHardwareSubscribed(true);
     m_experimentTimer.Elapsed.AddHandler(ExperimentTimerDelegate(this, &ExperimentControlViewModel::OnExperimentTimer));
 }
 
@@ -62,30 +71,79 @@ ExperimentControlViewModel::~ExperimentControlViewModel()
     m_experimentTimer.Stop();
     m_experimentTimer.Elapsed.RemoveHandler(
         ExperimentTimerDelegate(this, &ExperimentControlViewModel::OnExperimentTimer));
+    SetHardwareSubscribed(false);
     // At shut-down the controller may be gone already; never make one then.
     if (ZExperimentControl* control = ZExperimentControl::ExistingInstance()) {
-        UnsubscribeFromControl(*control);
+        SetControlSubscribed(*control, false);
         control->RemoveAllExperimentSettings(false);
     }
 }
 
-void ExperimentControlViewModel::SubscribeToControl(ZExperimentControl& control)
+void ExperimentControlViewModel::SetControlSubscribed(ZExperimentControl& control, bool subscribe)
 {
-    control.RecordingStateChanged.AddHandler(
-        StateChangedDelegate(this, &ExperimentControlViewModel::OnControlStateChanged));
+    using namespace ExperimentControls;
+    SetSubscribed(control.ErrorOccurred,
+                  ControlEventDelegate<ZExperimentControlErrorEventArgs>(this, &Self::OnControlError), subscribe);
+    SetSubscribed(control.RecordingStateChanged,
+                  ControlEventDelegate<ZExperimentControlEventArgs>(this, &Self::OnControlStateChanged), subscribe);
+    SetSubscribed(control.PlaybackChanged, ControlEventDelegate<::PlaybackEventArgs>(this, &Self::OnPlaybackEvent),
+                  subscribe);
+    SetSubscribed(control.FileOpenStarted,
+                  ControlEventDelegate<ZEventArgs>(this, &Self::OnExperimentControlFileOpenStarted), subscribe);
+    SetSubscribed(control.FileOpenComplete,
+                  ControlEventDelegate<ZEventArgs>(this, &Self::OnExperimentControlFileOpenComplete), subscribe);
+    SetSubscribed(control.RunCreated, ControlEventDelegate<ZRunEventArgs>(this, &Self::OnControlRunCreated),
+                  subscribe);
+    SetSubscribed(control.RunDeleted, ControlEventDelegate<ZRunEventArgs>(this, &Self::OnControlRunDeleted),
+                  subscribe);
+    SetSubscribed(control.SubsystemReset, ControlEventDelegate<ZEventArgs>(this, &Self::OnControlReset), subscribe);
 }
 
-void ExperimentControlViewModel::UnsubscribeFromControl(ZExperimentControl& control)
+void ExperimentControlViewModel::SetHardwareSubscribed(bool subscribe)
 {
-    control.RecordingStateChanged.RemoveHandler(
-        StateChangedDelegate(this, &ExperimentControlViewModel::OnControlStateChanged));
+    if (Drosk::IDrosk* hardware = Drosk::IDrosk::Current()) {
+        using namespace Drosk;
+        using Sensor = HardwareEventDelegate<SensorEventArgs>;
+        SetSubscribed(hardware->HardwareResetComplete, HardwareNoticeDelegate(this, &Self::OnHardwareResetComplete),
+                      subscribe);
+        SetSubscribed(hardware->InterfaceAdded, HardwareEventDelegate<InterfaceEventArgs>(this, &Self::OnInterfaceAdded),
+                      subscribe);
+        SetSubscribed(hardware->InterfaceRemoved,
+                      HardwareEventDelegate<InterfaceRemovedEventArgs>(this, &Self::OnInterfaceRemoved), subscribe);
+        SetSubscribed(hardware->InterfaceConnected,
+                      HardwareEventDelegate<InterfaceEventArgs>(this, &Self::OnInterfaceConnected), subscribe);
+        SetSubscribed(hardware->SensorConnected, Sensor(this, &Self::OnSensorConnected), subscribe);
+        SetSubscribed(hardware->SensorDisconnected, Sensor(this, &Self::OnSensorDisconnected), subscribe);
+        SetSubscribed(hardware->SensorTurnedOn, Sensor(this, &Self::OnSensorTurnedOn), subscribe);
+        SetSubscribed(hardware->SensorTurnedOff, Sensor(this, &Self::OnSensorTurnedOff), subscribe);
+        SetSubscribed(hardware->SensorAdded, Sensor(this, &Self::OnSensorAdded), subscribe);
+        SetSubscribed(hardware->SensorRemoved, Sensor(this, &Self::OnSensorRemoved), subscribe);
+        // Raised whenever the set of sensors changes, so qualifiers may change.
+        SetSubscribed(hardware->SensorsChanged, Sensor(this, &Self::OnSensorNamingChanged), subscribe);
+        SetSubscribed(hardware->MeasurementAdded,
+                      HardwareEventDelegate<MeasurementAddedEventArgs>(this, &Self::OnMeasurementAdded), subscribe);
+        SetSubscribed(hardware->MeasurementRemoved,
+                      HardwareEventDelegate<MeasurementRemovedEventArgs>(this, &Self::OnMeasurementRemoved), subscribe);
+        SetSubscribed(hardware->ChannelConnected,
+                      HardwareEventDelegate<ChannelEventArgs>(this, &Self::OnChannelPlugChanged), subscribe);
+        SetSubscribed(hardware->ChannelDisconnected,
+                      HardwareEventDelegate<ChannelEventArgs>(this, &Self::OnChannelPlugChanged), subscribe);
+        SetSubscribed(hardware->AccessoryConnected,
+                      HardwareEventDelegate<AccessoryChangedEventArgs>(this, &Self::OnAccessoryConnected), subscribe);
+        SetSubscribed(hardware->AccessoryDisconnected,
+                      HardwareEventDelegate<AccessoryChangedEventArgs>(this, &Self::OnAccessoryDisconnected),
+                      subscribe);
+    }
+    if (ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager())
+        SetSubscribed(parameters->ZRunParameterValueChanged,
+                      ParameterEventDelegate(this, &Self::OnRunParameterChanged), subscribe);
 }
 
 void ExperimentControlViewModel::OnSubsystemReset()
 {
     // A duplicate subscription is ignored, so this only mends lost ones.
     if (ZExperimentControl* control = ZExperimentControl::ExistingInstance())
-        SubscribeToControl(*control);
+        SetControlSubscribed(*control, true);
     m_announcedRunNumber = 0;
 }
 
@@ -125,6 +183,11 @@ void ExperimentControlViewModel::OnControlStateChanged(ExperimentControls::IExpe
               FormatEventBody("CanStartRecording:%1, RunDeleted:%2, Time:%3, RecordingError:%4",
                               {BoolWord(canStart), BoolWord(runDeleted), time, control.GetLastHardwareError()}));
     m_experimentTimer.Stop();
+    // A scope view keeps its sensors; the built-in ones stay off.
+    if (m_scopeViewCount > 0) {
+        ActivateSensors(true);
+        PushSamplingOptionsUpdated();
+    }
 }
 
 void ExperimentControlViewModel::OnExperimentTimer(ZTimer&, ZTimerElapsedEventArgs&)

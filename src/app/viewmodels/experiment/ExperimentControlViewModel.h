@@ -6,10 +6,15 @@
 #include "data/values/SamplingRate.h"
 #include "data/values/ZNumberedObjectID.h"
 
+#include <QtXml/QDomDocument>
+
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
+
+#include <string>
+#include <string_view>
 
 class ZExperimentControl;
 class ZPhysicalQuantity;
@@ -19,22 +24,44 @@ class ICondition;
 }  // namespace Conditions
 
 namespace Drosk {
+class AccessoryChangedEventArgs;
+class ChannelEventArgs;
+class IDrosk;
+class IInterface;
 class ISensor;
+class InterfaceEventArgs;
+class InterfaceRemovedEventArgs;
+class MeasurementAddedEventArgs;
+class MeasurementRemovedEventArgs;
+class SensorEventArgs;
 }  // namespace Drosk
 
 namespace ExperimentControls {
 class IExperimentSettings;
+class ZExperimentControlErrorEventArgs;
+class ZRunEventArgs;
 }  // namespace ExperimentControls
+class PlaybackEventArgs;
+
+namespace ZData {
+class IDataParameterControl;
+class ZDataParameterValueChangedEventArgs;
+}  // namespace ZData
 
 // The page's view of the experiment as a whole (view-model type 7, one per
 // process, persistent, never saved): through it the page starts and stops
 // recordings, deletes and renames runs, sets rates, the target sensor and
 // the start and stop conditions, harvests logged data and drives playback.
+// It also tells the page what the controller, the interfaces and the
+// hardware do (ExperimentControlPushes.cpp, ExperimentControlHardwareEvents.cpp)
+// and switches the experiment into and out of the scope and bar-graph modes
+// as those views come and go (ExperimentControlScopeMode.cpp).
 // The experiment's state stays in the controller, its active settings, the
-// hardware manager and the parameter manager; the view model keeps only the
-// run its last recording request started and a timer that reports the
-// experiment time while that recording runs. Everything runs on the
-// data-engine thread.
+// hardware manager and the parameter manager; the view model keeps the run
+// its last recording request started, a timer that reports the experiment
+// time while that recording runs, the views counted for each mode and the
+// controller state saved for them. Everything runs on the data-engine
+// thread.
 class ExperimentControlViewModel : public ViewModelBase {
 public:
     static constexpr int kType = 7;
@@ -90,26 +117,126 @@ public:
     std::string BuildConditionText(const Conditions::ICondition& condition, bool isStart) const;
     std::string BuildSensorSamplingOptionsText(const Drosk::ISensor& sensor) const;
 
+    // The capabilities object of "SensorAdded": calibration, configuration,
+    // zeroing and sign flags, and the sensor's configure items when it has
+    // some.
+    static std::string BuildSensorCapabilitiesText(const Drosk::ISensor& sensor);
+
     // ---- scope mode ----
+    // Sets the frame mode's scope flag, then moves every turned-on interface
+    // sensor to its scope rate.
     void AdjustSampleRateForScope(const QUuid& sensor);
     void AdjustAllSensorsForScope();
+    // Built into an interface and not the sound sensor, the scope's own
+    // fast source: such sensors stop sampling while a scope view shows.
+    static bool IsSwitchedOffInScopeMode(const Drosk::ISensor& sensor);
+    // Every sensor active again with its public measurements enabled; with
+    // exceptOnboard the built-in sensors other than the sound sensor are
+    // left as they are.
+    void ActivateSensors(bool exceptOnboard);
+
+    // ---- scope and bar-graph modes: the registry's notices ----
+    // Types 2 and 8 are scope views, 11 bar graphs; the first of a kind
+    // switches the experiment into its mode, the last one back.
+    void OnViewModelCreated(ViewModelBase& created) override;
+    void OnViewModelDeleted(ViewModelBase& deleted) override;
 
     // ---- pushes ----
     void PushExperimentTime();
+    // "SamplingOptionsUpdated": the sampling options, the runs and the
+    // current run.
+    void PushSamplingOptionsUpdated();
+    void PushPlaybackInformation();
+    // Opens the hardware pushes and replays every sensor as "SensorAdded";
+    // true.
+    bool AnnounceSensors();
+    // "InterfaceChanged"; change type 0 added, 1 removed, 2 connected, 3 not
+    // responding. A null interface pushes nothing.
+    void PushInterfaceChanged(int changeType, const Drosk::IInterface* interface);
+    // The hardware manager raises no not-responding event; whoever learns of
+    // an interface that does not answer its connection request calls this.
+    void OnInterfaceNotResponding(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
+
+    // ---- the data sources this view model follows ----
+    // Carries the old sensor's rate over to the new one, then the base push
+    // and a second "MeasurementReplaced" naming both sources.
+    void OnDataSourceReplaced(ZData::IRepository& repository, ZData::ZDataSourceReplacedEventArgs& args) override;
+    // Only calculated and other derived columns reach the base push.
+    void OnDataSourceDeleted(ZData::IRepository& repository, ZData::ZDataSourceDeletedEventArgs& args) override;
 
     // ---- read by tests ----
     const ZNumberedObjectID& GetRecordingRunId() const { return m_recordingRunId; }
     bool IsExperimentTimerRunning() const { return m_experimentTimer.QtTimer().isActive(); }
-    // Scope views are counted by the scope-mode notices, which are not here
-    // yet; tests set the count.
-    void SetScopeViewCount(int count) { m_scopeViewCount = count; }
+    int GetAnnouncedRunNumber() const { return m_announcedRunNumber; }
+    int GetScopeViewCount() const { return m_scopeViewCount; }
+    int GetBarGraphViewCount() const { return m_barGraphViewCount; }
+    // Whether a saved controller state is held for the modes to restore.
+    bool HoldsCachedState() const { return !m_cachedState.documentElement().isNull(); }
 
 private:
-    void SubscribeToControl(ZExperimentControl& control);
-    void UnsubscribeFromControl(ZExperimentControl& control);
+    void SetControlSubscribed(ZExperimentControl& control, bool subscribe);
+    // Subscribes to (or leaves) the hardware manager's and the parameter
+    // manager's events; a source that is missing is skipped.
+    void SetHardwareSubscribed(bool subscribe);
+
+    // ---- controller, timer and interface events ----
     void OnControlStateChanged(ExperimentControls::IExperimentControl& control,
                                ExperimentControls::ZExperimentControlEventArgs& args);
+    void OnControlError(ExperimentControls::IExperimentControl& control,
+                        ExperimentControls::ZExperimentControlErrorEventArgs& args);
+    void OnPlaybackEvent(ExperimentControls::IExperimentControl& control, PlaybackEventArgs& args);
+    void OnControlRunCreated(ExperimentControls::IExperimentControl& control, ExperimentControls::ZRunEventArgs& args);
+    void OnControlRunDeleted(ExperimentControls::IExperimentControl& control, ExperimentControls::ZRunEventArgs& args);
+    void OnControlReset(ExperimentControls::IExperimentControl& control, ZEventArgs& args);
+    void OnExperimentControlFileOpenStarted(ExperimentControls::IExperimentControl& control, ZEventArgs& args);
+    void OnExperimentControlFileOpenComplete(ExperimentControls::IExperimentControl& control, ZEventArgs& args);
+    void OnHardwareResetComplete(Drosk::IDrosk& hardware);
+    void OnInterfaceAdded(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
+    void OnInterfaceRemoved(Drosk::IDrosk& hardware, Drosk::InterfaceRemovedEventArgs& args);
+    void OnInterfaceConnected(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
     void OnExperimentTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
+    // "RunCreated" and "RunDeleted" bodies.
+    void PushRunEvent(std::string_view eventName, int runNumber);
+
+    // Ids of the wireless sensors, told apart as "IsBLESensor".
+    static bool IsWirelessSensorId(int id);
+
+    // ---- hardware events (pushed only once the page asked for the sensors,
+    // except the naming, channel-plug and run-rename pushes) ----
+    void OnSensorConnected(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnSensorDisconnected(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnSensorTurnedOn(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnSensorTurnedOff(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnSensorAdded(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnSensorRemoved(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnSensorNamingChanged(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnMeasurementAdded(Drosk::IDrosk& hardware, Drosk::MeasurementAddedEventArgs& args);
+    void OnMeasurementRemoved(Drosk::IDrosk& hardware, Drosk::MeasurementRemovedEventArgs& args);
+    void OnChannelPlugChanged(Drosk::IDrosk& hardware, Drosk::ChannelEventArgs& args);
+    void OnAccessoryConnected(Drosk::IDrosk& hardware, Drosk::AccessoryChangedEventArgs& args);
+    void OnAccessoryDisconnected(Drosk::IDrosk& hardware, Drosk::AccessoryChangedEventArgs& args);
+    void OnRunParameterChanged(ZData::IDataParameterControl& parameters,
+                               ZData::ZDataParameterValueChangedEventArgs& args);
+    void PushSensorToggled(const Drosk::ISensor& sensor, bool turnedOff);
+    void PushAccessoryEvent(const Drosk::AccessoryChangedEventArgs& args, bool connected);
+    // "SensorIDNameChanged" for the sensor, with its qualifier when asked or
+    // when it has a twin; an empty body without a sensor.
+    void PushSensorNamingChanged(const Drosk::ISensor* sensor, bool alwaysQualify);
+    // The target-sensor and common-rate rule for a sensor that was added.
+    void ApplyTargetRuleForAddedSensor(const Drosk::ISensor& sensor);
+
+    // ---- scope and bar-graph modes ----
+    void EnterScopeMode();
+    void LeaveScopeMode();
+    void EnterBarGraphMode();
+    void LeaveBarGraphMode();
+    // The controller's whole state into the held document, unless one is
+    // held already.
+    void CacheControllerState();
+    // The held "CachedState" element; a null element when none is held.
+    QDomElement CachedStateElement() const;
+    void ReleaseCachedStateWhenUnused();
+    void PushScopeModeEvent(std::string_view eventName, bool enabled);
 
     // One code's work; false in "ReturnValue" for a refusal.
     void HandleFunction(int function, const JsonObject& params, JsonObject& result);
@@ -136,6 +263,11 @@ private:
     int m_experimentTimerInterval = 100;
     bool m_sensorEventsEnabled = false;
     int m_scopeViewCount = 0;
+    int m_barGraphViewCount = 0;
+    // The controller's state saved by the first view of either mode; kept
+    // until no view of either mode remains, so that a view of the other mode
+    // never overwrites what the first one must restore.
+    QDomDocument m_cachedState;
     // The measurement whose use each condition took through this view model
     // (start, stop), so that a use is given back only once and only when it
     // was taken.

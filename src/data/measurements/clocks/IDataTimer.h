@@ -15,6 +15,11 @@ public:
     // A free-running clock keeps its own timer instead of following a sensor.
     virtual void SetFreeRunning(bool freeRunning) = 0;
     virtual bool IsFreeRunning() const = 0;
+
+    // ---- Scope mode ----
+    // Set while a scope or FFT view shows, for the runs that start then.
+    virtual void SetScopeMode(bool scope) = 0;
+    virtual bool IsScopeMode() const = 0;
 };
 
 }  // namespace ZData

@@ -79,6 +79,8 @@ public:
     void ResetClock() override { ZClockTimerBase::ResetClock(); }
     void SetFreeRunning(bool freeRunning) override { m_freeRunning = freeRunning; }
     bool IsFreeRunning() const override { return m_freeRunning; }
+    void SetScopeMode(bool scope) override { m_scopeMode = scope; }
+    bool IsScopeMode() const override { return m_scopeMode; }
 
     // ---- IDataReplayControl ----
     void Play(int first, int second) override;
@@ -179,6 +181,7 @@ private:
     double m_endLimit = NoEndLimit;
     bool m_endReached = true;
     bool m_freeRunning = false;
+    bool m_scopeMode = false;
     QUuid m_replayedRunId;
     QList<ZData::IDataTimeSyncAndControl*> m_clients;
     ZData::IDataTimeSyncAndControl* m_timeSync = nullptr;

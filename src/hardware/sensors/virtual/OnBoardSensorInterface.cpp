@@ -227,6 +227,15 @@ void OnBoardSensorInterface::SetOnBoardSensorOptions(int options)
         sound->SetOptions(options);
 }
 
+void OnBoardSensorInterface::ConfigureScope(double period, double postTriggerLength, int triggerMode,
+                                            double threshold)
+{
+    if (Platform::OnBoardDeviceAdapter* sound = Adapter(SoundChannel)) {
+        sound->SetScopeTiming(period, postTriggerLength);
+        sound->SetScopeTrigger(triggerMode, threshold);
+    }
+}
+
 void OnBoardSensorInterface::OnSensorTurnedOn(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
 {
     Platform::OnBoardDeviceAdapter* sound = Adapter(SoundChannel);

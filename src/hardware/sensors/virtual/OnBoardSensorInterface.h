@@ -37,6 +37,8 @@ public:
     MacroSamplePair ReadSingleValue(QuarvoMeasurement* measurement) override;
     void OnResume() override;
     void SetOnBoardSensorOptions(int options) override;
+    // Hands the scope sampling to the sound adapter.
+    void ConfigureScope(double period, double postTriggerLength, int triggerMode, double threshold) override;
     void OnSensorTurnedOn(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args) override;
 
     // Adds the (name, id) of the channel's sensor kind; false for an index

@@ -8,7 +8,7 @@
 
 #include "app/engine/DataEngineLibraries.h"
 #include "app/engine/handler/HandlerParams.h"
-#include "app/support/BackEndFixture.h"
+#include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
 #include "app/support/PageScriptDecoder.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "data/datasets/IDataRead.h"
@@ -55,114 +55,7 @@ const std::string kNoStop = R"({"Enabled":false,"Type":0,"TriggerMode":2,"Measur
 const std::string kTwoSecondStop = R"({"Enabled":true,"Type":0,"TriggerMode":2,"MeasurementEUID":"",)"
                                    R"("Threshold":{"Value":2,"UnitType":256}})";
 
-class ExperimentControlViewModelTest : public AppTestSupport::BackEndFixture {
-protected:
-    std::unique_ptr<IDataEngineLibraries> MakeLibraries() override
-    {
-        return std::make_unique<DataEngineLibraries>();
-    }
-    void SetUp() override
-    {
-        QDir().mkpath(SensorsFolder());
-        ASSERT_TRUE(TestSupport::CopyShippedResources(SensorsFolder()));
-        BackEndFixture::SetUp();
-        OnEngine([] {});
-        ASSERT_TRUE(m_controller->IsEngineStarted());
-        const JsonValue created = Ask("ViewModelHandler", "CreateViewModel", R"({"Type":7})");
-        ASSERT_TRUE(created.IsObject());
-        m_id = created.AsObject().at("ViewModelID").AsString();
-        OnEngine([this] {
-            m_viewModel = dynamic_cast<ExperimentControlViewModel*>(
-                ViewModelHandler::Instance()->FindViewModel(QUuid::fromString(QString::fromStdString(m_id))));
-        });
-        ASSERT_NE(m_viewModel, nullptr);
-    }
-
-    JsonValue Ask(const std::string& object, const std::string& method, const std::string& params)
-    {
-        const std::string requestId = "q" + std::to_string(++m_requests);
-        m_page->Send(AppTestSupport::RequestText(requestId, object, method, params));
-        const auto reply = m_page->WaitReply(requestId);
-        EXPECT_TRUE(reply.has_value()) << params;
-        return reply ? reply->result : JsonValue();
-    }
-    // One "ViewModelRequest" to the view model; params without the braces.
-    JsonValue Function(const std::string& members)
-    {
-        return Ask("ViewModelHandler", "ViewModelRequest", R"({"ViewModelID":")" + m_id + "\"," + members + "}");
-    }
-    std::string LastRequestId() const { return "q" + std::to_string(m_requests); }
-
-    // The position of the first script that decodes as this event, and of
-    // the reply to the request id, among everything the page received.
-    std::ptrdiff_t ScriptIndex(const std::function<bool(const std::string&)>& matches) const
-    {
-        const std::vector<std::string> scripts = m_page->Scripts();
-        const auto found = std::find_if(scripts.begin(), scripts.end(), matches);
-        return found == scripts.end() ? -1 : found - scripts.begin();
-    }
-    std::ptrdiff_t EventIndex(const std::string& name) const
-    {
-        return ScriptIndex([&](const std::string& script) {
-            const auto event = AppTestSupport::DecodeEventScript(script);
-            return event && event->name == name;
-        });
-    }
-    std::ptrdiff_t ReplyIndex(const std::string& requestId) const
-    {
-        return ScriptIndex([&](const std::string& script) {
-            const auto reply = AppTestSupport::DecodeReplyScript(script);
-            return reply && reply->responseId == requestId;
-        });
-    }
-
-    // Advances the simulated clock in data polls of 50 ms until the
-    // controller is idle again, at most for the given seconds.
-    void RecordFor(double seconds)
-    {
-        bool idle = false;
-        for (double now = 0.0; now < seconds && !idle; now += 0.05) {
-            OnEngine([&] {
-                m_clock.AdvanceMilliseconds(50.0);
-                QuarvoHardware::Instance()->PollForData();
-            });
-            OnEngine([&] { idle = ZExperimentControl::Instance()->IsIdle(); });
-        }
-        TestSupport::ProcessEventsUntil([] { return false; }, 50);
-    }
-
-    // The samples of the run in the first on-board sensor column that has a
-    // data set for it.
-    unsigned SampleCount(int run)
-    {
-        unsigned count = 0;
-        OnEngine([&] {
-            ZData::IRepository* repository = ZData::IRepository::Instance();
-            for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors()) {
-                for (Drosk::IMeasurement* measurement : sensor->GetMeasurements()) {
-                    const QUuid column = measurement->GetUuid();
-                    const QUuid dataSet = repository->GetDataSetIdForGroup(column, 1, run);
-                    if (ZData::IDataRead* read =
-                            repository->GetDataReadByToken(repository->GetDataSetToken(column, dataSet));
-                        read != nullptr && count == 0)
-                        count = read->GetSampleCount();
-                }
-            }
-        });
-        return count;
-    }
-
-    ExperimentControls::IExperimentSettings& Settings()
-    {
-        return ZExperimentControl::Instance()->GetActiveExperimentSettings();
-    }
-
-    TestSupport::StagingFolder m_staging;
-    Platform::SimulatedClock m_clock;
-    std::string m_id;
-    ExperimentControlViewModel* m_viewModel = nullptr;
-    int m_requests = 0;
-};
+using ExperimentControlViewModelTest = ExperimentTestSupport::ExperimentViewModelFixture;
 
 TEST_F(ExperimentControlViewModelTest, TheOneViewModelIsPersistentUnsavedAndSetsTheActiveSettings)
 {
@@ -374,30 +267,30 @@ TEST_F(ExperimentControlViewModelTest, TheSamplingOptionsTextStoresTheCommonRate
     });
 }
 
-TEST_F(ExperimentControlViewModelTest, InScopeModeApplyingOptionsOnlyMovesTheSensorsToTheirScopeRates)
+TEST_F(ExperimentControlViewModelTest, InScopeModeApplyingOptionsOnlyMovesTheSensorsBetweenTheirRates)
 {
     const std::string options = R"("Function":19,)" + SamplingOptionsText(R"({"Value":2,"UnitType":7936})", kTwoSecondStop);
-    OnEngine([&] { m_viewModel->SetScopeViewCount(1); });
-    EXPECT_EQ(Function(options), JsonValue(JsonObject{{"ReturnValue", true}}));
-    std::vector<std::pair<Drosk::ISensor*, double>> scopePeriods;
+    // The first scope view moves the turned-on sensors to their scope rates.
+    CreateView(2);
+    std::vector<Drosk::ISensor*> adjusted;
     OnEngine([&] {
-        // Nothing of the request arrived: neither its rate nor its condition.
-        EXPECT_EQ(Settings().GetCommonSamplingRate(), SamplingRate(20.0, UnitIds::Hertz));
-        EXPECT_FALSE(Settings().GetStopCondition().IsActive());
         for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetInterfaceSensors()) {
             if (!sensor->IsUserTurnedOn())
                 continue;
             // The slower of the sensor's own fastest burst rate and 20 kHz.
             const double expected = std::max(sensor->GetMaxSampleRate(true, true), 1.0 / 20000.0);
             EXPECT_NEAR(sensor->GetSampleRate(false), expected, 1e-12) << sensor->GetName().toStdString();
-            scopePeriods.emplace_back(sensor, expected);
+            adjusted.push_back(sensor);
         }
     });
-    ASSERT_FALSE(scopePeriods.empty());
-    // Met again, an adjusted sensor gets its default rate.
-    Function(options);
+    ASSERT_FALSE(adjusted.empty());
+    EXPECT_EQ(Function(options), JsonValue(JsonObject{{"ReturnValue", true}}));
     OnEngine([&] {
-        for (const auto& [sensor, period] : scopePeriods)
+        // Nothing of the request arrived: neither its rate nor its condition.
+        EXPECT_EQ(Settings().GetCommonSamplingRate(), SamplingRate(20.0, UnitIds::Hertz));
+        EXPECT_FALSE(Settings().GetStopCondition().IsActive());
+        // Met again, an adjusted sensor gets its default rate.
+        for (Drosk::ISensor* sensor : adjusted)
             EXPECT_NEAR(sensor->GetSampleRate(false), sensor->GetDefaultSampleRate(), 1e-12)
                 << sensor->GetName().toStdString();
     });

@@ -31,6 +31,7 @@ const std::vector<Setter>& RestartingSetters()
         {"SetSensorRates", [](QuarvoTriggerState& s) { return s.SetSensorRates({}, 0.1); }},
         {"SetTriggerEnabled", [](QuarvoTriggerState& s) { return s.SetTriggerEnabled(true); }},
         {"SetDeviceLoggingTrigger", [](QuarvoTriggerState& s) { return s.SetDeviceLoggingTrigger(true); }},
+        {"SetScopeMode", [](QuarvoTriggerState& s) { return s.SetScopeMode(true); }},
     };
     return setters;
 }
@@ -48,6 +49,9 @@ TEST(FrameModeTest, ASetterWhileNotSamplingOnlyStores)
     EXPECT_EQ(state.bufferTime2, 0.75);
     EXPECT_TRUE(state.IsTriggerEnabled());
     EXPECT_TRUE(state.IsDeviceLoggingTrigger());
+    EXPECT_TRUE(state.IsScopeMode());
+    state.Reset();
+    EXPECT_FALSE(state.IsScopeMode());
 }
 
 TEST(FrameModeTest, ASetterWhileSamplingRestartsOnceWithRestartingSet)

@@ -207,6 +207,18 @@ TEST_F(OnBoardInterfaceTest, OptionsGoToTheSoundAdapter)
     EXPECT_EQ(log, QStringList{QStringLiteral("1: Options 3")});
 }
 
+TEST_F(OnBoardInterfaceTest, TheScopeSamplingGoesToTheSoundAdapterTimingFirst)
+{
+    OnBoardSensorInterface& onBoard = Make(ScriptedDevices({0, 1}));
+    onBoard.ConfigureScope(2.5e-05, 0.0035, 2, 0.25);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("1: ScopeTiming 2.5e-05 0.0035"), QStringLiteral("1: ScopeTrigger 2 0.25")}));
+    // Without a sound adapter there is no one to tell.
+    OnBoardSensorInterface& silent = Make(ScriptedDevices({0}));
+    log.clear();
+    silent.ConfigureScope(1.0, 1.0, 1, 0.0);
+    EXPECT_TRUE(log.isEmpty());
+}
+
 TEST_F(OnBoardInterfaceTest, AReadOfTheSoundWaitsForTheClockToResume)
 {
     OnBoardSensorInterface& onBoard = Make(ScriptedDevices({1}));

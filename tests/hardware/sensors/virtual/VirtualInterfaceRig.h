@@ -49,6 +49,14 @@ public:
     void Reopen() override { Note(QStringLiteral("Reopen")); }
     bool IsOpen() const override { return open; }
     void SetOptions(int options) override { Note(QStringLiteral("Options %1").arg(options)); }
+    void SetScopeTiming(double period, double postTrigger) override
+    {
+        Note(QStringLiteral("ScopeTiming %1 %2").arg(period).arg(postTrigger));
+    }
+    void SetScopeTrigger(int mode, double threshold) override
+    {
+        Note(QStringLiteral("ScopeTrigger %1 %2").arg(mode).arg(threshold));
+    }
     bool IsSensorPresent() const override { return present; }
 
     // Each entry is handed out by one read.
