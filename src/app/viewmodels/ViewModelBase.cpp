@@ -28,7 +28,6 @@ namespace {
 
 // The data-set kinds whose colour every view follows.
 constexpr int kFollowedDataSetGroupFilter = 13;
-constexpr int kManualRecordingMode = 2;
 constexpr int kIdleControlState = 0;
 
 using SourceDeletedDelegate = ZTwoArgDelegate<ViewModelBase, ViewModelBase, ZData::IRepository&,
@@ -172,7 +171,7 @@ void ViewModelBase::OnRecordingStateChanged(ExperimentControls::IExperimentContr
 {
     m_controlActive = control.GetState() != kIdleControlState;
     m_manualRecordingActive =
-        m_controlActive && control.GetActiveExperimentSettings().GetRecordingMode() == kManualRecordingMode;
+        m_controlActive && control.GetActiveExperimentSettings().GetRecordingMode() == ExperimentControls::RecordingModeManual;
 }
 
 void ViewModelBase::AttachDataInterface(ZData::IDataBundle* bundle)

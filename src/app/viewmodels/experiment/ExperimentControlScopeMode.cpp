@@ -24,7 +24,6 @@ namespace {
 constexpr int kScopeViewType = 2;
 constexpr int kFFTViewType = 8;
 constexpr int kBarGraphViewType = 11;
-constexpr int kManualRecordingMode = 2;
 constexpr int kBuiltInSoundSensorId = 2014;
 constexpr int kDefaultTriggerMode = 1;
 const QString kCachedStateElement = QStringLiteral("CachedState");
@@ -127,7 +126,7 @@ void ExperimentControlViewModel::LeaveScopeMode()
         // The state saved holds the user's mode; bar graphs still showing
         // keep manual sampling.
         if (m_barGraphViewCount > 0) {
-            control->GetActiveExperimentSettings().SetRecordingMode(kManualRecordingMode);
+            control->GetActiveExperimentSettings().SetRecordingMode(ExperimentControls::RecordingModeManual);
             PushSamplingOptionsUpdated();
         }
     }
@@ -147,7 +146,7 @@ void ExperimentControlViewModel::EnterBarGraphMode()
     CacheControllerState();
     qInfo("ExperimentControlViewModel::OnViewModelCreated First bar graph created, switched to manual sampling.");
     if (ZExperimentControl* control = ZExperimentControl::ExistingInstance())
-        control->GetActiveExperimentSettings().SetRecordingMode(kManualRecordingMode);
+        control->GetActiveExperimentSettings().SetRecordingMode(ExperimentControls::RecordingModeManual);
     PushSamplingOptionsUpdated();
 }
 
