@@ -9,6 +9,7 @@
 #include "app/bridge/firmware/FirmwareUpdaterHandler.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/handler/DataEngineHandler.h"
+#include "app/engine/meltingpoint/MeltingpointModuleHandler.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/events/ZDelegate.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
@@ -90,7 +91,7 @@ ThreadDispatcher::ThreadDispatcher()
     RegisterHandler("SensorHandler", true, &UnbuiltHandler::OnDispatch);
     RegisterHandler("ViewModelHandler", true, &ViewModelHandler::OnDispatch);
     RegisterHandler("ApplicationService", false, &ApplicationService::handle);
-    RegisterHandler("MeltingpointModuleHandler", true, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("MeltingpointModuleHandler", true, &MeltingpointModuleHandler::OnDispatch);
     RegisterHandler("WindowsService", false, &WindowsService::handle);
 }
 
