@@ -6,6 +6,7 @@
 #include "app/bridge/JSONRPCInterface.h"
 #include "app/engine/meltingpoint/MeltingpointModuleHandler.h"
 #include "app/engine/shim/QuarvoLibShim.h"
+#include "app/support/RecordedReplies.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/QuarvoSuiteNameFactory.h"
 #include "experiment/ZExperimentControl.h"
@@ -40,20 +41,6 @@ public:
     Drosk::IInterface* GetInterface() const override { return interface; }
     Drosk::IInterface* interface;
     QUuid uuid{QStringLiteral("{0000a1a1-0000-4000-8000-000000000001}")};
-};
-
-// Counts the replies a request was given.
-class CountedReplies final : public ICallbackWithOutput<HandlerArgs> {
-public:
-    explicit CountedReplies(int& count) : m_count(count) {}
-    void Invoke(HandlerArgs) override { ++m_count; }
-    std::unique_ptr<ICallbackWithOutput<HandlerArgs>> Clone() const override
-    {
-        return std::make_unique<CountedReplies>(m_count);
-    }
-
-private:
-    int& m_count;
 };
 
 struct MeltingpointFuzzWorld {
@@ -105,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             request.object = "MeltingpointModuleHandler";
             request.method = code;
             request.params = params;
-            int replies = 0;
-            HandlerCallback out(std::make_unique<CountedReplies>(replies));
+            std::vector<HandlerArgs> replies;
+            HandlerCallback out(std::make_unique<AppTestSupport::RecordedReplies>(replies));
             handler.HandleRequest(request, out);
-            if (replies != 1)
+            if (replies.size() != 1)
                 std::abort();
         }
         Drosk::MeltTempCommandEventArgs end(&world.interface, 10, 3);
