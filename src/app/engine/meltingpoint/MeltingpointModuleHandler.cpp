@@ -108,12 +108,9 @@ MeltingpointModuleHandler::MeltingpointModuleHandler(ShimSource shim) : m_shim(s
     FollowHardware();
 }
 
-MeltingpointModuleHandler::~MeltingpointModuleHandler()
-{
-    if (m_hardware != nullptr)
-        m_hardware->MeltTempCommand.RemoveHandler(
-            MeltTempCommandDelegate(this, &MeltingpointModuleHandler::OnMeltTempCommand));
-}
+// The host base unhooks the melt-temperature subscription; a hardware
+// manager that went first has dropped it already.
+MeltingpointModuleHandler::~MeltingpointModuleHandler() = default;
 
 QuarvoLibShim* MeltingpointModuleHandler::Shim() const
 {
@@ -122,15 +119,12 @@ QuarvoLibShim* MeltingpointModuleHandler::Shim() const
 
 void MeltingpointModuleHandler::FollowHardware()
 {
+    // The event ignores a second delegate of the same target and member, and
+    // a manager made anew after an engine restart is followed from the next
+    // request on.
     const QuarvoLibShim* shim = Shim();
-    Drosk::IDrosk* hardware = shim != nullptr ? shim->GetHardware() : nullptr;
-    if (hardware == nullptr || hardware == m_hardware)
-        return;
-    const MeltTempCommandDelegate delegate(this, &MeltingpointModuleHandler::OnMeltTempCommand);
-    if (m_hardware != nullptr)
-        m_hardware->MeltTempCommand.RemoveHandler(delegate);
-    m_hardware = hardware;
-    m_hardware->MeltTempCommand.AddHandler(delegate);
+    if (Drosk::IDrosk* hardware = shim != nullptr ? shim->GetHardware() : nullptr)
+        hardware->MeltTempCommand.AddHandler(MeltTempCommandDelegate(this, &MeltingpointModuleHandler::OnMeltTempCommand));
 }
 
 void MeltingpointModuleHandler::HandleRequest(const JSONRPCRequest& request, HandlerCallback& out)

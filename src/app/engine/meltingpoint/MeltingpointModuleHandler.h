@@ -78,12 +78,12 @@ private:
     JsonValue RunMethod(int code, const JsonObject& params);
     JsonObject ModuleState() const;
     QuarvoLibShim* Shim() const;
-    // Subscribes to the hardware manager of the shim once there is one.
+    // Subscribes to the melt-temperature commands of the shim's hardware
+    // manager, once there is one.
     void FollowHardware();
     void PushModuleEvent(const char* name, const std::string& body) const;
 
     ShimSource m_shim;
-    Drosk::IDrosk* m_hardware = nullptr;
     QUuid m_sensorEUID;
     QUuid m_videoMeasEUID;
     QString m_profile = kDefaultProfile;
