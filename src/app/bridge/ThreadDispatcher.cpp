@@ -9,6 +9,7 @@
 #include "app/bridge/firmware/FirmwareUpdaterHandler.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/handler/DataEngineHandler.h"
+#include "app/engine/meltingpoint/MeltingpointModuleHandler.h"
 #include "app/engine/sensorhandler/SensorHandler.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/events/ZDelegate.h"
@@ -91,7 +92,7 @@ ThreadDispatcher::ThreadDispatcher()
     RegisterHandler("SensorHandler", true, &SensorHandler::dohandle);
     RegisterHandler("ViewModelHandler", true, &ViewModelHandler::OnDispatch);
     RegisterHandler("ApplicationService", false, &ApplicationService::handle);
-    RegisterHandler("MeltingpointModuleHandler", true, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("MeltingpointModuleHandler", true, &MeltingpointModuleHandler::OnDispatch);
     RegisterHandler("WindowsService", false, &WindowsService::handle);
 }
 

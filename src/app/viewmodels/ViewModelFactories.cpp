@@ -1,4 +1,6 @@
 #include "app/displays/graph/GraphViewModel.h"
+#include "app/displays/meters/DigitsMeterViewModel.h"
+#include "app/displays/meters/MultiMeterViewModel.h"
 #include "app/displays/table/TableViewModel.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
@@ -12,6 +14,11 @@ ViewModelFactory NotBuiltYet(bool oneInstance = false)
     return ViewModelFactory{ViewModelFactory::Make(), oneInstance};
 }
 
+ViewModelFactory DigitsMeter(int type)
+{
+    return ViewModelFactory{[type](const QUuid& id) { return std::make_unique<DigitsMeterViewModel>(id, type); }};
+}
+
 }  // namespace
 
 // One row per built-in type, in the order the registry enters them; each
@@ -22,8 +29,8 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
     return {
         {8, NotBuiltYet()},              // FFT view
         {4, {[](const QUuid& id) { return std::make_unique<TableViewModel>(id); }}},  // table
-        {5, NotBuiltYet()},              // digits meter
-        {6, NotBuiltYet()},              // digits meter
+        {5, DigitsMeter(5)},             // digits meter
+        {6, DigitsMeter(6)},             // digits meter
         {9, NotBuiltYet(kOneInstance)},  // software update
         {7,
          {[](const QUuid& id) { return std::make_unique<ExperimentControlViewModel>(id); },
@@ -32,10 +39,10 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
          {[](const QUuid& id) -> std::unique_ptr<ViewModelBase> { return std::make_unique<GraphViewModel>(id, 10); },
           false}},  // graph
         {11, NotBuiltYet()},             // bar graph
-        {12, NotBuiltYet()},             // multi-meter
+        {12, {[](const QUuid& id) { return std::make_unique<MultiMeterViewModel>(id); }}},  // multi-meter
         {2, NotBuiltYet()},              // scope
         {13, NotBuiltYet()},             // map
-        {14, NotBuiltYet()},             // digits meter
+        {14, DigitsMeter(14)},           // digits meter with an auxiliary value
         {17, NotBuiltYet()},             // video snapshot
     };
 }
