@@ -2,6 +2,7 @@
 #include "app/displays/table/TableViewModel.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
+#include "app/viewmodels/map/GISMapViewModel.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {11, NotBuiltYet()},             // bar graph
         {12, NotBuiltYet()},             // multi-meter
         {2, NotBuiltYet()},              // scope
-        {13, NotBuiltYet()},             // map
+        {13, {[](const QUuid& id) { return std::make_unique<GISMapViewModel>(id); }}},  // map
         {14, NotBuiltYet()},             // digits meter
         {17, NotBuiltYet()},             // video snapshot
     };

@@ -19,8 +19,10 @@ namespace {
 // The view-model types a "ViewModelRequest" reaches.
 const int kTableType = 4;
 const int kGraphType = 10;
+const int kMapType = 13;
 const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType,
-                           kTableType, kGraphType};
+                           kTableType, kGraphType,
+                           kMapType};
 
 void SendOnce(const char* method, const JsonValue& params)
 {
