@@ -3,6 +3,7 @@
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 #include "app/viewmodels/map/GISMapViewModel.h"
+#include "app/viewmodels/video/VideoSnapshotViewModel.h"
 
 namespace {
 
@@ -37,6 +38,6 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {2, NotBuiltYet()},              // scope
         {13, {[](const QUuid& id) { return std::make_unique<GISMapViewModel>(id); }}},  // map
         {14, NotBuiltYet()},             // digits meter
-        {17, NotBuiltYet()},             // video snapshot
+        {17, {[](const QUuid& id) { return std::make_unique<VideoSnapshotViewModel>(id); }}},  // video snapshot
     };
 }

@@ -20,9 +20,10 @@ namespace {
 const int kTableType = 4;
 const int kGraphType = 10;
 const int kMapType = 13;
+const int kVideoSnapshotType = 17;
 const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType,
                            kTableType, kGraphType,
-                           kMapType};
+                           kMapType, kVideoSnapshotType};
 
 void SendOnce(const char* method, const JsonValue& params)
 {

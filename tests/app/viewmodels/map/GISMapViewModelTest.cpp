@@ -31,13 +31,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-JsonValue MemberOf(const JsonValue& value, const std::string& key)
-{
-    if (!value.IsObject() || !value.AsObject().contains(key))
-        return JsonValue();
-    return value.AsObject().at(key);
-}
-
 // The engine restores a built-in, connected position sensor of kind 2017.
 Drosk::ISensor* BuiltInPositionSensor()
 {
@@ -197,12 +190,12 @@ TEST_F(GISMapViewModelTest, CodeOnePrefersTheConnectingKindsAndTakesEachKindsPos
     // Connected: the current position comes with the answer, and code 6
     // reads it from the bound measurements.
     JsonValue answer = AskMap({{"Function", 1}, {"RunNumber", 0}});
-    EXPECT_EQ(MemberOf(answer, "IsConnected"), JsonValue(true)) << Text(answer);
-    EXPECT_TRUE(MemberOf(answer, "Longitude").IsNumber());
-    EXPECT_TRUE(MemberOf(answer, "Latitude").IsNumber());
+    EXPECT_EQ(Member(answer, "IsConnected"), JsonValue(true)) << Text(answer);
+    EXPECT_TRUE(Member(answer, "Longitude").IsNumber());
+    EXPECT_TRUE(Member(answer, "Latitude").IsNumber());
     EXPECT_EQ(InputColumn(0), MeasurementEuidOf(*fallback, 1));
     EXPECT_EQ(InputColumn(1), MeasurementEuidOf(*fallback, 0));
-    EXPECT_EQ(MemberOf(AskMap({{"Function", 6}}), "IsConnected"), JsonValue(true));
+    EXPECT_EQ(Member(AskMap({{"Function", 6}}), "IsConnected"), JsonValue(true));
 
     // A sensor of kind 2038, listed after the 2017, is taken first; it gives
     // longitude and latitude as measurements 6 and 5.
@@ -290,21 +283,21 @@ TEST_F(GISMapRecordedRunTest, PositionRowsSkipPendingValuesAndMarkEmptyOnes)
 {
     const JsonValue answer =
         AskMap({{"Function", 3}, {"BeginDataIndex", 0}, {"ReadCount", 10}, {"RunNumber", 1}});
-    const JsonValue rows = MemberOf(answer, "Data");
+    const JsonValue rows = Member(answer, "Data");
     ASSERT_TRUE(rows.IsArray()) << Text(answer);
     ASSERT_EQ(rows.AsArray().size(), 3u) << Text(answer);
-    EXPECT_EQ(MemberOf(rows.AsArray()[0], "Longitude"), JsonValue(10.5));
-    EXPECT_EQ(MemberOf(rows.AsArray()[0], "Latitude"), JsonValue(47.1));
-    EXPECT_EQ(MemberOf(rows.AsArray()[0], "AttachedMeasurementValue"), JsonValue(3.0));
-    EXPECT_EQ(MemberOf(rows.AsArray()[0], "IsValueEmpty"), JsonValue(false));
-    EXPECT_EQ(MemberOf(rows.AsArray()[1], "AttachedMeasurementValue"), JsonValue(9.0));
+    EXPECT_EQ(Member(rows.AsArray()[0], "Longitude"), JsonValue(10.5));
+    EXPECT_EQ(Member(rows.AsArray()[0], "Latitude"), JsonValue(47.1));
+    EXPECT_EQ(Member(rows.AsArray()[0], "AttachedMeasurementValue"), JsonValue(3.0));
+    EXPECT_EQ(Member(rows.AsArray()[0], "IsValueEmpty"), JsonValue(false));
+    EXPECT_EQ(Member(rows.AsArray()[1], "AttachedMeasurementValue"), JsonValue(9.0));
     // The row without a speed: its number is NaN (written as null).
-    EXPECT_EQ(MemberOf(rows.AsArray()[2], "Longitude"), JsonValue(10.8));
-    ASSERT_TRUE(MemberOf(rows.AsArray()[2], "AttachedMeasurementValue").IsNumber());
-    EXPECT_TRUE(std::isnan(MemberOf(rows.AsArray()[2], "AttachedMeasurementValue").AsNumber()));
-    EXPECT_EQ(MemberOf(rows.AsArray()[2], "IsValueEmpty"), JsonValue(true));
-    EXPECT_EQ(MemberOf(answer, "HasMoreData"), JsonValue(false));
-    EXPECT_EQ(MemberOf(answer, "RunNumber"), JsonValue(1));
+    EXPECT_EQ(Member(rows.AsArray()[2], "Longitude"), JsonValue(10.8));
+    ASSERT_TRUE(Member(rows.AsArray()[2], "AttachedMeasurementValue").IsNumber());
+    EXPECT_TRUE(std::isnan(Member(rows.AsArray()[2], "AttachedMeasurementValue").AsNumber()));
+    EXPECT_EQ(Member(rows.AsArray()[2], "IsValueEmpty"), JsonValue(true));
+    EXPECT_EQ(Member(answer, "HasMoreData"), JsonValue(false));
+    EXPECT_EQ(Member(answer, "RunNumber"), JsonValue(1));
     EXPECT_FALSE(answer.AsObject().contains("PreviewData"));
 }
 
@@ -331,9 +324,9 @@ TEST_F(GISMapRecordedRunTest, WindowsAreBoundedByTheRowsHeld)
         SCOPED_TRACE(testing::Message() << c.first << " " << c.count);
         const JsonValue answer =
             AskMap({{"Function", 3}, {"BeginDataIndex", c.first}, {"ReadCount", c.count}, {"RunNumber", 1}});
-        ASSERT_TRUE(MemberOf(answer, "Data").IsArray()) << Text(answer);
-        EXPECT_EQ(MemberOf(answer, "Data").AsArray().size(), c.rows);
-        EXPECT_EQ(MemberOf(answer, "HasMoreData"), JsonValue(c.more));
+        ASSERT_TRUE(Member(answer, "Data").IsArray()) << Text(answer);
+        EXPECT_EQ(Member(answer, "Data").AsArray().size(), c.rows);
+        EXPECT_EQ(Member(answer, "HasMoreData"), JsonValue(c.more));
     }
 }
 
@@ -350,12 +343,12 @@ TEST_F(GISMapRecordedRunTest, AWholeRunComesWithTheAttachedMeasurementsExtremes)
               std::string::npos)
         << script;
     const JsonValue answer = AskMap({{"Function", 4}, {"RunNumber", 1}});
-    ASSERT_TRUE(MemberOf(answer, "Data").IsArray()) << Text(answer);
-    EXPECT_EQ(MemberOf(answer, "Data").AsArray().size(), 3u);
-    EXPECT_EQ(MemberOf(answer, "MinValue"), JsonValue(3.0)) << Text(answer);
-    EXPECT_EQ(MemberOf(answer, "MaxValue"), JsonValue(9.0)) << Text(answer);
-    EXPECT_TRUE(MemberOf(answer, "MinValueFormatted").IsString());
-    EXPECT_EQ(MemberOf(answer, "HasMoreData"), JsonValue(false));
+    ASSERT_TRUE(Member(answer, "Data").IsArray()) << Text(answer);
+    EXPECT_EQ(Member(answer, "Data").AsArray().size(), 3u);
+    EXPECT_EQ(Member(answer, "MinValue"), JsonValue(3.0)) << Text(answer);
+    EXPECT_EQ(Member(answer, "MaxValue"), JsonValue(9.0)) << Text(answer);
+    EXPECT_TRUE(Member(answer, "MinValueFormatted").IsString());
+    EXPECT_EQ(Member(answer, "HasMoreData"), JsonValue(false));
     // The bindings are as before the read.
     EXPECT_EQ(InputColumn(0), MeasurementEuidOf(*m_gps, 6));
     EXPECT_EQ(InputColumn(2), m_attached);
@@ -372,16 +365,16 @@ TEST_F(GISMapRecordedRunTest, RunListsGiveEachSharedRunASymbolInTurn)
     EXPECT_EQ(m_map->RunSymbol(4), 2);
     EXPECT_EQ(m_map->NextRunSymbol(), 0);
     const JsonValue answer = AskMap({{"Function", 5}, {"MeasurementEUID", HandlerParams::EuidText(m_attached)}});
-    const JsonValue runs = MemberOf(answer, "RunList");
+    const JsonValue runs = Member(answer, "RunList");
     ASSERT_TRUE(runs.IsArray()) << Text(answer);
     ASSERT_EQ(runs.AsArray().size(), 4u) << Text(answer);
     // Run 1 had none: it takes the next one, "circle".
-    EXPECT_EQ(MemberOf(runs.AsArray()[0], "RunNumber"), JsonValue(1));
-    EXPECT_EQ(MemberOf(runs.AsArray()[0], "DataSymbol"), JsonValue("circle"));
-    EXPECT_TRUE(MemberOf(runs.AsArray()[0], "RunName").IsString());
-    EXPECT_EQ(MemberOf(runs.AsArray()[1], "DataSymbol"), JsonValue("circle"));
-    EXPECT_EQ(MemberOf(runs.AsArray()[2], "DataSymbol"), JsonValue("diamond"));
-    EXPECT_EQ(MemberOf(runs.AsArray()[3], "DataSymbol"), JsonValue("square"));
+    EXPECT_EQ(Member(runs.AsArray()[0], "RunNumber"), JsonValue(1));
+    EXPECT_EQ(Member(runs.AsArray()[0], "DataSymbol"), JsonValue("circle"));
+    EXPECT_TRUE(Member(runs.AsArray()[0], "RunName").IsString());
+    EXPECT_EQ(Member(runs.AsArray()[1], "DataSymbol"), JsonValue("circle"));
+    EXPECT_EQ(Member(runs.AsArray()[2], "DataSymbol"), JsonValue("diamond"));
+    EXPECT_EQ(Member(runs.AsArray()[3], "DataSymbol"), JsonValue("square"));
     EXPECT_EQ(m_map->NextRunSymbol(), 1);
 
     // A deleted run loses its symbol; the cycle goes on from the counter.
