@@ -3,6 +3,7 @@
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 #include "app/viewmodels/map/GISMapViewModel.h"
+#include "app/viewmodels/updates/UpdateManagerViewModel.h"
 #include "app/viewmodels/video/VideoSnapshotViewModel.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {4, {[](const QUuid& id) { return std::make_unique<TableViewModel>(id); }}},  // table
         {5, NotBuiltYet()},              // digits meter
         {6, NotBuiltYet()},              // digits meter
-        {9, NotBuiltYet(kOneInstance)},  // software update
+        {9, {[](const QUuid& id) { return std::make_unique<UpdateManagerViewModel>(id); }, kOneInstance}},  // software update
         {7,
          {[](const QUuid& id) { return std::make_unique<ExperimentControlViewModel>(id); },
           kOneInstance}},  // experiment control

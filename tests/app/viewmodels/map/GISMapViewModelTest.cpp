@@ -5,6 +5,7 @@
 
 #include "app/engine/handler/HandlerParams.h"
 #include "app/engine/handler/RealLibrariesFixture.h"
+#include "app/viewmodels/ViewModelAsk.h"
 #include "data/bundles/kinds/IDataBundlenD.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/datasets/IDataInfo.h"
@@ -63,13 +64,7 @@ protected:
 
     static ZData::IRepository& Repository() { return *ZData::IRepository::Instance(); }
 
-    JsonValue AskMap(JsonObject params)
-    {
-        JSONRPCResponse reply;
-        reply.result = true;
-        OnEngine([&] { m_map->HandleRequest(params, reply); });
-        return reply.result;
-    }
+    JsonValue AskMap(const JsonObject& params) { return ViewModelTestSupport::AskOnEngine(*m_map, params); }
 
     // A sensor of the kind with measurements 0 to 6, added to the manager as
     // a datasheet sensor is: its columns join the repository.

@@ -4,7 +4,7 @@
 
 #include "app/engine/handler/HandlerParams.h"
 #include "app/support/BackEndFixture.h"
-#include "app/viewmodels/ViewModelRequestError.h"
+#include "app/viewmodels/ViewModelAsk.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/video/IVideoDataSource.h"
 #include "data/measurements/video/IVideoSnapshotDataSource.h"
@@ -58,26 +58,10 @@ protected:
 
     static ZData::IRepository& Repository() { return *ZData::IRepository::Instance(); }
 
-    JsonValue Ask(JsonObject params)
-    {
-        JSONRPCResponse reply;
-        reply.result = true;
-        OnEngine([&] { m_viewer->HandleRequest(params, reply); });
-        return reply.result;
-    }
-
+    JsonValue Ask(const JsonObject& params) { return ViewModelTestSupport::AskOnEngine(*m_viewer, params); }
     bool RaisesRequestError(const JsonObject& params)
     {
-        bool raised = false;
-        OnEngine([&] {
-            JSONRPCResponse reply;
-            try {
-                m_viewer->HandleRequest(params, reply);
-            } catch (const ViewModelRequestError&) {
-                raised = true;
-            }
-        });
-        return raised;
+        return ViewModelTestSupport::RaisesRequestErrorOnEngine(*m_viewer, params);
     }
 
     // A picture column without a camera, with run 1 recorded.
