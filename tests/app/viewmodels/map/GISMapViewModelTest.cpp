@@ -106,9 +106,11 @@ protected:
         });
     }
 
-    // Appends the values to the column's data set of the run; NaN leaves a
-    // row empty, a pending value is written with the pending mark.
-    void Fill(const QUuid& column, unsigned run, const std::vector<double>& values, int pendingRow = -1)
+    // Appends the values to the column's data set of the run at times
+    // firstRow, firstRow + 1 ...; NaN leaves a row empty, a pending value is
+    // written with the pending mark.
+    void Fill(const QUuid& column, unsigned run, const std::vector<double>& values, int pendingRow = -1,
+              int firstRow = 0)
     {
         OnEngine([&] {
             ZData::IDataMeasurement* measurement = Repository().GetSourceWithDataSets(column);
@@ -123,7 +125,7 @@ protected:
                 ZDataValue value = std::isnan(values[row]) ? ZDataValue() : ZDataValue(values[row]);
                 if (static_cast<int>(row) == pendingRow)
                     value.SetAttributes(value.GetAttributes() | ZDataValue::Pending);
-                ASSERT_EQ(written->AppendPoint(ZDataValue(static_cast<double>(row)), value, true),
+                ASSERT_EQ(written->AppendPoint(ZDataValue(static_cast<double>(firstRow + row)), value, true),
                           ZDataResultCode::NoError);
             }
         });
@@ -347,6 +349,20 @@ TEST_F(GISMapRecordedRunTest, AWholeRunComesWithTheAttachedMeasurementsExtremes)
     // The bindings are as before the read.
     EXPECT_EQ(InputColumn(0), MeasurementEuidOf(*m_gps, 6));
     EXPECT_EQ(InputColumn(2), m_attached);
+}
+
+TEST_F(GISMapRecordedRunTest, RowsAddedToTheBoundRunArePushedWithItsNumber)
+{
+    while (m_page->WaitEvent("DataInterfaceDataChanged", 100).has_value()) {
+    }
+    Fill(MeasurementEuidOf(*m_gps, 6), 1, {10.9}, -1, 4);
+    Fill(MeasurementEuidOf(*m_gps, 5), 1, {47.5}, -1, 4);
+    Fill(m_attached, 1, {4.0}, -1, 4);
+    const auto pushed = m_page->WaitEvent("DataInterfaceDataChanged");
+    ASSERT_TRUE(pushed.has_value());
+    EXPECT_EQ(Member(JsonValue(pushed->body), "RunNumber"), JsonValue(1)) << Text(JsonValue(pushed->body));
+    EXPECT_TRUE(Member(JsonValue(pushed->body), "FirstDataIndex").IsNumber());
+    EXPECT_TRUE(Member(JsonValue(pushed->body), "LastDataIndex").IsNumber());
 }
 
 TEST_F(GISMapRecordedRunTest, RunListsGiveEachSharedRunASymbolInTurn)
