@@ -7,6 +7,7 @@
 // (--benchmark_enable_random_interleaving).
 #include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
 #include "app/viewmodels/map/GISMapViewModel.h"
+#include "core/files/ApplicationFolders.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
@@ -19,6 +20,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,9 @@ public:
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr)
             m_application = std::make_unique<QCoreApplication>(argc, argv);
+        // The recorded columns' caches live in a staging folder of their own.
+        SetExperimentStagingPath(QDir(m_staging.path()));
+        CreateStagingSubfolders();
         if (ZData::IRepository::Instance() == nullptr)
             ExperimentTestSupport::StartLibrariesWithComputerSensors(MapBenchResourcesFolder());
         ZData::IRepository& repository = *ZData::IRepository::Instance();
@@ -116,6 +121,7 @@ private:
     }
 
     std::unique_ptr<QCoreApplication> m_application;
+    QTemporaryDir m_staging;
     std::unique_ptr<GISMapViewModel> m_map;
 };
 
