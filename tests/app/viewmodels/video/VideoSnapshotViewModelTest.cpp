@@ -15,6 +15,8 @@
 #include "core/text/ZTimeFormatter.h"
 #include "data/storage/StagingFolder.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtXml/QDomDocument>
 
@@ -310,6 +312,27 @@ TEST_F(VideoSnapshotSteppingTest, APictureWhoseFileIsMissingOrNotAJpegIsAnswered
         EXPECT_FALSE(snapshot.AsObject().contains("Base64EncodedImage")) << SnapshotJsonText(answer);
         EXPECT_EQ(SnapshotMember(answer, "hasSnapshot"), JsonValue(true));
     }
+}
+
+TEST_F(VideoSnapshotSteppingTest, APictureFileThatLeadsOutOfTheImagesFolderIsNotSent)
+{
+    // A picture outside the staging tree, and names in the set that became
+    // links to it after they were recorded.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString secret = outside.filePath(QStringLiteral("secret.jpg"));
+    ASSERT_TRUE(QFile::copy(m_staging.PathOf("images/shot0.jpg"), secret));
+    ASSERT_TRUE(QFile::remove(m_staging.PathOf("images/shot3.jpg")));
+    ASSERT_TRUE(QFile::link(secret, m_staging.PathOf("images/shot3.jpg")));
+    m_viewer->SetCurrentIndex(2);
+    const JsonValue answer = Ask({{"Function", 5}, {"CurrentTime", -1.0}});
+    EXPECT_EQ(SnapshotMember(answer, "Index"), JsonValue(3));
+    EXPECT_EQ(SnapshotJsonText(SnapshotMember(answer, "Snapshot")), R"({"fileName":""})");
+
+    // A picture whose file is not there (yet) is not announced.
+    AddPictures(*m_source, 1, {{7.0, QStringLiteral("later.jpg")}});
+    EXPECT_FALSE(m_page->WaitEvent("NewVideoSnapshotAdded", 200).has_value());
+    EXPECT_EQ(m_viewer->GetCurrentIndex(), 3);
 }
 
 TEST_F(VideoSnapshotSteppingTest, APictureAddedIsAnnouncedWithItsSizeOnlyWhenItLoads)
