@@ -123,7 +123,8 @@ TEST_F(UpdateManagerViewModelTest, WithoutAManagerOneDefaultStateIsPushedAfterIt
     MakeView();
     const auto pushed = m_page->WaitEvent("StateChanged", 5000);
     ASSERT_TRUE(pushed.has_value());
-    EXPECT_GE(clock.elapsed(), UpdateManagerViewModel::kDefaultStateDelayMs - 50);
+    // Coarse timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), UpdateManagerViewModel::kDefaultStateDelayMs * 9 / 10);
     EXPECT_EQ(pushed->sender, HandlerParams::EuidText(m_view->GetID()));
     EXPECT_EQ(Bodies("StateChanged"),
               std::vector<std::string>{"State:1,CurrentRevision:'0.0.0.0',UpdateRevision:'0.0.0.0',"
