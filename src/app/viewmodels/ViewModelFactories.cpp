@@ -4,6 +4,9 @@
 #include "app/displays/table/TableViewModel.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
+#include "app/viewmodels/map/GISMapViewModel.h"
+#include "app/viewmodels/updates/UpdateManagerViewModel.h"
+#include "app/viewmodels/video/VideoSnapshotViewModel.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {4, {[](const QUuid& id) { return std::make_unique<TableViewModel>(id); }}},  // table
         {5, DigitsMeter(5)},             // digits meter
         {6, DigitsMeter(6)},             // digits meter
-        {9, NotBuiltYet(kOneInstance)},  // software update
+        {9, {[](const QUuid& id) { return std::make_unique<UpdateManagerViewModel>(id); }, kOneInstance}},  // software update
         {7,
          {[](const QUuid& id) { return std::make_unique<ExperimentControlViewModel>(id); },
           kOneInstance}},  // experiment control
@@ -41,8 +44,8 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {11, NotBuiltYet()},             // bar graph
         {12, {[](const QUuid& id) { return std::make_unique<MultiMeterViewModel>(id); }}},  // multi-meter
         {2, NotBuiltYet()},              // scope
-        {13, NotBuiltYet()},             // map
+        {13, {[](const QUuid& id) { return std::make_unique<GISMapViewModel>(id); }}},  // map
         {14, DigitsMeter(14)},           // digits meter with an auxiliary value
-        {17, NotBuiltYet()},             // video snapshot
+        {17, {[](const QUuid& id) { return std::make_unique<VideoSnapshotViewModel>(id); }}},  // video snapshot
     };
 }

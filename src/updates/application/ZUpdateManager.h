@@ -53,6 +53,8 @@ public:
 
     SoftwareUpdateState::Enum GetState() const { return m_state; }
     VersionRecord GetAvailableVersion() const { return m_availableVersion; }
+    // The revision this application runs, as its settings name it.
+    VersionRecord GetInstalledVersion() const { return m_settings.installedVersion; }
     QUrl GetInstallerUrl() const { return m_installerUrl; }
     QUrl GetApplicationPageUrl() const { return m_applicationPageUrl; }
 

@@ -19,8 +19,12 @@ namespace {
 // The view-model types a "ViewModelRequest" reaches.
 const int kTableType = 4;
 const int kGraphType = 10;
+const int kSoftwareUpdateType = 9;
+const int kMapType = 13;
+const int kVideoSnapshotType = 17;
 const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType,
-                           kTableType, kGraphType};
+                           kTableType, kGraphType,
+                           kSoftwareUpdateType, kMapType, kVideoSnapshotType};
 
 void SendOnce(const char* method, const JsonValue& params)
 {

@@ -115,6 +115,9 @@ TEST_F(UpdateManagerTest, NewerRevisionIsFoundByItsVersionKey)
     }
     Check(Metadata(QStringLiteral("1.3")));
     EXPECT_EQ(manager.GetAvailableVersion(), (VersionRecord{1, 3, 0, 0}));
+    // The installed revision is the one the settings gave, whatever the
+    // metadata offers.
+    EXPECT_EQ(manager.GetInstalledVersion(), (VersionRecord{1, 2, 3, 4}));
     EXPECT_EQ(manager.GetApplicationPageUrl(), QUrl(QStringLiteral("https://updates.example/page")));
 }
 

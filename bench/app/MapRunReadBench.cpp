@@ -1,0 +1,171 @@
+// The map's whole-run read (code 4): 10^5 recorded positions of the
+// computer's built-in position sensor with an attached user-entered column,
+// read in blocks through the map's bundle into the page's rows with their
+// texts and the attached column's extremes. The floor is a plain loop that
+// builds the same rows from the same values held in vectors, numbers
+// written with QString::number. Repetitions run interleaved
+// (--benchmark_enable_random_interleaving).
+#include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
+#include "app/viewmodels/map/GISMapViewModel.h"
+#include "core/files/ApplicationFolders.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
+#include "data/values/ZDataToken.h"
+#include "data/values/ZDataValue.h"
+#include "hardware/api/IMeasurement.h"
+#include "hardware/api/ISensorInfo.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kMapBenchRows = 100000;
+
+QString MapBenchResourcesFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../src/Assets/BundleResources"));
+}
+
+std::string MapBenchEuid(const QUuid& id)
+{
+    return id.toString(QUuid::WithBraces).toStdString();
+}
+
+// The libraries (started once for the whole program), run 1 recorded into
+// the position sensor's longitude and latitude and a speed column, and a map
+// bound to them.
+class MapBenchEngine {
+public:
+    MapBenchEngine()
+    {
+        static int argc = 1;
+        static char name[] = "kelvane_app_bench";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr)
+            m_application = std::make_unique<QCoreApplication>(argc, argv);
+        // The recorded columns' caches live in a staging folder of their own.
+        SetExperimentStagingPath(QDir(m_staging.path()));
+        CreateStagingSubfolders();
+        if (ZData::IRepository::Instance() == nullptr)
+            ExperimentTestSupport::StartLibrariesWithComputerSensors(MapBenchResourcesFolder());
+        ZData::IRepository& repository = *ZData::IRepository::Instance();
+        const QUuid speed = repository.CreateUserEnteredMeasurementWithNewId(QStringLiteral("Speed"), 1, true).GetEUID();
+        ZData::IRepositoryRunControl* runs = repository.GetRunControl();
+        runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
+        runs->StopManualSampling();
+        for (int i = 0; i < kMapBenchRows; ++i) {
+            longitude.push_back(10.0 + i * 1e-5);
+            latitude.push_back(47.0 + i * 1e-5);
+            attached.push_back(static_cast<double>(i % 97));
+        }
+        QUuid longitudeColumn;
+        QUuid latitudeColumn;
+        for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors()) {
+            if (sensor->GetId() != GISMapViewModel::kGpsSensorAskedOnly)
+                continue;
+            for (Drosk::IMeasurement* measurement : sensor->GetMeasurements()) {
+                if (measurement->GetId() == 1)
+                    longitudeColumn = measurement->GetUuid();
+                if (measurement->GetId() == 0)
+                    latitudeColumn = measurement->GetUuid();
+            }
+        }
+        Record(longitudeColumn, longitude);
+        Record(latitudeColumn, latitude);
+        Record(speed, attached);
+        m_map = std::make_unique<GISMapViewModel>(QUuid::createUuid());
+        Ask({{"Function", 1}, {"RunNumber", 1}});
+        Ask({{"Function", 2}, {"UnitType", -1}, {"RunNumber", 1}, {"MeasurementEUID", MapBenchEuid(speed)}});
+    }
+
+    JsonValue Ask(const JsonObject& params)
+    {
+        JSONRPCResponse reply;
+        reply.result = true;
+        m_map->HandleRequest(params, reply);
+        return reply.result;
+    }
+
+    std::vector<double> longitude;
+    std::vector<double> latitude;
+    std::vector<double> attached;
+
+private:
+    static void Record(const QUuid& column, const std::vector<double>& values)
+    {
+        ZData::IDataMeasurement* measurement = ZData::IRepository::Instance()->GetSourceWithDataSets(column);
+        ZData::IDataInfo* run = measurement != nullptr ? measurement->FindDataSetByGroup(1, 1) : nullptr;
+        auto* dataSet = dynamic_cast<ZDataSet*>(run);
+        if (dataSet == nullptr)
+            return;
+        QVector<ZDataValue> times;
+        QVector<ZDataValue> numbers;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            times.append(ZDataValue(static_cast<double>(i)));
+            numbers.append(ZDataValue(values[i]));
+        }
+        dataSet->AppendPoints(times, numbers, true);
+    }
+
+    std::unique_ptr<QCoreApplication> m_application;
+    QTemporaryDir m_staging;
+    std::unique_ptr<GISMapViewModel> m_map;
+};
+
+MapBenchEngine& MapEngine()
+{
+    static MapBenchEngine engine;
+    return engine;
+}
+
+void BM_MapWholeRunRead(benchmark::State& state)
+{
+    MapBenchEngine& engine = MapEngine();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const JsonValue answer = engine.Ask({{"Function", 4}, {"RunNumber", 1}});
+        const auto data = answer.IsObject() ? answer.AsObject().find("Data") : JsonObject::const_iterator();
+        rows = answer.IsObject() && data != answer.AsObject().end() ? data->second.AsArray().size() : 0;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_MapWholeRunRead)->Unit(benchmark::kMillisecond);
+
+// The floor: the same rows from the values in plain vectors.
+void BM_MapWholeRunPlainLoop(benchmark::State& state)
+{
+    MapBenchEngine& engine = MapEngine();
+    for (auto _ : state) {
+        JsonArray rows;
+        for (std::size_t i = 0; i < engine.longitude.size(); ++i) {
+            JsonObject row;
+            row["Longitude"] = engine.longitude[i];
+            row["LongitudeFormatted"] = QString::number(engine.longitude[i], 'f', 2).toStdString();
+            row["Latitude"] = engine.latitude[i];
+            row["LatitudeFormatted"] = QString::number(engine.latitude[i], 'f', 2).toStdString();
+            row["AttachedMeasurementValue"] = engine.attached[i];
+            row["AttachedMeasurementFormatted"] = QString::number(engine.attached[i], 'f', 8).toStdString();
+            row["IsValueEmpty"] = false;
+            rows.emplace_back(std::move(row));
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(engine.longitude.size());
+}
+BENCHMARK(BM_MapWholeRunPlainLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
