@@ -23,11 +23,13 @@ bool ReadCaptures(const JsonObject& object, DemoStep& step, std::string& error)
         return false;
     }
     for (const auto& [name, member] : capture->second.AsObject()) {
-        if (!member.IsString()) {
+        const bool found = member.IsObject() && member.AsObject().count("where") != 0 &&
+                           member.AsObject().count("member") != 0 && member.AsObject().at("member").IsString();
+        if (!member.IsString() && !found) {
             error = "the capture \"" + name + "\" names no member";
             return false;
         }
-        step.captures[name] = member.AsString();
+        step.captures[name] = member;
     }
     return true;
 }
@@ -179,6 +181,35 @@ bool ResultMatches(const JsonValue& expected, const JsonValue& actual)
         return true;
     }
     return expected == actual;
+}
+
+std::optional<JsonValue> CaptureFrom(const JsonValue& result, const JsonValue& capture)
+{
+    if (capture.IsString()) {
+        if (!result.IsObject())
+            return std::nullopt;
+        const auto member = result.AsObject().find(capture.AsString());
+        return member == result.AsObject().end() ? std::nullopt : std::optional<JsonValue>(member->second);
+    }
+    const JsonValue& where = capture.AsObject().at("where");
+    const std::string& name = capture.AsObject().at("member").AsString();
+    if (result.IsObject() && ResultMatches(where, result)) {
+        if (std::optional<JsonValue> member = CaptureFrom(result, JsonValue(name)))
+            return member;
+    }
+    if (result.IsObject()) {
+        for (const auto& [key, value] : result.AsObject()) {
+            if (std::optional<JsonValue> found = CaptureFrom(value, capture))
+                return found;
+        }
+    }
+    if (result.IsArray()) {
+        for (const JsonValue& element : result.AsArray()) {
+            if (std::optional<JsonValue> found = CaptureFrom(element, capture))
+                return found;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace KelvanePage

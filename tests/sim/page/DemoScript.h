@@ -30,8 +30,10 @@ struct DemoStep {
     JsonValue request;
     std::string requestId;
     std::optional<JsonValue> expected;
-    // Capture name -> the member of the result it keeps.
-    std::map<std::string, std::string> captures;
+    // Capture name -> what of the result it keeps: a member's name, or
+    // {"where": pattern, "member": name} for that member of the first
+    // object at any depth that matches the pattern.
+    std::map<std::string, JsonValue> captures;
 };
 
 // Every step of the script; false with a message for a line it cannot read.
@@ -54,5 +56,9 @@ JsonValue Substitute(const JsonValue& value, const Captures& captures);
 //   {"$between": [a, b]}  a number from a to b, both included
 //   {"$every": pattern}   a non-empty array whose every element matches
 bool ResultMatches(const JsonValue& expected, const JsonValue& actual);
+
+// What a capture of the step keeps from the result; none when the result
+// holds nothing of the kind.
+std::optional<JsonValue> CaptureFrom(const JsonValue& result, const JsonValue& capture);
 
 }  // namespace KelvanePage

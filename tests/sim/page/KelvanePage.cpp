@@ -158,13 +158,13 @@ private:
 
     void Capture(const DemoStep& step, const JsonValue& result)
     {
-        for (const auto& [name, member] : step.captures) {
-            const auto found = result.IsObject() ? result.AsObject().find(member) : JsonObject::const_iterator();
-            if (!result.IsObject() || found == result.AsObject().end()) {
-                m_channel.Fail("the result of " + step.requestId + " has no \"" + member + "\" to capture");
+        for (const auto& [name, capture] : step.captures) {
+            std::optional<JsonValue> found = KelvanePage::CaptureFrom(result, capture);
+            if (!found) {
+                m_channel.Fail("the result of " + step.requestId + " has no " + JsonText(capture) + " to capture");
                 continue;
             }
-            m_captures[name] = found->second;
+            m_captures[name] = std::move(*found);
         }
     }
 
