@@ -5,6 +5,7 @@
 #include "app/displays/graph/GraphTestSupport.h"
 #include "data/analysis/ZCurveFitParameter.h"
 #include "data/bundles/base/ZBundleEventArgs.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 #include "data/bundles/kinds/IDataBundleCurveFit.h"
 #include "data/bundles/recovery/ZBundleRecoveryEventArgs.h"
 #include "data/values/ZAdapterSettings.h"
@@ -243,6 +244,72 @@ TEST_F(GraphFittingALine, TheInterfaceRequestsAnswerTheirValuesAndErrors)
     EXPECT_EQ(smoothing(), -1);
     EXPECT_EQ(Ask(R"({"Function":48,"DataInterfaceID":")" + interfaceId + R"("})"),
               JsonOf(R"({"ConnectError":34,"ConnectErrorFunction":48})"));
+}
+
+TEST_F(GraphFittingALine, TheActiveRunIsMadeOnceAndAShownRunStopsBeingFollowed)
+{
+    const std::string request = R"({"Function":50,"ShowUnknown":false,"MeasurementEUID":")" + IdText(column->GetEUID()) +
+                                R"(","RunNumber":1,"IndMeasurementEUID":")" + IdText(xColumn->GetEUID()) +
+                                R"(","IndRunNumber":1})";
+    const JsonValue first = Ask(request);
+    ASSERT_TRUE(first.IsObject()) << WriteJsonText(first);
+    ZData::IDataBundle2D* active = nullptr;
+    OnEngine([&] { active = graph->ActiveRunInterface(); });
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(first.AsObject().at(JsonKeys::DataInterfaceID).AsString(), IdText(active->GetBundleId()));
+    EXPECT_TRUE(graph->IncludePending());
+    const auto handlers = [&] {
+        int count = 0;
+        OnEngine([&] { count = active->DataChanged.HandlerCount(); });
+        return count;
+    };
+    const int following = handlers();
+    // The same run again: the same interface, no longer followed.
+    EXPECT_EQ(Ask(request), first);
+    EXPECT_EQ(handlers(), following - 1);
+    // An unknown column leaves the interface as it is and the reply true.
+    EXPECT_EQ(Ask(R"({"Function":50,"ShowUnknown":true,"MeasurementEUID":")" + IdText(QUuid::createUuid()) +
+                  R"(","RunNumber":2,"IndMeasurementEUID":")" + IdText(xColumn->GetEUID()) + R"(","IndRunNumber":1})"),
+              JsonValue(true));
+    EXPECT_FALSE(graph->IncludePending());
+}
+
+TEST_F(GraphFittingALine, StatisticsAreListedAtOnceAndPushedForTheDependentInputOnly)
+{
+    bool ready = false;
+    for (int attempt = 0; attempt < 300 && !ready; ++attempt) {
+        OnEngine([&] { ready = graph->GetDataInterface(InterfaceUuid())->GetInputStatistics(1).State == 1; });
+        QThread::msleep(ready ? 0 : 10);
+    }
+    ASSERT_TRUE(ready);
+    const auto ask = [&](int pageBits) {
+        return Ask(R"({"Function":16,"AxisID":")" + axisId + R"(","DataInterfaceID":")" + interfaceId +
+                   R"(","StatisticsFlags":)" + std::to_string(pageBits) + "}");
+    };
+    // Page bits: 0x01 count, 0x02 minimum, 0x08 mean; lines in the order
+    // minimum, mean, count.
+    EXPECT_EQ(ask(0x0B), JsonOf(R"({"StatisticsList":["Min: 1","Mean: 4","Count: 4"],"StatisticsValues":[1,4,4]})"));
+    const auto raise = [&](int input) {
+        ZData::ZDataStatsEventArgs args;
+        OnEngine([&] {
+            ZData::IDataBundle2D* bundle = graph->GetDataInterface(InterfaceUuid());
+            args.result = bundle->GetInputStatistics(1);
+            args.inputIndex = input;
+            bundle->Statistics.Raise(*bundle, args);
+        });
+    };
+    raise(0);
+    EXPECT_FALSE(m_page->WaitEvent("StatisticsComplete", 200).has_value());
+    ask(0x08);
+    raise(1);
+    const std::optional<AppTestSupport::DecodedEvent> pushed = m_page->WaitEvent("StatisticsComplete");
+    ASSERT_TRUE(pushed.has_value());
+    EXPECT_EQ(JsonValue(pushed->body), JsonOf(R"({"StatisticsList":"Mean: 4","StatisticsValues":"4","DataInterfaceID":")" +
+                                              interfaceId + R"("})"));
+    // Nothing asked for and statistics not enabled: no push.
+    ask(0x20);
+    raise(1);
+    EXPECT_FALSE(m_page->WaitEvent("StatisticsComplete", 200).has_value());
 }
 
 TEST_F(GraphFittingALine, RecordingStateChangesResetRangesAndTellThePageOfAStartFromWaiting)

@@ -7,6 +7,7 @@
 #include "app/support/BackEndFixture.h"
 #include "app/displays/graph/GraphTestSupport.h"
 #include "app/viewmodels/JsonKeys.h"
+#include "app/viewmodels/ViewModelRequestError.h"
 #include "core/files/ApplicationFolders.h"
 #include "app/viewmodels/RecordingViewModel.h"
 #include "data/bundles/kinds/IDataBundle2D.h"
@@ -197,11 +198,112 @@ TEST(GraphRequests, KeysMissingOrOfAnotherTypeAnswerTheirErrors)
          R"({"ConnectError":37,"ConnectErrorFunction":41})"},
         {R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":1,"PixelWidth":1,)" + area + "}",
          R"({"ConnectError":35,"ConnectErrorFunction":41})"},
+        // Codes that do nothing here, and a code truncated to 0.
+        {R"({"Function":-0.5})", "true"},
+        {R"({"Function":6})", "true"},
+        {R"({"Function":19})", "true"},
+        {R"({"Function":22})", "true"},
+        {R"({"Function":24})", "true"},
+        {R"({"Function":26})", "true"},
+        {R"({"Function":31})", "true"},
+        {R"({"Function":34})", "true"},
+        {R"({"Function":36})", "true"},
+        {R"({"Function":44})", "true"},
+        {R"({"Function":45})", "true"},
+        {R"({"Function":47,"RunNumber":3})", "true"},
+        {R"({"Function":53})", "true"},
+        // Missing keys answer nothing, or their code's error.
+        {R"({"Function":8,"DataInterfaceID":"x","PointX":1,"PointY":1})", "true"},
+        {R"({"Function":8,"DataInterfaceID":"x","PointX":1,"PointY":"1",)" + axis + "}", "true"},
+        {R"({"Function":8,"DataInterfaceID":"x","PointX":1,"PointY":1,)" + axis + "}", "{}"},
+        {R"({"Function":9,"DataInterfaceID":"x","StartPointX":1,"StartPointY":1,"EndPointX":2,)" + axis + "}", "true"},
+        {R"({"Function":9,"DataInterfaceID":"x","StartPointX":1,"StartPointY":1,"EndPointX":2,"EndPointY":2,)" + axis +
+             "}",
+         "{}"},
+        {R"({"Function":10,)" + axis + "}", "true"},
+        {R"({"Function":10,"DataInterfaceID":"x",)" + axis + "}", "{}"},
+        {R"({"Function":11,"DataInterfaceID":"x"})", "true"},
+        {R"({"Function":11,"DataInterfaceID":"x",)" + axis + "}", R"({"ConnectError":18,"ConnectErrorFunction":11})"},
+        {R"({"Function":12,"DataInterfaceID":"x",)" + axis + "}", "{}"},
+        {R"({"Function":13,"ActiveRunInterfaceID":""})", "true"},
+        {R"({"Function":13,"ScaleToFitData":[],"ActiveRunInterfaceID":""})", "{}"},
+        {R"({"Function":14,"DataInterfaceID":"x","BeginDataIndex":0,"RescaleIfOutOfBounds":false,"GetSlope":false,)" +
+             axis + "}",
+         "true"},
+        {R"({"Function":15,"DataInterfaceID":"x","BeginDataIndex":1e300,"RescaleIfOutOfBounds":false,)"
+         R"("GetSlope":false,"SearchForNext":true,)" +
+             axis + "}",
+         R"({"DataIndex":-1,"PointX":0,"PointY":0,"PointXStr":"","PointYStr":""})"},
+        {R"({"Function":16,"DataInterfaceID":"x","StatisticsFlags":1,)" + axis + "}", "{}"},
+        {R"({"Function":16,"DataInterfaceID":"x",)" + axis + "}", "true"},
+        {R"({"Function":17,"DataInterfaceID":"x","CurveFitType":2,"LockYIntercept":false,)" + axis + "}", "{}"},
+        {R"({"Function":17,"DataInterfaceID":"x","CurveFitType":1e12,"LockYIntercept":false,)" + axis + "}", "true"},
+        {R"({"Function":17,"DataInterfaceID":"x","CurveFitType":2,)" + axis + "}", "true"},
+        {R"({"Function":18,"AxisLocked":true})", R"({"ConnectError":6,"ConnectErrorFunction":18})"},
+        {R"({"Function":18,)" + axis + "}", R"({"ConnectError":16,"ConnectErrorFunction":18})"},
+        {R"({"Function":18,"AxisLocked":true,)" + axis + "}", R"({"ConnectError":18,"ConnectErrorFunction":18})"},
+        {R"({"Function":23,"EnableStatistics":1})", "true"},
+        {R"({"Function":27,"OriginLocked":"yes"})", R"({"ConnectError":17,"ConnectErrorFunction":27})"},
+        {R"({"Function":27,"OriginLocked":true})", "{}"},
+        {R"({"Function":28})", R"({"ConnectError":6,"ConnectErrorFunction":28})"},
+        {R"({"Function":28,)" + axis + "}", R"({"ConnectError":18,"ConnectErrorFunction":28})"},
+        {R"({"Function":29,"DataInterfaceID":"x","DeltaValueX":1})", "true"},
+        {R"({"Function":29,"DataInterfaceID":"x","DeltaValueX":1,"DeltaValueY":1})", "{}"},
+        {R"({"Function":30,"RunNumber":1,)" + axis + "}", "true"},
+        {R"({"Function":37,"Initializing":false})", R"({"ConnectError":34,"ConnectErrorFunction":37})"},
+        {R"({"Function":42,"DataInterfaceID":"x"})", "true"},
+        {R"({"Function":42,"DataInterfaceID":"x","PointX":1})", "{}"},
+        {R"({"Function":46,"DataInterfaceID":"x","IndependentValue":1,"RescaleIfOutOfBounds":false,)" + axis + "}",
+         "{}"},
+        {R"({"Function":48,"DataInterfaceID":"x"})", R"({"ConnectError":34,"ConnectErrorFunction":48})"},
+        {R"({"Function":48,"DataInterfaceID":"x","SmoothingValue":3})", "true"},
+        {R"({"Function":49,"MeasurementEUID":"x","ErrorBarsEnabled":true})", "true"},
+        {R"({"Function":50,"ShowUnknown":false,"MeasurementEUID":"x","RunNumber":1,"IndMeasurementEUID":"x"})", "true"},
+        {R"({"Function":52,"DataInterfaceID":"x","ExcludeDelete":0,)" + axis + "}", "true"},
     };
     for (const auto& c : cases) {
         GraphViewModel graph(QUuid::createUuid(), kGraphType);
         EXPECT_EQ(Ask(graph, c.params), JsonOf(c.expected)) << c.params;
     }
+}
+
+TEST(GraphRequests, SettingsFlagsAndTheSelectionScopeAreSetFromTheirKeys)
+{
+    GraphViewModel graph(QUuid::createUuid(), kGraphType);
+    Ask(graph, R"({"Function":23,"EnableStatistics":true})");
+    Ask(graph, R"({"Function":38,"DisableInitialScaleToFit":true})");
+    Ask(graph, R"({"Function":51,"ScaleLiveData":false})");
+    EXPECT_TRUE(graph.StatisticsEnabled());
+    EXPECT_TRUE(graph.InitialScaleToFitDisabled());
+    EXPECT_FALSE(graph.ScaleLiveData());
+
+    const std::string scope = IdText(graph.SelectionScopeId());
+    EXPECT_EQ(Ask(graph, R"({"Function":37,"Initializing":true,"SelectionScopeID":""})"),
+              JsonOf(R"({"SelectionScopeID":")" + scope + R"("})"));
+    EXPECT_TRUE(graph.Initializing());
+    EXPECT_EQ(Ask(graph, R"({"Function":37,"Initializing":false,"SelectionScopeID":"{00000007-0000-4000-8000-000000000007}"})"),
+              JsonOf(R"({"SelectionScopeID":"{00000007-0000-4000-8000-000000000007}"})"));
+
+    // Error bars are read whole, and a run list with a wrong element is
+    // refused before anything is stored.
+    const std::string bars = R"({"Function":49,"MeasurementEUID":"{00000003-0000-4000-8000-000000000003}",)"
+                             R"("ErrorBarsEnabled":true,"ErrorBarType":1,"ErrorValueBelow":1,"ErrorValueAbove":2,)"
+                             R"("PercentErrorBelow":0,"PercentErrorAbove":0,"ErrorBarRunsToInclude":)";
+    Ask(graph, bars + "[1,2]}");
+    const ErrorBarOptions options = graph.ErrorBars().value(QUuid("{00000003-0000-4000-8000-000000000003}"));
+    EXPECT_TRUE(options.enabled);
+    EXPECT_EQ(options.errorValueAbove, 2.0);
+    EXPECT_EQ(options.errorBarRunsToInclude, (QVector<int>{1, 2}));
+    JSONRPCResponse reply;
+    reply.result = true;
+    EXPECT_THROW(graph.HandleRequest(JsonOf(bars + R"([1,"2"]})").AsObject(), reply), ViewModelRequestError);
+    EXPECT_THROW(graph.HandleRequest(JsonOf(R"({"Function":43,"StepDirection":1,"CurrentXValue":1,)"
+                                            R"("DataInterfaceList":[{}]})")
+                                         .AsObject(),
+                                     reply),
+                 ViewModelRequestError);
+    EXPECT_EQ(graph.ErrorBars().value(QUuid("{00000003-0000-4000-8000-000000000003}")).errorBarRunsToInclude,
+              (QVector<int>{1, 2}));
 }
 
 TEST(GraphRequests, TheXAxisTakesTheGivenIdOrKeepsTheOneItGotFirst)
