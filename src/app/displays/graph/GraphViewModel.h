@@ -294,6 +294,8 @@ public:
     QList<QUuid> DataInterfaceIds() const { return m_dataInterfaces.keys(); }
     QUuid SelectionScopeId() const { return m_selectionScopeId; }
     ZData::IDataBundleCurveFit* CurveFitOf(const QUuid& interfaceId) const;
+    QList<QUuid> CurveFitInterfaceIds() const;
+    QList<QUuid> SelectionInterfaceIds() const;
     ZData::IDataBundle2D* ActiveRunInterface() const { return m_activeRunInterface; }
     const QMap<QUuid, ErrorBarOptions>& ErrorBars() const { return m_errorBars; }
     bool IncludePending() const { return m_includePending; }

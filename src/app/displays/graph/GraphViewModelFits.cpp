@@ -103,6 +103,14 @@ ZData::IDataBundleCurveFit* GraphViewModel::CurveFitOf(const QUuid& interfaceId)
     return fit == m_curveFits.end() ? nullptr : fit->second.bundle;
 }
 
+QList<QUuid> GraphViewModel::CurveFitInterfaceIds() const
+{
+    QList<QUuid> ids;
+    for (const auto& fit : m_curveFits)
+        ids.append(fit.first);
+    return ids;
+}
+
 void GraphViewModel::SetCurveFit(const QUuid& axisId, const QUuid& interfaceId, int fitType, bool midPoint,
                                  bool lockIntercept, JSONRPCResponse& reply)
 {

@@ -168,6 +168,14 @@ void GraphViewModel::HandlePointTool(int function, const JsonObject& params, JSO
     }
 }
 
+QList<QUuid> GraphViewModel::SelectionInterfaceIds() const
+{
+    QList<QUuid> ids;
+    for (const auto& pair : m_selections)
+        ids.append(pair.first);
+    return ids;
+}
+
 void GraphViewModel::FindNearestPoint(const QUuid& axisId, const QUuid& interfaceId, double x, double y,
                                       JSONRPCResponse& reply)
 {
