@@ -35,11 +35,11 @@ constexpr int kPreviewGroup = 10;
 constexpr int kCrossRunAverageGroup = 14;
 constexpr int kCrossRunSpreadGroup = 15;
 
-using InterfaceDataChangedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
+using GraphInterfaceDataChangedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
                                                      ZData::ZBundleDataChangedEventArgs&>;
-using InterfaceStatisticsDelegate =
+using GraphInterfaceStatisticsDelegate =
     ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&, ZData::ZDataStatsEventArgs&>;
-using InterfaceDataSetDeletedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
+using GraphInterfaceDataSetDeletedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
                                                         ZData::ZInputDataSetDeletedEventArgs&>;
 
 QUuid NewGraphId()
@@ -71,7 +71,7 @@ GraphViewModel::~GraphViewModel()
         RemoveDataInterface(interfaceId);
     if (m_activeRunInterface != nullptr) {
         m_activeRunInterface->DataChanged.RemoveHandler(
-            InterfaceDataChangedDelegate(this, &GraphViewModel::OnActiveRunDataChanged));
+            GraphInterfaceDataChangedDelegate(this, &GraphViewModel::OnActiveRunDataChanged));
         ReleaseBundle(m_activeRunInterface);
         m_activeRunInterface = nullptr;
     }
@@ -261,9 +261,9 @@ void GraphViewModel::ConnectToDataInterface(const QUuid& axisId, const QUuid& eu
         m_axisInterfaces[axisId].append(interfaceId);
         if (axis.appliedQC > 0)
             bundle->SetInputAdapterSettings(1, ZAdapterSettings::MakeQuickCalcRequest(axis.appliedQC));
-        bundle->Statistics.AddHandler(InterfaceStatisticsDelegate(this, &GraphViewModel::OnStatisticsComplete));
+        bundle->Statistics.AddHandler(GraphInterfaceStatisticsDelegate(this, &GraphViewModel::OnStatisticsComplete));
         bundle->InputDataSetDeleted.AddHandler(
-            InterfaceDataSetDeletedDelegate(this, &GraphViewModel::OnInputDataSetDeleted));
+            GraphInterfaceDataSetDeletedDelegate(this, &GraphViewModel::OnInputDataSetDeleted));
     }
     reply.result = JsonObject{
         {JsonKeys::DataInterfaceID, HandlerParams::EuidText(bundle->GetBundleId())},
@@ -294,7 +294,7 @@ void GraphViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle)
 {
     bundle.SetAllInputsTracking(true);
     bundle.SetSelectionScope(m_selectionScopeId);
-    bundle.DataChanged.AddHandler(InterfaceDataChangedDelegate(this, &GraphViewModel::OnDataInterfaceDataChanged));
+    bundle.DataChanged.AddHandler(GraphInterfaceDataChangedDelegate(this, &GraphViewModel::OnDataInterfaceDataChanged));
 }
 
 bool GraphViewModel::PairUserEnteredWithTime() const
@@ -351,10 +351,10 @@ void GraphViewModel::RemoveDataInterface(const QUuid& interfaceId)
         m_dataInterfaces.remove(interfaceId);
         return;
     }
-    bundle->Statistics.RemoveHandler(InterfaceStatisticsDelegate(this, &GraphViewModel::OnStatisticsComplete));
-    bundle->DataChanged.RemoveHandler(InterfaceDataChangedDelegate(this, &GraphViewModel::OnDataInterfaceDataChanged));
+    bundle->Statistics.RemoveHandler(GraphInterfaceStatisticsDelegate(this, &GraphViewModel::OnStatisticsComplete));
+    bundle->DataChanged.RemoveHandler(GraphInterfaceDataChangedDelegate(this, &GraphViewModel::OnDataInterfaceDataChanged));
     bundle->InputDataSetDeleted.RemoveHandler(
-        InterfaceDataSetDeletedDelegate(this, &GraphViewModel::OnInputDataSetDeleted));
+        GraphInterfaceDataSetDeletedDelegate(this, &GraphViewModel::OnInputDataSetDeleted));
     m_statisticsFlags.remove(interfaceId);
     for (auto list = m_axisInterfaces.begin(); list != m_axisInterfaces.end();) {
         list->removeAll(interfaceId);

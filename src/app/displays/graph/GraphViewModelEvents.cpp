@@ -17,22 +17,22 @@
 
 namespace {
 
-constexpr int kIdleState = 0;
-constexpr int kWaitingState = 1;
-constexpr int kRecordingState = 2;
-constexpr int kIgnoredOrigin = 2;
-constexpr int kImmediateRescaleOrigin = 5;
-constexpr int kEditedKind = 3;
-constexpr qint64 kLiveRescaleIntervalMs = 250;
-constexpr quint32 kPendingAttribute = 0x400;
+constexpr int kGraphIdleState = 0;
+constexpr int kGraphWaitingState = 1;
+constexpr int kGraphRecordingState = 2;
+constexpr int kGraphIgnoredOrigin = 2;
+constexpr int kGraphImmediateRescaleOrigin = 5;
+constexpr int kGraphEditedKind = 3;
+constexpr qint64 kGraphLiveRescaleIntervalMs = 250;
+constexpr quint32 kGraphPendingAttribute = 0x400;
 
-bool IsUserEnteredMeasurement(ZData::IDataBundle& bundle, int input)
+bool IsUserEnteredGraphInput(ZData::IDataBundle& bundle, int input)
 {
     const ZDataMeasurement* measurement = bundle.GetInputMeasurementObject(input);
     return measurement != nullptr && IsUserEnteredSourceType(measurement->GetDataSourceType());
 }
 
-bool PlaybackToolModeActive()
+bool GraphPlaybackToolModeActive()
 {
     ZExperimentControl* control = ZExperimentControl::ExistingInstance();
     return control != nullptr &&
@@ -59,14 +59,14 @@ void GraphViewModel::OnRecordingStateChanged(ExperimentControls::IExperimentCont
                                              ExperimentControls::ZExperimentControlEventArgs& args)
 {
     ViewModelBase::OnRecordingStateChanged(control, args);
-    if (args.newState == kIdleState) {
+    if (args.newState == kGraphIdleState) {
         m_xAxis.ResetDataRange();
         for (GraphAxis& axis : m_yAxes) {
             axis.ResetDataRange();
             axis.scannedCount = -1;
         }
     }
-    if (args.newState == kRecordingState && args.oldState == kWaitingState)
+    if (args.newState == kGraphRecordingState && args.oldState == kGraphWaitingState)
         PushEvent("RecordingStateChanged",
                   FormatEventBody("RecordingState:%1,PreviousRecordingState:%2", {args.newState, args.oldState}));
 }
@@ -74,7 +74,7 @@ void GraphViewModel::OnRecordingStateChanged(ExperimentControls::IExperimentCont
 void GraphViewModel::OnDataInterfaceDataChanged(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args)
 {
     const GraphDataChange change = GraphDataChangeOf(args);
-    if (change.origin == kIgnoredOrigin)
+    if (change.origin == kGraphIgnoredOrigin)
         return;
     const QUuid interfaceId = bundle.GetBundleId();
     ZData::IDataBundle2D* dataInterface = m_dataInterfaces.value(interfaceId);
@@ -100,8 +100,8 @@ void GraphViewModel::RescaleToLiveData(ZData::IDataBundle2D& bundle, const QUuid
     if (!axis.initialScalePending || m_initialScaleToFitDisabled) {
         const bool calculated = IsCalculationSourceType(axis.token.GetDataSourceType());
         const qint64 now = NowMilliseconds();
-        if (m_scaleLiveData && (now - axis.lastAutoScaleMs > kLiveRescaleIntervalMs || calculated ||
-                                change.origin == kImmediateRescaleOrigin)) {
+        if (m_scaleLiveData && (now - axis.lastAutoScaleMs > kGraphLiveRescaleIntervalMs || calculated ||
+                                change.origin == kGraphImmediateRescaleOrigin)) {
             axis.lastAutoScaleMs = now;
             // Only the rows not folded in yet are read, so a long run costs
             // no more per change than a short one.
@@ -133,15 +133,15 @@ void GraphViewModel::ReportDataChange(ZData::IDataBundle2D& bundle, const GraphD
     ZDataValue x;
     ZDataValue y;
     const bool pending = change.first >= 0 && bundle.GetPoint(static_cast<unsigned>(change.first), x, y) == 0 &&
-                         (y.GetAttributes() & kPendingAttribute) != 0;
-    PushDataInterfaceDataChanged(bundle, change.kind == kEditedKind, pending, change.pointCount);
+                         (y.GetAttributes() & kGraphPendingAttribute) != 0;
+    PushDataInterfaceDataChanged(bundle, change.kind == kGraphEditedKind, pending, change.pointCount);
 }
 
 void GraphViewModel::PushDataInterfaceDataChanged(ZData::IDataBundle& bundle, bool modified, bool preRecording,
                                                   int count)
 {
-    const bool wanted = !IsControlActive() || IsUserEnteredMeasurement(bundle, 0) ||
-                        IsUserEnteredMeasurement(bundle, 1) || modified || preRecording || PlaybackToolModeActive();
+    const bool wanted = !IsControlActive() || IsUserEnteredGraphInput(bundle, 0) ||
+                        IsUserEnteredGraphInput(bundle, 1) || modified || preRecording || GraphPlaybackToolModeActive();
     if (!wanted)
         return;
     PushEvent("DataInterfaceDataChanged",

@@ -18,40 +18,40 @@
 
 namespace {
 
-using CurveFitChangedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
+using GraphCurveFitChangedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
                                                 ZData::ZBundleDataChangedEventArgs&>;
 
-constexpr int kFitFinishedOrigin = 10;
-constexpr int kCurveFitBundleKind = 4;
-constexpr int kNoFitFunction = 22;
-constexpr int kNoFitBundle = 23;
-constexpr int kFirstFailedStatus = 4;
-constexpr int kLastFailedStatus = 11;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr int kGraphFitFinishedOrigin = 10;
+constexpr int kGraphCurveFitBundleKind = 4;
+constexpr int kGraphNoFitFunction = 22;
+constexpr int kGraphNoFitBundle = 23;
+constexpr int kGraphFirstFailedFitStatus = 4;
+constexpr int kGraphLastFailedFitStatus = 11;
+constexpr double kGraphTwoPi = 6.283185307179586;
 
 // One entry of "CurveFitParams": a value with its uncertainty, NaN for the
 // derived values, which have none.
-struct CurveFitEntry {
+struct GraphCurveFitEntry {
     double value = 0.0;
     double uncertainty = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The parameters in the order the page lists them for the model.
-std::vector<CurveFitEntry> CurveFitEntriesInPageOrder(int model, const QVector<ZCurveFitParameter>& parameters)
+std::vector<GraphCurveFitEntry> CurveFitEntriesInPageOrder(int model, const QVector<ZCurveFitParameter>& parameters)
 {
     const auto parameter = [&](int index) {
-        return index < parameters.size() ? CurveFitEntry{parameters[index].value, parameters[index].uncertainty}
-                                         : CurveFitEntry{};
+        return index < parameters.size() ? GraphCurveFitEntry{parameters[index].value, parameters[index].uncertainty}
+                                         : GraphCurveFitEntry{};
     };
     const auto these = [&](std::initializer_list<int> indices) {
-        std::vector<CurveFitEntry> entries;
+        std::vector<GraphCurveFitEntry> entries;
         for (int index : indices)
             entries.push_back(parameter(index));
         return entries;
     };
     switch (model) {
     case ZCurveFitType::Polynomial: {
-        std::vector<CurveFitEntry> entries;
+        std::vector<GraphCurveFitEntry> entries;
         for (int index = parameters.size() - 1; index >= 0; --index)
             entries.push_back(parameter(index));
         return entries;
@@ -68,13 +68,13 @@ std::vector<CurveFitEntry> CurveFitEntriesInPageOrder(int model, const QVector<Z
     case ZCurveFitType::Sine: {
         // Amplitude, period 2π / p2, phase −p3 / p2 (the shift in x), offset.
         const double angular = parameter(2).value;
-        return {parameter(1), CurveFitEntry{kTwoPi / angular}, CurveFitEntry{-parameter(3).value / angular},
+        return {parameter(1), GraphCurveFitEntry{kGraphTwoPi / angular}, GraphCurveFitEntry{-parameter(3).value / angular},
                 parameter(0)};
     }
     case ZCurveFitType::CosineSquared:
         return these({1, 2, 3, 0});
     default: {
-        std::vector<CurveFitEntry> entries;
+        std::vector<GraphCurveFitEntry> entries;
         for (int index = 0; index < parameters.size(); ++index)
             entries.push_back(parameter(index));
         return entries;
@@ -84,7 +84,7 @@ std::vector<CurveFitEntry> CurveFitEntriesInPageOrder(int model, const QVector<Z
 
 // The fitted data's X offset as the page reads it: a whole number, 0 when
 // it is not one, held at the 64-bit range's ends.
-long long CurveFitOffsetText(double offset)
+long long GraphCurveFitOffset(double offset)
 {
     if (!std::isfinite(offset))
         return 0;
@@ -128,17 +128,17 @@ void GraphViewModel::SetCurveFit(const QUuid& axisId, const QUuid& interfaceId, 
     const std::optional<GraphCurveFitType> type = GraphCurveFitTypeOf(fitType);
     std::unique_ptr<ZData::IDataCurveFitFunction> function = type ? CreateCurveFitFunction(type->model) : nullptr;
     if (function == nullptr) {
-        SetConnectError(reply, SetCurveFitFunction, kNoFitFunction);
+        SetConnectError(reply, SetCurveFitFunction, kGraphNoFitFunction);
         return;
     }
     ZData::IRepository* repository = ZData::IRepository::Instance();
     ZData::IDataBundleCurveFit* fit = repository == nullptr ? nullptr : repository->CreateBundleCurveFit(this);
     if (fit == nullptr) {
-        SetConnectError(reply, SetCurveFitFunction, kNoFitBundle);
+        SetConnectError(reply, SetCurveFitFunction, kGraphNoFitBundle);
         return;
     }
     fit->SetSourceBundle(dataInterface);
-    fit->DataChanged.AddHandler(CurveFitChangedDelegate(this, &GraphViewModel::OnCurveFitComplete));
+    fit->DataChanged.AddHandler(GraphCurveFitChangedDelegate(this, &GraphViewModel::OnCurveFitComplete));
     QVector<ZCurveFitParameter> parameters;
     ConfigureCurveFitBundle(*function, fitType, parameters);
     constexpr int kLinePageType = 2;
@@ -183,7 +183,7 @@ void GraphViewModel::RemoveCurveFit(const QUuid& interfaceId)
         return;
     CurveFit fit = std::move(entry->second);
     m_curveFits.erase(entry);
-    fit.bundle->DataChanged.RemoveHandler(CurveFitChangedDelegate(this, &GraphViewModel::OnCurveFitComplete));
+    fit.bundle->DataChanged.RemoveHandler(GraphCurveFitChangedDelegate(this, &GraphViewModel::OnCurveFitComplete));
     fit.bundle->StopFit();
     // After this the fit no longer reaches the function, which may go.
     fit.bundle->SetFitFunction(nullptr);
@@ -193,7 +193,7 @@ void GraphViewModel::RemoveCurveFit(const QUuid& interfaceId)
 void GraphViewModel::OnCurveFitComplete(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args)
 {
     auto* fit = dynamic_cast<ZData::IDataBundleCurveFit*>(&bundle);
-    if (fit == nullptr || args.ChangeKind != kFitFinishedOrigin || fit->GetBundleKind() != kCurveFitBundleKind ||
+    if (fit == nullptr || args.ChangeKind != kGraphFitFinishedOrigin || fit->GetBundleKind() != kGraphCurveFitBundleKind ||
         fit->IsFitRunning())
         return;
     const QUuid interfaceId = fit->GetSourceBundleId();
@@ -210,17 +210,17 @@ void GraphViewModel::OnCurveFitComplete(ZData::IDataBundle& bundle, ZData::ZBund
     };
 
     const int model = fit->GetFitFunctionType();
-    std::vector<CurveFitEntry> entries = CurveFitEntriesInPageOrder(model, fit->GetParameters());
+    std::vector<GraphCurveFitEntry> entries = CurveFitEntriesInPageOrder(model, fit->GetParameters());
     const int status = fit->GetFitStatus();
-    const bool success = status < kFirstFailedStatus || status > kLastFailedStatus;
+    const bool success = status < kGraphFirstFailedFitStatus || status > kGraphLastFailedFitStatus;
     if (success) {
         const double meanSquaredError = fit->GetMeanSquaredError();
         const bool straightLine = model == ZCurveFitType::Polynomial && fit->GetParameterCount() == 2;
-        entries.push_back(CurveFitEntry{straightLine ? fit->GetCorrelation() : meanSquaredError});
-        entries.push_back(CurveFitEntry{std::sqrt(meanSquaredError)});
+        entries.push_back(GraphCurveFitEntry{straightLine ? fit->GetCorrelation() : meanSquaredError});
+        entries.push_back(GraphCurveFitEntry{std::sqrt(meanSquaredError)});
     }
     std::string list;
-    for (const CurveFitEntry& entry : entries) {
+    for (const GraphCurveFitEntry& entry : entries) {
         if (!list.empty())
             list += ',';
         list += FormatEventBody("{currentValue: %1, stringValue: '%2', uncertaintyValue: '%3'}",
@@ -229,5 +229,5 @@ void GraphViewModel::OnCurveFitComplete(ZData::IDataBundle& bundle, ZData::ZBund
     PushEvent("CurveFitComplete",
               FormatEventBody("CurveFitParams:[%1],CurveFitSuccess:%2,DataInterfaceID:'%3',CurveFitXValueOffset:%4",
                               {ScriptFragment{list}, ScriptFragment{success ? "true" : "false"},
-                               HandlerParams::EuidText(interfaceId), CurveFitOffsetText(fit->GetXValueOffset(0))}));
+                               HandlerParams::EuidText(interfaceId), GraphCurveFitOffset(fit->GetXValueOffset(0))}));
 }

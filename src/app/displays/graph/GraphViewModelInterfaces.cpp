@@ -13,15 +13,15 @@
 
 namespace {
 
-using ActiveRunChangedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
+using GraphActiveRunChangedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
                                                  ZData::ZBundleDataChangedEventArgs&>;
 
-constexpr int kSmoothingAdapter = 1010;
-constexpr int kCrossRunSpreadBars = 3;
+constexpr int kGraphSmoothingAdapter = 1010;
+constexpr int kGraphCrossRunSpreadBars = 3;
 
 // The token of the run's data set (group 1, else 2) in the column's unit,
 // or the column itself; none for an unknown column.
-std::optional<ZDataToken> ActiveRunToken(ZData::IDataMeasurement* measurement, int runNumber, bool columnWhenNoRun)
+std::optional<ZDataToken> GraphActiveRunToken(ZData::IDataMeasurement* measurement, int runNumber, bool columnWhenNoRun)
 {
     if (measurement == nullptr)
         return std::nullopt;
@@ -71,14 +71,14 @@ void GraphViewModel::SetSmoothing(const QUuid& interfaceId, int points)
     ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
     if (bundle == nullptr)
         return;
-    bundle->SetInputAdapterSettings(1, points < 2 ? ZAdapterSettings::MakeRemoveRequest(kSmoothingAdapter)
+    bundle->SetInputAdapterSettings(1, points < 2 ? ZAdapterSettings::MakeRemoveRequest(kGraphSmoothingAdapter)
                                                   : ZAdapterSettings::MakeSmoothingRequest(points));
 }
 
 void GraphViewModel::SetErrorBarOptions(const QUuid& euid, const ErrorBarOptions& options)
 {
     m_errorBars[euid] = options;
-    if (options.errorBarType != kCrossRunSpreadBars)
+    if (options.errorBarType != kGraphCrossRunSpreadBars)
         return;
     if (ZData::IDataMeasurement* measurement = MeasurementOf(euid))
         measurement->SetCrossRunGroups(options.errorBarRunsToInclude);
@@ -99,14 +99,14 @@ void GraphViewModel::ConnectActiveRun(bool showUnknown, const QUuid& euid, int r
         QUuid shownId;
         if (m_activeRunInterface != nullptr) {
             m_activeRunInterface->DataChanged.RemoveHandler(
-                ActiveRunChangedDelegate(this, &GraphViewModel::OnActiveRunDataChanged));
+                GraphActiveRunChangedDelegate(this, &GraphViewModel::OnActiveRunDataChanged));
             shownId = m_activeRunInterface->GetBundleId();
         }
         reply.result = JsonObject{{JsonKeys::DataInterfaceID, HandlerParams::EuidText(shownId)}};
         return;
     }
-    const std::optional<ZDataToken> dependent = ActiveRunToken(MeasurementOf(euid), runNumber, true);
-    const std::optional<ZDataToken> independent = ActiveRunToken(MeasurementOf(independentEuid), independentRunNumber,
+    const std::optional<ZDataToken> dependent = GraphActiveRunToken(MeasurementOf(euid), runNumber, true);
+    const std::optional<ZDataToken> independent = GraphActiveRunToken(MeasurementOf(independentEuid), independentRunNumber,
                                                                  false);
     if (!dependent || !independent)
         return;
@@ -117,7 +117,7 @@ void GraphViewModel::ConnectActiveRun(bool showUnknown, const QUuid& euid, int r
     m_activeRunInterface->SetAllInputsTracking(true);
     m_activeRunInterface->SetSelectionScope(m_selectionScopeId);
     m_activeRunInterface->DataChanged.AddHandler(
-        ActiveRunChangedDelegate(this, &GraphViewModel::OnActiveRunDataChanged));
+        GraphActiveRunChangedDelegate(this, &GraphViewModel::OnActiveRunDataChanged));
     m_activeRunInterface->SetInputSource(1, *dependent);
     m_activeRunInterface->SetInputSource(0, *independent);
     reply.result = JsonObject{{JsonKeys::DataInterfaceID, HandlerParams::EuidText(m_activeRunInterface->GetBundleId())}};

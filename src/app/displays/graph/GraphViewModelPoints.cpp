@@ -18,33 +18,33 @@
 
 namespace {
 
-using NearestPointDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
+using GraphNearestPointDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
                                              ZData::ZFindNearestPointEventArgs&>;
-using InterpolatedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
+using GraphInterpolatedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
                                              ZData::ZInterpolatedValuesResultArgs&>;
-using SelectionUpdatedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
+using GraphSelectionUpdatedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
                                                  ZData::ZSelectionUpdatedEventArgs&>;
 
-constexpr quint32 kSelectedAttribute = 0x10000;
-constexpr quint32 kExcludedAttribute = 0x20000;
-constexpr quint32 kUnusableAttributes = 0x10000000;
-constexpr int kIndexOutOfRange = 2;
-constexpr int kIndexRangeSelection = 2;
-constexpr int kInterpolateLinear = 1;
+constexpr quint32 kGraphSelectedAttribute = 0x10000;
+constexpr quint32 kGraphExcludedAttribute = 0x20000;
+constexpr quint32 kGraphUnusableAttributes = 0x10000000;
+constexpr int kGraphIndexOutOfRange = 2;
+constexpr int kGraphIndexRangeSelection = 2;
+constexpr int kGraphInterpolateLinear = 1;
 
-bool HasAttribute(const ZDataValue& x, const ZDataValue& y, quint32 attribute)
+bool GraphPointHasAttribute(const ZDataValue& x, const ZDataValue& y, quint32 attribute)
 {
     return ((x.GetAttributes() | y.GetAttributes()) & attribute) != 0;
 }
 
 // A number a bisection can compare: real, valid and with a usable
 // attribute word.
-bool IsComparableValue(const ZDataValue& value)
+bool IsComparableGraphValue(const ZDataValue& value)
 {
-    return value.IsValid() && value.GetAttributes() < kUnusableAttributes;
+    return value.IsValid() && value.GetAttributes() < kGraphUnusableAttributes;
 }
 
-const char* BoolText(bool value)
+const char* GraphBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -54,24 +54,30 @@ const char* BoolText(bool value)
 int ReadGraphPoint(ZData::IDataBundle2D& bundle, qint64 index, ZDataValue& x, ZDataValue& y)
 {
     if (index < 0 || index > std::numeric_limits<unsigned>::max())
-        return kIndexOutOfRange;
+        return kGraphIndexOutOfRange;
     return bundle.GetPoint(static_cast<unsigned>(index), x, y);
 }
 
 int ReadGraphPointText(ZData::IDataBundle2D& bundle, qint64 index, QString& x, QString& y)
 {
     if (index < 0 || index > std::numeric_limits<unsigned>::max())
-        return kIndexOutOfRange;
+        return kGraphIndexOutOfRange;
     return bundle.GetPointText(static_cast<unsigned>(index), x, y);
 }
 
-int PointCountOf(ZData::IDataBundle2D& bundle)
+int GraphPointCountOf(ZData::IDataBundle2D& bundle)
 {
     return bundle.GetAlignedCount();
 }
 
+// A point read that failed, as the page reads it.
+void AnswerGraphReadError(JSONRPCResponse& reply, int error)
+{
+    reply.result = JsonObject{{JsonKeys::DataError, error}};
+}
+
 // "<prefix>X", "<prefix>Y" and their texts, as the page reads a point.
-void WritePointMembers(const char* prefix, const ZDataValue& x, const ZDataValue& y, const QString& xText,
+void WriteGraphPointMembers(const char* prefix, const ZDataValue& x, const ZDataValue& y, const QString& xText,
                        const QString& yText, JsonObject& result)
 {
     const std::string name(prefix);
@@ -184,7 +190,7 @@ void GraphViewModel::FindNearestPoint(const QUuid& axisId, const QUuid& interfac
     const auto axis = m_yAxes.constFind(axisId);
     if (bundle == nullptr || axis == m_yAxes.constEnd())
         return;
-    bundle->NearestPointFound.AddHandler(NearestPointDelegate(this, &GraphViewModel::OnNearestPointFound));
+    bundle->NearestPointFound.AddHandler(GraphNearestPointDelegate(this, &GraphViewModel::OnNearestPointFound));
     // Distances as on the screen.
     bundle->FindNearestPoint(x, y, 1.0, axis->scale / m_xAxis.scale, false);
 }
@@ -195,8 +201,8 @@ void GraphViewModel::InterpolateAtX(const QUuid& interfaceId, double x, JSONRPCR
     ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
     if (bundle == nullptr)
         return;
-    bundle->InterpolatedValues.AddHandler(InterpolatedDelegate(this, &GraphViewModel::OnInterpolatedResults));
-    bundle->RequestInterpolation(kInterpolateLinear, ZDataValue(x), 1);
+    bundle->InterpolatedValues.AddHandler(GraphInterpolatedDelegate(this, &GraphViewModel::OnInterpolatedResults));
+    bundle->RequestInterpolation(kGraphInterpolateLinear, ZDataValue(x), 1);
 }
 
 void GraphViewModel::SetSelection(const QUuid& axisId, const QUuid& interfaceId, double startX, double startY,
@@ -208,7 +214,7 @@ void GraphViewModel::SetSelection(const QUuid& axisId, const QUuid& interfaceId,
         return;
     // A pair of row ranges is not reused: a fresh pair takes the box.
     if (const auto held = m_selections.find(interfaceId);
-        held != m_selections.end() && !held->second.y.IsEmpty() && held->second.y.GetType() == kIndexRangeSelection)
+        held != m_selections.end() && !held->second.y.IsEmpty() && held->second.y.GetType() == kGraphIndexRangeSelection)
         RemoveSelection(*bundle);
     SelectionPair& pair = m_selections[interfaceId];
     const ZDataValue x1(startX);
@@ -217,14 +223,14 @@ void GraphViewModel::SetSelection(const QUuid& axisId, const QUuid& interfaceId,
     const ZDataValue y2(endY);
     if (pair.y.IsEmpty()) {
         bundle->SelectValueRanges(0, x1, x2, pair.x, 1, y1, y2, pair.y);
-        bundle->SelectionUpdated.AddHandler(SelectionUpdatedDelegate(this, &GraphViewModel::OnSelectionUpdated));
+        bundle->SelectionUpdated.AddHandler(GraphSelectionUpdatedDelegate(this, &GraphViewModel::OnSelectionUpdated));
         return;
     }
     const auto moveBounds = [](ZSelection& selection, const ZDataValue& begin, const ZDataValue& end) {
         ZDataValue oldBegin;
         ZDataValue oldEnd;
         selection.GetValueRange(oldBegin, oldEnd);
-        const bool usable = IsComparableValue(begin) && IsComparableValue(end);
+        const bool usable = IsComparableGraphValue(begin) && IsComparableGraphValue(end);
         if (usable && (begin != oldBegin || end != oldEnd))
             selection.SetValueRange(begin, end);
     };
@@ -249,8 +255,8 @@ void GraphViewModel::RemoveSelection(ZData::IDataBundle2D& bundle)
     const SelectionPair pair = held->second;
     m_selections.erase(held);
     bundle.RemoveSelectionPair(pair.x.GetId(), pair.y.GetId());
-    bundle.SelectionUpdated.RemoveHandler(SelectionUpdatedDelegate(this, &GraphViewModel::OnSelectionUpdated));
-    bundle.NearestPointFound.RemoveHandler(NearestPointDelegate(this, &GraphViewModel::OnNearestPointFound));
+    bundle.SelectionUpdated.RemoveHandler(GraphSelectionUpdatedDelegate(this, &GraphViewModel::OnSelectionUpdated));
+    bundle.NearestPointFound.RemoveHandler(GraphNearestPointDelegate(this, &GraphViewModel::OnNearestPointFound));
 }
 
 void GraphViewModel::GetSelectionAnchor(const QUuid& axisId, const QUuid& interfaceId, bool getSlope,
@@ -269,7 +275,7 @@ void GraphViewModel::GetSelectionAnchor(const QUuid& axisId, const QUuid& interf
         SetConnectError(reply, GetSelectionAnchorFunction, error);
         return;
     }
-    const int count = PointCountOf(*bundle);
+    const int count = GraphPointCountOf(*bundle);
     if (count == 0) {
         reply.result = JsonObject{{JsonKeys::success, false}};
         return;
@@ -304,7 +310,7 @@ void GraphViewModel::GetSelectionAnchor(const QUuid& axisId, const QUuid& interf
         const auto visible = [&](int row) {
             ZDataValue x;
             ZDataValue y;
-            if (bundle->GetPoint(static_cast<unsigned>(row), x, y) != 0 || HasAttribute(x, y, kExcludedAttribute))
+            if (bundle->GetPoint(static_cast<unsigned>(row), x, y) != 0 || GraphPointHasAttribute(x, y, kGraphExcludedAttribute))
                 return false;
             const double value = y.ToDouble();
             return value >= axis->minimum && value <= axis->maximum;
@@ -329,7 +335,7 @@ void GraphViewModel::GetSelectionAnchor(const QUuid& axisId, const QUuid& interf
     bundle->GetPoint(static_cast<unsigned>(index), x, y);
     bundle->GetPointText(static_cast<unsigned>(index), xText, yText);
     JsonObject result{{JsonKeys::DataIndex, index}, {JsonKeys::success, true}};
-    WritePointMembers("AnchorPoint", x, y, xText, yText, result);
+    WriteGraphPointMembers("AnchorPoint", x, y, xText, yText, result);
     if (getSlope)
         AddSlopeToResult(interfaceId, index, x.ToDouble(), y.ToDouble(), result);
     reply.result = std::move(result);
@@ -341,7 +347,7 @@ void GraphViewModel::GetSelectionRange(const QUuid& axisId, const QUuid& interfa
     ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
     if (bundle == nullptr || !m_yAxes.contains(axisId))
         return;
-    const int count = PointCountOf(*bundle);
+    const int count = GraphPointCountOf(*bundle);
     if (count <= 0)
         return;
     JsonObject result{{"NumberOfPoints", count}, {JsonKeys::DataIndex, count / 2}};
@@ -369,7 +375,7 @@ int GraphViewModel::WritePointResult(ZData::IDataBundle2D& bundle, int index, Js
     if (const int error = ReadGraphPointText(bundle, index, xText, yText); error != 0)
         return error;
     result[JsonKeys::DataIndex] = index;
-    WritePointMembers("Point", x, y, xText, yText, result);
+    WriteGraphPointMembers("Point", x, y, xText, yText, result);
     return 0;
 }
 
@@ -384,14 +390,14 @@ void GraphViewModel::StepToDataPoint(const QUuid& axisId, const QUuid& interface
         reply.result = JsonObject{};
         return;
     }
-    const qint64 count = PointCountOf(*bundle);
+    const qint64 count = GraphPointCountOf(*bundle);
     const qint64 start = index;
     qint64 at = index;
     ZDataValue x;
     ZDataValue y;
     int error = ReadGraphPoint(*bundle, at, x, y);
     // Excluded points are stepped over; past the end the search turns back.
-    while (error == 0 && HasAttribute(x, y, kExcludedAttribute)) {
+    while (error == 0 && GraphPointHasAttribute(x, y, kGraphExcludedAttribute)) {
         if (searchForNext && at + 1 >= count) {
             searchForNext = false;
             at = start;
@@ -405,14 +411,13 @@ void GraphViewModel::StepToDataPoint(const QUuid& axisId, const QUuid& interface
     if (error == 0)
         error = WritePointResult(*bundle, static_cast<int>(std::min<qint64>(at, std::numeric_limits<int>::max())),
                                  result);
-    if (error == kIndexOutOfRange && retry && count > 0) {
+    if (error == kGraphIndexOutOfRange && retry && count > 0) {
         StepToDataPoint(axisId, interfaceId, count - 1, rescale, xLocked, yLocked, getSlope, searchForNext, false,
                         reply);
         return;
     }
     if (error != 0) {
-        reply.result = JsonObject{};
-        SetDataError(reply, reply.result.AsObject(), error);
+        AnswerGraphReadError(reply, error);
         return;
     }
     AxisRangeChanges changes;
@@ -433,17 +438,17 @@ void GraphViewModel::StepFromDataPoint(const QUuid& axisId, const QUuid& interfa
     JsonObject result;
     if (bundle == nullptr || !m_yAxes.contains(axisId)) {
         result[JsonKeys::DataIndex] = given;
-        WritePointMembers("Point", ZDataValue(0.0), ZDataValue(0.0), QString(), QString(), result);
+        WriteGraphPointMembers("Point", ZDataValue(0.0), ZDataValue(0.0), QString(), QString(), result);
         reply.result = std::move(result);
         return;
     }
-    const int count = PointCountOf(*bundle);
+    const int count = GraphPointCountOf(*bundle);
     int found = -1;
     ZDataValue x;
     ZDataValue y;
     for (qint64 row = index + (searchForNext ? 1 : -1); row >= 0 && row < count && found < 0;
          row += searchForNext ? 1 : -1) {
-        if (ReadGraphPoint(*bundle, row, x, y) == 0 && HasAttribute(x, y, kSelectedAttribute))
+        if (ReadGraphPoint(*bundle, row, x, y) == 0 && GraphPointHasAttribute(x, y, kGraphSelectedAttribute))
             found = static_cast<int>(row);
     }
     const int at = found >= 0 ? found : given;
@@ -466,7 +471,7 @@ void GraphViewModel::MoveToIndependentValue(const QUuid& axisId, const QUuid& in
         reply.result = JsonObject{};
         return;
     }
-    const int count = PointCountOf(*bundle);
+    const int count = GraphPointCountOf(*bundle);
     int index = -1;
     if (count > 0) {
         ZDataValue firstX;
@@ -480,13 +485,12 @@ void GraphViewModel::MoveToIndependentValue(const QUuid& axisId, const QUuid& in
     }
     JsonObject result;
     const int error = WritePointResult(*bundle, index, result);
-    if (error == kIndexOutOfRange && count > 0) {
+    if (error == kGraphIndexOutOfRange && count > 0) {
         StepToDataPoint(axisId, interfaceId, count - 1, rescale, false, false, false, true, false, reply);
         return;
     }
     if (error != 0) {
-        reply.result = JsonObject{};
-        SetDataError(reply, reply.result.AsObject(), error);
+        AnswerGraphReadError(reply, error);
         return;
     }
     AxisRangeChanges changes;
@@ -507,7 +511,7 @@ int GraphViewModel::FindIndexOfValue(ZData::IDataBundle2D& bundle, int first, in
     const auto xAt = [&bundle](int row, double& value) {
         ZDataValue pointX;
         ZDataValue pointY;
-        if (bundle.GetPoint(static_cast<unsigned>(row), pointX, pointY) != 0 || !IsComparableValue(pointX))
+        if (bundle.GetPoint(static_cast<unsigned>(row), pointX, pointY) != 0 || !IsComparableGraphValue(pointX))
             return false;
         value = pointX.ToDouble();
         return true;
@@ -553,7 +557,7 @@ void GraphViewModel::ExcludeOrDeleteSelection(const QUuid& interfaceId, int mode
 
 double GraphViewModel::ComputeSlopeAt(ZData::IDataBundle2D& bundle, int index, double x, double y)
 {
-    const int count = PointCountOf(bundle);
+    const int count = GraphPointCountOf(bundle);
     if (count < 2 || index < 0)
         return 0.0;
     ZDataValue otherX;
@@ -590,7 +594,7 @@ void GraphViewModel::AddPointToResult(const QUuid& interfaceId, JsonObject& resu
     ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
     if (bundle == nullptr)
         return;
-    const int count = PointCountOf(*bundle);
+    const int count = GraphPointCountOf(*bundle);
     ZDataValue x;
     ZDataValue y;
     if (count <= 0 || bundle->GetPoint(static_cast<unsigned>(count / 2), x, y) != 0)
@@ -651,9 +655,9 @@ void GraphViewModel::OnNearestPointFound(ZData::IDataBundle& bundle, ZData::ZFin
                               {args.index, ScriptNumber{args.x, 15}, ScriptNumber{args.y, 15}, xText, yText, slope,
                                slopeText, HandlerParams::EuidText(bundle.GetBundleId()),
                                ScriptFragment{std::string("HasSmallerIndependentValue:") +
-                                              BoolText(args.hasSmallerIndependentValue) +
+                                              GraphBoolText(args.hasSmallerIndependentValue) +
                                               ",HasLargerIndependentValue:" +
-                                              BoolText(args.hasLargerIndependentValue)}}));
+                                              GraphBoolText(args.hasLargerIndependentValue)}}));
 }
 
 void GraphViewModel::OnInterpolatedResults(ZData::IDataBundle& bundle, ZData::ZInterpolatedValuesResultArgs& args)
@@ -675,8 +679,8 @@ void GraphViewModel::OnInterpolatedResults(ZData::IDataBundle& bundle, ZData::ZI
                               "HasSmallerIndependentValue:%5,HasLargerIndependentValue:%6",
                               {HandlerParams::EuidText(bundle.GetBundleId()),
                                dataInterface->GetInputNumberFormatter(0).Format(x), x, ScriptFragment{values},
-                               ScriptFragment{BoolText(args.hasSmallerIndependentValue)},
-                               ScriptFragment{BoolText(args.hasLargerIndependentValue)}}));
+                               ScriptFragment{GraphBoolText(args.hasSmallerIndependentValue)},
+                               ScriptFragment{GraphBoolText(args.hasLargerIndependentValue)}}));
 }
 
 void GraphViewModel::OnSelectionUpdated(ZData::IDataBundle& bundle, ZData::ZSelectionUpdatedEventArgs& args)
@@ -689,7 +693,7 @@ void GraphViewModel::OnSelectionUpdated(ZData::IDataBundle& bundle, ZData::ZSele
     PushEvent("SelectionUpdated",
               FormatEventBody("HasSelectedPoints:%1,StartPointX:%2,StartPointY:%3,EndPointX:%4,EndPointY:%5,"
                               "AnchorPointX:%6,AnchorPointY:%7,DataIndex:%8,DataInterfaceID:'%9'",
-                              {ScriptFragment{BoolText(summary.pointCount > 0)}, summary.startX.ToDouble(),
+                              {ScriptFragment{GraphBoolText(summary.pointCount > 0)}, summary.startX.ToDouble(),
                                summary.startY.ToDouble(), summary.endX.ToDouble(), summary.endY.ToDouble(),
                                summary.anchorX.ToDouble(), summary.anchorY.ToDouble(),
                                static_cast<long long>(static_cast<unsigned>(summary.anchorIndex)),

@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr double kNoLow = GraphLimits::Largest;
-constexpr double kNoHigh = -GraphLimits::Largest;
-constexpr int kIndexGenericType = 2;
+constexpr double kGraphNoLow = GraphLimits::Largest;
+constexpr double kGraphNoHigh = -GraphLimits::Largest;
+constexpr int kGraphIndexGenericType = 2;
 // The points of an interface read at once while its error bars are folded.
-constexpr unsigned kErrorBarReadBlock = 65536;
+constexpr unsigned kGraphErrorBarReadBlock = 65536;
 
 // A statistic as a number the range takes: empty counts as 0, NaN (and an
 // imaginary value) as nothing, the infinities as the largest doubles.
-std::optional<double> StatisticBound(const ZDataStatsResult& statistics, int position)
+std::optional<double> GraphStatisticBound(const ZDataStatsResult& statistics, int position)
 {
     if (position >= statistics.Quantities.size())
         return std::nullopt;
@@ -35,16 +35,16 @@ std::optional<double> StatisticBound(const ZDataStatsResult& statistics, int pos
     return QuantityToFiniteDouble(value);
 }
 
-void FoldStatistics(ZData::IDataBundle2D& bundle, int input, double& low, double& high)
+void FoldGraphStatistics(ZData::IDataBundle2D& bundle, int input, double& low, double& high)
 {
     const ZDataStatsResult statistics = bundle.GetInputStatistics(input);
-    if (const std::optional<double> minimum = StatisticBound(statistics, ZDataStatsResult::Minimum))
+    if (const std::optional<double> minimum = GraphStatisticBound(statistics, ZDataStatsResult::Minimum))
         low = std::min(low, *minimum);
-    if (const std::optional<double> maximum = StatisticBound(statistics, ZDataStatsResult::Maximum))
+    if (const std::optional<double> maximum = GraphStatisticBound(statistics, ZDataStatsResult::Maximum))
         high = std::max(high, *maximum);
 }
 
-void FoldValue(double value, double& low, double& high)
+void FoldGraphValue(double value, double& low, double& high)
 {
     if (std::isnan(value))
         return;
@@ -52,19 +52,19 @@ void FoldValue(double value, double& low, double& high)
     high = std::max(high, value);
 }
 
-bool IsHeld(const GraphAxis& axis)
+bool IsGraphAxisHeld(const GraphAxis& axis)
 {
     return axis.locked || axis.rangeFixed;
 }
 
 // The margin's share of the range; a range of (about) nothing counts as 1.
-double MarginOf(double low, double high, double margin, double tolerance)
+double GraphMarginOf(double low, double high, double margin, double tolerance)
 {
     const double range = std::fabs(high - low) <= tolerance ? 1.0 : high - low;
     return std::fabs(range * margin);
 }
 
-double BoundNumber(const ZDataValue& value)
+double GraphBoundNumber(const ZDataValue& value)
 {
     return value.IsPresent() ? value.ToDouble() : 0.0;
 }
@@ -138,19 +138,19 @@ bool GraphViewModel::IndexedXAxis() const
 {
     const ZData::IDataMeasurement* measurement = MeasurementOf(m_xAxis.token.GetEUID());
     return measurement != nullptr && IsUserEnteredSourceType(measurement->GetDataSourceType()) &&
-           measurement->GetGenericType() == kIndexGenericType;
+           measurement->GetGenericType() == kGraphIndexGenericType;
 }
 
 void GraphViewModel::FoldXContribution(ZData::IDataBundle2D& bundle, bool indexedX, double& low, double& high) const
 {
-    if (IsHeld(m_xAxis))
+    if (IsGraphAxisHeld(m_xAxis))
         return;
     if (indexedX) {
         low = 0.0;
         high = bundle.GetInputSampleCount(0);
         return;
     }
-    FoldStatistics(bundle, 0, low, high);
+    FoldGraphStatistics(bundle, 0, low, high);
 }
 
 void GraphViewModel::FoldErrorBars(ZData::IDataBundle2D& bundle, const ErrorBarOptions& options, double& low,
@@ -162,16 +162,16 @@ void GraphViewModel::FoldErrorBars(ZData::IDataBundle2D& bundle, const ErrorBarO
     QVector<ZDataValue> xs;
     QVector<ZDataValue> ys;
     for (unsigned first = 0; first < count;) {
-        unsigned read = std::min(kErrorBarReadBlock, count - first);
+        unsigned read = std::min(kGraphErrorBarReadBlock, count - first);
         if (bundle.GetPoints(first, read, xs, ys) != 0 || read == 0)
             return;
         for (unsigned k = 0; k < read && k < static_cast<unsigned>(ys.size()); ++k) {
             double lower = 0.0;
             double upper = 0.0;
-            ComputeErrorBarValues(token, first + k, groupType, BoundNumber(ys[static_cast<int>(k)]), lower, upper,
+            ComputeErrorBarValues(token, first + k, groupType, GraphBoundNumber(ys[static_cast<int>(k)]), lower, upper,
                                   options);
-            FoldValue(lower, low, high);
-            FoldValue(upper, low, high);
+            FoldGraphValue(lower, low, high);
+            FoldGraphValue(upper, low, high);
         }
         first += read;
     }
@@ -184,11 +184,11 @@ void GraphViewModel::ScaleAreasToCommonRange(const QList<ScaleToFitPair>& pairs,
     if (m_plotAreas.isEmpty())
         return;
     const bool indexedX = IndexedXAxis();
-    double xLow = kNoLow;
-    double xHigh = kNoHigh;
+    double xLow = kGraphNoLow;
+    double xHigh = kGraphNoHigh;
     for (auto area = m_plotAreas.constBegin(); area != m_plotAreas.constEnd(); ++area) {
-        double low = kNoLow;
-        double high = kNoHigh;
+        double low = kGraphNoLow;
+        double high = kGraphNoHigh;
         const auto inArea = [&](const ScaleToFitPair& pair) {
             return m_yAxes.value(pair.axisId).plotAreaId == area.key();
         };
@@ -198,7 +198,7 @@ void GraphViewModel::ScaleAreasToCommonRange(const QList<ScaleToFitPair>& pairs,
             for (const QUuid& interfaceId : pair.interfaceIds) {
                 if (ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId)) {
                     FoldXContribution(*bundle, indexedX, xLow, xHigh);
-                    FoldStatistics(*bundle, 1, low, high);
+                    FoldGraphStatistics(*bundle, 1, low, high);
                 }
             }
         }
@@ -208,9 +208,9 @@ void GraphViewModel::ScaleAreasToCommonRange(const QList<ScaleToFitPair>& pairs,
             low = std::min(low, bounds->yMinimum);
             high = std::max(high, bounds->yMaximum);
         }
-        if (low == kNoLow || high == kNoHigh)
+        if (low == kGraphNoLow || high == kGraphNoHigh)
             continue;
-        const double margin = MarginOf(low, high, lowerMargin, 0.0);
+        const double margin = GraphMarginOf(low, high, lowerMargin, 0.0);
         for (const ScaleToFitPair& pair : pairs) {
             if (!inArea(pair))
                 continue;
@@ -219,9 +219,9 @@ void GraphViewModel::ScaleAreasToCommonRange(const QList<ScaleToFitPair>& pairs,
                 changes[axis.id] = {axis.minimum, axis.maximum};
         }
     }
-    if (xLow == kNoLow || xHigh == kNoHigh)
+    if (xLow == kGraphNoLow || xHigh == kGraphNoHigh)
         return;
-    const double margin = MarginOf(xLow, xHigh, upperMargin, 0.0);
+    const double margin = GraphMarginOf(xLow, xHigh, upperMargin, 0.0);
     const bool changed = m_xAxis.absoluteMargins ? SetAxisRange(m_xAxis, xLow, xHigh + upperMargin)
                                                  : SetAxisRange(m_xAxis, xLow - margin, xHigh + margin);
     if (changed)
@@ -234,15 +234,15 @@ void GraphViewModel::ScaleEachAxis(const QList<ScaleToFitPair>& pairs, const QUu
 {
     constexpr double kEqualTolerance = 1e-9;
     const bool indexedX = IndexedXAxis();
-    double xLow = m_plotAreas.isEmpty() ? m_xAxis.minimum : kNoLow;
-    double xHigh = kNoHigh;
+    double xLow = m_plotAreas.isEmpty() ? m_xAxis.minimum : kGraphNoLow;
+    double xHigh = kGraphNoHigh;
     for (auto area = m_plotAreas.constBegin(); area != m_plotAreas.constEnd(); ++area) {
         for (const ScaleToFitPair& pair : pairs) {
             GraphAxis& axis = m_yAxes[pair.axisId];
             if (axis.plotAreaId != area.key())
                 continue;
-            double low = kNoLow;
-            double high = kNoHigh;
+            double low = kGraphNoLow;
+            double high = kGraphNoHigh;
             bool found = false;
             bool selectionUsed = false;
             for (const QUuid& interfaceId : pair.interfaceIds) {
@@ -250,29 +250,29 @@ void GraphViewModel::ScaleEachAxis(const QList<ScaleToFitPair>& pairs, const QUu
                 if (bundle == nullptr)
                     continue;
                 const auto selection = m_selections.find(interfaceId);
-                if (interfaceId == activeRunId && selection != m_selections.end() && !IsHeld(axis)) {
+                if (interfaceId == activeRunId && selection != m_selections.end() && !IsGraphAxisHeld(axis)) {
                     // The active run's box is what the page looks at.
                     ZDataValue begin;
                     ZDataValue end;
                     selection->second.y.GetValueRange(begin, end);
-                    low = BoundNumber(begin);
-                    high = BoundNumber(end);
+                    low = GraphBoundNumber(begin);
+                    high = GraphBoundNumber(end);
                     selection->second.x.GetValueRange(begin, end);
-                    xLow = BoundNumber(begin);
-                    xHigh = BoundNumber(end);
+                    xLow = GraphBoundNumber(begin);
+                    xHigh = GraphBoundNumber(end);
                     selectionUsed = true;
                     break;
                 }
                 found = true;
                 FoldXContribution(*bundle, indexedX, xLow, xHigh);
-                if (!IsHeld(axis))
-                    FoldStatistics(*bundle, 1, low, high);
+                if (!IsGraphAxisHeld(axis))
+                    FoldGraphStatistics(*bundle, 1, low, high);
             }
-            if (low == kNoLow)
+            if (low == kGraphNoLow)
                 low = axis.minimum;
-            if (high == kNoHigh)
+            if (high == kGraphNoHigh)
                 high = axis.maximum;
-            if (!selectionUsed && bounds && bounds->axisId == axis.id && !IsHeld(axis)) {
+            if (!selectionUsed && bounds && bounds->axisId == axis.id && !IsGraphAxisHeld(axis)) {
                 low = std::min(low, bounds->yMinimum);
                 high = std::max(high, bounds->yMaximum);
             }
@@ -287,13 +287,13 @@ void GraphViewModel::ScaleEachAxis(const QList<ScaleToFitPair>& pairs, const QUu
                 }
             }
             if (m_activeRunInterface != nullptr) {
-                FoldStatistics(*m_activeRunInterface, 0, xLow, xHigh);
-                FoldStatistics(*m_activeRunInterface, 1, low, high);
+                FoldGraphStatistics(*m_activeRunInterface, 0, xLow, xHigh);
+                FoldGraphStatistics(*m_activeRunInterface, 1, low, high);
             }
             if (m_fitIncludesZero)
-                FoldValue(0.0, low, high);
-            if ((found || selectionUsed || bounds) && !IsHeld(axis)) {
-                const double margin = MarginOf(low, high, lowerMargin, kEqualTolerance);
+                FoldGraphValue(0.0, low, high);
+            if ((found || selectionUsed || bounds) && !IsGraphAxisHeld(axis)) {
+                const double margin = GraphMarginOf(low, high, lowerMargin, kEqualTolerance);
                 if (SetAxisRange(axis, low - margin, high + margin))
                     changes[axis.id] = {axis.minimum, axis.maximum};
             }
@@ -301,19 +301,19 @@ void GraphViewModel::ScaleEachAxis(const QList<ScaleToFitPair>& pairs, const QUu
                 break;
         }
     }
-    if (xLow == kNoLow)
+    if (xLow == kGraphNoLow)
         xLow = m_xAxis.minimum;
-    if (xHigh == kNoHigh)
+    if (xHigh == kGraphNoHigh)
         xHigh = m_xAxis.maximum;
     if (bounds) {
         xLow = std::min(xLow, bounds->xMinimum);
         xHigh = std::max(xHigh, bounds->xMaximum);
     }
     if (m_fitIncludesZero)
-        FoldValue(0.0, xLow, xHigh);
-    if (IsHeld(m_xAxis))
+        FoldGraphValue(0.0, xLow, xHigh);
+    if (IsGraphAxisHeld(m_xAxis))
         return;
-    const double margin = MarginOf(xLow, xHigh, upperMargin, kEqualTolerance);
+    const double margin = GraphMarginOf(xLow, xHigh, upperMargin, kEqualTolerance);
     const bool changed = m_xAxis.absoluteMargins ? SetAxisRange(m_xAxis, xLow, xHigh + upperMargin)
                                                  : SetAxisRange(m_xAxis, xLow - margin, xHigh + margin);
     if (changed)

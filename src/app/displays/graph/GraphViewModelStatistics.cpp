@@ -22,14 +22,14 @@ struct GraphStatisticRow {
     int type;
 };
 
-constexpr int kAreaPosition = 6;
+constexpr int kGraphAreaPosition = 6;
 const GraphStatisticRow kGraphStatisticRows[] = {
     {0x01, ZDataStatsResult::Minimum, 20191},
     {0x02, ZDataStatsResult::Maximum, 20187},
     {0x04, ZDataStatsResult::Mean, 20189},
     {0x08, ZDataStatsResult::StandardDeviation, 20201},
     {0x10, ZDataStatsResult::Total, 20193},
-    {0x40, kAreaPosition, 20195},
+    {0x40, kGraphAreaPosition, 20195},
 };
 
 // The page's bits (count, minimum, maximum, mean, SD, -, -, area) in the
@@ -64,7 +64,7 @@ QString GraphStatisticName(int type)
     }
 }
 
-double StatisticNumber(const ZPhysicalQuantity& value)
+double GraphStatisticNumber(const ZPhysicalQuantity& value)
 {
     return value.IsImaginary() ? std::numeric_limits<double>::quiet_NaN() : value.GetStoredValue();
 }
@@ -105,7 +105,7 @@ void GraphViewModel::BuildStatisticsList(const QUuid& interfaceId, const ZDataSt
         const ZPhysicalQuantity value =
             row.position < result.Quantities.size() ? result.Quantities[row.position] : ZPhysicalQuantity();
         lines.append(FormatStatisticLine(row.type, value));
-        values.append(StatisticNumber(value));
+        values.append(GraphStatisticNumber(value));
     }
 }
 
