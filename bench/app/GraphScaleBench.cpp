@@ -9,6 +9,7 @@
 // times are real times.
 #include "app/displays/graph/GraphViewModel.h"
 #include "app/engine/PostAndWait.h"
+#include "core/files/ApplicationFolders.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "data/bundles/base/ZBundleEventArgs.h"
 #include "data/bundles/base/ZDataStatsResult.h"
@@ -19,7 +20,9 @@
 #include "data/repository/ZDataRepository.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <benchmark/benchmark.h>
@@ -77,6 +80,9 @@ public:
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr)
             m_application = std::make_unique<QCoreApplication>(argc, argv);
+        // Long runs live in cache files in the staging folder's "data".
+        SetExperimentStagingPath(QDir(m_staging.path()));
+        CreateStagingSubfolders();
         OnBenchQueue([] { ZDataRepository::Create(); });
     }
 
@@ -122,6 +128,7 @@ private:
     }
 
     std::unique_ptr<QCoreApplication> m_application;
+    QTemporaryDir m_staging;
     std::map<int, std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*>> m_columns;
     std::map<int, std::vector<double>> m_values;
 };
