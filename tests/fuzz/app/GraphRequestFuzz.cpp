@@ -1,15 +1,22 @@
 // The params of a "ViewModelRequest" from outside, read as JSON, to a graph
 // with two Y axes in one plot area and a data interface over a typed run of
-// two columns. The request must end in one reply and leave the graph whole:
-// every interface an axis lists is one the graph holds, every scale finite.
+// two columns, with a fit and a nearest-point search still running. The
+// request must end in one reply (a request error counts as one) and leave
+// the graph whole: every interface an axis lists, fits or has a box on is
+// one the graph holds, every scale finite; completions that arrive later
+// find their way or nothing.
 #include "app/bridge/JSONRPCInterface.h"
 #include "app/displays/graph/GraphViewModel.h"
+#include "app/viewmodels/ViewModelRequestError.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/repository/ZDataRepository.h"
 #include "fuzz/support/FuzzEnvironment.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 
 #include <cmath>
 #include <cstdlib>
@@ -63,12 +70,27 @@ std::string IdText(const QUuid& id)
     return id.toString(QUuid::WithBraces).toStdString();
 }
 
+// The reply's result; a request error is answered by the dispatcher with
+// null.
 JsonValue Ask(GraphViewModel& graph, const JsonObject& params)
 {
     JSONRPCResponse reply;
     reply.result = true;
-    graph.HandleRequest(params, reply);
+    try {
+        graph.HandleRequest(params, reply);
+    } catch (const ViewModelRequestError&) {
+        return JsonValue();
+    }
     return reply.result;
+}
+
+// Lets the workers' completions reach the graph for a moment.
+void DeliverCompletions(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents();
 }
 
 // Two axes in one area over the run: the graph each input meets.
@@ -91,9 +113,19 @@ void Prepare(GraphViewModel& graph, const RecordedColumns& columns)
     }
     Ask(graph, JsonObject{{"Function", 5}, {"AxisID", firstAxis}, {"AxisBoundsMinimum", -1.0},
                           {"AxisBoundsMaximum", 6.0}});
-    if (columns.y != nullptr)
-        Ask(graph, JsonObject{{"Function", 4}, {"RunNumber", 1}, {"SpecialRunNumber", 0}, {"AxisID", firstAxis},
-                              {"MeasurementID", IdText(columns.y->GetEUID())}});
+    if (columns.y == nullptr)
+        return;
+    const JsonValue connected = Ask(graph, JsonObject{{"Function", 4}, {"RunNumber", 1}, {"SpecialRunNumber", 0},
+                                                      {"AxisID", firstAxis}, {"MeasurementID", IdText(columns.y->GetEUID())}});
+    if (!connected.IsObject() || connected.AsObject().count("DataInterfaceID") == 0)
+        return;
+    const JsonValue interfaceId = connected.AsObject().at("DataInterfaceID");
+    Ask(graph, JsonObject{{"Function", 17}, {"AxisID", firstAxis}, {"DataInterfaceID", interfaceId},
+                          {"CurveFitType", 2}, {"LockYIntercept", false}});
+    Ask(graph, JsonObject{{"Function", 8}, {"AxisID", firstAxis}, {"DataInterfaceID", interfaceId}, {"PointX", 1.0},
+                          {"PointY", 1.0}});
+    Ask(graph, JsonObject{{"Function", 9}, {"AxisID", firstAxis}, {"DataInterfaceID", interfaceId},
+                          {"StartPointX", 0.5}, {"StartPointY", -2.0}, {"EndPointX", 3.5}, {"EndPointY", 3.0}});
 }
 
 // The names "first axis" and "connected" stand for the ids the graph made, so
@@ -116,6 +148,10 @@ void CheckWhole(const GraphViewModel& graph)
             if (!held.contains(id))
                 std::abort();
         }
+    }
+    for (const QUuid& id : graph.CurveFitInterfaceIds() + graph.SelectionInterfaceIds()) {
+        if (!held.contains(id))
+            std::abort();
     }
     if (!std::isfinite(graph.XAxis().scale))
         std::abort();
@@ -142,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Prepare(graph, columns);
         PutMadeIds(graph, params.AsObject());
         Ask(graph, params.AsObject());
+        CheckWhole(graph);
+        DeliverCompletions(5);
         CheckWhole(graph);
     }
     ZDataRepository::Instance()->OnDeferredDeleteTimer();

@@ -28,11 +28,13 @@ bool ReadCaptures(const JsonObject& object, DemoStep& step, std::string& error)
         return false;
     }
     for (const auto& [name, member] : capture->second.AsObject()) {
-        if (!member.IsString()) {
+        const bool found = member.IsObject() && member.AsObject().count("where") != 0 &&
+                           member.AsObject().count("member") != 0 && member.AsObject().at("member").IsString();
+        if (!member.IsString() && !found) {
             error = "the capture \"" + name + "\" names no member";
             return false;
         }
-        step.captures[name] = member.AsString();
+        step.captures[name] = member;
     }
     return true;
 }
@@ -345,13 +347,6 @@ std::vector<DemoStep> WithCarelessRepeats(const std::vector<DemoStep>& steps)
     return careless;
 }
 
-const JsonValue* FindCaptured(const JsonValue& result, const std::string& member)
-{
-    if (!member.empty() && member.front() == '/')
-        return FindByPointer(result, member);
-    return MemberOf(result, member.c_str());
-}
-
 std::optional<JsonValue> NextStartIndices(const JsonValue& result)
 {
     const JsonArray* blocks = SensorBlocks(result);
@@ -419,6 +414,35 @@ std::string CheckSineBlock(const JsonValue& check, const JsonValue& result)
         return std::string();
     }
     return "no block of " + id->AsString();
+}
+
+std::optional<JsonValue> CaptureFrom(const JsonValue& result, const JsonValue& capture)
+{
+    if (capture.IsString()) {
+        const std::string& member = capture.AsString();
+        const JsonValue* found =
+            !member.empty() && member.front() == '/' ? FindByPointer(result, member) : MemberOf(result, member.c_str());
+        return found != nullptr ? std::optional<JsonValue>(*found) : std::nullopt;
+    }
+    const JsonValue& where = capture.AsObject().at("where");
+    const std::string& name = capture.AsObject().at("member").AsString();
+    if (result.IsObject() && ResultMatches(where, result)) {
+        if (std::optional<JsonValue> member = CaptureFrom(result, JsonValue(name)))
+            return member;
+    }
+    if (result.IsObject()) {
+        for (const auto& [key, value] : result.AsObject()) {
+            if (std::optional<JsonValue> found = CaptureFrom(value, capture))
+                return found;
+        }
+    }
+    if (result.IsArray()) {
+        for (const JsonValue& element : result.AsArray()) {
+            if (std::optional<JsonValue> found = CaptureFrom(element, capture))
+                return found;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace KelvanePage

@@ -43,9 +43,10 @@ struct DemoStep {
     JsonValue request;
     std::string requestId;
     std::optional<JsonValue> expected;
-    // Capture name -> the member of the result, or the JSON pointer into
-    // it, that it keeps.
-    std::map<std::string, std::string> captures;
+    // Capture name -> what of the result it keeps: a member's name, or
+    // {"where": pattern, "member": name} for that member of the first
+    // object at any depth that matches the pattern.
+    std::map<std::string, JsonValue> captures;
     std::string nextStartsCapture;
     std::optional<JsonValue> blockCheck;
     // Only the reply counts: one reply to this request, whatever it holds;
@@ -78,9 +79,6 @@ JsonValue Substitute(const JsonValue& value, const Captures& captures);
 // null when it names nothing.
 const JsonValue* FindByPointer(const JsonValue& value, const std::string& pointer);
 
-// What a capture keeps: the member of that name, or what a member text
-// starting with "/" points at; null when there is none.
-const JsonValue* FindCaptured(const JsonValue& result, const std::string& member);
 
 // {EUID: start + count} of the sensor data blocks in the result's "data";
 // null when the result holds no such array.
@@ -97,5 +95,9 @@ std::string CheckSineBlock(const JsonValue& check, const JsonValue& result);
 //   {"$between": [a, b]}  a number from a to b, both included
 //   {"$every": pattern}   a non-empty array whose every element matches
 bool ResultMatches(const JsonValue& expected, const JsonValue& actual);
+
+// What a capture of the step keeps from the result; none when the result
+// holds nothing of the kind.
+std::optional<JsonValue> CaptureFrom(const JsonValue& result, const JsonValue& capture);
 
 }  // namespace KelvanePage

@@ -169,21 +169,21 @@ private:
     // A careless page goes on with what it got.
     void CaptureWhatIsThere(const DemoStep& step, const JsonValue& result)
     {
-        for (const auto& [name, member] : step.captures) {
-            if (const JsonValue* found = KelvanePage::FindCaptured(result, member))
-                m_captures[name] = *found;
+        for (const auto& [name, capture] : step.captures) {
+            if (std::optional<JsonValue> found = KelvanePage::CaptureFrom(result, capture))
+                m_captures[name] = std::move(*found);
         }
     }
 
     void Capture(const DemoStep& step, const JsonValue& result)
     {
-        for (const auto& [name, member] : step.captures) {
-            const JsonValue* found = KelvanePage::FindCaptured(result, member);
-            if (found == nullptr) {
-                m_channel.Fail("the result of " + step.requestId + " has no \"" + member + "\" to capture");
+        for (const auto& [name, capture] : step.captures) {
+            std::optional<JsonValue> found = KelvanePage::CaptureFrom(result, capture);
+            if (!found) {
+                m_channel.Fail("the result of " + step.requestId + " has no " + JsonText(capture) + " to capture");
                 continue;
             }
-            m_captures[name] = *found;
+            m_captures[name] = std::move(*found);
         }
         if (!step.nextStartsCapture.empty()) {
             if (const std::optional<JsonValue> starts = KelvanePage::NextStartIndices(result))

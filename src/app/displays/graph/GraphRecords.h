@@ -3,11 +3,14 @@
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 
+#include <QtCore/QList>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 #include <QtCore/QtGlobal>
 
 #include <limits>
+#include <map>
+#include <utility>
 
 // The value records of a graph: its axes, the plot areas they are drawn in and
 // the error bars of a column.
@@ -71,4 +74,35 @@ struct ErrorBarOptions {
     double percentErrorAbove = 0.0;
     int errorBarType = 0;
     QVector<int> errorBarRunsToInclude;
+};
+
+// New bounds (minimum, maximum) per axis id, collected by an operation and
+// then pushed at once in id order.
+using AxisRangeChanges = std::map<QUuid, std::pair<double, double>>;
+
+// A data change of an interface as the graph reads it from the bundle's
+// event: the rows first..last changed, the interface now holds pointCount
+// aligned rows, origin says what raised it (2 ignored, 5 rescale at once,
+// 10 a finished fit) and kind what happened to the rows (3 edited).
+struct GraphDataChange {
+    int first = 0;
+    int last = 0;
+    int pointCount = 0;
+    int origin = 0;
+    int kind = 0;
+};
+
+// A Y axis and the interfaces of it a scale to fit fits.
+struct ScaleToFitPair {
+    QUuid axisId;
+    QList<QUuid> interfaceIds;
+};
+
+// Bounds the page asks a scale to fit to include, for one Y axis and X.
+struct RequestedBounds {
+    QUuid axisId;
+    double xMinimum = 0.0;
+    double xMaximum = 0.0;
+    double yMinimum = 0.0;
+    double yMaximum = 0.0;
 };

@@ -3,9 +3,14 @@
 #include "app/displays/graph/GraphKeys.h"
 #include "app/engine/handler/HandlerParams.h"
 #include "app/viewmodels/JsonKeys.h"
+#include "core/events/ZDelegate.h"
 #include "core/support/ColorValue.h"
 #include "core/support/ZExperimentUIDManager.h"
+#include "data/bundles/base/ZBundleEventArgs.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 #include "data/bundles/kinds/IDataBundle2D.h"
+#include "data/bundles/recovery/ZBundleRecoveryEventArgs.h"
+#include "data/values/ZAdapterSettings.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/base/IDataMeasurement.h"
@@ -29,6 +34,13 @@ constexpr int kPlainGroup = 2;
 constexpr int kPreviewGroup = 10;
 constexpr int kCrossRunAverageGroup = 14;
 constexpr int kCrossRunSpreadGroup = 15;
+
+using GraphInterfaceDataChangedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
+                                                     ZData::ZBundleDataChangedEventArgs&>;
+using GraphInterfaceStatisticsDelegate =
+    ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&, ZData::ZDataStatsEventArgs&>;
+using GraphInterfaceDataSetDeletedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
+                                                        ZData::ZInputDataSetDeletedEventArgs&>;
 
 QUuid NewGraphId()
 {
@@ -58,9 +70,13 @@ GraphViewModel::~GraphViewModel()
     for (const QUuid& interfaceId : m_dataInterfaces.keys())
         RemoveDataInterface(interfaceId);
     if (m_activeRunInterface != nullptr) {
+        m_activeRunInterface->DataChanged.RemoveHandler(
+            GraphInterfaceDataChangedDelegate(this, &GraphViewModel::OnActiveRunDataChanged));
         ReleaseBundle(m_activeRunInterface);
         m_activeRunInterface = nullptr;
     }
+    while (!m_curveFits.empty())
+        RemoveCurveFit(m_curveFits.begin()->first);
     m_plotAreas.clear();
     m_yAxes.clear();
     m_axisInterfaces.clear();
@@ -243,6 +259,11 @@ void GraphViewModel::ConnectToDataInterface(const QUuid& axisId, const QUuid& eu
         const QUuid interfaceId = bundle->GetBundleId();
         m_dataInterfaces.insert(interfaceId, bundle);
         m_axisInterfaces[axisId].append(interfaceId);
+        if (axis.appliedQC > 0)
+            bundle->SetInputAdapterSettings(1, ZAdapterSettings::MakeQuickCalcRequest(axis.appliedQC));
+        bundle->Statistics.AddHandler(GraphInterfaceStatisticsDelegate(this, &GraphViewModel::OnStatisticsComplete));
+        bundle->InputDataSetDeleted.AddHandler(
+            GraphInterfaceDataSetDeletedDelegate(this, &GraphViewModel::OnInputDataSetDeleted));
     }
     reply.result = JsonObject{
         {JsonKeys::DataInterfaceID, HandlerParams::EuidText(bundle->GetBundleId())},
@@ -273,6 +294,7 @@ void GraphViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle)
 {
     bundle.SetAllInputsTracking(true);
     bundle.SetSelectionScope(m_selectionScopeId);
+    bundle.DataChanged.AddHandler(GraphInterfaceDataChangedDelegate(this, &GraphViewModel::OnDataInterfaceDataChanged));
 }
 
 bool GraphViewModel::PairUserEnteredWithTime() const
@@ -329,12 +351,18 @@ void GraphViewModel::RemoveDataInterface(const QUuid& interfaceId)
         m_dataInterfaces.remove(interfaceId);
         return;
     }
+    bundle->Statistics.RemoveHandler(GraphInterfaceStatisticsDelegate(this, &GraphViewModel::OnStatisticsComplete));
+    bundle->DataChanged.RemoveHandler(GraphInterfaceDataChangedDelegate(this, &GraphViewModel::OnDataInterfaceDataChanged));
+    bundle->InputDataSetDeleted.RemoveHandler(
+        GraphInterfaceDataSetDeletedDelegate(this, &GraphViewModel::OnInputDataSetDeleted));
     m_statisticsFlags.remove(interfaceId);
     for (auto list = m_axisInterfaces.begin(); list != m_axisInterfaces.end();) {
         list->removeAll(interfaceId);
         list = list->isEmpty() ? m_axisInterfaces.erase(list) : std::next(list);
     }
     DetachDataInterface(bundle);
+    RemoveSelection(*bundle);
+    RemoveCurveFit(interfaceId);
     ReleaseBundle(bundle);
 }
 

@@ -2,21 +2,37 @@
 
 #include "app/displays/graph/GraphRecords.h"
 #include "app/viewmodels/ViewModelBase.h"
+#include "data/analysis/ZCurveFitParameter.h"
+#include "data/bundles/selections/ZSelection.h"
 #include "data/bundles/base/IDataBundleOwner.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPoint>
 #include <QtCore/QReadWriteLock>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
+#include <QtCore/QVector>
 
 #include <map>
+#include <memory>
+#include <optional>
 
+class ZDataStatsResult;
 class ZPhysicalQuantity;
 
 namespace ZData {
+class IDataBundle;
 class IDataBundle2D;
+class IDataBundleCurveFit;
+class IDataCurveFitFunction;
 class IDataMeasurement;
+class ZBundleDataChangedEventArgs;
+class ZDataStatsEventArgs;
+class ZFindNearestPointEventArgs;
+class ZInputDataSetDeletedEventArgs;
+class ZInterpolatedValuesResultArgs;
+class ZSelectionUpdatedEventArgs;
 }  // namespace ZData
 
 // The back end of one graph of the page: one X axis, any number of Y axes,
@@ -34,11 +50,37 @@ public:
         ConnectToDataInterfaceFunction = 4,
         SetAxisBoundsFunction = 5,
         ReadDataFunction = 7,
+        FindNearestPointFunction = 8,
+        SetSelectionFunction = 9,
+        ClearSelectionFunction = 10,
+        GetSelectionAnchorFunction = 11,
+        GetSelectionRangeFunction = 12,
+        ScaleToFitDataFunction = 13,
+        StepToDataPointFunction = 14,
+        StepFromDataPointFunction = 15,
+        SetDataInterfaceStatisticsFunction = 16,
+        SetCurveFitFunction = 17,
+        SetAxisLockedFunction = 18,
+        EnableStatisticsFunction = 23,
+        SetOriginLockedFunction = 27,
+        GetRunListsFunction = 28,
+        FormatDeltaValuesFunction = 29,
+        FindDataInterfaceForRunFunction = 30,
         RemoveDependentAxisFunction = 35,
+        SetSelectionScopeFunction = 37,
+        DisableInitialScaleToFitFunction = 38,
         AddPlotAreaFunction = 39,
         RemovePlotAreaFunction = 40,
         SetPlotAreaPixelsFunction = 41,
+        InterpolateAtXFunction = 42,
         StepToNextXValueFunction = 43,
+        MoveToIndependentValueFunction = 46,
+        IgnoredRunFunction = 47,
+        SetSmoothingFunction = 48,
+        SetErrorBarsFunction = 49,
+        ConnectActiveRunFunction = 50,
+        ScaleLiveDataFunction = 51,
+        ExcludeOrDeleteSelectionFunction = 52,
     };
 
     GraphViewModel(const QUuid& id, int type);
@@ -56,6 +98,29 @@ public:
     bool OwnerOptionA() override;
     bool OwnerOptionB(const QUuid& euid) override;
 
+    // ---- experiment control ----
+    // Besides the base's bookkeeping: idle forgets every tracked data range;
+    // recording that starts from waiting tells the page.
+    void OnRecordingStateChanged(ExperimentControls::IExperimentControl& control,
+                                 ExperimentControls::ZExperimentControlEventArgs& args) override;
+
+    // ---- events of the data interfaces and fits ----
+    virtual void OnCurveFitComplete(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args);
+    // Live rescale of the interface's axis, then "DataInterfaceDataChanged"
+    // when the page has to hear of it.
+    virtual void OnDataInterfaceDataChanged(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args);
+    virtual void OnActiveRunDataChanged(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args);
+    // The dependent data set went away: the interface leaves the graph.
+    virtual void OnInputDataSetDeleted(ZData::IDataBundle& bundle, ZData::ZInputDataSetDeletedEventArgs& args);
+    virtual void OnStatisticsComplete(ZData::IDataBundle& bundle, ZData::ZDataStatsEventArgs& args);
+    virtual void OnNearestPointFound(ZData::IDataBundle& bundle, ZData::ZFindNearestPointEventArgs& args);
+    void OnInterpolatedResults(ZData::IDataBundle& bundle, ZData::ZInterpolatedValuesResultArgs& args);
+    // Only input 1's selection of a pair the graph made is pushed.
+    virtual void OnSelectionUpdated(ZData::IDataBundle& bundle, ZData::ZSelectionUpdatedEventArgs& args);
+    // Pushed while idle, for typed columns, changed or pending data and in
+    // playback; quiet while a sensor run records.
+    virtual void PushDataInterfaceDataChanged(ZData::IDataBundle& bundle, bool modified, bool preRecording, int count);
+
     // ---- axes ----
     // Puts a column and unit on the X axis; writes "MeasurementChanged",
     // "UnitChanged" and "QCChanged" into the reply object.
@@ -71,6 +136,18 @@ public:
     virtual int SetPlotAreaPixels(const QUuid& plotAreaId, qint64 xOffset, qint64 yOffset, qint32 height,
                                   qint32 width);
     virtual void ApplyAxisUnit(const QUuid& axisId, int unitType);
+
+    // ---- locks ----
+    // Code 18: the X axis takes only the flag; a Y axis also realigns the
+    // others while the origin lock is on.
+    virtual void SetAxisLocked(const JsonObject& params, JSONRPCResponse& reply);
+    // Code 27: switching the lock on aligns every unlocked Y axis.
+    virtual void SetOriginLocked(const JsonObject& params, JSONRPCResponse& reply);
+    // Gives every unlocked Y axis but the reference the reference's range; a
+    // reference without id is the last Y axis.
+    void AlignAxesToReference(GraphAxis reference, AxisRangeChanges& changes);
+    // Widens the axis to its tracked data range plus the margins.
+    void ExpandAxisToData(GraphAxis& axis, double below, double above, AxisRangeChanges& changes);
 
     // ---- plot areas ----
     // A null id is replaced by a new one; the first plot area also holds the
@@ -96,6 +173,83 @@ public:
     // How many axes show the column.
     virtual int IsColumnOnAnyAxis(const QUuid& euid) const;
     virtual void ListColumnRuns(const QUuid& euid, JsonArray& runs, JsonArray& groups);
+    // Folds the points first..last into the four extremes; empty minima
+    // start at the largest double, empty maxima at 0.
+    virtual void GetDataInterfaceExtent(ZData::IDataBundle2D* bundle, int first, int last, ZDataValue& xMinimum,
+                                        ZDataValue& xMaximum, ZDataValue& yMinimum, ZDataValue& yMaximum);
+    // The last Y axis (in id order) that shows the interface, or null.
+    QUuid FindAxisOfDataInterface(const QUuid& interfaceId) const;
+    // Code 28.
+    void GetAxisRunList(const QUuid& axisId, JSONRPCResponse& reply);
+    // Code 29: X as an elapsed time through input 0's format, Y through
+    // input 1's; {} for an unknown interface.
+    void FormatDeltaValues(const QUuid& interfaceId, double deltaX, double deltaY, JSONRPCResponse& reply);
+    // Code 48: fewer than two points switch the smoothing off.
+    void SetSmoothing(const QUuid& interfaceId, int points);
+    // Code 49; cross-run bars also set the column's cross-run groups.
+    void SetErrorBarOptions(const QUuid& euid, const ErrorBarOptions& options);
+    // Code 50: the interface that follows the run being recorded.
+    void ConnectActiveRun(bool showUnknown, const QUuid& euid, int runNumber, const QUuid& independentEuid,
+                          int independentRunNumber, JSONRPCResponse& reply);
+
+    // ---- point and selection tools ----
+    // Codes 8 and 42: the answers are pushed when the search ends.
+    virtual void FindNearestPoint(const QUuid& axisId, const QUuid& interfaceId, double x, double y,
+                                  JSONRPCResponse& reply);
+    virtual void InterpolateAtX(const QUuid& interfaceId, double x, JSONRPCResponse& reply);
+    // Codes 9 and 10: the box of the page on input 0 (X) and input 1 (Y).
+    virtual void SetSelection(const QUuid& axisId, const QUuid& interfaceId, double startX, double startY,
+                              double endX, double endY, JSONRPCResponse& reply);
+    virtual void ClearSelection(const QUuid& axisId, const QUuid& interfaceId, JSONRPCResponse& reply);
+    virtual void RemoveSelection(ZData::IDataBundle2D& bundle);
+    // Code 11: the selection's anchor, the last point, or the visible point
+    // nearest the middle of the X axis.
+    virtual void GetSelectionAnchor(const QUuid& axisId, const QUuid& interfaceId, bool getSlope, bool getLastIndex,
+                                    JSONRPCResponse& reply);
+    virtual void GetSelectionRange(const QUuid& axisId, const QUuid& interfaceId, JSONRPCResponse& reply);
+    // Code 14: the point at the index, or the next one that is not
+    // excluded in the direction, turning back at the end.
+    virtual void StepToDataPoint(const QUuid& axisId, const QUuid& interfaceId, qint64 index, bool rescale,
+                                 bool xLocked, bool yLocked, bool getSlope, bool searchForNext, bool retry,
+                                 JSONRPCResponse& reply);
+    // Code 15: the next (or previous) selected point, else the index's.
+    virtual void StepFromDataPoint(const QUuid& axisId, const QUuid& interfaceId, qint64 index, bool searchForNext,
+                                   bool rescale, bool xLocked, bool yLocked, bool getSlope, JSONRPCResponse& reply);
+    // Code 46: the point of the X value, the ends held.
+    virtual void MoveToIndependentValue(const QUuid& axisId, const QUuid& interfaceId, bool rescale, double x,
+                                        JSONRPCResponse& reply);
+    // The index nearest x over ascending X values, the higher one on a tie;
+    // -1 for fewer than three indices or an unusable value.
+    virtual int FindIndexOfValue(ZData::IDataBundle2D& bundle, int first, int last, double x);
+    // Code 52: 0 exclude, 1 include, 3 delete, 4 delete the excluded.
+    virtual void ExcludeOrDeleteSelection(const QUuid& interfaceId, int mode);
+    virtual void AddSlopeToResult(const QUuid& interfaceId, int index, double x, double y, JsonObject& result);
+    // One-sided at the ends, centred inside; 0 without two points.
+    double ComputeSlopeAt(ZData::IDataBundle2D& bundle, int index, double x, double y);
+    // Widens the axes by 5 % past the point; answers whether an end moved.
+    bool ExtendAxesToPoint(const QUuid& axisId, double x, double y, bool xLocked, bool yLocked,
+                           AxisRangeChanges& changes);
+
+    // ---- scale to fit ----
+    // Code 13: each listed Y axis (or, under the origin lock, each plot
+    // area's axes together) and the X axis fitted to their runs with the
+    // margins; one push for what changed. The reply is always {}.
+    virtual void ScaleToFitData(const QList<ScaleToFitPair>& pairs, const QUuid& activeRunId,
+                                const std::optional<RequestedBounds>& bounds, const QUuid& lockedAxisId,
+                                double lowerMargin, double upperMargin, JSONRPCResponse& reply);
+
+    // ---- curve fits ----
+    // Code 17: type 0 removes the fit, 1..18 replace it and start the new
+    // one; a later completion is pushed as "CurveFitComplete".
+    virtual void SetCurveFit(const QUuid& axisId, const QUuid& interfaceId, int fitType, bool midPoint,
+                             bool lockIntercept, JSONRPCResponse& reply);
+    // The start parameters and fixed flags of the page's fit type.
+    virtual void ConfigureCurveFitBundle(ZData::IDataCurveFitFunction& function, int fitType,
+                                         QVector<ZCurveFitParameter>& parameters);
+    // Stops the interface's fit and hands it back.
+    virtual void RemoveCurveFit(const QUuid& interfaceId);
+    // The middle point of the interface: "DataIndex", "PointX", "PointY".
+    virtual void AddPointToResult(const QUuid& interfaceId, JsonObject& result);
 
     // ---- reading ----
     // The interface's points from beginIndex on as pixels of the axis's plot
@@ -103,11 +257,26 @@ public:
     // negative) reads to the end, in blocks.
     virtual int ReadData(const QUuid& axisId, const QUuid& interfaceId, quint32 beginIndex, quint32 maxPixelPoints,
                          QPoint lastPixelPoint, qint32 maxDataPoints, JSONRPCResponse& reply);
+    // The ends of the point's error bar in axis units; false for a type
+    // without bars (and a cross-run spread off the average's data set).
+    virtual bool ComputeErrorBarValues(const ZDataToken& token, quint32 index, int dataGroupType, double y,
+                                       double& lower, double& upper, const ErrorBarOptions& options);
     virtual bool ComputeErrorBarPixels(const ZDataToken& token, quint32 index, int dataGroupType, double y,
                                        double pixelHeight, double yPixelOffset, double scale, double minimum,
                                        double& lower, double& upper, const ErrorBarOptions& options);
     virtual void ReadCrossRunSpread(const ZDataToken& token, quint32 index, ZDataValue& spread);
     virtual void AddStatisticsToResult(ZData::IDataBundle2D& bundle, JsonObject& result);
+
+    // ---- statistics list ----
+    // Code 16: keeps the page's choice and answers the list at once; {} and
+    // the choice dropped for an unknown axis or interface.
+    virtual void SetDataInterfaceStatistics(const QUuid& axisId, const QUuid& interfaceId, int pageBits,
+                                            JSONRPCResponse& reply);
+    // The chosen statistics of the result as display lines and numbers.
+    virtual void BuildStatisticsList(const QUuid& interfaceId, const ZDataStatsResult& result, QStringList& lines,
+                                     QVector<double>& values);
+    // "Name: number unit", "--" for a value not computed.
+    virtual QString FormatStatisticLine(int statisticType, const ZPhysicalQuantity& value);
 
     // ---- cursor ----
     // The X value nearest the current one in the direction (1 forward, any
@@ -124,6 +293,11 @@ public:
     const QMap<QUuid, QList<QUuid>>& AxisInterfaces() const { return m_axisInterfaces; }
     QList<QUuid> DataInterfaceIds() const { return m_dataInterfaces.keys(); }
     QUuid SelectionScopeId() const { return m_selectionScopeId; }
+    ZData::IDataBundleCurveFit* CurveFitOf(const QUuid& interfaceId) const;
+    QList<QUuid> CurveFitInterfaceIds() const;
+    QList<QUuid> SelectionInterfaceIds() const;
+    ZData::IDataBundle2D* ActiveRunInterface() const { return m_activeRunInterface; }
+    const QMap<QUuid, ErrorBarOptions>& ErrorBars() const { return m_errorBars; }
     bool IncludePending() const { return m_includePending; }
     bool ScaleLiveData() const { return m_scaleLiveData; }
     bool OriginLocked() const { return m_originLocked; }
@@ -139,7 +313,7 @@ protected:
     // its data range and its scale; answers whether a bound moved.
     bool SetAxisRange(GraphAxis& axis, double minimum, double maximum);
     // Pushes "AxisBoundsChanged" for the axes (id -> bounds), in id order.
-    void PushAxisBoundsChanged(const std::map<QUuid, std::pair<double, double>>& bounds);
+    void PushAxisBoundsChanged(const AxisRangeChanges& bounds);
     void PushDataInterfacesDeleted(const QUuid& axisId, const QList<QUuid>& interfaceIds);
     void PushAxisMeasurementChanged(const QUuid& axisId, const QList<QUuid>& interfaceIds);
 
@@ -172,12 +346,63 @@ private:
     void HandleRemovePlotArea(const JsonObject& params, JSONRPCResponse& reply);
     void HandleSetPlotAreaPixels(const JsonObject& params, JSONRPCResponse& reply);
     void HandleStepToNextXValue(const JsonObject& params, JSONRPCResponse& reply);
+    void HandlePointTool(int function, const JsonObject& params, JSONRPCResponse& reply);
+    void HandleScaleToFit(const JsonObject& params, JSONRPCResponse& reply);
+    void HandleStatistics(const JsonObject& params, JSONRPCResponse& reply);
+    void HandleCurveFit(const JsonObject& params, JSONRPCResponse& reply);
+    void HandleSettingsFlag(int function, const JsonObject& params);
+    void HandleRunLists(const JsonObject& params, JSONRPCResponse& reply);
+    void HandleDeltaValues(const JsonObject& params, JSONRPCResponse& reply);
+    void HandleFindDataInterfaceForRun(const JsonObject& params, JSONRPCResponse& reply);
+    void HandleSelectionScope(const JsonObject& params, JSONRPCResponse& reply);
+    void HandleSmoothing(const JsonObject& params, JSONRPCResponse& reply);
+    void HandleErrorBars(const JsonObject& params);
+    void HandleActiveRun(const JsonObject& params, JSONRPCResponse& reply);
+
+    // The point of the index as the page reads it; the read's error when it
+    // fails.
+    int WritePointResult(ZData::IDataBundle2D& bundle, int index, JsonObject& result);
+
+    // Live rescale of the interface's Y axis and the X axis for one change.
+    void RescaleToLiveData(ZData::IDataBundle2D& bundle, const QUuid& axisId, const GraphDataChange& change);
+    // Steps 2 and 3 of a data change: the pending test and the push.
+    void ReportDataChange(ZData::IDataBundle2D& bundle, const GraphDataChange& change);
+    static int InputDataGroupType(ZData::IDataBundle2D& bundle, int input);
+    // Branches of the scale to fit: the origin lock's common range per
+    // plot area, and each axis on its own.
+    void ScaleAreasToCommonRange(const QList<ScaleToFitPair>& pairs, const std::optional<RequestedBounds>& bounds,
+                                 double lowerMargin, double upperMargin, AxisRangeChanges& changes);
+    void ScaleEachAxis(const QList<ScaleToFitPair>& pairs, const QUuid& activeRunId,
+                       const std::optional<RequestedBounds>& bounds, double lowerMargin, double upperMargin,
+                       AxisRangeChanges& changes);
+    // The X range an interface's input 0 adds: its statistics, or 0..count
+    // for a typed index column.
+    void FoldXContribution(ZData::IDataBundle2D& bundle, bool indexedX, double& low, double& high) const;
+    // Widens low..high to the error bars of every point of the interface.
+    void FoldErrorBars(ZData::IDataBundle2D& bundle, const ErrorBarOptions& options, double& low, double& high);
+    bool IndexedXAxis() const;
+    // The time now on the process clock, in milliseconds.
+    static qint64 NowMilliseconds();
 
     QReadWriteLock m_lock;
     QMap<QUuid, PlotArea> m_plotAreas;
     GraphAxis m_xAxis;
     QMap<QUuid, GraphAxis> m_yAxes;
     QMap<QUuid, ZData::IDataBundle2D*> m_dataInterfaces;
+    // A fit and the function it fits with, which must outlive it.
+    struct CurveFit {
+        ZData::IDataBundleCurveFit* bundle = nullptr;
+        std::unique_ptr<ZData::IDataCurveFitFunction> function;
+    };
+    std::map<QUuid, CurveFit> m_curveFits;
+    // The page's box on an interface: X on input 0, Y on input 1, and the
+    // data index of the last update.
+    struct SelectionPair {
+        ZSelection x;
+        ZSelection y;
+        double anchorIndex = 0.0;
+    };
+    std::map<QUuid, SelectionPair> m_selections;
     ZData::IDataBundle2D* m_activeRunInterface = nullptr;
     QMap<QUuid, QList<QUuid>> m_axisInterfaces;
     QUuid m_selectionScopeId;

@@ -256,7 +256,7 @@ void GraphViewModel::ApplyAxisUnit(const QUuid& axisId, int unitType)
     }
 }
 
-void GraphViewModel::PushAxisBoundsChanged(const std::map<QUuid, std::pair<double, double>>& bounds)
+void GraphViewModel::PushAxisBoundsChanged(const AxisRangeChanges& bounds)
 {
     std::string list;
     for (const auto& [axisId, range] : bounds) {

@@ -37,14 +37,14 @@ JsonArray StatisticsOfInput(ZData::IDataBundle2D& bundle, int input)
     return values;
 }
 
-int DataGroupTypeOfInput(ZData::IDataBundle2D& bundle, int input)
+}  // namespace
+
+int GraphViewModel::InputDataGroupType(ZData::IDataBundle2D& bundle, int input)
 {
     ZData::IDataRead* upstream = bundle.GetInputUpstream(input);
     ZData::IDataInfo* dataSet = upstream == nullptr ? nullptr : upstream->GetDataInfo();
     return dataSet == nullptr ? 1 : dataSet->GetDataGroupType();
 }
-
-}  // namespace
 
 int GraphViewModel::ReadData(const QUuid& axisId, const QUuid& interfaceId, quint32 beginIndex,
                              quint32 maxPixelPoints, QPoint lastPixelPoint, qint32 maxDataPoints,
@@ -70,7 +70,7 @@ int GraphViewModel::ReadData(const QUuid& axisId, const QUuid& interfaceId, quin
         return 0;
     }
     const PlotArea& plotArea = plotAreaEntry.value();
-    const int dataGroupType = DataGroupTypeOfInput(*bundle, 1);
+    const int dataGroupType = InputDataGroupType(*bundle, 1);
     const ZDataValue firstY = GetFirstDependentValue(*bundle);
     const bool preRecording = firstY.IsPresent() && (firstY.GetAttributes() & GraphPixelWalk::PendingBit) != 0;
     const auto optionsEntry = m_errorBars.constFind(axis.token.GetEUID());
@@ -152,34 +152,43 @@ int GraphViewModel::ReadData(const QUuid& axisId, const QUuid& interfaceId, quin
     return 0;
 }
 
-bool GraphViewModel::ComputeErrorBarPixels(const ZDataToken& token, quint32 index, int dataGroupType, double y,
-                                           double pixelHeight, double yPixelOffset, double scale, double minimum,
+bool GraphViewModel::ComputeErrorBarValues(const ZDataToken& token, quint32 index, int dataGroupType, double y,
                                            double& lower, double& upper, const ErrorBarOptions& options)
 {
-    double low = 0.0;
-    double high = 0.0;
+    lower = 0.0;
+    upper = 0.0;
     switch (options.errorBarType) {
     case ErrorBarOptions::FixedValues:
-        low = y - options.errorValueBelow;
-        high = y + options.errorValueAbove;
-        break;
+        lower = y - options.errorValueBelow;
+        upper = y + options.errorValueAbove;
+        return true;
     case ErrorBarOptions::PercentOfValue:
-        low = y - options.percentErrorBelow / 100.0 * y;
-        high = y + options.percentErrorAbove / 100.0 * y;
-        break;
+        lower = y - options.percentErrorBelow / 100.0 * y;
+        upper = y + options.percentErrorAbove / 100.0 * y;
+        return true;
     case ErrorBarOptions::CrossRunSpread: {
         if (dataGroupType != kCrossRunAverageGroupForBars)
             return false;
         ZDataValue spread;
         ReadCrossRunSpread(token, index, spread);
         const double s = spread.IsPresent() ? spread.ToDouble() : std::numeric_limits<double>::quiet_NaN();
-        low = y - s * 0.5;
-        high = y + s * 0.5;
-        break;
+        lower = y - s * 0.5;
+        upper = y + s * 0.5;
+        return true;
     }
     default:
         return false;
     }
+}
+
+bool GraphViewModel::ComputeErrorBarPixels(const ZDataToken& token, quint32 index, int dataGroupType, double y,
+                                           double pixelHeight, double yPixelOffset, double scale, double minimum,
+                                           double& lower, double& upper, const ErrorBarOptions& options)
+{
+    double low = 0.0;
+    double high = 0.0;
+    if (!ComputeErrorBarValues(token, index, dataGroupType, y, low, high, options))
+        return false;
     GraphPixelMapping mapping;
     mapping.yMinimum = minimum;
     mapping.yScale = scale;

@@ -2,7 +2,11 @@
 
 #include "app/engine/handler/HandlerParams.h"
 #include "app/viewmodels/JsonKeys.h"
+#include "app/viewmodels/ViewModelRequestError.h"
 #include "core/support/ZExperimentUIDManager.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/datasets/IDataRead.h"
 
 #include <QtCore/QPoint>
 
@@ -67,8 +71,52 @@ void GraphViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
     case ReadDataFunction:
         HandleReadData(params, reply);
         break;
+    case FindNearestPointFunction:
+    case SetSelectionFunction:
+    case ClearSelectionFunction:
+    case GetSelectionAnchorFunction:
+    case GetSelectionRangeFunction:
+    case StepToDataPointFunction:
+    case StepFromDataPointFunction:
+    case InterpolateAtXFunction:
+    case MoveToIndependentValueFunction:
+    case ExcludeOrDeleteSelectionFunction:
+        HandlePointTool(*function, params, reply);
+        break;
+    case ScaleToFitDataFunction:
+        HandleScaleToFit(params, reply);
+        break;
+    case SetDataInterfaceStatisticsFunction:
+        HandleStatistics(params, reply);
+        break;
+    case SetCurveFitFunction:
+        HandleCurveFit(params, reply);
+        break;
+    case SetAxisLockedFunction:
+        SetAxisLocked(params, reply);
+        break;
+    case SetOriginLockedFunction:
+        SetOriginLocked(params, reply);
+        break;
+    case EnableStatisticsFunction:
+    case DisableInitialScaleToFitFunction:
+    case ScaleLiveDataFunction:
+        HandleSettingsFlag(*function, params);
+        break;
+    case GetRunListsFunction:
+        HandleRunLists(params, reply);
+        break;
+    case FormatDeltaValuesFunction:
+        HandleDeltaValues(params, reply);
+        break;
+    case FindDataInterfaceForRunFunction:
+        HandleFindDataInterfaceForRun(params, reply);
+        break;
     case RemoveDependentAxisFunction:
         HandleRemoveAxis(params, reply);
+        break;
+    case SetSelectionScopeFunction:
+        HandleSelectionScope(params, reply);
         break;
     case AddPlotAreaFunction:
         HandleAddPlotArea(params, reply);
@@ -82,7 +130,18 @@ void GraphViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
     case StepToNextXValueFunction:
         HandleStepToNextXValue(params, reply);
         break;
+    case SetSmoothingFunction:
+        HandleSmoothing(params, reply);
+        break;
+    case SetErrorBarsFunction:
+        HandleErrorBars(params);
+        break;
+    case ConnectActiveRunFunction:
+        HandleActiveRun(params, reply);
+        break;
+    case IgnoredRunFunction:
     default:
+        // The scope's, the bar graph's and unknown codes do nothing here.
         break;
     }
 }
@@ -261,4 +320,143 @@ void GraphViewModel::HandleSetPlotAreaPixels(const JsonObject& params, JSONRPCRe
         return;
     }
     reply.result = JsonObject{};
+}
+
+void GraphViewModel::HandleStatistics(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
+    const std::optional<QUuid> interfaceId = Id(params, JsonKeys::DataInterfaceID);
+    const std::optional<int> flags = HandlerParams::Integer(params, JsonKeys::StatisticsFlags);
+    if (axisId && interfaceId && flags)
+        SetDataInterfaceStatistics(*axisId, *interfaceId, *flags, reply);
+}
+
+void GraphViewModel::HandleCurveFit(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
+    const std::optional<QUuid> interfaceId = Id(params, JsonKeys::DataInterfaceID);
+    const std::optional<int> fitType = HandlerParams::Integer(params, JsonKeys::CurveFitType);
+    const std::optional<bool> lockIntercept = HandlerParams::Flag(params, JsonKeys::LockYIntercept);
+    const bool midPoint = HandlerParams::Flag(params, JsonKeys::GetMidPoint).value_or(false);
+    if (axisId && interfaceId && fitType && lockIntercept)
+        SetCurveFit(*axisId, *interfaceId, *fitType, midPoint, *lockIntercept, reply);
+}
+
+void GraphViewModel::HandleSettingsFlag(int function, const JsonObject& params)
+{
+    const char* key = function == EnableStatisticsFunction         ? JsonKeys::EnableStatistics
+                      : function == DisableInitialScaleToFitFunction ? JsonKeys::DisableInitialScaleToFit
+                                                                     : JsonKeys::ScaleLiveData;
+    const std::optional<bool> value = HandlerParams::Flag(params, key);
+    if (!value)
+        return;
+    bool& setting = function == EnableStatisticsFunction         ? m_statisticsEnabled
+                    : function == DisableInitialScaleToFitFunction ? m_initialScaleToFitDisabled
+                                                                   : m_scaleLiveData;
+    setting = *value;
+}
+
+void GraphViewModel::HandleRunLists(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
+    if (!axisId) {
+        SetConnectError(reply, GetRunListsFunction, 6);
+        return;
+    }
+    GetAxisRunList(*axisId, reply);
+}
+
+void GraphViewModel::HandleDeltaValues(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<QUuid> interfaceId = Id(params, JsonKeys::DataInterfaceID);
+    const std::optional<double> deltaX = HandlerParams::Number(params, JsonKeys::DeltaValueX);
+    const std::optional<double> deltaY = HandlerParams::Number(params, JsonKeys::DeltaValueY);
+    if (interfaceId && deltaX && deltaY)
+        FormatDeltaValues(*interfaceId, *deltaX, *deltaY, reply);
+}
+
+void GraphViewModel::HandleFindDataInterfaceForRun(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<int> run = HandlerParams::Integer(params, JsonKeys::RunNumber);
+    const std::optional<QUuid> axisId = Id(params, JsonKeys::AxisID);
+    if (!run || !axisId)
+        return;
+    for (const QUuid& interfaceId : m_axisInterfaces.value(*axisId)) {
+        ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+        ZData::IDataRead* upstream = bundle == nullptr ? nullptr : bundle->GetInputUpstream(1);
+        ZData::IDataInfo* dataSet = upstream == nullptr ? nullptr : upstream->GetDataInfo();
+        constexpr int kRunGroup = 1;
+        if (dataSet != nullptr && dataSet->GetDataGroupType() == kRunGroup && dataSet->GetDataGroupNumber() == *run) {
+            reply.result = JsonObject{{JsonKeys::DataInterfaceID, HandlerParams::EuidText(interfaceId)}};
+            return;
+        }
+    }
+}
+
+void GraphViewModel::HandleSelectionScope(const JsonObject& params, JSONRPCResponse& reply)
+{
+    constexpr int kKeyMissing = 34;
+    const std::optional<bool> initializing = HandlerParams::Flag(params, JsonKeys::Initializing);
+    const std::optional<QUuid> scopeId = Id(params, JsonKeys::SelectionScopeID);
+    if (!initializing || !scopeId) {
+        SetConnectError(reply, SetSelectionScopeFunction, kKeyMissing);
+        return;
+    }
+    m_initializing = *initializing;
+    // A null id keeps the scope; bundles made already keep theirs.
+    if (!scopeId->isNull())
+        m_selectionScopeId = *scopeId;
+    reply.result = JsonObject{{JsonKeys::SelectionScopeID, HandlerParams::EuidText(m_selectionScopeId)}};
+}
+
+void GraphViewModel::HandleSmoothing(const JsonObject& params, JSONRPCResponse& reply)
+{
+    constexpr int kKeyMissing = 34;
+    const std::optional<QUuid> interfaceId = Id(params, JsonKeys::DataInterfaceID);
+    const std::optional<int> points = HandlerParams::Integer(params, JsonKeys::SmoothingValue);
+    if (!interfaceId || !points) {
+        SetConnectError(reply, SetSmoothingFunction, kKeyMissing);
+        return;
+    }
+    SetSmoothing(*interfaceId, *points);
+}
+
+void GraphViewModel::HandleErrorBars(const JsonObject& params)
+{
+    const std::optional<QUuid> euid = Id(params, JsonKeys::MeasurementEUID);
+    const std::optional<bool> enabled = HandlerParams::Flag(params, JsonKeys::ErrorBarsEnabled);
+    const std::optional<int> type = HandlerParams::Integer(params, JsonKeys::ErrorBarType);
+    const std::optional<double> below = HandlerParams::Number(params, JsonKeys::ErrorValueBelow);
+    const std::optional<double> above = HandlerParams::Number(params, JsonKeys::ErrorValueAbove);
+    const std::optional<double> percentBelow = HandlerParams::Number(params, JsonKeys::PercentErrorBelow);
+    const std::optional<double> percentAbove = HandlerParams::Number(params, JsonKeys::PercentErrorAbove);
+    const JsonArray* runs = HandlerParams::Array(params, JsonKeys::ErrorBarRunsToInclude);
+    if (!euid || !enabled || !type || !below || !above || !percentBelow || !percentAbove || runs == nullptr)
+        return;
+    ErrorBarOptions options;
+    for (const JsonValue& run : *runs) {
+        const std::optional<int> number = run.IsNumber() ? HandlerParams::TruncateToInt(run.AsNumber()) : std::nullopt;
+        if (!number)
+            throw ViewModelRequestError("ViewModelRequest", JsonKeys::ErrorBarRunsToInclude,
+                                        "holds an element that is no run number");
+        options.errorBarRunsToInclude.append(*number);
+    }
+    options.enabled = *enabled;
+    options.errorBarType = *type;
+    options.errorValueBelow = *below;
+    options.errorValueAbove = *above;
+    options.percentErrorBelow = *percentBelow;
+    options.percentErrorAbove = *percentAbove;
+    SetErrorBarOptions(*euid, options);
+}
+
+void GraphViewModel::HandleActiveRun(const JsonObject& params, JSONRPCResponse& reply)
+{
+    const std::optional<bool> showUnknown = HandlerParams::Flag(params, JsonKeys::ShowUnknown);
+    const std::optional<QUuid> euid = Id(params, JsonKeys::MeasurementEUID);
+    const std::optional<int> run = HandlerParams::Integer(params, JsonKeys::RunNumber);
+    const std::optional<QUuid> independentEuid = Id(params, JsonKeys::IndMeasurementEUID);
+    const std::optional<int> independentRun = HandlerParams::Integer(params, JsonKeys::IndRunNumber);
+    if (showUnknown && euid && run && independentEuid && independentRun)
+        ConnectActiveRun(*showUnknown, *euid, *run, *independentEuid, *independentRun, reply);
 }

@@ -5,7 +5,9 @@
 #include "app/displays/graph/GraphKeys.h"
 #include "app/displays/graph/GraphViewModel.h"
 #include "app/support/BackEndFixture.h"
+#include "app/displays/graph/GraphTestSupport.h"
 #include "app/viewmodels/JsonKeys.h"
+#include "app/viewmodels/ViewModelRequestError.h"
 #include "core/files/ApplicationFolders.h"
 #include "app/viewmodels/RecordingViewModel.h"
 #include "data/bundles/kinds/IDataBundle2D.h"
@@ -31,39 +33,14 @@
 
 namespace {
 
+using GraphTestSupport::Ask;
+using GraphTestSupport::GraphOverRepository;
+using GraphTestSupport::GraphReadingARun;
+using GraphTestSupport::IdText;
+using GraphTestSupport::kGraphType;
+using GraphTestSupport::kLargest;
+using GraphTestSupport::WriteJsonText;
 using ViewModelTestSupport::JsonOf;
-
-constexpr int kGraphType = 10;
-constexpr double kLargest = std::numeric_limits<double>::max();
-
-std::string WriteJsonText(const JsonValue& value)
-{
-    std::string text;
-    WriteJson(value, text);
-    return text;
-}
-
-std::string IdText(const QUuid& id)
-{
-    return id.toString(QUuid::WithBraces).toStdString();
-}
-
-// The graph with its push helpers open to the tests.
-class OpenGraph final : public GraphViewModel {
-public:
-    using GraphViewModel::GraphViewModel;
-    using GraphViewModel::PushAxisBoundsChanged;
-    using GraphViewModel::PushAxisMeasurementChanged;
-    using GraphViewModel::PushDataInterfacesDeleted;
-};
-
-JsonValue Ask(GraphViewModel& graph, const std::string& params)
-{
-    JSONRPCResponse reply;
-    reply.result = true;
-    graph.HandleRequest(JsonOf(params).AsObject(), reply);
-    return reply.result;
-}
 
 TEST(GraphModel, QuantitiesBecomeFiniteNumbers)
 {
@@ -221,11 +198,112 @@ TEST(GraphRequests, KeysMissingOrOfAnotherTypeAnswerTheirErrors)
          R"({"ConnectError":37,"ConnectErrorFunction":41})"},
         {R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":1,"PixelWidth":1,)" + area + "}",
          R"({"ConnectError":35,"ConnectErrorFunction":41})"},
+        // Codes that do nothing here, and a code truncated to 0.
+        {R"({"Function":-0.5})", "true"},
+        {R"({"Function":6})", "true"},
+        {R"({"Function":19})", "true"},
+        {R"({"Function":22})", "true"},
+        {R"({"Function":24})", "true"},
+        {R"({"Function":26})", "true"},
+        {R"({"Function":31})", "true"},
+        {R"({"Function":34})", "true"},
+        {R"({"Function":36})", "true"},
+        {R"({"Function":44})", "true"},
+        {R"({"Function":45})", "true"},
+        {R"({"Function":47,"RunNumber":3})", "true"},
+        {R"({"Function":53})", "true"},
+        // Missing keys answer nothing, or their code's error.
+        {R"({"Function":8,"DataInterfaceID":"x","PointX":1,"PointY":1})", "true"},
+        {R"({"Function":8,"DataInterfaceID":"x","PointX":1,"PointY":"1",)" + axis + "}", "true"},
+        {R"({"Function":8,"DataInterfaceID":"x","PointX":1,"PointY":1,)" + axis + "}", "{}"},
+        {R"({"Function":9,"DataInterfaceID":"x","StartPointX":1,"StartPointY":1,"EndPointX":2,)" + axis + "}", "true"},
+        {R"({"Function":9,"DataInterfaceID":"x","StartPointX":1,"StartPointY":1,"EndPointX":2,"EndPointY":2,)" + axis +
+             "}",
+         "{}"},
+        {R"({"Function":10,)" + axis + "}", "true"},
+        {R"({"Function":10,"DataInterfaceID":"x",)" + axis + "}", "{}"},
+        {R"({"Function":11,"DataInterfaceID":"x"})", "true"},
+        {R"({"Function":11,"DataInterfaceID":"x",)" + axis + "}", R"({"ConnectError":18,"ConnectErrorFunction":11})"},
+        {R"({"Function":12,"DataInterfaceID":"x",)" + axis + "}", "{}"},
+        {R"({"Function":13,"ActiveRunInterfaceID":""})", "true"},
+        {R"({"Function":13,"ScaleToFitData":[],"ActiveRunInterfaceID":""})", "{}"},
+        {R"({"Function":14,"DataInterfaceID":"x","BeginDataIndex":0,"RescaleIfOutOfBounds":false,"GetSlope":false,)" +
+             axis + "}",
+         "true"},
+        {R"({"Function":15,"DataInterfaceID":"x","BeginDataIndex":1e300,"RescaleIfOutOfBounds":false,)"
+         R"("GetSlope":false,"SearchForNext":true,)" +
+             axis + "}",
+         R"({"DataIndex":-1,"PointX":0,"PointY":0,"PointXStr":"","PointYStr":""})"},
+        {R"({"Function":16,"DataInterfaceID":"x","StatisticsFlags":1,)" + axis + "}", "{}"},
+        {R"({"Function":16,"DataInterfaceID":"x",)" + axis + "}", "true"},
+        {R"({"Function":17,"DataInterfaceID":"x","CurveFitType":2,"LockYIntercept":false,)" + axis + "}", "{}"},
+        {R"({"Function":17,"DataInterfaceID":"x","CurveFitType":1e12,"LockYIntercept":false,)" + axis + "}", "true"},
+        {R"({"Function":17,"DataInterfaceID":"x","CurveFitType":2,)" + axis + "}", "true"},
+        {R"({"Function":18,"AxisLocked":true})", R"({"ConnectError":6,"ConnectErrorFunction":18})"},
+        {R"({"Function":18,)" + axis + "}", R"({"ConnectError":16,"ConnectErrorFunction":18})"},
+        {R"({"Function":18,"AxisLocked":true,)" + axis + "}", R"({"ConnectError":18,"ConnectErrorFunction":18})"},
+        {R"({"Function":23,"EnableStatistics":1})", "true"},
+        {R"({"Function":27,"OriginLocked":"yes"})", R"({"ConnectError":17,"ConnectErrorFunction":27})"},
+        {R"({"Function":27,"OriginLocked":true})", "{}"},
+        {R"({"Function":28})", R"({"ConnectError":6,"ConnectErrorFunction":28})"},
+        {R"({"Function":28,)" + axis + "}", R"({"ConnectError":18,"ConnectErrorFunction":28})"},
+        {R"({"Function":29,"DataInterfaceID":"x","DeltaValueX":1})", "true"},
+        {R"({"Function":29,"DataInterfaceID":"x","DeltaValueX":1,"DeltaValueY":1})", "{}"},
+        {R"({"Function":30,"RunNumber":1,)" + axis + "}", "true"},
+        {R"({"Function":37,"Initializing":false})", R"({"ConnectError":34,"ConnectErrorFunction":37})"},
+        {R"({"Function":42,"DataInterfaceID":"x"})", "true"},
+        {R"({"Function":42,"DataInterfaceID":"x","PointX":1})", "{}"},
+        {R"({"Function":46,"DataInterfaceID":"x","IndependentValue":1,"RescaleIfOutOfBounds":false,)" + axis + "}",
+         "{}"},
+        {R"({"Function":48,"DataInterfaceID":"x"})", R"({"ConnectError":34,"ConnectErrorFunction":48})"},
+        {R"({"Function":48,"DataInterfaceID":"x","SmoothingValue":3})", "true"},
+        {R"({"Function":49,"MeasurementEUID":"x","ErrorBarsEnabled":true})", "true"},
+        {R"({"Function":50,"ShowUnknown":false,"MeasurementEUID":"x","RunNumber":1,"IndMeasurementEUID":"x"})", "true"},
+        {R"({"Function":52,"DataInterfaceID":"x","ExcludeDelete":0,)" + axis + "}", "true"},
     };
     for (const auto& c : cases) {
         GraphViewModel graph(QUuid::createUuid(), kGraphType);
         EXPECT_EQ(Ask(graph, c.params), JsonOf(c.expected)) << c.params;
     }
+}
+
+TEST(GraphRequests, SettingsFlagsAndTheSelectionScopeAreSetFromTheirKeys)
+{
+    GraphViewModel graph(QUuid::createUuid(), kGraphType);
+    Ask(graph, R"({"Function":23,"EnableStatistics":true})");
+    Ask(graph, R"({"Function":38,"DisableInitialScaleToFit":true})");
+    Ask(graph, R"({"Function":51,"ScaleLiveData":false})");
+    EXPECT_TRUE(graph.StatisticsEnabled());
+    EXPECT_TRUE(graph.InitialScaleToFitDisabled());
+    EXPECT_FALSE(graph.ScaleLiveData());
+
+    const std::string scope = IdText(graph.SelectionScopeId());
+    EXPECT_EQ(Ask(graph, R"({"Function":37,"Initializing":true,"SelectionScopeID":""})"),
+              JsonOf(R"({"SelectionScopeID":")" + scope + R"("})"));
+    EXPECT_TRUE(graph.Initializing());
+    EXPECT_EQ(Ask(graph, R"({"Function":37,"Initializing":false,"SelectionScopeID":"{00000007-0000-4000-8000-000000000007}"})"),
+              JsonOf(R"({"SelectionScopeID":"{00000007-0000-4000-8000-000000000007}"})"));
+
+    // Error bars are read whole, and a run list with a wrong element is
+    // refused before anything is stored.
+    const std::string bars = R"({"Function":49,"MeasurementEUID":"{00000003-0000-4000-8000-000000000003}",)"
+                             R"("ErrorBarsEnabled":true,"ErrorBarType":1,"ErrorValueBelow":1,"ErrorValueAbove":2,)"
+                             R"("PercentErrorBelow":0,"PercentErrorAbove":0,"ErrorBarRunsToInclude":)";
+    Ask(graph, bars + "[1,2]}");
+    const ErrorBarOptions options = graph.ErrorBars().value(QUuid("{00000003-0000-4000-8000-000000000003}"));
+    EXPECT_TRUE(options.enabled);
+    EXPECT_EQ(options.errorValueAbove, 2.0);
+    EXPECT_EQ(options.errorBarRunsToInclude, (QVector<int>{1, 2}));
+    JSONRPCResponse reply;
+    reply.result = true;
+    EXPECT_THROW(graph.HandleRequest(JsonOf(bars + R"([1,"2"]})").AsObject(), reply), ViewModelRequestError);
+    EXPECT_THROW(graph.HandleRequest(JsonOf(R"({"Function":43,"StepDirection":1,"CurrentXValue":1,)"
+                                            R"("DataInterfaceList":[{}]})")
+                                         .AsObject(),
+                                     reply),
+                 ViewModelRequestError);
+    EXPECT_EQ(graph.ErrorBars().value(QUuid("{00000003-0000-4000-8000-000000000003}")).errorBarRunsToInclude,
+              (QVector<int>{1, 2}));
 }
 
 TEST(GraphRequests, TheXAxisTakesTheGivenIdOrKeepsTheOneItGotFirst)
@@ -346,61 +424,6 @@ namespace {
 
 // A started engine with its real repository; the graph lives on the engine
 // thread, and its pushes reach the test page.
-class GraphOverRepository : public AppTestSupport::BackEndFixture {
-protected:
-    bool WithDatasheets() const override { return true; }
-    void SetUp() override
-    {
-        BackEndFixture::SetUp();
-        // Recorded values live in caches in the staging folder's "data".
-        SetExperimentStagingPath(QDir(m_staging.path()));
-        CreateStagingSubfolders();
-        OnEngine([this] {
-            ASSERT_NE(ZData::IRepository::Instance(), nullptr);
-            graph = std::make_unique<OpenGraph>(QUuid::createUuid(), kGraphType);
-        });
-    }
-    void TearDown() override
-    {
-        OnEngine([this] { graph.reset(); });
-        BackEndFixture::TearDown();
-    }
-    ZData::IRepository& Repository() { return *ZData::IRepository::Instance(); }
-
-    // A user-entered column with the values as run 1's rows.
-    ZData::IDataMeasurement* UserColumn(const QString& name, const std::vector<double>& values)
-    {
-        const ZDataToken token = Repository().CreateUserEnteredMeasurementWithNewId(name, 1, true);
-        auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(Repository().GetDataSource(token.GetEUID()));
-        if (measurement == nullptr)
-            return nullptr;
-        ZData::IDataInfo* run = measurement->FindDataSetByGroup(2, 1);
-        if (run == nullptr) {
-            ZData::IRepositoryRunControl* runs = Repository().GetRunControl();
-            runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
-            runs->StopManualSampling();
-            run = measurement->FindDataSetByGroup(2, 1);
-            if (run == nullptr)
-                run = measurement->FindDataSetByGroup(1, 1);
-        }
-        auto* dataSet = dynamic_cast<ZDataSet*>(run);
-        if (dataSet == nullptr)
-            return nullptr;
-        for (double value : values)
-            dataSet->AppendPoint(ZDataValue(static_cast<double>(dataSet->GetSampleCount())), ZDataValue(value));
-        return measurement;
-    }
-    JsonValue Ask(const std::string& params)
-    {
-        JsonValue result;
-        OnEngine([&] { result = ::Ask(*graph, params); });
-        return result;
-    }
-
-    QTemporaryDir m_staging;
-    std::unique_ptr<OpenGraph> graph;
-};
-
 TEST_F(GraphOverRepository, AxisPushesCarryRoundTripBoundsAndEscapedIds)
 {
     const QUuid a("{00000001-0000-4000-8000-00000000000a}");
@@ -435,69 +458,6 @@ TEST_F(GraphOverRepository, AxisPushesCarryRoundTripBoundsAndEscapedIds)
     EXPECT_FALSE(m_page->WaitEvent(GraphKeys::AxisBoundsChanged, 100).has_value());
     EXPECT_FALSE(m_page->WaitEvent(GraphKeys::DataInterfacesDeleted, 100).has_value());
 }
-
-// A graph of two typed columns of run 1, one Y axis in a 100 x 50 area:
-// X 0..10, Y 0..10.
-class GraphReadingARun : public GraphOverRepository {
-protected:
-    void SetUp() override
-    {
-        GraphOverRepository::SetUp();
-        OnEngine([this] {
-            column = UserColumn(QStringLiteral("Height"), {1.0, 2.0, 2.01, 9.0});
-            ASSERT_NE(column, nullptr);
-            xColumn = UserColumn(QStringLiteral("Width"), {0.0, 1.0, 2.0, 3.0});
-            ASSERT_NE(xColumn, nullptr);
-            const ZDataToken xToken = xColumn->GetDataToken();
-            ::Ask(*graph, R"({"Function":1,"MeasurementEUID":")" + IdText(xToken.GetEUID()) +
-                              R"(","UnitType":)" + std::to_string(xToken.GetUnitType()) + "}");
-        });
-        Ask(R"({"Function":39,"PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
-        Ask(R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":50,"PixelWidth":100,)"
-            R"("PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
-        const JsonValue axis = Ask(R"({"Function":2,"MeasurementEUID":")" + IdText(column->GetEUID()) +
-                                   R"(","UnitType":)" + std::to_string(column->GetDataToken().GetUnitType()) +
-                                   R"(,"PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
-        ASSERT_TRUE(axis.IsObject());
-        axisId = axis.AsObject().at(JsonKeys::AxisID).AsString();
-        Ask(R"({"Function":5,"AxisID":")" + IdText(graph->XAxis().id) + R"(","AxisBoundsMinimum":0,"AxisBoundsMaximum":10})");
-        Ask(R"({"Function":5,"AxisID":")" + axisId + R"(","AxisBoundsMinimum":0,"AxisBoundsMaximum":10})");
-    }
-    JsonValue Connect(const QUuid& euid, int run)
-    {
-        return Ask(R"({"Function":4,"RunNumber":)" + std::to_string(run) + R"(,"SpecialRunNumber":0,"AxisID":")" +
-                   axisId + R"(","MeasurementID":")" + IdText(euid) + R"("})");
-    }
-    JsonValue Read(const std::string& interfaceId, int begin, int lastX, int lastY, int count)
-    {
-        return Ask(R"({"Function":7,"AxisID":")" + axisId + R"(","DataInterfaceID":")" + interfaceId +
-                   R"(","BeginDataIndex":)" + std::to_string(begin) + R"(,"LastPixelPoint":{"PointX":)" +
-                   std::to_string(lastX) + R"(,"PointY":)" + std::to_string(lastY) + R"(},"PixelPointCount":)" +
-                   std::to_string(count) + R"(,"RunNumber":1})");
-    }
-
-    // The bundle aligns its inputs on the engine's queue: waits until it
-    // holds the points.
-    bool WaitAligned(const std::string& interfaceId, int points)
-    {
-        const QUuid id = QUuid::fromString(QString::fromStdString(interfaceId));
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            int aligned = -1;
-            OnEngine([&] {
-                if (ZData::IDataBundle2D* bundle = graph->GetDataInterface(id))
-                    aligned = bundle->GetAlignedCount();
-            });
-            if (aligned >= points)
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
-    }
-
-    ZData::IDataMeasurement* xColumn = nullptr;
-    ZData::IDataMeasurement* column = nullptr;
-    std::string axisId;
-};
 
 TEST_F(GraphReadingARun, ARunConnectsOnceAndAnUnknownColumnOrRunIsRefused)
 {

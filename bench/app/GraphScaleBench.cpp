@@ -1,0 +1,271 @@
+// A graph's scale to fit and its live rescale over the real repository and
+// bundles. Code 13 with error bars reads every point of the run: measured on
+// a run of 10^6 points beside a plain min/max loop over the same doubles in
+// memory. The live rescale handler, per data-changed event, on runs of 10^4
+// and 10^6 points: it folds in only the new rows, so it must not grow with
+// the run. Repetitions run interleaved (--benchmark_enable_random_
+// interleaving). Everything runs on a queue thread of its own, as on the
+// data-engine thread, so that the workers' results come back to it; the
+// times are real times.
+#include "app/displays/graph/GraphViewModel.h"
+#include "app/engine/PostAndWait.h"
+#include "core/files/ApplicationFolders.h"
+#include "core/threads/WinThreadWithMessageQueue.h"
+#include "data/bundles/base/ZBundleEventArgs.h"
+#include "data/bundles/base/ZDataStatsResult.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/repository/IRepositoryRunControl.h"
+#include "data/repository/ZDataRepository.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kGraphType = 10;
+
+std::string BenchIdText(const QUuid& id)
+{
+    return id.toString(QUuid::WithBraces).toStdString();
+}
+
+JsonValue BenchAsk(GraphViewModel& graph, const JsonObject& params)
+{
+    JSONRPCResponse reply;
+    reply.result = true;
+    graph.HandleRequest(params, reply);
+    return reply.result;
+}
+
+// The thread the graphs live on; never stopped, it ends with the process.
+WinThreadWithMessageQueue& BenchQueue()
+{
+    static WinThreadWithMessageQueue* queue = [] {
+        auto* made = new WinThreadWithMessageQueue();
+        made->GetQueue()->Start(QThread::NormalPriority);
+        return made;
+    }();
+    return *queue;
+}
+
+void OnBenchQueue(const std::function<void()>& work)
+{
+    PostAndWait(&BenchQueue(), work);
+}
+
+// The repository with a typed column per run length: run 1 holds y =
+// sin(i / 1000) at x = i.
+class GraphBenchRepository {
+public:
+    GraphBenchRepository()
+    {
+        static int argc = 1;
+        static char name[] = "kelvane_app_bench";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr)
+            m_application = std::make_unique<QCoreApplication>(argc, argv);
+        // Long runs live in cache files in the staging folder's "data".
+        SetExperimentStagingPath(QDir(m_staging.path()));
+        CreateStagingSubfolders();
+        OnBenchQueue([] { ZDataRepository::Create(); });
+    }
+
+    // The X and Y columns of a run of the length.
+    // On the queue thread.
+    std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*> Columns(int points)
+    {
+        auto& columns = m_columns[points];
+        if (columns.first == nullptr) {
+            columns.first = Column(QStringLiteral("X %1").arg(points), points, [](int i) { return i; });
+            columns.second = Column(QStringLiteral("Y %1").arg(points), points, [](int i) { return std::sin(i / 1000.0); });
+        }
+        return columns;
+    }
+    const std::vector<double>& Values(int points)
+    {
+        std::vector<double>& values = m_values[points];
+        for (int i = static_cast<int>(values.size()); i < points; ++i)
+            values.push_back(std::sin(i / 1000.0));
+        return values;
+    }
+
+private:
+    template <class Value>
+    ZData::IDataMeasurement* Column(const QString& name, int points, Value value)
+    {
+        ZDataRepository* repository = ZDataRepository::Instance();
+        const ZDataToken token = repository->CreateUserEnteredMeasurementWithNewId(name, 1, true);
+        auto* column = dynamic_cast<ZData::IDataMeasurement*>(repository->GetDataSource(token.GetEUID()));
+        if (column->FindDataSetByGroup(1, 1) == nullptr) {
+            repository->GetRunControl()->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
+            repository->GetRunControl()->StopManualSampling();
+        }
+        auto* run = dynamic_cast<ZDataSet*>(column->FindDataSetByGroup(1, 1));
+        QVector<ZDataValue> xs;
+        QVector<ZDataValue> ys;
+        for (int i = 0; i < points; ++i) {
+            xs.append(ZDataValue(static_cast<double>(i)));
+            ys.append(ZDataValue(value(i)));
+        }
+        run->AppendPoints(xs, ys);
+        return column;
+    }
+
+    std::unique_ptr<QCoreApplication> m_application;
+    QTemporaryDir m_staging;
+    std::map<int, std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*>> m_columns;
+    std::map<int, std::vector<double>> m_values;
+};
+
+GraphBenchRepository& Repository()
+{
+    static GraphBenchRepository repository;
+    return repository;
+}
+
+// A graph of one run of the length: one Y axis in a 1920 x 1080 area with
+// error bars of 1 below and above, the interface aligned and its statistics
+// computed. Made, used and deleted on the queue thread.
+class GraphOfARun {
+public:
+    explicit GraphOfARun(int points)
+    {
+        Repository();
+        OnBenchQueue([&] { Make(points); });
+        QElapsedTimer waited;
+        waited.start();
+        bool ready = false;
+        while (!ready && waited.elapsed() < 120000) {
+            OnBenchQueue([&] {
+                ZData::IDataBundle2D* bundle = Interface();
+                ready = bundle->GetPointCount() >= static_cast<unsigned>(points) &&
+                        bundle->GetInputStatistics(1).State == 1;
+            });
+            QThread::msleep(20);
+        }
+        if (!ready)
+            std::fprintf(stderr, "GraphOfARun: the run of %d points was not aligned and counted in time\n", points);
+    }
+    ~GraphOfARun()
+    {
+        OnBenchQueue([this] { m_graph.reset(); });
+    }
+
+    GraphViewModel& Graph() { return *m_graph; }
+    ZData::IDataBundle2D* Interface()
+    {
+        return m_graph->GetDataInterface(QUuid::fromString(QString::fromStdString(m_interfaceId)));
+    }
+    JsonObject ScaleToFitRequest() const
+    {
+        return JsonObject{{"Function", 13},
+                          {"ActiveRunInterfaceID", ""},
+                          {"ScaleToFitData", JsonArray{JsonObject{{"AxisID", m_axisId},
+                                                                  {"DataInterfaceList", JsonArray{m_interfaceId}}}}}};
+    }
+
+private:
+    void Make(int points)
+    {
+        m_graph = std::make_unique<GraphViewModel>(QUuid::createUuid(), kGraphType);
+        GraphViewModel& graph = *m_graph;
+        const auto [x, y] = Repository().Columns(points);
+        const std::string area = "{00000001-0000-4000-8000-000000000001}";
+        BenchAsk(graph, JsonObject{{"Function", 39}, {"PlotAreaID", area}});
+        BenchAsk(graph, JsonObject{{"Function", 41}, {"PlotAreaID", area}, {"XPixelOffset", 0}, {"YPixelOffset", 0},
+                                   {"PixelHeight", 1080}, {"PixelWidth", 1920}});
+        BenchAsk(graph, JsonObject{{"Function", 1}, {"MeasurementEUID", BenchIdText(x->GetEUID())},
+                                   {"UnitType", x->GetDataToken().GetUnitType()}});
+        const JsonValue axis =
+            BenchAsk(graph, JsonObject{{"Function", 2}, {"MeasurementEUID", BenchIdText(y->GetEUID())},
+                                       {"UnitType", y->GetDataToken().GetUnitType()}, {"PlotAreaID", area}});
+        m_axisId = axis.AsObject().at("AxisID").AsString();
+        const JsonValue connected =
+            BenchAsk(graph, JsonObject{{"Function", 4}, {"RunNumber", 1}, {"SpecialRunNumber", 0},
+                                       {"AxisID", m_axisId}, {"MeasurementID", BenchIdText(y->GetEUID())}});
+        m_interfaceId = connected.AsObject().at("DataInterfaceID").AsString();
+        BenchAsk(graph, JsonObject{{"Function", 49}, {"MeasurementEUID", BenchIdText(y->GetEUID())},
+                                   {"ErrorBarsEnabled", true}, {"ErrorBarType", 1}, {"ErrorValueBelow", 1.0},
+                                   {"ErrorValueAbove", 1.0}, {"PercentErrorBelow", 0.0}, {"PercentErrorAbove", 0.0},
+                                   {"ErrorBarRunsToInclude", JsonArray{}}});
+    }
+
+    std::unique_ptr<GraphViewModel> m_graph;
+    std::string m_axisId;
+    std::string m_interfaceId;
+};
+
+// One graph per run length for the whole process: making one aligns the run.
+GraphOfARun& GraphOf(int points)
+{
+    static std::map<int, std::unique_ptr<GraphOfARun>> graphs;
+    std::unique_ptr<GraphOfARun>& graph = graphs[points];
+    if (!graph)
+        graph = std::make_unique<GraphOfARun>(points);
+    return *graph;
+}
+
+// Code 13 with the error bars on the whole run.
+void BM_GraphScaleToFitWithErrorBars(benchmark::State& state)
+{
+    GraphOfARun& graph = GraphOf(static_cast<int>(state.range(0)));
+    const JsonObject request = graph.ScaleToFitRequest();
+    OnBenchQueue([&] {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(BenchAsk(graph.Graph(), request));
+    });
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GraphScaleToFitWithErrorBars)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bound: the error bars' ends of the same doubles in memory, min and max.
+void BM_PlainErrorBarMinMax(benchmark::State& state)
+{
+    const std::vector<double>& values = Repository().Values(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        double low = GraphLimits::Largest;
+        double high = -GraphLimits::Largest;
+        for (double y : values) {
+            low = std::min(low, y - 1.0);
+            high = std::max(high, y + 1.0);
+        }
+        benchmark::DoNotOptimize(low);
+        benchmark::DoNotOptimize(high);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlainErrorBarMinMax)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One data-changed event of the last two rows that rescales at once
+// (origin 5), as a live recording raises them.
+void BM_GraphLiveRescalePerEvent(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    GraphOfARun& graph = GraphOf(points);
+    OnBenchQueue([&] {
+        ZData::IDataBundle2D* bundle = graph.Interface();
+        ZData::ZBundleDataChangedEventArgs args(points - 2, points - 1, points - 1, 1, 5, 1, false);
+        graph.Graph().OnDataInterfaceDataChanged(*bundle, args);
+        for (auto _ : state)
+            graph.Graph().OnDataInterfaceDataChanged(*bundle, args);
+    });
+}
+BENCHMARK(BM_GraphLiveRescalePerEvent)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
