@@ -454,10 +454,18 @@ QString SpectrometerController::GetConcentrationUnitText(bool current) const
 
 unsigned SpectrometerController::CreateExperimentSettings(int recordingMode, double rate)
 {
-    const int id = ZNumberedObjectID::Create(QStringLiteral("ExperimentControlSettings")).GetNumber();
+    const QString nameSpace = QStringLiteral("ExperimentControlSettings");
     ZExperimentControl* control = ZExperimentControl::ExistingInstance();
+    int id = ZNumberedObjectID::Create(nameSpace).GetNumber();
     if (control == nullptr)
         return static_cast<unsigned>(id);
+    // Other namespaces number settings sets too (the workbook's pages start at
+    // 1): a number whose set exists is passed over, so that the module never
+    // takes, changes or at its end removes a set that is not its own.
+    while (id != 0 && control->HasExperimentSettings(id))
+        id = ZNumberedObjectID::Create(nameSpace).GetNumber();
+    if (id == 0)
+        return 0;
     if (ExperimentControls::IExperimentSettings* settings = control->AddExperimentSettings(id, true)) {
         settings->SetRecordingMode(recordingMode);
         SetExperimentSettingsRate(settings, rate);

@@ -257,9 +257,14 @@ TEST_F(SpectrometerControllerTest, ANewModuleKeepsThreeSettingsSetsAtFiveSamples
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_NE(ids[1], ids[2]);
 
+    // The set the rig's workbook page holds (1) is never the module's.
+    for (const unsigned id : ids)
+        EXPECT_NE(id, 1u);
+
     controller.reset();
     for (const unsigned id : ids)
         EXPECT_FALSE(control.HasExperimentSettings(static_cast<int>(id)));
+    EXPECT_TRUE(control.HasExperimentSettings(1));
 }
 
 TEST_F(SpectrometerControllerTest, ReinitialisingForgetsTheLastCalibrationAndGivesANewConcentrationVsTimeId)
