@@ -6,27 +6,16 @@
 // a simulated spectrometer on the simulated USB bus. Every request ends with
 // exactly one reply: an object for the codes 0-54, the registry's true for
 // anything else.
+#include "app/spectrometry/SpectrometryLibraries.h"
 #include "app/spectrometry/SpectrometryModuleViewModel.h"
 #include "app/spectrometry/SpectrometryViewModelFactory.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/ViewModelRequestError.h"
-#include "core/files/ApplicationFolders.h"
-#include "core/text/EngineStartTexts.h"
-#include "core/text/ZLocaleSettings.h"
-#include "data/repository/ZDataRepository.h"
-#include "data/values/QuarvoSuiteNameFactory.h"
-#include "experiment/ZExperimentControl.h"
 #include "fuzz/support/FuzzEnvironment.h"
 #include "hardware/manager/QuarvoHardware.h"
-#include "hardware/manager/ZDatasheetDatabase.h"
-#include "hardware/wired/WiredInterfaces.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
-#include "hardware/wired/usb/UsbDriverMgr.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
-#include "support/ShippedResources.h"
-
-#include <QtCore/QDir>
 
 #include <cstdlib>
 #include <memory>
@@ -53,35 +42,8 @@ struct SpectrometryFuzzEngine {
     SpectrometryFuzzEngine()
     {
         FuzzSupport::EnsureEnvironment();
-        const QString resources = TestSupport::ShippedResourcesFolder();
-        SetCommonResourcePath(resources);
-        SetResourcePath(QDir(resources));
-        ZLocaleSettings& locale = ZLocaleSettings::Instance();
-        locale.ResetFromSystem();
-        locale.SetUseLocalizedNames(true);
-        locale.SetLanguage(QStringLiteral("enu"), 9, 1);
-        ApplyEngineStartTexts(QStringLiteral("en-US"));
-        ZDatasheetDatabase& datasheets = ZDatasheetDatabase::Instance();
-        datasheets.SetLocaleCode(QStringLiteral("enu"));
-        datasheets.Load();
-        ZDataRepository::Create();
-        Namespaces::ZNamespaceFactory::SetInstance(std::make_unique<QuarvoSuiteNameFactory>());
-        UsbDriverMgrList::InstalledCablePlatform() = {&bus, nullptr, {}};
-        RegisterWiredInterfaces([](int type, const WiredInterfaceMaker& maker) {
-            QuarvoHardware::RegisterInterfaceMaker(type, type, [maker](int madeType, int) {
-                return maker(madeType, {QuarvoHardware::Instance(), &ZDatasheetDatabase::Instance()}).release();
-            });
-        });
-        QuarvoHardware::CreateInstance(true);
-        QuarvoHardware::Instance()->SetDatasheetDatabase(&datasheets);
-        ZExperimentControl* control = ZExperimentControl::Instance();
-        control->Initialize();
-        control->AddExperimentSettings(1, false);
-        control->SetActiveExperimentSettings(1);
-        const std::vector<double> coefficients{400.0, 0.25};
-        spectrometer.SetCalibrationBlock(SimulatedDevices::SpectrometerCalibrations::MakerBlock(coefficients));
-        spectrometer.SetInfoString(1, "400");
-        spectrometer.SetInfoString(2, "0.25");
+        SpectrometryTestSupport::StartSpectrometryLibraries(bus);
+        SpectrometryTestSupport::CalibrateSpectrometer(spectrometer);
         bus.Plug(spectrometer);
         QuarvoHardware::Instance()->PollForConnections();
         RegisterSpectrometryViewModelFactory();
