@@ -17,7 +17,6 @@
 #include <QtCore/QDir>
 
 #include <memory>
-#include <vector>
 
 namespace SpectrometryTestSupport {
 
@@ -69,13 +68,7 @@ inline void StopSpectrometryLibraries()
 // and 0.25 nm a pixel.
 inline void CalibrateSpectrometer(SimulatedDevices::SimulatedSpectrometer& device)
 {
-    const std::vector<double> coefficients{400.0, 0.25};
-    device.SetCalibrationBlock(SimulatedDevices::SpectrometerCalibrations::MakerBlock(coefficients));
-    device.SetInfoString(0, SimulatedDevices::SpectrometerCalibrations::VexilumeText(coefficients));
-    device.SetInfoString(1, "400");
-    device.SetInfoString(2, "0.25");
-    device.SetInfoString(3, "0");
-    device.SetInfoString(4, "0");
+    SimulatedDevices::SpectrometerCalibrations::CalibrateLinearly(device, 400.0, 0.25);
 }
 
 }  // namespace SpectrometryTestSupport
