@@ -36,7 +36,6 @@ namespace {
 
 using ExperimentControls::IExperimentControl;
 
-constexpr int kSpectrometerSensorId = 3001;
 constexpr int kConcentrationGenericMeasurement = 66;
 constexpr int kConcentrationCustomGenericType = 86;
 constexpr int kDefaultConcentrationUnit = 11777;
@@ -154,21 +153,21 @@ void SpectrometerController::SubscribeToLibraries()
             ColorDelegate(this, &SpectrometerController::OnDataSourceColorChanged));
 }
 
-// The hardware, recording and colour reactions belong to the spectrometer's
-// connection and the runs; until those are in place nothing applies.
-void SpectrometerController::OnExperimentControlEvent(IExperimentControl&, ExperimentControls::ZExperimentControlEventArgs&)
-{
-}
-void SpectrometerController::OnInterfaceAdded(Drosk::IDrosk&, Drosk::InterfaceEventArgs&) {}
-void SpectrometerController::OnInterfaceRemoved(Drosk::IDrosk&, Drosk::InterfaceRemovedEventArgs&) {}
-void SpectrometerController::OnInterfaceConnected(Drosk::IDrosk&, Drosk::InterfaceEventArgs&) {}
-void SpectrometerController::OnInterfaceDisconnected(Drosk::IDrosk&, Drosk::InterfaceEventArgs&) {}
-void SpectrometerController::OnSensorAdded(Drosk::IDrosk&, Drosk::SensorEventArgs&) {}
-void SpectrometerController::OnMeasurementAdded(Drosk::IDrosk&, Drosk::MeasurementAddedEventArgs&) {}
-void SpectrometerController::OnSensorReady(Drosk::IDrosk&, Drosk::SensorEventArgs&) {}
+// Colours are passed on among a run's columns with the solution-run
+// records; until those are kept nothing applies.
 void SpectrometerController::OnDataSourceColorChanged(ZData::IRepository&, ZData::ZDataSourceColorChangedEventArgs&) {}
-void SpectrometerController::OnConcentrationUnitChanged(ZData::IDataSource&, ZData::ZUnitChangedEventArgs&) {}
-void SpectrometerController::OnDataChanged(ZData::IDataRead&, ZData::ZDataChangedEventArgs&) {}
+
+void SpectrometerController::OnConcentrationUnitChanged(ZData::IDataSource& source, ZData::ZUnitChangedEventArgs&)
+{
+    // The concentration columns of the solution runs follow too, once those
+    // are kept.
+    if (source.GetEUID() == m_concentrationId) {
+        ZData::IRepository* repository = ZData::IRepository::Instance();
+        if (ZData::IDataSource* unknowns = repository ? repository->GetDataSource(m_unknownConcentrationId) : nullptr)
+            unknowns->SetCustomUnitString(source.GetUnitName(), 0);
+    }
+    m_modified = true;
+}
 
 // ---- set-up ----
 
@@ -297,59 +296,6 @@ bool SpectrometerController::SelectSpectrometer(bool clearCalibrations)
     }
     return true;
 }
-
-void SpectrometerController::AttachSpectrometerInterface(Drosk::IInterface* interface, bool isConnected)
-{
-    if (interface == nullptr)
-        return;
-    if (m_spectrometerInterface == nullptr) {
-        m_spectrometerInterface = interface;
-        m_spectrometerSettings = interface->GetSpectrometerSettings();
-        if (m_origSpecDevId == 0)
-            m_origSpecDevId = interface->GetType();
-    }
-    // The connection and the choice among several spectrometers come with the
-    // hardware reactions.
-    static_cast<void>(isConnected);
-}
-
-bool SpectrometerController::CaptureSpectrometerMeasurement(Drosk::IMeasurement* measurement)
-{
-    Drosk::ISensor* sensor = measurement ? measurement->GetSensor() : nullptr;
-    if (sensor == nullptr || sensor->GetId() != kSpectrometerSensorId || m_spectrometerInterface == nullptr ||
-        sensor->GetInterface() != m_spectrometerInterface)
-        return false;
-    m_spectrometerSensorId = sensor->GetUuid();
-    QUuid* column = nullptr;
-    switch (measurement->GetId()) {
-    case 0:
-        column = &m_intensityId;
-        break;
-    case 2:
-        column = &m_absorbanceId;
-        break;
-    case 3:
-        column = &m_transmittanceId;
-        break;
-    case 5:
-        column = &m_intensitySpectrumId;
-        break;
-    case 7:
-        column = &m_absorbanceSpectrumId;
-        break;
-    case 8:
-        column = &m_transmittanceSpectrumId;
-        break;
-    default:
-        return false;
-    }
-    *column = measurement->GetUuid();
-    return true;
-}
-
-// Making the unknown-sample columns and showing the page's measurements come
-// with the hardware reactions.
-void SpectrometerController::ActivateSpectrometerSensor(Drosk::ISensor*) {}
 
 // ---- concentration tables ----
 

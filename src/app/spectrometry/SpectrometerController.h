@@ -6,7 +6,6 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "core/support/ISavable.h"
 #include "core/threads/IProgressTaskListener.h"
-#include "data/values/ZNumberedObjectID.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -231,10 +230,31 @@ public:
     bool IsSpectrometerReady() override { return m_connectionState == Spectrometry::Connected; }
 
     // ---- the spectrometer's arrival ----
-    // Takes the interface as the configured spectrometer when there is none.
+    // Takes the interface as the configured spectrometer when there is none,
+    // settles the connection and the calibration when it is the configured
+    // one and connected, else keeps it pending (another type while loading)
+    // or as the candidate to switch to.
     void AttachSpectrometerInterface(Drosk::IInterface* interface, bool isConnected);
+    // Keeps the EUID of one of the six measurements the module uses (0, 2,
+    // 3 and the spectra 5, 7, 8) of the configured spectrometer's sensor;
+    // false for any other.
     bool CaptureSpectrometerMeasurement(Drosk::IMeasurement* measurement);
+    // The sensor reported its measurements: a candidate with that sensor
+    // takes over; the configured one gets its unknown-sample columns, the
+    // page's measurements and "SpectrometerReady" (not while loading).
     void ActivateSpectrometerSensor(Drosk::ISensor* sensor);
+    // Makes the page's settings set the active one and switches on exactly
+    // the measurements the page and tab plot (all with enableAll).
+    void ApplyPageMeasurements(int page, bool enableAll);
+    // The main lamp for the absorbance tab (off on the ultraviolet kind
+    // while not recording), the excitation sources for theirs.
+    void ApplyLightSources();
+    void SetMainLampOutputs(bool on);
+    // The device name, else the name the driver reports; empty for null.
+    static QString GetInterfaceDisplayName(const Drosk::IInterface* interface);
+    bool IsConnected() const { return m_connected; }
+    int GetPreviousConnectionState() const { return m_previousConnectionState; }
+    Drosk::IInterface* GetCandidateInterface() const { return m_candidateInterface; }
 
 private:
     // ---- subscriptions ----
@@ -252,6 +272,21 @@ private:
     void OnDataSourceColorChanged(ZData::IRepository& repository, ZData::ZDataSourceColorChangedEventArgs& args);
     void OnConcentrationUnitChanged(ZData::IDataSource& column, ZData::ZUnitChangedEventArgs& args);
     void OnDataChanged(ZData::IDataRead& read, ZData::ZDataChangedEventArgs& args);
+
+    // ---- the connection ----
+    void LoseSpectrometer(Drosk::IInterface& interface);
+    void SettleCalibrationOnConnect(const QString& displayName);
+    // Both of the module's own family, or nothing recorded yet.
+    bool CanSwitchSpectrometer(const Drosk::IInterface& from, const Drosk::IInterface& to) const;
+    void SwitchSpectrometer(Drosk::IInterface* from, Drosk::IInterface* to, bool keepColumns);
+    // The spectrum column takes framed data and never previews.
+    static void MarkSpectrumSource(const QUuid& euid);
+    // A sensor column on the hardware measurement of the source column, with
+    // 3 fixed decimals; null when the source is no sensor column.
+    static QUuid CreateUnknownSampleSource(const QUuid& sourceEuid, const QString& longName,
+                                           const QString& shortName);
+    // "SpectrometerChanged", only while the listener id is set.
+    void NotifySpectrometerChanged(int changeType, const Drosk::IInterface& interface) const;
 
     // ---- helpers ----
     // Makes a concentration column and stores its EUID in the member.
@@ -274,7 +309,6 @@ private:
     bool m_continueRun = false;
     int m_continuationRunNumber = 0;
     bool m_calibrating = false;
-    int m_calibrationKind = 0;
     bool m_darkCalibrated = false;
     bool m_referenceCalibrated = false;
     bool m_fullyCalibrated = false;
@@ -300,7 +334,6 @@ private:
     unsigned m_currentRunNumber = 0;
     // XCSettings1ID to XCSettings3ID.
     std::array<unsigned, 3> m_settingsIds{};
-    ZNumberedObjectID m_spectrometryNumber;
     // MeasurementTypeID ... BandwidthID.
     std::array<QUuid, 14> m_runParameterIds;
     QUuid m_concentrationId;

@@ -391,7 +391,9 @@ TEST_F(SpectrometerControllerTest, TheSimulatedSpectrometerIsSelectedWithItsSett
         }
     }
     // The unknown-sample columns come with the sensor's activation.
-    EXPECT_FALSE(controller->GetMeasurementSourceId(6, true, id));
+    ASSERT_TRUE(controller->GetMeasurementSourceId(6, true, id));
+    EXPECT_FALSE(id.isNull());
+    EXPECT_NE(id, HardwareMeasurementId(*interface, 2));
     const QUuid untouched = QUuid::createUuid();
     id = untouched;
     EXPECT_FALSE(controller->GetMeasurementSourceId(10, false, id));
@@ -412,6 +414,13 @@ TEST_F(SpectrometerControllerTest, TheModuleColumnsAreListedAndPairedAsThePageEx
     const QUuid intensitySpectrum = HardwareMeasurementId(*interface, 5);
     const QUuid absorbanceSpectrum = HardwareMeasurementId(*interface, 7);
     const QUuid transmittanceSpectrum = HardwareMeasurementId(*interface, 8);
+    // The sensor's activation made the unknown-sample columns.
+    QUuid unknownIntensity;
+    QUuid unknownAbsorbance;
+    QUuid unknownTransmittance;
+    ASSERT_TRUE(controller->GetMeasurementSourceId(5, true, unknownIntensity));
+    ASSERT_TRUE(controller->GetMeasurementSourceId(6, true, unknownAbsorbance));
+    ASSERT_TRUE(controller->GetMeasurementSourceId(7, true, unknownTransmittance));
     ZData::IRepository& repository = *ZData::IRepository::Instance();
 
     QList<QUuid> ids;
@@ -422,9 +431,9 @@ TEST_F(SpectrometerControllerTest, TheModuleColumnsAreListedAndPairedAsThePageEx
                                    absorbance,
                                    transmittance,
                                    intensity,
-                                   QUuid(),
-                                   QUuid(),
-                                   QUuid(),
+                                   unknownAbsorbance,
+                                   unknownTransmittance,
+                                   unknownIntensity,
                                    controller->GetConcentrationId(),
                                    controller->GetUnknownConcentrationId(),
                                    controller->GetConcentrationVsTimeId(),
@@ -446,9 +455,13 @@ TEST_F(SpectrometerControllerTest, TheModuleColumnsAreListedAndPairedAsThePageEx
         EXPECT_EQ(controller->GetPartnerSourceToken(pair.one, pair.pairing).GetEUID(), pair.other) << pair.pairing;
         EXPECT_EQ(controller->GetPartnerSourceToken(pair.other, pair.pairing).GetEUID(), pair.one) << pair.pairing;
     }
-    // Without its unknown-sample column a standard has no partner of pairing
-    // 0; other pairings and sources have none either.
-    EXPECT_TRUE(controller->GetPartnerSourceToken(absorbance, 0).GetEUID().isNull());
+    // Pairing 0 joins a standard and its unknown-sample column; other
+    // pairings and sources have no partner.
+    for (const Pairing& pair : {Pairing{0, absorbance, unknownAbsorbance}, Pairing{0, transmittance, unknownTransmittance},
+                                Pairing{0, intensity, unknownIntensity}}) {
+        EXPECT_EQ(controller->GetPartnerSourceToken(pair.one, pair.pairing).GetEUID(), pair.other);
+        EXPECT_EQ(controller->GetPartnerSourceToken(pair.other, pair.pairing).GetEUID(), pair.one);
+    }
     EXPECT_TRUE(controller->GetPartnerSourceToken(absorbance, 3).GetEUID().isNull());
     EXPECT_TRUE(controller->GetPartnerSourceToken(controller->GetConcentrationId(), 2).GetEUID().isNull());
 
@@ -464,8 +477,9 @@ TEST_F(SpectrometerControllerTest, TheModuleColumnsAreListedAndPairedAsThePageEx
         {1, 0, {absorbanceSpectrum, transmittanceSpectrum}, absorbanceSpectrum},
         {1, 2, {intensitySpectrum}, intensitySpectrum},
         {1, 3, {}, QUuid()},
-        {2, 0, {absorbance, transmittance, QUuid(), QUuid(), absorbanceSpectrum, transmittanceSpectrum}, absorbance},
-        {2, 1, {intensity, QUuid(), intensitySpectrum}, intensity},
+        {2, 0, {absorbance, transmittance, unknownAbsorbance, unknownTransmittance, absorbanceSpectrum, transmittanceSpectrum},
+         absorbance},
+        {2, 1, {intensity, unknownIntensity, intensitySpectrum}, intensity},
         {3, 0, {absorbance, transmittance, absorbanceSpectrum, transmittanceSpectrum}, absorbance},
         {3, 2, {intensity, intensitySpectrum}, intensity},
         {3, -1, {}, QUuid()},

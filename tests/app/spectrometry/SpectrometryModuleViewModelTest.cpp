@@ -215,10 +215,13 @@ TEST_F(SpectrometryModuleViewModelTest, AResetStartsTheAnalysisAfreshAndKeepsThe
     EXPECT_NE(Member(reset, "concVsTimeMeasEUID"), "\"" + kNullId + "\"");
     EXPECT_EQ(m_viewModel.GetController(), controller);
     EXPECT_NE(controller->GetSpectrometerInterface(), nullptr);
-    // The re-initialisation told the page that the calibration is gone.
+    // The page heard that the calibration is gone at the controller's
+    // creation and its first connection, then at the reset's
+    // re-initialisation and its connection again.
     const auto cleared = Events("SpectrometerCalibrationCleared");
-    ASSERT_EQ(cleared.size(), 2u);
-    EXPECT_EQ(cleared[1].sender, listener);
+    ASSERT_EQ(cleared.size(), 4u);
+    EXPECT_EQ(cleared[2].sender, listener);
+    EXPECT_EQ(cleared[3].sender, listener);
 
     const JsonValue kept = Ask(R"("Function":2,"init":false)");
     EXPECT_EQ(Member(kept, "concVsTimeMeasEUID"), "\"" + kNullId + "\"");

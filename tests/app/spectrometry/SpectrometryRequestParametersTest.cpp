@@ -1,6 +1,7 @@
 // The readers of the spectrometry requests' arguments.
 #include "app/spectrometry/SpectrometryRequestParameters.h"
 
+#include "core/text/NumberTextSymbols.h"
 #include "core/text/ZLocaleSettings.h"
 
 #include <gtest/gtest.h>
@@ -92,9 +93,14 @@ TEST(SpectrometryRequestParametersTest, ListsNeedOneElementAndEveryElementOfThei
 
 TEST(SpectrometryRequestParametersTest, ATextNumberTakesTheUsersDecimalMarkWhenNormalised)
 {
+    // The user's decimal mark is ".", as the process's first number
+    // formatter captured it.
     ZLocaleSettings& locale = ZLocaleSettings::Instance();
     const QString separator = locale.GetDecimalSeparator();
     locale.SetDecimalSeparator(QStringLiteral("."));
+    QString& captured = NumberTextSymbols::Shared().decimalSeparator;
+    const QString capturedBefore = captured;
+    captured = QStringLiteral(".");
     double value = 0;
     EXPECT_FALSE(ReadLocalizedNumber(Params(R"("slope":1.5)"), "slope", true, value));
     EXPECT_TRUE(ReadLocalizedNumber(Params(R"("slope":"1,5")"), "slope", true, value));
@@ -104,6 +110,7 @@ TEST(SpectrometryRequestParametersTest, ATextNumberTakesTheUsersDecimalMarkWhenN
     // As it came, the comma is no decimal mark.
     EXPECT_TRUE(ReadLocalizedNumber(Params(R"("slope":"1,5")"), "slope", false, value));
     EXPECT_NE(value, 1.5);
+    captured = capturedBefore;
     locale.SetDecimalSeparator(separator);
 }
 
