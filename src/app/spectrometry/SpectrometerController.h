@@ -179,8 +179,36 @@ public:
     void TaskProgress(const ProgressTask& task) override;
 
     // ---- IDataParameterHelper ----
+    bool GetMatchingRunId(unsigned run, int measType, int runType, QUuid& runId) override;
+    bool GetMatchingRunName(unsigned run, int measType, int runType, QString& name) override;
+    bool GetRunTypes(unsigned run, int& measType, int& runType) override;
+    bool SetRunWavelengthString(unsigned run, const QString& text) override;
+    bool GetRunWavelengthString(unsigned run, QString& text) override;
+    bool SetRunWavelength(unsigned run, double wavelength) override;
+    bool GetRunWavelength(unsigned run, double& wavelength) override;
+    bool GetRunSGSmoothing(unsigned run, int& smoothing) override;
+    bool GetRunSGSmoothLock(unsigned run, int& lock) override;
     bool SetSmoothingLocked(int page, bool locked) override;
     bool IsSmoothingLocked(int page) override;
+    bool SetRunBandwidth(unsigned run, double bandwidth) override;
+    bool GetRunBandwidth(unsigned run, double& bandwidth) override;
+    bool GetRunSpectrometerSettings(unsigned run, double& wavelength, int& integrationTimeMs, int& scansToAverage,
+                                    int& smoothAmount, int& sgSmoothing) override;
+    bool GetRunSamplePeriodAndBandwidth(unsigned run, double& period, double& bandwidth) override;
+    bool FindRuns(int measType, int runType, bool requireWavelength, unsigned solutionRun, QList<int>& runs,
+                  QList<QString>& names) override;
+    bool FindFirstSolutionRun(int measType, int& run) override;
+    bool FindFirstSolutionRunWithWavelength(int measType, int& run) override;
+    bool RunHasWavelength(unsigned run) override;
+    bool GetSolutionRunUsage(unsigned solutionRun, bool& hasConcentrationRuns, bool& hasStandardRuns) override;
+    bool RunBelongsToTab(unsigned run, int tab) override;
+    bool GetRunMeasTypeAndConcRun(unsigned run, int& concRun, int& measType) override;
+    bool GetRunConcGroup(unsigned run, int& group) override;
+    bool ApplyRunIntegrationTime(unsigned run) override;
+    void RecordSettingChange(int settingType, int value) override;
+    void SetRunBandwidthSetting(int settingType, double value, unsigned run) override;
+    void SetRunSetting(int settingType, int value, unsigned run) override;
+    bool FormatSamplePeriod(double period, int& value, QString& unit) override;
 
     // ---- ISpectrometerController ----
     bool GetDataSourceIds(QList<QUuid>& ids) override;
@@ -336,6 +364,9 @@ private:
     std::array<unsigned, 3> m_settingsIds{};
     // MeasurementTypeID ... BandwidthID.
     std::array<QUuid, 14> m_runParameterIds;
+    const QUuid& RunParameterId(std::size_t parameter) const;
+    // The run's SpecRunType is runType and its SpecMeasType measType.
+    bool RunIsOfKind(unsigned run, int measType, int runType) const;
     QUuid m_concentrationId;
     QUuid m_unknownConcentrationId;
     QUuid m_concentrationVsTimeId;
