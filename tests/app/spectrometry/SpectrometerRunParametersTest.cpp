@@ -15,7 +15,15 @@
 
 namespace {
 
-enum Parameter : std::size_t { MeasType, RunType, SolnRun = 3, Wavelength = 6, IntegrationTime = 8, SGSmoothLock = 12 };
+enum Parameter : std::size_t {
+    MeasType,
+    RunType,
+    SolnRun = 3,
+    ConcRun = 4,
+    Wavelength = 6,
+    WavelengthText = 7,
+    IntegrationTime = 8,
+};
 
 class SpectrometerRunParametersTest : public SpectrometryTestSupport::SpectrometryRig {
 protected:
@@ -174,6 +182,65 @@ TEST_F(SpectrometerRunParametersTest, RunsAreFoundByKindSolutionRunAndWavelength
     EXPECT_TRUE(m_controller->GetMatchingRunName(standard, 1, 0, name));
     EXPECT_EQ(name, QStringLiteral("Run %1").arg(standard));
     EXPECT_FALSE(m_controller->GetMatchingRunName(standard, 2, 0, name));
+}
+
+TEST_F(SpectrometerRunParametersTest, ARunsMeasurementTypeNamesItsTab)
+{
+    struct Case {
+        int measType;
+        int tab;  // -1: no tab
+    };
+    const std::vector<Case> cases = {{0, -1}, {1, 0}, {2, 0}, {6, 0}, {7, 0}, {3, 1},
+                                     {8, 1},  {4, 2}, {9, 2}, {5, -1}, {10, -1}, {-1, -1}};
+    for (const Case& type : cases) {
+        const unsigned run = AddRun();
+        Write(run, MeasType, type.measType);
+        for (const int tab : {0, 1, 2, -1})
+            EXPECT_EQ(m_controller->RunBelongsToTab(run, tab), type.tab != -1 && tab == type.tab)
+                << type.measType << " tab " << tab;
+    }
+    EXPECT_FALSE(m_controller->RunBelongsToTab(AddRun(), 0));
+}
+
+TEST_F(SpectrometerRunParametersTest, PartialRunsAnswerWhatCanBeRead)
+{
+    // The run type is written even when the measurement type is missing.
+    const unsigned typed = AddRun();
+    Write(typed, RunType, 2);
+    int measType = 7;
+    int runType = 7;
+    EXPECT_FALSE(m_controller->GetRunTypes(typed, measType, runType));
+    EXPECT_EQ(runType, 2);
+    EXPECT_EQ(measType, 7);
+    int concRun = 5;
+    EXPECT_FALSE(m_controller->GetRunMeasTypeAndConcRun(typed, concRun, measType));
+    EXPECT_EQ(concRun, 0);
+    EXPECT_EQ(measType, 0);
+
+    Write(typed, MeasType, 3);
+    EXPECT_TRUE(m_controller->GetRunMeasTypeAndConcRun(typed, concRun, measType));
+    EXPECT_EQ(measType, 3);
+    EXPECT_EQ(concRun, 0);
+    Write(typed, ConcRun, 4);
+    EXPECT_TRUE(m_controller->GetRunMeasTypeAndConcRun(typed, concRun, measType));
+    EXPECT_EQ(concRun, 4);
+    int group = 11;
+    EXPECT_FALSE(m_controller->GetRunConcGroup(typed, group));
+    EXPECT_EQ(group, 11);
+
+    // An empty wavelength text counts as none; writing one marks the module
+    // changed.
+    QString text;
+    Write(typed, WavelengthText, QString());
+    EXPECT_FALSE(m_controller->GetRunWavelengthString(typed, text));
+    EXPECT_FALSE(m_controller->IsModified());
+    EXPECT_TRUE(m_controller->SetRunWavelengthString(typed, QStringLiteral("430 nm")));
+    EXPECT_TRUE(m_controller->GetRunWavelengthString(typed, text));
+    EXPECT_EQ(text, QStringLiteral("430 nm"));
+    EXPECT_TRUE(m_controller->IsModified());
+    // A run's integration time needs a spectrometer to go to.
+    Write(typed, IntegrationTime, 10000);
+    EXPECT_FALSE(m_controller->ApplyRunIntegrationTime(typed));
 }
 
 TEST_F(SpectrometerRunParametersTest, TheSmoothingLocksBelongToTheFirstTwoPagesOnly)
