@@ -5,7 +5,7 @@
 #include <QtCore/QUuid>
 
 // What the module's code asks of the fourteen run parameters that mark a
-// spectrometry run, and of the two pages' smoothing locks (Part 21.110). A
+// spectrometry run, and of the two pages' smoothing locks. A
 // read asks the parameter manager for the run's value and fails on a code
 // other than 0 or a value that is no number where one is wanted; a write
 // succeeds when the manager answers 0. Everything runs on the data-engine

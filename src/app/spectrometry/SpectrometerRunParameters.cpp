@@ -1,4 +1,4 @@
-// The controller's IDataParameterHelper face (Part 21.110): the fourteen
+// The controller's IDataParameterHelper face: the fourteen
 // run parameters read and written through the parameter manager.
 #include "app/spectrometry/SpectrometerController.h"
 

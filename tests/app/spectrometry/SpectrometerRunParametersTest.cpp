@@ -1,4 +1,4 @@
-// The controller's run parameters (Part 21.110) on the real parameter
+// The controller's run parameters on the real parameter
 // manager: runs made in its run group, their values written and read back
 // through the controller's IDataParameterHelper face.
 #include "app/spectrometry/SpectrometerController.h"
