@@ -53,3 +53,13 @@ void ProgressTask::SetListener(IProgressTaskListener* listener)
 {
     g_listener.store(listener);
 }
+
+void ProgressTask::WithdrawListener(IProgressTaskListener* listener)
+{
+    g_listener.compare_exchange_strong(listener, nullptr);
+}
+
+IProgressTaskListener* ProgressTask::GetListener()
+{
+    return g_listener.load();
+}

@@ -24,4 +24,8 @@ struct ProgressTask {
     // Registers the process-wide listener (null removes it). The listener
     // must stay alive until it is removed.
     static void SetListener(IProgressTaskListener* listener);
+    // Removes the listener only while it is the one registered, so that a
+    // listener going away never withdraws its successor.
+    static void WithdrawListener(IProgressTaskListener* listener);
+    static IProgressTaskListener* GetListener();
 };

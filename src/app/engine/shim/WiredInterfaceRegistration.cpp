@@ -27,11 +27,24 @@ Platform::UsbBus& MachineUsbBus()
     return bus;
 }
 
+Platform::UsbBus*& CableBusInPlaceOfMachines()
+{
+    static Platform::UsbBus* bus = nullptr;
+    return bus;
+}
+
 }  // namespace
+
+void UseCableBusInPlaceOfMachines(Platform::UsbBus* bus)
+{
+    CableBusInPlaceOfMachines() = bus;
+}
 
 void InstallWiredInterfacesWithManager()
 {
-    UsbDriverMgrList::InstalledCablePlatform() = {&MachineUsbBus(), &Platform::KernelDeviceFiles::NoneOnThisPlatform(),
+    Platform::UsbBus* bus = CableBusInPlaceOfMachines();
+    UsbDriverMgrList::InstalledCablePlatform() = {bus != nullptr ? bus : &MachineUsbBus(),
+                                                  &Platform::KernelDeviceFiles::NoneOnThisPlatform(),
                                                   ReadLinkControllerImage};
     RegisterWiredInterfaces([](int interfaceType, const WiredInterfaceMaker& maker) {
         QuarvoHardware::RegisterInterfaceMaker(interfaceType, interfaceType, [maker](int type, int) -> QuarvoInterface* {

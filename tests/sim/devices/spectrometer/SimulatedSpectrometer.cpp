@@ -403,6 +403,17 @@ QByteArray VexilumeText(const std::vector<double>& coefficients)
     return text;
 }
 
+void CalibrateLinearly(SimulatedSpectrometer& device, double first, double step)
+{
+    const std::vector<double> coefficients{first, step};
+    device.SetCalibrationBlock(MakerBlock(coefficients));
+    device.SetInfoString(0, VexilumeText(coefficients));
+    device.SetInfoString(1, QByteArray::number(first));
+    device.SetInfoString(2, QByteArray::number(step));
+    device.SetInfoString(3, "0");
+    device.SetInfoString(4, "0");
+}
+
 }  // namespace SpectrometerCalibrations
 
 }  // namespace SimulatedDevices

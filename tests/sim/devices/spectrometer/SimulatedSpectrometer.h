@@ -114,6 +114,10 @@ namespace SpectrometerCalibrations {
 QByteArray MakerBlock(const std::vector<double>& coefficients, quint32 signature = 0x0CA1DA4A, quint16 type = 3);
 // The Vexilume text: "C0:<c0>\nC1:<c1>\n...".
 QByteArray VexilumeText(const std::vector<double>& coefficients);
+// Gives the device the wavelengths first + step * pixel in every form the
+// three protocols read: the maker's block, the Vexilume text and the
+// information strings 1 to 4.
+void CalibrateLinearly(SimulatedSpectrometer& device, double first, double step);
 }  // namespace SpectrometerCalibrations
 
 }  // namespace SimulatedDevices

@@ -1,0 +1,386 @@
+#pragma once
+
+#include "app/spectrometry/IDataParameterHelper.h"
+#include "app/spectrometry/ISpectrometerController.h"
+#include "app/spectrometry/SpectrometryTypes.h"
+#include "core/events/ZEventHandlerHost.h"
+#include "core/support/ISavable.h"
+#include "core/threads/IProgressTaskListener.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+class SamplingRate;
+
+namespace Drosk {
+class IDrosk;
+class IMeasurement;
+class ISensor;
+class ISpectrometerSettings;
+class InterfaceEventArgs;
+class InterfaceRemovedEventArgs;
+class MeasurementAddedEventArgs;
+class SensorEventArgs;
+}  // namespace Drosk
+
+namespace ExperimentControls {
+class IExperimentControl;
+class IExperimentSettings;
+class ZExperimentControlEventArgs;
+}  // namespace ExperimentControls
+
+namespace ZData {
+class IDataRead;
+class IDataSource;
+class IRepository;
+class IUserEnteredDataMeasurement;
+class ZDataChangedEventArgs;
+class ZDataSourceColorChangedEventArgs;
+class ZUnitChangedEventArgs;
+}  // namespace ZData
+
+// The model behind the spectrometry module: which spectrometer it uses and
+// how that is calibrated, the module's columns in the repository (the
+// standards and unknowns tables among them), the fourteen run parameters
+// that mark its runs, its three experiment-settings sets, and the page and
+// tab the user is on. It reaches the spectrometer only through the hardware
+// manager's interfaces and their settings face, and tells the page through
+// events sent with its listener id. The module's view model owns it; it
+// lives and is used on the data-engine thread, where the hardware manager,
+// the repository and the experiment control raise the events it follows.
+//
+// A missing hardware manager, repository, parameter manager or experiment
+// control makes the steps that need it do nothing.
+class SpectrometerController : public QObject,
+                               public ISavable,
+                               public IProgressTaskListener,
+                               public IDataParameterHelper,
+                               public ISpectrometerController,
+                               public ZEventHandlerHost {
+public:
+    // The rate of every settings set of the module, in samples per second.
+    static constexpr double kModuleSamplingRate = 5.0;
+    // The group number of a new module's standards table.
+    static constexpr unsigned kFirstConcentrationGroup = 10000;
+    // The 24 run colours, handed to new runs in turn (0xAARRGGBB).
+    static const std::array<quint32, 24> kRunColors;
+
+    // Sends "SpectrometerCalibrationCleared" (with the null listener id),
+    // follows the experiment control, the hardware manager and the
+    // repository, sets the run-name templates and becomes the progress
+    // listener.
+    SpectrometerController(QObject* parent, const QString& concentrationName);
+    // Removes the module's settings sets and withdraws the progress listener
+    // when it is still this controller.
+    ~SpectrometerController() override;
+    SpectrometerController(const SpectrometerController&) = delete;
+    SpectrometerController& operator=(const SpectrometerController&) = delete;
+
+    // ---- module set-up ----
+    void SetLoading(bool loading) { m_loading = loading; }
+    bool IsLoading() const { return m_loading; }
+    // The run parameters, the concentration tables, a new
+    // concentration-versus-time id, the three settings sets (the first
+    // active), page 1 and tab 0, nothing modified.
+    void InitializeNewModule();
+    // The same, after ResetAnalysisState, and the last calibration forgotten.
+    void ReinitializeModule();
+    // Clears the analysis: page and tab, runs, the spectrometer, the
+    // concentration and reference columns' ids, the solution-run records,
+    // the recorded spectrometer, run colours and the connection.
+    void ResetAnalysisState();
+    // Chooses the spectrometer among the hardware manager's interfaces (type
+    // 27 before 20 before 12, the first of a rank winning) and attaches it;
+    // with clearCalibrations every ranked interface drops its stored dark
+    // and reference spectra. False when none ranks.
+    bool SelectSpectrometer(bool clearCalibrations);
+    // Clears the calibration flags and tells the page.
+    void ClearCalibrationState();
+    // The rank of an interface type in SelectSpectrometer; 0 for a type that
+    // is no spectrometer.
+    static int SpectrometerRank(int interfaceType);
+    // The interface SelectSpectrometer takes from the list (null when none
+    // ranks), clearing the ranked ones' stored spectra on the way when asked.
+    static Drosk::IInterface* ChooseSpectrometer(const QVector<Drosk::IInterface*>& interfaces,
+                                                 bool clearCalibrations);
+
+    // ---- concentration tables ----
+    // Makes the concentration column when missing and its data set for the
+    // group with the four default standards; the data set id and its group
+    // number (null and 0 when none was made).
+    std::pair<QUuid, unsigned> CreateStandardsTable(unsigned group);
+    // Makes the unknown-concentration column when missing and its data set
+    // for the group with one empty row; the data set id.
+    QUuid CreateUnknownsTable(unsigned group);
+    // A data set of the column numbered by the group (0 meaning 10000), named
+    // "ConcSet<number>"; a data set of a run's group is followed for
+    // changes. False when none was made.
+    bool CreateConcentrationDataSet(ZData::IUserEnteredDataMeasurement& column, unsigned group, QUuid& dataSet);
+    // The concentration column's present unit (current) or its custom unit,
+    // else the name of unit 11777.
+    QString GetConcentrationUnitText(bool current) const;
+    void SetConcentrationName(const QString& name) { m_concentrationName = name; }
+
+    // ---- settings sets ----
+    // A new settings set copied from the active one, in the recording mode,
+    // at the rate (samples per second); its id.
+    unsigned CreateExperimentSettings(int recordingMode, double rate);
+    static void SetExperimentSettingsRate(ExperimentControls::IExperimentSettings* settings, double rate);
+
+    // ---- run parameters ----
+    // New ids for the fourteen run parameters, registered with the parameter
+    // manager in their order.
+    void RegisterRunParameters();
+    // The built-in reference spectra's column.
+    void CreateReferenceSpectra();
+
+    // ---- run names ----
+    static void SetDefaultRunNameTemplates();
+    static void SetRunNameTemplates(const QString& source, const QString& solution, const QString& standard);
+
+    // ---- the page's listener ----
+    void SetListenerId(const QUuid& id) { m_listenerId = id; }
+    QUuid GetListenerId() const { return m_listenerId; }
+    QUuid GetConcentrationVsTimeId() const { return m_concentrationVsTimeId; }
+
+    // ---- state read by the view model and tests ----
+    int GetConnectionState() const { return m_connectionState; }
+    int GetCurrentPage() const { return m_currentPage; }
+    int GetCurrentTab() const { return m_currentTab; }
+    bool IsModified() const { return m_modified; }
+    QUuid GetConcentrationId() const { return m_concentrationId; }
+    QUuid GetUnknownConcentrationId() const { return m_unknownConcentrationId; }
+    std::array<unsigned, 3> GetExperimentSettingsIds() const { return m_settingsIds; }
+    // The fourteen run parameters' ids in their order.
+    const std::array<QUuid, 14>& GetRunParameterIds() const { return m_runParameterIds; }
+    int GetOrigSpecDevID() const { return m_origSpecDevId; }
+    int GetNextRunColorIndex() const { return m_nextRunColorIndex; }
+    Drosk::ISpectrometerSettings* GetSpectrometerSettings() const { return m_spectrometerSettings; }
+    QString GetLastCalibratedName() const { return m_lastCalibratedName; }
+    int GetLastCalIntgrnTime() const { return m_lastCalIntegrationTime; }
+    bool IsContinuingRun() const { return m_continueRun; }
+    int GetContinuationRunNumber() const { return m_continuationRunNumber; }
+
+    // ---- ISavable: the "Controller" element ----
+    void SaveToXml(QDomElement& element) const override;
+    bool LoadFromXml(const QDomElement& element) override;
+
+    // ---- IProgressTaskListener ----
+    void TaskStarted(const ProgressTask& task) override;
+    void TaskEnded(const ProgressTask& task) override;
+    void TaskProgress(const ProgressTask& task) override;
+
+    // ---- IDataParameterHelper ----
+    bool GetMatchingRunId(unsigned run, int measType, int runType, QUuid& runId) override;
+    bool GetMatchingRunName(unsigned run, int measType, int runType, QString& name) override;
+    bool GetRunTypes(unsigned run, int& measType, int& runType) override;
+    bool SetRunWavelengthString(unsigned run, const QString& text) override;
+    bool GetRunWavelengthString(unsigned run, QString& text) override;
+    bool SetRunWavelength(unsigned run, double wavelength) override;
+    bool GetRunWavelength(unsigned run, double& wavelength) override;
+    bool GetRunSGSmoothing(unsigned run, int& smoothing) override;
+    bool GetRunSGSmoothLock(unsigned run, int& lock) override;
+    bool SetSmoothingLocked(int page, bool locked) override;
+    bool IsSmoothingLocked(int page) override;
+    bool SetRunBandwidth(unsigned run, double bandwidth) override;
+    bool GetRunBandwidth(unsigned run, double& bandwidth) override;
+    bool GetRunSpectrometerSettings(unsigned run, double& wavelength, int& integrationTimeMs, int& scansToAverage,
+                                    int& smoothAmount, int& sgSmoothing) override;
+    bool GetRunSamplePeriodAndBandwidth(unsigned run, double& period, double& bandwidth) override;
+    bool FindRuns(int measType, int runType, bool requireWavelength, unsigned solutionRun, QList<int>& runs,
+                  QList<QString>& names) override;
+    bool FindFirstSolutionRun(int measType, int& run) override;
+    bool FindFirstSolutionRunWithWavelength(int measType, int& run) override;
+    bool RunHasWavelength(unsigned run) override;
+    bool GetSolutionRunUsage(unsigned solutionRun, bool& hasConcentrationRuns, bool& hasStandardRuns) override;
+    bool RunBelongsToTab(unsigned run, int tab) override;
+    bool GetRunMeasTypeAndConcRun(unsigned run, int& concRun, int& measType) override;
+    bool GetRunConcGroup(unsigned run, int& group) override;
+    bool ApplyRunIntegrationTime(unsigned run) override;
+    void RecordSettingChange(int settingType, int value) override;
+    void SetRunBandwidthSetting(int settingType, double value, unsigned run) override;
+    void SetRunSetting(int settingType, int value, unsigned run) override;
+    bool FormatSamplePeriod(double period, int& value, QString& unit) override;
+
+    // ---- ISpectrometerController ----
+    bool GetDataSourceIds(QList<QUuid>& ids) override;
+    bool GetMeasurementSourceId(int measType, bool unknown, QUuid& id) override;
+    bool GetPageDataSourceIds(int page, int tab, QList<QUuid>& ids) override;
+    ZDataToken GetIndependentSourceToken(int measType) override;
+    ZDataToken GetMeasurementSourceToken(int measType, bool unknown) override;
+    ZDataToken GetPartnerSourceToken(const QUuid& source, int pairing) override;
+    ZDataToken GetMeasurementRunToken(int measType, unsigned run) override;
+    ZDataToken GetSourceRunToken(const QUuid& source, unsigned run) override;
+    ZDataToken GetPageMeasurementToken(int page, int tab, bool unknown) override;
+    ZDataToken GetReferenceSpectrumToken(int key) override;
+    ZDataToken GetConcentrationToken(int group) override;
+    ZDataToken GetUnknownConcentrationToken(int group) override;
+    ZDataToken GetSelectedSolutionConcentrationToken() override;
+    int GetUnknownConcentrationCount(int group) override;
+    int PadUnknownConcentrationRows(const QUuid& dataSet, int rowCount) override;
+    int GetSourceMeasurementType(const ZDataToken& source) override;
+    int GetSourceMeasurementTypeForTab(const ZDataToken& source) override;
+    void SetContinuationRun(bool continueRun, int run) override;
+    void AssignRunColor(ZData::IDataMeasurement* measurement, ZData::IDataInfo* dataSet, int measType,
+                        int runType) override;
+    void OnRunDataSetChanged(ZData::IDataMeasurement* measurement, ZData::IDataInfo* dataSet, int kind) override;
+    bool DeleteSpectrumRun(const QUuid& dataSet) override;
+    bool DeleteConcentrationRun(const QUuid& dataSet) override;
+    void UpdateManualSamplingTargets(int targetIndex, bool showsKnowns) override;
+    bool AutoSetIntegrationTime(IProgressTaskListener* progress, bool forReference) override;
+    void SetSolutionRunInfo(unsigned solutionRun, double slope, double intercept, int source) override;
+    bool GetSolutionRunInfo(unsigned solutionRun, double& slope, double& intercept, int& source) override;
+    bool GetSolutionRunRunIds(unsigned solutionRun, std::vector<int>& runs, QList<QUuid>& runIds) override;
+    bool GetSolutionRunEntries(unsigned solutionRun, std::vector<int>& runs, QList<QUuid>& calculationIds) override;
+    bool GetConcentrationCalcToken(unsigned solutionRun, unsigned run, ZDataToken& token) override;
+    bool FindConcentrationCalcRun(const QUuid& calculation, unsigned& run, QUuid& runId) override;
+    bool IsQuarvoSpectrometer() override;
+    bool GetRecordingRunNumber(int& run) override;
+    void Calibrate(bool reference) override;
+    bool IsCalibrated(bool reference) override;
+    bool IsCalibrating() override { return m_calibrating; }
+    QString GetSpectrometerName() override;
+    bool GetSpectrometerStatus(bool& connected, bool& typeMatches) override;
+    Drosk::IInterface* GetSpectrometerInterface() override { return m_spectrometerInterface; }
+    bool SetGraphAxisScales(unsigned solutionRun, const QUuid& source, double xMin, double xMax, double yMin,
+                            double yMax) override;
+    bool GetGraphAxisScales(unsigned solutionRun, const QUuid& source, double& xMin, double& xMax, double& yMin,
+                            double& yMax) override;
+    bool IsConcentrationPage() override { return m_currentPage == Spectrometry::ConcentrationPage; }
+    bool IsSpectrometerReady() override { return m_connectionState == Spectrometry::Connected; }
+
+    // ---- the spectrometer's arrival ----
+    // Takes the interface as the configured spectrometer when there is none,
+    // settles the connection and the calibration when it is the configured
+    // one and connected, else keeps it pending (another type while loading)
+    // or as the candidate to switch to.
+    void AttachSpectrometerInterface(Drosk::IInterface* interface, bool isConnected);
+    // Keeps the EUID of one of the six measurements the module uses (0, 2,
+    // 3 and the spectra 5, 7, 8) of the configured spectrometer's sensor;
+    // false for any other.
+    bool CaptureSpectrometerMeasurement(Drosk::IMeasurement* measurement);
+    // The sensor reported its measurements: a candidate with that sensor
+    // takes over; the configured one gets its unknown-sample columns, the
+    // page's measurements and "SpectrometerReady" (not while loading).
+    void ActivateSpectrometerSensor(Drosk::ISensor* sensor);
+    // Makes the page's settings set the active one and switches on exactly
+    // the measurements the page and tab plot (all with enableAll).
+    void ApplyPageMeasurements(int page, bool enableAll);
+    // The main lamp for the absorbance tab (off on the ultraviolet kind
+    // while not recording), the excitation sources for theirs.
+    void ApplyLightSources();
+    void SetMainLampOutputs(bool on);
+    // The device name, else the name the driver reports; empty for null.
+    static QString GetInterfaceDisplayName(const Drosk::IInterface* interface);
+    bool IsConnected() const { return m_connected; }
+    int GetPreviousConnectionState() const { return m_previousConnectionState; }
+    Drosk::IInterface* GetCandidateInterface() const { return m_candidateInterface; }
+
+private:
+    // ---- subscriptions ----
+    void SubscribeToExperimentControl();
+    void SubscribeToLibraries();
+    void OnExperimentControlEvent(ExperimentControls::IExperimentControl& control,
+                                  ExperimentControls::ZExperimentControlEventArgs& args);
+    void OnInterfaceAdded(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
+    void OnInterfaceRemoved(Drosk::IDrosk& hardware, Drosk::InterfaceRemovedEventArgs& args);
+    void OnInterfaceConnected(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
+    void OnInterfaceDisconnected(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
+    void OnSensorAdded(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnMeasurementAdded(Drosk::IDrosk& hardware, Drosk::MeasurementAddedEventArgs& args);
+    void OnSensorReady(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
+    void OnDataSourceColorChanged(ZData::IRepository& repository, ZData::ZDataSourceColorChangedEventArgs& args);
+    void OnConcentrationUnitChanged(ZData::IDataSource& column, ZData::ZUnitChangedEventArgs& args);
+    void OnDataChanged(ZData::IDataRead& read, ZData::ZDataChangedEventArgs& args);
+
+    // ---- the connection ----
+    void LoseSpectrometer(Drosk::IInterface& interface);
+    void SettleCalibrationOnConnect(const QString& displayName);
+    // Both of the module's own family, or nothing recorded yet.
+    bool CanSwitchSpectrometer(const Drosk::IInterface& from, const Drosk::IInterface& to) const;
+    void SwitchSpectrometer(Drosk::IInterface* from, Drosk::IInterface* to, bool keepColumns);
+    // The spectrum column takes framed data and never previews.
+    static void MarkSpectrumSource(const QUuid& euid);
+    // A sensor column on the hardware measurement of the source column, with
+    // 3 fixed decimals; null when the source is no sensor column.
+    static QUuid CreateUnknownSampleSource(const QUuid& sourceEuid, const QString& longName,
+                                           const QString& shortName);
+    // "SpectrometerChanged", only while the listener id is set.
+    void NotifySpectrometerChanged(int changeType, const Drosk::IInterface& interface) const;
+
+    // ---- helpers ----
+    // Makes a concentration column and stores its EUID in the member.
+    void CreateConcentrationColumn(QUuid& member);
+    // The column as a user-entered column; null when the repository has none.
+    static ZData::IUserEnteredDataMeasurement* FindUserEnteredColumn(const QUuid& euid);
+    // The token of the repository's measurement; empty for none.
+    static ZDataToken MeasurementToken(const QUuid& euid);
+    // The token of the data set of data group (2, group) of the column.
+    static ZDataToken ConcentrationSetToken(const QUuid& column, int group);
+    // The column the type plots, as GetMeasurementSourceId picks it; null
+    // for types above 9.
+    QUuid MeasurementColumn(int measType, bool unknown) const;
+    void SendPageEvent(const char* name, const std::string& body) const;
+
+    bool m_modified = false;
+    bool m_loading = false;
+    bool m_loadedFromFile = false;
+    bool m_recording = false;
+    bool m_continueRun = false;
+    int m_continuationRunNumber = 0;
+    bool m_calibrating = false;
+    bool m_darkCalibrated = false;
+    bool m_referenceCalibrated = false;
+    bool m_fullyCalibrated = false;
+    bool m_connected = false;
+    int m_connectionState = Spectrometry::NotYetConnected;
+    int m_previousConnectionState = Spectrometry::Connected;
+    std::array<bool, 2> m_smoothingLocked{};
+    int m_origSpecDevId = 0;
+    int m_lastCalIntegrationTime = 0;
+    int m_nextRunColorIndex = 0;
+    QString m_concentrationName;
+    int m_currentPage = Spectrometry::NoPage;
+    int m_currentTab = Spectrometry::NoTab;
+    Drosk::IInterface* m_spectrometerInterface = nullptr;
+    Drosk::IInterface* m_pendingInterface = nullptr;
+    Drosk::IInterface* m_candidateInterface = nullptr;
+    QUuid m_spectrometerSensorId;
+    Drosk::ISpectrometerSettings* m_spectrometerSettings = nullptr;
+    QString m_recentSpecDevName;
+    QString m_lastCalibratedName;
+    QString m_recordedSpecDevName;
+    int m_recordedSpecDevId = 0;
+    unsigned m_currentRunNumber = 0;
+    // XCSettings1ID to XCSettings3ID.
+    std::array<unsigned, 3> m_settingsIds{};
+    // MeasurementTypeID ... BandwidthID.
+    std::array<QUuid, 14> m_runParameterIds;
+    const QUuid& RunParameterId(std::size_t parameter) const;
+    // The run's SpecRunType is runType and its SpecMeasType measType.
+    bool RunIsOfKind(unsigned run, int measType, int runType) const;
+    QUuid m_concentrationId;
+    QUuid m_unknownConcentrationId;
+    QUuid m_concentrationVsTimeId;
+    QUuid m_intensitySpectrumId;
+    QUuid m_absorbanceSpectrumId;
+    QUuid m_transmittanceSpectrumId;
+    QUuid m_intensityId;
+    QUuid m_absorbanceId;
+    QUuid m_transmittanceId;
+    QUuid m_unknownIntensityId;
+    QUuid m_unknownAbsorbanceId;
+    QUuid m_unknownTransmittanceId;
+    QUuid m_refSpectraSourceId;
+    QMap<int, QUuid> m_refSpectraIds;
+    QMap<int, int> m_selectedSolutionRuns;
+    QUuid m_listenerId;
+};

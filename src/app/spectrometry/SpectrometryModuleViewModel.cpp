@@ -1,0 +1,252 @@
+#include "app/spectrometry/SpectrometryModuleViewModel.h"
+
+#include "app/engine/handler/HandlerParams.h"
+#include "app/spectrometry/SpectrometerController.h"
+#include "app/spectrometry/SpectrometryKeys.h"
+#include "app/spectrometry/SpectrometryRequestParameters.h"
+#include "app/viewmodels/JsonKeys.h"
+#include "core/files/ApplicationFolders.h"
+#include "core/support/ZExperimentUIDManager.h"
+#include "hardware/manager/ZHWResourceInfo.h"
+
+#include <QtCore/QDir>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+using Function = SpectrometryModuleFunction;
+using namespace SpectrometryRequestParameters;
+
+constexpr int kWavelengthUnit = 1288;
+constexpr char kValueKey[] = "value";
+
+using Handler = JsonObject (SpectrometryModuleViewModel::*)(const JsonObject&);
+
+std::string IdText(const QUuid& id)
+{
+    return HandlerParams::EuidText(id);
+}
+
+// The code of a "Function" value; nothing for a value that is missing, not a
+// number, not finite or outside 0-54 once truncated.
+std::optional<Function> FunctionOf(const JsonObject& params)
+{
+    const std::optional<double> number = HandlerParams::Number(params, JsonKeys::Function);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    const double truncated = std::trunc(*number);
+    if (truncated < 0.0 || truncated >= kSpectrometryFunctionCount)
+        return std::nullopt;
+    return static_cast<Function>(static_cast<unsigned>(truncated));
+}
+
+}  // namespace
+
+SpectrometryModuleViewModel::SpectrometryModuleViewModel(const QUuid& id) : ViewModelBase(id, kType) {}
+
+SpectrometryModuleViewModel::~SpectrometryModuleViewModel()
+{
+    m_controller.reset();
+}
+
+void SpectrometryModuleViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& reply)
+{
+    if (const std::optional<Function> function = FunctionOf(params))
+        reply.result = DispatchFunction(*function, params);
+}
+
+JsonObject SpectrometryModuleViewModel::DispatchFunction(Function function, const JsonObject& params)
+{
+    switch (function) {
+    case Function::GetModuleStatus:
+        return GetModuleStatus(params);
+    case Function::InitializeModule:
+        return InitializeModule(params);
+    case Function::ResetModule:
+        return ResetModule(params);
+    case Function::SetRunNameFormats:
+        return SetRunNameFormats(params);
+    case Function::GetListenerIDs:
+        return GetListenerIDs(params);
+    default:
+        return ReplyNotAvailable(function, params);
+    }
+}
+
+// ---- replies ----
+
+JsonObject SpectrometryModuleViewModel::ReplySuccess(bool success)
+{
+    return {{SpectrometryKeys::Success, success}};
+}
+
+JsonObject SpectrometryModuleViewModel::ReplyValue(double value)
+{
+    return {{kValueKey, value}};
+}
+
+JsonObject SpectrometryModuleViewModel::ReplyIntegerValue(int value)
+{
+    return {{kValueKey, value}};
+}
+
+JsonObject SpectrometryModuleViewModel::ReplyModuleStatus(bool started, bool dataReady) const
+{
+    JsonObject status{{SpectrometryKeys::Started, started}};
+    if (!started || !m_controller)
+        return status;
+    const ZHWResourceInfo& resources = ZHWResourceInfo::Instance();
+    status[SpectrometryKeys::DataReady] = dataReady;
+    status[SpectrometryKeys::ListenerID] = IdText(m_controller->GetListenerId());
+    status[SpectrometryKeys::ConcVsTimeMeasEUID] = IdText(m_controller->GetConcentrationVsTimeId());
+    status[SpectrometryKeys::AbsorbanceSymbol] = resources.TranslateSymbol(QStringLiteral("A")).toStdString();
+    status[SpectrometryKeys::TransmittanceSymbol] =
+        resources.TranslateSymbol(QStringLiteral("Transmittance")).toStdString();
+    status[SpectrometryKeys::IntensitySymbol] =
+        resources.TranslateSymbol(QStringLiteral("IntensityLight")).toStdString();
+    status[SpectrometryKeys::WavelengthUnit] = resources.GetUnitName(kWavelengthUnit).toStdString();
+    return status;
+}
+
+// ---- the module's own requests ----
+
+bool SpectrometryModuleViewModel::IsDataFolderPresent()
+{
+    return GetExperimentStagingSubfolder(StagingSubfolderKind::Data).exists();
+}
+
+bool SpectrometryModuleViewModel::ApplyRunNameFormats(const JsonObject& params)
+{
+    QString source;
+    QString solution;
+    QString standard;
+    if (!ReadString(params, SpectrometryKeys::SrcRunFmtString, source) ||
+        !ReadString(params, SpectrometryKeys::SlnRunFmtString, solution) ||
+        !ReadString(params, SpectrometryKeys::StdRunFmtString, standard))
+        return false;
+    SpectrometerController::SetRunNameTemplates(source, solution, standard);
+    return true;
+}
+
+JsonObject SpectrometryModuleViewModel::GetModuleStatus(const JsonObject&)
+{
+    return ReplyModuleStatus(m_controller != nullptr, IsDataFolderPresent());
+}
+
+JsonObject SpectrometryModuleViewModel::InitializeModule(const JsonObject& params)
+{
+    const bool dataReady = IsDataFolderPresent();
+    QString concentrationName;
+    const bool hasConcentrationName = ReadString(params, SpectrometryKeys::ConcMeasName, concentrationName);
+    bool opening = false;
+    ReadFlag(params, SpectrometryKeys::Opening, opening);
+    if (m_controller) {
+        ApplyRunNameFormats(params);
+        if (hasConcentrationName)
+            m_controller->SetConcentrationName(concentrationName);
+        return ReplyModuleStatus(true, dataReady);
+    }
+    if (!dataReady)
+        return ReplyModuleStatus(false, false);
+    const QUuid listenerId = ZExperimentUIDManager::Instance().CreateUID();
+    m_controller = std::make_unique<SpectrometerController>(nullptr, concentrationName);
+    m_controller->SetListenerId(listenerId);
+    m_controller->SetLoading(opening);
+    m_controller->InitializeNewModule();
+    m_controller->SelectSpectrometer(false);
+    ApplyRunNameFormats(params);
+    return ReplyModuleStatus(true, dataReady);
+}
+
+JsonObject SpectrometryModuleViewModel::ResetModule(const JsonObject& params)
+{
+    if (!m_controller)
+        return InitializeModule(params);
+    bool initialize = true;
+    ReadFlag(params, SpectrometryKeys::Init, initialize);
+    m_controller->ResetAnalysisState();
+    if (initialize)
+        m_controller->ReinitializeModule();
+    // The reset forgets the spectrometer and nothing else would choose one
+    // again: the module would stay without it until a device comes anew.
+    m_controller->SelectSpectrometer(false);
+    return ReplyModuleStatus(true, true);
+}
+
+JsonObject SpectrometryModuleViewModel::SetRunNameFormats(const JsonObject& params)
+{
+    return ReplySuccess(ApplyRunNameFormats(params));
+}
+
+JsonObject SpectrometryModuleViewModel::GetListenerIDs(const JsonObject&)
+{
+    if (!m_controller)
+        return {};
+    if (m_controller->GetListenerId().isNull())
+        m_controller->SetListenerId(ZExperimentUIDManager::Instance().CreateUID());
+    JsonObject reply{{SpectrometryKeys::ListenerID, IdText(m_controller->GetListenerId())},
+                     {SpectrometryKeys::ConcVsTimeMeasEUID, IdText(m_controller->GetConcentrationVsTimeId())}};
+    m_controller->SetLoading(false);
+    return reply;
+}
+
+// The codes whose work the module does not do yet answer their failure form,
+// as when what they need is missing.
+JsonObject SpectrometryModuleViewModel::ReplyNotAvailable(Function function, const JsonObject& params) const
+{
+    const auto requestedRun = [&params](std::string_view key) {
+        int run = 0;
+        ReadInteger(params, key, run);
+        return run;
+    };
+    switch (function) {
+    case Function::GetEventListenerID:
+        return {{SpectrometryKeys::ListenerID, IdText(QUuid())}};
+    case Function::GetSpectrometerInfo:
+        return {{SpectrometryKeys::Connected, false}};
+    case Function::GetModuleSourceIDs:
+        return {{SpectrometryKeys::Started, false}};
+    case Function::GetMeasurementDescription:
+        return {};
+    case Function::GetAllRunInfo:
+        return {{SpectrometryKeys::Success, false}, {SpectrometryKeys::LastKey, -1}};
+    case Function::SetConcentrationTarget:
+        return ReplyIntegerValue(-1);
+    case Function::GetRunSettings:
+        return {{SpectrometryKeys::RunNumber, m_controller ? 0 : requestedRun(SpectrometryKeys::RunNumber)}};
+    case Function::GetSolutionRunDetails:
+        return {{SpectrometryKeys::RunNumber,
+                 m_controller ? 0 : requestedRun(SpectrometryKeys::SolutionRunNumber)}};
+    case Function::GetRunSolutionInfo:
+        return {{SpectrometryKeys::RunNumber, m_controller ? requestedRun(SpectrometryKeys::RunNumber) : 0}};
+    case Function::GetWavelengthOffset:
+    case Function::SearchIntegrationTime:
+        return ReplyIntegerValue(0);
+    case Function::LoadRunSettings:
+        return {{SpectrometryKeys::RunNumber, 0}};
+    default:
+        return ReplySuccess(false);
+    }
+}
+
+// ---- workbook ----
+
+void SpectrometryModuleViewModel::SaveToXml(QDomElement& element)
+{
+    if (m_controller)
+        m_controller->SaveToXml(element);
+}
+
+void SpectrometryModuleViewModel::LoadFromXml(const QDomElement& element)
+{
+    if (!m_controller) {
+        m_controller = std::make_unique<SpectrometerController>(nullptr, QString());
+        m_controller->SetLoading(true);
+        m_controller->SelectSpectrometer(true);
+    }
+    m_controller->SetLoading(true);
+    m_controller->LoadFromXml(element);
+    m_controller->SetLoading(false);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/spectrometry/SpectrometryViewModelFactory.h"
+#include "app/viewmodels/ViewModelBase.h"
+
+#include <memory>
+
+class SpectrometerController;
+
+// The request codes of the spectrometry module ("Function").
+enum class SpectrometryModuleFunction : unsigned {
+    GetModuleStatus,
+    InitializeModule,
+    ResetModule,
+    SetRunNameFormats,
+    GetEventListenerID,
+    GetSpectrometerInfo,
+    GetModuleSourceIDs,
+    GetMeasurementDescription,
+    CheckCalibration,
+    SetPageAndTab,
+    SetRecording,
+    GetPageRunState,
+    GetAllRunInfo,
+    GetConcentrationSources,
+    SetConcentrationTarget,
+    ChangeConcentrationUnit,
+    GetTabAnalysisRun,
+    GetSolutionRuns,
+    GetRunSettings,
+    GetSolutionRunDetails,
+    GetRunSolutionInfo,
+    ForgetDeletedRun,
+    ForgetSolutionRun,
+    GetWavelengthOffset,
+    ChangeWavelengthOffset,
+    CalibrateDark,
+    CalibrateReference,
+    SearchIntegrationTime,
+    ApplyRunSettings,
+    SelectSolutionRun,
+    LoadRunSettings,
+    GetGraphAxisBounds,
+    StoreGraphAxisScales,
+    GetConcentrationRunMap,
+    GetConcentrationMeasurementID,
+    GetReferenceSpectrum,
+    GetRunIntegrationTime,
+    ChangeIntegrationTime,
+    GetRunScansToAverage,
+    ChangeScansToAverage,
+    GetRunSmoothing,
+    ChangeSGSmoothing,
+    ChangeSGSmoothLock,
+    GetSolutionRunAnalysisInfo,
+    GetRunWavelengthInfo,
+    ChangeAnalysisWavelength,
+    GetRunBandwidthInfo,
+    ChangeBandwidth,
+    GetSolutionRunLine,
+    SetLinearFit,
+    SetLinearFitText,
+    KeepWavelengthOffset,
+    OpenStandaloneExperiment,
+    GetListenerIDs,
+    ExportSpectrometryData,
+};
+inline constexpr unsigned kSpectrometryFunctionCount = 55;
+
+// The back end of the page's spectrometry module (view-model type 23532). It
+// owns at most one SpectrometerController, made when the module starts with
+// an open experiment or when a workbook's module is loaded, and kept until
+// the view model goes. Every request code 0-54 gets exactly one reply object;
+// failures show as "success": false or default values, never as an error.
+// Everything runs on the data-engine thread.
+class SpectrometryModuleViewModel : public ViewModelBase {
+public:
+    static constexpr int kType = kSpectrometryModuleViewModelType;
+
+    explicit SpectrometryModuleViewModel(const QUuid& id);
+    ~SpectrometryModuleViewModel() override;
+
+    // A missing or non-numeric "Function", or a code outside 0-54, leaves
+    // the registry's result (true) as it is.
+    void HandleRequest(const JsonObject& params, JSONRPCResponse& reply) override;
+    // The controller's "Controller" element, when there is a controller.
+    void SaveToXml(QDomElement& element) override;
+    // Makes the controller when there is none (choosing the spectrometer and
+    // clearing its stored spectra) and lets it load itself.
+    void LoadFromXml(const QDomElement& element) override;
+
+    // The reply object of one code.
+    JsonObject DispatchFunction(SpectrometryModuleFunction function, const JsonObject& params);
+
+    SpectrometerController* GetController() const { return m_controller.get(); }
+
+    // ---- reply forms ----
+    static JsonObject ReplySuccess(bool success);
+    static JsonObject ReplyValue(double value);
+    static JsonObject ReplyIntegerValue(int value);
+    // {"started": false}, or with a controller "started" true and the
+    // module's status keys.
+    JsonObject ReplyModuleStatus(bool started, bool dataReady) const;
+
+private:
+    // ---- the module's own requests ----
+    JsonObject GetModuleStatus(const JsonObject& params);
+    JsonObject InitializeModule(const JsonObject& params);
+    JsonObject ResetModule(const JsonObject& params);
+    JsonObject SetRunNameFormats(const JsonObject& params);
+    JsonObject GetListenerIDs(const JsonObject& params);
+    // The failure form of a code whose work is not in the module yet.
+    JsonObject ReplyNotAvailable(SpectrometryModuleFunction function, const JsonObject& params) const;
+
+    // Sets the three run-name templates when all three are strings.
+    static bool ApplyRunNameFormats(const JsonObject& params);
+    static bool IsDataFolderPresent();
+
+    std::unique_ptr<SpectrometerController> m_controller;
+};
