@@ -9,6 +9,8 @@
 #include "app/spectrometry/SpectrometryRig.h"
 #include "app/spectrometry/SpectrometryViewModelFactory.h"
 #include "app/viewmodels/ViewModelHandler.h"
+#include "data/repository/IRepository.h"
+#include "data/sources/IDataSource.h"
 #include "data/values/ZNamespaceFactory.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"

@@ -10,6 +10,7 @@
 #include "data/bundles/kinds/IDataBundle1D.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSetEventArgs.h"
+#include "data/sources/IDataSource.h"
 #include "data/values/ZDataValue.h"
 #include "data/values/ZUnitConverter.h"
 

@@ -8,6 +8,7 @@
 // it is released only when no view of either mode remains.
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 
+#include "app/bridge/PageScriptText.h"
 #include "data/measurements/clocks/IDataTimer.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
