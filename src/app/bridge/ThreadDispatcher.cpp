@@ -6,6 +6,7 @@
 #include "app/bridge/GuardedRequestWork.h"
 #include "app/bridge/UnbuiltHandler.h"
 #include "app/bridge/WindowsService.h"
+#include "app/bridge/files/FileHandler.h"
 #include "app/bridge/firmware/FirmwareUpdaterHandler.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/handler/DataEngineHandler.h"
@@ -84,7 +85,7 @@ ThreadDispatcher::ThreadDispatcher()
         qWarning("ThreadDispatcher::ThreadDispatcher: Error, the back-end thread has no queue; answers from other "
                  "threads are not delivered");
     RegisterHandler("DataEngineHandler", true, &DataEngineHandler::OnDispatch);
-    RegisterHandler("FileHandler", false, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("FileHandler", false, &FileHandler::OnDispatch);
     RegisterHandler("FileTransferHandler", false, &UnbuiltHandler::OnDispatch);
     RegisterHandler("FirmwareUpdaterHandler", false, &FirmwareUpdaterHandler::OnDispatch);
     RegisterHandler("SensorHandler", true, &UnbuiltHandler::OnDispatch);

@@ -356,13 +356,13 @@ TEST(ThreadDispatcherWithoutEngine, HandlersNotBuiltYetAnswerNull)
     TestSupport::LogCapture log;
     ThreadDispatcher dispatcher;
     AppTestSupport::FakePage page(&dispatcher);
-    EXPECT_EQ(page.Send(RequestText("f", "FileHandler", "readFile")), ThreadDispatcherError::Success);
+    EXPECT_EQ(page.Send(RequestText("f", "FileTransferHandler", "readFile")), ThreadDispatcherError::Success);
     const auto reply = page.WaitReply("f");
     ASSERT_TRUE(reply.has_value());
     EXPECT_TRUE(reply->result.IsNull());
     EXPECT_EQ(reply->jsonrpc, "2.0");
     EXPECT_TRUE(TestSupport::ProcessEventsUntil([&dispatcher] { return dispatcher.RequestsInFlight() == 0; }));
-    EXPECT_EQ(log.Count("FileHandler: not built yet, readFile"), 1);
+    EXPECT_EQ(log.Count("FileTransferHandler: not built yet, readFile"), 1);
 }
 
 }  // namespace
