@@ -1,6 +1,7 @@
 #include "app/bridge/files/FileHandler.h"
 
 #include "app/bridge/files/FileAdapter.h"
+#include "app/bridge/files/RequiredParams.h"
 #include "app/bridge/files/SettingsFile.h"
 
 #include <QtCore/QtGlobal>
@@ -12,51 +13,12 @@
 
 namespace {
 
-enum class FileParamKind { Text, Number, Array };
-
-struct FileRequiredParam {
-    std::string_view key;
-    FileParamKind kind;
-};
-
-bool HasFileParamOfKind(const JsonObject& params, const FileRequiredParam& required)
-{
-    const auto found = params.find(required.key);
-    if (found == params.end())
-        return false;
-    switch (required.kind) {
-    case FileParamKind::Text:
-        return found->second.IsString();
-    case FileParamKind::Number:
-        return found->second.IsNumber();
-    case FileParamKind::Array:
-        return found->second.IsArray();
-    }
-    return false;
-}
-
-// A parameter the method's check found present with its kind.
-const std::string& CheckedText(const JsonObject& params, std::string_view key)
-{
-    return params.find(key)->second.AsString();
-}
-
-const std::string* OptionalText(const JsonObject& params, std::string_view key)
-{
-    const auto found = params.find(key);
-    return found != params.end() && found->second.IsString() ? &found->second.AsString() : nullptr;
-}
+constexpr const char* kFileHandlerName = "FileHandler";
 
 bool HasFlag(const JsonObject& params, std::string_view key)
 {
     const auto found = params.find(key);
     return found != params.end() && found->second.IsBool();
-}
-
-void LogMalformedFileRequest(std::string_view method, std::string_view reason)
-{
-    qWarning("Exception caught: FileHandler %.*s: %.*s", static_cast<int>(method.size()), method.data(),
-             static_cast<int>(reason.size()), reason.data());
 }
 
 // The destination is the source, or a folder holding it: making room for a
@@ -108,29 +70,29 @@ struct FileHandlerMethod {
     std::string_view name;
     // Answered through the pending reply rather than at once.
     bool pendingReply;
-    std::span<const FileRequiredParam> required;
+    std::span<const RequiredParam> required;
     FileMethodOutcome (*run)(const FileMethodCall& call);
 };
 
-constexpr FileParamKind kText = FileParamKind::Text;
-constexpr FileRequiredParam kUserNameParams[] = {{"username", kText}};
-constexpr FileRequiredParam kFolderPathParams[] = {{"folderPath", kText}};
-constexpr FileRequiredParam kFilePathParams[] = {{"filePath", kText}};
-constexpr FileRequiredParam kWriteParams[] = {{"destinationFilePath", kText}, {"contents", kText}};
-constexpr FileRequiredParam kToFilePathParams[] = {{"sourceURI", kText}, {"destinationPath", kText}};
-constexpr FileRequiredParam kToContentUriParams[] = {{"destinationURI", kText}, {"sourcePath", kText}};
-constexpr FileRequiredParam kSaveDialogParams[] = {{"title", kText},
+constexpr RequiredParam::Kind kText = RequiredParam::Kind::Text;
+constexpr RequiredParam kUserNameParams[] = {{"username", kText}};
+constexpr RequiredParam kFolderPathParams[] = {{"folderPath", kText}};
+constexpr RequiredParam kFilePathParams[] = {{"filePath", kText}};
+constexpr RequiredParam kWriteParams[] = {{"destinationFilePath", kText}, {"contents", kText}};
+constexpr RequiredParam kToFilePathParams[] = {{"sourceURI", kText}, {"destinationPath", kText}};
+constexpr RequiredParam kToContentUriParams[] = {{"destinationURI", kText}, {"sourcePath", kText}};
+constexpr RequiredParam kSaveDialogParams[] = {{"title", kText},
                                                    {"initialLocation", kText},
                                                    {"defaultFileName", kText},
-                                                   {"fileExtensions", FileParamKind::Array}};
-constexpr FileRequiredParam kOpenDialogParams[] = {
-    {"title", kText}, {"initialLocation", kText}, {"fileExtensions", FileParamKind::Array}};
-constexpr FileRequiredParam kScreenshotParams[] = {{"image", kText}, {"filePath", kText}};
-constexpr FileRequiredParam kCopyParams[] = {{"sourceFilePath", kText}, {"destinationFilePath", kText}};
-constexpr FileRequiredParam kEmailParams[] = {{"filePath", kText}, {"type", FileParamKind::Number}};
-constexpr FileRequiredParam kContentsParams[] = {{"contents", kText}};
-constexpr FileRequiredParam kImagePathParams[] = {{"imagePath", kText}};
-constexpr std::span<const FileRequiredParam> kNoParams;
+                                                   {"fileExtensions", RequiredParam::Kind::Array}};
+constexpr RequiredParam kOpenDialogParams[] = {
+    {"title", kText}, {"initialLocation", kText}, {"fileExtensions", RequiredParam::Kind::Array}};
+constexpr RequiredParam kScreenshotParams[] = {{"image", kText}, {"filePath", kText}};
+constexpr RequiredParam kCopyParams[] = {{"sourceFilePath", kText}, {"destinationFilePath", kText}};
+constexpr RequiredParam kEmailParams[] = {{"filePath", kText}, {"type", RequiredParam::Kind::Number}};
+constexpr RequiredParam kContentsParams[] = {{"contents", kText}};
+constexpr RequiredParam kImagePathParams[] = {{"imagePath", kText}};
+constexpr std::span<const RequiredParam> kNoParams;
 
 // The dialogs' results come back through the file manager to the handler.
 FileMethodOutcome ShowFileDialog(const FileMethodCall& call, Platform::FileDialogRequest::Kind kind)
@@ -309,7 +271,8 @@ void FileHandler::DoWork(const JSONRPCRequest& request, HandlerCallback& out)
     JSONRPCResponse reply = JSONRPCResponse::For(request);
     const std::string* name = request.MethodName();
     if (name == nullptr) {
-        LogMalformedFileRequest(std::to_string(std::get<std::int32_t>(request.method)), "the method is not a name");
+        LogMalformedRequest(kFileHandlerName, std::to_string(std::get<std::int32_t>(request.method)),
+                            "the method is not a name");
         reply.SendResponse(out);
         return;
     }
@@ -320,37 +283,24 @@ void FileHandler::DoWork(const JSONRPCRequest& request, HandlerCallback& out)
         return;
     }
 
-    // From here a pending method's one reply is the pending one: whatever
-    // ends this call, an unanswered pending request is answered null and the
-    // gate let go.
-    struct PendingRequestEnd {
-        FileHandler* handler = nullptr;
-        ~PendingRequestEnd()
-        {
-            if (handler != nullptr)
-                handler->sendPendingReply(JsonValue());
-        }
-    } pendingEnd;
-    if (method->pendingReply) {
-        beginPendingReply(request, out);
-        pendingEnd.handler = this;
-    }
+    // From here a pending method's one reply is the pending one, answered
+    // null if the method's completion did not send it.
+    std::optional<PendingReplyGate::Scope> pending;
+    if (method->pendingReply)
+        pending.emplace(m_pendingReply, request, out);
 
     FileMethodOutcome result;
     if (!request.params.IsObject()) {
-        LogMalformedFileRequest(*name, "params is not an object");
+        LogMalformedRequest(kFileHandlerName, *name, "params is not an object");
     } else {
         const JsonObject& params = request.params.AsObject();
-        const auto missing = std::find_if(method->required.begin(), method->required.end(),
-                                          [&params](const FileRequiredParam& required) {
-                                              return !HasFileParamOfKind(params, required);
-                                          });
-        if (missing != method->required.end()) {
-            LogMalformedFileRequest(*name, "missing or mistyped parameter \"" + std::string(missing->key) + "\"");
+        if (const RequiredParam* missing = FirstMissingParam(params, method->required)) {
+            LogMalformedRequest(kFileHandlerName, *name,
+                                "missing or mistyped parameter \"" + std::string(missing->key) + "\"");
         } else {
             result = method->run(FileMethodCall{*this, request, params});
             if (!result)
-                LogMalformedFileRequest(*name, "malformed \"fileExtensions\"");
+                LogMalformedRequest(kFileHandlerName, *name, "malformed \"fileExtensions\"");
         }
     }
     if (!method->pendingReply) {
@@ -361,29 +311,12 @@ void FileHandler::DoWork(const JSONRPCRequest& request, HandlerCallback& out)
 
 void FileHandler::beginPendingReply(const JSONRPCRequest& request, HandlerCallback& out)
 {
-    m_gate.lock();
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    m_pendingReply = std::move(out);
-    m_pendingRequestId = request.requestId;
-    m_pending = true;
+    m_pendingReply.Begin(request, out);
 }
 
 void FileHandler::sendPendingReply(JsonValue result)
 {
-    JSONRPCResponse reply;
-    reply.result = std::move(result);
-    HandlerCallback callback;
-    {
-        std::lock_guard<std::mutex> lock(m_pendingMutex);
-        if (!m_pending)
-            return;
-        callback = std::move(m_pendingReply);
-        reply.responseId = std::move(m_pendingRequestId);
-        m_pendingRequestId.clear();
-        m_pending = false;
-    }
-    reply.SendResponse(callback);
-    m_gate.unlock();
+    m_pendingReply.Send(std::move(result));
 }
 
 void FileHandler::onFileDialogCompleted(const std::string& path)

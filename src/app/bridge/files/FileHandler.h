@@ -2,12 +2,13 @@
 
 #include "app/bridge/JSONRPCInterface.h"
 #include "app/bridge/files/FileManager.h"
+#include "app/bridge/files/PendingReplyGate.h"
 #include "platform/dialogs/IFileDialogs.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The handler of the page object "FileHandler": the application folders,
 // folder listings, file reads and writes, copies and moves, the save and
@@ -59,11 +60,5 @@ public:
 private:
     FileHandler() = default;
 
-    // Held from beginPendingReply to sendPendingReply, on the same worker.
-    std::mutex m_gate;
-    // Guards the pending callback and id against a stray completion.
-    std::mutex m_pendingMutex;
-    HandlerCallback m_pendingReply;
-    std::string m_pendingRequestId;
-    bool m_pending = false;
+    PendingReplyGate m_pendingReply;
 };
