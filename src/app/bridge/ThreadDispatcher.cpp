@@ -8,6 +8,7 @@
 #include "app/bridge/WindowsService.h"
 #include "app/bridge/files/FileHandler.h"
 #include "app/bridge/firmware/FirmwareUpdaterHandler.h"
+#include "app/bridge/transfers/FileTransferHandler.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/handler/DataEngineHandler.h"
 #include "app/viewmodels/ViewModelHandler.h"
@@ -86,7 +87,7 @@ ThreadDispatcher::ThreadDispatcher()
                  "threads are not delivered");
     RegisterHandler("DataEngineHandler", true, &DataEngineHandler::OnDispatch);
     RegisterHandler("FileHandler", false, &FileHandler::OnDispatch);
-    RegisterHandler("FileTransferHandler", false, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("FileTransferHandler", false, &FileTransferHandler::OnDispatch);
     RegisterHandler("FirmwareUpdaterHandler", false, &FirmwareUpdaterHandler::OnDispatch);
     RegisterHandler("SensorHandler", true, &UnbuiltHandler::OnDispatch);
     RegisterHandler("ViewModelHandler", true, &ViewModelHandler::OnDispatch);
