@@ -2,11 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
-
-#include <atomic>
-#include <thread>
 
 namespace TestSupport {
 
@@ -27,21 +23,6 @@ void ProcessEventsFor(int milliseconds)
     QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool RunBesideEventLoop(const std::function<void()>& work, int timeoutMs)
-{
-    std::atomic<bool> done{false};
-    std::thread worker([&work, &done] {
-        work();
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    worker.join();
-    return timer.elapsed() < timeoutMs;
 }
 
 }  // namespace TestSupport

@@ -2,10 +2,15 @@
 
 #include "support/Fixtures.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslKey>
 #include <QtNetwork/QSslSocket>
+
+#include <atomic>
+#include <thread>
 
 namespace TestSupport {
 
@@ -133,6 +138,21 @@ QByteArray ReadFixtureBytes(const QString& relative)
 {
     QFile file(FixturePath(relative));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool RunBesideEventLoop(const std::function<void()>& work, int timeoutMs)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&work, &done] {
+        work();
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker.join();
+    return timer.elapsed() < timeoutMs;
 }
 
 }  // namespace TestSupport

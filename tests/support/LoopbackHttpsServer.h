@@ -6,6 +6,7 @@
 #include <QtCore/QMap>
 #include <QtNetwork/QTcpServer>
 
+#include <functional>
 #include <optional>
 
 class QTcpSocket;
@@ -73,5 +74,11 @@ private:
 
 // The bytes of a file under tests/fixtures.
 QByteArray ReadFixtureBytes(const QString& relative);
+
+// Runs a client's work on a thread of its own while the calling thread's
+// event loop runs and serves the loopback servers made there, and waits for
+// the work to end however long it takes; false when it took longer than the
+// time.
+bool RunBesideEventLoop(const std::function<void()>& work, int timeoutMs = 10000);
 
 }  // namespace TestSupport

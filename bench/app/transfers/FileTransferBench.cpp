@@ -6,7 +6,6 @@
 // pair run interleaved, three times, in one benchmark; the counters are the
 // means. Run alone: --benchmark_filter=FileTransfer.
 #include "app/bridge/transfers/FileTransferAdapter.h"
-#include "support/EventLoop.h"
 #include "support/LoopbackHttpsServer.h"
 
 #include <QtCore/QCoreApplication>

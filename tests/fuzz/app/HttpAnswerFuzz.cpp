@@ -4,7 +4,6 @@
 // download's own file is written.
 #include "app/bridge/transfers/FileTransferAdapter.h"
 #include "fuzz/support/FuzzEnvironment.h"
-#include "support/EventLoop.h"
 #include "support/LoopbackHttpsServer.h"
 
 #include <QtCore/QDir>

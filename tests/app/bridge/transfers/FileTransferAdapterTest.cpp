@@ -3,7 +3,6 @@
 #include "app/bridge/files/FilesTestSupport.h"
 #include "app/bridge/transfers/TransferServerSupport.h"
 #include "app/bridge/transfers/UploadFileBody.h"
-#include "support/EventLoop.h"
 #include "support/LogCapture.h"
 
 #include <QtCore/QDir>
