@@ -51,14 +51,15 @@ qint64 AnnouncedLength(const QNetworkReply& reply)
     return number && length > 0 ? length : 0;
 }
 
-// Runs the reply's transfer on an event loop of the calling thread.
+// Runs the calling thread's events until the reply has finished. Not a
+// nested QEventLoop: one returns at once, leaving the transfer unrun, on a
+// thread whose own loop has been asked to quit meanwhile.
 void WaitForReply(QNetworkReply& reply)
 {
-    if (reply.isFinished())
-        return;
-    QEventLoop loop;
-    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    // Made first, since it gives a thread without events of its own some.
+    QEventLoop events;
+    while (!reply.isFinished())
+        events.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The answer text as the page can take it: up to a first zero byte, bytes
@@ -112,7 +113,7 @@ bool FileTransferAdapter::Download(const std::string& url, const std::string& fi
     // Only the body of the answer asked for goes to the file: a redirect's
     // or an error page's never does.
     auto consume = [&] {
-        const QByteArray bytes = reply->readAll();
+        const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
         if (bytes.isEmpty() || writeFailed || HttpStatus(*reply) != kHttpOk)
             return;
         if (file.write(bytes) != bytes.size()) {
@@ -191,7 +192,8 @@ bool FileTransferAdapter::Upload(const std::string& filePath, const std::string&
     QByteArray received;
     bool tooLong = false;
     auto consume = [&] {
-        received += reply->readAll();
+        if (reply->isOpen())
+            received += reply->readAll();
         if (received.size() > MaximumAnswerBytes && !tooLong) {
             tooLong = true;
             reply->abort();

@@ -78,6 +78,7 @@ protected:
 
 TEST_F(FileTransferAdapterTest, DownloadsSucceedOnlyOnAWhole200Answer)
 {
+    EXPECT_EQ(m_adapter.progress(), 0.0) << "before any download";
     const QByteArray body(1000, 'b');
     using Response = LoopbackHttpsServer::Response;
     struct Case {
