@@ -6,7 +6,9 @@
 #include "app/bridge/GuardedRequestWork.h"
 #include "app/bridge/UnbuiltHandler.h"
 #include "app/bridge/WindowsService.h"
+#include "app/bridge/files/FileHandler.h"
 #include "app/bridge/firmware/FirmwareUpdaterHandler.h"
+#include "app/bridge/transfers/FileTransferHandler.h"
 #include "app/engine/DataEngineController.h"
 #include "app/engine/handler/DataEngineHandler.h"
 #include "app/engine/meltingpoint/MeltingpointModuleHandler.h"
@@ -86,8 +88,8 @@ ThreadDispatcher::ThreadDispatcher()
         qWarning("ThreadDispatcher::ThreadDispatcher: Error, the back-end thread has no queue; answers from other "
                  "threads are not delivered");
     RegisterHandler("DataEngineHandler", true, &DataEngineHandler::OnDispatch);
-    RegisterHandler("FileHandler", false, &UnbuiltHandler::OnDispatch);
-    RegisterHandler("FileTransferHandler", false, &UnbuiltHandler::OnDispatch);
+    RegisterHandler("FileHandler", false, &FileHandler::OnDispatch);
+    RegisterHandler("FileTransferHandler", false, &FileTransferHandler::OnDispatch);
     RegisterHandler("FirmwareUpdaterHandler", false, &FirmwareUpdaterHandler::OnDispatch);
     RegisterHandler("SensorHandler", true, &SensorHandler::dohandle);
     RegisterHandler("ViewModelHandler", true, &ViewModelHandler::OnDispatch);

@@ -1,7 +1,9 @@
 #include "app/bridge/ThreadDispatcher.h"
 
 #include "app/bridge/IJavascriptSink.h"
+#include "app/bridge/UnbuiltHandler.h"
 #include "app/support/BackEndFixture.h"
+#include "app/support/RecordedReplies.h"
 #include "core/threads/ZCallbackLambda.h"
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "support/EventLoop.h"
@@ -354,15 +356,16 @@ TEST(ThreadDispatcherWithoutEngine, TheNinePageObjectsRunWhereTheirFlagsSay)
 TEST(ThreadDispatcherWithoutEngine, HandlersNotBuiltYetAnswerNull)
 {
     TestSupport::LogCapture log;
-    ThreadDispatcher dispatcher;
-    AppTestSupport::FakePage page(&dispatcher);
-    EXPECT_EQ(page.Send(RequestText("f", "FileHandler", "readFile")), ThreadDispatcherError::Success);
-    const auto reply = page.WaitReply("f");
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_TRUE(reply->result.IsNull());
-    EXPECT_EQ(reply->jsonrpc, "2.0");
-    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&dispatcher] { return dispatcher.RequestsInFlight() == 0; }));
-    EXPECT_EQ(log.Count("FileHandler: not built yet, readFile"), 1);
+    JSONRPCRequest request;
+    request.requestId = "f";
+    request.object = "SensorHandler";
+    request.method = std::string("readFile");
+    std::vector<HandlerArgs> replies;
+    UnbuiltHandler::OnDispatch(request, HandlerCallback(std::make_unique<AppTestSupport::RecordedReplies>(replies)));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies.front().requestId, "f");
+    EXPECT_EQ(replies.front().replyText, R"({"responseId":"f","result":null,"jsonrpc":"2.0"})");
+    EXPECT_EQ(log.Count("SensorHandler: not built yet, readFile"), 1);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "core/events/ZEventHandlerHost.h"
 #include "support/EventLoop.h"
 #include "updates/application/HttpsUpdateDownloader.h"
-#include "updates/application/LoopbackHttpsServer.h"
+#include "updates/application/UpdateFixtures.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
@@ -14,7 +14,7 @@
 
 namespace HttpsUpdateDownloaderTests {
 
-using UpdateTestSupport::LoopbackHttpsServer;
+using TestSupport::LoopbackHttpsServer;
 using UpdateTestSupport::ReadUpdateFixture;
 
 // Waits for the downloader's completion and keeps what it said.

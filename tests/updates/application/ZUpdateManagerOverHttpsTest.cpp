@@ -7,7 +7,7 @@
 #include "support/EventLoop.h"
 #include "support/TempHome.h"
 #include "updates/application/HttpsUpdateDownloader.h"
-#include "updates/application/LoopbackHttpsServer.h"
+#include "updates/application/UpdateFixtures.h"
 #include "updates/application/ScriptedDownloader.h"
 #include "updates/application/ZUpdateManager.h"
 
@@ -21,7 +21,7 @@
 
 namespace UpdateManagerOverHttpsTests {
 
-using UpdateTestSupport::LoopbackHttpsServer;
+using TestSupport::LoopbackHttpsServer;
 using UpdateTestSupport::Md5Of;
 using UpdateTestSupport::ReadUpdateFixture;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dialogs/IFileDialogs.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +77,26 @@ public:
     // that form, writes nothing and answers false, and so does a file that
     // cannot be made or fully written.
     static bool saveScreenshotToDisk(int format, const std::string& dataUrl, const std::string& path);
+
+    // The receiver of the dialogs' results; the opener of each dialog sets it
+    // first, since one dialog at a time is open. Null for none.
+    static void setDelegate(FileAdapterDelegate* delegate);
+
+    // The save dialog of the installed dialogs (Platform::CurrentFileDialogs),
+    // offering the types in order, the first one's extension added to a name
+    // typed without one, and asking before an existing file is replaced.
+    // Its path, "" when cancelled, goes to the delegate exactly once before
+    // the call returns. Without types or a default name, or with a name
+    // longer than MaxFileNameUnits UTF-16 units, nothing is shown and ""
+    // goes to the delegate at once.
+    static void saveFileDialog(const std::string& title, const std::string& defaultFileName,
+                               const std::string& initialLocation, const std::vector<FileExtension>& types);
+    // The open dialog, likewise; it adds no extension.
+    static void openFileDialog(const std::string& title, const std::string& initialLocation,
+                               const std::vector<FileExtension>& types);
+    // A file name, without its terminating zero, that the dialog's name
+    // buffer of the desktop it came from could hold.
+    static constexpr int MaxFileNameUnits = 259;
 };
 
 // Makes every missing folder above the file (never the file's own name),

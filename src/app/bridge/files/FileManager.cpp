@@ -1,6 +1,8 @@
 #include "app/bridge/files/FileManager.h"
 
 #include "app/bridge/files/FileBytes.h"
+#include "app/bridge/files/OldLabFileCleanup.h"
+#include "app/bridge/files/SettingsFile.h"
 #include "core/files/ZAtomicFileWriter.h"
 #include "platform/folders/StandardFolders.h"
 #include "platform/launcher/ProcessLauncher.h"
@@ -92,7 +94,7 @@ JsonObject FileManager::getApplicationPaths(const std::string& userName)
         {"htmlFilePath", QDir(QString::fromStdString(installed) + QStringLiteral("/Assets/www")).absolutePath().toStdString()},
         {"resourcePath", resources},
         {"documentsPath", getApplicationDocumentsPathForUser(userName)},
-        {"experimentsPath", resources + "/Assets/Experiments"},
+        {"experimentsPath", getExperimentsPath()},
         {"tempPath", data},
         {"supportPath", data},
     };
@@ -114,6 +116,18 @@ std::string FileManager::getPreferencesFilePath()
 std::string FileManager::getAppDataFolderPath()
 {
     return FileAdapter::getAppDataFolderPath();
+}
+
+std::string FileManager::getExperimentsPath()
+{
+    return FileAdapter::getBundleResourcesPath() + "/Assets/Experiments";
+}
+
+bool FileManager::removeOldOstrelleExperiments()
+{
+    return OldLabFileCleanup(SettingsFile(), getExperimentsPath() + "/Ostrelle/", &FileManager::remove,
+                             &FileManager::exists)
+        .Run();
 }
 
 bool FileManager::exists(const std::string& path)

@@ -42,6 +42,12 @@ public:
     static std::string getPreferencesFilePath();
     // The adapter's data folder.
     static std::string getAppDataFolderPath();
+    // The shipped experiments: the bundle resources + "/Assets/Experiments".
+    static std::string getExperimentsPath();
+
+    // Removes the old curriculum's lab files from the experiments folder's
+    // "Ostrelle" folder once per machine (OldLabFileCleanup); true once done.
+    static bool removeOldOstrelleExperiments();
 
     // A file or folder is there (a link counts by what it points at).
     static bool exists(const std::string& path);

@@ -3,6 +3,7 @@
 // switches and keeps a mark in its settings.
 #include "app/bridge/ApplicationService.h"
 
+#include "app/bridge/files/FileAdapter.h"
 #include "app/bridge/workbook/WorkbookStaging.h"
 #include "app/support/BackEndFixture.h"
 #include "app/support/FakeEngineLibraries.h"
