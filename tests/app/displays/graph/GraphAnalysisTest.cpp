@@ -169,9 +169,14 @@ TEST_F(GraphFittingALine, AFitIsReplacedRemovedOrRefusedAndAnswersTheMidPoint)
     EXPECT_EQ(Ask(R"({"Function":17,"AxisID":")" + IdText(QUuid::createUuid()) + R"(","DataInterfaceID":")" +
                   interfaceId + R"(","CurveFitType":2,"LockYIntercept":false})"),
               JsonOf("{}"));
+    // The fits above that finished before they were replaced have pushed;
+    // from here on only one fit runs.
+    while (m_page->WaitEvent("CurveFitComplete", 300).has_value()) {
+    }
     // The middle of four points is index 2.
     EXPECT_EQ(Fit(2, false, true), JsonOf(R"({"CurveFitType":2,"DataIndex":2,"PointX":2,"PointY":5})"));
-    // A fit whose interface went away pushes nothing when it finishes.
+    // A fit whose interface went away pushes nothing when it finishes: at
+    // most the one push of a fit that finished before the removal.
     OnEngine([&] { graph->RemoveDataInterface(InterfaceUuid()); });
     EXPECT_EQ(CurrentFit(), nullptr);
     m_page->WaitEvent("CurveFitComplete", 300);
