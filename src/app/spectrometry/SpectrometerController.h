@@ -2,6 +2,7 @@
 
 #include "app/spectrometry/IDataParameterHelper.h"
 #include "app/spectrometry/ISpectrometerController.h"
+#include "app/spectrometry/SpectrometryConcentrationModel.h"
 #include "app/spectrometry/SpectrometryTypes.h"
 #include "core/events/ZEventHandlerHost.h"
 #include "core/support/ISavable.h"
@@ -382,5 +383,8 @@ private:
     QUuid m_refSpectraSourceId;
     QMap<int, QUuid> m_refSpectraIds;
     QMap<int, int> m_selectedSolutionRuns;
+    Spectrometry::SolutionRunInfoMap m_solutionRunInfos;
+    Spectrometry::DeletedSolutionRunMap m_deletedSolutionRuns;
+    Spectrometry::GraphAxisScalesMap m_graphAxisScales;
     QUuid m_listenerId;
 };
