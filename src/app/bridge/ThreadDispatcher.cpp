@@ -4,7 +4,6 @@
 #include "app/bridge/BatchedPoster.h"
 #include "app/bridge/ApplicationService.h"
 #include "app/bridge/GuardedRequestWork.h"
-#include "app/bridge/UnbuiltHandler.h"
 #include "app/bridge/WindowsService.h"
 #include "app/bridge/files/FileHandler.h"
 #include "app/bridge/firmware/FirmwareUpdaterHandler.h"

@@ -1,7 +1,6 @@
 #include "app/bridge/ThreadDispatcher.h"
 
 #include "app/bridge/IJavascriptSink.h"
-#include "app/bridge/UnbuiltHandler.h"
 #include "app/support/BackEndFixture.h"
 #include "app/support/RecordedReplies.h"
 #include "core/threads/ZCallbackLambda.h"
@@ -351,21 +350,6 @@ TEST(ThreadDispatcherWithoutEngine, TheNinePageObjectsRunWhereTheirFlagsSay)
     }
     EXPECT_EQ(log.Count("ThreadDispatcher::DispatchRequest: no worker thread found"), 4);
     EXPECT_TRUE(TestSupport::ProcessEventsUntil([&dispatcher] { return dispatcher.RequestsInFlight() == 0; }));
-}
-
-TEST(ThreadDispatcherWithoutEngine, HandlersNotBuiltYetAnswerNull)
-{
-    TestSupport::LogCapture log;
-    JSONRPCRequest request;
-    request.requestId = "f";
-    request.object = "SensorHandler";
-    request.method = std::string("readFile");
-    std::vector<HandlerArgs> replies;
-    UnbuiltHandler::OnDispatch(request, HandlerCallback(std::make_unique<AppTestSupport::RecordedReplies>(replies)));
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies.front().requestId, "f");
-    EXPECT_EQ(replies.front().replyText, R"({"responseId":"f","result":null,"jsonrpc":"2.0"})");
-    EXPECT_EQ(log.Count("SensorHandler: not built yet, readFile"), 1);
 }
 
 }  // namespace

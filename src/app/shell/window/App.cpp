@@ -7,6 +7,7 @@
 #include "app/shell/window/MainWindow.h"
 #include "core/files/Log.h"
 #include "platform/appinstance/SingleInstance.h"
+#include "platform/dialogs/widgets/QtWidgetsFileDialogs.h"
 #include "platform/folders/StandardFolders.h"
 
 #include <QtCore/QCoreApplication>
@@ -70,8 +71,13 @@ int App::Run()
             window->ActivateForFiles(activation.files);
     });
     CloseRequests closeRequests([window] { window->RequestClose(MainWindow::CloseCause::Signal); });
+    // The page's file dialogs open over the window; handlers have finished by
+    // the time the event loop returns, so none is left asking.
+    Platform::QtWidgetsFileDialogs fileDialogs(window);
+    Platform::InstallFileDialogs(&fileDialogs);
     window->show();
     const int exitCode = QApplication::exec();
+    Platform::InstallFileDialogs(nullptr);
     if (window->ViewModel().DrainTimedOut()) {
         // Handlers still run on threads that must not be torn down.
         std::_Exit(EXIT_FAILURE);
