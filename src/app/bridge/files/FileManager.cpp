@@ -200,10 +200,12 @@ JsonArray FileManager::getFolderContents(const std::string& folder)
     entries.reserve(listing.size());
     for (const char* type : {"folder", "file"}) {
         for (const FolderListingEntry& entry : listing) {
-            if (entry.at("type") == type)
-                entries.push_back(JsonObject{{"filename", entry.at("filename")},
-                                             {"filePath", entry.at("filePath")},
-                                             {"type", entry.at("type")}});
+            if (entry.at("type") != type)
+                continue;
+            JsonObject item;
+            for (const char* key : {"filename", "filePath", "type"})
+                item.emplace(key, entry.at(key));
+            entries.emplace_back(std::move(item));
         }
     }
     return entries;
