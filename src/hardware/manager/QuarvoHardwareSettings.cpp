@@ -153,6 +153,11 @@ void QuarvoHardware::TakeAllChannelSensors(std::vector<std::unique_ptr<QuarvoSen
             sensor->RemoveMeasurements(false);
             Drosk::SensorEventArgs removed(sensor);
             SensorRemoved.Raise(*this, removed);
+            // The interface is deleted before the taken sensor is: whoever
+            // still asks the sensor for its rates during the load must not
+            // reach it.
+            sensor->AttachToInterface(nullptr);
+            sensor->SetChannels({});
             taken.emplace_back(sensor);
         }
     }
