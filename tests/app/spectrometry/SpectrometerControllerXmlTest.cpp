@@ -4,6 +4,8 @@
 // import's clean-ups.
 #include "app/spectrometry/SpectrometerController.h"
 
+#include "app/bridge/JSONRPCInterface.h"
+#include "app/spectrometry/SpectrometryModuleViewModel.h"
 #include "app/spectrometry/SpectrometryRig.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/measurements/base/IDataMeasurement.h"
@@ -155,6 +157,40 @@ TEST_F(SpectrometerControllerXmlTest, SaveOfALoadedFileWritesWhatTheFileHeld)
     SpectrometerController second(nullptr, QString());
     ASSERT_TRUE(second.LoadFromXml(Save(*m_controller)));
     EXPECT_EQ(SavedText(second), text);
+}
+
+// A started module with its spectrometer, saved by its view model, loaded
+// by a new one and saved again: the same text, with the module's ids, page
+// and settings sets back.
+TEST_F(SpectrometerControllerXmlTest, ModuleSavedLoadedAndSavedAgainWritesTheSameText)
+{
+    ASSERT_NE(PlugSpectrometer(SpectrometerModels::Usb2000ProductId), nullptr);
+    SpectrometryModuleViewModel started(QUuid::createUuid());
+    JSONRPCResponse reply;
+    started.HandleRequest(JsonObject{{"Function", 1}}, reply);
+    SpectrometerController* controller = started.GetController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetSpectrometerSettings(), nullptr);
+    QDomElement first = ViewModelElement(QString());
+    started.SaveToXml(first);
+    const QDomElement written = first.firstChildElement(QStringLiteral("Controller"));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_TRUE(written.hasAttribute(QStringLiteral("SGSmoothingID")));
+    EXPECT_TRUE(written.hasAttribute(QStringLiteral("RecentWavelengthOffset")));
+
+    SpectrometryModuleViewModel loaded(QUuid::createUuid());
+    loaded.LoadFromXml(first);
+    SpectrometerController* reloaded = loaded.GetController();
+    ASSERT_NE(reloaded, nullptr);
+    QDomElement second = ViewModelElement(QString());
+    loaded.SaveToXml(second);
+    EXPECT_EQ(second.ownerDocument().toString(), first.ownerDocument().toString());
+    EXPECT_EQ(reloaded->GetRunParameterIds(), controller->GetRunParameterIds());
+    EXPECT_EQ(reloaded->GetConcentrationId(), controller->GetConcentrationId());
+    EXPECT_EQ(reloaded->GetExperimentSettingsIds(), controller->GetExperimentSettingsIds());
+    EXPECT_EQ(reloaded->GetCurrentPage(), Spectrometry::SolutionPage);
+    EXPECT_EQ(reloaded->GetCurrentTab(), Spectrometry::AbsorbanceTab);
+    EXPECT_TRUE(reloaded->IsLoadedFromFile());
 }
 
 // The loaded state itself, as the rest of the module reads it.
