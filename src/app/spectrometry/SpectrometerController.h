@@ -97,7 +97,8 @@ public:
     void ReinitializeModule();
     // Clears the analysis: page and tab, runs, the spectrometer, the
     // concentration and reference columns' ids, the solution-run records,
-    // the recorded spectrometer, run colours and the connection.
+    // the recorded spectrometer, run colours and the connection; page 1 and
+    // tab 0. Deletes nothing from the repository.
     void ResetAnalysisState();
     // Chooses the spectrometer among the hardware manager's interfaces (type
     // 27 before 20 before 12, the first of a rank winning) and attaches it;
