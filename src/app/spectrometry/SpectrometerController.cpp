@@ -100,6 +100,13 @@ int Spectrometry::TabForMeasurementType(int measurementType)
     }
 }
 
+bool Spectrometry::IsValidPageAndTab(int page, int tab)
+{
+    if (page == LightPage)
+        return tab == LightTab;
+    return page >= SolutionPage && page <= TimePage && tab >= AbsorbanceTab && tab <= SecondExcitationTab;
+}
+
 SpectrometerController::SpectrometerController(QObject* parent, const QString& concentrationName)
     : QObject(parent), m_concentrationName(concentrationName)
 {

@@ -33,8 +33,6 @@ const QString kRunNumber = QStringLiteral("RunNumber");
 const QString kRecordedSpecDevId = QStringLiteral("RecordedSpecDevID");
 const QString kRecentWavelengthOffset = QStringLiteral("RecentWavelengthOffset");
 
-constexpr int kRunColorCount = 24;
-
 // The attribute of each run parameter's id, in the order of the id array;
 // the smoothing pair is left out while its id is null, and three are made
 // anew when a file lacks them.
@@ -253,13 +251,6 @@ void SetColumnSymbol(const QUuid& euid, const QString& symbol)
 
 }  // namespace
 
-bool Spectrometry::IsValidPageAndTab(int page, int tab)
-{
-    if (page == LightPage)
-        return tab == LightTab;
-    return page >= SolutionPage && page <= TimePage && tab >= AbsorbanceTab && tab <= SecondExcitationTab;
-}
-
 // ---- saving ----
 
 void SpectrometerController::SaveToXml(QDomElement& element) const
@@ -310,9 +301,8 @@ bool SpectrometerController::LoadFromXml(const QDomElement& element)
     m_lastCalIntegrationTime = ReadIntOrZero(controller, QStringLiteral("LastCalIntgrnTime"));
     // The index picks one of the run colours; a stored one out of range
     // starts again within them.
-    m_nextRunColorIndex =
-        (ReadIntOrZero(controller, QStringLiteral("NextRunColorIndex")) % kRunColorCount + kRunColorCount) %
-        kRunColorCount;
+    const int colors = static_cast<int>(kRunColors.size());
+    m_nextRunColorIndex = (ReadIntOrZero(controller, QStringLiteral("NextRunColorIndex")) % colors + colors) % colors;
     m_concentrationId = ReadIdAttribute(controller, QStringLiteral("ConcentrationID"));
     m_unknownConcentrationId = ReadIdAttribute(controller, QStringLiteral("UnknownConcentrationID"));
     m_concentrationVsTimeId = controller.hasAttribute(QStringLiteral("ConcentrationVsTimeID"))
