@@ -100,6 +100,13 @@ int Spectrometry::TabForMeasurementType(int measurementType)
     }
 }
 
+bool Spectrometry::IsValidPageAndTab(int page, int tab)
+{
+    if (page == LightPage)
+        return tab == LightTab;
+    return page >= SolutionPage && page <= TimePage && tab >= AbsorbanceTab && tab <= SecondExcitationTab;
+}
+
 SpectrometerController::SpectrometerController(QObject* parent, const QString& concentrationName)
     : QObject(parent), m_concentrationName(concentrationName)
 {
@@ -196,36 +203,6 @@ void SpectrometerController::ReinitializeModule()
     ClearCalibrationState();
     m_lastCalibratedName.clear();
     m_lastCalIntegrationTime = 0;
-}
-
-void SpectrometerController::ResetAnalysisState()
-{
-    m_currentPage = Spectrometry::SolutionPage;
-    m_currentTab = Spectrometry::AbsorbanceTab;
-    m_currentRunNumber = 0;
-    m_continuationRunNumber = 0;
-    m_spectrometerInterface = nullptr;
-    m_pendingInterface = nullptr;
-    m_candidateInterface = nullptr;
-    m_spectrometerSettings = nullptr;
-    m_concentrationId = QUuid();
-    m_unknownConcentrationId = QUuid();
-    m_concentrationVsTimeId = QUuid();
-    m_refSpectraSourceId = QUuid();
-    m_refSpectraIds.clear();
-    m_selectedSolutionRuns.clear();
-    m_modified = false;
-    m_recording = false;
-    m_continueRun = false;
-    m_origSpecDevId = 0;
-    m_recordedSpecDevId = 0;
-    m_recordedSpecDevName.clear();
-    m_nextRunColorIndex = 0;
-    m_connected = false;
-    m_connectionState = Spectrometry::NotYetConnected;
-    m_calibrating = false;
-    m_recentSpecDevName.clear();
-    m_loadedFromFile = false;
 }
 
 void SpectrometerController::ClearCalibrationState()
@@ -435,18 +412,17 @@ void SpectrometerController::SetExperimentSettingsRate(ExperimentControls::IExpe
 
 void SpectrometerController::RegisterRunParameters()
 {
-    ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
-    for (std::size_t index = 0; index < m_runParameterIds.size(); ++index) {
-        m_runParameterIds[index] = ZExperimentUIDManager::Instance().CreateUID();
-        if (parameters != nullptr)
-            parameters->AddRunParameter(m_runParameterIds[index], QString::fromLatin1(kRunParameterNames[index]),
-                                        kRunParameterKind);
-    }
+    for (std::size_t index = 0; index < m_runParameterIds.size(); ++index)
+        RegisterRunParameter(index);
 }
 
-// The built-in reference spectra arrive with the module's persistence; until
-// then no column is made.
-void SpectrometerController::CreateReferenceSpectra() {}
+void SpectrometerController::RegisterRunParameter(std::size_t parameter)
+{
+    m_runParameterIds[parameter] = ZExperimentUIDManager::Instance().CreateUID();
+    if (ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager())
+        parameters->AddRunParameter(m_runParameterIds[parameter], QString::fromLatin1(kRunParameterNames[parameter]),
+                                    kRunParameterKind);
+}
 
 void SpectrometerController::SetDefaultRunNameTemplates()
 {
@@ -464,16 +440,7 @@ void SpectrometerController::SetRunNameTemplates(const QString& source, const QS
     SetNamespaceTemplate(QStringLiteral("SolutionRun"), solution);
 }
 
-// ---- persistence and progress ----
-
-// The "Controller" element arrives with the module's persistence; until then
-// nothing is written or read.
-void SpectrometerController::SaveToXml(QDomElement&) const {}
-
-bool SpectrometerController::LoadFromXml(const QDomElement&)
-{
-    return true;
-}
+// ---- progress ----
 
 // The calibration's progress events come with the calibrations.
 void SpectrometerController::TaskStarted(const ProgressTask&) {}

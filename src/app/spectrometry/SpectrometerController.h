@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/bridge/JsonValue.h"
 #include "app/spectrometry/IDataParameterHelper.h"
 #include "app/spectrometry/ISpectrometerController.h"
 #include "app/spectrometry/SpectrometryConcentrationModel.h"
@@ -96,7 +97,8 @@ public:
     void ReinitializeModule();
     // Clears the analysis: page and tab, runs, the spectrometer, the
     // concentration and reference columns' ids, the solution-run records,
-    // the recorded spectrometer, run colours and the connection.
+    // the recorded spectrometer, run colours and the connection; page 1 and
+    // tab 0. Deletes nothing from the repository.
     void ResetAnalysisState();
     // Chooses the spectrometer among the hardware manager's interfaces (type
     // 27 before 20 before 12, the first of a rank winning) and attaches it;
@@ -140,8 +142,12 @@ public:
     // New ids for the fourteen run parameters, registered with the parameter
     // manager in their order.
     void RegisterRunParameters();
-    // The built-in reference spectra's column.
+    // The built-in reference spectra's column, with the spectra of keys 1,
+    // 2, 3, 4, 6, 7, 8 and then 9; a spectrum the column takes no points for
+    // is left out.
     void CreateReferenceSpectra();
+    // Adds the key-9 (nitrogen) spectrum to the reference-spectra column.
+    void AddNitrogenReferenceSpectrum(const QUuid& column);
 
     // ---- run names ----
     static void SetDefaultRunNameTemplates();
@@ -171,8 +177,28 @@ public:
     int GetContinuationRunNumber() const { return m_continuationRunNumber; }
 
     // ---- ISavable: the "Controller" element ----
+    // Appends "Controller" to the element and clears the modified flag.
     void SaveToXml(QDomElement& element) const override;
+    // Reads the element's first "Controller" child and its "PageManager"
+    // sibling, adding to the solution-run maps rather than replacing them,
+    // then makes the reference spectra anew; false, and nothing changed,
+    // without a "Controller" child.
     bool LoadFromXml(const QDomElement& element) override;
+    // Output with 3 fixed decimals for the column, when it exists.
+    static void SetThreeDecimalFormat(const QUuid& euid);
+    // The absorbance columns take the symbol of "A", the transmittance ones
+    // that of "Transmittance"; missing columns are passed over.
+    void ApplyMeasurementSymbols();
+    // Appends a [run number, shown] pair to
+    // moduleState["cachedLinearFitShownForRun"]["value"] for every "Entry" of
+    // the workspace controller's "LinearFitShownMap"; false, adding nothing,
+    // when one of them is missing.
+    static bool ImportLinearFitShown(const QDomElement& workspace, JsonObject& moduleState);
+    bool IsLoadedFromFile() const { return m_loadedFromFile; }
+    QUuid GetRefSpectraSourceId() const { return m_refSpectraSourceId; }
+    const QMap<int, int>& GetSelectedSolutionRuns() const { return m_selectedSolutionRuns; }
+    const Spectrometry::SolutionRunInfoMap& GetSolutionRunInfoMap() const { return m_solutionRunInfos; }
+    const Spectrometry::GraphAxisScalesMap& GetGraphAxisScalesMap() const { return m_graphAxisScales; }
 
     // ---- IProgressTaskListener ----
     void TaskStarted(const ProgressTask& task) override;
@@ -331,7 +357,8 @@ private:
     QUuid MeasurementColumn(int measType, bool unknown) const;
     void SendPageEvent(const char* name, const std::string& body) const;
 
-    bool m_modified = false;
+    // Saving clears it, which a const save may do.
+    mutable bool m_modified = false;
     bool m_loading = false;
     bool m_loadedFromFile = false;
     bool m_recording = false;
@@ -366,6 +393,8 @@ private:
     // MeasurementTypeID ... BandwidthID.
     std::array<QUuid, 14> m_runParameterIds;
     const QUuid& RunParameterId(std::size_t parameter) const;
+    // A new id for the run parameter, registered under its name.
+    void RegisterRunParameter(std::size_t parameter);
     // The run's SpecRunType is runType and its SpecMeasType measType.
     bool RunIsOfKind(unsigned run, int measType, int runType) const;
     QUuid m_concentrationId;

@@ -66,4 +66,8 @@ inline constexpr int kVexilumeSpectrometerType = 27;
 // types of no tab.
 int TabForMeasurementType(int measurementType);
 
+// A page and tab the front end can show: the light page with its own tab,
+// or one of the other pages with tab 0, 1 or 2.
+bool IsValidPageAndTab(int page, int tab);
+
 }  // namespace Spectrometry
