@@ -14,8 +14,6 @@
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 
-#include <QtCore/QFile>
-
 #include <map>
 
 namespace {
@@ -35,18 +33,7 @@ class ExperimentScopeModeTest : public ExperimentTestSupport::ExperimentViewMode
 protected:
     // The built-in motion and light sensors count as on-board; the sound
     // sensor too, which keeps sampling in scope mode.
-    void PrepareResources() override
-    {
-        QFile file(SensorsFolder() + QStringLiteral("/datasheets.xml"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QByteArray text = file.readAll();
-        file.close();
-        const QByteArray empty = R"(<Group ID="22" SensorIDs=""/>)";
-        ASSERT_TRUE(text.contains(empty));
-        text.replace(empty, R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
+    void PrepareResources() override { ASSERT_TRUE(ExperimentTestSupport::ListBuiltInSensorsAsOnBoard(SensorsFolder())); }
 
     void SetUp() override
     {

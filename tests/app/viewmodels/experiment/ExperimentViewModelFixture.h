@@ -25,6 +25,7 @@
 #include "support/ShippedResources.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <algorithm>
 #include <functional>
@@ -34,9 +35,25 @@
 
 namespace ExperimentTestSupport {
 
-// A view model of a given type that does nothing else: the registry's
-// factories make no scope, FFT or bar-graph views yet, so the modes are
-// driven by handing these to the notices.
+// The shipped datasheets list no built-in sensor in the on-board group:
+// lists the computer's motion, sound and light sensors there in the copied
+// datasheets. False when the file is not the shipped one.
+inline bool ListBuiltInSensorsAsOnBoard(const QString& sensorsFolder)
+{
+    QFile file(sensorsFolder + QStringLiteral("/datasheets.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    const QByteArray empty = R"(<Group ID="22" SensorIDs=""/>)";
+    if (!text.contains(empty))
+        return false;
+    text.replace(empty, R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// A view model of a given type that does nothing else, so the modes are
+// driven without the graphs behind those types.
 class TypedViewModel final : public ViewModelBase {
 public:
     explicit TypedViewModel(int type) : ViewModelBase(QUuid::createUuid(), type) {}
