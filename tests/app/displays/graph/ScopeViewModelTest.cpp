@@ -404,7 +404,7 @@ protected:
     }
 };
 
-TEST_F(ScopeRestrictionTest, ARecordingStartSamplesOnlyTheShownAndSwitchingColumnsAndSparesTheOnBoardGroup)
+TEST_F(ScopeRestrictionTest, AFollowedRecordingStartSamplesOnlyTheShownAndSwitchingColumnsAndSparesTheOnBoardGroup)
 {
     ShowSoundOnYAxis(scopeId);
     const QUuid temperature = FirstMeasurementOf(2013);
@@ -416,11 +416,11 @@ TEST_F(ScopeRestrictionTest, ARecordingStartSamplesOnlyTheShownAndSwitchingColum
     ASSERT_TRUE(before.active.count(2017));
 
     AskView(scopeId, R"("Function":44)");
-    OnEngine([&] {
-        ZEventArgs args;
-        ZExperimentControl::Instance()->SamplingPrepared.Raise(*ZExperimentControl::Instance(), args);
-    });
-    Flags after = Read();
+    const JsonValue started = StartPlainRecording();
+    ASSERT_TRUE(started.IsObject());
+    ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true));
+    const Flags after = Read();
+    Function(R"("Function":4)");
     // The sound sensor's other measurements and the sensor nothing shows go
     // off; the on-board motion and light sensors stay as they were.
     EXPECT_TRUE(after.enabled.at(2014).front());

@@ -264,13 +264,7 @@ TEST_F(ExperimentScopeModeTest, ASensorAddedInScopeModeIsSwitchedOffWhenOnBoardO
 TEST_F(ExperimentScopeModeTest, ARecordingThatStopsInScopeModeLeavesTheOnBoardSensorsOffAndRetellsTheOptions)
 {
     CreateView(kScope);
-    const JsonValue started = Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,"SamplingOptions":)"
-                                       R"({"CommonSampleRate":{"Value":10,"UnitType":7936},"RecordingMode":1,)"
-                                       R"("UseCommonSampleRate":true,"TargetSensor":"","StartCondition":{"Enabled":false,)"
-                                       R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,"UnitType":0},)"
-                                       R"("PreRecordTime":0,"TriggerOnSensor":false},"StopCondition":{"Enabled":false,)"
-                                       R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,)"
-                                       R"("UnitType":0}},"SensorsSamplingOptions":{}})");
+    const JsonValue started = StartPlainRecording();
     ASSERT_TRUE(started.IsObject());
     ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true));
     const std::size_t from = ScriptCount();

@@ -102,6 +102,17 @@ protected:
         return Ask("ViewModelHandler", "ViewModelRequest", R"({"ViewModelID":")" + m_id + "\"," + members + "}");
     }
     std::string LastRequestId() const { return "q" + std::to_string(m_requests); }
+    // Starts a continuous recording at 10 Hz without conditions; the reply.
+    JsonValue StartPlainRecording()
+    {
+        return Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,"SamplingOptions":)"
+                        R"({"CommonSampleRate":{"Value":10,"UnitType":7936},"RecordingMode":1,)"
+                        R"("UseCommonSampleRate":true,"TargetSensor":"","StartCondition":{"Enabled":false,)"
+                        R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,"UnitType":0},)"
+                        R"("PreRecordTime":0,"TriggerOnSensor":false},"StopCondition":{"Enabled":false,)"
+                        R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,)"
+                        R"("UnitType":0}},"SensorsSamplingOptions":{}})");
+    }
 
     // The position of the first script that decodes as this event, and of
     // the reply to the request id, among everything the page received.
