@@ -3,7 +3,6 @@
 #include "app/displays/graph/GraphViewModel.h"
 #include "app/displays/graph/ScopeTriggerOptions.h"
 
-class SamplingRate;
 class ZEventArgs;
 
 namespace Drosk {
