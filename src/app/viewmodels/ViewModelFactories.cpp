@@ -1,4 +1,6 @@
+#include "app/displays/graph/FFTViewModel.h"
 #include "app/displays/graph/GraphViewModel.h"
+#include "app/displays/graph/ScopeViewModel.h"
 #include "app/displays/meters/DigitsMeterViewModel.h"
 #include "app/displays/meters/MultiMeterViewModel.h"
 #include "app/displays/table/TableViewModel.h"
@@ -30,7 +32,7 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
 {
     constexpr bool kOneInstance = true;
     return {
-        {8, NotBuiltYet()},              // FFT view
+        {8, {[](const QUuid& id) { return std::make_unique<FFTViewModel>(id); }}},  // FFT view
         {4, {[](const QUuid& id) { return std::make_unique<TableViewModel>(id); }}},  // table
         {5, DigitsMeter(5)},             // digits meter
         {6, DigitsMeter(6)},             // digits meter
@@ -43,7 +45,7 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
           false}},  // graph
         {11, NotBuiltYet()},             // bar graph
         {12, {[](const QUuid& id) { return std::make_unique<MultiMeterViewModel>(id); }}},  // multi-meter
-        {2, NotBuiltYet()},              // scope
+        {2, {[](const QUuid& id) { return std::make_unique<ScopeViewModel>(id); }}},  // scope
         {13, {[](const QUuid& id) { return std::make_unique<GISMapViewModel>(id); }}},  // map
         {14, DigitsMeter(14)},           // digits meter with an auxiliary value
         {17, {[](const QUuid& id) { return std::make_unique<VideoSnapshotViewModel>(id); }}},  // video snapshot

@@ -66,4 +66,9 @@ const JsonObject& Object(const JsonValue& value, std::string_view method, std::s
     return value.AsObject();
 }
 
+const JsonObject& ObjectMember(const JsonObject& params, std::string_view method, std::string_view key)
+{
+    return Object(RequiredMember(params, method, key), method, key);
+}
+
 }  // namespace RequiredParams

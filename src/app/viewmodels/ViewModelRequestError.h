@@ -25,5 +25,6 @@ double Number(const JsonObject& params, std::string_view method, std::string_vie
 bool Flag(const JsonObject& params, std::string_view method, std::string_view key);
 const JsonArray& Array(const JsonObject& params, std::string_view method, std::string_view key);
 const JsonObject& Object(const JsonValue& value, std::string_view method, std::string_view what);
+const JsonObject& ObjectMember(const JsonObject& params, std::string_view method, std::string_view key);
 
 }  // namespace RequiredParams

@@ -17,13 +17,16 @@
 namespace {
 
 // The view-model types a "ViewModelRequest" reaches.
+const int kScopeType = 2;
 const int kTableType = 4;
+const int kFFTType = 8;
 const int kGraphType = 10;
 const int kSoftwareUpdateType = 9;
 const int kMapType = 13;
 const int kVideoSnapshotType = 17;
 const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType,
-                           kTableType, kGraphType,
+                           kScopeType,        kTableType,
+                           kFFTType,          kGraphType,
                            kSoftwareUpdateType, kMapType, kVideoSnapshotType};
 
 void SendOnce(const char* method, const JsonValue& params)

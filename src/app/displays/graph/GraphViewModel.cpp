@@ -292,8 +292,13 @@ ZData::IDataBundle2D* GraphViewModel::CreateDataInterfaceBundle()
 
 void GraphViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle)
 {
-    bundle.SetAllInputsTracking(true);
+    FollowDataInterface(bundle);
     bundle.SetSelectionScope(m_selectionScopeId);
+}
+
+void GraphViewModel::FollowDataInterface(ZData::IDataBundle2D& bundle)
+{
+    bundle.SetAllInputsTracking(true);
     bundle.DataChanged.AddHandler(GraphInterfaceDataChangedDelegate(this, &GraphViewModel::OnDataInterfaceDataChanged));
 }
 

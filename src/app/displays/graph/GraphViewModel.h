@@ -307,7 +307,16 @@ public:
     bool Initializing() const { return m_initializing; }
 
 protected:
+    // "Function" as a code: a number truncated toward zero; nothing when
+    // missing, not a number or outside the int range.
+    static std::optional<int> FunctionCode(const JsonObject& params);
     virtual void InitializeSettings();
+    // Switches kept by the graph kinds that fix them at construction.
+    void SetXAxisRangeFixed(bool fixed) { m_xAxis.rangeFixed = fixed; }
+    void SetInitialScaleToFitDisabled(bool disabled) { m_initialScaleToFitDisabled = disabled; }
+    // What every kind does to a new interface's bundle: all inputs track
+    // their data, and its data changes reach OnDataInterfaceDataChanged.
+    void FollowDataInterface(ZData::IDataBundle2D& bundle);
     virtual QUuid AddDependentAxisRecord(const QUuid& axisId);
     // Stores a new range on the axis when it has a known plot area, resets
     // its data range and its scale; answers whether a bound moved.

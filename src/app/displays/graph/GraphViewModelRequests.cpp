@@ -32,22 +32,20 @@ std::optional<QUuid> Id(const JsonObject& params, std::string_view key)
     return HandlerParams::ParseEuid(*text);
 }
 
-// "Function" as a code: a number truncated toward zero; nothing when missing,
-// not a number or outside the int range.
-std::optional<int> FunctionCode(const JsonObject& params)
-{
-    const std::optional<double> number = HandlerParams::Number(params, JsonKeys::Function);
-    if (!number)
-        return std::nullopt;
-    return HandlerParams::TruncateToInt(*number);
-}
-
 void LogFunctionError(const char* function, int error)
 {
     qDebug("GraphViewModelFunction::%s Error: %d", function, error);
 }
 
 }  // namespace
+
+std::optional<int> GraphViewModel::FunctionCode(const JsonObject& params)
+{
+    const std::optional<double> number = HandlerParams::Number(params, JsonKeys::Function);
+    if (!number)
+        return std::nullopt;
+    return HandlerParams::TruncateToInt(*number);
+}
 
 void GraphViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& reply)
 {

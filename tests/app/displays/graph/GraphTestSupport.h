@@ -60,6 +60,31 @@ inline JsonValue Ask(GraphViewModel& graph, const std::string& params)
     return reply.result;
 }
 
+// A user-entered column with the values as run 1's rows.
+inline ZData::IDataMeasurement* MakeUserColumn(ZData::IRepository& repository, const QString& name,
+                                               const std::vector<double>& values)
+{
+    const ZDataToken token = repository.CreateUserEnteredMeasurementWithNewId(name, 1, true);
+    auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(repository.GetDataSource(token.GetEUID()));
+    if (measurement == nullptr)
+        return nullptr;
+    ZData::IDataInfo* run = measurement->FindDataSetByGroup(2, 1);
+    if (run == nullptr) {
+        ZData::IRepositoryRunControl* runs = repository.GetRunControl();
+        runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
+        runs->StopManualSampling();
+        run = measurement->FindDataSetByGroup(2, 1);
+        if (run == nullptr)
+            run = measurement->FindDataSetByGroup(1, 1);
+    }
+    auto* dataSet = dynamic_cast<ZDataSet*>(run);
+    if (dataSet == nullptr)
+        return nullptr;
+    for (double value : values)
+        dataSet->AppendPoint(ZDataValue(static_cast<double>(dataSet->GetSampleCount())), ZDataValue(value));
+    return measurement;
+}
+
 class GraphOverRepository : public AppTestSupport::BackEndFixture {
 protected:
     bool WithDatasheets() const override { return true; }
@@ -81,28 +106,9 @@ protected:
     }
     ZData::IRepository& Repository() { return *ZData::IRepository::Instance(); }
 
-    // A user-entered column with the values as run 1's rows.
     ZData::IDataMeasurement* UserColumn(const QString& name, const std::vector<double>& values)
     {
-        const ZDataToken token = Repository().CreateUserEnteredMeasurementWithNewId(name, 1, true);
-        auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(Repository().GetDataSource(token.GetEUID()));
-        if (measurement == nullptr)
-            return nullptr;
-        ZData::IDataInfo* run = measurement->FindDataSetByGroup(2, 1);
-        if (run == nullptr) {
-            ZData::IRepositoryRunControl* runs = Repository().GetRunControl();
-            runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
-            runs->StopManualSampling();
-            run = measurement->FindDataSetByGroup(2, 1);
-            if (run == nullptr)
-                run = measurement->FindDataSetByGroup(1, 1);
-        }
-        auto* dataSet = dynamic_cast<ZDataSet*>(run);
-        if (dataSet == nullptr)
-            return nullptr;
-        for (double value : values)
-            dataSet->AppendPoint(ZDataValue(static_cast<double>(dataSet->GetSampleCount())), ZDataValue(value));
-        return measurement;
+        return MakeUserColumn(Repository(), name, values);
     }
     JsonValue Ask(const std::string& params)
     {

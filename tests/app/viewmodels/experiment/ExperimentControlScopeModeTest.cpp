@@ -14,8 +14,6 @@
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 
-#include <QtCore/QFile>
-
 #include <map>
 
 namespace {
@@ -35,18 +33,7 @@ class ExperimentScopeModeTest : public ExperimentTestSupport::ExperimentViewMode
 protected:
     // The built-in motion and light sensors count as on-board; the sound
     // sensor too, which keeps sampling in scope mode.
-    void PrepareResources() override
-    {
-        QFile file(SensorsFolder() + QStringLiteral("/datasheets.xml"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QByteArray text = file.readAll();
-        file.close();
-        const QByteArray empty = R"(<Group ID="22" SensorIDs=""/>)";
-        ASSERT_TRUE(text.contains(empty));
-        text.replace(empty, R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
+    void PrepareResources() override { ASSERT_TRUE(ExperimentTestSupport::ListBuiltInSensorsAsOnBoard(SensorsFolder())); }
 
     void SetUp() override
     {
@@ -277,13 +264,7 @@ TEST_F(ExperimentScopeModeTest, ASensorAddedInScopeModeIsSwitchedOffWhenOnBoardO
 TEST_F(ExperimentScopeModeTest, ARecordingThatStopsInScopeModeLeavesTheOnBoardSensorsOffAndRetellsTheOptions)
 {
     CreateView(kScope);
-    const JsonValue started = Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,"SamplingOptions":)"
-                                       R"({"CommonSampleRate":{"Value":10,"UnitType":7936},"RecordingMode":1,)"
-                                       R"("UseCommonSampleRate":true,"TargetSensor":"","StartCondition":{"Enabled":false,)"
-                                       R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,"UnitType":0},)"
-                                       R"("PreRecordTime":0,"TriggerOnSensor":false},"StopCondition":{"Enabled":false,)"
-                                       R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,)"
-                                       R"("UnitType":0}},"SensorsSamplingOptions":{}})");
+    const JsonValue started = StartPlainRecording();
     ASSERT_TRUE(started.IsObject());
     ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true));
     const std::size_t from = ScriptCount();

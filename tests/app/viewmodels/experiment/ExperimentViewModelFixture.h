@@ -25,6 +25,7 @@
 #include "support/ShippedResources.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <algorithm>
 #include <functional>
@@ -34,9 +35,25 @@
 
 namespace ExperimentTestSupport {
 
-// A view model of a given type that does nothing else: the registry's
-// factories make no scope, FFT or bar-graph views yet, so the modes are
-// driven by handing these to the notices.
+// The shipped datasheets list no built-in sensor in the on-board group:
+// lists the computer's motion, sound and light sensors there in the copied
+// datasheets. False when the file is not the shipped one.
+inline bool ListBuiltInSensorsAsOnBoard(const QString& sensorsFolder)
+{
+    QFile file(sensorsFolder + QStringLiteral("/datasheets.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    const QByteArray empty = R"(<Group ID="22" SensorIDs=""/>)";
+    if (!text.contains(empty))
+        return false;
+    text.replace(empty, R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// A view model of a given type that does nothing else, so the modes are
+// driven without the graphs behind those types.
 class TypedViewModel final : public ViewModelBase {
 public:
     explicit TypedViewModel(int type) : ViewModelBase(QUuid::createUuid(), type) {}
@@ -85,6 +102,17 @@ protected:
         return Ask("ViewModelHandler", "ViewModelRequest", R"({"ViewModelID":")" + m_id + "\"," + members + "}");
     }
     std::string LastRequestId() const { return "q" + std::to_string(m_requests); }
+    // Starts a continuous recording at 10 Hz without conditions; the reply.
+    JsonValue StartPlainRecording()
+    {
+        return Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,"SamplingOptions":)"
+                        R"({"CommonSampleRate":{"Value":10,"UnitType":7936},"RecordingMode":1,)"
+                        R"("UseCommonSampleRate":true,"TargetSensor":"","StartCondition":{"Enabled":false,)"
+                        R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,"UnitType":0},)"
+                        R"("PreRecordTime":0,"TriggerOnSensor":false},"StopCondition":{"Enabled":false,)"
+                        R"("Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":0,)"
+                        R"("UnitType":0}},"SensorsSamplingOptions":{}})");
+    }
 
     // The position of the first script that decodes as this event, and of
     // the reply to the request id, among everything the page received.

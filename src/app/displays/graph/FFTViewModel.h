@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/displays/graph/ScopeViewModel.h"
+
+// The back end of the page's frequency-spectrum view: a scope whose data
+// interfaces are FFT bundles, each the spectrum of one run of a column. It
+// adds whether the spectra are normalized. Its interfaces never burst, the
+// frame mode always runs in trigger mode 0, and its bundles keep out of the
+// graph's selection scope.
+class FFTViewModel : public ScopeViewModel {
+public:
+    enum Function {
+        SetNormalizeDataFunction = 26,
+        GetPeriodFunction = 34,
+    };
+    static constexpr int ViewModelType = 8;
+
+    explicit FFTViewModel(const QUuid& id);
+
+    void HandleRequest(const JsonObject& params, JSONRPCResponse& reply) override;
+    // The scope's element, then "FFTNormalizeData".
+    void SaveToXml(QDomElement& element) override;
+    // The scope's load, then the flag of an "FFTNormalizeData" element;
+    // bundles that exist already are not told.
+    void LoadFromXml(const QDomElement& element) override;
+    ZData::IDataBundle2D* CreateDataInterfaceBundle() override;
+    void ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle) override;
+
+    void SetBurstMode(int mode) override;
+    void SetTriggerMode(int mode) override;
+    int ChooseBurstMode(const ScopeTriggerOptions& options) override;
+
+    bool NormalizeData() const { return m_normalizeData; }
+
+private:
+    void SetNormalizeData(const JsonObject& params, JSONRPCResponse& reply);
+
+    bool m_normalizeData = false;
+};
