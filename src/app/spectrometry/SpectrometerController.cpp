@@ -464,7 +464,7 @@ void SpectrometerController::SetRunNameTemplates(const QString& source, const QS
     SetNamespaceTemplate(QStringLiteral("SolutionRun"), solution);
 }
 
-// ---- persistence and progress ----
+// ---- persistence ----
 
 // The "Controller" element arrives with the module's persistence; until then
 // nothing is written or read.
@@ -474,11 +474,6 @@ bool SpectrometerController::LoadFromXml(const QDomElement&)
 {
     return true;
 }
-
-// The calibration's progress events come with the calibrations.
-void SpectrometerController::TaskStarted(const ProgressTask&) {}
-void SpectrometerController::TaskEnded(const ProgressTask&) {}
-void SpectrometerController::TaskProgress(const ProgressTask&) {}
 
 bool SpectrometerController::SetSmoothingLocked(int page, bool locked)
 {

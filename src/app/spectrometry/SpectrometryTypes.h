@@ -65,5 +65,8 @@ inline constexpr int kVexilumeSpectrometerType = 27;
 // The tab a measurement type belongs to; -1 for the light page's and the
 // types of no tab.
 int TabForMeasurementType(int measurementType);
+// The measurement type a run of the tab records: its spectrum, or for a
+// time-based run its value at the wavelength; false for a tab of neither.
+bool MeasurementTypeForTab(int tab, bool timeBased, int& measType);
 
 }  // namespace Spectrometry
