@@ -7,6 +7,7 @@
 #include "app/spectrometry/ScriptedSpectrometerSettings.h"
 #include "app/spectrometry/SpectrometryRig.h"
 #include "hardware/api/ISpectrometerSettings.h"
+#include "hardware/wired/spectrometer/OOInterface.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
 #include "support/LogCapture.h"
 
@@ -222,6 +223,8 @@ TEST_F(SpectrometerCalibrationTest, ATabChangeSwitchesTheLampAndTheExcitationSou
 TEST_F(SpectrometerCalibrationTest, TheSimulatedSpectrometerCalibratesAfterItsPauses)
 {
     ASSERT_NE(PlugSpectrometer(SpectrometerModels::Usb2000ProductId), nullptr);
+    // Every pixel sees 40 % of the range at 100 ms.
+    m_spectrometers.back()->SetBrightness(std::vector<double>(2048, 40.0));
     auto controller = std::make_unique<SpectrometerController>(nullptr, QString());
     controller->SetListenerId(QUuid::createUuid());
     controller->InitializeNewModule();
@@ -234,6 +237,11 @@ TEST_F(SpectrometerCalibrationTest, TheSimulatedSpectrometerCalibratesAfterItsPa
     EXPECT_TRUE(controller->IsCalibrated(false));
     EXPECT_TRUE(settings->HasDark());
     EXPECT_EQ(settings->GetIntegrationTime(), 80000);
+    // Read at 10 us, not at the time the device had before: 40 % x 1e-4.
+    auto* device = dynamic_cast<OOInterface*>(controller->GetSpectrometerInterface());
+    ASSERT_NE(device, nullptr);
+    for (const double dark : device->GetDarkSpectrum())
+        ASSERT_LT(dark, 0.01);
     controller->Calibrate(true);
     EXPECT_TRUE(controller->IsFullyCalibrated());
     EXPECT_TRUE(settings->HasReference());

@@ -348,6 +348,7 @@ TEST_F(SpectrometerRecordingTest, TheConcentrationPageContinuesItsRunWithTargets
     EXPECT_EQ(Parameter(solution, SGSmoothLock), 2);
     EXPECT_TRUE(m_controller->IsContinuingRun());
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([] {
+        QuarvoHardware::Instance()->PollForData();
         return ZExperimentControl::Instance()->RecordManualSample() == 0;
     }));
     SetRecording(false, true);
