@@ -410,11 +410,11 @@ void SpectrometerController::UpdateManualSamplingTargets(int targetIndex, bool s
                 token = info->GetDataToken();
         }
     }
-    qDebug().noquote() << QStringLiteral("Inside UpdateManualSamplingTargets with targetIndex = %1 for token ")
-                              .arg(targetIndex)
-                       << QStringLiteral("Data token: %1 : %2 : %3")
-                              .arg(token.GetEUID().toString(), token.GetDataSetID().toString())
-                              .arg(token.GetUnitType());
+    LogRecording("Inside UpdateManualSamplingTargets with targetIndex = ",
+                 QStringLiteral("%1 for token Data token: %2 : %3 : %4")
+                     .arg(targetIndex)
+                     .arg(token.GetEUID().toString(), token.GetDataSetID().toString())
+                     .arg(token.GetUnitType()));
     token.SetRow(targetIndex);
     QVector<ZDataToken> targets{token};
     if (ZData::IDataMeasurement* second =

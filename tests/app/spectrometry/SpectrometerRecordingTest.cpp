@@ -284,6 +284,26 @@ TEST_F(SpectrometerRecordingTest, TheRecordedSpectrometerIsTakenAtTheFirstStopAn
     EXPECT_EQ(changed.back().body.at("configuredName").AsString(), name.toStdString());
 }
 
+TEST_F(SpectrometerRecordingTest, AKeptWavelengthOffsetGoesToTheRecordedSpectrometerAtItsNextConnection)
+{
+    m_controller->ChangePageAndTab(0, 3);
+    m_controller->SlotRecord(true, true);
+    m_controller->SlotRecord(false, true);
+    ASSERT_FALSE(m_controller->GetRecordedSpecDevName().isEmpty());
+    m_settings->SetWavelengthOffset(1.5);
+    m_controller->RememberWavelengthOffset();
+
+    // A new module forgets the calibration of the device it meets, but not
+    // the kept offset, which is used up.
+    for (const double expected : {1.5, 0.0}) {
+        m_controller = std::make_unique<SpectrometerController>(nullptr, QString());
+        m_controller->InitializeNewModule();
+        m_settings->SetWavelengthOffset(1.5);
+        ASSERT_TRUE(m_controller->SelectSpectrometer(false));
+        EXPECT_EQ(m_settings->GetWavelengthOffset(), expected);
+    }
+}
+
 TEST_F(SpectrometerRecordingTest, TheRecordRequestReportsTheStateAndAStartWhileRecordingKeepsTheRun)
 {
     m_controller->ChangePageAndTab(0, 3);
@@ -356,6 +376,7 @@ TEST_F(SpectrometerRecordingTest, TheConcentrationPageContinuesItsRunWithTargets
     TestSupport::LogCapture log;
     reply = SetRecording(true, true);
     EXPECT_EQ(log.Count(QStringLiteral("SlotRecord invoked, resume recording with number %1").arg(run)), 1);
+    EXPECT_TRUE(log.Contains("Inside UpdateManualSamplingTargets with targetIndex = 1 for token Data token: "));
     EXPECT_EQ(m_controller->GetCurrentRunNumber(), run);
     EXPECT_EQ(reply.at("targetIndex").AsNumber(), 1);
     EXPECT_EQ(reply.at("showsKnowns").AsBool(), true);

@@ -43,9 +43,11 @@ protected:
 
     // A light-page run with one spectrum: it holds the spectrometer's
     // settings.
-    unsigned RecordLightRun()
+    unsigned RecordLightRun() { return RecordRun(0, 3); }
+
+    unsigned RecordRun(int page, int tab)
     {
-        m_controller->ChangePageAndTab(0, 3);
+        m_controller->ChangePageAndTab(page, tab);
         m_controller->SlotRecord(true, true);
         const unsigned run = m_controller->GetCurrentRunNumber();
         ZData::IRepositoryRunControl* runs = ZData::IRepository::Instance()->GetRunControl();
@@ -170,6 +172,23 @@ TEST_F(SpectrometryAcquisitionRequestsTest, ARunsStoredSettingsComeBackAsThePage
     EXPECT_EQ(AskText(R"("Function":28,"pageType":0,"tabType":3,"runNumber":999)"), R"({"success":true})");
     EXPECT_EQ(AskText(R"("Function":30,"pageType":0,"tabType":1,"runNumber":999)"), R"({"runNumber":0})");
     EXPECT_EQ(AskText(R"("Function":28,"pageType":0,"runNumber":1)"), R"({"success":false})");
+    EXPECT_EQ(m_settings->GetIntegrationTime(), 70000);
+}
+
+TEST_F(SpectrometryAcquisitionRequestsTest, ASettingTheRunLacksIsNotSentToTheSpectrometer)
+{
+    // A time-page run keeps only its bandwidth; it is given a scan count.
+    const unsigned run = RecordRun(3, 1);
+    ASSERT_NE(run, 0u);
+    m_controller->SetRunSetting(3, 4, run);
+    const std::string runText = std::to_string(run);
+    m_settings->SetIntegrationTime(70000);
+    m_settings->SetScansToAverage(2);
+    EXPECT_EQ(AskText(R"("Function":28,"pageType":1,"tabType":1,"runNumber":)" + runText), R"({"success":true})");
+    EXPECT_EQ(m_settings->GetIntegrationTime(), 70000);
+    EXPECT_EQ(m_settings->GetScansToAverage(), 4);
+    EXPECT_EQ(AskText(R"("Function":30,"pageType":1,"tabType":1,"runNumber":)" + runText),
+              R"({"integrationTime":-1,"numberScansToAvg":4,"runNumber":)" + runText + R"(,"smoothingValue":35})");
     EXPECT_EQ(m_settings->GetIntegrationTime(), 70000);
 }
 
