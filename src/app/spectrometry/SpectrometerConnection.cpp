@@ -179,6 +179,12 @@ void SpectrometerController::OnExperimentControlEvent(ExperimentControls::IExper
 {
     if (control.GetState() == kRecordingState)
         m_modified = true;
+    // A stop that did not come from the record button (a lost spectrometer,
+    // a stop condition) ends the module's recording too.
+    if (m_recording && control.IsIdle()) {
+        m_recording = false;
+        ApplyLightSources();
+    }
 }
 
 void SpectrometerController::OnDataChanged(ZData::IDataRead&, ZData::ZDataChangedEventArgs&)
@@ -247,7 +253,7 @@ void SpectrometerController::SettleCalibrationOnConnect(const QString& displayNa
     if (m_recentSpecDevName.isEmpty() && displayName == m_lastCalibratedName)
         return;
     ClearCalibrationState();
-    if (m_spectrometerSettings != nullptr)
+    if (m_spectrometerSettings != nullptr && !ApplyRememberedWavelengthOffset(displayName))
         m_spectrometerSettings->SetWavelengthOffset(0.0);
 }
 

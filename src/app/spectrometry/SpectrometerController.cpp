@@ -440,12 +440,6 @@ void SpectrometerController::SetRunNameTemplates(const QString& source, const QS
     SetNamespaceTemplate(QStringLiteral("SolutionRun"), solution);
 }
 
-// ---- progress ----
-
-// The calibration's progress events come with the calibrations.
-void SpectrometerController::TaskStarted(const ProgressTask&) {}
-void SpectrometerController::TaskEnded(const ProgressTask&) {}
-void SpectrometerController::TaskProgress(const ProgressTask&) {}
 
 bool SpectrometerController::SetSmoothingLocked(int page, bool locked)
 {

@@ -4,15 +4,18 @@
 #include "app/spectrometry/IDataParameterHelper.h"
 #include "app/spectrometry/ISpectrometerController.h"
 #include "app/spectrometry/SpectrometryConcentrationModel.h"
+#include "app/spectrometry/SpectrometryRunParameter.h"
 #include "app/spectrometry/SpectrometryTypes.h"
 #include "core/events/ZEventHandlerHost.h"
 #include "core/support/ISavable.h"
 #include "core/threads/IProgressTaskListener.h"
+#include "data/values/ZNumberedObjectID.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
+#include <QtCore/QVariant>
 #include <QtCore/QVector>
 
 #include <array>
@@ -311,6 +314,57 @@ public:
     int GetPreviousConnectionState() const { return m_previousConnectionState; }
     Drosk::IInterface* GetCandidateInterface() const { return m_candidateInterface; }
 
+    // ---- pages and tabs ----
+    // The tab's light sources, the page's measurements, and whether the next
+    // recording continues the concentration run of the tab's solution run.
+    void ChangePageAndTab(int page, int tab);
+    void UpdateContinuationRun(int page, int tab);
+    void SelectSolutionRunForTab(int tab, unsigned solutionRun);
+    // The solution run selected for the current tab; false when none is.
+    bool GetSelectedSolutionRun(unsigned& run) const;
+    // 0 when none is selected.
+    unsigned GetSelectedSolutionRunForTab(int tab) const;
+    // Always true; with forgetPage the current page becomes -1 once read.
+    bool GetPageAndTab(int& page, int& tab, bool forgetPage);
+
+    // ---- calibration ----
+    // The dark reading at 10 us with the main lamp off, or the integration
+    // time search and the reference reading with it on; the progress goes
+    // to the page while it runs. The tab is not used.
+    void PerformCalibration(int tab, bool reference);
+    bool IsFullyCalibrated() const { return m_fullyCalibrated; }
+    int GetCalibrationKind() const { return m_calibrationKind; }
+
+    // ---- recording ----
+    // The page's record button: starts a new run, continues the
+    // concentration run, or stops, with the run's parameters, settings,
+    // symbols and manual targets.
+    void SlotRecord(bool isChecked, bool showsKnowns);
+    // The first manual target while a manual recording runs; showsKnowns
+    // tells whether it is a known standard.
+    bool GetManualSamplingTarget(int& targetIndex, bool& showsKnowns);
+    void InitializeRunParameters(unsigned run);
+    void StoreRunSettings(unsigned run);
+    bool SetRunSolution(unsigned run);
+    bool ApplyRunSymbol(unsigned solutionRun, unsigned run, bool withConcentration);
+    // The column's data set of that data group; null when there is none.
+    static ZData::IDataInfo* FindRunDataSet(const QUuid& euid, int groupType, int groupNumber);
+    ZData::IDataInfo* GetConcentrationDataSet(unsigned solutionRun, unsigned run) const;
+    // The concentration calculation of a standard run against its solution
+    // run; its id.
+    QUuid CreateConcentrationCalculation(unsigned solutionRun, unsigned run);
+    // Undoes what a continued concentration run that recorded nothing left
+    // in its solution run's records.
+    void ForgetDeletedSolutionRun(unsigned run, unsigned solutionRun);
+    // Keeps a non-zero wavelength offset of the spectrometer in use, beyond
+    // this controller, for the next connection of the recorded spectrometer.
+    void RememberWavelengthOffset();
+    bool IsRecording() const { return m_recording; }
+    unsigned GetCurrentRunNumber() const { return m_currentRunNumber; }
+    ZNumberedObjectID GetSpectrometryNumber() const { return m_spectrometryNumber; }
+    int GetRecordedSpecDevId() const { return m_recordedSpecDevId; }
+    QString GetRecordedSpecDevName() const { return m_recordedSpecDevName; }
+
 private:
     // ---- subscriptions ----
     void SubscribeToExperimentControl();
@@ -356,6 +410,16 @@ private:
     // for types above 9.
     QUuid MeasurementColumn(int measType, bool unknown) const;
     void SendPageEvent(const char* name, const std::string& body) const;
+    // The remembered offset, when it was kept for this name; it is then
+    // given to the settings and forgotten.
+    bool ApplyRememberedWavelengthOffset(const QString& displayName);
+    // The parameter (its place in the id list) of the run as an integer, or
+    // written.
+    bool ReadRunInteger(std::size_t parameter, unsigned run, int& value) const;
+    bool WriteRunParameter(std::size_t parameter, unsigned run, const QVariant& value) const;
+    // The recording's stop: the settings, tables and numbers of the run.
+    void StopRecording();
+    void StartPageRun(bool showsKnowns);
 
     // Saving clears it, which a const save may do.
     mutable bool m_modified = false;
@@ -365,6 +429,11 @@ private:
     bool m_continueRun = false;
     int m_continuationRunNumber = 0;
     bool m_calibrating = false;
+    int m_calibrationKind = 0;
+    // The recorded run still needs its settings, tables or number settled
+    // at its stop.
+    bool m_closeRunOnStop = false;
+    ZNumberedObjectID m_spectrometryNumber;
     bool m_darkCalibrated = false;
     bool m_referenceCalibrated = false;
     bool m_fullyCalibrated = false;

@@ -378,8 +378,7 @@ bool SpectrometerController::GetSpectrometerStatus(bool& connected, bool& typeMa
 }
 
 // ---- what the later parts of the module answer ----
-// Calibrations, the integration-time search, manual sampling targets and the
-// records of solution runs and their concentration calculations are not
+// The records of solution runs and their concentration calculations are not
 // kept yet: nothing applies, and every lookup finds nothing.
 
 bool SpectrometerController::DeleteSpectrumRun(const QUuid&)
@@ -388,13 +387,6 @@ bool SpectrometerController::DeleteSpectrumRun(const QUuid&)
 }
 
 bool SpectrometerController::DeleteConcentrationRun(const QUuid&)
-{
-    return false;
-}
-
-void SpectrometerController::UpdateManualSamplingTargets(int, bool) {}
-
-bool SpectrometerController::AutoSetIntegrationTime(IProgressTaskListener*, bool)
 {
     return false;
 }
@@ -425,8 +417,6 @@ bool SpectrometerController::FindConcentrationCalcRun(const QUuid&, unsigned&, Q
 {
     return false;
 }
-
-void SpectrometerController::Calibrate(bool) {}
 
 bool SpectrometerController::SetGraphAxisScales(unsigned, const QUuid&, double, double, double, double)
 {

@@ -17,23 +17,7 @@
 
 namespace {
 
-// The positions of the fourteen parameters in the controller's id list.
-enum RunParameter : std::size_t {
-    SpecMeasType,
-    SpecRunType,
-    SpecRunNum,
-    SolnRunNum,
-    ConcRunNum,
-    ConcGroupNum,
-    Wavelength,
-    WavelengthStr,
-    IntegrationTime,
-    NumScansAvg,
-    SmoothAmt,
-    SGSmoothing,
-    SGSmoothLock,
-    Bandwidth,
-};
+using namespace Spectrometry;
 
 constexpr int kSolutionRunType = 2;
 constexpr int kStandardRunType = 0;
@@ -107,6 +91,16 @@ bool Write(const QUuid& parameter, unsigned run, const QVariant& value)
 const QUuid& SpectrometerController::RunParameterId(std::size_t parameter) const
 {
     return m_runParameterIds[parameter];
+}
+
+bool SpectrometerController::ReadRunInteger(std::size_t parameter, unsigned run, int& value) const
+{
+    return ReadInt(RunParameterId(parameter), run, value);
+}
+
+bool SpectrometerController::WriteRunParameter(std::size_t parameter, unsigned run, const QVariant& value) const
+{
+    return Write(RunParameterId(parameter), run, value);
 }
 
 bool SpectrometerController::RunIsOfKind(unsigned run, int measType, int runType) const

@@ -2,6 +2,8 @@
 
 #include "app/engine/handler/HandlerParams.h"
 #include "app/spectrometry/SpectrometerController.h"
+#include "app/spectrometry/SpectrometryAcquisitionRequests.h"
+#include "app/spectrometry/SpectrometryRecordingRequest.h"
 #include "app/spectrometry/SpectrometryKeys.h"
 #include "app/spectrometry/SpectrometryRequestParameters.h"
 #include "app/viewmodels/JsonKeys.h"
@@ -70,6 +72,22 @@ JsonObject SpectrometryModuleViewModel::DispatchFunction(Function function, cons
         return SetRunNameFormats(params);
     case Function::GetListenerIDs:
         return GetListenerIDs(params);
+    case Function::SetRecording:
+        return SpectrometryRecordingRequest::SetRecording(m_controller.get(), params);
+    case Function::GetWavelengthOffset:
+    case Function::ChangeWavelengthOffset:
+    case Function::CalibrateDark:
+    case Function::CalibrateReference:
+    case Function::SearchIntegrationTime:
+    case Function::ApplyRunSettings:
+    case Function::LoadRunSettings:
+    case Function::ChangeIntegrationTime:
+    case Function::ChangeScansToAverage:
+    case Function::ChangeSGSmoothing:
+    case Function::ChangeSGSmoothLock:
+    case Function::ChangeBandwidth:
+    case Function::KeepWavelengthOffset:
+        return SpectrometryAcquisitionRequests::Answer(function, m_controller.get(), params);
     default:
         return ReplyNotAvailable(function, params);
     }
@@ -221,11 +239,6 @@ JsonObject SpectrometryModuleViewModel::ReplyNotAvailable(Function function, con
                  m_controller ? 0 : requestedRun(SpectrometryKeys::SolutionRunNumber)}};
     case Function::GetRunSolutionInfo:
         return {{SpectrometryKeys::RunNumber, m_controller ? requestedRun(SpectrometryKeys::RunNumber) : 0}};
-    case Function::GetWavelengthOffset:
-    case Function::SearchIntegrationTime:
-        return ReplyIntegerValue(0);
-    case Function::LoadRunSettings:
-        return {{SpectrometryKeys::RunNumber, 0}};
     default:
         return ReplySuccess(false);
     }

@@ -65,6 +65,9 @@ inline constexpr int kVexilumeSpectrometerType = 27;
 // The tab a measurement type belongs to; -1 for the light page's and the
 // types of no tab.
 int TabForMeasurementType(int measurementType);
+// The measurement type a run of the tab records: its spectrum, or for a
+// time-based run its value at the wavelength; false for a tab of neither.
+bool MeasurementTypeForTab(int tab, bool timeBased, int& measType);
 
 // A page and tab the front end can show: the light page with its own tab,
 // or one of the other pages with tab 0, 1 or 2.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repository/IRepository.h"
+#include "data/values/DataGroupTypes.h"
 #include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QUuid>
@@ -12,13 +13,12 @@ namespace CalculationInputLookup {
 // A dependency read through an association, not through the bundle.
 inline constexpr int NotABundleInput = -2;
 // Data-group types.
-inline constexpr int RunGroup = 1;
-inline constexpr int UserEnteredGroup = 2;
-inline constexpr int RangeGroup = 3;
-inline constexpr int SingleOutputGroup = 10;
-inline constexpr int TrialGroup = 2048;
-// A run data set recorded by a column of its own.
-inline constexpr int RecordedRunGroup = 1536;
+inline constexpr int RunGroup = ZDataGroupType::Run;
+inline constexpr int UserEnteredGroup = ZDataGroupType::UserEntered;
+inline constexpr int RangeGroup = ZDataGroupType::Range;
+inline constexpr int SingleOutputGroup = ZDataGroupType::SingleOutput;
+inline constexpr int TrialGroup = ZDataGroupType::Trial;
+inline constexpr int RecordedRunGroup = ZDataGroupType::RecordedRun;
 
 // Trial-parameter columns: the parameter itself and its calculations.
 inline bool IsTrialParameterType(int type)

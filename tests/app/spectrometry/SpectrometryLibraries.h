@@ -9,6 +9,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/wired/WiredInterfaces.h"
+#include "hardware/wired/spectrometer/OOInterface.h"
 #include "hardware/wired/usb/UsbDriverMgr.h"
 #include "platform/usb/UsbBus.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
@@ -24,8 +25,10 @@ namespace SpectrometryTestSupport {
 // as the engine's start makes them: the program's own datasheets and texts,
 // the repository with its parameter manager, the name factory, the hardware
 // manager with the wired interfaces over the given USB bus, and the
-// experiment control with its active settings set 1.
-inline void StartSpectrometryLibraries(Platform::UsbBus& bus)
+// experiment control with its active settings set 1. A pause given makes the
+// spectrometers wait through it instead of sleeping before their dark and
+// reference readings.
+inline void StartSpectrometryLibraries(Platform::UsbBus& bus, const OOInterface::Pause& pause = {})
 {
     const QString resources = TestSupport::ShippedResourcesFolder();
     SetCommonResourcePath(resources);
@@ -46,6 +49,14 @@ inline void StartSpectrometryLibraries(Platform::UsbBus& bus)
             return maker(madeType, {QuarvoHardware::Instance(), &ZDatasheetDatabase::Instance()}).release();
         });
     });
+    // The manager takes the last maker registered for a type.
+    if (pause) {
+        for (const int type : {12, 20, 27})
+            QuarvoHardware::RegisterInterfaceMaker(type, type, [pause](int madeType, int) {
+                return new OOInterface(madeType, {QuarvoHardware::Instance(), &ZDatasheetDatabase::Instance()},
+                                       pause);
+            });
+    }
     QuarvoHardware::CreateInstance(true);
     QuarvoHardware::Instance()->SetDatasheetDatabase(&datasheets);
     ZExperimentControl* control = ZExperimentControl::Instance();

@@ -8,7 +8,10 @@ namespace SpectrometryTestSupport {
 void SpectrometryRig::SetUp()
 {
     m_page = std::make_unique<AppTestSupport::FakePage>();
-    StartSpectrometryLibraries(m_bus);
+    StartSpectrometryLibraries(m_bus, [this](int milliseconds) {
+        m_pauses.push_back(milliseconds);
+        m_simulatedMs += milliseconds;
+    });
 }
 
 void SpectrometryRig::TearDown()

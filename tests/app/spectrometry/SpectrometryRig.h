@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ protected:
     Drosk::IInterface* PlugSpectrometer(int productId);
     // The events of that name the page received so far, in order.
     std::vector<AppTestSupport::DecodedEvent> Events(const std::string& name) const;
+
+    // The pauses the spectrometers waited through, in order (milliseconds
+    // of the simulated clock, which moves only by them).
+    std::vector<int> m_pauses;
+    std::int64_t m_simulatedMs = 0;
 
     TestSupport::StagingFolder m_staging;
     Platform::SimulatedUsbBus m_bus;

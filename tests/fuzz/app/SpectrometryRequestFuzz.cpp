@@ -3,9 +3,11 @@
 // fractions included), the rest, read as JSON, is the rest of the params.
 // They go to a module view model whose controller works over the real
 // repository, parameter manager, experiment control and hardware manager with
-// a simulated spectrometer on the simulated USB bus. Every request ends with
-// exactly one reply: an object for the codes 0-54, the registry's true for
-// anything else.
+// a simulated spectrometer on the simulated USB bus, connected and named
+// with quotes and line breaks, whose dark and reference readings wait on a
+// simulated clock. Calibrations, searches and recordings run for real. Every
+// request ends with exactly one reply: an object for the codes 0-54, the
+// registry's true for anything else.
 #include "app/spectrometry/SpectrometryLibraries.h"
 #include "app/spectrometry/SpectrometryModuleViewModel.h"
 #include "app/spectrometry/SpectrometryViewModelFactory.h"
@@ -13,10 +15,12 @@
 #include "app/viewmodels/ViewModelRequestError.h"
 #include "fuzz/support/FuzzEnvironment.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -42,10 +46,16 @@ struct SpectrometryFuzzEngine {
     SpectrometryFuzzEngine()
     {
         FuzzSupport::EnsureEnvironment();
-        SpectrometryTestSupport::StartSpectrometryLibraries(bus);
+        SpectrometryTestSupport::StartSpectrometryLibraries(bus, [this](int milliseconds) {
+            simulatedMs += milliseconds;
+        });
         SpectrometryTestSupport::CalibrateSpectrometer(spectrometer);
         bus.Plug(spectrometer);
         QuarvoHardware::Instance()->PollForConnections();
+        for (Drosk::IInterface* found : QuarvoHardware::Instance()->GetInterfaces()) {
+            if (auto* own = dynamic_cast<QuarvoInterface*>(found))
+                own->SetLabel(QStringLiteral("it's \"Q\"\\\n\u2028spec"));
+        }
         RegisterSpectrometryViewModelFactory();
         ViewModelHandler::Instance()->CreateViewModel(kSpectrometryModuleViewModelType, viewModelId);
         JSONRPCResponse reply;
@@ -65,6 +75,7 @@ struct SpectrometryFuzzEngine {
     Platform::SimulatedUsbBus bus;
     SimulatedDevices::SimulatedSpectrometer spectrometer{SpectrometerModels::Usb2000ProductId};
     QUuid viewModelId = QUuid::createUuid();
+    std::int64_t simulatedMs = 0;
 };
 
 double FunctionOfByte(std::uint8_t byte)

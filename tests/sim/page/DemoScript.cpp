@@ -90,6 +90,8 @@ bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
     step.kind = DemoStep::Kind::Request;
     step.request = request->second;
     step.requestId = id->second.AsString();
+    if (const auto retry = object.find("retryWithinMs"); retry != object.end() && retry->second.IsNumber())
+        step.retryWithinMs = static_cast<int>(retry->second.AsNumber());
     return ReadExpectation(object, step) && ReadCaptures(object, step, error) &&
            ReadBlockOptions(object, step, error);
 }

@@ -21,6 +21,11 @@ namespace KelvanePage {
 //   {"waitEvent": "Name",                waits until that event has arrived,
 //    "expect": {...}}                    one whose body holds the expected
 //                                        members when "expect" is given
+// A request may also say
+//   "retryWithinMs": n                   sends it again, as soon as the
+//                                        program has said nothing for a
+//                                        moment, until its result holds
+//                                        "expect" or n ms have passed
 // A capture's member that starts with "/" is a JSON pointer into the result
 // ("/3/measurements/0/measurementEUID"). A request that answers sensor data
 // blocks ({"data": [{"EUID", "start", "count", "data"}, ...]}) may also say
@@ -49,6 +54,9 @@ struct DemoStep {
     std::map<std::string, JsonValue> captures;
     std::string nextStartsCapture;
     std::optional<JsonValue> blockCheck;
+    // Time within which the request is sent again until "expect" holds; 0:
+    // once.
+    int retryWithinMs = 0;
     // Only the reply counts: one reply to this request, whatever it holds;
     // a wait that ends without the event is no failure either.
     bool lenient = false;

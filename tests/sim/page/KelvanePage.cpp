@@ -36,6 +36,8 @@ constexpr int kCarelessScriptTimeLimitMs = 100000;
 // An event the script waits for may take this long; the steps after it
 // still get their turn when it never comes.
 constexpr int kEventWaitLimitMs = 10000;
+// A retried request goes again once the program has been quiet this long.
+constexpr int kQuietMs = 100;
 
 std::string JsonText(const JsonValue& value)
 {
@@ -128,6 +130,8 @@ public:
             WaitForEvent(step);
             break;
         case DemoStep::Kind::Request:
+            if (step.retryWithinMs > 0 && !step.lenient)
+                RetryUntilItHolds(step);
             m_channel.Send(JsonText(KelvanePage::Substitute(step.request, m_captures)));
             AwaitReply(step);
             break;
@@ -144,6 +148,33 @@ public:
     }
 
 private:
+    // Sends the request while its result does not hold the expectation,
+    // each time after the program has been quiet for a moment, within the
+    // step's time; the last try is the step's own.
+    void RetryUntilItHolds(const DemoStep& step)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < step.retryWithinMs) {
+            m_channel.Send(JsonText(KelvanePage::Substitute(step.request, m_captures)));
+            std::optional<JsonValue> result;
+            while (const auto script = m_channel.Next()) {
+                if (script->event)
+                    m_events.push_back(*script->event);
+                if (script->reply && script->reply->responseId == step.requestId) {
+                    result = script->reply->result;
+                    break;
+                }
+            }
+            if (!result || !step.expected || Matches(*step.expected, *result))
+                return;
+            while (const auto script = m_channel.Next(kQuietMs)) {
+                if (script->event)
+                    m_events.push_back(*script->event);
+            }
+        }
+    }
+
     void AwaitReply(const DemoStep& step)
     {
         while (const auto script = m_channel.Next()) {

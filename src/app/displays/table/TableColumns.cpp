@@ -13,6 +13,7 @@
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
+#include "data/values/DataGroupTypes.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZDataToken.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int kCustomUnitType = 0x8000;
-constexpr int kRunDataGroup = 1;
 constexpr int kFixedDataGroup = 2;
 constexpr char kItemsKey[] = "ConnectionInfoList";
 constexpr char kRequestMethod[] = "ViewModelRequest";
@@ -101,7 +101,7 @@ ZDataToken MakeColumnDataToken(const QUuid& euid, int unitType, int runNumber, i
         dataSet = MonitorDataSetID;
     } else if (runNumber > 0 && measurement != nullptr) {
         if (latestRun) {
-            if (ZData::IDataRead* read = measurement->GetDataReadForDataGroup(kRunDataGroup))
+            if (ZData::IDataRead* read = measurement->GetDataReadForDataGroup(ZDataGroupType::Run))
                 if (ZData::IDataInfo* info = read->GetDataInfo())
                     dataSet = info->GetDataSetID();
         } else if (ZData::IDataInfo* info = measurement->FindDataSetByGroup(dataGroup, runNumber)) {
@@ -111,7 +111,7 @@ ZDataToken MakeColumnDataToken(const QUuid& euid, int unitType, int runNumber, i
     if (dataSet.isNull() && measurement != nullptr) {
         const auto type = static_cast<quint32>(measurement->GetDataSourceType());
         if (type == ZDataSourceType::UserEnteredData || type == ZDataSourceType::Calculation) {
-            dataSet = measurement->GetDataSetIDForDataGroup(kRunDataGroup);
+            dataSet = measurement->GetDataSetIDForDataGroup(ZDataGroupType::Run);
             if (dataSet.isNull())
                 if (ZData::IDataInfo* info = measurement->FindDataSetByGroup(kFixedDataGroup, runNumber))
                     dataSet = info->GetDataSetID();

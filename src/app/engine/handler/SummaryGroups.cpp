@@ -5,6 +5,7 @@
 #include "data/analysis/ZDataSummary.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
+#include "data/values/DataGroupTypes.h"
 #include "data/values/DataSourceTypes.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
@@ -16,7 +17,6 @@ constexpr int kSensorGroupKind = 2;
 constexpr int kIndexGroupKind = 14;
 constexpr int kTimeGroupKind = 15;
 constexpr int kListVisibleAndInvisible = 2;
-constexpr int kRunDataGroup = 1;
 constexpr int kNoFilter = -1;
 constexpr int kHiddenFromSummariesSensorGroup = 30;
 
@@ -30,7 +30,7 @@ void ConstructSummary(ZData::IRepository& repository, ZDataSummary& summary, int
 {
     ZDataSummaryDefinition definition;
     definition.AddChild(groupKind)->AddChild(ZDataSummaryDefinition::DataSourceKind);
-    repository.ConstructDataSummary(&summary, &definition, kListVisibleAndInvisible, kRunDataGroup, genericFilter,
+    repository.ConstructDataSummary(&summary, &definition, kListVisibleAndInvisible, ZDataGroupType::Run, genericFilter,
                                     kNoFilter, excluded);
 }
 

@@ -176,8 +176,7 @@ void OOInterface::Scan(double period)
     if (const int requested = m_requestedScans.exchange(0))
         RestartAveraging(requested);
     QVector<double>& target = m_averager.Target(m_intensity);
-    if (m_integrationTimeChanged.exchange(false))
-        m_spectrometer.SetIntegrationTime(m_integrationTime.load());
+    SendPendingIntegrationTime();
     if (!m_spectrometer.ReadSpectrum(target)) {
         m_error.store(true);
         return;

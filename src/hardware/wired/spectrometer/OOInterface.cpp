@@ -171,6 +171,12 @@ bool OOInterface::SetIntegrationTime(int microseconds)
     return true;
 }
 
+void OOInterface::SendPendingIntegrationTime()
+{
+    if (m_integrationTimeChanged.exchange(false))
+        m_spectrometer.SetIntegrationTime(m_integrationTime.load());
+}
+
 bool OOInterface::SetScansToAverage(int count)
 {
     const int scans = std::clamp(count, 1, MaximumScansToAverage);
@@ -284,6 +290,8 @@ bool OOInterface::TakeCalibrationSpectrum(QVector<double>& target)
 {
     m_pause(CalibrationPauseMs);
     std::lock_guard<std::mutex> lock(m_deviceMutex);
+    // A time set just before (the dark reading's 10 us) counts for the reading.
+    SendPendingIntegrationTime();
     // The first two readings settle the detector; only the third counts,
     // and a failed one leaves the stored spectrum as it was.
     QVector<double> reading;

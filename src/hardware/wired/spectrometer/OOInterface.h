@@ -149,6 +149,8 @@ private:
     void RecomputeBlackbody();
     bool SelectWavelengthPixel();
     void RecomputeHalfWidth();
+    // A time set since the last scan goes to the device now.
+    void SendPendingIntegrationTime();
     bool TakeCalibrationSpectrum(QVector<double>& target);
     // The largest value over pixels 20 .. count − 21 at the time; 0 when the
     // read fails or none is positive.

@@ -1,0 +1,77 @@
+// The page and tab the front end shows: the light sources of a tab change,
+// the solution run chosen for each tab, and whether the next recording on
+// the concentration page continues that solution's concentration run.
+#include "app/spectrometry/SpectrometerController.h"
+
+#include "hardware/api/IInterface.h"
+
+namespace {
+
+bool IsExcitationTab(int tab)
+{
+    return tab == Spectrometry::FirstExcitationTab || tab == Spectrometry::SecondExcitationTab;
+}
+
+}  // namespace
+
+void SpectrometerController::ChangePageAndTab(int page, int tab)
+{
+    if (tab != m_currentTab) {
+        const int oldTab = m_currentTab;
+        m_currentTab = tab;
+        if (IsExcitationTab(oldTab) || IsExcitationTab(tab)) {
+            ApplyLightSources();
+        } else if (m_spectrometerSettings != nullptr) {
+            const bool isUv = m_spectrometerInterface != nullptr &&
+                              m_spectrometerInterface->GetType() == Spectrometry::kVexilumeSpectrometerType;
+            SetMainLampOutputs(!(page == Spectrometry::LightPage || (isUv && !m_recording)));
+        }
+        m_modified = true;
+    }
+    ApplyPageMeasurements(page, false);
+    UpdateContinuationRun(page, tab);
+}
+
+void SpectrometerController::UpdateContinuationRun(int page, int tab)
+{
+    const unsigned solutionRun = page == Spectrometry::ConcentrationPage ? GetSelectedSolutionRunForTab(tab) : 0;
+    int concRun = 0;
+    int measType = 0;
+    int group = 0;
+    if (solutionRun != 0 && GetRunMeasTypeAndConcRun(solutionRun, concRun, measType) &&
+        GetRunConcGroup(solutionRun, group)) {
+        SetContinuationRun(true, concRun);
+        return;
+    }
+    SetContinuationRun(false, 0);
+}
+
+void SpectrometerController::SelectSolutionRunForTab(int tab, unsigned solutionRun)
+{
+    m_selectedSolutionRuns[tab] = static_cast<int>(solutionRun);
+    if (m_currentPage == Spectrometry::ConcentrationPage)
+        UpdateContinuationRun(Spectrometry::ConcentrationPage, tab);
+}
+
+unsigned SpectrometerController::GetSelectedSolutionRunForTab(int tab) const
+{
+    return static_cast<unsigned>(m_selectedSolutionRuns.value(tab, 0));
+}
+
+bool SpectrometerController::GetSelectedSolutionRun(unsigned& run) const
+{
+    const unsigned selected = GetSelectedSolutionRunForTab(m_currentTab);
+    if (selected == 0)
+        return false;
+    run = selected;
+    return true;
+}
+
+bool SpectrometerController::GetPageAndTab(int& page, int& tab, bool forgetPage)
+{
+    page = m_currentPage;
+    tab = m_currentTab;
+    if (forgetPage)
+        m_currentPage = Spectrometry::NoPage;
+    return true;
+}
