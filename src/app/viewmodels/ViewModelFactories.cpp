@@ -1,3 +1,4 @@
+#include "app/displays/graph/BarGraphViewModel.h"
 #include "app/displays/graph/GraphViewModel.h"
 #include "app/displays/meters/DigitsMeterViewModel.h"
 #include "app/displays/meters/MultiMeterViewModel.h"
@@ -41,7 +42,7 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {10,
          {[](const QUuid& id) -> std::unique_ptr<ViewModelBase> { return std::make_unique<GraphViewModel>(id, 10); },
           false}},  // graph
-        {11, NotBuiltYet()},             // bar graph
+        {11, {[](const QUuid& id) { return std::make_unique<BarGraphViewModel>(id); }}},  // bar graph
         {12, {[](const QUuid& id) { return std::make_unique<MultiMeterViewModel>(id); }}},  // multi-meter
         {2, NotBuiltYet()},              // scope
         {13, {[](const QUuid& id) { return std::make_unique<GISMapViewModel>(id); }}},  // map
