@@ -206,7 +206,7 @@ ZData::IDataBundle* BarGraphViewModel::FindDataInterfaceForRun(const QUuid& axis
     // An interface connected before its run was recorded takes the run now.
     for (const QUuid& interfaceId : AxisInterfaces().value(axisId)) {
         ZData::IDataBundle* bundle = DataInterfaces().value(interfaceId);
-        if (bundle == nullptr || bundle->GetInputUpstream(1) != nullptr)
+        if (bundle == nullptr || BarUpstreamDataSet(*bundle, 1) != nullptr)
             continue;
         ZData::IDataSource* source = bundle->GetInputDataSource(1);
         if (source == nullptr || source->GetEUID() != columnId)

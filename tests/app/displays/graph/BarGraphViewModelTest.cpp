@@ -7,8 +7,10 @@
 #include "app/viewmodels/JsonKeys.h"
 #include "app/viewmodels/RecordingViewModel.h"
 #include "app/viewmodels/ViewModelHandler.h"
+#include "data/bundles/base/ZBundleEventArgs.h"
 #include "data/bundles/kinds/IDataBundlenD.h"
 #include "data/datasets/IDataInfo.h"
+#include "data/datasets/IDataRead.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
@@ -108,6 +110,15 @@ protected:
     {
         const JsonValue euid = Member(Member(result, item), "measurementEUID");
         return euid.IsString() ? QUuid::fromString(QString::fromStdString(euid.AsString())) : QUuid();
+    }
+    // A calculated column in the repository: its rows are recorded, not
+    // typed. Engine thread.
+    ZData::IDataMeasurement* RecordedColumn(const QString& name)
+    {
+        ZData::IDataMeasurement* column = Repository().CreateCalculationMeasurement(name);
+        if (column != nullptr)
+            Repository().AddDataSource(column);
+        return column;
     }
     // Waits until the condition, checked on the engine, holds.
     bool WaitFor(const std::function<bool()>& condition)
@@ -409,7 +420,7 @@ TEST_F(BarGraphTest, TheNextRunNeedsAYAxisOverATypedColumn)
 {
     EXPECT_EQ(AskBarGraph({{"Function", 33}}), ConnectError(33, 21));
     ZData::IDataMeasurement* calculated = nullptr;
-    OnEngine([&] { calculated = Repository().CreateCalculationMeasurement(QStringLiteral("Doubled")); });
+    OnEngine([&] { calculated = RecordedColumn(QStringLiteral("Doubled")); });
     ASSERT_NE(calculated, nullptr);
     AskBarGraph({{"Function", 2}, {"UnitType", 0}, {"PlotAreaID", kPlotArea},
                  {"MeasurementEUID", IdText(calculated->GetEUID())}});
@@ -471,6 +482,145 @@ TEST_F(BarsOfTypedColumns, ExtentsOfATextLabelColumnCountTheGhostBar)
     OnEngine([&] { bars->GetDataInterfaceExtent(Interface(), 3, 2, xMinimum, xMaximum, yMinimum, yMaximum); });
     EXPECT_DOUBLE_EQ(xMinimum.ToDouble(), GraphTestSupport::kLargest);
     EXPECT_DOUBLE_EQ(xMaximum.ToDouble(), -GraphTestSupport::kLargest);
+}
+
+// A controller whose current run the test chooses.
+class RunSevenControl final : public ZExperimentControl {
+public:
+    ZNumberedObjectID GetCurrentRunId() const override { return ZNumberedObjectID(QStringLiteral("Run"), 7); }
+};
+
+// Beside the typed bars, two Y axes over one calculated column whose run 7
+// holds three recorded values: two interfaces read the recorded run.
+class BarsOfARecordedRun : public BarsOfTypedColumns {
+protected:
+    void SetUp() override
+    {
+        BarsOfTypedColumns::SetUp();
+        OnEngine([&] {
+            recorded = RecordedColumn(QStringLiteral("Recorded"));
+            ASSERT_NE(recorded, nullptr);
+            recorded->GetOrCreateDataSet(1, 7, QUuid());
+            ASSERT_NE(recorded->FindDataSetByGroup(1, 7), nullptr);
+        });
+        for (int axis = 0; axis < 2; ++axis) {
+            const JsonValue added = AskBarGraph({{"Function", 2}, {"UnitType", recorded->GetDataToken().GetUnitType()},
+                                                 {"PlotAreaID", kPlotArea}, {"MeasurementEUID", IdText(recorded->GetEUID())}});
+            ASSERT_TRUE(Member(added, "AxisID").IsString()) << WriteJsonText(added);
+            const JsonValue connected = AskBarGraph({{"Function", 4}, {"RunNumber", 7}, {"SpecialRunNumber", 0},
+                                                     {"AxisID", Member(added, "AxisID")},
+                                                     {"MeasurementID", IdText(recorded->GetEUID())}});
+            ASSERT_TRUE(Member(connected, "DataInterfaceID").IsString()) << WriteJsonText(connected);
+        }
+        // The run records while the bars show it; each interface tells the
+        // bar graph of its new rows as it aligns them.
+        OnEngine([&] {
+            auto* run = dynamic_cast<ZDataSet*>(recorded->FindDataSetByGroup(1, 7));
+            ASSERT_NE(run, nullptr);
+            run->AppendPoint(ZDataValue(0.0), ZDataValue(4.0));
+            run->AppendPoint(ZDataValue(1.0), ZDataValue(5.0));
+            // The preview bar: the sensor's newest value, not kept yet.
+            ZDataValue preview(6.0);
+            preview.SetAttributes(preview.GetAttributes() | ZDataValue::Pending);
+            run->AppendPoint(ZDataValue(2.0), preview);
+            for (ZData::IDataBundle* dataInterface : bars->DataInterfaces().values()) {
+                ZData::ZBundleDataChangedEventArgs aligned(0, 2, 2, ZData::ZBundleDataChangedEventArgs::RowsAligned,
+                                                           1, 0, false);
+                bars->OnDataInterfaceDataChanged(*dataInterface, aligned);
+            }
+        });
+    }
+    // The recording ends: the preview value goes, then the state is idle.
+    void StopRecording()
+    {
+        OnEngine([&] {
+            if (auto* run = dynamic_cast<ZDataSet*>(recorded->FindDataSetByGroup(1, 7)))
+                run->RemovePendingValues();
+            RunSevenControl control;
+            ExperimentControls::ZExperimentControlEventArgs stopped(ZNumberedObjectID(), 2, 0, 1, 1, false);
+            bars->OnRecordingStateChanged(control, stopped);
+        });
+    }
+    JsonValue Labels() { return AskBarGraph({{"Function", 31}}); }
+
+    ZData::IDataMeasurement* recorded = nullptr;
+};
+
+TEST_F(BarsOfARecordedRun, RecordedValuesBeyondTheLabelsGetNumberedLabels)
+{
+    ASSERT_TRUE(WaitFor([&] { return bars->LabelBundle()->GetInputSampleCount(0u) >= 3; }));
+    const QString first = QString(bars->LabelTemplate()).replace(QLatin1String("%1"), QLatin1String("1"));
+    const QString third = QString(bars->LabelTemplate()).replace(QLatin1String("%1"), QLatin1String("3"));
+    const JsonValue labels = Labels();
+    ASSERT_TRUE(Member(labels, "XDataStrings").IsArray()) << WriteJsonText(labels);
+    const JsonArray texts = Member(labels, "XDataStrings").AsArray();
+    ASSERT_EQ(texts.size(), 3u) << WriteJsonText(labels);
+    EXPECT_EQ(texts[0], JsonValue(first.toStdString()));
+    EXPECT_EQ(texts[2], JsonValue(third.toStdString()));
+}
+
+TEST_F(BarsOfARecordedRun, StoppingTheRecordingRemovesThePreviewLabelOnceForAllInterfaces)
+{
+    ASSERT_TRUE(WaitFor([&] { return bars->LabelBundle()->GetInputSampleCount(0u) >= 3; }));
+    StopRecording();
+    // Two interfaces read the run, yet only the preview's label goes.
+    EXPECT_EQ(LabelRows(), 2) << WriteJsonText(Labels());
+    // Nothing was added since: a second stop deletes nothing.
+    StopRecording();
+    EXPECT_EQ(LabelRows(), 2);
+}
+
+TEST_F(BarsOfARecordedRun, ALabelTheUserTypedOverThePreviewLabelStays)
+{
+    ASSERT_TRUE(WaitFor([&] { return bars->LabelBundle()->GetInputSampleCount(0u) >= 3; }));
+    ASSERT_EQ(TypeBar(2, "Mine", "8"), JsonValue(JsonObject{}));
+    StopRecording();
+    EXPECT_EQ(LabelRows(), 3);
+    const JsonValue labels = Labels();
+    ASSERT_TRUE(Member(labels, "XDataStrings").IsArray()) << WriteJsonText(labels);
+    EXPECT_EQ(Member(labels, "XDataStrings").AsArray().back(), JsonValue(std::string("Mine")));
+}
+
+TEST_F(BarsOfARecordedRun, AStopWithoutAnInterfaceOnTheCurrentRunKeepsTheLabels)
+{
+    ASSERT_TRUE(WaitFor([&] { return bars->LabelBundle()->GetInputSampleCount(0u) >= 3; }));
+    OnEngine([&] {
+        ZExperimentControl control;  // its current run is not 7
+        ExperimentControls::ZExperimentControlEventArgs stopped(ZNumberedObjectID(), 2, 0, 1, 1, false);
+        bars->OnRecordingStateChanged(control, stopped);
+    });
+    EXPECT_EQ(LabelRows(), 3);
+    // The labels of that recording are no longer the preview's.
+    StopRecording();
+    EXPECT_EQ(LabelRows(), 3);
+}
+
+TEST_F(BarGraphTest, AnInterfaceConnectedBeforeItsRunWasRecordedTakesTheRun)
+{
+    ZData::IDataMeasurement* recorded = nullptr;
+    OnEngine([&] { recorded = RecordedColumn(QStringLiteral("Later")); });
+    ASSERT_NE(recorded, nullptr);
+    const JsonValue added = AskBarGraph({{"Function", 2}, {"UnitType", recorded->GetDataToken().GetUnitType()},
+                                         {"PlotAreaID", kPlotArea}, {"MeasurementEUID", IdText(recorded->GetEUID())}});
+    const JsonValue axis = Member(added, "AxisID");
+    const auto connect = [&](int run) {
+        return Member(AskBarGraph({{"Function", 4}, {"RunNumber", run}, {"SpecialRunNumber", 0}, {"AxisID", axis},
+                                   {"MeasurementID", IdText(recorded->GetEUID())}}),
+                      "DataInterfaceID");
+    };
+    // The column has no data set yet: connected all the same, without one.
+    const JsonValue early = connect(8);
+    ASSERT_TRUE(early.IsString());
+    OnEngine([&] { recorded->GetOrCreateDataSet(1, 8, QUuid()); });
+    EXPECT_EQ(connect(8), early);
+    ZData::IDataInfo* bound = nullptr;
+    OnEngine([&] {
+        ZData::IDataBundle* bundle = bars->DataInterfaces().value(QUuid::fromString(QString::fromStdString(early.AsString())));
+        ZData::IDataRead* upstream = bundle == nullptr ? nullptr : bundle->GetInputUpstream(1);
+        bound = upstream == nullptr ? nullptr : upstream->GetDataInfo();
+    });
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetDataGroupNumber(), 8);
 }
 
 TEST_F(BarGraphTest, TheWorkbookHoldsTheSharedColumnsAndNoAxisList)
