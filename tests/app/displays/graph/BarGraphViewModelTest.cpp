@@ -325,10 +325,12 @@ TEST_F(BarGraphTest, WithoutALabelColumnBarsAndLabelsCannotBeRead)
     OnEngine([&] { values = UserColumn(QStringLiteral("Heights"), {1.0, 2.0}); });
     ASSERT_NE(values, nullptr);
     const JsonValue connected = AskBarGraph({{"Function", 4}, {"RunNumber", 1}, {"SpecialRunNumber", 0},
-                                             {"AxisID", Member(axis, "AxisID")}, {"MeasurementID", IdText(values->GetEUID())}});
+                                             {"AxisID", Member(axis, "AxisID")},
+                                             {"MeasurementID", IdText(values->GetEUID())}});
     ASSERT_TRUE(Member(connected, "DataInterfaceID").IsString()) << WriteJsonText(connected);
     const JsonValue read = AskBarGraph({{"Function", 7}, {"AxisID", Member(axis, "AxisID")},
-                                        {"DataInterfaceID", Member(connected, "DataInterfaceID")}, {"BeginDataIndex", 0}});
+                                        {"DataInterfaceID", Member(connected, "DataInterfaceID")},
+                                        {"BeginDataIndex", 0}});
     EXPECT_EQ(read, ConnectError(7, 26)) << WriteJsonText(read);
     EXPECT_EQ(AskBarGraph({{"Function", 31}}), ConnectError(31, 26));
     // While the page lays the graph out, an empty list.
@@ -505,7 +507,8 @@ protected:
         });
         for (int axis = 0; axis < 2; ++axis) {
             const JsonValue added = AskBarGraph({{"Function", 2}, {"UnitType", recorded->GetDataToken().GetUnitType()},
-                                                 {"PlotAreaID", kPlotArea}, {"MeasurementEUID", IdText(recorded->GetEUID())}});
+                                                 {"PlotAreaID", kPlotArea},
+                                                 {"MeasurementEUID", IdText(recorded->GetEUID())}});
             ASSERT_TRUE(Member(added, "AxisID").IsString()) << WriteJsonText(added);
             const JsonValue connected = AskBarGraph({{"Function", 4}, {"RunNumber", 7}, {"SpecialRunNumber", 0},
                                                      {"AxisID", Member(added, "AxisID")},
@@ -615,7 +618,8 @@ TEST_F(BarGraphTest, AnInterfaceConnectedBeforeItsRunWasRecordedTakesTheRun)
     EXPECT_EQ(connect(8), early);
     ZData::IDataInfo* bound = nullptr;
     OnEngine([&] {
-        ZData::IDataBundle* bundle = bars->DataInterfaces().value(QUuid::fromString(QString::fromStdString(early.AsString())));
+        const QUuid earlyId = QUuid::fromString(QString::fromStdString(early.AsString()));
+        ZData::IDataBundle* bundle = bars->DataInterfaces().value(earlyId);
         ZData::IDataRead* upstream = bundle == nullptr ? nullptr : bundle->GetInputUpstream(1);
         bound = upstream == nullptr ? nullptr : upstream->GetDataInfo();
     });
@@ -634,10 +638,11 @@ TEST_F(BarGraphTest, TheWorkbookHoldsTheSharedColumnsAndNoAxisList)
     document.appendChild(element);
     OnEngine([&] { bars->SaveToXml(element); });
     EXPECT_EQ(element.childNodes().count(), 2);
-    EXPECT_EQ(element.firstChildElement(QStringLiteral("DefaultMeasurementEUIDX")).attribute(QStringLiteral("MeasEUIDX")),
-              label.toString(QUuid::WithBraces));
-    EXPECT_EQ(element.firstChildElement(QStringLiteral("DefaultMeasurementEUIDY")).attribute(QStringLiteral("MeasEUIDY")),
-              value.toString(QUuid::WithBraces));
+    const auto saved = [&element](const char* elementName, const char* attributeName) {
+        return element.firstChildElement(QLatin1String(elementName)).attribute(QLatin1String(attributeName));
+    };
+    EXPECT_EQ(saved("DefaultMeasurementEUIDX", "MeasEUIDX"), label.toString(QUuid::WithBraces));
+    EXPECT_EQ(saved("DefaultMeasurementEUIDY", "MeasEUIDY"), value.toString(QUuid::WithBraces));
     EXPECT_TRUE(element.firstChildElement(QStringLiteral("YAxisList")).isNull());
 
     const QUuid otherValue = QUuid::createUuid();
