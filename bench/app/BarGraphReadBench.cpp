@@ -4,17 +4,10 @@
 // that builds the same two arrays from the same values held in a vector,
 // texts written with QString::number. Repetitions run interleaved
 // (--benchmark_enable_random_interleaving).
+#include "AppBenchEngine.h"
 #include "app/displays/graph/BarGraphViewModel.h"
-#include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
-#include "core/files/ApplicationFolders.h"
-#include "data/datasets/IDataInfo.h"
-#include "data/datasets/ZDataSet.h"
-#include "data/measurements/base/IDataMeasurement.h"
-#include "data/repository/IRepository.h"
-#include "data/values/ZDataValue.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -43,17 +36,7 @@ class BarBenchEngine {
 public:
     BarBenchEngine()
     {
-        static int argc = 1;
-        static char name[] = "kelvane_app_bench";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            m_application = std::make_unique<QCoreApplication>(argc, argv);
-        SetExperimentStagingPath(QDir(m_staging.path()));
-        CreateStagingSubfolders();
-        if (ZData::IRepository::Instance() == nullptr)
-            ExperimentTestSupport::StartLibrariesWithComputerSensors(
-                QDir(QCoreApplication::applicationDirPath())
-                    .absoluteFilePath(QStringLiteral("../src/Assets/BundleResources")));
+        AppBenchEngine::StartLibraries(m_application, m_staging);
         for (int i = 0; i < kBarBenchRows; ++i)
             values.push_back(static_cast<double>(i % 89) * 0.5);
         m_bars = std::make_unique<BarGraphViewModel>(QUuid::createUuid());
@@ -66,8 +49,8 @@ public:
         interfaceId = BarBenchText(Ask({{"Function", 4}, {"RunNumber", 1}, {"SpecialRunNumber", 0}, {"AxisID", axisId},
                                         {"MeasurementID", valueColumn.toString(QUuid::WithBraces).toStdString()}}),
                                    "DataInterfaceID");
-        Record(BarGraphViewModel::DefaultLabelColumn(), values);
-        Record(valueColumn, values);
+        AppBenchEngine::RecordRunOne(BarGraphViewModel::DefaultLabelColumn(), values);
+        AppBenchEngine::RecordRunOne(valueColumn, values);
     }
 
     JsonValue Ask(const JsonObject& params)
@@ -83,22 +66,6 @@ public:
     std::string interfaceId;
 
 private:
-    static void Record(const QUuid& column, const std::vector<double>& rows)
-    {
-        ZData::IDataMeasurement* measurement = ZData::IRepository::Instance()->GetSourceWithDataSets(column);
-        auto* dataSet =
-            dynamic_cast<ZDataSet*>(measurement != nullptr ? measurement->FindDataSetByGroup(1, 1) : nullptr);
-        if (dataSet == nullptr)
-            return;
-        QVector<ZDataValue> rowNumbers;
-        QVector<ZDataValue> numbers;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            rowNumbers.append(ZDataValue(static_cast<double>(i)));
-            numbers.append(ZDataValue(rows[i]));
-        }
-        dataSet->AppendPoints(rowNumbers, numbers, true);
-    }
-
     std::unique_ptr<QCoreApplication> m_application;
     QTemporaryDir m_staging;
     std::unique_ptr<BarGraphViewModel> m_bars;
