@@ -5,6 +5,7 @@
 // builds the same rows from the same values held in vectors, numbers
 // written with QString::number. Repetitions run interleaved
 // (--benchmark_enable_random_interleaving).
+#include "AppBenchEngine.h"
 #include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
 #include "app/viewmodels/map/GISMapViewModel.h"
 #include "core/files/ApplicationFolders.h"
@@ -33,12 +34,6 @@ namespace {
 
 constexpr int kMapBenchRows = 100000;
 
-QString MapBenchResourcesFolder()
-{
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../src/Assets/BundleResources"));
-}
-
 std::string MapBenchEuid(const QUuid& id)
 {
     return id.toString(QUuid::WithBraces).toStdString();
@@ -51,16 +46,7 @@ class MapBenchEngine {
 public:
     MapBenchEngine()
     {
-        static int argc = 1;
-        static char name[] = "kelvane_app_bench";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            m_application = std::make_unique<QCoreApplication>(argc, argv);
-        // The recorded columns' caches live in a staging folder of their own.
-        SetExperimentStagingPath(QDir(m_staging.path()));
-        CreateStagingSubfolders();
-        if (ZData::IRepository::Instance() == nullptr)
-            ExperimentTestSupport::StartLibrariesWithComputerSensors(MapBenchResourcesFolder());
+        AppBenchEngine::StartLibraries(m_application, m_staging);
         ZData::IRepository& repository = *ZData::IRepository::Instance();
         const QUuid speed = repository.CreateUserEnteredMeasurementWithNewId(QStringLiteral("Speed"), 1, true).GetEUID();
         ZData::IRepositoryRunControl* runs = repository.GetRunControl();
@@ -83,9 +69,9 @@ public:
                     latitudeColumn = measurement->GetUuid();
             }
         }
-        Record(longitudeColumn, longitude);
-        Record(latitudeColumn, latitude);
-        Record(speed, attached);
+        AppBenchEngine::RecordRunOne(longitudeColumn, longitude);
+        AppBenchEngine::RecordRunOne(latitudeColumn, latitude);
+        AppBenchEngine::RecordRunOne(speed, attached);
         m_map = std::make_unique<GISMapViewModel>(QUuid::createUuid());
         Ask({{"Function", 1}, {"RunNumber", 1}});
         Ask({{"Function", 2}, {"UnitType", -1}, {"RunNumber", 1}, {"MeasurementEUID", MapBenchEuid(speed)}});
@@ -104,22 +90,6 @@ public:
     std::vector<double> attached;
 
 private:
-    static void Record(const QUuid& column, const std::vector<double>& values)
-    {
-        ZData::IDataMeasurement* measurement = ZData::IRepository::Instance()->GetSourceWithDataSets(column);
-        ZData::IDataInfo* run = measurement != nullptr ? measurement->FindDataSetByGroup(1, 1) : nullptr;
-        auto* dataSet = dynamic_cast<ZDataSet*>(run);
-        if (dataSet == nullptr)
-            return;
-        QVector<ZDataValue> times;
-        QVector<ZDataValue> numbers;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            times.append(ZDataValue(static_cast<double>(i)));
-            numbers.append(ZDataValue(values[i]));
-        }
-        dataSet->AppendPoints(times, numbers, true);
-    }
-
     std::unique_ptr<QCoreApplication> m_application;
     QTemporaryDir m_staging;
     std::unique_ptr<GISMapViewModel> m_map;

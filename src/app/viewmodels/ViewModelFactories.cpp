@@ -1,3 +1,4 @@
+#include "app/displays/graph/BarGraphViewModel.h"
 #include "app/displays/graph/FFTViewModel.h"
 #include "app/displays/graph/GraphViewModel.h"
 #include "app/displays/graph/ScopeViewModel.h"
@@ -11,13 +12,6 @@
 #include "app/viewmodels/video/VideoSnapshotViewModel.h"
 
 namespace {
-
-// The row of a view-model class that is not in the program yet: a create of
-// its type makes nothing, as for a type without a factory.
-ViewModelFactory NotBuiltYet(bool oneInstance = false)
-{
-    return ViewModelFactory{ViewModelFactory::Make(), oneInstance};
-}
 
 ViewModelFactory DigitsMeter(int type)
 {
@@ -43,7 +37,7 @@ std::vector<std::pair<int, ViewModelFactory>> BuiltInViewModelFactories()
         {10,
          {[](const QUuid& id) -> std::unique_ptr<ViewModelBase> { return std::make_unique<GraphViewModel>(id, 10); },
           false}},  // graph
-        {11, NotBuiltYet()},             // bar graph
+        {11, {[](const QUuid& id) { return std::make_unique<BarGraphViewModel>(id); }}},  // bar graph
         {12, {[](const QUuid& id) { return std::make_unique<MultiMeterViewModel>(id); }}},  // multi-meter
         {2, {[](const QUuid& id) { return std::make_unique<ScopeViewModel>(id); }}},  // scope
         {13, {[](const QUuid& id) { return std::make_unique<GISMapViewModel>(id); }}},  // map

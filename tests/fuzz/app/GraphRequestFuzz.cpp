@@ -13,6 +13,7 @@
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/repository/ZDataRepository.h"
+#include "fuzz/app/GraphFuzzSupport.h"
 #include "fuzz/support/FuzzEnvironment.h"
 
 #include <QtCore/QCoreApplication>
@@ -24,6 +25,9 @@
 #include <string_view>
 
 namespace {
+
+using GraphFuzzSupport::Ask;
+using GraphFuzzSupport::IdText;
 
 constexpr int kGraphType = 10;
 
@@ -63,25 +67,6 @@ const RecordedColumns& Columns()
         return made;
     }();
     return columns;
-}
-
-std::string IdText(const QUuid& id)
-{
-    return id.toString(QUuid::WithBraces).toStdString();
-}
-
-// The reply's result; a request error is answered by the dispatcher with
-// null.
-JsonValue Ask(GraphViewModel& graph, const JsonObject& params)
-{
-    JSONRPCResponse reply;
-    reply.result = true;
-    try {
-        graph.HandleRequest(params, reply);
-    } catch (const ViewModelRequestError&) {
-        return JsonValue();
-    }
-    return reply.result;
 }
 
 // Lets the workers' completions reach the graph for a moment.
@@ -142,21 +127,10 @@ void PutMadeIds(const GraphViewModel& graph, JsonObject& params)
 
 void CheckWhole(const GraphViewModel& graph)
 {
+    GraphFuzzSupport::CheckAxesWhole(graph);
     const QList<QUuid> held = graph.DataInterfaceIds();
-    for (const QList<QUuid>& listed : graph.AxisInterfaces()) {
-        for (const QUuid& id : listed) {
-            if (!held.contains(id))
-                std::abort();
-        }
-    }
     for (const QUuid& id : graph.CurveFitInterfaceIds() + graph.SelectionInterfaceIds()) {
         if (!held.contains(id))
-            std::abort();
-    }
-    if (!std::isfinite(graph.XAxis().scale))
-        std::abort();
-    for (const GraphAxis& axis : graph.YAxes()) {
-        if (!std::isfinite(axis.scale))
             std::abort();
     }
 }

@@ -71,13 +71,13 @@ void FFTViewModel::LoadFromXml(const QDomElement& element)
     m_normalizeData = flag;
 }
 
-ZData::IDataBundle2D* FFTViewModel::CreateDataInterfaceBundle()
+ZData::IDataBundle* FFTViewModel::CreateDataInterfaceBundle()
 {
     ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository == nullptr ? nullptr : repository->CreateBundleFFT(this);
 }
 
-void FFTViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle)
+void FFTViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle& bundle)
 {
     if (auto* spectrum = dynamic_cast<ZData::IDataBundleFFT*>(&bundle))
         spectrum->SetNormalization(m_normalizeData);

@@ -23,8 +23,8 @@ public:
     // The scope's load, then the flag of an "FFTNormalizeData" element;
     // bundles that exist already are not told.
     void LoadFromXml(const QDomElement& element) override;
-    ZData::IDataBundle2D* CreateDataInterfaceBundle() override;
-    void ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle) override;
+    ZData::IDataBundle* CreateDataInterfaceBundle() override;
+    void ConfigureDataInterfaceBundle(ZData::IDataBundle& bundle) override;
 
     void SetBurstMode(int mode) override;
     void SetTriggerMode(int mode) override;

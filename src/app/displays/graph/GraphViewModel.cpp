@@ -240,7 +240,7 @@ void GraphViewModel::ConnectToDataInterface(const QUuid& axisId, const QUuid& eu
             symbol = dataSymbol->GetShape();
     }
 
-    ZData::IDataBundle2D* bundle = FindDataInterfaceForRun(axisId, run);
+    ZData::IDataBundle* bundle = FindDataInterfaceForRun(axisId, run);
     if (bundle == nullptr) {
         bundle = CreateDataInterfaceBundle();
         if (bundle == nullptr) {
@@ -272,7 +272,7 @@ void GraphViewModel::ConnectToDataInterface(const QUuid& axisId, const QUuid& eu
     };
 }
 
-void GraphViewModel::BindIndependentInput(ZData::IDataBundle2D& bundle)
+void GraphViewModel::BindIndependentInput(ZData::IDataBundle& bundle)
 {
     ZData::IRepository* repository = ZData::IRepository::Instance();
     const bool userEnteredOnTime = PairUserEnteredWithTime() &&
@@ -284,19 +284,19 @@ void GraphViewModel::BindIndependentInput(ZData::IDataBundle2D& bundle)
         bundle.SetInputSource(0, m_xAxis.token);
 }
 
-ZData::IDataBundle2D* GraphViewModel::CreateDataInterfaceBundle()
+ZData::IDataBundle* GraphViewModel::CreateDataInterfaceBundle()
 {
     ZData::IRepository* repository = ZData::IRepository::Instance();
     return repository == nullptr ? nullptr : repository->CreateBundle2D(this);
 }
 
-void GraphViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle)
+void GraphViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle& bundle)
 {
     FollowDataInterface(bundle);
     bundle.SetSelectionScope(m_selectionScopeId);
 }
 
-void GraphViewModel::FollowDataInterface(ZData::IDataBundle2D& bundle)
+void GraphViewModel::FollowDataInterface(ZData::IDataBundle& bundle)
 {
     bundle.SetAllInputsTracking(true);
     bundle.DataChanged.AddHandler(GraphInterfaceDataChangedDelegate(this, &GraphViewModel::OnDataInterfaceDataChanged));
@@ -312,10 +312,10 @@ bool GraphViewModel::ConnectWithoutDataSet() const
     return false;
 }
 
-ZData::IDataBundle2D* GraphViewModel::FindDataInterfaceForRun(const QUuid& axisId, int runNumber)
+ZData::IDataBundle* GraphViewModel::FindDataInterfaceForRun(const QUuid& axisId, int runNumber)
 {
     for (const QUuid& interfaceId : m_axisInterfaces.value(axisId)) {
-        ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+        ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId);
         if (bundle == nullptr)
             continue;
         ZData::IDataRead* upstream = bundle->GetInputUpstream(1);
@@ -332,12 +332,12 @@ ZData::IDataBundle2D* GraphViewModel::FindDataInterfaceForRun(const QUuid& axisI
 
 ZData::IDataBundle2D* GraphViewModel::GetDataInterface(const QUuid& interfaceId)
 {
-    return m_dataInterfaces.value(interfaceId);
+    return dynamic_cast<ZData::IDataBundle2D*>(m_dataInterfaces.value(interfaceId));
 }
 
 ZData::IDataBundle2D* GraphViewModel::GetDataInterfaceById(QUuid interfaceId)
 {
-    return m_dataInterfaces.value(interfaceId);
+    return GetDataInterface(interfaceId);
 }
 
 ZDataValue GraphViewModel::GetFirstDependentValue(ZData::IDataBundle2D& bundle)
@@ -351,7 +351,7 @@ ZDataValue GraphViewModel::GetFirstDependentValue(ZData::IDataBundle2D& bundle)
 
 void GraphViewModel::RemoveDataInterface(const QUuid& interfaceId)
 {
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.take(interfaceId);
+    ZData::IDataBundle* bundle = m_dataInterfaces.take(interfaceId);
     if (bundle == nullptr) {
         m_dataInterfaces.remove(interfaceId);
         return;
@@ -366,7 +366,8 @@ void GraphViewModel::RemoveDataInterface(const QUuid& interfaceId)
         list = list->isEmpty() ? m_axisInterfaces.erase(list) : std::next(list);
     }
     DetachDataInterface(bundle);
-    RemoveSelection(*bundle);
+    if (auto* points = dynamic_cast<ZData::IDataBundle2D*>(bundle))
+        RemoveSelection(*points);
     RemoveCurveFit(interfaceId);
     ReleaseBundle(bundle);
 }

@@ -148,6 +148,9 @@ public:
     void AlignAxesToReference(GraphAxis reference, AxisRangeChanges& changes);
     // Widens the axis to its tracked data range plus the margins.
     void ExpandAxisToData(GraphAxis& axis, double below, double above, AxisRangeChanges& changes);
+    // The same for the X axis with its margins: an index-like axis keeps its
+    // start and leaves room after the last point.
+    void ExpandXAxisToData(AxisRangeChanges& changes);
 
     // ---- plot areas ----
     // A null id is replaced by a new one; the first plot area also holds the
@@ -159,13 +162,17 @@ public:
     // ---- data interfaces ----
     virtual void ConnectToDataInterface(const QUuid& axisId, const QUuid& euid, int runNumber,
                                         unsigned specialRunNumber, int dataGroup, JSONRPCResponse& reply);
-    virtual ZData::IDataBundle2D* CreateDataInterfaceBundle();
-    virtual void ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle);
+    // A data interface is any kind of bundle: the graph's are two-dimensional
+    // (the point tools work on those only), other views make other kinds.
+    virtual ZData::IDataBundle* CreateDataInterfaceBundle();
+    virtual void ConfigureDataInterfaceBundle(ZData::IDataBundle& bundle);
     // User-entered rows are drawn against their row number on a time axis.
     virtual bool PairUserEnteredWithTime() const;
     // Whether a column without a data set for the run is still connected.
     virtual bool ConnectWithoutDataSet() const;
-    virtual ZData::IDataBundle2D* FindDataInterfaceForRun(const QUuid& axisId, int runNumber);
+    virtual ZData::IDataBundle* FindDataInterfaceForRun(const QUuid& axisId, int runNumber);
+    // The interface's point face; null for an unknown interface or one that
+    // is not two-dimensional.
     virtual ZData::IDataBundle2D* GetDataInterface(const QUuid& interfaceId);
     virtual ZData::IDataBundle2D* GetDataInterfaceById(QUuid interfaceId);
     virtual ZDataValue GetFirstDependentValue(ZData::IDataBundle2D& bundle);
@@ -175,7 +182,7 @@ public:
     virtual void ListColumnRuns(const QUuid& euid, JsonArray& runs, JsonArray& groups);
     // Folds the points first..last into the four extremes; empty minima
     // start at the largest double, empty maxima at 0.
-    virtual void GetDataInterfaceExtent(ZData::IDataBundle2D* bundle, int first, int last, ZDataValue& xMinimum,
+    virtual void GetDataInterfaceExtent(ZData::IDataBundle* bundle, int first, int last, ZDataValue& xMinimum,
                                         ZDataValue& xMaximum, ZDataValue& yMinimum, ZDataValue& yMaximum);
     // The last Y axis (in id order) that shows the interface, or null.
     QUuid FindAxisOfDataInterface(const QUuid& interfaceId) const;
@@ -296,7 +303,7 @@ public:
     ZData::IDataBundleCurveFit* CurveFitOf(const QUuid& interfaceId) const;
     QList<QUuid> CurveFitInterfaceIds() const;
     QList<QUuid> SelectionInterfaceIds() const;
-    ZData::IDataBundle2D* ActiveRunInterface() const { return m_activeRunInterface; }
+    ZData::IDataBundle* ActiveRunInterface() const { return m_activeRunInterface; }
     const QMap<QUuid, ErrorBarOptions>& ErrorBars() const { return m_errorBars; }
     bool IncludePending() const { return m_includePending; }
     bool ScaleLiveData() const { return m_scaleLiveData; }
@@ -316,7 +323,7 @@ protected:
     void SetInitialScaleToFitDisabled(bool disabled) { m_initialScaleToFitDisabled = disabled; }
     // What every kind does to a new interface's bundle: all inputs track
     // their data, and its data changes reach OnDataInterfaceDataChanged.
-    void FollowDataInterface(ZData::IDataBundle2D& bundle);
+    void FollowDataInterface(ZData::IDataBundle& bundle);
     virtual QUuid AddDependentAxisRecord(const QUuid& axisId);
     // Stores a new range on the axis when it has a known plot area, resets
     // its data range and its scale; answers whether a bound moved.
@@ -326,21 +333,29 @@ protected:
     void PushDataInterfacesDeleted(const QUuid& axisId, const QList<QUuid>& interfaceIds);
     void PushAxisMeasurementChanged(const QUuid& axisId, const QList<QUuid>& interfaceIds);
 
-private:
     struct AxisChanges {
         bool measurement = false;
         bool unit = false;
         bool qc = false;
     };
+    // Adds a Y axis (null or unknown id) or updates one; the axis's id. The
+    // caller holds the lock.
     QUuid SetDependentAxisColumn(const QUuid& axisId, const QUuid& euid, int unitType, const QUuid& plotAreaId,
                                  int appliedQC, AxisChanges& changes, JsonArray& runs, JsonArray& groups);
+
+    // For the views built on the graph.
+    GraphAxis& XAxisRecord() { return m_xAxis; }
+    const QMap<QUuid, ZData::IDataBundle*>& DataInterfaces() const { return m_dataInterfaces; }
+    void SetFitIncludesZero(bool includesZero) { m_fitIncludesZero = includesZero; }
+
+private:
     // Converts the axis's range into the new unit; answers whether it moved.
     bool ConvertAxisRange(GraphAxis& axis, int oldUnit, int newUnit);
     // The scale of the axis over its range and the pixel size; the old one
     // when the range is empty or not finite.
     static double ScaleFor(const GraphAxis& axis, qint32 pixelSize);
     bool IsXAxis(const QUuid& axisId) const { return !m_xAxis.id.isNull() && m_xAxis.id == axisId; }
-    void BindIndependentInput(ZData::IDataBundle2D& bundle);
+    void BindIndependentInput(ZData::IDataBundle& bundle);
     ZData::IDataMeasurement* MeasurementOf(const QUuid& euid) const;
     void PushInterfaceList(const char* eventName, const QUuid& axisId, const QList<QUuid>& interfaceIds);
     void ReleaseBundle(ZData::IDataBundle* bundle);
@@ -373,10 +388,10 @@ private:
     int WritePointResult(ZData::IDataBundle2D& bundle, int index, JsonObject& result);
 
     // Live rescale of the interface's Y axis and the X axis for one change.
-    void RescaleToLiveData(ZData::IDataBundle2D& bundle, const QUuid& axisId, const GraphDataChange& change);
+    void RescaleToLiveData(ZData::IDataBundle& bundle, const QUuid& axisId, const GraphDataChange& change);
     // Steps 2 and 3 of a data change: the pending test and the push.
-    void ReportDataChange(ZData::IDataBundle2D& bundle, const GraphDataChange& change);
-    static int InputDataGroupType(ZData::IDataBundle2D& bundle, int input);
+    void ReportDataChange(ZData::IDataBundle& bundle, const GraphDataChange& change);
+    static int InputDataGroupType(ZData::IDataBundle& bundle, int input);
     // Branches of the scale to fit: the origin lock's common range per
     // plot area, and each axis on its own.
     void ScaleAreasToCommonRange(const QList<ScaleToFitPair>& pairs, const std::optional<RequestedBounds>& bounds,
@@ -386,7 +401,7 @@ private:
                        AxisRangeChanges& changes);
     // The X range an interface's input 0 adds: its statistics, or 0..count
     // for a typed index column.
-    void FoldXContribution(ZData::IDataBundle2D& bundle, bool indexedX, double& low, double& high) const;
+    void FoldXContribution(ZData::IDataBundle& bundle, bool indexedX, double& low, double& high) const;
     // Widens low..high to the error bars of every point of the interface.
     void FoldErrorBars(ZData::IDataBundle2D& bundle, const ErrorBarOptions& options, double& low, double& high);
     bool IndexedXAxis() const;
@@ -397,7 +412,7 @@ private:
     QMap<QUuid, PlotArea> m_plotAreas;
     GraphAxis m_xAxis;
     QMap<QUuid, GraphAxis> m_yAxes;
-    QMap<QUuid, ZData::IDataBundle2D*> m_dataInterfaces;
+    QMap<QUuid, ZData::IDataBundle*> m_dataInterfaces;
     // A fit and the function it fits with, which must outlive it.
     struct CurveFit {
         ZData::IDataBundleCurveFit* bundle = nullptr;
@@ -412,7 +427,7 @@ private:
         double anchorIndex = 0.0;
     };
     std::map<QUuid, SelectionPair> m_selections;
-    ZData::IDataBundle2D* m_activeRunInterface = nullptr;
+    ZData::IDataBundle* m_activeRunInterface = nullptr;
     QMap<QUuid, QList<QUuid>> m_axisInterfaces;
     QUuid m_selectionScopeId;
     QMap<QUuid, int> m_statisticsFlags;

@@ -110,7 +110,7 @@ bool GraphViewModel::SetIndependentAxisColumn(const QString& euidText, int unitT
     if (measurementChanged) {
         if (ZData::IDataMeasurement* measurement = MeasurementOf(m_xAxis.token.GetEUID()))
             m_xAxis.indexLike = IsIndexLikeColumn(*measurement);
-        for (ZData::IDataBundle2D* bundle : m_dataInterfaces)
+        for (ZData::IDataBundle* bundle : m_dataInterfaces)
             BindIndependentInput(*bundle);
     } else if (unitMoved) {
         if (ConvertAxisRange(m_xAxis, oldToken.GetUnitType(), unitType))
@@ -239,7 +239,7 @@ int GraphViewModel::SetPlotAreaPixels(const QUuid& plotAreaId, qint64 xOffset, q
 void GraphViewModel::ApplyAxisUnit(const QUuid& axisId, int unitType)
 {
     if (IsXAxis(axisId)) {
-        for (ZData::IDataBundle2D* bundle : m_dataInterfaces)
+        for (ZData::IDataBundle* bundle : m_dataInterfaces)
             bundle->SetInputDisplayUnit(0, unitType);
         return;
     }
@@ -247,7 +247,7 @@ void GraphViewModel::ApplyAxisUnit(const QUuid& axisId, int unitType)
     if (axis == m_yAxes.constEnd())
         return;
     for (const QUuid& interfaceId : m_axisInterfaces.value(axisId)) {
-        ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+        ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId);
         if (bundle == nullptr)
             continue;
         ZData::IDataSource* source = bundle->GetInputDataSource(1);

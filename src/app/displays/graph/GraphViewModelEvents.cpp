@@ -77,7 +77,7 @@ void GraphViewModel::OnDataInterfaceDataChanged(ZData::IDataBundle& bundle, ZDat
     if (change.origin == kGraphIgnoredOrigin)
         return;
     const QUuid interfaceId = bundle.GetBundleId();
-    ZData::IDataBundle2D* dataInterface = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle* dataInterface = m_dataInterfaces.value(interfaceId);
     if (dataInterface == nullptr)
         return;
     const QUuid axisId = FindAxisOfDataInterface(interfaceId);
@@ -93,7 +93,7 @@ void GraphViewModel::OnActiveRunDataChanged(ZData::IDataBundle& bundle, ZData::Z
     ReportDataChange(*m_activeRunInterface, GraphDataChangeOf(args));
 }
 
-void GraphViewModel::RescaleToLiveData(ZData::IDataBundle2D& bundle, const QUuid& axisId, const GraphDataChange& change)
+void GraphViewModel::RescaleToLiveData(ZData::IDataBundle& bundle, const QUuid& axisId, const GraphDataChange& change)
 {
     GraphAxis& axis = m_yAxes[axisId];
     AxisRangeChanges changes;
@@ -109,16 +109,14 @@ void GraphViewModel::RescaleToLiveData(ZData::IDataBundle2D& bundle, const QUuid
             GetDataInterfaceExtent(&bundle, start, change.last, m_xAxis.dataMinimum, m_xAxis.dataMaximum,
                                    axis.dataMinimum, axis.dataMaximum);
             axis.scannedCount = change.last;
-            if (m_xAxis.indexLike)
-                ExpandAxisToData(m_xAxis, 0.0, m_xAxis.absoluteMargins ? 1.0 : 0.25, changes);
-            else
-                ExpandAxisToData(m_xAxis, m_xAxis.absoluteMargins ? 1.0 : 0.05, 0.05, changes);
+            ExpandXAxisToData(changes);
             const double margin = axis.absoluteMargins ? 1.0 : 0.05;
             ExpandAxisToData(axis, margin, margin, changes);
         }
     } else if (!axis.locked && !axis.rangeFixed && !m_originLocked && m_scaleLiveData) {
         // The first data after a column without data: a range around it.
-        const ZDataValue first = GetFirstDependentValue(bundle);
+        auto* points = dynamic_cast<ZData::IDataBundle2D*>(&bundle);
+        const ZDataValue first = points != nullptr ? GetFirstDependentValue(*points) : ZDataValue();
         if (first.IsPresentReal() && SetAxisRange(axis, first.ToDouble() - 1.0, first.ToDouble() + 1.0))
             changes[axisId] = {axis.minimum, axis.maximum};
     }
@@ -128,11 +126,10 @@ void GraphViewModel::RescaleToLiveData(ZData::IDataBundle2D& bundle, const QUuid
     PushAxisBoundsChanged(changes);
 }
 
-void GraphViewModel::ReportDataChange(ZData::IDataBundle2D& bundle, const GraphDataChange& change)
+void GraphViewModel::ReportDataChange(ZData::IDataBundle& bundle, const GraphDataChange& change)
 {
-    ZDataValue x;
     ZDataValue y;
-    const bool pending = change.first >= 0 && bundle.GetPoint(static_cast<unsigned>(change.first), x, y) == 0 &&
+    const bool pending = change.first >= 0 && bundle.GetInputValue(1, change.first, y) == 0 &&
                          (y.GetAttributes() & kGraphPendingAttribute) != 0;
     PushDataInterfaceDataChanged(bundle, change.kind == kGraphEditedKind, pending, change.pointCount);
 }
@@ -169,7 +166,7 @@ void GraphViewModel::OnInputDataSetDeleted(ZData::IDataBundle& bundle, ZData::ZI
               FormatEventBody("AxisID:\"%1\",DataInterfaces:[]", {HandlerParams::EuidText(QUuid())}));
 }
 
-void GraphViewModel::GetDataInterfaceExtent(ZData::IDataBundle2D* bundle, int first, int last, ZDataValue& xMinimum,
+void GraphViewModel::GetDataInterfaceExtent(ZData::IDataBundle* dataInterface, int first, int last, ZDataValue& xMinimum,
                                             ZDataValue& xMaximum, ZDataValue& yMinimum, ZDataValue& yMaximum)
 {
     for (ZDataValue* minimum : {&xMinimum, &yMinimum}) {
@@ -180,6 +177,7 @@ void GraphViewModel::GetDataInterfaceExtent(ZData::IDataBundle2D* bundle, int fi
         if (!maximum->IsPresent())
             *maximum = ZDataValue(0.0);
     }
+    auto* bundle = dynamic_cast<ZData::IDataBundle2D*>(dataInterface);
     if (bundle == nullptr || first < 0 || first > last)
         return;
     unsigned count = static_cast<unsigned>(last - first) + 1;

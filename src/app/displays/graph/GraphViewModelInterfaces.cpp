@@ -54,7 +54,7 @@ void GraphViewModel::GetAxisRunList(const QUuid& axisId, JSONRPCResponse& reply)
 
 void GraphViewModel::FormatDeltaValues(const QUuid& interfaceId, double deltaX, double deltaY, JSONRPCResponse& reply)
 {
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId);
     if (bundle == nullptr) {
         reply.result = JsonObject{};
         return;
@@ -68,7 +68,7 @@ void GraphViewModel::FormatDeltaValues(const QUuid& interfaceId, double deltaX, 
 
 void GraphViewModel::SetSmoothing(const QUuid& interfaceId, int points)
 {
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId);
     if (bundle == nullptr)
         return;
     bundle->SetInputAdapterSettings(1, points < 2 ? ZAdapterSettings::MakeRemoveRequest(kGraphSmoothingAdapter)

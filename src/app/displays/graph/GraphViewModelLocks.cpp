@@ -84,6 +84,14 @@ void GraphViewModel::AlignAxesToReference(GraphAxis reference, AxisRangeChanges&
     }
 }
 
+void GraphViewModel::ExpandXAxisToData(AxisRangeChanges& changes)
+{
+    if (m_xAxis.indexLike)
+        ExpandAxisToData(m_xAxis, 0.0, m_xAxis.absoluteMargins ? 1.0 : 0.25, changes);
+    else
+        ExpandAxisToData(m_xAxis, m_xAxis.absoluteMargins ? 1.0 : 0.05, 0.05, changes);
+}
+
 void GraphViewModel::ExpandAxisToData(GraphAxis& axis, double below, double above, AxisRangeChanges& changes)
 {
     if (m_initializing || axis.locked || axis.rangeFixed || axis.plotAreaId.isNull())

@@ -186,7 +186,7 @@ void GraphViewModel::FindNearestPoint(const QUuid& axisId, const QUuid& interfac
                                       JSONRPCResponse& reply)
 {
     reply.result = JsonObject{};
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     const auto axis = m_yAxes.constFind(axisId);
     if (bundle == nullptr || axis == m_yAxes.constEnd())
         return;
@@ -198,7 +198,7 @@ void GraphViewModel::FindNearestPoint(const QUuid& axisId, const QUuid& interfac
 void GraphViewModel::InterpolateAtX(const QUuid& interfaceId, double x, JSONRPCResponse& reply)
 {
     reply.result = JsonObject{};
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     if (bundle == nullptr)
         return;
     bundle->InterpolatedValues.AddHandler(GraphInterpolatedDelegate(this, &GraphViewModel::OnInterpolatedResults));
@@ -209,7 +209,7 @@ void GraphViewModel::SetSelection(const QUuid& axisId, const QUuid& interfaceId,
                                   double endX, double endY, JSONRPCResponse& reply)
 {
     reply.result = JsonObject{};
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     if (bundle == nullptr || !m_yAxes.contains(axisId))
         return;
     // A pair of row ranges is not reused: a fresh pair takes the box.
@@ -242,7 +242,7 @@ void GraphViewModel::SetSelection(const QUuid& axisId, const QUuid& interfaceId,
 void GraphViewModel::ClearSelection(const QUuid& axisId, const QUuid& interfaceId, JSONRPCResponse& reply)
 {
     reply.result = JsonObject{};
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     if (bundle != nullptr && m_yAxes.contains(axisId))
         RemoveSelection(*bundle);
 }
@@ -265,7 +265,7 @@ void GraphViewModel::GetSelectionAnchor(const QUuid& axisId, const QUuid& interf
     constexpr int kNoFind = 15;
     constexpr int kUnknownInterface = 25;
     const auto axis = m_yAxes.constFind(axisId);
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     const int error = axisId.isNull()                ? 6
                       : axis == m_yAxes.constEnd()   ? 18
                       : interfaceId.isNull()         ? 1
@@ -344,7 +344,7 @@ void GraphViewModel::GetSelectionAnchor(const QUuid& axisId, const QUuid& interf
 void GraphViewModel::GetSelectionRange(const QUuid& axisId, const QUuid& interfaceId, JSONRPCResponse& reply)
 {
     reply.result = JsonObject{};
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     if (bundle == nullptr || !m_yAxes.contains(axisId))
         return;
     const int count = GraphPointCountOf(*bundle);
@@ -383,7 +383,7 @@ void GraphViewModel::StepToDataPoint(const QUuid& axisId, const QUuid& interface
                                      bool xLocked, bool yLocked, bool getSlope, bool searchForNext, bool retry,
                                      JSONRPCResponse& reply)
 {
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     if (bundle == nullptr)
         return;
     if (!m_yAxes.contains(axisId)) {
@@ -434,7 +434,7 @@ void GraphViewModel::StepFromDataPoint(const QUuid& axisId, const QUuid& interfa
                                        JSONRPCResponse& reply)
 {
     const int given = static_cast<int>(std::clamp<qint64>(index, -1, std::numeric_limits<int>::max()));
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     JsonObject result;
     if (bundle == nullptr || !m_yAxes.contains(axisId)) {
         result[JsonKeys::DataIndex] = given;
@@ -466,7 +466,7 @@ void GraphViewModel::StepFromDataPoint(const QUuid& axisId, const QUuid& interfa
 void GraphViewModel::MoveToIndependentValue(const QUuid& axisId, const QUuid& interfaceId, bool rescale, double x,
                                             JSONRPCResponse& reply)
 {
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     if (bundle == nullptr || !m_yAxes.contains(axisId)) {
         reply.result = JsonObject{};
         return;
@@ -534,7 +534,7 @@ int GraphViewModel::FindIndexOfValue(ZData::IDataBundle2D& bundle, int first, in
 
 void GraphViewModel::ExcludeOrDeleteSelection(const QUuid& interfaceId, int mode)
 {
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     if (bundle == nullptr)
         return;
     switch (mode) {
@@ -581,7 +581,7 @@ double GraphViewModel::ComputeSlopeAt(ZData::IDataBundle2D& bundle, int index, d
 
 void GraphViewModel::AddSlopeToResult(const QUuid& interfaceId, int index, double x, double y, JsonObject& result)
 {
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     if (bundle == nullptr)
         return;
     const double slope = ComputeSlopeAt(*bundle, index, x, y);
@@ -591,7 +591,7 @@ void GraphViewModel::AddSlopeToResult(const QUuid& interfaceId, int index, doubl
 
 void GraphViewModel::AddPointToResult(const QUuid& interfaceId, JsonObject& result)
 {
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
     if (bundle == nullptr)
         return;
     const int count = GraphPointCountOf(*bundle);
@@ -641,7 +641,7 @@ bool GraphViewModel::ExtendAxesToPoint(const QUuid& axisId, double x, double y, 
 
 void GraphViewModel::OnNearestPointFound(ZData::IDataBundle& bundle, ZData::ZFindNearestPointEventArgs& args)
 {
-    ZData::IDataBundle2D* dataInterface = m_dataInterfaces.value(bundle.GetBundleId());
+    ZData::IDataBundle2D* dataInterface = GetDataInterface(bundle.GetBundleId());
     if (dataInterface == nullptr)
         return;
     QString xText;
@@ -662,7 +662,7 @@ void GraphViewModel::OnNearestPointFound(ZData::IDataBundle& bundle, ZData::ZFin
 
 void GraphViewModel::OnInterpolatedResults(ZData::IDataBundle& bundle, ZData::ZInterpolatedValuesResultArgs& args)
 {
-    ZData::IDataBundle2D* dataInterface = m_dataInterfaces.value(bundle.GetBundleId());
+    ZData::IDataBundle2D* dataInterface = GetDataInterface(bundle.GetBundleId());
     if (dataInterface == nullptr)
         return;
     ZNumberFormatter yFormatter = dataInterface->GetInputNumberFormatter(1);

@@ -29,7 +29,7 @@ constexpr QPoint kNoLastPixel(std::numeric_limits<int>::max(), std::numeric_limi
 // of it at once.
 constexpr unsigned kReadBlockPoints = 65536;
 
-JsonArray StatisticsOfInput(ZData::IDataBundle2D& bundle, int input)
+JsonArray StatisticsOfInput(ZData::IDataBundle& bundle, int input)
 {
     JsonArray values;
     for (const ZPhysicalQuantity& quantity : bundle.GetInputStatistics(input).Quantities)
@@ -39,7 +39,7 @@ JsonArray StatisticsOfInput(ZData::IDataBundle2D& bundle, int input)
 
 }  // namespace
 
-int GraphViewModel::InputDataGroupType(ZData::IDataBundle2D& bundle, int input)
+int GraphViewModel::InputDataGroupType(ZData::IDataBundle& bundle, int input)
 {
     ZData::IDataRead* upstream = bundle.GetInputUpstream(input);
     ZData::IDataInfo* dataSet = upstream == nullptr ? nullptr : upstream->GetDataInfo();
@@ -60,7 +60,9 @@ int GraphViewModel::ReadData(const QUuid& axisId, const QUuid& interfaceId, quin
     if (bundle == nullptr) {
         if (!isActiveRun)
             return kNoBundle;
-        bundle = m_activeRunInterface;
+        bundle = dynamic_cast<ZData::IDataBundle2D*>(m_activeRunInterface);
+        if (bundle == nullptr)
+            return kNoBundle;
     }
     const GraphAxis& axis = axisEntry.value();
     const bool hasSelection = bundle->HasSelections();

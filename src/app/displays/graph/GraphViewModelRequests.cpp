@@ -380,7 +380,7 @@ void GraphViewModel::HandleFindDataInterfaceForRun(const JsonObject& params, JSO
     if (!run || !axisId)
         return;
     for (const QUuid& interfaceId : m_axisInterfaces.value(*axisId)) {
-        ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+        ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId);
         ZData::IDataRead* upstream = bundle == nullptr ? nullptr : bundle->GetInputUpstream(1);
         ZData::IDataInfo* dataSet = upstream == nullptr ? nullptr : upstream->GetDataInfo();
         constexpr int kRunGroup = 1;

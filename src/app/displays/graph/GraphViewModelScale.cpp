@@ -35,7 +35,7 @@ std::optional<double> GraphStatisticBound(const ZDataStatsResult& statistics, in
     return QuantityToFiniteDouble(value);
 }
 
-void FoldGraphStatistics(ZData::IDataBundle2D& bundle, int input, double& low, double& high)
+void FoldGraphStatistics(ZData::IDataBundle& bundle, int input, double& low, double& high)
 {
     const ZDataStatsResult statistics = bundle.GetInputStatistics(input);
     if (const std::optional<double> minimum = GraphStatisticBound(statistics, ZDataStatsResult::Minimum))
@@ -141,7 +141,7 @@ bool GraphViewModel::IndexedXAxis() const
            measurement->GetGenericType() == kGraphIndexGenericType;
 }
 
-void GraphViewModel::FoldXContribution(ZData::IDataBundle2D& bundle, bool indexedX, double& low, double& high) const
+void GraphViewModel::FoldXContribution(ZData::IDataBundle& bundle, bool indexedX, double& low, double& high) const
 {
     if (IsGraphAxisHeld(m_xAxis))
         return;
@@ -196,7 +196,7 @@ void GraphViewModel::ScaleAreasToCommonRange(const QList<ScaleToFitPair>& pairs,
             if (!inArea(pair))
                 continue;
             for (const QUuid& interfaceId : pair.interfaceIds) {
-                if (ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId)) {
+                if (ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId)) {
                     FoldXContribution(*bundle, indexedX, xLow, xHigh);
                     FoldGraphStatistics(*bundle, 1, low, high);
                 }
@@ -246,7 +246,7 @@ void GraphViewModel::ScaleEachAxis(const QList<ScaleToFitPair>& pairs, const QUu
             bool found = false;
             bool selectionUsed = false;
             for (const QUuid& interfaceId : pair.interfaceIds) {
-                ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+                ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId);
                 if (bundle == nullptr)
                     continue;
                 const auto selection = m_selections.find(interfaceId);
@@ -282,7 +282,7 @@ void GraphViewModel::ScaleEachAxis(const QList<ScaleToFitPair>& pairs, const QUu
                 errorBars->errorBarType >= ErrorBarOptions::FixedValues &&
                 errorBars->errorBarType <= ErrorBarOptions::CrossRunSpread) {
                 for (const QUuid& interfaceId : pair.interfaceIds) {
-                    if (ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId))
+                    if (ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId))
                         FoldErrorBars(*bundle, *errorBars, low, high);
                 }
             }

@@ -74,7 +74,7 @@ double GraphStatisticNumber(const ZPhysicalQuantity& value)
 void GraphViewModel::SetDataInterfaceStatistics(const QUuid& axisId, const QUuid& interfaceId, int pageBits,
                                                 JSONRPCResponse& reply)
 {
-    ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+    ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId);
     if (!m_yAxes.contains(axisId) || bundle == nullptr) {
         m_statisticsFlags.remove(interfaceId);
         reply.result = JsonObject{};

@@ -27,7 +27,7 @@ int GraphViewModel::StepToNextXValue(const ZDataValue& current, int direction, c
     bool anyNext = false;
     int result = 0;
     for (const QUuid& interfaceId : interfaceIds) {
-        ZData::IDataBundle2D* bundle = m_dataInterfaces.value(interfaceId);
+        ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId);
         if (bundle == nullptr) {
             result = kUnknownInterface;
             break;

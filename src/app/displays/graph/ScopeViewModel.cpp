@@ -145,7 +145,7 @@ void ScopeViewModel::LoadFromXml(const QDomElement& element)
     PushEvent(ScopeKeys::TriggerOptionsUpdated, {});
 }
 
-void ScopeViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle)
+void ScopeViewModel::ConfigureDataInterfaceBundle(ZData::IDataBundle& bundle)
 {
     FollowDataInterface(bundle);
     bundle.SetSelectionScope(SelectionScopeId());

@@ -34,7 +34,7 @@ public:
     // The graph's element, then the trigger options of a "Trigger" element,
     // which are applied; "TriggerOptionsUpdated" is pushed either way.
     void LoadFromXml(const QDomElement& element) override;
-    void ConfigureDataInterfaceBundle(ZData::IDataBundle2D& bundle) override;
+    void ConfigureDataInterfaceBundle(ZData::IDataBundle& bundle) override;
 
     // The experiment controller has set every sensor's rate for a recording
     // that is about to start sampling.

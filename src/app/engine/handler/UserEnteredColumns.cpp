@@ -3,12 +3,17 @@
 #include "core/text/StringTable.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/analysis/ZDataSummary.h"
+#include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
 #include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/values/DataSourceTypes.h"
+#include "data/values/ZNamespaceFactory.h"
+#include "data/values/ZNumberedObjectID.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -114,4 +119,38 @@ bool RestoreWhenOneLostAllDataSets(const QList<ZData::IDataMeasurement*>& measur
         }
     }
     return false;
+}
+
+ZData::IDataMeasurement* UserEnteredMeasurement(const QUuid& euid)
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    ZData::IDataMeasurement* measurement =
+        repository != nullptr && !euid.isNull() ? repository->GetSourceWithDataSets(euid) : nullptr;
+    return measurement != nullptr && measurement->GetDataSourceType() == ZDataSourceType::UserEnteredData &&
+                   dynamic_cast<ZData::IUserEnteredDataMeasurement*>(measurement) != nullptr
+               ? measurement
+               : nullptr;
+}
+
+ZData::IDataInfo* CreateNextUserEnteredDataSet(const QUuid& euid)
+{
+    ZData::IDataMeasurement* measurement = UserEnteredMeasurement(euid);
+    auto* userEntered = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(measurement);
+    if (userEntered == nullptr)
+        return nullptr;
+    const bool tracksRuns = measurement->TracksRuns();
+    const int group = tracksRuns ? ZDataMeasurement::RunGroupType : ZUserEnteredDataMeasurement::FreeGroupType;
+    QList<ZData::IDataInfo*> dataSets;
+    measurement->GetDataSetsOfGroupType(dataSets, ZDataMeasurement::AllDataSetsFilter);
+    int highest = 0;
+    for (const ZData::IDataInfo* dataSet : dataSets) {
+        if (dataSet->GetDataGroupType() == group)
+            highest = std::max(highest, dataSet->GetDataGroupNumber());
+    }
+    const QString nameSpace = tracksRuns ? QStringLiteral("Run") : QStringLiteral("Set");
+    Namespaces::ZNamespaceFactory* names = Namespaces::ZNamespaceFactory::Instance();
+    const QString name = names != nullptr ? names->MakeName(ZNumberedObjectID(nameSpace, highest + 1)) : QString();
+    QUuid dataSetId;
+    userEntered->CreateNextDataSet(dataSetId, name);
+    return dataSetId.isNull() ? nullptr : measurement->GetDataSet(dataSetId);
 }

@@ -5,6 +5,7 @@
 #include <QtCore/QUuid>
 
 namespace ZData {
+class IDataInfo;
 class IDataMeasurement;
 class IUserEnteredDataMeasurement;
 }  // namespace ZData
@@ -33,3 +34,11 @@ void RestoreUserEnteredDataSets(const QList<ZData::IDataMeasurement*>& measureme
 // Restores the list once when one of its columns has no data set left;
 // answers whether it did.
 bool RestoreWhenOneLostAllDataSets(const QList<ZData::IDataMeasurement*>& measurements);
+
+// The column when it is a user-entered one; null otherwise.
+ZData::IDataMeasurement* UserEnteredMeasurement(const QUuid& euid);
+
+// The next data set of a user-entered column, numbered one above the highest
+// of its group (runs when it tracks runs, else sets) and named by the name
+// factory; null for any other column or when none was made.
+ZData::IDataInfo* CreateNextUserEnteredDataSet(const QUuid& euid);

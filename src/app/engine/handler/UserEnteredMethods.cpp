@@ -38,42 +38,6 @@ ZData::IDataEdit* UserEnteredRunEdit(const QUuid& euid, int runNumber)
     return dataSet != nullptr ? measurement->GetDataEdit(dataSet->GetDataSetID()) : nullptr;
 }
 
-ZData::IDataMeasurement* UserEnteredMeasurement(const QUuid& euid)
-{
-    ZData::IRepository* repository = ZData::IRepository::Instance();
-    ZData::IDataMeasurement* measurement =
-        repository != nullptr && !euid.isNull() ? repository->GetSourceWithDataSets(euid) : nullptr;
-    return measurement != nullptr && measurement->GetDataSourceType() == ZDataSourceType::UserEnteredData &&
-                   dynamic_cast<ZData::IUserEnteredDataMeasurement*>(measurement) != nullptr
-               ? measurement
-               : nullptr;
-}
-
-// The next data set of a user-entered column, named by the name factory
-// after the highest number of its group; null when none was made.
-ZData::IDataInfo* CreateNextUserEnteredDataSet(const QUuid& euid)
-{
-    ZData::IDataMeasurement* measurement = UserEnteredMeasurement(euid);
-    auto* userEntered = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(measurement);
-    if (userEntered == nullptr)
-        return nullptr;
-    const bool tracksRuns = measurement->TracksRuns();
-    const int group = tracksRuns ? ZDataMeasurement::RunGroupType : ZUserEnteredDataMeasurement::FreeGroupType;
-    QList<ZData::IDataInfo*> dataSets;
-    measurement->GetDataSetsOfGroupType(dataSets, ZDataMeasurement::AllDataSetsFilter);
-    int highest = 0;
-    for (const ZData::IDataInfo* dataSet : dataSets) {
-        if (dataSet->GetDataGroupType() == group)
-            highest = std::max(highest, dataSet->GetDataGroupNumber());
-    }
-    const QString nameSpace = tracksRuns ? QStringLiteral("Run") : QStringLiteral("Set");
-    Namespaces::ZNamespaceFactory* names = Namespaces::ZNamespaceFactory::Instance();
-    const QString name = names != nullptr ? names->MakeName(ZNumberedObjectID(nameSpace, highest + 1)) : QString();
-    QUuid dataSetId;
-    userEntered->CreateNextDataSet(dataSetId, name);
-    return dataSetId.isNull() ? nullptr : measurement->GetDataSet(dataSetId);
-}
-
 // One block of "sensorData" as the page sent it.
 struct IncomingBlock {
     int layout = 0;

@@ -258,7 +258,7 @@ TEST_F(GraphFittingALine, TheActiveRunIsMadeOnceAndAShownRunStopsBeingFollowed)
                                 R"(","IndRunNumber":1})";
     const JsonValue first = Ask(request);
     ASSERT_TRUE(first.IsObject()) << WriteJsonText(first);
-    ZData::IDataBundle2D* active = nullptr;
+    ZData::IDataBundle* active = nullptr;
     OnEngine([&] { active = graph->ActiveRunInterface(); });
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(first.AsObject().at(JsonKeys::DataInterfaceID).AsString(), IdText(active->GetBundleId()));

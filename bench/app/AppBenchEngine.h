@@ -1,0 +1,59 @@
+#pragma once
+
+// What the app benchmarks over the real libraries share: the libraries
+// started once for the whole program with the computer's own sensors, a
+// staging folder for the recorded columns' caches, and run 1 of a column
+// filled with values.
+#include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
+#include "core/files/ApplicationFolders.h"
+#include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSet.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/repository/IRepository.h"
+#include "data/values/ZDataValue.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+#include <QtCore/QVector>
+
+#include <memory>
+#include <vector>
+
+namespace AppBenchEngine {
+
+// Makes the application object when there is none, points the staging folder
+// at the given one and starts the libraries unless they run already.
+inline void StartLibraries(std::unique_ptr<QCoreApplication>& application, const QTemporaryDir& staging)
+{
+    static int argc = 1;
+    static char name[] = "kelvane_app_bench";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr)
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    SetExperimentStagingPath(QDir(staging.path()));
+    CreateStagingSubfolders();
+    if (ZData::IRepository::Instance() == nullptr)
+        ExperimentTestSupport::StartLibrariesWithComputerSensors(
+            QDir(QCoreApplication::applicationDirPath())
+                .absoluteFilePath(QStringLiteral("../src/Assets/BundleResources")));
+}
+
+// Appends the values to the column's run 1 at rows 0, 1, 2 ...
+inline void RecordRunOne(const QUuid& column, const std::vector<double>& values)
+{
+    ZData::IDataMeasurement* measurement = ZData::IRepository::Instance()->GetSourceWithDataSets(column);
+    auto* dataSet = dynamic_cast<ZDataSet*>(measurement != nullptr ? measurement->FindDataSetByGroup(1, 1) : nullptr);
+    if (dataSet == nullptr)
+        return;
+    QVector<ZDataValue> rows;
+    QVector<ZDataValue> numbers;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        rows.append(ZDataValue(static_cast<double>(i)));
+        numbers.append(ZDataValue(values[i]));
+    }
+    dataSet->AppendPoints(rows, numbers, true);
+}
+
+}  // namespace AppBenchEngine
