@@ -70,6 +70,10 @@ JsonObject SpectrometryModuleViewModel::DispatchFunction(Function function, cons
         return SetRunNameFormats(params);
     case Function::GetListenerIDs:
         return GetListenerIDs(params);
+    case Function::OpenStandaloneExperiment:
+        return OpenStandaloneExperiment(params);
+    case Function::ExportSpectrometryData:
+        return ExportSpectrometryData(params);
     default:
         return ReplyNotAvailable(function, params);
     }
