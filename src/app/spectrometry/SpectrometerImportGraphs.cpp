@@ -189,7 +189,7 @@ bool SpectrometerController::FillMeasurementItem(int pageType, int tabType, bool
     ZData::IDataMeasurement* measurement = RepositoryMeasurement(sourceId);
     bool enabled = true;
     bool calibratable = false;
-    bool hasRuns = measurement != nullptr && measurement->GetDataSetCount(0) != 0;
+    bool hasRuns = measurement != nullptr && measurement->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter) != 0;
     if (type == kSensorSource) {
         auto* sensor = dynamic_cast<ZData::ISensorMeasurement*>(source);
         Drosk::IMeasurement* hardware = sensor != nullptr ? sensor->GetHardwareMeasurement() : nullptr;

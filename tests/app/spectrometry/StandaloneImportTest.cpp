@@ -9,6 +9,7 @@
 #include "app/spectrometry/SpectrometryRig.h"
 #include "app/spectrometry/SpectrometryViewModelFactory.h"
 #include "app/spectrometry/support/SpectrometerControllerProbe.h"
+#include "app/spectrometry/support/JsonTexts.h"
 #include "app/spectrometry/support/StandaloneExperimentFolder.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/support/XmlDocumentLoader.h"
@@ -24,14 +25,9 @@
 namespace StandaloneImportTests {
 namespace {
 
+using SpectrometryTestSupport::JsonText;
+using SpectrometryTestSupport::ParsedJson;
 using SpectrometryTestSupport::StandaloneExperimentFolder;
-
-std::string Text(const JsonValue& value)
-{
-    std::string text;
-    WriteJson(value, text);
-    return text;
-}
 
 // The document's text with the attributes of every tag in name order: the
 // DOM writes them in the order of its hash.
@@ -52,13 +48,6 @@ std::string SortedAttributes(const QByteArray& text)
         from = match.capturedStart() + replaced.size();
     }
     return sorted.toStdString();
-}
-
-JsonValue Parsed(const std::string& text)
-{
-    JsonValue value;
-    EXPECT_EQ(ReadJson(text, value), JsonReadError::None) << text;
-    return value;
 }
 
 class StandaloneImportTest : public SpectrometryTestSupport::SpectrometryRig {
@@ -94,7 +83,7 @@ protected:
         const JsonValue state = m_folder->State();
         if (!state.IsObject() || state.AsObject().count("moduleState") == 0)
             return "<no module state>";
-        return Text(state.AsObject().at("moduleState"));
+        return JsonText(state.AsObject().at("moduleState"));
     }
 
     std::unique_ptr<StandaloneExperimentFolder> m_folder;
@@ -213,7 +202,7 @@ TEST_F(StandaloneImportTest, TheHeaderMembersTakeTheModulesIdAndTheControllersPa
     // module state and in the main document.
     m_moduleId = QUuid();
     m_folder = std::make_unique<StandaloneExperimentFolder>();
-    const JsonValue state = Parsed(ImportedState(QString(), R"("specViewModelID":"")"));
+    const JsonValue state = ParsedJson(ImportedState(QString(), R"("specViewModelID":"")"));
     ASSERT_TRUE(state.IsObject());
     const std::string id = state.AsObject().at("specViewModelID").AsString();
     EXPECT_FALSE(QUuid(QString::fromStdString(id)).isNull()) << id;
@@ -242,9 +231,9 @@ TEST_F(StandaloneImportTest, TheSelectedSolutionsTakeTheControllersSelection)
          R"({"value":[[1],[1,"7"],["1",7],[1,2,3],5,[1e+300,1]]})"},
     };
     for (const auto& c : cases) {
-        JsonValue selected = Parsed(c.before);
+        JsonValue selected = ParsedJson(c.before);
         EXPECT_TRUE(m_controller->UpdateSelectedSolutions(selected.AsObject())) << c.what;
-        EXPECT_EQ(Text(selected), c.after) << c.what;
+        EXPECT_EQ(JsonText(selected), c.after) << c.what;
     }
     JsonObject noPairs{{"value", "x"}};
     EXPECT_FALSE(m_controller->UpdateSelectedSolutions(noPairs));
@@ -325,7 +314,7 @@ TEST_F(StandaloneImportTest, AnImportWithoutPagesDeclaresOnlyTheModuleAndLoadsNo
     SpectrometerControllerProbe::SelectSolutionRun(*m_controller, 0, 2);
     ASSERT_TRUE(Import());
     // The reset forgot the selection, and without pages it is not looked at.
-    EXPECT_EQ(Text(m_folder->State()), R"({"moduleState":{"selectedSolutions":{"value":[[0,9]]}}})");
+    EXPECT_EQ(JsonText(m_folder->State()), R"({"moduleState":{"selectedSolutions":{"value":[[0,9]]}}})");
     QDomDocument document;
     ASSERT_TRUE(XmlDocumentLoader::Load(document, m_folder->MainBytes(), QStringLiteral("main.xml")));
     const QDomElement root = document.documentElement();

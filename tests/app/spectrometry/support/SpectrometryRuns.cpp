@@ -2,6 +2,7 @@
 
 #include "app/spectrometry/SpectrometerController.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
