@@ -4,6 +4,8 @@
 #include "app/spectrometry/IDataParameterHelper.h"
 #include "app/spectrometry/ISpectrometerController.h"
 #include "app/spectrometry/SpectrometryConcentrationModel.h"
+#include "app/spectrometry/SpectrometryExportColumns.h"
+#include "app/spectrometry/SpectrometryImportedGraph.h"
 #include "app/spectrometry/SpectrometryRunParameter.h"
 #include "app/spectrometry/SpectrometryTypes.h"
 #include "core/events/ZEventHandlerHost.h"
@@ -14,6 +16,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
 #include <QtCore/QVariant>
 #include <QtCore/QVector>
@@ -23,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+class QDomDocument;
 class SamplingRate;
 
 namespace Drosk {
@@ -178,6 +182,112 @@ public:
     int GetLastCalIntgrnTime() const { return m_lastCalIntegrationTime; }
     bool IsContinuingRun() const { return m_continueRun; }
     int GetContinuationRunNumber() const { return m_continuationRunNumber; }
+
+    // ---- export of the current page's runs (SpectrometerExport.cpp) ----
+    // Writes the runs, in the order given, of the current page to the file:
+    // the page's columns, four header lines and the runs' metadata. Missing
+    // texts of metaDataStrings (4) and paramMetaDataNames (9) read as empty.
+    // False, touching no file, for an empty name, a folder, a name whose
+    // folder does not exist, a page outside 0-3 or runs without the page's
+    // data; false too when the exporter cannot write.
+    bool ExportData(const QString& fileName, const QVector<int>& runNumbers, const QUuid& measurementId,
+                    int exportQCType, const QStringList& specMeasNames, const QStringList& metaDataStrings,
+                    const QStringList& paramMetaDataNames);
+    // The columns of one page (the concentration page uses the first run
+    // only); false when they found none.
+    bool CollectLightPageColumns(const QVector<int>& runNumbers, const QStringList& specMeasNames,
+                                 SpectrometryExportColumns& found);
+    bool CollectSpectrumColumns(const QVector<int>& runNumbers, const QUuid& measurementId, int quickCalcType,
+                                const QStringList& specMeasNames, SpectrometryExportColumns& found);
+    bool CollectConcentrationPageColumns(const QVector<int>& runNumbers, const QStringList& specMeasNames,
+                                         SpectrometryExportColumns& found);
+    // Per run, the (source, data set) pairs of the run's data set in the
+    // first source, then the second (unless null), then on the time page
+    // the run's concentration column. A run missing one of them is left
+    // out, so that every group has the same columns.
+    QList<QList<std::pair<QUuid, QUuid>>> CollectRunDataSets(const QVector<int>& runNumbers, const QUuid& firstSource,
+                                                             const QUuid& secondSource);
+    // The run's concentration column recorded under the solution run and
+    // its data set of data group (10, 1).
+    bool GetConcentrationCalcDataSet(unsigned solutionRun, unsigned run, QUuid& column, QUuid& dataSet);
+    // Titles, run names and per run its values for the current page; false,
+    // with NoMetadata left set, for no columns or a page outside 0-3.
+    bool BuildRunMetadata(int columnsPerRun, const QList<ExportColumnItem>& columns, ExportMetadataTable& metadata,
+                          const QStringList& paramMetaDataNames);
+    // The solution run selected for the current tab, when it is a solution
+    // run of the tab's kind; the lookup enters 0 for a tab without one.
+    bool GetSelectedSolutionRunName(unsigned& solutionRun, QString& name);
+
+    // ---- import of a stand-alone experiment (SpectrometerImport*.cpp) ----
+    // Brings the experiment in the staging workbook folder (its "main.xml"
+    // and the module-state file named plainly) into the module: the
+    // controller loads the experiment's workspace, the module state gets
+    // the pages' displays with new ids, "main.xml" becomes the workbook's
+    // main document declaring the new graph view models, which are loaded.
+    // Both files are read, parsed and checked before anything changes and
+    // each is replaced whole by a rename; false, logged, for a folder other
+    // than the staging one, a name that is not plain, a file that cannot be
+    // read or parsed, or a replacement that fails.
+    bool ImportSpectrometerExperiment(const QString& folder, const QString& fileName, const QStringList& names,
+                                      const QUuid& viewModelId);
+    // Rewrites the parsed module-state document: the header members, the
+    // linear fits, each page of the workspace's "PageManager" and the
+    // selected solutions. A new view-model id is made when the given one is
+    // null and the state names one. False when the document has no object
+    // "moduleState".
+    bool ImportModuleState(const QDomElement& workspace, JsonValue& document, const QStringList& names,
+                           QUuid& viewModelId, QList<ImportedGraphIds>& graphs);
+    // The page steps; each changes only members and tab-map pairs that exist.
+    bool ImportPageToolsShown(int pageType, int tabType, const QDomElement& page, JsonObject& moduleState);
+    bool ImportLiveScanInfo(int pageType, int tabType, const QDomElement& page, JsonObject& moduleState);
+    bool ImportSpectrumBackground(int pageType, int tabType, const QDomElement& lineGraph, JsonObject& moduleState);
+    bool ImportCachedBandwidth(int tabType, const QDomElement& page, JsonObject& moduleState);
+    // Pairs [tab, run] whose tab has a selection take the selected run.
+    bool UpdateSelectedSolutions(JsonObject& selectedSolutions);
+    // The page steps of one "Page" element; a page type outside 0-3 or a
+    // negative tab type skips the page.
+    void ImportPage(const QDomElement& page, JsonObject& moduleState, const QStringList& names,
+                    QList<ImportedGraphIds>& graphs);
+
+    // ---- graphs, tables and legends (SpectrometerImportGraphs.cpp) ----
+    // The page's graph configuration gets new view-model, plot and axis ids
+    // and the axes' measurement items; dataSetId is the plotted data set.
+    // False without the configuration and its plot area list.
+    bool ImportGraphConfig(int pageType, int tabType, const QDomElement& lineGraph, JsonObject& pageState,
+                           const QStringList& names, ImportedGraphIds& ids, QUuid& dataSetId);
+    // Appends the second axis to "graphConfigAT"'s first plot area; whether
+    // its input was found.
+    bool ImportSecondAxisConfig(const QDomElement& lineGraph, JsonObject& pageState, const QStringList& names,
+                                ImportedGraphIds& ids);
+    // The axis's input of the wanted bundle index; whether it was found.
+    bool ImportAxisConfig(int pageType, int tabType, const QDomElement& axis, int wantedIndex, int qcType,
+                          JsonObject& axisConfig, const QStringList& names, QUuid& axisId, QUuid& measId);
+    // The description of the data source in the item; false when the
+    // repository has no such source.
+    bool FillMeasurementItem(int pageType, int tabType, bool isAxis, const QUuid& sourceId, const QUuid& itemId,
+                             const QUuid& dataSetId, JsonObject& item, const QStringList& names);
+    bool ImportTableConfig(int pageType, int tabType, const QDomElement& table, JsonObject& pageState,
+                           const QStringList& names);
+    // The legend's runs into "RunVisibilityItems" and the visibility map.
+    bool ImportRunLegend(int pageType, int tabType, const QDomElement& page, const ImportedGraphIds& ids,
+                         JsonObject& pageState, QMap<int, bool>& runVisibility);
+
+    // ---- graph tools (SpectrometerImportTools.cpp) ----
+    // The coordinate tools, selection boxes and text annotations of the
+    // graph into its configuration's tool list; always false.
+    bool ImportGraphTools(int pageType, int tabType, const QDomElement& lineGraph, const ImportedGraphIds& ids,
+                          const QUuid& dataSetId, JsonObject& pageState, const QMap<int, bool>& runVisibility);
+    // The experiment's main document as the workbook's: the root renamed,
+    // "Workbook" with the module's and the graphs' view models appended,
+    // "Workspace" and "SnapshotManager" removed; a root of another name is
+    // left as it is. The text, UTF-8 and indented by one.
+    QByteArray RewriteMainDocument(QDomDocument& document, const QUuid& viewModelId,
+                                   const QList<ImportedGraphIds>& graphs) const;
+    static bool AppendYAxisItem(QDomElement& list, const QUuid& axisId);
+
+    // ---- solution runs ----
+    // The first solution run, in ascending order, whose entries hold the run.
+    bool FindSolutionRunOfRun(unsigned run, unsigned& solutionRun) const;
 
     // ---- ISavable: the "Controller" element ----
     // Appends "Controller" to the element and clears the modified flag.
@@ -366,6 +476,10 @@ public:
     QString GetRecordedSpecDevName() const { return m_recordedSpecDevName; }
 
 private:
+    // Tests arrange the analysis state (page, tab, selections, solution-run
+    // records) directly, as a loaded workbook leaves it.
+    friend class SpectrometerControllerProbe;
+
     // ---- subscriptions ----
     void SubscribeToExperimentControl();
     void SubscribeToLibraries();

@@ -26,11 +26,6 @@ constexpr char kValueKey[] = "value";
 
 using Handler = JsonObject (SpectrometryModuleViewModel::*)(const JsonObject&);
 
-std::string IdText(const QUuid& id)
-{
-    return HandlerParams::EuidText(id);
-}
-
 // The code of a "Function" value; nothing for a value that is missing, not a
 // number, not finite or outside 0-54 once truncated.
 std::optional<Function> FunctionOf(const JsonObject& params)
@@ -88,6 +83,10 @@ JsonObject SpectrometryModuleViewModel::DispatchFunction(Function function, cons
     case Function::ChangeBandwidth:
     case Function::KeepWavelengthOffset:
         return SpectrometryAcquisitionRequests::Answer(function, m_controller.get(), params);
+    case Function::OpenStandaloneExperiment:
+        return OpenStandaloneExperiment(params);
+    case Function::ExportSpectrometryData:
+        return ExportSpectrometryData(params);
     default:
         return ReplyNotAvailable(function, params);
     }
@@ -117,8 +116,8 @@ JsonObject SpectrometryModuleViewModel::ReplyModuleStatus(bool started, bool dat
         return status;
     const ZHWResourceInfo& resources = ZHWResourceInfo::Instance();
     status[SpectrometryKeys::DataReady] = dataReady;
-    status[SpectrometryKeys::ListenerID] = IdText(m_controller->GetListenerId());
-    status[SpectrometryKeys::ConcVsTimeMeasEUID] = IdText(m_controller->GetConcentrationVsTimeId());
+    status[SpectrometryKeys::ListenerID] = HandlerParams::EuidText(m_controller->GetListenerId());
+    status[SpectrometryKeys::ConcVsTimeMeasEUID] = HandlerParams::EuidText(m_controller->GetConcentrationVsTimeId());
     status[SpectrometryKeys::AbsorbanceSymbol] = resources.TranslateSymbol(QStringLiteral("A")).toStdString();
     status[SpectrometryKeys::TransmittanceSymbol] =
         resources.TranslateSymbol(QStringLiteral("Transmittance")).toStdString();
@@ -204,8 +203,8 @@ JsonObject SpectrometryModuleViewModel::GetListenerIDs(const JsonObject&)
         return {};
     if (m_controller->GetListenerId().isNull())
         m_controller->SetListenerId(ZExperimentUIDManager::Instance().CreateUID());
-    JsonObject reply{{SpectrometryKeys::ListenerID, IdText(m_controller->GetListenerId())},
-                     {SpectrometryKeys::ConcVsTimeMeasEUID, IdText(m_controller->GetConcentrationVsTimeId())}};
+    JsonObject reply{{SpectrometryKeys::ListenerID, HandlerParams::EuidText(m_controller->GetListenerId())},
+                     {SpectrometryKeys::ConcVsTimeMeasEUID, HandlerParams::EuidText(m_controller->GetConcentrationVsTimeId())}};
     m_controller->SetLoading(false);
     return reply;
 }
@@ -221,7 +220,7 @@ JsonObject SpectrometryModuleViewModel::ReplyNotAvailable(Function function, con
     };
     switch (function) {
     case Function::GetEventListenerID:
-        return {{SpectrometryKeys::ListenerID, IdText(QUuid())}};
+        return {{SpectrometryKeys::ListenerID, HandlerParams::EuidText(QUuid())}};
     case Function::GetSpectrometerInfo:
         return {{SpectrometryKeys::Connected, false}};
     case Function::GetModuleSourceIDs:

@@ -109,6 +109,9 @@ private:
     JsonObject ResetModule(const JsonObject& params);
     JsonObject SetRunNameFormats(const JsonObject& params);
     JsonObject GetListenerIDs(const JsonObject& params);
+    // ---- the file requests (SpectrometryFileRequests.cpp) ----
+    JsonObject OpenStandaloneExperiment(const JsonObject& params);
+    JsonObject ExportSpectrometryData(const JsonObject& params);
     // The failure form of a code whose work is not in the module yet.
     JsonObject ReplyNotAvailable(SpectrometryModuleFunction function, const JsonObject& params) const;
 

@@ -1,0 +1,13 @@
+// The bytes as the "main.xml" of a stand-alone experiment beside a valid
+// module state, through the whole import (StandaloneImportFuzzEngine.h).
+#include "fuzz/app/StandaloneImportFuzzEngine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > FuzzSupport::MaxInputSize)
+        return 0;
+    static StandaloneImportFuzz::Engine engine;
+    engine.Import(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)),
+                  StandaloneImportFuzz::ValidModuleState());
+    return 0;
+}
