@@ -37,12 +37,10 @@ namespace {
 using ExperimentControls::IExperimentControl;
 
 constexpr int kConcentrationGenericMeasurement = 66;
-constexpr int kConcentrationCustomGenericType = 86;
 constexpr int kDefaultConcentrationUnit = 11777;
 constexpr int kCustomUnit = 0x8000;
 constexpr int kSamplesPerSecondUnit = 7936;
 constexpr int kNumberDataType = 1;
-constexpr int kConcentrationDecimals = 3;
 constexpr int kRunParameterKind = 1;
 constexpr int kContinuousRecording = 1;
 constexpr int kManualRecording = 2;
@@ -309,14 +307,7 @@ void SpectrometerController::CreateConcentrationColumn(QUuid& member)
                              : m_concentrationName;
     const QString unitText = GetConcentrationUnitText(false);
     const ZDataToken token = repository->CreateUserEnteredMeasurement(name, kNumberDataType, false, QUuid());
-    if (ZData::IDataSource* column = repository->GetDataSource(token.GetEUID())) {
-        column->SetShortName(name);
-        ZNumberFormatter formatter = column->GetNumberFormatter();
-        formatter.SetOutputFormatMode(ZNumberFormatter::kFixedDecimals);
-        formatter.SetFixedDecimals(kConcentrationDecimals);
-        column->SetNumberFormatter(formatter);
-        column->SetCustomGenericType(kConcentrationCustomGenericType, unitText, 0);
-    }
+    ConfigureConcentrationMeasurement(token.GetEUID(), name, unitText);
     member = token.GetEUID();
 }
 

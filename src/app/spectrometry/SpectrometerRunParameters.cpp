@@ -2,6 +2,7 @@
 // run parameters read and written through the parameter manager.
 #include "app/spectrometry/SpectrometerController.h"
 
+#include "app/spectrometry/SpectrometerRunParameter.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
 #include "data/values/FixedIdentifiers.h"
@@ -17,23 +18,7 @@
 
 namespace {
 
-// The positions of the fourteen parameters in the controller's id list.
-enum RunParameter : std::size_t {
-    SpecMeasType,
-    SpecRunType,
-    SpecRunNum,
-    SolnRunNum,
-    ConcRunNum,
-    ConcGroupNum,
-    Wavelength,
-    WavelengthStr,
-    IntegrationTime,
-    NumScansAvg,
-    SmoothAmt,
-    SGSmoothing,
-    SGSmoothLock,
-    Bandwidth,
-};
+using namespace SpectrometerRunParameter;
 
 constexpr int kSolutionRunType = 2;
 constexpr int kStandardRunType = 0;

@@ -66,4 +66,13 @@ inline constexpr int kVexilumeSpectrometerType = 27;
 // types of no tab.
 int TabForMeasurementType(int measurementType);
 
+// The measurement type that runs of a tab carry (0 1, 1 3, 2 4; on the time
+// page 6, 8, 9); false for any other tab.
+bool MeasurementTypeForTab(int tab, bool timePage, int& measurementType);
+// The fluorescence tabs.
+bool IsTabOneOrTwo(int tab);
+// A saved page and tab that the module can show: page 0 with tab 3, or pages
+// 1 to 3 with tabs 0 to 2; copied out only then.
+bool IsValidPageAndTab(int page, int tab, int& validPage, int& validTab);
+
 }  // namespace Spectrometry
