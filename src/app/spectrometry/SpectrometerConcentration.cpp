@@ -13,6 +13,7 @@
 #include "data/calculator/manager/ZCalcManager.h"
 #include "data/calculator/parser/ICalculationParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
+#include "data/calculator/tree/ExpressionAnalysis.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
@@ -43,6 +44,8 @@ constexpr double kSmallestSlope = 0.0001;
 constexpr double kSlopeReadingAsZero = 5e-13;
 const QString kConcentrationShortName = QStringLiteral("Concentration");
 const char kConcCalcAddedEvent[] = "SpectrometerConcCalcAdded";
+// The analysis code of a formula the parser read without fault.
+constexpr quint32 kFormulaParsed = 0;
 
 QString FormulaNumber(double value)
 {
@@ -85,6 +88,19 @@ struct WorkbookCalculator {
         scope = manager != nullptr ? manager->GetScopeContainer(ZCalcManager::ScopeWorkbook) : nullptr;
     }
     bool IsReady() const { return parser != nullptr && scope != nullptr; }
+
+    // Stores the formula at the row (-1 a new one); a formula that does not
+    // parse is not stored, so that a row it would replace keeps its own.
+    // The row it went to, else -1.
+    int Store(const QString& text, int row, const QUuid& euid, ZCalcParserLib::ICalculationTransactionInfo* info) const
+    {
+        parser->Reset();
+        parser->Parse(text, 0);
+        const bool parsed = parser->GetExpressionAnalysis().code == kFormulaParsed;
+        const int stored = parsed ? parser->StoreExpression(ZCalcManager::ScopeWorkbook, row, true, euid, info) : -1;
+        parser->Reset();
+        return stored;
+    }
 };
 
 void DeleteCalculationColumn(const QUuid& euid)
@@ -197,7 +213,7 @@ QUuid SpectrometerController::CreateConcentrationCalculation(unsigned solutionRu
         QStringLiteral("ConcCalcForSoln%1Run%2").arg(SpectrometryRunNumber(solutionRun)).arg(SpectrometryRunNumber(run));
     const QString text =
         name + QStringLiteral("=") + BuildConcentrationFormula(info.slope, info.intercept, run, absorbance);
-    const int row = calculator.parser->ParseAndStore(text, ZCalcManager::ScopeWorkbook, -1, true, QUuid(), nullptr);
+    const int row = calculator.Store(text, -1, QUuid(), nullptr);
     const ZCalcParserLib::ICalculationExpressionAccess* stored =
         row >= 0 ? calculator.scope->GetExpressionAccess(row) : nullptr;
     if (stored == nullptr)
@@ -238,8 +254,7 @@ void SpectrometerController::UpdateConcentrationCalculations(unsigned solutionRu
             continue;
         const QString text = source->GetLongName() + QStringLiteral("=") +
                              BuildConcentrationFormula(info.slope, info.intercept, run, absorbance);
-        if (calculator.parser->ParseAndStore(text, ZCalcManager::ScopeWorkbook, row, true, euid, transaction.get()) !=
-            row)
+        if (calculator.Store(text, row, euid, transaction.get()) != row)
             qWarning("SpectrometerController::UpdateConcentrationCalculations: the new formula of run %u was refused",
                      run);
     }
@@ -359,16 +374,13 @@ bool SpectrometerController::DeleteConcentrationRun(const QUuid& dataSet)
     if (found == nullptr || found->GetDataGroupNumber() <= 0)
         return false;
     const auto run = static_cast<unsigned>(found->GetDataGroupNumber());
-    unsigned solutionRun = 0;
-    bool known = false;
-    if (m_currentPage == Spectrometry::TimePage) {
-        solutionRun = GetSelectedSolutionRunForTab(m_currentTab);
-        const auto selected = m_solutionRunInfos.find(solutionRun);
-        known = selected != m_solutionRunInfos.end() && selected->second.entries.count(run) != 0;
-    } else {
-        known = FindSolutionRunOfRun(run, solutionRun);
-    }
-    if (!known)
+    // The time page deletes from the solution it analyses; any other place
+    // from the solution that holds the run.
+    unsigned solutionRun = GetSelectedSolutionRunForTab(m_currentTab);
+    const auto selected = m_solutionRunInfos.find(solutionRun);
+    const bool fromSelected = m_currentPage == Spectrometry::TimePage && selected != m_solutionRunInfos.end() &&
+                              selected->second.entries.count(run) != 0;
+    if (!fromSelected && !FindSolutionRunOfRun(run, solutionRun))
         return true;
     std::map<unsigned, QUuid>& entries = m_solutionRunInfos[solutionRun].entries;
     const QUuid calculation = entries[run];

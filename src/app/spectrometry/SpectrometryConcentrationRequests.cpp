@@ -10,6 +10,7 @@
 #include "app/spectrometry/SpectrometryReplyTexts.h"
 #include "app/spectrometry/SpectrometryRequestParameters.h"
 #include "app/viewmodels/JsonKeys.h"
+#include "core/text/ZNumberFormatter.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 
@@ -53,6 +54,15 @@ ZDataToken MeasuredValuesToken(SpectrometerController& controller, int run, bool
             column = controller.GetPartnerSourceToken(column, 0).GetEUID();
     }
     return controller.GetSourceRunToken(column, static_cast<unsigned>(concRun));
+}
+
+// A number the formulas of the solution can be written with: one that is no
+// number, or too large for the formatter to write, would leave a formula
+// without its divisor or divide by infinity. A text such as "1e999" reads as
+// the largest value the parser gives, 1e308.
+bool IsWritableLineNumber(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= ZNumberFormatter::kDefaultRangeLimit;
 }
 
 }  // namespace
@@ -164,9 +174,8 @@ JsonObject SpectrometryModuleViewModel::ReplyLinearFit(const JsonObject& params,
                                                       double intercept)
 {
     bool fromFit = false;
-    // A line that is no number would give every formula of the solution a
-    // division by infinity or by nothing.
-    if (!ReadFlag(params, SpectrometryKeys::FromFit, fromFit) || !std::isfinite(slope) || !std::isfinite(intercept))
+    if (!ReadFlag(params, SpectrometryKeys::FromFit, fromFit) || !IsWritableLineNumber(slope) ||
+        !IsWritableLineNumber(intercept))
         return ReplySuccess(false);
     const int source = fromFit ? Spectrometry::SolutionRunInfo::Fitted : Spectrometry::SolutionRunInfo::TypedIn;
     m_controller->SetSolutionRunInfo(static_cast<unsigned>(solutionRun), slope, intercept, source);
