@@ -24,10 +24,10 @@ namespace SpectrometryTestSupport {
 // as the engine's start makes them: the program's own datasheets and texts,
 // the repository with its parameter manager, the name factory, the hardware
 // manager with the wired interfaces over the given USB bus, and the
-// experiment control with its active settings set 1.
-inline void StartSpectrometryLibraries(Platform::UsbBus& bus)
+// experiment control with its active settings set 1. The resources from
+// the given folder (its Sensors folder laid out as the build lays it out).
+inline void StartSpectrometryLibrariesFrom(Platform::UsbBus& bus, const QString& resources)
 {
-    const QString resources = TestSupport::ShippedResourcesFolder();
     SetCommonResourcePath(resources);
     SetResourcePath(QDir(resources));
     ZLocaleSettings& locale = ZLocaleSettings::Instance();
@@ -52,6 +52,12 @@ inline void StartSpectrometryLibraries(Platform::UsbBus& bus)
     control->Initialize();
     control->AddExperimentSettings(1, false);
     control->SetActiveExperimentSettings(1);
+}
+
+// The same over the program's shipped resources.
+inline void StartSpectrometryLibraries(Platform::UsbBus& bus)
+{
+    StartSpectrometryLibrariesFrom(bus, TestSupport::ShippedResourcesFolder());
 }
 
 // Takes them down again, the bus left to the caller.
