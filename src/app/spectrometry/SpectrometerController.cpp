@@ -37,12 +37,10 @@ namespace {
 using ExperimentControls::IExperimentControl;
 
 constexpr int kConcentrationGenericMeasurement = 66;
-constexpr int kConcentrationCustomGenericType = 86;
 constexpr int kDefaultConcentrationUnit = 11777;
 constexpr int kCustomUnit = 0x8000;
 constexpr int kSamplesPerSecondUnit = 7936;
 constexpr int kNumberDataType = 1;
-constexpr int kConcentrationDecimals = 3;
 constexpr int kRunParameterKind = 1;
 constexpr int kContinuousRecording = 1;
 constexpr int kManualRecording = 2;
@@ -80,32 +78,6 @@ const std::array<quint32, 24> SpectrometerController::kRunColors = {
     0xFF800050u, 0xFF00B07Bu, 0xFFD07300u, 0xFF7457B1u, 0xFF00AAFFu, 0xFF700000u, 0xFF82B58Fu, 0xFF240080u,
     0xFFB0B000u, 0xFF009CB0u, 0xFF800080u, 0xFF607000u, 0xFF004080u, 0xFF704000u, 0xFFAAAAFFu, 0xFFD5A6A2u,
 };
-
-int Spectrometry::TabForMeasurementType(int measurementType)
-{
-    switch (measurementType) {
-    case AbsorbanceSpectrum:
-    case TransmittanceSpectrum:
-    case AbsorbanceAtWavelength:
-    case TransmittanceAtWavelength:
-        return AbsorbanceTab;
-    case FirstExcitationIntensitySpectrum:
-    case FirstExcitationIntensityAtWavelength:
-        return FirstExcitationTab;
-    case SecondExcitationIntensitySpectrum:
-    case SecondExcitationIntensityAtWavelength:
-        return SecondExcitationTab;
-    default:
-        return NoTab;
-    }
-}
-
-bool Spectrometry::IsValidPageAndTab(int page, int tab)
-{
-    if (page == LightPage)
-        return tab == LightTab;
-    return page >= SolutionPage && page <= TimePage && tab >= AbsorbanceTab && tab <= SecondExcitationTab;
-}
 
 SpectrometerController::SpectrometerController(QObject* parent, const QString& concentrationName)
     : QObject(parent), m_concentrationName(concentrationName)
@@ -286,14 +258,7 @@ void SpectrometerController::CreateConcentrationColumn(QUuid& member)
                              : m_concentrationName;
     const QString unitText = GetConcentrationUnitText(false);
     const ZDataToken token = repository->CreateUserEnteredMeasurement(name, kNumberDataType, false, QUuid());
-    if (ZData::IDataSource* column = repository->GetDataSource(token.GetEUID())) {
-        column->SetShortName(name);
-        ZNumberFormatter formatter = column->GetNumberFormatter();
-        formatter.SetOutputFormatMode(ZNumberFormatter::kFixedDecimals);
-        formatter.SetFixedDecimals(kConcentrationDecimals);
-        column->SetNumberFormatter(formatter);
-        column->SetCustomGenericType(kConcentrationCustomGenericType, unitText, 0);
-    }
+    ConfigureConcentrationMeasurement(token.GetEUID(), name, unitText);
     member = token.GetEUID();
 }
 

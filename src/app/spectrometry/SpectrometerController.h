@@ -285,10 +285,6 @@ public:
                                    const QList<ImportedGraphIds>& graphs) const;
     static bool AppendYAxisItem(QDomElement& list, const QUuid& axisId);
 
-    // ---- solution runs ----
-    // The first solution run, in ascending order, whose entries hold the run.
-    bool FindSolutionRunOfRun(unsigned run, unsigned& solutionRun) const;
-
     // ---- ISavable: the "Controller" element ----
     // Appends "Controller" to the element and clears the modified flag.
     void SaveToXml(QDomElement& element) const override;
@@ -397,6 +393,66 @@ public:
     bool IsConcentrationPage() override { return m_currentPage == Spectrometry::ConcentrationPage; }
     bool IsSpectrometerReady() override { return m_connectionState == Spectrometry::Connected; }
 
+    // ---- page, tab and the solution run each tab analyses ----
+    // The page told where the user is: page 0, or page 1 to 3 with tab 0
+    // to 2. A new tab switches the lamps; the page's measurements follow and
+    // the continuation of the next recording is settled again.
+    void ChangePageAndTab(int page, int tab);
+    // On the concentration page the continuation of the next recording
+    // follows the new selection.
+    void SelectSolutionRunForTab(int tab, unsigned solutionRun);
+    // The next recording on the concentration page continues the
+    // concentration run of the tab's solution run; elsewhere none.
+    void UpdateContinuationRun(int page, int tab);
+    // 0 when the tab has none.
+    unsigned GetSelectedSolutionRunForTab(int tab) const;
+    // The solution run selected for the current tab; false when none is.
+    bool GetSelectedSolutionRun(unsigned& run) const;
+    // Always true; with forgetPage the page reads -1 afterwards.
+    bool GetPageAndTab(int& page, int& tab, bool forgetPage);
+    // The selection of the tab the measurement type belongs to; false and 0
+    // when none.
+    bool GetSelectedSolutionRunOfMeasType(int measType, unsigned& solutionRun) const;
+
+    // ---- concentration analysis ----
+    // A calculated column that turns the standard run's absorbance (or
+    // intensity) over time into concentrations through the solution run's
+    // line, kept as the solution run's entry for the run; its EUID, null when
+    // the calculator refused it or is missing.
+    QUuid CreateConcentrationCalculation(unsigned solutionRun, unsigned run);
+    // Rewrites the formula of every entry of the solution run in place (same
+    // EUIDs), after its line changed. A rewrite the calculator refuses is
+    // logged and leaves that formula as it was.
+    void UpdateConcentrationCalculations(unsigned solutionRun);
+    // "(reference - intercept) / slope", the reference naming the run's data
+    // of the absorbance (else intensity) column; a slope that reads as 0
+    // divides by 0.0001 instead.
+    QString BuildConcentrationFormula(double slope, double intercept, unsigned run, bool absorbance) const;
+    // Short name, 3 fixed decimals and the concentration's generic type with
+    // the unit; false when no column has the EUID.
+    static bool ConfigureConcentrationMeasurement(const QUuid& euid, const QString& shortName, const QString& unit);
+    // The first solution run, in ascending order, with an entry for the run.
+    bool FindSolutionRunOfRun(unsigned run, unsigned& solutionRun) const;
+    // Makes a deleted solution run's deletion final: its standards and
+    // unknowns tables, its concentration run, its standard runs and their
+    // calculations go. False when no deletion of it is kept.
+    bool ForgetDeletedSolutionRun(unsigned solutionRun);
+    // Removes the column's data set of data group (2, group), if any.
+    static void DeleteUserEnteredGroup(const QUuid& column, unsigned group);
+    // The limits of the solution run's first or second graph. An absorbance
+    // solution run whose second graph has no source yet gets its default
+    // second source first.
+    bool GetRunGraphAxisScales(unsigned solutionRun, bool first, QUuid& source, double& xMin, double& xMax,
+                               double& yMin, double& yMax);
+    // 0, 1, 2 for the three spectra, 5, 6, 7 for the values at the analysis
+    // wavelength and their unknown-sample columns; 1 for any other column.
+    int GetMeasurementTypeOfSource(const QUuid& source) const;
+    // The unit text of both concentration columns; false when either is
+    // missing.
+    bool SetConcentrationUnitName(const QString& unit);
+    const Spectrometry::SolutionRunInfoMap& GetSolutionRunInfos() const { return m_solutionRunInfos; }
+    const Spectrometry::DeletedSolutionRunMap& GetDeletedSolutionRuns() const { return m_deletedSolutionRuns; }
+
     // ---- the spectrometer's arrival ----
     // Takes the interface as the configured spectrometer when there is none,
     // settles the connection and the calibration when it is the configured
@@ -424,19 +480,6 @@ public:
     int GetPreviousConnectionState() const { return m_previousConnectionState; }
     Drosk::IInterface* GetCandidateInterface() const { return m_candidateInterface; }
 
-    // ---- pages and tabs ----
-    // The tab's light sources, the page's measurements, and whether the next
-    // recording continues the concentration run of the tab's solution run.
-    void ChangePageAndTab(int page, int tab);
-    void UpdateContinuationRun(int page, int tab);
-    void SelectSolutionRunForTab(int tab, unsigned solutionRun);
-    // The solution run selected for the current tab; false when none is.
-    bool GetSelectedSolutionRun(unsigned& run) const;
-    // 0 when none is selected.
-    unsigned GetSelectedSolutionRunForTab(int tab) const;
-    // Always true; with forgetPage the current page becomes -1 once read.
-    bool GetPageAndTab(int& page, int& tab, bool forgetPage);
-
     // ---- calibration ----
     // The dark reading at 10 us with the main lamp off, or the integration
     // time search and the reference reading with it on; the progress goes
@@ -460,12 +503,9 @@ public:
     // The column's data set of that data group; null when there is none.
     static ZData::IDataInfo* FindRunDataSet(const QUuid& euid, int groupType, int groupNumber);
     ZData::IDataInfo* GetConcentrationDataSet(unsigned solutionRun, unsigned run) const;
-    // The concentration calculation of a standard run against its solution
-    // run; its id.
-    QUuid CreateConcentrationCalculation(unsigned solutionRun, unsigned run);
     // Undoes what a continued concentration run that recorded nothing left
-    // in its solution run's records.
-    void ForgetDeletedSolutionRun(unsigned run, unsigned solutionRun);
+    // in its solution run's record: its entry there.
+    void ForgetContinuedRunEntry(unsigned run, unsigned solutionRun);
     // Keeps a non-zero wavelength offset of the spectrometer in use, beyond
     // this controller, for the next connection of the recorded spectrometer.
     void RememberWavelengthOffset();
@@ -534,6 +574,13 @@ private:
     // The recording's stop: the settings, tables and numbers of the run.
     void StopRecording();
     void StartPageRun(bool showsKnowns);
+    // The solution run's SpecMeasType reads 1 (absorbance).
+    bool IsAbsorbanceSolutionRun(unsigned solutionRun);
+    // The run's SpecRunNum, else the negated run.
+    int SpectrometryRunNumber(unsigned run) const;
+    // The data set of the run's data group in the column the current tab
+    // records solution spectra in; null when none.
+    ZData::IDataInfo* FindDeletedRunDataSet(const QUuid& dataSet) const;
 
     // Saving clears it, which a const save may do.
     mutable bool m_modified = false;

@@ -24,11 +24,6 @@ ZData::IDataMeasurement* FindMeasurement(const QUuid& euid)
     return repository->GetSourceWithDataSets(euid);
 }
 
-bool IsFluorescenceTab(int tab)
-{
-    return tab == FirstExcitationTab || tab == SecondExcitationTab;
-}
-
 }  // namespace
 
 ZDataToken SpectrometerController::MeasurementToken(const QUuid& euid)
@@ -83,7 +78,7 @@ bool SpectrometerController::GetMeasurementSourceId(int measType, bool unknown, 
 bool SpectrometerController::GetPageDataSourceIds(int page, int tab, QList<QUuid>& ids)
 {
     const bool absorbanceTab = tab == AbsorbanceTab;
-    const bool fluorescenceTab = IsFluorescenceTab(tab);
+    const bool fluorescenceTab = IsExcitationTab(tab);
     switch (page) {
     case LightPage:
         ids << m_intensitySpectrumId;
@@ -183,7 +178,7 @@ ZDataToken SpectrometerController::GetSourceRunToken(const QUuid& source, unsign
 ZDataToken SpectrometerController::GetPageMeasurementToken(int page, int tab, bool unknown)
 {
     const bool absorbanceTab = tab == AbsorbanceTab;
-    const bool fluorescenceTab = IsFluorescenceTab(tab);
+    const bool fluorescenceTab = IsExcitationTab(tab);
     switch (page) {
     case LightPage:
         return MeasurementToken(m_intensitySpectrumId);
@@ -264,31 +259,16 @@ int SpectrometerController::PadUnknownConcentrationRows(const QUuid& dataSet, in
 
 int SpectrometerController::GetSourceMeasurementType(const ZDataToken& source)
 {
-    const QUuid& euid = source.GetEUID();
-    if (euid.isNull())
-        return AbsorbanceSpectrum;
-    if (euid == m_intensitySpectrumId)
-        return IntensitySpectrum;
-    if (euid == m_absorbanceSpectrumId)
-        return AbsorbanceSpectrum;
-    if (euid == m_transmittanceSpectrumId)
-        return TransmittanceSpectrum;
-    if (euid == m_intensityId || euid == m_unknownIntensityId)
-        return IntensityAtWavelength;
-    if (euid == m_absorbanceId || euid == m_unknownAbsorbanceId)
-        return AbsorbanceAtWavelength;
-    if (euid == m_transmittanceId || euid == m_unknownTransmittanceId)
-        return TransmittanceAtWavelength;
-    return AbsorbanceSpectrum;
+    return GetMeasurementTypeOfSource(source.GetEUID());
 }
 
 int SpectrometerController::GetSourceMeasurementTypeForTab(const ZDataToken& source)
 {
     const int type = GetSourceMeasurementType(source);
-    if (type == IntensitySpectrum && IsFluorescenceTab(m_currentTab))
+    if (type == IntensitySpectrum && IsExcitationTab(m_currentTab))
         return m_currentTab == FirstExcitationTab ? FirstExcitationIntensitySpectrum
                                                   : SecondExcitationIntensitySpectrum;
-    if (type == IntensityAtWavelength && IsFluorescenceTab(m_currentTab))
+    if (type == IntensityAtWavelength && IsExcitationTab(m_currentTab))
         return m_currentTab == FirstExcitationTab ? FirstExcitationIntensityAtWavelength
                                                   : SecondExcitationIntensityAtWavelength;
     return type;
@@ -324,14 +304,6 @@ void SpectrometerController::AssignRunColor(ZData::IDataMeasurement* measurement
     symbol.SetColor(kRunColors[static_cast<std::size_t>(m_nextRunColorIndex)]);
     m_nextRunColorIndex = (m_nextRunColorIndex + 1) % static_cast<int>(kRunColors.size());
     dataSet->SetSymbol(symbol);
-}
-
-void SpectrometerController::OnRunDataSetChanged(ZData::IDataMeasurement*, ZData::IDataInfo* dataSet, int kind)
-{
-    // A run's data set coming back would also forget the record kept of its
-    // deleted solution run; no such records are kept yet.
-    if (dataSet != nullptr && (kind == 1 || kind == 2))
-        m_modified = true;
 }
 
 bool SpectrometerController::IsQuarvoSpectrometer()
@@ -375,55 +347,4 @@ bool SpectrometerController::GetSpectrometerStatus(bool& connected, bool& typeMa
         m_pendingInterface->GetType() != expectedType)
         connected = true;
     return true;
-}
-
-// ---- what the later parts of the module answer ----
-// The records of solution runs and their concentration calculations are not
-// kept yet: nothing applies, and every lookup finds nothing.
-
-bool SpectrometerController::DeleteSpectrumRun(const QUuid&)
-{
-    return false;
-}
-
-bool SpectrometerController::DeleteConcentrationRun(const QUuid&)
-{
-    return false;
-}
-
-void SpectrometerController::SetSolutionRunInfo(unsigned, double, double, int) {}
-
-bool SpectrometerController::GetSolutionRunInfo(unsigned, double&, double&, int&)
-{
-    return false;
-}
-
-bool SpectrometerController::GetSolutionRunRunIds(unsigned, std::vector<int>&, QList<QUuid>&)
-{
-    return false;
-}
-
-bool SpectrometerController::GetSolutionRunEntries(unsigned, std::vector<int>&, QList<QUuid>&)
-{
-    return false;
-}
-
-bool SpectrometerController::GetConcentrationCalcToken(unsigned, unsigned, ZDataToken&)
-{
-    return false;
-}
-
-bool SpectrometerController::FindConcentrationCalcRun(const QUuid&, unsigned&, QUuid&)
-{
-    return false;
-}
-
-bool SpectrometerController::SetGraphAxisScales(unsigned, const QUuid&, double, double, double, double)
-{
-    return false;
-}
-
-bool SpectrometerController::GetGraphAxisScales(unsigned, const QUuid&, double&, double&, double&, double&)
-{
-    return false;
 }

@@ -60,11 +60,6 @@ enum MetadataName : int {
 // Positions in the header texts the page sends.
 enum HeaderText : int { FirstLine = 0, ThirdLine = 1, FourthLineBase = 2, DateTimeFormat = 3 };
 
-bool IsExcitationTab(int tab)
-{
-    return tab == FirstExcitationTab || tab == SecondExcitationTab;
-}
-
 // The heading of the measured column a tab shows first.
 int MeasuredHeadingOfTab(int tab)
 {

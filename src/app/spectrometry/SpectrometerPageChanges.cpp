@@ -5,21 +5,12 @@
 
 #include "hardware/api/IInterface.h"
 
-namespace {
-
-bool IsExcitationTab(int tab)
-{
-    return tab == Spectrometry::FirstExcitationTab || tab == Spectrometry::SecondExcitationTab;
-}
-
-}  // namespace
-
 void SpectrometerController::ChangePageAndTab(int page, int tab)
 {
     if (tab != m_currentTab) {
         const int oldTab = m_currentTab;
         m_currentTab = tab;
-        if (IsExcitationTab(oldTab) || IsExcitationTab(tab)) {
+        if (Spectrometry::IsExcitationTab(oldTab) || Spectrometry::IsExcitationTab(tab)) {
             ApplyLightSources();
         } else if (m_spectrometerSettings != nullptr) {
             const bool isUv = m_spectrometerInterface != nullptr &&
@@ -55,7 +46,15 @@ void SpectrometerController::SelectSolutionRunForTab(int tab, unsigned solutionR
 
 unsigned SpectrometerController::GetSelectedSolutionRunForTab(int tab) const
 {
-    return static_cast<unsigned>(m_selectedSolutionRuns.value(tab, 0));
+    const int run = m_selectedSolutionRuns.value(tab, 0);
+    return run > 0 ? static_cast<unsigned>(run) : 0;
+}
+
+bool SpectrometerController::GetSelectedSolutionRunOfMeasType(int measType, unsigned& solutionRun) const
+{
+    const int tab = Spectrometry::TabForMeasurementType(measType);
+    solutionRun = tab == Spectrometry::NoTab ? 0 : GetSelectedSolutionRunForTab(tab);
+    return solutionRun != 0;
 }
 
 bool SpectrometerController::GetSelectedSolutionRun(unsigned& run) const

@@ -72,23 +72,6 @@ bool WriteRunValue(const QUuid& parameter, unsigned run, const QVariant& value)
 
 }  // namespace
 
-bool Spectrometry::MeasurementTypeForTab(int tab, bool timeBased, int& measType)
-{
-    switch (tab) {
-    case AbsorbanceTab:
-        measType = timeBased ? AbsorbanceAtWavelength : AbsorbanceSpectrum;
-        return true;
-    case FirstExcitationTab:
-        measType = timeBased ? FirstExcitationIntensityAtWavelength : FirstExcitationIntensitySpectrum;
-        return true;
-    case SecondExcitationTab:
-        measType = timeBased ? SecondExcitationIntensityAtWavelength : SecondExcitationIntensitySpectrum;
-        return true;
-    default:
-        return false;
-    }
-}
-
 // ---- the record button ----
 
 void SpectrometerController::SlotRecord(bool isChecked, bool showsKnowns)
@@ -234,7 +217,7 @@ void SpectrometerController::StopRecording()
             unsigned solutionRun = 0;
             if (GetSelectedSolutionRun(solutionRun)) {
                 WriteRunParameter(ConcRunNum, solutionRun, 0);
-                ForgetDeletedSolutionRun(static_cast<unsigned>(continued), solutionRun);
+                ForgetContinuedRunEntry(static_cast<unsigned>(continued), solutionRun);
             }
         }
         return;

@@ -2,6 +2,7 @@
 // run parameters read and written through the parameter manager.
 #include "app/spectrometry/SpectrometerController.h"
 
+#include "app/spectrometry/SpectrometryRunParameter.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
 #include "data/values/FixedIdentifiers.h"

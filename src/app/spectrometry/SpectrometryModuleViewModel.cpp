@@ -67,6 +67,74 @@ JsonObject SpectrometryModuleViewModel::DispatchFunction(Function function, cons
         return SetRunNameFormats(params);
     case Function::GetListenerIDs:
         return GetListenerIDs(params);
+    case Function::GetEventListenerID:
+        return GetEventListenerID(params);
+    case Function::GetSpectrometerInfo:
+        return GetSpectrometerInfo(params);
+    case Function::GetModuleSourceIDs:
+        return GetModuleSourceIDs(params);
+    case Function::GetMeasurementDescription:
+        return GetMeasurementDescription(params);
+    case Function::CheckCalibration:
+        return CheckCalibration(params);
+    case Function::GetReferenceSpectrum:
+        return GetReferenceSpectrum(params);
+    case Function::GetRunIntegrationTime:
+        return GetRunIntegrationTime(params);
+    case Function::GetRunScansToAverage:
+        return GetRunScansToAverage(params);
+    case Function::GetRunSmoothing:
+        return GetRunSmoothing(params);
+    case Function::GetRunBandwidthInfo:
+        return GetRunBandwidthInfo(params);
+    case Function::GetRunWavelengthInfo:
+        return GetRunWavelengthInfo(params);
+    case Function::GetSolutionRunAnalysisInfo:
+        return GetSolutionRunAnalysisInfo(params);
+    case Function::SetPageAndTab:
+        return SetPageAndTab(params);
+    case Function::GetSolutionRuns:
+        return GetSolutionRuns(params);
+    case Function::GetRunSettings:
+        return GetRunSettings(params);
+    case Function::GetSolutionRunDetails:
+        return GetSolutionRunDetails(params);
+    case Function::GetRunSolutionInfo:
+        return GetRunSolutionInfo(params);
+    case Function::ForgetDeletedRun:
+        return ForgetDeletedRun(params);
+    case Function::ForgetSolutionRun:
+        return ForgetSolutionRun(params);
+    case Function::SelectSolutionRun:
+        return SelectSolutionRun(params);
+    case Function::ChangeAnalysisWavelength:
+        return ChangeAnalysisWavelength(params);
+    case Function::GetTabAnalysisRun:
+        return GetTabAnalysisRun(params);
+    case Function::GetPageRunState:
+        return GetPageRunState(params);
+    case Function::GetAllRunInfo:
+        return GetAllRunInfo(params);
+    case Function::GetGraphAxisBounds:
+        return GetGraphAxisBounds(params);
+    case Function::GetConcentrationRunMap:
+        return GetConcentrationRunMap(params);
+    case Function::GetConcentrationMeasurementID:
+        return GetConcentrationMeasurementID(params);
+    case Function::GetSolutionRunLine:
+        return GetSolutionRunLine(params);
+    case Function::GetConcentrationSources:
+        return GetConcentrationSources(params);
+    case Function::SetConcentrationTarget:
+        return SetConcentrationTarget(params);
+    case Function::ChangeConcentrationUnit:
+        return ChangeConcentrationUnit(params);
+    case Function::StoreGraphAxisScales:
+        return StoreGraphAxisScales(params);
+    case Function::SetLinearFit:
+        return SetLinearFit(params);
+    case Function::SetLinearFitText:
+        return SetLinearFitText(params);
     case Function::SetRecording:
         return SpectrometryRecordingRequest::SetRecording(m_controller.get(), params);
     case Function::GetWavelengthOffset:
@@ -87,9 +155,9 @@ JsonObject SpectrometryModuleViewModel::DispatchFunction(Function function, cons
         return OpenStandaloneExperiment(params);
     case Function::ExportSpectrometryData:
         return ExportSpectrometryData(params);
-    default:
-        return ReplyNotAvailable(function, params);
     }
+    // FunctionOf admits only the codes above.
+    return ReplySuccess(false);
 }
 
 // ---- replies ----
@@ -207,40 +275,6 @@ JsonObject SpectrometryModuleViewModel::GetListenerIDs(const JsonObject&)
                      {SpectrometryKeys::ConcVsTimeMeasEUID, HandlerParams::EuidText(m_controller->GetConcentrationVsTimeId())}};
     m_controller->SetLoading(false);
     return reply;
-}
-
-// The codes whose work the module does not do yet answer their failure form,
-// as when what they need is missing.
-JsonObject SpectrometryModuleViewModel::ReplyNotAvailable(Function function, const JsonObject& params) const
-{
-    const auto requestedRun = [&params](std::string_view key) {
-        int run = 0;
-        ReadInteger(params, key, run);
-        return run;
-    };
-    switch (function) {
-    case Function::GetEventListenerID:
-        return {{SpectrometryKeys::ListenerID, HandlerParams::EuidText(QUuid())}};
-    case Function::GetSpectrometerInfo:
-        return {{SpectrometryKeys::Connected, false}};
-    case Function::GetModuleSourceIDs:
-        return {{SpectrometryKeys::Started, false}};
-    case Function::GetMeasurementDescription:
-        return {};
-    case Function::GetAllRunInfo:
-        return {{SpectrometryKeys::Success, false}, {SpectrometryKeys::LastKey, -1}};
-    case Function::SetConcentrationTarget:
-        return ReplyIntegerValue(-1);
-    case Function::GetRunSettings:
-        return {{SpectrometryKeys::RunNumber, m_controller ? 0 : requestedRun(SpectrometryKeys::RunNumber)}};
-    case Function::GetSolutionRunDetails:
-        return {{SpectrometryKeys::RunNumber,
-                 m_controller ? 0 : requestedRun(SpectrometryKeys::SolutionRunNumber)}};
-    case Function::GetRunSolutionInfo:
-        return {{SpectrometryKeys::RunNumber, m_controller ? requestedRun(SpectrometryKeys::RunNumber) : 0}};
-    default:
-        return ReplySuccess(false);
-    }
 }
 
 // ---- workbook ----

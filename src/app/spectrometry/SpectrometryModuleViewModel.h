@@ -109,11 +109,59 @@ private:
     JsonObject ResetModule(const JsonObject& params);
     JsonObject SetRunNameFormats(const JsonObject& params);
     JsonObject GetListenerIDs(const JsonObject& params);
+    // ---- what the module is and what it is connected to ----
+    JsonObject GetEventListenerID(const JsonObject& params);
+    JsonObject GetSpectrometerInfo(const JsonObject& params);
+    JsonObject GetModuleSourceIDs(const JsonObject& params);
+    JsonObject GetMeasurementDescription(const JsonObject& params);
+    JsonObject CheckCalibration(const JsonObject& params);
+    JsonObject GetReferenceSpectrum(const JsonObject& params);
+
+    // ---- the settings runs were recorded with ----
+    JsonObject GetRunIntegrationTime(const JsonObject& params);
+    JsonObject GetRunScansToAverage(const JsonObject& params);
+    JsonObject GetRunSmoothing(const JsonObject& params);
+    JsonObject GetRunBandwidthInfo(const JsonObject& params);
+    JsonObject GetRunWavelengthInfo(const JsonObject& params);
+    JsonObject GetSolutionRunAnalysisInfo(const JsonObject& params);
+
+    // ---- runs, solution runs and the page ----
+    JsonObject SetPageAndTab(const JsonObject& params);
+    JsonObject GetSolutionRuns(const JsonObject& params);
+    JsonObject GetRunSettings(const JsonObject& params);
+    JsonObject GetSolutionRunDetails(const JsonObject& params);
+    JsonObject GetRunSolutionInfo(const JsonObject& params);
+    JsonObject ForgetDeletedRun(const JsonObject& params);
+    JsonObject ForgetSolutionRun(const JsonObject& params);
+    JsonObject SelectSolutionRun(const JsonObject& params);
+    JsonObject ChangeAnalysisWavelength(const JsonObject& params);
+    // The stored settings of the run into the reply, with the name of its
+    // intensity spectrum when asked; "runNumber" is the run, or 0 when its
+    // settings were not found. False without them.
+    bool AddRunSettings(int run, bool withName, JsonObject& reply) const;
+
+    // ---- the solution run a tab analyses ----
+    JsonObject GetTabAnalysisRun(const JsonObject& params);
+    JsonObject GetPageRunState(const JsonObject& params);
+    JsonObject GetAllRunInfo(const JsonObject& params);
+    JsonObject GetGraphAxisBounds(const JsonObject& params);
+    JsonObject GetConcentrationRunMap(const JsonObject& params);
+    JsonObject GetConcentrationMeasurementID(const JsonObject& params);
+    JsonObject GetSolutionRunLine(const JsonObject& params);
+
+    // ---- concentrations and the line ----
+    JsonObject GetConcentrationSources(const JsonObject& params);
+    JsonObject SetConcentrationTarget(const JsonObject& params);
+    JsonObject ChangeConcentrationUnit(const JsonObject& params);
+    JsonObject StoreGraphAxisScales(const JsonObject& params);
+    JsonObject SetLinearFit(const JsonObject& params);
+    JsonObject SetLinearFitText(const JsonObject& params);
+    // Stores the line and answers it, as codes 49 and 50 do.
+    JsonObject ReplyLinearFit(const JsonObject& params, int solutionRun, double slope, double intercept);
+
     // ---- the file requests (SpectrometryFileRequests.cpp) ----
     JsonObject OpenStandaloneExperiment(const JsonObject& params);
     JsonObject ExportSpectrometryData(const JsonObject& params);
-    // The failure form of a code whose work is not in the module yet.
-    JsonObject ReplyNotAvailable(SpectrometryModuleFunction function, const JsonObject& params) const;
 
     // Sets the three run-name templates when all three are strings.
     static bool ApplyRunNameFormats(const JsonObject& params);

@@ -73,4 +73,7 @@ bool MeasurementTypeForTab(int tab, bool timeBased, int& measType);
 // or one of the other pages with tab 0, 1 or 2.
 bool IsValidPageAndTab(int page, int tab);
 
+// The fluorescence tabs, whose runs excite with the first or second light.
+bool IsExcitationTab(int tab);
+
 }  // namespace Spectrometry

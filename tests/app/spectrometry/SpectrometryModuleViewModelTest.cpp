@@ -82,6 +82,7 @@ TEST_F(SpectrometryModuleViewModelTest, EveryCodeAnswersOneObjectInItsFailureFor
         {5, R"({"connected":false})"},
         {6, R"({"started":false})"},
         {7, "{}"},
+        {11, R"({"hasRuns":false,"solnRunID":0,"success":false})"},
         {12, R"({"lastKey":-1,"success":false})"},
         {14, R"({"value":-1})"},
         {18, R"({"runNumber":0})"},
