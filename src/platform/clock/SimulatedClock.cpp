@@ -74,4 +74,12 @@ bool SimulatedClock::AdvanceToEarliestDeadline(std::int64_t mostNanoseconds)
     return true;
 }
 
+std::optional<std::int64_t> SimulatedClock::EarliestDeadline() const
+{
+    std::lock_guard<std::mutex> guard(m_deadlinesMutex);
+    if (m_deadlines.empty())
+        return std::nullopt;
+    return *m_deadlines.begin();
+}
+
 }  // namespace Platform

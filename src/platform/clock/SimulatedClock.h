@@ -3,6 +3,7 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/clock/IMonotonicClock.h"
@@ -34,6 +35,10 @@ public:
     // not yet seen its deadline pass finds the time it waited for. False
     // when nobody waits.
     bool AdvanceToEarliestDeadline(std::int64_t mostNanoseconds = std::numeric_limits<std::int64_t>::max());
+    // The earliest deadline a waiter waits for; nothing when nobody waits.
+    // A test moving the clock for a thread waits for this first, so that the
+    // thread has read the time its wait starts from.
+    std::optional<std::int64_t> EarliestDeadline() const;
 
 private:
     mutable std::atomic<std::int64_t> m_now;

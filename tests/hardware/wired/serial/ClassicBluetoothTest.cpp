@@ -85,6 +85,9 @@ TEST_F(ClassicBluetoothTest, TheScanThreadInquiresInPassesTwoHundredMilliseconds
     ASSERT_TRUE(scanner.Start());
     ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&] { return radio.Passes().size() == 2; }));
     EXPECT_EQ(radio.Passes(), (std::vector<int>{0, 6400}));
+    // The thread's wait for the third pass starts from the time it read.
+    ASSERT_TRUE(SerialTestSupport::EventuallyTrue([&] { return clock.EarliestDeadline().has_value(); }));
+    EXPECT_EQ(*clock.EarliestDeadline(), clock.Nanoseconds() + 200'000'000);
     clock.AdvanceMilliseconds(199);
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(radio.Passes().size(), 2u);
