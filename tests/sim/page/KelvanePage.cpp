@@ -41,6 +41,15 @@ constexpr int kCarelessScriptTimeLimitMs = 100000;
 // still get their turn when it never comes.
 constexpr int kEventWaitLimitMs = 10000;
 
+// A program built with a sanitizer runs several times slower: its test
+// entries stretch every limit by KELVANE_PAGE_TIME_SCALE.
+qint64 Scaled(qint64 limitMs)
+{
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("KELVANE_PAGE_TIME_SCALE", &ok);
+    return ok && scale > 1 ? limitMs * scale : limitMs;
+}
+
 std::string JsonText(const JsonValue& value)
 {
     std::string text;
@@ -72,7 +81,7 @@ public:
     // failure of its own.
     std::optional<Script> Next(qint64 waitLimitMs = kScriptTimeLimitMs)
     {
-        const qint64 waitEnd = m_clock.elapsed() + waitLimitMs;
+        const qint64 waitEnd = m_clock.elapsed() + Scaled(waitLimitMs);
         while (!m_program.canReadLine()) {
             const qint64 left = std::min<qint64>(m_timeLimitMs, waitEnd) - m_clock.elapsed();
             if (left <= 0 || m_program.state() == QProcess::NotRunning)
@@ -457,7 +466,7 @@ int main(int argc, char** argv)
 
     if (careless)
         steps = KelvanePage::WithCarelessRepeats(steps);
-    ProgramChannel channel(program, careless ? kCarelessScriptTimeLimitMs : kScriptTimeLimitMs);
+    ProgramChannel channel(program, Scaled(careless ? kCarelessScriptTimeLimitMs : kScriptTimeLimitMs));
     DemoPlayer player(channel);
     for (const DemoStep& step : steps)
         player.Play(step);
