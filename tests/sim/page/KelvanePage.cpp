@@ -10,6 +10,7 @@
 //   kelvane-page [--temporary-home] [--kill-at-end] [--careless] [--program PATH] SCRIPT
 #include "app/bridge/files/FileAdapter.h"
 #include "app/support/PageScriptDecoder.h"
+#include "platform/folders/StandardFolders.h"
 #include "sim/page/DemoScript.h"
 #include "sim/page/SessionChecks.h"
 
@@ -490,8 +491,9 @@ int main(int argc, char** argv)
     }
     if (temporaryHome && !HasLogFile(home.path()))
         channel.Fail("no log file under the program's home");
-    const QString programHome = qEnvironmentVariable("KELVANE_HOME");
-    player.CheckLogEnd(programHome.isEmpty() ? QString() : LogFileUnder(programHome));
+    // The log lies under the program's home, which is the user's common
+    // data folder unless KELVANE_HOME names another.
+    player.CheckLogEnd(LogFileUnder(Platform::CommonAppDataFolder() + QStringLiteral("/QUARVO Scientific")));
     if (const std::string summary = player.Summary(); !summary.empty())
         Print(summary);
     Print(channel.Failures() == 0 ? "✓ every check passed"
