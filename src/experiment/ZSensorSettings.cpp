@@ -43,7 +43,6 @@ void WriteRateAttributes(QDomElement& element, const QString& valueName, const Q
 
 ZSensorSettings::ZSensorSettings(int ownerSettingsId, Drosk::ISensor* sensor)
     : m_trueSamplingRate(0.0, UnitIds::NoUnit),
-      m_sensor(sensor),
       m_sensorUuid(sensor != nullptr ? sensor->GetUuid() : QUuid()),
       m_ownerSettingsId(ownerSettingsId)
 {
@@ -57,7 +56,6 @@ ZSensorSettings::~ZSensorSettings()
 {
     UnsubscribeFromController();
     UnlinkAll();
-    m_sensor = nullptr;
 }
 
 void ZSensorSettings::SaveToXml(QDomElement& element) const
@@ -69,7 +67,8 @@ void ZSensorSettings::SaveToXml(QDomElement& element) const
 
 bool ZSensorSettings::LoadFromXml(const QDomElement& element)
 {
-    m_connected = m_sensor != nullptr && m_sensor->IsConnected() ? 1 : 0;
+    const Drosk::ISensor* sensor = LiveSensor();
+    m_connected = sensor != nullptr && sensor->IsConnected() ? 1 : 0;
     m_samplingRate = ReadRateAttributes(element, ExperimentXml::SamplingRate, ExperimentXml::Units);
     m_trueSamplingRate = ReadRateAttributes(element, ExperimentXml::TrueSamplingRate, ExperimentXml::TrueUnits);
     return true;
@@ -81,7 +80,7 @@ void ZSensorSettings::SetSamplingRate(SamplingRate rate, bool flag)
         return;
     ++m_setRateDepth;
     m_samplingRate = rate;
-    if (m_sensor != nullptr && m_sensor->SharesSampleRate(PeriodOf(rate), flag)) {
+    if (Drosk::ISensor* sensor = LiveSensor(); sensor != nullptr && sensor->SharesSampleRate(PeriodOf(rate), flag)) {
         for (ZSensorSettings* linked : std::as_const(m_links)) {
             linked->m_samplingRate = rate;
             linked->RebuildRateOptions();
@@ -112,7 +111,7 @@ bool ZSensorSettings::StepsTo(bool faster, SamplingRate& stepped)
     ZExperimentControl* control = ZExperimentControl::Instance();
     ExperimentControls::IExperimentSettings* owner = control->FindExperimentSettings(m_ownerSettingsId);
     // Settings that no set owns have no one to give a stepped rate to.
-    if (owner == nullptr || !owner->CanChangeSamplingRates({m_sensor}))
+    if (owner == nullptr || !owner->CanChangeSamplingRates({LiveSensor()}))
         return false;
     const int state = control->GetState();
     const bool recordsWithActiveSet =
@@ -147,7 +146,7 @@ void ZSensorSettings::StepRate(bool faster)
     auto* owner =
         dynamic_cast<ZExperimentSettings*>(ZExperimentControl::Instance()->FindExperimentSettings(m_ownerSettingsId));
     if (owner != nullptr)
-        owner->SetSensorSamplingRate(m_sensor, stepped);
+        owner->SetSensorSamplingRate(LiveSensor(), stepped);
 }
 
 void ZSensorSettings::StepRateFaster()
@@ -162,14 +161,15 @@ void ZSensorSettings::StepRateSlower()
 
 bool ZSensorSettings::ClampToSensorRange(SamplingRate& rate)
 {
-    if (m_sensor == nullptr)
+    const Drosk::ISensor* sensor = LiveSensor();
+    if (sensor == nullptr)
         return true;
-    const double slowest = m_sensor->GetMinSampleRate();
+    const double slowest = sensor->GetMinSampleRate();
     if (slowest != 0.0 && rate > SamplingRate(slowest, UnitIds::Seconds)) {
         rate = SamplingRate(slowest, UnitIds::Seconds);
         return true;
     }
-    const SamplingRate fastest(m_sensor->GetMaxSampleRate(true, true), UnitIds::Seconds);
+    const SamplingRate fastest(sensor->GetMaxSampleRate(true, true), UnitIds::Seconds);
     if (fastest > rate)
         rate = fastest;
     return true;
@@ -177,13 +177,15 @@ bool ZSensorSettings::ClampToSensorRange(SamplingRate& rate)
 
 QString ZSensorSettings::ToString() const
 {
-    const QString name = m_sensor != nullptr ? m_sensor->GetName() : QString();
+    const Drosk::ISensor* sensor = LiveSensor();
+    const QString name = sensor != nullptr ? sensor->GetName() : QString();
     return QStringLiteral("[") + name + QStringLiteral("], SR = ") + m_samplingRate.ToString();
 }
 
 ZSensorSettings* ZSensorSettings::Clone(int newOwnerSettingsId) const
 {
-    auto* copy = new ZSensorSettings(m_ownerSettingsId, m_sensor);
+    auto* copy = new ZSensorSettings(m_ownerSettingsId, LiveSensor());
+    copy->m_sensorUuid = m_sensorUuid;
     copy->m_connected = m_connected;
     copy->m_samplingRate = m_samplingRate;
     copy->m_trueSamplingRate = m_trueSamplingRate;
@@ -233,17 +235,18 @@ int ZSensorSettings::ApplySamplingRate(const SamplingRate& rate, bool applyToHar
 
 void ZSensorSettings::RebuildRateOptions()
 {
-    if (m_sensor == nullptr) {
+    const Drosk::ISensor* sensor = LiveSensor();
+    if (sensor == nullptr) {
         m_rateOptions.clear();
         return;
     }
-    const double reported = m_sensor->GetMinSampleRate();
+    const double reported = sensor->GetMinSampleRate();
     const double slowest = reported > 0.0 ? reported : std::numeric_limits<double>::max();
     bool fastMonitor = false;
     if (ZExperimentControl* control = ZExperimentControl::ExistingInstance())
         fastMonitor = control->GetActiveExperimentSettings().GetRecordingMode() ==
                       ExperimentControls::RecordingModeFastMonitor;
-    const double fastest = m_sensor->GetMaxSampleRate(true, fastMonitor);
+    const double fastest = sensor->GetMaxSampleRate(true, fastMonitor);
     ExperimentControls::CollectStandardRatesBetween(fastest, slowest, m_rateOptions);
 }
 
@@ -268,6 +271,11 @@ void ZSensorSettings::OnExperimentSettingsChanged(IExperimentControl&, Experimen
 QUuid ZSensorSettings::SensorUuid() const
 {
     return m_sensorUuid;
+}
+
+Drosk::ISensor* ZSensorSettings::LiveSensor() const
+{
+    return m_sensorUuid.isNull() ? nullptr : FindHardwareSensor();
 }
 
 Drosk::ISensor* ZSensorSettings::FindHardwareSensor() const

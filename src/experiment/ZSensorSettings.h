@@ -45,7 +45,8 @@ public:
     bool CanStepRateFaster() override;
     bool CanStepRateSlower() override;
     bool ClampToSensorRange(SamplingRate& rate) override;
-    Drosk::ISensor* GetSensor() const override { return m_sensor; }
+    // The sensor as the hardware manager holds it now; null once it is gone.
+    Drosk::ISensor* GetSensor() const override { return LiveSensor(); }
     // "[<sensor name>], SR = <rate>".
     QString ToString() const override;
 
@@ -81,14 +82,16 @@ private:
     void StepRate(bool faster);
     QUuid SensorUuid() const;
     Drosk::ISensor* FindHardwareSensor() const;
+    // A hardware reset or a workbook's hardware deletes sensors and makes
+    // new ones under the same ids while settings still name them, and the
+    // news of the removal may come later: the sensor is found by its id at
+    // each use, never kept.
+    Drosk::ISensor* LiveSensor() const;
 
     int m_connected = 0;
     SamplingRate m_samplingRate;
     SamplingRate m_trueSamplingRate;
     QVector<SamplingRate> m_rateOptions;
-    Drosk::ISensor* m_sensor;
-    // Kept apart from the sensor, which a hardware reset may delete while
-    // parked settings still name it.
     QUuid m_sensorUuid;
     int m_ownerSettingsId;
     QMap<QUuid, ZSensorSettings*> m_links;

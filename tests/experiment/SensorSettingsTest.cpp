@@ -6,7 +6,9 @@
 
 #include <QtXml/QDomDocument>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 using namespace ExperimentControls;
 using namespace ExperimentTestSupport;
@@ -225,4 +227,35 @@ TEST_F(SensorSettingsTest, ASecondElementForOneSensorReplacesTheFirst)
     EXPECT_EQ(collection.value(first.uuid)->GetSamplingRate().ToDouble(), 4.0);
     collection.DeleteAll();
     EXPECT_TRUE(collection.isEmpty());
+}
+
+// A workbook's hardware deletes the sensors and makes new ones under the same
+// ids, and the settings may hear of the removal only later: they must never
+// reach the deleted sensor, and they follow the one that took its place.
+TEST_F(SensorSettingsTest, ASensorDeletedUnderTheSettingsIsNeverReachedAndItsSuccessorIsFollowed)
+{
+    ZSensorSettings settings(1, &first);
+    const QUuid id = first.uuid;
+    // The old sensor goes the way the hardware deletes it; its memory is
+    // reused by nothing the settings may read.
+    hardware.sensors.removeAll(&first);
+    hardware.owned.erase(std::remove_if(hardware.owned.begin(), hardware.owned.end(),
+                                        [&id](const auto& sensor) { return sensor->uuid == id; }),
+                         hardware.owned.end());
+    settings.RebuildRateOptions();
+    EXPECT_EQ(settings.GetSensor(), nullptr);
+    EXPECT_TRUE(settings.GetRateOptions().isEmpty());
+    SamplingRate rate(1.0 / 1000, UnitIds::Seconds);
+    EXPECT_TRUE(settings.ClampToSensorRange(rate));
+    EXPECT_EQ(rate.ToDouble(), 1.0 / 1000);
+
+    FakeRateSensor& successor = hardware.AddSensor("Temperature", 501, 0.5, 1.0 / 10);
+    successor.uuid = id;
+    settings.RebuildRateOptions();
+    EXPECT_EQ(settings.GetSensor(), &successor);
+    EXPECT_EQ(RateTexts(settings.GetRateOptions()), QStringList({"2 7936", "5 7936", "10 7936"}));
+    std::unique_ptr<ZSensorSettings> copy(settings.Clone(2));
+    EXPECT_EQ(copy->GetSensor(), &successor);
+    EXPECT_TRUE(copy->ClampToSensorRange(rate));
+    EXPECT_EQ(rate.ToDouble(), 1.0 / 10);
 }

@@ -16,6 +16,7 @@
 #include "core/threads/ZTimer.h"
 
 #include <QtCore/QThread>
+#include <QtCore/QtDebug>
 
 namespace {
 
@@ -123,6 +124,8 @@ void QuarvoSuiteDispatcher::Shutdown()
     m_backEndStopped->Wait();
     m_backEnd->GetQueue()->GetThread()->wait();
     m_backEnd.reset();
+    // The log's last line of a clean shut-down.
+    qInfo("QuarvoSuiteDispatcher::Shutdown: the back end has stopped");
 }
 
 void QuarvoSuiteDispatcher::OnBeginShutdown()
@@ -160,6 +163,7 @@ void QuarvoSuiteDispatcher::OnShutdownTimer(ZTimer&, ZTimerElapsedEventArgs&)
         if (m_controller) {
             m_controller->StopDataEngineThread();
             m_controller.reset();
+            qInfo("QuarvoSuiteDispatcher::OnShutdownTimer: the data engine is shut down");
         }
         if (requests != nullptr && requests->RequestsInFlight() == 0) {
             ThreadDispatcher::SetInstance(nullptr);

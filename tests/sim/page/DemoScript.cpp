@@ -1,10 +1,8 @@
 #include "sim/page/DemoScript.h"
 
-#include <QtCore/QByteArray>
-#include <QtCore/QtEndian>
+#include "sim/page/SessionChecks.h"
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
 
 namespace KelvanePage {
@@ -58,6 +56,56 @@ bool ReadBlockOptions(const JsonObject& object, DemoStep& step, std::string& err
     return true;
 }
 
+bool ReadSessionOptions(const JsonObject& object, DemoStep& step, std::string& error)
+{
+    if (const auto keep = object.find("keepRun"); keep != object.end()) {
+        if (!keep->second.IsString()) {
+            error = "\"keepRun\" is no name";
+            return false;
+        }
+        step.keepRunName = keep->second.AsString();
+    }
+    if (const auto check = object.find("check"); check != object.end()) {
+        if (!check->second.IsObject() || check->second.AsObject().size() != 1) {
+            error = "\"check\" is not an object of one kind";
+            return false;
+        }
+        step.sessionCheck = check->second;
+    }
+    if (const auto summary = object.find("summary"); summary != object.end()) {
+        if (!summary->second.IsString()) {
+            error = "\"summary\" is no phrase";
+            return false;
+        }
+        step.summaryPhrase = summary->second.AsString();
+    }
+    if (const auto retry = object.find("retryWithinMs"); retry != object.end()) {
+        if (!retry->second.IsNumber() || !(retry->second.AsNumber() > 0)) {
+            error = "\"retryWithinMs\" is no positive number";
+            return false;
+        }
+        step.retryWithinMs = static_cast<int>(retry->second.AsNumber());
+    }
+    return true;
+}
+
+bool ReadLogEnd(const JsonValue& texts, DemoStep& step, std::string& error)
+{
+    step.kind = DemoStep::Kind::LogEnd;
+    if (!texts.IsArray() || texts.AsArray().empty()) {
+        error = "\"logEndsWith\" is not a list of texts";
+        return false;
+    }
+    for (const JsonValue& text : texts.AsArray()) {
+        if (!text.IsString()) {
+            error = "\"logEndsWith\" holds something else than texts";
+            return false;
+        }
+        step.logEnd.push_back(text.AsString());
+    }
+    return true;
+}
+
 bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
 {
     JsonValue value;
@@ -74,8 +122,10 @@ bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
     if (const auto wait = object.find("waitEvent"); wait != object.end() && wait->second.IsString()) {
         step.kind = DemoStep::Kind::WaitEvent;
         step.text = wait->second.AsString();
-        return ReadExpectation(object, step);
+        return ReadExpectation(object, step) && ReadSessionOptions(object, step, error);
     }
+    if (const auto log = object.find("logEndsWith"); log != object.end())
+        return ReadLogEnd(log->second, step, error);
     const auto request = object.find("request");
     if (request == object.end() || !request->second.IsObject()) {
         error = "neither \"request\", \"raw\" nor \"waitEvent\"";
@@ -90,10 +140,8 @@ bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
     step.kind = DemoStep::Kind::Request;
     step.request = request->second;
     step.requestId = id->second.AsString();
-    if (const auto retry = object.find("retryWithinMs"); retry != object.end() && retry->second.IsNumber())
-        step.retryWithinMs = static_cast<int>(retry->second.AsNumber());
     return ReadExpectation(object, step) && ReadCaptures(object, step, error) &&
-           ReadBlockOptions(object, step, error);
+           ReadBlockOptions(object, step, error) && ReadSessionOptions(object, step, error);
 }
 
 const JsonArray* SensorBlocks(const JsonValue& result)
@@ -382,40 +430,25 @@ std::string CheckSineBlock(const JsonValue& check, const JsonValue& result)
     const double mean = sine->AsArray()[0].AsNumber();
     const double amplitude = sine->AsArray()[1].AsNumber();
     const double hertz = sine->AsArray()[2].AsNumber();
-    const JsonArray* blocks = SensorBlocks(result);
-    if (blocks == nullptr)
-        return "the result holds no sensor data blocks";
-    for (const JsonValue& block : *blocks) {
-        const JsonValue* blockId = MemberOf(block, "EUID");
-        if (blockId == nullptr || !(*blockId == *id))
-            continue;
-        const JsonValue* data = MemberOf(block, "data");
-        const std::optional<double> start = NumberMember(block, "start");
-        const std::optional<double> count = NumberMember(block, "count");
-        if (data == nullptr || !data->IsString() || !start || !count || *count < 1)
-            return "the block of " + id->AsString() + " has no values";
-        const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
-            QByteArray::fromStdString(data->AsString()), QByteArray::AbortOnBase64DecodingErrors);
-        constexpr int kRecordBytes = 12;
-        if (!decoded || decoded.decoded.size() != static_cast<int>(*count) * kRecordBytes)
-            return "the block of " + id->AsString() + " is not " + std::to_string(static_cast<int>(*count)) +
-                   " Base64 records";
-        constexpr double kTwoPi = 6.283185307179586;
-        for (int i = 0; i < static_cast<int>(*count); ++i) {
-            const char* record = decoded.decoded.constData() + i * kRecordBytes;
-            const quint32 attributes = qFromLittleEndian<quint32>(record);
-            const quint64 bits = qFromLittleEndian<quint64>(record + 4);
-            double value = 0;
-            std::memcpy(&value, &bits, sizeof value);
-            const double t = (*start + i) * *period;
-            const double wanted = mean + amplitude * std::sin(kTwoPi * hertz * t);
-            if ((attributes & 1u) == 0 || !(std::fabs(value - wanted) <= *within))
-                return "value " + std::to_string(static_cast<int>(*start) + i) + " of " + id->AsString() + " is " +
-                       std::to_string(value) + ", not " + std::to_string(wanted);
-        }
-        return std::string();
+    ReadRun run;
+    std::string error;
+    if (!DecodeSensorBlocks(result, run, error))
+        return error;
+    const auto column = run.find(id->AsString());
+    if (column == run.end())
+        return "no block of " + id->AsString();
+    if (column->second.values.empty())
+        return "the block of " + id->AsString() + " has no values";
+    constexpr double kTwoPi = 6.283185307179586;
+    for (std::size_t i = 0; i < column->second.values.size(); ++i) {
+        const double value = column->second.values[i];
+        const double t = (column->second.start + static_cast<double>(i)) * *period;
+        const double wanted = mean + amplitude * std::sin(kTwoPi * hertz * t);
+        if (!(std::fabs(value - wanted) <= *within))
+            return "value " + std::to_string(column->second.start + static_cast<int>(i)) + " of " + id->AsString() +
+                   " is " + std::to_string(value) + ", not " + std::to_string(wanted);
     }
-    return "no block of " + id->AsString();
+    return std::string();
 }
 
 std::optional<JsonValue> CaptureFrom(const JsonValue& result, const JsonValue& capture)

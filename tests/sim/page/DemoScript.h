@@ -21,11 +21,25 @@ namespace KelvanePage {
 //   {"waitEvent": "Name",                waits until that event has arrived,
 //    "expect": {...}}                    one whose body holds the expected
 //                                        members when "expect" is given
-// A request may also say
-//   "retryWithinMs": n                   sends it again, as soon as the
-//                                        program has said nothing for a
-//                                        moment, until its result holds
-//                                        "expect" or n ms have passed
+//   {"logEndsWith": ["text", ...]}       after the program ended: the last
+//                                        lines of its log file hold these
+//                                        texts, in this order
+// A request or a wait may also carry the checks of a whole session (see
+// SessionChecks.h):
+//   "keepRun": "name"                    keeps the decoded sensor data
+//                                        blocks of the result under a name
+//   "check": {"kind": {...}}             a check of the result or the
+//                                        event's body against kept reads
+//                                        (a wait waits for an event that
+//                                        passes it)
+//   "summary": "phrase"                  a phrase for the session's
+//                                        summary once the step passed
+//   "retryWithinMs": n                   a request whose answer waits for
+//                                        work the program finishes later is
+//                                        sent again, once the program has
+//                                        been quiet for a moment, until its
+//                                        "expect" and its check hold or n ms
+//                                        have passed
 // A capture's member that starts with "/" is a JSON pointer into the result
 // ("/3/measurements/0/measurementEUID"). A request that answers sensor data
 // blocks ({"data": [{"EUID", "start", "count", "data"}, ...]}) may also say
@@ -40,7 +54,7 @@ namespace KelvanePage {
 //                                        mean + amplitude·sin(2π·hertz·t) at
 //                                        t = (start + i)·s
 struct DemoStep {
-    enum class Kind { Request, Raw, WaitEvent };
+    enum class Kind { Request, Raw, WaitEvent, LogEnd };
     Kind kind = Kind::Request;
     // The raw line as sent; the event's name for a wait.
     std::string text;
@@ -54,9 +68,14 @@ struct DemoStep {
     std::map<std::string, JsonValue> captures;
     std::string nextStartsCapture;
     std::optional<JsonValue> blockCheck;
-    // Time within which the request is sent again until "expect" holds; 0:
-    // once.
+    std::string keepRunName;
+    std::optional<JsonValue> sessionCheck;
+    std::string summaryPhrase;
+    // Time within which the request is sent again until "expect" and its
+    // check hold; 0: once.
     int retryWithinMs = 0;
+    // The texts the log must end with.
+    std::vector<std::string> logEnd;
     // Only the reply counts: one reply to this request, whatever it holds;
     // a wait that ends without the event is no failure either.
     bool lenient = false;

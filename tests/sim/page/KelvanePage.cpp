@@ -10,7 +10,9 @@
 //   kelvane-page [--temporary-home] [--kill-at-end] [--careless] [--program PATH] SCRIPT
 #include "app/bridge/files/FileAdapter.h"
 #include "app/support/PageScriptDecoder.h"
+#include "platform/folders/StandardFolders.h"
 #include "sim/page/DemoScript.h"
+#include "sim/page/SessionChecks.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
@@ -20,8 +22,10 @@
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTextStream>
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +42,15 @@ constexpr int kCarelessScriptTimeLimitMs = 100000;
 constexpr int kEventWaitLimitMs = 10000;
 // A retried request goes again once the program has been quiet this long.
 constexpr int kQuietMs = 100;
+
+// A program built with a sanitizer runs several times slower: its test
+// entries stretch every limit by KELVANE_PAGE_TIME_SCALE.
+qint64 Scaled(qint64 limitMs)
+{
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("KELVANE_PAGE_TIME_SCALE", &ok);
+    return ok && scale > 1 ? limitMs * scale : limitMs;
+}
 
 std::string JsonText(const JsonValue& value)
 {
@@ -70,7 +83,7 @@ public:
     // failure of its own.
     std::optional<Script> Next(qint64 waitLimitMs = kScriptTimeLimitMs)
     {
-        const qint64 waitEnd = m_clock.elapsed() + waitLimitMs;
+        const qint64 waitEnd = m_clock.elapsed() + Scaled(waitLimitMs);
         while (!m_program.canReadLine()) {
             const qint64 left = std::min<qint64>(m_timeLimitMs, waitEnd) - m_clock.elapsed();
             if (left <= 0 || m_program.state() == QProcess::NotRunning)
@@ -129,13 +142,41 @@ public:
         case DemoStep::Kind::WaitEvent:
             WaitForEvent(step);
             break;
-        case DemoStep::Kind::Request:
+        case DemoStep::Kind::Request: {
+            const std::string line = JsonText(KelvanePage::Substitute(step.request, m_captures));
             if (step.retryWithinMs > 0 && !step.lenient)
-                RetryUntilItHolds(step);
-            m_channel.Send(JsonText(KelvanePage::Substitute(step.request, m_captures)));
+                RetryUntilItHolds(step, line);
+            m_channel.Send(line);
             AwaitReply(step);
             break;
         }
+        case DemoStep::Kind::LogEnd:
+            m_logEnds.push_back(&step);
+            break;
+        }
+    }
+
+    // The checks of the log's end, once the program has ended and written
+    // its last line.
+    void CheckLogEnd(const QString& logPath)
+    {
+        for (const DemoStep* step : m_logEnds) {
+            const std::string failure = LogEndFailure(logPath, step->logEnd);
+            if (!failure.empty())
+                m_channel.Fail(failure);
+            else
+                NoteSummary(*step);
+        }
+    }
+
+    // "session: ..." of what the session's checks found; empty when they
+    // found nothing to tell.
+    std::string Summary() const
+    {
+        std::string line;
+        for (const std::string& phrase : m_summary)
+            line += (line.empty() ? "session: " : ", ") + phrase;
+        return line;
     }
 
     // Whatever the program sends until it ends: no reply is owed any more.
@@ -148,34 +189,9 @@ public:
     }
 
 private:
-    // Sends the request while its result does not hold the expectation,
-    // each time after the program has been quiet for a moment, within the
-    // step's time; the last try is the step's own.
-    void RetryUntilItHolds(const DemoStep& step)
-    {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (elapsed.elapsed() < step.retryWithinMs) {
-            m_channel.Send(JsonText(KelvanePage::Substitute(step.request, m_captures)));
-            std::optional<JsonValue> result;
-            while (const auto script = m_channel.Next()) {
-                if (script->event)
-                    m_events.push_back(*script->event);
-                if (script->reply && script->reply->responseId == step.requestId) {
-                    result = script->reply->result;
-                    break;
-                }
-            }
-            if (!result || !step.expected || Matches(*step.expected, *result))
-                return;
-            while (const auto script = m_channel.Next(kQuietMs)) {
-                if (script->event)
-                    m_events.push_back(*script->event);
-            }
-        }
-    }
-
-    void AwaitReply(const DemoStep& step)
+    // The result of the reply to the step's request; none (a failure) when
+    // another reply or none came.
+    std::optional<JsonValue> AwaitResult(const DemoStep& step)
     {
         while (const auto script = m_channel.Next()) {
             if (script->event)
@@ -184,17 +200,53 @@ private:
                 continue;
             const AppTestSupport::DecodedReply& reply = *script->reply;
             Print("← reply " + reply.responseId + ": " + JsonText(reply.result));
-            if (reply.responseId != step.requestId)
-                m_channel.Fail("a reply to " + reply.responseId + " while " + step.requestId + " waits");
-            else if (step.lenient)
-                CaptureWhatIsThere(step, reply.result);
-            else if (step.expected && !Matches(*step.expected, reply.result))
-                m_channel.Fail("the result of " + step.requestId + " does not hold " + JsonText(*step.expected));
-            else
-                Capture(step, reply.result);
-            return;
+            if (reply.responseId == step.requestId)
+                return reply.result;
+            m_channel.Fail("a reply to " + reply.responseId + " while " + step.requestId + " waits");
+            return std::nullopt;
         }
         m_channel.Fail("no reply to " + step.requestId);
+        return std::nullopt;
+    }
+
+    void AwaitReply(const DemoStep& step)
+    {
+        const std::optional<JsonValue> result = AwaitResult(step);
+        if (!result)
+            return;
+        if (step.lenient)
+            CaptureWhatIsThere(step, *result);
+        else if (step.expected && !Matches(*step.expected, *result))
+            m_channel.Fail("the result of " + step.requestId + " does not hold " + JsonText(*step.expected));
+        else
+            CaptureAndCheck(step, *result);
+    }
+
+    // Work the program finishes later (a calculated column on its own
+    // thread, a spectrometer's reading) has no event that tells: the request
+    // is sent again, once the program has been quiet for a moment, until its
+    // expectation and its check hold or the step's time is up; the step's
+    // own send then has the last word.
+    void RetryUntilItHolds(const DemoStep& step, const std::string& line)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < Scaled(step.retryWithinMs)) {
+            m_channel.Send(line);
+            const std::optional<JsonValue> result = AwaitResult(step);
+            if (!result || Holds(step, *result))
+                return;
+            while (const auto script = m_channel.Next(kQuietMs)) {
+                if (script->event)
+                    m_events.push_back(*script->event);
+            }
+        }
+    }
+
+    bool Holds(const DemoStep& step, const JsonValue& result) const
+    {
+        return (!step.expected || Matches(*step.expected, result)) &&
+               (!step.sessionCheck || RunCheck(step, result).failure.empty());
     }
 
     // A careless page goes on with what it got.
@@ -230,26 +282,101 @@ private:
         }
     }
 
+    void CaptureAndCheck(const DemoStep& step, const JsonValue& result)
+    {
+        const int failuresBefore = m_channel.Failures();
+        Capture(step, result);
+        if (!step.keepRunName.empty()) {
+            KelvanePage::ReadRun run;
+            std::string error;
+            if (KelvanePage::DecodeSensorBlocks(result, run, error))
+                m_runs[step.keepRunName] = std::move(run);
+            else
+                m_channel.Fail(step.requestId + ": " + error);
+        }
+        if (step.sessionCheck)
+            NoteCheck(step, step.requestId, RunCheck(step, result));
+        if (m_channel.Failures() == failuresBefore)
+            NoteSummary(step);
+    }
+
+    KelvanePage::CheckOutcome RunCheck(const DemoStep& step, const JsonValue& subject) const
+    {
+        return KelvanePage::RunSessionCheck(KelvanePage::Substitute(*step.sessionCheck, m_captures), subject, m_runs);
+    }
+
+    void NoteCheck(const DemoStep& step, const std::string& what, const KelvanePage::CheckOutcome& outcome)
+    {
+        if (!outcome.failure.empty()) {
+            m_channel.Fail(what + ": " + outcome.failure);
+            return;
+        }
+        Print("✓ " + what + ": " + JsonText(step.sessionCheck->AsObject().begin()->first) +
+              (outcome.summary.empty() ? "" : ", " + outcome.summary));
+        if (!outcome.summary.empty())
+            m_summary.push_back(outcome.summary);
+    }
+
+    void NoteSummary(const DemoStep& step)
+    {
+        if (!step.summaryPhrase.empty())
+            m_summary.push_back(step.summaryPhrase);
+    }
+
+    // The failure of a log that does not end with the texts, in order,
+    // among its last lines.
+    static std::string LogEndFailure(const QString& logPath, const std::vector<std::string>& texts)
+    {
+        QFile log(logPath);
+        if (logPath.isEmpty() || !log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return "no log file to read its end";
+        std::deque<std::string> last;
+        QTextStream lines(&log);
+        while (!lines.atEnd()) {
+            last.push_back(lines.readLine().toStdString());
+            if (last.size() > texts.size())
+                last.pop_front();
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i >= last.size() || last[i].find(texts[i]) == std::string::npos)
+                return "the log does not end with \"" + texts[i] + "\" (" +
+                       (i < last.size() ? "\"" + last[i] + "\"" : std::string("nothing")) + " there)";
+        }
+        return {};
+    }
+
     // An event of the step's name whose body holds the expected members,
     // among those seen already or arriving within the wait's limit.
     void WaitForEvent(const DemoStep& step)
     {
         if (HasEvent(step))
-            return;
+            return Passed(step);
         while (const auto script = m_channel.Next(kEventWaitLimitMs)) {
             if (script->reply)
                 m_channel.Fail("a reply nobody asked for: " + script->reply->text);
             if (script->event) {
                 m_events.push_back(*script->event);
                 if (Holds(step, m_events.back()))
-                    return;
+                    return Passed(step);
             }
         }
-        if (!step.lenient)
-            m_channel.Fail("no event " + step.text + (step.expected ? " holding " + JsonText(*step.expected) : ""));
+        if (step.lenient)
+            return;
+        if (step.sessionCheck && m_lastCheckFailure)
+            return m_channel.Fail("event " + step.text + ": " + *m_lastCheckFailure);
+        m_channel.Fail("no event " + step.text + (step.expected ? " holding " + JsonText(*step.expected) : ""));
     }
 
-    bool HasEvent(const DemoStep& step) const
+    void Passed(const DemoStep& step)
+    {
+        if (step.lenient)
+            return;
+        if (step.sessionCheck)
+            NoteCheck(step, "event " + step.text, m_passedCheck);
+        NoteSummary(step);
+    }
+
+    bool HasEvent(const DemoStep& step)
     {
         for (const AppTestSupport::DecodedEvent& seen : m_events) {
             if (Holds(step, seen))
@@ -258,9 +385,21 @@ private:
         return false;
     }
 
-    bool Holds(const DemoStep& step, const AppTestSupport::DecodedEvent& event) const
+    // An event that passes the step's check keeps what the check found;
+    // the last one that failed it, why.
+    bool Holds(const DemoStep& step, const AppTestSupport::DecodedEvent& event)
     {
-        return event.name == step.text && (!step.expected || Matches(*step.expected, JsonValue(event.body)));
+        if (event.name != step.text || (step.expected && !Matches(*step.expected, JsonValue(event.body))))
+            return false;
+        if (!step.sessionCheck || step.lenient)
+            return true;
+        KelvanePage::CheckOutcome outcome = RunCheck(step, JsonValue(event.body));
+        if (!outcome.failure.empty()) {
+            m_lastCheckFailure = outcome.failure;
+            return false;
+        }
+        m_passedCheck = std::move(outcome);
+        return true;
     }
 
     bool Matches(const JsonValue& expected, const JsonValue& actual) const
@@ -271,13 +410,25 @@ private:
     ProgramChannel& m_channel;
     std::vector<AppTestSupport::DecodedEvent> m_events;
     KelvanePage::Captures m_captures;
+    KelvanePage::ReadRuns m_runs;
+    std::vector<std::string> m_summary;
+    std::vector<const DemoStep*> m_logEnds;
+    std::optional<std::string> m_lastCheckFailure;
+    KelvanePage::CheckOutcome m_passedCheck;
 };
 
-// The program writes its trace lines to its log file, not to the page.
-bool HasLogFile(const QString& home)
+// The program writes its trace lines to its log file, not to the page;
+// empty when there is none under the home.
+QString LogFileUnder(const QString& home)
 {
     QDirIterator files(home, {QStringLiteral("Kelvane.Log")}, QDir::Files, QDirIterator::Subdirectories);
-    return files.hasNext() && QFileInfo(files.next()).size() > 0;
+    return files.hasNext() ? files.next() : QString();
+}
+
+bool HasLogFile(const QString& home)
+{
+    const QString log = LogFileUnder(home);
+    return !log.isEmpty() && QFileInfo(log).size() > 0;
 }
 
 }  // namespace
@@ -327,7 +478,7 @@ int main(int argc, char** argv)
 
     if (careless)
         steps = KelvanePage::WithCarelessRepeats(steps);
-    ProgramChannel channel(program, careless ? kCarelessScriptTimeLimitMs : kScriptTimeLimitMs);
+    ProgramChannel channel(program, Scaled(careless ? kCarelessScriptTimeLimitMs : kScriptTimeLimitMs));
     DemoPlayer player(channel);
     for (const DemoStep& step : steps)
         player.Play(step);
@@ -351,6 +502,11 @@ int main(int argc, char** argv)
     }
     if (temporaryHome && !HasLogFile(home.path()))
         channel.Fail("no log file under the program's home");
+    // The log lies under the program's home, which is the user's common
+    // data folder unless KELVANE_HOME names another.
+    player.CheckLogEnd(LogFileUnder(Platform::CommonAppDataFolder() + QStringLiteral("/QUARVO Scientific")));
+    if (const std::string summary = player.Summary(); !summary.empty())
+        Print(summary);
     Print(channel.Failures() == 0 ? "✓ every check passed"
                                   : "✗ " + std::to_string(channel.Failures()) + " check(s) failed");
     return channel.Failures() == 0 ? 0 : 1;

@@ -223,8 +223,10 @@ void GraphViewModel::OnCurveFitComplete(ZData::IDataBundle& bundle, ZData::ZBund
     for (const GraphCurveFitEntry& entry : entries) {
         if (!list.empty())
             list += ',';
+        // The value in full: a page that checks or reuses the fit must not
+        // get it rounded to six digits; the text is for display.
         list += FormatEventBody("{currentValue: %1, stringValue: '%2', uncertaintyValue: '%3'}",
-                                {entry.value, text(entry.value), text(entry.uncertainty)});
+                                {ScriptNumber{entry.value}, text(entry.value), text(entry.uncertainty)});
     }
     PushEvent("CurveFitComplete",
               FormatEventBody("CurveFitParams:[%1],CurveFitSuccess:%2,DataInterfaceID:'%3',CurveFitXValueOffset:%4",

@@ -132,8 +132,9 @@ TEST_F(GraphFittingALine, AnInterceptHeldAtZeroFitsTheLineThroughTheOrigin)
     ASSERT_TRUE(pushed.has_value());
     const auto entries = Entries(pushed->body);
     ASSERT_GE(entries.size(), 2u);
-    // Σxy / Σx² = 34 / 14.
-    EXPECT_NEAR(std::get<0>(entries[0]), 34.0 / 14.0, 1e-5);
+    // Σxy / Σx² = 34 / 14 as the minimiser reaches it, pushed in full: six
+    // digits would be off by 1e-6.
+    EXPECT_NEAR(std::get<0>(entries[0]), 34.0 / 14.0, 1e-8);
     EXPECT_EQ(std::get<1>(entries[0]), "2.43");
     EXPECT_EQ(std::get<0>(entries[1]), 0.0);
 }
