@@ -4,6 +4,7 @@
 // started once for the whole program with the computer's own sensors, a
 // staging folder for the recorded columns' caches, and run 1 of a column
 // filled with values.
+#include "app/bridge/JsonValue.h"
 #include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
 #include "core/files/ApplicationFolders.h"
 #include "data/datasets/IDataInfo.h"
@@ -19,6 +20,7 @@
 #include <QtCore/QVector>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace AppBenchEngine {
@@ -54,6 +56,16 @@ inline void RecordRunOne(const QUuid& column, const std::vector<double>& values)
         numbers.append(ZDataValue(values[i]));
     }
     dataSet->AppendPoints(rows, numbers, true);
+}
+
+// How many entries the answer's array member holds; 0 when the answer has
+// no such array.
+inline std::size_t ArrayLength(const JsonValue& answer, std::string_view member)
+{
+    if (!answer.IsObject())
+        return 0;
+    const auto found = answer.AsObject().find(member);
+    return found != answer.AsObject().end() && found->second.IsArray() ? found->second.AsArray().size() : 0;
 }
 
 }  // namespace AppBenchEngine

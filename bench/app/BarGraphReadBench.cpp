@@ -85,8 +85,7 @@ void BM_BarGraphReadBars(benchmark::State& state)
     std::size_t rows = 0;
     for (auto _ : state) {
         const JsonValue answer = engine.Ask(request);
-        const auto values = answer.IsObject() ? answer.AsObject().find("YDataValues") : JsonObject::const_iterator();
-        rows = answer.IsObject() && values != answer.AsObject().end() ? values->second.AsArray().size() : 0;
+        rows = AppBenchEngine::ArrayLength(answer, "YDataValues");
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = static_cast<double>(rows);

@@ -107,8 +107,7 @@ void BM_MapWholeRunRead(benchmark::State& state)
     std::size_t rows = 0;
     for (auto _ : state) {
         const JsonValue answer = engine.Ask({{"Function", 4}, {"RunNumber", 1}});
-        const auto data = answer.IsObject() ? answer.AsObject().find("Data") : JsonObject::const_iterator();
-        rows = answer.IsObject() && data != answer.AsObject().end() ? data->second.AsArray().size() : 0;
+        rows = AppBenchEngine::ArrayLength(answer, "Data");
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = static_cast<double>(rows);
