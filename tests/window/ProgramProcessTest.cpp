@@ -148,7 +148,7 @@ TEST_F(ProgramProcessTest, ThePagePlaysTheStartAndARecordingThroughTheWindowThen
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([this] { return !SessionVerdict().isEmpty(); }, 120000))
         << Log().right(2000).toStdString();
     EXPECT_TRUE(SessionVerdict().startsWith("session page: passed, 10 built-in measurements of "))
-        << SessionVerdict().toStdString();
+        << SessionVerdict().toStdString() << "\nthe log's end:\n" << Log().right(1500).toStdString();
     ExpectCleanEnd();
 }
 
