@@ -1,5 +1,6 @@
-// The kelvane program started as a user starts it, twice over: the window on
-// the test page, and later starts that hand their files to it.
+// The kelvane program started as a user starts it: the window on the test
+// page, later starts that hand their files to it, and the window on a page
+// that plays the start of a session and a recording.
 #include "support/EventLoop.h"
 #include "support/Fixtures.h"
 
@@ -11,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 
 namespace {
 
 class ProgramProcessTest : public testing::Test {
 protected:
+    static constexpr const char* kSessionVerdict = "session page: ";
+
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
@@ -61,9 +65,33 @@ protected:
         return m_second;
     }
 
-    void ExpectCleanEnd()
+    // The window on the test page's scripts with the session page as its
+    // start page.
+    void StartFirstOnTheSessionPage()
     {
-        ASSERT_TRUE(m_first.waitForFinished(30000));
+        const QString www = m_home.path() + QStringLiteral("/session-www");
+        ASSERT_TRUE(QDir().mkpath(www));
+        const QString fixtures = TestSupport::FixturePath(QStringLiteral("www/"));
+        for (const auto& [from, to] : {std::pair{"page.js", "page.js"}, {"session.js", "session.js"},
+                                       {"session.html", "index.html"}})
+            ASSERT_TRUE(QFile::copy(fixtures + QLatin1String(from), www + QLatin1Char('/') + QLatin1String(to)));
+        m_first.setArguments({QStringLiteral("--www"), www});
+        m_first.start();
+        ASSERT_TRUE(m_first.waitForStarted());
+    }
+
+    // The line the session page logs once it has played, from its verdict
+    // on; empty until then.
+    QByteArray SessionVerdict() const
+    {
+        const QByteArray log = Log();
+        const int at = log.indexOf(kSessionVerdict);
+        return at < 0 ? QByteArray() : log.mid(at, log.indexOf('\n', at) - at);
+    }
+
+    void ExpectCleanEnd(int timeoutMs = 30000)
+    {
+        ASSERT_TRUE(m_first.waitForFinished(timeoutMs));
         EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_first.exitCode(), 0);
         EXPECT_TRUE(Log().trimmed().endsWith("App::~App")) << Log().right(300).toStdString();
@@ -111,6 +139,17 @@ TEST_F(ProgramProcessTest, ALaunchWithoutFilesChangesNothingAndASignalIsACloseAt
     ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
     ExpectCleanEnd();
     EXPECT_EQ(Log().count("unknown object name, OpenedFile"), 1);
+}
+
+TEST_F(ProgramProcessTest, ThePagePlaysTheStartAndARecordingThroughTheWindowThenItsPromptLetsTheWindowClose)
+{
+    StartFirstOnTheSessionPage();
+    // A recording of 3 s on the real clock, after the back end's start.
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([this] { return !SessionVerdict().isEmpty(); }, 120000))
+        << Log().right(2000).toStdString();
+    EXPECT_TRUE(SessionVerdict().startsWith("session page: passed, 10 built-in measurements of "))
+        << SessionVerdict().toStdString() << "\nthe log's end:\n" << Log().right(1500).toStdString();
+    ExpectCleanEnd();
 }
 
 TEST_F(ProgramProcessTest, WithoutAFrontEndOrADisplayItSaysWhatIsMissing)
