@@ -106,6 +106,17 @@ bool ReadLogEnd(const JsonValue& texts, DemoStep& step, std::string& error)
     return true;
 }
 
+bool ReadCuvette(const JsonValue& absorbance, DemoStep& step, std::string& error)
+{
+    step.kind = DemoStep::Kind::Cuvette;
+    if (!absorbance.IsNumber() || !std::isfinite(absorbance.AsNumber()) || absorbance.AsNumber() < 0) {
+        error = "\"cuvette\" is no absorbance (a number from 0)";
+        return false;
+    }
+    step.cuvetteAbsorbance = absorbance.AsNumber();
+    return true;
+}
+
 bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
 {
     JsonValue value;
@@ -126,9 +137,11 @@ bool ReadStep(const std::string& line, DemoStep& step, std::string& error)
     }
     if (const auto log = object.find("logEndsWith"); log != object.end())
         return ReadLogEnd(log->second, step, error);
+    if (const auto cuvette = object.find("cuvette"); cuvette != object.end())
+        return ReadCuvette(cuvette->second, step, error);
     const auto request = object.find("request");
     if (request == object.end() || !request->second.IsObject()) {
-        error = "neither \"request\", \"raw\" nor \"waitEvent\"";
+        error = "neither \"request\", \"raw\", \"waitEvent\", \"logEndsWith\" nor \"cuvette\"";
         return false;
     }
     const JsonObject& fields = request->second.AsObject();

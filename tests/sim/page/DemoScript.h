@@ -24,6 +24,14 @@ namespace KelvanePage {
 //   {"logEndsWith": ["text", ...]}       after the program ended: the last
 //                                        lines of its log file hold these
 //                                        texts, in this order
+//   {"cuvette": A}                       puts a sample of absorbance A (a
+//                                        number from 0) into the light path
+//                                        of kelvane-sim's spectrometer, which
+//                                        dims its light by 10^-A from its
+//                                        next spectrum on; outside the
+//                                        page's requests (see CuvetteFile.h).
+//                                        It gets no reply: a later request
+//                                        checks what the spectrometer reads
 // A request or a wait may also carry the checks of a whole session (see
 // SessionChecks.h):
 //   "keepRun": "name"                    keeps the decoded sensor data
@@ -54,7 +62,7 @@ namespace KelvanePage {
 //                                        mean + amplitude·sin(2π·hertz·t) at
 //                                        t = (start + i)·s
 struct DemoStep {
-    enum class Kind { Request, Raw, WaitEvent, LogEnd };
+    enum class Kind { Request, Raw, WaitEvent, LogEnd, Cuvette };
     Kind kind = Kind::Request;
     // The raw line as sent; the event's name for a wait.
     std::string text;
@@ -76,6 +84,8 @@ struct DemoStep {
     int retryWithinMs = 0;
     // The texts the log must end with.
     std::vector<std::string> logEnd;
+    // The absorbance of the cuvette put in.
+    double cuvetteAbsorbance = 0.0;
     // Only the reply counts: one reply to this request, whatever it holds;
     // a wait that ends without the event is no failure either.
     bool lenient = false;

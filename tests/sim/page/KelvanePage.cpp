@@ -11,6 +11,7 @@
 #include "app/bridge/files/FileAdapter.h"
 #include "app/support/PageScriptDecoder.h"
 #include "platform/folders/StandardFolders.h"
+#include "sim/devices/spectrometer/CuvetteFile.h"
 #include "sim/page/DemoScript.h"
 #include "sim/page/SessionChecks.h"
 
@@ -153,6 +154,9 @@ public:
         case DemoStep::Kind::LogEnd:
             m_logEnds.push_back(&step);
             break;
+        case DemoStep::Kind::Cuvette:
+            PutCuvetteIn(step.cuvetteAbsorbance);
+            break;
         }
     }
 
@@ -189,6 +193,14 @@ public:
     }
 
 private:
+    void PutCuvetteIn(double absorbance)
+    {
+        Print("→ cuvette " + JsonText(JsonValue(absorbance)));
+        QString error;
+        if (!SimulatedDevices::CuvetteFile::Write(absorbance, error))
+            m_channel.Fail("cannot put the cuvette in: " + error.toStdString());
+    }
+
     // The result of the reply to the step's request; none (a failure) when
     // another reply or none came.
     std::optional<JsonValue> AwaitResult(const DemoStep& step)

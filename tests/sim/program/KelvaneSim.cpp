@@ -2,10 +2,12 @@
 // of the machine's and one simulated spectrometer (2,048 pixels, 400 nm and
 // 0.25 nm a pixel) plugged into it, so that the spectrometry pages can be
 // played without a device. "kelvane-sim --stdio" serves the page as
-// "kelvane --stdio" does.
+// "kelvane --stdio" does. The sample in the spectrometer's light path is the
+// cuvette a demo puts in (see CuvetteFile.h).
 #include "app/shell/window/ProgramStart.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
 #include "platform/usb/SimulatedUsbBus.h"
+#include "sim/devices/spectrometer/CuvetteFile.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
 
 
@@ -16,6 +18,7 @@ int main(int argc, char** argv)
     static Platform::SimulatedUsbBus bus;
     static SimulatedDevices::SimulatedSpectrometer spectrometer(SpectrometerModels::Usb2000ProductId);
     SimulatedDevices::SpectrometerCalibrations::CalibrateLinearly(spectrometer, 400.0, 0.25);
+    spectrometer.SetSampleInLightPath(&SimulatedDevices::CuvetteFile::Read);
     bus.Plug(spectrometer);
     return RunKelvaneProgram(argc, argv, &bus);
 }

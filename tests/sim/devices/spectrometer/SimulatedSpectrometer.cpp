@@ -96,6 +96,12 @@ void SimulatedSpectrometer::FailStatus(bool fail)
     m_failStatus = fail;
 }
 
+void SimulatedSpectrometer::SetSampleInLightPath(SampleAbsorbance absorbance)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sampleAbsorbance = std::move(absorbance);
+}
+
 int SimulatedSpectrometer::IntegrationTimeUs() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -136,12 +142,20 @@ QByteArray SimulatedSpectrometer::BulkWritten() const
 double SimulatedSpectrometer::PercentAt(int pixel) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return PercentAtLocked(pixel);
+    return PercentAtLocked(pixel, SampleTransmissionLocked());
 }
 
-double SimulatedSpectrometer::PercentAtLocked(int pixel) const
+double SimulatedSpectrometer::SampleTransmissionLocked() const
 {
-    const double reading = m_brightness[static_cast<size_t>(pixel)] * m_integrationUs / 100000.0;
+    if (!m_sampleAbsorbance)
+        return 1.0;
+    const double absorbance = m_sampleAbsorbance();
+    return std::isfinite(absorbance) ? std::pow(10.0, -absorbance) : 1.0;
+}
+
+double SimulatedSpectrometer::PercentAtLocked(int pixel, double transmission) const
+{
+    const double reading = m_brightness[static_cast<size_t>(pixel)] * m_integrationUs / 100000.0 * transmission;
     return std::min(reading, 100.0);
 }
 
@@ -186,8 +200,9 @@ QByteArray SimulatedSpectrometer::SpectrumBytes() const
     // The block layout pads a last, partial block.
     QByteArray bytes(blocks ? (m_pixelCount + 63) / 64 * 128 : m_pixelCount * 2, '\0');
     std::vector<std::uint8_t> raw(static_cast<size_t>(bytes.size()), 0);
+    const double transmission = SampleTransmissionLocked();
     for (int i = 0; i < m_pixelCount; ++i) {
-        const std::uint16_t word = SpectrometerWire::RawWordForPercent(m_productId, PercentAtLocked(i));
+        const std::uint16_t word = SpectrometerWire::RawWordForPercent(m_productId, PercentAtLocked(i, transmission));
         if (blocks) {
             const size_t block = static_cast<size_t>(i / 64) * 128;
             raw[block + static_cast<size_t>(i % 64)] = static_cast<std::uint8_t>(word);

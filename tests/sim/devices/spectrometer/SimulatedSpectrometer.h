@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -17,7 +18,8 @@ namespace SimulatedDevices {
 // protocol of its product id (vendor requests for the maker's own, bulk
 // commands, framed packets). Its detector sees a known spectrum: each
 // pixel's reading in percent of the range is its brightness (percent at
-// 100 ms) times the integration time, saturating at 100 %. It knows its
+// 100 ms) times the integration time, times 10^-A when a sample of
+// absorbance A stands in the light path, saturating at 100 %. It knows its
 // serial number, information texts and calibration block, logs what it is
 // asked, and can be told to fail spectra. Safe to drive from several
 // threads.
@@ -45,6 +47,11 @@ public:
     void LimitControlReads(int bytes);
     // The status answer fails.
     void FailStatus(bool fail);
+    // What stands in the light path: asked for its absorbance once for
+    // every spectrum the device takes. None (the default): the light passes
+    // whole.
+    using SampleAbsorbance = std::function<double()>;
+    void SetSampleInLightPath(SampleAbsorbance absorbance);
 
     // ---- What the test reads ----
     int GetProductId() const { return m_productId; }
@@ -80,7 +87,9 @@ private:
     void OnCommand(const QByteArray& bytes);
     void OnFrame(const QByteArray& frame);
     void Queue(std::uint8_t endpoint, const QByteArray& bytes);
-    double PercentAtLocked(int pixel) const;
+    // The share of the light the sample in the path lets through now.
+    double SampleTransmissionLocked() const;
+    double PercentAtLocked(int pixel, double transmission) const;
 
     mutable std::mutex m_mutex;
     int m_productId;
@@ -101,6 +110,7 @@ private:
     int m_shortenBy = 0;
     int m_controlReadLimit = 0;
     bool m_failStatus = false;
+    SampleAbsorbance m_sampleAbsorbance;
     int m_spectraServed = 0;
     QStringList m_log;
     QByteArray m_bulkWritten;
