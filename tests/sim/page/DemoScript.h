@@ -44,10 +44,9 @@ namespace KelvanePage {
 //                                        summary once the step passed
 //   "retryWithinMs": n                   a request whose answer waits for
 //                                        work the program finishes later is
-//                                        sent again, once the program has
-//                                        been quiet for a moment, until its
-//                                        "expect" and its check hold or n ms
-//                                        have passed
+//                                        sent again after a short pause
+//                                        until its "expect" and its check
+//                                        hold or n ms have passed
 // A capture's member that starts with "/" is a JSON pointer into the result
 // ("/3/measurements/0/measurementEUID"). A request that answers sensor data
 // blocks ({"data": [{"EUID", "start", "count", "data"}, ...]}) may also say

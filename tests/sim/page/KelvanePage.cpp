@@ -41,8 +41,8 @@ constexpr int kCarelessScriptTimeLimitMs = 100000;
 // An event the script waits for may take this long; the steps after it
 // still get their turn when it never comes.
 constexpr int kEventWaitLimitMs = 10000;
-// A retried request goes again once the program has been quiet this long.
-constexpr int kQuietMs = 100;
+// A retried request goes again after this pause.
+constexpr int kRetryPauseMs = 100;
 
 // A program built with a sanitizer runs several times slower: its test
 // entries stretch every limit by KELVANE_PAGE_TIME_SCALE.
@@ -236,9 +236,9 @@ private:
 
     // Work the program finishes later (a calculated column on its own
     // thread, a spectrometer's reading) has no event that tells: the request
-    // is sent again, once the program has been quiet for a moment, until its
-    // expectation and its check hold or the step's time is up; the step's
-    // own send then has the last word.
+    // is sent again after a short pause until its expectation and its check
+    // hold or the step's time is up; the step's own send then has the last
+    // word.
     void RetryUntilItHolds(const DemoStep& step, const std::string& line)
     {
         QElapsedTimer clock;
@@ -248,10 +248,22 @@ private:
             const std::optional<JsonValue> result = AwaitResult(step);
             if (!result || Holds(step, *result))
                 return;
-            while (const auto script = m_channel.Next(kQuietMs)) {
-                if (script->event)
-                    m_events.push_back(*script->event);
-            }
+            KeepEventsFor(kRetryPauseMs);
+        }
+    }
+
+    // The events of the pause before the next try; a program that keeps
+    // sending events does not hold the try off.
+    void KeepEventsFor(qint64 pauseMs)
+    {
+        QElapsedTimer pause;
+        pause.start();
+        for (qint64 left = pauseMs; left > 0; left = pauseMs - pause.elapsed()) {
+            const auto script = m_channel.Next(left);
+            if (!script)
+                return;
+            if (script->event)
+                m_events.push_back(*script->event);
         }
     }
 
