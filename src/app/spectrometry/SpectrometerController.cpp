@@ -127,23 +127,36 @@ void SpectrometerController::SubscribeToLibraries()
         hardware->SensorMeasurementsAdded.AddHandler(
             HardwareDelegate<Drosk::SensorEventArgs>(this, &SpectrometerController::OnSensorReady));
     }
-    if (ZData::IRepository* repository = ZData::IRepository::Instance())
-        repository->DataSourceColorChanged.AddHandler(
-            ColorDelegate(this, &SpectrometerController::OnDataSourceColorChanged));
+    FollowColorChanges(true);
 }
 
-// Colours are passed on among a run's columns with the solution-run
-// records; until those are kept nothing applies.
-void SpectrometerController::OnDataSourceColorChanged(ZData::IRepository&, ZData::ZDataSourceColorChangedEventArgs&) {}
+void SpectrometerController::FollowColorChanges(bool follow)
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    if (repository == nullptr)
+        return;
+    const ColorDelegate handler(this, &SpectrometerController::OnDataSourceColorChanged);
+    if (follow)
+        repository->DataSourceColorChanged.AddHandler(handler);
+    else
+        repository->DataSourceColorChanged.RemoveHandler(handler);
+}
 
 void SpectrometerController::OnConcentrationUnitChanged(ZData::IDataSource& source, ZData::ZUnitChangedEventArgs&)
 {
-    // The concentration columns of the solution runs follow too, once those
-    // are kept.
+    // The unknowns' column and every solution run's concentration columns
+    // show the unit the concentration column has.
     if (source.GetEUID() == m_concentrationId) {
         ZData::IRepository* repository = ZData::IRepository::Instance();
-        if (ZData::IDataSource* unknowns = repository ? repository->GetDataSource(m_unknownConcentrationId) : nullptr)
-            unknowns->SetCustomUnitString(source.GetUnitName(), 0);
+        QList<QUuid> followers{m_unknownConcentrationId};
+        for (const auto& [solutionRun, info] : m_solutionRunInfos) {
+            for (const auto& [run, calculation] : info.entries)
+                followers.append(calculation);
+        }
+        for (const QUuid& follower : followers) {
+            if (ZData::IDataSource* column = repository ? repository->GetDataSource(follower) : nullptr)
+                column->SetCustomUnitString(source.GetUnitName(), 0);
+        }
     }
     m_modified = true;
 }

@@ -533,6 +533,16 @@ private:
     void OnMeasurementAdded(Drosk::IDrosk& hardware, Drosk::MeasurementAddedEventArgs& args);
     void OnSensorReady(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args);
     void OnDataSourceColorChanged(ZData::IRepository& repository, ZData::ZDataSourceColorChangedEventArgs& args);
+    // Subscribes to the repository's colour changes, or lets go of them
+    // while the controller passes a colour on itself.
+    void FollowColorChanges(bool follow);
+    // The colour of the event's data set to each target column that exists,
+    // and with toConcentration on to the run's concentration column.
+    void PropagateDataSetColor(const ZData::ZDataSourceColorChangedEventArgs& args, const QUuid& changedEuid,
+                               const QList<QUuid>& targets, bool toConcentration);
+    void PropagateColorToConcentration(const ZData::ZDataSourceColorChangedEventArgs& args, int runNumber);
+    // A concentration column's colour to its run's measured columns.
+    void PropagateConcentrationColor(const ZData::ZDataSourceColorChangedEventArgs& args, const QUuid& changedEuid);
     void OnConcentrationUnitChanged(ZData::IDataSource& column, ZData::ZUnitChangedEventArgs& args);
     void OnDataChanged(ZData::IDataRead& read, ZData::ZDataChangedEventArgs& args);
 

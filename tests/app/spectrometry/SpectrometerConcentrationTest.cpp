@@ -8,6 +8,7 @@
 #include "app/engine/handler/HandlerParams.h"
 #include "app/spectrometry/SpectrometerController.h"
 #include "app/spectrometry/SpectrometryRunParameter.h"
+#include "core/support/ColorValue.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
@@ -420,6 +421,62 @@ TEST_F(SpectrometerConcentrationTest, EachSpectrometryColumnHasItsMeasurementKin
     EXPECT_EQ(m_controller->GetMeasurementTypeOfSource(m_controller->GetConcentrationId()), 1);
     EXPECT_EQ(m_controller->GetMeasurementTypeOfSource(QUuid::createUuid()), 1);
     EXPECT_EQ(m_controller->GetMeasurementTypeOfSource(QUuid()), 1);
+}
+
+TEST_F(SpectrometerConcentrationTest, AColourPassesAmongARunsColumnsAndBetweenThemAndItsConcentrationColumn)
+{
+    const int solution = MakeSolutionRun();
+    m_controller->SetSolutionRunInfo(solution, 0.5, 0.05, 0);
+    const int standard = MakeStandardRun(solution, {0.15, 0.30});
+    const QUuid calculation = m_controller->CreateConcentrationCalculation(solution, standard);
+    ASSERT_FALSE(calculation.isNull());
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    QUuid transmittanceId;
+    ASSERT_TRUE(m_controller->GetMeasurementSourceId(7, false, transmittanceId));
+    ZData::IDataMeasurement* absorbance = repository->GetSourceWithDataSets(AbsorbanceColumn());
+    ZData::IDataMeasurement* transmittance = repository->GetSourceWithDataSets(transmittanceId);
+    ZData::IDataMeasurement* concentration = repository->GetSourceWithDataSets(calculation);
+    ASSERT_NE(transmittance, nullptr);
+    ASSERT_NE(concentration, nullptr);
+    ZData::IDataInfo* absorbanceRun = absorbance->FindDataSetByGroup(1, standard);
+    ASSERT_NE(absorbanceRun, nullptr);
+    const auto colorOf = [](ZData::IDataMeasurement* column, const QUuid& dataSet) {
+        ZData::IDataInfo* found = column->GetDataSet(dataSet);
+        return found != nullptr ? found->GetSymbolColor() : kNoColor;
+    };
+
+    // The run's absorbance turns red: its transmittance and the run's
+    // concentration column follow, and no page event tells.
+    constexpr ColorValue red = 0xFFB00000u;
+    absorbance->SetDataSetColor(absorbanceRun->GetDataSetID(), red);
+    EXPECT_EQ(colorOf(transmittance, absorbanceRun->GetDataSetID()), red);
+    EXPECT_EQ(colorOf(concentration, concentration->GetCurrentDataSetID()), red);
+    EXPECT_TRUE(Events("SpectrometerConcColorChanged").empty());
+
+    // The concentration column turns blue: the run's measured columns follow
+    // and the page hears of it.
+    constexpr ColorValue blue = 0xFF0055FFu;
+    concentration->SetDataSetColor(concentration->GetCurrentDataSetID(), blue);
+    EXPECT_EQ(colorOf(absorbance, absorbanceRun->GetDataSetID()), blue);
+    EXPECT_EQ(colorOf(transmittance, absorbanceRun->GetDataSetID()), blue);
+    const auto told = Events("SpectrometerConcColorChanged");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(JsonText(told[0].body), JsonText(JsonObject{{"color", ColorToHexString(blue).toStdString()},
+                                                          {"concentrationEUID", HandlerParams::EuidText(calculation)},
+                                                          {"runNumber", standard}}));
+}
+
+TEST_F(SpectrometerConcentrationTest, TheConcentrationColumnsShowTheUnitOfTheConcentrationColumn)
+{
+    const int solution = MakeSolutionRun();
+    m_controller->SetSolutionRunInfo(solution, 0.5, 0.05, 0);
+    const QUuid calculation = m_controller->CreateConcentrationCalculation(solution, MakeStandardRun(solution, {0.2}));
+    ASSERT_FALSE(calculation.isNull());
+    ZData::IDataSource* column = SourceOf(m_controller->GetConcentrationId());
+    ASSERT_NE(column, nullptr);
+    column->SetCustomUnitString(QStringLiteral("mol/L"), 0);
+    EXPECT_EQ(SourceOf(calculation)->GetUnitName(), QStringLiteral("mol/L"));
+    EXPECT_EQ(SourceOf(m_controller->GetUnknownConcentrationId())->GetUnitName(), QStringLiteral("mol/L"));
 }
 
 }  // namespace
