@@ -70,6 +70,13 @@ void ZExperimentSettings::OnSensorAttached(Drosk::ISensor* sensor)
     if (sensor == nullptr || TakesNoPartInSettings(*sensor))
         return;
     const ExperimentUID uuid = sensor->GetUuid();
+    // A second sensor under an id that already has settings (a workbook can
+    // name one twice) keeps those: a second object would replace them in the
+    // map and be lost with their links.
+    if (m_sensorSettings.contains(uuid)) {
+        NotifySettingsChanged();
+        return;
+    }
     ZSensorSettings* settings = static_cast<ZSensorSettings*>(m_parkedSensorSettings.take(uuid));
     if (settings != nullptr) {
         m_useCommonRate = false;
@@ -180,7 +187,8 @@ void ZExperimentSettings::OnSensorReattached(Drosk::ISensor* sensor)
     if (sensor == nullptr || TakesNoPartInSettings(*sensor))
         return;
     const ExperimentUID uuid = sensor->GetUuid();
-    auto* settings = static_cast<ZSensorSettings*>(m_parkedSensorSettings.take(uuid));
+    auto* settings =
+        m_sensorSettings.contains(uuid) ? nullptr : static_cast<ZSensorSettings*>(m_parkedSensorSettings.take(uuid));
     if (settings == nullptr) {
         NotifySettingsChanged();
         return;

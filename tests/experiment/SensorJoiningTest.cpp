@@ -139,6 +139,20 @@ TEST_F(SensorJoiningTest, AddingAndRemovingNeedAKnownSensorInTheRightPlace)
     EXPECT_EQ(SettingsOf(sensor), nullptr);
 }
 
+TEST_F(SensorJoiningTest, ASecondSensorUnderTheSameIdKeepsTheFirstOnesSettings)
+{
+    FakeRateSensor& first = Plug(QStringLiteral("Force"), 1.0);
+    ISensorSettings* kept = SettingsOf(first);
+    ASSERT_NE(kept, nullptr);
+    kept->SetSamplingRate(SamplingRate(0.5, UnitIds::Seconds), false);
+    FakeRateSensor& twin = hardware.AddSensor(QStringLiteral("Force"), 1, 3600.0, 0.001);
+    twin.uuid = first.uuid;
+    settings.OnSensorAttached(&twin);
+    EXPECT_EQ(SettingsOf(first), kept);
+    EXPECT_EQ(settings.GetSensorSettingsCollection().size(), 1);
+    EXPECT_DOUBLE_EQ(SettingsOf(first)->GetSamplingRate().ToDouble(), 0.5);
+}
+
 TEST_F(SensorJoiningTest, SensorsOfGroupThirtyAndSensorsWithoutASettableRateGetNoSettings)
 {
     SettingsEventCount events(settings);
