@@ -184,9 +184,17 @@ TEST_F(StandardBLEInterfaceTest, ALateSamplerCatchesUpWithoutSkippingAPeriod)
     rig.BeltSends(HeartRatePeripheral::EightBitMeasurement(60));
     ASSERT_TRUE(belt.PrepareSampling());
     ASSERT_TRUE(belt.StartSampling(0xfffe));
+    const std::int64_t start = rig.clock.Nanoseconds();
+    // The clock moves only once the sampler waits for its next reading: a
+    // wait it begins after the move would start from the moved time.
+    const auto samplerWaitsUntil = [&](std::int64_t deadline) {
+        return SerialTestSupport::EventuallyTrue([&] { return rig.clock.EarliestDeadline() == deadline; });
+    };
     ASSERT_TRUE(rig.WaitForQueuedReadings(1));
+    ASSERT_TRUE(samplerWaitsUntil(start + 1'000'000'000));
     rig.clock.AdvanceMilliseconds(3500);
     EXPECT_TRUE(rig.WaitForQueuedReadings(4)) << "the readings of 1 s, 2 s and 3 s, none for 3.5 s";
+    ASSERT_TRUE(samplerWaitsUntil(start + 4'000'000'000));
     rig.clock.AdvanceMilliseconds(500);
     EXPECT_TRUE(rig.WaitForQueuedReadings(5));
     belt.StopSampling();
