@@ -543,7 +543,8 @@ void ZExperimentSettings::CopyFrom(const ZExperimentSettings& other)
     UnsubscribeAndDeleteAttached();
     for (ISensorSettings* source : std::as_const(other.m_sensorSettings)) {
         ZSensorSettings* clone = static_cast<const ZSensorSettings*>(source)->Clone(m_id);
-        m_sensorSettings.insert(clone->GetSensor() != nullptr ? clone->GetSensor()->GetUuid() : ExperimentUID(), clone);
+        const Drosk::ISensor* sensor = clone->GetSensor();
+        m_sensorSettings.insert(sensor != nullptr ? sensor->GetUuid() : ExperimentUID(), clone);
         SetSensorSettingsSubscribed(*clone, true, false);
     }
     for (ISensorSettings* a : std::as_const(m_sensorSettings))

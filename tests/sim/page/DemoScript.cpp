@@ -165,20 +165,6 @@ const JsonArray* SensorBlocks(const JsonValue& result)
     return data != result.AsObject().end() && data->second.IsArray() ? &data->second.AsArray() : nullptr;
 }
 
-const JsonValue* MemberOf(const JsonValue& value, const char* key)
-{
-    if (!value.IsObject())
-        return nullptr;
-    const auto found = value.AsObject().find(key);
-    return found != value.AsObject().end() ? &found->second : nullptr;
-}
-
-std::optional<double> NumberMember(const JsonValue& value, const char* key)
-{
-    const JsonValue* member = MemberOf(value, key);
-    return member != nullptr && member->IsNumber() ? std::optional<double>(member->AsNumber()) : std::nullopt;
-}
-
 // The pointer's next reference token with its escapes undone.
 std::string PointerToken(const std::string& pointer, std::size_t& at)
 {
@@ -232,6 +218,20 @@ void ReplaceDataFolderMark(std::string& line, const std::string& folder)
 }
 
 }  // namespace
+
+const JsonValue* MemberOf(const JsonValue& value, const char* key)
+{
+    if (!value.IsObject())
+        return nullptr;
+    const auto found = value.AsObject().find(key);
+    return found != value.AsObject().end() ? &found->second : nullptr;
+}
+
+std::optional<double> NumberMember(const JsonValue& value, const char* key)
+{
+    const JsonValue* member = MemberOf(value, key);
+    return member != nullptr && member->IsNumber() ? std::optional<double>(member->AsNumber()) : std::nullopt;
+}
 
 bool ReadDemoScript(const std::string& path, const std::string& dataFolder, std::vector<DemoStep>& steps,
                     std::string& error)

@@ -111,6 +111,12 @@ using Captures = std::map<std::string, JsonValue>;
 // "$name" of a captured text by that text; other texts stay.
 JsonValue Substitute(const JsonValue& value, const Captures& captures);
 
+// The object's member of that key; null when the value is no object or
+// lacks it.
+const JsonValue* MemberOf(const JsonValue& value, const char* key);
+// That member when it is a number.
+std::optional<double> NumberMember(const JsonValue& value, const char* key);
+
 // The value a JSON pointer ("/a/0/b", with "~0" and "~1" escapes) names;
 // null when it names nothing.
 const JsonValue* FindByPointer(const JsonValue& value, const std::string& pointer);

@@ -32,23 +32,9 @@ std::string Text(double value)
     return out.str();
 }
 
-const JsonValue* Member(const JsonValue& value, const char* key)
-{
-    if (!value.IsObject())
-        return nullptr;
-    const auto found = value.AsObject().find(key);
-    return found != value.AsObject().end() ? &found->second : nullptr;
-}
-
-std::optional<double> Number(const JsonValue& value, const char* key)
-{
-    const JsonValue* member = Member(value, key);
-    return member != nullptr && member->IsNumber() ? std::optional<double>(member->AsNumber()) : std::nullopt;
-}
-
 std::optional<std::string> TextMember(const JsonValue& value, const char* key)
 {
-    const JsonValue* member = Member(value, key);
+    const JsonValue* member = MemberOf(value, key);
     return member != nullptr && member->IsString() ? std::optional<std::string>(member->AsString()) : std::nullopt;
 }
 
@@ -56,10 +42,10 @@ std::optional<std::string> TextMember(const JsonValue& value, const char* key)
 // it.
 std::optional<JsonValue> SubjectValue(const JsonValue& check, const char* key, const JsonValue& subject)
 {
-    const JsonValue* capture = Member(check, key);
+    const JsonValue* capture = MemberOf(check, key);
     if (capture == nullptr || !(capture->IsString() || capture->IsObject()))
         return std::nullopt;
-    if (capture->IsObject() && (Member(*capture, "where") == nullptr || !TextMember(*capture, "member")))
+    if (capture->IsObject() && (MemberOf(*capture, "where") == nullptr || !TextMember(*capture, "member")))
         return std::nullopt;
     return CaptureFrom(subject, *capture);
 }
@@ -114,7 +100,7 @@ CheckOutcome CheckSamples(const JsonValue& check, const ReadRuns& runs)
 {
     CheckOutcome outcome;
     const ReadRun* run = KeptRun(check, runs, outcome.failure);
-    const JsonValue* count = Member(check, "count");
+    const JsonValue* count = MemberOf(check, "count");
     if (run == nullptr)
         return outcome;
     if (count == nullptr || !count->IsArray() || count->AsArray().size() != 2 || !count->AsArray()[0].IsNumber() ||
@@ -177,7 +163,7 @@ CheckOutcome CheckAxisRange(const JsonValue& check, const JsonValue& subject, co
     const ReadColumn* column = CheckedColumn(check, runs, outcome.failure);
     if (column == nullptr)
         return outcome;
-    const std::optional<double> margin = Number(check, "margin");
+    const std::optional<double> margin = NumberMember(check, "margin");
     const std::optional<double> minimum = SubjectNumber(check, "min", subject);
     const std::optional<double> maximum = SubjectNumber(check, "max", subject);
     if (!margin || !minimum || !maximum || column->values.empty())
@@ -200,8 +186,8 @@ CheckOutcome CheckLinearFit(const JsonValue& check, const JsonValue& subject, co
     const ReadColumn* column = CheckedColumn(check, runs, outcome.failure);
     if (column == nullptr)
         return outcome;
-    const std::optional<double> period = Number(check, "samplePeriod");
-    const std::optional<double> relative = Number(check, "relative");
+    const std::optional<double> period = NumberMember(check, "samplePeriod");
+    const std::optional<double> relative = NumberMember(check, "relative");
     const std::optional<double> slope = SubjectNumber(check, "slope", subject);
     const std::optional<double> intercept = SubjectNumber(check, "intercept", subject);
     if (!period || !relative || !slope || !intercept || column->values.size() < 2)
@@ -256,7 +242,7 @@ struct ColumnDescription {
 bool DescribeColumns(const JsonValue& check, const ReadRun& run, std::vector<ColumnDescription>& described,
                      std::string& failure)
 {
-    const JsonValue* columns = Member(check, "columns");
+    const JsonValue* columns = MemberOf(check, "columns");
     if (columns == nullptr || !columns->IsArray()) {
         failure = "the check needs \"columns\"";
         return false;
@@ -268,14 +254,14 @@ bool DescribeColumns(const JsonValue& check, const ReadRun& run, std::vector<Col
             continue;
         }
         description.checked = true;
-        if (const std::optional<double> period = Number(column, "time")) {
+        if (const std::optional<double> period = NumberMember(column, "time")) {
             description.time = true;
             description.period = *period;
         } else {
             description.column = KeptColumn(column, run, failure);
             if (description.column == nullptr)
                 return false;
-            description.factor = Number(column, "factor").value_or(1.0);
+            description.factor = NumberMember(column, "factor").value_or(1.0);
         }
         described.push_back(description);
     }
@@ -314,7 +300,7 @@ CheckOutcome CheckShownColumns(const JsonValue& check, const JsonValue& subject,
     std::vector<ColumnDescription> described;
     if (run == nullptr || !DescribeColumns(check, *run, described, outcome.failure))
         return outcome;
-    const std::optional<double> rows = Number(check, "rows");
+    const std::optional<double> rows = NumberMember(check, "rows");
     const std::optional<JsonValue> cells = SubjectValue(check, "cells", subject);
     if (!rows || !cells || !cells->IsArray())
         return {"\"shownColumns\" needs \"rows\" and \"cells\" in what it checks", {}};
@@ -411,7 +397,7 @@ CheckOutcome CheckCsvFile(const JsonValue& check, const ReadRuns& runs)
 
 bool DecodeSensorBlocks(const JsonValue& result, ReadRun& run, std::string& error)
 {
-    const JsonValue* blocks = Member(result, "data");
+    const JsonValue* blocks = MemberOf(result, "data");
     if (blocks == nullptr || !blocks->IsArray()) {
         error = "the result holds no sensor data blocks";
         return false;
@@ -419,8 +405,8 @@ bool DecodeSensorBlocks(const JsonValue& result, ReadRun& run, std::string& erro
     for (const JsonValue& block : blocks->AsArray()) {
         const std::optional<std::string> id = TextMember(block, "EUID");
         const std::optional<std::string> data = TextMember(block, "data");
-        const std::optional<double> start = Number(block, "start");
-        const std::optional<double> count = Number(block, "count");
+        const std::optional<double> start = NumberMember(block, "start");
+        const std::optional<double> count = NumberMember(block, "count");
         if (!id || !data || !start || !count || *count < 0) {
             error = "a block without \"EUID\", \"start\", \"count\" and \"data\"";
             return false;
@@ -433,7 +419,7 @@ bool DecodeSensorBlocks(const JsonValue& result, ReadRun& run, std::string& erro
             return false;
         }
         ReadColumn& column = run[*id];
-        column.timeOffset = Number(block, "timeOffset").value_or(0.0);
+        column.timeOffset = NumberMember(block, "timeOffset").value_or(0.0);
         column.start = static_cast<int>(*start);
         column.values.clear();
         for (int i = 0; i < static_cast<int>(*count); ++i) {

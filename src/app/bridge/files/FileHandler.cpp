@@ -3,6 +3,7 @@
 #include "app/bridge/files/FileAdapter.h"
 #include "app/bridge/files/RequiredParams.h"
 #include "app/bridge/files/SettingsFile.h"
+#include "app/engine/handler/HandlerParams.h"
 
 #include <QtCore/QtGlobal>
 
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr const char* kFileHandlerName = "FileHandler";
-
-bool HasFlag(const JsonObject& params, std::string_view key)
-{
-    const auto found = params.find(key);
-    return found != params.end() && found->second.IsBool();
-}
 
 // The destination is the source, or a folder holding it: making room for a
 // copy or move there would delete the source first.
@@ -139,7 +134,7 @@ const FileHandlerMethod kFileHandlerMethods[] = {
      }},
     {"readTextFile", false, kNoParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
-         const std::string* path = OptionalText(c.params, "filePath");
+         const std::string* path = HandlerParams::Text(c.params, "filePath");
          return JsonObject{{"text", path != nullptr ? FileManager::readTextFile(*path) : std::string()}};
      }},
     {"readBase64", false, kFilePathParams, [](const FileMethodCall&) -> FileMethodOutcome { return ""; }},
@@ -215,29 +210,29 @@ const FileHandlerMethod kFileHandlerMethods[] = {
     // "isGlobalScope" must be a flag but selects nothing: there is one file.
     {"getPropertyInSettingsFile", false, kNoParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
-         const std::string* name = OptionalText(c.params, "propertyName");
-         if (!HasFlag(c.params, "isGlobalScope") || name == nullptr)
+         const std::string* name = HandlerParams::Text(c.params, "propertyName");
+         if (!HandlerParams::Flag(c.params, "isGlobalScope").has_value() || name == nullptr)
              return JsonObject{{"success", false}};
          return FileHandler::getPropertyInSettingsFile(*name);
      }},
     {"setPropertyInSettingsFile", false, kNoParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
-         const std::string* name = OptionalText(c.params, "propertyName");
+         const std::string* name = HandlerParams::Text(c.params, "propertyName");
          const auto value = c.params.find("propertyValue");
-         if (!HasFlag(c.params, "isGlobalScope") || name == nullptr || value == c.params.end())
+         if (!HandlerParams::Flag(c.params, "isGlobalScope").has_value() || name == nullptr || value == c.params.end())
              return false;
          return FileHandler::setPropertyInSettingsFile(*name, value->second);
      }},
     {"openUrl", false, kNoParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
-         if (const std::string* url = OptionalText(c.params, "Url"))
+         if (const std::string* url = HandlerParams::Text(c.params, "Url"))
              FileManager::openUrl(*url);
          return true;
      }},
     {"extractFileFromArchiveAsText", false, kNoParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
-         const std::string* entry = OptionalText(c.params, "fileName");
-         const std::string* archive = OptionalText(c.params, "archiveName");
+         const std::string* entry = HandlerParams::Text(c.params, "fileName");
+         const std::string* archive = HandlerParams::Text(c.params, "archiveName");
          if (entry == nullptr || archive == nullptr)
              return JsonValue();
          std::string text;
@@ -345,9 +340,9 @@ std::optional<std::vector<FileExtension>> FileHandler::parseFileExtensions(const
         const JsonObject& type = element.AsObject();
         if (!type.contains("fileExtension") || !type.contains("description"))
             continue;
-        const std::string* pattern = OptionalText(type, "fileExtension");
-        const std::string* description = OptionalText(type, "description");
-        const std::string* mimeType = OptionalText(type, "mimeType");
+        const std::string* pattern = HandlerParams::Text(type, "fileExtension");
+        const std::string* description = HandlerParams::Text(type, "description");
+        const std::string* mimeType = HandlerParams::Text(type, "mimeType");
         if (pattern == nullptr || description == nullptr || mimeType == nullptr)
             return std::nullopt;
         types.push_back(FileExtension{*pattern, *mimeType, *description});

@@ -39,12 +39,6 @@ const std::string& CheckedText(const JsonObject& params, std::string_view key)
     return params.find(key)->second.AsString();
 }
 
-const std::string* OptionalText(const JsonObject& params, std::string_view key)
-{
-    const auto found = params.find(key);
-    return found != params.end() && found->second.IsString() ? &found->second.AsString() : nullptr;
-}
-
 void LogMalformedRequest(std::string_view handler, std::string_view method, std::string_view reason)
 {
     qWarning("Exception caught: %.*s %.*s: %.*s", static_cast<int>(handler.size()), handler.data(),

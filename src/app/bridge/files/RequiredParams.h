@@ -19,8 +19,6 @@ const RequiredParam* FirstMissingParam(const JsonObject& params, std::span<const
 
 // A parameter FirstMissingParam found present as a text.
 const std::string& CheckedText(const JsonObject& params, std::string_view key);
-// The parameter when it is a text; null otherwise.
-const std::string* OptionalText(const JsonObject& params, std::string_view key);
 
 // Logs a request that cannot be run: "Exception caught: <handler> <method>:
 // <reason>", the line the workers write for a failed request.

@@ -4,6 +4,7 @@
 #include "app/engine/shim/QuarvoLibShim.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/api/ISensorInfo.h"
+#include "hardware/bluetooth/interface/WirelessInterfaceTypes.h"
 
 namespace MeltingPointSensors {
 
@@ -28,7 +29,7 @@ bool FindMeltingPointSensor(const QuarvoLibShim& shim, QUuid& sensorId)
     for (const QLSSensor* record : shim.GetSensorRecords()) {
         const Drosk::IInterface* interface =
             record != nullptr && record->sensor != nullptr ? record->sensor->GetInterface() : nullptr;
-        if (interface != nullptr && interface->GetType() == kMeltTempInterfaceType) {
+        if (interface != nullptr && interface->GetType() == WirelessInterfaceType::MeltTempApparatus) {
             sensorId = record->sensor->GetUuid();
             return true;
         }

@@ -16,9 +16,6 @@ class ISensor;
 // its interface is missing.
 namespace MeltingPointSensors {
 
-// The interface type of the wireless melting-temperature apparatus.
-inline constexpr int kMeltTempInterfaceType = 1065;
-
 // With the null id: the first recorded sensor, in record order, on an
 // interface of the apparatus's type; its id is written back. With another
 // id: whether that sensor has a record with a sensor.

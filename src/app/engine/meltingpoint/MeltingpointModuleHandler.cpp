@@ -32,11 +32,6 @@ constexpr int kProfileEnded = 10;
 
 constexpr int kNoLightLevel = -1;
 
-std::string MeltIdText(const QUuid& id)
-{
-    return HandlerParams::EuidText(id);
-}
-
 // The request's required parameters by kind; a missing or mistyped one is
 // logged once, naming the code and the key, and the request answers null.
 class MeltingpointParams {
@@ -217,8 +212,8 @@ JsonObject MeltingpointModuleHandler::ModuleState() const
     const Drosk::IInterface* interface = sensor != nullptr ? sensor->GetInterface() : nullptr;
     return JsonObject{{"isSensorConnected", sensor != nullptr && sensor->IsConnected()},
                       {"isCooldownActive", interface != nullptr && interface->IsMeltTempCooldownActive()},
-                      {"sensorEUID", MeltIdText(m_sensorEUID)},
-                      {"videoMeasEUID", MeltIdText(m_videoMeasEUID)},
+                      {"sensorEUID", HandlerParams::EuidText(m_sensorEUID)},
+                      {"videoMeasEUID", HandlerParams::EuidText(m_videoMeasEUID)},
                       {"profile", m_profile.toStdString()},
                       {"currentProfileStepIndex", m_currentProfileStepIndex}};
 }
@@ -270,7 +265,7 @@ JsonValue MeltingpointModuleHandler::GetModuleId()
 {
     if (m_moduleId.isNull())
         m_moduleId = QUuid::createUuid();
-    return MeltIdText(m_moduleId);
+    return HandlerParams::EuidText(m_moduleId);
 }
 
 // ---- the apparatus ----
@@ -313,7 +308,7 @@ JsonValue MeltingpointModuleHandler::LightLevelReply(const QUuid&) const
 
 void MeltingpointModuleHandler::PushModuleEvent(const char* name, const std::string& body) const
 {
-    IJavascriptSink::NotifyEvent(MeltIdText(m_moduleId), name, body);
+    IJavascriptSink::NotifyEvent(HandlerParams::EuidText(m_moduleId), name, body);
 }
 
 void MeltingpointModuleHandler::OnMeltTempCommand(Drosk::IDrosk&, Drosk::MeltTempCommandEventArgs& args)
@@ -323,8 +318,9 @@ void MeltingpointModuleHandler::OnMeltTempCommand(Drosk::IDrosk&, Drosk::MeltTem
         const QVector<Drosk::ISensor*> sensors = args.interface->GetSensorList();
         sensor = sensors.isEmpty() ? nullptr : sensors.first();
     }
-    const std::string sensorBody =
-        sensor != nullptr ? FormatEventBody("SensorUUID:\"%1\"", {MeltIdText(sensor->GetUuid())}) : std::string();
+    const std::string sensorBody = sensor != nullptr
+                                       ? FormatEventBody("SensorUUID:\"%1\"", {HandlerParams::EuidText(sensor->GetUuid())})
+                                       : std::string();
     const auto push = [&](const char* name, const std::string& body) {
         if (sensor != nullptr)
             PushModuleEvent(name, body);
@@ -346,7 +342,7 @@ void MeltingpointModuleHandler::OnMeltTempCommand(Drosk::IDrosk&, Drosk::MeltTem
     if (sensor != nullptr)
         push("MeltTempProfileStepCompleted",
              FormatEventBody("SensorUUID:\"%1\", CurrentProfileStep: %2",
-                             {MeltIdText(sensor->GetUuid()), m_currentProfileStepIndex}));
+                             {HandlerParams::EuidText(sensor->GetUuid()), m_currentProfileStepIndex}));
     switch (args.code) {
     case kStartSnapshotsStep:
         push("MeltTempStartSnapshotting", sensorBody);

@@ -7,6 +7,7 @@
 #include "hardware/api/DeviceRecord.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
+#include "hardware/bluetooth/interface/WirelessInterfaceTypes.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/wired/usb/ble/BleUsbDriver.h"
 
@@ -20,8 +21,6 @@ using WirelessDeviceKinds::kDualLinkType;
 using WirelessDeviceKinds::kFirstBleSensorType;
 using WirelessDeviceKinds::kWirelessHubType;
 
-// A wireless sensor without a battery gauge.
-constexpr int kUnmeteredBleSensorType = 1065;
 constexpr int kMultiPortType = 22;
 
 bool IsBleDeviceOf(const Drosk::IInterface& interface)
@@ -73,7 +72,8 @@ JsonObject SensorHandler::makeInterfaceInfo(int deviceIdNumber, Drosk::IInterfac
     out["BatteryLevelPercent"] = battery;
     out["IsBatteryLow"] = batteryLow;
     out["DisplayName"] = Utf8(interface.GetAdvertisedName());
-    out["ShowBattery"] = type >= kFirstBleSensorType && type != kUnmeteredBleSensorType;
+    // The melt-temperature apparatus has no battery gauge.
+    out["ShowBattery"] = type >= kFirstBleSensorType && type != WirelessInterfaceType::MeltTempApparatus;
     out["IsBLEDevice"] = IsBleDeviceOf(interface);
     if (QuarvoBLEDriver* ble = interface.GetBLEDriver()) {
         const BLELogStatus status = ble->GetLogStatus();

@@ -12,6 +12,7 @@
 #include "hardware/api/IInterface.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
+#include "hardware/bluetooth/interface/WirelessInterfaceTypes.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoSensor.h"
 
@@ -28,9 +29,7 @@ namespace {
 
 constexpr int kOnBoardInterfaceType = 23;
 constexpr int kOnBoardScopeSensorId = 2014;
-constexpr int kCompassInterfaceType = 1036;
 constexpr int kCounterInterfaceType = 1064;
-constexpr int kMeltTempInterfaceType = 1065;
 constexpr int kDeclinationMeasurementId = 100;
 
 bool IsScopeInterfaceType(int type)
@@ -111,8 +110,8 @@ void SensorHandler::QuerySensorDisplayAllowed(const JsonObject&, JSONRPCResponse
         const int type = interface->GetType();
         if (!sigGen && (IsScopeInterfaceType(type) || (type == kOnBoardInterfaceType && HasSwitchedOnScopeSensor(*interface))))
             scope = true;
-        compass = compass || type == kCompassInterfaceType;
-        meltTemp = meltTemp || type == kMeltTempInterfaceType;
+        compass = compass || type == WirelessInterfaceType::MagneticField;
+        meltTemp = meltTemp || type == WirelessInterfaceType::MeltTempApparatus;
         gmCounter = gmCounter || type == kCounterInterfaceType;
     }
     JsonObject allowed{{"sigGenAllowed", sigGen},     {"scopeAllowed", scope},          {"fftAllowed", scope},
