@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kBarLabelTemplateString = 20663;
 constexpr int kBarLengthMode = 2;
-constexpr int kBarIdleState = 0;
 constexpr int kBarTextValueType = 2;
 constexpr int kBarValueReadBlock = 65536;
 constexpr double kBarFitLowerMargin = 0.05;
@@ -329,7 +328,7 @@ void BarGraphViewModel::OnRecordingStateChanged(ExperimentControls::IExperimentC
                                                 ExperimentControls::ZExperimentControlEventArgs& args)
 {
     GraphViewModel::OnRecordingStateChanged(control, args);
-    if (args.newState != kBarIdleState || !m_autoLabelsAdded)
+    if (args.newState != ExperimentControls::Idle || !m_autoLabelsAdded)
         return;
     const int currentRun = control.GetCurrentRunId().GetNumber();
     bool previewShown = false;

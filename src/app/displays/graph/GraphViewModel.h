@@ -402,6 +402,9 @@ private:
     // The X range an interface's input 0 adds: its statistics, or 0..count
     // for a typed index column.
     void FoldXContribution(ZData::IDataBundle& bundle, bool indexedX, double& low, double& high) const;
+    // Fits the X axis to low..high with the margin (a share of the range, or
+    // added to the end when the axis keeps absolute margins).
+    void FitXAxisToRange(double low, double high, double margin, double tolerance, AxisRangeChanges& changes);
     // Widens low..high to the error bars of every point of the interface.
     void FoldErrorBars(ZData::IDataBundle2D& bundle, const ErrorBarOptions& options, double& low, double& high);
     bool IndexedXAxis() const;

@@ -8,7 +8,9 @@
 #include "data/bundles/recovery/ZBundleRecoveryEventArgs.h"
 #include "data/measurements/base/ZDataMeasurement.h"
 #include "data/values/DataSourceTypes.h"
+#include "data/values/ZDataValue.h"
 #include "experiment/ExperimentControlEventArgs.h"
+#include "experiment/IExperimentControl.h"
 #include "experiment/IExperimentSettings.h"
 #include "experiment/ZExperimentControl.h"
 #include "platform/clock/IMonotonicClock.h"
@@ -17,14 +19,10 @@
 
 namespace {
 
-constexpr int kGraphIdleState = 0;
-constexpr int kGraphWaitingState = 1;
-constexpr int kGraphRecordingState = 2;
 constexpr int kGraphIgnoredOrigin = 2;
 constexpr int kGraphImmediateRescaleOrigin = 5;
 constexpr int kGraphEditedKind = 3;
 constexpr qint64 kGraphLiveRescaleIntervalMs = 250;
-constexpr quint32 kGraphPendingAttribute = 0x400;
 
 bool IsUserEnteredGraphInput(ZData::IDataBundle& bundle, int input)
 {
@@ -59,14 +57,14 @@ void GraphViewModel::OnRecordingStateChanged(ExperimentControls::IExperimentCont
                                              ExperimentControls::ZExperimentControlEventArgs& args)
 {
     ViewModelBase::OnRecordingStateChanged(control, args);
-    if (args.newState == kGraphIdleState) {
+    if (args.newState == ExperimentControls::Idle) {
         m_xAxis.ResetDataRange();
         for (GraphAxis& axis : m_yAxes) {
             axis.ResetDataRange();
             axis.scannedCount = -1;
         }
     }
-    if (args.newState == kGraphRecordingState && args.oldState == kGraphWaitingState)
+    if (args.newState == ExperimentControls::Recording && args.oldState == ExperimentControls::WaitingForTrigger)
         PushEvent("RecordingStateChanged",
                   FormatEventBody("RecordingState:%1,PreviousRecordingState:%2", {args.newState, args.oldState}));
 }
@@ -130,7 +128,7 @@ void GraphViewModel::ReportDataChange(ZData::IDataBundle& bundle, const GraphDat
 {
     ZDataValue y;
     const bool pending = change.first >= 0 && bundle.GetInputValue(1, change.first, y) == 0 &&
-                         (y.GetAttributes() & kGraphPendingAttribute) != 0;
+                         (y.GetAttributes() & ZDataValue::Pending) != 0;
     PushDataInterfaceDataChanged(bundle, change.kind == kGraphEditedKind, pending, change.pointCount);
 }
 

@@ -9,6 +9,7 @@
 #include "data/bundles/search/ZInterpolationRecords.h"
 #include "data/bundles/search/ZNearestPointRecords.h"
 #include "data/bundles/selections/ZSelectionEventArgs.h"
+#include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
 
 #include <QtCore/QVector>
@@ -25,9 +26,6 @@ using GraphInterpolatedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel
 using GraphSelectionUpdatedDelegate = ZTwoArgDelegate<GraphViewModel, GraphViewModel, ZData::IDataBundle&,
                                                  ZData::ZSelectionUpdatedEventArgs&>;
 
-constexpr quint32 kGraphSelectedAttribute = 0x10000;
-constexpr quint32 kGraphExcludedAttribute = 0x20000;
-constexpr quint32 kGraphUnusableAttributes = 0x10000000;
 constexpr int kGraphIndexOutOfRange = 2;
 constexpr int kGraphIndexRangeSelection = 2;
 constexpr int kGraphInterpolateLinear = 1;
@@ -35,13 +33,6 @@ constexpr int kGraphInterpolateLinear = 1;
 bool GraphPointHasAttribute(const ZDataValue& x, const ZDataValue& y, quint32 attribute)
 {
     return ((x.GetAttributes() | y.GetAttributes()) & attribute) != 0;
-}
-
-// A number a bisection can compare: real, valid and with a usable
-// attribute word.
-bool IsComparableGraphValue(const ZDataValue& value)
-{
-    return value.IsValid() && value.GetAttributes() < kGraphUnusableAttributes;
 }
 
 const char* GraphBoolText(bool value)
@@ -230,7 +221,7 @@ void GraphViewModel::SetSelection(const QUuid& axisId, const QUuid& interfaceId,
         ZDataValue oldBegin;
         ZDataValue oldEnd;
         selection.GetValueRange(oldBegin, oldEnd);
-        const bool usable = IsComparableGraphValue(begin) && IsComparableGraphValue(end);
+        const bool usable = begin.IsValid() && end.IsValid();
         if (usable && (begin != oldBegin || end != oldEnd))
             selection.SetValueRange(begin, end);
     };
@@ -310,7 +301,8 @@ void GraphViewModel::GetSelectionAnchor(const QUuid& axisId, const QUuid& interf
         const auto visible = [&](int row) {
             ZDataValue x;
             ZDataValue y;
-            if (bundle->GetPoint(static_cast<unsigned>(row), x, y) != 0 || GraphPointHasAttribute(x, y, kGraphExcludedAttribute))
+            if (bundle->GetPoint(static_cast<unsigned>(row), x, y) != 0 ||
+                GraphPointHasAttribute(x, y, ZDataValue::Excluded))
                 return false;
             const double value = y.ToDouble();
             return value >= axis->minimum && value <= axis->maximum;
@@ -397,7 +389,7 @@ void GraphViewModel::StepToDataPoint(const QUuid& axisId, const QUuid& interface
     ZDataValue y;
     int error = ReadGraphPoint(*bundle, at, x, y);
     // Excluded points are stepped over; past the end the search turns back.
-    while (error == 0 && GraphPointHasAttribute(x, y, kGraphExcludedAttribute)) {
+    while (error == 0 && GraphPointHasAttribute(x, y, ZDataValue::Excluded)) {
         if (searchForNext && at + 1 >= count) {
             searchForNext = false;
             at = start;
@@ -448,7 +440,7 @@ void GraphViewModel::StepFromDataPoint(const QUuid& axisId, const QUuid& interfa
     ZDataValue y;
     for (qint64 row = index + (searchForNext ? 1 : -1); row >= 0 && row < count && found < 0;
          row += searchForNext ? 1 : -1) {
-        if (ReadGraphPoint(*bundle, row, x, y) == 0 && GraphPointHasAttribute(x, y, kGraphSelectedAttribute))
+        if (ReadGraphPoint(*bundle, row, x, y) == 0 && GraphPointHasAttribute(x, y, ZDataValue::Selected))
             found = static_cast<int>(row);
     }
     const int at = found >= 0 ? found : given;
@@ -511,7 +503,7 @@ int GraphViewModel::FindIndexOfValue(ZData::IDataBundle2D& bundle, int first, in
     const auto xAt = [&bundle](int row, double& value) {
         ZDataValue pointX;
         ZDataValue pointY;
-        if (bundle.GetPoint(static_cast<unsigned>(row), pointX, pointY) != 0 || !IsComparableGraphValue(pointX))
+        if (bundle.GetPoint(static_cast<unsigned>(row), pointX, pointY) != 0 || !pointX.IsValid())
             return false;
         value = pointX.ToDouble();
         return true;

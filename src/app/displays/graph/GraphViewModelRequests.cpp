@@ -7,6 +7,7 @@
 #include "data/bundles/kinds/IDataBundle2D.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
+#include "data/values/DataGroupTypes.h"
 
 #include <QtCore/QPoint>
 
@@ -383,8 +384,8 @@ void GraphViewModel::HandleFindDataInterfaceForRun(const JsonObject& params, JSO
         ZData::IDataBundle* bundle = m_dataInterfaces.value(interfaceId);
         ZData::IDataRead* upstream = bundle == nullptr ? nullptr : bundle->GetInputUpstream(1);
         ZData::IDataInfo* dataSet = upstream == nullptr ? nullptr : upstream->GetDataInfo();
-        constexpr int kRunGroup = 1;
-        if (dataSet != nullptr && dataSet->GetDataGroupType() == kRunGroup && dataSet->GetDataGroupNumber() == *run) {
+        if (dataSet != nullptr && dataSet->GetDataGroupType() == ZDataGroupType::Run &&
+            dataSet->GetDataGroupNumber() == *run) {
             reply.result = JsonObject{{JsonKeys::DataInterfaceID, HandlerParams::EuidText(interfaceId)}};
             return;
         }

@@ -221,11 +221,7 @@ void GraphViewModel::ScaleAreasToCommonRange(const QList<ScaleToFitPair>& pairs,
     }
     if (xLow == kGraphNoLow || xHigh == kGraphNoHigh)
         return;
-    const double margin = GraphMarginOf(xLow, xHigh, upperMargin, 0.0);
-    const bool changed = m_xAxis.absoluteMargins ? SetAxisRange(m_xAxis, xLow, xHigh + upperMargin)
-                                                 : SetAxisRange(m_xAxis, xLow - margin, xHigh + margin);
-    if (changed)
-        changes[m_xAxis.id] = {m_xAxis.minimum, m_xAxis.maximum};
+    FitXAxisToRange(xLow, xHigh, upperMargin, 0.0, changes);
 }
 
 void GraphViewModel::ScaleEachAxis(const QList<ScaleToFitPair>& pairs, const QUuid& activeRunId,
@@ -313,9 +309,16 @@ void GraphViewModel::ScaleEachAxis(const QList<ScaleToFitPair>& pairs, const QUu
         FoldGraphValue(0.0, xLow, xHigh);
     if (IsGraphAxisHeld(m_xAxis))
         return;
-    const double margin = GraphMarginOf(xLow, xHigh, upperMargin, kEqualTolerance);
-    const bool changed = m_xAxis.absoluteMargins ? SetAxisRange(m_xAxis, xLow, xHigh + upperMargin)
-                                                 : SetAxisRange(m_xAxis, xLow - margin, xHigh + margin);
+    FitXAxisToRange(xLow, xHigh, upperMargin, kEqualTolerance, changes);
+}
+
+void GraphViewModel::FitXAxisToRange(double low, double high, double margin, double tolerance,
+                                     AxisRangeChanges& changes)
+{
+    // Absolute margins leave the start where the data starts.
+    const double share = GraphMarginOf(low, high, margin, tolerance);
+    const bool changed = m_xAxis.absoluteMargins ? SetAxisRange(m_xAxis, low, high + margin)
+                                                 : SetAxisRange(m_xAxis, low - share, high + share);
     if (changed)
         changes[m_xAxis.id] = {m_xAxis.minimum, m_xAxis.maximum};
 }

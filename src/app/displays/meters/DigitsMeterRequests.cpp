@@ -3,6 +3,7 @@
 #include "app/displays/meters/MeterBundles.h"
 #include "app/engine/handler/HandlerParams.h"
 #include "app/viewmodels/JsonKeys.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 #include "data/bundles/kinds/IDataBundle1D.h"
 #include "data/values/ZDataToken.h"
 
@@ -16,7 +17,6 @@ constexpr int kDigitsMissingRunNumber = 4;
 constexpr int kDigitsMissingUnitType = 3;
 constexpr int kDigitsNoStatisticKey = 12;
 constexpr int kDigitsWrongType = 2000;
-constexpr int kDigitsDefaultStatistic = 4;
 
 bool HasDigitsKey(const JsonObject& params, std::string_view key)
 {
@@ -36,7 +36,7 @@ std::optional<int> DigitsRequestedStatisticIndex(const JsonObject& params)
         return index;
     }
     qDebug("DigitsMeterViewModelFunction::GetCurrentDataValue Error: %d", kDigitsNoStatisticKey);
-    return kDigitsDefaultStatistic;
+    return ZDataStatsResult::Total;
 }
 
 }  // namespace

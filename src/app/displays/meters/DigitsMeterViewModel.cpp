@@ -36,7 +36,6 @@ using DigitsStatisticsDelegate =
 
 constexpr char kDigitsBundleElement[] = "DataBundle";
 constexpr int kDigitsPreviewControlState = 1;
-constexpr int kDigitsCountStatistic = 4;
 
 }  // namespace
 
@@ -96,20 +95,20 @@ int DigitsMeterViewModel::StatisticFlagToIndex(int flag)
 {
     switch (flag) {
     case 1:
-        return 4;
+        return ZDataStatsResult::Total;
     case 2:
-        return 0;
+        return ZDataStatsResult::Minimum;
     case 4:
-        return 1;
+        return ZDataStatsResult::Maximum;
     case 8:
     case 64:
-        return 2;
+        return ZDataStatsResult::Mean;
     case 16:
-        return 3;
+        return ZDataStatsResult::StandardDeviation;
     case 32:
-        return 5;
+        return ZDataStatsResult::ModeCount;
     default:
-        return kDigitsCountStatistic;
+        return ZDataStatsResult::Total;
     }
 }
 
@@ -277,7 +276,7 @@ void DigitsMeterViewModel::ReplyStatisticValue(int index, JSONRPCResponse& reply
             : nullptr;
     if (source != nullptr) {
         ZNumberFormatter formatter;
-        if (index == kDigitsCountStatistic)
+        if (index == ZDataStatsResult::Total)
             ConstructCountNumberFormatter(formatter);
         else
             formatter = source->GetNumberFormatter();

@@ -14,6 +14,7 @@
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
+#include "data/values/DataGroupTypes.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataToken.h"
 
@@ -24,7 +25,6 @@ namespace {
 constexpr int kMeterAlignmentMode = 2;
 constexpr int kMeterLengthMode = 2;
 constexpr int kMeterPreviewRows = 25;
-constexpr int kMeterUserEnteredDataGroup = 2;
 
 // The entries that count points rather than measure them.
 constexpr int kMeterLastCountStatistic = 8;
@@ -101,7 +101,7 @@ QUuid UserEnteredDataSetId(const ZDataToken& token)
     if (!IsUserEnteredToken(token) || repository == nullptr)
         return QUuid();
     const ZData::IDataMeasurement* measurement = repository->GetSourceWithDataSets(token.GetEUID());
-    return measurement != nullptr ? measurement->GetDataSetIDForDataGroup(kMeterUserEnteredDataGroup) : QUuid();
+    return measurement != nullptr ? measurement->GetDataSetIDForDataGroup(ZDataGroupType::UserEntered) : QUuid();
 }
 
 bool SameToken(const ZDataToken& a, const ZDataToken& b)

@@ -14,6 +14,7 @@
 #include "data/values/ZDataSymbol.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
+#include "data/values/ZUnitsDatabase.h"
 
 #include <cmath>
 
@@ -21,13 +22,6 @@ namespace {
 
 using MultiMeterBarColorDelegate =
     ZTwoArgDelegate<ViewModelBase, ViewModelBase, ZData::IDataInfo&, ZData::ZDataSymbolChangedEventArgs&>;
-
-constexpr int kMultiMeterUnitGroupMask = 0xFF00;
-
-bool MultiMeterInSameUnitGroup(int a, int b)
-{
-    return ((a ^ b) & kMultiMeterUnitGroupMask) == 0;
-}
 
 // The bar's record from the data set it reads, or, without one, its
 // column's id and nothing else.
@@ -100,7 +94,8 @@ void MultiMeterViewModel::ConnectBarsToData(const std::vector<QUuid>& ids, const
     int oldUnit = -1;
     if (units.size() == 1 && m_barCount >= 1 && !m_axisId.isNull()) {
         oldUnit = m_bars.front()->GetInputToken(0).GetUnitType();
-        convertAxis = oldUnit != firstUnit && MultiMeterInSameUnitGroup(oldUnit, firstUnit);
+        convertAxis = oldUnit != firstUnit &&
+                      ZUnitsDatabase::GetUnitGroup(oldUnit) == ZUnitsDatabase::GetUnitGroup(firstUnit);
     }
 
     JsonArray infos;

@@ -10,6 +10,7 @@
 #include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
+#include "data/values/DataGroupTypes.h"
 #include "data/values/ZDataToken.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/IMeasurement.h"
@@ -29,7 +30,6 @@ enum MapFunction {
     CurrentPositionFunction = 6,
 };
 
-constexpr int kMapRunDataGroup = 1;
 constexpr int kMapRunDataSetFilter = 13;
 
 Drosk::ISensor* FindMapGpsSensor()
@@ -172,10 +172,10 @@ void GISMapViewModel::ListRuns(const QUuid& measurementEuid, JsonObject& result)
         QList<ZData::IDataInfo*> positionRuns;
         position->GetDataSetsOfGroupType(positionRuns, kMapRunDataSetFilter);
         for (ZData::IDataInfo* positionRun : positionRuns) {
-            if (positionRun == nullptr || positionRun->GetDataGroupType() != kMapRunDataGroup)
+            if (positionRun == nullptr || positionRun->GetDataGroupType() != ZDataGroupType::Run)
                 continue;
             const int run = positionRun->GetDataGroupNumber();
-            ZData::IDataInfo* dataSet = measurement->FindDataSetByGroup(kMapRunDataGroup, run);
+            ZData::IDataInfo* dataSet = measurement->FindDataSetByGroup(ZDataGroupType::Run, run);
             if (dataSet == nullptr)
                 continue;
             const auto key = static_cast<unsigned>(run);

@@ -19,6 +19,7 @@
 #include "data/measurements/video/IVideoSnapshotDataSource.h"
 #include "data/measurements/video/ZVideoSnapshotSet.h"
 #include "data/repository/IRepository.h"
+#include "data/values/DataGroupTypes.h"
 #include "data/values/ZDataSymbol.h"
 #include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr int kSnapshotRunDataGroup = 1;
 constexpr int kSnapshotRunFilter = 13;
 // The elapsed-time texts: kind 1 (no zero hours), hundredths.
 constexpr int kSnapshotTimeKind = 1;
@@ -77,8 +77,8 @@ std::optional<QString> SnapshotFileNameAt(const ZData::IDataRead& set, int index
 ZData::IDataInfo* SnapshotRunDataSet(ZData::IVideoDataSource& source, int runNumber)
 {
     if (runNumber != 0)
-        return source.FindDataSetByGroup(kSnapshotRunDataGroup, runNumber);
-    return source.GetDataSet(source.GetDataSetIDForDataGroup(kSnapshotRunDataGroup));
+        return source.FindDataSetByGroup(ZDataGroupType::Run, runNumber);
+    return source.GetDataSet(source.GetDataSetIDForDataGroup(ZDataGroupType::Run));
 }
 
 ZData::IVideoDataSource* VideoSourceOf(const QUuid& euid)
@@ -87,11 +87,6 @@ ZData::IVideoDataSource* VideoSourceOf(const QUuid& euid)
     if (repository == nullptr || euid.isNull())
         return nullptr;
     return dynamic_cast<ZData::IVideoDataSource*>(repository->GetVideoDataSource(euid));
-}
-
-std::string SnapshotIdText(const QUuid& id)
-{
-    return HandlerParams::EuidText(id);
 }
 
 }  // namespace
@@ -179,7 +174,7 @@ QUuid VideoSnapshotViewModel::FindFirstVideoSource()
     ZDataSummaryDefinition definition;
     definition.AddChild(kSnapshotVideoHeaderKind)->AddChild(ZDataSummaryDefinition::DataSourceKind);
     ZDataSummary summary;
-    repository->ConstructDataSummary(&summary, &definition, kHiddenSourcesToo, kSnapshotRunDataGroup, -1, -1, {});
+    repository->ConstructDataSummary(&summary, &definition, kHiddenSourcesToo, ZDataGroupType::Run, -1, -1, {});
     const ZDataSummary* entries = summary.GetChildCount() > 0 ? summary.GetChildSummary(0) : nullptr;
     for (int i = 0; entries != nullptr && i < entries->GetChildCount(); ++i) {
         const ZDataSummary* entry = entries->GetChildSummary(i);
@@ -195,7 +190,7 @@ void VideoSnapshotViewModel::ConnectToVideoSource(const QUuid& euid, int runNumb
 {
     ZData::IVideoDataSource* source = VideoSourceOf(euid);
     if (source == nullptr) {
-        result[JsonKeys::MeasurementEUID] = SnapshotIdText(QUuid());
+        result[JsonKeys::MeasurementEUID] = HandlerParams::EuidText(QUuid());
         result[JsonKeys::RunNumber] = 0;
         return;
     }
@@ -210,7 +205,7 @@ void VideoSnapshotViewModel::ConnectToVideoSource(const QUuid& euid, int runNumb
     m_measurementEuid = source->GetEUID();
     if (subscribe)
         SubscribeMeasurementRuns(source);
-    result[JsonKeys::MeasurementEUID] = SnapshotIdText(m_measurementEuid);
+    result[JsonKeys::MeasurementEUID] = HandlerParams::EuidText(m_measurementEuid);
     result[JsonKeys::MeasurementName] = HandlerParams::Utf8(source->GetLongName());
 
     ZData::IDataInfo* dataSet = SnapshotRunDataSet(*source, runNumber);
@@ -319,7 +314,7 @@ void VideoSnapshotViewModel::ReadRunList(JsonObject& result)
     pictures->GetDataSetsOfGroupType(dataSets, kSnapshotRunFilter);
     JsonArray runs;
     for (const ZData::IDataInfo* dataSet : dataSets) {
-        if (dataSet != nullptr && dataSet->GetDataGroupType() == kSnapshotRunDataGroup)
+        if (dataSet != nullptr && dataSet->GetDataGroupType() == ZDataGroupType::Run)
             runs.emplace_back(dataSet->GetDataGroupNumber());
     }
     result["runList"] = std::move(runs);
