@@ -10,6 +10,7 @@
 #include "data/repository/IRepository.h"
 #include "data/repository/export/ZDataExport.h"
 #include "data/values/DataGroupTypes.h"
+#include "data/values/UnitIds.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 
 #include <QtCore/QDateTime>
@@ -25,7 +26,6 @@ using namespace Spectrometry;
 constexpr int kInverseQuickCalc = 4;
 constexpr int kNaturalLogQuickCalc = 7;
 constexpr int kExportWavelengthUnit = 1288;
-constexpr int kExportMillisecondUnit = 257;
 constexpr int kExportValueDecimals = 3;
 constexpr int kConcentrationGroupBase = 10000;
 constexpr int kSolutionRunNumberParameter = 3;
@@ -75,21 +75,6 @@ int MeasuredHeadingOfTab(int tab)
     }
 }
 
-// The measurement type of the solution runs a tab analyses; -1 for none.
-int SolutionTypeOfTab(int tab)
-{
-    switch (tab) {
-    case AbsorbanceTab:
-        return AbsorbanceSpectrum;
-    case FirstExcitationTab:
-        return FirstExcitationIntensitySpectrum;
-    case SecondExcitationTab:
-        return SecondExcitationIntensitySpectrum;
-    default:
-        return -1;
-    }
-}
-
 ExportColumnItem MakeColumn(const QUuid& source, const QUuid& dataSet, int flags)
 {
     return ExportColumnItem{source, dataSet, flags, QString()};
@@ -111,10 +96,7 @@ ZData::IDataInfo* ExportedDataSet(const QUuid& source, const QUuid& dataSet)
 
 QUuid GroupDataSetId(const QUuid& source, int groupType, int groupNumber)
 {
-    ZData::IRepository* repository = ZData::IRepository::Instance();
-    ZData::IDataMeasurement* measurement =
-        repository != nullptr && !source.isNull() ? repository->GetSourceWithDataSets(source) : nullptr;
-    ZData::IDataInfo* dataSet = measurement != nullptr ? measurement->FindDataSetByGroup(groupType, groupNumber) : nullptr;
+    const ZData::IDataInfo* dataSet = SpectrometerController::FindRunDataSet(source, groupType, groupNumber);
     return dataSet != nullptr ? dataSet->GetDataSetID() : QUuid();
 }
 
@@ -203,8 +185,8 @@ bool SpectrometerController::ExportData(const QString& fileName, const QVector<i
 bool SpectrometerController::GetSelectedSolutionRunName(unsigned& solutionRun, QString& name)
 {
     const int selected = m_selectedSolutionRuns[m_currentTab];
-    const int type = SolutionTypeOfTab(m_currentTab);
-    if (type < 0 || selected <= 0)
+    int type = 0;
+    if (!MeasurementTypeForTab(m_currentTab, false, type) || selected <= 0)
         return false;
     solutionRun = static_cast<unsigned>(selected);
     return GetMatchingRunName(solutionRun, type, SolutionRun, name);
@@ -456,7 +438,7 @@ bool SpectrometerController::BuildRunMetadata(int columnsPerRun, const QList<Exp
                 int smoothing = -1;
                 GetRunSpectrometerSettings(run, wavelength, time, scans, amount, smoothing);
                 values << (time >= 0 ? ValueWithUnit(withUnit, ZNumberFormatter::FormatInteger(time, false, false),
-                                                        ZHWResourceInfo::Instance().GetUnitName(kExportMillisecondUnit))
+                                                        ZHWResourceInfo::Instance().GetUnitName(UnitIds::Milliseconds))
                                      : QString())
                        << (scans >= 0 ? QString::number(scans) : QString())
                        << (smoothing >= 0 ? QString::number(smoothing) : QString());

@@ -19,8 +19,6 @@
 #include <QtCore/QFileInfo>
 #include <QtXml/QDomDocument>
 
-#include <cmath>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -81,13 +79,6 @@ bool ReplaceStagedFile(const QString& path, const QByteArray& bytes)
 JsonObject* ModuleStateOf(JsonValue& document)
 {
     return document.IsObject() ? ObjectMember(document.AsObject(), kModuleState) : nullptr;
-}
-
-int IntAttribute(const QDomElement& element, const QString& name)
-{
-    int value = 0;
-    ReadIntAttribute(element, name, value);
-    return value;
 }
 
 // The boolean an attribute holds, when it holds any text.
@@ -213,14 +204,14 @@ bool SpectrometerController::ImportModuleState(const QDomElement& workspace, Jso
 void SpectrometerController::ImportPage(const QDomElement& page, JsonObject& moduleState, const QStringList& names,
                                         QList<ImportedGraphIds>& graphs)
 {
-    const int pageType = IntAttribute(page, QStringLiteral("PageType"));
-    const int tabType = IntAttribute(page, QStringLiteral("TabType"));
+    const int pageType = IntegerAttribute(page, QStringLiteral("PageType"));
+    const int tabType = IntegerAttribute(page, QStringLiteral("TabType"));
     // No page state belongs to another page type, and no tab is negative.
     if (pageType < Spectrometry::LightPage || pageType > Spectrometry::TimePage || tabType < 0)
         return;
     if (pageType == Spectrometry::LightPage && page.hasAttribute(QStringLiteral("RefSpectrum"))) {
         if (JsonObject* light = ObjectMember(moduleState, PageStateName(Spectrometry::LightPage)))
-            SetNumberMember(*light, "currentRefSpectrum", IntAttribute(page, QStringLiteral("RefSpectrum")));
+            SetNumberMember(*light, "currentRefSpectrum", IntegerAttribute(page, QStringLiteral("RefSpectrum")));
     }
     if (pageType == Spectrometry::ConcentrationPage) {
         ImportLiveScanInfo(pageType, tabType, page, moduleState);
@@ -237,7 +228,7 @@ void SpectrometerController::ImportPage(const QDomElement& page, JsonObject& mod
         return;
     for (QDomElement display = page.firstChildElement(QStringLiteral("PageDisplay")); !display.isNull();
          display = display.nextSiblingElement(QStringLiteral("PageDisplay"))) {
-        const int displayType = IntAttribute(display, QStringLiteral("PageDisplayType"));
+        const int displayType = IntegerAttribute(display, QStringLiteral("PageDisplayType"));
         if (displayType == kLineGraphDisplay) {
             const QDomElement lineGraph = display.firstChildElement(QStringLiteral("LineGraph"));
             if (lineGraph.isNull())
@@ -319,7 +310,7 @@ bool SpectrometerController::ImportCachedBandwidth(int tabType, const QDomElemen
     JsonObject* time = ObjectMember(moduleState, PageStateName(Spectrometry::TimePage));
     if (time == nullptr || tools.isNull() || !tools.hasAttribute(QStringLiteral("PageToolBandwidth")))
         return false;
-    const int tenths = IntAttribute(tools, QStringLiteral("PageToolBandwidth"));
+    const int tenths = IntegerAttribute(tools, QStringLiteral("PageToolBandwidth"));
     return SetMapEntryNumber(*time, "tabCachedBandwidth", tabType, tenths / 10.0);
 }
 
@@ -332,14 +323,13 @@ bool SpectrometerController::UpdateSelectedSolutions(JsonObject& selectedSolutio
         if (!element.IsArray() || element.AsArray().size() != 2)
             continue;
         const JsonArray& pair = element.AsArray();
-        if (!pair[0].IsNumber() || !pair[1].IsNumber() || !std::isfinite(pair[0].AsNumber()))
+        const std::optional<int> key =
+            pair[0].IsNumber() && pair[1].IsNumber() ? HandlerParams::TruncateToInt(pair[0].AsNumber()) : std::nullopt;
+        if (!key)
             continue;
-        const double key = std::trunc(pair[0].AsNumber());
-        if (key < std::numeric_limits<int>::min() || key > std::numeric_limits<int>::max())
-            continue;
-        const auto selected = m_selectedSolutionRuns.constFind(static_cast<int>(key));
+        const auto selected = m_selectedSolutionRuns.constFind(*key);
         if (selected != m_selectedSolutionRuns.constEnd())
-            element = JsonArray{JsonValue(key), JsonValue(selected.value())};
+            element = JsonArray{JsonValue(*key), JsonValue(selected.value())};
     }
     return true;
 }

@@ -33,13 +33,6 @@ QUuid NewId()
     return ZExperimentUIDManager::Instance().CreateUID();
 }
 
-int IntegerAttribute(const QDomElement& element, const QString& name)
-{
-    int value = 0;
-    ReadIntAttribute(element, name, value);
-    return value;
-}
-
 double PointNumber(const QDomElement& element, const QString& name)
 {
     return element.hasAttribute(name) ? ParsePointDecimal(element.attribute(name)) : 0.0;
@@ -160,8 +153,7 @@ bool SpectrometerController::ImportAxisConfig(int pageType, int tabType, const Q
         if (pageType == Spectrometry::TimePage) {
             const bool ownOfAbsorbanceTab = measId == m_absorbanceId || measId == m_transmittanceId;
             if ((tabType == Spectrometry::AbsorbanceTab && !ownOfAbsorbanceTab) ||
-                ((tabType == Spectrometry::FirstExcitationTab || tabType == Spectrometry::SecondExcitationTab) &&
-                 measId != m_intensityId))
+                (Spectrometry::IsExcitationTab(tabType) && measId != m_intensityId))
                 itemId = m_concentrationVsTimeId;
         }
         FillMeasurementItem(pageType, tabType, true, measId, itemId, QUuid(), *item, names);
@@ -201,7 +193,7 @@ bool SpectrometerController::FillMeasurementItem(int pageType, int tabType, bool
         if (ZData::IDataInfo* dataSet = measurement->GetDataSet(dataSetId))
             runNumber = dataSet->GetDataGroupNumber();
     }
-    const bool independent = type == 1002 || type == 1006 || type == 1008 || type == 1012;
+    const bool independent = IsIndependentSourceType(type);
 
     int listed = -1;
     if (names.size() >= kListedNames) {

@@ -93,7 +93,7 @@ JsonObject LoadRunSettings(SpectrometerController& controller, Drosk::ISpectrome
     StoredRunSettings stored;
     if (!ReadRunPageAndTab(params, stored) || !ReadStoredSettings(controller, stored))
         return {{SpectrometryKeys::RunNumber, 0}};
-    if (stored.tab == Spectrometry::FirstExcitationTab || stored.tab == Spectrometry::SecondExcitationTab)
+    if (Spectrometry::IsExcitationTab(stored.tab))
         ApplyIntegrationTime(settings, stored);
     ApplyScansToAverage(settings, stored);
     return {{SpectrometryKeys::IntegrationTime, stored.integrationTimeMs},

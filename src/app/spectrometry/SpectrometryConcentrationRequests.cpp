@@ -20,15 +20,6 @@ namespace {
 
 using namespace SpectrometryRequestParameters;
 
-bool ReadRequestNumber(const JsonObject& params, std::string_view key, double& value)
-{
-    const std::optional<double> read = HandlerParams::Number(params, key);
-    if (!read)
-        return false;
-    value = *read;
-    return true;
-}
-
 // The run's data set of the column that holds the measured values the
 // concentration page shows beside the run's concentrations.
 ZDataToken MeasuredValuesToken(SpectrometerController& controller, int run, bool knowns, const QUuid& shown)
@@ -138,9 +129,9 @@ JsonObject SpectrometryModuleViewModel::StoreGraphAxisScales(const JsonObject& p
     double yMin = 0;
     double yMax = 0;
     if (!m_controller || !ReadSolutionRunNumber(params, solutionRun) ||
-        !ReadString(params, JsonKeys::measurementEUID, source) || !ReadRequestNumber(params, SpectrometryKeys::XMin, xMin) ||
-        !ReadRequestNumber(params, SpectrometryKeys::XMax, xMax) || !ReadRequestNumber(params, SpectrometryKeys::YMin, yMin) ||
-        !ReadRequestNumber(params, SpectrometryKeys::YMax, yMax))
+        !ReadString(params, JsonKeys::measurementEUID, source) || !ReadNumber(params, SpectrometryKeys::XMin, xMin) ||
+        !ReadNumber(params, SpectrometryKeys::XMax, xMax) || !ReadNumber(params, SpectrometryKeys::YMin, yMin) ||
+        !ReadNumber(params, SpectrometryKeys::YMax, yMax))
         return ReplySuccess(false);
     return ReplySuccess(
         m_controller->SetGraphAxisScales(static_cast<unsigned>(solutionRun), QUuid(source), xMin, xMax, yMin, yMax));
@@ -152,8 +143,8 @@ JsonObject SpectrometryModuleViewModel::SetLinearFit(const JsonObject& params)
     double slope = 0;
     double intercept = 0;
     if (!m_controller || !ReadSolutionRunNumber(params, solutionRun) ||
-        !ReadRequestNumber(params, SpectrometryKeys::Slope, slope) ||
-        !ReadRequestNumber(params, SpectrometryKeys::Intercept, intercept))
+        !ReadNumber(params, SpectrometryKeys::Slope, slope) ||
+        !ReadNumber(params, SpectrometryKeys::Intercept, intercept))
         return ReplySuccess(false);
     return ReplyLinearFit(params, solutionRun, slope, intercept);
 }
@@ -179,6 +170,11 @@ JsonObject SpectrometryModuleViewModel::ReplyLinearFit(const JsonObject& params,
         return ReplySuccess(false);
     const int source = fromFit ? Spectrometry::SolutionRunInfo::Fitted : Spectrometry::SolutionRunInfo::TypedIn;
     m_controller->SetSolutionRunInfo(static_cast<unsigned>(solutionRun), slope, intercept, source);
+    return ReplyLine(solutionRun, slope, intercept, source);
+}
+
+JsonObject SpectrometryModuleViewModel::ReplyLine(int solutionRun, double slope, double intercept, int source)
+{
     return {{SpectrometryKeys::SolutionRunNumber, solutionRun},
             {SpectrometryKeys::Slope, slope},
             {SpectrometryKeys::Intercept, intercept},

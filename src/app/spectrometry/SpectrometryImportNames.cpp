@@ -1,6 +1,7 @@
 #include "app/spectrometry/SpectrometryImportNames.h"
 
 #include "app/spectrometry/SpectrometryTypes.h"
+#include "core/support/XmlAttributes.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/repository/IRepository.h"
 
@@ -55,6 +56,13 @@ double ParsePointDecimal(const QString& text)
     bool plain = false;
     const double value = text.toDouble(&plain);
     return plain ? value : ZNumberFormatter::ParseNumber(text, QStringLiteral("."));
+}
+
+int IntegerAttribute(const QDomElement& element, const QString& name)
+{
+    int value = 0;
+    ReadIntAttribute(element, name, value);
+    return value;
 }
 
 ZData::IDataMeasurement* RepositoryMeasurement(const QUuid& euid)

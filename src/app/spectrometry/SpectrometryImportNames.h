@@ -2,7 +2,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QUuid>
-
+#include <QtXml/QDomElement>
 
 namespace ZData {
 class IDataMeasurement;
@@ -39,6 +39,8 @@ const char* TableConfigName(int pageType, int tabType);
 // A number the stand-alone program wrote with "." as the decimal point:
 // plain decimal texts exactly, other forms as the number parser reads them.
 double ParsePointDecimal(const QString& text);
+// The attribute as a decimal integer; 0 when it is missing or not one.
+int IntegerAttribute(const QDomElement& element, const QString& name);
 // The repository's measurement of the EUID; null for none.
 ZData::IDataMeasurement* RepositoryMeasurement(const QUuid& euid);
 

@@ -14,6 +14,8 @@
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
+#include "data/values/DataSourceTypes.h"
+#include "data/values/UnitIds.h"
 #include "data/values/ZDataValue.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/manager/ZHWResourceInfo.h"
@@ -26,10 +28,6 @@ using namespace SpectrometryRequestParameters;
 
 // The group kind of the data sets that make a column count as having runs.
 constexpr int kRunDataSetKind = 13;
-// The concentration-versus-time column's description: a calculation in the
-// custom concentration unit.
-constexpr int kCalculationMeasurementType = 1007;
-constexpr int kConcentrationVsTimeUnit = 32768;
 constexpr int kFirstReferenceSpectrum = 1;
 constexpr int kLastReferenceSpectrum = 10;
 constexpr unsigned kMostReferencePoints = 100;
@@ -93,10 +91,8 @@ JsonObject SpectrometryModuleViewModel::GetModuleSourceIDs(const JsonObject& par
         return {{SpectrometryKeys::Started, false}};
     QList<QUuid> ids;
     m_controller->GetDataSourceIds(ids);
-    JsonArray list;
-    for (const QUuid& id : ids)
-        list.emplace_back(HandlerParams::EuidText(id));
-    JsonObject reply{{SpectrometryKeys::Started, true}, {SpectrometryKeys::MeasEUIDList, std::move(list)}};
+    JsonObject reply{{SpectrometryKeys::Started, true}};
+    SetEuidListKey(reply, SpectrometryKeys::MeasEUIDList, ids);
     bool withUnit = false;
     if (ReadFlag(params, SpectrometryKeys::GetUnitNames, withUnit) && withUnit)
         reply[SpectrometryKeys::ConcUnitName] = HandlerParams::Utf8(m_controller->GetConcentrationUnitText(true));
@@ -116,10 +112,12 @@ JsonObject SpectrometryModuleViewModel::GetMeasurementDescription(const JsonObje
         BuildMeasurementJson(description, *measurement, measurement->GetDataSetCount(kRunDataSetKind) > 0, false);
         return description;
     }
-    // The concentration-versus-time column lives on the page only.
+    // The concentration-versus-time column lives on the page only: a
+    // calculation in the custom concentration unit.
     if (m_controller && !id.isNull() && id == m_controller->GetConcentrationVsTimeId())
-        return ColumnDescription(kCalculationMeasurementType, "Concentration", text.toStdString(),
-                                 HandlerParams::Utf8(m_controller->GetConcentrationUnitText(true)), kConcentrationVsTimeUnit, true);
+        return ColumnDescription(ZDataSourceType::Calculation, "Concentration", text.toStdString(),
+                                 HandlerParams::Utf8(m_controller->GetConcentrationUnitText(true)),
+                                 UnitIds::CustomUnit, true);
     return ColumnDescription(0, "", HandlerParams::EuidText(QUuid()), "", 0, false);
 }
 

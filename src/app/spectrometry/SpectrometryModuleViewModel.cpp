@@ -13,8 +13,6 @@
 
 #include <QtCore/QDir>
 
-#include <array>
-#include <cmath>
 
 namespace {
 
@@ -30,23 +28,17 @@ using Handler = JsonObject (SpectrometryModuleViewModel::*)(const JsonObject&);
 // number, not finite or outside 0-54 once truncated.
 std::optional<Function> FunctionOf(const JsonObject& params)
 {
-    const std::optional<double> number = HandlerParams::Number(params, JsonKeys::Function);
-    if (!number || !std::isfinite(*number))
+    const std::optional<int> code = HandlerParams::Integer(params, JsonKeys::Function);
+    if (!code || *code < 0 || static_cast<unsigned>(*code) >= kSpectrometryFunctionCount)
         return std::nullopt;
-    const double truncated = std::trunc(*number);
-    if (truncated < 0.0 || truncated >= kSpectrometryFunctionCount)
-        return std::nullopt;
-    return static_cast<Function>(static_cast<unsigned>(truncated));
+    return static_cast<Function>(static_cast<unsigned>(*code));
 }
 
 }  // namespace
 
 SpectrometryModuleViewModel::SpectrometryModuleViewModel(const QUuid& id) : ViewModelBase(id, kType) {}
 
-SpectrometryModuleViewModel::~SpectrometryModuleViewModel()
-{
-    m_controller.reset();
-}
+SpectrometryModuleViewModel::~SpectrometryModuleViewModel() = default;
 
 void SpectrometryModuleViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& reply)
 {

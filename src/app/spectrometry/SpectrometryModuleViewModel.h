@@ -158,6 +158,9 @@ private:
     JsonObject SetLinearFitText(const JsonObject& params);
     // Stores the line and answers it, as codes 49 and 50 do.
     JsonObject ReplyLinearFit(const JsonObject& params, int solutionRun, double slope, double intercept);
+    // The line of a solution run with its display texts, as codes 48-50
+    // answer it.
+    static JsonObject ReplyLine(int solutionRun, double slope, double intercept, int source);
 
     // ---- the file requests (SpectrometryFileRequests.cpp) ----
     JsonObject OpenStandaloneExperiment(const JsonObject& params);

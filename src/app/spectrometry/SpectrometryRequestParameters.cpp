@@ -7,22 +7,33 @@
 
 namespace SpectrometryRequestParameters {
 
-bool ReadInteger(const JsonObject& params, std::string_view key, int& value)
+namespace {
+
+// The value read into the output; false, leaving it untouched, without one.
+template <typename Value>
+bool StoreRead(const std::optional<Value>& read, Value& value)
 {
-    const std::optional<int> read = HandlerParams::Integer(params, key);
     if (!read)
         return false;
     value = *read;
     return true;
 }
 
+}  // namespace
+
+bool ReadInteger(const JsonObject& params, std::string_view key, int& value)
+{
+    return StoreRead(HandlerParams::Integer(params, key), value);
+}
+
+bool ReadNumber(const JsonObject& params, std::string_view key, double& value)
+{
+    return StoreRead(HandlerParams::Number(params, key), value);
+}
+
 bool ReadFlag(const JsonObject& params, std::string_view key, bool& value)
 {
-    const std::optional<bool> read = HandlerParams::Flag(params, key);
-    if (!read)
-        return false;
-    value = *read;
-    return true;
+    return StoreRead(HandlerParams::Flag(params, key), value);
 }
 
 bool ReadRunNumber(const JsonObject& params, int& run)
@@ -37,11 +48,7 @@ bool ReadSolutionRunNumber(const JsonObject& params, int& solutionRun)
 
 bool ReadRunValue(const JsonObject& params, double& value)
 {
-    const std::optional<double> read = HandlerParams::Number(params, SpectrometryKeys::RunValue);
-    if (!read)
-        return false;
-    value = *read;
-    return true;
+    return ReadNumber(params, SpectrometryKeys::RunValue, value);
 }
 
 namespace {
@@ -106,11 +113,7 @@ bool ReadStringList(const JsonObject& params, std::string_view key, QStringList&
 
 bool ReadString(const JsonObject& params, std::string_view key, QString& text)
 {
-    const std::optional<QString> read = HandlerParams::QText(params, key);
-    if (!read)
-        return false;
-    text = *read;
-    return true;
+    return StoreRead(HandlerParams::QText(params, key), text);
 }
 
 bool ReadLocalizedNumber(const JsonObject& params, std::string_view key, bool normalise, double& value)

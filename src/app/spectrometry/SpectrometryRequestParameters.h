@@ -17,6 +17,7 @@
 namespace SpectrometryRequestParameters {
 
 bool ReadInteger(const JsonObject& params, std::string_view key, int& value);
+bool ReadNumber(const JsonObject& params, std::string_view key, double& value);
 bool ReadFlag(const JsonObject& params, std::string_view key, bool& value);
 
 bool ReadRunNumber(const JsonObject& params, int& run);

@@ -8,7 +8,6 @@
 #include "app/spectrometry/SpectrometryReplyTexts.h"
 #include "app/spectrometry/SpectrometryRequestParameters.h"
 #include "data/datasets/IDataInfo.h"
-#include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
@@ -155,14 +154,10 @@ bool SpectrometryModuleViewModel::AddRunSettings(int run, bool withName, JsonObj
     reply[SpectrometryKeys::SmoothingLocked] = lock;
     if (withName) {
         QUuid intensitySpectrum;
-        ZData::IRepository* repository = ZData::IRepository::Instance();
-        ZData::IDataMeasurement* measurement =
-            repository != nullptr && m_controller->GetMeasurementSourceId(Spectrometry::IntensitySpectrum, false,
-                                                                          intensitySpectrum)
-                ? repository->GetSourceWithDataSets(intensitySpectrum)
-                : nullptr;
         ZData::IDataInfo* dataSet =
-            measurement != nullptr ? measurement->FindDataSetByGroup(ZDataMeasurement::RunGroupType, run) : nullptr;
+            m_controller->GetMeasurementSourceId(Spectrometry::IntensitySpectrum, false, intensitySpectrum)
+                ? SpectrometerController::FindRunDataSet(intensitySpectrum, ZDataMeasurement::RunGroupType, run)
+                : nullptr;
         reply[SpectrometryKeys::RunName] = dataSet != nullptr ? HandlerParams::Utf8(dataSet->GetName()) : "";
     }
     reply[SpectrometryKeys::RunNumber] = run;

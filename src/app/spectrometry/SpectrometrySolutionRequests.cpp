@@ -7,12 +7,10 @@
 #include "app/spectrometry/SpectrometerController.h"
 #include "app/spectrometry/SpectrometryKeys.h"
 #include "app/spectrometry/SpectrometryReplyKeys.h"
-#include "app/spectrometry/SpectrometryReplyTexts.h"
 #include "app/spectrometry/SpectrometryRequestParameters.h"
 #include "app/viewmodels/JsonKeys.h"
 #include "core/support/ColorValue.h"
 #include "data/datasets/IDataInfo.h"
-#include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
@@ -29,7 +27,6 @@
 namespace {
 
 using namespace SpectrometryRequestParameters;
-using SpectrometryReplyTexts::LineNumberText;
 
 std::optional<QVariant> RunParameterValue(unsigned run, const QUuid& parameter)
 {
@@ -54,12 +51,10 @@ std::string RunTimeText(unsigned run, const QUuid& parameter)
 void AddRunGlyph(SpectrometerController& controller, int measType, unsigned run, JsonObject& entry)
 {
     QUuid column;
-    ZData::IRepository* repository = ZData::IRepository::Instance();
-    if (repository == nullptr || !controller.GetMeasurementSourceId(measType, false, column))
+    if (!controller.GetMeasurementSourceId(measType, false, column))
         return;
-    ZData::IDataMeasurement* measurement = repository->GetSourceWithDataSets(column);
     ZData::IDataInfo* dataSet =
-        measurement ? measurement->FindDataSetByGroup(ZDataMeasurement::RunGroupType, static_cast<int>(run)) : nullptr;
+        SpectrometerController::FindRunDataSet(column, ZDataMeasurement::RunGroupType, static_cast<int>(run));
     if (dataSet == nullptr)
         return;
     const ZDataSymbol* symbol = dataSet->GetSymbol();
@@ -282,11 +277,5 @@ JsonObject SpectrometryModuleViewModel::GetSolutionRunLine(const JsonObject& par
     int source = Spectrometry::SolutionRunInfo::NeverSet;
     // A solution run without a line answers the default one.
     m_controller->GetSolutionRunInfo(static_cast<unsigned>(solutionRun), slope, intercept, source);
-    return {{SpectrometryKeys::SolutionRunNumber, solutionRun},
-            {SpectrometryKeys::Slope, slope},
-            {SpectrometryKeys::Intercept, intercept},
-            {SpectrometryKeys::SlopeIntSource, source},
-            {SpectrometryKeys::SlopeString, LineNumberText(slope)},
-            {SpectrometryKeys::InterceptString, LineNumberText(intercept)},
-            {SpectrometryKeys::Success, true}};
+    return ReplyLine(solutionRun, slope, intercept, source);
 }
