@@ -12,7 +12,6 @@
 #include "app/spectrometry/SpectrometryEventKeys.h"
 #include "core/threads/ProgressCancelException.h"
 #include "core/threads/ProgressTask.h"
-#include "hardware/api/IInterface.h"
 #include "hardware/api/ISpectrometerSettings.h"
 
 #include <QtCore/QDebug>
@@ -48,11 +47,9 @@ void SpectrometerController::PerformCalibration(int, bool reference)
 {
     if (m_spectrometerSettings == nullptr)
         return;
-    bool isUv = false;
-    if (m_spectrometerInterface != nullptr) {
+    if (m_spectrometerInterface != nullptr)
         m_lastCalibratedName = GetInterfaceDisplayName(m_spectrometerInterface);
-        isUv = m_spectrometerInterface->GetType() == Spectrometry::kVexilumeSpectrometerType;
-    }
+    const bool isUv = IsUltravioletSpectrometer();
     if (!reference) {
         qDebug().noquote() << "Dark Calibration triggered!";
         m_calibrationKind = kDarkKind;

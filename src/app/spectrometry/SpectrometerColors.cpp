@@ -18,9 +18,6 @@
 namespace {
 
 const char kConcentrationColorChangedEvent[] = "SpectrometerConcColorChanged";
-// The measurement types of absorbance and transmittance at the wavelength.
-constexpr int kAbsorbanceAtWavelengthType = 6;
-constexpr int kTransmittanceAtWavelengthType = 7;
 
 }  // namespace
 
@@ -64,7 +61,8 @@ void SpectrometerController::PropagateConcentrationColor(const ZData::ZDataSourc
         int measType = 0;
         if (!ReadRunInteger(Spectrometry::SpecMeasType, run, measType))
             continue;
-        const bool absorbance = measType == kAbsorbanceAtWavelengthType || measType == kTransmittanceAtWavelengthType;
+        const bool absorbance =
+            measType == Spectrometry::AbsorbanceAtWavelength || measType == Spectrometry::TransmittanceAtWavelength;
         const QUuid groupSource = absorbance ? m_absorbanceId : m_intensityId;
         const QList<QUuid> targets = absorbance ? QList<QUuid>{m_absorbanceId, m_transmittanceId,
                                                                m_absorbanceSpectrumId, m_transmittanceSpectrumId}
@@ -110,15 +108,10 @@ void SpectrometerController::PropagateColorToConcentration(const ZData::ZDataSou
     int solutionRun = 0;
     if (runNumber <= 0 || !ReadRunInteger(Spectrometry::SolnRunNum, static_cast<unsigned>(runNumber), solutionRun))
         return;
-    const auto info = m_solutionRunInfos.find(static_cast<unsigned>(solutionRun));
-    if (info == m_solutionRunInfos.end())
-        return;
-    const auto entry = info->second.entries.find(static_cast<unsigned>(runNumber));
     ZData::IRepository* repository = ZData::IRepository::Instance();
+    const QUuid calculation = CalculationOfRun(static_cast<unsigned>(solutionRun), static_cast<unsigned>(runNumber));
     ZData::IDataMeasurement* concentration =
-        entry != info->second.entries.end() && repository != nullptr
-            ? repository->GetSourceWithDataSets(entry->second)
-            : nullptr;
+        repository != nullptr && !calculation.isNull() ? repository->GetSourceWithDataSets(calculation) : nullptr;
     if (concentration != nullptr)
         concentration->SetDataSetColor(concentration->GetCurrentDataSetID(), args.color);
 }

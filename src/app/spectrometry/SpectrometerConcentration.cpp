@@ -22,10 +22,7 @@
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "data/values/DataGroupTypes.h"
-#include "data/values/FixedIdentifiers.h"
 #include "experiment/ZExperimentControl.h"
-
-#include <QtCore/QVariant>
 
 #include <cmath>
 #include <memory>
@@ -37,8 +34,6 @@ using Spectrometry::SolutionRunInfo;
 constexpr int kConcentrationGenericType = 86;
 constexpr int kConcentrationFixedDecimals = 3;
 constexpr int kFormulaDigits = 12;
-// The data group (10, 1) of a calculation's own values.
-constexpr int kCalculationGroupNumber = 1;
 // A slope whose formula text would read 0 divides by this instead.
 constexpr double kSmallestSlope = 0.0001;
 constexpr double kSlopeReadingAsZero = 5e-13;
@@ -63,16 +58,6 @@ QUuid RunIdOfNumber(unsigned run)
 {
     ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
     return parameters != nullptr ? parameters->GetRunIDForRunNumber(run) : QUuid();
-}
-
-bool ReadRunNameParameter(unsigned run, QString& name)
-{
-    ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
-    QVariant value;
-    if (parameters == nullptr || parameters->GetRunParameterDisplayText(value, run, RunNameParameterID) != 0)
-        return false;
-    name = value.toString();
-    return true;
 }
 
 // The calculator's parser and its workbook scope; both or neither.
@@ -159,17 +144,8 @@ bool SpectrometerController::IsAbsorbanceSolutionRun(unsigned solutionRun)
 
 int SpectrometerController::SpectrometryRunNumber(unsigned run) const
 {
-    ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
-    QVariant value;
-    bool ok = false;
-    if (parameters != nullptr &&
-        parameters->GetRunParameterDisplayText(value, run, RunParameterId(Spectrometry::SpecRunNum)) ==
-            0) {
-        const int number = value.toInt(&ok);
-        if (ok)
-            return number;
-    }
-    return -static_cast<int>(run);
+    int number = 0;
+    return ReadRunInteger(Spectrometry::SpecRunNum, run, number) ? number : -static_cast<int>(run);
 }
 
 QString SpectrometerController::BuildConcentrationFormula(double slope, double intercept, unsigned run,
@@ -226,7 +202,7 @@ QUuid SpectrometerController::CreateConcentrationCalculation(unsigned solutionRu
         // The run's own name, which its recording drew from the run's kind.
         QString runName;
         ZData::IDataInfo* current = measurement->GetDataSet(measurement->GetCurrentDataSetID());
-        if (current != nullptr && ReadRunNameParameter(run, runName))
+        if (current != nullptr && ReadRunName(run, runName))
             current->SetName(runName);
         SendPageEvent(kConcCalcAddedEvent, FormatEventBody("concMeasID:'%1',runNumber:%2",
                                                            {HandlerParams::EuidText(result), static_cast<long long>(run)}));
@@ -293,18 +269,18 @@ bool SpectrometerController::GetSolutionRunRunIds(unsigned solutionRun, std::vec
     return true;
 }
 
-bool SpectrometerController::GetConcentrationCalcToken(unsigned solutionRun, unsigned run, ZDataToken& token)
+QUuid SpectrometerController::CalculationOfRun(unsigned solutionRun, unsigned run) const
 {
     const auto found = m_solutionRunInfos.find(solutionRun);
     if (found == m_solutionRunInfos.end())
-        return false;
+        return QUuid();
     const auto entry = found->second.entries.find(run);
-    ZData::IRepository* repository = ZData::IRepository::Instance();
-    if (entry == found->second.entries.end() || repository == nullptr)
-        return false;
-    ZData::IDataMeasurement* measurement = repository->GetSourceWithDataSets(entry->second);
-    ZData::IDataInfo* dataSet =
-        measurement ? measurement->FindDataSetByGroup(ZDataGroupType::SingleOutput, kCalculationGroupNumber) : nullptr;
+    return entry == found->second.entries.end() ? QUuid() : entry->second;
+}
+
+bool SpectrometerController::GetConcentrationCalcToken(unsigned solutionRun, unsigned run, ZDataToken& token)
+{
+    const ZData::IDataInfo* dataSet = GetConcentrationDataSet(solutionRun, run);
     if (dataSet == nullptr)
         return false;
     token = dataSet->GetDataToken();

@@ -11,6 +11,7 @@
 #include "data/measurements/sensor/ISensorMeasurement.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
+#include "experiment/IExperimentControl.h"
 #include "experiment/IExperimentSettings.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/api/DroskEventArgs.h"
@@ -29,7 +30,6 @@ namespace {
 using namespace Spectrometry;
 
 constexpr int kSpectrometerSensor = 3001;
-constexpr int kRecordingState = 2;
 constexpr int kNotConnected = -1;
 constexpr int kWirelessConnection = 2;
 constexpr int kMonitorRunNumber = -2;
@@ -43,14 +43,9 @@ constexpr int kSecondExcitationOutput = 2;
 const char kChangedEvent[] = "SpectrometerChanged";
 const char kReadyEvent[] = "SpectrometerReady";
 
-bool IsSpectrometerType(int type)
-{
-    return type == kCableSpectrometerType || type == kOwnSpectrometerType || type == kVexilumeSpectrometerType;
-}
-
 bool IsSpectrometer(const Drosk::IInterface* interface)
 {
-    return interface != nullptr && IsSpectrometerType(interface->GetType());
+    return interface != nullptr && SpectrometerController::SpectrometerRank(interface->GetType()) != 0;
 }
 
 // -1 not connected, 2 wireless, else the interface's connection kind.
@@ -177,7 +172,7 @@ void SpectrometerController::OnSensorReady(Drosk::IDrosk&, Drosk::SensorEventArg
 void SpectrometerController::OnExperimentControlEvent(ExperimentControls::IExperimentControl& control,
                                                       ExperimentControls::ZExperimentControlEventArgs&)
 {
-    if (control.GetState() == kRecordingState)
+    if (control.GetState() == ExperimentControls::Recording)
         m_modified = true;
     // A stop that did not come from the record button (a lost spectrometer,
     // a stop condition) ends the module's recording too.
@@ -429,6 +424,11 @@ void SpectrometerController::ApplyPageMeasurements(int page, bool enableAll)
 
 // ---- light sources ----
 
+bool SpectrometerController::IsUltravioletSpectrometer() const
+{
+    return m_spectrometerInterface != nullptr && m_spectrometerInterface->GetType() == kVexilumeSpectrometerType;
+}
+
 void SpectrometerController::SetMainLampOutputs(bool on)
 {
     if (m_spectrometerSettings == nullptr)
@@ -441,8 +441,7 @@ void SpectrometerController::ApplyLightSources()
 {
     if (m_spectrometerSettings == nullptr)
         return;
-    const bool isUv = m_spectrometerInterface != nullptr && m_spectrometerInterface->GetType() == kVexilumeSpectrometerType;
-    SetMainLampOutputs(m_currentTab == AbsorbanceTab && !(isUv && !m_recording));
+    SetMainLampOutputs(m_currentTab == AbsorbanceTab && !(IsUltravioletSpectrometer() && !m_recording));
     m_spectrometerSettings->SetOutput(kFirstExcitationOutput, m_currentTab == FirstExcitationTab);
     m_spectrometerSettings->SetOutput(kSecondExcitationOutput, m_currentTab == SecondExcitationTab);
 }

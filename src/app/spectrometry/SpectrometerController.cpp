@@ -16,6 +16,7 @@
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
 #include "data/values/SamplingRate.h"
+#include "data/values/UnitIds.h"
 #include "data/values/ZNamespaceFactory.h"
 #include "experiment/IExperimentSettings.h"
 #include "experiment/ISensorSettings.h"
@@ -38,12 +39,8 @@ using ExperimentControls::IExperimentControl;
 
 constexpr int kConcentrationGenericMeasurement = 66;
 constexpr int kDefaultConcentrationUnit = 11777;
-constexpr int kCustomUnit = 0x8000;
-constexpr int kSamplesPerSecondUnit = 7936;
 constexpr int kNumberDataType = 1;
 constexpr int kRunParameterKind = 1;
-constexpr int kContinuousRecording = 1;
-constexpr int kManualRecording = 2;
 
 const char kCalibrationClearedEvent[] = "SpectrometerCalibrationCleared";
 
@@ -171,9 +168,9 @@ void SpectrometerController::InitializeNewModule()
     const unsigned group = CreateStandardsTable(0).second;
     CreateUnknownsTable(group);
     m_concentrationVsTimeId = ZExperimentUIDManager::Instance().CreateUID();
-    m_settingsIds[0] = CreateExperimentSettings(kContinuousRecording, kModuleSamplingRate);
-    m_settingsIds[1] = CreateExperimentSettings(kManualRecording, kModuleSamplingRate);
-    m_settingsIds[2] = CreateExperimentSettings(kContinuousRecording, kModuleSamplingRate);
+    m_settingsIds[0] = CreateExperimentSettings(ExperimentControls::RecordingModeContinuous, kModuleSamplingRate);
+    m_settingsIds[1] = CreateExperimentSettings(ExperimentControls::RecordingModeManual, kModuleSamplingRate);
+    m_settingsIds[2] = CreateExperimentSettings(ExperimentControls::RecordingModeContinuous, kModuleSamplingRate);
     if (ZExperimentControl* control = ZExperimentControl::ExistingInstance();
         control != nullptr && control->HasExperimentSettings(static_cast<int>(m_settingsIds[0])))
         control->SetActiveExperimentSettings(static_cast<int>(m_settingsIds[0]));
@@ -344,7 +341,7 @@ QString SpectrometerController::GetConcentrationUnitText(bool current) const
         if (current)
             return column->GetUnitName();
         for (const UnitWithName& unit : column->GetCompatibleUnits()) {
-            if (unit.unit == kCustomUnit)
+            if (unit.unit == UnitIds::CustomUnit)
                 return unit.name;
         }
     }
@@ -355,7 +352,7 @@ QString SpectrometerController::GetConcentrationUnitText(bool current) const
 
 unsigned SpectrometerController::CreateExperimentSettings(int recordingMode, double rate)
 {
-    const QString nameSpace = QStringLiteral("ExperimentControlSettings");
+    const QString nameSpace = QString::fromLatin1(Spectrometry::kSettingsNamespace);
     ZExperimentControl* control = ZExperimentControl::ExistingInstance();
     int id = ZNumberedObjectID::Create(nameSpace).GetNumber();
     if (control == nullptr)
@@ -378,7 +375,7 @@ void SpectrometerController::SetExperimentSettingsRate(ExperimentControls::IExpe
 {
     if (settings == nullptr)
         return;
-    const SamplingRate samplingRate(rate, kSamplesPerSecondUnit);
+    const SamplingRate samplingRate(rate, UnitIds::Hertz);
     settings->SetCommonSamplingRate(samplingRate);
     ExperimentControls::SensorSettingsCollection& sensors = settings->GetSensorGroup();
     const auto target = sensors.find(settings->GetTargetSensor());
@@ -404,18 +401,16 @@ void SpectrometerController::RegisterRunParameter(std::size_t parameter)
 
 void SpectrometerController::SetDefaultRunNameTemplates()
 {
-    SetNamespaceTemplate(QStringLiteral("StandardRun"), QStringLiteral("!Run %1!"));
-    SetNamespaceTemplate(QStringLiteral("SourceRun"), QStringLiteral("!Source %1!"));
-    SetNamespaceTemplate(QStringLiteral("SolutionRun"), QStringLiteral("!Solution %1!"));
-    SetNamespaceTemplate(QStringLiteral("ExperimentControlSettings"), QStringLiteral("!XCSettings %1!"));
+    SetRunNameTemplates(QStringLiteral("!Source %1!"), QStringLiteral("!Solution %1!"), QStringLiteral("!Run %1!"));
+    SetNamespaceTemplate(QString::fromLatin1(Spectrometry::kSettingsNamespace), QStringLiteral("!XCSettings %1!"));
 }
 
 void SpectrometerController::SetRunNameTemplates(const QString& source, const QString& solution,
                                                  const QString& standard)
 {
-    SetNamespaceTemplate(QStringLiteral("StandardRun"), standard);
-    SetNamespaceTemplate(QStringLiteral("SourceRun"), source);
-    SetNamespaceTemplate(QStringLiteral("SolutionRun"), solution);
+    SetNamespaceTemplate(QString::fromLatin1(Spectrometry::kStandardRunNamespace), standard);
+    SetNamespaceTemplate(QString::fromLatin1(Spectrometry::kSourceRunNamespace), source);
+    SetNamespaceTemplate(QString::fromLatin1(Spectrometry::kSolutionRunNamespace), solution);
 }
 
 

@@ -477,8 +477,6 @@ public:
     // The device name, else the name the driver reports; empty for null.
     static QString GetInterfaceDisplayName(const Drosk::IInterface* interface);
     bool IsConnected() const { return m_connected; }
-    int GetPreviousConnectionState() const { return m_previousConnectionState; }
-    Drosk::IInterface* GetCandidateInterface() const { return m_candidateInterface; }
 
     // ---- calibration ----
     // The dark reading at 10 us with the main lamp off, or the integration
@@ -503,6 +501,9 @@ public:
     // The column's data set of that data group; null when there is none.
     static ZData::IDataInfo* FindRunDataSet(const QUuid& euid, int groupType, int groupNumber);
     ZData::IDataInfo* GetConcentrationDataSet(unsigned solutionRun, unsigned run) const;
+    // The EUID of the solution run's calculation for the run; null when it
+    // has none.
+    QUuid CalculationOfRun(unsigned solutionRun, unsigned run) const;
     // Undoes what a continued concentration run that recorded nothing left
     // in its solution run's record: its entry there.
     void ForgetContinuedRunEntry(unsigned run, unsigned solutionRun);
@@ -581,9 +582,16 @@ private:
     // written.
     bool ReadRunInteger(std::size_t parameter, unsigned run, int& value) const;
     bool WriteRunParameter(std::size_t parameter, unsigned run, const QVariant& value) const;
+    // The run's name; a value written under any parameter id, a fixed one
+    // such as the run name's too.
+    static bool ReadRunName(unsigned run, QString& name);
+    static bool WriteRunValue(const QUuid& parameter, unsigned run, const QVariant& value);
     // The recording's stop: the settings, tables and numbers of the run.
     void StopRecording();
     void StartPageRun(bool showsKnowns);
+    // The configured spectrometer is of the ultraviolet kind, whose main
+    // lamp stays off while not recording.
+    bool IsUltravioletSpectrometer() const;
     // The solution run's SpecMeasType reads 1 (absorbance).
     bool IsAbsorbanceSolutionRun(unsigned solutionRun);
     // The run's SpecRunNum, else the negated run.

@@ -3,8 +3,6 @@
 // the concentration page continues that solution's concentration run.
 #include "app/spectrometry/SpectrometerController.h"
 
-#include "hardware/api/IInterface.h"
-
 void SpectrometerController::ChangePageAndTab(int page, int tab)
 {
     if (tab != m_currentTab) {
@@ -13,9 +11,7 @@ void SpectrometerController::ChangePageAndTab(int page, int tab)
         if (Spectrometry::IsExcitationTab(oldTab) || Spectrometry::IsExcitationTab(tab)) {
             ApplyLightSources();
         } else if (m_spectrometerSettings != nullptr) {
-            const bool isUv = m_spectrometerInterface != nullptr &&
-                              m_spectrometerInterface->GetType() == Spectrometry::kVexilumeSpectrometerType;
-            SetMainLampOutputs(!(page == Spectrometry::LightPage || (isUv && !m_recording)));
+            SetMainLampOutputs(!(page == Spectrometry::LightPage || (IsUltravioletSpectrometer() && !m_recording)));
         }
         m_modified = true;
     }

@@ -9,7 +9,6 @@
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/base/IDataMeasurement.h"
-#include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/values/DataGroupTypes.h"
@@ -29,16 +28,11 @@ namespace {
 
 using namespace Spectrometry;
 
-constexpr int kIdleControlState = 0;
-constexpr int kContinuousRecordingMode = 1;
-constexpr int kManualRecordingMode = 2;
-constexpr int kConcentrationCalculationGroup = 10;
+// A calculation's own values are its data set of group (10, 1).
+constexpr int kCalculationValuesGroupNumber = 1;
 constexpr int kSolutionInUseLock = 2;
 constexpr unsigned kStandardsGroupOffset = 10000;
 
-const char kSourceRunNamespace[] = "SourceRun";
-const char kSolutionRunNamespace[] = "SolutionRun";
-const char kStandardRunNamespace[] = "StandardRun";
 
 void LogRecording(const char* text, const QString& value)
 {
@@ -64,12 +58,6 @@ RememberedWavelengthOffset& WavelengthOffsetMemory()
     return memory;
 }
 
-bool WriteRunValue(const QUuid& parameter, unsigned run, const QVariant& value)
-{
-    ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
-    return parameters != nullptr && parameters->SetRunParameterValueByRunNumber(run, parameter, value) == 0;
-}
-
 }  // namespace
 
 // ---- the record button ----
@@ -85,8 +73,9 @@ void SpectrometerController::SlotRecord(bool isChecked, bool showsKnowns)
     }
     const int mode = control != nullptr ? control->GetActiveExperimentSettings().GetRecordingMode() : 0;
     const bool mayStart = isChecked && control != nullptr &&
-                          (mode == kContinuousRecordingMode || mode == kManualRecordingMode) &&
-                          control->GetState() == kIdleControlState;
+                          (mode == ExperimentControls::RecordingModeContinuous ||
+                           mode == ExperimentControls::RecordingModeManual) &&
+                          control->IsIdle();
     if (!mayStart) {
         StopRecording();
         LogRecording("Leaving SlotRecord() with isChecked = ", BoolText(isChecked));
@@ -328,13 +317,8 @@ ZData::IDataInfo* SpectrometerController::FindRunDataSet(const QUuid& euid, int 
 
 ZData::IDataInfo* SpectrometerController::GetConcentrationDataSet(unsigned solutionRun, unsigned run) const
 {
-    const auto info = m_solutionRunInfos.find(solutionRun);
-    if (info == m_solutionRunInfos.end())
-        return nullptr;
-    const auto entry = info->second.entries.find(run);
-    if (entry == info->second.entries.end())
-        return nullptr;
-    return FindRunDataSet(entry->second, kConcentrationCalculationGroup, 1);
+    return FindRunDataSet(CalculationOfRun(solutionRun, run), ZDataGroupType::SingleOutput,
+                          kCalculationValuesGroupNumber);
 }
 
 bool SpectrometerController::ApplyRunSymbol(unsigned solutionRun, unsigned run, bool withConcentration)
@@ -414,7 +398,7 @@ bool SpectrometerController::GetManualSamplingTarget(int& targetIndex, bool& sho
 {
     ZExperimentControl* control = ZExperimentControl::ExistingInstance();
     if (!m_recording || control == nullptr ||
-        control->GetActiveExperimentSettings().GetRecordingMode() != kManualRecordingMode)
+        control->GetActiveExperimentSettings().GetRecordingMode() != ExperimentControls::RecordingModeManual)
         return false;
     const QVector<ZDataToken> targets = control->GetActiveManualTargets();
     if (targets.isEmpty())

@@ -6,6 +6,7 @@
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
 #include "data/values/FixedIdentifiers.h"
+#include "data/values/UnitIds.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/api/ISpectrometerSettings.h"
 #include "hardware/manager/ZHWResourceInfo.h"
@@ -20,9 +21,6 @@ namespace {
 
 using namespace Spectrometry;
 
-constexpr int kSolutionRunType = 2;
-constexpr int kStandardRunType = 0;
-constexpr int kConcentrationRunType = 3;
 constexpr int kDefaultSgSmoothing = 35;
 constexpr int kBandwidthSetting = 8;
 
@@ -78,16 +76,21 @@ QList<int> FindSolutionRuns(const QUuid& measTypeId, const QUuid& runTypeId, int
     ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
     if (parameters == nullptr)
         return {};
-    return parameters->FindRunNumbers({{measTypeId, measType}, {runTypeId, kSolutionRunType}});
+    return parameters->FindRunNumbers({{measTypeId, measType}, {runTypeId, SolutionRun}});
 }
 
-bool Write(const QUuid& parameter, unsigned run, const QVariant& value)
+}  // namespace
+
+bool SpectrometerController::WriteRunValue(const QUuid& parameter, unsigned run, const QVariant& value)
 {
     ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
     return parameters != nullptr && parameters->SetRunParameterValueByRunNumber(run, parameter, value) == 0;
 }
 
-}  // namespace
+bool SpectrometerController::ReadRunName(unsigned run, QString& name)
+{
+    return ReadText(RunNameParameterID, run, name);
+}
 
 const QUuid& SpectrometerController::RunParameterId(std::size_t parameter) const
 {
@@ -101,7 +104,7 @@ bool SpectrometerController::ReadRunInteger(std::size_t parameter, unsigned run,
 
 bool SpectrometerController::WriteRunParameter(std::size_t parameter, unsigned run, const QVariant& value) const
 {
-    return Write(RunParameterId(parameter), run, value);
+    return WriteRunValue(RunParameterId(parameter), run, value);
 }
 
 bool SpectrometerController::RunIsOfKind(unsigned run, int measType, int runType) const
@@ -123,7 +126,7 @@ bool SpectrometerController::GetMatchingRunId(unsigned run, int measType, int ru
 
 bool SpectrometerController::GetMatchingRunName(unsigned run, int measType, int runType, QString& name)
 {
-    return RunIsOfKind(run, measType, runType) && ReadText(RunNameParameterID, run, name);
+    return RunIsOfKind(run, measType, runType) && ReadRunName(run, name);
 }
 
 bool SpectrometerController::GetRunTypes(unsigned run, int& measType, int& runType)
@@ -133,7 +136,7 @@ bool SpectrometerController::GetRunTypes(unsigned run, int& measType, int& runTy
 
 bool SpectrometerController::SetRunWavelengthString(unsigned run, const QString& text)
 {
-    if (!Write(RunParameterId(WavelengthStr), run, text))
+    if (!WriteRunValue(RunParameterId(WavelengthStr), run, text))
         return false;
     m_modified = true;
     return true;
@@ -146,7 +149,7 @@ bool SpectrometerController::GetRunWavelengthString(unsigned run, QString& text)
 
 bool SpectrometerController::SetRunWavelength(unsigned run, double wavelength)
 {
-    if (!Write(RunParameterId(Wavelength), run, wavelength))
+    if (!WriteRunValue(RunParameterId(Wavelength), run, wavelength))
         return false;
     m_modified = true;
     return true;
@@ -177,7 +180,7 @@ bool SpectrometerController::GetRunSGSmoothLock(unsigned run, int& lock)
 
 bool SpectrometerController::SetRunBandwidth(unsigned run, double bandwidth)
 {
-    return Write(RunParameterId(Bandwidth), run, bandwidth);
+    return WriteRunValue(RunParameterId(Bandwidth), run, bandwidth);
 }
 
 bool SpectrometerController::GetRunBandwidth(unsigned run, double& bandwidth)
@@ -238,7 +241,7 @@ bool SpectrometerController::FindRuns(int measType, int runType, bool requireWav
     const QList<int> found = parameters->FindRunNumbers(criteria);
     auto appendName = [&names](int run) {
         QString name;
-        ReadText(RunNameParameterID, static_cast<unsigned>(run), name);
+        ReadRunName(static_cast<unsigned>(run), name);
         names.append(name);
     };
     double wavelength = 0;
@@ -295,9 +298,9 @@ bool SpectrometerController::GetSolutionRunUsage(unsigned solutionRun, bool& has
             owner != static_cast<int>(solutionRun) ||
             !ReadInt(RunParameterId(SpecRunType), static_cast<unsigned>(run), runType))
             continue;
-        if (runType == kStandardRunType)
+        if (runType == StandardRun)
             hasStandardRuns = true;
-        else if (runType == kConcentrationRunType)
+        else if (runType == ConcentrationRun)
             hasConcentrationRuns = true;
         if (hasStandardRuns && hasConcentrationRuns)
             break;
@@ -308,7 +311,7 @@ bool SpectrometerController::GetSolutionRunUsage(unsigned solutionRun, bool& has
 bool SpectrometerController::RunBelongsToTab(unsigned run, int tab)
 {
     int measType = 0;
-    if (!ReadInt(RunParameterId(SpecMeasType), run, measType) || measType < 0 || measType > 9)
+    if (!ReadInt(RunParameterId(SpecMeasType), run, measType) || measType < 0 || measType > kLastMeasurementType)
         return false;
     const int owner = Spectrometry::TabForMeasurementType(measType);
     return owner >= 0 && owner == tab;
@@ -348,7 +351,7 @@ void SpectrometerController::RecordSettingChange(int settingType, int value)
 void SpectrometerController::SetRunBandwidthSetting(int settingType, double value, unsigned run)
 {
     if (settingType == kBandwidthSetting && run != 0)
-        Write(RunParameterId(Bandwidth), run, value);
+        WriteRunValue(RunParameterId(Bandwidth), run, value);
 }
 
 void SpectrometerController::SetRunSetting(int settingType, int value, unsigned run)
@@ -357,34 +360,29 @@ void SpectrometerController::SetRunSetting(int settingType, int value, unsigned 
                                                           SGSmoothLock};
     if (settingType < 2 || settingType > 6)
         return;
-    Write(RunParameterId(kParameterOfSetting[settingType - 2]), run, value);
+    WriteRunValue(RunParameterId(kParameterOfSetting[settingType - 2]), run, value);
 }
 
 bool SpectrometerController::FormatSamplePeriod(double period, int& value, QString& unit)
 {
-    // Seconds, minutes and hours, the unit ids of the Part's table.
-    constexpr int kPerSecond = 7936;
-    constexpr int kSeconds = 256;
-    constexpr int kMinutes = 259;
-    constexpr int kHours = 260;
     if (!std::isfinite(period) || period <= 0) {
         value = 0;
         unit.clear();
         return true;
     }
     double scaled = 0;
-    int unitId = kSeconds;
+    int unitId = UnitIds::Seconds;
     if (period < 1) {
         scaled = 1 / period;
-        unitId = kPerSecond;
+        unitId = UnitIds::Hertz;
     } else if (period < 60) {
         scaled = period;
     } else if (period < 3600) {
         scaled = period / 60;
-        unitId = kMinutes;
+        unitId = UnitIds::Minutes;
     } else {
         scaled = period / 3600;
-        unitId = kHours;
+        unitId = UnitIds::Hours;
     }
     // A tiny period gives more samples a second than an int holds.
     value = scaled >= 2147483647.0 ? 2147483647 : static_cast<int>(scaled);

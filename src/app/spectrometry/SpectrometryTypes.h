@@ -1,7 +1,8 @@
 #pragma once
 
 // The small integer vocabularies the spectrometry module shares with the
-// page and stores in its runs' parameters.
+// page and stores in its runs' parameters, and the namespaces its runs are
+// numbered in.
 namespace Spectrometry {
 
 // The page the front end shows; -1 before the page has said.
@@ -55,6 +56,13 @@ enum ConnectionState : int {
     OtherTypeConnectedWhileLoading = 4,
     NotTheRecordingType = 5,
 };
+
+// The namespaces that number the runs of the light, solution and time pages
+// and the module's settings sets; the run names follow their templates.
+inline constexpr char kSourceRunNamespace[] = "SourceRun";
+inline constexpr char kSolutionRunNamespace[] = "SolutionRun";
+inline constexpr char kStandardRunNamespace[] = "StandardRun";
+inline constexpr char kSettingsNamespace[] = "ExperimentControlSettings";
 
 // The interface type codes of the spectrometer families, and the rank each
 // has when the module chooses among several.
