@@ -4,6 +4,7 @@
 #include "app/spectrometry/SpectrometerController.h"
 #include "app/spectrometry/SpectrometryKeys.h"
 #include "app/spectrometry/SpectrometryRequestParameters.h"
+#include "app/spectrometry/SpectrometryRunSettings.h"
 #include "hardware/api/ISpectrometerSettings.h"
 
 #include <limits>
@@ -31,38 +32,32 @@ JsonObject RunReply(int run, const char* key, int value)
     return {{SpectrometryKeys::RunNumber, run}, {key, value}, {SpectrometryKeys::Success, true}};
 }
 
-struct StoredRunSettings {
+// The run, page and tab a request names, with the settings the run holds.
+struct RequestedRunSettings : Spectrometry::RunSpectrometerSettings {
     int run = 0;
     int page = 0;
     int tab = 0;
-    double wavelength = 0;
-    int integrationTimeMs = kAbsentSetting;
-    int scansToAverage = kAbsentSetting;
-    int smoothAmount = kAbsentSetting;
-    int sgSmoothing = kAbsentSetting;
 };
 
 // The run, page and tab of the request; false when one is missing.
-bool ReadRunPageAndTab(const JsonObject& params, StoredRunSettings& stored)
+bool ReadRunPageAndTab(const JsonObject& params, RequestedRunSettings& stored)
 {
     return ReadRunNumber(params, stored.run) && ReadPageAndTab(params, stored.page, stored.tab);
 }
 
-bool ReadStoredSettings(SpectrometerController& controller, StoredRunSettings& stored)
+bool ReadStoredSettings(SpectrometerController& controller, RequestedRunSettings& stored)
 {
-    return controller.GetRunSpectrometerSettings(static_cast<unsigned>(stored.run), stored.wavelength,
-                                                 stored.integrationTimeMs, stored.scansToAverage,
-                                                 stored.smoothAmount, stored.sgSmoothing);
+    return Spectrometry::ReadRunSpectrometerSettings(controller, static_cast<unsigned>(stored.run), stored);
 }
 
 // A setting the run lacks is not sent: the device would take -1 as a value.
-void ApplyIntegrationTime(Drosk::ISpectrometerSettings& settings, const StoredRunSettings& stored)
+void ApplyIntegrationTime(Drosk::ISpectrometerSettings& settings, const RequestedRunSettings& stored)
 {
     if (stored.integrationTimeMs != kAbsentSetting)
         settings.SetIntegrationTime(stored.integrationTimeMs * kMicrosecondsPerPageMillisecond);
 }
 
-void ApplyScansToAverage(Drosk::ISpectrometerSettings& settings, const StoredRunSettings& stored)
+void ApplyScansToAverage(Drosk::ISpectrometerSettings& settings, const RequestedRunSettings& stored)
 {
     if (stored.scansToAverage != kAbsentSetting)
         settings.SetScansToAverage(stored.scansToAverage);
@@ -71,7 +66,7 @@ void ApplyScansToAverage(Drosk::ISpectrometerSettings& settings, const StoredRun
 JsonObject ApplyRunSettings(SpectrometerController& controller, Drosk::ISpectrometerSettings& settings,
                             const JsonObject& params)
 {
-    StoredRunSettings stored;
+    RequestedRunSettings stored;
     if (!ReadRunPageAndTab(params, stored))
         return Failure();
     const bool spectraPage = stored.page == Spectrometry::LightPage || stored.page == Spectrometry::SolutionPage;
@@ -90,7 +85,7 @@ JsonObject ApplyRunSettings(SpectrometerController& controller, Drosk::ISpectrom
 JsonObject LoadRunSettings(SpectrometerController& controller, Drosk::ISpectrometerSettings& settings,
                            const JsonObject& params)
 {
-    StoredRunSettings stored;
+    RequestedRunSettings stored;
     if (!ReadRunPageAndTab(params, stored) || !ReadStoredSettings(controller, stored))
         return {{SpectrometryKeys::RunNumber, 0}};
     if (Spectrometry::IsExcitationTab(stored.tab))

@@ -7,6 +7,7 @@
 #include "app/spectrometry/SpectrometryKeys.h"
 #include "app/spectrometry/SpectrometryReplyTexts.h"
 #include "app/spectrometry/SpectrometryRequestParameters.h"
+#include "app/spectrometry/SpectrometryRunSettings.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/base/ZDataMeasurement.h"
 #include "data/parameters/IDataParameterControl.h"
@@ -22,27 +23,21 @@ using namespace SpectrometryRequestParameters;
 using SpectrometryReplyTexts::WavelengthText;
 
 // What a run's stored spectrometer settings read as.
-struct StoredRunSettings {
+// The run's stored settings, and whether it holds them.
+struct StoredRunSettings : Spectrometry::RunSpectrometerSettings {
     bool found = false;
-    double wavelength = -1;
-    int integrationTimeMs = -1;
-    int scansToAverage = -1;
-    int smoothAmount = -1;
-    int sgSmoothing = -1;
 };
 
 StoredRunSettings ReadStoredRunSettings(IDataParameterHelper& helper, int run)
 {
     StoredRunSettings settings;
-    settings.found = helper.GetRunSpectrometerSettings(static_cast<unsigned>(run), settings.wavelength,
-                                                       settings.integrationTimeMs, settings.scansToAverage,
-                                                       settings.smoothAmount, settings.sgSmoothing);
+    settings.found = Spectrometry::ReadRunSpectrometerSettings(helper, static_cast<unsigned>(run), settings);
     return settings;
 }
 
 // Codes 36 and 38: one setting of a run with stored settings.
 JsonObject ReplyStoredRunSetting(IDataParameterHelper* helper, const JsonObject& params,
-                                 int StoredRunSettings::*setting)
+                                 int Spectrometry::RunSpectrometerSettings::*setting)
 {
     int run = 0;
     if (helper == nullptr || !ReadRunNumber(params, run) || run == 0)
@@ -59,12 +54,12 @@ JsonObject ReplyStoredRunSetting(IDataParameterHelper* helper, const JsonObject&
 
 JsonObject SpectrometryModuleViewModel::GetRunIntegrationTime(const JsonObject& params)
 {
-    return ReplyStoredRunSetting(m_controller.get(), params, &StoredRunSettings::integrationTimeMs);
+    return ReplyStoredRunSetting(m_controller.get(), params, &Spectrometry::RunSpectrometerSettings::integrationTimeMs);
 }
 
 JsonObject SpectrometryModuleViewModel::GetRunScansToAverage(const JsonObject& params)
 {
-    return ReplyStoredRunSetting(m_controller.get(), params, &StoredRunSettings::scansToAverage);
+    return ReplyStoredRunSetting(m_controller.get(), params, &Spectrometry::RunSpectrometerSettings::scansToAverage);
 }
 
 JsonObject SpectrometryModuleViewModel::GetRunSmoothing(const JsonObject& params)
