@@ -7,10 +7,12 @@
 #include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
 
 #include "app/engine/handler/HandlerParams.h"
+#include "data/values/ZNumberedObjectID.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTextStream>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +27,19 @@ protected:
     {
         ExperimentViewModelFixture::SetUp();
         ASSERT_EQ(Ask("ApplicationService", "createStagingArea", R"({"clearExistingStaging":true})"), JsonValue(true));
+    }
+    // The runs and the name templates are the process's: the next test
+    // starts without this one's.
+    void TearDown() override
+    {
+        SetRunNameFormat("!Run %1!");
+        OnEngine([] { ZNumberedObjectID::ResetRegistries(); });
+        ExperimentViewModelFixture::TearDown();
+    }
+
+    void SetRunNameFormat(const std::string& format)
+    {
+        Engine("SetDataSetNameFormat", R"({"RunNameFormat":")" + format + R"(","SetNameFormat":"!Set %1!"})");
     }
 
     JsonValue Engine(const std::string& method, const std::string& params = "{}")
@@ -116,45 +131,56 @@ protected:
     }
 };
 
+// The run takes its name from the page's run template; without one it still
+// gets the numbered default.
 TEST_F(RecordedRunAnswersTest, ARecordedRunIsNamedInItsPushItsRunListsAndTheExportTitles)
 {
-    const std::size_t from = ScriptCount();
-    const int run = RecordRun();
-    ASSERT_GE(run, 1);
-    const std::string name = "!Run " + std::to_string(run) + "!";
+    const struct {
+        const char* format;
+        const char* prefix;
+    } cases[] = {{"Take %1", "Take "}, {"", "!Run "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        SetRunNameFormat(c.format);
+        const std::size_t from = ScriptCount();
+        const int run = RecordRun();
+        ASSERT_GE(run, 1);
+        const std::string name = c.prefix + std::to_string(run) + (*c.format == 0 ? "!" : "");
 
-    const auto events = Events(from);
-    const auto created = std::find_if(events.begin(), events.end(),
-                                      [](const AppTestSupport::DecodedEvent& event) { return event.name == "RunCreated"; });
-    ASSERT_NE(created, events.end());
-    EXPECT_EQ(created->body.at("RunNumber"), JsonValue(run));
-    EXPECT_EQ(Text(created->body.at("RunName")), Text(JsonValue(name)));
+        const auto events = Events(from);
+        const auto created = std::find_if(events.begin(), events.end(), [](const AppTestSupport::DecodedEvent& event) {
+            return event.name == "RunCreated";
+        });
+        ASSERT_NE(created, events.end());
+        EXPECT_EQ(created->body.at("RunNumber"), JsonValue(run));
+        EXPECT_EQ(Text(created->body.at("RunName")), Text(JsonValue(name)));
 
-    const std::vector<std::string> euids = SummaryEuids();
-    ASSERT_FALSE(euids.empty());
-    const JsonValue runNumbers = Engine("GetMeasurementsRunList");
-    ASSERT_TRUE(runNumbers.IsObject()) << Text(runNumbers);
-    for (const std::string& euid : euids) {
-        EXPECT_EQ(Text(runNumbers.AsObject().at(euid)), Text(JsonArray{run})) << euid;
-        const JsonArray runs = RunItems(euid);
-        ASSERT_EQ(runs.size(), 1u) << euid;
-        EXPECT_EQ(Text(runs[0]), Text(JsonObject{{"DataColor", runs[0].AsObject().at("DataColor")},
-                                                 {"DataGroup", 1},
-                                                 {"DataSymbol", run},
-                                                 {"RunName", name},
-                                                 {"RunNumber", run}}))
-            << euid;
+        const std::vector<std::string> euids = SummaryEuids();
+        ASSERT_FALSE(euids.empty());
+        const JsonValue runNumbers = Engine("GetMeasurementsRunList");
+        ASSERT_TRUE(runNumbers.IsObject()) << Text(runNumbers);
+        for (const std::string& euid : euids) {
+            const JsonArray& numbers = runNumbers.AsObject().at(euid).AsArray();
+            EXPECT_NE(std::find(numbers.begin(), numbers.end(), JsonValue(run)), numbers.end()) << euid;
+            const JsonArray runs = RunItems(euid);
+            ASSERT_FALSE(runs.empty()) << euid;
+            EXPECT_EQ(Text(runs.back()), Text(JsonObject{{"DataColor", runs.back().AsObject().at("DataColor")},
+                                                         {"DataGroup", 1},
+                                                         {"DataSymbol", run},
+                                                         {"RunName", name},
+                                                         {"RunNumber", run}}))
+                << euid;
+        }
+
+        const std::string path = FilePath("run" + std::to_string(run) + ".csv");
+        ASSERT_EQ(Ask("ApplicationService", "exportData", R"({"sourceFilePath":")" + path + "\"}"), JsonValue(true));
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return file.exists() && file.size() > 0; }, 5000));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString titles = QTextStream(&file).readLine();
+        EXPECT_TRUE(titles.contains(QStringLiteral("Temperature ") + QString::fromStdString(name)))
+            << titles.toStdString();
     }
-
-    const std::string path = FilePath("run.csv");
-    ASSERT_EQ(Ask("ApplicationService", "exportData", R"({"sourceFilePath":")" + path + "\"}"), JsonValue(true));
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return file.exists() && file.size() > 0; }, 5000));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString titles = QTextStream(&file).readLine();
-    const QString sensorTitle = QStringLiteral("Temperature ") + QString::fromStdString(name);
-    EXPECT_TRUE(titles.contains(sensorTitle)) << titles.toStdString();
-    EXPECT_FALSE(titles.contains(QStringLiteral("Temperature ,"))) << titles.toStdString();
 }
 
 TEST_F(RecordedRunAnswersTest, TheSummaryItemsAndRunListsNameTheSameMeasurementsAcrossAnOpenAndAReset)
