@@ -8,8 +8,11 @@
 
 #include "app/engine/handler/HandlerParams.h"
 #include "data/values/ZNumberedObjectID.h"
+#include "platform/zip/ZipArchiveReader.h"
+#include "support/ZipTestArchive.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
 
 #include <algorithm>
@@ -209,6 +212,56 @@ TEST_F(RecordedRunAnswersTest, TheSummaryItemsAndRunListsNameTheSameMeasurements
         ASSERT_EQ(runNumbers.AsObject().count(euid), 1u) << euid;
         EXPECT_EQ(Text(runNumbers.AsObject().at(euid)), Text(JsonArray{run})) << euid;
     }
+}
+
+// A sensor the workbook keeps off every interface (a parked one) comes first
+// in the manager's whole list; the page's default measurement and its
+// measurement list walk the interfaces, in channel order.
+TEST_F(RecordedRunAnswersTest, ParkedSensorsAreNotTakenForTheInterfacesSensors)
+{
+    const std::string saved = FilePath("saved.vrlab");
+    ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
+    const QString entry = QStringLiteral("EPUB/config/main.xml");
+    Platform::ZipArchiveReader reader;
+    QString error;
+    QByteArray document;
+    ASSERT_TRUE(reader.Open(QString::fromStdString(saved), error)) << error.toStdString();
+    ASSERT_TRUE(reader.ReadEntry(reader.FindEntry(entry), document, error)) << error.toStdString();
+    // The temperature sensor once more, parked, under identities of its own.
+    QString text = QString::fromUtf8(document);
+    const QRegularExpressionMatch sensor =
+        QRegularExpression(QStringLiteral(R"(<Sensor [^>]*ID="2013"[^>]*>.*?</Sensor>)"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(text);
+    ASSERT_TRUE(sensor.hasMatch());
+    QString parked = sensor.captured(0).replace(QStringLiteral("000000002013"), QStringLiteral("00000000a013"));
+    parked.replace(QRegularExpression(QStringLiteral(R"(<Measurement EUID="\{[^}]+\})")),
+                   QStringLiteral(R"(<Measurement EUID="{6b656c76-616e-4523-8000-00000000b013})"));
+    ASSERT_TRUE(text.contains(QStringLiteral("<UnconnectedSensor/>")));
+    text.replace(QStringLiteral("<UnconnectedSensor/>"),
+                 QStringLiteral("<UnconnectedSensor>") + parked + QStringLiteral("</UnconnectedSensor>"));
+    const std::string withParked = FilePath("parked.vrlab");
+    TestSupport::ZipTestEntry main;
+    main.name = entry;
+    main.bytes = text.toUtf8();
+    ASSERT_TRUE(TestSupport::WriteZipTestArchive(QString::fromStdString(withParked), {main}));
+    ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + withParked + "\"}"), JsonValue(true));
+
+    const std::vector<std::string> euids = SummaryEuids();
+    ASSERT_FALSE(euids.empty());
+    const JsonValue first = Engine("GetFirstDefaultSensorMeasurement", R"({"includeDisconnectedSensors":true})");
+    ASSERT_TRUE(first.IsObject()) << Text(first);
+    const std::set<std::string> summary(euids.begin(), euids.end());
+    EXPECT_EQ(summary.count(first.AsObject().at("measurementEUID").AsString()), 1u) << Text(first);
+    EXPECT_EQ(Text(first).find("00000000b013"), std::string::npos) << Text(first);
+    const JsonValue list = Engine("UpdateMeasurementListForSensors",
+                                  R"({"selectedState":{"measList":[],"sensorList":[]}})");
+    ASSERT_TRUE(list.IsObject()) << Text(list);
+    const JsonArray& measurements = list.AsObject().at("measList").AsArray();
+    ASSERT_FALSE(measurements.empty());
+    for (const JsonValue& measurement : measurements)
+        EXPECT_EQ(summary.count(measurement.AsObject().at("measEUID").AsString()), 1u) << Text(list);
+    EXPECT_EQ(Text(list).find("00000000b013"), std::string::npos) << Text(list);
 }
 
 }  // namespace
