@@ -3,7 +3,6 @@
 #include "core/events/ZDelegate.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/IFrameMode.h"
-#include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"

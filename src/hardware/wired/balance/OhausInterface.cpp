@@ -7,7 +7,6 @@
 
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
-#include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
