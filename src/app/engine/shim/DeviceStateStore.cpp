@@ -6,7 +6,6 @@
 #include "hardware/api/IHardwareAsset.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/api/IOutput.h"
-#include "hardware/manager/QuarvoHardware.h"
 
 #include <QtCore/QDebug>
 #include <QtXml/QDomElement>
@@ -283,11 +282,13 @@ void DeviceStateStore::ApplyVectorDisplay(Drosk::IInterface* interface, bool acq
     if (interface == nullptr)
         return;
     const VectorDisplayState& state = m_vectorDisplays[interface->GetUuid()];
+    // The reader keeps the kind within 1 to 4; the guard keeps the index in
+    // the ranges whatever a caller set.
     const int kind = std::clamp(state.measurementKind, 1, 4);
     double value = state.ranges[kind - 1] * (kind == 4 ? kFourthKindScale : 1.0);
     if (state.changeSign)
         value = -value;
-    interface->SetVectorDisplayScale(state.measurementKind, value);
+    interface->SetVectorDisplayScale(kind, value);
     if (acquire)
         CartAccessories::AcquireAccessory(*interface, CartAccessories::kVectorDisplay);
 }
@@ -340,8 +341,6 @@ bool DeviceStateStore::ApplyLegacyFanState(const QUuid& outputId, double thrust,
 
 bool DeviceStateStore::IsAccessoryKindActive(int accessoryKind, const Drosk::IDrosk* hardware) const
 {
-    if (hardware == nullptr)
-        hardware = QuarvoHardware::Instance();
     return CartAccessories::FindInterfaceWithActiveAccessory(hardware, accessoryKind) != nullptr;
 }
 

@@ -93,8 +93,9 @@ public:
     // The setting of an old workbook's fan element, remembered and sent to
     // the fan (the first one in reach for a null id), which is left off.
     bool ApplyLegacyFanState(const QUuid& outputId, double thrust, int mode, Drosk::IDrosk* hardware);
-    // Whether some interface has an accessory of the kind attached or held.
-    bool IsAccessoryKindActive(int accessoryKind, const Drosk::IDrosk* hardware = nullptr) const;
+    // Whether some interface of the hardware has an accessory of the kind
+    // attached or held.
+    bool IsAccessoryKindActive(int accessoryKind, const Drosk::IDrosk* hardware) const;
 
     // ---- The library shim's events ----
     // The launcher trigger, when one is remembered and the interface carries
@@ -104,11 +105,8 @@ public:
     // trigger. The drop-cart trigger stays.
     void Clear();
 
-    const QMap<QUuid, VectorDisplayState>& VectorDisplays() const { return m_vectorDisplays; }
     const QMap<QUuid, AccessoryOutputState>& Fans() const { return m_fans; }
     const QMap<QUuid, AccessoryOutputState>& Motors() const { return m_motors; }
-    const CartTriggerState& LauncherTrigger() const { return m_launcherTrigger; }
-    const CartTriggerState& DropCartTrigger() const { return m_dropCartTrigger; }
 
 private:
     void LoadVectorDisplay(const QDomElement& element, Drosk::IDrosk* hardware);
