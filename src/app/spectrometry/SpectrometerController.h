@@ -107,6 +107,10 @@ public:
     // the recorded spectrometer, run colours and the connection; page 1 and
     // tab 0. Deletes nothing from the repository.
     void ResetAnalysisState();
+    // What the set-up made and a loaded experiment brings anew leaves the
+    // repository: the reference-spectra column, and each concentration
+    // column that holds no table but the set-up's first one.
+    void DiscardSetUpColumns();
     // Chooses the spectrometer among the hardware manager's interfaces (type
     // 27 before 20 before 12, the first of a rank winning) and attaches it;
     // with clearCalibrations every ranked interface drops its stored dark

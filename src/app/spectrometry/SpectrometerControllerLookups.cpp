@@ -225,11 +225,15 @@ ZDataToken SpectrometerController::GetUnknownConcentrationToken(int group)
     return ConcentrationSetToken(m_unknownConcentrationId, group);
 }
 
-// A selected solution run's group comes from its run parameters, which the
-// recording writes; until then no run has one.
+// The standards table of the solution run selected for the current tab: its
+// group is the run parameter the recording wrote at the run's stop.
 ZDataToken SpectrometerController::GetSelectedSolutionConcentrationToken()
 {
-    return ZDataToken();
+    unsigned solutionRun = 0;
+    int group = 0;
+    if (!GetSelectedSolutionRun(solutionRun) || !GetRunConcGroup(solutionRun, group))
+        return ZDataToken();
+    return ConcentrationSetToken(m_concentrationId, group);
 }
 
 int SpectrometerController::GetUnknownConcentrationCount(int group)

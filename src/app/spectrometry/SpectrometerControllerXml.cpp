@@ -7,6 +7,9 @@
 #include "core/support/ZExperimentUIDManager.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/measurements/base/IConfigurableMeasurement.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 #include "hardware/api/IInterface.h"
@@ -398,6 +401,23 @@ void SpectrometerController::ResetAnalysisState()
     m_calibrating = false;
     m_recentSpecDevName.clear();
     m_loadedFromFile = false;
+}
+
+void SpectrometerController::DiscardSetUpColumns()
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    if (repository == nullptr)
+        return;
+    DeleteNamedReferenceSpectraColumn(m_refSpectraSourceId);
+    for (const QUuid& column : {m_concentrationId, m_unknownConcentrationId}) {
+        ZData::IDataMeasurement* measurement = column.isNull() ? nullptr : repository->GetSourceWithDataSets(column);
+        const bool onlySetUpTable =
+            measurement != nullptr && measurement->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter) == 1 &&
+            measurement->FindDataSetByGroup(ZUserEnteredDataMeasurement::FreeGroupType,
+                                            static_cast<int>(kFirstConcentrationGroup)) != nullptr;
+        if (onlySetUpTable)
+            repository->DeleteDataSource(column, false);
+    }
 }
 
 void SpectrometerController::ApplyMeasurementSymbols()

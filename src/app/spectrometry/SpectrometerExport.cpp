@@ -14,6 +14,7 @@
 #include "hardware/manager/ZHWResourceInfo.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
@@ -205,20 +206,31 @@ QList<QList<std::pair<QUuid, QUuid>>> SpectrometerController::CollectRunDataSets
             continue;
         const auto number = static_cast<unsigned>(run);
         QList<std::pair<QUuid, QUuid>> group;
+        QString missing;
         for (const QUuid* source : {&firstSource, &secondSource}) {
             if (source->isNull())
                 continue;
             const QUuid dataSet = GetSourceRunToken(*source, number).GetDataSetID();
-            if (dataSet.isNull())
+            if (dataSet.isNull()) {
+                missing = QStringLiteral("no data set of column ") + source->toString();
                 break;
+            }
             group.append({*source, dataSet});
         }
         QUuid calculation;
         QUuid calculationSet;
-        if (withConcentration && GetConcentrationCalcDataSet(solutionRun, number, calculation, calculationSet))
-            group.append({calculation, calculationSet});
-        const int wanted = (firstSource.isNull() ? 0 : 1) + (secondSource.isNull() ? 0 : 1) + (withConcentration ? 1 : 0);
-        if (group.size() == wanted && wanted > 0)
+        if (missing.isEmpty() && withConcentration) {
+            if (GetConcentrationCalcDataSet(solutionRun, number, calculation, calculationSet))
+                group.append({calculation, calculationSet});
+            else
+                missing = QStringLiteral("no concentration column");
+        }
+        // The user asked for this run: say why the file lacks it.
+        if (!missing.isEmpty())
+            qWarning().noquote() << QStringLiteral("SpectrometerController::CollectRunDataSets: run %1 left out: %2")
+                                        .arg(number)
+                                        .arg(missing);
+        else if (!group.isEmpty())
             groups.append(group);
     }
     return groups;

@@ -142,6 +142,7 @@ bool SpectrometerController::ImportSpectrometerExperiment(const QString& folder,
 
     const QDomElement workspace =
         document.firstChildElement(QLatin1String(kExperimentRoot)).firstChildElement(QLatin1String(kWorkspace));
+    DiscardSetUpColumns();
     ResetAnalysisState();
     LoadFromXml(workspace);
     SelectSpectrometer(true);

@@ -4,6 +4,7 @@
 #include "app/spectrometry/SpectrometerController.h"
 
 #include "app/engine/handler/HandlerParams.h"
+#include "app/engine/handler/PageJsonBuilders.h"
 #include "app/spectrometry/SpectrometryImportNames.h"
 #include "app/spectrometry/SpectrometryJsonMembers.h"
 #include "core/support/XmlAttributes.h"
@@ -186,7 +187,7 @@ bool SpectrometerController::FillMeasurementItem(int pageType, int tabType, bool
         auto* sensor = dynamic_cast<ZData::ISensorMeasurement*>(source);
         Drosk::IMeasurement* hardware = sensor != nullptr ? sensor->GetHardwareMeasurement() : nullptr;
         enabled = sensor != nullptr && sensor->IsHardwareConnected();
-        calibratable = hardware != nullptr && hardware->GetCalibrationInfo() != nullptr;
+        calibratable = HasCalibrationInEffect(hardware);
     }
     int runNumber = 0;
     if (!isAxis && type >= ZDataSourceType::SensorMeasurement && measurement != nullptr) {

@@ -225,7 +225,6 @@ public:
         object["BoxBottomRight"] =
             PointObject({ToolNumber(tool, QStringLiteral("LineGraphSelectionIndependentMaximum")),
                          ToolNumber(tool, QStringLiteral("LineGraphSelectionDependentMinimum"))});
-        object["ShowDelta"] = false;
         m_tools.emplace_back(std::move(object));
     }
 

@@ -66,11 +66,6 @@ void SpectrometerController::SlotRecord(bool isChecked, bool showsKnowns)
 {
     LogRecording("SlotRecord invoked with isChecked = ", BoolText(isChecked));
     ZExperimentControl* control = ZExperimentControl::ExistingInstance();
-    if (isChecked && m_recording) {
-        // A second start leaves the run going; the reply shows it recording.
-        LogRecording("Leaving SlotRecord() with isChecked = ", BoolText(isChecked));
-        return;
-    }
     const int mode = control != nullptr ? control->GetActiveExperimentSettings().GetRecordingMode() : 0;
     const bool mayStart = isChecked && control != nullptr &&
                           (mode == ExperimentControls::RecordingModeContinuous ||

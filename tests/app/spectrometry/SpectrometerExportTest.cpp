@@ -8,6 +8,7 @@
 #include "app/spectrometry/SpectrometryRig.h"
 #include "app/spectrometry/support/SpectrometerControllerProbe.h"
 #include "app/spectrometry/support/SpectrometryRuns.h"
+#include "support/LogCapture.h"
 #include "data/repository/IRepository.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/manager/ZHWResourceInfo.h"
@@ -284,6 +285,37 @@ TEST_F(SpectrometerExportTest, EachPageAndTabHandsItsColumnsWithTheirFlagsAndHea
         ExpectColumns(found.columns, expected, c.what);
         EXPECT_EQ(found.columnsPerRun, c.columnsPerRun) << c.what;
         EXPECT_EQ(found.mode, c.mode) << c.what;
+    }
+}
+
+TEST_F(SpectrometerExportTest, EachRunLeftOutIsLoggedWithWhatItLacks)
+{
+    struct Case {
+        const char* what;
+        int page;
+        int tab;
+        QVector<int> runs;
+        QStringList warnings;
+    };
+    const QString prefix = QStringLiteral("SpectrometerController::CollectRunDataSets: run ");
+    const Case cases[] = {
+        {"light page, run 4 has no light spectrum", 0, 3, {4, 2},
+         {prefix + "4 left out: no data set of column " + m_ids[IntensitySpectrum].toString()}},
+        {"solution page, runs 1 and 3 have no absorbance spectrum", 1, 0, {1, 2, 3},
+         {prefix + "1 left out: no data set of column " + m_ids[AbsorbanceSpectrum].toString(),
+          prefix + "3 left out: no data set of column " + m_ids[AbsorbanceSpectrum].toString()}},
+        {"time page, run 8 has data but no concentration column", 3, 0, {6, 8}, {prefix + "8 left out: no concentration column"}},
+        {"every run complete", 0, 3, {1, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        Show(c.page, c.tab);
+        SpectrometryExportColumns found;
+        TestSupport::LogCapture log;
+        if (c.page == 0)
+            m_controller->CollectLightPageColumns(c.runs, {}, found);
+        else
+            m_controller->CollectSpectrumColumns(c.runs, m_ids[Absorbance], 0, {}, found);
+        EXPECT_EQ(log.Messages(QtWarningMsg).filter("CollectRunDataSets"), c.warnings) << c.what;
     }
 }
 

@@ -25,10 +25,14 @@
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
 #include "support/EventLoop.h"
+#include "sim/devices/spectrometer/SimulatedSpectrometer.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -238,6 +242,14 @@ TEST_F(SpectrometerRecordingTest, ASolutionRunWithDataGetsItsStandardsTableAndIt
         rows->GetDependentValue(row, value);
         EXPECT_DOUBLE_EQ(value.ToDouble(), 0.2 * (row + 1)) << row;
     }
+    // Selected on the concentration page, the run answers its standards
+    // table; with none selected there is no token.
+    m_controller->ChangePageAndTab(2, 0);
+    EXPECT_TRUE(m_controller->GetSelectedSolutionConcentrationToken().GetDataSetID().isNull());
+    m_controller->SelectSolutionRunForTab(0, run);
+    const ZDataToken token = m_controller->GetSelectedSolutionConcentrationToken();
+    EXPECT_EQ(token.GetDataSetID(), table->GetDataSetID());
+    EXPECT_EQ(token.GetEUID(), table->GetDataToken().GetEUID());
 
     // (I - D) / (R - D) is 1/2, stretched by 3 % around the middle: A is
     // -log10(0.5), within the device's rounding to whole counts.
@@ -304,7 +316,7 @@ TEST_F(SpectrometerRecordingTest, AKeptWavelengthOffsetGoesToTheRecordedSpectrom
     }
 }
 
-TEST_F(SpectrometerRecordingTest, TheRecordRequestReportsTheStateAndAStartWhileRecordingKeepsTheRun)
+TEST_F(SpectrometerRecordingTest, TheRecordRequestReportsTheStateAndAStartWhileRecordingStopsTheRun)
 {
     m_controller->ChangePageAndTab(0, 3);
     JsonObject reply = SetRecording(true, false);
@@ -312,10 +324,16 @@ TEST_F(SpectrometerRecordingTest, TheRecordRequestReportsTheStateAndAStartWhileR
     EXPECT_EQ(reply.at("showsKnowns").AsBool(), false);
     EXPECT_EQ(reply.count("targetIndex"), 0u);
     const unsigned run = m_controller->GetCurrentRunNumber();
-    reply = SetRecording(true, true);
-    EXPECT_EQ(reply.at("recording").AsBool(), true);
-    EXPECT_EQ(m_controller->GetCurrentRunNumber(), run);
     EXPECT_EQ(ZExperimentControl::Instance()->GetState(), 2);
+    // The experiment control is busy, so a start while recording takes the
+    // stop branch: the run ends and keeps its number.
+    TestSupport::LogCapture log;
+    reply = SetRecording(true, true);
+    EXPECT_EQ(reply.at("recording").AsBool(), false);
+    EXPECT_EQ(reply.at("success").AsBool(), true);
+    EXPECT_EQ(m_controller->GetCurrentRunNumber(), run);
+    EXPECT_EQ(ZExperimentControl::Instance()->GetState(), 0);
+    EXPECT_EQ(log.Count("SlotRecord invoked, and we will stop the activity"), 1);
     reply = SetRecording(false, true);
     EXPECT_EQ(reply.at("recording").AsBool(), false);
     EXPECT_EQ(reply.at("showsKnowns").AsBool(), true);
@@ -400,6 +418,127 @@ TEST_F(SpectrometerRecordingTest, AContinuedRunThatRecordedNothingEndsTheContinu
     EXPECT_FALSE(m_controller->IsContinuingRun());
     EXPECT_EQ(m_controller->GetContinuationRunNumber(), 0);
     EXPECT_EQ(Parameter(solution, ConcRunNum), 0);
+}
+
+// The same recordings with the device's lamp, its absorbing and glowing
+// sample and its noisy dark: what the controller gets right shows in the
+// numbers only when it switches the light, subtracts the dark and reads
+// the right pixel.
+class SpectrometerLightPathTest : public SpectrometerRecordingTest {
+protected:
+    static constexpr double kBandPeakNm = 656.0;
+
+    void SetUp() override
+    {
+        SpectrometerRecordingTest::SetUp();
+        m_device = m_spectrometers.back().get();
+        SimulatedDevices::SimulatedLightPath path;
+        path.bandPeakNm = kBandPeakNm;
+        m_device->SetLightPath(path);
+        m_device->SetSampleInLightPath([this] { return m_sampleAbsorbance.load(); });
+    }
+
+    int PixelOf(double wavelength) const
+    {
+        int pixel = 0;
+        for (int i = 0; i < m_device->GetPixelCount(); ++i)
+            if (std::abs(m_device->WavelengthAt(i) - wavelength) < std::abs(m_device->WavelengthAt(pixel) - wavelength))
+                pixel = i;
+        return pixel;
+    }
+
+    // One run recorded on the page and tab, the sample of that absorbance
+    // in the path; its values in the measurement (spectrum or single
+    // value) of the type.
+    std::vector<double> Record(int page, int tab, double absorbance, int measurementType)
+    {
+        m_controller->ChangePageAndTab(page, tab);
+        m_sampleAbsorbance = absorbance;
+        m_controller->SlotRecord(true, true);
+        const unsigned run = m_controller->GetCurrentRunNumber();
+        m_lampDuringRun = m_device->OutputState(0);
+        m_excitationDuringRun = m_device->OutputState(1);
+        EXPECT_TRUE(RecordSomeData());
+        m_controller->SlotRecord(false, true);
+        QUuid column;
+        EXPECT_TRUE(m_controller->GetMeasurementSourceId(measurementType, false, column));
+        ZData::IDataInfo* dataSet = SpectrometerController::FindRunDataSet(column, 1, static_cast<int>(run));
+        ZData::IDataRead* read = dataSet != nullptr ? ZData::IRepository::Instance()
+                                                          ->GetSourceWithDataSets(column)
+                                                          ->GetDataRead(dataSet->GetDataSetID())
+                                                    : nullptr;
+        std::vector<double> values;
+        for (unsigned i = 0; read != nullptr && i < read->GetSampleCount(); ++i) {
+            ZDataValue value;
+            read->GetDependentValue(i, value);
+            values.push_back(value.ToDouble());
+        }
+        return values;
+    }
+
+    SimulatedDevices::SimulatedSpectrometer* m_device = nullptr;
+    std::atomic<double> m_sampleAbsorbance{0.0};
+    bool m_lampDuringRun = false;
+    bool m_excitationDuringRun = false;
+};
+
+// The absorbance the module shows for a sample of absorbance a: it
+// stretches the transmittance by 3 % about its middle.
+double ShownAbsorbance(double a)
+{
+    return -std::log10(std::clamp((std::pow(10.0, -a) - 0.5) * 1.03 + 0.5, 0.001, 1.0));
+}
+
+// The dark lies under the light: without its subtraction the peak reads
+// far below the sample's absorbance; with the lamp off nothing reads right.
+TEST_F(SpectrometerLightPathTest, TheAbsorbanceSpectrumShowsTheSamplesBandWithTheLampOnAndTheDarkSubtracted)
+{
+    CalibrateBoth();
+    const std::vector<double> spectrum = Record(1, 0, 1.0, AbsorbanceSpectrum);
+    ASSERT_GE(spectrum.size(), 2048u);
+    EXPECT_TRUE(m_lampDuringRun);
+    EXPECT_FALSE(m_excitationDuringRun);
+    const struct {
+        double wavelength;
+        double absorbance;
+    } cases[] = {{kBandPeakNm, 1.0}, {kBandPeakNm - 8.0, std::exp(-2.0)}, {kBandPeakNm + 40.0, 0.0}};
+    for (const auto& c : cases) {
+        const auto pixel = static_cast<std::size_t>(PixelOf(c.wavelength));
+        EXPECT_NEAR(spectrum[pixel], ShownAbsorbance(c.absorbance), 0.05) << c.wavelength << " nm";
+    }
+}
+
+// The single-value absorbance of a time run is the sample's at the
+// analysis wavelength, which the band tells from its neighbours.
+TEST_F(SpectrometerLightPathTest, ATimeRunReadsTheAbsorbanceAtTheAnalysisWavelength)
+{
+    CalibrateBoth();
+    const struct {
+        double wavelength;
+        double absorbance;
+    } cases[] = {{kBandPeakNm, 1.0}, {kBandPeakNm - 8.0, std::exp(-2.0)}, {kBandPeakNm + 6.0, std::exp(-1.125)}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_settings->SetWavelength(c.wavelength));
+        const std::vector<double> values = Record(3, 0, 1.0, AbsorbanceAtWavelength);
+        ASSERT_FALSE(values.empty()) << c.wavelength;
+        EXPECT_TRUE(m_lampDuringRun);
+        for (const double value : values)
+            EXPECT_NEAR(value, ShownAbsorbance(c.absorbance), 0.05) << c.wavelength << " nm";
+    }
+}
+
+// Under the first excitation source the lamp is off and the spectrum is
+// the sample's glow: its brightest pixel lies in the emission band.
+TEST_F(SpectrometerLightPathTest, TheFirstExcitationTabShowsTheEmissionWithTheLampOff)
+{
+    m_controller->Calibrate(false);
+    const SimulatedDevices::SimulatedLightPath path;
+    const std::vector<double> spectrum = Record(1, 1, 1.0, FirstExcitationIntensitySpectrum);
+    ASSERT_GE(spectrum.size(), 2048u);
+    EXPECT_FALSE(m_lampDuringRun);
+    EXPECT_TRUE(m_excitationDuringRun);
+    const auto brightest = std::max_element(spectrum.begin(), spectrum.begin() + 2048) - spectrum.begin();
+    EXPECT_NEAR(m_device->WavelengthAt(static_cast<int>(brightest)), path.emissionPeakNm, 3 * path.emissionWidthNm);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "app/spectrometry/support/StandaloneExperimentFolder.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/support/XmlDocumentLoader.h"
+#include "data/repository/IRepository.h"
+#include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -309,6 +311,46 @@ TEST_F(StandaloneImportTest, TheRewrittenMainDocumentDeclaresTheModuleAndItsGrap
                   c.expected.toStdString())
             << c.what;
     }
+}
+
+TEST_F(StandaloneImportTest, AnImportIntoASetUpModuleReplacesTheColumnsTheSetUpMade)
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    const QUuid setUpSpectra = m_controller->GetRefSpectraSourceId();
+    const QUuid setUpStandards = m_controller->GetConcentrationId();
+    const QUuid setUpUnknowns = m_controller->GetUnknownConcentrationId();
+    ASSERT_NE(repository->GetDataSource(setUpSpectra), nullptr);
+    ASSERT_NE(repository->GetDataSource(setUpStandards), nullptr);
+    const int configurable = repository->CountDataSourcesOfType(ZDataSourceType::Configurable);
+    const int userEntered = repository->CountDataSourcesOfType(ZDataSourceType::UserEnteredData);
+    m_folder->WriteMain(StandaloneExperimentFolder::Experiment(QString()));
+    m_folder->WriteState(StandaloneExperimentFolder::ModuleState(R"("selectedSolutions":{"value":[]})"));
+    ASSERT_TRUE(Import());
+
+    // One reference-spectra column, the loaded one; the file brings its own
+    // concentration tables, so the set-up's are gone.
+    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Configurable), configurable);
+    EXPECT_EQ(repository->GetDataSource(setUpSpectra), nullptr);
+    EXPECT_NE(repository->GetDataSource(m_controller->GetRefSpectraSourceId()), nullptr);
+    for (const QUuid& column : {setUpStandards, setUpUnknowns})
+        EXPECT_EQ(repository->GetDataSource(column), nullptr);
+    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::UserEnteredData), userEntered - 2);
+}
+
+TEST_F(StandaloneImportTest, AnImportKeepsConcentrationColumnsThatHoldMoreThanTheSetUpTable)
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    const QUuid standards = m_controller->GetConcentrationId();
+    const QUuid unknowns = m_controller->GetUnknownConcentrationId();
+    // A solution run's tables beside the set-up's.
+    const unsigned group = m_controller->CreateStandardsTable(10007).second;
+    ASSERT_NE(group, 0u);
+    ASSERT_FALSE(m_controller->CreateUnknownsTable(group).isNull());
+    m_folder->WriteMain(StandaloneExperimentFolder::Experiment(QString()));
+    m_folder->WriteState(StandaloneExperimentFolder::ModuleState(R"("selectedSolutions":{"value":[]})"));
+    ASSERT_TRUE(Import());
+    for (const QUuid& column : {standards, unknowns})
+        EXPECT_NE(repository->GetDataSource(column), nullptr);
 }
 
 TEST_F(StandaloneImportTest, AnImportWithoutPagesDeclaresOnlyTheModuleAndLoadsNothingNew)

@@ -135,10 +135,7 @@ const QuarvoMeasurement* CalibrationInEffect(const QuarvoMeasurement& measuremen
 // page must not offer never count.
 bool IsCalibratable(const ZData::ISensorMeasurement& measurement)
 {
-    const auto* hardwareMeasurement = dynamic_cast<const QuarvoMeasurement*>(measurement.GetHardwareMeasurement());
-    const QuarvoMeasurement* calibration =
-        hardwareMeasurement != nullptr ? CalibrationInEffect(*hardwareMeasurement) : nullptr;
-    if (calibration == nullptr || calibration->GetCalibrationMode() == 0)
+    if (!HasCalibrationInEffect(measurement.GetHardwareMeasurement()))
         return false;
     const Drosk::ISensor* sensor = measurement.GetHardwareSensor();
     return sensor == nullptr || !IsNeverCalibratableSensor(sensor->GetId());
@@ -175,6 +172,13 @@ int RunGroupOf(ZData::IDataMeasurement& measurement)
 }
 
 }  // namespace
+
+bool HasCalibrationInEffect(const Drosk::IMeasurement* hardware)
+{
+    const auto* measurement = dynamic_cast<const QuarvoMeasurement*>(hardware);
+    const QuarvoMeasurement* calibration = measurement != nullptr ? CalibrationInEffect(*measurement) : nullptr;
+    return calibration != nullptr && calibration->GetCalibrationMode() != 0;
+}
 
 bool IsRightToLeftLanguage()
 {

@@ -9,8 +9,9 @@
 struct JSONRPCResponse;
 
 namespace Drosk {
+class IMeasurement;
 class ISensor;
-}
+}  // namespace Drosk
 namespace ZData {
 class IDataInfo;
 class IDataMeasurement;
@@ -30,6 +31,11 @@ class ISensorMeasurement;
 // port text out of the names.
 void BuildMeasurementJson(JsonObject& out, ZData::IDataSource& source, bool hasRuns, bool separateQualifier);
 void BuildMeasurementJsonUnqualified(JsonObject& out, ZData::IDataSource& source, bool hasRuns);
+
+// Whether the hardware measurement's calibration in effect has a kind: its
+// own, or its selected input's when it takes the calibration from there.
+// False for null and for a measurement of no sensor model.
+bool HasCalibrationInEffect(const Drosk::IMeasurement* hardware);
 
 // The sensor object of a hardware sensor: 8 keys.
 void BuildSensorJson(JsonObject& out, Drosk::ISensor& sensor);

@@ -102,6 +102,26 @@ void SimulatedSpectrometer::SetSampleInLightPath(SampleAbsorbance absorbance)
     m_sampleAbsorbance = std::move(absorbance);
 }
 
+void SimulatedSpectrometer::SetLightPath(const SimulatedLightPath& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lightPath = path;
+    m_noise.seed(path.seed);
+}
+
+void SimulatedSpectrometer::SetWavelengths(double first, double step)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_firstNm = first;
+    m_stepNm = step;
+}
+
+double SimulatedSpectrometer::WavelengthAt(int pixel) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_firstNm + m_stepNm * pixel;
+}
+
 int SimulatedSpectrometer::IntegrationTimeUs() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -142,21 +162,54 @@ QByteArray SimulatedSpectrometer::BulkWritten() const
 double SimulatedSpectrometer::PercentAt(int pixel) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return PercentAtLocked(pixel, SampleTransmissionLocked());
+    return PercentAtLocked(pixel, SampleAbsorbanceLocked());
 }
 
-double SimulatedSpectrometer::SampleTransmissionLocked() const
+double SimulatedSpectrometer::SampleAbsorbanceLocked() const
 {
     if (!m_sampleAbsorbance)
-        return 1.0;
+        return 0.0;
     const double absorbance = m_sampleAbsorbance();
-    return std::isfinite(absorbance) ? std::pow(10.0, -absorbance) : 1.0;
+    return std::isfinite(absorbance) ? absorbance : 0.0;
 }
 
-double SimulatedSpectrometer::PercentAtLocked(int pixel, double transmission) const
+bool SimulatedSpectrometer::LampOnLocked() const
 {
-    const double reading = m_brightness[static_cast<size_t>(pixel)] * m_integrationUs / 100000.0 * transmission;
+    return m_outputs[0] || std::any_of(m_outputs + 3, m_outputs + 8, [](bool on) { return on; });
+}
+
+bool SimulatedSpectrometer::ExcitationOnLocked() const
+{
+    return m_outputs[1] || m_outputs[2];
+}
+
+double SimulatedSpectrometer::PercentAtLocked(int pixel, double absorbance) const
+{
+    const double timeFactor = m_integrationUs / 100000.0;
+    const double brightness = m_brightness[static_cast<size_t>(pixel)] * timeFactor;
+    if (!m_lightPath)
+        return std::min(brightness * std::pow(10.0, -absorbance), 100.0);
+    const SimulatedLightPath& path = *m_lightPath;
+    const double wavelength = m_firstNm + m_stepNm * pixel;
+    const auto gaussian = [wavelength](double peak, double width) {
+        const double x = (wavelength - peak) / width;
+        return std::exp(-x * x / 2.0);
+    };
+    double reading = path.darkPercent;
+    if (LampOnLocked())
+        reading += brightness * std::pow(10.0, -absorbance * gaussian(path.bandPeakNm, path.bandWidthNm));
+    if (ExcitationOnLocked())
+        reading += path.emissionPercentPerAbsorbance * absorbance * timeFactor *
+                   gaussian(path.emissionPeakNm, path.emissionWidthNm);
     return std::min(reading, 100.0);
+}
+
+double SimulatedSpectrometer::NoiseLocked() const
+{
+    if (!m_lightPath || m_lightPath->noisePercent <= 0.0)
+        return 0.0;
+    std::normal_distribution<double> noise(0.0, m_lightPath->noisePercent);
+    return noise(m_noise);
 }
 
 std::array<std::uint8_t, 18> SimulatedSpectrometer::Descriptor() const
@@ -200,9 +253,10 @@ QByteArray SimulatedSpectrometer::SpectrumBytes() const
     // The block layout pads a last, partial block.
     QByteArray bytes(blocks ? (m_pixelCount + 63) / 64 * 128 : m_pixelCount * 2, '\0');
     std::vector<std::uint8_t> raw(static_cast<size_t>(bytes.size()), 0);
-    const double transmission = SampleTransmissionLocked();
+    const double absorbance = SampleAbsorbanceLocked();
     for (int i = 0; i < m_pixelCount; ++i) {
-        const std::uint16_t word = SpectrometerWire::RawWordForPercent(m_productId, PercentAtLocked(i, transmission));
+        const double percent = std::clamp(PercentAtLocked(i, absorbance) + NoiseLocked(), 0.0, 100.0);
+        const std::uint16_t word = SpectrometerWire::RawWordForPercent(m_productId, percent);
         if (blocks) {
             const size_t block = static_cast<size_t>(i / 64) * 128;
             raw[block + static_cast<size_t>(i % 64)] = static_cast<std::uint8_t>(word);
@@ -421,6 +475,7 @@ QByteArray VexilumeText(const std::vector<double>& coefficients)
 void CalibrateLinearly(SimulatedSpectrometer& device, double first, double step)
 {
     const std::vector<double> coefficients{first, step};
+    device.SetWavelengths(first, step);
     device.SetCalibrationBlock(MakerBlock(coefficients));
     device.SetInfoString(0, VexilumeText(coefficients));
     device.SetInfoString(1, QByteArray::number(first));

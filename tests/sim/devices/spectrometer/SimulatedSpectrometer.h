@@ -10,19 +10,46 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <vector>
 
 namespace SimulatedDevices {
+
+// What the detector of a spectrometer with its own lamp sees, when a test
+// asks for it (SetLightPath): the lamp (outputs 0 and 3 to 7) lights the
+// sample, which absorbs in a band; the excitation sources (outputs 1 and 2)
+// make the sample glow in its emission band; a dark baseline with seeded
+// noise lies under every reading.
+struct SimulatedLightPath {
+    // What every pixel reads with no light at all, and the standard
+    // deviation of each reading's noise, in percent of the range.
+    double darkPercent = 5.0;
+    double noisePercent = 0.2;
+    unsigned seed = 1;
+    // The sample's absorbance at each wavelength is the absorbance the
+    // sample in the light path gives times a Gaussian of this peak and
+    // width (standard deviation).
+    double bandPeakNm = 656.0;
+    double bandWidthNm = 4.0;
+    // Under an excitation source the sample emits, at 100 ms and at the
+    // peak, this many percent for each unit of absorbance.
+    double emissionPeakNm = 700.0;
+    double emissionWidthNm = 10.0;
+    double emissionPercentPerAbsorbance = 30.0;
+};
 
 // A USB spectrometer at the far end of the simulated bus, speaking the
 // protocol of its product id (vendor requests for the maker's own, bulk
 // commands, framed packets). Its detector sees a known spectrum: each
 // pixel's reading in percent of the range is its brightness (percent at
 // 100 ms) times the integration time, times 10^-A when a sample of
-// absorbance A stands in the light path, saturating at 100 %. It knows its
-// serial number, information texts and calibration block, logs what it is
-// asked, and can be told to fail spectra. Safe to drive from several
-// threads.
+// absorbance A stands in the light path, saturating at 100 %. With a light
+// path set, the brightness is the lamp's and the readings follow the
+// outputs, the band, the emission and the noisy dark (see
+// SimulatedLightPath). It knows its serial number, information texts and
+// calibration block, logs what it is asked, and can be told to fail
+// spectra. Safe to drive from several threads.
 class SimulatedSpectrometer final : public Platform::SimulatedUsbDevice {
 public:
     static constexpr int VendorId = 0x2457;
@@ -52,6 +79,11 @@ public:
     // whole.
     using SampleAbsorbance = std::function<double()>;
     void SetSampleInLightPath(SampleAbsorbance absorbance);
+    // The lamp, the band, the emission and the dark noise from now on.
+    void SetLightPath(const SimulatedLightPath& path);
+    // The wavelength of pixel 0 and the step a pixel (400 nm and 0.25 nm
+    // until told); CalibrateLinearly tells it.
+    void SetWavelengths(double first, double step);
 
     // ---- What the test reads ----
     int GetProductId() const { return m_productId; }
@@ -65,8 +97,10 @@ public:
     void ClearLog();
     // The raw wire bytes written to a bulk OUT endpoint, in order.
     QByteArray BulkWritten() const;
-    // The reading of a pixel now, as the device would send it.
+    // The reading of a pixel now, as the device would send it, without the
+    // noise.
     double PercentAt(int pixel) const;
+    double WavelengthAt(int pixel) const;
 
     // ---- SimulatedUsbDevice ----
     std::array<std::uint8_t, 18> Descriptor() const override;
@@ -87,9 +121,12 @@ private:
     void OnCommand(const QByteArray& bytes);
     void OnFrame(const QByteArray& frame);
     void Queue(std::uint8_t endpoint, const QByteArray& bytes);
-    // The share of the light the sample in the path lets through now.
-    double SampleTransmissionLocked() const;
-    double PercentAtLocked(int pixel, double transmission) const;
+    // The absorbance of the sample in the path now (0 without one).
+    double SampleAbsorbanceLocked() const;
+    double PercentAtLocked(int pixel, double absorbance) const;
+    double NoiseLocked() const;
+    bool LampOnLocked() const;
+    bool ExcitationOnLocked() const;
 
     mutable std::mutex m_mutex;
     int m_productId;
@@ -111,6 +148,10 @@ private:
     int m_controlReadLimit = 0;
     bool m_failStatus = false;
     SampleAbsorbance m_sampleAbsorbance;
+    std::optional<SimulatedLightPath> m_lightPath;
+    mutable std::mt19937 m_noise;
+    double m_firstNm = 400.0;
+    double m_stepNm = 0.25;
     int m_spectraServed = 0;
     QStringList m_log;
     QByteArray m_bulkWritten;
