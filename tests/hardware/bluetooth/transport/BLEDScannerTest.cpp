@@ -288,7 +288,8 @@ TEST_F(BLEDScannerTest, TraceSwitchesLogTheirMessages)
         EXPECT_FALSE(belt->EnableNotifications(0x192A, true));
         dongle.SendAttributeValue(belt->Connection(), 22, QByteArray::fromHex("63"));
         dongle.SendAttributeValue(belt->Connection(), 12, QByteArray::fromHex("0048"));
-        EXPECT_TRUE(EventuallyTrue([&] { return !driver.Received().isEmpty(); }));
+        // The read's value and the notification.
+        EXPECT_TRUE(EventuallyTrue([&] { return driver.Received().size() == 2; }));
         belt->SetDriver(nullptr);
 
         const QString connection = QString::number(belt->Connection());
