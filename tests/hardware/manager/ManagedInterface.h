@@ -152,7 +152,7 @@ public:
     void OnResume() override { ++leaveIdles; }
     bool IsBusy() const override { return busy; }
     bool IsInUse() const override { return keepWhenDisconnected; }
-    bool ReleasesGroupThreeSensors() const { return releasesGroupThree; }
+    bool ReleasesGroupThreeSensors() const override { return releasesGroupThree; }
     bool HasUsbDriver() const override { return usbDriver || attachedUsb != nullptr; }
     UsbDriver* GetUsbDriver() const override { return attachedUsb; }
     bool AttachUsbDriver(UsbDriver* driver) override
