@@ -28,9 +28,9 @@ namespace Platform {
 class ZipFolderArchiver {
 public:
     static constexpr qint64 StoredFileBytes = 5;
-    // zlib's default: about what higher levels make of sensor caches, at a
-    // fraction of their time.
-    static constexpr int DeflateLevel = 6;
+    // On sensor caches (doubles) higher levels gain about 1 % of the size
+    // at several times the time.
+    static constexpr int DeflateLevel = 1;
 
     // How much of a file goes into the archive, asked with its root-relative
     // name and its path: WholeFile, LeftOut, or that many leading bytes (cut
