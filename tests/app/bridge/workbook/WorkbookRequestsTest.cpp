@@ -7,6 +7,7 @@
 #include "app/bridge/workbook/WorkbookStaging.h"
 #include "app/support/BackEndFixture.h"
 #include "app/support/FakeEngineLibraries.h"
+#include "core/files/ApplicationFolders.h"
 #include "support/LogCapture.h"
 #include "support/ZipTestArchive.h"
 
@@ -234,6 +235,25 @@ TEST_F(WorkbookRequestsTest, TwoOpensAtOnceEachOpenWholeOneAfterTheOther)
                   QStringList())
             << round;
     }
+}
+
+// The workspace takes an archive below its EPUB folder and becomes the
+// experiment staging folder; the libraries are not touched.
+TEST_F(WorkbookRequestsTest, AnOpenedWorkspaceHoldsTheArchiveAndTakesTheDataFiles)
+{
+    WriteWorkbookFile(Config() + QStringLiteral("data/recorded.bin"), QByteArray(3000, 'r'));
+    const QString archive = Outside(QStringLiteral("space.vrlab"));
+    ASSERT_EQ(Ask("save", "save", "{\"sourceFilePath\":" + QuotedPath(archive) + "}"), JsonValue(true));
+    const std::map<QString, QByteArray> saved = WorkbookTree(Staging());
+    const QString workspace = WorkbookStaging::Root(WorkbookStaging::WorkspaceFolderName());
+    ASSERT_EQ(Ask("space", "openWorkspace",
+                  "{\"sourceFilePath\":" + QuotedPath(archive) + R"(,"subStagePath":"lab","importRootNode":""})"),
+              JsonValue(true));
+    EXPECT_EQ(WorkbookTree(workspace + QStringLiteral("/EPUB/lab")), saved);
+    EXPECT_EQ(GetExperimentStagingSubfolder(StagingSubfolderKind::Data).absolutePath(),
+              QDir(workspace + QStringLiteral("/EPUB/config/data")).absolutePath());
+    EXPECT_EQ(m_hardware.loads, 0);
+    ASSERT_EQ(Ask("back", "createStagingArea", R"({"clearExistingStaging":false})"), JsonValue(true));
 }
 
 // A refused archive leaves the open workbook's files as they were, reads
