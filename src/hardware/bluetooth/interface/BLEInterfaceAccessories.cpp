@@ -127,6 +127,12 @@ QVector<Drosk::IOutput*> BLEInterface::GetAccessories(int accessoryType) const
     return found;
 }
 
+QVector<Drosk::IHardwareAccessory*> BLEInterface::GetAccessoriesOfKind(int kind) const
+{
+    Drosk::IHardwareAccessory* accessory = m_accessories.Find(kind);
+    return accessory != nullptr ? QVector<Drosk::IHardwareAccessory*>{accessory} : QVector<Drosk::IHardwareAccessory*>{};
+}
+
 int BLEInterface::GetAccessoryType() const
 {
     return m_detectedAccessoryType != 0 ? m_detectedAccessoryType : m_currentAccessoryType;
@@ -188,7 +194,7 @@ int BLEInterface::RemoveAccessory(int type)
 
 bool BLEInterface::AddOutputChannel(int outputType, bool registerAccessory)
 {
-    if (!QuarvoInterface::AddOutputChannel(outputType))
+    if (!QuarvoInterface::AddOutputChannel(outputType, registerAccessory))
         return false;
     QuarvoOutput* added = LastChannelOutput();
     const int kind = AccessoryTypeOfOutput(outputType);
@@ -261,7 +267,7 @@ bool BLEInterface::IsInUse() const
         if (!channel)
             continue;
         if (const QuarvoSensor* sensor = channel->GetSensor()) {
-            if (!sensor->IsAvailableForUse())
+            if (!sensor->CanBeDeleted())
                 return true;
             continue;
         }
