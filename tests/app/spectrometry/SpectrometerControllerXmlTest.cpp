@@ -472,14 +472,14 @@ TEST_F(SpectrometerControllerXmlTest, SmoothingIdsThatAreNoIdsAreMadeAtOnceAndSa
         TestSupport::LogCapture log;
         SpectrometerController first(nullptr, QString());
         ASSERT_TRUE(Load(first, FullControllerWith({{QString::fromLatin1(name), value}})));
-        const QString firstSave = SavedText(first);
-        EXPECT_FALSE(AttributesOf(Save(first).firstChildElement(QStringLiteral("Controller")))
-                         .at(QString::fromLatin1(name))
-                         .isEmpty());
+        const QDomElement saved = Save(first);
+        const QString firstSave = saved.ownerDocument().toString();
+        EXPECT_FALSE(QUuid(saved.firstChildElement(QStringLiteral("Controller")).attribute(QString::fromLatin1(name)))
+                         .isNull());
         EXPECT_TRUE(log.Contains(QStringLiteral("SpectrometerController::LoadFromXml: %1 is no id").arg(name)));
 
         SpectrometerController second(nullptr, QString());
-        ASSERT_TRUE(Load(second, firstSave));
+        ASSERT_TRUE(second.LoadFromXml(saved));
         EXPECT_EQ(SavedText(second), firstSave);
     }
 }
