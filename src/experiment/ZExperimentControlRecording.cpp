@@ -251,7 +251,10 @@ int ZExperimentControl::OnStartRecording(int& state)
             NoteStart(kind, CollectionKind::Recording, runId);
             // Armed once the run's data sets exist: the condition's bundle
             // watches the source's current data set.
-            start.Arm();
+            if (startTimeGiven)
+                start.ArmShiftedBy(startTime);
+            else
+                start.Arm();
         } else if (kind == NewRunStart) {
             beginNewRun = true;
         } else if (kind == CurrentRunStart) {

@@ -8,6 +8,7 @@
 #include "core/text/LabelTemplates.h"
 #include "core/text/ZLocaleSettings.h"
 #include "data/datasets/IDataRead.h"
+#include "data/measurements/clocks/ZDataTimer.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
@@ -192,8 +193,7 @@ private:
     LabelTemplates m_savedLabels;
 };
 
-// The data timer does not advance in this set-up (it follows no sensor
-// here), so the stop condition watches the ramp itself: v = 5 at t = 2.
+// The stop condition watches the ramp itself: v = 5 at t = 2.
 TEST_F(RecordingRoadTest, AStopConditionEndsTheRunAtTheTimeOfItsFirstPassingSample)
 {
     ASSERT_FALSE(RampColumn().isNull());
@@ -218,6 +218,55 @@ TEST_F(RecordingRoadTest, AStopConditionEndsTheRunAtTheTimeOfItsFirstPassingSamp
         EXPECT_NEAR(samples[k].first, t, 1e-9) << k;
         EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
     }
+}
+
+// The data timer moves with the sensor it follows: a stop condition on it
+// ends the run at its threshold.
+TEST_F(RecordingRoadTest, AStopConditionOnTheDataTimerEndsTheRunAtItsThreshold)
+{
+    const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
+    Watch(settings->GetStopCondition(), dataTimer, 2.0);
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    EXPECT_TRUE(repository->GetDataTimerObject()->IsFollowingSensor());
+    PumpUntilIdle(4.0);
+    EXPECT_EQ(control->GetState(), Idle);
+    const auto samples = Samples(RampColumn(), run.GetNumber());
+    ASSERT_FALSE(samples.empty());
+    EXPECT_NEAR(samples.back().first, 2.0, 1e-9);
+}
+
+// A run with a start time counts its data timer up from minus that time:
+// the run starts when the count reaches zero, the moment the start asked for.
+TEST_F(RecordingRoadTest, AStartConditionOnTheDataTimerStartsTheRunAtItsThreshold)
+{
+    const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
+    Watch(settings->GetStartCondition(), dataTimer, 1.0);
+    StateLog log(*control);
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    EXPECT_EQ(control->GetState(), WaitingForTrigger);
+    std::vector<std::pair<double, int>> stateAt;
+    ZDataValue timer;
+    PumpUntilIdle(2.0, [&](double now) {
+        stateAt.emplace_back(now, control->GetState());
+        repository->GetDataTimerObject()->GetCurrentTime(timer);
+    });
+    EXPECT_EQ(log.states, (std::vector<int>{Idle, WaitingForTrigger, Recording}));
+    // The count reaches zero with the sample at t = 1.0, handed out once the
+    // clock reaches 1.1 s.
+    for (const auto& [now, state] : stateAt)
+        EXPECT_EQ(state, now < 1.1 - 1e-9 ? WaitingForTrigger : Recording) << now;
+    control->Stop();
+    // The run's samples and the timer keep one time axis, the ramp's own.
+    const auto samples = Samples(RampColumn(), run.GetNumber());
+    ASSERT_EQ(samples.size(), 20u);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const double t = 0.1 * static_cast<double>(k);
+        EXPECT_NEAR(samples[k].first, t, 1e-9) << k;
+        EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
+    }
+    EXPECT_NEAR(timer.ToDouble(), samples.back().first, 1e-9);
 }
 
 }  // namespace
