@@ -320,4 +320,30 @@ TEST_F(RecordingRoadTest, ARunWaitingOnASilentSensorIsDeleted)
     EXPECT_FALSE(control->GetRunNumbers().contains(run.GetNumber()));
 }
 
+// A start reserves little however short its run: many short runs while the
+// sensor streams keep the staging folder small.
+TEST_F(RecordingRoadTest, ManyShortRunsStageLittleEach)
+{
+    constexpr int Runs = 300;
+    constexpr qint64 MostBytesPerRun = 16 * 1024;
+    for (int k = 0; k < Runs; ++k) {
+        ZNumberedObjectID run;
+        ASSERT_TRUE(control->StartRecording(run)) << k;
+        for (int poll = 0; poll < 3; ++poll) {
+            clock.AdvanceMilliseconds(50.0);
+            hardware->PollForData();
+            QCoreApplication::processEvents();
+        }
+        control->Stop();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(control->GetState(), Idle) << k;
+    }
+    EXPECT_EQ(control->GetRunNumbers().size(), Runs);
+    const qint64 staged = staging.DiskBytes();
+    EXPECT_GT(staged, 0);
+    // A start lays its cache file out long but reserves room for a thousand
+    // samples only: four 4 KB disk blocks.
+    EXPECT_LE(staged, Runs * MostBytesPerRun) << staged / Runs << " bytes a run";
+}
+
 }  // namespace
