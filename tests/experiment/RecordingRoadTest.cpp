@@ -15,6 +15,10 @@
 #include "experiment/ZExperimentControl.h"
 #include "experiment/ZExperimentSettings.h"
 #include "experiment/conditions/ConditionBehavior.h"
+#include "experiment/triggers/ZFrameAdapter.h"
+#include "experiment/triggers/ZFrameControl.h"
+#include "experiment/triggers/ZTriggerManager.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -31,6 +35,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 using namespace ExperimentControls;
@@ -122,6 +127,7 @@ protected:
     }
     void TearDown() override
     {
+        ZTriggerManager::DeleteAll();
         ZExperimentControl::DeleteInstance();
         ZExperimentSettings::DeleteDefaultExperimentSettings();
         // The columns let go of their hardware measurements before those go.
@@ -178,6 +184,17 @@ protected:
         return samples;
     }
 
+    // Samples 0.1 s apart from the ramp's time `first` on, on a time axis
+    // that starts at the ramp's time `axisStart`.
+    static void ExpectRampFrom(const std::vector<std::pair<double, double>>& samples, double first, double axisStart)
+    {
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            const double t = first + 0.1 * static_cast<double>(k);
+            EXPECT_NEAR(samples[k].first, t - axisStart, 1e-9) << k;
+            EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
+        }
+    }
+
     ShippedResources resources;
     TestSupport::StagingFolder staging;
     Platform::SimulatedClock clock;
@@ -213,11 +230,7 @@ TEST_F(RecordingRoadTest, AStopConditionEndsTheRunAtTheTimeOfItsFirstPassingSamp
 
     const auto samples = Samples(RampColumn(), run.GetNumber());
     ASSERT_EQ(samples.size(), 21u);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const double t = 0.1 * static_cast<double>(k);
-        EXPECT_NEAR(samples[k].first, t, 1e-9) << k;
-        EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
-    }
+    ExpectRampFrom(samples, 0.0, 0.0);
 }
 
 // The data timer moves with the sensor it follows: a stop condition on it
@@ -237,7 +250,8 @@ TEST_F(RecordingRoadTest, AStopConditionOnTheDataTimerEndsTheRunAtItsThreshold)
 }
 
 // A run with a start time counts its data timer up from minus that time:
-// the run starts when the count reaches zero, the moment the start asked for.
+// the run starts when the count reaches zero, the moment the start asked
+// for, and its time axis starts there.
 TEST_F(RecordingRoadTest, AStartConditionOnTheDataTimerStartsTheRunAtItsThreshold)
 {
     const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
@@ -258,14 +272,11 @@ TEST_F(RecordingRoadTest, AStartConditionOnTheDataTimerStartsTheRunAtItsThreshol
     for (const auto& [now, state] : stateAt)
         EXPECT_EQ(state, now < 1.1 - 1e-9 ? WaitingForTrigger : Recording) << now;
     control->Stop();
-    // The run's samples and the timer keep one time axis, the ramp's own.
+    // From the start at 1.0 s to the last sample before the stop at 2.0 s,
+    // on a time axis that starts at the start: t - 1.0; the timer with it.
     const auto samples = Samples(RampColumn(), run.GetNumber());
-    ASSERT_EQ(samples.size(), 20u);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const double t = 0.1 * static_cast<double>(k);
-        EXPECT_NEAR(samples[k].first, t, 1e-9) << k;
-        EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
-    }
+    ASSERT_EQ(samples.size(), 10u);
+    ExpectRampFrom(samples, 1.0, 1.0);
     EXPECT_NEAR(timer.ToDouble(), samples.back().first, 1e-9);
 }
 
@@ -294,11 +305,7 @@ TEST_F(RecordingRoadTest, AStartConditionHoldsTheRunUntilItsFirstPassKeepingTheP
     // on a time axis that starts at the trigger: t - 1.0.
     const auto samples = Samples(RampColumn(), run.GetNumber());
     ASSERT_EQ(samples.size(), 10u);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const double t = 0.5 + 0.1 * static_cast<double>(k);
-        EXPECT_NEAR(samples[k].first, t - 1.0, 1e-9) << k;
-        EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
-    }
+    ExpectRampFrom(samples, 0.5, 1.0);
 }
 
 TEST_F(RecordingRoadTest, ARunWaitingOnASilentSensorIsDeleted)
@@ -344,6 +351,74 @@ TEST_F(RecordingRoadTest, ManyShortRunsStageLittleEach)
     // A start lays its cache file out long but reserves room for a thousand
     // samples only: four 4 KB disk blocks.
     EXPECT_LE(staged, Runs * MostBytesPerRun) << staged / Runs << " bytes a run";
+}
+
+// A run timed on the data timer from 0.5 s for 2.5 s, with a soft trigger on
+// the ramp passing 3.95 (at t = 1.5) framing 0.3 s before and 0.5 s after.
+TEST_F(RecordingRoadTest, ATimedRunFramesTheRampAroundItsSoftTrigger)
+{
+    const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
+    Watch(settings->GetStartCondition(), dataTimer, 0.5);
+    Watch(settings->GetStopCondition(), dataTimer, 2.5);
+    ZTriggerManager* manager = nullptr;
+    ASSERT_EQ(control->CreateTriggerManager(manager, 0), Ok);
+    ZData::IDataBundle2D* bundle = repository->CreateBundle2D(nullptr);
+    bundle->SetInputSource(1, repository->GetDataSetToken(RampColumn(), QUuid()));
+    ASSERT_EQ(manager->SetDataBundle(bundle, 1), Ok);
+    manager->SetBehavior(Conditions::BehaviorIsAbove);
+    manager->SetThreshold(ZPhysicalQuantity(3.95, 0));
+    manager->SetDataLengths({ZDuration(0.3, UnitIds::Seconds), ZDuration(0.5, UnitIds::Seconds)});
+    manager->SetActive(true);
+    StateLog log(*control);
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    // The frames of the run by their trigger times: (first, last) index and
+    // whether they closed.
+    struct Frame {
+        int first = 0;
+        int last = 0;
+        unsigned count = 0;
+        bool closed = false;
+    };
+    std::map<long, Frame> frames;
+    std::vector<std::pair<double, int>> stateAt;
+    PumpUntilIdle(4.0, [&](double now) {
+        stateAt.emplace_back(now, control->GetState());
+        const ZFrameControl* frameControl = manager->GetFrameControl(run.GetNumber());
+        if (frameControl == nullptr || frameControl->GetFrameAdapters().size() != 1)
+            return;
+        const ZFrameAdapter& adapter = *frameControl->GetFrameAdapters().front();
+        if (adapter.GetSampleCount() == 0)
+            return;
+        Frame& frame = frames[std::lround(adapter.GetTriggerValue() * 10.0)];
+        adapter.GetFrameRange(frame.first, frame.last);
+        frame.count = adapter.GetSampleCount();
+        frame.closed = !adapter.IsOpen();
+    });
+    EXPECT_EQ(log.states, (std::vector<int>{Idle, WaitingForTrigger, Recording, Idle}));
+    // Each sample is handed out 0.1 s after its time.
+    for (const auto& [now, state] : stateAt)
+        EXPECT_EQ(state, now < 0.6 - 1e-9 ? WaitingForTrigger : now < 3.1 - 1e-9 ? Recording : Idle) << now;
+    // The run holds 0.5 s to 3.0 s, on a time axis from the start.
+    const auto samples = Samples(RampColumn(), run.GetNumber());
+    ASSERT_EQ(samples.size(), 26u);
+    ExpectRampFrom(samples, 0.5, 0.5);
+    // The ramp passes at run time 1.0 and stays above: after each full
+    // frame of 0.3 s before and 0.5 s after, the trigger fires again at the
+    // next sample; the stop cuts the third frame.
+    ASSERT_EQ(frames.size(), 3u);
+    const std::vector<long> triggers{10, 16, 22};
+    std::size_t next = 0;
+    for (const auto& [trigger, frame] : frames) {
+        ASSERT_EQ(trigger, triggers[next]) << next;
+        EXPECT_EQ(frame.first, trigger - 3) << trigger;
+        EXPECT_EQ(frame.last, trigger + 5) << trigger;
+        EXPECT_EQ(frame.closed, next < 2) << trigger;
+        if (next < 2) {
+            EXPECT_EQ(frame.count, 9u) << trigger;
+        }
+        ++next;
+    }
 }
 
 }  // namespace
