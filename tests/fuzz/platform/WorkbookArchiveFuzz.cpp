@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Platform::ZipExtractionLimits limits;
     limits.maxEntries = 64;
     limits.maxTotalBytes = 4 * 1024 * 1024;
-    limits.maxEntryBytes = 1024 * 1024;
     const Platform::ZipArchiveExtractor extractor(&StagingFileResolver::RefusalOfPlainName, limits);
     QString error;
     const bool extracted = extractor.ExtractInto(archivePath, target, error);
