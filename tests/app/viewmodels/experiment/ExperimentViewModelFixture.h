@@ -26,6 +26,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -35,21 +36,24 @@
 
 namespace ExperimentTestSupport {
 
-// The shipped datasheets list no built-in sensor in the on-board group:
-// lists the computer's motion, sound and light sensors there in the copied
-// datasheets. False when the file is not the shipped one.
+// Makes the computer's motion, sound and light sensors exactly the members of
+// the on-board group (22) in the copied datasheets, whatever the shipped file
+// lists there. False when the file has no sensor groups to put it in.
 inline bool ListBuiltInSensorsAsOnBoard(const QString& sensorsFolder)
 {
     QFile file(sensorsFolder + QStringLiteral("/datasheets.xml"));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray text = file.readAll();
+    QString text = QString::fromUtf8(file.readAll());
     file.close();
-    const QByteArray empty = R"(<Group ID="22" SensorIDs=""/>)";
-    if (!text.contains(empty))
+    const QString onBoard = QStringLiteral(R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
+    text.remove(QRegularExpression(QStringLiteral(R"(<Group\s+ID="22"[^>]*/>)")));
+    const int groups = text.indexOf(QStringLiteral("<SensorGroups>"));
+    if (groups < 0)
         return false;
-    text.replace(empty, R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    text.insert(groups + static_cast<int>(QStringLiteral("<SensorGroups>").size()), onBoard);
+    const QByteArray bytes = text.toUtf8();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // A view model of a given type that does nothing else, so the modes are
