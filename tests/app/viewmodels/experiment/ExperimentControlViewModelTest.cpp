@@ -296,6 +296,33 @@ TEST_F(ExperimentControlViewModelTest, InScopeModeApplyingOptionsOnlyMovesTheSen
     });
 }
 
+TEST_F(ExperimentControlViewModelTest, EachStartedRecordingLeavesItsRemoteFlagInTheSettings)
+{
+    const struct {
+        const char* members;
+        bool remote;
+    } cases[] = {
+        {R"("RemoteRecording":true,"RunNumber":99,)", true},
+        {R"("RemoteRecording":false,)", false},
+        {R"("RemoteRecording":true,"RunNumber":1,)", true},
+    };
+    for (const auto& c : cases) {
+        const JsonValue started = Function(std::string(R"("Function":3,"RunningCode":false,)") + c.members +
+                                           SamplingOptionsText(kTenHertz, kNoStop));
+        ASSERT_TRUE(started.IsObject()) << c.members;
+        ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true)) << c.members;
+        OnEngine([&] { EXPECT_EQ(Settings().GetRemoteRecording(), c.remote) << c.members; });
+        Function(R"("Function":4)");
+    }
+    // A start that is refused leaves the last started recording's flag.
+    OnEngine([] { ZExperimentControl::Instance()->GetActiveExperimentSettings().SetRemoteRecording(true); });
+    const JsonValue refused = Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+                                       SamplingOptionsText(R"({"Value":-1,"UnitType":7936})", kNoStop));
+    ASSERT_TRUE(refused.IsObject());
+    EXPECT_EQ(refused.AsObject().at("isSamplingStarted"), JsonValue(false));
+    OnEngine([&] { EXPECT_TRUE(Settings().GetRemoteRecording()); });
+}
+
 TEST_F(ExperimentControlViewModelTest, ARecordingStartsFromThePageAndEndsAtItsStopCondition)
 {
     ASSERT_EQ(Function(R"("Function":9,"SampleRate":10,"UnitType":7936)"), JsonValue(JsonObject{{"ReturnValue", true}}));
