@@ -22,6 +22,8 @@
 #include "hardware/sensors/MeasurementMacroFactory.h"
 #include "hardware/sensors/QuarvoSensor.h"
 
+#include <QtXml/QDomDocument>
+
 #include <set>
 
 namespace {
@@ -539,6 +541,36 @@ TEST_F(ExperimentHardwareEventsTest, TheTriggerListHasTheActiveTurnedOnSensorsMe
     for (const std::string& id : idsOf(temperature))
         EXPECT_EQ(inactive.count(id), 0u) << id;
     OnEngine([&] { temperature->SetActive(true); });
+}
+
+TEST_F(ExperimentHardwareEventsTest, TimerMeasurementsCountOnlyWhileTheTimerTakesPartInSampling)
+{
+    QuarvoSensor* timer = nullptr;
+    OnEngine([&] {
+        QDomDocument document;
+        document.setContent(QStringLiteral(
+            R"(<Sensor ID="1250" Tag="Gate" IsPhotogateTimer="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/>)"
+            R"(</Sensor>)"));
+        QuarvoHardware& hardware = *QuarvoHardware::Instance();
+        timer = hardware.CreateSensorFromElement(document.documentElement());
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(timer->IsPhotogateTimer());
+        hardware.AddUnconnectedSensor(timer);
+    });
+    ASSERT_NE(timer, nullptr);
+    const auto hasTimers = [&] {
+        std::string text;
+        OnEngine([&] { text = m_viewModel->BuildSamplingOptionsText(); });
+        if (text.find("HasTimerMeasurements: true") != std::string::npos)
+            return true;
+        EXPECT_NE(text.find("HasTimerMeasurements: false"), std::string::npos) << text;
+        return false;
+    };
+    EXPECT_TRUE(hasTimers());
+    OnEngine([&] { timer->SetActive(false); });
+    EXPECT_FALSE(hasTimers()) << "a timer left out of sampling, though turned on";
+    OnEngine([&] { timer->SetActive(true); });
+    EXPECT_TRUE(hasTimers());
 }
 
 TEST(ExperimentMeasurementOptionsText, TheRecordIsWrittenInItsOrderWithNamesEscapedAndEmptyLimitsAsNaN)
