@@ -38,7 +38,8 @@ namespace ExperimentTestSupport {
 
 // Makes the computer's motion, sound and light sensors exactly the members of
 // the on-board group (22) in the copied datasheets, whatever the shipped file
-// lists there. False when the file has no sensor groups to put it in.
+// lists there, so that the temperature and field sensors stand for sensors
+// outside it. False when the file has no sensor groups to put it in.
 inline bool ListBuiltInSensorsAsOnBoard(const QString& sensorsFolder)
 {
     QFile file(sensorsFolder + QStringLiteral("/datasheets.xml"));
