@@ -289,10 +289,13 @@ TEST_F(ExperimentControlViewModelTest, InScopeModeApplyingOptionsOnlyMovesTheSen
         // Nothing of the request arrived: neither its rate nor its condition.
         EXPECT_EQ(Settings().GetCommonSamplingRate(), SamplingRate(20.0, UnitIds::Hertz));
         EXPECT_FALSE(Settings().GetStopCondition().IsActive());
-        // Met again, an adjusted sensor gets its default rate.
-        for (Drosk::ISensor* sensor : adjusted)
-            EXPECT_NEAR(sensor->GetSampleRate(false), sensor->GetDefaultSampleRate(), 1e-12)
-                << sensor->GetName().toStdString();
+        // Met again, an adjusted sensor that still samples gets its default
+        // rate; the on-board sensors the scope mode left out are not moved.
+        for (Drosk::ISensor* sensor : adjusted) {
+            if (sensor->IsActiveAndTurnedOn())
+                EXPECT_NEAR(sensor->GetSampleRate(false), sensor->GetDefaultSampleRate(), 1e-12)
+                    << sensor->GetName().toStdString();
+        }
     });
 }
 
