@@ -13,10 +13,7 @@
 
 namespace GraphFuzzSupport {
 
-inline std::string IdText(const QUuid& id)
-{
-    return id.toString(QUuid::WithBraces).toStdString();
-}
+using ViewModelFuzzSupport::IdText;
 
 // The reply's result; a request error is answered by the dispatcher with
 // null.

@@ -27,17 +27,13 @@
 namespace {
 
 using ViewModelFuzzSupport::AskViewModel;
+using ViewModelFuzzSupport::IdText;
 using ViewModelFuzzSupport::Member;
 
 constexpr int kGpsKind = 2038;
 constexpr int kLatitude = 5;
 constexpr int kLongitude = 6;
 constexpr std::size_t kRowsOfRunOne = 4;
-
-std::string IdText(const QUuid& id)
-{
-    return id.toString(QUuid::WithBraces).toStdString();
-}
 
 // A sensor of the kind with measurements 0 to 6, added as a datasheet sensor
 // is: its columns join the repository.

@@ -6,9 +6,18 @@
 #include "app/viewmodels/ViewModelBase.h"
 #include "app/viewmodels/ViewModelRequestError.h"
 
+#include <QtCore/QUuid>
+
 #include <optional>
+#include <string>
 
 namespace ViewModelFuzzSupport {
+
+// An id as the page writes it, in braces.
+inline std::string IdText(const QUuid& id)
+{
+    return id.toString(QUuid::WithBraces).toStdString();
+}
 
 // The reply's result, true on entry; nothing when the request raised the
 // request error (the dispatcher then answers null).
