@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,7 +52,9 @@ JsonValue BenchAsk(GraphViewModel& graph, const JsonObject& params)
     JSONRPCResponse reply;
     reply.result = true;
     graph.HandleRequest(params, reply);
-    return reply.result;
+    // A member is not moved by itself: without the move every reply of a
+    // whole-run read would be copied once more here, which the page never does.
+    return std::move(reply.result);
 }
 
 // The thread the graphs live on; never stopped, it ends with the process.
