@@ -48,8 +48,7 @@ void ZDataRepository::RegisterRun(const QUuid& runId, unsigned runNumber, const 
         qWarning() << "ZDataRepository::RegisterRun: run number" << runNumber << "belongs to another run";
         return;
     }
-    const QString runName = name.isEmpty() ? QStringLiteral("!Run %1!").arg(runNumber) : name;
-    RecordRunParameters({}, runId, runNumber, runName, 1);
+    RecordRunParameters({}, runId, runNumber, name, 1);
 }
 
 unsigned ZDataRepository::GetCurrentTrialNumber() const
@@ -151,7 +150,10 @@ void ZDataRepository::RecordRunParameters(const QVector<Drosk::ISensor*>& sensor
         manager->EnsureRun(runId);
         manager->SetRunParameterValue(runId, TrialIDParameterID, QVariant(trialId), true, false);
         manager->SetRunParameterValue(runId, RunNumberParameterID, QVariant(runNumber), true, false);
-        manager->SetRunParameterValue(runId, RunNameParameterID, QVariant(name), true, false);
+        // Every run has a name the page can show: an empty one becomes the
+        // numbered default.
+        const QString runName = name.isEmpty() ? QStringLiteral("!Run %1!").arg(runNumber) : name;
+        manager->SetRunParameterValue(runId, RunNameParameterID, QVariant(runName), true, false);
         if (hasPrevious)
             manager->ApplyTrialPresets(runNumber, static_cast<uint>(previous), trialId);
     }

@@ -457,12 +457,17 @@ void DataEngineHandler::ChangeCalculationAngleMode(const JsonObject& params, JSO
     }
     ExpressionSettings settings = row->GetSettings() != nullptr ? *row->GetSettings() : ExpressionSettings();
     settings.UsesDeg = *degrees;
-    if (!scope->ApplyExpressionSettings(*index, settings, false)) {
+    // The scope tells whether the value may change, not whether the option
+    // was taken: a formula without angle functions keeps the flag all the
+    // same, so the row's own flag read back decides.
+    scope->ApplyExpressionSettings(*index, settings, false);
+    row = scope->GetExpressionAccess(*index);
+    const ExpressionSettings* taken = row != nullptr ? row->GetSettings() : nullptr;
+    if (taken == nullptr || taken->UsesDeg != *degrees) {
         reply.result = JsonObject{{"success", false}};
         return;
     }
-    row = scope->GetExpressionAccess(*index);
     reply.result = JsonObject{{"calcUsesDegrees", *degrees},
-                              {"calcValue", row != nullptr ? row->GetConstantValue() : 0.0},
+                              {"calcValue", row->GetConstantValue()},
                               {"success", true}};
 }

@@ -119,14 +119,15 @@ UserEnteredAndCalculationItems CollectUserEnteredAndCalculationItems(bool numeri
     return items;
 }
 
-// The first default measurement of the first sensor that has one, in the
-// manager's order; the null EUID when there is none.
+// The first default measurement of the first sensor that has one, interface
+// by interface in channel order (parked sensors are on no interface); the
+// null EUID when there is none.
 QUuid FirstDefaultSensorMeasurementEuid(bool includeDisconnectedSensors)
 {
     Drosk::IDrosk* hardware = Drosk::IDrosk::Current();
     if (hardware == nullptr)
         return {};
-    for (Drosk::ISensor* sensor : hardware->GetSensors()) {
+    for (Drosk::ISensor* sensor : hardware->GetInterfaceSensors()) {
         if (!includeDisconnectedSensors && !sensor->IsConnected())
             continue;
         const auto* quarvo = dynamic_cast<const QuarvoSensor*>(sensor);

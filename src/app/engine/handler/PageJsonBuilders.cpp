@@ -121,13 +121,24 @@ QString UntranslatedGenericName(int genericType)
     return {};
 }
 
+// The calibration that decides: the measurement's own, or its selected
+// input's when it takes the calibration from there; null when that one is
+// missing.
+const QuarvoMeasurement* CalibrationInEffect(const QuarvoMeasurement& measurement)
+{
+    if (!measurement.HasSelectedInputCalibration())
+        return &measurement;
+    return dynamic_cast<const QuarvoMeasurement*>(measurement.GetSelectedInputCalibration());
+}
+
 // A calibration exists and has a kind; the sensors whose calibration the
-// page must not offer never count. Input calibrations are not modelled by
-// the hardware measurements, so the measurement's own calibration decides.
+// page must not offer never count.
 bool IsCalibratable(const ZData::ISensorMeasurement& measurement)
 {
     const auto* hardwareMeasurement = dynamic_cast<const QuarvoMeasurement*>(measurement.GetHardwareMeasurement());
-    if (hardwareMeasurement == nullptr || hardwareMeasurement->GetCalibrationMode() == 0)
+    const QuarvoMeasurement* calibration =
+        hardwareMeasurement != nullptr ? CalibrationInEffect(*hardwareMeasurement) : nullptr;
+    if (calibration == nullptr || calibration->GetCalibrationMode() == 0)
         return false;
     const Drosk::ISensor* sensor = measurement.GetHardwareSensor();
     return sensor == nullptr || !IsNeverCalibratableSensor(sensor->GetId());
@@ -278,9 +289,7 @@ void BuildSensorJson(JsonObject& out, Drosk::ISensor& sensor)
     const auto* quarvo = dynamic_cast<const QuarvoSensor*>(&sensor);
     const ZDatasheetDatabase& datasheets = ZDatasheetDatabase::Instance();
     int id = sensor.GetId();
-    // The port's power is not modelled: a sensor counts as powered while
-    // it is switched on.
-    const bool enabled = quarvo == nullptr || quarvo->IsSwitchedOn();
+    const bool enabled = sensor.IsPowerEnabled();
     const bool turnedOn = quarvo == nullptr || quarvo->IsUserTurnedOn();
     const bool connected =
         datasheets.IsSensorInGroup(id, kConnectedAlwaysSensorGroup) || (sensor.IsConnected() && enabled);
@@ -394,9 +403,8 @@ void BuildCalibrationValueJson(JsonObject& out, ZData::ISensorMeasurement* measu
             unitName = ZHWResourceInfo::Instance().GetUnitName(unitId);
         }
         if (withInputValue) {
-            // Input measurements are not modelled: the measurement's own value
-            // stands in for its input.
-            inputValue = hardware->GetCurrentValue();
+            const Drosk::IMeasurement* input = hardware->GetPrimaryInputMeasurement();
+            inputValue = input != nullptr ? input->GetCurrentValue() : hardware->GetCurrentValue();
             ZNumberFormatter inputFormatter;
             inputFormatter.SetOutputFormatMode(ZNumberFormatter::kSignificantFigures);
             inputFormatter.SetSignificantFigures(5);

@@ -88,7 +88,9 @@ void DataEngineHandler::UpdateMeasurementListForSensors(const JsonObject& params
     if (!selected || hardware == nullptr)
         return;
     QVector<Drosk::ISensor*> pending;
-    for (Drosk::ISensor* sensor : hardware->GetSensors()) {
+    // Interface by interface in channel order: parked sensors have no place
+    // among them.
+    for (Drosk::ISensor* sensor : hardware->GetInterfaceSensors()) {
         if (sensor->IsSwitchedOn())
             pending.append(sensor);
     }

@@ -339,7 +339,7 @@ bool SensorHandler::applyMeasurementProperties(QLSSensor* record, const JsonArra
         }
         if (matched) {
             result = true;
-        } else if (sensor.SupportsResolution()) {
+        } else if (sensor.HasWheelChoices()) {
             sensor.SetDistanceForFullRotation(property.propertyValue);
             result = true;
         } else if (sensorId >= kFirstOutputGainSensorId && sensorId <= kLastOutputGainSensorId) {

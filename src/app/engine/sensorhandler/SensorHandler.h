@@ -61,9 +61,10 @@ public:
     bool IsDiscoveryStarted() const { return discoveryStarted; }
 
     // ---- Device information objects (SensorHandlerDeviceInfo.cpp) ----
-    // The object of a connected interface; asks the interface for its
+    // The object of a connected interface (the device id number is the
+    // unsigned number of ParseDeviceIdNumber); asks the interface for its
     // firmware, update, battery and log state every time.
-    static JsonObject makeInterfaceInfo(int deviceIdNumber, Drosk::IInterface& interface);
+    static JsonObject makeInterfaceInfo(double deviceIdNumber, Drosk::IInterface& interface);
     // The object of a device seen advertising; whether its type logs comes
     // from the datasheets given (the process's when null).
     static JsonObject makeDiscoveredDeviceInfo(const Drosk::DeviceRecord& device,

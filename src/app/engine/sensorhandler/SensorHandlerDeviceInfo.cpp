@@ -48,7 +48,7 @@ bool InterfaceTypeSupportsLogging(const ZDatasheetDatabase& datasheets, int inte
 
 }  // namespace
 
-JsonObject SensorHandler::makeInterfaceInfo(int deviceIdNumber, Drosk::IInterface& interface)
+JsonObject SensorHandler::makeInterfaceInfo(double deviceIdNumber, Drosk::IInterface& interface)
 {
     const int type = interface.GetType();
     const int subtype = interface.GetSubType();

@@ -21,6 +21,7 @@
 
 #include <QtCore/QDateTime>
 
+#include <cmath>
 #include <optional>
 
 using HandlerParams::EuidText;
@@ -41,9 +42,11 @@ constexpr double kDefaultPostTriggerLength = 10000.0;
 constexpr int kThresholdStopCondition = 0;
 constexpr int kTriggeredStartCondition = 1;
 
-int DeviceIdNumberOf(const QString& name)
+// The page gets the unsigned number as a JSON number and sends it back the
+// same way; an int would turn the upper half negative.
+double DeviceIdNumberOf(const QString& name)
 {
-    return static_cast<int>(ParseDeviceIdNumber(name));
+    return static_cast<double>(ParseDeviceIdNumber(name));
 }
 
 bool IsConnectedWirelessInterface(const Drosk::IInterface& interface)
@@ -167,7 +170,7 @@ void SensorHandler::GetDeviceList(const JsonObject&, JSONRPCResponse& reply)
 
 void SensorHandler::Connect(const JsonObject& params, JSONRPCResponse& reply)
 {
-    const int deviceId = HandlerParams::Integer(params, "deviceId").value_or(0);
+    const double deviceId = std::trunc(HandlerParams::Number(params, "deviceId").value_or(0.0));
     QVector<Drosk::DeviceRecord> devices;
     Hardware().GetDeviceList(nullptr, devices);
     JsonObject answer;

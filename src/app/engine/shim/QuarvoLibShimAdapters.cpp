@@ -198,13 +198,20 @@ bool QuarvoLibShim::CreateSensorOnChannels(Drosk::IInterface& interface, QLSSens
     }
     if (chosen.isEmpty())
         return false;
+    // Making the sensor removes or parks what sits on its channels, the gates
+    // among them, and their records go with the events it raises: the gates
+    // are found again by identity afterwards.
+    const bool configuresGate = record != nullptr;
+    const QUuid gateId = configuresGate && record->sensor != nullptr ? record->sensor->GetUuid() : QUuid();
+    const QUuid otherGateId = otherGate != nullptr ? otherGate->GetUuid() : QUuid();
     Drosk::ISensor* made = interface.AddSensor(chosen, sensorId, false, false);
     if (made == nullptr)
         return false;
-    if (record != nullptr) {
-        QLSSensor* otherRecord = otherGate != nullptr ? FindSensorRecord(otherGate->GetUuid()) : nullptr;
+    if (configuresGate) {
+        record = gateId.isNull() ? nullptr : FindRecordByUuid(gateId);
+        QLSSensor* otherRecord = otherGateId.isNull() ? nullptr : FindSensorRecord(otherGateId);
         QLSSensor* madeRecord = FindRecordOfSensor(made);
-        if (madeRecord != nullptr) {
+        if (record != nullptr && madeRecord != nullptr) {
             record->partner = madeRecord;
             record->pairingState = 1;
             if (otherRecord != nullptr) {

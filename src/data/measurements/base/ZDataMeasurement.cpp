@@ -513,7 +513,10 @@ void ZDataMeasurement::CreateDataSetWithStorages(QUuid& outId, int dataGroupType
     outId = dataSet != nullptr ? id : QUuid();
     if (dataSet == nullptr)
         return;
-    dataSet->SetName(name);
+    // A run's data set shows its run's name: setting an empty one would
+    // rename the run itself.
+    if (!name.isEmpty())
+        dataSet->SetName(name);
     AddDataSetInternal(dataSet);
 }
 

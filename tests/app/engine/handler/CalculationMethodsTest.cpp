@@ -127,13 +127,41 @@ TEST_F(CalculationMethodsTest, ListsStartAtTheIndexAndRemovingAMainRowAnswersThe
     const JsonValue euid = Member(list.AsArray()[0], "measurementEUID");
     EXPECT_EQ(Ask("IdentifyCalculationIndex", "{\"measurementEUID\":" + Text(euid) + ",\"calcUsesSandbox\":false}"),
               JsonValue(1));
-    // A formula without angle functions has nothing the degrees switch changes.
-    EXPECT_EQ(Text(Ask("ChangeCalculationAngleMode", R"({"calcIndex":1,"calcUsesDegrees":true})")),
-              R"({"success":false})");
     // The main scope answers the full list after a removal.
     const JsonValue removed = Ask("RemoveCalculation", R"({"calcIndex":0,"calcUsesSandbox":false,"calcStartIndex":0})");
     EXPECT_TRUE(Member(removed, "calcList").IsArray()) << Text(removed);
     EXPECT_EQ(MainScopeTexts(), (std::vector<std::string>{"b=a+1", ""}));
+}
+
+// A formula without angle functions keeps the option all the same: the
+// page's switch must read back what it set.
+TEST_F(CalculationMethodsTest, TheAngleModeIsTakenAndReadBackAlsoWithoutAngleFunctions)
+{
+    ASSERT_TRUE(Commit(0, "a=5").IsObject());
+    ASSERT_TRUE(Commit(1, "b=a+1").IsObject());
+    const auto change = [&](int index, bool degrees) {
+        return Text(Ask("ChangeCalculationAngleMode", "{\"calcIndex\":" + std::to_string(index) +
+                                                          ",\"calcUsesDegrees\":" + (degrees ? "true" : "false") +
+                                                          "}"));
+    };
+    const struct {
+        int index;
+        bool degrees;
+        const char* answer;
+    } cases[] = {
+        {0, true, R"({"calcUsesDegrees":true,"calcValue":5,"success":true})"},
+        // Asked again for what it holds already.
+        {0, true, R"({"calcUsesDegrees":true,"calcValue":5,"success":true})"},
+        {1, true, R"({"calcUsesDegrees":true,"calcValue":6,"success":true})"},
+        {1, false, R"({"calcUsesDegrees":false,"calcValue":6,"success":true})"},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(change(entry.index, entry.degrees), entry.answer) << entry.index << " " << entry.degrees;
+    const JsonValue list = Member(Ask("EnumCalculations", R"({"calcUsesSandbox":false,"calcStartIndex":0})"),
+                                  "calcList");
+    ASSERT_EQ(list.AsArray().size(), 3u) << Text(list);
+    EXPECT_EQ(Member(list.AsArray()[0], "calcUsesDegrees"), JsonValue(true)) << "kept by the formula's row";
+    EXPECT_EQ(Member(list.AsArray()[1], "calcUsesDegrees"), JsonValue(false));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "data/measurements/transports/ZMultiMeasurementDataTransport.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
+#include "hardware/sensors/QuarvoConversionMacros.h"
 #include "hardware/sensors/SensorRig.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,88 @@ TEST_F(PageJsonBuildersTest, ADataBlockPerTransportBlockWithAnUndefinedOffsetAsN
                            "\",\"count\":1,\"data\":\"AAAAAAAAAAAAAAAA\",\"start\":3,\"timeOffset\":2.5,\"type\":1},"
                            "{\"EUID\":\"" + euid +
                            "\",\"count\":1,\"data\":\"AAAA\",\"start\":0,\"timeOffset\":null,\"type\":2}]");
+}
+
+// A calibrated measurement over a raw input, and a select over two ranges of
+// which only one is calibrated.
+TEST_F(PageJsonBuildersTest, TheCalibrationMembersComeFromTheInputMeasurement)
+{
+    SensorRig rig(7);
+    QuarvoMeasurement& raw = rig.Add(QStringLiteral(R"(ID="1" Type="RawAnalog" DataSize="2")"));
+    QuarvoMeasurement& calibrated = rig.Add(QStringLiteral(R"(ID="2" Type="UserCal" Inputs="1" CalFlags="0,1,0,1")"));
+    ASSERT_TRUE(rig.sensor.LinkMacros());
+    ASSERT_EQ(calibrated.GetPrimaryInputMeasurement(), &raw);
+    // Five significant figures show the whole reading.
+    raw.SetCurrentValue(12345.0);
+    calibrated.SetCurrentValue(7.25);
+    const struct {
+        QuarvoMeasurement* measurement;
+        bool withInput;
+        double calibrationY;
+        const char* formatted;
+    } cases[] = {
+        {&calibrated, true, 12345.0, "12345"},
+        {&calibrated, false, 0.0, ""},
+        // Without an input the measurement reads for itself.
+        {&raw, true, 12345.0, "12345"},
+    };
+    for (const auto& c : cases) {
+        ZSensorMeasurement column(c.measurement->GetUuid());
+        ASSERT_TRUE(column.AttachHardwareMeasurement(c.measurement));
+        JsonObject object;
+        BuildCalibrationValueJson(object, &column, c.measurement->GetUnitType(), c.withInput, true);
+        EXPECT_EQ(object.at("calibrationY"), JsonValue(c.calibrationY)) << c.measurement->GetId() << c.withInput;
+        EXPECT_EQ(object.at("calibrationYFormatted"), JsonValue(c.formatted)) << c.measurement->GetId() << c.withInput;
+    }
+}
+
+TEST_F(PageJsonBuildersTest, ASelectIsCalibratableByItsSelectedInputsCalibration)
+{
+    SensorRig rig(7);
+    QuarvoMeasurement& low = rig.Add(QStringLiteral(R"(ID="2" Type="RawAnalog" DataSize="2")"));
+    QuarvoMeasurement& high = rig.Add(QString::fromLatin1(R"(ID="3" Type="UserCal" Inputs="1" CalFlags="0,1,0,1")"));
+    QuarvoMeasurement& selected = rig.Add(QStringLiteral(R"(ID="4" Type="Select")"));
+    auto& select = static_cast<QuarvoMacroSelect&>(*selected.GetMacro());
+    select.AddInput(low.GetMacro());
+    select.AddInput(high.GetMacro());
+    ZSensorMeasurement column(selected.GetUuid());
+    ASSERT_TRUE(column.AttachHardwareMeasurement(&selected));
+    const struct {
+        int selection;
+        bool calibratable;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto& c : cases) {
+        select.SetSelection(c.selection);
+        JsonObject object;
+        BuildMeasurementJson(object, column, false, false);
+        EXPECT_EQ(object.at("IsCalibratable"), JsonValue(c.calibratable)) << c.selection;
+    }
+}
+
+// The port's power and the sensor's own connection decide apart.
+TEST_F(PageJsonBuildersTest, TheSensorIsEnabledByItsPortsPowerAndConnectedOnlyWhenPowered)
+{
+    SensorRig rig(7);
+    rig.Attach();
+    const struct {
+        bool powered;
+        bool userTurnedOn;
+        bool enabled;
+        bool connected;
+    } cases[] = {
+        {true, true, true, true},
+        {true, false, true, true},
+        {false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        rig.sensor.SetPowerEnabled(c.powered);
+        rig.sensor.SetTurnedOn(c.userTurnedOn);
+        JsonObject object;
+        BuildSensorJson(object, rig.sensor);
+        EXPECT_EQ(object.at("enabled"), JsonValue(c.enabled)) << c.powered << c.userTurnedOn;
+        EXPECT_EQ(object.at("isConnected"), JsonValue(c.connected)) << c.powered << c.userTurnedOn;
+        EXPECT_EQ(object.at("isTurnedOff"), JsonValue(!c.userTurnedOn)) << c.powered << c.userTurnedOn;
+    }
 }
 
 TEST_F(PageJsonBuildersTest, ACalibrationValueWithoutMeasurementHasThreeKeys)

@@ -144,6 +144,33 @@ TEST_F(SensorHandlerConfigurationTest, PropertiesSetTheConstantTheyNameOrTheRang
     EXPECT_EQ(first.value, 0.0);
 }
 
+TEST_F(SensorHandlerConfigurationTest, AnUnmatchedPropertyIsTheRangeDistanceOnlyOfASensorWithWheelChoices)
+{
+    const struct {
+        bool wheelChoices;
+        bool supportsResolution;
+        bool answer;
+        double distance;
+    } cases[] = {
+        {true, false, true, 3.0},
+        {false, true, false, 0.25},
+        {false, false, false, 0.25},
+    };
+    int sensorId = 1000;
+    for (const auto& entry : cases) {
+        FakeHandlerSensor& sensor = MakeSensor(sensorId++);
+        sensor.wheelChoices = entry.wheelChoices;
+        sensor.supportsResolution = entry.supportsResolution;
+        sensor.distance = 0.25;
+        Announce(sensor);
+        EXPECT_EQ(Ask("setSensorConfigInfo", R"({"sensorEUID":")" + EuidOf(sensor) +
+                                                 R"(","sensorConfigInfo":{"properties":[{"measID":-1,"propertyValue":3}]}})"),
+                  ResultObject(entry.answer))
+            << entry.wheelChoices << entry.supportsResolution;
+        EXPECT_EQ(sensor.distance, entry.distance) << entry.wheelChoices << entry.supportsResolution;
+    }
+}
+
 TEST_F(SensorHandlerConfigurationTest, SignAndZeroOnStartRaiseTheirEventsWithTheFlagReadBack)
 {
     FakeHandlerSensor& sensor = MakeSensor(1000);

@@ -48,6 +48,7 @@ public:
     void SetGain(int step) override { gain = step; }
     int GetGain() const override { return gain; }
     bool SupportsResolution() const override { return supportsResolution; }
+    bool HasWheelChoices() const override { return wheelChoices; }
     int GetSensorResolution() const override { return resolution; }
     void SetSensorResolution(int counts) override { resolution = counts; }
     double GetDistanceForFullRotation() const override { return distance; }
@@ -74,6 +75,7 @@ public:
     bool supportsGain = false;
     int gain = -1;
     bool supportsResolution = false;
+    bool wheelChoices = false;
     int resolution = 0;
     double distance = 0.0;
     bool supportsZero = false;

@@ -14,6 +14,9 @@
 #include "sim/devices/radio/GattPeripheral.h"
 #include "support/LogCapture.h"
 
+#include <memory>
+#include <vector>
+
 namespace SensorHandlerTests {
 namespace {
 
@@ -102,6 +105,29 @@ TEST_F(SensorHandlerWirelessTest, AnUnsupportedSensorIsNotListedAndAFailedConnec
     EXPECT_EQ(Ask("connect", R"({"deviceId":)" + std::to_string(deviceId) + "}"),
               JsonValue(JsonObject{{"DisplayName", "pH 123-456"}, {"IsConnected", false}}));
     EXPECT_EQ(Ask("getConnectedWirelessDeviceInfo"), JsonValue(JsonArray{}));
+    EXPECT_EQ(Ask("stopWirelessDiscovery"), JsonValue(true));
+}
+
+// Names whose id numbers lie on either side of 2^31: the page gets the id
+// as an unsigned number and connects with the same number.
+TEST_F(SensorHandlerWirelessTest, ADeviceIsConnectedByItsUnsignedIdNumber)
+{
+    const QString names[] = {QStringLiteral("pH 123-456"), QString::fromUtf8("\xe4\xbc\xa0\xe6\x84\x9f 123-456")};
+    ASSERT_GT(ParseDeviceIdNumber(names[1]), 0x80000000u) << "the second name must give an id above 2^31";
+    EXPECT_EQ(Ask("startWirelessDiscovery"), JsonValue(true));
+    std::vector<std::unique_ptr<SimDevices::GattPeripheral>> sensors;
+    for (const QString& name : names) {
+        sensors.push_back(std::make_unique<SimDevices::GattPeripheral>(
+            m_radio, 0x00A050010210 + sensors.size(),
+            std::vector<SimDevices::GattPeripheral::Service>{
+                {SimDevices::MakerUuid(0, 1), {SimDevices::MakerUuid(0, 2)}}}));
+        ASSERT_TRUE(sensors.back()->Advertise(name + QStringLiteral(">53"), -70));
+        m_radio.SetConnectable(sensors.back()->Address(), false);
+        const std::string deviceId = std::to_string(ParseDeviceIdNumber(name));
+        EXPECT_EQ(Ask("connect", R"({"deviceId":)" + deviceId + "}"),
+                  JsonValue(JsonObject{{"DisplayName", name.toStdString()}, {"IsConnected", false}}))
+            << deviceId;
+    }
     EXPECT_EQ(Ask("stopWirelessDiscovery"), JsonValue(true));
 }
 

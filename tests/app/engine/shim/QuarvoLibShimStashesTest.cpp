@@ -155,6 +155,35 @@ TEST_F(ShimChannels, AnAdapterSensorPairsTheGatesAndReleasesThePlainDigitalRecor
     EXPECT_FALSE(shim->ConfigureAdapterAsSensor(*shim->FindSensorRecord(notAdapter.uuid), 2000, -1, false, created));
 }
 
+// The gate's record goes with the gate while the sensor is made on its
+// channels: configuring must not write through it afterwards.
+TEST_F(ShimChannels, AGateRemovedForTheNewSensorLeavesNoRecordBehind)
+{
+    FakeShimInterface& adapter = AddAdapter(3);
+    adapter.clearsChosenChannels = true;
+    FakeShimSensor gate(266, &adapter);
+    adapter.Place(gate, *adapter.channels[0]);
+    adapter.Place(gate, *adapter.channels[1]);
+    FakeShimSensor otherGate(2055, &adapter);
+    adapter.Place(otherGate, *adapter.channels[2]);
+    for (FakeShimSensor* sensor : {&gate, &otherGate})
+        hardware.AddSensor(*sensor);
+    QLSSensor* gateRecord = shim->FindSensorRecord(gate.uuid);
+    ASSERT_NE(gateRecord, nullptr);
+    QUuid created;
+    ASSERT_TRUE(shim->ConfigureAdapterAsSensor(*gateRecord, 2000, -1, false, created));
+    ASSERT_EQ(adapter.made.size(), 1u);
+    EXPECT_EQ(created, adapter.made[0]->uuid);
+    QLSSensor* madeRecord = shim->FindSensorRecord(created);
+    ASSERT_NE(madeRecord, nullptr);
+    // Nothing claims the gone gate, and the other gate stands aside.
+    for (const QLSSensor* record : shim->GetSensorRecords()) {
+        EXPECT_NE(record->sensor, &gate);
+        EXPECT_EQ(record->partner, nullptr);
+    }
+    EXPECT_EQ(shim->FindSensorRecord(otherGate.uuid)->pairingState, 3);
+}
+
 TEST_F(ShimChannels, ASensorWhoseChannelsAreAllUnpluggedWaitsForItsChannel)
 {
     FakeShimInterface& adapter = AddAdapter(2);

@@ -62,6 +62,9 @@ Drosk::ISensor* FakeShimInterface::AddSensor(QVector<Drosk::IInterfaceChannel*> 
 {
     if (refusesSensors || channels.isEmpty())
         return nullptr;
+    if (clearsChosenChannels)
+        for (Drosk::IInterfaceChannel* channel : channels)
+            RemoveSensor(channel, true, false, nullptr);
     made.push_back(std::make_unique<FakeShimSensor>(sensorId, this));
     FakeShimSensor& sensor = *made.back();
     sensor.supportsGain = madeSupportGain;

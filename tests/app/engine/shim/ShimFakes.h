@@ -269,6 +269,10 @@ public:
     std::vector<std::unique_ptr<FakeShimOutput>> outputs;
     QList<Drosk::IInterfaceChannel*> removedOn;
     bool refusesSensors = false;
+    // Making a sensor first removes what sits on its channels, announcing
+    // each removal before the new sensor exists, as a wired interface clears
+    // the way.
+    bool clearsChosenChannels = false;
     bool madeSupportGain = false;
     // The sensors it made, with the channel indexes each was made on.
     std::vector<std::unique_ptr<FakeShimSensor>> made;

@@ -1,0 +1,267 @@
+// What the page is told about a recorded run and about the sensors'
+// measurements, through the real dispatcher, engine thread and libraries
+// with the program's own datasheets and on-board sensors: the run's name in
+// every answer and push that carries one, and the sensor summary, the items
+// and the run lists naming the same measurements across an open and a
+// reset.
+#include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
+
+#include "app/engine/handler/HandlerParams.h"
+#include "data/values/ZNumberedObjectID.h"
+#include "platform/zip/ZipArchiveReader.h"
+#include "support/ZipTestArchive.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTextStream>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ExperimentTestSupport::ExperimentViewModelFixture;
+
+class RecordedRunAnswersTest : public ExperimentViewModelFixture {
+protected:
+    void SetUp() override
+    {
+        ExperimentViewModelFixture::SetUp();
+        ASSERT_EQ(Ask("ApplicationService", "createStagingArea", R"({"clearExistingStaging":true})"), JsonValue(true));
+    }
+    // The runs and the name templates are the process's: the next test
+    // starts without this one's.
+    void TearDown() override
+    {
+        SetRunNameFormat("!Run %1!");
+        OnEngine([] { ZNumberedObjectID::ResetRegistries(); });
+        ExperimentViewModelFixture::TearDown();
+    }
+
+    void SetRunNameFormat(const std::string& format)
+    {
+        Engine("SetDataSetNameFormat", R"({"RunNameFormat":")" + format + R"(","SetNameFormat":"!Set %1!"})");
+    }
+
+    JsonValue Engine(const std::string& method, const std::string& params = "{}")
+    {
+        return Ask("DataEngineHandler", method, params);
+    }
+
+    // The measurement EUIDs the sensor summary lists, in its order.
+    std::vector<std::string> SummaryEuids()
+    {
+        std::vector<std::string> euids;
+        const JsonValue summary =
+            Engine("GetSensorSummary", R"({"sourceListIncludesTime":false,"ExcludedMeasurementTypes":[]})");
+        if (!summary.IsArray())
+            return euids;
+        for (const JsonValue& group : summary.AsArray())
+            for (const JsonValue& measurement : group.AsObject().at("measurements").AsArray())
+                euids.push_back(measurement.AsObject().at("measurementEUID").AsString());
+        return euids;
+    }
+
+    // Records half a second at 10 Hz from the page and stops; the run
+    // number.
+    int RecordRun()
+    {
+        const JsonValue started = StartPlainRecording();
+        EXPECT_TRUE(started.IsObject()) << Text(started);
+        if (!started.IsObject())
+            return 0;
+        RecordFor(0.5);
+        EXPECT_EQ(Function(R"("Function":4)"),
+                  JsonValue(JsonObject{{"ReturnValue", true}, {"isSamplingStopped", true}}));
+        EXPECT_TRUE(m_page->WaitEvent("RecordingStopped", 1000).has_value());
+        return static_cast<int>(started.AsObject().at("RunNumber").AsNumber());
+    }
+
+    // Every summary EUID is a measurement the items and the run lists know,
+    // and the run-number object names no other sensor measurement.
+    void ExpectSummaryItemsAndRunListsAgree(const std::vector<std::string>& euids)
+    {
+        ASSERT_FALSE(euids.empty());
+        std::string list;
+        for (const std::string& euid : euids)
+            list += (list.empty() ? "\"" : ",\"") + euid + "\"";
+        const JsonValue items = Engine("GetMeasurementItems", R"({"measurementEUIDs":[)" + list + "]}");
+        ASSERT_TRUE(items.IsArray()) << Text(items);
+        ASSERT_EQ(items.AsArray().size(), euids.size()) << Text(items);
+        for (std::size_t index = 0; index < euids.size(); ++index) {
+            const JsonObject& item = items.AsArray()[index].AsObject();
+            EXPECT_EQ(item.at("measurementEUID"), JsonValue(euids[index]));
+            EXPECT_EQ(item.at("measurementType"), JsonValue(1000));
+            const JsonValue runs = Engine("GetMeasurementRunList", R"({"measurementEUID":")" + euids[index] + "\"}");
+            ASSERT_TRUE(runs.IsObject()) << Text(runs);
+            EXPECT_EQ(runs.AsObject().count("ConnectError"), 0u) << euids[index] << " " << Text(runs);
+            EXPECT_TRUE(runs.AsObject().at("RunItems").IsArray()) << Text(runs);
+        }
+        const JsonValue runNumbers = Engine("GetMeasurementsRunList");
+        ASSERT_TRUE(runNumbers.IsObject()) << Text(runNumbers);
+        const std::set<std::string> summary(euids.begin(), euids.end());
+        for (const auto& [euid, numbers] : runNumbers.AsObject()) {
+            const JsonValue item = Engine("GetMeasurementItems", R"({"measurementEUIDs":[")" + euid + "\"]}");
+            const bool sensorMeasurement = item.IsArray() && item.AsArray().size() == 1 &&
+                                           item.AsArray()[0].AsObject().at("measurementType") == JsonValue(1000);
+            if (sensorMeasurement) {
+                EXPECT_EQ(summary.count(euid), 1u) << euid << " has runs but is not in the summary";
+            }
+        }
+    }
+
+    // The run objects of the measurement; empty when it has none.
+    JsonArray RunItems(const std::string& euid)
+    {
+        const JsonValue runs = Engine("GetMeasurementRunList", R"({"measurementEUID":")" + euid + "\"}");
+        if (!runs.IsObject() || runs.AsObject().count("RunItems") == 0)
+            return {};
+        return runs.AsObject().at("RunItems").AsArray();
+    }
+
+    static std::string Text(const JsonValue& value)
+    {
+        std::string text;
+        WriteJson(value, text);
+        return text;
+    }
+
+    std::string FilePath(const std::string& name) const
+    {
+        return m_installation.filePath(QString::fromStdString(name)).toStdString();
+    }
+};
+
+// The run takes its name from the page's run template; without one it still
+// gets the numbered default.
+TEST_F(RecordedRunAnswersTest, ARecordedRunIsNamedInItsPushItsRunListsAndTheExportTitles)
+{
+    const struct {
+        const char* format;
+        const char* prefix;
+    } cases[] = {{"Take %1", "Take "}, {"", "!Run "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        SetRunNameFormat(c.format);
+        const std::size_t from = ScriptCount();
+        const int run = RecordRun();
+        ASSERT_GE(run, 1);
+        const std::string name = c.prefix + std::to_string(run) + (*c.format == 0 ? "!" : "");
+
+        const auto events = Events(from);
+        const auto created = std::find_if(events.begin(), events.end(), [](const AppTestSupport::DecodedEvent& event) {
+            return event.name == "RunCreated";
+        });
+        ASSERT_NE(created, events.end());
+        EXPECT_EQ(created->body.at("RunNumber"), JsonValue(run));
+        EXPECT_EQ(Text(created->body.at("RunName")), Text(JsonValue(name)));
+
+        const std::vector<std::string> euids = SummaryEuids();
+        ASSERT_FALSE(euids.empty());
+        const JsonValue runNumbers = Engine("GetMeasurementsRunList");
+        ASSERT_TRUE(runNumbers.IsObject()) << Text(runNumbers);
+        for (const std::string& euid : euids) {
+            const JsonArray& numbers = runNumbers.AsObject().at(euid).AsArray();
+            EXPECT_NE(std::find(numbers.begin(), numbers.end(), JsonValue(run)), numbers.end()) << euid;
+            const JsonArray runs = RunItems(euid);
+            ASSERT_FALSE(runs.empty()) << euid;
+            EXPECT_EQ(Text(runs.back()), Text(JsonObject{{"DataColor", runs.back().AsObject().at("DataColor")},
+                                                         {"DataGroup", 1},
+                                                         {"DataSymbol", run},
+                                                         {"RunName", name},
+                                                         {"RunNumber", run}}))
+                << euid;
+        }
+
+        const std::string path = FilePath("run" + std::to_string(run) + ".csv");
+        ASSERT_EQ(Ask("ApplicationService", "exportData", R"({"sourceFilePath":")" + path + "\"}"), JsonValue(true));
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return file.exists() && file.size() > 0; }, 5000));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString titles = QTextStream(&file).readLine();
+        EXPECT_TRUE(titles.contains(QStringLiteral("Temperature ") + QString::fromStdString(name)))
+            << titles.toStdString();
+    }
+}
+
+TEST_F(RecordedRunAnswersTest, TheSummaryItemsAndRunListsNameTheSameMeasurementsAcrossAnOpenAndAReset)
+{
+    const std::string saved = FilePath("with-sensors.vrlab");
+    const std::vector<std::string> before = SummaryEuids();
+    ExpectSummaryItemsAndRunListsAgree(before);
+    ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
+
+    ASSERT_EQ(Ask("ApplicationService", "resetSubsystems", "{}"), JsonValue(true));
+    ASSERT_TRUE(m_page->WaitEvent("SubsytemReset", 5000).has_value());
+    const std::vector<std::string> afterReset = SummaryEuids();
+    ExpectSummaryItemsAndRunListsAgree(afterReset);
+
+    ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
+    const std::vector<std::string> afterOpen = SummaryEuids();
+    EXPECT_EQ(afterOpen, before) << "the saved workbook's columns are the sensors' again";
+    ExpectSummaryItemsAndRunListsAgree(afterOpen);
+
+    // A recording after the open is recorded under the summary's EUIDs.
+    const int run = RecordRun();
+    ASSERT_GE(run, 1);
+    const JsonValue runNumbers = Engine("GetMeasurementsRunList");
+    ASSERT_TRUE(runNumbers.IsObject()) << Text(runNumbers);
+    for (const std::string& euid : SummaryEuids()) {
+        ASSERT_EQ(runNumbers.AsObject().count(euid), 1u) << euid;
+        EXPECT_EQ(Text(runNumbers.AsObject().at(euid)), Text(JsonArray{run})) << euid;
+    }
+}
+
+// A sensor the workbook keeps off every interface (a parked one) comes first
+// in the manager's whole list; the page's default measurement and its
+// measurement list walk the interfaces, in channel order.
+TEST_F(RecordedRunAnswersTest, ParkedSensorsAreNotTakenForTheInterfacesSensors)
+{
+    const std::string saved = FilePath("saved.vrlab");
+    ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
+    const QString entry = QStringLiteral("EPUB/config/main.xml");
+    Platform::ZipArchiveReader reader;
+    QString error;
+    QByteArray document;
+    ASSERT_TRUE(reader.Open(QString::fromStdString(saved), error)) << error.toStdString();
+    ASSERT_TRUE(reader.ReadEntry(reader.FindEntry(entry), document, error)) << error.toStdString();
+    // The temperature sensor once more, parked, under identities of its own.
+    QString text = QString::fromUtf8(document);
+    const QRegularExpressionMatch sensor =
+        QRegularExpression(QStringLiteral(R"(<Sensor [^>]*ID="2013"[^>]*>.*?</Sensor>)"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(text);
+    ASSERT_TRUE(sensor.hasMatch());
+    QString parked = sensor.captured(0).replace(QStringLiteral("000000002013"), QStringLiteral("00000000a013"));
+    parked.replace(QRegularExpression(QStringLiteral(R"(<Measurement EUID="\{[^}]+\})")),
+                   QStringLiteral(R"(<Measurement EUID="{6b656c76-616e-4523-8000-00000000b013})"));
+    ASSERT_TRUE(text.contains(QStringLiteral("<UnconnectedSensor/>")));
+    text.replace(QStringLiteral("<UnconnectedSensor/>"),
+                 QStringLiteral("<UnconnectedSensor>") + parked + QStringLiteral("</UnconnectedSensor>"));
+    const std::string withParked = FilePath("parked.vrlab");
+    TestSupport::ZipTestEntry main;
+    main.name = entry;
+    main.bytes = text.toUtf8();
+    ASSERT_TRUE(TestSupport::WriteZipTestArchive(QString::fromStdString(withParked), {main}));
+    ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + withParked + "\"}"), JsonValue(true));
+
+    const std::vector<std::string> euids = SummaryEuids();
+    ASSERT_FALSE(euids.empty());
+    const JsonValue first = Engine("GetFirstDefaultSensorMeasurement", R"({"includeDisconnectedSensors":true})");
+    ASSERT_TRUE(first.IsObject()) << Text(first);
+    const std::set<std::string> summary(euids.begin(), euids.end());
+    EXPECT_EQ(summary.count(first.AsObject().at("measurementEUID").AsString()), 1u) << Text(first);
+    EXPECT_EQ(Text(first).find("00000000b013"), std::string::npos) << Text(first);
+    const JsonValue list = Engine("UpdateMeasurementListForSensors",
+                                  R"({"selectedState":{"measList":[],"sensorList":[]}})");
+    ASSERT_TRUE(list.IsObject()) << Text(list);
+    const JsonArray& measurements = list.AsObject().at("measList").AsArray();
+    ASSERT_FALSE(measurements.empty());
+    for (const JsonValue& measurement : measurements)
+        EXPECT_EQ(summary.count(measurement.AsObject().at("measEUID").AsString()), 1u) << Text(list);
+    EXPECT_EQ(Text(list).find("00000000b013"), std::string::npos) << Text(list);
+}
+
+}  // namespace
