@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "updates/images/FirmwareImage.h"
-#include "updates/support/ImageRecords.h"
+#include "core/firmware/FirmwareImage.h"
+#include "support/ImageRecords.h"
 
 namespace {
 

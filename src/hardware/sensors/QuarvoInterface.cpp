@@ -440,9 +440,27 @@ void QuarvoInterface::OnSensorTurnedOn(Drosk::IDrosk&, Drosk::SensorEventArgs& a
 
 // ---- Selectable sensors and port values ----
 
-bool QuarvoInterface::GetSelectableSensors(int, QVector<QPair<QString, int>>&, bool) const
+bool QuarvoInterface::GetSelectableSensors(int channelIndex, QVector<QPair<QString, int>>& sensors, bool) const
 {
-    return false;
+    const int before = sensors.size();
+    return GetSensorsForChannel(channelIndex, sensors) && sensors.size() > before;
+}
+
+bool QuarvoInterface::AppendDatasheetSensor(int sensorId, QVector<QPair<QString, int>>& sensors) const
+{
+    const ZDatasheetDatabase::SensorRecord* record = Datasheets().FindSensorRecord(sensorId);
+    if (!record)
+        return false;
+    sensors.append({record->name, sensorId});
+    return true;
+}
+
+void QuarvoInterface::AppendSensorGroup(int group, QVector<QPair<QString, int>>& sensors) const
+{
+    QList<QPair<QString, int>> members;
+    Datasheets().GetMeasurementNames(group, members);
+    for (const QPair<QString, int>& member : std::as_const(members))
+        sensors.append(member);
 }
 
 bool QuarvoInterface::CanSetPortValue(int, int, int) const

@@ -216,7 +216,12 @@ public:
     // The nearest period the interface can sample the sensor at; 0 when it
     // cannot sample it.
     virtual double LimitSampleRate(const Drosk::ISensor*, double period, bool /*burst*/) { return period; }
-    virtual int GetSensorsForChannel(const Drosk::IInterfaceChannel*, QVector<Drosk::ISensor*>&) const { return 0; }
+    // The sensors a user may put on the channel, appended as (name, sensor
+    // id) pairs; false when the interface offers none there.
+    virtual bool GetSensorsForChannel(int /*channelIndex*/, QVector<QPair<QString, int>>& /*sensors*/) const
+    {
+        return false;
+    }
     // A device class may refuse a sensor on a channel before anything
     // changes.
     virtual bool CanAttachSensor(int /*channelIndex*/, int /*sensorId*/, bool& /*cancelled*/) { return true; }
@@ -355,7 +360,8 @@ public:
     virtual bool DetachSensor(Drosk::IInterfaceChannel* channel, bool keepData);
     virtual bool IsSensorSettled() const { return false; }
     // The sensors a user may choose for a channel that detects none, as
-    // (name, id) pairs appended to the list; the base offers none.
+    // (name, id) pairs appended to the list: those GetSensorsForChannel
+    // offers; false when it offers none.
     virtual bool GetSelectableSensors(int channelIndex, QVector<QPair<QString, int>>& sensors, bool flag) const;
     // A channel's port value: whether it may be set, the value the driver
     // reports, and writing it; the base has no ports.
@@ -417,13 +423,18 @@ protected:
     Drosk::IDrosk* Hardware() const { return m_hardware; }
     IInterfaceHost* Host() const;
     const ZDatasheetDatabase& Datasheets() const;
+    // Appends the sensor under its datasheet name; false, with nothing
+    // appended, when the datasheets do not know it.
+    bool AppendDatasheetSensor(int sensorId, QVector<QPair<QString, int>>& sensors) const;
+    // Appends the members of the datasheets' numbered sensor group.
+    void AppendSensorGroup(int group, QVector<QPair<QString, int>>& sensors) const;
+    bool IsGenericDigitalSensor(const QuarvoSensor& sensor) const;
 
 private:
     bool IsOwnChannel(const QuarvoInterfaceChannel* channel) const;
     QuarvoInterfaceChannel* OwnChannel(const Drosk::IInterfaceChannel* channel) const;
     IFirmwareDevice* FirmwareDevice() const;
     bool IsInSensorGroup(int sensorId, int group) const;
-    bool IsGenericDigitalSensor(const QuarvoSensor& sensor) const;
     bool IsPlaceholderSensor(const QuarvoSensor& sensor) const;
     // May the sensor be deleted (no listener refused)?
     bool MayDelete(const QuarvoSensor& sensor) const;

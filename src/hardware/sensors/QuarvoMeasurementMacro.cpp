@@ -11,6 +11,58 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+
+namespace {
+
+// The answers one liveness walk has already found. Inputs may meet again
+// below (a datasheet from a device can make them), and asking each macro
+// once keeps the walk linear; the outermost question opens the walk and
+// closes it, so nothing carries over to the next question.
+class LivenessWalk {
+public:
+    using Question = bool (QuarvoMeasurementMacro::*)() const;
+
+    static bool AllLive(const std::vector<QuarvoMeasurementMacro*>& inputs, const QuarvoMeasurementMacro* self,
+                        Question question, LivenessWalk*& open)
+    {
+        LivenessWalk own;
+        const bool outermost = open == nullptr;
+        if (outermost)
+            open = &own;
+        LivenessWalk& walk = *open;
+        bool live = true;
+        for (const QuarvoMeasurementMacro* input : inputs) {
+            if (input != self && (!input || !walk.Answer(*input, question))) {
+                live = false;
+                break;
+            }
+        }
+        if (outermost)
+            open = nullptr;
+        return live;
+    }
+
+private:
+    bool Answer(const QuarvoMeasurementMacro& macro, Question question)
+    {
+        const auto known = m_answers.find(&macro);
+        if (known != m_answers.end())
+            return known->second;
+        const bool live = (macro.*question)();
+        m_answers.emplace(&macro, live);
+        return live;
+    }
+
+    std::unordered_map<const QuarvoMeasurementMacro*, bool> m_answers;
+};
+
+// Macros live on the data-engine thread; the walks are kept per thread all
+// the same, so a question asked elsewhere never joins another's walk.
+thread_local LivenessWalk* t_liveWalk = nullptr;
+thread_local LivenessWalk* t_dataSetLiveWalk = nullptr;
+
+}  // namespace
 
 QuarvoMeasurementMacro::QuarvoMeasurementMacro() = default;
 
@@ -58,20 +110,12 @@ bool QuarvoMeasurementMacro::IsDataSetLive() const
 
 bool QuarvoMeasurementMacro::InputsAreLive() const
 {
-    for (const QuarvoMeasurementMacro* input : m_inputs) {
-        if (input != this && (!input || !input->IsLive()))
-            return false;
-    }
-    return true;
+    return LivenessWalk::AllLive(m_inputs, this, &QuarvoMeasurementMacro::IsLive, t_liveWalk);
 }
 
 bool QuarvoMeasurementMacro::InputsAreDataSetLive() const
 {
-    for (const QuarvoMeasurementMacro* input : m_inputs) {
-        if (input != this && (!input || !input->IsDataSetLive()))
-            return false;
-    }
-    return true;
+    return LivenessWalk::AllLive(m_inputs, this, &QuarvoMeasurementMacro::IsDataSetLive, t_dataSetLiveWalk);
 }
 
 void QuarvoMeasurementMacro::Process(MacroProcessingContext& context)

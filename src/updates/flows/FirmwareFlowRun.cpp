@@ -6,7 +6,7 @@
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "updates/QuarvoFirmwareDevice.h"
-#include "updates/images/FirmwareImage.h"
+#include "core/firmware/FirmwareImage.h"
 #include "updates/jam/CJam.h"
 #include "updates/programmer/FirmwarePause.h"
 #include "updates/programmer/QuadrinProgrammer.h"

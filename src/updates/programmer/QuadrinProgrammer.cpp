@@ -9,7 +9,7 @@
 
 #include "core/files/Log.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
-#include "updates/images/FirmwareImage.h"
+#include "core/firmware/FirmwareImage.h"
 #include "updates/programmer/FirmwarePause.h"
 #include "updates/programmer/ImageStamps.h"
 

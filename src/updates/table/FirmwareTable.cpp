@@ -1,7 +1,7 @@
 #include "updates/table/FirmwareTable.h"
 
 #include "hardware/manager/ZHWResourceInfo.h"
-#include "updates/images/FirmwareVersionParts.h"
+#include "core/firmware/FirmwareVersionParts.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>

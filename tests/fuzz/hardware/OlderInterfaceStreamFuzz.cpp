@@ -8,9 +8,9 @@
 // Input: byte 0 chooses the stream entries (two bits a kind for up to four
 // entries), byte 1 how the stream is cut into reads; the rest is the
 // stream, which also serves as the replies and the file.
+#include "core/firmware/FirmwareImage.h"
 #include "hardware/wired/older/FakeSerialLine.h"
 #include "hardware/wired/older/Kv300Driver.h"
-#include "hardware/wired/older/Kv300FirmwareFile.h"
 #include "hardware/wired/older/Kv710SerialDriver.h"
 #include "hardware/wired/older/LinkPause.h"
 #include "hardware/wired/older/OlderStreamParser.h"
@@ -137,9 +137,9 @@ void ReadFirmwareFile(const std::uint8_t* bytes, std::size_t size)
         return;
     file.write(reinterpret_cast<const char*>(bytes), qint64(size));
     file.close();
-    QByteArray image;
-    int error = 0;
-    if (Kv300FirmwareFile::Read(path, 512, 16384, image, error) && image.size() > 16384)
+    QByteArray image(16384, '\0');
+    FirmwareImage reader;
+    if (reader.ReadFile(path, image, 512, 16384) && image.size() > 16384)
         std::abort();
 }
 

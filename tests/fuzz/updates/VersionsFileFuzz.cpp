@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "fuzz/support/FuzzEnvironment.h"
-#include "updates/images/FirmwareImage.h"
+#include "core/firmware/FirmwareImage.h"
 #include "updates/table/FirmwareTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

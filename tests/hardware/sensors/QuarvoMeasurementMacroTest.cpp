@@ -528,6 +528,37 @@ TEST(MacroLinkFaultTest, AListThatCannotBeLinkedKeepsEveryMacroAndNoCircle)
     }
 }
 
+// A datasheet whose inputs meet again (two conversions of one macro read by
+// a third, level upon level) is answered in one pass over the macros: a walk
+// that went down every path would take 2^40 steps here and stall the thread.
+TEST(MacroLinkFaultTest, InputsThatMeetAgainAreWalkedOncePerAnswer)
+{
+    constexpr int kLevels = 40;
+    MacroRig rig;
+    rig.Add(1, QStringLiteral("Type=\"RawDigital\" DataSize=\"1\""));
+    int top = 1;
+    int next = 2;
+    for (int level = 0; level < kLevels; ++level) {
+        const int left = next++;
+        const int right = next++;
+        const int joined = next++;
+        rig.Add(left, QStringLiteral("Type=\"LinearConv\" Inputs=\"%1\"").arg(top));
+        rig.Add(right, QStringLiteral("Type=\"LinearConv\" Inputs=\"%1\"").arg(top));
+        rig.Add(joined, QStringLiteral("Type=\"TwoInputVector\" Inputs=\"%1,%2\"").arg(left).arg(right));
+        top = joined;
+    }
+    ASSERT_TRUE(rig.Link());
+    ASSERT_EQ(rig.Macro(top).GetInputs().size(), 2u);
+    EXPECT_TRUE(rig.Macro(top).IsLive());
+    EXPECT_EQ(rig.Macro(top).IsDataSetLive(), rig.Macro(1).IsDataSetLive());
+    // Each question is a walk of its own: what the last one learnt is not
+    // taken for the next.
+    rig.Macro(1).SetEnabled(false);
+    EXPECT_FALSE(rig.Macro(top).IsLive());
+    rig.Macro(1).SetEnabled(true);
+    EXPECT_TRUE(rig.Macro(top).IsLive());
+}
+
 TEST(MacroLinkFaultTest, AChainThatComesRoundAgainIsNoLinearChain)
 {
     MacroRig rig;

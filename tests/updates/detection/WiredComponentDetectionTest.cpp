@@ -3,7 +3,7 @@
 #include "updates/QuarvoFirmwareManager.h"
 #include "updates/detection/WiredComponentDetection.h"
 #include "updates/support/FirmwareFakes.h"
-#include "updates/support/FirmwareFolder.h"
+#include "support/FirmwareFolder.h"
 #include "updates/support/ScriptedDeviceQueries.h"
 #include "updates/table/FirmwareTable.h"
 

@@ -15,8 +15,8 @@
 #include "updates/jam/JamInterpreter.h"
 #include "updates/manager/StatusRecorder.h"
 #include "updates/support/FirmwareFakes.h"
-#include "updates/support/FirmwareFolder.h"
-#include "updates/support/ImageRecords.h"
+#include "support/FirmwareFolder.h"
+#include "support/ImageRecords.h"
 
 // Unique IDs as the manager's probe writes them: numbered from 0x5000, or
 // refused.

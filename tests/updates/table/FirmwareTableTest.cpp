@@ -2,8 +2,8 @@
 
 #include <QtCore/QSet>
 
-#include "updates/images/FirmwareVersionParts.h"
-#include "updates/support/FirmwareFolder.h"
+#include "core/firmware/FirmwareVersionParts.h"
+#include "support/FirmwareFolder.h"
 #include "updates/table/FirmwareTable.h"
 
 namespace {

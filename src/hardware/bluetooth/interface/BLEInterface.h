@@ -125,6 +125,10 @@ public:
     MacroSamplePair ReadSingleValue(QuarvoMeasurement* measurement) override;
     // The sensors of this device whose period is tied to the sensor's.
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor* sensor) override;
+    // The sensors of the datasheet group allowed on the channel: the bus
+    // adapter's generic or port sensors, the requested-channel device's
+    // two groups; none for other devices. Always true.
+    bool GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const override;
 
     // ---- Device events: the melt-temperature apparatus and block code ----
     bool SetMeltTempProfile(const QString& text) override;

@@ -528,6 +528,27 @@ MacroSamplePair BLEInterface::ReadSingleValue(QuarvoMeasurement* measurement)
     return macro ? macro->GetPair() : MacroSamplePair{};
 }
 
+bool BLEInterface::GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const
+{
+    // The datasheet sensor groups offered: port sensors, generic digital
+    // sensors, and the requested-channel device's two kinds.
+    constexpr int PortSensorGroup = 1;
+    constexpr int GenericSensorGroup = 6;
+    constexpr int RequestedPairGroup = 28;
+    constexpr int RequestedThirdGroup = 29;
+    const QuarvoInterfaceChannel* channel = GetChannel(channelIndex);
+    if (GetType() == WirelessInterfaceType::BusAdapter && channel) {
+        const QuarvoSensor* held = channel->GetSensor();
+        AppendSensorGroup(held && IsGenericDigitalSensor(*held) ? GenericSensorGroup : PortSensorGroup, sensors);
+    } else if (GetType() == WirelessInterfaceType::RequestedChannels) {
+        if (channelIndex == 0 || channelIndex == 1)
+            AppendSensorGroup(RequestedPairGroup, sensors);
+        else if (channelIndex == 2)
+            AppendSensorGroup(RequestedThirdGroup, sensors);
+    }
+    return true;
+}
+
 std::vector<Drosk::ISensor*> BLEInterface::GetRateLinkedSensors(const Drosk::ISensor* sensor)
 {
     std::vector<Drosk::ISensor*> linked;

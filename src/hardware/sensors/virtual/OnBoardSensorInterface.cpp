@@ -3,7 +3,6 @@
 #include "core/events/ZDelegate.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/IFrameMode.h"
-#include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
@@ -79,16 +78,11 @@ bool OnBoardSensorInterface::IsFrameModeActive() const
     return frameMode && frameMode->IsFrameModeActive();
 }
 
-bool OnBoardSensorInterface::GetSensorsForChannel(int channelIndex, QList<QPair<QString, int>>& sensors) const
+bool OnBoardSensorInterface::GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const
 {
     if (channelIndex < 0 || channelIndex >= Platform::OnBoardDevices::ChannelCount)
         return false;
-    const int sensorId = ChannelSensorIds[static_cast<std::size_t>(channelIndex)];
-    const ZDatasheetDatabase::SensorRecord* record = Datasheets().FindSensorRecord(sensorId);
-    if (!record)
-        return false;
-    sensors.append({record->name, sensorId});
-    return true;
+    return AppendDatasheetSensor(ChannelSensorIds[static_cast<std::size_t>(channelIndex)], sensors);
 }
 
 bool OnBoardSensorInterface::IsChannelConnected(const Drosk::IInterfaceChannel* channel) const

@@ -43,8 +43,7 @@ public:
 
     // Adds the (name, id) of the channel's sensor kind; false for an index
     // outside 0 to 4 or a sensor the datasheets do not know.
-    using QuarvoInterface::GetSensorsForChannel;
-    bool GetSensorsForChannel(int channelIndex, QList<QPair<QString, int>>& sensors) const;
+    bool GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const override;
 
 private:
     Platform::OnBoardDeviceAdapter* Adapter(int channelIndex) const;

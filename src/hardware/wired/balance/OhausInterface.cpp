@@ -7,7 +7,6 @@
 
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
-#include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
@@ -102,15 +101,9 @@ QString OhausInterface::GetDeviceAddress() const
     return m_driver ? m_driver->GetName() : QString();
 }
 
-bool OhausInterface::GetSensorsForChannel(int channelIndex, QList<QPair<QString, int>>& sensors) const
+bool OhausInterface::GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const
 {
-    if (channelIndex != 0)
-        return false;
-    const ZDatasheetDatabase::SensorRecord* record = Datasheets().FindSensorRecord(BalanceSensorId());
-    if (!record)
-        return false;
-    sensors.append({record->name, BalanceSensorId()});
-    return true;
+    return channelIndex == 0 && AppendDatasheetSensor(BalanceSensorId(), sensors);
 }
 
 void OhausInterface::RaiseSensorConnected(QuarvoSensor* sensor)

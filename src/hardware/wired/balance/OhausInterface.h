@@ -40,9 +40,8 @@ public:
     bool IsWirelessConnection() const override;
     bool IsInUse() const override { return true; }
     QString GetDeviceAddress() const override;
-    using QuarvoInterface::GetSensorsForChannel;
     // The single choice: the balance sensor.
-    bool GetSensorsForChannel(int channelIndex, QList<QPair<QString, int>>& sensors) const;
+    bool GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const override;
 
     void PollForConnections() override;
     void PollForData() override;

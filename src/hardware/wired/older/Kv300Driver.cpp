@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "core/firmware/FirmwareImage.h"
 #include "hardware/manager/ZHWResourceInfo.h"
-#include "hardware/wired/older/Kv300FirmwareFile.h"
 #include "hardware/wired/older/LinkPause.h"
 #include "hardware/wired/ISerialPort.h"
 #include "hardware/wired/usb/USBToSerialDriver.h"
@@ -159,9 +159,12 @@ bool Kv300Driver::Configure(bool overBridge)
 bool Kv300Driver::ReadMainFirmware(QByteArray& image)
 {
     const QString path = ZHWResourceInfo::Instance().GetFirmwareFolder() + QLatin1String(kFirmwareFileName);
-    int error = 0;
-    if (!Kv300FirmwareFile::Read(path, int(kLoadAddress), kFirmwareCapacity, image, error)) {
-        Log(QString::asprintf("Failed to read Kv300 firmware at %s: err=%d", qPrintable(path), error));
+    // The image reader checks every record's checksum, so a damaged file
+    // never reaches the device.
+    FirmwareImage reader;
+    image = QByteArray(kFirmwareCapacity, '\0');
+    if (!reader.ReadFile(path, image, kLoadAddress, kFirmwareCapacity)) {
+        Log(QString::asprintf("Failed to read Kv300 firmware at %s: err=%d", qPrintable(path), reader.error));
         return false;
     }
     if (image.isEmpty()) {

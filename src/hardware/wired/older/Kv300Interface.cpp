@@ -233,6 +233,15 @@ bool Kv300Interface::SharesRate(const QuarvoSensor& sensor) const
     return sensor.IsDigitalCounter() || Datasheets().IsSensorInGroup(sensor.GetId(), kKv300VoltageRangeGroup);
 }
 
+bool Kv300Interface::GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const
+{
+    if (channelIndex >= 0 && channelIndex <= 2)
+        AppendSensorGroup(OlderSensorIds::kAnalogSensorGroup, sensors);
+    else if (channelIndex == 3 || channelIndex == 4)
+        AppendSensorGroup(OlderSensorIds::kDigitalSensorGroup, sensors);
+    return true;
+}
+
 std::vector<Drosk::ISensor*> Kv300Interface::GetRateLinkedSensors(const Drosk::ISensor* sensor)
 {
     std::vector<Drosk::ISensor*> linked;

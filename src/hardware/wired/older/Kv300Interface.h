@@ -33,6 +33,9 @@ public:
     // sensor.
     double LimitSampleRate(const Drosk::ISensor* sensor, double period, bool burst) override;
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor* sensor) override;
+    // Channels 0 to 2 the analog sensors, 3 and 4 the digital ones; nothing
+    // on the others.
+    bool GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const override;
 
     Kv300Driver* GetDriver() const { return m_driver.get(); }
 

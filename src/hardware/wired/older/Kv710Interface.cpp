@@ -24,7 +24,7 @@ namespace {
 using SensorDelegate = ZTwoArgDelegate<Kv710Interface, Kv710Interface, Drosk::IDrosk&, Drosk::SensorEventArgs&>;
 
 constexpr int kKv710ConfigurationTries = 3;
-constexpr int kKv710VoltageRangeGroup = 6;
+constexpr int kKv710VoltageRangeGroup = OlderSensorIds::kAnalogSensorGroup;
 constexpr int kKv710SharedRateGroup = 17;
 constexpr double kKv710ShortestPeriod = 4e-6;
 constexpr double kKv710ShortestPeriodTwoAnalog = 10e-6;
@@ -289,6 +289,17 @@ double Kv710Interface::LimitSampleRate(const Drosk::ISensor* sensor, double peri
         (own == first || own == second))
         limited = kKv710PairedTimerPeriod;
     return OlderInterfaceSupport::WholeMicroseconds(limited);
+}
+
+bool Kv710Interface::GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const
+{
+    if (channelIndex == 3)
+        AppendDatasheetSensor(OlderSensorIds::kTwoSignal, sensors);
+    if (channelIndex >= 0 && channelIndex <= 4)
+        AppendSensorGroup(OlderSensorIds::kAnalogSensorGroup, sensors);
+    else if (channelIndex >= 5 && channelIndex <= 8)
+        AppendSensorGroup(OlderSensorIds::kDigitalSensorGroup, sensors);
+    return true;
 }
 
 std::vector<Drosk::ISensor*> Kv710Interface::GetRateLinkedSensors(const Drosk::ISensor* sensor)

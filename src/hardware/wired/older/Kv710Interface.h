@@ -39,6 +39,9 @@ public:
     // of paired-input sensors on channels 5 and 7; 0 for a foreign sensor.
     double LimitSampleRate(const Drosk::ISensor* sensor, double period, bool burst) override;
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor* sensor) override;
+    // Channel 3 its two-signal sensor, channels 0 to 4 the analog sensors,
+    // 5 to 8 the digital ones; nothing on the others.
+    bool GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const override;
 
     bool GetOutputStatus(const QuarvoOutput* output, int statusKind, double& value) const override;
     bool SetOutputEnabled(QuarvoOutput* output) override;

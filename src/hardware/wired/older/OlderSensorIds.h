@@ -10,6 +10,11 @@ constexpr int kTwoSignal = 20302;
 // The paired-input sensor whose two copies on the larger model share a rate.
 constexpr int kPairedTimer = 21130;
 
+// The datasheet sensor groups a user chooses from on an analog input and
+// on a digital input.
+constexpr int kAnalogSensorGroup = 6;
+constexpr int kDigitalSensorGroup = 8;
+
 // Sensors that occupy a pair of digital inputs.
 inline bool IsPairedInput(int id)
 {

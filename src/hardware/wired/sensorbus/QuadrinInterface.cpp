@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/threads/TickCount.h"
 #include "hardware/api/IDrosk.h"
@@ -56,6 +57,46 @@ constexpr int kSingleReadingPeriodMs = 100;
 constexpr int kMaxDiscardBytes = 64;
 
 constexpr int kStreamOverflowCode = 3;
+constexpr int kRangeCommand = 9;
+// Takes a range per input: its command names the input.
+constexpr int kDualInputRangeSensor = 243;
+// The datasheet sensor groups offered on a port and to a probe-taking
+// sensor.
+constexpr int kPortSensorGroup = 1;
+constexpr int kProbeSensorGroup = 6;
+
+// The sensors a model keeps on a fixed channel, in the order offered.
+std::vector<int> FixedChannelSensorIds(int type, int channel)
+{
+    switch (type) {
+    case 7:
+    case 16:
+    case 25:
+    case 26:
+    case 28:
+        if (channel == 2)
+            return {2008};
+        if (channel == 3)
+            return {2009};
+        return {};
+    case 8:
+        if (channel == 2)
+            return {2010};
+        if (channel == 3)
+            return {2011};
+        return {};
+    case 6:
+        if (channel == 4 || channel == 5)
+            return {136};
+        if (channel == 6)
+            return {2002};
+        if (channel == 7)
+            return {2003, 2001};
+        return {};
+    default:
+        return {};
+    }
+}
 constexpr int kStreamFailureCode = 2;
 
 constexpr int kSampleBufferBytes = 4096;
@@ -541,6 +582,36 @@ int QuadrinInterface::GetProbeState(const QuarvoSensor* sensor) const
     if (size <= 0 || !m_driver->ReadSensorStatus(n, size, word))
         return -1;
     return sensor->GetId() == 1129 ? int((word >> 4) & 3) : int(word);
+}
+
+bool QuadrinInterface::GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const
+{
+    const QuarvoInterfaceChannel* channel = GetChannel(channelIndex);
+    if (!channel)
+        return false;
+    const QuarvoSensor* held = channel->GetSensor();
+    if (held && held->IsScopeCapable()) {
+        AppendSensorGroup(kProbeSensorGroup, sensors);
+        return true;
+    }
+    const std::vector<int> fixed = FixedChannelSensorIds(GetType(), channelIndex);
+    if (fixed.empty())
+        AppendSensorGroup(kPortSensorGroup, sensors);
+    for (int sensorId : fixed)
+        AppendDatasheetSensor(sensorId, sensors);
+    return true;
+}
+
+bool QuadrinInterface::SetSensorRange(const QuarvoSensor* sensor, int range, int input)
+{
+    const QuarvoInterfaceChannel* channel = FindChannelOfSensor(sensor);
+    if (!m_driver || !channel)
+        return false;
+    if (sensor->GetId() == kDualInputRangeSensor)
+        return m_driver->SensorCommandWordEx(channel->GetIndex(), kRangeCommand, range, input);
+    if (sensor->IsScopeCapable())
+        return m_driver->SensorCommandWord(channel->GetIndex(), kRangeCommand, range);
+    return true;
 }
 
 // ---- Sensor transactions ----

@@ -77,6 +77,14 @@ public:
     double LimitSampleRate(const Drosk::ISensor* sensor, double period, bool burst) override;
     MacroSamplePair ReadSingleValue(QuarvoMeasurement* measurement) override;
     int GetProbeState(const QuarvoSensor* sensor) const override;
+    // A channel holding a probe-taking sensor offers the analog sensors;
+    // otherwise the model's fixed sensors on their channels, the port
+    // sensors elsewhere. False beyond the last channel.
+    bool GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const override;
+    // Sends the range code (for a two-input sensor, of the input) to a
+    // sensor that takes range commands; true without a request for any
+    // other. False when the sensor is on no channel or without a driver.
+    bool SetSensorRange(const QuarvoSensor* sensor, int range, int input);
 
     // ---- Sensor transactions ----
     bool FetchDatasheetFromSensor(int channelIndex, QDomElement& element) override;

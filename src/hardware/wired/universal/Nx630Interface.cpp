@@ -24,6 +24,11 @@ constexpr int Nx630DatasheetTries = 5;
 constexpr int Nx630MinDatasheetSize = 10;
 constexpr int Nx630MaxDatasheetSize = 8192;
 constexpr int Nx630DigitalOutputDCLimit = 5;
+// The datasheet sensor groups offered on the smart-sensor ports, on the
+// analog inputs and on the digital ports.
+constexpr int Nx630PortSensorGroup = 1;
+constexpr int Nx630AnalogSensorGroup = 6;
+constexpr int Nx630DigitalSensorGroup = 8;
 
 const QString Nx630ExpansionPortAttribute = QStringLiteral("ExpansionPortIsActive");
 
@@ -268,6 +273,22 @@ bool Nx630Interface::CanAttachSensor(int channelIndex, int, bool&)
         if (SensorOn(fast))
             return false;
     }
+    return true;
+}
+
+bool Nx630Interface::GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const
+{
+    if (const int builtIn = m_map.BuiltInSensorId(channelIndex)) {
+        AppendDatasheetSensor(builtIn, sensors);
+        return true;
+    }
+    const QuarvoSensor* held = SensorOn(channelIndex);
+    if ((held && held->IsPlainAnalogSensor()) || m_map.gainInputs.Contains(channelIndex))
+        AppendSensorGroup(Nx630AnalogSensorGroup, sensors);
+    else if (m_map.ports.Contains(channelIndex))
+        AppendSensorGroup(Nx630PortSensorGroup, sensors);
+    else if (m_map.digitalPorts.Contains(channelIndex))
+        AppendSensorGroup(Nx630DigitalSensorGroup, sensors);
     return true;
 }
 

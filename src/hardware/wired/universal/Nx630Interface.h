@@ -54,6 +54,10 @@ public:
     int GetExpansionPortCode() const override { return m_map.furtherOutputs.first; }
     bool IsChannelUsable(const Drosk::IInterfaceChannel* channel) const override;
     bool CanAttachSensor(int channelIndex, int sensorId, bool& cancelled) override;
+    // A built-in channel its sensor; a channel that holds an analog sensor,
+    // or a gain input, the analog sensors; a smart-sensor port the port
+    // sensors; a digital port the digital sensors.
+    bool GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const override;
     std::vector<Drosk::ISensor*> GetRateLinkedSensors(const Drosk::ISensor* sensor) override;
     bool LoadSettings(const QDomElement& element) override;
     bool SaveSettings(QDomElement& element) override;

@@ -63,13 +63,8 @@ void TarvexUsbDriverMgr::ScanForDevices(UsbDriverEventHandler& listener)
 
 void TarvexUsbDriverMgr::ReleaseDevices(UsbDriverEventHandler& listener, UsbDriver* driver)
 {
-    for (std::size_t i = m_active.size(); i-- > 0;) {
-        if (!TarvexDriverMatches(m_active[i], driver))
-            continue;
-        std::unique_ptr<TarvexUsbDriver> released = std::move(m_active[i]);
-        m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
-        listener.OnUsbDeviceRemoved(released.get());
-    }
+    // The drivers taken go with the returned list, each after its notice.
+    TakeOutActive(listener, driver);
     // Stashed drivers were reported removed when they were stashed.
     m_stash.erase(std::remove_if(m_stash.begin(), m_stash.end(),
                                  [driver](const std::unique_ptr<TarvexUsbDriver>& held) {
@@ -80,23 +75,33 @@ void TarvexUsbDriverMgr::ReleaseDevices(UsbDriverEventHandler& listener, UsbDriv
 
 void TarvexUsbDriverMgr::StashDriver(UsbDriverEventHandler& listener, UsbDriver* driver)
 {
-    for (std::size_t i = 0; i < m_active.size();) {
-        if (!TarvexDriverMatches(m_active[i], driver)) {
-            ++i;
-            continue;
-        }
-        std::unique_ptr<TarvexUsbDriver> stashed = std::move(m_active[i]);
-        m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
-        listener.OnUsbDeviceRemoved(stashed.get());
+    // A stash ends what the pending names were waiting for.
+    m_pendingNames.clear();
+    for (std::unique_ptr<TarvexUsbDriver>& stashed : TakeOutActive(listener, driver))
         m_stash.push_back(std::move(stashed));
-    }
 }
 
-void TarvexUsbDriverMgr::GetDrivers(std::vector<UsbDriver*>& drivers, int productId) const
+TarvexUsbDriverMgr::Drivers TarvexUsbDriverMgr::TakeOutActive(UsbDriverEventHandler& listener, UsbDriver* driver)
+{
+    Drivers taken;
+    for (auto it = m_active.begin(); it != m_active.end();) {
+        if (!TarvexDriverMatches(*it, driver)) {
+            ++it;
+            continue;
+        }
+        taken.push_back(std::move(*it));
+        it = m_active.erase(it);
+        listener.OnUsbDeviceRemoved(taken.back().get());
+        if (driver != nullptr)
+            break;
+    }
+    return taken;
+}
+
+void TarvexUsbDriverMgr::GetDrivers(std::vector<UsbDriver*>& drivers, int) const
 {
     for (const std::unique_ptr<TarvexUsbDriver>& driver : m_active)
-        if (productId == -1 || driver->GetProductId() == productId)
-            drivers.push_back(driver.get());
+        drivers.push_back(driver.get());
 }
 
 bool TarvexUsbDriverMgr::IsConnected(const QString& deviceName) const

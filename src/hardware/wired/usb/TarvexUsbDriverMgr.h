@@ -29,7 +29,10 @@ public:
     // and connects the pending names.
     void ScanForDevices(UsbDriverEventHandler& listener) override;
     void ReleaseDevices(UsbDriverEventHandler& listener, UsbDriver* driver) override;
+    // Forgets the pending names, then takes the driver (every one for null)
+    // off the active list into the stash.
     void StashDriver(UsbDriverEventHandler& listener, UsbDriver* driver) override;
+    // Every active driver: an adapter does not tell products apart.
     void GetDrivers(std::vector<UsbDriver*>& drivers, int productId) const override;
     UsbDriver* FindStashedDriver(UsbDriverEventHandler* listener, QString deviceName) override;
 
@@ -55,6 +58,9 @@ public:
 private:
     using Drivers = std::vector<std::unique_ptr<TarvexUsbDriver>>;
 
+    // The given active driver (every one for null), in list order, each
+    // reported removed as it is taken.
+    Drivers TakeOutActive(UsbDriverEventHandler& listener, UsbDriver* driver);
     TarvexUsbDriver* Activate(UsbDriverEventHandler* listener, std::unique_ptr<TarvexUsbDriver> driver);
     // A new driver connected to the name, null when it does not connect.
     static std::unique_ptr<TarvexUsbDriver> ConnectNew(const QString& deviceName);

@@ -181,7 +181,7 @@ TEST_F(RecordedRunAnswersTest, ARecordedRunIsNamedInItsPushItsRunListsAndTheExpo
         ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return file.exists() && file.size() > 0; }, 5000));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString titles = QTextStream(&file).readLine();
-        EXPECT_TRUE(titles.contains(QStringLiteral("Temperature ") + QString::fromStdString(name)))
+        EXPECT_TRUE(titles.contains(QStringLiteral("Temperature (°C) ") + QString::fromStdString(name)))
             << titles.toStdString();
     }
 }

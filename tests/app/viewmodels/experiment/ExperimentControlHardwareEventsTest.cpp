@@ -147,7 +147,7 @@ TEST_F(ExperimentHardwareEventsTest, EachSensorEventPushesItsBodyOnceThePageAske
     ASSERT_TRUE(connected.has_value());
     EXPECT_EQ(connected->body.at("SensorID"), JsonValue(2013));
     EXPECT_EQ(connected->body.at("PromptForCal"), JsonValue(0));
-    EXPECT_EQ(connected->body.at("IsOnboardSensor"), JsonValue(0));
+    EXPECT_EQ(connected->body.at("IsOnboardSensor"), JsonValue(1)) << "a built-in sensor";
     EXPECT_EQ(connected->body.at("CanStartRecording"), JsonValue(true));
     EXPECT_EQ(connected->body.count("promptSensorEUID"), 0u);
     if (connected->body.count("DefaultMeasEUID")) {

@@ -35,9 +35,10 @@
 
 namespace ExperimentTestSupport {
 
-// The shipped datasheets list no built-in sensor in the on-board group:
-// lists the computer's motion, sound and light sensors there in the copied
-// datasheets. False when the file is not the shipped one.
+// The shipped datasheets list every built-in sensor in the on-board group:
+// keeps only the computer's motion, sound and light sensors there in the
+// copied datasheets, so that the temperature and field sensors stand for
+// sensors outside it. False when the file is not the shipped one.
 inline bool ListBuiltInSensorsAsOnBoard(const QString& sensorsFolder)
 {
     QFile file(sensorsFolder + QStringLiteral("/datasheets.xml"));
@@ -45,10 +46,10 @@ inline bool ListBuiltInSensorsAsOnBoard(const QString& sensorsFolder)
         return false;
     QByteArray text = file.readAll();
     file.close();
-    const QByteArray empty = R"(<Group ID="22" SensorIDs=""/>)";
-    if (!text.contains(empty))
+    const QByteArray shipped = R"(<Group ID="22" SensorIDs="2012-2015,2017"/>)";
+    if (!text.contains(shipped))
         return false;
-    text.replace(empty, R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
+    text.replace(shipped, R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 

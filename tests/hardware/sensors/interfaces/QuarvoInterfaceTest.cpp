@@ -175,8 +175,8 @@ TEST(InterfaceBaseAnswersTest, EveryOperationWithoutADeviceGivesItsEmptyAnswer)
         {"LimitSampleRate", [&] { return base.LimitSampleRate(nullptr, 0.25, false) == 0.25; }},
         {"GetSensorsForChannel",
          [&] {
-             QVector<Drosk::ISensor*> sensors;
-             return base.GetSensorsForChannel(nullptr, sensors) == 0;
+             QVector<QPair<QString, int>> sensors;
+             return !base.GetSensorsForChannel(0, sensors) && sensors.isEmpty();
          }},
         {"CanAttachSensor", [&] { return base.CanAttachSensor(0, 10, flag); }},
         {"GetOutputStatus", [&] { return !base.GetOutputStatus(nullptr, 0, number); }},

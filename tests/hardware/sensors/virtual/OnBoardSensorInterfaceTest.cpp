@@ -41,11 +41,16 @@ protected:
         return *interface;
     }
 
+    // Built-in sensors start switched off; the restored hardware set-up
+    // turns them on, as the user would.
     QuarvoSensor* Attach(int channel)
     {
-        return interface->AddSensorToChannel(interface->GetChannel(channel),
-                                             OnBoardSensorInterface::ChannelSensorIds[static_cast<std::size_t>(channel)],
-                                             false);
+        QuarvoSensor* sensor = interface->AddSensorToChannel(
+            interface->GetChannel(channel), OnBoardSensorInterface::ChannelSensorIds[static_cast<std::size_t>(channel)],
+            false);
+        if (sensor)
+            sensor->SetTurnedOn(true);
+        return sensor;
     }
 
     void TearDown() override { interface.reset(); }
@@ -77,13 +82,13 @@ TEST_F(OnBoardInterfaceTest, EachChannelOffersItsSensorByDatasheetName)
     } cases[] = {{0, 2012, "Built-in Motion"}, {1, 2014, "Built-in Sound"}, {2, 2015, "Built-in Light"},
                  {3, 2013, "Built-in Temperature"}, {4, 2017, "Built-in Field"}};
     for (const auto& expected : cases) {
-        QList<QPair<QString, int>> offered;
+        QVector<QPair<QString, int>> offered;
         EXPECT_TRUE(onBoard.GetSensorsForChannel(expected.channel, offered)) << expected.channel;
         ASSERT_EQ(offered.size(), 1);
         EXPECT_EQ(offered[0].first, QLatin1String(expected.name));
         EXPECT_EQ(offered[0].second, expected.sensorId);
     }
-    QList<QPair<QString, int>> none;
+    QVector<QPair<QString, int>> none;
     EXPECT_FALSE(onBoard.GetSensorsForChannel(5, none));
     EXPECT_FALSE(onBoard.GetSensorsForChannel(-1, none));
     EXPECT_TRUE(none.isEmpty());

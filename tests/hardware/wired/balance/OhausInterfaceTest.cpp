@@ -79,7 +79,7 @@ TEST_F(OhausInterfaceTest, RegisteredMakersBuildBothTypesWithTheirSensorOnChanne
         const QuarvoSensor* sensor = balance->GetChannel(0) ? balance->GetChannel(0)->GetSensor() : nullptr;
         ASSERT_NE(sensor, nullptr);
         EXPECT_EQ(sensor->GetId(), sensorIds[i]);
-        QList<QPair<QString, int>> choices;
+        QVector<QPair<QString, int>> choices;
         EXPECT_TRUE(balance->GetSensorsForChannel(0, choices));
         ASSERT_EQ(choices.size(), 1);
         EXPECT_EQ(choices[0].second, sensorIds[i]);

@@ -8,7 +8,6 @@
 #include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/wired/older/FakeSerialLine.h"
 #include "hardware/wired/older/Kv300Driver.h"
-#include "hardware/wired/older/Kv300FirmwareFile.h"
 #include "hardware/wired/older/LinkTestClock.h"
 #include "hardware/wired/usb/USBToSerialDriver.h"
 #include "hardware/wired/usb/WinUsbDriver.h"
@@ -123,37 +122,6 @@ TEST(Kv300Driver, RamPatchStoresThirteenBytesThenJumps)
     EXPECT_EQ(bridge, serial) << "only the fifth store's value differs";
 }
 
-TEST(Kv300FirmwareFile, ReadsDataRecordsIntoTheWindow)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("image.S28"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(SRecords(Pattern(100), 500));
-    file.write("S1070300AABBCCDDEC\nS5030001FB\n");
-    file.close();
-    QByteArray image;
-    int error = -1;
-    ASSERT_TRUE(Kv300FirmwareFile::Read(path, 512, 16384, image, error));
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(image.size(), 0x0300 - 512 + 4) << "the image ends at the last byte stored";
-    EXPECT_EQ(std::uint8_t(image[0]), Pattern(100)[12]) << "bytes below the window are dropped";
-    EXPECT_EQ(std::uint8_t(image[0x0300 - 512]), 0xAA);
-    EXPECT_EQ(image[200], '\0');
-
-    EXPECT_FALSE(Kv300FirmwareFile::Read(folder.filePath(QStringLiteral("none.S28")), 512, 16384, image, error));
-    EXPECT_EQ(error, Kv300FirmwareFile::kCannotOpen);
-    for (const QByteArray& bad : {QByteArray("S2FF000200\n"), QByteArray("SX00\n"), QByteArray(":10000000\n"),
-                                  QByteArray("S20800020011ZZ2233\n")}) {
-        QFile broken(path);
-        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        broken.write(bad);
-        broken.close();
-        EXPECT_FALSE(Kv300FirmwareFile::Read(path, 512, 16384, image, error)) << bad.constData();
-        EXPECT_EQ(error, Kv300FirmwareFile::kBadRecord) << bad.constData();
-    }
-}
-
 // The main firmware file in the resource folder's firmware folder.
 struct ConnectRig : LineRig {
     explicit ConnectRig(const std::vector<std::uint8_t>& image = Pattern(16384))
@@ -181,6 +149,33 @@ TEST(Kv300Driver, ConnectLoadsThePatchThenTheMainFirmware)
     // For the figure: the whole connection at 19,200 baud.
     RecordProperty("ConnectMilliseconds", int(rig.time.ElapsedMilliseconds()));
     EXPECT_LT(rig.time.ElapsedMilliseconds(), 12000.0);
+}
+
+TEST(Kv300Driver, TheMainFirmwareIsReadIntoItsWindowAndEveryRecordIsChecked)
+{
+    ConnectRig rig;
+    rig.folder.Write(QStringLiteral("Firmware/Kv300Ram.S28"),
+                     SRecords(Pattern(100), 500) + "S1070300AABBCCDDE7\nS5030001FB\n");
+    ASSERT_TRUE(rig.driver.Connect());
+    const std::vector<std::uint8_t> loaded = rig.device.LoadedAt(512);
+    ASSERT_EQ(loaded.size(), std::size_t(0x0300 - 512 + 4)) << "the image ends at the last byte stored";
+    EXPECT_EQ(loaded[0], 0) << "a record that reaches below the window is dropped whole";
+    EXPECT_EQ(loaded[20], Pattern(100)[32]);
+    EXPECT_EQ(loaded[0x0300 - 512], 0xAA);
+    EXPECT_EQ(loaded[200], 0) << "bytes no record wrote are zero";
+
+    // A record whose checksum does not match its bytes, and records that are
+    // no S-records at all: nothing of the file reaches the device.
+    for (const QByteArray& bad : {QByteArray("S1070300AABBCCDDEC\n"), QByteArray("S2FF000200\n"),
+                                  QByteArray("SX00\n"), QByteArray("S20800020011ZZ2233\n")}) {
+        ConnectRig damaged;
+        damaged.folder.Write(QStringLiteral("Firmware/Kv300Ram.S28"), SRecords(Pattern(64), 512) + bad);
+        LogCapture capture;
+        EXPECT_FALSE(damaged.driver.Connect()) << bad.constData();
+        ASSERT_FALSE(capture.Messages().isEmpty());
+        EXPECT_TRUE(capture.Messages().last().endsWith(QStringLiteral("Kv300Ram.S28: err=2"))) << bad.constData();
+        EXPECT_EQ(damaged.device.recordLengths.size(), 1u) << "only the patch went down: " << bad.constData();
+    }
 }
 
 TEST(Kv300Driver, ConnectSkipsTheDownloadWhenTheMainFirmwareRuns)

@@ -12,6 +12,7 @@
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 #include "hardware/wired/EventThreadRecorder.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
+#include "hardware/wired/sensorbus/QuadrinRequestCodes.h"
 #include "hardware/wired/usb/WinUsbDriver.h"
 #include "platform/clock/SimulatedClock.h"
 #include "platform/usb/SimulatedUsbBus.h"
@@ -30,6 +31,8 @@ const char* const kSensorBusDatasheets = R"(<?xml version="1.0" encoding="UTF-8"
     <Sensor ID="1129" Tag="Timer" NumInputs="1"><Measurement ID="0" Type="RawDigital" DataSize="7"/></Sensor>
     <Sensor ID="2103" Tag="ZeroedByReading" NumInputs="1" ZeroOnStart="1" ZeroOnRead="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
     <Sensor ID="2104" Tag="ZeroedAtStart" NumInputs="1" ZeroOnStart="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+    <Sensor ID="221" Tag="ProbeTaker" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+    <Sensor ID="243" Tag="TwoRanges" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
     <Sensor ID="2008" Tag="SingleByteProbe" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
     <Sensor ID="2102" Tag="Fast" NumInputs="1" SupportsTrigger="1">
       <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
@@ -201,6 +204,43 @@ TEST_F(QuadrinInterfaceTest, TheConnectionPollAttachesAPluggedSensorAndRemovesIt
     m_interface->PollForConnections();
     EXPECT_FALSE(m_interface->GetChannel(0)->IsPlugged());
     EXPECT_EQ(m_interface->GetChannel(0)->GetSensor(), nullptr);
+}
+
+// A range goes to the sensor as the range command word: for a probe-taking
+// sensor with the range as its argument, for the two-range sensor with the
+// input beside it; other sensors need no request.
+TEST_F(QuadrinInterfaceTest, SetSensorRangeSendsTheRangeCommandToSensorsThatTakeIt)
+{
+    const struct {
+        int sensorId;
+        int range;
+        int input;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> sent;  // (value, index)
+    } cases[] = {
+        {221, 3, 0, {{9 * 256 + 3, 0}}},
+        {243, 2, 1, {{2 * 256 + 1, 9 * 256 + 0}}},
+        {2101, 3, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sensorId);
+        Make(3, 4);
+        QuarvoSensor* sensor = PlugSensor(c.sensorId);
+        ASSERT_NE(sensor, nullptr);
+        const std::size_t before = RequestsOf(QuadrinRequest::kSensor).size();
+        EXPECT_TRUE(m_interface->SetSensorRange(sensor, c.range, c.input));
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> sent;
+        const auto requests = RequestsOf(QuadrinRequest::kSensor);
+        for (std::size_t i = before; i < requests.size(); ++i)
+            sent.emplace_back(requests[i].value, requests[i].index);
+        EXPECT_EQ(sent, c.sent);
+    }
+    // Without a driver, or for a sensor on none of its channels: false.
+    QuadrinInterface other(3, InterfaceEnvironment{&m_manager, &m_database});
+    QuarvoSensor* plugged = PlugSensor(221);
+    ASSERT_NE(plugged, nullptr);
+    EXPECT_FALSE(other.SetSensorRange(plugged, 1, 0));
+    m_interface->AttachUsbDriver(nullptr);
+    EXPECT_FALSE(m_interface->SetSensorRange(plugged, 1, 0));
 }
 
 TEST_F(QuadrinInterfaceTest, TheLoggersInternalChannelIsToldItsSensorId)

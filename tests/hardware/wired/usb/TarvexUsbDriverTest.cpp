@@ -273,6 +273,37 @@ TEST_F(TarvexUsbDriverMgrTest, AScanRemovesNeighbouringDeadDriversAndConnectsPen
     manager.ReleaseDevices(listener, nullptr);
 }
 
+TEST_F(TarvexUsbDriverMgrTest, AllDriversAreListedStashingDropsThePendingNamesAndReleaseGoesInListOrder)
+{
+    UsbDriver* one = FindFirst(&listener);
+    UsbDriver* two = WithAdapter(second, kSecondLinkAdapter,
+                                 [&] { return manager.FindStashedDriver(&listener, kSecondLinkAdapterName); });
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    // Adapters do not tell their product apart: every one is listed.
+    for (const int productId : {-1, 12, 4711}) {
+        std::vector<UsbDriver*> listed;
+        manager.GetDrivers(listed, productId);
+        EXPECT_EQ(listed, (std::vector<UsbDriver*>{one, two})) << productId;
+    }
+
+    // A name waiting for the next scan is forgotten once a driver is
+    // stashed: the scan brings back only the stash and opens no link.
+    constexpr quint64 kThirdLinkAdapter = 0x0011223355A3;
+    radio.AddDevice({QStringLiteral("Link Adapter 30456"), kThirdLinkAdapter, true, true, QStringLiteral("8096")});
+    manager.AddPendingName(QStringLiteral("Link Adapter 30456"));
+    manager.StashDriver(listener, one);
+    EXPECT_EQ(listener.removed, std::vector<UsbDriver*>{one});
+    EXPECT_TRUE(manager.IsConnected(kSecondLinkAdapterName));
+    manager.ScanForDevices(listener);
+    EXPECT_EQ(listener.arrived, (std::vector<UsbDriver*>{one, two, one}));
+    EXPECT_LT(radio.TakeFarEnd(kThirdLinkAdapter), 0);
+
+    listener.removed.clear();
+    manager.ReleaseDevices(listener, nullptr);
+    EXPECT_EQ(listener.removed, (std::vector<UsbDriver*>{two, one})) << "active list order: two, then the returned one";
+}
+
 TEST_F(TarvexUsbDriverMgrTest, ANameThatDoesNotConnectGivesNoDriver)
 {
     EXPECT_EQ(manager.FindStashedDriver(&listener, QStringLiteral("Link Adapter 99999")), nullptr);

@@ -297,6 +297,15 @@ int QuadrinDigitalInterface::GetSensorGroupOfChannel(int channelIndex) const
     }
 }
 
+bool QuadrinDigitalInterface::GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const
+{
+    const int group = GetSensorGroupOfChannel(channelIndex);
+    if (group == 0)
+        return false;
+    AppendSensorGroup(group, sensors);
+    return true;
+}
+
 int QuadrinDigitalInterface::GetSensorPort(const QuarvoSensor* sensor) const
 {
     const QuarvoInterfaceChannel* channel = FindChannelOfSensor(sensor);

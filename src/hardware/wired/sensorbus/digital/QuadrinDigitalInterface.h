@@ -78,6 +78,8 @@ public:
     // The datasheet sensor group offered on the digital channel; 0 when the
     // channel has no timer.
     int GetSensorGroupOfChannel(int channelIndex) const;
+    // The members of that group; false when the channel has no timer.
+    bool GetSensorsForChannel(int channelIndex, QVector<QPair<QString, int>>& sensors) const override;
 
     // ---- Decoding ----
     // The timer's sample bytes, from its wired-bus interface's data poll or

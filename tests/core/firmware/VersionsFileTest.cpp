@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "updates/images/FirmwareImage.h"
-#include "updates/images/FirmwareVersionParts.h"
-#include "updates/support/FirmwareFolder.h"
+#include "core/firmware/FirmwareImage.h"
+#include "core/firmware/FirmwareVersionParts.h"
+#include "support/FirmwareFolder.h"
 
 namespace {
 

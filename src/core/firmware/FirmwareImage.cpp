@@ -1,7 +1,7 @@
-#include "updates/images/FirmwareImage.h"
+#include "core/firmware/FirmwareImage.h"
 
-#include "updates/images/FirmwareRecordReader.h"
-#include "updates/images/FirmwareVersionParts.h"
+#include "core/firmware/FirmwareRecordReader.h"
+#include "core/firmware/FirmwareVersionParts.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>

@@ -1,4 +1,4 @@
-#include "updates/support/FirmwareFolder.h"
+#include "support/FirmwareFolder.h"
 
 #include <QtCore/QFile>
 

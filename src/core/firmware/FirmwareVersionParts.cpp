@@ -1,4 +1,4 @@
-#include "updates/images/FirmwareVersionParts.h"
+#include "core/firmware/FirmwareVersionParts.h"
 
 #include <QtCore/QDebug>
 

@@ -1,6 +1,6 @@
-#include "updates/images/FirmwareRecordReader.h"
+#include "core/firmware/FirmwareRecordReader.h"
 
-#include "updates/images/FirmwareImage.h"
+#include "core/firmware/FirmwareImage.h"
 
 #include <QtCore/QDebug>
 

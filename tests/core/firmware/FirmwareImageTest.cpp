@@ -2,9 +2,9 @@
 
 #include <QtCore/QFile>
 
-#include "updates/images/FirmwareImage.h"
-#include "updates/support/FirmwareFolder.h"
-#include "updates/support/ImageRecords.h"
+#include "core/firmware/FirmwareImage.h"
+#include "support/FirmwareFolder.h"
+#include "support/ImageRecords.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "updates/images/FirmwareImage.h"
+#include "core/firmware/FirmwareImage.h"
 
-#include "updates/images/FirmwareVersionParts.h"
+#include "core/firmware/FirmwareVersionParts.h"
 
 #include <QtCore/QFile>
 

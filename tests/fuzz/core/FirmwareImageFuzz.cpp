@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz/support/FuzzEnvironment.h"
-#include "updates/images/FirmwareImage.h"
+#include "core/firmware/FirmwareImage.h"
 
 namespace {
 
