@@ -12,6 +12,7 @@ struct FirmwareComponentList;
 
 namespace Drosk {
 
+class IHardwareAccessory;
 class IHardwareAsset;
 class IInterfaceChannel;
 class IOutput;
@@ -53,6 +54,14 @@ public:
     // ---- Sensors, outputs and channels ----
     virtual QVector<ISensor*> GetSensorList() const = 0;
     virtual QVector<IOutput*> GetAccessories(int accessoryType) const = 0;
+    // Every accessory of the kind the interface carries, the passive ones
+    // (launcher, vector display, drop-cart trigger) as well as the fan's and
+    // motor's outputs; none where the interface takes no accessories.
+    virtual QVector<IHardwareAccessory*> GetAccessoriesOfKind(int kind) const
+    {
+        static_cast<void>(kind);
+        return {};
+    }
     virtual QVector<IOutput*> GetOutputs() const = 0;
     virtual QVector<IInterfaceChannel*> GetChannels() const = 0;
 

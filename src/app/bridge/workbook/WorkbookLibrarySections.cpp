@@ -1,6 +1,8 @@
 #include "app/bridge/workbook/WorkbookLibrarySections.h"
 
 #include "app/engine/DataEngineController.h"
+#include "app/engine/shim/DeviceStateStore.h"
+#include "app/engine/shim/DeviceStateStoreAccessories.h"
 #include "app/engine/shim/QuarvoLibShim.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/support/XmlAttributes.h"
@@ -22,6 +24,7 @@ const QString kRecordVoltageAttribute = QStringLiteral("RecordVoltage");
 const QString kRecordCurrentAttribute = QStringLiteral("RecordCurrent");
 const QString kEnableOnRecordAttribute = QStringLiteral("EnableOnRecord");
 const QString kMaximumFrequencyAttribute = QStringLiteral("MaximumFrequency");
+const QString kThrustAttribute = QStringLiteral("Thrust");
 
 }  // namespace
 
@@ -97,11 +100,13 @@ void WorkbookLibrarySections::SaveSigGenState(QDomElement& element)
 
 bool WorkbookLibrarySections::HasDeviceState()
 {
-    // Accessory states are not kept by this build, so none is written.
-    return false;
+    return DeviceStateStore::Instance().HasStateToSave();
 }
 
-void WorkbookLibrarySections::SaveDeviceState(QDomElement&) {}
+void WorkbookLibrarySections::SaveDeviceState(QDomElement& element)
+{
+    DeviceStateStore::Instance().SaveToXml(element);
+}
 
 void WorkbookLibrarySections::LoadNameFactory(const QDomElement& element)
 {
@@ -166,14 +171,34 @@ void WorkbookLibrarySections::LoadSigGenState(const QDomElement& element)
         record.output->SetOutputMode(record.outputState);
 }
 
-void WorkbookLibrarySections::LoadAirvaneState(const QDomElement&)
+WorkbookLibrarySections::LegacyFanSetting& WorkbookLibrarySections::LegacyFan()
 {
-    // No fan accessory is kept by this build; the element is read by nobody.
+    static LegacyFanSetting setting;
+    return setting;
 }
 
-void WorkbookLibrarySections::LoadDeviceState(const QDomElement&)
+void WorkbookLibrarySections::LoadAirvaneState(const QDomElement& element)
 {
-    // Accessory states are not kept by this build.
+    LegacyFanSetting& setting = LegacyFan();
+    if (element.isNull()) {
+        setting.pending = false;
+        return;
+    }
+    Drosk::IDrosk* hardware = Hardware();
+    const Drosk::IOutput* fan = CartAccessories::FindFanOutput(hardware, QUuid());
+    setting.pending = true;
+    ReadDoubleAttribute(element, kThrustAttribute, setting.thrust);
+    ReadBoolAttribute(element, kEnableOnRecordAttribute, setting.enableOnRecord);
+    if (fan == nullptr)
+        return;
+    const int mode = setting.enableOnRecord ? AccessoryOutputState::kEnableOnRecordMode : 0;
+    if (DeviceStateStore::Instance().ApplyLegacyFanState(fan->GetUuid(), setting.thrust, mode, hardware))
+        setting.pending = false;
+}
+
+void WorkbookLibrarySections::LoadDeviceState(const QDomElement& element)
+{
+    DeviceStateStore::Instance().LoadFromXml(element, Hardware());
 }
 
 void WorkbookLibrarySections::ReactivateExperimentSettings()

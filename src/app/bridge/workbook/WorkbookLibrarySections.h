@@ -9,8 +9,8 @@ class QuarvoLibShim;
 
 // The sections of the main document as the program's libraries keep them:
 // the name registries, the hardware manager, the repository, the calculation
-// manager, the experiment controller, the view models and the library
-// shim's signal-generator record. Used on the data-engine thread; an owner
+// manager, the experiment controller, the view models, the library shim's
+// signal-generator record and the remembered cart accessory settings. Used on the data-engine thread; an owner
 // that does not exist is skipped.
 class WorkbookLibrarySections final : public IWorkbookSections {
 public:
@@ -44,6 +44,16 @@ public:
     void ReactivateExperimentSettings() override;
 
     void ResumeDetection() override;
+
+    // The fan setting of an old workbook's fan element: pending until a fan
+    // took it. Kept for the whole process; a missing attribute keeps the
+    // value before.
+    struct LegacyFanSetting {
+        bool pending = false;
+        double thrust = 100.0;
+        bool enableOnRecord = false;
+    };
+    static LegacyFanSetting& LegacyFan();
 
     // The data engine's hardware manager and library shim; null while
     // there is none.

@@ -335,6 +335,7 @@ private:
     QString ReadHarvestName(Drosk::IInterface& interface);
     QLSSensor* FindPartneredGate(const Drosk::ISensor& other) const;
     static Drosk::IOutput* FirstCartAccessory(const Drosk::IInterface& interface);
+    void ReportCartAccessoryGone(const Drosk::IInterface& cart);
 
     QMutex m_startLock;
     QList<QLSMeasurement*> m_measurements;

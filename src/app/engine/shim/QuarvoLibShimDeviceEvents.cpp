@@ -24,7 +24,9 @@ constexpr int kFanAccessoryOutputType = 7;
 constexpr int kMotorAccessoryOutputType = 12;
 constexpr int kFanCartVariant = 1;
 constexpr int kMotorCartVariant = 4;
-constexpr int kTriggerDistanceType = 1;
+// The accessory states whose remembered settings go to the cart again.
+constexpr int kLauncherAccessoryState = 2;
+constexpr int kVectorDisplayAccessoryState = 3;
 
 // The output type of the signal generator an interface type carries; 0 for
 // the others.
@@ -97,7 +99,17 @@ void QuarvoLibShim::OnInterfaceAdded(Drosk::IDrosk& sender, Drosk::InterfaceEven
     }
     if (IsTrundle(&interface))
         if (Drosk::IOutput* accessory = FirstCartAccessory(interface))
-            DeviceStateStore::Instance().ApplyRememberedOutputState(accessory->GetUuid(), accessory->GetType());
+            DeviceStateStore::Instance().SetAccessoryPresent(accessory->GetUuid(), accessory->GetType(), true,
+                                                             m_hardware);
+}
+
+// The store keeps a gone accessory's remembered setting for the next
+// workbook.
+void QuarvoLibShim::ReportCartAccessoryGone(const Drosk::IInterface& cart)
+{
+    if (const Drosk::IOutput* accessory = FirstCartAccessory(cart))
+        DeviceStateStore::Instance().SetAccessoryPresent(accessory->GetUuid(), accessory->GetType(), false,
+                                                         m_hardware);
 }
 
 void QuarvoLibShim::OnInterfaceRemoved(Drosk::IDrosk& sender, Drosk::InterfaceRemovedEventArgs& args)
@@ -110,8 +122,7 @@ void QuarvoLibShim::OnInterfaceRemoved(Drosk::IDrosk& sender, Drosk::InterfaceRe
         return;
     }
     if (IsTrundle(&interface))
-        if (const Drosk::IOutput* accessory = FirstCartAccessory(interface))
-            DeviceStateStore::Instance().MarkOutputStateInactive(accessory->GetUuid());
+        ReportCartAccessoryGone(interface);
 }
 
 void QuarvoLibShim::SetOutputSensorsActive(bool active)
@@ -142,7 +153,7 @@ void QuarvoLibShim::OnInterfaceConnected(Drosk::IDrosk& sender, Drosk::Interface
         break;
     case kTrundleInterfaceType:
         if (const Drosk::IOutput* first = FirstOutputOf(interface))
-            DeviceStateStore::Instance().ApplyRememberedOutputState(first->GetUuid(), first->GetType());
+            DeviceStateStore::Instance().SetAccessoryPresent(first->GetUuid(), first->GetType(), true, m_hardware);
         break;
     default:
         break;
@@ -186,8 +197,7 @@ void QuarvoLibShim::OnInterfaceDisconnected(Drosk::IDrosk& sender, Drosk::Interf
             m_sigGenOutput->connected = false;
         break;
     case kTrundleInterfaceType:
-        if (const Drosk::IOutput* accessory = FirstCartAccessory(interface))
-            DeviceStateStore::Instance().MarkOutputStateInactive(accessory->GetUuid());
+        ReportCartAccessoryGone(interface);
         break;
     default:
         break;
@@ -201,7 +211,7 @@ void QuarvoLibShim::OnOutputEnabled(Drosk::IOutput& sender, Drosk::OutputChanged
     if (HandOnToHomeThread(&QuarvoLibShim::OnOutputEnabled, sender, args))
         return;
     if (IsTrundle(args.interface))
-        DeviceStateStore::Instance().ApplyRememberedOutputState(sender.GetUuid(), sender.GetType());
+        DeviceStateStore::Instance().SetAccessoryPresent(sender.GetUuid(), sender.GetType(), true, m_hardware);
 }
 
 void QuarvoLibShim::OnOutputDisabled(Drosk::IOutput& sender, Drosk::OutputChangedEventArgs& args)
@@ -209,7 +219,7 @@ void QuarvoLibShim::OnOutputDisabled(Drosk::IOutput& sender, Drosk::OutputChange
     if (HandOnToHomeThread(&QuarvoLibShim::OnOutputDisabled, sender, args))
         return;
     if (IsTrundle(args.interface) && IsCartAccessoryOutputType(sender.GetType()))
-        DeviceStateStore::Instance().MarkOutputStateInactive(sender.GetUuid());
+        DeviceStateStore::Instance().SetAccessoryPresent(sender.GetUuid(), sender.GetType(), false, m_hardware);
 }
 
 void QuarvoLibShim::OnAccessoryChanged(Drosk::IDrosk& sender, Drosk::AccessoryChangedEventArgs& args)
@@ -217,17 +227,10 @@ void QuarvoLibShim::OnAccessoryChanged(Drosk::IDrosk& sender, Drosk::AccessoryCh
     if (HandOnToHomeThread(&QuarvoLibShim::OnAccessoryChanged, sender, args) || args.interface == nullptr)
         return;
     DeviceStateStore& store = DeviceStateStore::Instance();
-    if (args.state == 2) {
-        int triggerType = 0;
-        double distance = 0.0;
-        double seconds = 0.0;
-        if (store.GetRememberedTrigger(triggerType, distance, seconds)) {
-            const bool byDistance = triggerType == kTriggerDistanceType;
-            args.interface->SetAccessoryTrigger(byDistance ? 1 : 2, byDistance ? distance : seconds);
-        }
-    } else if (args.state == 3 && store.HasRememberedAccessoryStates()) {
-        store.ApplyAccessoryStates(*args.interface, false);
-    }
+    if (args.state == kLauncherAccessoryState)
+        store.ApplyLauncherTrigger(*args.interface);
+    else if (args.state == kVectorDisplayAccessoryState && store.HasStateToSave())
+        store.ApplyVectorDisplay(args.interface, false);
 }
 
 void QuarvoLibShim::NotifyOutputIgnored(Drosk::IOutput& output)

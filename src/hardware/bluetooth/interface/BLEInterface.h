@@ -409,6 +409,7 @@ private:
 public:
     // Type 0: every accessory that is an output; else the one of the type.
     QVector<Drosk::IOutput*> GetAccessories(int accessoryType) const override;
+    QVector<Drosk::IHardwareAccessory*> GetAccessoriesOfKind(int kind) const override;
     int GetAccessoryType() const override;
     bool IsAccessoryAttached() const override { return m_accessoryAttached; }
     int SelectAccessory(int type) override;

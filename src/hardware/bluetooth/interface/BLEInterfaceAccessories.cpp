@@ -127,6 +127,12 @@ QVector<Drosk::IOutput*> BLEInterface::GetAccessories(int accessoryType) const
     return found;
 }
 
+QVector<Drosk::IHardwareAccessory*> BLEInterface::GetAccessoriesOfKind(int kind) const
+{
+    Drosk::IHardwareAccessory* accessory = m_accessories.Find(kind);
+    return accessory != nullptr ? QVector<Drosk::IHardwareAccessory*>{accessory} : QVector<Drosk::IHardwareAccessory*>{};
+}
+
 int BLEInterface::GetAccessoryType() const
 {
     return m_detectedAccessoryType != 0 ? m_detectedAccessoryType : m_currentAccessoryType;

@@ -1,10 +1,15 @@
 // The sensor handler's display queries and sensor-specific settings.
 #include "app/engine/sensorhandler/SensorHandlerFixture.h"
 
+#include "app/engine/shim/DeviceStateStore.h"
 #include "core/support/Base64.h"
+#include "hardware/bluetooth/interface/BLEInterface.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/api/NullOutput.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "support/LogCapture.h"
+
+#include <QtXml/QDomDocument>
 
 namespace SensorHandlerTests {
 namespace {
@@ -45,6 +50,45 @@ TEST_F(SensorHandlerDisplaysTest, TheOnBoardScopeSensorAllowsScopeAndFftAndABoun
     expected["sigGenAllowed"] = true;
     EXPECT_EQ(Ask("querySensorDisplayAllowed"), JsonValue(expected));
     OnEngine([&] { Shim().GetSigGenOutput().Unbind(); });
+}
+
+// A cart that knows its launcher but has it unplugged offers no launcher
+// panel, until a workbook's launcher setting holds the launcher.
+TEST_F(SensorHandlerDisplaysTest, ACartsAccessoryIsOfferedOnceARestoredSettingHoldsIt)
+{
+    std::unique_ptr<BLEInterface> cart;
+    OnEngine([&] {
+        Drosk::IDrosk* hardware = Shim().GetHardware();
+        cart = std::make_unique<BLEInterface>(1029, 0, InterfaceEnvironment{hardware, &ZDatasheetDatabase::Instance()});
+        cart->SetAccessory(2);
+        hardware->AddInterface(cart.get(), {});
+    });
+    const auto offered = [this] {
+        QStringList keys;
+        const JsonValue answer = Ask("querySensorDisplayAllowed");
+        for (const auto& [key, allowed] : answer.AsObject())
+            if (allowed == JsonValue(true))
+                keys << QString::fromStdString(key);
+        return keys;
+    };
+    EXPECT_FALSE(offered().contains(QStringLiteral("lobberAllowed")));
+
+    OnEngine([&] {
+        QDomDocument document;
+        document.setContent(QStringLiteral(
+            R"(<TrundleAccessoryState><LobberState LobberTriggerType="1" LobberTriggerDistance="0.5"/></TrundleAccessoryState>)"));
+        DeviceStateStore::Instance().LoadFromXml(document.documentElement(), Shim().GetHardware());
+    });
+    const QStringList after = offered();
+    EXPECT_TRUE(after.contains(QStringLiteral("lobberAllowed")));
+    for (const char* other : {"airvaneAllowed", "torqletAllowed", "vectorDisplayAllowed", "plumbetAllowed"})
+        EXPECT_FALSE(after.contains(QLatin1String(other))) << other;
+
+    OnEngine([&] {
+        Shim().GetHardware()->RemoveInterface(cart.get(), false, false);
+        DeviceStateStore::Instance() = DeviceStateStore();
+        cart.reset();
+    });
 }
 
 TEST_F(SensorHandlerDisplaysTest, SalinityAndDeclinationAreTheFirstConstantsValue)

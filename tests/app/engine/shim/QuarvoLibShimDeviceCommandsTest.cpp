@@ -2,15 +2,15 @@
 #include "app/engine/shim/DeviceStateStore.h"
 #include "app/engine/shim/QuarvoLibShim.h"
 
+#include "app/engine/shim/CartFakes.h"
 #include "app/engine/shim/ShimFakes.h"
-#include "hardware/api/IHardwareAsset.h"
 
 namespace {
 
 using ShimTestSupport::FakeShimSensor;
 using ShimTestSupport::ShimFixture;
 
-// An interface that takes or refuses the beeps, and carries accessories.
+// An interface that takes or refuses the beeps.
 class BeepingInterface final : public TestSupport::NullInterface {
 public:
     explicit BeepingInterface(bool answer) : takesBeeps(answer) {}
@@ -19,31 +19,9 @@ public:
         told.append(enabled);
         return takesBeeps;
     }
-    QVector<Drosk::IOutput*> GetAccessories(int kind) const override
-    {
-        return kind == accessoryKind ? accessories : QVector<Drosk::IOutput*>{};
-    }
 
     bool takesBeeps;
     QList<bool> told;
-    int accessoryKind = 0;
-    QVector<Drosk::IOutput*> accessories;
-};
-
-class CountedAsset final : public Drosk::IHardwareAsset {
-public:
-    unsigned AddRef() override { return ++uses; }
-    unsigned Release() override { return uses == 0 ? 0 : --uses; }
-    unsigned GetUseCount() const override { return uses; }
-    unsigned uses = 0;
-};
-
-class Accessory final : public TestSupport::NullOutput {
-public:
-    Drosk::IHardwareAsset* GetHardwareAsset() override { return &asset; }
-    bool IsEnabled() const override { return on; }
-    CountedAsset asset;
-    bool on = false;
 };
 
 class ShimDeviceCommands : public ShimFixture {};
@@ -79,21 +57,23 @@ TEST_F(ShimDeviceCommands, NoRuleMovesAPositionSensorAndNothingWritesToAFile)
     EXPECT_FALSE(QuarvoLibShim::IsWritingDataToFile());
 }
 
-TEST_F(ShimDeviceCommands, AnAccessoryKindIsActiveWhileOneIsOnOrHeld)
+TEST_F(ShimDeviceCommands, AnAccessoryKindIsActiveWhileOneIsAttachedOrHeldNotWhileItsOutputIsOn)
 {
-    BeepingInterface cart(false);
-    Accessory fan;
-    cart.accessoryKind = 1;
-    cart.accessories = {&fan};
+    CartTestSupport::FakeCart cart;
+    CartTestSupport::FakeCartOutput output(7);
+    CartTestSupport::FakeAccessory fan(1, &output);
+    CartTestSupport::FakeAccessory launcher(2);
+    cart.accessories = {&fan, &launcher};
     hardware.interfaces = {&cart};
     const DeviceStateStore& store = DeviceStateStore::Instance();
-    EXPECT_FALSE(store.IsAccessoryKindActive(1, &hardware));
+    output.on = true;
+    EXPECT_FALSE(store.IsAccessoryKindActive(1, &hardware)) << "an output switched on is neither attached nor held";
     fan.asset.AddRef();
     EXPECT_TRUE(store.IsAccessoryKindActive(1, &hardware));
     EXPECT_FALSE(store.IsAccessoryKindActive(4, &hardware)) << "another kind";
-    fan.asset.Release();
-    fan.on = true;
-    EXPECT_TRUE(store.IsAccessoryKindActive(1, &hardware));
+    EXPECT_FALSE(store.IsAccessoryKindActive(2, &hardware));
+    launcher.attached = true;
+    EXPECT_TRUE(store.IsAccessoryKindActive(2, &hardware)) << "a passive accessory counts too";
     hardware.interfaces.clear();
 }
 

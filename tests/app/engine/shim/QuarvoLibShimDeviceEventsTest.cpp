@@ -1,6 +1,10 @@
 #include "app/engine/shim/QuarvoLibShim.h"
 
+#include "app/engine/shim/CartFakes.h"
+#include "app/engine/shim/DeviceStateStore.h"
 #include "app/engine/shim/ShimFakes.h"
+
+#include <QtXml/QDomDocument>
 
 namespace {
 
@@ -257,6 +261,60 @@ TEST(ShimIconPaths, AnInterfaceImageBecomesAPagePath)
     EXPECT_EQ(QuarvoLibShim::GetInterfaceIconPath(22, 1), QStringLiteral("./images/Icon22r.png"));
     // Without a datasheet image there is no icon.
     EXPECT_EQ(QuarvoLibShim::GetInterfaceIconPath(22, 0), QString());
+}
+
+// ---- Cart accessories ----
+
+TEST_F(ShimDeviceEvents, ACartsFanOrMotorIsRecordedOnceAndKeepsItsSettingWhenItGoes)
+{
+    DeviceStateStore& store = DeviceStateStore::Instance();
+    store = DeviceStateStore();
+    CartTestSupport::FakeCart cart;
+    CartTestSupport::FakeCartOutput fan(7);
+    cart.variant = 1;
+    cart.outputs = {&fan};
+    hardware.Raise(hardware.InterfaceAdded, cart);
+    ASSERT_TRUE(store.Fans().contains(fan.uuid));
+    EXPECT_FALSE(store.Fans().value(fan.uuid).active);
+
+    // A remembered setting survives the cart's leaving.
+    store.StoreFanState(fan.uuid, 35.0, 2, &hardware);
+    hardware.Raise(hardware.InterfaceDisconnected, cart);
+    Drosk::InterfaceRemovedEventArgs removed(&cart, false);
+    hardware.InterfaceRemoved.Raise(hardware, removed);
+    Drosk::OutputChangedEventArgs detached(&cart, false);
+    hardware.OutputDetached.Raise(fan, detached);
+    EXPECT_TRUE(store.Fans().value(fan.uuid).active);
+    EXPECT_EQ(store.Fans().value(fan.uuid).thrust, 35.0);
+    store = DeviceStateStore();
+}
+
+TEST_F(ShimDeviceEvents, AnAnnouncedLauncherOrVectorDisplayGetsItsRememberedSetting)
+{
+    DeviceStateStore& store = DeviceStateStore::Instance();
+    store = DeviceStateStore();
+    CartTestSupport::FakeCart cart;
+    CartTestSupport::FakeAccessory launcher(2);
+    const auto announce = [&](int state) {
+        Drosk::AccessoryChangedEventArgs args(&cart, state);
+        hardware.AccessoryModeAnnounced.Raise(hardware, args);
+    };
+    announce(2);
+    announce(3);
+    EXPECT_EQ(cart.sent, QStringList()) << "nothing remembered";
+
+    QDomDocument document;
+    document.setContent(QStringLiteral(R"(<TrundleAccessoryState><LobberState LobberTriggerType="1"
+        LobberTriggerDistance="0.4"/></TrundleAccessoryState>)"));
+    store.LoadFromXml(document.documentElement(), nullptr);
+    announce(2);
+    EXPECT_EQ(cart.sent, QStringList()) << "the cart carries no launcher";
+    cart.accessories = {&launcher};
+    announce(2);
+    announce(3);
+    announce(4);
+    EXPECT_EQ(cart.sent, (QStringList{QStringLiteral("trigger 1 0.4"), QStringLiteral("display 2 5")}));
+    store = DeviceStateStore();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "hardware/bluetooth/interface/WirelessInterfaceRig.h"
 
+#include "hardware/api/IHardwareAsset.h"
 #include "hardware/bluetooth/geomagnetic/MagneticDeclination.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
@@ -194,6 +195,27 @@ TEST_F(BLEInterfaceAccessoriesTest, AnAccessoryTheManagerKeepsStaysCurrentWhenUn
     EXPECT_EQ(accessories.log, (QStringList{QStringLiteral("attached 2")}));
 }
 
+// The passive kinds have no output, so only this accessor reaches them.
+TEST_F(BLEInterfaceAccessoriesTest, APassiveAccessoryIsListedByItsKindAttachedWhilePlugged)
+{
+    BLEInterface& cart = CartWith(3);
+    EXPECT_TRUE(cart.GetAccessories(3).isEmpty());
+    const QVector<Drosk::IHardwareAccessory*> displays = cart.GetAccessoriesOfKind(3);
+    ASSERT_EQ(displays.size(), 1);
+    EXPECT_EQ(displays.first()->GetAccessoryType(), 3);
+    EXPECT_EQ(displays.first()->GetOutput(), nullptr);
+    EXPECT_TRUE(displays.first()->IsAttached());
+    for (const int other : {0, 1, 2, 4, 5})
+        EXPECT_TRUE(cart.GetAccessoriesOfKind(other).isEmpty()) << other;
+
+    // Held, it stays listed when unplugged, no longer attached.
+    displays.first()->GetHardwareAsset()->AddRef();
+    Unplug();
+    cart.PollForConnections();
+    EXPECT_EQ(cart.GetAccessoriesOfKind(3), displays);
+    EXPECT_FALSE(displays.first()->IsAttached());
+}
+
 TEST_F(BLEInterfaceAccessoriesTest, TheFanIsAnOutputOnANewLastChannelAndItsLevelIsASignedByte)
 {
     BLEInterface& cart = CartWith(1);
@@ -208,6 +230,9 @@ TEST_F(BLEInterfaceAccessoriesTest, TheFanIsAnOutputOnANewLastChannelAndItsLevel
     EXPECT_EQ(cart.GetAccessories(0), (QVector<Drosk::IOutput*>{fan}));
     EXPECT_EQ(cart.GetAccessories(1), (QVector<Drosk::IOutput*>{fan}));
     EXPECT_TRUE(cart.GetAccessories(4).isEmpty());
+    const QVector<Drosk::IHardwareAccessory*> fans = cart.GetAccessoriesOfKind(1);
+    ASSERT_EQ(fans.size(), 1);
+    EXPECT_EQ(fans.first()->GetOutput(), fan);
 
     fan->SetDCVoltage(-250);
     EXPECT_TRUE(fan->SetEnabled(true));
