@@ -29,11 +29,15 @@ protected:
         m_first.setProgram(QStringLiteral(KELVANE_HOST_PATH));
     }
 
+    // Every program a test started has ended before the next test starts,
+    // however long a loaded machine takes to end it.
     void TearDown() override
     {
-        if (m_first.state() != QProcess::NotRunning) {
-            m_first.kill();
-            m_first.waitForFinished();
+        for (QProcess* process : {&m_first, &m_second}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->kill();
+            process->waitForFinished(-1);
         }
     }
 

@@ -99,7 +99,7 @@ public:
     bool IsSwitchedOn() const override { return m_powerEnabled && m_userTurnedOn && m_active; }
     // Whether the sensor takes part in sampling; a new sensor does.
     void SetActive(bool active) override { m_active = active; }
-    bool IsActive() const { return m_active; }
+    bool IsActive() const override { return m_active; }
     bool IsInterfaceReady() const override;
     // Some measurement has a calibration kind with a bit in 0x387, or 0x10.
     bool HasCalibratableMeasurement() const override { return m_hasCalibratable; }
