@@ -86,28 +86,86 @@ function(kelvane_bench library)
   target_link_libraries(${target} PRIVATE kelvane_${library} benchmark::benchmark_main)
 endfunction()
 
-# kelvane_fuzz_targets(<library>): one executable per tests/fuzz/<library>/
-# <Name>Fuzz.cpp. Normally each is linked with a replay main and ctest runs it
-# over its corpus in tests/fixtures/fuzz/<Name>/; with KELVANE_FUZZ it is a
-# libFuzzer binary instead (scripts/fuzz runs it).
-function(kelvane_fuzz_targets library)
-  set(targets)
-  file(GLOB entries CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/${library}/*Fuzz.cpp)
-  foreach(entry IN LISTS entries)
-    get_filename_component(stem ${entry} NAME_WE)
-    string(REGEX REPLACE "Fuzz$" "" name ${stem})
-    set(target kelvane_fuzz_${name})
-    if(KELVANE_FUZZ)
-      add_executable(${target} ${entry})
-      target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    else()
-      add_executable(${target} ${entry} ${PROJECT_SOURCE_DIR}/tests/fuzz/support/ReplayMain.cpp)
-      add_test(NAME fuzz.${name}
-               COMMAND ${target} ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz/${name})
-    endif()
-    target_link_libraries(${target} PRIVATE kelvane_fuzz_support kelvane_${library})
-    list(APPEND targets ${target})
+# kelvane_fuzz_program(LIBRARIES <library>... LINKS <targets>... SOURCES <files>...):
+# every tests/fuzz/<library>/<Name>Fuzz.cpp in one program, so the targets
+# are compiled in unity batches and linked once. Each target's entry is
+# renamed KelvaneFuzz_<Name> by a generated wrapper and listed in a generated
+# table (fuzz/support/FuzzTargets.h). Normally the program is
+# kelvane_fuzz_replay and ctest replays each target over its corpus in
+# tests/fixtures/fuzz/<Name>/ (fuzz.<Name>); with KELVANE_FUZZ it is the
+# libFuzzer binary kelvane_fuzz, and kelvane_fuzz_<Name>, a link to it, runs
+# the target its name gives.
+function(kelvane_fuzz_program)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES;LINKS;SOURCES" ${ARGN})
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/fuzz)
+  set(wrappers)
+  set(declarations)
+  set(entries)
+  set(names)
+  foreach(library IN LISTS ARG_LIBRARIES)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/${library}/*Fuzz.cpp)
+    foreach(entry IN LISTS found)
+      get_filename_component(stem ${entry} NAME_WE)
+      string(REGEX REPLACE "Fuzz$" "" name ${stem})
+      # Included by a path under tests/, so the wrapper reads the same in
+      # every clone and the compiler cache serves them all.
+      file(CONFIGURE OUTPUT ${generated}/${name}.cpp @ONLY CONTENT
+"// Generated: the fuzz target ${name} under an entry name of its own.
+#define LLVMFuzzerTestOneInput KelvaneFuzz_${name}
+#include \"fuzz/${library}/${stem}.cpp\"
+#undef LLVMFuzzerTestOneInput
+")
+      list(APPEND wrappers ${generated}/${name}.cpp)
+      string(APPEND declarations "extern \"C\" int KelvaneFuzz_${name}(const std::uint8_t*, std::size_t);\n")
+      string(APPEND entries "    {\"${name}\", &KelvaneFuzz_${name}},\n")
+      list(APPEND names ${name})
+    endforeach()
   endforeach()
-  # The caller links what a library's targets share beyond the library.
-  set(kelvane_fuzz_targets_${library} ${targets} PARENT_SCOPE)
+  file(CONFIGURE OUTPUT ${generated}/FuzzTargetTable.cpp @ONLY CONTENT
+"// Generated: every fuzz target of the program by name.
+#include \"fuzz/support/FuzzTargets.h\"
+
+${declarations}
+namespace FuzzSupport {
+
+std::span<const FuzzTarget> FuzzTargets()
+{
+    static constexpr FuzzTarget targets[] = {
+${entries}    };
+    return targets;
+}
+
+}  // namespace FuzzSupport
+")
+  set(support ${PROJECT_SOURCE_DIR}/tests/fuzz/support)
+  if(KELVANE_FUZZ)
+    set(program kelvane_fuzz)
+    add_executable(${program} ${wrappers} ${generated}/FuzzTargetTable.cpp ${support}/FuzzTargetMain.cpp ${ARG_SOURCES})
+    target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+  else()
+    set(program kelvane_fuzz_replay)
+    add_executable(${program} ${wrappers} ${generated}/FuzzTargetTable.cpp ${support}/ReplayMain.cpp ${ARG_SOURCES})
+  endif()
+  # No fuzz source declares a Qt object: automatic moc would only cost time.
+  set_target_properties(${program} PROPERTIES AUTOMOC OFF)
+  set_source_files_properties(${generated}/FuzzTargetTable.cpp ${support}/FuzzTargetMain.cpp ${support}/ReplayMain.cpp
+                              TARGET_DIRECTORY ${program} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_link_libraries(${program} PRIVATE kelvane_fuzz_support ${ARG_LINKS})
+  foreach(library IN LISTS ARG_LIBRARIES)
+    target_link_libraries(${program} PRIVATE kelvane_${library})
+  endforeach()
+  foreach(name IN LISTS names)
+    if(KELVANE_FUZZ)
+      # Ninja names a phony rule after the target's path, so the link is
+      # made beside the program when it is linked, not as an output.
+      add_custom_command(TARGET ${program} POST_BUILD
+                         COMMAND ${CMAKE_COMMAND} -E create_symlink kelvane_fuzz kelvane_fuzz_${name}
+                         WORKING_DIRECTORY $<TARGET_FILE_DIR:${program}> VERBATIM)
+      add_custom_target(kelvane_fuzz_${name})
+      add_dependencies(kelvane_fuzz_${name} ${program})
+    else()
+      add_test(NAME fuzz.${name}
+               COMMAND ${program} ${name} ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz/${name})
+    endif()
+  endforeach()
 endfunction()

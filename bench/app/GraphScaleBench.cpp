@@ -1,7 +1,8 @@
-// A graph's scale to fit and its live rescale over the real repository and
-// bundles. Code 13 with error bars reads every point of the run: measured on
-// a run of 10^6 points beside a plain min/max loop over the same doubles in
-// memory. The live rescale handler, per data-changed event, on runs of 10^4
+// A graph's scale to fit, its pixel read and its live rescale over the real
+// repository and bundles. Code 13 with error bars reads every point of the
+// run, and code 7 walks every point of it into the 1920 pixel columns of the
+// plot area: both measured on a run of 10^6 keyed-in points beside a plain
+// min/max loop over the same doubles in memory. The live rescale handler, per data-changed event, on runs of 10^4
 // and 10^6 points: it folds in only the new rows, so it must not grow with
 // the run. Repetitions run interleaved (--benchmark_enable_random_
 // interleaving). Everything runs on a queue thread of its own, as on the
@@ -34,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,7 +52,9 @@ JsonValue BenchAsk(GraphViewModel& graph, const JsonObject& params)
     JSONRPCResponse reply;
     reply.result = true;
     graph.HandleRequest(params, reply);
-    return reply.result;
+    // A member is not moved by itself: without the move every reply of a
+    // whole-run read would be copied once more here, which the page never does.
+    return std::move(reply.result);
 }
 
 // The thread the graphs live on; never stopped, it ends with the process.
@@ -172,6 +176,16 @@ public:
     {
         return m_graph->GetDataInterface(QUuid::fromString(QString::fromStdString(m_interfaceId)));
     }
+    // The whole run read into pixels from its start.
+    JsonObject PixelReadRequest(int points) const
+    {
+        return JsonObject{{"Function", 7},
+                          {"AxisID", m_axisId},
+                          {"DataInterfaceID", m_interfaceId},
+                          {"BeginDataIndex", 0},
+                          {"LastPixelPoint", JsonObject{{"PointX", -1}, {"PointY", -1}}},
+                          {"PixelPointCount", points}};
+    }
     JsonObject ScaleToFitRequest() const
     {
         return JsonObject{{"Function", 13},
@@ -233,6 +247,24 @@ void BM_GraphScaleToFitWithErrorBars(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GraphScaleToFitWithErrorBars)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Code 7 over the whole run: the points kept and the reply built.
+void BM_GraphPixelReadOfTheRun(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    GraphOfARun& graph = GraphOf(points);
+    const JsonObject request = graph.PixelReadRequest(points);
+    std::size_t kept = 0;
+    OnBenchQueue([&] {
+        for (auto _ : state) {
+            const JsonValue reply = BenchAsk(graph.Graph(), request);
+            kept = reply.AsObject().at("XPixels").AsArray().size();
+        }
+    });
+    state.counters["kept_points"] = static_cast<double>(kept);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GraphPixelReadOfTheRun)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The bound: the error bars' ends of the same doubles in memory, min and max.
 void BM_PlainErrorBarMinMax(benchmark::State& state)

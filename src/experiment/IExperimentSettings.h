@@ -114,6 +114,10 @@ public:
     virtual void SetRecordingMode(int mode) = 0;
     virtual bool GetAuxiliaryOption() const = 0;
     virtual void SetAuxiliaryOption(bool option) = 0;
+    // Whether the recording last started was asked for from another
+    // computer (raises SettingsChanged when it changes).
+    virtual bool GetRemoteRecording() const = 0;
+    virtual void SetRemoteRecording(bool remote) = 0;
     virtual ZStartCondition& GetStartCondition() = 0;
     virtual ZStopCondition& GetStopCondition() = 0;
     virtual ZNumberedObjectID GetPlaybackRun() const = 0;

@@ -251,7 +251,8 @@ int ZExperimentControl::OnStartRecording(int& state)
             NoteStart(kind, CollectionKind::Recording, runId);
             // Armed once the run's data sets exist: the condition's bundle
             // watches the source's current data set.
-            start.Arm();
+            m_startConditionShift = startTimeGiven ? startTime : 0.0;
+            start.ArmShiftedBy(m_startConditionShift);
         } else if (kind == NewRunStart) {
             beginNewRun = true;
         } else if (kind == CurrentRunStart) {
@@ -433,7 +434,7 @@ void ZExperimentControl::OnStartConditionTriggered(Conditions::ICondition& condi
     auto& working = static_cast<ZExperimentSettings&>(*m_workingSettings);
     const ZStartCondition& start = working.GetStartCondition();
     const double preData = PreDataSeconds(start);
-    const double triggerTime = NumberOrNaN(ZDataValue(start.GetOffset()) + args.value);
+    const double triggerTime = NumberOrNaN(ZDataValue(start.GetOffset()) + args.value + m_startConditionShift);
     if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
         runControl->EndPreStart(triggerTime, preData);
     ZStopCondition& stop = working.GetStopCondition();

@@ -267,6 +267,14 @@ void ZExperimentSettings::SetAuxiliaryOption(bool option)
     RaiseSettingsEvent(AuxiliaryOptionChanged);
 }
 
+void ZExperimentSettings::SetRemoteRecording(bool remote)
+{
+    if (remote == m_remoteRecording)
+        return;
+    m_remoteRecording = remote;
+    RaiseSettingsEvent(SettingsChanged);
+}
+
 void ZExperimentSettings::SetCommonSamplingRate(SamplingRate rate)
 {
     m_commonRate = rate;

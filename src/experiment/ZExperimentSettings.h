@@ -93,6 +93,8 @@ public:
     void SetRecordingMode(int mode) override;
     bool GetAuxiliaryOption() const override { return m_auxiliaryOption; }
     void SetAuxiliaryOption(bool option) override;
+    bool GetRemoteRecording() const override { return m_remoteRecording; }
+    void SetRemoteRecording(bool remote) override;
     ZStartCondition& GetStartCondition() override { return m_startCondition; }
     ZStopCondition& GetStopCondition() override { return m_stopCondition; }
     ZNumberedObjectID GetPlaybackRun() const override { return m_playbackRun; }
@@ -221,6 +223,7 @@ private:
     int m_auxiliaryValue = 0;
     int m_recordingMode = ExperimentControls::RecordingModeContinuous;
     bool m_auxiliaryOption = false;
+    bool m_remoteRecording = false;
     int m_rateReentryCount = 0;
     bool m_auxiliaryFlag = false;
     SamplingRate m_commonRate;

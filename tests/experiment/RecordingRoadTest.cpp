@@ -8,12 +8,17 @@
 #include "core/text/LabelTemplates.h"
 #include "core/text/ZLocaleSettings.h"
 #include "data/datasets/IDataRead.h"
+#include "data/measurements/clocks/ZDataTimer.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
 #include "experiment/ZExperimentControl.h"
 #include "experiment/ZExperimentSettings.h"
 #include "experiment/conditions/ConditionBehavior.h"
+#include "experiment/triggers/ZFrameAdapter.h"
+#include "experiment/triggers/ZFrameControl.h"
+#include "experiment/triggers/ZTriggerManager.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -30,6 +35,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 using namespace ExperimentControls;
@@ -121,6 +127,7 @@ protected:
     }
     void TearDown() override
     {
+        ZTriggerManager::DeleteAll();
         ZExperimentControl::DeleteInstance();
         ZExperimentSettings::DeleteDefaultExperimentSettings();
         // The columns let go of their hardware measurements before those go.
@@ -177,6 +184,17 @@ protected:
         return samples;
     }
 
+    // Samples 0.1 s apart from the ramp's time `first` on, on a time axis
+    // that starts at the ramp's time `axisStart`.
+    static void ExpectRampFrom(const std::vector<std::pair<double, double>>& samples, double first, double axisStart)
+    {
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            const double t = first + 0.1 * static_cast<double>(k);
+            EXPECT_NEAR(samples[k].first, t - axisStart, 1e-9) << k;
+            EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
+        }
+    }
+
     ShippedResources resources;
     TestSupport::StagingFolder staging;
     Platform::SimulatedClock clock;
@@ -192,8 +210,7 @@ private:
     LabelTemplates m_savedLabels;
 };
 
-// The data timer does not advance in this set-up (it follows no sensor
-// here), so the stop condition watches the ramp itself: v = 5 at t = 2.
+// The stop condition watches the ramp itself: v = 5 at t = 2.
 TEST_F(RecordingRoadTest, AStopConditionEndsTheRunAtTheTimeOfItsFirstPassingSample)
 {
     ASSERT_FALSE(RampColumn().isNull());
@@ -213,11 +230,54 @@ TEST_F(RecordingRoadTest, AStopConditionEndsTheRunAtTheTimeOfItsFirstPassingSamp
 
     const auto samples = Samples(RampColumn(), run.GetNumber());
     ASSERT_EQ(samples.size(), 21u);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const double t = 0.1 * static_cast<double>(k);
-        EXPECT_NEAR(samples[k].first, t, 1e-9) << k;
-        EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
-    }
+    ExpectRampFrom(samples, 0.0, 0.0);
+}
+
+// The data timer moves with the sensor it follows: a stop condition on it
+// ends the run at its threshold.
+TEST_F(RecordingRoadTest, AStopConditionOnTheDataTimerEndsTheRunAtItsThreshold)
+{
+    const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
+    Watch(settings->GetStopCondition(), dataTimer, 2.0);
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    EXPECT_TRUE(repository->GetDataTimerObject()->IsFollowingSensor());
+    PumpUntilIdle(4.0);
+    EXPECT_EQ(control->GetState(), Idle);
+    const auto samples = Samples(RampColumn(), run.GetNumber());
+    ASSERT_FALSE(samples.empty());
+    EXPECT_NEAR(samples.back().first, 2.0, 1e-9);
+}
+
+// A run with a start time counts its data timer up from minus that time:
+// the run starts when the count reaches zero, the moment the start asked
+// for, and its time axis starts there.
+TEST_F(RecordingRoadTest, AStartConditionOnTheDataTimerStartsTheRunAtItsThreshold)
+{
+    const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
+    Watch(settings->GetStartCondition(), dataTimer, 1.0);
+    StateLog log(*control);
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    EXPECT_EQ(control->GetState(), WaitingForTrigger);
+    std::vector<std::pair<double, int>> stateAt;
+    ZDataValue timer;
+    PumpUntilIdle(2.0, [&](double now) {
+        stateAt.emplace_back(now, control->GetState());
+        repository->GetDataTimerObject()->GetCurrentTime(timer);
+    });
+    EXPECT_EQ(log.states, (std::vector<int>{Idle, WaitingForTrigger, Recording}));
+    // The count reaches zero with the sample at t = 1.0, handed out once the
+    // clock reaches 1.1 s.
+    for (const auto& [now, state] : stateAt)
+        EXPECT_EQ(state, now < 1.1 - 1e-9 ? WaitingForTrigger : Recording) << now;
+    control->Stop();
+    // From the start at 1.0 s to the last sample before the stop at 2.0 s,
+    // on a time axis that starts at the start: t - 1.0; the timer with it.
+    const auto samples = Samples(RampColumn(), run.GetNumber());
+    ASSERT_EQ(samples.size(), 10u);
+    ExpectRampFrom(samples, 1.0, 1.0);
+    EXPECT_NEAR(timer.ToDouble(), samples.back().first, 1e-9);
 }
 
 }  // namespace
@@ -245,11 +305,7 @@ TEST_F(RecordingRoadTest, AStartConditionHoldsTheRunUntilItsFirstPassKeepingTheP
     // on a time axis that starts at the trigger: t - 1.0.
     const auto samples = Samples(RampColumn(), run.GetNumber());
     ASSERT_EQ(samples.size(), 10u);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const double t = 0.5 + 0.1 * static_cast<double>(k);
-        EXPECT_NEAR(samples[k].first, t - 1.0, 1e-9) << k;
-        EXPECT_NEAR(samples[k].second, 2.0 * t + 1.0, 1e-9) << k;
-    }
+    ExpectRampFrom(samples, 0.5, 1.0);
 }
 
 TEST_F(RecordingRoadTest, ARunWaitingOnASilentSensorIsDeleted)
@@ -269,6 +325,100 @@ TEST_F(RecordingRoadTest, ARunWaitingOnASilentSensorIsDeleted)
     control->Stop();
     EXPECT_EQ(deleted, std::vector<int>{run.GetNumber()});
     EXPECT_FALSE(control->GetRunNumbers().contains(run.GetNumber()));
+}
+
+// A start reserves little however short its run: many short runs while the
+// sensor streams keep the staging folder small.
+TEST_F(RecordingRoadTest, ManyShortRunsStageLittleEach)
+{
+    constexpr int Runs = 300;
+    constexpr qint64 MostBytesPerRun = 16 * 1024;
+    for (int k = 0; k < Runs; ++k) {
+        ZNumberedObjectID run;
+        ASSERT_TRUE(control->StartRecording(run)) << k;
+        for (int poll = 0; poll < 3; ++poll) {
+            clock.AdvanceMilliseconds(50.0);
+            hardware->PollForData();
+            QCoreApplication::processEvents();
+        }
+        control->Stop();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(control->GetState(), Idle) << k;
+    }
+    EXPECT_EQ(control->GetRunNumbers().size(), Runs);
+    const qint64 staged = staging.DiskBytes();
+    EXPECT_GT(staged, 0);
+    // A start lays its cache file out long but reserves room for a thousand
+    // samples only: four 4 KB disk blocks.
+    EXPECT_LE(staged, Runs * MostBytesPerRun) << staged / Runs << " bytes a run";
+}
+
+// A run timed on the data timer from 0.5 s for 2.5 s, with a soft trigger on
+// the ramp passing 3.95 (at t = 1.5) framing 0.3 s before and 0.5 s after.
+TEST_F(RecordingRoadTest, ATimedRunFramesTheRampAroundItsSoftTrigger)
+{
+    const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
+    Watch(settings->GetStartCondition(), dataTimer, 0.5);
+    Watch(settings->GetStopCondition(), dataTimer, 2.5);
+    ZTriggerManager* manager = nullptr;
+    ASSERT_EQ(control->CreateTriggerManager(manager, 0), Ok);
+    ZData::IDataBundle2D* bundle = repository->CreateBundle2D(nullptr);
+    bundle->SetInputSource(1, repository->GetDataSetToken(RampColumn(), QUuid()));
+    ASSERT_EQ(manager->SetDataBundle(bundle, 1), Ok);
+    manager->SetBehavior(Conditions::BehaviorIsAbove);
+    manager->SetThreshold(ZPhysicalQuantity(3.95, 0));
+    manager->SetDataLengths({ZDuration(0.3, UnitIds::Seconds), ZDuration(0.5, UnitIds::Seconds)});
+    manager->SetActive(true);
+    StateLog log(*control);
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    // The frames of the run by their trigger times: (first, last) index and
+    // whether they closed.
+    struct Frame {
+        int first = 0;
+        int last = 0;
+        unsigned count = 0;
+        bool closed = false;
+    };
+    std::map<long, Frame> frames;
+    std::vector<std::pair<double, int>> stateAt;
+    PumpUntilIdle(4.0, [&](double now) {
+        stateAt.emplace_back(now, control->GetState());
+        const ZFrameControl* frameControl = manager->GetFrameControl(run.GetNumber());
+        if (frameControl == nullptr || frameControl->GetFrameAdapters().size() != 1)
+            return;
+        const ZFrameAdapter& adapter = *frameControl->GetFrameAdapters().front();
+        if (adapter.GetSampleCount() == 0)
+            return;
+        Frame& frame = frames[std::lround(adapter.GetTriggerValue() * 10.0)];
+        adapter.GetFrameRange(frame.first, frame.last);
+        frame.count = adapter.GetSampleCount();
+        frame.closed = !adapter.IsOpen();
+    });
+    EXPECT_EQ(log.states, (std::vector<int>{Idle, WaitingForTrigger, Recording, Idle}));
+    // Each sample is handed out 0.1 s after its time.
+    for (const auto& [now, state] : stateAt)
+        EXPECT_EQ(state, now < 0.6 - 1e-9 ? WaitingForTrigger : now < 3.1 - 1e-9 ? Recording : Idle) << now;
+    // The run holds 0.5 s to 3.0 s, on a time axis from the start.
+    const auto samples = Samples(RampColumn(), run.GetNumber());
+    ASSERT_EQ(samples.size(), 26u);
+    ExpectRampFrom(samples, 0.5, 0.5);
+    // The ramp passes at run time 1.0 and stays above: after each full
+    // frame of 0.3 s before and 0.5 s after, the trigger fires again at the
+    // next sample; the stop cuts the third frame.
+    ASSERT_EQ(frames.size(), 3u);
+    const std::vector<long> triggers{10, 16, 22};
+    std::size_t next = 0;
+    for (const auto& [trigger, frame] : frames) {
+        ASSERT_EQ(trigger, triggers[next]) << next;
+        EXPECT_EQ(frame.first, trigger - 3) << trigger;
+        EXPECT_EQ(frame.last, trigger + 5) << trigger;
+        EXPECT_EQ(frame.closed, next < 2) << trigger;
+        if (next < 2) {
+            EXPECT_EQ(frame.count, 9u) << trigger;
+        }
+        ++next;
+    }
 }
 
 }  // namespace

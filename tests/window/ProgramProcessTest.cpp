@@ -29,11 +29,15 @@ protected:
         m_first.setProgram(QStringLiteral(KELVANE_HOST_PATH));
     }
 
+    // Every program a test started has ended before the next test starts,
+    // however long a loaded machine takes to end it.
     void TearDown() override
     {
-        if (m_first.state() != QProcess::NotRunning) {
-            m_first.kill();
-            m_first.waitForFinished();
+        for (QProcess* process : {&m_first, &m_second}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->kill();
+            process->waitForFinished(-1);
         }
     }
 
@@ -44,9 +48,11 @@ protected:
     }
 
     // The window is up and its page has posted what it posts while loading.
-    void StartFirstOnTheTestPage()
+    // The files are given after the options, from the home folder.
+    void StartFirstOnTheTestPage(const QStringList& files = {})
     {
-        m_first.setArguments({QStringLiteral("--www"), TestSupport::FixturePath(QStringLiteral("www"))});
+        m_first.setWorkingDirectory(m_home.path());
+        m_first.setArguments(QStringList{QStringLiteral("--www"), TestSupport::FixturePath(QStringLiteral("www"))} + files);
         m_first.start();
         ASSERT_TRUE(m_first.waitForStarted());
         ASSERT_TRUE(TestSupport::ProcessEventsUntil([this] { return Log().contains("unknown object name, EarlySecond"); },
@@ -139,6 +145,18 @@ TEST_F(ProgramProcessTest, ALaunchWithoutFilesChangesNothingAndASignalIsACloseAt
     ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
     ExpectCleanEnd();
     EXPECT_EQ(Log().count("unknown object name, OpenedFile"), 1);
+}
+
+// A double-click on a workbook starts the program with it: the page's
+// question for the file is answered with its absolute path.
+TEST_F(ProgramProcessTest, AFirstStartWithAFileAnswersItsAbsolutePathToThePage)
+{
+    StartFirstOnTheTestPage({QStringLiteral("lab/first.vrlab"), QStringLiteral("second.vrlab")});
+    const QByteArray expected = "unknown object name, StartedWith " + m_home.path().toUtf8() + "/lab/first.vrlab";
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return Log().contains(expected); }, 10000))
+        << Log().right(1500).toStdString();
+    EXPECT_EQ(Log().count("StartedWith"), 1);
+    EXPECT_TRUE(Log().contains("Common App Path"));
 }
 
 TEST_F(ProgramProcessTest, ThePagePlaysTheStartAndARecordingThroughTheWindowThenItsPromptLetsTheWindowClose)

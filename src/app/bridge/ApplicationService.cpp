@@ -25,8 +25,19 @@
 #include <QtCore/QtGlobal>
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
+
+// Save, open, import, move and openWorkspace each read or replace the
+// staging trees and the extraction folders beside them: one at a time, so
+// that an open never removes another's extraction nor swaps the tree a save
+// is archiving. Taken on the request's worker, never on the engine thread.
+std::mutex& WorkbookRequestMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 // The value of the key when params is an object holding it with that type.
 const JsonValue* FindServiceParam(const JsonValue& params, const char* key, bool (JsonValue::*hasType)() const)
@@ -119,6 +130,7 @@ struct WorkbookOpenPlan {
 // libraries are reset and the new tree takes the old one's place.
 bool ReplaceWorkbookFromArchive(const WorkbookOpenPlan& plan)
 {
+    const std::lock_guard<std::mutex> oneAtATime(WorkbookRequestMutex());
     WorkbookTreeReplacement replacement(plan.target, QString::fromStdString(FileAdapter::getAppDataFolderPath()));
     QString error;
     if (!replacement.Prepare(plan.archivePath, plan.checkedRoot, error)) {
@@ -294,6 +306,7 @@ void ApplicationService::saveEpub(const JsonValue& params, JSONRPCResponse& repl
     if (!FindServiceStringParam(params, "sourceFilePath", target))
         return;
     reply.result = false;
+    const std::lock_guard<std::mutex> oneAtATime(WorkbookRequestMutex());
     ZSavedStorageFiles::Begin();
     const bool documented = saveHardware();
     const QHash<QString, quint64> savedCacheFiles = ZSavedStorageFiles::Take();
@@ -355,6 +368,7 @@ void ApplicationService::moveEpub(const JsonValue& params, JSONRPCResponse& repl
         !FindServiceStringParam(params, "importRootNode", rootName))
         return;
     const QString readRoot = MainDocumentRootOrDefault(rootName);
+    const std::lock_guard<std::mutex> oneAtATime(WorkbookRequestMutex());
     QString error;
     // Without a readable main document the open workbook stays.
     if (!WorkbookMainDocument::Check(WorkbookStaging::MainDocumentPathIn(source), readRoot, error)) {
@@ -391,18 +405,25 @@ void ApplicationService::openWorkspace(const JsonValue& params, JSONRPCResponse&
         }
         target = WorkbookStaging::EpubFolder(workspace) + QLatin1Char('/') + subStagePath;
     }
+    const std::lock_guard<std::mutex> oneAtATime(WorkbookRequestMutex());
+    // Checked and extracted here, as for "open"; the staging path and the
+    // tree change on the data-engine thread, which reads them.
     WorkbookTreeReplacement replacement(target, QString::fromStdString(FileAdapter::getAppDataFolderPath()));
     QString error;
     if (!replacement.Prepare(archivePath, QString(), error)) {
         qDebug("ApplicationService::openWorkspace: %s: %s", qUtf8Printable(archivePath), qUtf8Printable(error));
         return;
     }
-    if (!subStagePath.isEmpty())
-        createStagingArea(true, workspace);
-    const bool swapped = replacement.Swap(error);
-    if (!swapped)
-        qDebug("ApplicationService::openWorkspace: %s: %s", qUtf8Printable(archivePath), qUtf8Printable(error));
-    reply.result = swapped;
+    bool swapped = false;
+    const bool ran = DataEngineController::PostWorkOnDataEngineThread([&] {
+        if (!subStagePath.isEmpty())
+            createStagingArea(true, workspace);
+        swapped = replacement.Swap(error);
+    });
+    if (!ran || !swapped)
+        qDebug("ApplicationService::openWorkspace: %s: %s", qUtf8Printable(archivePath),
+               ran ? qUtf8Printable(error) : "the data engine did not run the work");
+    reply.result = ran && swapped;
 }
 
 void ApplicationService::saveHardwareState(const JsonValue&, JSONRPCResponse& reply)
@@ -434,6 +455,9 @@ void ApplicationService::exportData(const JsonValue& params, JSONRPCResponse& re
     const bool ran = DataEngineController::PostWorkOnDataEngineThread([&path, &exported] {
         exportCancelled.exchange(false);
         ZDataExport exporter(false, true);
+        // Each run's block starts with its time; the master date-time column
+        // stays out.
+        exporter.IncludeDateTime = false;
         LocaliseExportTexts();
         const ZOneArgStaticDelegate<ZData::ZExportProgressEventArgs&> progress(&OnExportProgress);
         exporter.ExportProgress.AddHandler(progress);

@@ -16,6 +16,12 @@ void AppendJsonNumber(double number, std::string& out)
         out += "null";
         return;
     }
+    // "-0" would read back as the whole number 0: negative zero keeps its
+    // sign only with a fraction.
+    if (number == 0 && std::signbit(number)) {
+        out += "-0.0";
+        return;
+    }
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     out.append(buffer, result.ptr);

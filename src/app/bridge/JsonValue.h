@@ -60,8 +60,9 @@ private:
 constexpr int kJsonMaximumDepth = 256;
 
 // Appends the compact JSON text of the value: keys in byte order, strings
-// escaped, whole numbers without a fraction ("5", not "5.0"), other numbers
-// in the shortest form that reads back to the same double, NaN and
+// escaped, whole numbers without a fraction ("5", not "5.0") but negative
+// zero as "-0.0", which keeps its sign when read back, other numbers in the
+// shortest form that reads back to the same double, NaN and
 // infinities as null. Answers false, leaving out partly written, when a
 // string is not valid UTF-8 or the value nests deeper than the reader allows.
 bool WriteJson(const JsonValue& value, std::string& out);

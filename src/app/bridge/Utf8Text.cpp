@@ -1,5 +1,8 @@
 #include "app/bridge/Utf8Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -54,11 +57,45 @@ void AppendUnicodeEscapeSequence(unsigned codeUnit, std::string& out)
 
 namespace {
 
-// Whether the byte is written as it is in either rule set; a run of such
-// bytes is appended at once.
+// Whether the byte is written as it is in either rule set. '<' ends a run so
+// that a '/' after it is looked at; any other '/' is plain.
 bool IsPlainQuotedByte(unsigned char c)
 {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '/' && c != '\'';
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '\'' && c != '<';
+}
+
+constexpr std::uint64_t EveryByte(unsigned char c)
+{
+    return 0x0101010101010101ULL * c;
+}
+
+// Whether any of the eight bytes is not plain: below 0x20, from 0x7F up, or
+// one of the four printable bytes that are not.
+bool WordNeedsALook(std::uint64_t word)
+{
+    constexpr std::uint64_t high = EveryByte(0x80);
+    const auto hasZero = [](std::uint64_t v) { return (v - EveryByte(1)) & ~v & high; };
+    const std::uint64_t below = (word - EveryByte(0x20)) & ~word & high;
+    return ((word & high) | below | hasZero(word ^ EveryByte(0x7F)) | hasZero(word ^ EveryByte('"')) |
+            hasZero(word ^ EveryByte('\\')) | hasZero(word ^ EveryByte('\'')) |
+            hasZero(word ^ EveryByte('<'))) != 0;
+}
+
+// End of the run of plain bytes that starts at text[at]; whole words are
+// checked at a time, the word that needs a look byte by byte.
+std::size_t PlainRunEnd(std::string_view text, std::size_t at)
+{
+    std::size_t end = at;
+    std::uint64_t word = 0;
+    while (end + sizeof word <= text.size()) {
+        std::memcpy(&word, text.data() + end, sizeof word);
+        if (WordNeedsALook(word))
+            break;
+        end += sizeof word;
+    }
+    while (end < text.size() && IsPlainQuotedByte(static_cast<unsigned char>(text[end])))
+        ++end;
+    return end;
 }
 
 }  // namespace
@@ -68,9 +105,8 @@ bool AppendQuotedText(std::string_view text, QuotedTextRules rules, std::string&
     const bool json = rules == QuotedTextRules::JsonString;
     std::size_t at = 0;
     while (at < text.size()) {
-        std::size_t plainEnd = at;
-        while (plainEnd < text.size() && IsPlainQuotedByte(static_cast<unsigned char>(text[plainEnd])))
-            ++plainEnd;
+        const bool slashAfterLessThan = text[at] == '/' && at > 0 && text[at - 1] == '<';
+        const std::size_t plainEnd = slashAfterLessThan ? at : PlainRunEnd(text, at);
         if (plainEnd > at) {
             out.append(text.data() + at, plainEnd - at);
             at = plainEnd;
@@ -107,7 +143,8 @@ bool AppendQuotedText(std::string_view text, QuotedTextRules rules, std::string&
             out += "\\r";
             break;
         case '/':
-            out += (at > 0 && text[at - 1] == '<') ? "\\/" : "/";
+            // Only a '/' after '<' ends a run.
+            out += "\\/";
             break;
         case '\'':
             out += json ? "'" : "\\'";

@@ -361,7 +361,6 @@ void DataEngineController::ResetSubsystems()
 
     if (ZDataRepository* repository = ZDataRepository::Instance()) {
         repository->Reset();
-        SubscribeRepository(*repository);
         WatchMasterColumns(*repository, false);
     }
     if (ZCalcManager* calculator = ZCalcManager::Instance())

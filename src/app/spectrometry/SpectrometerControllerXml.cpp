@@ -16,6 +16,7 @@
 #include "hardware/api/ISpectrometerSettings.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 
+#include <QtCore/QtGlobal>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
@@ -37,8 +38,8 @@ const QString kRecordedSpecDevId = QStringLiteral("RecordedSpecDevID");
 const QString kRecentWavelengthOffset = QStringLiteral("RecentWavelengthOffset");
 
 // The attribute of each run parameter's id, in the order of the id array;
-// the smoothing pair is left out while its id is null, and three are made
-// anew when a file lacks them.
+// the smoothing pair is left out while its id is null (and so made anew when
+// a file's is null or no id), and three are made anew when a file lacks them.
 struct RunParameterAttribute {
     const char* name;
     bool writtenWhenNull;
@@ -319,10 +320,17 @@ bool SpectrometerController::LoadFromXml(const QDomElement& element)
     for (std::size_t index = 0; index < kRunParameterAttributes.size(); ++index) {
         const RunParameterAttribute& attribute = kRunParameterAttributes[index];
         const QString name = QString::fromLatin1(attribute.name);
-        if (attribute.madeWhenMissing && !controller.hasAttribute(name))
+        if (attribute.madeWhenMissing && !controller.hasAttribute(name)) {
             RegisterRunParameter(index);
-        else
-            m_runParameterIds[index] = ReadIdAttribute(controller, name);
+            continue;
+        }
+        m_runParameterIds[index] = ReadIdAttribute(controller, name);
+        // A save leaves such an id out while it is null, and the next load
+        // would make it: made now, the saves of this load stay the same.
+        if (attribute.madeWhenMissing && !attribute.writtenWhenNull && m_runParameterIds[index].isNull()) {
+            qWarning("SpectrometerController::LoadFromXml: %s is no id, made anew", attribute.name);
+            RegisterRunParameter(index);
+        }
     }
     const int page = ReadIntOrZero(controller, QStringLiteral("CurrentPage"));
     const int tab = ReadIntOrZero(controller, QStringLiteral("CurrentTab"));
@@ -451,7 +459,11 @@ bool SpectrometerController::ImportLinearFitShown(const QDomElement& workspace, 
          entry = entry.nextSiblingElement(kEntryTag)) {
         bool shown = false;
         ReadBoolAttribute(entry, QStringLiteral("Shown"), shown);
-        pairs.push_back(JsonArray{ReadIntOrZero(entry, kRunNumber), shown});
+        // Built in place: gcc 12 warns falsely on a braced array moved into
+        // the list.
+        JsonArray& pair = pairs.emplace_back(JsonArray()).AsArray();
+        pair.emplace_back(ReadIntOrZero(entry, kRunNumber));
+        pair.emplace_back(shown);
     }
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "core/support/NumberHelpers.h"
 #include "data/analysis/ZCurveFitFunctions.h"
-#include "data/bundles/kinds/RealFFTMagnitudes.h"
+#include "data/analysis/RealFFTMagnitudes.h"
 
 #include <cfloat>
 #include <cmath>

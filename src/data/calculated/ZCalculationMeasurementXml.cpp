@@ -56,7 +56,10 @@ void ZCalculationMeasurement::SaveToXml(QDomElement& element) const
             dataSet.SaveAttributes(child);
             if (type == ComputedAndEdited) {
                 QDomElement transactions = document.createElement(Names::Transactions);
-                dataSet.SaveTransactions(transactions);
+                // After a load the edits wait for the recompute here.
+                const auto held = m_pendingTransactions.find(it.key());
+                dataSet.SaveTransactions(transactions,
+                                         held != m_pendingTransactions.end() ? held->second.get() : nullptr);
                 child.appendChild(transactions);
             }
             element.appendChild(child);

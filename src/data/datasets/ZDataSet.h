@@ -336,8 +336,11 @@ public:
     void LoadAttributes(const QDomElement& element);
     void SaveGroupAndSymbol(QDomElement& element) const;
     void LoadGroupAndSymbol(const QDomElement& element);
-    // One "TransactionRecord" child per transaction, oldest first.
-    void SaveTransactions(QDomElement& element) const;
+    // One "TransactionRecord" child per transaction, oldest first. Records
+    // an owner holds out for a recompute (held, when given) are older than
+    // the data set's own and come first, so a save before the recompute
+    // keeps them.
+    void SaveTransactions(QDomElement& element, const ZDataSetTransactions* held = nullptr) const;
     // Appends the records read; records that cannot be used are skipped.
     void LoadTransactions(const QDomElement& element);
     // One kept storage of a deletion: "StorageType" and what the kind keeps.

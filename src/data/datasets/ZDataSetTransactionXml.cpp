@@ -221,35 +221,46 @@ bool ZDataSet::LoadStorageDescriptor(const QDomElement& element, quint32 expecte
     return kind == ZDataSetStorageCopy::IntervalClone || copy.storage->GetCount() == expectedCount;
 }
 
-void ZDataSet::SaveTransactions(QDomElement& element) const
+namespace {
+
+void SaveTransactionRecord(QDomElement& element, const ZDataSetTransaction& transaction)
 {
-    for (const auto& transaction : m_transactions) {
-        QDomElement record = AppendChildElement(element, kRecordTag);
-        record.setAttribute(kTypeAttribute, QString::number(transaction->GetType()));
-        record.setAttribute(kIdAttribute, transaction->GetID().toString());
-        if (const ZDataSetDeletionRecord* deletion = transaction->GetDeletion()) {
-            QDomElement deletionElement = AppendChildElement(record, kDeletionTag);
-            SaveRange(deletionElement, static_cast<quint32>(deletion->restoreIndex),
-                      static_cast<quint32>(deletion->restoreCount));
-            const bool single = deletion->ranges.size() == 1;
-            for (const ZDataSetDeletedRange& range : deletion->ranges) {
-                QDomElement rangeElement =
-                    single ? deletionElement : AppendChildElement(deletionElement, kDeletedRangeTag);
-                if (!single)
-                    SaveRange(rangeElement, range.restoreIndex, range.restoreCount);
-                QDomElement independent = AppendChildElement(rangeElement, kIndependentTag);
-                SaveStorageDescriptor(independent, range.independentCopy);
-                QDomElement dependent = AppendChildElement(rangeElement, kDependentTag);
-                SaveStorageDescriptor(dependent, range.dependentCopy);
-            }
-        } else if (const ZDataSetExclusionRecord* exclusion = transaction->GetExclusion()) {
-            QDomElement exclusionElement = AppendChildElement(record, kExclusionTag);
-            SaveExclusion(exclusionElement, *exclusion);
-        } else if (const ZDataSetOffsetRecord* offset = transaction->GetOffset()) {
-            QDomElement offsetElement = AppendChildElement(record, kOffsetTag);
-            SaveOffset(offsetElement, *offset);
+    QDomElement record = AppendChildElement(element, kRecordTag);
+    record.setAttribute(kTypeAttribute, QString::number(transaction.GetType()));
+    record.setAttribute(kIdAttribute, transaction.GetID().toString());
+    if (const ZDataSetDeletionRecord* deletion = transaction.GetDeletion()) {
+        QDomElement deletionElement = AppendChildElement(record, kDeletionTag);
+        SaveRange(deletionElement, static_cast<quint32>(deletion->restoreIndex),
+                  static_cast<quint32>(deletion->restoreCount));
+        const bool single = deletion->ranges.size() == 1;
+        for (const ZDataSetDeletedRange& range : deletion->ranges) {
+            QDomElement rangeElement = single ? deletionElement : AppendChildElement(deletionElement, kDeletedRangeTag);
+            if (!single)
+                SaveRange(rangeElement, range.restoreIndex, range.restoreCount);
+            QDomElement independent = AppendChildElement(rangeElement, kIndependentTag);
+            ZDataSet::SaveStorageDescriptor(independent, range.independentCopy);
+            QDomElement dependent = AppendChildElement(rangeElement, kDependentTag);
+            ZDataSet::SaveStorageDescriptor(dependent, range.dependentCopy);
         }
+    } else if (const ZDataSetExclusionRecord* exclusion = transaction.GetExclusion()) {
+        QDomElement exclusionElement = AppendChildElement(record, kExclusionTag);
+        SaveExclusion(exclusionElement, *exclusion);
+    } else if (const ZDataSetOffsetRecord* offset = transaction.GetOffset()) {
+        QDomElement offsetElement = AppendChildElement(record, kOffsetTag);
+        SaveOffset(offsetElement, *offset);
     }
+}
+
+}  // namespace
+
+void ZDataSet::SaveTransactions(QDomElement& element, const ZDataSetTransactions* held) const
+{
+    if (held != nullptr) {
+        for (const auto& transaction : held->GetTransactions())
+            SaveTransactionRecord(element, *transaction);
+    }
+    for (const auto& transaction : m_transactions)
+        SaveTransactionRecord(element, *transaction);
 }
 
 void ZDataSet::LoadTransactions(const QDomElement& element)

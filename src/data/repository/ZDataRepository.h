@@ -396,8 +396,8 @@ public:
     // Destroys a deleted source; the source hears its own final deletion
     // first, so that those bound to it let go.
     bool RemoveDeletedDataSource(const QUuid& id);
-    // Back to the state of a new workbook; the five registry events lose
-    // their handlers.
+    // Back to the state of a new workbook; the registry events keep their
+    // handlers.
     void Reset() override;
     void Shutdown();
 

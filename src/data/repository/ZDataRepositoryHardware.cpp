@@ -73,6 +73,7 @@ void ZDataRepository::BindHardwareEvents(bool bind)
     Bind(bind, hardware.MeasurementAvailabilityChanged, this, &ZDataRepository::OnMeasurementChanged);
     Bind(bind, hardware.MeasurementQuery, this, &ZDataRepository::OnMeasurementRemovalQuery);
     Bind(bind, hardware.SensorQuery, this, &ZDataRepository::OnSensorRemovalQuery);
+    Bind(bind, hardware.SensorDeleteQuery, this, &ZDataRepository::OnSensorRemovalQuery);
     Bind(bind, hardware.SensorConnected, this, &ZDataRepository::OnSensorConnected);
     Bind(bind, hardware.SensorReattached, this, &ZDataRepository::OnSensorConnected);
     Bind(bind, hardware.SensorNameChanged, this, &ZDataRepository::OnSensorChanged);

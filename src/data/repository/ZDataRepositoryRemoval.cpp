@@ -256,11 +256,9 @@ void ZDataRepository::Reset()
     m_unrestoredSourceElements.Clear();
     if (ZDataParameterManager* manager = GetDataParameterManager())
         manager->Reset();
-    DataSourceAdded.RemoveAllHandlers();
-    DataSourceDeleted.RemoveAllHandlers();
-    DataSourceUndeleted.RemoveAllHandlers();
-    DataCollectionStarted.RemoveAllHandlers();
-    DataCollectionStopped.RemoveAllHandlers();
+    // The registry's listeners (view models, the engine, bundles) outlive a
+    // workbook and keep their subscriptions: each one drops its own when it
+    // goes, so a reset that dropped them would leave them deaf.
     CreateBuiltInSources();
     InstantiateConstantDefinitions();
     ZDataSymbol::ResetAutomaticSequence();

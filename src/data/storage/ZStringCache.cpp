@@ -18,6 +18,18 @@ bool IsPresentText(const ZStringDataValue& value)
     return value.IsPresent();
 }
 
+// Every text the number parser reads.
+bool SameNumberTexts(const NumberTextSymbols& a, const NumberTextSymbols& b)
+{
+    return a.decimalSeparator == b.decimalSeparator && a.plusText == b.plusText && a.minusText == b.minusText &&
+           a.exponentMark == b.exponentMark && a.timesMark == b.timesMark && a.starTimesMark == b.starTimesMark &&
+           a.caret == b.caret && a.exponentTemplate == b.exponentTemplate &&
+           a.starExponentTemplate == b.starExponentTemplate && a.timesExponentTemplate == b.timesExponentTemplate &&
+           a.infinityText == b.infinityText && a.minusInfinityText == b.minusInfinityText &&
+           a.notANumberText == b.notANumberText && a.superscriptMinus == b.superscriptMinus &&
+           a.superscriptPlus == b.superscriptPlus;
+}
+
 }  // namespace
 
 ZStringCache::ZStringCache(int keepTrailingEmpty) : ZStorageCacheBase(keepTrailingEmpty)
@@ -57,6 +69,7 @@ bool ZStringCache::LoadFromXml(const QDomElement& element)
     }
     m_fileBytes = static_cast<quint64>(position - reinterpret_cast<const char*>(MappingStart()));
     m_fileValueCount = m_count;
+    ParseFrom(0);
     return loaded;
 }
 
@@ -100,6 +113,8 @@ std::unique_ptr<IDataStorage> ZStringCache::Clone() const
     clone->Reserve(static_cast<unsigned>(m_count * 1.1 + 0.5));
     if (!m_values.isEmpty()) {
         clone->m_values = m_values;
+        clone->m_numbers = m_numbers;
+        clone->m_parsedWith = m_parsedWith;
         if (!clone->SyncToFile())
             return nullptr;
     }
@@ -111,6 +126,7 @@ void ZStringCache::Clear()
 {
     ZStorageCacheBase::Clear();
     m_values.clear();
+    m_numbers.clear();
     m_fileBytes = 0;
     m_fileValueCount = 0;
 }
@@ -138,11 +154,11 @@ ZDataResultCode ZStringCache::GetStringValue(unsigned index, ZStringDataValue& o
 
 ZDataResultCode ZStringCache::GetValue(unsigned index, ZDataValue& out) const
 {
-    ZStringDataValue text;
-    const ZDataResultCode result = GetStringValue(index, text);
-    if (result == ZDataResultCode::NoError)
-        out = ZDataValue(text);
-    return result;
+    if (index >= static_cast<unsigned>(m_values.size()))
+        return ZDataResultCode::InvalidIndex;
+    const int at = static_cast<int>(index);
+    out = NumbersAreCurrent() ? m_numbers[at] : ZDataValue(m_values[at]);
+    return ZDataResultCode::NoError;
 }
 
 ZDataResultCode ZStringCache::GetStringValues(unsigned first, unsigned& count, QVector<ZStringDataValue>& out) const
@@ -153,6 +169,9 @@ ZDataResultCode ZStringCache::GetStringValues(unsigned first, unsigned& count, Q
 
 ZDataResultCode ZStringCache::GetValues(unsigned first, unsigned& count, QVector<ZDataValue>& out) const
 {
+    if (NumbersAreCurrent())
+        return StorageRanges::ReadBlock(first, count, static_cast<unsigned>(m_numbers.size()), out,
+                                        [this](unsigned index) { return m_numbers[static_cast<int>(index)]; });
     return StorageRanges::ReadBlock(first, count, static_cast<unsigned>(m_values.size()), out,
                                     [this](unsigned index) { return ZDataValue(m_values[static_cast<int>(index)]); });
 }
@@ -372,6 +391,7 @@ void ZStringCache::TrimTrailingEmptyValues()
     while (!m_values.isEmpty() && !IsPresentText(m_values.last()))
         m_values.removeLast();
     m_count = static_cast<unsigned>(m_values.size());
+    m_numbers.resize(m_values.size());
     m_trimming = false;
 }
 
@@ -499,7 +519,26 @@ void ZStringCache::Changed(bool trim, unsigned firstChanged)
     if (trim)
         TrimTrailingEmptyValues();
     m_count = static_cast<unsigned>(m_values.size());
+    ParseFrom(firstChanged);
     WriteFrom(firstChanged);
+}
+
+void ZStringCache::ParseFrom(unsigned first)
+{
+    const NumberTextSymbols& current = NumberTextSymbols::Shared();
+    if (!SameNumberTexts(m_parsedWith, current)) {
+        m_parsedWith = current;
+        first = 0;
+    }
+    const int size = m_values.size();
+    m_numbers.resize(size);
+    for (int index = static_cast<int>(std::min<unsigned>(first, static_cast<unsigned>(size))); index < size; ++index)
+        m_numbers[index] = ZDataValue(m_values[index]);
+}
+
+bool ZStringCache::NumbersAreCurrent() const
+{
+    return m_numbers.size() == m_values.size() && SameNumberTexts(m_parsedWith, NumberTextSymbols::Shared());
 }
 
 QVector<ZStringDataValue> ZStringCache::AsTexts(const QVector<ZDataValue>& values)

@@ -2,14 +2,19 @@
 
 #include <QtCore/QList>
 
+#include "core/text/NumberTextSymbols.h"
 #include "data/storage/ZStorageCacheBase.h"
+#include "data/values/ZDataValue.h"
 #include "data/values/ZStringDataValue.h"
 
 // The storage of a column of texts. The values in memory are the truth; the
 // mapped file is a write-through copy that every change rewrites from the
 // first value it touched, so the file and the saved count are always ready to
 // go with the workbook while an append writes only its own records. Loading
-// reads the values back from the file once.
+// reads the values back from the file once. Each text is read as a number
+// once, when it changes, so that reads of a keyed-in column of numbers cost
+// what a column of numbers costs; after the process's number texts changed
+// (a language change) reads parse the texts again, as they are.
 //
 // File format: the values in index order, each as a record of its attribute
 // word (u32), its byte count L = 2 × UTF-16 code units (i32) and the L bytes of
@@ -134,8 +139,15 @@ private:
 
     static QVector<ZStringDataValue> AsTexts(const QVector<ZDataValue>& values);
     static quint64 RecordBytes(const ZStringDataValue& value);
+    // Reads the texts from first on as numbers again, into m_numbers.
+    void ParseFrom(unsigned first);
+    // Whether m_numbers were read with the process's current number texts.
+    bool NumbersAreCurrent() const;
 
     QList<ZStringDataValue> m_values;
+    // m_values read as numbers, index for index, with m_parsedWith.
+    QVector<ZDataValue> m_numbers;
+    NumberTextSymbols m_parsedWith;
     // The file holds the records of the first m_fileValueCount values in
     // m_fileBytes bytes from its start, as last written.
     quint64 m_fileBytes = 0;

@@ -311,6 +311,9 @@ public:
     ZEvent<IDrosk&, SensorConstantEventArgs&> SensorConstantChanged;
     ZEvent<IDrosk&, ProbeEventArgs&> ProbeChanged;
     ZEvent<IDrosk&, SensorQueryEventArgs&> SensorQuery;
+    // Raised before a sensor is deleted; a listener that still holds
+    // recorded data of the sensor clears the answer.
+    ZEvent<IDrosk&, SensorQueryEventArgs&> SensorDeleteQuery;
     // Never raised: the manager does not ask.
     ZEvent<IDrosk&, SensorQueryEventArgs&> SensorAcceptQuery;
     ZEvent<IDrosk&, InterfaceQueryEventArgs&> InterfaceQuery;

@@ -5,6 +5,7 @@
 #include "hardware/api/DroskEventArgs.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
@@ -57,6 +58,16 @@ public:
     virtual QUuid GetUuid() const = 0;
     virtual int GetType() const = 0;
     virtual QString GetName() const = 0;
+    // The configuration choices the output offers, by name and value, in
+    // the order shown; false (lists untouched) for an output without them.
+    virtual bool GetConfigureItems(QStringList& names, QVector<double>& values) const
+    {
+        static_cast<void>(names);
+        static_cast<void>(values);
+        return false;
+    }
+    // Which setting the configuration choices set; -1 without choices.
+    virtual int GetConfigureId() const { return -1; }
     // The name joined with the interface's label.
     virtual QString GetDisplayName() const = 0;
     virtual bool HasInterfaceLabel() const = 0;

@@ -12,6 +12,7 @@ namespace Drosk {
 class IInterface;
 class IInterfaceChannel;
 class IMeasurement;
+class IOutput;
 class ISensor;
 
 // The read and control side of a hardware sensor: identity and names, its
@@ -162,6 +163,18 @@ public:
     virtual bool HasSettableSampleRate() const { return GetMaxSampleRate(false, false) > 0.0; }
     // Makes the sensor take part in sampling, or not.
     virtual void SetActive(bool active) { static_cast<void>(active); }
+    // Whether it takes part in sampling; a sensor that cannot be left out
+    // always does.
+    virtual bool IsActive() const { return true; }
+    // Active and turned on by the user: the sensor samples when sampling
+    // runs.
+    bool IsActiveAndTurnedOn() const { return IsActive() && IsUserTurnedOn(); }
+    // The outputs the sensor itself drives (not its interface's); none
+    // unless the sensor has some.
+    virtual QVector<IOutput*> GetOutputs() const { return {}; }
+    // Whether the sensor offers the fixed choice of optical configurations
+    // that the settings dialog lists.
+    virtual bool HasOpticalConfiguration() const { return false; }
 
 protected:
     ISensor() = default;

@@ -236,6 +236,7 @@ public:
     bool ReleaseUsbDriver(UsbDriver* driver) override;
     bool FindStashedDriver(const QString& deviceName) override;
     void SetInterfaceBeingConnected(QuarvoInterface* interface) override;
+    bool IsConnectingInterface() const override { return m_interfaceBeingConnected != nullptr; }
     bool RunsWithoutIdleThread() const override { return m_noIdleThread; }
     // The second detection flag: set while a workbook is written, so
     // interfaces leave placeholder sensors out of their settings.
@@ -431,13 +432,28 @@ private:
     private:
         QuarvoHardware& m_hardware;
     };
+    // Deletes an interface the manager let go, now or, during a walk of
+    // the list, at its end. Its sensors whose data are still wanted go to
+    // the unconnected list first.
     void DeleteInterface(QuarvoInterface* interface);
+    // An interface removed and not kept detached: deleted at the end of the
+    // next walk of the list (the remover may still be running inside it).
+    void DeferInterfaceDeletion(QuarvoInterface* interface);
+    void DeletePendingInterfaces();
     // Deletes the sensor; the special sensor pointer forgets it.
     void DestroySensor(QuarvoSensor* sensor);
     bool IsRegistered(const QuarvoInterface* interface) const { return m_interfaces.contains(const_cast<QuarvoInterface*>(interface)); }
     bool IsRejectedByFilter(int type) const;
     void RegisterCreatedInterface(QuarvoInterface* interface);
     void RemoveAllUnconnectedSensors();
+    // Those whose data nobody still wants; the others stay unconnected.
+    void RemoveDeletableUnconnectedSensors();
+    // Whether one of the digital hub's channels of the sensor (the hub
+    // made when missing) holds a sensor, a probe id or probes.
+    bool HoldsUsedHubChannel(const QuarvoSensor& sensor);
+    // In the unconnected list, the detached map, on the digital hub, or on
+    // a channel of a registered interface.
+    bool IsHeldElsewhere(const QuarvoSensor& sensor) const;
     void DeleteUnconnectedSensor(QuarvoSensor* sensor);
     // The one body of RemoveSensor and RemoveConnectedSensor.
     bool RemoveSensorBody(Drosk::ISensor* sensor, bool keep, bool connected);

@@ -1,5 +1,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 
+#include <algorithm>
+
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoOutput.h"
@@ -227,6 +229,7 @@ bool QuarvoHardware::IsSensorKnown(const QUuid& id, Drosk::ISensor* sensor) cons
 void QuarvoHardware::DetachInterfaceSensors(Drosk::IInterface* detached, Drosk::SensorChannelMap sensors,
                                             bool keepDetached)
 {
+    auto* interface = dynamic_cast<QuarvoInterface*>(detached);
     for (auto entry = sensors.cbegin(); entry != sensors.cend(); ++entry) {
         auto* sensor = dynamic_cast<QuarvoSensor*>(entry.key());
         if (sensor == nullptr)
@@ -235,12 +238,14 @@ void QuarvoHardware::DetachInterfaceSensors(Drosk::IInterface* detached, Drosk::
             RemoveSensor(sensor, true, 0);
             continue;
         }
-        // Digital sensors stay with the hub, which holds their channels.
-        if (sensor->IsDigitalSensor())
+        // A digital sensor whose hub channels are all empty is left alone.
+        if (sensor->IsDigitalSensor() && !HoldsUsedHubChannel(*sensor))
             continue;
-        AddUnconnectedSensor(sensor);
+        if (sensor->IsInSensorGroup3() && interface != nullptr && interface->ReleasesGroupThreeSensors())
+            interface->DetachToUnconnected(sensor, false);
+        else
+            AddUnconnectedSensor(sensor);
     }
-    auto* interface = dynamic_cast<QuarvoInterface*>(detached);
     if (interface == nullptr)
         return;
     const std::vector<QuarvoInterfaceChannel*> channels = interface->GetChannelList();
@@ -249,10 +254,40 @@ void QuarvoHardware::DetachInterfaceSensors(Drosk::IInterface* detached, Drosk::
         QuarvoSensor* held = channel->GetSensor();
         if (held == nullptr)
             continue;
-        channel->SetSensor(nullptr);
+        channel->DropSensorReference();
+        // A sensor nothing else holds (a digital one off the hub) is never
+        // lost: it stays unconnected.
+        if (!IsHeldElsewhere(*held))
+            AddUnconnectedSensor(held);
         Drosk::SensorEventArgs disconnected(held);
         SensorDisconnected.Raise(*this, disconnected);
     }
+}
+
+bool QuarvoHardware::IsHeldElsewhere(const QuarvoSensor& sensor) const
+{
+    auto* key = const_cast<QuarvoSensor*>(&sensor);
+    if (m_detachedSensors.contains(key) || (m_digitalHub != nullptr && m_digitalHub->IndexOfSensor(&sensor) >= 0))
+        return true;
+    std::vector<QuarvoSensor*> sensors;
+    CollectAllSensors(sensors);
+    return std::find(sensors.begin(), sensors.end(), key) != sensors.end();
+}
+
+bool QuarvoHardware::HoldsUsedHubChannel(const QuarvoSensor& sensor)
+{
+    IDigitalHub* hub = GetDigitalHub(false);
+    if (hub == nullptr)
+        return false;
+    const std::vector<QuarvoInterfaceChannel*> channels = hub->GetChannelList();
+    for (int index = 0; index < int(channels.size()); ++index) {
+        const QuarvoInterfaceChannel* channel = channels[std::size_t(index)];
+        if (channel == nullptr || hub->FindSensorOnChannel(index) != &sensor)
+            continue;
+        if (channel->GetSensor() != nullptr || channel->GetProbeId() != 0 || !channel->GetProbes().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool QuarvoHardware::AddDigitalSensor(Drosk::IInterfaceChannel* target)

@@ -110,6 +110,8 @@ QuarvoHardware::~QuarvoHardware()
     for (QuarvoInterface* interface : std::as_const(m_interfaces))
         delete interface;
     m_interfaces.clear();
+    // The sensors the tear-down kept for their data go with the manager.
+    RemoveAllUnconnectedSensors();
     DeleteKeptSensorsAndAccessories();
     // Last, as they were made first; no interface holds a driver any more.
     // A manager made later makes them afresh and meets the devices again.

@@ -55,9 +55,11 @@ void QuarvoHardware::PollForConnections()
             manager->ScanForDevices(*this);
         if (m_serialPorts)
             m_serialPorts->Scan(*this);
+        // Wireless devices connect before the firmware side looks at the
+        // devices, so that it meets them in this same poll.
+        ReconnectWirelessDevices();
         if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
             firmware->PollDevices(*this);
-        ReconnectWirelessDevices();
         const QVector<QuarvoInterface*> interfaces = m_interfaces;
         for (QuarvoInterface* interface : interfaces)
             if (IsRegistered(interface))
@@ -189,15 +191,22 @@ QuarvoHardware::InterfaceWalk::~InterfaceWalk()
 {
     if (--m_hardware.m_walkDepth > 0)
         return;
-    const QVector<QuarvoInterface*> pending = std::exchange(m_hardware.m_pendingDeletes, {});
-    for (QuarvoInterface* interface : pending)
-        delete interface;
+    m_hardware.DeletePendingInterfaces();
+}
+
+void QuarvoHardware::DeletePendingInterfaces()
+{
+    for (QuarvoInterface* interface : std::exchange(m_pendingDeletes, {}))
+        DeleteInterface(interface);
 }
 
 void QuarvoHardware::DeleteInterface(QuarvoInterface* interface)
 {
-    if (m_digitalInterface && interface != nullptr)
+    if (interface == nullptr)
+        return;
+    if (m_digitalInterface)
         m_digitalInterface->ForgetInterfaceChannels(*interface);
+    interface->ParkWantedSensors();
     if (m_walkDepth > 0)
         m_pendingDeletes.append(interface);
     else

@@ -141,6 +141,7 @@ void QuarvoHardware::RegisterCreatedInterface(QuarvoInterface* interface)
         std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
         m_interfaces.append(interface);
         m_detachedInterfaces.removeAll(interface);
+        m_pendingDeletes.removeAll(interface);
     }
     AssignInterfaceLetters(0, false);
     AssignTrundleColours(interface);
@@ -168,6 +169,7 @@ Drosk::IInterface* QuarvoHardware::AddInterface(Drosk::IInterface* added, const 
         std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
         m_interfaces.append(interface);
         wasDetached = m_detachedInterfaces.removeAll(interface) > 0;
+        m_pendingDeletes.removeAll(interface);
     }
     interface->OnInterfaceRestored();
     AssignInterfaceLetters(0, false);
@@ -225,10 +227,11 @@ void QuarvoHardware::RemoveInterface(Drosk::IInterface* removed, bool reset, boo
         }
         AssignInterfaceLetters(1, false);
     }
+    const bool parked = reset && keepDetached;
     if (reset) {
         interface->ConnectToHardware(QString());
         interface->AttachUsbDriver(nullptr);
-        if (keepDetached)
+        if (parked)
             m_detachedInterfaces.append(interface);
     }
     if (InterfaceRemoved.HandlerCount() > 0) {
@@ -238,15 +241,24 @@ void QuarvoHardware::RemoveInterface(Drosk::IInterface* removed, bool reset, boo
         Drosk::InterfaceRemovedEventArgs announced(interface, true);
         InterfaceRemoved.Raise(*this, announced);
     }
+    // The manager owns what it lets go: parked as detached, or deleted. The
+    // digital hub stays its member's, and an interface still listed (the
+    // whole set being torn down) goes with the list.
+    if (!parked && interface != m_digitalHub && !IsRegistered(interface))
+        DeferInterfaceDeletion(interface);
 }
 
 void QuarvoHardware::DiscardInterface(QuarvoInterface* interface, bool disconnect)
 {
-    if (interface == nullptr || !IsRegistered(interface))
-        return;
     RemoveInterface(interface, disconnect, false);
+}
+
+void QuarvoHardware::DeferInterfaceDeletion(QuarvoInterface* interface)
+{
     // Never at once, even outside a walk: the interface is usually still
-    // inside its own poll. The end of the next walk deletes it.
+    // inside its own poll. Its channels serve no custom timer from now on.
+    if (m_digitalInterface)
+        m_digitalInterface->ForgetInterfaceChannels(*interface);
     std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
     if (!m_pendingDeletes.contains(interface))
         m_pendingDeletes.append(interface);
@@ -267,8 +279,7 @@ void QuarvoHardware::TearDownInterfaces()
     }
     // Interfaces discarded since the last walk of the list go with the rest.
     if (m_walkDepth == 0)
-        for (QuarvoInterface* discarded : std::exchange(m_pendingDeletes, {}))
-            delete discarded;
+        DeletePendingInterfaces();
     m_removingInterfaces = false;
 }
 

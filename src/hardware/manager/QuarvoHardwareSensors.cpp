@@ -222,7 +222,7 @@ void QuarvoHardware::ClearChannelSensor(int interfaceIndex, int channelIndex)
         return;
     const std::vector<QuarvoInterfaceChannel*> channels = m_interfaces[interfaceIndex]->GetChannelList();
     if (channelIndex >= 0 && channelIndex < static_cast<int>(channels.size()))
-        channels[static_cast<size_t>(channelIndex)]->SetSensor(nullptr);
+        channels[static_cast<size_t>(channelIndex)]->DropSensorReference();
 }
 
 Drosk::ISensor* QuarvoHardware::AddSensorById(int id)
@@ -316,6 +316,15 @@ void QuarvoHardware::DeleteUnconnectedSensor(QuarvoSensor* sensor)
     Drosk::SensorEventArgs removed(sensor);
     SensorRemoved.Raise(*this, removed);
     DestroySensor(sensor);
+}
+
+void QuarvoHardware::RemoveDeletableUnconnectedSensors()
+{
+    const QVector<QuarvoSensor*> sensors = m_unconnectedSensors;
+    for (QuarvoSensor* sensor : sensors)
+        if (sensor != nullptr && sensor->CanBeDeleted())
+            DeleteUnconnectedSensor(sensor);
+    m_unconnectedSensors.removeAll(nullptr);
 }
 
 void QuarvoHardware::RemoveAllUnconnectedSensors()

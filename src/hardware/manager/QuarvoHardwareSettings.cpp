@@ -107,7 +107,6 @@ int QuarvoHardware::LoadSettings(const QDomElement& element)
         if (interface == m_digitalHub)
             continue;
         RemoveInterface(interface, true, false);
-        DeleteInterface(interface);
     }
     if (m_digitalHub != nullptr)
         m_digitalHub->RemoveAllSensors();
@@ -199,7 +198,6 @@ QuarvoInterface* QuarvoHardware::LoadInterfaceElement(const QDomElement& element
     if (IsWirelessSensorInterfaceType(type)) {
         if (type == SensorOnlyWirelessType && !HoldsAnySensor(*interface)) {
             RemoveInterface(interface, true, false);
-            DeleteInterface(interface);
             return nullptr;
         }
         NameRestoredWirelessInterface(*interface);
@@ -244,7 +242,7 @@ void QuarvoHardware::RestoreHardware()
     if (timersWereRunning)
         StopCollectionTimers();
     m_triggerState.Reset();
-    RemoveAllUnconnectedSensors();
+    RemoveDeletableUnconnectedSensors();
     DeleteDigitalHub();
     ClearConfigurationId();
 
@@ -256,7 +254,11 @@ void QuarvoHardware::RestoreHardware()
             if (interface->GetType() < 1024) {
                 Drosk::InterfaceRemovedEventArgs removed(interface, false);
                 InterfaceRemoved.Raise(*this, removed);
-                interface->ConnectToHardware(QString());
+            }
+            // The reset keeps the sensors whose data are still wanted, as
+            // unconnected sensors; deleting the interface would take them.
+            interface->ResetInterface();
+            if (interface->GetType() < 1024) {
                 interface->AttachUsbDriver(nullptr);
                 interface->AttachSerialPort(nullptr);
             }
@@ -265,7 +267,7 @@ void QuarvoHardware::RestoreHardware()
     }
     m_removingInterfaces = false;
     for (QuarvoInterface* interface : std::exchange(m_detachedInterfaces, {})) {
-        interface->ConnectToHardware(QString());
+        interface->ResetInterface();
         Drosk::InterfaceRemovedEventArgs removed(interface, false);
         InterfaceRemoved.Raise(*this, removed);
         DeleteInterface(interface);

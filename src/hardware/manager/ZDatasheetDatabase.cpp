@@ -79,7 +79,9 @@ int ZDatasheetDatabase::Load()
 {
     m_records.clear();
     m_recordIndex.clear();
-    if (m_document.documentElement().isNull())
+    // An engine started over another resources folder reads that folder's
+    // file.
+    if (m_document.documentElement().isNull() || m_datasheetPath != m_resources.GetSensorsFolder())
         ReadDocument();
     IndexSensorElements();
     const QDomElement sensors = Section(DatasheetNames::Sensors);
@@ -102,6 +104,9 @@ int ZDatasheetDatabase::Load()
 
 void ZDatasheetDatabase::ReadDocument()
 {
+    m_document = QDomDocument();
+    m_sensorGroups.Reset(QDomElement());
+    m_interfaceGroups.Reset(QDomElement());
     m_datasheetPath = m_resources.GetSensorsFolder();
     qDebug().noquote() << QStringLiteral("mDatasheetPath = ") + m_datasheetPath;
     QFile file(m_datasheetPath + DatasheetFileName);

@@ -15,8 +15,8 @@
 
 // The sensor datasheet database: datasheets.xml of the sensors folder, with
 // the description of every sensor, measurement, interface, output, generic
-// measurement, unit and numbered group the hardware layer knows. Loaded once
-// at engine start; from then on the document is fixed. Elements handed out
+// measurement, unit and numbered group the hardware layer knows. Loaded at
+// engine start; from then on the document is fixed. Elements handed out
 // are handles on the document's nodes, not copies. Every lookup answers in
 // document order with the first match; unknown ids give empty texts, false,
 // -1 or no record. Used on the data-engine thread only; no lock.
@@ -54,9 +54,10 @@ public:
     QString GetDatasheetPath() const { return m_datasheetPath; }
 
     // Rebuilds the sensor records and answers their count. While no document
-    // is held, datasheets.xml is read first (and the registry reloaded); a
-    // missing or unparsable file leaves the database empty, to be tried again
-    // at the next call.
+    // is held, or the one held came from another sensors folder,
+    // datasheets.xml is read first (and the registry reloaded); a missing or
+    // unparsable file leaves the database empty, to be tried again at the
+    // next call.
     int Load();
 
     QDomElement GetDocumentRoot() const override { return m_document.documentElement(); }

@@ -501,7 +501,7 @@ void QuarvoInterface::SetPreferredColor(ColorValue color)
 
 // ---- Outputs ----
 
-bool QuarvoInterface::AddOutputChannel(int outputType)
+bool QuarvoInterface::AddOutputChannel(int outputType, bool)
 {
     auto channel = std::make_unique<QuarvoInterfaceChannel>(int(m_channels.size()), this, m_hardware);
     channel->SetKind(QuarvoInterfaceChannel::OutputKind);
@@ -641,16 +641,18 @@ void QuarvoInterface::ReleaseChannels()
 
 void QuarvoInterface::ResetInterface()
 {
+    ParkWantedSensors();
+    for (QuarvoInterfaceChannel* channel : m_channels)
+        if (channel && channel->GetSensor())
+            RemoveSensor(channel, false, false, nullptr);
+    ReleaseChannels();
+}
+
+void QuarvoInterface::ParkWantedSensors()
+{
     for (QuarvoInterfaceChannel* channel : m_channels) {
         QuarvoSensor* sensor = channel ? channel->GetSensor() : nullptr;
-        if (!sensor)
-            continue;
-        // A sensor whose data are still wanted goes to the unconnected list
-        // with them instead of being deleted.
-        if (MayDelete(*sensor))
-            RemoveSensor(channel, false, false, nullptr);
-        else
+        if (sensor && !MayDelete(*sensor))
             ParkSensor(sensor);
     }
-    ReleaseChannels();
 }

@@ -293,8 +293,11 @@ public:
     virtual bool SetOutputSweepDuration(QuarvoOutput*) { return false; }
     virtual bool ZeroOutputs() { return false; }
     virtual bool CanAddOutputChannels() const { return false; }
-    // A new output channel at the end of the list.
-    virtual bool AddOutputChannel(int outputType);
+    // A new output channel at the end of the list; asAccessory makes its
+    // output the interface's accessory of that kind where the interface
+    // keeps accessories (the plain interface keeps none).
+    virtual bool AddOutputChannel(int outputType, bool asAccessory);
+    bool AddOutputChannel(int outputType) { return AddOutputChannel(outputType, false); }
     virtual bool DetachOutput(QuarvoOutput*) { return false; }
     virtual bool RemoveChannelOutput(Drosk::IInterfaceChannel* channel, bool keep);
     virtual bool AttachOutput(QuarvoOutput* output, Drosk::IInterfaceChannel* channel);
@@ -317,6 +320,9 @@ public:
     // Takes every sensor off (parking those that may not be deleted), then
     // releases the channels; device classes rebuild theirs afterwards.
     virtual void ResetInterface();
+    // Hands every sensor that may not be deleted (its data are still
+    // wanted) to the manager's unconnected list, off its channels.
+    void ParkWantedSensors();
     // The drivers the interface is reached through: a USB driver (whose
     // transport kind 2 carries its requests over Bluetooth LE) or a
     // Bluetooth LE driver.
@@ -401,6 +407,10 @@ public:
     // Hands a sensor to the manager's unconnected list (or, when it may be
     // deleted and the manager polls, keeps its channels on record).
     void DetachToUnconnected(QuarvoSensor* sensor, bool unlink);
+    // Whether a group-3 sensor of this interface, when the interface is
+    // taken out of service, goes through DetachToUnconnected (sensor-bus
+    // and wireless interfaces) rather than straight to the unconnected list.
+    virtual bool ReleasesGroupThreeSensors() const { return false; }
     // A smart sensor reported its id on the channel.
     void ReadSensorDatasheet(int channelIndex, int sensorId, bool& cancelled, bool noReuse, bool announceConnected);
     bool ApplyFactoryCalibration(int channelIndex);

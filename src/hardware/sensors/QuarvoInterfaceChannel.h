@@ -46,6 +46,9 @@ public:
     // other is taken as none. A sensor not yet on the channel's interface
     // is attached to it; clearing the channel raises SensorCleared.
     void SetSensor(Drosk::ISensor* sensor) override;
+    // Forgets the sensor without the SensorCleared announcement (the
+    // manager announces what it moves itself).
+    void DropSensorReference() { m_sensor = nullptr; }
     const DigitalTimerRecord* GetDigitalRecord(int* position) const override;
     // Not owned: the interface owns the outputs of its channels.
     QuarvoOutput* GetOutput() const override { return m_output; }

@@ -99,7 +99,7 @@ public:
     bool IsSwitchedOn() const override { return m_powerEnabled && m_userTurnedOn && m_active; }
     // Whether the sensor takes part in sampling; a new sensor does.
     void SetActive(bool active) override { m_active = active; }
-    bool IsActive() const { return m_active; }
+    bool IsActive() const override { return m_active; }
     bool IsInterfaceReady() const override;
     // Some measurement has a calibration kind with a bit in 0x387, or 0x10.
     bool HasCalibratableMeasurement() const override { return m_hasCalibratable; }
@@ -259,8 +259,14 @@ public:
     bool GetTimerInputsFree() const;
     // Not locked, not in use, and no SensorQuery subscriber objects (preset
     // true; true without a hardware root); a photogate timer also needs its
-    // special port. Whether the sensor may be deleted.
+    // special port.
     bool IsAvailableForUse() const;
+    // Whether the sensor may be deleted: not locked, not in use, no
+    // SensorDeleteQuery listener refuses (preset true; a listener refuses
+    // while it holds recorded data of the sensor), and for a digital sensor
+    // the hub frees its inputs. A sensor that may not be deleted is kept,
+    // disconnected, with its data.
+    bool CanBeDeleted() const;
     bool IsLocked() const { return m_locked; }
     void SetLocked(bool locked) { m_locked = locked; }
     // The device's active-measurement mask: the measurements of the bits
@@ -458,6 +464,9 @@ public:
     bool UpdateVoltageRange();
 
 private:
+    // The sensor's own rules for letting it go: not locked, not in use,
+    // and a digital sensor's hub inputs free.
+    bool MayBeReleased() const;
     // LinkMacros, answering what linking found.
     MacroLinkFault LinkMacroListLogged();
     static constexpr int ClampedToMaxRateGroup = 3;

@@ -15,6 +15,18 @@
 
 namespace {
 
+// Raises one of the manager's sensor queries (answer preset true) and
+// answers what its listeners left; true without a manager.
+bool ListenersAgree(Drosk::IDrosk* hardware, ZEvent<Drosk::IDrosk&, Drosk::SensorQueryEventArgs&> Drosk::IDrosk::*query,
+                    const QuarvoSensor& sensor)
+{
+    if (hardware == nullptr)
+        return true;
+    Drosk::SensorQueryEventArgs args(const_cast<QuarvoSensor*>(&sensor));
+    (hardware->*query).Raise(*hardware, args);
+    return args.answer;
+}
+
 constexpr int kTimerStandInSensorId = 221;
 constexpr int kDigitalInputCount = 4;
 
@@ -192,24 +204,26 @@ bool QuarvoSensor::IsLeadSensor() const
 
 bool QuarvoSensor::IsAvailableForUse() const
 {
+    if (!MayBeReleased() || !ListenersAgree(m_environment.hardware, &Drosk::IDrosk::SensorQuery, *this))
+        return false;
+    return !(m_isPhotogateTimer && !IsOnSpecialPort());
+}
+
+bool QuarvoSensor::CanBeDeleted() const
+{
+    return MayBeReleased() && ListenersAgree(m_environment.hardware, &Drosk::IDrosk::SensorDeleteQuery, *this);
+}
+
+bool QuarvoSensor::MayBeReleased() const
+{
     if (m_locked || m_useCount != 0)
         return false;
-    bool answer = true;
-    if (m_environment.hardware != nullptr) {
-        Drosk::SensorQueryEventArgs query(const_cast<QuarvoSensor*>(this));
-        m_environment.hardware->SensorQuery.Raise(*m_environment.hardware, query);
-        answer = query.answer;
-    }
-    if (IsDigitalSensor()) {
-        // A timer whose digital channels are in use stays.
-        auto* manager = dynamic_cast<QuarvoHardware*>(m_environment.hardware);
-        const IDigitalHub* hub = manager && manager->HasDigitalHub() ? manager->GetDigitalHub(false) : nullptr;
-        if (hub && (!hub->AreInputsFree(this) || !hub->CanRemoveTimer(this)))
-            return false;
-    }
-    if (m_isPhotogateTimer && !IsOnSpecialPort())
-        return false;
-    return answer;
+    if (!IsDigitalSensor())
+        return true;
+    // A timer whose digital channels are in use stays.
+    auto* manager = dynamic_cast<QuarvoHardware*>(m_environment.hardware);
+    const IDigitalHub* hub = manager && manager->HasDigitalHub() ? manager->GetDigitalHub(false) : nullptr;
+    return hub == nullptr || (hub->AreInputsFree(this) && hub->CanRemoveTimer(this));
 }
 
 void QuarvoSensor::UpdateMeasurementMask()

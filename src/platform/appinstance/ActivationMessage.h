@@ -33,8 +33,8 @@ Activation ActivationFromArguments(const QStringList& fileArguments, const QStri
 QByteArray FormatActivationLine(const Activation& activation);
 
 // The activation of one line without its line end. A line that is too long,
-// not of the two shapes, or names a path that is not absolute gives nothing
-// and is logged.
+// not of the two shapes (an object that repeats a key is neither), or names
+// a path that is not absolute gives nothing and is logged.
 std::optional<Activation> ParseActivationLine(const QByteArray& line);
 
 }  // namespace Platform

@@ -150,8 +150,6 @@ bool CheckExtractorEntries(zip_t* archive, ZipNameComponentCheck checkComponent,
             refusal = "its compression method is neither store nor deflate";
         if (refusal == nullptr && ((stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0))
             refusal = "its size is not given";
-        if (refusal == nullptr && stat.size > static_cast<zip_uint64_t>(limits.maxEntryBytes))
-            refusal = "it is larger than an entry may be";
         if (refusal == nullptr && entry.folder && stat.size != 0)
             refusal = "it is a folder with contents";
         if (refusal == nullptr && stat.size > 0 &&
@@ -192,8 +190,7 @@ bool CheckExtractorEntries(zip_t* archive, ZipNameComponentCheck checkComponent,
     return true;
 }
 
-bool ExtractOneFile(zip_t* archive, const ExtractorEntry& entry, const QString& path, qint64 maxEntryBytes,
-                    QString& error)
+bool ExtractOneFile(zip_t* archive, const ExtractorEntry& entry, const QString& path, QString& error)
 {
     zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
     if (file == nullptr) {
@@ -221,7 +218,7 @@ bool ExtractOneFile(zip_t* archive, const ExtractorEntry& entry, const QString& 
         if (read == 0)
             break;
         total += read;
-        if (total > entry.size || total > maxEntryBytes) {
+        if (total > entry.size) {
             error = QStringLiteral("it unpacks to more than the %1 bytes it declares").arg(entry.size);
             extracted = false;
             break;
@@ -274,7 +271,7 @@ bool ZipArchiveExtractor::ExtractInto(const QString& archivePath, const QString&
             extracted = root.mkpath(entry.name);
         else
             extracted = root.mkpath(QFileInfo(entry.name).path()) &&
-                        ExtractOneFile(opened.archive, entry, path, m_limits.maxEntryBytes, failure);
+                        ExtractOneFile(opened.archive, entry, path, failure);
         if (!extracted) {
             error = QStringLiteral("Entry \"%1\" cannot be extracted: %2")
                         .arg(entry.name, failure.isEmpty() ? QStringLiteral("its folder cannot be made") : failure);

@@ -7,16 +7,6 @@
 
 namespace Platform {
 
-// What an archive from outside may hold before it is extracted; tests lower
-// them to build bombs of a few kilobytes.
-struct ZipExtractionLimits {
-    qint64 maxEntries = 100000;
-    qint64 maxTotalBytes = qint64(32) * 1024 * 1024 * 1024;
-    qint64 maxEntryBytes = MaxZipEntryBytes;
-    // Unpacked bytes per packed byte; deflate reaches about 1030 at best.
-    qint64 maxRatio = 1100;
-};
-
 // Why one component of an entry name is not a plain name, or null when it is
 // one. The caller supplies the program's one rule for names from outside.
 using ZipNameComponentCheck = const char* (*)(const QString& component);

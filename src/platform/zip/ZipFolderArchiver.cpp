@@ -1,13 +1,18 @@
 #include "platform/zip/ZipFolderArchiver.h"
 
+#include "platform/zip/ZipDeflatePipeline.h"
 #include "platform/zip/ZipErrorText.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QList>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QVector>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,13 +41,11 @@ bool ArchiverNameLess(const QFileInfo& left, const QFileInfo& right)
     return left.fileName().toUtf8() < right.fileName().toUtf8();
 }
 
-// Hidden names and anything that is neither a plain file nor a folder (a
-// link, a socket, a device) are left out; lstat so that links are seen as
-// links and never followed.
+// Anything that is neither a plain file nor a folder (a link, a socket, a
+// device) is left out; lstat so that links are seen as links and never
+// followed.
 bool IsArchivedKind(const QFileInfo& info, bool& folder)
 {
-    if (info.fileName().startsWith(QLatin1Char('.')))
-        return false;
     struct stat status;
     if (::lstat(QFile::encodeName(info.filePath()).constData(), &status) != 0)
         return false;
@@ -87,7 +90,113 @@ QString ArchiverLibraryError(zip_t* archive)
     return QString::fromUtf8(zip_strerror(archive));
 }
 
-bool AddArchiverEntry(zip_t* archive, const ArchiverEntry& entry, QString& error)
+// An entry's deflated bytes as the pipeline makes them, told to the library
+// as already compressed so that it copies them as they are.
+class PipelineEntrySource {
+public:
+    PipelineEntrySource(ZipDeflatePipeline& pipeline, int file, const ArchiverEntry& entry)
+        : m_pipeline(pipeline), m_file(file), m_size(entry.size),
+          m_modified(QFileInfo(entry.path).lastModified().toSecsSinceEpoch())
+    {
+        zip_error_init(&m_error);
+    }
+    ~PipelineEntrySource() { zip_error_fini(&m_error); }
+    PipelineEntrySource(const PipelineEntrySource&) = delete;
+    PipelineEntrySource& operator=(const PipelineEntrySource&) = delete;
+
+    static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* source = static_cast<PipelineEntrySource*>(userdata);
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_READABLE;
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_READ:
+            return source->Read(static_cast<char*>(data), length);
+        case ZIP_SOURCE_STAT:
+            return source->Stat(data, length);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&source->m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete source;
+            return 0;
+        default:
+            zip_error_set(&source->m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+private:
+    zip_int64_t Read(char* into, zip_uint64_t length)
+    {
+        zip_uint64_t copied = 0;
+        while (copied < length && !m_ended) {
+            if (m_used == m_chunk.size()) {
+                QString error;
+                m_used = 0;
+                if (!m_pipeline.TakeChunk(m_file, m_chunk, error)) {
+                    if (!error.isEmpty()) {
+                        qWarning("ZipFolderArchiver::Write: %s", qUtf8Printable(error));
+                        zip_error_set(&m_error, ZIP_ER_READ, EIO);
+                        return -1;
+                    }
+                    m_ended = true;
+                }
+                continue;
+            }
+            const auto part = std::min<zip_uint64_t>(length - copied, static_cast<zip_uint64_t>(m_chunk.size() - m_used));
+            std::copy_n(m_chunk.constData() + m_used, part, into + copied);
+            m_used += static_cast<int>(part);
+            copied += part;
+            m_compressed += static_cast<qint64>(part);
+        }
+        return static_cast<zip_int64_t>(copied);
+    }
+
+    // The size and the method are known before the bytes; the CRC and the
+    // packed size once the last chunk is read.
+    zip_int64_t Stat(void* data, zip_uint64_t length)
+    {
+        if (length < sizeof(zip_stat_t)) {
+            zip_error_set(&m_error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
+        stat->size = static_cast<zip_uint64_t>(m_size);
+        stat->comp_method = ZIP_CM_DEFLATE;
+        stat->mtime = static_cast<time_t>(m_modified);
+        if (m_ended) {
+            stat->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+            stat->crc = m_pipeline.Crc(m_file);
+            stat->comp_size = static_cast<zip_uint64_t>(m_compressed);
+        }
+        return sizeof(zip_stat_t);
+    }
+
+    ZipDeflatePipeline& m_pipeline;
+    const int m_file;
+    const qint64 m_size;
+    const qint64 m_modified;
+    zip_error_t m_error;
+    QByteArray m_chunk;
+    int m_used = 0;
+    bool m_ended = false;
+    qint64 m_compressed = 0;
+};
+
+bool IsStoredEntry(const ArchiverEntry& entry)
+{
+    return entry.size < ZipFolderArchiver::StoredFileBytes;
+}
+
+// Folders, stored files read by the library, and deflated files whose
+// bytes come from the pipeline (file is their index there).
+bool AddArchiverEntry(zip_t* archive, const ArchiverEntry& entry, ZipDeflatePipeline& pipeline, int file,
+                      QString& error)
 {
     const QByteArray name = entry.name.toUtf8();
     if (entry.folder) {
@@ -97,11 +206,19 @@ bool AddArchiverEntry(zip_t* archive, const ArchiverEntry& entry, QString& error
         }
         return true;
     }
-    // The library reads a length of 0 as "to the end": an empty extent is
-    // an empty buffer.
-    zip_source_t* source = entry.length == 0 ? zip_source_buffer(archive, nullptr, 0, 0)
-                                             : zip_source_file(archive, QFile::encodeName(entry.path).constData(), 0,
-                                                               entry.length);
+    zip_source_t* source = nullptr;
+    if (!IsStoredEntry(entry)) {
+        auto* deflated = new PipelineEntrySource(pipeline, file, entry);
+        source = zip_source_function(archive, &PipelineEntrySource::Callback, deflated);
+        if (source == nullptr)
+            delete deflated;
+    } else if (entry.length == 0) {
+        // The library reads a length of 0 as "to the end": an empty extent
+        // is an empty buffer.
+        source = zip_source_buffer(archive, nullptr, 0, 0);
+    } else {
+        source = zip_source_file(archive, QFile::encodeName(entry.path).constData(), 0, entry.length);
+    }
     if (source == nullptr) {
         error = ArchiverLibraryError(archive);
         return false;
@@ -112,26 +229,78 @@ bool AddArchiverEntry(zip_t* archive, const ArchiverEntry& entry, QString& error
         error = ArchiverLibraryError(archive);
         return false;
     }
-    const zip_int32_t method = entry.size < ZipFolderArchiver::StoredFileBytes ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, 0) != 0) {
+    if (IsStoredEntry(entry) &&
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
         error = ArchiverLibraryError(archive);
         return false;
     }
     return true;
 }
 
-// A new, empty, uniquely named file beside the target; the library writes
-// the archive over it.
-QString CreateArchiverTemporary(const QString& target)
+// The temporaries of one target are ".NAME.saving-" and a unique suffix.
+QString ArchiverTemporaryPrefix(const QFileInfo& target)
 {
-    const QFileInfo info(target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                           QStringLiteral(".saving-XXXXXX"));
-    const int descriptor = ::mkstemp(pattern.data());
-    if (descriptor < 0)
-        return QString();
-    ::close(descriptor);
-    return QFile::decodeName(pattern);
+    return QStringLiteral(".") + target.fileName() + QStringLiteral(".saving-");
+}
+
+// A save killed before its rename leaves its temporary beside the target;
+// the next save of that target takes it away.
+void RemoveStaleArchiverTemporaries(const QFileInfo& target)
+{
+    const QDir folder(target.absolutePath());
+    for (const QFileInfo& stale : folder.entryInfoList({ArchiverTemporaryPrefix(target) + QLatin1Char('*')},
+                                                       QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat status;
+        const QByteArray path = QFile::encodeName(stale.filePath());
+        if (::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode))
+            ::unlink(path.constData());
+    }
+}
+
+// A new, empty, uniquely named file beside the target, which the library
+// writes the archive over. Its mode is the replaced file's, or 0666 less the
+// umask for a new one, as any other program's new file.
+QString CreateArchiverTemporary(const QFileInfo& target)
+{
+    struct stat replaced;
+    const bool replacing = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &replaced) == 0 &&
+                           S_ISREG(replaced.st_mode);
+    const QString prefix = target.absolutePath() + QLatin1Char('/') + ArchiverTemporaryPrefix(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        const int descriptor =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            return QString();
+        }
+        const bool moded = !replacing || ::fchmod(descriptor, replaced.st_mode & 07777) == 0;
+        ::close(descriptor);
+        if (!moded) {
+            ::unlink(QFile::encodeName(path).constData());
+            return QString();
+        }
+        return path;
+    }
+    return QString();
+}
+
+// What the extractor would refuse for the archive as a whole.
+QString ArchiverLimitRefusal(const QList<ArchiverEntry>& entries, const ZipExtractionLimits& limits)
+{
+    if (entries.size() > limits.maxEntries)
+        return QStringLiteral("The tree holds %1 entries, more than the %2 an archive may hold")
+            .arg(entries.size())
+            .arg(limits.maxEntries);
+    qint64 totalBytes = 0;
+    for (const ArchiverEntry& entry : entries)
+        totalBytes += entry.size;
+    if (totalBytes > limits.maxTotalBytes)
+        return QStringLiteral("The tree holds %1 bytes, more than the %2 an archive may unpack to")
+            .arg(totalBytes)
+            .arg(limits.maxTotalBytes);
+    return QString();
 }
 
 bool SyncArchiverFile(const QString& path)
@@ -145,17 +314,28 @@ bool SyncArchiverFile(const QString& path)
 
 bool WriteArchiveFile(const QList<ArchiverEntry>& entries, const QString& path, QString& error)
 {
+    QVector<ZipDeflatePipeline::File> deflatedFiles;
+    for (const ArchiverEntry& entry : entries) {
+        if (!entry.folder && !IsStoredEntry(entry))
+            deflatedFiles.append({entry.path, entry.size});
+    }
+    // Declared before the archive: the library's sources read from it until
+    // the archive is closed or discarded.
+    ZipDeflatePipeline pipeline(deflatedFiles, ZipFolderArchiver::DeflateLevel, ZipDeflatePipeline::DefaultThreads());
     int code = ZIP_ER_OK;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr) {
         error = ZipErrorCodeText(code);
         return false;
     }
+    int file = 0;
     for (const ArchiverEntry& entry : entries) {
-        if (!AddArchiverEntry(archive, entry, error)) {
+        if (!AddArchiverEntry(archive, entry, pipeline, file, error)) {
             zip_discard(archive);
             return false;
         }
+        if (!entry.folder && !IsStoredEntry(entry))
+            ++file;
     }
     if (zip_close(archive) != 0) {
         error = ArchiverLibraryError(archive);
@@ -176,7 +356,7 @@ QStringList ZipFolderArchiver::EntryNames(const QString& root)
 }
 
 bool ZipFolderArchiver::Write(const QString& root, const QString& target, QString& error,
-                              const FileExtentRule& extentOf)
+                              const FileExtentRule& extentOf, const ZipExtractionLimits& limits)
 {
     if (!QFileInfo(root).isDir()) {
         error = QStringLiteral("The folder %1 is not there").arg(root);
@@ -188,7 +368,12 @@ bool ZipFolderArchiver::Write(const QString& root, const QString& target, QStrin
         error = QStringLiteral("The folder %1 holds nothing to archive").arg(root);
         return false;
     }
-    const QString temporary = CreateArchiverTemporary(target);
+    error = ArchiverLimitRefusal(entries, limits);
+    if (!error.isEmpty())
+        return false;
+    const QFileInfo targetInfo(target);
+    RemoveStaleArchiverTemporaries(targetInfo);
+    const QString temporary = CreateArchiverTemporary(targetInfo);
     if (temporary.isEmpty()) {
         error = QStringLiteral("No temporary file can be made beside %1").arg(target);
         return false;

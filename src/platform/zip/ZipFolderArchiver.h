@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/zip/ZipLimits.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -13,16 +15,22 @@ namespace Platform {
 // One entry per folder (a directory entry, so empty folders survive) and per
 // file, named root-relative with "/". Breadth first from the root; within a
 // folder its entries in case-insensitive name order, ties in byte order.
-// Hidden names (starting with "."), links and special files are left out and
-// never followed. Files under StoredFileBytes bytes are stored, others
-// deflated at the library's default level.
+// Names starting with "." are archived like any other; links and special
+// files are left out and never followed. Files under StoredFileBytes bytes
+// are stored, others deflated at DeflateLevel on worker threads
+// (ZipDeflatePipeline) while the library writes the archive.
 //
-// The archive is written to a unique temporary file beside the target, put
-// on the disk and renamed over the target: a failure, a full disk or a kill
-// leaves the file already there as it was.
+// The archive is written to a unique temporary file beside the target
+// (".NAME.saving-" and a suffix; those a killed save left are removed
+// first), put on the disk and renamed over the target: a failure, a full
+// disk or a kill leaves the file already there as it was. The new file keeps
+// the mode of the file it replaces, or gets 0666 less the umask.
 class ZipFolderArchiver {
 public:
     static constexpr qint64 StoredFileBytes = 5;
+    // On sensor caches (doubles) higher levels gain about 1 % of the size
+    // at several times the time.
+    static constexpr int DeflateLevel = 1;
 
     // How much of a file goes into the archive, asked with its root-relative
     // name and its path: WholeFile, LeftOut, or that many leading bytes (cut
@@ -35,10 +43,12 @@ public:
     // trailing "/".
     static QStringList EntryNames(const QString& root);
 
-    // False, with a text saying why, when the tree cannot be read or the
-    // archive cannot be written; the target is then untouched.
+    // False, with a text saying why, when the tree cannot be read, holds
+    // more than the limits let an archive hold (so that the archive would not
+    // open again), or the archive cannot be written; the target is then
+    // untouched.
     static bool Write(const QString& root, const QString& target, QString& error,
-                      const FileExtentRule& extentOf = {});
+                      const FileExtentRule& extentOf = {}, const ZipExtractionLimits& limits = {});
 };
 
 }  // namespace Platform

@@ -124,6 +124,24 @@ TEST(ReplyWriter, NumbersAreShortestAndNonFiniteOnesNull)
               R"({"responseId":"abc","result":[null,null,null],"jsonrpc":"2.0"})");
 }
 
+// Negative zero is a double of its own: "-0" would read back as the whole
+// number 0, so it is written with its fraction and keeps its sign.
+TEST(ReplyWriter, NegativeZeroKeepsItsSignThroughAWriteAndARead)
+{
+    std::string written;
+    ASSERT_TRUE(WriteJson(JsonArray{-0.0, 0.0}, written));
+    EXPECT_EQ(written, "[-0.0,0]");
+    JsonValue read;
+    ASSERT_EQ(ReadJson(written, read), JsonReadError::None);
+    const JsonArray& numbers = read.AsArray();
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_TRUE(std::signbit(numbers[0].AsNumber()));
+    EXPECT_FALSE(std::signbit(numbers[1].AsNumber()));
+    std::string rewritten;
+    ASSERT_TRUE(WriteJson(read, rewritten));
+    EXPECT_EQ(rewritten, written);
+}
+
 TEST(ReplyWriter, EscapesTextsForJsonAndForScripts)
 {
     EXPECT_EQ(ReplyText(JsonValue("q\"b\\n\nt\t\x01</script>\xE2\x80\xA8")),

@@ -169,6 +169,43 @@ TEST(QuotedText, JsonAndScriptRulesPartOnlyWhereTheirSyntaxDoes)
     EXPECT_FALSE(AppendQuotedText("a\xFF", QuotedTextRules::JsonString, json)) << "not UTF-8";
 }
 
+// Long plain runs are copied several bytes at a time: a byte that needs its
+// escape is found wherever it falls in the run, and "</" is found across the
+// boundary between two such steps too.
+TEST(QuotedText, AnEscapedByteIsFoundAtEveryPlaceInALongPlainRun)
+{
+    struct Case {
+        std::string_view inserted;
+        std::string_view json;
+        std::string_view script;
+    };
+    const Case cases[] = {
+        {"\"", "\\\"", "\\\""},
+        {"\\", "\\\\", "\\\\"},
+        {"'", "'", "\\'"},
+        {"\n", "\\n", "\\n"},
+        {"\x01", "\\u0001", "\\u0001"},
+        {"\x7F", "\x7F", "\\u007f"},
+        {"</", "<\\/", "<\\/"},
+        {"<", "<", "<"},
+        {"/", "/", "/"},
+        {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
+        {"\xE2\x80\xA9", "\\u2029", "\\u2029"},
+    };
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789+=";
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + std::string(c.inserted) + plain.substr(at);
+            std::string json;
+            std::string script;
+            EXPECT_TRUE(AppendQuotedText(text, QuotedTextRules::JsonString, json));
+            EXPECT_TRUE(AppendQuotedText(text, QuotedTextRules::ScriptLiteral, script));
+            EXPECT_EQ(json, plain.substr(0, at) + std::string(c.json) + plain.substr(at)) << text;
+            EXPECT_EQ(script, plain.substr(0, at) + std::string(c.script) + plain.substr(at)) << text;
+        }
+    }
+}
+
 TEST(ScriptSink, ClearingWaitsForCallsThatReachedTheInstance)
 {
     auto sink = std::make_unique<BusySink>();

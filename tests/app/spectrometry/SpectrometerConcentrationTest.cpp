@@ -15,6 +15,7 @@
 #include "data/sources/IDataSource.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/manager/ZHWResourceInfo.h"
+#include "support/EventLoop.h"
 #include "support/LogCapture.h"
 
 #include <cmath>

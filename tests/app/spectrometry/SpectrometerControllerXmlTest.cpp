@@ -16,6 +16,7 @@
 #include "hardware/api/ISpectrometerSettings.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
+#include "support/LogCapture.h"
 
 #include <QtXml/QDomDocument>
 
@@ -453,6 +454,34 @@ TEST_F(SpectrometerControllerXmlTest, MissingRunParametersAreMadeAnew)
     SpectrometerController other(nullptr, QString());
     ASSERT_TRUE(Load(other, FullControllerWith({{"WavelengthStrID", kNullUuidText}})));
     EXPECT_TRUE(other.GetRunParameterIds()[7].isNull());
+}
+
+// The smoothing pair is left out of a save while null, so a value there that
+// is no id (or the null id) would read as null, be left out and be made anew
+// by the next load: it is made at once and logged, and a second save writes
+// the first one's text.
+TEST_F(SpectrometerControllerXmlTest, SmoothingIdsThatAreNoIdsAreMadeAtOnceAndSavedTheSameTwice)
+{
+    const std::pair<const char*, QString> cases[] = {
+        {"SGSmoothLockID", QStringLiteral("{20000000-0000-0000-0000-00000000000@d}")},
+        {"SGSmoothingID", kNullUuidText},
+        {"SGSmoothingID", QStringLiteral("smooth")},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name + (" = " + value.toStdString()));
+        TestSupport::LogCapture log;
+        SpectrometerController first(nullptr, QString());
+        ASSERT_TRUE(Load(first, FullControllerWith({{QString::fromLatin1(name), value}})));
+        const QDomElement saved = Save(first);
+        const QString firstSave = saved.ownerDocument().toString();
+        EXPECT_FALSE(QUuid(saved.firstChildElement(QStringLiteral("Controller")).attribute(QString::fromLatin1(name)))
+                         .isNull());
+        EXPECT_TRUE(log.Contains(QStringLiteral("SpectrometerController::LoadFromXml: %1 is no id").arg(name)));
+
+        SpectrometerController second(nullptr, QString());
+        ASSERT_TRUE(second.LoadFromXml(saved));
+        EXPECT_EQ(SavedText(second), firstSave);
+    }
 }
 
 // Without a concentration-versus-time id every load makes a new one.

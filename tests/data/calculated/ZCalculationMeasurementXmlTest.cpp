@@ -6,6 +6,7 @@
 #include "data/repository/ZDataRepository.h"
 #include "support/LogCapture.h"
 
+#include <QtCore/QTextStream>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
@@ -222,21 +223,41 @@ TEST_F(CalculationPersistence, EditsReappearOnceTheRecomputeReachesThem)
 }
 
 // The first save of a loaded column equals the second: a data set loaded
-// with its edits still counts as edited.
+// with its edits still counts as edited, and a save before the recompute
+// (the edits still wait for it) keeps them for the next load.
 TEST_F(CalculationPersistence, ALoadedEditedDataSetIsSavedWithItsEditsAgain)
 {
     const QUuid edited = AddComputed(1, 6);
     Exclude(*column, edited, 3, 4);
-    ZCalculationMeasurement& copy = Load(Save(*column));
+    const QDomElement original = Save(*column);
+    ZCalculationMeasurement& copy = Load(original);
     EXPECT_EQ(copy.GetCalcDataType(edited), ZCalculationMeasurement::ComputedAndEdited);
+    ASSERT_TRUE(copy.HasPendingTransactions());
     const QDomElement first = Save(copy);
     const QDomElement attributes = first.firstChildElement(QStringLiteral("DataSetAttributes"));
     EXPECT_EQ(ChildNames(attributes).count(QStringLiteral("DataSetTransactions")), 1);
+    const auto xmlText = [](const QDomNode& node) {
+        QString text;
+        QTextStream stream(&text);
+        node.save(stream, 0);
+        return text;
+    };
+    EXPECT_EQ(xmlText(attributes.firstChildElement(QStringLiteral("DataSetTransactions"))),
+              xmlText(original.firstChildElement(QStringLiteral("DataSetAttributes"))
+                          .firstChildElement(QStringLiteral("DataSetTransactions"))));
 
     ZCalculationMeasurement& second = Load(first);
     const QDomElement again = Save(second);
     EXPECT_EQ(ChildNames(again.firstChildElement(QStringLiteral("DataSetAttributes"))),
               ChildNames(attributes));
+    ASSERT_TRUE(second.HasPendingTransactions());
+    ZDataSet* dataSet = second.GetDataSetByID(edited);
+    ASSERT_NE(dataSet, nullptr);
+    for (unsigned i = 0; i < 6; ++i)
+        dataSet->AppendPoint(ZDataValue(double(i)), ZDataValue(1.0), true);
+    second.OnWorkOrderCompleted(nullptr, dataSet, 0, 5);
+    EXPECT_TRUE(dataSet->HasExcludedInRange(3, 4));
+    EXPECT_FALSE(dataSet->HasExcludedInRange(0, 2));
 }
 
 TEST_F(CalculationPersistence, AReservedAggregateMakesNoDataSetInAPlainColumn)

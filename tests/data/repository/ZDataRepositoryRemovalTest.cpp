@@ -136,22 +136,34 @@ TEST(RepositoryReplaceTest, TheNewSourceTakesTheOldOnesSettingsAndTheBundlesAreT
     delete repository;
 }
 
-TEST_F(RepositoryTest, ResetEmptiesTheRegistryAndDropsTheFiveEventsHandlers)
+TEST_F(RepositoryTest, ResetEmptiesTheRegistryAndKeepsItsListenersThroughEveryReset)
 {
     DeletionLog log(*repository);
-    AddOfType(ZDataSourceType::Calculation);
     repository->RepositoryError.AddHandler(
         ZTwoArgDelegate<DeletionLog, DeletionLog, ZData::IRepository&, ZData::RepositoryErrorEventArgs&>(
             &log, &DeletionLog::OnError));
-    repository->Reset();
-    // The built-in row index, time, date-time and wavelength columns go with
-    // the added one, each announced; the data timer goes last, unannounced.
-    EXPECT_EQ(log.lines, QStringList({"repository 0", "repository 0", "repository 0", "repository 0", "repository 0"}));
-    EXPECT_EQ(repository->DataSourceDeleted.HandlerCount(), 0);
-    EXPECT_EQ(repository->DataSourceAdded.HandlerCount(), 0);
-    EXPECT_EQ(repository->DataCollectionStarted.HandlerCount(), 0);
-    EXPECT_EQ(repository->RepositoryError.HandlerCount(), 1);
-    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Calculation), 0);
+    const int deletedHandlers = repository->DataSourceDeleted.HandlerCount();
+    for (int reset = 1; reset <= 2; ++reset) {
+        log.lines.clear();
+        AddOfType(ZDataSourceType::Calculation);
+        repository->Reset();
+        // The built-in row index, time, date-time and wavelength columns go
+        // with the added one, each announced; the data timer goes last,
+        // unannounced.
+        EXPECT_EQ(log.lines, QStringList({"repository 0", "repository 0", "repository 0", "repository 0",
+                                          "repository 0"}))
+            << "reset " << reset;
+        EXPECT_EQ(repository->DataSourceDeleted.HandlerCount(), deletedHandlers) << "reset " << reset;
+        EXPECT_EQ(repository->RepositoryError.HandlerCount(), 1);
+        EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Calculation), 0);
+
+        // A column of the next workbook is still announced when it goes.
+        log.lines.clear();
+        TestColumn* next = AddOfType(ZDataSourceType::Calculation);
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(repository->DeleteDataSource(next->GetEUID(), false));
+        EXPECT_EQ(log.lines, QStringList({"repository 0"})) << "reset " << reset;
+    }
 }
 
 // A reset repository is ready for the next workbook: built-in columns made

@@ -2,8 +2,11 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "core/files/ApplicationFolders.h"
 #include "support/TempHome.h"
@@ -32,6 +35,19 @@ public:
     QString PathOf(const QString& relative) const { return QDir(m_folder.path()).absoluteFilePath(relative); }
 
     QString DataPathOf(const QString& fileName) const { return PathOf(QStringLiteral("data/") + fileName); }
+
+    // Bytes of disk blocks the folder's files hold: what the storages have
+    // reserved, not the length they are laid out to.
+    qint64 DiskBytes() const
+    {
+        qint64 bytes = 0;
+        for (QDirIterator files(m_folder.path(), QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
+            struct stat status {};
+            if (stat(QFile::encodeName(files.next()).constData(), &status) == 0)
+                bytes += qint64(status.st_blocks) * 512;
+        }
+        return bytes;
+    }
 
     static QByteArray Bytes(const QString& path)
     {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "data/storage/CacheTestSupport.h"
@@ -237,6 +239,69 @@ TEST_F(StringCacheTest, NumbersGoInAndComeOutAsText)
     EXPECT_EQ(cache.GetValue(4, value), ZDataResultCode::InvalidIndex);
     EXPECT_EQ(value.GetStoredValue(), 99.0) << "left as it was";
     EXPECT_EQ(cache.AppendDoubles(samples, samples + 3, 3, 0, 0), ZDataResultCode::InvalidOperation);
+}
+
+// The numbers the texts are read as, by the block read and by the one-value
+// read; "-" for a text that is no number.
+std::vector<std::string> NumbersOf(const ZStringCache& cache)
+{
+    std::vector<std::string> numbers;
+    unsigned count = cache.GetCount();
+    QVector<ZDataValue> block;
+    EXPECT_EQ(cache.GetValues(0, count, block), ZDataResultCode::NoError);
+    for (unsigned i = 0; i < count; ++i) {
+        ZDataValue one;
+        EXPECT_EQ(cache.GetValue(i, one), ZDataResultCode::NoError);
+        EXPECT_EQ(one.IsPresent(), block[static_cast<int>(i)].IsPresent()) << i;
+        EXPECT_EQ(one.GetAttributes(), block[static_cast<int>(i)].GetAttributes()) << i;
+        if (!one.IsPresent()) {
+            numbers.push_back("-");
+            continue;
+        }
+        EXPECT_EQ(one.GetStoredValue(), block[static_cast<int>(i)].GetStoredValue()) << i;
+        numbers.push_back(QString::number(one.GetStoredValue()).toStdString() +
+                          ((one.GetAttributes() & ZDataValue::Excluded) != 0 ? "x" : ""));
+    }
+    return numbers;
+}
+
+TEST_F(StringCacheTest, TheNumbersReadFollowEveryChangeOfTheTextsAndOfTheDecimalSeparator)
+{
+    TestSupport::TestLocale texts;
+    ZStringCache cache(0);
+    ASSERT_EQ(cache.AppendStrings({Text("1.5"), Text("2"), Text("abc"), Text("4")}), ZDataResultCode::NoError);
+    EXPECT_EQ(NumbersOf(cache), (std::vector<std::string>{"1.5", "2", "-", "4"}));
+
+    QVector<ZExclusionRecord> changes;
+    const struct {
+        const char* what;
+        std::function<ZDataResultCode()> change;
+        std::vector<std::string> numbers;
+    } cases[] = {
+        {"set", [&] { return cache.SetString(2, Text("3")); }, {"1.5", "2", "3", "4"}},
+        {"insert", [&] { return cache.InsertString(0, Text("0.5")); }, {"0.5", "1.5", "2", "3", "4"}},
+        {"remove", [&] { return cache.RemoveValue(1); }, {"0.5", "2", "3", "4"}},
+        {"exclude", [&] { return cache.ExcludeRange(1, 2, changes); }, {"0.5", "2x", "3x", "4"}},
+        {"overwrite past the end", [&] { return cache.SetStrings(3, {Text("7"), Text("8")}); },
+         {"0.5", "2x", "3x", "7", "8"}},
+        {"empty the last", [&] { return cache.SetString(4, ZStringDataValue()); }, {"0.5", "2x", "3x", "7"}},
+        {"remove a range", [&] { return cache.RemoveRange(0, 1); }, {"3x", "7"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.change(), ZDataResultCode::NoError) << c.what;
+        EXPECT_EQ(NumbersOf(cache), c.numbers) << c.what;
+    }
+
+    // A decimal comma from now on: the texts kept are read with it.
+    ASSERT_EQ(cache.AppendString(Text("2,5")), ZDataResultCode::NoError);
+    EXPECT_EQ(NumbersOf(cache), (std::vector<std::string>{"3x", "7", "-"}));
+    TestSupport::TestLocale::SetDecimalSeparator(QStringLiteral(","));
+    EXPECT_EQ(NumbersOf(cache), (std::vector<std::string>{"3x", "7", "2.5"}));
+    std::unique_ptr<IDataStorage> clone = cache.Clone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(NumbersOf(dynamic_cast<ZStringCache&>(*clone)), (std::vector<std::string>{"3x", "7", "2.5"}));
+    ASSERT_EQ(cache.AppendString(Text("1,25")), ZDataResultCode::NoError);
+    EXPECT_EQ(NumbersOf(cache), (std::vector<std::string>{"3x", "7", "2.5", "1.25"}));
 }
 
 TEST_F(StringCacheTest, RemovalsAndExclusion)

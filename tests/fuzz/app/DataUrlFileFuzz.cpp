@@ -15,7 +15,7 @@
 namespace {
 
 // Every path below the folder, relative to it.
-QSet<QString> PathsBelow(const QString& folder)
+QSet<QString> RelativePathsBelow(const QString& folder)
 {
     QSet<QString> paths;
     QDirIterator entry(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QSet<QString> allowed{QStringLiteral("shots"), QStringLiteral("shots/png.png"),
                                 QStringLiteral("shots/jpeg.jpg"), QStringLiteral("appended"),
                                 QStringLiteral("appended/data.bin")};
-    const QSet<QString> written = PathsBelow(folder.path());
+    const QSet<QString> written = RelativePathsBelow(folder.path());
     if (!allowed.contains(written))
         std::abort();
     const auto isFile = [&folder](const char* name) { return QFileInfo(folder.filePath(QLatin1String(name))).isFile(); };

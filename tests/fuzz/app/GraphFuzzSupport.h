@@ -5,7 +5,7 @@
 // after any request.
 #include "app/bridge/JSONRPCInterface.h"
 #include "app/displays/graph/GraphViewModel.h"
-#include "app/viewmodels/ViewModelRequestError.h"
+#include "fuzz/app/ViewModelFuzzSupport.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,23 +13,13 @@
 
 namespace GraphFuzzSupport {
 
-inline std::string IdText(const QUuid& id)
-{
-    return id.toString(QUuid::WithBraces).toStdString();
-}
+using ViewModelFuzzSupport::IdText;
 
 // The reply's result; a request error is answered by the dispatcher with
 // null.
 inline JsonValue Ask(GraphViewModel& graph, const JsonObject& params)
 {
-    JSONRPCResponse reply;
-    reply.result = true;
-    try {
-        graph.HandleRequest(params, reply);
-    } catch (const ViewModelRequestError&) {
-        return JsonValue();
-    }
-    return reply.result;
+    return ViewModelFuzzSupport::AskViewModel(graph, params).value_or(JsonValue());
 }
 
 // Every interface an axis lists is one the graph holds, every scale finite;

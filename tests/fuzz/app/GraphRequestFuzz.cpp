@@ -29,7 +29,7 @@ namespace {
 using GraphFuzzSupport::Ask;
 using GraphFuzzSupport::IdText;
 
-constexpr int kGraphType = 10;
+constexpr int kGraphViewModelType = 10;
 
 // A typed column whose run 1 holds the values; null when the repository
 // could not make it.
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !params.IsObject())
         return 0;
     {
-        GraphViewModel graph(QUuid::createUuid(), kGraphType);
+        GraphViewModel graph(QUuid::createUuid(), kGraphViewModelType);
         Prepare(graph, columns);
         PutMadeIds(graph, params.AsObject());
         Ask(graph, params.AsObject());

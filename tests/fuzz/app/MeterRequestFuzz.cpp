@@ -61,7 +61,7 @@ QUuid MakeTypedColumn()
     return euid;
 }
 
-JsonValue Ask(ViewModelBase& meter, JsonObject params)
+JsonValue AskMeter(ViewModelBase& meter, JsonObject params)
 {
     JSONRPCResponse reply;
     reply.result = true;
@@ -122,19 +122,19 @@ void FuzzRequests(const JsonObject& params, const QUuid& column)
         JsonObject request = params;
         request["Function"] = code;
         MultiMeterViewModel multi(QUuid::createUuid());
-        Ask(multi, {{"Function", 1}, {"AxisID", nullptr}});
-        Ask(multi, {{"Function", 6},
+        AskMeter(multi, {{"Function", 1}, {"AxisID", nullptr}});
+        AskMeter(multi, {{"Function", 6},
                     {"MeasurementIDList", JsonArray{columnText, columnText}},
                     {"UnitTypeList", JsonArray{-1}},
                     {"RunNumber", 1}});
         const MultiMeterState before(multi);
-        if (IsRefusal(Ask(multi, request)) && !(MultiMeterState(multi) == before))
+        if (IsRefusal(AskMeter(multi, request)) && !(MultiMeterState(multi) == before))
             std::abort();
         for (const int type : {5, 6, 14}) {
             DigitsMeterViewModel digits(QUuid::createUuid(), type);
-            Ask(digits, {{"Function", 1}, {"MeasurementEUID", columnText}, {"UnitType", -1}, {"RunNumber", 1}});
+            AskMeter(digits, {{"Function", 1}, {"MeasurementEUID", columnText}, {"UnitType", -1}, {"RunNumber", 1}});
             const DigitsMeterState kept(digits);
-            if (IsRefusal(Ask(digits, request)) && !(DigitsMeterState(digits) == kept))
+            if (IsRefusal(AskMeter(digits, request)) && !(DigitsMeterState(digits) == kept))
                 std::abort();
         }
     }
@@ -144,10 +144,10 @@ void FuzzElement(const QDomElement& element)
 {
     MultiMeterViewModel multi(QUuid::createUuid());
     multi.LoadFromXml(element);
-    Ask(multi, {{"Function", 7}, {"GetStatistics", true}, {"StatisticType", 4}});
+    AskMeter(multi, {{"Function", 7}, {"GetStatistics", true}, {"StatisticType", 4}});
     DigitsMeterViewModel digits(QUuid::createUuid(), 14);
     digits.LoadFromXml(element);
-    Ask(digits, {{"Function", 2}, {"IncludeUnitName", true}});
+    AskMeter(digits, {{"Function", 2}, {"IncludeUnitName", true}});
 }
 
 }  // namespace

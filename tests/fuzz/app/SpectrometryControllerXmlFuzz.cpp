@@ -28,7 +28,7 @@ struct ControllerXmlFuzzEngine {
 };
 
 // The controller saved into a view-model element of its own document.
-QString SavedText(const SpectrometerController& controller, QDomDocument& document)
+QString SavedControllerText(const SpectrometerController& controller, QDomDocument& document)
 {
     QDomElement viewModel = document.createElement(QStringLiteral("ViewModel"));
     document.appendChild(viewModel);
@@ -47,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SpectrometerController first(nullptr, QString());
         const bool found = first.LoadFromXml(element);
         QDomDocument firstSave;
-        const QString firstText = SavedText(first, firstSave);
+        const QString firstText = SavedControllerText(first, firstSave);
 
         SpectrometerController second(nullptr, QString());
         if (!second.LoadFromXml(firstSave.documentElement()))
             std::abort();
         QDomDocument secondSave;
-        if (found && SavedText(second, secondSave) != firstText)
+        if (found && SavedControllerText(second, secondSave) != firstText)
             std::abort();
     }
     // The reference-spectra columns every load makes go with the input.

@@ -41,7 +41,7 @@ std::string FuzzIdText(const QUuid& id)
     return id.toString(QUuid::WithBraces).toStdString();
 }
 
-void Ask(TableViewModel& table, JsonObject params)
+void AskTable(TableViewModel& table, JsonObject params)
 {
     params["ViewModelID"] = FuzzIdText(table.GetID());
     JSONRPCResponse reply;
@@ -66,8 +66,8 @@ std::unique_ptr<TableViewModel> MakeBoundTable()
                                       {"MeasurementEUID", FuzzIdText(euids[c])},
                                       {"UnitType", -1},
                                       {"RunNumber", 1}});
-    Ask(*table, {{"Function", 13}, {"ConnectionInfoList", items}});
-    Ask(*table, {{"Function", 9},
+    AskTable(*table, {{"Function", 13}, {"ConnectionInfoList", items}});
+    AskTable(*table, {{"Function", 9},
                  {"ColumnIndex", 1},
                  {"RowIndex", 0},
                  {"NumColumns", 2},
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (table->Columns().ColumnCount() != 3 || !MapsAreWhole(*table))
             std::abort();
         try {
-            Ask(*table, params.AsObject());
+            AskTable(*table, params.AsObject());
         } catch (const ViewModelRequestError&) {
             // The one error a request may raise; the registry answers it.
         }

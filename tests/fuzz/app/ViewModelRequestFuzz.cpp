@@ -20,13 +20,13 @@ namespace {
 const int kScopeType = 2;
 const int kTableType = 4;
 const int kFFTType = 8;
-const int kGraphType = 10;
+const int kGraphModelType = 10;
 const int kSoftwareUpdateType = 9;
 const int kMapType = 13;
 const int kVideoSnapshotType = 17;
 const int kBuiltTypes[] = {ViewModelTestSupport::kRecordingType, ViewModelTestSupport::kPersistentControlType,
                            kScopeType,        kTableType,
-                           kFFTType,          kGraphType,
+                           kFFTType,          kGraphModelType,
                            kSoftwareUpdateType, kMapType, kVideoSnapshotType};
 
 void SendOnce(const char* method, const JsonValue& params)

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QUuid ColumnId{QStringLiteral("{4f1c2b5e-0a6d-4c1e-9b7a-2d3e4f5a6b7c}")};
-const QUuid DataSetId{QStringLiteral("{7d9e1f20-3b4c-4d5e-8f60-718293a4b5c6}")};
+const QUuid BundleColumnId{QStringLiteral("{4f1c2b5e-0a6d-4c1e-9b7a-2d3e4f5a6b7c}")};
+const QUuid BundleDataSetId{QStringLiteral("{7d9e1f20-3b4c-4d5e-8f60-718293a4b5c6}")};
 
 class FuzzBundle final : public ZDataBundleFace {
 public:
@@ -30,10 +30,10 @@ public:
 };
 
 // Loads the element into a new bundle of the two inputs and saves it.
-void LoadAndSave(const QDomElement& element, QDomDocument& saved)
+void LoadAndSaveBundle(const QDomElement& element, QDomDocument& saved)
 {
     auto bundle = std::make_unique<FuzzBundle>();
-    bundle->ZDataBundle::AddInput(ZDataToken(ColumnId, DataSetId, 0, -1));
+    bundle->ZDataBundle::AddInput(ZDataToken(BundleColumnId, BundleDataSetId, 0, -1));
     bundle->ZDataBundle::AddInput(ZDataToken());
     bundle->LoadFromXml(element);
     if (bundle->ZDataBundle::GetInputCount() != 2)
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDomElement element = FuzzSupport::XmlInput(data, size, document);
     if (element.isNull())
         return 0;
-    FuzzSupport::EnsureBundleColumn(ColumnId, DataSetId);
-    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave);
+    FuzzSupport::EnsureBundleColumn(BundleColumnId, BundleDataSetId);
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSaveBundle);
     return 0;
 }

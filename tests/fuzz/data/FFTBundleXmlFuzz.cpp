@@ -39,7 +39,7 @@ void CheckBounds(ZDataBundleFFT& bundle)
 
 // Loads the element into a new FFT bundle and saves it; the second round
 // keeps the sizes of the first.
-class LoadAndSave {
+class LoadAndSaveFFTBundle {
 public:
     void operator()(const QDomElement& element, QDomDocument& saved)
     {
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (element.isNull())
         return 0;
     EnsureRepository();
-    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave());
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSaveFFTBundle());
     ZDataRepository::Instance()->OnDeferredDeleteTimer();
     return 0;
 }

@@ -19,8 +19,8 @@
 
 namespace {
 
-const QUuid ColumnId{QStringLiteral("{5a2d3c6f-1b7e-4d2f-8c8b-3e4f5a6b7c8d}")};
-const QUuid DataSetId{QStringLiteral("{8e0f2a31-4c5d-4e6f-9071-8293a4b5c6d7}")};
+const QUuid HistogramColumnId{QStringLiteral("{5a2d3c6f-1b7e-4d2f-8c8b-3e4f5a6b7c8d}")};
+const QUuid HistogramDataSetId{QStringLiteral("{8e0f2a31-4c5d-4e6f-9071-8293a4b5c6d7}")};
 
 bool Sound(ZDataBundleHistogram& histogram)
 {
@@ -29,12 +29,12 @@ bool Sound(ZDataBundleHistogram& histogram)
 }
 
 // Loads the element into a new histogram of the column and saves it.
-class LoadAndSave {
+class LoadAndSaveHistogram {
 public:
     void operator()(const QDomElement& element, QDomDocument& saved)
     {
         auto histogram = std::make_unique<ZDataBundleHistogram>(nullptr);
-        histogram->SetInputSource(0, ZDataToken(ColumnId, DataSetId, 0, -1));
+        histogram->SetInputSource(0, ZDataToken(HistogramColumnId, HistogramDataSetId, 0, -1));
         histogram->LoadFromXml(element);
         if (!Sound(*histogram) || (m_width != 0.0 && histogram->GetBinWidth() != m_width))
             std::abort();
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDomElement element = FuzzSupport::XmlInput(data, size, document);
     if (element.isNull())
         return 0;
-    FuzzSupport::EnsureBundleColumn(ColumnId, DataSetId);
-    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave());
+    FuzzSupport::EnsureBundleColumn(HistogramColumnId, HistogramDataSetId);
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSaveHistogram());
     return 0;
 }

@@ -21,7 +21,7 @@ void Restart()
 // Loads an element into a new repository and saves it. Elements a load
 // could not restore come back out of the save, so a later load misses none
 // of them.
-class LoadAndSave {
+class LoadAndSaveRepository {
 public:
     void operator()(const QDomElement& element, QDomDocument& saved)
     {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzSupport::ParseElement(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)), document);
     if (element.isNull())
         return 0;
-    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave());
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSaveRepository());
     ZDataRepository::Destroy();
     return 0;
 }

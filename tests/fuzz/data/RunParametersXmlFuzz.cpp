@@ -24,7 +24,7 @@ void WorkTheStore(ZDataParameterManager& store)
 }
 
 // Loads the element into the freshly reset store and saves it.
-void LoadAndSave(const QDomElement& element, QDomDocument& saved)
+void LoadAndSaveRunParameters(const QDomElement& element, QDomDocument& saved)
 {
     ZDataParameterManager& store = *ZDataParameterManager::Current();
     store.Reset();
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  QStringLiteral("fuzz input")))
         return 0;
     ZDataParameterManager::CreateCurrent();
-    FuzzSupport::RequireStableRoundTrip(document.documentElement(), LoadAndSave);
+    FuzzSupport::RequireStableRoundTrip(document.documentElement(), LoadAndSaveRunParameters);
     return 0;
 }

@@ -24,7 +24,7 @@ ZCalcManager& Calculator()
     return *manager;
 }
 
-void LoadAndSave(const QDomElement& element, QDomDocument& saved)
+void LoadAndSaveScopeContainer(const QDomElement& element, QDomDocument& saved)
 {
     ZCalcManager& manager = Calculator();
     manager.Reset();
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDomElement element = FuzzSupport::XmlInput(data, size, document);
     if (element.isNull())
         return 0;
-    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave);
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSaveScopeContainer);
     Calculator().Reset();
     return 0;
 }

@@ -28,7 +28,7 @@ void AskEverything(const ZSelectionSet& set)
 }
 
 // Loads the element into a new set, works it and saves it.
-void LoadAndSave(const QDomElement& element, QDomDocument& saved)
+void LoadAndSaveSelection(const QDomElement& element, QDomDocument& saved)
 {
     ZSelectionSet set;
     set.LoadFromXml(element);
@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!XmlDocumentLoader::Load(document, QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)),
                                  QStringLiteral("fuzz input")))
         return 0;
-    FuzzSupport::RequireStableRoundTrip(document.documentElement(), LoadAndSave);
+    FuzzSupport::RequireStableRoundTrip(document.documentElement(), LoadAndSaveSelection);
     return 0;
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-class FuzzDatasheets final : public IDatasheetDatabase {
+class UnitsFuzzDatasheets final : public IDatasheetDatabase {
 public:
-    explicit FuzzDatasheets(const QDomElement& root) : m_root(root) {}
+    explicit UnitsFuzzDatasheets(const QDomElement& root) : m_root(root) {}
     QDomElement GetDocumentRoot() const override { return m_root; }
     bool GetMeasurementUnitInfo(int, int, int&, int&) const override { return false; }
     bool IsSensorInGroup(int, int) const override { return false; }
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QDomElement root = FuzzSupport::XmlInput(data, size, document);
     if (root.isNull())
         return 0;
-    const FuzzDatasheets datasheets(root);
+    const UnitsFuzzDatasheets datasheets(root);
     IDatasheetDatabase::SetInstance(&datasheets);
     ZUnitsDatabase::Load();
     for (int unit : {-1, 0, 1, 0x100, 0x101, 0x203, 0x8000, 0x7FFFFFFF}) {

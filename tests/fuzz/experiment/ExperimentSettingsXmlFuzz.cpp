@@ -30,7 +30,7 @@ struct FuzzHardware {
     ExperimentTestSupport::RecordingRunControl runControl;
 };
 
-void LoadAndSave(const QDomElement& element, QDomDocument& saved)
+void LoadAndSaveExperimentSettings(const QDomElement& element, QDomDocument& saved)
 {
     ZExperimentSettings settings(1);
     settings.LoadFromXml(element);
@@ -51,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static FuzzHardware hardware;
     hardware.runControl.calls.clear();
-    FuzzSupport::RequireStableRoundTrip(element, LoadAndSave);
+    FuzzSupport::RequireStableRoundTrip(element, LoadAndSaveExperimentSettings);
     return 0;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // A small datasheet whose tags the strings may translate.
-const QByteArray FuzzDatasheets = R"(<Datasheets>
+const QByteArray kStringsFuzzDatasheets = R"(<Datasheets>
 <Sensors><Sensor ID="1" Tag="TempProbe"><Measurement ID="1" NameTag="Temperature"/></Sensor></Sensors>
 <GenericMeasurements><Measurement ID="1" Tag="GenTemperature" UnitGroup="Temperature"/></GenericMeasurements>
 <Units><UnitGroup ID="3" Tag="Temperature" Default="degC"><Unit ID="0" Tag="degC" Scale="1"/></UnitGroup></Units>
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > FuzzSupport::MaxInputSize)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    DatasheetFuzz::WriteSensorsFile(QStringLiteral("datasheets.xml"), FuzzDatasheets);
+    DatasheetFuzz::WriteSensorsFile(QStringLiteral("datasheets.xml"), kStringsFuzzDatasheets);
     DatasheetFuzz::WriteSensorsFile(DatasheetFuzz::StringsFileName(), bytes);
     ZDatasheetDatabase database;
     database.Load();

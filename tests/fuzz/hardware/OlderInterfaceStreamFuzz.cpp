@@ -29,7 +29,7 @@ namespace {
 
 // Aborts on a delivery that could not have come from whole records of one
 // buffer.
-class CheckingSink final : public OlderStreamSink {
+class CheckingOlderStreamSink final : public OlderStreamSink {
 public:
     void OnAnalogSamples(int channel, const double* values, int valuesPerSample, int samples) override
     {
@@ -99,7 +99,7 @@ void ParseStream(std::uint8_t layout, std::uint8_t cut, const std::uint8_t* stre
         entries.push_back({OlderStreamParser::EntryKind::Digital, 7, 1.0});
     OlderStreamParser parser;
     parser.SetEntries(entries);
-    CheckingSink sink;
+    CheckingOlderStreamSink sink;
     const std::size_t step = std::size_t(cut % 64) + 1;
     for (std::size_t at = 0; at < size; at += step) {
         const int chunk = int(std::min({step, size - at, std::size_t(parser.FreeCount())}));

@@ -20,7 +20,7 @@ namespace {
 constexpr int ChannelCount = 52;
 
 // Checks every call against the block it came from.
-class CheckingSink final : public Nx630BlockSink {
+class CheckingBlockSink final : public Nx630BlockSink {
 public:
     void OnAnalogValues(int channel, const double* values, const double* second, int count) override
     {
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SimulatedDevices::MemoryByteSource source(data + 1, size - 1);
     Nx630BlockReader reader;
-    CheckingSink sink;
+    CheckingBlockSink sink;
     sink.firstDigital = settings.firstDigital;
     sink.lastDigital = settings.lastDigital;
     for (;;) {

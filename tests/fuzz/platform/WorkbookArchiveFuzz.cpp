@@ -17,7 +17,7 @@
 namespace {
 
 // Every path below the folder, links listed and never followed.
-QSet<QString> PathsBelow(const QString& folder)
+QSet<QString> AbsolutePathsBelow(const QString& folder)
 {
     QSet<QString> paths;
     QDirIterator walk(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -42,17 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     archive.close();
     const QString target = home.filePath(QStringLiteral("workbook"));
-    const QSet<QString> before = PathsBelow(home.path());
+    const QSet<QString> before = AbsolutePathsBelow(home.path());
 
     // Caps lowered so that a small input can reach them.
     Platform::ZipExtractionLimits limits;
     limits.maxEntries = 64;
     limits.maxTotalBytes = 4 * 1024 * 1024;
-    limits.maxEntryBytes = 1024 * 1024;
     const Platform::ZipArchiveExtractor extractor(&StagingFileResolver::RefusalOfPlainName, limits);
     QString error;
     const bool extracted = extractor.ExtractInto(archivePath, target, error);
-    const QSet<QString> after = PathsBelow(home.path());
+    const QSet<QString> after = AbsolutePathsBelow(home.path());
     if (!extracted) {
         if (error.isEmpty() || after != before)
             std::abort();

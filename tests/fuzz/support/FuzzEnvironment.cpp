@@ -3,7 +3,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QtGlobal>
 
 #include "core/files/ApplicationFolders.h"
 #include "core/support/XmlDocumentLoader.h"
@@ -75,28 +74,3 @@ void WriteDataFile(const QByteArray& bytes)
 }
 
 }  // namespace FuzzSupport
-
-#ifdef KELVANE_LIBFUZZER
-namespace {
-
-QtMessageHandler g_defaultMessageHandler = nullptr;
-
-// Millions of inputs each log a refusal or two: a long run's output would be
-// the readers' warnings, burying libFuzzer's and the sanitizers' reports.
-// Critical and fatal messages still go out, and Qt aborts after a fatal one.
-void DropRoutineMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
-        return;
-    g_defaultMessageHandler(type, context, message);
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    g_defaultMessageHandler = qInstallMessageHandler(&DropRoutineMessages);
-    FuzzSupport::EnsureEnvironment();
-    return 0;
-}
-#endif

@@ -9,15 +9,15 @@
 
 // The entry point every fuzz target defines: it takes one input of outside
 // bytes, loads it and works the loaded object a little. It must never crash,
-// whatever the bytes.
+// whatever the bytes. The build renames each target's entry
+// (fuzz/support/FuzzTargets.h), so that all targets share one program.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace FuzzSupport {
 
 // Sets up what the libraries expect of a process once: a QCoreApplication, a
 // fresh home folder (KELVANE_HOME) and in it an experiment staging folder with
-// its subfolders, all kept to the end. Under libFuzzer the support also drops
-// Qt's debug, info and warning messages before the first input.
+// its subfolders, all kept to the end.
 void EnsureEnvironment();
 
 // The bytes as one XML document, read through the program's depth-capped

@@ -1,7 +1,8 @@
 // Replays a fuzz target over the files of its corpus, so that ctest checks
-// every saved input on each run without libFuzzer. Arguments are files or
-// folders; folders are read one level deep, in name order. The same binary
-// serves AFL++ when given the one file it writes.
+// every saved input on each run without libFuzzer:
+//   kelvane_fuzz_replay <Name> <file or folder>...
+// Folders are read one level deep, in name order. The same binary serves
+// AFL++ when given the one file it writes.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "fuzz/support/FuzzEnvironment.h"
+#include "fuzz/support/FuzzTargets.h"
 
 namespace {
 
@@ -33,9 +35,18 @@ QStringList InputFiles(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <target> <file or folder>...\n", argv[0]);
+        return 2;
+    }
+    const FuzzSupport::FuzzTarget* target = FuzzSupport::FindFuzzTarget(argv[1]);
+    if (target == nullptr) {
+        FuzzSupport::ReportUnknownTarget(argv[1]);
+        return 2;
+    }
     FuzzSupport::EnsureEnvironment();
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 2; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const QStringList files = InputFiles(arguments);
     if (files.isEmpty()) {
@@ -49,8 +60,8 @@ int main(int argc, char** argv)
             return 2;
         }
         const QByteArray bytes = file.readAll();
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                               static_cast<std::size_t>(bytes.size()));
+        target->run(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                    static_cast<std::size_t>(bytes.size()));
     }
     std::printf("replayed %lld inputs\n", static_cast<long long>(files.size()));
     return 0;

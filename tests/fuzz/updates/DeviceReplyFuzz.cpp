@@ -93,7 +93,7 @@ private:
 };
 
 // The blank chip's restart is not waited for.
-class NoPause final : public FirmwarePause {
+class NoFirmwarePause final : public FirmwarePause {
 public:
     void Pause(int) override {}
 };
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSupport::EnsureEnvironment();
     static QuarvoFirmwareManager manager;
     static const FirmwareTable table;
-    static NoPause pause;
+    static NoFirmwarePause pause;
     ReplayedDevice replies(data, size);
     QuarvoFirmwareDevice device(&manager, 1);
     device.SetUsbDriver(replies.IsOverUsb() ? &replies : nullptr);

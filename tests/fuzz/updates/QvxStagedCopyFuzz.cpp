@@ -63,7 +63,7 @@ private:
     std::vector<std::uint8_t> m_staged = std::vector<std::uint8_t>(0x10000);
 };
 
-class NoPause final : public FirmwarePause {
+class CountedFirmwarePause final : public FirmwarePause {
 public:
     void Pause(int milliseconds) override { waited += milliseconds; }
     long long waited = 0;
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReplayedLogger logger(data + 1, size - 1);
     QuadrinDriver link(&logger);
     link.SetWaiter([](int) {});
-    NoPause pause;
+    CountedFirmwarePause pause;
     QuadrinProgrammer programmer(pause);
     ProgressWatch watch;
     programmer.Progress.AddHandler(

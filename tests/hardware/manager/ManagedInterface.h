@@ -38,6 +38,7 @@ public:
     bool prepareAnswer = true;
     bool startAnswer = true;
     bool keepWhenDisconnected = false;
+    bool releasesGroupThree = false;
     bool busy = false;
     bool usbDriver = false;
     bool bleDriver = false;
@@ -151,6 +152,7 @@ public:
     void OnResume() override { ++leaveIdles; }
     bool IsBusy() const override { return busy; }
     bool IsInUse() const override { return keepWhenDisconnected; }
+    bool ReleasesGroupThreeSensors() const override { return releasesGroupThree; }
     bool HasUsbDriver() const override { return usbDriver || attachedUsb != nullptr; }
     UsbDriver* GetUsbDriver() const override { return attachedUsb; }
     bool AttachUsbDriver(UsbDriver* driver) override

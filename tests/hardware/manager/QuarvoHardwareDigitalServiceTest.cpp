@@ -267,6 +267,49 @@ TEST_F(QuarvoHardwareDigitalHub, AResetParksASensorThatMayNotBeDeletedInTheUncon
     gate.release();  // the manager holds it now
 }
 
+// An interface taken out of service with a digital timer on its port: the
+// timer whose hub inputs are in use waits unconnected; one whose inputs are
+// all empty stays the hub's; one the hub never had is not lost either.
+TEST_F(QuarvoHardwareDigitalHub, DetachingAnInterfaceMovesItsTimerByWhatItsHubInputsHold)
+{
+    struct Case {
+        const char* what;
+        bool onHub;
+        bool gateOnInput;
+        bool unconnected;
+    };
+    const Case cases[] = {
+        {"gate on an input", true, true, true},
+        {"inputs empty", true, false, false},
+        {"not on the hub", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.onHub)
+            PlaceTimer(1129);
+        else
+            timer.reset(hardware.CreateSensorById(1129));
+        if (c.gateOnInput)
+            PlaceGateOnInput(0);
+        auto* port = new ManagedInterface(5, 0, 2, &hardware);
+        hardware.AddInterface(port, {});
+        port->Place(*timer, 0);
+        Drosk::SensorChannelMap map;
+        map.insert(timer.get(), {port->Channel(0)});
+
+        hardware.DetachInterfaceSensors(port, map, true);
+
+        EXPECT_EQ(port->Channel(0)->GetSensor(), nullptr);
+        EXPECT_EQ(hardware.GetUnconnectedSensors().contains(timer.get()), c.unconnected);
+        // The test's again for the next case.
+        hardware.RemoveUnconnectedSensor(timer.get());
+        if (c.gateOnInput)
+            Hub().GetChannelOfSensorInput(timer.get(), 0)->SetSensor(nullptr);
+        if (c.onHub)
+            Hub().DetachSensor(timer.get());
+    }
+}
+
 TEST_F(QuarvoHardwareDigitalHub, ARestoredTimerAsksToBeConfiguredOrIsRemovedUnderTheFlag)
 {
     HardwareTestSupport::HardwareEventLog log(hardware);

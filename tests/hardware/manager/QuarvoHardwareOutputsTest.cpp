@@ -255,7 +255,6 @@ TEST_F(QuarvoHardwareOutputs, ARemovedInterfaceLetsItsAccessoriesGoAndKeepsItsOt
     for (QuarvoInterfaceChannel* channel : dropped->GetChannelList())
         EXPECT_EQ(channel->GetOutput(), nullptr);
     EXPECT_FALSE(hardware.RemoveAccessoryByUuid(motorId)) << "not kept";
-    delete dropped;
 }
 
 }  // namespace

@@ -171,6 +171,47 @@ TEST_F(QuarvoHardwareRegistry, RemoveInterfaceResetsAndKeepsOnlyRegisteredInterf
     EXPECT_EQ(hardware.AddInterface(interface, {}), interface);
 }
 
+// One owner for what is removed: kept detached, the interface waits in the
+// detached list; otherwise the manager deletes it once the walk of the list
+// under way (the remover may be polling inside it) has ended.
+TEST_F(QuarvoHardwareRegistry, ARemovedInterfaceIsDeletedByTheManagerUnlessKeptDetached)
+{
+    struct Case {
+        const char* what;
+        bool reset;
+        bool keepDetached;
+        bool deletedAfterAPoll;
+    };
+    const Case cases[] = {
+        {"dropped", false, false, true},
+        {"reset, not kept", true, false, true},
+        {"reset and kept detached", true, true, false},
+        {"kept without reset", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool deleted = false;
+        auto* interface = new ManagedInterface(5, 0, 2, &hardware);
+        interface->deleted = &deleted;
+        hardware.AddInterface(interface, {});
+        hardware.RemoveInterface(interface, c.reset, c.keepDetached);
+        EXPECT_FALSE(deleted) << "never while the remover may still run";
+        hardware.PollForConnections();
+        EXPECT_EQ(deleted, c.deletedAfterAPoll);
+        if (deleted)
+            continue;
+        EXPECT_EQ(hardware.AddInterface(interface, {}), interface) << "back from the detached list";
+        // Registered again before the poll, an interface is not deleted.
+        hardware.RemoveInterface(interface, false, false);
+        hardware.AddInterface(interface, {});
+        hardware.PollForConnections();
+        EXPECT_FALSE(deleted);
+        hardware.RemoveInterface(interface, false, false);
+        hardware.PollForConnections();
+        EXPECT_TRUE(deleted);
+    }
+}
+
 TEST_F(QuarvoHardwareRegistry, TheDigitalHubIsMadeOnceAndRegisteredOnce)
 {
     EXPECT_EQ(hardware.GetDigitalHub(true), nullptr);

@@ -207,7 +207,9 @@ protected:
     {
         folder.Write(QStringLiteral("Sensors/datasheets.xml"),
                      "<Datasheets><Sensors><Sensor ID=\"9\" Tag=\"Probe\">"
-                     "<Measurement ID=\"0\" Type=\"RawDigital\" DataSize=\"1\"/></Sensor></Sensors></Datasheets>");
+                     "<Measurement ID=\"0\" Type=\"RawDigital\" DataSize=\"1\"/></Sensor>"
+                     "<Sensor ID=\"12\" Tag=\"Probe\"><Measurement ID=\"0\" Type=\"RawDigital\" DataSize=\"1\"/>"
+                     "</Sensor></Sensors><SensorGroups><Group ID=\"3\" SensorIDs=\"12\"/></SensorGroups></Datasheets>");
         folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), "[SensorStrings]\nProbe=Probe\n");
         EXPECT_GT(database.Load(), 0);
         hardware.SetDatasheetDatabase(&database);
@@ -224,6 +226,72 @@ protected:
     QuarvoHardware hardware;
     HardwareEventLog log{hardware};
 };
+
+// The manager's announcements while an interface is taken out of service.
+class DetachAnnouncements : public ZEventHandlerHost {
+public:
+    explicit DetachAnnouncements(Drosk::IDrosk& hardware)
+    {
+        using Self = DetachAnnouncements;
+        hardware.SensorsChanged.AddHandler(
+            ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::SensorEventArgs&>(this, &Self::OnSensorsChanged));
+        hardware.SensorCleared.AddHandler(
+            ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::SensorClearedEventArgs&>(this, &Self::OnSensorCleared));
+    }
+    int sensorsChanged = 0;
+    int sensorCleared = 0;
+
+private:
+    void OnSensorsChanged(Drosk::IDrosk&, Drosk::SensorEventArgs&) { ++sensorsChanged; }
+    void OnSensorCleared(Drosk::IDrosk&, Drosk::SensorClearedEventArgs&) { ++sensorCleared; }
+};
+
+// A group-3 sensor of an interface that releases such sensors itself goes
+// through the interface's own hand-over (which announces the changed
+// sensors); every other sensor goes straight to the unconnected list. The
+// cleared channels are announced as disconnected only.
+TEST_F(QuarvoHardwareSensorsById, DetachingAnInterfaceHandsGroupThreeSensorsToTheInterfacesRelease)
+{
+    struct Case {
+        const char* what;
+        int sensorId;
+        bool interfaceReleases;
+        int sensorsChanged;
+    };
+    const Case cases[] = {
+        {"plain sensor, releasing interface", 9, true, 0},
+        {"group-3 sensor, other interface", 12, false, 0},
+        {"group-3 sensor, releasing interface", 12, true, 1},
+    };
+    // The sensors read their groups from the process's datasheets.
+    struct ProcessDatasheets {
+        explicit ProcessDatasheets(const IDatasheetDatabase& database) { IDatasheetDatabase::SetInstance(&database); }
+        ~ProcessDatasheets() { IDatasheetDatabase::SetInstance(previous); }
+        const IDatasheetDatabase* previous = IDatasheetDatabase::Instance();
+    } installed(database);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* interface = new ManagedInterface(5, 0, 2, &hardware);
+        interface->releasesGroupThree = c.interfaceReleases;
+        hardware.AddInterface(interface, {});
+        QuarvoSensor* sensor = hardware.CreateSensorById(c.sensorId);
+        ASSERT_NE(sensor, nullptr);
+        ASSERT_EQ(sensor->IsInSensorGroup3(), c.sensorId == 12);
+        interface->Place(*sensor, 0);
+        Drosk::SensorChannelMap map;
+        map.insert(sensor, {interface->Channel(0)});
+        DetachAnnouncements heard(hardware);
+        log.Clear();
+
+        hardware.DetachInterfaceSensors(interface, map, false);
+
+        EXPECT_TRUE(hardware.GetUnconnectedSensors().contains(sensor));
+        EXPECT_EQ(heard.sensorsChanged, c.sensorsChanged);
+        EXPECT_EQ(heard.sensorCleared, 0);
+        EXPECT_EQ(log.Count(QStringLiteral("SensorDisconnected")), 1 + c.sensorsChanged);
+        hardware.RemoveSensor(sensor, false, 0);
+    }
+}
 
 TEST_F(QuarvoHardwareSensorsById, ASavedSensorElementMakesAnUnconnectedSensorThatReadsItsSettings)
 {

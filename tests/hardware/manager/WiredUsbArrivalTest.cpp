@@ -5,9 +5,19 @@
 // the interface goes again.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtXml/QDomDocument>
 
+#include <cfloat>
+#include <utility>
+
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/storage/StagingFolder.h"
 #include "hardware/manager/DatasheetTestFolders.h"
+#include "hardware/manager/HardwareRepositoryLink.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -83,6 +93,19 @@ protected:
         return made.size() == 1 ? made[0] : nullptr;
     }
 
+    // Samples the sensor, on channel 0 of the adapter, at 20 Hz until the
+    // adapter has been read twice.
+    void SampleTwoFrames(SimulatedSensorBusDevice& adapter, QuarvoSensor& sensor)
+    {
+        sensor.SetTurnedOn(true);
+        ASSERT_EQ(sensor.SetSampleRate(0.05), 0);
+        adapter.QueueStreamRead(SimulatedSensorBusDevice::Frame(0, QByteArray("\x10\x00\x20\x00", 4)));
+        ASSERT_EQ(m_hardware->StartSampling(false), 0);
+        ASSERT_TRUE(adapter.WaitForStreamReads(2, 10000));
+        m_hardware->PollForData();
+        EXPECT_EQ(m_hardware->StopSampling(false, false), 0);
+    }
+
     TestSupport::TemporaryResourceFolder m_folder{QStringLiteral("interfaces-none")};
     ZDatasheetDatabase m_database;
     Platform::SimulatedUsbBus m_bus;
@@ -129,13 +152,7 @@ TEST_F(WiredUsbArrivalTest, ASensorBusAdapterComesUpWithItsSensorSamplesAndGoesW
 
     VirtualInterfaceTestSupport::DeliveryRecorder delivered;
     delivered.Follow(*sensor->FindMeasurementById(0));
-    sensor->SetTurnedOn(true);
-    ASSERT_EQ(sensor->SetSampleRate(0.05), 0);
-    adapter.QueueStreamRead(SimulatedSensorBusDevice::Frame(0, QByteArray("\x10\x00\x20\x00", 4)));
-    ASSERT_EQ(m_hardware->StartSampling(false), 0);
-    ASSERT_TRUE(adapter.WaitForStreamReads(2, 10000));
-    m_hardware->PollForData();
-    EXPECT_EQ(m_hardware->StopSampling(false, false), 0);
+    SampleTwoFrames(adapter, *sensor);
     ASSERT_EQ(delivered.times.size(), 2u);
     EXPECT_DOUBLE_EQ(delivered.times[1] - delivered.times[0], 0.05);
     EXPECT_NE(delivered.values[0], delivered.values[1]);
@@ -184,6 +201,128 @@ TEST_F(WiredUsbArrivalTest, AManagerMadeAfterAnotherMeetsTheDevicesStillPlugged)
     EXPECT_TRUE(again != nullptr && again->IsConnected());
     m_bus.Unplug(key);
     m_hardware->PollForConnections();
+}
+
+// The same road with the real data repository following the manager: a
+// sensor whose columns hold a recorded run must outlive its device.
+class RecordedBusSensorTest : public WiredUsbArrivalTest {
+protected:
+    RecordedBusSensorTest()
+    {
+        ZDataRepository::Create();
+        m_repository = ZDataRepository::Instance();
+        HardwareRepositoryLink::OnHardwareCreated(*m_hardware);
+    }
+    ~RecordedBusSensorTest() override
+    {
+        HardwareRepositoryLink::OnHardwareDestroying(*m_hardware);
+        ZDataRepository::Destroy();
+    }
+
+    // Plugs an adapter with the bus sensor on channel 0 and polls; the
+    // sensor found, or null.
+    QuarvoSensor* PlugAdapterWithSensor()
+    {
+        m_adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
+        m_adapter.SetChannelStatus(0, QByteArray(10, '\0') + '\x01');
+        m_adapter.QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(
+                                            4, SimulatedSensorBusDevice::SensorIdAnswer(kBusSensorId)));
+        m_key = m_bus.Plug(m_adapter);
+        m_hardware->PollForConnections();
+        QCoreApplication::processEvents();
+        QuarvoInterface* bus = OnlyInterfaceOfType(3);
+        return bus != nullptr ? bus->GetChannel(0)->GetSensor() : nullptr;
+    }
+    void Unplug()
+    {
+        m_bus.Unplug(std::exchange(m_key, 0));
+        m_hardware->PollForConnections();
+        QCoreApplication::processEvents();
+    }
+    // The sensor's column in the repository; null when it is gone or
+    // deleted.
+    ZData::IDataMeasurement* ColumnOf(const QUuid& measurement) const
+    {
+        return dynamic_cast<ZData::IDataMeasurement*>(m_repository->FindDataSource(measurement));
+    }
+    // Records run 1 of the sensor's samples.
+    void RecordRun(QuarvoSensor& sensor, const QUuid& measurement)
+    {
+        m_repository->StartRecording(1, 1, QStringLiteral("Run 1"), 1, 0.0, false, DBL_MAX);
+        SampleTwoFrames(m_adapter, sensor);
+        QCoreApplication::processEvents();
+        m_repository->StopRecording();
+        ZData::IDataMeasurement* column = ColumnOf(measurement);
+        ASSERT_NE(column, nullptr);
+        ASSERT_GT(column->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+    }
+    // Whether a saved workbook's repository element names the column.
+    bool SavedWorkbookHolds(const QUuid& measurement) const
+    {
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("Repository"));
+        document.appendChild(element);
+        m_repository->SaveToXml(element);
+        return document.toString().contains(measurement.toString(QUuid::WithoutBraces), Qt::CaseInsensitive) ||
+               document.toString().contains(measurement.toString(), Qt::CaseInsensitive);
+    }
+
+    // The recorded runs' caches live here.
+    TestSupport::StagingFolder m_staging;
+    ZDataRepository* m_repository = nullptr;
+    SimulatedSensorBusDevice m_adapter{2};
+    std::uint64_t m_key = 0;
+};
+
+// How a device goes, and whether its sensor's columns held a recorded run.
+struct DeviceGoneCase {
+    const char* what;
+    bool unplugged;  // else the hardware is restored
+    bool recorded;
+};
+
+TEST_F(RecordedBusSensorTest, ASensorWithARecordedRunKeepsItsColumnsWhenItsDeviceGoesAndOneWithoutGoes)
+{
+    const DeviceGoneCase cases[] = {
+        {"unplugged, recorded", true, true},
+        {"unplugged, nothing recorded", true, false},
+        {"hardware restored, recorded", false, true},
+        {"hardware restored, nothing recorded", false, false},
+    };
+    for (const DeviceGoneCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuarvoSensor* sensor = PlugAdapterWithSensor();
+        ASSERT_NE(sensor, nullptr);
+        const QUuid measurement = sensor->FindMeasurementById(0)->GetUuid();
+        const QUuid sensorId = sensor->GetUuid();
+        ASSERT_NE(ColumnOf(measurement), nullptr);
+        if (c.recorded)
+            RecordRun(*sensor, measurement);
+
+        if (c.unplugged)
+            Unplug();
+        else
+            m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+
+        ZData::IDataMeasurement* column = ColumnOf(measurement);
+        EXPECT_EQ(column != nullptr, c.recorded);
+        EXPECT_EQ(SavedWorkbookHolds(measurement), c.recorded);
+        if (column != nullptr) {
+            EXPECT_GT(column->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+        }
+        // The kept sensor is still the manager's, so its columns can follow
+        // it again; one whose data nobody wanted is gone.
+        EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId) != nullptr, c.recorded);
+        // Once the user deleted the run nothing keeps the sensor: clean
+        // slate for the next case.
+        if (m_key != 0)
+            Unplug();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId), nullptr);
+    }
 }
 
 }  // namespace

@@ -48,6 +48,30 @@ TEST(DatasheetDatabaseLoading, LogsThePathAndReadsTheFileOnceWhileItHoldsADocume
     EXPECT_EQ(database.FindSensorRecord(301)->name, QStringLiteral("Wind speed"));
 }
 
+TEST(DatasheetDatabaseLoading, ALoadFromAnotherSensorsFolderReadsThatFoldersFileAndGroups)
+{
+    ZDatasheetDatabase database;
+    {
+        TemporaryResourceFolder first(QStringLiteral("resources"));
+        ASSERT_EQ(database.Load(), 16);
+        ASSERT_TRUE(database.IsSensorInGroup(7, 1));
+    }
+    TemporaryResourceFolder second(QStringLiteral("resources"));
+    second.Write(QStringLiteral("Sensors/datasheets.xml"),
+                 "<Datasheets><Sensors><Sensor ID=\"4\" Tag=\"Other\"/></Sensors>"
+                 "<SensorGroups><Group ID=\"1\" SensorIDs=\"4\"/></SensorGroups></Datasheets>");
+    EXPECT_EQ(database.Load(), 1);
+    EXPECT_EQ(database.GetSensorTag(4), QStringLiteral("Other"));
+    EXPECT_TRUE(database.IsSensorInGroup(4, 1));
+    EXPECT_FALSE(database.IsSensorInGroup(7, 1));
+
+    // A folder without the file leaves nothing of the last one's.
+    TemporaryResourceFolder empty(QStringLiteral("resources"));
+    ASSERT_TRUE(QFile::remove(empty.SensorsFile(QStringLiteral("datasheets.xml"))));
+    EXPECT_EQ(database.Load(), 0);
+    EXPECT_FALSE(database.IsSensorInGroup(4, 1));
+}
+
 TEST(DatasheetDatabaseLoading, AMissingFileLeavesItEmptyAndIsLookedForAgain)
 {
     TemporaryResourceFolder folder(QStringLiteral("resources"));

@@ -59,4 +59,23 @@ TEST(ActivationMessageTest, LinesOfAnotherShapeAreDropped)
         EXPECT_FALSE(Platform::ParseActivationLine(line).has_value()) << line.left(80).toStdString();
 }
 
+// The line comes from another process: an object that repeats a key (which
+// the JSON reader would take with its last value, and whose replaced arrays
+// it would leak) is dropped, wherever it sits.
+TEST(ActivationMessageTest, LinesThatRepeatAKeyAreDropped)
+{
+    const QByteArray lines[] = {
+        R"({"kind":"launch","kind":"launch"})",
+        R"({"kind":"file","files":["/a"],"files":["/b"]})",
+        R"({"kind":"file","kind":"file","files":["/a"]})",
+        R"({"kind":"file","files":["/a"],"kind":"launch"})",
+        R"({"kind":"launch","\u006bind":"launch"})",
+        R"({"a":["x"],"a":["y"]})",
+        R"([{"a":["x"],"a":["y"]}])",
+        R"({"kind":"file","files":[{"a":["x"],"a":["y"]}]})",
+    };
+    for (const QByteArray& line : lines)
+        EXPECT_FALSE(Platform::ParseActivationLine(line).has_value()) << line.toStdString();
+}
+
 }  // namespace

@@ -104,8 +104,6 @@ TEST_F(ZipArchiveExtractorTest, HostileArchivesAreRefusedWholeWithTheReason)
     fewEntries.maxEntries = 2;
     Platform::ZipExtractionLimits smallTotal;
     smallTotal.maxTotalBytes = 1000;
-    Platform::ZipExtractionLimits smallEntry;
-    smallEntry.maxEntryBytes = 100;
     Platform::ZipExtractionLimits lowRatio;
     lowRatio.maxRatio = 100;
     const Case cases[] = {
@@ -131,7 +129,6 @@ TEST_F(ZipArchiveExtractorTest, HostileArchivesAreRefusedWholeWithTheReason)
          {}, {}, fewEntries, "entries"},
         {"bomb past the total", {Entry(QStringLiteral("a"), QByteArray(800, 'a')), Entry(QStringLiteral("b"), QByteArray(800, 'b'))},
          {}, {}, smallTotal, "more than 1000"},
-        {"entry past its cap", {Entry(QStringLiteral("a"), QByteArray(101, 'a'))}, {}, {}, smallEntry, "larger"},
         {"ratio", {Entry(QStringLiteral("zeros"), QByteArray(1024 * 1024, '\0'))}, {}, {}, lowRatio, "far more"},
         // 30000 bytes declared as 29999: the bytes are counted as they come.
         {"lying size", {Entry(QStringLiteral("packed"), packed)}, QByteArray("\x30\x75\x00\x00", 4),

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -97,7 +98,7 @@ TEST_F(ZipFolderArchiverTest, EntriesComeBreadthFirstInCaseInsensitiveOrderAndSm
     WriteTreeFile(epub + QStringLiteral("A.txt"), "1234");
     WriteTreeFile(epub + QStringLiteral("B/d.bin"), QByteArray(100, 'd'));
     WriteTreeFile(epub + QStringLiteral("B/c1"), "1");
-    WriteTreeFile(epub + QStringLiteral(".hidden"), "left out");
+    WriteTreeFile(epub + QStringLiteral(".dotted"), "a file like any other");
     ASSERT_TRUE(QDir().mkpath(epub + QStringLiteral("c")));
     ASSERT_TRUE(QFile::link(epub + QStringLiteral("a.txt"), epub + QStringLiteral("link.txt")));
     ASSERT_TRUE(QFile::link(epub + QStringLiteral("B"), epub + QStringLiteral("linked folder")));
@@ -105,7 +106,8 @@ TEST_F(ZipFolderArchiverTest, EntriesComeBreadthFirstInCaseInsensitiveOrderAndSm
     QString error;
     ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), Target(), error)) << error.toStdString();
     const std::vector<ArchivedEntry> expected{
-        {QStringLiteral("EPUB/"), ZIP_CM_STORE},        {QStringLiteral("EPUB/A.txt"), ZIP_CM_STORE},
+        {QStringLiteral("EPUB/"), ZIP_CM_STORE},        {QStringLiteral("EPUB/.dotted"), ZIP_CM_DEFLATE},
+        {QStringLiteral("EPUB/A.txt"), ZIP_CM_STORE},
         {QStringLiteral("EPUB/a.txt"), ZIP_CM_DEFLATE}, {QStringLiteral("EPUB/B/"), ZIP_CM_STORE},
         {QStringLiteral("EPUB/b.txt"), ZIP_CM_STORE},   {QStringLiteral("EPUB/c/"), ZIP_CM_STORE},
         {QStringLiteral("EPUB/B/c1"), ZIP_CM_STORE},    {QStringLiteral("EPUB/B/d.bin"), ZIP_CM_DEFLATE},
@@ -126,6 +128,11 @@ TEST_F(ZipFolderArchiverTest, ATreeWithEmptyFoldersComesBackWhole)
     WriteTreeFile(Root() + QStringLiteral("/EPUB/config/main.xml"), "<QuarvoSuiteApplication/>");
     WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/cache.bin"), binary);
     WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/empty"), "");
+    // Deflated in several chunks on several threads, joined into one stream.
+    QByteArray longCache;
+    for (int row = 0; longCache.size() < 3 * 1024 * 1024 + 12345; ++row)
+        longCache += QByteArray::number(row * 0.001, 'f', 3) + ',' + QByteArray::number(row % 977) + '\n';
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/long.csv"), longCache);
     ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/EPUB/images")));
     ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/EPUB/config/videos/deeper/still")));
 
@@ -193,6 +200,76 @@ TEST_F(ZipFolderArchiverTest, AFailedWriteLeavesTheTargetAndNoTemporary)
     EXPECT_EQ(ReadTreeFile(folderTarget + QStringLiteral("/inside")), QByteArray("kept"));
     const QStringList left = QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList{QStringLiteral("saved.vrlab")});
+}
+
+// The tree is refused whole before anything is written, so no archive is
+// saved that opening would refuse.
+TEST_F(ZipFolderArchiverTest, ATreePastWhatAnArchiveMayHoldIsRefusedBeforeAnythingIsWritten)
+{
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/main.xml"), QByteArray(600, 'm'));
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/cache"), QByteArray(600, 'c'));
+    WriteTreeFile(Target(), "old workbook");
+    Platform::ZipExtractionLimits fewEntries;
+    fewEntries.maxEntries = 4;
+    Platform::ZipExtractionLimits smallTotal;
+    smallTotal.maxTotalBytes = 1000;
+    struct Case {
+        const char* what;
+        Platform::ZipExtractionLimits limits;
+        const char* reason;
+    };
+    const Case cases[] = {{"five entries past four", fewEntries, "5 entries, more than the 4"},
+                          {"1200 bytes past 1000", smallTotal, "1200 bytes, more than the 1000"}};
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(Platform::ZipFolderArchiver::Write(Root(), Target(), error, {}, c.limits)) << c.what;
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(ReadTreeFile(Target()), QByteArray("old workbook")) << c.what;
+        EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saved.vrlab")})
+            << c.what;
+    }
+}
+
+TEST_F(ZipFolderArchiverTest, ASavedFileTakesTheModeOfTheFileItReplacesOrTheUsualModeOfANewOne)
+{
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/main.xml"), "<QuarvoSuiteApplication/>");
+    const mode_t previousMask = ::umask(027);
+    struct Case {
+        const char* what;
+        // The mode of a file already at the target, or 0 for none.
+        mode_t replaced;
+        mode_t expected;
+    };
+    const Case cases[] = {{"a new file", 0, 0640}, {"a shared file", 0664, 0664}, {"a private file", 0600, 0600}};
+    for (const Case& c : cases) {
+        QFile::remove(Target());
+        if (c.replaced != 0) {
+            WriteTreeFile(Target(), "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(Target()).constData(), c.replaced), 0);
+        }
+        QString error;
+        ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), Target(), error)) << c.what << error.toStdString();
+        struct stat status;
+        ASSERT_EQ(::stat(QFile::encodeName(Target()).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.expected) << c.what;
+    }
+    ::umask(previousMask);
+}
+
+TEST_F(ZipFolderArchiverTest, TheTemporariesAKilledSaveLeftGoWithTheNextSaveOfThatTarget)
+{
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/main.xml"), "<QuarvoSuiteApplication/>");
+    const QStringList stale{QStringLiteral(".saved.vrlab.saving-1a2b3c"), QStringLiteral(".saved.vrlab.saving-x")};
+    const QStringList kept{QStringLiteral(".other.vrlab.saving-1a2b3c"), QStringLiteral("saved.vrlab.saving-x")};
+    for (const QString& name : stale + kept)
+        WriteTreeFile(m_folder.filePath(name), "half an archive");
+    QString error;
+    ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), Target(), error)) << error.toStdString();
+    QStringList expected = kept + QStringList{QStringLiteral("saved.vrlab")};
+    expected.sort();
+    QStringList left = QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, expected);
 }
 
 // A save killed at any moment leaves the file that was there byte for byte.

@@ -1,14 +1,20 @@
 // The FFT bundle's hot path: the in-place real transform at every size it
 // uses (time, and the largest difference from the plain sum of the DFT as a
 // counter), and one spectrum of 8192 samples through the source bundle's
-// data-changed handler in update mode 3 against the transform alone.
+// data-changed handler in update mode 3 against the transform alone. The
+// FFT view's long spectra, 2^16 and 2^20 samples, through the face beside
+// the FFT library's real transform alone with its plan made once: the goal
+// is at most twice the library. Run with --benchmark_repetitions and
+// --benchmark_enable_random_interleaving so the two interleave.
 
 #include "data/bundles/base/IDataBundleOwner.h"
-#include "data/bundles/kinds/RealFFTMagnitudes.h"
+#include "data/analysis/RealFFTMagnitudes.h"
 #include "data/bundles/kinds/ZDataBundleFFT.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataToken.h"
 #include "support/BenchRecordedColumn.h"
+
+#include <kissfft.hh>
 
 #include <benchmark/benchmark.h>
 
@@ -50,21 +56,50 @@ double LargestError(const std::vector<double>& x)
     return largest;
 }
 
-void BM_RealFFTMagnitudes(benchmark::State& state)
+// The spectrum of a copy of the signal, each iteration, by the transform.
+template <class Transform>
+void TransformCopies(benchmark::State& state, const std::vector<double>& signal, Transform transform)
 {
-    const unsigned n = static_cast<unsigned>(state.range(0));
-    const std::vector<double> signal = Signal(n);
-    std::vector<double> buffer(n);
-    FFTPeak peak;
+    std::vector<double> buffer(signal.size());
     for (auto _ : state) {
         std::copy(signal.begin(), signal.end(), buffer.begin());
-        RealFFTMagnitudes(buffer.data(), n, peak);
+        transform(buffer.data());
         benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
     }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(signal.size()));
+}
+
+void TransformThroughTheFace(benchmark::State& state, const std::vector<double>& signal)
+{
+    FFTPeak peak;
+    TransformCopies(state, signal, [&](double* samples) {
+        RealFFTMagnitudes(samples, static_cast<unsigned>(signal.size()), peak);
+    });
+}
+
+void BM_RealFFTMagnitudes(benchmark::State& state)
+{
+    const std::vector<double> signal = Signal(static_cast<unsigned>(state.range(0)));
+    TransformThroughTheFace(state, signal);
     state.counters["largest_error"] = LargestError(signal);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
 BENCHMARK(BM_RealFFTMagnitudes)->RangeMultiplier(2)->Range(16, 8192);
+
+void BM_LongSpectrumThroughTheFace(benchmark::State& state)
+{
+    TransformThroughTheFace(state, Signal(static_cast<unsigned>(state.range(0))));
+}
+BENCHMARK(BM_LongSpectrumThroughTheFace)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_LongSpectrumLibraryAlone(benchmark::State& state)
+{
+    const std::vector<double> signal = Signal(static_cast<unsigned>(state.range(0)));
+    const kissfft<double> library(signal.size() / 2, false);
+    std::vector<std::complex<double>> spectrum(signal.size() / 2);
+    TransformCopies(state, signal, [&](double* samples) { library.transform_real(samples, spectrum.data()); });
+}
+BENCHMARK(BM_LongSpectrumLibraryAlone)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 class QuietOwner final : public ZData::IDataBundleOwner {
 public:

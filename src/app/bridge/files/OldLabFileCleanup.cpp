@@ -2,6 +2,7 @@
 
 #include "app/bridge/files/OldOstrelleLabs.h"
 
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <cstring>
@@ -25,8 +26,12 @@ bool OldLabFileCleanup::Run() const
     if (gone != kOldOstrelleLabFileNames.size())
         return false;
     int error = 0;
-    if (!m_settings.Set(std::string(kOldOstrelleRemovedKey), true, &error))
-        qDebug("FileManager::removeOldOstrelleExperiments write json file error: %s", std::strerror(error));
+    if (!m_settings.Set(std::string(kOldOstrelleRemovedKey), true, &error)) {
+        // The error's name ("ENOENT"), its number when the system has none.
+        const char* name = ::strerrorname_np(error);
+        qDebug("FileManager::removeOldOstrelleExperiments write json file error: %s",
+               name != nullptr ? name : qPrintable(QString::number(error)));
+    }
     return true;
 }
 

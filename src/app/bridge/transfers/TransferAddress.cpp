@@ -16,17 +16,18 @@ constexpr int kPlainHttpPort = 80;
 constexpr int kTlsPort = 443;
 constexpr std::size_t kCloudStoreKeyLength = 22;
 
-bool IsInPortRange(double port)
+bool IsInPortRange(double port, int lowest = kLowestPort)
 {
-    return std::isfinite(port) && port >= kLowestPort && port < kHighestPort + 1;
+    return std::isfinite(port) && port >= lowest && port < kHighestPort + 1;
 }
 
-// Decimal, a fraction allowed and dropped after the range check.
+// Decimal, a fraction allowed and dropped after the range check; 0 (also
+// written "0.5") stands for the scheme's own port, as no port does.
 std::optional<int> ReadDecimalPort(std::string_view text)
 {
     double port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port, std::chars_format::fixed);
-    if (error != std::errc() || end != text.data() + text.size() || !IsInPortRange(port))
+    if (error != std::errc() || end != text.data() + text.size() || !IsInPortRange(port, 0))
         return std::nullopt;
     return static_cast<int>(std::trunc(port));
 }

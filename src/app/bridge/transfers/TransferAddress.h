@@ -18,8 +18,9 @@ struct TransferAddress {
 // that, the first "https://" (TLS), or starts the text (plain); it runs to
 // the next "/", where the path begins (empty without one). A ":" in the host
 // starts the port, a decimal number of which only the whole part counts; no
-// ":" gives port 0. Nothing for an empty host, or a port text that is not a
-// number or is outside 1-65535.
+// ":" gives port 0, the scheme's own, and so does a port text of 0. Nothing
+// for an empty host, or a port text that is not a number or is outside
+// 0-65535.
 std::optional<TransferAddress> SplitDownloadUrl(const std::string& url);
 
 // An upload destination: a leading "http://" or "https://" is dropped (the

@@ -3,6 +3,7 @@
 #include "app/engine/handler/HandlerParams.h"
 #include "app/engine/handler/PageJsonBuilders.h"
 #include "core/support/XmlAttributes.h"
+#include "data/bundles/kinds/IDataBundle2D.h"
 #include "data/bundles/kinds/IDataBundleFFT.h"
 #include "data/repository/IRepository.h"
 
@@ -97,4 +98,26 @@ void FFTViewModel::SetTriggerMode(int)
 int FFTViewModel::ChooseBurstMode(const ScopeTriggerOptions&)
 {
     return kFFTBurstChoice;
+}
+
+void FFTViewModel::GetSpectrumAnchor(const QUuid& axisId, const QUuid& interfaceId, bool getSlope,
+                                     JSONRPCResponse& reply)
+{
+    ZData::IDataBundle2D* spectrum = AnchorInterface(axisId, interfaceId, reply);
+    if (spectrum == nullptr)
+        return;
+    const int count = spectrum->GetAlignedCount();
+    if (count <= 0) {
+        reply.result = JsonObject{};
+        return;
+    }
+    const int anchor = SelectionAnchorIndex(*spectrum);
+    reply.result = AnchorPointResult(*spectrum, anchor >= 0 && anchor < count ? anchor : count / 2, getSlope);
+}
+
+bool FFTViewModel::SetIndependentAxisColumnFixed(const QString& euidText, int unitType)
+{
+    const bool changed = GraphViewModel::SetIndependentAxisColumn(euidText, unitType, nullptr);
+    XAxisRecord().absoluteMargins = true;
+    return changed;
 }

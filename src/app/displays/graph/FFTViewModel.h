@@ -30,6 +30,15 @@ public:
     void SetTriggerMode(int mode) override;
     int ChooseBurstMode(const ScopeTriggerOptions& options) override;
 
+    // The spectrum's simple anchor: the selection's anchor point, else the
+    // middle point, with no search for a visible one; the graph's anchor
+    // checks and errors, an empty object for an empty spectrum.
+    virtual void GetSpectrumAnchor(const QUuid& axisId, const QUuid& interfaceId, bool getSlope,
+                                   JSONRPCResponse& reply);
+    // The column on the X axis, its margins then given in axis units;
+    // whether the column changed.
+    virtual bool SetIndependentAxisColumnFixed(const QString& euidText, int unitType);
+
     bool NormalizeData() const { return m_normalizeData; }
 
 private:

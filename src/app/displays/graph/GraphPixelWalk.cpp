@@ -26,6 +26,16 @@ double AttributesWithoutKind(const ZDataValue& value)
     return static_cast<double>(value.GetAttributes() & ~quint32{0xFF});
 }
 
+template <typename Number>
+JsonArray ToJsonArray(const std::vector<Number>& numbers)
+{
+    JsonArray array;
+    array.reserve(numbers.size());
+    for (Number number : numbers)
+        array.emplace_back(number);
+    return array;
+}
+
 }  // namespace
 
 std::optional<QPoint> GraphPixelMapping::PixelOf(double x, double y) const
@@ -133,12 +143,12 @@ void GraphPixelWalk::WriteTo(JsonObject& result)
 {
     if (m_openBlock)
         CloseBlock();
-    result[GraphKeys::XPixels] = std::move(m_xPixels);
-    result[GraphKeys::YPixels] = std::move(m_yPixels);
-    result[GraphKeys::XAttributes] = std::move(m_xAttributes);
-    result[GraphKeys::YAttributes] = std::move(m_yAttributes);
-    result[GraphKeys::YPixelsMinError] = std::move(m_minErrorRows);
-    result[GraphKeys::YPixelsMaxError] = std::move(m_maxErrorRows);
+    result[GraphKeys::XPixels] = ToJsonArray(m_xPixels);
+    result[GraphKeys::YPixels] = ToJsonArray(m_yPixels);
+    result[GraphKeys::XAttributes] = ToJsonArray(m_xAttributes);
+    result[GraphKeys::YAttributes] = ToJsonArray(m_yAttributes);
+    result[GraphKeys::YPixelsMinError] = ToJsonArray(m_minErrorRows);
+    result[GraphKeys::YPixelsMaxError] = ToJsonArray(m_maxErrorRows);
     if (m_selected > 0 || m_bundleHasSelection) {
         result[GraphKeys::SelectionState] = JsonObject{
             {GraphKeys::SelectionBlocks, std::move(m_blocks)},

@@ -7,6 +7,7 @@
 #include <QtCore/QtGlobal>
 
 #include <optional>
+#include <vector>
 
 // How values of one Y axis land on the pixels of its plot area. Rows grow
 // downward: a larger y gives a smaller row.
@@ -69,11 +70,13 @@ private:
     quint32 m_selected = 0;
     bool m_inSelection = false;
     std::optional<JsonArray> m_openBlock;
-    JsonArray m_xPixels;
-    JsonArray m_yPixels;
-    JsonArray m_xAttributes;
-    JsonArray m_yAttributes;
-    JsonArray m_minErrorRows;
-    JsonArray m_maxErrorRows;
+    // Kept in plain numbers while walking and made JSON once, at their final
+    // size, by WriteTo: a whole-run read keeps hundreds of thousands.
+    std::vector<qint32> m_xPixels;
+    std::vector<qint32> m_yPixels;
+    std::vector<double> m_xAttributes;
+    std::vector<double> m_yAttributes;
+    std::vector<double> m_minErrorRows;
+    std::vector<double> m_maxErrorRows;
     JsonArray m_blocks;
 };

@@ -18,6 +18,8 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataSymbol.h"
 #include "data/values/ZPhysicalQuantity.h"
+#include "experiment/ExperimentControlEventArgs.h"
+#include "experiment/ZExperimentControl.h"
 
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
@@ -87,6 +89,13 @@ void GraphViewModel::InitializeSettings()
 {
     m_selectionScopeId = NewGraphId();
     m_statisticsEnabled = false;
+    // A graph made while a run records would otherwise act as if idle until
+    // the next state change: it would push every live change and keep its
+    // read positions in manual recording. The base's rule reads the state.
+    if (ZExperimentControl* control = ZExperimentControl::ExistingInstance()) {
+        ExperimentControls::ZExperimentControlEventArgs current;
+        ViewModelBase::OnRecordingStateChanged(*control, current);
+    }
     m_originLocked = false;
     m_fitIncludesZero = false;
     m_initialScaleToFitDisabled = false;

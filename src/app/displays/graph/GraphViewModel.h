@@ -314,6 +314,13 @@ public:
     bool Initializing() const { return m_initializing; }
 
 protected:
+    // The anchor requests' interface: null, with the connect error set,
+    // when the axis or the interface is not the graph's.
+    ZData::IDataBundle2D* AnchorInterface(const QUuid& axisId, const QUuid& interfaceId, JSONRPCResponse& reply);
+    // The anchor index kept with the interface's selection; -1 without one.
+    int SelectionAnchorIndex(ZData::IDataBundle2D& bundle) const;
+    // "DataIndex", the "AnchorPoint" members and, with getSlope, the slope.
+    JsonObject AnchorPointResult(ZData::IDataBundle2D& bundle, int index, bool getSlope);
     // "Function" as a code: a number truncated toward zero; nothing when
     // missing, not a number or outside the int range.
     static std::optional<int> FunctionCode(const JsonObject& params);

@@ -212,6 +212,13 @@ void GraphViewModel::SetAxisBounds(const QUuid& axisId, double minimum, double m
     }
     if (target != nullptr)
         SetAxisRange(*target, minimum, maximum);
+    // With the origin lock every unlocked Y axis shares the range the page
+    // just gave one of them; the page hears of the others, not of this one.
+    if (target != nullptr && target != &m_xAxis && m_originLocked && !m_initializing) {
+        AxisRangeChanges changes;
+        AlignAxesToReference(*target, changes);
+        PushAxisBoundsChanged(changes);
+    }
     reply.result = JsonObject{{JsonKeys::AxisID, AxisIdText(axisId)}};
 }
 

@@ -250,34 +250,59 @@ void GraphViewModel::RemoveSelection(ZData::IDataBundle2D& bundle)
     bundle.NearestPointFound.RemoveHandler(GraphNearestPointDelegate(this, &GraphViewModel::OnNearestPointFound));
 }
 
+ZData::IDataBundle2D* GraphViewModel::AnchorInterface(const QUuid& axisId, const QUuid& interfaceId,
+                                                     JSONRPCResponse& reply)
+{
+    constexpr int kUnknownInterface = 25;
+    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
+    const int error = axisId.isNull()              ? 6
+                      : !m_yAxes.contains(axisId)  ? 18
+                      : interfaceId.isNull()       ? 1
+                      : bundle == nullptr          ? kUnknownInterface
+                                                   : 0;
+    if (error != 0)
+        SetConnectError(reply, GetSelectionAnchorFunction, error);
+    return error == 0 ? bundle : nullptr;
+}
+
+int GraphViewModel::SelectionAnchorIndex(ZData::IDataBundle2D& bundle) const
+{
+    if (bundle.GetInputSelectionCount(1) <= 0)
+        return -1;
+    const auto pair = m_selections.find(bundle.GetBundleId());
+    return pair == m_selections.end() ? 0 : static_cast<int>(pair->second.anchorIndex);
+}
+
+JsonObject GraphViewModel::AnchorPointResult(ZData::IDataBundle2D& bundle, int index, bool getSlope)
+{
+    ZDataValue x;
+    ZDataValue y;
+    QString xText;
+    QString yText;
+    bundle.GetPoint(static_cast<unsigned>(index), x, y);
+    bundle.GetPointText(static_cast<unsigned>(index), xText, yText);
+    JsonObject result{{JsonKeys::DataIndex, index}};
+    WriteGraphPointMembers("AnchorPoint", x, y, xText, yText, result);
+    if (getSlope)
+        AddSlopeToResult(bundle.GetBundleId(), index, x.ToDouble(), y.ToDouble(), result);
+    return result;
+}
+
 void GraphViewModel::GetSelectionAnchor(const QUuid& axisId, const QUuid& interfaceId, bool getSlope,
                                         bool getLastIndex, JSONRPCResponse& reply)
 {
     constexpr int kNoFind = 15;
-    constexpr int kUnknownInterface = 25;
-    const auto axis = m_yAxes.constFind(axisId);
-    ZData::IDataBundle2D* bundle = GetDataInterface(interfaceId);
-    const int error = axisId.isNull()                ? 6
-                      : axis == m_yAxes.constEnd()   ? 18
-                      : interfaceId.isNull()         ? 1
-                      : bundle == nullptr            ? kUnknownInterface
-                                                     : 0;
-    if (error != 0) {
-        SetConnectError(reply, GetSelectionAnchorFunction, error);
+    ZData::IDataBundle2D* bundle = AnchorInterface(axisId, interfaceId, reply);
+    if (bundle == nullptr)
         return;
-    }
+    const auto axis = m_yAxes.constFind(axisId);
     const int count = GraphPointCountOf(*bundle);
     if (count == 0) {
         reply.result = JsonObject{{JsonKeys::success, false}};
         return;
     }
-    int index = 0;
-    if (getLastIndex) {
-        index = count - 1;
-    } else if (bundle->GetInputSelectionCount(1) > 0) {
-        const auto pair = m_selections.find(interfaceId);
-        index = pair == m_selections.end() ? 0 : static_cast<int>(pair->second.anchorIndex);
-    } else {
+    int index = getLastIndex ? count - 1 : SelectionAnchorIndex(*bundle);
+    if (index < 0) {
         const auto find = [&](double value, bool upward, int& row) {
             ZDataValue found;
             ZStringDataValue text;
@@ -320,16 +345,8 @@ void GraphViewModel::GetSelectionAnchor(const QUuid& axisId, const QUuid& interf
         else
             index = backward;
     }
-    ZDataValue x;
-    ZDataValue y;
-    QString xText;
-    QString yText;
-    bundle->GetPoint(static_cast<unsigned>(index), x, y);
-    bundle->GetPointText(static_cast<unsigned>(index), xText, yText);
-    JsonObject result{{JsonKeys::DataIndex, index}, {JsonKeys::success, true}};
-    WriteGraphPointMembers("AnchorPoint", x, y, xText, yText, result);
-    if (getSlope)
-        AddSlopeToResult(interfaceId, index, x.ToDouble(), y.ToDouble(), result);
+    JsonObject result = AnchorPointResult(*bundle, index, getSlope);
+    result[JsonKeys::success] = true;
     reply.result = std::move(result);
 }
 

@@ -263,7 +263,7 @@ void GraphViewModel::HandleReadData(const JsonObject& params, JSONRPCResponse& r
         return;
     JsonObject& result = reply.result.AsObject();
     result[JsonKeys::BeginDataIndex] = static_cast<double>(beginIndex);
-    if (const std::optional<double> run = HandlerParams::Number(params, JsonKeys::RunNumber))
+    if (const std::optional<int> run = HandlerParams::Integer(params, JsonKeys::RunNumber))
         result[JsonKeys::RunNumber] = *run;
 }
 

@@ -10,6 +10,7 @@
 #include "data/bundles/kinds/IDataBundlenD.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
+#include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
@@ -17,6 +18,8 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZDataToken.h"
+#include "hardware/api/IDrosk.h"
+#include "hardware/api/IMeasurement.h"
 #include "hardware/manager/IHWResourceInfo.h"
 
 #include <QtCore/QtGlobal>
@@ -32,6 +35,12 @@ constexpr char kRequestMethod[] = "ViewModelRequest";
 
 using ColumnDataSetColorDelegate =
     ZTwoArgDelegate<ViewModelBase, ViewModelBase, ZData::IDataInfo&, ZData::ZDataSymbolChangedEventArgs&>;
+using ColumnDataTypeDelegate = ZTwoArgDelegate<TableViewModel, TableViewModel, ZData::IUserEnteredDataMeasurement&,
+                                               ZData::ZDataTypeChangedEventArgs&>;
+constexpr int kFirstTableMeasurementType = ZDataSourceType::SensorMeasurement;
+constexpr int kLastTableMeasurementType = ZDataSourceType::TrialParameterCalculation;
+constexpr int kTableCrossRunAverageGroup = 14;
+constexpr int kTableCrossRunSpreadGroup = 15;
 
 std::string ColumnIdText(const QUuid& id)
 {
@@ -86,6 +95,26 @@ bool ItemHasText(const JsonObject& item, std::string_view key)
 QUuid ItemId(const JsonObject& item, std::string_view key)
 {
     return QUuid::fromString(QString::fromStdString(item.find(key)->second.AsString()));
+}
+
+bool IsKeyedInColumnType(int type)
+{
+    return type == static_cast<int>(ZDataSourceType::UserEnteredData) ||
+           type == static_cast<int>(ZDataSourceType::SenseAndControl);
+}
+
+ZData::IDataMeasurement* ColumnMeasurementOfToken(const ZDataToken& token)
+{
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    return repository != nullptr && !token.GetEUID().isNull() ? repository->GetSourceWithDataSets(token.GetEUID())
+                                                              : nullptr;
+}
+
+ZData::IUserEnteredDataMeasurement* KeyedInColumnOf(const ZDataToken& token)
+{
+    if (!IsKeyedInColumnType(token.GetDataSourceType()))
+        return nullptr;
+    return dynamic_cast<ZData::IUserEnteredDataMeasurement*>(ColumnMeasurementOfToken(token));
 }
 
 }  // namespace
@@ -173,10 +202,11 @@ void TableViewModel::ConnectColumnToData(const QUuid& columnId, const ZDataToken
                                          JSONRPCResponse& reply)
 {
     JsonObject info;
-    reply.result = SetColumnSource(columnId, token, forceGivenRun, info) ? JsonValue(std::move(info)) : Refusal();
+    reply.result =
+        SetColumnSource(columnId, token, forceGivenRun, false, info) ? JsonValue(std::move(info)) : Refusal();
 }
 
-bool TableViewModel::SetColumnSource(const QUuid& columnId, const ZDataToken& token, bool forceGivenRun,
+bool TableViewModel::SetColumnSource(const QUuid& columnId, const ZDataToken& token, bool forceGivenRun, bool full,
                                      JsonObject& out)
 {
     const std::optional<int> column = m_columns.ColumnOfId(columnId);
@@ -184,6 +214,7 @@ bool TableViewModel::SetColumnSource(const QUuid& columnId, const ZDataToken& to
     if (m_bundle == nullptr || !input)
         return false;
     const int k = *input;
+    const ZDataToken previous = m_bundle->GetInputToken(k);
     const int mode = m_bundle->GetGenericTokenMode();
     if (forceGivenRun)
         m_bundle->SetGenericTokenMode(0);
@@ -194,13 +225,75 @@ bool TableViewModel::SetColumnSource(const QUuid& columnId, const ZDataToken& to
         m_bundle->LockInput(k);
     if (forceGivenRun)
         m_bundle->SetGenericTokenMode(mode);
+    // A column added unbound got no statistics with its input: they start
+    // when it is bound, so "TableDataStats" of a bound column completes.
+    m_bundle->PublishInputStatistics(k);
 
     out[JsonKeys::MeasurementEUID] = ColumnIdText(token.GetEUID());
     out[JsonKeys::UnitType] = token.GetUnitType();
     out[JsonKeys::ColumnID] = ColumnIdText(columnId);
     out[JsonKeys::ColumnIndex] = *column;
     DescribeColumnSource(k, out);
+    DescribeMeasurement(token, full, out);
+    FollowUserEnteredType(token);
+    FollowUserEnteredType(previous);
     return true;
+}
+
+void TableViewModel::DescribeMeasurement(const ZDataToken& token, bool full, JsonObject& out)
+{
+    const int type = token.GetDataSourceType();
+    if (ZData::IUserEnteredDataMeasurement* keyedIn = KeyedInColumnOf(token)) {
+        const auto* source = dynamic_cast<const ZData::IDataSource*>(keyedIn);
+        out["measurementDataType"] = source != nullptr && source->GetValueType() == 1 ? 1 : 2;
+        out["DataSourceType"] = type;
+    }
+    ZData::IDataMeasurement* measurement = ColumnMeasurementOfToken(token);
+    if (!full || measurement == nullptr || type < kFirstTableMeasurementType || type > kLastTableMeasurementType)
+        return;
+    out["measHasData"] = measurement->HasData();
+    out["measIndType"] = ToTableIndependentKind(measurement);
+    out["DefaultUnit"] = measurement->GetDefaultUnit();
+    if (type != static_cast<int>(ZDataSourceType::UserEnteredData))
+        out["DataSourceType"] = type;
+    if (type != static_cast<int>(ZDataSourceType::SensorMeasurement))
+        return;
+    if (Drosk::IDrosk* hardware = Drosk::IDrosk::Current())
+        if (Drosk::IMeasurement* sensor = hardware->FindMeasurementByUuid(token.GetEUID()))
+            out["measEnabled"] = sensor->IsEnabled();
+}
+
+void TableViewModel::FollowUserEnteredType(const ZDataToken& token)
+{
+    ZData::IUserEnteredDataMeasurement* keyedIn = KeyedInColumnOf(token);
+    if (keyedIn == nullptr)
+        return;
+    const int columns = CountColumnsUsingMeasurement(token.GetEUID());
+    const ColumnDataTypeDelegate handler(this, &TableViewModel::OnUserEnteredDataTypeChanged);
+    if (columns == 0)
+        keyedIn->ZDataTypeChanged.RemoveHandler(handler);
+    else if (RegistrationCount(&keyedIn->ZDataTypeChanged) == 0)
+        keyedIn->ZDataTypeChanged.AddHandler(handler);
+}
+
+int TableViewModel::CountColumnsUsingMeasurement(const QUuid& euid) const
+{
+    int count = 0;
+    for (int k = 0; m_bundle != nullptr && k < m_bundle->GetInputCount(); ++k) {
+        const ZData::IDataSource* source = m_bundle->GetInputDataSource(k);
+        count += source != nullptr && source->GetEUID() == euid ? 1 : 0;
+    }
+    return count;
+}
+
+std::optional<int> TableViewModel::FindColumnIndexForItem(const JsonObject& item) const
+{
+    if (const std::optional<int> column = m_columns.ColumnOfId(ItemId(item, JsonKeys::ColumnID)))
+        return column;
+    const std::optional<int> index = ItemNumber(item, JsonKeys::ColumnIndex);
+    if (index && *index >= 0 && *index < m_columns.ColumnCount())
+        return index;
+    return std::nullopt;
 }
 
 void TableViewModel::DescribeColumnSource(int input, JsonObject& out)
@@ -226,50 +319,77 @@ void TableViewModel::DescribeColumnSource(int input, JsonObject& out)
     }
 }
 
-void TableViewModel::ConnectColumns(const JsonArray& items, bool forceGivenRun, JSONRPCResponse& reply)
+void TableViewModel::ConnectColumns(const JsonArray& items, const TableConnectFlags& flags, JSONRPCResponse& reply)
 {
     for (const JsonValue& item : items)
         ConnectionItem(item);
+    if (m_bundle == nullptr) {
+        reply.result = JsonObject{{"ColumnResults", JsonArray{}}, {JsonKeys::success, false}};
+        return;
+    }
+    // Default measurements, for a table whose first two columns name none.
+    bool useDefaults = false;
+    ZDataToken defaults[2];
+    if (flags.useDefaultMeasurements && items.size() > 1) {
+        bool needFirst = false;
+        for (const JsonValue& value : items) {
+            const JsonObject& item = ConnectionItem(value);
+            if (!ItemHasText(item, JsonKeys::MeasurementEUID) || !ItemNumber(item, JsonKeys::UnitType))
+                continue;
+            const std::optional<int> column = FindColumnIndexForItem(item);
+            if (!column || !ItemId(item, JsonKeys::MeasurementEUID).isNull())
+                continue;
+            if (*column == 0)
+                needFirst = useDefaults = true;
+            if (*column == 1) {
+                useDefaults = true;
+                FindDefaultTableMeasurements(needFirst, defaults[0], defaults[1]);
+            }
+        }
+    }
     JsonArray results;
-    bool ok = m_bundle != nullptr;
-    if (ok)
-        m_bundle->BeginUpdate();
+    bool ok = true;
+    bool latest = flags.useLatestRuns;
+    m_bundle->BeginUpdate();
     for (const JsonValue& value : items) {
-        if (!ok)
-            break;
         const JsonObject& item = ConnectionItem(value);
         const std::optional<int> unit = ItemNumber(item, JsonKeys::UnitType);
         const std::optional<int> run = ItemNumber(item, JsonKeys::TableRunNumber);
         if (!ItemHasText(item, JsonKeys::MeasurementEUID) || !unit || !run)
             continue;
-        QUuid id = ItemId(item, JsonKeys::ColumnID);
-        std::optional<int> column = m_columns.ColumnOfId(id);
-        if (!column) {
-            const std::optional<int> index = ItemNumber(item, JsonKeys::ColumnIndex);
-            if (index && *index >= 0 && *index < m_columns.ColumnCount())
-                column = index;
-        }
+        const int group = ItemNumber(item, JsonKeys::DataGroup).value_or(1);
+        // The cross-run data sets are no run's latest: neither are the
+        // items after them.
+        if (group == kTableCrossRunAverageGroup || group == kTableCrossRunSpreadGroup)
+            latest = false;
+        ZDataToken token = MakeColumnDataToken(ItemId(item, JsonKeys::MeasurementEUID), *unit, *run, group, latest);
+        const std::optional<int> column = FindColumnIndexForItem(item);
         if (!column) {
             ok = false;
             break;
         }
+        QUuid id = ItemId(item, JsonKeys::ColumnID);
         if (id.isNull())
             id = ZExperimentUIDManager::Instance().CreateUID();
         m_columns.SetId(*column, id);
-        const ZDataToken token = MakeColumnDataToken(ItemId(item, JsonKeys::MeasurementEUID), *unit, *run,
-                                                     ItemNumber(item, JsonKeys::DataGroup).value_or(1), false);
+        if (useDefaults && token.GetEUID().isNull()) {
+            if (*column == 1)
+                token = defaults[1];
+            else if (*column == 0 && !defaults[1].GetEUID().isNull())
+                token = defaults[0];
+        }
         JsonObject info;
-        const bool bound = SetColumnSource(id, token, forceGivenRun, info);
+        const bool bound = SetColumnSource(id, token, flags.forceGivenRun, flags.returnFullInfo, info);
         info[JsonKeys::success] = bound;
         ok = ok && bound;
         results.push_back(std::move(info));
     }
-    if (m_bundle != nullptr)
-        m_bundle->EndUpdate(false);
+    m_bundle->EndUpdate(false);
     reply.result = JsonObject{{"ColumnResults", std::move(results)}, {JsonKeys::success, ok}};
 }
 
-void TableViewModel::AddAndConnectColumns(const JsonArray& items, bool forceGivenRun, JSONRPCResponse& reply)
+void TableViewModel::AddAndConnectColumns(const JsonArray& items, const TableConnectFlags& flags,
+                                          JSONRPCResponse& reply)
 {
     // Every item is checked before any column is appended, so a refused
     // list leaves the table as it was.
@@ -287,5 +407,5 @@ void TableViewModel::AddAndConnectColumns(const JsonArray& items, bool forceGive
     }
     while (m_columns.ColumnCount() < next)
         m_columns.AppendInput(AddColumnInput());
-    ConnectColumns(items, forceGivenRun, reply);
+    ConnectColumns(items, flags, reply);
 }

@@ -59,15 +59,22 @@ QVector<ZDataToken> KeepTargets()
     return control != nullptr ? control->GetActiveManualTargets() : QVector<ZDataToken>();
 }
 
-// The input's preview value as one cell; the bundle's result code.
+// The input's preview value as one cell: its display text, and its
+// attribute word with the cell's kind (empty or text) in the low byte; the
+// bundle's result code.
 int AppendPreviewCell(ZData::IDataBundlenD& bundle, int input, JsonArray& texts, JsonArray& attributes)
 {
     QString text;
     const int result = bundle.GetInputLatestValueText(static_cast<unsigned>(input), text);
-    if (result == 0) {
-        texts.emplace_back(text.toStdString());
-        attributes.emplace_back(static_cast<double>(text.isEmpty() ? ZDataValue::KindEmpty : ZDataValue::KindText));
-    }
+    if (result != 0)
+        return result;
+    ZDataValue value;
+    const quint32 flags = bundle.GetInputLatestValue(static_cast<unsigned>(input), value) == 0
+                              ? value.GetAttributes() & ~quint32{0xFF}
+                              : 0;
+    texts.emplace_back(text.toStdString());
+    attributes.emplace_back(
+        static_cast<double>(flags | (text.isEmpty() ? ZDataValue::KindEmpty : ZDataValue::KindText)));
     return result;
 }
 

@@ -178,11 +178,23 @@ void TableViewModel::HandleRequest(const JsonObject& params, JSONRPCResponse& re
     case 10:
         ExcludeDeleteSelection(p.Number(JsonKeys::ExcludeDelete), reply);
         break;
-    case 12:
-        ConnectColumns(p.List("ConnectionInfoList"), p.OptionalFlag(JsonKeys::ForceGivenRun), reply);
+    case 12: {
+        TableConnectFlags flags;
+        flags.forceGivenRun = p.OptionalFlag(JsonKeys::ForceGivenRun);
+        ConnectColumns(p.List("ConnectionInfoList"), flags, reply);
         break;
-    case 13:
-        AddAndConnectColumns(p.List("ConnectionInfoList"), p.OptionalFlag(JsonKeys::ForceGivenRun), reply);
+    }
+    case 13: {
+        TableConnectFlags flags;
+        flags.useDefaultMeasurements = p.OptionalFlag("UseDefaultMeasurements");
+        flags.useLatestRuns = p.OptionalFlag("UseLatestRuns");
+        flags.forceGivenRun = p.OptionalFlag(JsonKeys::ForceGivenRun);
+        flags.returnFullInfo = p.OptionalFlag("ReturnFullInfo");
+        AddAndConnectColumns(p.List("ConnectionInfoList"), flags, reply);
+        break;
+    }
+    case 14:
+        ConnectColumnsToSensorRun(params, reply);
         break;
     case 15:
         CreateUserEnteredColumn(p.Id(JsonKeys::ColumnID), p.Text(JsonKeys::MeasurementName),

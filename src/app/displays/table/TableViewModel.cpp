@@ -1,6 +1,7 @@
 #include "app/displays/table/TableViewModel.h"
 
 #include "app/bridge/PageScriptText.h"
+#include "app/engine/handler/HandlerParams.h"
 #include "core/events/ZDelegate.h"
 #include "core/text/ZNumberFormatter.h"
 #include "data/bundles/base/ZBundleEventArgs.h"
@@ -8,6 +9,8 @@
 #include "data/bundles/kinds/IDataBundlenD.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInputEventArgs.h"
+#include "data/inputs/ZDataInputSources.h"
+#include "data/sources/IDataSource.h"
 #include "data/repository/IRepository.h"
 #include "experiment/ExperimentControlEventArgs.h"
 
@@ -114,6 +117,16 @@ void TableViewModel::OnInputNumFormatChanged(ZData::IDataBundle&, ZData::ZInputN
 {
     PushEvent("InputNumFormatChanged",
               FormatEventBody("ColumnIndex:%1", {TableColumnNumber(m_columns.ColumnOfInput(args.bundleIndex))}));
+}
+
+void TableViewModel::OnUserEnteredDataTypeChanged(ZData::IUserEnteredDataMeasurement& measurement,
+                                                  ZData::ZDataTypeChangedEventArgs& args)
+{
+    const auto* source = dynamic_cast<const ZData::IDataSource*>(&measurement);
+    PushEvent("UEDDataTypeChanged",
+              FormatEventBody("MeasurementEUID:'%1',measurementDataType:%2",
+                              {HandlerParams::EuidText(source != nullptr ? source->GetEUID() : QUuid()),
+                               static_cast<long long>(args.newType)}));
 }
 
 void TableViewModel::OnStatisticsComplete(ZData::IDataBundle& bundle, ZData::ZDataStatsEventArgs& args)

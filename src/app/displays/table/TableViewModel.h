@@ -13,9 +13,22 @@ class ZDataToken;
 
 namespace ZData {
 class IDataBundlenD;
+class IUserEnteredDataMeasurement;
 class ZDataStatsEventArgs;
+class ZDataTypeChangedEventArgs;
 class ZInputDataSetChangedEventArgs;
 }  // namespace ZData
+
+// The switches of the column-list requests (codes 12 and 13): default
+// measurements for columns that name none, each run's latest data set,
+// the given run even where the bundle would pick another, and the
+// measurement's own details in each column's info.
+struct TableConnectFlags {
+    bool useDefaultMeasurements = false;
+    bool useLatestRuns = false;
+    bool forceGivenRun = false;
+    bool returnFullInfo = false;
+};
 
 // The back end of one data table of the page (view-model type 4): one
 // n-dimensional bundle whose inputs are the table's columns. The page adds,
@@ -53,16 +66,26 @@ public:
     void OnTableBundleDataChanged(ZData::IDataBundle& bundle, ZData::ZBundleDataChangedEventArgs& args);
     void OnInputDataSetChanged(ZData::IDataBundle& bundle, ZData::ZInputDataSetChangedEventArgs& args);
     void OnInputNumFormatChanged(ZData::IDataBundle& bundle, ZData::ZInputNumberFormatterChangedEventArgs& args);
+    // A keyed-in column shown by the table turned from numbers to text or
+    // back: the page redraws it ("UEDDataTypeChanged").
+    void OnUserEnteredDataTypeChanged(ZData::IUserEnteredDataMeasurement& measurement,
+                                      ZData::ZDataTypeChangedEventArgs& args);
 
-    // ---- columns (codes 1, 2, 4, 12, 13) ----
+    // ---- columns (codes 1, 2, 4, 12, 13, 14) ----
     // Each operation answers a column it cannot address with
     // {"success": false} and changes nothing.
     void AddColumn(unsigned index, JSONRPCResponse& reply);
     void DeleteColumns(const QUuid& columnId, unsigned count, JSONRPCResponse& reply);
     void ConnectColumnToData(const QUuid& columnId, const ZDataToken& token, bool forceGivenRun,
                              JSONRPCResponse& reply);
-    void ConnectColumns(const JsonArray& items, bool forceGivenRun, JSONRPCResponse& reply);
-    void AddAndConnectColumns(const JsonArray& items, bool forceGivenRun, JSONRPCResponse& reply);
+    void ConnectColumns(const JsonArray& items, const TableConnectFlags& flags, JSONRPCResponse& reply);
+    void AddAndConnectColumns(const JsonArray& items, const TableConnectFlags& flags, JSONRPCResponse& reply);
+    // Switches each sensor column to the run ("RunNumber") where no column
+    // of that sensor measurement shows it yet: the last column of the
+    // measurement, when the run exists for it.
+    void ConnectColumnsToSensorRun(const JsonObject& params, JSONRPCResponse& reply);
+    // How many columns show the measurement.
+    int CountColumnsUsingMeasurement(const QUuid& euid) const;
 
     // ---- reads (codes 3, 5, 6, 11) ----
     void ReadTableData(int first, int count, bool withStatistics, JSONRPCResponse& reply);
@@ -103,12 +126,21 @@ private:
     // The data set the input reads, null without one.
     ZData::IDataInfo* DataSetOfInput(int input) const;
     void AddCellEditInfo(JsonObject& result, int input, int row);
-    // A new unbound bundle input at the end of the list, statistics on.
+    // A new unbound bundle input at the end of the list.
     int AddColumnInput();
-    // Binds the column's input and describes it in out; false when the id
-    // names no column.
-    bool SetColumnSource(const QUuid& columnId, const ZDataToken& token, bool forceGivenRun, JsonObject& out);
+    // Binds the column's input, starts its statistics, follows the value
+    // type of a keyed-in column while a column shows it and describes the
+    // column in out (with the measurement's details when full); false when
+    // the id names no column.
+    bool SetColumnSource(const QUuid& columnId, const ZDataToken& token, bool forceGivenRun, bool full,
+                         JsonObject& out);
     void DescribeColumnSource(int input, JsonObject& out);
+    void DescribeMeasurement(const ZDataToken& token, bool full, JsonObject& out);
+    // Subscribes to the value type of the keyed-in column of the token while
+    // one column shows it, and drops the subscription when none does.
+    void FollowUserEnteredType(const ZDataToken& token);
+    // The index of the item's column (existing id, else its "ColumnIndex").
+    std::optional<int> FindColumnIndexForItem(const JsonObject& item) const;
     // The largest sample count plus the one preview row: no window asked by
     // the page reaches further.
     int BoundedRowCount(int count);
@@ -146,3 +178,10 @@ private:
 // run number names that run's data set; user-entered and calculated
 // columns fall back to their own data set.
 ZDataToken MakeColumnDataToken(const QUuid& euid, int unitType, int runNumber, int dataGroup, bool latestRun);
+
+// The measurements a table that names none shows, over the connected
+// sensors: the first sensor's first measurement in the second column, or the
+// pair of the two sensors that are shown against each other; with
+// firstColumnToo the first column gets the time column (or the row index)
+// the second is shown against. False when no sensor offers one.
+bool FindDefaultTableMeasurements(bool firstColumnToo, ZDataToken& first, ZDataToken& second);

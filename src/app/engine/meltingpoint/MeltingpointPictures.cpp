@@ -3,6 +3,7 @@
 #include "app/bridge/files/FileAdapter.h"
 #include "app/engine/handler/HandlerParams.h"
 #include "core/files/ApplicationFolders.h"
+#include "core/support/ImageFormat.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/video/IVideoDataSource.h"
 #include "data/measurements/video/IVideoSnapshotDataSource.h"
@@ -13,6 +14,7 @@
 #include "experiment/ZExperimentControl.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <cmath>
 
@@ -52,6 +54,31 @@ int DataUrlFormatOf(const std::string& dataUrl)
     return dataUrl.rfind("data:image/png", 0) == 0 ? kPngDataUrl : kJpegDataUrl;
 }
 
+// Writes the picture of the data URL into the staging area's images folder,
+// where the snapshot set looks for its pictures, named after the type its
+// bytes show; the file name, or empty when nothing of a known type was
+// written.
+QString StoreCapturedPicture(const std::string& dataUrl)
+{
+    const QDir images = GetExperimentStagingSubfolder(StagingSubfolderKind::Images);
+    const QString stem = QStringLiteral("Capture Image%1").arg(QUuid::createUuid().toString(QUuid::WithBraces));
+    const QString written = images.filePath(stem);
+    if (!FileAdapter::saveScreenshotToDisk(DataUrlFormatOf(dataUrl), dataUrl, written.toStdString()))
+        return QString();
+    QFile file(written);
+    const ImageFormat format = file.open(QIODevice::ReadOnly) ? ImageFormatOfBytes(file.read(8)) : ImageFormat::Unknown;
+    file.close();
+    const QString fileName = stem + QLatin1Char('.') + ImageFileExtension(format);
+    if (format == ImageFormat::Unknown || !QFile::rename(written, images.filePath(fileName))) {
+        qWarning("MeltingpointModuleHandler::CaptureImage: %s is neither a PNG nor a JPEG picture, or could not be "
+                 "named after its type",
+                 qUtf8Printable(stem));
+        QFile::remove(written);
+        return QString();
+    }
+    return fileName;
+}
+
 }  // namespace
 
 JsonValue MeltingpointModuleHandler::SetCamera(const QString& cameraName)
@@ -71,11 +98,8 @@ JsonValue MeltingpointModuleHandler::SetCamera(const QString& cameraName)
 
 void MeltingpointModuleHandler::CaptureImage(const std::string& encodedImage)
 {
-    // The staging area's images folder, where the snapshot set looks for its
-    // pictures.
-    const QString fileName = QStringLiteral("Capture Image%1.jpeg").arg(QUuid::createUuid().toString(QUuid::WithBraces));
-    const QString path = GetExperimentStagingSubfolder(StagingSubfolderKind::Images).filePath(fileName);
-    if (!FileAdapter::saveScreenshotToDisk(DataUrlFormatOf(encodedImage), encodedImage, path.toStdString()))
+    const QString fileName = StoreCapturedPicture(encodedImage);
+    if (fileName.isEmpty())
         return;
     ZData::IVideoDataSource* source = VideoSourceOf(m_videoMeasEUID);
     ZData::IVideoSnapshotDataSource* snapshots = source != nullptr ? source->GetVideoSnapshotDataSource() : nullptr;

@@ -1,10 +1,13 @@
 #include "app/shell/window/App.h"
 
+#include "app/bridge/WindowsService.h"
+#include "app/bridge/files/FileAdapter.h"
 #include "app/shell/CloseRequests.h"
 #include "app/shell/KelvaneViewModel.h"
 #include "app/shell/ShellArguments.h"
 #include "app/shell/window/AssetScheme.h"
 #include "app/shell/window/MainWindow.h"
+#include "core/files/ApplicationFolders.h"
 #include "core/files/Log.h"
 #include "platform/appinstance/SingleInstance.h"
 #include "platform/dialogs/widgets/QtWidgetsFileDialogs.h"
@@ -49,6 +52,7 @@ App::App(Platform::SingleInstance& instance, const QString& assetFolder, const Q
     : m_instance(instance), m_assetFolder(assetFolder)
 {
     StartLog(QStringLiteral("Kelvane"));
+    SetCommonAppPath(QDir(QString::fromStdString(FileAdapter::getAppDataFolderPath())));
     qDebug("QVector(%s)", qPrintable(arguments.join(QStringLiteral(", "))));
 }
 
@@ -102,6 +106,11 @@ int RunWindowedApp(int argc, char** argv)
     }
     if (!HasDisplay())
         return ExitWithMessage(QStringLiteral("no display; use --stdio for the headless host"), kUsageExitCode);
+    // The page asks the first instance for the file it was started with,
+    // absolute as a later start would hand it over.
+    const Platform::Activation started = Platform::ActivationFromArguments(parsed.files, QDir::currentPath());
+    if (!started.files.isEmpty())
+        WindowsService::SetFileActivation(started.files.first().toStdString());
 
     AssetScheme::Register();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -77,7 +77,8 @@ QuarvoSuiteWebView::QuarvoSuiteWebView(const QString& assetFolder, QWidget* pare
       m_page(new AssetPage(m_profile, m_view)),
       m_channel(new QWebChannel(m_page)),
       m_bridge(new PageBridge([this](const QJsonValue& message) { OnPageMessage(message); },
-                              [this] { OnPageReady(); }, m_channel))
+                              [this] { OnPageReady(); }, m_channel)),
+      m_connection([this](const std::string& script, ResultReceiver receiver) { RunInDocument(script, receiver); })
 {
     IJavascriptSink::SetInstance(this);
     m_profile->installUrlSchemeHandler(AssetScheme::kScheme, m_schemeHandler);
@@ -92,7 +93,7 @@ QuarvoSuiteWebView::QuarvoSuiteWebView(const QString& assetFolder, QWidget* pare
 
     m_channel->registerObject(QString::fromLatin1(PageBridge::kObjectName), m_bridge);
     m_page->setWebChannel(m_channel);
-    m_page->SetDocumentChangeHandler([this] { m_connected = false; });
+    m_page->SetDocumentChangeHandler([this] { m_connection.DocumentChanged(); });
 
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
@@ -153,7 +154,12 @@ void QuarvoSuiteWebView::RunScriptForResult(ResultReceiver receiver, const std::
 
 void QuarvoSuiteWebView::RunOnPage(const std::string& script, ResultReceiver receiver)
 {
-    if (!m_connected || (m_dispatcher != nullptr && m_dispatcher->IsAllowedToClose()))
+    m_connection.Submit(script, std::move(receiver));
+}
+
+void QuarvoSuiteWebView::RunInDocument(const std::string& script, ResultReceiver receiver)
+{
+    if (m_dispatcher != nullptr && m_dispatcher->IsAllowedToClose())
         return;
     const QString source = QString::fromStdString(script);
     if (!receiver) {
@@ -171,6 +177,7 @@ void QuarvoSuiteWebView::OnPageMessage(const QJsonValue& message)
         qWarning("QuarvoSuiteWebView::OnPageMessage: dropped a message of %s", m_page->url().toEncoded().constData());
         return;
     }
+    m_connection.MessageReceived();
     if (!message.isString() || m_dispatcher == nullptr)
         return;
     m_dispatcher->PostRequest(message.toString().toStdString());
@@ -178,7 +185,7 @@ void QuarvoSuiteWebView::OnPageMessage(const QJsonValue& message)
 
 void QuarvoSuiteWebView::OnPageReady()
 {
-    m_connected = AssetScheme::IsAssetOrigin(m_page->url());
+    m_connection.ChannelUp(AssetScheme::IsAssetOrigin(m_page->url()));
 }
 
 void QuarvoSuiteWebView::OnDispatcherPropertyChanged(QString propertyName)

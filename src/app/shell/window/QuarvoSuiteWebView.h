@@ -2,6 +2,7 @@
 
 #include "app/bridge/IJavascriptSink.h"
 #include "app/shell/UiThreadQueue.h"
+#include "app/shell/window/PageConnection.h"
 #include "core/events/ZEventHandlerHost.h"
 
 #include <QtCore/QJsonValue>
@@ -21,7 +22,9 @@ class QWebEngineView;
 // The view of the front end and the program's one script sink. It serves the
 // asset folder under the asset scheme, hears the page's messages over a web
 // channel and hands each text to the back end, and runs the back end's
-// scripts in the page once the page has said that its channel is up. When
+// scripts in the page once the page has said that its channel is up (those
+// sent after the page's first request and before that are held until then:
+// PageConnection). When
 // the application may close it shuts the back end down and closes the view.
 class QuarvoSuiteWebView : public QWidget, public IJavascriptSink, public ZEventHandlerHost {
 public:
@@ -38,14 +41,15 @@ public:
     void Open();
 
     // Any thread: the script runs on the UI thread, before work of lower
-    // priority and after scripts that arrived earlier. Dropped, with no
-    // result, while the page is not connected or once closing is allowed.
+    // priority and after scripts that arrived earlier. Held while the page
+    // has asked but is not connected yet; dropped, with no result, while the
+    // page is not connected otherwise or once closing is allowed.
     void RunScript(const std::string& script) override;
     // The result as JSON text: "null" for undefined or a script that threw.
     void RunScriptForResult(ResultReceiver receiver, const std::string& script) override;
 
     // UI thread: the current document's channel is up.
-    bool IsConnected() const { return m_connected; }
+    bool IsConnected() const { return m_connection.IsConnected(); }
     QWebEngineView* View() const { return m_view; }
 
     // "window.dispatchEvent(new CustomEvent('OnFileOpen',{detail:{filePath:'<path>'}}));"
@@ -53,6 +57,7 @@ public:
 
 private:
     void RunOnPage(const std::string& script, ResultReceiver receiver);
+    void RunInDocument(const std::string& script, ResultReceiver receiver);
     void OnPageMessage(const QJsonValue& message);
     void OnPageReady();
     void OnDispatcherPropertyChanged(QString propertyName);
@@ -67,5 +72,5 @@ private:
     PageBridge* m_bridge;
     UiThreadQueue m_queue;
     QuarvoSuiteDispatcher* m_dispatcher = nullptr;
-    bool m_connected = false;
+    PageConnection m_connection;
 };

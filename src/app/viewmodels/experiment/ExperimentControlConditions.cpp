@@ -3,6 +3,7 @@
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 
 #include "app/engine/handler/HandlerParams.h"
+#include "app/engine/shim/QuarvoLibShim.h"
 #include "data/measurements/clocks/IDataTimer.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
@@ -227,7 +228,7 @@ bool ExperimentControlViewModel::BuildTriggerMeasurementList(const QUuid& interf
             continue;
         ExperimentControls::ISensorSettings* entry = collection.value(euid, nullptr);
         Drosk::ISensor* described = entry != nullptr ? entry->GetSensor() : nullptr;
-        if (described != nullptr && described->IsUserTurnedOn())
+        if (described != nullptr && described->IsActiveAndTurnedOn())
             AppendMeasurementEntries(*described, restricted, measurements);
     }
     if (!restricted) {
@@ -236,7 +237,10 @@ bool ExperimentControlViewModel::BuildTriggerMeasurementList(const QUuid& interf
                 AppendMeasurementEntries(*sensor, false, measurements);
         }
     }
-    reply["associatedSensorList"] = JsonArray();
+    JsonArray associated;
+    if (QuarvoLibShim* shim = LibraryShim())
+        shim->GetAssociatedSensorList(associated);
+    reply["associatedSensorList"] = std::move(associated);
     reply["MeasurementList"] = std::move(measurements);
     return true;
 }

@@ -115,12 +115,6 @@ void ForgetCalibrationPrompt(const Drosk::ISensor& sensor)
         hardware->ForgetName(key);
 }
 
-QuarvoLibShim* LibraryShim()
-{
-    DataEngineController* engine = DataEngineController::Instance();
-    return engine != nullptr ? engine->Libraries().GetLibraryShim() : nullptr;
-}
-
 // The localized name and whether the accessory drives an output, by device
 // type; 0 for a type the page does not know.
 struct AccessoryKind {
@@ -162,6 +156,12 @@ Drosk::ISensor* HardwareSensorOfColumn(ZData::IRepository& repository, const QUu
 
 }  // namespace
 
+QuarvoLibShim* ExperimentControlViewModel::LibraryShim()
+{
+    DataEngineController* engine = DataEngineController::Instance();
+    return engine != nullptr ? engine->Libraries().GetLibraryShim() : nullptr;
+}
+
 void ExperimentControlViewModel::OnSensorConnected(Drosk::IDrosk& hardware, Drosk::SensorEventArgs& args)
 {
     if (!m_sensorEventsEnabled || args.sensor == nullptr)
@@ -175,7 +175,7 @@ void ExperimentControlViewModel::OnSensorConnected(Drosk::IDrosk& hardware, Dros
     if (const QString key = PromptKey(sensor); !key.isEmpty() && !hardware.HasName(key)) {
         hardware.RememberName(key);
         promptForCalibration = 1;
-        if (!sensor.IsUserTurnedOn()) {
+        if (!sensor.IsActiveAndTurnedOn()) {
             if (QuarvoLibShim* shim = LibraryShim())
                 hasPromptSensor = shim->FindSensorRecommendedForCalibration(sensor.GetInterface()->GetUuid(),
                                                                             promptSensor, promptSensorId);

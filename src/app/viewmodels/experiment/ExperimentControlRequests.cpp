@@ -354,6 +354,7 @@ void ExperimentControlViewModel::StartRecording(const JsonObject& params, JsonOb
     if (HasOnlyUsableRates(request)) {
         control.SetAllowStartWithoutSensors(runningCode);
         if (remoteRecording || control.CanStartRecording()) {
+            control.GetActiveExperimentSettings().SetRemoteRecording(remoteRecording);
             ApplySamplingOptions(request);
             ZNumberedObjectID run;
             started = control.StartRecording(run);

@@ -47,10 +47,16 @@ void ExperimentControlViewModel::AdjustAllSensorsForScope()
     Drosk::IDrosk* hardware = Drosk::IDrosk::Current();
     if (hardware == nullptr)
         return;
-    // The sensors offer their scope periods only with the flag set.
-    hardware->GetFrameMode()->SetScopeMode(true);
+    // The sensors offer their scope periods only with the flag set; it goes
+    // back to what it was.
+    Drosk::IFrameMode* frameMode = hardware->GetFrameMode();
+    const bool wasScopeMode = frameMode->IsScopeMode();
+    if (!wasScopeMode)
+        frameMode->SetScopeMode(true);
     for (Drosk::ISensor* sensor : hardware->GetInterfaceSensors()) {
-        if (sensor != nullptr && sensor->IsUserTurnedOn())
+        if (sensor != nullptr && sensor->IsActiveAndTurnedOn())
             AdjustSampleRateForScope(sensor->GetUuid());
     }
+    if (!wasScopeMode)
+        frameMode->SetScopeMode(false);
 }

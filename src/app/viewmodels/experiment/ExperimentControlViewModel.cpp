@@ -112,6 +112,10 @@ void ExperimentControlViewModel::SetHardwareSubscribed(bool subscribe)
                       HardwareEventDelegate<InterfaceRemovedEventArgs>(this, &Self::OnInterfaceRemoved), subscribe);
         SetSubscribed(hardware->InterfaceConnected,
                       HardwareEventDelegate<InterfaceEventArgs>(this, &Self::OnInterfaceConnected), subscribe);
+        // The manager tells an interface disconnected when it stopped
+        // answering a connection request.
+        SetSubscribed(hardware->InterfaceDisconnected,
+                      HardwareEventDelegate<InterfaceEventArgs>(this, &Self::OnInterfaceNotResponding), subscribe);
         SetSubscribed(hardware->SensorConnected, Sensor(this, &Self::OnSensorConnected), subscribe);
         SetSubscribed(hardware->SensorDisconnected, Sensor(this, &Self::OnSensorDisconnected), subscribe);
         SetSubscribed(hardware->SensorTurnedOn, Sensor(this, &Self::OnSensorTurnedOn), subscribe);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+class QuarvoLibShim;
 class ZExperimentControl;
 class ZPhysicalQuantity;
 
@@ -153,9 +154,6 @@ public:
     // "InterfaceChanged"; change type 0 added, 1 removed, 2 connected, 3 not
     // responding. A null interface pushes nothing.
     void PushInterfaceChanged(int changeType, const Drosk::IInterface* interface);
-    // The hardware manager raises no not-responding event; whoever learns of
-    // an interface that does not answer its connection request calls this.
-    void OnInterfaceNotResponding(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
 
     // ---- the data sources this view model follows ----
     // Carries the old sensor's rate over to the new one, then the base push
@@ -174,6 +172,8 @@ public:
     bool HoldsCachedState() const { return !m_cachedState.documentElement().isNull(); }
 
 private:
+    // The engine's library shim; null without an engine.
+    static QuarvoLibShim* LibraryShim();
     void SetControlSubscribed(ZExperimentControl& control, bool subscribe);
     // Subscribes to (or leaves) the hardware manager's and the parameter
     // manager's events; a source that is missing is skipped.
@@ -194,6 +194,9 @@ private:
     void OnInterfaceAdded(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
     void OnInterfaceRemoved(Drosk::IDrosk& hardware, Drosk::InterfaceRemovedEventArgs& args);
     void OnInterfaceConnected(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
+    // The manager's InterfaceDisconnected: the interface stopped answering
+    // its connection request.
+    void OnInterfaceNotResponding(Drosk::IDrosk& hardware, Drosk::InterfaceEventArgs& args);
     void OnExperimentTimer(ZTimer& timer, ZTimerElapsedEventArgs& args);
     // "RunCreated" and "RunDeleted" bodies.
     void PushRunEvent(std::string_view eventName, int runNumber);

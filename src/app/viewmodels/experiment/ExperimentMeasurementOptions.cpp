@@ -14,11 +14,13 @@
 #include "data/values/DataSourceTypes.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/IMeasurement.h"
+#include "hardware/api/IOutput.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -27,6 +29,10 @@ constexpr int kLastOutputSensorId = 20299;
 // The output sensors' gain choices: their localized names and the values.
 constexpr int kOutputGainStrings[] = {20532, 20533, 20534};
 constexpr double kOutputGainValues[] = {1.0, 10.0, 100.0};
+// The optical configurations: their localized names and the values.
+constexpr int kOpticalStrings[] = {20535, 20536, 20537, 20538, 20539};
+constexpr double kOpticalValues[] = {0.0798, 0.03, 0.09, 0.15, 0.175};
+constexpr int kNoConfigureId = -1;
 
 // Sensors calibrated through their own "calibrateSensor" dialog, not per
 // measurement.
@@ -50,6 +56,62 @@ void AppendMeasurementQuoted(const QString& text, std::string& out)
     out += '"';
     AppendScriptLiteralText(text.toStdString(), out);
     out += '"';
+}
+
+// The configure items of the capability text: names and values as their
+// bracketed lists, and the setting they configure.
+struct ConfigureItems {
+    std::string names;
+    std::string values;
+    int id = kNoConfigureId;
+};
+
+template <class Names, class Values, class NameText>
+ConfigureItems MakeConfigureItems(const Names& names, const Values& values, NameText nameText,
+                                  const char* separator, int id)
+{
+    ConfigureItems items;
+    items.id = id;
+    items.names = "[";
+    for (const auto& name : names) {
+        items.names += items.names.size() > 1 ? separator : "";
+        AppendMeasurementQuoted(nameText(name), items.names);
+    }
+    items.names += ']';
+    items.values = "[";
+    for (const double value : values) {
+        items.values += items.values.size() > 1 ? separator : "";
+        AppendScriptNumber(value, items.values);
+    }
+    items.values += ']';
+    return items;
+}
+
+QString LocalizedString(int id)
+{
+    return StringTable::GetString(id);
+}
+
+QString SameText(const QString& text)
+{
+    return text;
+}
+
+// The first match: the first of the sensor's outputs that offers configure
+// items, the optical configurations, the output sensors' gains.
+std::optional<ConfigureItems> FindConfigureItems(const Drosk::ISensor& sensor)
+{
+    for (const Drosk::IOutput* output : sensor.GetOutputs()) {
+        QStringList names;
+        QVector<double> values;
+        if (output != nullptr && output->GetConfigureItems(names, values))
+            return MakeConfigureItems(names, values, SameText, ", ", output->GetConfigureId());
+    }
+    if (sensor.HasOpticalConfiguration())
+        return MakeConfigureItems(kOpticalStrings, kOpticalValues, LocalizedString, ",", kNoConfigureId);
+    if (sensor.GetId() >= kFirstOutputSensorId && sensor.GetId() <= kLastOutputSensorId)
+        return MakeConfigureItems(kOutputGainStrings, kOutputGainValues, LocalizedString, ",", kNoConfigureId);
+    return std::nullopt;
 }
 
 void AppendMeasurementLimit(const ZPhysicalQuantity& limit, std::string& out)
@@ -137,9 +199,7 @@ MeasurementOptions MakeMeasurementOptions(const QUuid& id)
 std::string ExperimentControlViewModel::BuildSensorCapabilitiesText(const Drosk::ISensor& sensor)
 {
     const int id = sensor.GetId();
-    // The hardware faces report no output configure items and no optical
-    // configuration, so the output sensors' gains are the only items.
-    const bool hasItems = id >= kFirstOutputSensorId && id <= kLastOutputSensorId;
+    const std::optional<ConfigureItems> items = FindConfigureItems(sensor);
     std::string text = "{calibrateSensor: ";
     AppendMeasurementBool(IsSensorCalibratedAsAWhole(id), text);
     text += ", configureSensor: ";
@@ -153,21 +213,13 @@ std::string ExperimentControlViewModel::BuildSensorCapabilitiesText(const Drosk:
     text += ", changeSign: ";
     AppendMeasurementBool(sensor.IsSignChanged(), text);
     text += ", hasConfigureItems: ";
-    AppendMeasurementBool(hasItems, text);
+    AppendMeasurementBool(items.has_value(), text);
     text += ", mustZeroOnStart: ";
     AppendMeasurementBool(sensor.GetZeroOnStart(), text);
-    if (hasItems) {
-        text += ", ConfigureID: -1, ConfigureItems: [";
-        for (std::size_t i = 0; i < std::size(kOutputGainStrings); ++i) {
-            text += i > 0 ? "," : "";
-            AppendMeasurementQuoted(StringTable::GetString(kOutputGainStrings[i]), text);
-        }
-        text += "], ConfigureValues: [";
-        for (std::size_t i = 0; i < std::size(kOutputGainValues); ++i) {
-            text += i > 0 ? "," : "";
-            AppendScriptNumber(kOutputGainValues[i], text);
-        }
-        text += ']';
+    if (items) {
+        text += ", ConfigureID: " + std::to_string(items->id);
+        text += ", ConfigureItems: " + items->names;
+        text += ", ConfigureValues: " + items->values;
     }
     text += '}';
     return text;

@@ -54,7 +54,7 @@ SamplingRate SecondsRate(double period)
 bool HasTimerMeasurements(const Drosk::IDrosk& hardware)
 {
     for (Drosk::ISensor* sensor : hardware.GetSensors()) {
-        if (sensor == nullptr || !sensor->IsPhotogateTimer() || !sensor->IsUserTurnedOn())
+        if (sensor == nullptr || !sensor->IsPhotogateTimer() || !sensor->IsActiveAndTurnedOn())
             continue;
         const std::vector<Drosk::IMeasurement*> measurements = sensor->GetMeasurements();
         if (std::any_of(measurements.begin(), measurements.end(),

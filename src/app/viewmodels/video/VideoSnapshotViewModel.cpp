@@ -5,6 +5,7 @@
 #include "app/viewmodels/JsonKeys.h"
 #include "core/events/ZDelegate.h"
 #include "core/support/ColorValue.h"
+#include "core/support/ImageFormat.h"
 #include "core/files/StagingFileResolver.h"
 #include "core/text/ZTimeFormatter.h"
 #include "data/analysis/ZDataSummary.h"
@@ -115,10 +116,10 @@ std::optional<std::string> SnapshotImageDataUrl(const QString& path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > VideoSnapshotViewModel::kLargestImageBytes)
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    // Every JPEG file starts with the start-of-image marker and a segment.
-    if (!bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3)))
+    const QByteArray mimeType = ImageMimeType(ImageFormatOfBytes(bytes));
+    if (mimeType.isEmpty())
         return std::nullopt;
-    return "data:image/jpeg;base64," + bytes.toBase64().toStdString();
+    return "data:" + mimeType.toStdString() + ";base64," + bytes.toBase64().toStdString();
 }
 
 VideoSnapshotViewModel::VideoSnapshotViewModel(const QUuid& id) : ViewModelBase(id, kType) {}

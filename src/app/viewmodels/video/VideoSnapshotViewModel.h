@@ -84,8 +84,9 @@ private:
     int m_currentIndex = -1;
 };
 
-// The staged picture's bytes as a JPEG data URL; nothing when the file is
-// missing, unreadable, larger than the limit or not a JPEG file.
+// The staged picture's bytes as a data URL of the type its bytes show (PNG
+// or JPEG, whatever the file's name says); nothing when the file is
+// missing, unreadable, larger than the limit or of neither type.
 std::optional<std::string> SnapshotImageDataUrl(const QString& path);
 // The short and long elapsed-time texts of a time in seconds, from whole
 // milliseconds rounded half away from zero; nothing for a time that is not

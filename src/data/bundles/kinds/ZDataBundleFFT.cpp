@@ -3,7 +3,7 @@
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "data/bundles/base/BundleShared.h"
-#include "data/bundles/kinds/RealFFTMagnitudes.h"
+#include "data/analysis/RealFFTMagnitudes.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/repository/IRepository.h"
 #include "data/values/ZDataValue.h"

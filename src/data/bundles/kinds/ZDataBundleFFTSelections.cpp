@@ -2,7 +2,7 @@
 
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
-#include "data/bundles/kinds/RealFFTMagnitudes.h"
+#include "data/analysis/RealFFTMagnitudes.h"
 #include "data/bundles/selections/ZSelectionEventArgs.h"
 #include "data/values/ZDataValue.h"
 

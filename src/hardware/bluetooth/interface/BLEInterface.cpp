@@ -420,9 +420,11 @@ void BLEInterface::TakeLoggedDataDecision()
         AnnounceConnection();
         return;
     }
+    // Declined: only sensors whose data nobody wants go; the others stay,
+    // disconnected, with their recorded columns.
     if (Hardware())
         for (int channel = 0; channel < int(GetChannelList().size()); ++channel)
-            if (QuarvoSensor* sensor = SensorOn(channel))
+            if (QuarvoSensor* sensor = SensorOn(channel); sensor && sensor->CanBeDeleted())
                 Hardware()->RemoveSensor(sensor, false, 0);
     ConnectToHardware(QString());
 }

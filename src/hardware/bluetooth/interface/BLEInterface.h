@@ -418,13 +418,15 @@ public:
     int RemoveAccessory(int type) override;
     bool CanAddOutputChannels() const override { return true; }
     using QuarvoInterface::AddOutputChannel;
-    // registerAccessory: the new output becomes the current accessory.
-    bool AddOutputChannel(int outputType, bool registerAccessory);
+    // registerAccessory: the new output becomes the current accessory,
+    // found through the accessory map.
+    bool AddOutputChannel(int outputType, bool registerAccessory) override;
     bool DetachOutput(QuarvoOutput* output) override;
     bool RemoveChannelOutput(Drosk::IInterfaceChannel* channel, bool keep) override;
     bool AttachOutput(QuarvoOutput* output, Drosk::IInterfaceChannel* channel) override;
     // Whether the interface must stay while its device is away.
     bool IsInUse() const override;
+    bool ReleasesGroupThreeSensors() const override { return true; }
     // Declination at the place, into the magnetic-field sensor; failures
     // only log.
     void ApplyMagneticDeclination(double longitude, double latitude, double altitudeKm);

@@ -194,7 +194,7 @@ int BLEInterface::RemoveAccessory(int type)
 
 bool BLEInterface::AddOutputChannel(int outputType, bool registerAccessory)
 {
-    if (!QuarvoInterface::AddOutputChannel(outputType))
+    if (!QuarvoInterface::AddOutputChannel(outputType, registerAccessory))
         return false;
     QuarvoOutput* added = LastChannelOutput();
     const int kind = AccessoryTypeOfOutput(outputType);
@@ -267,7 +267,7 @@ bool BLEInterface::IsInUse() const
         if (!channel)
             continue;
         if (const QuarvoSensor* sensor = channel->GetSensor()) {
-            if (!sensor->IsAvailableForUse())
+            if (!sensor->CanBeDeleted())
                 return true;
             continue;
         }

@@ -216,7 +216,7 @@ bool StandardBLEInterface::IsInUse() const
 {
     for (const QuarvoInterfaceChannel* channel : GetChannelList()) {
         const QuarvoSensor* sensor = channel != nullptr ? channel->GetSensor() : nullptr;
-        if (sensor != nullptr && !sensor->IsAvailableForUse())
+        if (sensor != nullptr && !sensor->CanBeDeleted())
             break;
     }
     return m_inUse;

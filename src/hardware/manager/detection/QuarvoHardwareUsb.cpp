@@ -213,7 +213,6 @@ void QuarvoHardware::CreateInterfaceForUsbDevice(int type, UsbDriver& driver)
     } else if (asked) {
         // The user declined: the device stays as it is, unused.
         RemoveInterface(interface, true, false);
-        DeleteInterface(interface);
     } else if (!IsWirelessSensorInterfaceType(type)) {
         RaiseInterfaceEvent(InterfaceConnected, interface);
     }

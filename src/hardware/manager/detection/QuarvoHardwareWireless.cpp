@@ -180,7 +180,7 @@ Drosk::IOutput* QuarvoHardware::CreateAccessory(int type, Drosk::IInterface* tar
     if ((type != kFanAccessory && type != kMotorAccessory) || cart == nullptr || cart->GetType() != kWirelessCartType ||
         !OutputsOf(*cart).isEmpty())
         return nullptr;
-    cart->AddOutputChannel(type);
+    cart->AddOutputChannel(type, true);
     const QVector<QuarvoOutput*> outputs = OutputsOf(*cart);
     if (outputs.isEmpty())
         return nullptr;

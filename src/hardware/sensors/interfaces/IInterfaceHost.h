@@ -94,6 +94,9 @@ public:
     virtual bool FindStashedDriver(const QString& deviceName) = 0;
     // Null clears the mark.
     virtual void SetInterfaceBeingConnected(QuarvoInterface* interface) = 0;
+    // Whether some interface is being connected (its driver may come and
+    // go meanwhile). A host that connects nothing answers false.
+    virtual bool IsConnectingInterface() const { return false; }
 
     // ---- Flags and texts ----
     virtual bool RunsWithoutIdleThread() const = 0;

@@ -69,7 +69,7 @@ bool QuarvoInterface::IsPlaceholderSensor(const QuarvoSensor& sensor) const
 
 bool QuarvoInterface::MayDelete(const QuarvoSensor& sensor) const
 {
-    return sensor.IsAvailableForUse();
+    return sensor.CanBeDeleted();
 }
 
 QVector<Drosk::IInterfaceChannel*> QuarvoInterface::ChannelsOfSensor(QuarvoSensor* sensor) const

@@ -67,6 +67,10 @@ public:
 
     // ---- Connection and data polls ----
     void PollForConnections() override;
+    // A sensor whose data are still wanted keeps the interface when its
+    // device goes, and so does a connection under way.
+    bool IsInUse() const override;
+    bool ReleasesGroupThreeSensors() const override { return true; }
     void PollForData() override;
 
     // ---- Sampling ----

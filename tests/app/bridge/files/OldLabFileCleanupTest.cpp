@@ -97,7 +97,8 @@ TEST_F(OldLabFileCleanupTest, AMarkerThatCannotBeWrittenIsLoggedAndStillCounts)
                                     &FileManager::exists);
     TestSupport::LogCapture log;
     EXPECT_TRUE(cleanup.Run());
-    EXPECT_TRUE(log.Contains("FileManager::removeOldOstrelleExperiments write json file error:"));
+    // The folder is missing: the error is named.
+    EXPECT_TRUE(log.Contains("FileManager::removeOldOstrelleExperiments write json file error: ENOENT"));
 }
 
 TEST(OldLabFileNames, EachIsABlankALessonCodeABlankATitleAndTheExtension)

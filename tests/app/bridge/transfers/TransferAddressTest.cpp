@@ -24,7 +24,9 @@ TEST(TransferAddress, DownloadUrlsAreSplitAtSchemeHostPortAndPath)
         // The first "http://" counts wherever it is, before any "https://".
         {"see https://a.example/http://b.example/c", TransferAddress{"b.example", 0, "/c", false}},
         {"http://h:65535/", TransferAddress{"h", 65535, "/", false}},
-        {"http://h:0/", std::nullopt},
+        // Port 0 is the scheme's own, as no port is.
+        {"http://h:0/", TransferAddress{"h", 0, "/", false}},
+        {"https://h:0.5/p", TransferAddress{"h", 0, "/p", true}},
         {"http://h:65536/", std::nullopt},
         {"http://h:-1/", std::nullopt},
         {"http://h:80x/", std::nullopt},

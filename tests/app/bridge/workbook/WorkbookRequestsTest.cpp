@@ -7,6 +7,7 @@
 #include "app/bridge/workbook/WorkbookStaging.h"
 #include "app/support/BackEndFixture.h"
 #include "app/support/FakeEngineLibraries.h"
+#include "core/files/ApplicationFolders.h"
 #include "support/LogCapture.h"
 #include "support/ZipTestArchive.h"
 
@@ -74,8 +75,8 @@ std::map<QString, QByteArray> WorkbookTree(const QString& root)
     QStringList queue{QString()};
     while (!queue.isEmpty()) {
         const QString relative = queue.takeFirst();
-        for (const QFileInfo& child :
-             QDir(root + QLatin1Char('/') + relative).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QDir folder(root + QLatin1Char('/') + relative);
+        for (const QFileInfo& child : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
             const QString name = relative + child.fileName();
             if (child.isDir()) {
                 tree[name + QLatin1Char('/')] = QByteArray();
@@ -106,10 +107,16 @@ protected:
         ASSERT_EQ(Ask("staging", "createStagingArea", R"({"clearExistingStaging":true})"), JsonValue(true));
     }
 
-    JsonValue Ask(const std::string& id, const std::string& method, const std::string& params = "{}")
+    JsonValue Ask(const std::string& id, const std::string& method, const std::string& params = "{}",
+                  int timeoutMs = 5000)
     {
         m_page->Send(RequestText(id, "ApplicationService", method, params));
-        const auto reply = m_page->WaitReply(id);
+        return Reply(id, method, timeoutMs);
+    }
+
+    JsonValue Reply(const std::string& id, const std::string& method, int timeoutMs = 5000)
+    {
+        const auto reply = m_page->WaitReply(id, timeoutMs);
         EXPECT_TRUE(reply.has_value()) << method;
         return reply ? reply->result : JsonValue("no reply");
     }
@@ -141,8 +148,11 @@ TEST_F(WorkbookRequestsTest, ASavedWorkbookOpensAgainAsItWasSaved)
 {
     WriteWorkbookFile(Config() + QStringLiteral("data/cache.tmp"), QByteArray(5000, 'c'));
     WriteWorkbookFile(Config() + QStringLiteral("images/tiny"), "abc");
+    WriteWorkbookFile(Config() + QStringLiteral("data/.dotted"), "a file like any other");
     const QString saved = Outside(QStringLiteral("saved.vrlab"));
     WriteWorkbookFile(saved, "an older file of that name");
+    // What a save killed before its rename left beside the target.
+    WriteWorkbookFile(Outside(QStringLiteral(".saved.vrlab.saving-k1ll3d")), "half an archive");
     // A file of the target's name in the data folder is not touched.
     WriteWorkbookFile(QString::fromStdString(FileAdapter::getAppDataFolderPath()) + QStringLiteral("/saved.vrlab"),
                       "bystander");
@@ -151,8 +161,10 @@ TEST_F(WorkbookRequestsTest, ASavedWorkbookOpensAgainAsItWasSaved)
                                QStringLiteral("/saved.vrlab")),
               QByteArray("bystander"));
     EXPECT_FALSE(m_hardware.paused);
+    EXPECT_EQ(QDir(m_outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saved.vrlab")});
     const std::map<QString, QByteArray> savedTree = WorkbookTree(Staging());
     EXPECT_TRUE(savedTree.count(QStringLiteral("EPUB/config/main.xml")));
+    EXPECT_TRUE(savedTree.count(QStringLiteral("EPUB/config/data/.dotted")));
 
     QFile::remove(Config() + QStringLiteral("data/cache.tmp"));
     WriteWorkbookFile(Config() + QStringLiteral("data/later.tmp"), "made after the save");
@@ -164,6 +176,84 @@ TEST_F(WorkbookRequestsTest, ASavedWorkbookOpensAgainAsItWasSaved)
     EXPECT_EQ(QDir(QString::fromStdString(FileAdapter::getAppDataFolderPath()))
                   .entryList({QStringLiteral(".workbook-opening-*")}, QDir::Dirs | QDir::Hidden),
               QStringList());
+}
+
+// A long recording or a video makes one file larger than a whole archive
+// may be read into memory; extraction streams it to disk.
+TEST_F(WorkbookRequestsTest, AWorkbookWithAnEntryPast256MebibytesOpensAgain)
+{
+    const QString large = Config() + QStringLiteral("videos/long.bin");
+    constexpr qint64 largeBytes = qint64(257) * 1024 * 1024;
+    const QByteArray ending("the last bytes");
+    {
+        WriteWorkbookFile(large, QByteArray());
+        QFile file(large);
+        // Sparse: the disk holds only the ending.
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(largeBytes - ending.size()));
+        ASSERT_TRUE(file.seek(largeBytes - ending.size()));
+        ASSERT_EQ(file.write(ending), ending.size());
+    }
+    const QString saved = Outside(QStringLiteral("large.vrlab"));
+    ASSERT_EQ(Ask("save", "save", "{\"sourceFilePath\":" + QuotedPath(saved) + "}", 300000), JsonValue(true));
+    ASSERT_TRUE(QFile::remove(large));
+    ASSERT_EQ(Ask("open", "open", "{\"sourceFilePath\":" + QuotedPath(saved) + "}", 300000), JsonValue(true));
+    QFile reopened(large);
+    ASSERT_TRUE(reopened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(reopened.size(), largeBytes);
+    ASSERT_TRUE(reopened.seek(largeBytes - ending.size()));
+    EXPECT_EQ(reopened.readAll(), ending);
+}
+
+// Two opens at once: each comes whole, one after the other, and neither
+// removes the other's extraction on its way.
+TEST_F(WorkbookRequestsTest, TwoOpensAtOnceEachOpenWholeOneAfterTheOther)
+{
+    std::map<QString, std::map<QString, QByteArray>> trees;
+    for (const char* name : {"first", "second"}) {
+        QByteArray noise(8 * 1024 * 1024, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<char>((i * 7919 + name[0]) >> 3);
+        WriteWorkbookFile(Config() + QStringLiteral("data/recorded.bin"), noise);
+        WriteWorkbookFile(Config() + QStringLiteral("data/which"), name);
+        const QString archive = Outside(QLatin1String(name) + QStringLiteral(".vrlab"));
+        ASSERT_EQ(Ask(std::string("save ") + name, "save", "{\"sourceFilePath\":" + QuotedPath(archive) + "}", 60000),
+                  JsonValue(true));
+        trees[archive] = WorkbookTree(Staging());
+    }
+    for (int round = 0; round < 3; ++round) {
+        const std::string suffix = std::to_string(round);
+        for (const auto& [archive, tree] : trees)
+            m_page->Send(RequestText("open " + archive.toStdString() + suffix, "ApplicationService", "open",
+                                     "{\"sourceFilePath\":" + QuotedPath(archive) + "}"));
+        for (const auto& [archive, tree] : trees)
+            EXPECT_EQ(Reply("open " + archive.toStdString() + suffix, "open", 60000), JsonValue(true)) << round;
+        const std::map<QString, QByteArray> opened = WorkbookTree(Staging());
+        EXPECT_TRUE(opened == trees.begin()->second || opened == trees.rbegin()->second) << round;
+        EXPECT_EQ(QDir(QString::fromStdString(FileAdapter::getAppDataFolderPath()))
+                      .entryList({QStringLiteral(".workbook-opening-*")}, QDir::Dirs | QDir::Hidden),
+                  QStringList())
+            << round;
+    }
+}
+
+// The workspace takes an archive below its EPUB folder and becomes the
+// experiment staging folder; the libraries are not touched.
+TEST_F(WorkbookRequestsTest, AnOpenedWorkspaceHoldsTheArchiveAndTakesTheDataFiles)
+{
+    WriteWorkbookFile(Config() + QStringLiteral("data/recorded.bin"), QByteArray(3000, 'r'));
+    const QString archive = Outside(QStringLiteral("space.vrlab"));
+    ASSERT_EQ(Ask("save", "save", "{\"sourceFilePath\":" + QuotedPath(archive) + "}"), JsonValue(true));
+    const std::map<QString, QByteArray> saved = WorkbookTree(Staging());
+    const QString workspace = WorkbookStaging::Root(WorkbookStaging::WorkspaceFolderName());
+    ASSERT_EQ(Ask("space", "openWorkspace",
+                  "{\"sourceFilePath\":" + QuotedPath(archive) + R"(,"subStagePath":"lab","importRootNode":""})"),
+              JsonValue(true));
+    EXPECT_EQ(WorkbookTree(workspace + QStringLiteral("/EPUB/lab")), saved);
+    EXPECT_EQ(GetExperimentStagingSubfolder(StagingSubfolderKind::Data).absolutePath(),
+              QDir(workspace + QStringLiteral("/EPUB/config/data")).absolutePath());
+    EXPECT_EQ(m_hardware.loads, 0);
+    ASSERT_EQ(Ask("back", "createStagingArea", R"({"clearExistingStaging":false})"), JsonValue(true));
 }
 
 // A refused archive leaves the open workbook's files as they were, reads

@@ -1,6 +1,7 @@
 // The FFT view on the real engine: its spectra as FFT bundles, the
 // normalization switch, the period request, what it changes of the scope's
-// trigger handling and its workbook element.
+// trigger handling, its workbook element, the spectrum's simple anchor's
+// answers and the fixed-margin X column.
 #include "app/displays/graph/ScopeTestSupport.h"
 
 #include "data/bundles/kinds/IDataBundleFFT.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace ScopeTestSupport;
+using ViewModelTestSupport::JsonOf;
 
 class FFTTest : public ScopeOverEngine {
 protected:
@@ -81,6 +83,53 @@ TEST_F(FFTTest, NormalizingRetellsEverySpectrumAndAValueThatIsNoBoolChangesNothi
     OnEngine([&] {
         for (const std::string& interfaceId : spectra)
             EXPECT_NE(Interface(*fft, interfaceId)->GetSelectionScopeId(), fft->SelectionScopeId()) << interfaceId;
+    });
+}
+
+TEST_F(FFTTest, TheSpectrumsAnchorAnswersTheGraphsErrorsAndNothingForAnEmptySpectrum)
+{
+    ShowOnXAxis(fftId, UserColumn(QStringLiteral("Index")));
+    const QUuid column = UserColumn(QStringLiteral("Voltage"));
+    const std::string axisId = ShowOnYAxis(fftId, column, ColumnUnit(column));
+    const std::string interfaceId = ConnectRun1(fftId, axisId, column);
+    const QUuid axis = QUuid::fromString(QString::fromStdString(axisId));
+    const QUuid spectrum = QUuid::fromString(QString::fromStdString(interfaceId));
+    const auto anchor = [&](const QUuid& a, const QUuid& i) {
+        JSONRPCResponse reply;
+        reply.result = true;
+        OnEngine([&] { fft->GetSpectrumAnchor(a, i, false, reply); });
+        return reply.result;
+    };
+    const auto error = [](int code) {
+        return JsonOf(R"({"ConnectError":)" + std::to_string(code) + R"(,"ConnectErrorFunction":11})");
+    };
+    EXPECT_EQ(anchor(QUuid(), spectrum), error(6));
+    EXPECT_EQ(anchor(QUuid::createUuid(), spectrum), error(18));
+    EXPECT_EQ(anchor(axis, QUuid()), error(1));
+    EXPECT_EQ(anchor(axis, QUuid::createUuid()), error(25));
+    // Four typed rows are fewer than a spectrum's window: no points yet.
+    int count = -1;
+    OnEngine([&] { count = Interface(*fft, interfaceId)->GetAlignedCount(); });
+    ASSERT_EQ(count, 0);
+    EXPECT_EQ(anchor(axis, spectrum), JsonValue(JsonObject{}));
+}
+
+TEST_F(FFTTest, AFixedXColumnTakesMarginsInAxisUnits)
+{
+    const QUuid index = UserColumn(QStringLiteral("Index"));
+    const QString text = QString::fromStdString(IdText(index));
+    bool first = false;
+    bool again = true;
+    OnEngine([&] {
+        ASSERT_FALSE(fft->XAxis().absoluteMargins);
+        first = fft->SetIndependentAxisColumnFixed(text, ColumnUnit(index));
+        again = fft->SetIndependentAxisColumnFixed(text, ColumnUnit(index));
+    });
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(again);
+    OnEngine([&] {
+        EXPECT_EQ(fft->XAxis().token.GetEUID(), index);
+        EXPECT_TRUE(fft->XAxis().absoluteMargins);
     });
 }
 

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -459,6 +460,135 @@ TEST_F(GraphOverRepository, AxisPushesCarryRoundTripBoundsAndEscapedIds)
     EXPECT_FALSE(m_page->WaitEvent(GraphKeys::DataInterfacesDeleted, 100).has_value());
 }
 
+// Three Y axes A < B < C (by id) in one 100 x 100 area with the ranges
+// 0..1, 0..2 and 0..3, on a graph whose pushes reach the page.
+class GraphOriginLock : public GraphOverRepository {
+protected:
+    static constexpr char kArea[] = "{00000001-0000-4000-8000-000000000001}";
+    const std::string a = "{0000000a-0000-4000-8000-00000000000a}";
+    const std::string b = "{0000000b-0000-4000-8000-00000000000b}";
+    const std::string c = "{0000000c-0000-4000-8000-00000000000c}";
+
+    void SetUp() override
+    {
+        GraphOverRepository::SetUp();
+        Ask(R"({"Function":1,"AxisID":"{00000000-0000-4000-8000-0000000000f0}"})");
+        Ask(std::string(R"({"Function":39,"PlotAreaID":")") + kArea + "\"}");
+        Ask(std::string(R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":100,"PixelWidth":100,)") +
+            R"("PlotAreaID":")" + kArea + "\"}");
+        double top = 1.0;
+        for (const std::string& axis : {a, b, c}) {
+            Ask(R"({"Function":3,"AxisID":")" + axis + R"(","MeasurementEUID":null,"UnitType":0,"AppliedQC":-1,)" +
+                R"("PlotAreaID":")" + kArea + "\"}");
+            Bounds(axis, 0.0, top++);
+        }
+    }
+    JsonValue Bounds(const std::string& axis, double minimum, double maximum)
+    {
+        return Ask(R"({"Function":5,"AxisID":")" + axis + R"(","AxisBoundsMinimum":)" + std::to_string(minimum) +
+                   R"(,"AxisBoundsMaximum":)" + std::to_string(maximum) + "}");
+    }
+    JsonValue Lock(const std::string& axis, bool locked)
+    {
+        return Ask(R"({"Function":18,"AxisID":")" + axis + R"(","AxisLocked":)" + (locked ? "true" : "false") + "}");
+    }
+    JsonValue OriginLock(bool locked)
+    {
+        return Ask(std::string(R"({"Function":27,"OriginLocked":)") + (locked ? "true" : "false") + "}");
+    }
+    std::pair<double, double> Range(const std::string& axis)
+    {
+        std::pair<double, double> range;
+        OnEngine([&] {
+            const GraphAxis held = graph->YAxes().value(QUuid::fromString(QString::fromStdString(axis)));
+            range = {held.minimum, held.maximum};
+        });
+        return range;
+    }
+    // The axes and ranges of the next "AxisBoundsChanged" push, as
+    // "id min max" lines; empty when none comes.
+    std::vector<std::string> NextPush(int timeoutMs = 5000)
+    {
+        std::vector<std::string> lines;
+        const std::optional<AppTestSupport::DecodedEvent> pushed =
+            m_page->WaitEvent(GraphKeys::AxisBoundsChanged, timeoutMs);
+        if (!pushed)
+            return lines;
+        for (const JsonValue& record : pushed->body.at("AxisBoundsChangedInfoList").AsArray()) {
+            const JsonObject& fields = record.AsObject();
+            std::ostringstream line;
+            line << fields.at("AxisID").AsString() << ' ' << fields.at("AxisBoundsMinimum").AsNumber() << ' '
+                 << fields.at("AxisBoundsMaximum").AsNumber();
+            lines.push_back(line.str());
+        }
+        return lines;
+    }
+    std::string Line(const std::string& axis, double minimum, double maximum)
+    {
+        std::ostringstream line;
+        line << axis << ' ' << minimum << ' ' << maximum;
+        return line.str();
+    }
+};
+
+TEST_F(GraphOriginLock, TheAxisThePageMovesCarriesTheOtherUnlockedAxesWithIt)
+{
+    // On: the axes follow the greatest id, C; one push lists A and B.
+    EXPECT_EQ(OriginLock(true), JsonOf("{}"));
+    EXPECT_EQ(NextPush(), (std::vector<std::string>{Line(a, 0, 3), Line(b, 0, 3)}));
+
+    // Moving A moves B and C; A itself is not pushed back.
+    EXPECT_EQ(Bounds(a, 2, 8), JsonOf(R"({"AxisID":")" + a + R"("})"));
+    EXPECT_EQ(NextPush(), (std::vector<std::string>{Line(b, 2, 8), Line(c, 2, 8)}));
+    for (const std::string& axis : {a, b, c})
+        EXPECT_EQ(Range(axis), (std::pair<double, double>{2, 8})) << axis;
+
+    // A locked axis keeps its range.
+    Lock(c, true);
+    EXPECT_EQ(Bounds(b, -1, 1), JsonOf(R"({"AxisID":")" + b + R"("})"));
+    EXPECT_EQ(NextPush(), (std::vector<std::string>{Line(a, -1, 1)}));
+    EXPECT_EQ(Range(c), (std::pair<double, double>{2, 8}));
+
+    // While the page initialises, and with the lock off, only the named axis
+    // moves and nothing is pushed.
+    Ask(R"({"Function":37,"Initializing":true,"SelectionScopeID":""})");
+    Bounds(a, 4, 5);
+    Ask(R"({"Function":37,"Initializing":false,"SelectionScopeID":""})");
+    OriginLock(false);
+    Bounds(b, 6, 7);
+    EXPECT_EQ(NextPush(200), std::vector<std::string>());
+    EXPECT_EQ(Range(a), (std::pair<double, double>{4, 5}));
+    EXPECT_EQ(Range(b), (std::pair<double, double>{6, 7}));
+    EXPECT_EQ(Range(c), (std::pair<double, double>{2, 8}));
+}
+
+TEST_F(GraphOriginLock, LockingAnAxisMakesItTheReferenceAndUnlockingFallsBackToTheLastAxis)
+{
+    Lock(a, true);
+    EXPECT_EQ(NextPush(200), std::vector<std::string>());
+    // On with A locked: A is the reference.
+    OriginLock(true);
+    EXPECT_EQ(NextPush(), (std::vector<std::string>{Line(b, 0, 1), Line(c, 0, 1)}));
+
+    // B locked while on: the other unlocked axis takes B's range, A keeps its
+    // own.
+    Ask(R"({"Function":37,"Initializing":true,"SelectionScopeID":""})");
+    Bounds(b, 5, 6);
+    Ask(R"({"Function":37,"Initializing":false,"SelectionScopeID":""})");
+    EXPECT_EQ(Lock(b, true), JsonOf("{}"));
+    EXPECT_EQ(NextPush(), (std::vector<std::string>{Line(c, 5, 6)}));
+    EXPECT_EQ(Range(a), (std::pair<double, double>{0, 1}));
+
+    // A unlocked: B, still locked, stays the reference; once B is unlocked
+    // too, the last axis, C, is.
+    Lock(a, false);
+    EXPECT_EQ(NextPush(), (std::vector<std::string>{Line(a, 5, 6)}));
+    Bounds(c, 1, 2);
+    EXPECT_EQ(NextPush(), (std::vector<std::string>{Line(a, 1, 2)}));
+    Lock(b, false);
+    EXPECT_EQ(NextPush(), (std::vector<std::string>{Line(b, 1, 2)}));
+}
+
 TEST_F(GraphReadingARun, ARunConnectsOnceAndAnUnknownColumnOrRunIsRefused)
 {
     const JsonValue first = Connect(column->GetEUID(), 1);
@@ -505,6 +635,13 @@ TEST_F(GraphReadingARun, TheRunIsReadAsPixelsAndContinuedFromTheLastPixel)
     EXPECT_EQ(past.AsObject().at(GraphKeys::XPixels), JsonOf("[10]"));
     EXPECT_EQ(past.AsObject().at(GraphKeys::NextDataPointIndex), JsonValue(9));
     EXPECT_FALSE(past.AsObject().count(JsonKeys::Statistics));
+
+    // The run number is echoed as the integer it was read as.
+    const JsonValue fractional = Ask(R"({"Function":7,"AxisID":")" + axisId + R"(","DataInterfaceID":")" + interfaceId +
+                                     R"(","BeginDataIndex":0,"LastPixelPoint":{"PointX":0,"PointY":0},)"
+                                     R"("PixelPointCount":1,"RunNumber":2.7})");
+    ASSERT_TRUE(fractional.IsObject()) << WriteJsonText(fractional);
+    EXPECT_EQ(WriteJsonText(fractional.AsObject().at(JsonKeys::RunNumber)), "2");
 }
 
 TEST_F(GraphReadingARun, ChangingTheAxisColumnDropsItsInterfacesAndTellsThePage)

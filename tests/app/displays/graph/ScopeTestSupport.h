@@ -14,6 +14,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -103,8 +104,13 @@ protected:
     // The data interface of run 1 of the axis's column; its id.
     std::string ConnectRun1(const std::string& id, const std::string& axisId, const QUuid& column)
     {
-        const JsonValue connected = AskView(id, R"("Function":4,"RunNumber":1,"SpecialRunNumber":0,"AxisID":")" +
-                                                    axisId + R"(","MeasurementID":")" + IdText(column) + "\"");
+        return ConnectRun(id, axisId, column, 1);
+    }
+    std::string ConnectRun(const std::string& id, const std::string& axisId, const QUuid& column, int run)
+    {
+        const JsonValue connected =
+            AskView(id, R"("Function":4,"RunNumber":)" + std::to_string(run) + R"(,"SpecialRunNumber":0,"AxisID":")" +
+                            axisId + R"(","MeasurementID":")" + IdText(column) + "\"");
         EXPECT_TRUE(connected.IsObject() && connected.AsObject().count("DataInterfaceID"));
         return connected.IsObject() && connected.AsObject().count("DataInterfaceID")
                    ? connected.AsObject().at("DataInterfaceID").AsString()
@@ -121,6 +127,18 @@ protected:
             euid = column->GetEUID();
         });
         return euid;
+    }
+
+    // The newest run of the experiment: the one recorded last, or being
+    // recorded. Earlier tests of the process may have recorded others.
+    int LatestRun()
+    {
+        int latest = 0;
+        OnEngine([&] {
+            for (int run : ZExperimentControl::Instance()->GetRunNumbers())
+                latest = std::max(latest, run);
+        });
+        return latest;
     }
 
     Drosk::ISensor* Sound()

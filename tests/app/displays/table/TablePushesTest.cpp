@@ -9,6 +9,7 @@
 #include "data/bundles/kinds/IDataBundlenD.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInputEventArgs.h"
+#include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/repository/IRepository.h"
@@ -135,6 +136,53 @@ TEST_F(TablePushesTest, FinishedStatisticsArePushedThroughTheColumnsFormatterAnd
         if (script.find("TableStatisticsComplete") != std::string::npos)
             statistics.push_back(script);
     EXPECT_EQ(statistics, std::vector<std::string>{expected});
+}
+
+TEST_F(TablePushesTest, AKeyedInColumnsValueTypeIsFollowedWhileAColumnShowsItAndPushed)
+{
+    const std::vector<ZData::IDataMeasurement*> keyed = NumberColumns({{1.0, 2.0}, {3.0}});
+    const std::string first = AppendColumn(*keyed[0]);
+    const std::string second = AppendUnboundColumn();
+    auto* followed = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(keyed[0]);
+    ASSERT_NE(followed, nullptr);
+    const auto subscriptions = [&] {
+        int count = 0;
+        OnEngine([&] { count = m_table->RegistrationCount(&followed->ZDataTypeChanged); });
+        return count;
+    };
+    const auto bind = [&](const std::string& column, ZData::IDataMeasurement& measurement) {
+        return Ask({{"Function", 4},
+                    {"ColumnID", column},
+                    {"MeasurementEUID", HandlerParams::EuidText(measurement.GetEUID())},
+                    {"UnitType", -1},
+                    {"RunNumber", 1}});
+    };
+    // The column info names the value type and the keyed-in type.
+    const JsonValue info = bind(second, *keyed[0]);
+    EXPECT_EQ(Member(info, "measurementDataType"), JsonValue(1)) << JsonText(info);
+    EXPECT_EQ(Member(info, "DataSourceType"), JsonValue(1001));
+    EXPECT_FALSE(Object(info).count("measHasData")) << "full information only";
+    int columns = 0;
+    OnEngine([&] { columns = m_table->CountColumnsUsingMeasurement(keyed[0]->GetEUID()); });
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(subscriptions(), 1) << "two columns, one subscription";
+
+    OnEngine([&] {
+        ZData::ZDataTypeChangedEventArgs turned(1, 2);
+        followed->ZDataTypeChanged.Raise(*followed, turned);
+    });
+    EXPECT_EQ(Body("UEDDataTypeChanged"), "{\"MeasurementEUID\":\"" + HandlerParams::EuidText(keyed[0]->GetEUID()) +
+                                               "\",\"measurementDataType\":2}");
+
+    bind(first, *keyed[1]);
+    EXPECT_EQ(subscriptions(), 1) << "one column still shows it";
+    bind(second, *keyed[1]);
+    EXPECT_EQ(subscriptions(), 0) << "no column shows it";
+    OnEngine([&] {
+        ZData::ZDataTypeChangedEventArgs back(2, 1);
+        followed->ZDataTypeChanged.Raise(*followed, back);
+    });
+    EXPECT_FALSE(m_page->WaitEvent("UEDDataTypeChanged", 200).has_value());
 }
 
 TEST_F(TablePushesTest, ADeletedTableReleasesItsBundleAndHearsNoMoreChanges)

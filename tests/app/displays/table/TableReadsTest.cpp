@@ -1,9 +1,11 @@
 // Windows of rows read through the requests from real data sets, with the
 // texts the columns' formatters write, and the statistics the page asks for.
 #include "app/displays/table/TableFixture.h"
+#include "core/support/ColorValue.h"
 #include "data/bundles/kinds/IDataBundlenD.h"
 #include "data/datasets/IDataEdit.h"
 #include "data/datasets/IDataInfo.h"
+#include "data/datasets/IDataRead.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
@@ -135,16 +137,50 @@ TEST_F(TableReadsTest, TheLivePreviewShowsOneCellPerColumnWithItsColour)
         ASSERT_TRUE(m_control->ChangeState(2));
         ASSERT_EQ(m_control->GetState(), 1);
     });
+    // Outside collection the data library has no preview values: every
+    // column still counts one row, without a cell and without a colour.
+    const JsonValue outside = Read(2, 10);
+    EXPECT_EQ(Member(Info(outside), "ColumnCounts"), JsonValue(JsonArray{1, 1}));
+    EXPECT_EQ(Member(Info(outside), "colorArray"), JsonValue(JsonArray{"", ""}));
+    EXPECT_EQ(CellCounts(outside), (std::vector<std::size_t>{0, 0}));
+    EXPECT_EQ(Member(Info(outside), "DataExists"), JsonValue(false));
+
+    // Waiting for its start, the control has the data library collect
+    // before the start: each column's newest value, still pending, is its
+    // preview.
+    std::vector<std::string> colours;
+    std::vector<std::string> previews;
+    OnEngine([&] {
+        Repository().GetRunControl()->StartRecording(1, 2, QStringLiteral("Run 2"), 4, 0.0, false, 0.0);
+        ASSERT_EQ(Repository().GetCollectionState(), 4);
+        for (int k = 0; k < 2; ++k) {
+            ZData::IDataRead* read = m_table->Bundle()->GetInputUpstream(k);
+            ASSERT_NE(read, nullptr);
+            auto* dataSet = dynamic_cast<ZDataSet*>(read->GetDataInfo());
+            ASSERT_NE(dataSet, nullptr);
+            colours.push_back(ColorToHexString(dataSet->GetSymbolColor()).toStdString());
+            ZDataValue preview(7.5 + k);
+            preview.SetAttributes(preview.GetAttributes() | ZDataValue::Pending);
+            dataSet->AppendPoint(ZDataValue(10.0), preview);
+            previews.push_back(m_table->Bundle()->GetInputNumberFormatter(k).Format(7.5 + k).toStdString());
+        }
+    });
     const JsonValue answer = Read(2, 10);
+    OnEngine([&] { Repository().GetRunControl()->StopRecording(); });
     EXPECT_EQ(Member(Info(answer), "FirstDataIndex"), JsonValue(0));
     EXPECT_EQ(Member(Info(answer), "LastDataIndex"), JsonValue(0));
     EXPECT_EQ(Member(Info(answer), "PreviewDataIndex"), JsonValue(0));
-    // Outside collection the data library has no preview values: every
-    // column still counts one row, without a cell and without a colour.
+    EXPECT_EQ(Member(Info(answer), "DataExists"), JsonValue(true)) << JsonText(answer);
     EXPECT_EQ(Member(Info(answer), "ColumnCounts"), JsonValue(JsonArray{1, 1}));
-    EXPECT_EQ(Member(Info(answer), "colorArray"), JsonValue(JsonArray{"", ""}));
-    EXPECT_EQ(CellCounts(answer), (std::vector<std::size_t>{0, 0}));
-    EXPECT_EQ(Member(Info(answer), "DataExists"), JsonValue(false));
+    EXPECT_EQ(Member(Info(answer), "colorArray"), JsonValue(JsonArray{colours[0], colours[1]}));
+    ASSERT_EQ(CellCounts(answer), (std::vector<std::size_t>{1, 1}));
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(Member(Info(answer), "TableData").AsArray()[c], JsonValue(JsonArray{previews[c]})) << c;
+        // The cell's word: the value's pending flag over the text kind.
+        EXPECT_EQ(Member(Info(answer), "TableDataAttrs").AsArray()[c],
+                  JsonValue(JsonArray{static_cast<double>(ZDataValue::Pending | ZDataValue::KindText)}))
+            << c;
+    }
 }
 
 // Manual recording of one user-entered column: three kept samples, the last

@@ -290,7 +290,7 @@ TEST_F(MeltingpointTest, TheCameraColumnIsMadeOnceAndRenamedOnlyWhenTheNameDiffe
     });
 }
 
-TEST_F(MeltingpointTest, CapturedPicturesOfBothKindsAreWrittenAndRecordedInTheRunsSnapshotSet)
+TEST_F(MeltingpointTest, CapturedPicturesOfBothKindsAreWrittenNamedAfterTheirBytesAndRecordedInTheRunsSnapshotSet)
 {
     EXPECT_EQ(Ask(7, std::string(R"({"encodedImage":")") + kPngUrl + "\"}"), JsonValue());
     const QStringList withoutColumn = QDir(m_staging.PathOf(QStringLiteral("images"))).entryList(QDir::Files);
@@ -299,18 +299,20 @@ TEST_F(MeltingpointTest, CapturedPicturesOfBothKindsAreWrittenAndRecordedInTheRu
     Ask(3, R"({"cameraName":"Camera"})");
     Ask(7, std::string(R"({"encodedImage":")") + kPngUrl + "\"}");
     Ask(7, std::string(R"({"encodedImage":")") + kJpegUrl + "\"}");
+    // Bytes of neither kind, under either claim, leave no file behind.
+    Ask(7, R"({"encodedImage":"data:image/png;base64,bm90IGEgcGljdHVyZQ=="})");
+    Ask(7, R"({"encodedImage":"data:image/jpeg;base64,bm90IGEgcGljdHVyZQ=="})");
     const QStringList files = QDir(m_staging.PathOf(QStringLiteral("images"))).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 3);
-    for (const QString& file : files) {
-        EXPECT_TRUE(file.startsWith(QStringLiteral("Capture Image{")) && file.endsWith(QStringLiteral("}.jpeg")))
-            << file.toStdString();
-    }
+    ASSERT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
     QStringList kinds;
     for (const QString& file : files) {
         const QByteArray head = TestSupport::StagingFolder::Bytes(m_staging.PathOf(QStringLiteral("images/") + file)).left(4);
-        kinds << (head == QByteArray("\x89PNG", 4) ? QStringLiteral("png")
-                  : head == QByteArray("\xff\xd8\xff\xe0", 4) ? QStringLiteral("jpeg")
-                                                              : QString::fromLatin1(head.toHex()));
+        const QString kind = head == QByteArray("\x89PNG", 4)           ? QStringLiteral("png")
+                             : head == QByteArray("\xff\xd8\xff\xe0", 4) ? QStringLiteral("jpeg")
+                                                                        : QString::fromLatin1(head.toHex());
+        EXPECT_TRUE(file.startsWith(QStringLiteral("Capture Image{")) && file.endsWith(QStringLiteral("}.") + kind))
+            << file.toStdString() << " holds " << kind.toStdString();
+        kinds << kind;
     }
     kinds.sort();
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("png")}));

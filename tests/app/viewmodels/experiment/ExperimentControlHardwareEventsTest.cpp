@@ -12,12 +12,17 @@
 #include "data/sources/IDataSource.h"
 #include "data/sources/ZDataSourceEventArgs.h"
 #include "app/viewmodels/experiment/ExperimentMeasurementOptions.h"
+#include "core/text/StringTable.h"
 #include "hardware/api/IInterfaceChannel.h"
 #include "hardware/api/NullInterface.h"
 #include "hardware/api/NullInterfaceChannel.h"
 #include "hardware/api/NullOutput.h"
 #include "hardware/api/NullSensor.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/MeasurementMacroFactory.h"
 #include "hardware/sensors/QuarvoSensor.h"
+
+#include <QtXml/QDomDocument>
 
 #include <set>
 
@@ -66,6 +71,8 @@ public:
     Drosk::IInterface* GetInterface() const override { return interface; }
     double GetMaxSampleRate(bool, bool) const override { return fastestPeriod; }
     bool IsPhotogateTimer() const override { return photogateTimer; }
+    QVector<Drosk::IOutput*> GetOutputs() const override { return outputs; }
+    bool HasOpticalConfiguration() const override { return optical; }
 
     QString name = QStringLiteral("Probe \"x\"");
     int id = 0;
@@ -73,6 +80,44 @@ public:
     Drosk::IInterface* interface = nullptr;
     double fastestPeriod = 0.0;
     bool photogateTimer = false;
+    QVector<Drosk::IOutput*> outputs;
+    bool optical = false;
+};
+
+// An output of the sensor that offers configuration choices, or none.
+class ConfiguringOutput final : public TestSupport::NullOutput {
+public:
+    bool GetConfigureItems(QStringList& itemNames, QVector<double>& itemValues) const override
+    {
+        if (names.isEmpty())
+            return false;
+        itemNames = names;
+        itemValues = values;
+        return true;
+    }
+    int GetConfigureId() const override { return configureId; }
+
+    QStringList names;
+    QVector<double> values;
+    int configureId = -1;
+};
+
+// A datasheet sensor of the manager whose interface would say it samples on
+// the clock of the sensors given.
+class RateLinkedSensor final : public QuarvoSensor {
+public:
+    RateLinkedSensor() : QuarvoSensor(0, Environment()) {}
+    QVector<Drosk::ISensor*> GetRateLinkedSensors() const override { return linked; }
+
+    QVector<Drosk::ISensor*> linked;
+
+private:
+    static SensorEnvironment Environment()
+    {
+        SensorEnvironment environment;
+        environment.hardware = QuarvoHardware::Instance();
+        return environment;
+    }
 };
 
 class PlugChannel final : public TestSupport::NullInterfaceChannel {
@@ -389,6 +434,143 @@ TEST_F(ExperimentHardwareEventsTest, CapabilitiesNameTheSensorsCalibratedWholeTh
             EXPECT_EQ(text, flags + "}");
         }
     }
+}
+
+TEST_F(ExperimentHardwareEventsTest, ConfigureItemsComeFromTheFirstOfferingOutputThenTheOpticalChoicesThenTheGains)
+{
+    OnEngine([] {
+        StringTable::Load({{20532, QStringLiteral("x1")}, {20533, QStringLiteral("x10")},
+                           {20534, QStringLiteral("x100")}, {20535, QStringLiteral("Narrow")},
+                           {20536, QStringLiteral("A")}, {20537, QStringLiteral("B")}, {20538, QStringLiteral("C")},
+                           {20539, QStringLiteral("Wide \"5\"")}});
+    });
+    ConfiguringOutput silent;
+    ConfiguringOutput offering;
+    offering.names = QStringList{QStringLiteral("Low"), QStringLiteral("High 'b'")};
+    offering.values = {0.5, 2.0};
+    offering.configureId = 7;
+    ConfiguringOutput later;
+    later.names = QStringList{QStringLiteral("Later")};
+    later.values = {9.0};
+    later.configureId = 8;
+    const std::string outputItems =
+        ", ConfigureID: 7, ConfigureItems: [\"Low\", \"High \\'b\\'\"], ConfigureValues: [0.5, 2]}";
+    const std::string opticalItems = ", ConfigureID: -1, ConfigureItems: [\"Narrow\",\"A\",\"B\",\"C\","
+                                     "\"Wide \\\"5\\\"\"], ConfigureValues: [0.0798,0.03,0.09,0.15,0.175]}";
+    const std::string gainItems =
+        ", ConfigureID: -1, ConfigureItems: [\"x1\",\"x10\",\"x100\"], ConfigureValues: [1,10,100]}";
+    const struct {
+        const char* name;
+        int id;
+        QVector<Drosk::IOutput*> outputs;
+        bool optical;
+        std::string items;
+    } cases[] = {
+        {"an offering output wins over both", 20000, {&silent, &offering, &later}, true, outputItems},
+        {"the optical choices win over the gains", 20000, {&silent}, true, opticalItems},
+        {"the optical choices of any sensor", 1234, {}, true, opticalItems},
+        {"the output sensors' gains", 20100, {&silent}, false, gainItems},
+        {"none", 1234, {&silent}, false, "}"},
+    };
+    for (const auto& c : cases) {
+        IdentifiedSensor sensor;
+        sensor.id = c.id;
+        sensor.outputs = c.outputs;
+        sensor.optical = c.optical;
+        std::string text;
+        OnEngine([&] { text = ExperimentControlViewModel::BuildSensorCapabilitiesText(sensor); });
+        const std::string start = std::string("hasConfigureItems: ") + (c.items == "}" ? "false" : "true") +
+                                  ", mustZeroOnStart: false";
+        const std::size_t at = text.find(start);
+        ASSERT_NE(at, std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(text.substr(at + start.size()), c.items) << c.name;
+    }
+    OnEngine([] { StringTable::Load({}); });
+}
+
+TEST_F(ExperimentHardwareEventsTest, TheTriggerListHasTheActiveTurnedOnSensorsMeasurementsAndTheirAssociations)
+{
+    RateLinkedSensor* linked = nullptr;
+    Drosk::ISensor* temperature = nullptr;
+    Drosk::ISensor* light = nullptr;
+    OnEngine([&] {
+        QuarvoHardware& hardware = *QuarvoHardware::Instance();
+        temperature = hardware.FindSensorById(2013);
+        light = hardware.FindSensorById(2015);
+        QDomElement element;
+        ASSERT_TRUE(ZDatasheetDatabase::Instance().GetSensorElement(2013, element));
+        auto made = std::make_unique<RateLinkedSensor>();
+        ASSERT_TRUE(made->LoadFromDatasheet(element, ZDatasheetDatabase::Instance(), MeasurementMacroServices{}));
+        made->linked = {temperature, light};
+        linked = made.release();
+        hardware.AddUnconnectedSensor(linked);
+    });
+    ASSERT_NE(temperature, nullptr);
+    ASSERT_NE(light, nullptr);
+    const auto measurementIds = [](const JsonValue& reply) {
+        std::set<std::string> ids;
+        for (const JsonValue& entry : reply.AsObject().at("MeasurementList").AsArray())
+            ids.insert(entry.AsObject().at("MeasurementEUID").AsString());
+        return ids;
+    };
+    const auto idsOf = [&](Drosk::ISensor* sensor) {
+        std::set<std::string> ids;
+        OnEngine([&] {
+            for (Drosk::IMeasurement* measurement : sensor->GetMeasurements())
+                ids.insert(HandlerParams::EuidText(measurement->GetUuid()));
+        });
+        return ids;
+    };
+    const std::string all = R"("Function":24,"InterfaceEUID":"{00000000-0000-0000-0000-000000000000}")";
+    const JsonValue before = Function(all);
+    ASSERT_TRUE(before.IsObject());
+    EXPECT_EQ(before.AsObject().at("ReturnValue"), JsonValue(true));
+    EXPECT_EQ(before.AsObject().at("associatedSensorList"),
+              JsonValue(JsonArray{JsonObject{{"sensorEUID", HandlerParams::EuidText(linked->GetUuid())},
+                                             {"associatedSensors",
+                                              JsonArray{HandlerParams::EuidText(temperature->GetUuid()),
+                                                        HandlerParams::EuidText(light->GetUuid())}}}}));
+    const std::set<std::string> listed = measurementIds(before);
+    for (const std::string& id : idsOf(temperature))
+        EXPECT_EQ(listed.count(id), 1u) << id;
+
+    // A sensor left out of sampling offers nothing to trigger on, though
+    // the user has it turned on.
+    OnEngine([&] { temperature->SetActive(false); });
+    const std::set<std::string> inactive = measurementIds(Function(all));
+    for (const std::string& id : idsOf(temperature))
+        EXPECT_EQ(inactive.count(id), 0u) << id;
+    OnEngine([&] { temperature->SetActive(true); });
+}
+
+TEST_F(ExperimentHardwareEventsTest, TimerMeasurementsCountOnlyWhileTheTimerTakesPartInSampling)
+{
+    QuarvoSensor* timer = nullptr;
+    OnEngine([&] {
+        QDomDocument document;
+        document.setContent(QStringLiteral(
+            R"(<Sensor ID="1250" Tag="Gate" IsPhotogateTimer="1"><Measurement ID="0" Type="RawDigital" DataSize="1"/>)"
+            R"(</Sensor>)"));
+        QuarvoHardware& hardware = *QuarvoHardware::Instance();
+        timer = hardware.CreateSensorFromElement(document.documentElement());
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(timer->IsPhotogateTimer());
+        hardware.AddUnconnectedSensor(timer);
+    });
+    ASSERT_NE(timer, nullptr);
+    const auto hasTimers = [&] {
+        std::string text;
+        OnEngine([&] { text = m_viewModel->BuildSamplingOptionsText(); });
+        if (text.find("HasTimerMeasurements: true") != std::string::npos)
+            return true;
+        EXPECT_NE(text.find("HasTimerMeasurements: false"), std::string::npos) << text;
+        return false;
+    };
+    EXPECT_TRUE(hasTimers());
+    OnEngine([&] { timer->SetActive(false); });
+    EXPECT_FALSE(hasTimers()) << "a timer left out of sampling, though turned on";
+    OnEngine([&] { timer->SetActive(true); });
+    EXPECT_TRUE(hasTimers());
 }
 
 TEST(ExperimentMeasurementOptionsText, TheRecordIsWrittenInItsOrderWithNamesEscapedAndEmptyLimitsAsNaN)

@@ -174,7 +174,9 @@ TEST_F(ExperimentControlPushesTest, AnInterfaceChangeDescribesTheInterfaceAndNam
                 hardware.InterfaceConnected.Raise(hardware, args);
                 break;
             default:
-                m_viewModel->OnInterfaceNotResponding(hardware, args);
+                // What the manager raises for an interface that stopped
+                // answering a connection request.
+                hardware.InterfaceDisconnected.Raise(hardware, args);
             }
         });
         Flush();

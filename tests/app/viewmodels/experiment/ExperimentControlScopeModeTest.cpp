@@ -40,9 +40,8 @@ protected:
         ExperimentViewModelFixture::SetUp();
         bool listed = false;
         OnEngine([&] { listed = ZDatasheetDatabase::Instance().IsSensorInGroup(2012, 22); });
-        // The process reads the datasheets once: this suite needs its own
-        // process, as ctest gives each suite.
-        ASSERT_TRUE(listed) << "the datasheets were read before this suite changed them";
+        // Each engine start reads the datasheets of its own copied folder.
+        ASSERT_TRUE(listed) << "the engine did not read this test's datasheets";
     }
 
     // What the user set, read on the engine thread: the recording mode and
@@ -139,7 +138,6 @@ TEST_F(ExperimentScopeModeTest, ScopeModeSwitchesOffOnBoardSensorsButSoundAndDri
     EXPECT_FALSE(during.at(2015));
     EXPECT_TRUE(during.at(2014));
     EXPECT_TRUE(during.at(2013));
-    OnEngine([&] { EXPECT_TRUE(FrameMode().IsScopeMode()); });
     EXPECT_TRUE(MasterTimeInScopeMode());
 
     DeleteView(scope);
@@ -152,6 +150,38 @@ TEST_F(ExperimentScopeModeTest, ScopeModeSwitchesOffOnBoardSensorsButSoundAndDri
         EXPECT_EQ(frame.bufferTime2, 0.0);
     });
     EXPECT_FALSE(MasterTimeInScopeMode());
+}
+
+TEST_F(ExperimentScopeModeTest, TheScopeRatesGoOnlyToActiveTurnedOnSensorsAndTheFrameModesFlagIsLeftAsItWas)
+{
+    // The light sensor is turned on but left out of sampling; the
+    // temperature sensor samples.
+    const struct {
+        const char* name;
+        bool flagBefore;
+    } cases[] = {{"flag down before", false}, {"flag up before", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drosk::ISensor* light = nullptr;
+        Drosk::ISensor* temperature = nullptr;
+        OnEngine([&] {
+            light = QuarvoHardware::Instance()->FindSensorById(2015);
+            temperature = QuarvoHardware::Instance()->FindSensorById(2013);
+            ASSERT_TRUE(light->IsUserTurnedOn() && temperature->IsUserTurnedOn());
+            light->SetActive(false);
+            for (Drosk::ISensor* sensor : {light, temperature})
+                sensor->SetSampleRate(sensor->GetDefaultSampleRate());
+            FrameMode().SetScopeMode(c.flagBefore);
+        });
+        auto& scope = CreateView(kScope);
+        OnEngine([&] {
+            EXPECT_NEAR(light->GetSampleRate(false), light->GetDefaultSampleRate(), 1e-12);
+            EXPECT_LT(temperature->GetSampleRate(false), temperature->GetDefaultSampleRate());
+            EXPECT_EQ(FrameMode().IsScopeMode(), c.flagBefore);
+        });
+        DeleteView(scope);
+        OnEngine([&] { light->SetActive(true); });
+    }
 }
 
 TEST_F(ExperimentScopeModeTest, ABarGraphSamplesManuallyAndTheLastOneRestoresTheModePushingOnlyAChange)

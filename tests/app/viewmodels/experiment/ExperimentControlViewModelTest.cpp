@@ -289,11 +289,41 @@ TEST_F(ExperimentControlViewModelTest, InScopeModeApplyingOptionsOnlyMovesTheSen
         // Nothing of the request arrived: neither its rate nor its condition.
         EXPECT_EQ(Settings().GetCommonSamplingRate(), SamplingRate(20.0, UnitIds::Hertz));
         EXPECT_FALSE(Settings().GetStopCondition().IsActive());
-        // Met again, an adjusted sensor gets its default rate.
-        for (Drosk::ISensor* sensor : adjusted)
-            EXPECT_NEAR(sensor->GetSampleRate(false), sensor->GetDefaultSampleRate(), 1e-12)
-                << sensor->GetName().toStdString();
+        // Met again, an adjusted sensor that still samples gets its default
+        // rate; the on-board sensors the scope mode left out are not moved.
+        for (Drosk::ISensor* sensor : adjusted) {
+            if (sensor->IsActiveAndTurnedOn())
+                EXPECT_NEAR(sensor->GetSampleRate(false), sensor->GetDefaultSampleRate(), 1e-12)
+                    << sensor->GetName().toStdString();
+        }
     });
+}
+
+TEST_F(ExperimentControlViewModelTest, EachStartedRecordingLeavesItsRemoteFlagInTheSettings)
+{
+    const struct {
+        const char* members;
+        bool remote;
+    } cases[] = {
+        {R"("RemoteRecording":true,"RunNumber":99,)", true},
+        {R"("RemoteRecording":false,)", false},
+        {R"("RemoteRecording":true,"RunNumber":1,)", true},
+    };
+    for (const auto& c : cases) {
+        const JsonValue started = Function(std::string(R"("Function":3,"RunningCode":false,)") + c.members +
+                                           SamplingOptionsText(kTenHertz, kNoStop));
+        ASSERT_TRUE(started.IsObject()) << c.members;
+        ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true)) << c.members;
+        OnEngine([&] { EXPECT_EQ(Settings().GetRemoteRecording(), c.remote) << c.members; });
+        Function(R"("Function":4)");
+    }
+    // A start that is refused leaves the last started recording's flag.
+    OnEngine([] { ZExperimentControl::Instance()->GetActiveExperimentSettings().SetRemoteRecording(true); });
+    const JsonValue refused = Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+                                       SamplingOptionsText(R"({"Value":-1,"UnitType":7936})", kNoStop));
+    ASSERT_TRUE(refused.IsObject());
+    EXPECT_EQ(refused.AsObject().at("isSamplingStarted"), JsonValue(false));
+    OnEngine([&] { EXPECT_TRUE(Settings().GetRemoteRecording()); });
 }
 
 TEST_F(ExperimentControlViewModelTest, ARecordingStartsFromThePageAndEndsAtItsStopCondition)

@@ -26,6 +26,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -35,22 +36,25 @@
 
 namespace ExperimentTestSupport {
 
-// The shipped datasheets list every built-in sensor in the on-board group:
-// keeps only the computer's motion, sound and light sensors there in the
-// copied datasheets, so that the temperature and field sensors stand for
-// sensors outside it. False when the file is not the shipped one.
+// Makes the computer's motion, sound and light sensors exactly the members of
+// the on-board group (22) in the copied datasheets, whatever the shipped file
+// lists there, so that the temperature and field sensors stand for sensors
+// outside it. False when the file has no sensor groups to put it in.
 inline bool ListBuiltInSensorsAsOnBoard(const QString& sensorsFolder)
 {
     QFile file(sensorsFolder + QStringLiteral("/datasheets.xml"));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray text = file.readAll();
+    QString text = QString::fromUtf8(file.readAll());
     file.close();
-    const QByteArray shipped = R"(<Group ID="22" SensorIDs="2012-2015,2017"/>)";
-    if (!text.contains(shipped))
+    const QString onBoard = QStringLiteral(R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
+    text.remove(QRegularExpression(QStringLiteral(R"(<Group\s+ID="22"[^>]*/>)")));
+    const int groups = text.indexOf(QStringLiteral("<SensorGroups>"));
+    if (groups < 0)
         return false;
-    text.replace(shipped, R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    text.insert(groups + static_cast<int>(QStringLiteral("<SensorGroups>").size()), onBoard);
+    const QByteArray bytes = text.toUtf8();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // A view model of a given type that does nothing else, so the modes are

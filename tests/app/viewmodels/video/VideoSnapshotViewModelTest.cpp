@@ -95,13 +95,14 @@ protected:
         return dataSet != nullptr ? dynamic_cast<ZVideoSnapshotSet*>(dataSet) : nullptr;
     }
 
-    // A width x height JPEG in the images folder under the name.
-    QString WriteImage(const QString& name, int width = 4, int height = 3)
+    // A width x height picture of the format ("JPG" or "PNG") in the images
+    // folder under the name.
+    QString WriteImage(const QString& name, int width = 4, int height = 3, const char* format = "JPG")
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::red);
         const QString path = m_staging.PathOf(QStringLiteral("images/") + name);
-        EXPECT_TRUE(image.save(path, "JPG"));
+        EXPECT_TRUE(image.save(path, format));
         return path;
     }
 
@@ -355,6 +356,30 @@ TEST_F(VideoSnapshotSteppingTest, APictureAddedIsAnnouncedWithItsSizeOnlyWhenItL
     EXPECT_EQ(m_viewer->GetCurrentIndex(), 6);
 }
 
+TEST_F(VideoSnapshotSteppingTest, PicturesOfBothTypesAreAnnouncedAndShownAsTheirOwnType)
+{
+    const struct {
+        const char* format;
+        const char* name;
+        std::string mimeType;
+    } cases[] = {{"PNG", "captured.png", "image/png"}, {"JPG", "captured.jpeg", "image/jpeg"}};
+    double time = 10.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteImage(QString::fromLatin1(c.name), 6, 5, c.format);
+        AddPictures(*m_source, 1, {{time += 1.0, QString::fromLatin1(c.name)}});
+        const auto pushed = m_page->WaitEvent("NewVideoSnapshotAdded");
+        ASSERT_TRUE(pushed.has_value());
+        EXPECT_EQ(pushed->body.at("width"), JsonValue(6));
+        EXPECT_EQ(pushed->body.at("height"), JsonValue(5));
+        const JsonValue snapshot = SnapshotMember(Ask({{"Function", 6}}), "Snapshot");
+        EXPECT_EQ(SnapshotMember(snapshot, "fileName"), JsonValue(path.toStdString()));
+        EXPECT_EQ(SnapshotMember(snapshot, "Base64EncodedImage"),
+                  JsonValue("data:" + c.mimeType + ";base64," +
+                            TestSupport::StagingFolder::Bytes(path).toBase64().toStdString()));
+    }
+}
+
 TEST_F(VideoSnapshotSteppingTest, ANewRunMovesTheViewerToItAndDeletingItMovesItBack)
 {
     DrainEvents("DataInterfaceDataSetChanged");
@@ -403,15 +428,29 @@ TEST_F(VideoSnapshotSteppingTest, TheFollowedColumnRunAndIndexRoundTripThroughTh
 
 // ---- the image and the time texts ----
 
-TEST(VideoSnapshotImage, OnlyAStagedJpegOfAtMostTheLimitIsSent)
+TEST(VideoSnapshotImage, APictureIsSentAsTheTypeItsBytesShowUpToTheLimit)
 {
     TestSupport::StagingFolder staging;
-    const QString jpeg = staging.PathOf("images/ok.jpg");
-    ASSERT_TRUE(TestSupport::StagingFolder::Write(jpeg, QByteArray("\xFF\xD8\xFF\xE0", 4) + "rest"));
-    EXPECT_EQ(SnapshotImageDataUrl(jpeg), "data:image/jpeg;base64,/9j/4HJlc3Q=");
-    const QString png = staging.PathOf("images/not.jpg");
-    ASSERT_TRUE(TestSupport::StagingFolder::Write(png, "\x89PNG\r\n"));
-    EXPECT_FALSE(SnapshotImageDataUrl(png).has_value());
+    const QByteArray jpegBytes = QByteArray("\xFF\xD8\xFF\xE0", 4) + "rest";
+    const QByteArray pngBytes = QByteArray("\x89PNG\r\n\x1A\n", 8) + "rest";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<std::string> dataUrl;
+    } cases[] = {
+        {"images/ok.jpg", jpegBytes, "data:image/jpeg;base64," + jpegBytes.toBase64().toStdString()},
+        {"images/ok.png", pngBytes, "data:image/png;base64," + pngBytes.toBase64().toStdString()},
+        // The name does not decide: the bytes do.
+        {"images/png-named.jpeg", pngBytes, "data:image/png;base64," + pngBytes.toBase64().toStdString()},
+        {"images/jpeg-named.png", jpegBytes, "data:image/jpeg;base64," + jpegBytes.toBase64().toStdString()},
+        {"images/short-png.png", QByteArray("\x89PNG\r\n", 6), std::nullopt},
+        {"images/text.jpg", QByteArray("not a picture"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString path = staging.PathOf(c.name);
+        ASSERT_TRUE(TestSupport::StagingFolder::Write(path, c.bytes));
+        EXPECT_EQ(SnapshotImageDataUrl(path), c.dataUrl) << c.name;
+    }
     EXPECT_FALSE(SnapshotImageDataUrl(staging.PathOf("images/absent.jpg")).has_value());
     EXPECT_FALSE(SnapshotImageDataUrl(QString()).has_value());
     const QString large = staging.PathOf("images/large.jpg");

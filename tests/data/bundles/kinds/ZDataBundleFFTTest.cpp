@@ -1,7 +1,7 @@
 #include "data/bundles/base/BundleTestSupport.h"
 #include "data/bundles/kinds/ZDataBundleFFT.h"
 
-#include "data/bundles/kinds/RealFFTMagnitudes.h"
+#include "data/analysis/RealFFTMagnitudes.h"
 #include "data/bundles/selections/ZSelection.h"
 #include "data/bundles/selections/ZSelectionEventArgs.h"
 #include "data/bundles/selections/ZSelectionManager.h"

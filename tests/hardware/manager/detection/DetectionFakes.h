@@ -173,7 +173,11 @@ public:
     ~RecordingFirmwareSide() override { Install(nullptr); }
     IFirmwareDevice* FindDeviceByDriver(const UsbDriver*) const override { return nullptr; }
     IFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver*) const override { return nullptr; }
-    void PollDevices(UsbDriverEventHandler&) override {}
+    void PollDevices(UsbDriverEventHandler&) override
+    {
+        if (polled)
+            polled();
+    }
     bool HoldsDevice(const UsbDriver* driver) const override { return driver == held; }
     bool AddDevice(UsbDriver* driver, QuarvoBLEDriver*) override
     {
@@ -183,6 +187,8 @@ public:
     void RemoveDevice(UsbDriver* driver, QuarvoBLEDriver*) override { removed.push_back(driver); }
 
     const UsbDriver* held = nullptr;
+    // Called from each poll of the devices.
+    std::function<void()> polled;
     std::vector<UsbDriver*> added;
     std::vector<UsbDriver*> removed;
 };

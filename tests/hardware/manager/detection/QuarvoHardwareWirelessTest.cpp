@@ -144,6 +144,25 @@ TEST_F(QuarvoHardwareWireless, SeveralWirelessInterfacesAreTwoOnRadioOrOneOnEach
     EXPECT_TRUE(hardware.HasMultipleWirelessInterfaces());
 }
 
+// The firmware side meets a wireless device in the same poll that connects
+// it.
+TEST_F(QuarvoHardwareWireless, APollConnectsAdvertisedDevicesBeforeTheFirmwareSideLooksAtTheDevices)
+{
+    ScriptedBLEScanner windows{BLEScanners::WindowsStandIn()};
+    BLEDeviceSummary advertised;
+    advertised.name = QStringLiteral("Heat-1");
+    advertised.typeId = kWirelessTestSensorType;
+    advertised.connected = true;
+    windows.advertised = {advertised};
+    RecordingFirmwareSide firmware;
+    QVector<int> interfacesAtEachLook;
+    firmware.polled = [&] { interfacesAtEachLook.append(hardware.GetInterfaces().size()); };
+
+    hardware.PollForConnections();
+
+    EXPECT_EQ(interfacesAtEachLook, QVector<int>{1});
+}
+
 TEST(QuarvoBLEDriverSensorIDAcquirer, CollectsIdsUpToTheLastExpectedIndex)
 {
     ScriptedBLEDriver::Script script;

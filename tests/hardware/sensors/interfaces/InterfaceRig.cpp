@@ -24,6 +24,7 @@ FakeManager::FakeManager(const ZDatasheetDatabase& datasheets) : database(datash
     Subscribe(SensorPeriodAssigned, &FakeManager::OnPeriod);
     Subscribe(SensorTurnedOff, &FakeManager::OnTurnedOff);
     SensorQuery.AddHandler(QueryDelegate(this, &FakeManager::OnQuery));
+    SensorDeleteQuery.AddHandler(QueryDelegate(this, &FakeManager::OnQuery));
     SensorAcceptQuery.AddHandler(QueryDelegate(this, &FakeManager::OnAccept));
     OutputAttached.AddHandler(OutputDelegate(this, &FakeManager::OnAttached));
     OutputDetached.AddHandler(OutputDelegate(this, &FakeManager::OnDetached));

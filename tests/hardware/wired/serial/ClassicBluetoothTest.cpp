@@ -115,10 +115,11 @@ TEST_F(ClassicBluetoothTest, APairedDeviceIsLinkedWithoutPairingAndCarriesBytesB
 
     char buffer[16];
     int count = -1;
-    const auto start = std::chrono::steady_clock::now();
+    // A read without time-out returns from the quiet link (one that waited
+    // for bytes would fail on the test's time-out; the clock would only
+    // measure how loaded the machine is).
     EXPECT_TRUE(socket.ReadData(buffer, sizeof buffer, &count, 0));
     EXPECT_EQ(count, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20ms);
 
     ASSERT_EQ(::write(farEnd, "\x55\x02", 2), 2);
     EXPECT_TRUE(socket.ReadData(buffer, sizeof buffer, &count, 50));

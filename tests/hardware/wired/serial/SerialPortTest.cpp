@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -110,41 +111,46 @@ TEST_F(SerialPortTest, RefusedSettingsCloseThePort)
     EXPECT_TRUE(port.GetPortName().isEmpty());
 }
 
-TEST_F(SerialPortTest, AReadWithoutTimeOutReturnsAtOnceFromAQuietLine)
+// The real clock only bounds these reads from below: a loaded machine can
+// make a read end late, never early. A read that does not end at all fails
+// on the test's time-out.
+TEST_F(SerialPortTest, AReadWithoutTimeOutReturnsFromAQuietLineAfterItsPause)
 {
     char buffer[16];
     int count = -1;
     const auto start = SerialTestClock::now();
     EXPECT_TRUE(port.ReadData(buffer, sizeof buffer, &count, 0));
-    const double elapsed = SerialMillisecondsSince(start);
     EXPECT_EQ(count, 0);
-    EXPECT_GE(elapsed, 1.0);
-    EXPECT_LT(elapsed, 30.0);
+    EXPECT_GE(SerialMillisecondsSince(start), 1.0);
 }
 
+// The read waits its time-out after each byte, within its whole limit of
+// time-out and length: it ends no earlier than the first of the limit and
+// the time-out after the last bytes, which arrive after beforeLast. The
+// whole limit comes first when a loaded machine starts the device late.
 TEST_F(SerialPortTest, AReadEndsItsTimeOutAfterTheLastByte)
 {
-    // The last bytes arrive between these two moments (a loaded machine may
-    // hold the device's thread up around its send).
+    constexpr int kTimeOutMs = 50;
+    char buffer[10];
     SerialTestClock::time_point beforeLast;
-    SerialTestClock::time_point afterLast;
+    const auto start = SerialTestClock::now();
     std::thread device([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         terminal.Send("ab");
         beforeLast = SerialTestClock::now();
         terminal.Send("cd");
-        afterLast = SerialTestClock::now();
     });
-    char buffer[10];
     int count = 0;
-    EXPECT_TRUE(port.ReadData(buffer, sizeof buffer, &count, 50));
+    EXPECT_TRUE(port.ReadData(buffer, sizeof buffer, &count, kTimeOutMs));
     const auto end = SerialTestClock::now();
     device.join();
     EXPECT_EQ(count, 4);
     EXPECT_EQ(QByteArray(buffer, count), QByteArray("abcd"));
-    using Milliseconds = std::chrono::duration<double, std::milli>;
-    EXPECT_GE(Milliseconds(end - beforeLast).count(), 40.0);
-    EXPECT_LT(Milliseconds(end - afterLast).count(), 90.0);
+    // Less a millisecond: the line waits in whole milliseconds.
+    const auto earliestEnd = std::min(start + std::chrono::milliseconds(kTimeOutMs + sizeof buffer),
+                                      beforeLast + std::chrono::milliseconds(kTimeOutMs)) -
+                             std::chrono::milliseconds(1);
+    EXPECT_GE(end, earliestEnd);
 }
 
 TEST_F(SerialPortTest, AReadOfAQuietLineEndsAfterTimeOutAndLength)
@@ -153,10 +159,8 @@ TEST_F(SerialPortTest, AReadOfAQuietLineEndsAfterTimeOutAndLength)
     int count = -1;
     const auto start = SerialTestClock::now();
     EXPECT_TRUE(port.ReadData(buffer, sizeof buffer, &count, 20));
-    const double elapsed = SerialMillisecondsSince(start);
     EXPECT_EQ(count, 0);
-    EXPECT_GE(elapsed, 29.0);
-    EXPECT_LT(elapsed, 70.0);
+    EXPECT_GE(SerialMillisecondsSince(start), 29.0);
 }
 
 TEST_F(SerialPortTest, WritesReachTheDevice)

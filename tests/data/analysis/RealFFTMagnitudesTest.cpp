@@ -1,4 +1,4 @@
-#include "data/bundles/kinds/RealFFTMagnitudes.h"
+#include "data/analysis/RealFFTMagnitudes.h"
 
 #include <gtest/gtest.h>
 
@@ -114,9 +114,26 @@ TEST(RealFFTMagnitudes, TooFewSamplesChangeNothing)
     EXPECT_FALSE(RealFFTMagnitudes(two, 2, peak));
     EXPECT_EQ(two[0], 1.0);
     EXPECT_EQ(two[1], 2.0);
-    double one[2] = {3.0, 4.0};
-    EXPECT_FALSE(ComplexFFT(one, 1));
-    EXPECT_EQ(one[0], 3.0);
+    std::vector<double> twelve(12, 1.0);
+    EXPECT_FALSE(RealFFTMagnitudes(twelve.data(), 12, peak));
+    EXPECT_EQ(twelve, std::vector<double>(12, 1.0));
+}
+
+TEST(RealFFTMagnitudes, SizesTakenInTurnKeepTheirOwnSpectra)
+{
+    // The plan of the last size is kept: a smaller, a larger and the first
+    // size again each give the plain sum's magnitudes.
+    for (unsigned n : {64u, 16u, 256u, 64u}) {
+        std::vector<double> x(n);
+        for (unsigned j = 0; j < n; ++j)
+            x[j] = std::cos(2.0 * Pi * 3.0 * j / n) + 0.25 * (j % 5);
+        const std::vector<double> expected = NaiveMagnitudes(x);
+        FFTPeak peak;
+        ASSERT_TRUE(RealFFTMagnitudes(x.data(), n, peak));
+        for (unsigned k = 0; k <= n / 2; ++k)
+            ASSERT_NEAR(x[k], expected[k], 1e-9) << "n " << n << " bin " << k;
+        EXPECT_EQ(peak.bin, 3u) << n;
+    }
 }
 
 }  // namespace

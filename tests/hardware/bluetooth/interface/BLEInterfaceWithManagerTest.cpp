@@ -1,0 +1,140 @@
+// Wireless interfaces registered with the real hardware manager, the real
+// data repository following it.
+#include "hardware/bluetooth/interface/WirelessInterfaceRig.h"
+
+#include "core/events/ZDelegate.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/storage/StagingFolder.h"
+#include "hardware/manager/HardwareRepositoryLink.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cfloat>
+
+namespace WirelessInterfaceTest {
+namespace {
+
+// Answers the connect-and-harvest question with no.
+class DecliningUser : public ZEventHandlerHost {
+public:
+    explicit DecliningUser(Drosk::IDrosk& hardware)
+    {
+        hardware.ConnectAndHarvestDataQuery.AddHandler(
+            ZTwoArgDelegate<DecliningUser, DecliningUser, Drosk::IDrosk&, Drosk::ConnectAndHarvestDataQueryEventArgs&>(
+                this, &DecliningUser::OnQuery));
+    }
+    int asked = 0;
+
+private:
+    void OnQuery(Drosk::IDrosk&, Drosk::ConnectAndHarvestDataQueryEventArgs& args)
+    {
+        ++asked;
+        args.connect = false;
+    }
+};
+
+class BLEInterfaceWithManagerTest : public WirelessInterfaceRig {
+protected:
+    BLEInterfaceWithManagerTest()
+    {
+        ZDataRepository::Create();
+        repository = ZDataRepository::Instance();
+        hardware.SetDatasheetDatabase(&database);
+        HardwareRepositoryLink::OnHardwareCreated(hardware);
+        registered = Register(1025, 0);
+    }
+    ~BLEInterfaceWithManagerTest() override
+    {
+        HardwareRepositoryLink::OnHardwareDestroying(hardware);
+        ZDataRepository::Destroy();
+    }
+    // The manager owns the interface once it is registered.
+    BLEInterface* Register(int type, int subtype)
+    {
+        auto* made = new BLEInterface(type, subtype, InterfaceEnvironment{&hardware, &database});
+        hardware.AddInterface(made, {});
+        return made;
+    }
+    void ConnectAndPoll()
+    {
+        ASSERT_TRUE(registered->ConnectToHardware(QStringLiteral("Thermo1")));
+        registered->PollForConnections();
+        sensor.WaitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    ZData::IDataMeasurement* ColumnOf(const QUuid& measurement) const
+    {
+        return dynamic_cast<ZData::IDataMeasurement*>(repository->FindDataSource(measurement));
+    }
+
+    // The recorded runs' caches live here.
+    TestSupport::StagingFolder staging;
+    QuarvoHardware hardware{true};
+    ZDataRepository* repository = nullptr;
+    BLEInterface* registered = nullptr;
+};
+
+// A wireless sensor comes back holding logged data and the user declines to
+// connect and harvest: only a sensor whose columns hold no recorded run goes.
+TEST_F(BLEInterfaceWithManagerTest, DecliningTheHarvestKeepsASensorWithARecordedRunAndRemovesOneWithout)
+{
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "recorded" : "nothing recorded");
+        SetLogStatus(false, 0);
+        ConnectAndPoll();
+        QuarvoSensor* found = registered->GetChannel(0)->GetSensor();
+        ASSERT_NE(found, nullptr);
+        const QUuid measurement = found->FindMeasurementById(0)->GetUuid();
+        const QUuid sensorId = found->GetUuid();
+        ASSERT_NE(ColumnOf(measurement), nullptr);
+        if (recorded) {
+            // A run recorded while the sensor was there.
+            repository->StartRecording(1, 1, QStringLiteral("Run 1"), 1, 0.0, false, DBL_MAX);
+            repository->StopRecording();
+            ASSERT_GT(ColumnOf(measurement)->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+        }
+
+        // The device goes and comes back holding logged data.
+        registered->ConnectToHardware(QString());
+        SetLogStatus(true, 100);
+        DecliningUser user(hardware);
+        ConnectAndPoll();
+        ASSERT_EQ(user.asked, 1);
+
+        ZData::IDataMeasurement* column = ColumnOf(measurement);
+        EXPECT_EQ(column != nullptr, recorded);
+        if (column != nullptr) {
+            EXPECT_GT(column->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+        }
+        EXPECT_EQ(hardware.FindSensorByUuid(sensorId) != nullptr, recorded);
+        EXPECT_FALSE(registered->IsConnected());
+
+        // Once the user deleted the run nothing keeps the sensor: clean
+        // slate for the next case.
+        repository->DeleteRunByNumber(1, 1, false, 0);
+        registered->ResetInterface();
+        hardware.RemoveSensor(hardware.FindSensorByUuid(sensorId), false, 0);
+        EXPECT_EQ(hardware.FindSensorByUuid(sensorId), nullptr);
+    }
+}
+
+// The accessory the manager makes for a cart is found through the cart's
+// accessory map, as one the cart detected itself would be.
+TEST_F(BLEInterfaceWithManagerTest, AnAccessoryMadeForACartIsOneOfTheCartsAccessories)
+{
+    constexpr int fanOutputType = 7;
+    constexpr int fanAccessoryKind = 1;
+    BLEInterface* cart = Register(1029, 1);
+    Drosk::IOutput* fan = hardware.CreateAccessory(fanOutputType, cart, 0);
+    ASSERT_NE(fan, nullptr);
+    EXPECT_EQ(cart->GetAccessories(fanAccessoryKind), (QVector<Drosk::IOutput*>{fan}));
+    EXPECT_EQ(cart->GetAccessoryType(), fanAccessoryKind);
+}
+
+}  // namespace
+}  // namespace WirelessInterfaceTest
