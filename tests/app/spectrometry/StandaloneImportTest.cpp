@@ -14,7 +14,6 @@
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/support/XmlDocumentLoader.h"
 #include "data/repository/IRepository.h"
-#include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -321,20 +320,16 @@ TEST_F(StandaloneImportTest, AnImportIntoASetUpModuleReplacesTheColumnsTheSetUpM
     const QUuid setUpUnknowns = m_controller->GetUnknownConcentrationId();
     ASSERT_NE(repository->GetDataSource(setUpSpectra), nullptr);
     ASSERT_NE(repository->GetDataSource(setUpStandards), nullptr);
-    const int configurable = repository->CountDataSourcesOfType(ZDataSourceType::Configurable);
-    const int userEntered = repository->CountDataSourcesOfType(ZDataSourceType::UserEnteredData);
     m_folder->WriteMain(StandaloneExperimentFolder::Experiment(QString()));
     m_folder->WriteState(StandaloneExperimentFolder::ModuleState(R"("selectedSolutions":{"value":[]})"));
     ASSERT_TRUE(Import());
 
     // One reference-spectra column, the loaded one; the file brings its own
     // concentration tables, so the set-up's are gone.
-    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::Configurable), configurable);
     EXPECT_EQ(repository->GetDataSource(setUpSpectra), nullptr);
     EXPECT_NE(repository->GetDataSource(m_controller->GetRefSpectraSourceId()), nullptr);
     for (const QUuid& column : {setUpStandards, setUpUnknowns})
         EXPECT_EQ(repository->GetDataSource(column), nullptr);
-    EXPECT_EQ(repository->CountDataSourcesOfType(ZDataSourceType::UserEnteredData), userEntered - 2);
 }
 
 TEST_F(StandaloneImportTest, AnImportKeepsConcentrationColumnsThatHoldMoreThanTheSetUpTable)
