@@ -439,7 +439,11 @@ bool SpectrometerController::ImportLinearFitShown(const QDomElement& workspace, 
          entry = entry.nextSiblingElement(kEntryTag)) {
         bool shown = false;
         ReadBoolAttribute(entry, QStringLiteral("Shown"), shown);
-        pairs.push_back(JsonArray{ReadIntOrZero(entry, kRunNumber), shown});
+        // Built in place: gcc 12 warns falsely on a braced array moved into
+        // the list.
+        JsonArray& pair = pairs.emplace_back(JsonArray()).AsArray();
+        pair.emplace_back(ReadIntOrZero(entry, kRunNumber));
+        pair.emplace_back(shown);
     }
     return true;
 }

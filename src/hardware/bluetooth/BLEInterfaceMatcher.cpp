@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/support/ZExperimentUIDManager.h"
+#include "hardware/bluetooth/IBLEDevice.h"
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/manager/QuarvoHardware.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int kCartIdentityRecordTag = 10;
+// How long the first connection poll waits for the transport to connect.
+constexpr int kFirstPollConnectTimeoutMs = 5000;
 constexpr int kLoggingFlagRecordTag = 287;
 // The accessory port's answer: bit 7 set means nothing is plugged in.
 constexpr int kAccessoryAbsentBit = 0x80;
@@ -326,9 +329,9 @@ void BLEInterfaceMatcher::ReadCartIdentity()
 
 bool BLEInterfaceMatcher::CheckLinkOnFirstPoll()
 {
-    // The driver connected (within its 5000 ms) when it was made; what is
-    // left to see is whether the link has held since.
-    m_connected = !m_linkLost;
+    // A link dropped since ConnectTo took the driver's device with it.
+    IBLEDevice* device = m_driver->GetDevice();
+    m_connected = device != nullptr && device->Connect(kFirstPollConnectTimeoutMs);
     qDebug().noquote() << QString::asprintf("BLEInterfaceMatcher: Connection %s",
                                             m_connected ? "succeeded" : "failed");
     if (!m_connected) {

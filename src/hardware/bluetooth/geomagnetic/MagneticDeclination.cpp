@@ -58,6 +58,9 @@ MagneticDeclination::Result MagneticDeclination::Compute(double latitude, double
         }
     }
     result.outcome = Outcome::Failed;
+    // The geoid correction, which is off, would have refused these.
+    if (!(latitude >= -90.0 && latitude <= 90.0) || !(longitude >= -180.0 && longitude <= 360.0))
+        return result;
     MagEllipsoid ellipsoid;
     // No geoid grid comes with the program: heights go in as they are.
     MagGeoid geoid;

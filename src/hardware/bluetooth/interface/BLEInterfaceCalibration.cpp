@@ -85,12 +85,17 @@ std::vector<QuarvoMeasurement*> SelectableMeasurements(const QuarvoSensor& senso
     return selectable;
 }
 
-// The probe on the sensor's first channel, which the measurement's
-// calibration belongs to; 0 without one.
-int ProbeOf(const QuarvoSensor& sensor)
+// The probe the measurement's calibration belongs to: the one on the
+// sensor channel its channel-id tag names (1 for the first), or on the
+// first channel for a measurement that names none; 0 without a probe.
+int ProbeOf(const QuarvoSensor& sensor, const QuarvoMeasurement& measurement)
 {
     const auto& channels = sensor.GetChannels();
-    const auto* channel = channels.empty() ? nullptr : dynamic_cast<const QuarvoInterfaceChannel*>(channels.front());
+    if (channels.empty())
+        return 0;
+    const int ordinal = measurement.GetOrdinal();
+    const size_t position = ordinal >= 1 && size_t(ordinal) <= channels.size() ? size_t(ordinal - 1) : 0;
+    const auto* channel = dynamic_cast<const QuarvoInterfaceChannel*>(channels[position]);
     return channel ? channel->GetProbeId() : 0;
 }
 
@@ -225,8 +230,8 @@ bool BLEInterface::SaveUserCalibration(int channel)
     if (!sensor || !m_driver)
         return false;
     UserCalibrationBlock block;
-    const int probe = ProbeOf(*sensor);
     for (const QuarvoMeasurement* measurement : sensor->GetMeasurementList(true)) {
+        const int probe = ProbeOf(*sensor, *measurement);
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if ((measurement->GetCalibrationKind() & StoredCalibrationKinds) != 0 &&
             measurement->GetCalibrationPoint1(x1, y1) && measurement->GetCalibrationPoint2(x2, y2)) {
@@ -284,7 +289,6 @@ bool BLEInterface::RestoreUserCalibration(int channel)
     const UserCalibrationBlock::Parsed parsed = UserCalibrationBlock::Parse(bytes.data(), stored);
     std::vector<QuarvoMeasurement*> probeBound;
     std::map<int, int> probeOfMeasurement;
-    const int probe = ProbeOf(*sensor);
     for (const UserCalibrationBlock::Record& record : parsed.records) {
         QuarvoMeasurement* measurement = sensor->FindMeasurementById(record.measurementId);
         if (!measurement) {
@@ -295,7 +299,7 @@ bool BLEInterface::RestoreUserCalibration(int channel)
         if (record.kind == UserCalibrationBlock::Points) {
             measurement->SetCalibrationPoint1(record.points[0], record.points[1]);
             measurement->SetCalibrationPoint2(record.points[2], record.points[3]);
-            if (probe != 0)
+            if (ProbeOf(*sensor, *measurement) != 0)
                 probeBound.push_back(measurement);
         } else if (record.kind == UserCalibrationBlock::Offset) {
             measurement->SetZeroOffset(record.offset);
@@ -314,6 +318,7 @@ bool BLEInterface::RestoreUserCalibration(int channel)
     for (QuarvoMeasurement* measurement : probeBound) {
         const auto pair = probeOfMeasurement.find(measurement->GetId());
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        const int probe = ProbeOf(*sensor, *measurement);
         if ((pair == probeOfMeasurement.end() || pair->second != (probe & 0xFF)) &&
             measurement->GetDefaultCalibrationPoints(x1, y1, x2, y2)) {
             measurement->SetCalibrationPoint1(x1, y1);

@@ -29,6 +29,9 @@ constexpr int StateReadSensor = 1128;
 constexpr int StateReadBytes = 7;
 // This sensor's state is bit 4 of its device register: 15 set, 11 clear.
 constexpr int RegisterStateSensor = 2055;
+// The sensor whose state read carries the state in bits 4 and 5.
+constexpr int StateBitsSensor = 1129;
+constexpr quint8 SpiStateCommand = 64;
 constexpr int RegisterStateBit = 0x10;
 constexpr int RegisterStateSet = 15;
 constexpr int RegisterStateClear = 11;
@@ -498,7 +501,18 @@ int BLEInterface::GetProbeState(const QuarvoSensor* sensor) const
             return -1;
         return (value & RegisterStateBit) != 0 ? RegisterStateSet : RegisterStateClear;
     }
-    return -1;
+    // The state read the sensor's datasheet declares (command 64 and the
+    // size of its answer).
+    const int size = std::min(sensor->GetMaskReadSize(), int(sizeof(quint32)));
+    if (size <= 0)
+        return -1;
+    const quint8 command = SpiStateCommand;
+    std::array<quint8, sizeof(quint32)> answer{};
+    if (!m_driver->XferQuadrinSpiData(channel->GetIndex(), &command, 1, nullptr, 0) ||
+        !m_driver->XferQuadrinSpiData(channel->GetIndex(), nullptr, 0, answer.data(), size))
+        return -1;
+    const quint32 word = qFromLittleEndian<quint32>(answer.data());
+    return sensor->GetId() == StateBitsSensor ? int((word >> 4) & 0x3) : int(word);
 }
 
 int BLEInterface::ReadOneReading(int channel, const QuarvoSensor& sensor,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/files/Log.h"
 #include "hardware/bluetooth/transport/BLEDScanner.h"
 #include "platform/clock/ClockWaits.h"
 
@@ -47,6 +48,9 @@ QByteArray WrittenOrder(const QByteArray& delivered)
 }
 
 }  // namespace
+
+std::atomic<bool> BLEDDevice::s_sendTrace{false};
+std::atomic<bool> BLEDDevice::s_discoveryTrace{false};
 
 BLEDDevice::BLEDDevice(BLEDScanner& scanner, const BgLib::BdAddress& address, bool isPublic)
     : bdAddress(address), publicAddress(isPublic), m_scanner(scanner)
@@ -206,6 +210,10 @@ bool BLEDDevice::SendData(quint32 characteristicId, const quint8* bytes, int len
     const int connection = m_connection;
     if (!connected || handle == 0 || connection == -1)
         return false;
+    if (s_sendTrace) {
+        qDebug("BLEDDevice::SendData: %d bytes, charID=0x%08x, attrHandle=%04x", length, characteristicId, handle);
+        LogHexDump(bytes, length);
+    }
     m_scanner.SendCommand(Ids::AttClientClass, Ids::WriteCommand,
                           PayloadWriter()
                               .U8(static_cast<quint8>(connection))
@@ -215,11 +223,13 @@ bool BLEDDevice::SendData(quint32 characteristicId, const quint8* bytes, int len
     return true;
 }
 
-bool BLEDDevice::RecvDataReq(quint32 characteristicId, int)
+bool BLEDDevice::RecvDataReq(quint32 characteristicId, int length)
 {
     const quint32 handle = HandleOf(characteristicId);
     if (handle == 0)
         return false;
+    if (s_sendTrace)
+        qDebug("BLEDDevice::RecvDataReq: %d bytes, charID=0x%08x, attrHandle=%04x", length, characteristicId, handle);
     m_scanner.SendCommand(Ids::AttClientClass, Ids::ReadByHandle,
                           PayloadWriter()
                               .U8(static_cast<quint8>(m_connection.load()))
@@ -234,6 +244,8 @@ quint32 BLEDDevice::HandleOf(quint32 characteristicId) const
     for (const BLEDCharacteristic& characteristic : m_characteristics)
         if (characteristic.id == characteristicId)
             return characteristic.handle;
+    if (s_discoveryTrace)
+        qDebug("Could not find attribute handle for ID 0x%08x", characteristicId);
     return 0;
 }
 
@@ -243,6 +255,8 @@ quint32 BLEDDevice::CharacteristicIdOfHandle(quint32 handle) const
     for (const BLEDCharacteristic& characteristic : m_characteristics)
         if (characteristic.handle == handle)
             return characteristic.id;
+    if (s_discoveryTrace)
+        qDebug("Could not find characteristic ID for handle 0x%04x", handle);
     return 0;
 }
 
@@ -287,6 +301,9 @@ void BLEDDevice::RestartDiscoveryIf(bool scanning)
 
 void BLEDDevice::OnConnectionStatus(int connection, quint8 flags)
 {
+    if (s_discoveryTrace)
+        qDebug("Connection Status: stat=%d, hnd=%d, bdaddr=%02x:%02x:%02x:%02x:%02x:%02x", flags, connection,
+               bdAddress[5], bdAddress[4], bdAddress[3], bdAddress[2], bdAddress[1], bdAddress[0]);
     m_connection = connection;
     const quint8 established = ConnectedFlag | CompletedFlag;
     if ((flags & established) == established && !m_eventFlag)
@@ -296,6 +313,10 @@ void BLEDDevice::OnConnectionStatus(int connection, quint8 flags)
 void BLEDDevice::OnGroupFound(quint16 start, quint16 end, const QByteArray& uuid)
 {
     const quint32 id = IdOfDeliveredUuid(uuid);
+    if (s_discoveryTrace) {
+        qDebug("Group Found: connection=%d, start=0x%04x, end=0x%04x", m_connection.load(), start, end);
+        qDebug("Service id = 0x%08x (%u)", id, id);
+    }
     if (IsAcceptedService(id)) {
         std::lock_guard<std::mutex> lock(m_listMutex);
         m_services.append({id, start, end});
@@ -307,21 +328,33 @@ void BLEDDevice::OnGroupFound(quint16 start, quint16 end, const QByteArray& uuid
 void BLEDDevice::OnInformationFound(quint16 handle, const QByteArray& uuid)
 {
     const quint32 id = IdOfDeliveredUuid(uuid);
+    if (s_discoveryTrace) {
+        qDebug("Info Found: connection=%d, chrhandle=0x%04x", m_connection.load(), handle);
+        qDebug("Char id = 0x%08x (%u)", id, id);
+    }
     if (!IsAcceptedCharacteristic(id, WrittenOrder(uuid)))
         return;
+    if (s_discoveryTrace)
+        qDebug("Add Characteristic: %08x", id);
     std::lock_guard<std::mutex> lock(m_listMutex);
     m_characteristics.append({id, handle});
 }
 
-void BLEDDevice::OnProcedureCompleted()
+void BLEDDevice::OnProcedureCompleted(quint16 result, quint16 characteristicHandle)
 {
+    if (s_sendTrace || s_discoveryTrace)
+        qDebug("Procedure Completed: connection=%d, result=0x%04x, chrhandle=0x%04x", m_connection.load(), result,
+               characteristicHandle);
     if (!m_eventFlag)
         Raise(m_eventFlag);
 }
 
-void BLEDDevice::OnAttributeValue(quint16 handle, const QByteArray& value)
+void BLEDDevice::OnAttributeValue(quint8 type, quint16 handle, const QByteArray& value)
 {
     const quint32 id = CharacteristicIdOfHandle(handle);
+    if (s_sendTrace)
+        qDebug("Attr Value: connection=%d, type=%d, hattr=0x%04x, charID=0x%08x", m_connection.load(), type, handle,
+               id);
     if (id != 0)
         RaiseDataReceived(id, reinterpret_cast<const quint8*>(value.constData()), value.size());
 }

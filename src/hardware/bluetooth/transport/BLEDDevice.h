@@ -56,14 +56,21 @@ public:
     void OnConnectionStatus(int connection, quint8 flags);
     void OnGroupFound(quint16 start, quint16 end, const QByteArray& uuid);
     void OnInformationFound(quint16 handle, const QByteArray& uuid);
-    void OnProcedureCompleted();
-    void OnAttributeValue(quint16 handle, const QByteArray& value);
+    void OnProcedureCompleted(quint16 result, quint16 characteristicHandle);
+    void OnAttributeValue(quint8 type, quint16 handle, const QByteArray& value);
     void OnDisconnected(quint16 reason);
     // The response to a read by handle or an attribute write.
     void OnAttributeResponse(quint16 result);
 
     // The id of a UUID as BGLib delivers it (least significant byte first).
     static quint32 IdOfDeliveredUuid(const QByteArray& uuid);
+
+    // Trace switches of every dongle device, both off by default: the send
+    // trace logs writes, read requests, attribute values and completed
+    // procedures; the discovery trace logs the connection and discovery
+    // events and the failed id and handle look-ups.
+    static void SetSendTrace(bool on) { s_sendTrace = on; }
+    static void SetDiscoveryTrace(bool on) { s_discoveryTrace = on; }
 
 private:
     struct BLEDService {
@@ -85,6 +92,9 @@ private:
     bool WaitFor(const std::atomic<bool>& flag, int timeoutMs);
     void RestartDiscoveryIf(bool scanning);
     quint32 CharacteristicIdOfHandle(quint32 handle) const;
+
+    static std::atomic<bool> s_sendTrace;
+    static std::atomic<bool> s_discoveryTrace;
 
     BLEDScanner& m_scanner;
     std::atomic<int> m_connection{-1};

@@ -516,11 +516,11 @@ void BLEDScanner::DispatchEvent(const QByteArray& packet)
     }
     case MessageKey(Ids::AttClientClass, Ids::ProcedureCompleted): {
         const quint8 connection = payload.U8();
-        payload.U16();
-        payload.U16();
+        const quint16 result = payload.U16();
+        const quint16 characteristicHandle = payload.U16();
         if (payload.Ok())
             if (BLEDDevice* device = FindDeviceByConnection(connection))
-                device->OnProcedureCompleted();
+                device->OnProcedureCompleted(result, characteristicHandle);
         return;
     }
     case MessageKey(Ids::AttClientClass, Ids::GroupFound): {
@@ -545,11 +545,11 @@ void BLEDScanner::DispatchEvent(const QByteArray& packet)
     case MessageKey(Ids::AttClientClass, Ids::AttributeValue): {
         const quint8 connection = payload.U8();
         const quint16 handle = payload.U16();
-        payload.U8();
+        const quint8 type = payload.U8();
         const QByteArray value = payload.LengthPrefixed();
         if (payload.Ok())
             if (BLEDDevice* device = FindDeviceByConnection(connection))
-                device->OnAttributeValue(handle, value);
+                device->OnAttributeValue(type, handle, value);
         return;
     }
     case MessageKey(Ids::GapClass, Ids::ScanResponse):

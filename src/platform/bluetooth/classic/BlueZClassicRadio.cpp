@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/bluetooth/classic/BlueZPairing.h"
 #include "platform/bluetooth/classic/SocketLink.h"
 
 namespace Platform {
@@ -77,26 +78,7 @@ std::vector<ClassicDevice> BlueZClassicRadio::Discover(int inquiryMs)
 
 int BlueZClassicRadio::Pair(quint64 address, const QString& pin)
 {
-    qDebug().noquote() << QStringLiteral("BlueZClassicRadio::Pair: the system's Bluetooth agent must supply PIN %1")
-                              .arg(MaskedPin(pin));
-    QBluetoothLocalDevice local;
-    const QBluetoothAddress remote(address);
-    int result = ETIMEDOUT;
-    QEventLoop loop;
-    QObject::connect(&local, &QBluetoothLocalDevice::pairingFinished, &loop,
-                     [&](const QBluetoothAddress& paired, QBluetoothLocalDevice::Pairing pairing) {
-                         if (paired != remote)
-                             return;
-                         result = pairing == QBluetoothLocalDevice::Unpaired ? EACCES : 0;
-                         loop.quit();
-                     });
-    QObject::connect(&local, &QBluetoothLocalDevice::error, &loop, [&] {
-        result = EACCES;
-        loop.quit();
-    });
-    local.requestPairing(remote, QBluetoothLocalDevice::Paired);
-    RunFor(loop, kPairingTimeoutMs);
-    return result;
+    return BlueZPairing(QDBusConnection::systemBus()).Pair(address, pin, kPairingTimeoutMs);
 }
 
 std::unique_ptr<ClassicLink> BlueZClassicRadio::ConnectSerial(quint64 address, int& error)

@@ -9,8 +9,8 @@ namespace Platform {
 // socket, so it needs no event loop. Discovery and pairing run a local event
 // loop and so must be called on a Qt thread.
 //
-// Qt cannot hand BlueZ a PIN: pairing is asked for and the PIN is left to
-// the system's Bluetooth agent, which the log says (with the PIN masked).
+// Pairing goes to BlueZ over the system bus with the program's own PIN
+// agent (BlueZPairing), so a device that asks for a PIN gets it.
 class BlueZClassicRadio final : public ClassicRadio {
 public:
     bool HasRadio() const override;

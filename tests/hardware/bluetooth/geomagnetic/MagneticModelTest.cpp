@@ -331,4 +331,53 @@ TEST(MagneticDeclinationTest, QueryFollowsTheCoefficientFile)
     EXPECT_EQ(declination.Compute(80, 0, 0, QDate(2025, 1, 1)).outcome, MagneticDeclination::Outcome::NoModel);
 }
 
+// The height goes in above the ellipsoid, with no geoid correction: at these
+// places a 100 m offset (more than the geoid ever differs from it) moves
+// the declination by less than a thousandth of a degree.
+TEST(MagneticDeclinationTest, HeightOffsetOfAGeoidBarelyMovesTheDeclination)
+{
+    struct Place {
+        double latitude, longitude;
+    };
+    const Place places[] = {{80, 0}, {-80, 240}, {45, 10}};
+    MagneticDeclination declination(TestSupport::ShippedFilePath(QStringLiteral("WMM.COF")));
+    const QDate day(2025, 1, 1);
+    for (const Place& place : places) {
+        SCOPED_TRACE(testing::Message() << place.latitude << " " << place.longitude);
+        const MagneticDeclination::Result low = declination.Compute(place.latitude, place.longitude, 0, day);
+        const MagneticDeclination::Result high = declination.Compute(place.latitude, place.longitude, 0.1, day);
+        ASSERT_EQ(low.outcome, MagneticDeclination::Outcome::Computed);
+        ASSERT_EQ(high.outcome, MagneticDeclination::Outcome::Computed);
+        EXPECT_NE(low.degrees, high.degrees);
+        EXPECT_LT(std::abs(low.degrees - high.degrees), 0.001);
+    }
+    // The published sea-level value of the first place holds as it is.
+    EXPECT_NEAR(declination.Compute(80, 0, 0, day).degrees, 1.28, 0.005);
+}
+
+TEST(MagneticDeclinationTest, PositionsOutOfRangeAreRefused)
+{
+    MagneticDeclination declination(TestSupport::ShippedFilePath(QStringLiteral("WMM.COF")));
+    const QDate day(2025, 1, 1);
+    struct Case {
+        double latitude, longitude;
+        MagneticDeclination::Outcome outcome;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {90, 0, MagneticDeclination::Outcome::Computed},
+        {-90, 360, MagneticDeclination::Outcome::Computed},
+        {0, -180, MagneticDeclination::Outcome::Computed},
+        {90.5, 0, MagneticDeclination::Outcome::Failed},
+        {-91, 0, MagneticDeclination::Outcome::Failed},
+        {0, 360.5, MagneticDeclination::Outcome::Failed},
+        {0, -181, MagneticDeclination::Outcome::Failed},
+        {nan, 0, MagneticDeclination::Outcome::Failed},
+        {0, nan, MagneticDeclination::Outcome::Failed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(declination.Compute(c.latitude, c.longitude, 0, day).outcome, c.outcome)
+            << c.latitude << " " << c.longitude;
+}
+
 } // namespace MagneticModelTests

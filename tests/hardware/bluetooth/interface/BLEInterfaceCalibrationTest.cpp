@@ -9,6 +9,7 @@
 #include <QtCore/QtEndian>
 
 #include <cstring>
+#include <map>
 
 namespace WirelessInterfaceTest {
 namespace {
@@ -22,7 +23,9 @@ constexpr int ChannelZeroRecord = 12;
 // two-point calibration and measurement 2 a zero offset; channel 1 sensor
 // 50 with two factory calibrations. Type 1048 keeps two doubles. Type 1032
 // has the stamped sensor 2033 on channel 1, whose measurement 3 has
-// channel-id tag 5.
+// channel-id tag 5. Type 1033 holds the two-input sensor 72 (the device
+// reports it on both channels), whose measurement 1 reads the probe on
+// channel 0 and measurement 2 the one on channel 1 (their channel-id tags).
 QString CalibrationDatasheets()
 {
     QString text = WirelessDatasheets();
@@ -38,6 +41,11 @@ QString CalibrationDatasheets()
         <Measurement ID="2" Type="FactoryCal" Inputs="0"/>
         <Measurement ID="100" Type="Constant" IsRange="1" Values="Wide:1:Narrow:2"/>
       </Sensor>
+      <Sensor ID="72" Tag="TwoProbes" NumInputs="2">
+        <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+        <Measurement ID="1" Type="UserCal" Inputs="0" Params="0,0,1,10" CalFlags="0,1,0,1" Ordinal="1"/>
+        <Measurement ID="2" Type="UserCal" Inputs="0" Params="0,0,1,20" CalFlags="0,1,0,1" Ordinal="2"/>
+      </Sensor>
       <Sensor ID="2033" Tag="Stamped" NumInputs="1">
         <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
         <Measurement ID="3" Type="UserCal" Inputs="0" Params="0,0,1,1" Ordinal="5"/>
@@ -51,6 +59,10 @@ QString CalibrationDatasheets()
     <Interface ID="1030" NameTag="Calibrating">
       <Channel ID="0" Type="Quadrin" SensorID="70"/>
       <Channel ID="1" Type="Quadrin" SensorID="50"/>
+    </Interface>
+    <Interface ID="1033" NameTag="TwoProbes">
+      <Channel ID="0" Type="Quadrin" SensorID="72"/>
+      <Channel ID="1" Type="JxDigital" SensorID="72"/>
     </Interface>
     <Interface ID="1031" NameTag="Ranged">
       <Channel ID="0" Type="Quadrin" SensorID="71"/>
@@ -262,6 +274,56 @@ TEST_F(BLEInterfaceCalibrationTest, CalibrationOfAnotherProbeGoesBackToTheDefaul
         ASSERT_TRUE(wireless->ConnectToHardware(QStringLiteral("Thermo1")));
         wireless->PollForConnections();
         EXPECT_EQ(Points(0, 1), c.points) << c.name;
+    }
+}
+
+// Each measurement's calibration belongs to the probe on the channel it
+// reads, not to the first channel's probe.
+TEST_F(BLEInterfaceCalibrationTest, TwoProbeSensorKeepsEachCalibrationForItsOwnProbe)
+{
+    const auto connectWithProbes = [this](int first, int second) {
+        wireless.reset();
+        manager.interfaces.clear();
+        BLEInterface& made = Make(1033);
+        // As a saved set-up puts it back: one sensor over both channels.
+        ASSERT_NE(made.AddSensor({made.GetChannel(0), made.GetChannel(1)}, 72, false, true), nullptr);
+        made.GetChannel(0)->RestoreProbe(first, QStringLiteral("Probe A"));
+        made.GetChannel(1)->RestoreProbe(second, QStringLiteral("Probe B"));
+        ASSERT_TRUE(wireless->ConnectToHardware(QStringLiteral("Thermo1")));
+        wireless->PollForConnections();
+    };
+    connectWithProbes(5, 6);
+    ASSERT_NE(Measurement(0, 2), nullptr);
+    ASSERT_EQ(Measurement(0, 1)->GetSensor()->GetChannels().size(), 2u);
+    ASSERT_TRUE(Measurement(0, 1)->SetCalibrationPoint1(2, 20));
+    ASSERT_TRUE(Measurement(0, 1)->SetCalibrationPoint2(4, 44));
+    ASSERT_TRUE(Measurement(0, 2)->SetCalibrationPoint1(3, 30));
+    ASSERT_TRUE(Measurement(0, 2)->SetCalibrationPoint2(6, 66));
+    ASSERT_TRUE(wireless->WriteUserCalibration(0, nullptr, 0));
+    const std::vector<quint8> stored = sensor.GetNvr(ChannelZeroRecord);
+    const CalBlock::Parsed parsed = CalBlock::Parse(stored.data(), int(stored.size()));
+    std::map<int, int> probeOf;
+    for (const CalBlock::Record& record : parsed.records)
+        if (record.kind == CalBlock::Probe)
+            probeOf[record.measurementId] = record.probeId;
+    EXPECT_EQ(probeOf, (std::map<int, int>{{1, 5}, {2, 6}}));
+
+    struct Case {
+        const char* name;
+        int firstProbe, secondProbe;
+        std::array<double, 4> first, second;
+    };
+    const std::vector<Case> cases = {
+        {"same probes", 5, 6, {2, 20, 4, 44}, {3, 30, 6, 66}},
+        {"second probe changed", 5, 7, {2, 20, 4, 44}, {0, 0, 1, 20}},
+        {"first probe changed", 8, 6, {0, 0, 1, 10}, {3, 30, 6, 66}},
+        {"probes swapped", 6, 5, {0, 0, 1, 10}, {0, 0, 1, 20}},
+    };
+    for (const Case& c : cases) {
+        sensor.SetNvr(ChannelZeroRecord, stored);
+        connectWithProbes(c.firstProbe, c.secondProbe);
+        EXPECT_EQ(Points(0, 1), c.first) << c.name;
+        EXPECT_EQ(Points(0, 2), c.second) << c.name;
     }
 }
 

@@ -253,6 +253,10 @@ QString ZeroedByReadingDatasheets()
     text.replace(QStringLiteral("</Sensors>"),
                  QStringLiteral(R"(<Sensor ID="2055" Tag="RegisterState" NumInputs="1">
                      <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+                   <Sensor ID="1129" Tag="StateBits" NumInputs="1">
+                     <Measurement ID="0" Type="RawAnalog" DataSize="2"/><SupportedCmd ID="64" Size="2"/></Sensor>
+                   <Sensor ID="44" Tag="StateWord" NumInputs="1">
+                     <Measurement ID="0" Type="RawAnalog" DataSize="2"/><SupportedCmd ID="64" Size="3"/></Sensor>
                    <Sensor ID="42" Tag="ReadZeroedAtStart" NumInputs="1" ZeroOnRead="1" ZeroOnStart="1">
                      <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
                    <Sensor ID="43" Tag="ReadZeroed" NumInputs="1" ZeroOnRead="1">
@@ -331,6 +335,50 @@ TEST_F(BLEInterfaceRegisterStateTest, TheRegisterSensorsStateIsBitFourOfTheRegis
     const std::vector<Command> reads = WithCode(NewCommands(), SensorCommand::CustomCmd);
     ASSERT_FALSE(reads.empty());
     EXPECT_EQ(reads.back().payload, Bytes({1}));
+}
+
+// A sensor that declares the state read (command 64 with its answer's size)
+// is asked over SPI; sensor 1129 keeps its state in bits 4 and 5.
+TEST_F(BLEInterfaceRegisterStateTest, TheDeclaredStateReadAnswersTheSensorsState)
+{
+    struct Case {
+        const char* name;
+        int sensorId;
+        Sim::SimulatedWirelessSensor::Reply reply;
+        int state;
+        int readBytes;
+    };
+    const Case cases[] = {
+        {"state bits", 1129, {0, Bytes({0x35, 0x01})}, 3, 2},
+        {"whole word", 44, {0, Bytes({0x35, 0x01, 0x02})}, 0x020135, 3},
+        {"failed read", 44, {3, {}}, -1, 3},
+        {"no state read", 43, {0, Bytes({0x35})}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wireless.reset();
+        manager.interfaces.clear();
+        BLEInterface& made = Connected(1025);
+        made.OnSensorID(1, c.sensorId);
+        made.PollForConnections();
+        const QuarvoSensor* stated = made.GetChannel(1)->GetSensor();
+        ASSERT_NE(stated, nullptr);
+        NewCommands();
+        sensor.SetReply(SensorCommand::XferQdrSpiData, c.reply);
+        EXPECT_EQ(made.GetProbeState(stated), c.state);
+        const std::vector<Command> spi = WithCode(NewCommands(), SensorCommand::XferQdrSpiData);
+        if (c.readBytes == 0) {
+            EXPECT_TRUE(spi.empty());
+            continue;
+        }
+        ASSERT_FALSE(spi.empty());
+        EXPECT_EQ(spi[0].service, 2);
+        EXPECT_EQ(spi[0].payload, Bytes({0, 64}));
+        if (c.state >= 0) {
+            ASSERT_EQ(spi.size(), 2u);
+            EXPECT_EQ(spi[1].payload, Bytes({quint8(c.readBytes)}));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -452,6 +452,41 @@ TEST_F(BLEInterfaceMatcherTest, ALinkLostBeforeTheFirstPollDropsTheMatcherWithou
     EXPECT_FALSE(Listed(matcher)) << "deleting the driver asked for the matcher's removal";
 }
 
+// The first connection poll connects the transport (within 5000 ms) and
+// matches only when it connects.
+TEST_F(BLEInterfaceMatcherTest, TheFirstPollConnectsTheTransport)
+{
+    struct Case {
+        const char* name;
+        bool refused;
+        const char* message;
+        bool matched;
+    };
+    const Case cases[] = {
+        {"connects", false, "BLEInterfaceMatcher: Connection succeeded", true},
+        {"refused", true, "BLEInterfaceMatcher: Connection failed", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.completed.clear();
+        Saved(kPlainType, 0, 5);
+        link.refuseConnection = false;
+        BLEInterfaceMatcher* matcher = Appear(kPlainType);
+        ASSERT_NE(matcher, nullptr);
+        link.refuseConnection = c.refused;
+        TestSupport::LogCapture log;
+        hardware.PollForConnections();
+        sensor.WaitUntilIdle();
+        EXPECT_EQ(link.ConnectTimeout(), 5000);
+        EXPECT_TRUE(log.Contains(QString::fromUtf8(c.message)));
+        EXPECT_EQ(!listener.completed.empty(), c.matched);
+        if (!c.matched) {
+            EXPECT_FALSE(Listed(matcher));
+        }
+    }
+    link.refuseConnection = false;
+}
+
 TEST_F(BLEInterfaceMatcherTest, TheLinkStatisticsComeFromTheDevicesLinkInformation)
 {
     sensor.SetConnectionInfo(Bytes({1, 1, 2, 3, 100, 60, 40, 0, 0x10, 0x27}));

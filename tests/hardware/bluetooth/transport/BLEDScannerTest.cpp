@@ -265,6 +265,63 @@ TEST_F(BLEDScannerTest, NotificationsReadsAndTheirFailuresReachTheDriver)
     belt->SetDriver(nullptr);
 }
 
+// Each trace switch adds its own messages to the log; both are off unless
+// set.
+TEST_F(BLEDScannerTest, TraceSwitchesLogTheirMessages)
+{
+    struct Case {
+        const char* name;
+        bool send, discovery;
+    };
+    const Case cases[] = {{"off", false, false}, {"send", true, false}, {"discovery", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BLEDDevice::SetSendTrace(c.send);
+        BLEDDevice::SetDiscoveryTrace(c.discovery);
+        log.Clear();
+        BLEDDevice* belt = ConnectedBelt();
+        ASSERT_NE(belt, nullptr);
+        RecordingDriver driver;
+        belt->SetDriver(&driver);
+        EXPECT_TRUE(belt->SendData(kHeartRateMeasurementId, reinterpret_cast<const quint8*>("Z"), 1));
+        EXPECT_TRUE(belt->RecvDataReq(kHeartRateMeasurementId, 2));
+        EXPECT_FALSE(belt->EnableNotifications(0x192A, true));
+        dongle.SendAttributeValue(belt->Connection(), 22, QByteArray::fromHex("63"));
+        dongle.SendAttributeValue(belt->Connection(), 12, QByteArray::fromHex("0048"));
+        // The read's value and the notification.
+        EXPECT_TRUE(EventuallyTrue([&] { return driver.Received().size() == 2; }));
+        belt->SetDriver(nullptr);
+
+        const QString connection = QString::number(belt->Connection());
+        const QStringList sendMessages = {
+            QStringLiteral("BLEDDevice::SendData: 1 bytes, charID=0x0000372a, attrHandle=000c"),
+            QStringLiteral("0000: 5a "),
+            QStringLiteral("BLEDDevice::RecvDataReq: 2 bytes, charID=0x0000372a, attrHandle=000c"),
+            QStringLiteral("Attr Value: connection=%1, type=1, hattr=0x000c, charID=0x0000372a").arg(connection),
+        };
+        const QStringList discoveryMessages = {
+            // The simulated dongle reports a link as connected and completed (5).
+            QStringLiteral("Connection Status: stat=5, hnd=%1, bdaddr=").arg(connection),
+            QStringLiteral("Group Found: connection=%1, start=0x000a, end=0x000e").arg(connection),
+            QStringLiteral("Service id = 0x00000d18 (3352)"),
+            QStringLiteral("Info Found: connection=%1, chrhandle=0x000c").arg(connection),
+            QStringLiteral("Char id = 0x0000372a (14122)"),
+            QStringLiteral("Add Characteristic: 0000372a"),
+            QStringLiteral("Could not find attribute handle for ID 0x0000192a"),
+            QStringLiteral("Could not find characteristic ID for handle 0x0016"),
+        };
+        for (const QString& message : sendMessages)
+            EXPECT_EQ(log.Contains(message), c.send) << message.toStdString();
+        for (const QString& message : discoveryMessages)
+            EXPECT_EQ(log.Contains(message), c.discovery) << message.toStdString();
+        EXPECT_EQ(log.Contains(QStringLiteral("Procedure Completed: connection=%1, result=0x0000").arg(connection)),
+                  c.send || c.discovery);
+        scanner.reset();
+    }
+    BLEDDevice::SetSendTrace(false);
+    BLEDDevice::SetDiscoveryTrace(false);
+}
+
 TEST_F(BLEDScannerTest, DisconnectionsByReason)
 {
     BLEDDevice* belt = ConnectedBelt();
