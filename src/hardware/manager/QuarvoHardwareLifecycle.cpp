@@ -17,6 +17,7 @@
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/WinBTScanner.h"
 #include "hardware/wired/sensorbus/digital/QuarvoDigitalInterface.h"
 
 namespace {
@@ -110,6 +111,10 @@ QuarvoHardware::~QuarvoHardware()
     for (QuarvoInterface* interface : std::as_const(m_interfaces))
         delete interface;
     m_interfaces.clear();
+    // The classic scanner's thread, started by the wireless discovery, stops
+    // with the manager; the serial layer that made the scanner deletes it.
+    if (WinBTScanner* classic = WinBTScanner::Instance())
+        classic->Stop();
     // The sensors the tear-down kept for their data go with the manager.
     RemoveAllUnconnectedSensors();
     DeleteKeptSensorsAndAccessories();

@@ -14,8 +14,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
+#include <QtCore/QUuid>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +134,39 @@ protected:
     {
         return m_installation.filePath(QString::fromStdString(name)).toStdString();
     }
+
+    // Copies the saved workbook's main document without its columns and
+    // with fresh identities for the sensors' measurements, as a workbook
+    // saved elsewhere would hold; each saved EUID with its fresh one.
+    static std::map<std::string, std::string> WriteWithoutDataSources(const std::string& from, const std::string& to)
+    {
+        const QString entry = QStringLiteral("EPUB/config/main.xml");
+        Platform::ZipArchiveReader reader;
+        QString error;
+        QByteArray document;
+        if (!reader.Open(QString::fromStdString(from), error) ||
+            !reader.ReadEntry(reader.FindEntry(entry), document, error))
+            return {};
+        QString text = QString::fromUtf8(document);
+        text.remove(QRegularExpression(QStringLiteral(R"(<DataSource\b[^>]*?(/>|>.*?</DataSource>))"),
+                                       QRegularExpression::DotMatchesEverythingOption));
+        if (text.contains(QStringLiteral("<DataSource ")))
+            return {};
+        std::map<std::string, std::string> fresh;
+        const QRegularExpression measurement(QStringLiteral(R"re(<Measurement [^>]*?EUID="(\{[^}]+\})")re"));
+        for (QRegularExpressionMatch match = measurement.match(text); match.hasMatch();
+             match = measurement.match(text, match.capturedEnd())) {
+            const QString euid = QUuid::createUuid().toString();
+            fresh[match.captured(1).toStdString()] = euid.toStdString();
+            text.replace(match.capturedStart(1), match.capturedLength(1), euid);
+        }
+        TestSupport::ZipTestEntry main;
+        main.name = entry;
+        main.bytes = text.toUtf8();
+        if (!TestSupport::WriteZipTestArchive(QString::fromStdString(to), {main}))
+            return {};
+        return fresh;
+    }
 };
 
 // The run takes its name from the page's run template; without one it still
@@ -192,25 +227,42 @@ TEST_F(RecordedRunAnswersTest, TheSummaryItemsAndRunListsNameTheSameMeasurements
     const std::vector<std::string> before = SummaryEuids();
     ExpectSummaryItemsAndRunListsAgree(before);
     ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
+    // A workbook whose Hardware section names the sensors under other
+    // measurement EUIDs but that holds no columns for them.
+    const std::string withoutColumns = FilePath("without-sensor-columns.vrlab");
+    const std::map<std::string, std::string> fresh = WriteWithoutDataSources(saved, withoutColumns);
+    std::vector<std::string> renamed;
+    for (const std::string& euid : before) {
+        ASSERT_EQ(fresh.count(euid), 1u) << euid;
+        renamed.push_back(fresh.at(euid));
+    }
 
     ASSERT_EQ(Ask("ApplicationService", "resetSubsystems", "{}"), JsonValue(true));
     ASSERT_TRUE(m_page->WaitEvent("SubsytemReset", 5000).has_value());
     const std::vector<std::string> afterReset = SummaryEuids();
     ExpectSummaryItemsAndRunListsAgree(afterReset);
 
-    ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
-    const std::vector<std::string> afterOpen = SummaryEuids();
-    EXPECT_EQ(afterOpen, before) << "the saved workbook's columns are the sensors' again";
-    ExpectSummaryItemsAndRunListsAgree(afterOpen);
+    const struct {
+        std::string workbook;
+        std::vector<std::string> euids;
+    } opened[] = {{saved, before}, {withoutColumns, renamed}};
+    for (const auto& open : opened) {
+        SCOPED_TRACE(open.workbook);
+        ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + open.workbook + "\"}"),
+                  JsonValue(true));
+        const std::vector<std::string> afterOpen = SummaryEuids();
+        EXPECT_EQ(afterOpen, open.euids) << "the sensors' measurements take the workbook's EUIDs";
+        ExpectSummaryItemsAndRunListsAgree(afterOpen);
 
-    // A recording after the open is recorded under the summary's EUIDs.
-    const int run = RecordRun();
-    ASSERT_GE(run, 1);
-    const JsonValue runNumbers = Engine("GetMeasurementsRunList");
-    ASSERT_TRUE(runNumbers.IsObject()) << Text(runNumbers);
-    for (const std::string& euid : SummaryEuids()) {
-        ASSERT_EQ(runNumbers.AsObject().count(euid), 1u) << euid;
-        EXPECT_EQ(Text(runNumbers.AsObject().at(euid)), Text(JsonArray{run})) << euid;
+        // A recording after the open is recorded under the summary's EUIDs.
+        const int run = RecordRun();
+        ASSERT_GE(run, 1);
+        const JsonValue runNumbers = Engine("GetMeasurementsRunList");
+        ASSERT_TRUE(runNumbers.IsObject()) << Text(runNumbers);
+        for (const std::string& euid : SummaryEuids()) {
+            ASSERT_EQ(runNumbers.AsObject().count(euid), 1u) << euid;
+            EXPECT_EQ(Text(runNumbers.AsObject().at(euid)), Text(JsonArray{run})) << euid;
+        }
     }
 }
 

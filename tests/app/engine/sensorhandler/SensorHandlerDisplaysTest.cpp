@@ -85,9 +85,9 @@ TEST_F(SensorHandlerDisplaysTest, ACartsAccessoryIsOfferedOnceARestoredSettingHo
         EXPECT_FALSE(after.contains(QLatin1String(other))) << other;
 
     OnEngine([&] {
-        Shim().GetHardware()->RemoveInterface(cart.get(), false, false);
+        // The manager deletes an interface it lets go.
+        Shim().GetHardware()->RemoveInterface(cart.release(), false, false);
         DeviceStateStore::Instance() = DeviceStateStore();
-        cart.reset();
     });
 }
 

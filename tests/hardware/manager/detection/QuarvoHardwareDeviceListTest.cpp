@@ -170,3 +170,20 @@ TEST_F(QuarvoHardwareDeviceList, ACartReportingItsAccessoryIsGivenTheCartThatHas
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuarvoHardwareShutDown, TheClassicScannerTheDiscoveryStartedStopsWithTheManager)
+{
+    HardwareTestSupport::ScriptedClassicScanner classic;
+    int stopsBeforeShutDown = 0;
+    {
+        QuarvoHardware hardware;
+        hardware.StartWirelessDiscovery();
+        ASSERT_EQ(classic.starts, 1);
+        stopsBeforeShutDown = classic.stops;
+    }
+    EXPECT_EQ(classic.stops, stopsBeforeShutDown + 1);
+}
+
+}  // namespace
