@@ -175,7 +175,10 @@ namespace {
 
 TEST(QuarvoHardwareShutDown, TheClassicScannerTheDiscoveryStartedStopsWithTheManager)
 {
+    // Scripted radios only: the computer's own scanners must not start here.
     HardwareTestSupport::ScriptedClassicScanner classic;
+    HardwareTestSupport::ScriptedBLEScanner windows{BLEScanners::WindowsStandIn()};
+    HardwareTestSupport::ScriptedBLEScanner dongle{BLEScanners::DongleStandIn()};
     int stopsBeforeShutDown = 0;
     {
         QuarvoHardware hardware;
