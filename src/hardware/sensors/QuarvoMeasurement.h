@@ -238,6 +238,10 @@ public:
     QString GetSelectedRangeLabel() const;
     // The calibration of the selected macro's measurement; null when none.
     Drosk::ICalibration* GetSelectedInputCalibration() const;
+    // The measurement whose calibration decides: this one, or the selected
+    // input's when it takes the calibration from there (null when that one
+    // is missing).
+    const QuarvoMeasurement* GetCalibrationInEffect() const;
 
     // ---- Polynomial calibrations (ids 0 to 3 the sensor's slots) ----
     // Every operation answers false, 0 or empty without a polynomial

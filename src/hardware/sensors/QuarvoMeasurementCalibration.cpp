@@ -270,3 +270,10 @@ Drosk::ICalibration* QuarvoMeasurement::GetSelectedInputCalibration() const
     QuarvoMeasurement* selected = SelectedInputMeasurement();
     return selected ? selected->GetCalibration() : nullptr;
 }
+
+const QuarvoMeasurement* QuarvoMeasurement::GetCalibrationInEffect() const
+{
+    if (!HasSelectedInputCalibration())
+        return this;
+    return dynamic_cast<const QuarvoMeasurement*>(GetSelectedInputCalibration());
+}

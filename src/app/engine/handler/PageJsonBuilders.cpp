@@ -121,16 +121,6 @@ QString UntranslatedGenericName(int genericType)
     return {};
 }
 
-// The calibration that decides: the measurement's own, or its selected
-// input's when it takes the calibration from there; null when that one is
-// missing.
-const QuarvoMeasurement* CalibrationInEffect(const QuarvoMeasurement& measurement)
-{
-    if (!measurement.HasSelectedInputCalibration())
-        return &measurement;
-    return dynamic_cast<const QuarvoMeasurement*>(measurement.GetSelectedInputCalibration());
-}
-
 // A calibration exists and has a kind; the sensors whose calibration the
 // page must not offer never count.
 bool IsCalibratable(const ZData::ISensorMeasurement& measurement)
@@ -176,7 +166,7 @@ int RunGroupOf(ZData::IDataMeasurement& measurement)
 bool HasCalibrationInEffect(const Drosk::IMeasurement* hardware)
 {
     const auto* measurement = dynamic_cast<const QuarvoMeasurement*>(hardware);
-    const QuarvoMeasurement* calibration = measurement != nullptr ? CalibrationInEffect(*measurement) : nullptr;
+    const QuarvoMeasurement* calibration = measurement != nullptr ? measurement->GetCalibrationInEffect() : nullptr;
     return calibration != nullptr && calibration->GetCalibrationMode() != 0;
 }
 

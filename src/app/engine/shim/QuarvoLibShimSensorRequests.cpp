@@ -54,9 +54,7 @@ const QuarvoMeasurement* EffectiveCalibrationOf(Drosk::IMeasurement& measurement
 {
     const auto* own = dynamic_cast<const QuarvoMeasurement*>(&measurement);
     fromSource = own != nullptr && own->HasSelectedInputCalibration();
-    if (fromSource)
-        return dynamic_cast<const QuarvoMeasurement*>(own->GetSelectedInputCalibration());
-    return own;
+    return own != nullptr ? own->GetCalibrationInEffect() : nullptr;
 }
 
 int CalibrationModeOf(const QuarvoMeasurement* calibration)
