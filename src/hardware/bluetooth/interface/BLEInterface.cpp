@@ -5,6 +5,7 @@
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/bluetooth/geomagnetic/MagneticDeclination.h"
+#include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
@@ -25,6 +26,24 @@ constexpr int AnySensorGroupFourId = 221;
 constexpr int SensorGroupFour = 4;
 const QString VirtualDeviceNameKey = QStringLiteral("VirtualDeviceName");
 const QString RequestedIdKey = QStringLiteral("RequestedID");
+const QString UnletteredLabel = QStringLiteral("?");
+
+// The two halves of one device that the requested-channel device carries
+// on its channels 0 and 1.
+bool IsTwinDeviceHalf(const QuarvoSensor* sensor)
+{
+    return sensor && (sensor->GetId() == 2501 || sensor->GetId() == 2502);
+}
+
+// A half that comes back is held by everyone who holds the other half, so
+// that neither half goes while the device is in use.
+void ShareTwinHalfUses(QuarvoSensor& returned, const QuarvoSensor* other)
+{
+    if (!IsTwinDeviceHalf(&returned) || !IsTwinDeviceHalf(other))
+        return;
+    for (unsigned uses = other->GetUseCount(); uses > 0; --uses)
+        returned.AddRef();
+}
 
 // The interface's wireless-driver events reach the hardware root as the
 // manager's events, with the manager as sender.
@@ -200,6 +219,11 @@ void BLEInterface::CheckCartSubtype()
     const int subtype = record == 1 ? 1 : 2;
     if (read && subtype != previous) {
         SetSubType(subtype);
+        // The label of the old colour no longer fits: the manager letters
+        // the carts afresh before anyone hears of the change.
+        SetLabel(UnletteredLabel);
+        if (auto* manager = dynamic_cast<QuarvoHardware*>(Hardware()))
+            manager->AssignInterfaceLetters(0, false);
         Drosk::InterfaceSubtypeChangedEventArgs args(this, previous, subtype);
         RaiseOn(Hardware(), &Drosk::IDrosk::InterfaceSubtypeChanged, args);
     }
@@ -378,6 +402,11 @@ void BLEInterface::PollForConnections()
             DeleteDriver();
             return;
         }
+        // A bus sensor kept from before may have changed while away: its
+        // measurement mask is read and announced afresh.
+        if (GetType() == BusAdapter)
+            if (QuarvoSensor* kept = SensorOn(0))
+                kept->ResetMeasurementMask();
         TakeLoggedDataDecision();
         // Declined: the sensors stay off until the device is connected again.
         if (!m_driver)
@@ -519,7 +548,14 @@ void BLEInterface::UpdateSensors(bool atConnect)
         RestoreCalibrationInfo();
         LoadCalibrationStamp();
         ReapplyRanges(i, *attached);
+        if (GetType() == RequestedChannels && i < 2)
+            ShareTwinHalfUses(*attached, SensorOn(1 - i));
     }
+    // The bus sensor's measurement mask may change while it stays plugged.
+    if (GetType() == BusAdapter)
+        for (int i = 0; i < count; ++i)
+            if (QuarvoSensor* sensor = SensorOn(i); sensor && m_sensorIds.Get(i) != 0)
+                sensor->UpdateMeasurementMask();
     if (lastReadProducedSensor && IsMutuallyExclusive())
         for (int i = 0; i < int(GetChannelList().size()); ++i)
             if (QuarvoSensor* sensor = SensorOn(i))

@@ -121,6 +121,8 @@ public:
     // -1 when the channel's sensor has no ranges or no such measurement.
     int GetRangeIndex(int channel, int measurement) const;
     int GetProbeState(const QuarvoSensor* sensor) const override;
+    // The measurement mask of a sensor that declares one is its state read.
+    int GetMeasurementMask(const QuarvoSensor* sensor) override { return GetProbeState(sensor); }
     // One reading of the measurement's sensor, decoded; the macro's pair.
     MacroSamplePair ReadSingleValue(QuarvoMeasurement* measurement) override;
     // The sensors of this device whose period is tied to the sensor's.
