@@ -9,6 +9,8 @@
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 
+#include <ostream>
+
 namespace WirelessInterfaceTest {
 namespace {
 
@@ -140,6 +142,11 @@ struct SubtypeCase {
     QStringList labelsAtChange;
 };
 
+void PrintTo(const SubtypeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class BLEInterfaceCartSubtypeTest : public BLEInterfaceManagedConnectionTest,
                                     public ::testing::WithParamInterface<SubtypeCase> {};
 
@@ -228,6 +235,11 @@ struct TwinCase {
     int usersReleasing;
     bool secondHalfStays;
 };
+
+void PrintTo(const TwinCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BLEInterfaceTwinHalvesTest : public BLEInterfaceManagedConnectionTest,
                                    public ::testing::WithParamInterface<TwinCase> {};
