@@ -360,7 +360,22 @@ bool QuadrinInterface::PrepareChannel(int n, QuarvoSensor& sensor)
         if (!m_driver->SensorCommandOut(n, kRateCommand, &rate, 4))
             return false;
     }
-    return !sensor.SupportsTrigger() || SetUpTrigger(n, sensor, period);
+    if (sensor.SupportsTrigger() && !SetUpTrigger(n, sensor, period))
+        return false;
+    SendSelectedRanges(sensor);
+    return true;
+}
+
+void QuadrinInterface::SendSelectedRanges(QuarvoSensor& sensor)
+{
+    if (!sensor.SupportsGain())
+        return;
+    // A range's code is its gain index (0 x1 ... 3 x1000); the sensor's
+    // own answer does not hold sampling up, as it goes on at its last range.
+    SetSensorRange(&sensor, sensor.GetGain(), 0);
+    if (sensor.GetGainInputCount() > 1)
+        SetSensorRange(&sensor, sensor.GetGain2(), 1);
+    sensor.UpdateVoltageRange();
 }
 
 QuarvoTriggerState* QuadrinInterface::TriggerState() const

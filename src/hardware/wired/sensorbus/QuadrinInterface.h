@@ -123,6 +123,9 @@ private:
     // Arms the sensor's hardware trigger from the frame mode, or disarms it.
     bool SetUpTrigger(int channelIndex, QuarvoSensor& sensor, double period);
     bool IsWatchedForTrigger(const QuarvoSensor& sensor) const;
+    // The ranges the user chose (both inputs' of a two-input sensor) go to
+    // the sensor, and its voltage reads through the matching range.
+    void SendSelectedRanges(QuarvoSensor& sensor);
     // The channel's bytes hold the trigger mark: stop, ask where the frame
     // ended and read it back from the sensor's buffer.
     void CaptureTriggeredFrame(int channelIndex, QuarvoSensor& sensor, const std::uint8_t* bytes, int count);

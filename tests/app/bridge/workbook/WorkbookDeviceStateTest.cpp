@@ -4,7 +4,7 @@
 #include "app/bridge/ApplicationService.h"
 
 #include "app/bridge/workbook/WorkbookLibrarySections.h"
-#include "app/bridge/workbook/WorkbookStaging.h"
+#include "app/bridge/workbook/StagedDeviceState.h"
 #include "app/engine/shim/CartFakes.h"
 #include "app/engine/shim/DeviceStateStore.h"
 #include "app/support/BackEndFixture.h"
@@ -85,24 +85,6 @@ protected:
         return Ask("open", "open", "{\"sourceFilePath\":\"" + m_outside.filePath(name).toStdString() + "\"}");
     }
 
-    // The device-state element of the staged main document as text; empty
-    // when there is none.
-    QString SavedDeviceState() const
-    {
-        QFile file(WorkbookStaging::Root(WorkbookStaging::WorkbookFolderName()) +
-                   QStringLiteral("/EPUB/config/main.xml"));
-        QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
-            return QStringLiteral("<no main document>");
-        const QDomElement state = document.documentElement()
-                                      .firstChildElement(QStringLiteral("Workbook"))
-                                      .firstChildElement(QStringLiteral("TrundleAccessoryState"));
-        QString text;
-        QTextStream stream(&text);
-        state.save(stream, -1);
-        return text;
-    }
-
     CartHardware m_hardware;
     FakeCart m_cart;
     FakeAccessory m_display{3};
@@ -114,7 +96,7 @@ protected:
 TEST_F(WorkbookDeviceStateTest, AWorkbookWithAccessorySettingsOpensWithThemAndSavesThemUnchanged)
 {
     EXPECT_EQ(SaveTo(QStringLiteral("plain.vrlab")), JsonValue(true));
-    EXPECT_EQ(SavedDeviceState(), QString()) << "nothing remembered, no element";
+    EXPECT_EQ(WorkbookTestSupport::StagedDeviceState(), QString()) << "nothing remembered, no element";
 
     OnEngine([this] {
         QDomDocument document;
@@ -128,7 +110,7 @@ TEST_F(WorkbookDeviceStateTest, AWorkbookWithAccessorySettingsOpensWithThemAndSa
         DeviceStateStore::Instance().LoadFromXml(document.documentElement(), &m_hardware);
     });
     ASSERT_EQ(SaveTo(QStringLiteral("carts.vrlab")), JsonValue(true));
-    const QString saved = SavedDeviceState();
+    const QString saved = WorkbookTestSupport::StagedDeviceState();
     EXPECT_TRUE(saved.contains(QStringLiteral("TrundleMotorState"))) << saved.toStdString();
 
     // A fresh process: nothing remembered, the cart as it came.
@@ -137,14 +119,14 @@ TEST_F(WorkbookDeviceStateTest, AWorkbookWithAccessorySettingsOpensWithThemAndSa
     m_fan.amplitude = -1.0;
     m_fan.mode = -1;
     ASSERT_EQ(SaveTo(QStringLiteral("other.vrlab")), JsonValue(true));
-    EXPECT_EQ(SavedDeviceState(), QString());
+    EXPECT_EQ(WorkbookTestSupport::StagedDeviceState(), QString());
 
     ASSERT_EQ(Open(QStringLiteral("carts.vrlab")), JsonValue(true));
     EXPECT_EQ(m_cart.sent, (QStringList{QStringLiteral("display 1 2.5"), QStringLiteral("trigger 1 0.8")}));
     EXPECT_EQ(m_fan.amplitude, 45.0);
     EXPECT_EQ(m_fan.mode, 2);
     ASSERT_EQ(SaveTo(QStringLiteral("again.vrlab")), JsonValue(true));
-    EXPECT_EQ(SavedDeviceState(), saved);
+    EXPECT_EQ(WorkbookTestSupport::StagedDeviceState(), saved);
 }
 
 TEST_F(WorkbookDeviceStateTest, TheOldFanElementWaitsForAFanAndThenBecomesARememberedSetting)

@@ -33,6 +33,12 @@ const char* const kSensorBusDatasheets = R"(<?xml version="1.0" encoding="UTF-8"
     <Sensor ID="2104" Tag="ZeroedAtStart" NumInputs="1" ZeroOnStart="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
     <Sensor ID="221" Tag="ProbeTaker" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
     <Sensor ID="243" Tag="TwoRanges" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+    <Sensor ID="2105" Tag="Amplifier" NumInputs="1">
+      <Measurement ID="0" NameTag="V1X" Type="RawAnalog" DataSize="2"/>
+      <Measurement ID="1" NameTag="V10X" Type="UserCal" Inputs="0"/>
+      <Measurement ID="2" NameTag="V100X" Type="UserCal" Inputs="0"/>
+      <Measurement ID="3" NameTag="Voltage" Type="UserCal" Inputs="0"/>
+    </Sensor>
     <Sensor ID="2008" Tag="SingleByteProbe" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
     <Sensor ID="2102" Tag="Fast" NumInputs="1" SupportsTrigger="1">
       <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
@@ -59,6 +65,10 @@ const char* const kSensorBusDatasheets = R"(<?xml version="1.0" encoding="UTF-8"
       <Channel ID="1" Type="Quadrin" PlugDetect="1"/>
     </Interface>
   </Interfaces>
+  <SensorGroups>
+    <Group ID="3" SensorIDs="243"/>
+    <Group ID="6" SensorIDs="2105"/>
+  </SensorGroups>
 </Datasheets>
 )";
 
@@ -241,6 +251,51 @@ TEST_F(QuadrinInterfaceTest, SetSensorRangeSendsTheRangeCommandToSensorsThatTake
     EXPECT_FALSE(other.SetSensorRange(plugged, 1, 0));
     m_interface->AttachUsbDriver(nullptr);
     EXPECT_FALSE(m_interface->SetSensorRange(plugged, 1, 0));
+}
+
+// Preparing sends each sensor the ranges chosen for it, as the range
+// command words the device receives, and the amplifier's voltage then reads
+// through the chosen range.
+TEST_F(QuadrinInterfaceTest, PreparingSendsTheChosenRangesBeforeSampling)
+{
+    const struct {
+        int sensorId;
+        int gain;
+        int gain2;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> sent;  // (value, index)
+        int voltageReadsThrough;  // the range measurement's id; -1: no voltage
+    } cases[] = {
+        {2105, -1, -1, {{9 * 256 + 0, 0}}, 0},  // the default range
+        {2105, 1, -1, {{9 * 256 + 1, 0}}, 1},
+        {2105, 2, -1, {{9 * 256 + 2, 0}}, 2},
+        // Two inputs: each input's range with the input beside it.
+        {243, 1, 2, {{1 * 256 + 0, 9 * 256 + 0}, {2 * 256 + 1, 9 * 256 + 0}}, -1},
+        {2101, 2, -1, {}, -1},  // no ranges to choose
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sensorId << " at " << c.gain << "/" << c.gain2);
+        Make(3, 4);
+        QuarvoSensor* sensor = PlugSensor(c.sensorId);
+        ASSERT_NE(sensor, nullptr);
+        sensor->SetTurnedOn(true);
+        if (c.gain >= 0)
+            sensor->SetGain(c.gain);
+        if (c.gain2 >= 0)
+            sensor->SetGain2(c.gain2);
+        m_device->ClearRequests();
+        ASSERT_TRUE(m_interface->PrepareSampling());
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> sent;
+        for (const auto& request : RequestsOf(QuadrinRequest::kSensor))
+            sent.emplace_back(request.value, request.index);
+        EXPECT_EQ(sent, c.sent);
+        if (c.voltageReadsThrough >= 0) {
+            const QuarvoMeasurement* voltage = sensor->FindMeasurementById(3);
+            ASSERT_NE(voltage, nullptr);
+            ASSERT_FALSE(voltage->GetMacro()->GetInputs().empty());
+            EXPECT_EQ(voltage->GetMacro()->GetInputs()[0],
+                      sensor->FindMeasurementById(c.voltageReadsThrough)->GetMacro());
+        }
+    }
 }
 
 TEST_F(QuadrinInterfaceTest, TheLoggersInternalChannelIsToldItsSensorId)
