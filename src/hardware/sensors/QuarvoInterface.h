@@ -205,13 +205,12 @@ public:
     // Flushes the derivative macros of the sensors that sampled.
     virtual bool StopSampling();
     virtual int SetSensorRange(QuarvoSensor*, int) { return 0; }
-    virtual int SetSampleMode(int) { return 0; }
+    // A zero of the sensor begins (unzero false) or is cleared (true); the
+    // wireless interfaces tell the sensor's channel on the device.
+    virtual bool SetSampleMode(const Drosk::ISensor* /*sensor*/, bool /*unzero*/) { return false; }
     // Reads one sample of the measurement's sensor into its decoding and
     // answers the macro's pair.
     virtual MacroSamplePair ReadSingleValue(QuarvoMeasurement*) { return {}; }
-    // Whether a trigger can watch the measurement at its sensor's rate; the
-    // flag, when given, tells whether that rate counts as fast.
-    virtual bool CanTriggerMeasurement(const QuarvoMeasurement* /*measurement*/, bool* /*fastRate*/) { return false; }
     virtual int GetProbeState(const QuarvoSensor*) const { return -1; }
     // The nearest period the interface can sample the sensor at; 0 when it
     // cannot sample it.
@@ -364,7 +363,9 @@ public:
     // it is on none.
     virtual int GetSensorOrdinal(const QuarvoSensor* sensor) const;
     virtual bool DetachSensor(Drosk::IInterfaceChannel* channel, bool keepData);
-    virtual bool IsSensorSettled() const { return false; }
+    // Whether a trigger can watch the measurement at its sensor's rate; the
+    // flag, when given, tells whether that rate counts as fast.
+    virtual bool IsSensorSettled(const QuarvoMeasurement* /*measurement*/, bool* /*fastRate*/) const { return false; }
     // The sensors a user may choose for a channel that detects none, as
     // (name, id) pairs appended to the list: those GetSensorsForChannel
     // offers; false when it offers none.
@@ -386,8 +387,6 @@ public:
     virtual bool IsChannelUsable(const Drosk::IInterfaceChannel*) const { return true; }
 
     // ---- Zeroing, modes and sensor constants ----
-    // cleared is false when a zero begins, true when it is cleared.
-    virtual bool NotifySensorZero(const Drosk::ISensor*, bool /*cleared*/) { return false; }
     virtual bool SendTareCommand(int /*channelIndex*/) { return false; }
     virtual bool SendZeroCommand(int /*channelIndex*/, int /*length*/, const quint8* /*bytes*/) { return false; }
     // Mode 0 re-applies the stored mode and value.

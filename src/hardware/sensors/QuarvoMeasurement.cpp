@@ -343,7 +343,7 @@ bool QuarvoMeasurement::CanTrigger(bool* fastRate)
     if (fastRate)
         *fastRate = false;
     QuarvoInterface* interface = m_sensor ? m_sensor->GetQuarvoInterface() : nullptr;
-    return m_supportsTrigger && interface && interface->CanTriggerMeasurement(this, fastRate);
+    return m_supportsTrigger && interface && interface->IsSensorSettled(this, fastRate);
 }
 
 void QuarvoMeasurement::SetGenericType(int genericType, const QString& text)

@@ -333,6 +333,13 @@ void QuarvoSensor::DeliverBufferedSamples()
             macro->GetDeliveryBuffer().DeliverBufferedSamples();
 }
 
+void QuarvoSensor::SetMacroTiming(int bufferSamples, bool direct)
+{
+    for (const auto& measurement : m_measurements)
+        if (QuarvoMeasurementMacro* macro = measurement->GetMacro())
+            macro->SetDeliveryBuffer(bufferSamples, direct);
+}
+
 void QuarvoSensor::OnRangeOrConstantChanged(QuarvoMeasurement* changed)
 {
     // Only a range measurement reads its value back (from the sensor, for
@@ -819,7 +826,7 @@ bool QuarvoSensor::Zero()
 {
     if (!m_interface || m_measurements.empty())
         return false;
-    m_interface->NotifySensorZero(this, false);
+    m_interface->SetSampleMode(this, false);
     if (m_supportsTareCommand && !m_channels.empty())
         m_interface->SendTareCommand(FirstChannelIndex());
     if (m_zeroOnRead)
@@ -854,7 +861,7 @@ bool QuarvoSensor::ClearZero()
 {
     if (!m_interface)
         return false;
-    m_interface->NotifySensorZero(this, true);
+    m_interface->SetSampleMode(this, true);
     ClearZeroOffsets(m_macroList);
     if (m_sendZeroImmediately && !m_channels.empty())
         m_interface->SendZeroCommand(FirstChannelIndex(), 0, nullptr);

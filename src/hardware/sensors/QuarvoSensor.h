@@ -241,6 +241,9 @@ public:
     // Releases the pairs the measurements' macros hold for a frame: logged
     // data whose trigger block has been read.
     void DeliverBufferedSamples();
+    // Every macro's delivery buffer holds that many pairs, direct or as a
+    // frame's ring; emptied.
+    void SetMacroTiming(int bufferSamples, bool direct);
     // The measurement's position among the range measurements; -1 when it
     // is none of them.
     int FindRangeMeasurementPosition(const QuarvoMeasurement* measurement) const;

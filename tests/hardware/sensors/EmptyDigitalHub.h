@@ -8,6 +8,8 @@ namespace HardwareTestSupport {
 // derive from it and script only what they look at.
 class EmptyDigitalHub : public IDigitalHub {
 public:
+    explicit EmptyDigitalHub(InterfaceEnvironment environment = {}) : IDigitalHub(environment) {}
+
     int IndexOfSensor(const QuarvoSensor*) const override { return -1; }
     bool DetachSensor(QuarvoSensor*) override { return false; }
     bool AddDigitalSensor(QuarvoSensor*, int) override { return false; }

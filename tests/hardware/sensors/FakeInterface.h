@@ -62,15 +62,15 @@ public:
         Log(QStringLiteral("ReadSingleValue"));
         return {};
     }
-    bool CanTriggerMeasurement(const QuarvoMeasurement*, bool* fastRate) override
+    bool IsSensorSettled(const QuarvoMeasurement*, bool* fastRate) const override
     {
         if (fastRate)
             *fastRate = triggersFast;
         return triggers;
     }
-    bool NotifySensorZero(const Drosk::ISensor*, bool cleared) override
+    bool SetSampleMode(const Drosk::ISensor*, bool unzero) override
     {
-        Log(QStringLiteral("NotifySensorZero %1").arg(cleared));
+        Log(QStringLiteral("SetSampleMode %1").arg(unzero));
         return true;
     }
     bool SendTareCommand(int channel) override

@@ -280,7 +280,7 @@ TEST(SensorZeroTest, AnOffsetZeroReadsTwiceWithPausesAndReappliesTheMode)
     rig.sensor.SetSampleIndex(9);
     EXPECT_TRUE(rig.sensor.Zero());
     const QStringList expected = {
-        QStringLiteral("NotifySensorZero 0"), QStringLiteral("SendTareCommand 5"), QStringLiteral("ReadSingleValue"),
+        QStringLiteral("SetSampleMode 0"), QStringLiteral("SendTareCommand 5"), QStringLiteral("ReadSingleValue"),
         QStringLiteral("Wait 100"),           QStringLiteral("ReadSingleValue"),   QStringLiteral("Wait 100"),
         QStringLiteral("SendZeroCommand 5 0"), QStringLiteral("ApplyMode 0 0"),
     };
@@ -290,7 +290,7 @@ TEST(SensorZeroTest, AnOffsetZeroReadsTwiceWithPausesAndReappliesTheMode)
     rig.interface.calls.clear();
     EXPECT_TRUE(rig.sensor.ClearZero());
     EXPECT_EQ(rig.interface.calls,
-              (QStringList{QStringLiteral("NotifySensorZero 1"), QStringLiteral("SendZeroCommand 5 0")}));
+              (QStringList{QStringLiteral("SetSampleMode 1"), QStringLiteral("SendZeroCommand 5 0")}));
 
     QuarvoSensor detached(1);
     EXPECT_FALSE(detached.Zero());

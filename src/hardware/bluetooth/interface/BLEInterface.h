@@ -110,6 +110,10 @@ public:
     bool SaveSettings(QDomElement& element) override;
 
     // ---- Sampling ----
+    // Trace switches, off by default: the sample bytes each data poll
+    // decodes, and the status and memory a harvest reads.
+    static void SetSampleTrace(bool on) { s_sampleTrace = on; }
+    static void SetLogTrace(bool on) { s_logTrace = on; }
     bool PrepareSampling() override;
     bool StartSampling(quint32 startCode) override;
     bool StopSampling() override;
@@ -123,6 +127,17 @@ public:
     int GetProbeState(const QuarvoSensor* sensor) const override;
     // The measurement mask of a sensor that declares one is its state read.
     int GetMeasurementMask(const QuarvoSensor* sensor) override { return GetProbeState(sensor); }
+    // Command 89 for the sensor's channel: a zero begins (unzero false) or
+    // is cleared.
+    bool SetSampleMode(const Drosk::ISensor* sensor, bool unzero) override;
+    // Looks at the period asked for: fast at 10 ms and shorter, settled
+    // below 100 ms; false without a sensor.
+    bool IsSensorSettled(const QuarvoMeasurement* measurement, bool* fastRate) const override;
+    // The gain code for the sensor's input: a generic bus sensor takes the
+    // code, the two-input voltage sensor the code and the input; the others
+    // need nothing. False without a driver or when the sensor is on no
+    // channel.
+    bool SetSensorGain(QuarvoSensor* sensor, int code, int input);
     // One reading of the measurement's sensor, decoded; the macro's pair.
     MacroSamplePair ReadSingleValue(QuarvoMeasurement* measurement) override;
     // The sensors of this device whose period is tied to the sensor's.
@@ -273,8 +288,29 @@ private:
     void RaiseConfirmedSensor();
     void DeliverSamples();
     bool ConfigureChannel(int channel);
+    // The period of the digital adapter's sensor on the state sensor's first
+    // input (zeroed when it zeroes on start); period when none paces it.
+    double PeriodOfPacingSensor(const QuarvoSensor& sensor, double period) const;
+    // The counter's companion on channel 1 samples at the counter's period.
+    void PairWithCounter(const QuarvoSensor& counter, double period);
+    void ApplySensorGains(QuarvoSensor& sensor);
     bool SetupHardwareTrigger();
-    bool ArmHardwareTrigger(int channel, QuarvoTriggerState& trigger);
+    // How the trigger level becomes the device's raw level, and the index
+    // of the measurement the device watches (-1 none).
+    struct RawTriggerScale {
+        double scale = 1.0;
+        double offset = 0.0;
+        int index = -1;
+    };
+    // From the measurement's linear macro chain and calibratable index.
+    static RawTriggerScale RawTriggerScaleOf(const QuarvoSensor& sensor, const QuarvoMeasurement* measurement);
+    // The devices that watch a measurement against limits: the sensor of the
+    // trigger measurement when the trigger is theirs, else null.
+    QuarvoSensor* LimitWatchedSensor(const QuarvoTriggerState* trigger) const;
+    // The four limits of channel 0's sensor, in tenths, to the device.
+    bool SendTriggerLimits();
+    bool ArmHardwareTrigger(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger,
+                            const RawTriggerScale& raw);
     // SPI command 0x41 and a 32-bit argument to the channel's bus sensor.
     bool SendSpiRateCommand(int channel, quint32 argument);
     // One reading of the sensor on the channel into reading: its length in
@@ -292,6 +328,9 @@ private:
     static int CalibratableIndexOf(const QuarvoSensor& sensor, const QuarvoMeasurement* measurement);
     bool IsSensorActive(const QuarvoSensor* sensor) const;
     QuarvoSensor* SensorOn(int channel) const;
+
+    static std::atomic<bool> s_sampleTrace;
+    static std::atomic<bool> s_logTrace;
 
     DriverMaker m_makeDriver;
     std::unique_ptr<QuarvoBLEDriver> m_driver;

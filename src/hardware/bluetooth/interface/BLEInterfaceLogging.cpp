@@ -4,6 +4,7 @@
 
 #include "hardware/bluetooth/interface/BLEInterface.h"
 
+#include "core/files/Log.h"
 #include "core/threads/TickCount.h"
 #include "hardware/api/DroskEventArgs.h"
 #include "hardware/api/IDrosk.h"
@@ -26,6 +27,9 @@ constexpr int LoggedSampleSize = 2;
 constexpr int LoggedLengthSlack = 100;
 constexpr double MicrosecondsPerSecond = 1'000'000.0;
 constexpr double TriggerBufferSeconds = 10'000.0;
+// A logged frame's samples go through every macro's frame ring, re-timed to
+// the trigger like a live frame's.
+constexpr int LoggedFrameBufferSamples = 0x4000;
 // A sensor that stays on even without a logged period.
 constexpr int AlwaysOnSensorId = 2086;
 // Channel 1 of this type logs a fixed six bytes a second.
@@ -33,6 +37,8 @@ constexpr int FixedRateType = 1063;
 constexpr double FixedRateBytesPerSecond = 6.0;
 
 }  // namespace
+
+std::atomic<bool> BLEInterface::s_logTrace{false};
 
 // Replays the blocks of the logged memory into the interface's sensors.
 class BLEInterface::LoggedDataReplay final : public ILoggedMemoryReader {
@@ -60,10 +66,13 @@ public:
         state->triggerHandled = true;
         state->bufferTime2 = TriggerBufferSeconds;
         state->triggerTime = periods[size_t(trigger.index)] / MicrosecondsPerSecond * trigger.preSamples;
-        // The logged frame is released as a live one would be.
+        // The logged frame is released as a live one would be: what the
+        // rings hold first, then the samples that follow through the rings.
         for (Drosk::ISensor* held : m_owner.Hardware()->GetSensors())
-            if (auto* sensor = dynamic_cast<QuarvoSensor*>(held))
+            if (auto* sensor = dynamic_cast<QuarvoSensor*>(held)) {
                 sensor->DeliverBufferedSamples();
+                sensor->SetMacroTiming(LoggedFrameBufferSamples, false);
+            }
     }
     void ApplyPeriods(const std::vector<quint32>& periods) override
     {
@@ -79,6 +88,11 @@ public:
             sensor->ResetRatesTo(periods[size_t(channel)] / MicrosecondsPerSecond);
             sensor->SetDecimation(1);
         }
+        // The set-up shown before a harvest gives the counter's companion,
+        // which logs nothing, the counter's period.
+        if (m_metadataOnly && !periods.empty())
+            if (const QuarvoSensor* counter = m_owner.SensorOn(0))
+                m_owner.PairWithCounter(*counter, periods.front() / MicrosecondsPerSecond);
     }
     bool OnSamples(int channel, const quint8* bytes, int count, int offset) override
     {
@@ -88,6 +102,10 @@ public:
         if (m_metadataOnly)
             return false;
         m_owner.ReportHarvestProgress(int(qint64(offset) * 50 / m_length) + 50, false, false);
+        if (s_logTrace) {
+            qDebug("ExportLogData: got %d bytes of sample data on channel %d", count, channel);
+            LogHexDump(bytes, count);
+        }
         std::vector<quint8>& queue = m_queues[size_t(channel)];
         queue.insert(queue.end(), bytes, bytes + count);
         const int sampleSize = std::max(1, sensor->GetSampleSize());
@@ -126,7 +144,13 @@ bool BLEInterface::StartDataLogging(const QVector<double>& periods, bool deferLo
                 m_driver->SetSamplePeriod(channel, 0, LoggedSampleSize, false);
                 continue;
             }
-            const quint32 period = IsSensorActive(sensor) ? quint32(periods[channel]) : 0;
+            // The periods come one per sensor in the order the sensors are
+            // listed, which is the channels' display order where they have
+            // one.
+            const int rateIndex = GetChannel(channel)->GetDisplayOrder();
+            const double requested =
+                rateIndex >= 0 && rateIndex < periods.size() ? periods[rateIndex] : periods[channel];
+            const quint32 period = IsSensorActive(sensor) ? quint32(requested) : 0;
             periodsSet = m_driver->SetSamplePeriod(channel, period, LoggedSampleSize, false);
         }
     } else {
@@ -224,6 +248,9 @@ bool BLEInterface::ExportLoggedData(bool metadataOnly)
         }
     }
     const BLELogStatus status = m_driver->GetLogStatus();
+    if (s_logTrace)
+        qDebug("ExportLogData Status: meta=%d, logging=%d, newData=%d, len=%d", int(metadataOnly),
+               int(status.loggingActive), int(status.hasStoredData), status.loggedLength);
     if (!metadataOnly)
         ReportHarvestProgress(-1, false, false);
     const int logged = status.loggedLength;
@@ -262,6 +289,10 @@ bool BLEInterface::DownloadLoggedMemory(std::vector<quint8>& memory, bool metada
                 ReportHarvestProgress(0, true, true);
             m_errorPending = true;
             return false;
+        }
+        if (s_logTrace) {
+            qDebug("Recvd %d bytes of log data", count);
+            LogHexDump(memory.data() + offset, count);
         }
         offset += count;
         if (metadataOnly)

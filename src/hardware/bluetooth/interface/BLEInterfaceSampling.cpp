@@ -2,6 +2,7 @@
 
 #include "hardware/bluetooth/interface/WirelessInterfaceTypes.h"
 
+#include "core/files/Log.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
@@ -52,6 +53,25 @@ constexpr quint8 SpiRateCommand = 0x41;
 constexpr quint32 ZeroOnStartRateArgument = 5;
 // A single reading: at most 16 bytes through READ_ONE_SAMPLE.
 constexpr int OneSampleBytes = 16;
+// The gain command of a bus sensor: the gain code, and for the two-input
+// voltage sensor the input it is for.
+constexpr quint8 SpiGainCommand = 9;
+constexpr int TwoInputGainSensor = 243;
+// The state sensor samples at the pace of the digital adapter's sensor on
+// its first input.
+constexpr int PacedStateSensor = 1129;
+// The counter and the companion that samples at the counter's period.
+constexpr int PairingCounterSensor = 2079;
+constexpr int CounterCompanionSensor = 2086;
+// These devices watch one measurement (id 10) against four limits of
+// channel 0's sensor (measurements 5 to 8), in tenths.
+constexpr int LimitTriggerMeasurementId = 10;
+constexpr int FirstLimitMeasurementId = 5;
+constexpr double LimitTriggerScale = 10.0;
+constexpr double LimitTriggerOffset = 12000.0;
+constexpr int LimitTriggerIndex = 5;
+// After arming, this device's channel-1 sensor has no burst to wait for.
+constexpr int BurstlessSecondChannelType = 1073;
 // Level, pre and post samples 0, source 0xFFFF, no measurement.
 constexpr std::array<quint8, BLEInterface::SpiTriggerBlockBytes> SpiDisablingBlock = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
 
@@ -80,7 +100,31 @@ bool TakesMicrosecondTriggeredPeriods(int type)
     }
 }
 
+bool PacesStateSensor(int sensorId)
+{
+    switch (sensorId) {
+    case 1130:
+    case 21130:
+    case 23012:
+    case 2048:
+    case 1131:
+    case 21131:
+    case 23013:
+    case 2047:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WatchesLimits(int type)
+{
+    return type == 1059 || type == 1060;
+}
+
 }  // namespace
+
+std::atomic<bool> BLEInterface::s_sampleTrace{false};
 
 bool BLEInterface::IsSensorActive(const QuarvoSensor* sensor) const
 {
@@ -119,19 +163,25 @@ bool BLEInterface::ConfigureChannel(int channel)
             return m_driver->SetSamplePeriod(channel, 0, 2, false);
         return true;
     }
-    if (!IsSensorActive(sensor))
+    if (!IsSensorActive(sensor)) {
+        // A sensor left out of the run must not look as if it delivered.
+        sensor->ClearDeliveredFlags();
         return m_driver->SetSamplePeriod(channel, 0, 2, false);
+    }
 
     if (sensor->IsDigitalSensor())
         sensor->SetSampleRate(sensor->GetSampleRate(true));
     m_anySensorActive = true;
     const int size = sensor->GetSampleSize();
-    const double period = sensor->GetSampleRate(true);
+    double period = sensor->GetSampleRate(true);
+    if (sensor->GetId() == PacedStateSensor)
+        period = PeriodOfPacingSensor(*sensor, period);
     if (sensor->GetZeroOnStart()) {
         if (GetType() == BusAdapter && sensor->HasMode65() && !SendSpiRateCommand(channel, ZeroOnStartRateArgument))
             return false;
         sensor->Zero();
     }
+    PairWithCounter(*sensor, period);
     sensor->ResetForStart();
     sensor->SetDecimation(0);
     if (GetType() == BusAdapter)
@@ -157,7 +207,71 @@ bool BLEInterface::ConfigureChannel(int channel)
         return false;
     if (GetType() != BusAdapter)
         ReapplyRanges(channel, *sensor);
+    ApplySensorGains(*sensor);
     return true;
+}
+
+double BLEInterface::PeriodOfPacingSensor(const QuarvoSensor& sensor, double period) const
+{
+    IDigitalHub* hub = DigitalHubOfHost(Host());
+    QuarvoSensor* pacing = hub ? hub->GetSensorOnInput(&sensor, 0) : nullptr;
+    if (!pacing || !PacesStateSensor(pacing->GetId()))
+        return period;
+    if (pacing->GetZeroOnStart())
+        pacing->Zero();
+    return pacing->GetSampleRate(true);
+}
+
+void BLEInterface::PairWithCounter(const QuarvoSensor& counter, double period)
+{
+    if (GetChannelList().size() < 2 || counter.GetId() != PairingCounterSensor)
+        return;
+    QuarvoSensor* companion = SensorOn(1);
+    if (companion && companion != &counter && companion->GetId() == CounterCompanionSensor)
+        companion->ResetRatesTo(period);
+}
+
+void BLEInterface::ApplySensorGains(QuarvoSensor& sensor)
+{
+    if (!sensor.SupportsGain())
+        return;
+    // The device's gain code is the gain index itself (0 x1 to 3 x1000).
+    SetSensorGain(&sensor, sensor.GetGain(), 0);
+    if (sensor.GetGainInputCount() > 1)
+        SetSensorGain(&sensor, sensor.GetGain2(), 1);
+    sensor.UpdateVoltageRange();
+}
+
+bool BLEInterface::SetSensorGain(QuarvoSensor* sensor, int code, int input)
+{
+    const QuarvoInterfaceChannel* channel = FindChannelOfSensor(sensor);
+    if (!channel || !m_driver)
+        return false;
+    const std::array<quint8, 3> command{SpiGainCommand, quint8(code), quint8(input)};
+    if (IsGenericDigitalSensor(*sensor))
+        return m_driver->XferQuadrinSpiData(channel->GetIndex(), command.data(), 2, nullptr, 0);
+    if (sensor->GetId() == TwoInputGainSensor)
+        return m_driver->XferQuadrinSpiData(channel->GetIndex(), command.data(), 3, nullptr, 0);
+    return true;
+}
+
+bool BLEInterface::SetSampleMode(const Drosk::ISensor* sensor, bool unzero)
+{
+    const QuarvoInterfaceChannel* channel = FindChannelOfSensor(dynamic_cast<const QuarvoSensor*>(sensor));
+    return m_driver && channel && m_driver->SendZeroFlag(channel->GetIndex(), unzero);
+}
+
+bool BLEInterface::IsSensorSettled(const QuarvoMeasurement* measurement, bool* fastRate) const
+{
+    const auto* sensor = measurement ? dynamic_cast<const QuarvoSensor*>(measurement->GetSensor()) : nullptr;
+    if (!sensor)
+        return false;
+    // The period asked for, before the device's limit: that is what the
+    // trigger will be set up for.
+    const double period = sensor->GetSampleRate(false);
+    if (fastRate)
+        *fastRate = period <= 0.01;
+    return period < 0.1;
 }
 
 QuarvoTriggerState* BLEInterface::TriggerState() const
@@ -185,6 +299,12 @@ bool BLEInterface::SetupHardwareTrigger()
     QuarvoTriggerState* trigger = TriggerState();
     if (trigger)
         trigger->hardwareTriggerArmed = false;
+    if (QuarvoSensor* watched = LimitWatchedSensor(trigger)) {
+        if (!SendTriggerLimits())
+            return false;
+        return ArmHardwareTrigger(FindChannelOfSensor(watched)->GetIndex(), *watched, *trigger,
+                                  {LimitTriggerScale, LimitTriggerOffset, LimitTriggerIndex});
+    }
     bool anySupportsTrigger = false;
     int triggerChannel = -1;
     for (int channel = 0; channel < int(GetChannelList().size()); ++channel) {
@@ -198,8 +318,11 @@ bool BLEInterface::SetupHardwareTrigger()
     }
     if (!anySupportsTrigger)
         return true;
-    if (triggerChannel >= 0)
-        return ArmHardwareTrigger(triggerChannel, *trigger);
+    if (triggerChannel >= 0) {
+        QuarvoSensor& sensor = *SensorOn(triggerChannel);
+        return ArmHardwareTrigger(triggerChannel, sensor, *trigger,
+                                  RawTriggerScaleOf(sensor, trigger->triggerMeasurement));
+    }
     if (GetType() == BusAdapter)
         return SendSpiTriggerBlock(0, SpiDisablingBlock);
     const QuarvoSensor* first = SensorOn(0);
@@ -214,19 +337,47 @@ bool BLEInterface::SetupHardwareTrigger()
     return m_driver->SetTriggerMode(0, NoTriggerMode, 0, 0, UntriggeredPostSamples, 0);
 }
 
-bool BLEInterface::ArmHardwareTrigger(int channel, QuarvoTriggerState& trigger)
+QuarvoSensor* BLEInterface::LimitWatchedSensor(const QuarvoTriggerState* trigger) const
 {
-    QuarvoSensor& sensor = *SensorOn(channel);
-    QuarvoMeasurement* measurement = trigger.triggerMeasurement;
-    double scale = 1.0;
-    double offset = 0.0;
-    if (const QuarvoMeasurementMacro* macro = measurement->GetMacro())
-        if (!macro->GetLinearChain(&scale, &offset)) {
-            scale = 1.0;
-            offset = 0.0;
+    if (!WatchesLimits(GetType()) || !trigger || !trigger->triggerMeasurement ||
+        trigger->triggerMeasurement->GetId() != LimitTriggerMeasurementId)
+        return nullptr;
+    auto* sensor = dynamic_cast<QuarvoSensor*>(trigger->triggerMeasurement->GetSensor());
+    return FindChannelOfSensor(sensor) ? sensor : nullptr;
+}
+
+bool BLEInterface::SendTriggerLimits()
+{
+    std::array<int, 4> limits{};
+    if (const QuarvoSensor* first = SensorOn(0)) {
+        for (int i = 0; i < int(limits.size()); ++i) {
+            const QuarvoMeasurement* limit = first->FindMeasurementById(FirstLimitMeasurementId + i);
+            const QuarvoMeasurementMacro* macro = limit ? limit->GetMacro() : nullptr;
+            if (macro)
+                limits[size_t(i)] = int(LimitTriggerScale * macro->GetValue());
         }
-    const int mode = TriggerModeOf(trigger.frameMode, scale < 0.0);
-    const int level = int(scale * trigger.triggerLevel + offset);
+    }
+    return m_driver->CustomSetTrigger(limits[0], limits[1], limits[2], limits[3]);
+}
+
+BLEInterface::RawTriggerScale BLEInterface::RawTriggerScaleOf(const QuarvoSensor& sensor,
+                                                              const QuarvoMeasurement* measurement)
+{
+    RawTriggerScale raw;
+    if (const QuarvoMeasurementMacro* macro = measurement->GetMacro())
+        if (!macro->GetLinearChain(&raw.scale, &raw.offset)) {
+            raw.scale = 1.0;
+            raw.offset = 0.0;
+        }
+    raw.index = CalibratableIndexOf(sensor, measurement);
+    return raw;
+}
+
+bool BLEInterface::ArmHardwareTrigger(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger,
+                                      const RawTriggerScale& raw)
+{
+    const int mode = TriggerModeOf(trigger.frameMode, raw.scale < 0.0);
+    const int level = int(raw.scale * trigger.triggerLevel + raw.offset);
     const double period = sensor.GetSampleRate(true);
     int pre = period > 0.0 ? int(trigger.bufferTime1 / period) : 0;
     int post = period > 0.0 ? int(trigger.bufferTime2 / period) : 0;
@@ -237,26 +388,28 @@ bool BLEInterface::ArmHardwareTrigger(int channel, QuarvoTriggerState& trigger)
     } else if (most < pre + post) {
         post = most - pre;
     }
-    const int index = CalibratableIndexOf(sensor, measurement);
     if (GetType() == BusAdapter) {
-        if (index >= 0 && !m_driver->SetSamplePeriod(channel, TriggeredAdapterPeriodUs, 1, true))
+        if (raw.index >= 0 && !m_driver->SetSamplePeriod(channel, TriggeredAdapterPeriodUs, 1, true))
             return false;
         std::array<quint8, SpiTriggerBlockBytes> block = SpiDisablingBlock;
-        if (index >= 0) {
+        if (raw.index >= 0) {
             const int edgeFlags = mode == ImmediateTriggerMode ? 0x90 : mode == RisingTriggerMode ? 0x30 : 0x10;
             qToLittleEndian<qint16>(qint16(level), block.data());
             qToLittleEndian<quint16>(quint16(pre), block.data() + 2);
             qToLittleEndian<quint16>(quint16(post), block.data() + 4);
-            qToLittleEndian<quint16>(quint16((index & 0x0F) + edgeFlags), block.data() + 8);
+            qToLittleEndian<quint16>(quint16((raw.index & 0x0F) + edgeFlags), block.data() + 8);
         }
         if (!SendSpiTriggerBlock(channel, block))
             return false;
     } else {
-        if (!m_driver->SetTriggerMode(channel, mode, level, pre, post, index))
+        if (!m_driver->SetTriggerMode(channel, mode, level, pre, post, raw.index))
             return false;
         int major = 0;
         int minor = 0;
         m_driver->GetFirmwareVersion(major, minor, nullptr);
+        if (GetType() == BurstlessSecondChannelType)
+            if (QuarvoSensor* second = SensorOn(1))
+                second->SetFrameDone(true);
     }
     trigger.hardwareTriggerArmed = true;
     return true;
@@ -303,12 +456,15 @@ bool BLEInterface::StartSampling(quint32 startCode)
     if (m_meltTemp)
         m_meltTemp->Restart();
     int start = int(startCode);
-    if (m_driver->GetDevice() && m_syncOffset < 0) {
+    // Over the USB cable the start time is the bus's own frame: the radio's
+    // synchronisation offset does not apply there.
+    const bool overUsb = m_usbLink != nullptr;
+    if (m_driver->GetDevice() && !overUsb && m_syncOffset < 0) {
         start = ImmediateStart;
     } else if (start != ImmediateStart) {
         if (const QuarvoSensor* sensor = SensorOn(0))
             start = (start + int(sensor->GetTimeOffset() * 1000.0)) % StartTimeModulo;
-        if (m_syncOffset >= 0)
+        if (!overUsb && m_syncOffset >= 0)
             start = (start + m_syncOffset) % StartTimeModulo;
     }
     m_syncPending = false;
@@ -323,6 +479,14 @@ bool BLEInterface::StopSampling()
     if (!m_driver)
         return false;
     const bool stopped = m_driver->StopSampling();
+    for (int channel = 0; channel < int(GetChannelList().size()); ++channel) {
+        const QuarvoInterfaceChannel* own = GetChannel(channel);
+        if (own && own->GetOutput())
+            SwitchAutoOutputs(channel, channel, false);
+        // The next run reports its sensor errors again.
+        if (QuarvoSensor* sensor = SensorOn(channel))
+            sensor->ClearErrorReported();
+    }
     QuarvoInterface::StopSampling();
     return stopped;
 }
@@ -366,6 +530,10 @@ void BLEInterface::DeliverSamples()
         const int received = m_driver->ReadSamples(channel, m_sampleBuffer->data(), SampleBufferBytes, sampleSize);
         if (received <= 0)
             continue;
+        if (s_sampleTrace) {
+            qDebug("PollForData: Process %d bytes:", received);
+            LogHexDump(m_sampleBuffer->data(), received);
+        }
         const bool triggered = trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
                                trigger->triggerMeasurement->GetSensor() == sensor;
         if (triggered && GetType() == BusAdapter) {
@@ -537,7 +705,8 @@ MacroSamplePair BLEInterface::ReadSingleValue(QuarvoMeasurement* measurement)
     const int length = ReadOneReading(channel->GetIndex(), *sensor, reading);
     if (length == 0)
         return {};
-    sensor->DecodeSamples(reading.data(), length, false);
+    // A single reading: its value is computed, not delivered into a run.
+    sensor->DecodeSamples(reading.data(), length, true);
     const QuarvoMeasurementMacro* macro = measurement->GetMacro();
     return macro ? macro->GetPair() : MacroSamplePair{};
 }

@@ -92,6 +92,10 @@ using Progress = ProgressListener::Progress;
 
 class BLEInterfaceLoggingTest : public WirelessInterfaceRig {
 protected:
+    explicit BLEInterfaceLoggingTest(const QString& datasheets = WirelessDatasheets())
+        : WirelessInterfaceRig(datasheets)
+    {
+    }
     // The device holds the bytes as its logged memory of memoryKiB.
     void StoreLog(const std::vector<quint8>& bytes, int memoryKiB = 128, int reportedLength = -1)
     {
@@ -344,6 +348,135 @@ TEST_F(BLEInterfaceLoggingTest, HarvestOfAFullMemoryAtTwentyBytePackets)
     RecordProperty("harvest_128KiB_ms", int(elapsed.elapsed()));
     EXPECT_EQ(recorder.values.size(), sampleCount);
     EXPECT_EQ(LogCopies(NewCommands()).size(), 512u);
+}
+
+// With the log trace on a harvest logs the status, each chunk and each
+// sample block; off, none of it.
+TEST_F(BLEInterfaceLoggingTest, TheLogTraceShowsTheStatusChunksAndSampleBlocks)
+{
+    Connected(1025);
+    StoreLog(ThreeSampleLog());
+    ASSERT_TRUE(wireless->ExportLoggedData(false));
+    EXPECT_FALSE(log.Contains(QStringLiteral("ExportLogData Status:")));
+    EXPECT_FALSE(log.Contains(QStringLiteral("bytes of log data")));
+    BLEInterface::SetLogTrace(true);
+    const bool harvested = wireless->ExportLoggedData(false);
+    BLEInterface::SetLogTrace(false);
+    ASSERT_TRUE(harvested);
+    EXPECT_TRUE(log.Contains(QStringLiteral("ExportLogData Status: meta=0, logging=0, newData=")));
+    EXPECT_TRUE(log.Contains(QStringLiteral(", len=45")));
+    EXPECT_EQ(log.Count(QStringLiteral("Recvd 45 bytes of log data")), 1);
+    EXPECT_EQ(log.Count(QStringLiteral("ExportLogData: got 6 bytes of sample data on channel 0")), 2);
+    EXPECT_TRUE(log.Contains(QStringLiteral("0000: 01 01 03 02 08 ")));
+}
+
+// Samples logged after a trigger block are timed from the trigger, as a
+// live frame's are: the trigger lies two periods of 0.1 s into the run.
+TEST_F(BLEInterfaceLoggingTest, SamplesAfterATriggerBlockAreTimedFromTheTrigger)
+{
+    Connected(1025);
+    QuarvoMeasurement& counted = *Counter()->FindMeasurementById(0);
+    counted.GetMacro()->GetDeliveryBuffer().SetTriggerState(&manager.trigger);
+    VirtualInterfaceTestSupport::DeliveryRecorder recorder;
+    recorder.Follow(counted);
+    StoreLog(Joined({PeriodBlock(0, 100'000), LogBlock(6, {1, 0, 0, 0, 0, 2, 0, 3, 0}),
+                     LogBlock(64, {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0})}));
+    ASSERT_TRUE(wireless->ExportLoggedData(false));
+    ASSERT_EQ(recorder.times.size(), 3u);
+    EXPECT_NEAR(recorder.times[0], -0.2, 1e-9);
+    EXPECT_NEAR(recorder.times[1], -0.1, 1e-9);
+    EXPECT_NEAR(recorder.times[2], 0.0, 1e-9);
+}
+
+// 1071 lists its sensors in display order: channel 1 first, channel 0
+// second, channel 2 (order 5) last. 2079 is the counter, 2086 its
+// companion.
+QString LoggingSetUpDatasheets()
+{
+    QString text = WirelessDatasheets();
+    text.replace(QStringLiteral("</Sensors>"), QStringLiteral(R"(
+    <Sensor ID="2079" Tag="PairedCounter" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+    <Sensor ID="2086" Tag="Companion" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+  </Sensors>)"));
+    text.replace(QStringLiteral("</Interfaces>"), QStringLiteral(R"(
+    <Interface ID="1071" NameTag="OrderedLogger" HasSensorDisplayOrder="1" SupportsLogging="1">
+      <Channel ID="0" Type="Quadrin" SensorDisplayOrder="1"/>
+      <Channel ID="1" Type="Quadrin" SensorDisplayOrder="0"/>
+      <Channel ID="2" Type="Quadrin" SensorDisplayOrder="5"/>
+    </Interface>
+  </Interfaces>)"));
+    return text;
+}
+
+// The periods handed to a logging start, and the period each channel's
+// SET_SAMPLE_PERIOD carries, in channel order.
+struct LoggingPeriodsCase {
+    const char* name;
+    int type;
+    std::vector<int> sensorIds;
+    QVector<double> periods;
+    std::vector<quint32> sent;
+};
+
+class BLEInterfaceLoggingPeriodsTest : public WirelessInterfaceRig,
+                                       public ::testing::WithParamInterface<LoggingPeriodsCase> {
+protected:
+    BLEInterfaceLoggingPeriodsTest() : WirelessInterfaceRig(LoggingSetUpDatasheets()) {}
+};
+
+TEST_P(BLEInterfaceLoggingPeriodsTest, EachChannelLogsAtThePeriodOfItsPlaceInTheList)
+{
+    const LoggingPeriodsCase& c = GetParam();
+    BLEInterface& made = Connected(c.type);
+    for (int channel = 0; channel < int(c.sensorIds.size()); ++channel) {
+        made.OnSensorID(channel, c.sensorIds[size_t(channel)]);
+        made.PollForConnections();
+        ASSERT_NE(made.GetChannel(channel)->GetSensor(), nullptr) << channel;
+    }
+    NewCommands();
+    ASSERT_TRUE(made.StartDataLogging(c.periods, false));
+    std::vector<quint32> sent;
+    for (const Command& command : WithCode(NewCommands(), SensorCommand::SetSamplePeriod)) {
+        EXPECT_EQ(command.service, int(sent.size()) + 1);
+        sent.push_back(qFromLittleEndian<quint32>(command.payload.data()));
+    }
+    EXPECT_EQ(sent, c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BLEInterfaceLoggingPeriodsTest,
+    ::testing::Values(
+        LoggingPeriodsCase{"ByDisplayOrder", 1071, {40, 30, 41}, {100'000, 250'000, 400'000},
+                           {250'000, 100'000, 400'000}},
+        LoggingPeriodsCase{"ShortListByDisplayOrder", 1071, {40, 30, 41}, {100'000, 250'000}, {250'000, 100'000}},
+        LoggingPeriodsCase{"OrderOutsideTheList", 1071, {40}, {100'000}, {100'000}},
+        LoggingPeriodsCase{"ChannelOrderWithoutDisplayOrder", 1025, {}, {100'000, 250'000}, {100'000, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class BLEInterfaceCompanionLoggingTest : public BLEInterfaceLoggingTest {
+protected:
+    BLEInterfaceCompanionLoggingTest() : BLEInterfaceLoggingTest(LoggingSetUpDatasheets()) {}
+};
+
+// The set-up read before a harvest gives the counter's companion, which
+// logs nothing, the counter's period; a harvest leaves it its own.
+TEST_F(BLEInterfaceCompanionLoggingTest, TheCompanionTakesTheCountersLoggedPeriodFromTheSetUp)
+{
+    BLEInterface& made = Connected(1071);
+    for (const auto& [channel, id] : {std::pair{0, 2079}, std::pair{1, 2086}}) {
+        made.OnSensorID(channel, id);
+        made.PollForConnections();
+        ASSERT_NE(made.GetChannel(channel)->GetSensor(), nullptr) << channel;
+    }
+    QuarvoSensor& companion = *made.GetChannel(1)->GetSensor();
+    StoreLog(Joined({PeriodBlock(0, 200'000), PeriodBlock(1, 0), LogBlock(1, {3}), LogBlock(64, {1, 0})}));
+    companion.ResetRatesTo(0.5);
+    ASSERT_TRUE(made.ExportLoggedData(false));
+    EXPECT_DOUBLE_EQ(companion.GetSampleRate(true), 0.5);
+    EXPECT_TRUE(companion.IsUserTurnedOn()) << "the companion stays on without a period";
+    ASSERT_TRUE(made.ExportLoggedData(true));
+    EXPECT_DOUBLE_EQ(companion.GetSampleRate(true), 0.2);
+    EXPECT_DOUBLE_EQ(companion.GetSampleRate(false), 0.2);
 }
 
 }  // namespace

@@ -79,5 +79,23 @@ TEST_F(BLEInterfaceUsbTest, TheDrivepodGetsItsOutputsAgainOverTheCable)
     EXPECT_EQ(custom[0].payload, BleProtocolTest::Bytes({1, 7, 0, 8, 0}));
 }
 
+// Over the cable the start time is the bus's frame: it is kept, with the
+// first sensor's start delay, though the radio never synchronised.
+TEST_F(BLEInterfaceUsbTest, OverTheCableSamplingStartsAtTheCommonStartTime)
+{
+    BLEInterface& made = Make(1025);
+    ASSERT_TRUE(made.AttachUsbDriver(cable.get()));
+    made.PollForConnections();
+    QuarvoSensor* counter = made.GetChannel(0)->GetSensor();
+    ASSERT_NE(counter, nullptr);
+    counter->SetTimeOffset(0.0125);
+    ASSERT_TRUE(made.PrepareSampling());
+    NewCommands();
+    ASSERT_TRUE(made.StartSampling(2040));
+    const auto starts = WithCode(NewCommands(), SensorCommand::StartSampling);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].payload, BleProtocolTest::Bytes({4, 0})) << "(2040 + 12) modulo 2048";
+}
+
 }  // namespace
 }  // namespace WirelessInterfaceTest

@@ -188,7 +188,7 @@ TEST(InterfaceBaseAnswersTest, EveryOperationWithoutADeviceGivesItsEmptyAnswer)
         {"ReadFactoryCalibration", [&] { return !base.QuarvoInterface::ReadFactoryCalibration(0, 1, values); }},
         {"GetSensorPort", [&] { return base.GetSensorPort(nullptr) == -1; }},
         {"GetSensorOrdinal", [&] { return base.GetSensorOrdinal(nullptr) == -1; }},
-        {"IsSensorSettled", [&] { return !base.IsSensorSettled(); }},
+        {"IsSensorSettled", [&] { return !base.IsSensorSettled(nullptr, &flag); }},
         {"IsChannelUsable", [&] { return base.IsChannelUsable(nullptr); }},
         {"GetPreferredColor",
          [&] {
