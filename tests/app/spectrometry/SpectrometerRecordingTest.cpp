@@ -7,6 +7,7 @@
 // against the light the simulated device sees.
 #include "app/spectrometry/SpectrometerController.h"
 
+#include "app/spectrometry/SpectrometryAcquisitionRequests.h"
 #include "app/spectrometry/SpectrometryRecordingRequest.h"
 #include "app/spectrometry/SpectrometryRig.h"
 #include "data/datasets/IDataInfo.h"
@@ -448,17 +449,27 @@ protected:
     }
 
     // One run recorded on the page and tab, the sample of that absorbance
-    // in the path; its values in the measurement (spectrum or single
-    // value) of the type.
-    std::vector<double> Record(int page, int tab, double absorbance, int measurementType)
+    // in the path, for at least that many scans; its values in the
+    // measurement (spectrum or single value) of the type.
+    std::vector<double> Record(int page, int tab, double absorbance, int measurementType, int scans = 1)
     {
         m_controller->ChangePageAndTab(page, tab);
         m_sampleAbsorbance = absorbance;
         m_controller->SlotRecord(true, true);
         const unsigned run = m_controller->GetCurrentRunNumber();
+        const int servedBefore = m_device->SpectraServed();
         m_lampDuringRun = m_device->OutputState(0);
         m_excitationDuringRun = m_device->OutputState(1);
         EXPECT_TRUE(RecordSomeData());
+        // A scan served after that many means the frame of the one before
+        // is out; the poll after it delivers that frame or a later one.
+        EXPECT_TRUE(TestSupport::ProcessEventsUntil(
+            [&] {
+                QuarvoHardware::Instance()->PollForData();
+                return m_device->SpectraServed() >= servedBefore + scans + 1;
+            },
+            5000 + 1000 * scans));
+        QuarvoHardware::Instance()->PollForData();
         m_controller->SlotRecord(false, true);
         QUuid column;
         EXPECT_TRUE(m_controller->GetMeasurementSourceId(measurementType, false, column));
@@ -539,6 +550,41 @@ TEST_F(SpectrometerLightPathTest, TheFirstExcitationTabShowsTheEmissionWithTheLa
     EXPECT_TRUE(m_excitationDuringRun);
     const auto brightest = std::max_element(spectrum.begin(), spectrum.begin() + 2048) - spectrum.begin();
     EXPECT_NEAR(m_device->WavelengthAt(static_cast<int>(brightest)), path.emissionPeakNm, 3 * path.emissionWidthNm);
+}
+
+// The noise of an average of N scans is the noise of one over the root of
+// N: the glow tab's spectrum away from the emission band is the dark and its
+// noise alone, so its pixel-to-pixel spread shows what the averaging did.
+TEST_F(SpectrometerLightPathTest, AveragingScansShrinksTheNoiseAsTheRootOfTheirCount)
+{
+    m_controller->Calibrate(false);
+    static constexpr std::size_t kPixels = 2048;
+    const auto spreadAfter = [this](int scans) {
+        const JsonObject reply = SpectrometryAcquisitionRequests::Answer(
+            SpectrometryModuleFunction::ChangeScansToAverage, m_controller.get(), {{"runValue", scans}, {"runNumber", 0}});
+        EXPECT_EQ(reply.at("runValue").AsNumber(), scans);
+        const std::vector<double> spectrum = Record(1, 1, 1.0, FirstExcitationIntensitySpectrum, scans);
+        EXPECT_EQ(spectrum.size(), kPixels);
+        // Second differences: the smooth dark level drops out, the noise
+        // of three readings stays (six times its variance).
+        double sum = 0;
+        double squares = 0;
+        int count = 0;
+        for (std::size_t i = 1; i + 1 < spectrum.size() && m_device->WavelengthAt(int(i)) < 600.0; ++i) {
+            const double difference = spectrum[i + 1] - 2 * spectrum[i] + spectrum[i - 1];
+            sum += difference;
+            squares += difference * difference;
+            ++count;
+        }
+        const double mean = count > 0 ? sum / count : 0.0;
+        return count > 0 ? std::sqrt((squares / count - mean * mean) / 6.0) : 0.0;
+    };
+    const double single = spreadAfter(1);
+    ASSERT_GT(single, 0.0);
+    for (const int scans : {4, 16}) {
+        const double averaged = spreadAfter(scans);
+        EXPECT_NEAR(averaged / single * std::sqrt(double(scans)), 1.0, 0.2) << scans << " scans";
+    }
 }
 
 }  // namespace
