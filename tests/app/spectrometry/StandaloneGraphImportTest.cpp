@@ -11,13 +11,18 @@
 #include "app/spectrometry/support/StandaloneExperimentFolder.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/support/XmlDocumentLoader.h"
+#include "data/measurements/sensor/ZSensorMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
+#include "data/values/DataSourceTypes.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/SensorRig.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
 
 #include <QtXml/QDomDocument>
 
 #include <memory>
+#include <vector>
 
 namespace StandaloneGraphImportTests {
 namespace {
@@ -202,6 +207,47 @@ TEST_F(StandaloneGraphImportTest, AxesGetNewIdsRangesQuickCalculationsAndTheirMe
             plot.at("IndependentAxisConfig").AsObject().at("InternalConfig").AsObject().at("CurrentMeasurementItem").AsObject();
         EXPECT_EQ(xItem.at("measurementEUID"), JsonValue(Id(m_wavelengths))) << c.what;
     }
+}
+
+// An axis offers a calibration only where the calibration in effect has a
+// kind: never the spectrometer's columns, a two-point sensor always.
+TEST_F(StandaloneGraphImportTest, AnAxisIsCalibratableOnlyByACalibrationInEffect)
+{
+    HardwareTestSupport::SensorRig twoPoint(7);
+    HardwareTestSupport::SensorRig raw(7);
+    QuarvoMeasurement& calibrated = twoPoint.Add(QStringLiteral(R"(ID="1" Type="UserCal" Inputs="1" CalFlags="0,1,0,1")"));
+    QuarvoMeasurement& uncalibrated = raw.Add(QStringLiteral(R"(ID="1" Type="RawAnalog" DataSize="2")"));
+    ZData::IRepository* repository = ZData::IRepository::Instance();
+    std::vector<ZSensorMeasurement*> added;
+    const auto addColumn = [repository, &added](QuarvoMeasurement& hardware) {
+        auto* column = new ZSensorMeasurement(hardware.GetUuid());
+        EXPECT_TRUE(column->AttachHardwareMeasurement(&hardware));
+        repository->AddDataSource(column);
+        added.push_back(column);
+        return hardware.GetUuid();
+    };
+    const struct {
+        const char* what;
+        QUuid source;
+        bool calibratable;
+    } cases[] = {
+        {"the spectrometer's intensity spectrum", m_intensitySpectrum, false},
+        {"the spectrometer's absorbance", m_absorbance, false},
+        {"a two-point sensor", addColumn(calibrated), true},
+        {"a sensor without calibration", addColumn(uncalibrated), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(repository->GetDataSource(c.source)->GetDataSourceType(), ZDataSourceType::SensorMeasurement) << c.what;
+        JsonObject item;
+        ASSERT_TRUE(m_controller->FillMeasurementItem(1, 0, true, c.source, QUuid::createUuid(), QUuid(), item, {}))
+            << c.what;
+        EXPECT_EQ(item.at("IsCalibratable"), JsonValue(c.calibratable)) << c.what;
+    }
+    // Sensor columns cannot be deleted, so they stay in the repository past
+    // the rigs' sensors: they let go of them here, or the hardware's unbinding
+    // at the end would unsubscribe them from freed measurements.
+    for (ZSensorMeasurement* column : added)
+        column->DetachHardwareMeasurement();
 }
 
 TEST_F(StandaloneGraphImportTest, TheTimePageShowsOtherMeasurementsAsTheConcentrationVersusTime)
