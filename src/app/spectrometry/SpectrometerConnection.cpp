@@ -74,12 +74,11 @@ QString SpectrometerController::GetInterfaceDisplayName(const Drosk::IInterface*
 {
     if (interface == nullptr)
         return QString();
-    if (const auto* own = dynamic_cast<const QuarvoInterface*>(interface)) {
-        const QString deviceName = own->GetDeviceName();
-        if (!deviceName.isEmpty())
-            return deviceName;
-    }
-    return interface->GetName();
+    const auto* own = dynamic_cast<const QuarvoInterface*>(interface);
+    if (own == nullptr)
+        return interface->GetName();
+    const QString deviceName = own->GetDeviceName();
+    return deviceName.isEmpty() ? own->GetDriverName() : deviceName;
 }
 
 // ---- hardware events ----

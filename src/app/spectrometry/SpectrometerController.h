@@ -478,7 +478,8 @@ public:
     // while not recording), the excitation sources for theirs.
     void ApplyLightSources();
     void SetMainLampOutputs(bool on);
-    // The device name, else the name the driver reports; empty for null.
+    // The device name, else the name the driver reports (the device's
+    // product string, else the interface's name); empty for null.
     static QString GetInterfaceDisplayName(const Drosk::IInterface* interface);
     bool IsConnected() const { return m_connected; }
 

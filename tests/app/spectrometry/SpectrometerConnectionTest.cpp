@@ -183,4 +183,24 @@ TEST_F(SpectrometerConnectionTest, ASecondSpectrometerIsReportedWithTheConfigure
     EXPECT_EQ(Events("SpectrometerChanged").size(), 2u);
 }
 
+// The name the module shows and stores for its spectrometer: the product
+// string the device reports over USB, else the interface's own name.
+TEST_F(SpectrometerConnectionTest, TheSpectrometersNameIsItsProductStringElseItsInterfaceName)
+{
+    const struct {
+        const char* productString;
+        bool showsProduct;
+    } cases[] = {{"Bench Spectrometer 7", true}, {"", false}};
+    for (const auto& c : cases) {
+        Drosk::IInterface* interface = PlugSpectrometer(SpectrometerModels::Usb2000ProductId, c.productString);
+        ASSERT_NE(interface, nullptr) << c.productString;
+        ASSERT_FALSE(interface->GetName().isEmpty());
+        ASSERT_NE(interface->GetName(), QString::fromLatin1(c.productString));
+        const QString expected = c.showsProduct ? QString::fromLatin1(c.productString) : interface->GetName();
+        EXPECT_EQ(SpectrometerController::GetInterfaceDisplayName(interface), expected) << c.productString;
+        m_bus.Unplug(m_plugged.back());
+        QuarvoHardware::Instance()->PollForConnections();
+    }
+}
+
 }  // namespace

@@ -23,9 +23,10 @@ void SpectrometryRig::TearDown()
     m_page.reset();
 }
 
-Drosk::IInterface* SpectrometryRig::PlugSpectrometer(int productId)
+Drosk::IInterface* SpectrometryRig::PlugSpectrometer(int productId, const std::string& productString)
 {
     m_spectrometers.push_back(std::make_unique<SimulatedDevices::SimulatedSpectrometer>(productId));
+    m_spectrometers.back()->SetProductString(productString);
     CalibrateSpectrometer(*m_spectrometers.back());
     m_plugged.push_back(m_bus.Plug(*m_spectrometers.back()));
     QuarvoHardware* hardware = QuarvoHardware::Instance();

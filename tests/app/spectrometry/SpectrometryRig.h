@@ -30,9 +30,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Plugs a simulated spectrometer of the product into the bus and lets
-    // the hardware manager find it; its interface, or null.
-    Drosk::IInterface* PlugSpectrometer(int productId);
+    // Plugs a simulated spectrometer of the product (reporting that product
+    // string, if any) into the bus and lets the hardware manager find it;
+    // its interface, or null.
+    Drosk::IInterface* PlugSpectrometer(int productId, const std::string& productString = {});
     // The events of that name the page received so far, in order.
     std::vector<AppTestSupport::DecodedEvent> Events(const std::string& name) const;
 
