@@ -8,8 +8,8 @@
 // benchmark runs a fixed number of spectra, so the run's data set stays in
 // memory. Run with --benchmark_repetitions and
 // --benchmark_enable_random_interleaving so the two interleave.
-#include "app/spectrometry/SpectrometerController.h"
-#include "app/spectrometry/SpectrometryLibraries.h"
+#include "app/spectrometry/controller/SpectrometerController.h"
+#include "app/spectrometry/support/SpectrometryLibraries.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/base/IDataMeasurement.h"

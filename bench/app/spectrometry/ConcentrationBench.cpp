@@ -10,11 +10,11 @@
 // Each iteration flips between two lines so that every one rewrites and
 // recomputes. Repetitions run interleaved (--benchmark_enable_random_
 // interleaving); the times are real times.
-#include "app/spectrometry/SpectrometerController.h"
-#include "app/spectrometry/SpectrometryRunParameter.h"
-#include "app/spectrometry/SpectrometryLibraries.h"
-#include "app/spectrometry/SpectrometryModuleViewModel.h"
-#include "app/spectrometry/SpectrometryViewModelFactory.h"
+#include "app/spectrometry/controller/SpectrometerController.h"
+#include "app/spectrometry/controller/SpectrometryRunParameter.h"
+#include "app/spectrometry/support/SpectrometryLibraries.h"
+#include "app/spectrometry/requests/SpectrometryModuleViewModel.h"
+#include "app/spectrometry/requests/SpectrometryViewModelFactory.h"
 #include "app/bridge/JSONRPCInterface.h"
 #include "core/files/ApplicationFolders.h"
 #include "core/threads/WinThreadWithMessageQueue.h"

@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app/bridge/workbook/WorkbookStaging.h"
-#include "app/spectrometry/SpectrometerController.h"
-#include "app/spectrometry/SpectrometryLibraries.h"
-#include "app/spectrometry/SpectrometryModuleViewModel.h"
+#include "app/spectrometry/controller/SpectrometerController.h"
+#include "app/spectrometry/requests/SpectrometryModuleViewModel.h"
+#include "app/spectrometry/support/SpectrometryLibraries.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/ZDataMeasurement.h"

@@ -1,7 +1,7 @@
 #include "app/shell/KelvaneViewModel.h"
 
 #include "app/shell/InterfaceLanguage.h"
-#include "app/spectrometry/SpectrometryViewModelFactory.h"
+#include "app/spectrometry/requests/SpectrometryViewModelFactory.h"
 
 void KelvaneViewModel::StartDispatcher(const QStringList& systemUiLanguages)
 {

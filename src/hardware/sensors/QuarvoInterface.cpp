@@ -317,6 +317,13 @@ int QuarvoInterface::GetUsbFrameNumber() const
     return driver ? driver->GetCurrentFrameNumber() : -1;
 }
 
+QString QuarvoInterface::GetDriverName() const
+{
+    const UsbDriver* driver = GetUsbDriver();
+    const QString product = driver ? driver->GetProductString() : QString();
+    return product.isEmpty() ? GetName() : product;
+}
+
 bool QuarvoInterface::IsWirelessConnection() const
 {
     return GetBLEDriver() || dynamic_cast<const BleUsbDriver*>(GetUsbDriver());

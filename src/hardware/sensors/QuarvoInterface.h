@@ -244,6 +244,9 @@ public:
     virtual void OnBeforeRemoval() {}
     // A wireless interface's device name; the others answer their label.
     virtual QString GetDeviceName() const { return GetLabel(); }
+    // The name the USB driver reads from the device (its product string),
+    // else the interface's name.
+    QString GetDriverName() const;
     // The accessory mode; 0 when none.
     virtual int GetMode() const { return 0; }
     virtual bool SetMode(int /*mode*/) { return false; }

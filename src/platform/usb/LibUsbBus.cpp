@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace Platform {
 
@@ -15,6 +16,7 @@ constexpr int kControlTimeoutMs = 5000;
 // Vendor requests to the device: 0xC0 in, 0x40 out.
 constexpr std::uint8_t kVendorIn = 0xC0;
 constexpr std::uint8_t kVendorOut = 0x40;
+constexpr int kStringDescriptorCapacity = 128;
 
 std::uint64_t LibUsbDeviceKey(libusb_device* device)
 {
@@ -106,6 +108,21 @@ public:
         for (auto it = first; it != last; ++it)
             libusb_cancel_transfer(it->second);
         return true;
+    }
+    std::string ReadProductString() override
+    {
+        libusb_device_descriptor descriptor{};
+        if (libusb_get_device_descriptor(libusb_get_device(m_handle), &descriptor) != 0 || descriptor.iProduct == 0)
+            return {};
+        // A string descriptor holds at most 126 characters.
+        unsigned char text[kStringDescriptorCapacity];
+        const int length = libusb_get_string_descriptor_ascii(m_handle, descriptor.iProduct, text, sizeof text);
+        if (length < 0) {
+            qWarning().noquote() << QStringLiteral("LibUsbHandle::ReadProductString: %1")
+                                        .arg(QString::fromUtf8(libusb_error_name(length)));
+            return {};
+        }
+        return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
     }
 
 private:

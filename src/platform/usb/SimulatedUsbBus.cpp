@@ -33,6 +33,11 @@ public:
     void SetTimeout(std::uint8_t, int) override {}
     bool ClearHalt(std::uint8_t) override { return m_bus.PluggedDevice(m_key) != nullptr; }
     bool Cancel(std::uint8_t) override { return m_bus.PluggedDevice(m_key) != nullptr; }
+    std::string ReadProductString() override
+    {
+        SimulatedUsbDevice* device = m_bus.PluggedDevice(m_key);
+        return device ? device->ProductString() : std::string();
+    }
 
 private:
     SimulatedUsbBus& m_bus;

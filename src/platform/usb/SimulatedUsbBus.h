@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/usb/UsbBus.h"
@@ -23,6 +24,8 @@ public:
     virtual bool OnControlOut(std::uint8_t request, std::uint16_t value, std::uint16_t index,
                               const std::uint8_t* data, int length) = 0;
     virtual bool OnBulk(std::uint8_t endpoint, std::uint8_t* buffer, int length, int& actual) = 0;
+    // The product string descriptor's text; empty: the device has none.
+    virtual std::string ProductString() const { return {}; }
 };
 
 // A bus that simulated devices plug into and out of. A handle to an unplugged

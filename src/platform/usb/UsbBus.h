@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Platform {
@@ -32,6 +33,9 @@ public:
     virtual void SetTimeout(std::uint8_t endpoint, int milliseconds) = 0;
     virtual bool ClearHalt(std::uint8_t endpoint) = 0;
     virtual bool Cancel(std::uint8_t endpoint) = 0;
+    // The product string the device reports (its iProduct string
+    // descriptor, in ASCII); empty when it names none or the read fails.
+    virtual std::string ReadProductString() = 0;
 };
 
 // The machine's USB devices: libusb for real ones, a simulated bus in tests.

@@ -4,8 +4,8 @@
 // manager. Whatever it took from them must save; when it found a
 // "Controller", a second controller loading that save writes the very same
 // text again.
-#include "app/spectrometry/SpectrometerController.h"
-#include "app/spectrometry/SpectrometryLibraries.h"
+#include "app/spectrometry/controller/SpectrometerController.h"
+#include "app/spectrometry/support/SpectrometryLibraries.h"
 #include "data/repository/IRepository.h"
 #include "fuzz/support/FuzzEnvironment.h"
 #include "platform/usb/SimulatedUsbBus.h"

@@ -8,9 +8,9 @@
 // simulated clock. Calibrations, searches and recordings run for real. Every
 // request ends with exactly one reply: an object for the codes 0-54, the
 // registry's true for anything else.
-#include "app/spectrometry/SpectrometryLibraries.h"
-#include "app/spectrometry/SpectrometryModuleViewModel.h"
-#include "app/spectrometry/SpectrometryViewModelFactory.h"
+#include "app/spectrometry/requests/SpectrometryModuleViewModel.h"
+#include "app/spectrometry/requests/SpectrometryViewModelFactory.h"
+#include "app/spectrometry/support/SpectrometryLibraries.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/ViewModelRequestError.h"
 #include "fuzz/support/FuzzEnvironment.h"

@@ -10,8 +10,8 @@
 // as an object; anything else aborts.
 #include "app/bridge/JsonValue.h"
 #include "app/bridge/workbook/WorkbookStaging.h"
-#include "app/spectrometry/SpectrometerController.h"
-#include "app/spectrometry/SpectrometryLibraries.h"
+#include "app/spectrometry/controller/SpectrometerController.h"
+#include "app/spectrometry/support/SpectrometryLibraries.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "core/support/XmlDocumentLoader.h"
 #include "fuzz/support/FuzzEnvironment.h"

@@ -21,6 +21,9 @@ public:
     // The text by which the device is found again ("USB:" and a hexadecimal
     // identity on a direct cable).
     virtual QString GetDeviceName() const { return {}; }
+    // The product string the device reports; empty where the family cannot
+    // read it or the device names none.
+    virtual QString GetProductString() const { return {}; }
     // 0 none, 1 a USB cable, 2 a wireless link.
     virtual int GetConnectionType() const { return 0; }
     // The bus's frame counter (one count a millisecond); -1 for a driver

@@ -4,7 +4,11 @@
 
 WinUsbDriver::WinUsbDriver(std::unique_ptr<Platform::UsbDeviceHandle> handle, int vendorId, int productId,
                            bool highSpeed)
-    : m_handle(std::move(handle)), m_vendorId(vendorId), m_productId(productId), m_highSpeed(highSpeed)
+    : m_handle(std::move(handle)),
+      m_vendorId(vendorId),
+      m_productId(productId),
+      m_highSpeed(highSpeed),
+      m_productString(m_handle ? QString::fromStdString(m_handle->ReadProductString()) : QString())
 {
 }
 

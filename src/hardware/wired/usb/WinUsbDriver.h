@@ -17,6 +17,8 @@ public:
     bool IsHighSpeed() const override { return m_highSpeed; }
     // "USB:" and the identity number in lower-case hexadecimal, signed.
     QString GetDeviceName() const override;
+    // Read from the device once, when the driver is made.
+    QString GetProductString() const override { return m_productString; }
     int GetConnectionType() const override { return 1; }
     // The bus frame counter cannot be read here (the default -1).
 
@@ -41,4 +43,5 @@ private:
     int m_vendorId;
     int m_productId;
     bool m_highSpeed;
+    QString m_productString;
 };

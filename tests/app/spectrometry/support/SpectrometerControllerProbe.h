@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/spectrometry/SpectrometerController.h"
+#include "app/spectrometry/controller/SpectrometerController.h"
 
 #include <QtCore/QUuid>
 

@@ -1,6 +1,6 @@
 #include "app/spectrometry/support/SpectrometryRuns.h"
 
-#include "app/spectrometry/SpectrometerController.h"
+#include "app/spectrometry/controller/SpectrometerController.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"

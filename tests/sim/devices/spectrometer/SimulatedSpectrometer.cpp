@@ -60,6 +60,18 @@ void SimulatedSpectrometer::SetSerialNumber(const QString& serial)
     m_serial = serial;
 }
 
+void SimulatedSpectrometer::SetProductString(const std::string& product)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_productString = product;
+}
+
+std::string SimulatedSpectrometer::ProductString() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_productString;
+}
+
 void SimulatedSpectrometer::SetInfoString(int slot, const QByteArray& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -219,6 +231,9 @@ std::array<std::uint8_t, 18> SimulatedSpectrometer::Descriptor() const
     descriptor[9] = std::uint8_t(VendorId >> 8);
     descriptor[10] = std::uint8_t(m_productId);
     descriptor[11] = std::uint8_t(m_productId >> 8);
+    // The string index of the product, 0 when it names none.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    descriptor[15] = m_productString.empty() ? 0 : 2;
     return descriptor;
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace SimulatedDevices {
@@ -61,6 +62,8 @@ public:
     // them. Default: a smooth peak in the middle.
     void SetBrightness(std::vector<double> percentAt100ms);
     void SetSerialNumber(const QString& serial);
+    // The product string descriptor's text (none until told).
+    void SetProductString(const std::string& product);
     // Protocol 1 and 2 slots, and the single text of protocol 3.
     void SetInfoString(int slot, const QByteArray& text);
     // The 256-byte block of the maker's spectrometer.
@@ -105,6 +108,7 @@ public:
     // ---- SimulatedUsbDevice ----
     std::array<std::uint8_t, 18> Descriptor() const override;
     bool IsHighSpeed() const override { return m_highSpeed; }
+    std::string ProductString() const override;
     bool OnControlIn(std::uint8_t request, std::uint16_t value, std::uint16_t index, std::uint8_t* buffer,
                      int length, int& actual) override;
     bool OnControlOut(std::uint8_t request, std::uint16_t value, std::uint16_t index, const std::uint8_t* data,
@@ -139,6 +143,7 @@ private:
     std::uint8_t m_firstSpectrumEndpoint;
     std::vector<double> m_brightness;
     QString m_serial = QStringLiteral("SIM0001");
+    std::string m_productString;
     std::map<int, QByteArray> m_infoStrings;
     QByteArray m_calibrationBlock;
     int m_integrationUs = 100000;
