@@ -1,0 +1,196 @@
+// Logged data of a wireless device taken in through the experiment-control
+// view model: the device, found by the computer's scanner, offers what it
+// logged while away; the page's harvest request makes a run of it through
+// the real controller, repository and hardware manager; the trigger list
+// names the device's measurements. The device is a simulated one on the
+// fixture's simulated clock.
+#include "app/viewmodels/experiment/WirelessLoggerFixture.h"
+
+#include "app/engine/handler/HandlerParams.h"
+#include "data/datasets/IDataRead.h"
+#include "data/repository/IRepository.h"
+#include "data/values/ZDataValue.h"
+#include "experiment/ZExperimentControl.h"
+#include "hardware/api/IInterface.h"
+#include "hardware/api/IMeasurement.h"
+#include "hardware/api/ISensorInfo.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "sim/devices/bluetooth/LoggedMemoryImage.h"
+
+#include <QtCore/QUuid>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using AppTestSupport::DecodedEvent;
+
+constexpr quint64 kLoggingStartedMs = 1'700'000'000'000ull;
+constexpr quint32 kFirstSampleOffsetMs = 250;
+constexpr quint32 kTemperaturePeriodUs = 500'000;
+constexpr quint32 kLightPeriodUs = 2'000'000;
+const std::vector<quint16> kLoggedTemperatures = {2150, 2175, 2210, 2190, 2230, 2260, 2305};
+const std::vector<quint16> kLoggedLight = {40, 380, 1200};
+
+// What the device kept of a session that logged both channels: the start,
+// the two periods and the offset of the first sample, then the samples of
+// each channel and the stop.
+std::vector<quint8> LoggedSession()
+{
+    return Sim::LoggedMemoryImage()
+        .StartTime(kLoggingStartedMs)
+        .Period(0, kTemperaturePeriodUs)
+        .Period(1, kLightPeriodUs)
+        .StartOffset(kFirstSampleOffsetMs)
+        .TwoByteSamples(0, kLoggedTemperatures)
+        .TwoByteSamples(1, kLoggedLight)
+        .Stop()
+        .Bytes();
+}
+
+// One value of a run: the time and the measurement.
+struct RunSample {
+    double time;
+    double value;
+};
+
+// Logged values and their times, compared one by one with what the device
+// logged at its period.
+void ExpectLogged(const std::vector<RunSample>& samples, const std::vector<quint16>& logged, quint32 periodUs)
+{
+    ASSERT_EQ(samples.size(), logged.size());
+    const double period = periodUs / 1e6;
+    for (size_t i = 0; i < logged.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(samples[i].value, double(logged[i]));
+        if (i > 0) {
+            EXPECT_NEAR(samples[i].time - samples[i - 1].time, period, 1e-9);
+        }
+    }
+}
+
+class ExperimentControlHarvestTest : public ExperimentTestSupport::WirelessLoggerFixture {
+protected:
+    void SetUp() override
+    {
+        WirelessLoggerFixture::SetUp();
+        m_logger.HoldLoggedData(LoggedSession());
+        const std::optional<JsonObject> listed = ListedLogger();
+        ASSERT_TRUE(listed.has_value());
+        EXPECT_EQ(listed->at("HasLoggedData"), JsonValue(true));
+        const std::optional<std::string> connected = ConnectLogger();
+        ASSERT_TRUE(connected.has_value());
+        m_interface = *connected;
+    }
+
+    // The logger's sensor of that datasheet id, found on the engine thread.
+    Drosk::ISensor* LoggerSensor(int sensorId)
+    {
+        Drosk::ISensor* found = nullptr;
+        OnEngine([&] {
+            for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors())
+                if (sensor != nullptr && sensor->GetId() == sensorId && sensor->GetInterface() != nullptr &&
+                    sensor->GetInterface()->GetType() == ExperimentTestSupport::kWirelessLoggerType)
+                    found = sensor;
+        });
+        return found;
+    }
+    std::string SensorEuid(int sensorId)
+    {
+        std::string euid;
+        if (Drosk::ISensor* sensor = LoggerSensor(sensorId))
+            OnEngine([&] { euid = HandlerParams::EuidText(sensor->GetUuid()); });
+        return euid;
+    }
+
+    // The values of the run in the column of the sensor's measurement, in
+    // order.
+    std::vector<RunSample> RunValues(int sensorId, int run)
+    {
+        std::vector<RunSample> samples;
+        Drosk::ISensor* sensor = LoggerSensor(sensorId);
+        if (sensor == nullptr)
+            return samples;
+        OnEngine([&] {
+            ZData::IRepository* repository = ZData::IRepository::Instance();
+            const QUuid column = sensor->GetMeasurements().front()->GetUuid();
+            const QUuid dataSet = repository->GetDataSetIdForGroup(column, 1, run);
+            ZData::IDataRead* read = repository->GetDataReadByToken(repository->GetDataSetToken(column, dataSet));
+            if (read == nullptr)
+                return;
+            for (unsigned i = 0; i < read->GetSampleCount(); ++i) {
+                ZDataValue time;
+                ZDataValue value;
+                read->GetIndependentValue(i, time);
+                read->GetDependentValue(i, value);
+                samples.push_back({time.ToDouble(), value.ToDouble()});
+            }
+        });
+        return samples;
+    }
+
+    // Code 20 for the logger; the reply.
+    JsonObject HarvestLogger(bool deleteLoggedData)
+    {
+        const JsonValue reply = Function(R"("Function":20,"InterfaceEUID":")" + m_interface +
+                                         R"(","RunNumber":0,"DeleteLoggedData":)" +
+                                         (deleteLoggedData ? "true" : "false"));
+        return reply.IsObject() ? reply.AsObject() : JsonObject{};
+    }
+
+    // The harvest's run holds every logged value of both sensors at the
+    // logged periods, and the reply names the sensors with their default
+    // rates.
+    void ExpectTheLoggedRun(const JsonObject& answer)
+    {
+        EXPECT_EQ(answer.at("ReturnValue"), JsonValue(true));
+        ASSERT_TRUE(answer.at("RunNumber").IsNumber());
+        const int run = int(answer.at("RunNumber").AsNumber());
+        EXPECT_GE(run, 1);
+        EXPECT_EQ(answer.at("SensorEUIDs"),
+                  JsonValue(JsonArray{SensorEuid(ExperimentTestSupport::kLoggedTemperatureSensorId),
+                                      SensorEuid(ExperimentTestSupport::kLoggedLightSensorId)}));
+        EXPECT_EQ(answer.at("SensorRates"), JsonValue(JsonArray{0.1, 1.0}));
+        {
+            SCOPED_TRACE("temperature");
+            ExpectLogged(RunValues(ExperimentTestSupport::kLoggedTemperatureSensorId, run), kLoggedTemperatures,
+                         kTemperaturePeriodUs);
+        }
+        {
+            SCOPED_TRACE("light");
+            ExpectLogged(RunValues(ExperimentTestSupport::kLoggedLightSensorId, run), kLoggedLight, kLightPeriodUs);
+        }
+    }
+
+    std::string m_interface;
+};
+
+// The page's road: the device offers its data, the page asks when the
+// session started, shows it, and the user takes the data in and has the
+// device's copy erased.
+TEST_F(ExperimentControlHarvestTest, TheOfferedLoggedDataBecomesARunOfTheLoggedValuesAndIsErasedAsAsked)
+{
+    const std::optional<DecodedEvent> offer = m_page->WaitEvent("ShouldConnectAndHarvestData");
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ(offer->body.at("EUID"), JsonValue(m_interface));
+    EXPECT_EQ(offer->body.at("ID"), JsonValue(ExperimentTestSupport::kWirelessLoggerType));
+    EXPECT_EQ(Ask("SensorHandler", "getLoggedDataTimeStamp", R"({"interfaceEUID":")" + m_interface + "\"}"),
+              JsonValue(JsonObject{{"result", true}, {"timeStamp", double(kLoggingStartedMs + kFirstSampleOffsetMs)}}));
+
+    const std::size_t from = ScriptCount();
+    ExpectTheLoggedRun(HarvestLogger(true));
+    EXPECT_EQ(Bodies("RunCreated", from).size(), 1u);
+    EXPECT_FALSE(m_logger.MarksLoggedSession());
+}
+
+// Taken in at once, without the session's start being asked first, and
+// kept on the device.
+TEST_F(ExperimentControlHarvestTest, AHarvestAtOnceTimesTheValuesAtTheLoggedPeriodsAndKeepsTheDevicesCopy)
+{
+    ExpectTheLoggedRun(HarvestLogger(false));
+    EXPECT_TRUE(m_logger.MarksLoggedSession());
+}
+
+}  // namespace
