@@ -19,7 +19,7 @@
 
 #include <QtCore/QUuid>
 
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,26 +83,6 @@ protected:
         const std::optional<std::string> connected = ConnectLogger();
         ASSERT_TRUE(connected.has_value());
         m_interface = *connected;
-    }
-
-    // The logger's sensor of that datasheet id, found on the engine thread.
-    Drosk::ISensor* LoggerSensor(int sensorId)
-    {
-        Drosk::ISensor* found = nullptr;
-        OnEngine([&] {
-            for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors())
-                if (sensor != nullptr && sensor->GetId() == sensorId && sensor->GetInterface() != nullptr &&
-                    sensor->GetInterface()->GetType() == ExperimentTestSupport::kWirelessLoggerType)
-                    found = sensor;
-        });
-        return found;
-    }
-    std::string SensorEuid(int sensorId)
-    {
-        std::string euid;
-        if (Drosk::ISensor* sensor = LoggerSensor(sensorId))
-            OnEngine([&] { euid = HandlerParams::EuidText(sensor->GetUuid()); });
-        return euid;
     }
 
     // The values of the run in the column of the sensor's measurement, in
@@ -191,6 +171,45 @@ TEST_F(ExperimentControlHarvestTest, AHarvestAtOnceTimesTheValuesAtTheLoggedPeri
 {
     ExpectTheLoggedRun(HarvestLogger(false));
     EXPECT_TRUE(m_logger.MarksLoggedSession());
+}
+
+using ExperimentLoggerTriggerListTest = ExperimentTestSupport::WirelessLoggerFixture;
+
+// Code 24 over the logger's interface lists only what can trigger there;
+// over every interface it lists the logger's two measurements among the
+// computer's, and both lists name the logger's sensors as sharing their
+// rate.
+TEST_F(ExperimentLoggerTriggerListTest, TheLoggersInterfaceOffersItsTriggerMeasurementAndPairsItsSensors)
+{
+    const std::optional<std::string> interfaceEuid = ConnectLogger();
+    ASSERT_TRUE(interfaceEuid.has_value());
+    const std::string temperature = MeasurementEuid(ExperimentTestSupport::kLoggedTemperatureSensorId);
+    const std::string light = MeasurementEuid(ExperimentTestSupport::kLoggedLightSensorId);
+    const std::string temperatureSensor = SensorEuid(ExperimentTestSupport::kLoggedTemperatureSensorId);
+    const std::string lightSensor = SensorEuid(ExperimentTestSupport::kLoggedLightSensorId);
+    const JsonValue pairs(JsonArray{
+        JsonObject{{"sensorEUID", temperatureSensor}, {"associatedSensors", JsonArray{lightSensor}}},
+        JsonObject{{"sensorEUID", lightSensor}, {"associatedSensors", JsonArray{temperatureSensor}}}});
+
+    const JsonValue restricted = Function(R"("Function":24,"InterfaceEUID":")" + *interfaceEuid + "\"");
+    ASSERT_TRUE(restricted.IsObject());
+    EXPECT_EQ(restricted.AsObject().at("ReturnValue"), JsonValue(true));
+    EXPECT_EQ(restricted.AsObject().at("associatedSensorList"), pairs);
+    EXPECT_EQ(restricted.AsObject().at("MeasurementList"),
+              JsonValue(JsonArray{JsonObject{{"MeasurementEUID", temperature},
+                                             {"MeasurementName", "Temperature"},
+                                             {"SupportsTrigger", true},
+                                             {"MeasurementUnit", "\xc2\xb0" "C"}}}));
+
+    const JsonValue all = Function(R"("Function":24,"InterfaceEUID":"{00000000-0000-0000-0000-000000000000}")");
+    ASSERT_TRUE(all.IsObject());
+    EXPECT_EQ(all.AsObject().at("associatedSensorList"), pairs);
+    std::map<std::string, JsonValue> triggers;
+    for (const JsonValue& entry : all.AsObject().at("MeasurementList").AsArray())
+        triggers.emplace(entry.AsObject().at("MeasurementEUID").AsString(), entry.AsObject().at("SupportsTrigger"));
+    EXPECT_GT(triggers.size(), 2u) << "the computer's sensors are listed too";
+    EXPECT_EQ(triggers[temperature], JsonValue(true));
+    EXPECT_EQ(triggers[light], JsonValue(false));
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 
 #include "app/engine/DataEngineController.h"
 #include "app/engine/SupportedSensorInterfaceTypes.h"
+#include "app/engine/handler/HandlerParams.h"
 #include "hardware/api/IInterface.h"
+#include "hardware/api/IMeasurement.h"
+#include "hardware/api/ISensorInfo.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QString>
@@ -104,8 +107,36 @@ protected:
         OnEngine([&] {
             for (Drosk::IInterface* interface : QuarvoHardware::Instance()->GetInterfaces())
                 if (interface != nullptr && interface->GetType() == kWirelessLoggerType && interface->IsConnected())
-                    euid = interface->GetUuid().toString(QUuid::WithBraces).toStdString();
+                    euid = HandlerParams::EuidText(interface->GetUuid());
         });
+        return euid;
+    }
+
+    // The logger's sensor of that datasheet id, found on the engine thread.
+    Drosk::ISensor* LoggerSensor(int sensorId)
+    {
+        Drosk::ISensor* found = nullptr;
+        OnEngine([&] {
+            for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors())
+                if (sensor != nullptr && sensor->GetId() == sensorId && sensor->GetInterface() != nullptr &&
+                    sensor->GetInterface()->GetType() == kWirelessLoggerType)
+                    found = sensor;
+        });
+        return found;
+    }
+    // The EUID texts of that sensor and of its measurement.
+    std::string SensorEuid(int sensorId)
+    {
+        std::string euid;
+        if (Drosk::ISensor* sensor = LoggerSensor(sensorId))
+            OnEngine([&] { euid = HandlerParams::EuidText(sensor->GetUuid()); });
+        return euid;
+    }
+    std::string MeasurementEuid(int sensorId)
+    {
+        std::string euid;
+        if (Drosk::ISensor* sensor = LoggerSensor(sensorId))
+            OnEngine([&] { euid = HandlerParams::EuidText(sensor->GetMeasurements().front()->GetUuid()); });
         return euid;
     }
 
