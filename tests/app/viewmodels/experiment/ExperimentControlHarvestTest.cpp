@@ -173,6 +173,36 @@ TEST_F(ExperimentControlHarvestTest, AHarvestAtOnceTimesTheValuesAtTheLoggedPeri
     EXPECT_TRUE(m_logger.MarksLoggedSession());
 }
 
+// Code 21 makes an empty run for the sensors the page names, at the rates it
+// names, and downloads nothing. The logger's two sensors share their rate,
+// so both end at the last one: the second rate of the sensor named twice.
+TEST_F(ExperimentControlHarvestTest, SelectedSensorsGetARunOfTheirOwnAtThePagesRatesWithoutADownload)
+{
+    const std::string temperature = SensorEuid(ExperimentTestSupport::kLoggedTemperatureSensorId);
+    const std::string light = SensorEuid(ExperimentTestSupport::kLoggedLightSensorId);
+    const std::size_t from = ScriptCount();
+    const JsonValue reply = Function(R"("Function":21,"SensorEUIDs":[")" + temperature + R"(",")" + light + R"(",")" +
+                                     temperature + R"("],"SensorRates":[0.5,2,0.25],"RunNumber":0)");
+    ASSERT_TRUE(reply.IsObject());
+    EXPECT_EQ(reply.AsObject().at("ReturnValue"), JsonValue(true));
+    ASSERT_TRUE(reply.AsObject().at("RunNumber").IsNumber());
+    const int run = int(reply.AsObject().at("RunNumber").AsNumber());
+    EXPECT_GE(run, 1);
+    const std::vector<std::string> created = Bodies("RunCreated", from);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created.front().rfind("RunNumber: " + std::to_string(run) + ",", 0), 0u) << created.front();
+    Drosk::ISensor* temperatureSensor = LoggerSensor(ExperimentTestSupport::kLoggedTemperatureSensorId);
+    Drosk::ISensor* lightSensor = LoggerSensor(ExperimentTestSupport::kLoggedLightSensorId);
+    ASSERT_NE(temperatureSensor, nullptr);
+    ASSERT_NE(lightSensor, nullptr);
+    OnEngine([&] {
+        EXPECT_DOUBLE_EQ(temperatureSensor->GetSampleRate(false), 0.25);
+        EXPECT_DOUBLE_EQ(lightSensor->GetSampleRate(false), 0.25);
+    });
+    EXPECT_TRUE(RunValues(ExperimentTestSupport::kLoggedTemperatureSensorId, run).empty());
+    EXPECT_TRUE(m_logger.MarksLoggedSession());
+}
+
 using ExperimentLoggerTriggerListTest = ExperimentTestSupport::WirelessLoggerFixture;
 
 // Code 24 over the logger's interface lists only what can trigger there;

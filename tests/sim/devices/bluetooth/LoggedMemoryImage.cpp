@@ -7,7 +7,7 @@
 namespace Sim {
 namespace {
 
-enum LoggedBlockTag { VersionTag = 1, StartTimeTag = 2, StopTag = 3, PeriodTag = 4, StartOffsetTag = 5, SamplesTag = 64 };
+enum LoggedBlockTag { StartTimeTag = 2, StopTag = 3, PeriodTag = 4, StartOffsetTag = 5, SamplesTag = 64 };
 constexpr size_t LargestBlockPayload = 255;
 
 template <typename T>
@@ -26,11 +26,6 @@ LoggedMemoryImage& LoggedMemoryImage::Block(int tag, const std::vector<quint8>& 
     m_bytes.push_back(quint8(payload.size()));
     m_bytes.insert(m_bytes.end(), payload.begin(), payload.end());
     return *this;
-}
-
-LoggedMemoryImage& LoggedMemoryImage::Version(int version)
-{
-    return Block(VersionTag, {quint8(version)});
 }
 
 LoggedMemoryImage& LoggedMemoryImage::StartTime(quint64 millisecondsSinceEpoch)

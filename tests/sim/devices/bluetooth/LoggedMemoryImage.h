@@ -10,12 +10,9 @@ namespace Sim {
 // block by block: [tag][payload length][payload], numbers little-endian.
 class LoggedMemoryImage {
 public:
-    LoggedMemoryImage& Version(int version);
     LoggedMemoryImage& StartTime(quint64 millisecondsSinceEpoch);
     LoggedMemoryImage& Period(int channel, quint32 microseconds);
     LoggedMemoryImage& StartOffset(quint32 milliseconds);
-    // One block of a channel's sample bytes (at most 255).
-    LoggedMemoryImage& Samples(int channel, const std::vector<quint8>& bytes);
     // Each value as two bytes, in blocks of whole samples.
     LoggedMemoryImage& TwoByteSamples(int channel, const std::vector<quint16>& values);
     LoggedMemoryImage& Stop();
@@ -24,6 +21,8 @@ public:
 
 private:
     LoggedMemoryImage& Block(int tag, const std::vector<quint8>& payload);
+    // One block of a channel's sample bytes (at most 255).
+    LoggedMemoryImage& Samples(int channel, const std::vector<quint8>& bytes);
 
     std::vector<quint8> m_bytes;
 };

@@ -9,7 +9,7 @@ namespace {
 
 // The non-volatile record a logging session leaves until it is harvested.
 constexpr int LoggedSessionRecord = 0x1F;
-constexpr int DefaultMemoryKiB = 128;
+constexpr int ReachableSensorMemoryKiB = 128;
 
 // LOG_STATUS: flags (bit 0 logging now), logged length (24 bits) and the
 // memory size in KiB (16 bits), little-endian.
@@ -45,13 +45,13 @@ WirelessSensorInReach::WirelessSensorInReach(Platform::SimulatedClock& clock, co
     link.name = advertisedName;
     link.typeId = interfaceType;
     m_computerScanner.devices[advertisedName] = &link;
-    sensor.SetReply(SensorCommand::LogStatus, LogStatusReply(0, DefaultMemoryKiB));
+    sensor.SetReply(SensorCommand::LogStatus, LogStatusReply(0, ReachableSensorMemoryKiB));
 }
 
-void WirelessSensorInReach::HoldLoggedData(const std::vector<quint8>& memory, int memoryKiB)
+void WirelessSensorInReach::HoldLoggedData(const std::vector<quint8>& memory)
 {
     sensor.WithMemory([&](SimulatedDeviceMemory& held) { held.SetLoggedMemory(memory); });
-    sensor.SetReply(SensorCommand::LogStatus, LogStatusReply(int(memory.size()), memoryKiB));
+    sensor.SetReply(SensorCommand::LogStatus, LogStatusReply(int(memory.size()), ReachableSensorMemoryKiB));
     sensor.SetNvr(LoggedSessionRecord, {1});
     link.logFlag = true;
 }

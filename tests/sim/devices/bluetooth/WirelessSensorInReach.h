@@ -34,9 +34,9 @@ public:
     WirelessSensorInReach(const WirelessSensorInReach&) = delete;
     WirelessSensorInReach& operator=(const WirelessSensorInReach&) = delete;
 
-    // The sensor kept these bytes from a logging session in a memory of
-    // memoryKiB, says so when asked for its log status and advertises it.
-    void HoldLoggedData(const std::vector<quint8>& memory, int memoryKiB = 128);
+    // The sensor kept these bytes from a logging session, says so when asked
+    // for its log status and advertises it.
+    void HoldLoggedData(const std::vector<quint8>& memory);
     // Whether the sensor still marks a logging session as not harvested.
     bool MarksLoggedSession() const;
 
