@@ -27,8 +27,8 @@ namespace {
 
 using AppTestSupport::DecodedEvent;
 
-constexpr quint64 kLoggingStartedMs = 1'700'000'000'000ull;
-constexpr quint32 kFirstSampleOffsetMs = 250;
+constexpr quint64 kLoggerSessionStartMs = 1'700'000'000'000ull;
+constexpr quint32 kLoggerFirstSampleOffsetMs = 250;
 constexpr quint32 kTemperaturePeriodUs = 500'000;
 constexpr quint32 kLightPeriodUs = 2'000'000;
 const std::vector<quint16> kLoggedTemperatures = {2150, 2175, 2210, 2190, 2230, 2260, 2305};
@@ -37,13 +37,13 @@ const std::vector<quint16> kLoggedLight = {40, 380, 1200};
 // What the device kept of a session that logged both channels: the start,
 // the two periods and the offset of the first sample, then the samples of
 // each channel and the stop.
-std::vector<quint8> LoggedSession()
+std::vector<quint8> LoggedTwoChannelSession()
 {
     return Sim::LoggedMemoryImage()
-        .StartTime(kLoggingStartedMs)
+        .StartTime(kLoggerSessionStartMs)
         .Period(0, kTemperaturePeriodUs)
         .Period(1, kLightPeriodUs)
-        .StartOffset(kFirstSampleOffsetMs)
+        .StartOffset(kLoggerFirstSampleOffsetMs)
         .TwoByteSamples(0, kLoggedTemperatures)
         .TwoByteSamples(1, kLoggedLight)
         .Stop()
@@ -51,14 +51,15 @@ std::vector<quint8> LoggedSession()
 }
 
 // One value of a run: the time and the measurement.
-struct RunSample {
+struct HarvestedSample {
     double time;
     double value;
 };
 
 // Logged values and their times, compared one by one with what the device
 // logged at its period.
-void ExpectLogged(const std::vector<RunSample>& samples, const std::vector<quint16>& logged, quint32 periodUs)
+void ExpectHarvestedAsLogged(const std::vector<HarvestedSample>& samples, const std::vector<quint16>& logged,
+                             quint32 periodUs)
 {
     ASSERT_EQ(samples.size(), logged.size());
     const double period = periodUs / 1e6;
@@ -76,7 +77,7 @@ protected:
     void SetUp() override
     {
         WirelessLoggerFixture::SetUp();
-        m_logger.HoldLoggedData(LoggedSession());
+        m_logger.HoldLoggedData(LoggedTwoChannelSession());
         const std::optional<JsonObject> listed = ListedLogger();
         ASSERT_TRUE(listed.has_value());
         EXPECT_EQ(listed->at("HasLoggedData"), JsonValue(true));
@@ -87,9 +88,9 @@ protected:
 
     // The values of the run in the column of the sensor's measurement, in
     // order.
-    std::vector<RunSample> RunValues(int sensorId, int run)
+    std::vector<HarvestedSample> RunValues(int sensorId, int run)
     {
-        std::vector<RunSample> samples;
+        std::vector<HarvestedSample> samples;
         Drosk::ISensor* sensor = LoggerSensor(sensorId);
         if (sensor == nullptr)
             return samples;
@@ -135,12 +136,13 @@ protected:
         EXPECT_EQ(answer.at("SensorRates"), JsonValue(JsonArray{0.1, 1.0}));
         {
             SCOPED_TRACE("temperature");
-            ExpectLogged(RunValues(ExperimentTestSupport::kLoggedTemperatureSensorId, run), kLoggedTemperatures,
-                         kTemperaturePeriodUs);
+            ExpectHarvestedAsLogged(RunValues(ExperimentTestSupport::kLoggedTemperatureSensorId, run),
+                                    kLoggedTemperatures, kTemperaturePeriodUs);
         }
         {
             SCOPED_TRACE("light");
-            ExpectLogged(RunValues(ExperimentTestSupport::kLoggedLightSensorId, run), kLoggedLight, kLightPeriodUs);
+            ExpectHarvestedAsLogged(RunValues(ExperimentTestSupport::kLoggedLightSensorId, run), kLoggedLight,
+                                    kLightPeriodUs);
         }
     }
 
@@ -157,7 +159,8 @@ TEST_F(ExperimentControlHarvestTest, TheOfferedLoggedDataBecomesARunOfTheLoggedV
     EXPECT_EQ(offer->body.at("EUID"), JsonValue(m_interface));
     EXPECT_EQ(offer->body.at("ID"), JsonValue(ExperimentTestSupport::kWirelessLoggerType));
     EXPECT_EQ(Ask("SensorHandler", "getLoggedDataTimeStamp", R"({"interfaceEUID":")" + m_interface + "\"}"),
-              JsonValue(JsonObject{{"result", true}, {"timeStamp", double(kLoggingStartedMs + kFirstSampleOffsetMs)}}));
+              JsonValue(JsonObject{{"result", true},
+                                   {"timeStamp", double(kLoggerSessionStartMs + kLoggerFirstSampleOffsetMs)}}));
 
     const std::size_t from = ScriptCount();
     ExpectTheLoggedRun(HarvestLogger(true));
