@@ -13,10 +13,12 @@ using namespace ExperimentControls;
 
 namespace {
 
-bool ExportHarvestList(const QVector<Drosk::ISensor*>& sensors)
+// metadataOnly reads only the devices' record of their sessions: the
+// periods the data were logged at and the start.
+bool ExportHarvestList(const QVector<Drosk::ISensor*>& sensors, bool metadataOnly = false)
 {
     Drosk::IDrosk* hardware = Drosk::IDrosk::Current();
-    return hardware != nullptr && hardware->ExportLoggedDataForSensors(sensors, false);
+    return hardware != nullptr && hardware->ExportLoggedDataForSensors(sensors, metadataOnly);
 }
 
 void SetNewDataSuppressed(bool suppressed)
@@ -44,6 +46,10 @@ bool ZExperimentControl::StartHarvestingData(const QVector<Drosk::ISensor*>& sen
         runControl->StartHarvestIntoRun(m_harvestList, number, name);
         runControl->StopHarvestIntoRun();
     } else if (runControl != nullptr) {
+        // The run's columns take their sensors' periods when the run starts:
+        // those must already be the logged ones. A record that cannot be
+        // read leaves the periods, and the download reports the failure.
+        ExportHarvestList(m_harvestList, true);
         runControl->StartHarvest(m_harvestList, number, name);
         SetNewDataSuppressed(false);
         success = ExportHarvestList(m_harvestList);

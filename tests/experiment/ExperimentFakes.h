@@ -145,8 +145,12 @@ public:
         sampling = startAnswer == 0;
         return startAnswer;
     }
-    bool ExportLoggedDataForSensors(const QVector<Drosk::ISensor*>& listed, bool) override
+    bool ExportLoggedDataForSensors(const QVector<Drosk::ISensor*>& listed, bool metadataOnly) override
     {
+        if (metadataOnly) {
+            described.append(listed);
+            return exportAnswer;
+        }
         exported.append(listed);
         // The download asks whether the data are wanted, as the manager does.
         Drosk::DownloadLoggedDataQueryArgs query;
@@ -183,6 +187,8 @@ public:
     int startAnswer = 0;
     bool exportAnswer = true;
     QVector<Drosk::ISensor*> exported;
+    // Whose logged-session records were read without their data.
+    QVector<Drosk::ISensor*> described;
     std::vector<bool> downloadWanted;
     std::vector<bool> stopRaiseFlags;
     std::vector<bool> auxiliaryFlags;

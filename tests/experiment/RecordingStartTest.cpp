@@ -436,6 +436,7 @@ TEST_F(RecordingStartTest, HarvestingMakesARunForTheLoggedData)
     ASSERT_TRUE(control->StartHarvestingData({&sensor}, run, false));
     EXPECT_EQ(run.GetNumber(), 1);
     EXPECT_EQ(Joined(TakeCalls()), Joined(QStringList({"StartHarvest 1 1", "StopHarvest"})));
+    EXPECT_EQ(hardware.described, QVector<Drosk::ISensor*>{&sensor}) << "the logged periods are read first";
     EXPECT_EQ(hardware.exported, QVector<Drosk::ISensor*>{&sensor});
     EXPECT_EQ(hardware.downloadWanted, std::vector<bool>{true});
     EXPECT_TRUE(log.Contains(QStringLiteral("ZExperimentControl::OnDownloadLoggedDataQuery")));

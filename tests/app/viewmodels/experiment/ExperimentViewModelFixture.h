@@ -36,25 +36,36 @@
 
 namespace ExperimentTestSupport {
 
-// Makes the computer's motion, sound and light sensors exactly the members of
-// the on-board group (22) in the copied datasheets, whatever the shipped file
-// lists there, so that the temperature and field sensors stand for sensors
-// outside it. False when the file has no sensor groups to put it in.
-inline bool ListBuiltInSensorsAsOnBoard(const QString& sensorsFolder)
+// Rewrites the copied datasheets of the sensors folder with the edit; false
+// when they cannot be read or written or the edit finds nothing to change.
+inline bool EditDatasheets(const QString& sensorsFolder, const std::function<bool(QString&)>& edit)
 {
     QFile file(sensorsFolder + QStringLiteral("/datasheets.xml"));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QString text = QString::fromUtf8(file.readAll());
     file.close();
-    const QString onBoard = QStringLiteral(R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
-    text.remove(QRegularExpression(QStringLiteral(R"(<Group\s+ID="22"[^>]*/>)")));
-    const int groups = text.indexOf(QStringLiteral("<SensorGroups>"));
-    if (groups < 0)
+    if (!edit(text))
         return false;
-    text.insert(groups + static_cast<int>(QStringLiteral("<SensorGroups>").size()), onBoard);
     const QByteArray bytes = text.toUtf8();
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Makes the computer's motion, sound and light sensors exactly the members of
+// the on-board group (22) in the copied datasheets, whatever the shipped file
+// lists there, so that the temperature and field sensors stand for sensors
+// outside it. False when the file has no sensor groups to put it in.
+inline bool ListBuiltInSensorsAsOnBoard(const QString& sensorsFolder)
+{
+    return EditDatasheets(sensorsFolder, [](QString& text) {
+        const QString onBoard = QStringLiteral(R"(<Group ID="22" SensorIDs="2012,2014,2015"/>)");
+        text.remove(QRegularExpression(QStringLiteral(R"(<Group\s+ID="22"[^>]*/>)")));
+        const int groups = text.indexOf(QStringLiteral("<SensorGroups>"));
+        if (groups < 0)
+            return false;
+        text.insert(groups + static_cast<int>(QStringLiteral("<SensorGroups>").size()), onBoard);
+        return true;
+    });
 }
 
 // A view model of a given type that does nothing else, so the modes are

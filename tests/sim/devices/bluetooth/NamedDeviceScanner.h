@@ -10,8 +10,8 @@
 namespace Sim {
 
 // A scanner that finds the devices it was given, standing in for one of the
-// two process-wide scanners for its lifetime.
-class NamedDeviceScanner final : public IBLEScanner {
+// two process-wide scanners for its lifetime. It lists none of them.
+class NamedDeviceScanner : public IBLEScanner {
 public:
     explicit NamedDeviceScanner(IBLEScanner*& place) : m_place(place), m_previous(place) { m_place = this; }
     ~NamedDeviceScanner() override { m_place = m_previous; }
