@@ -5,6 +5,7 @@
 
 #include "app/engine/handler/HandlerParams.h"
 #include "app/engine/handler/UserEnteredColumns.h"
+#include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
 
