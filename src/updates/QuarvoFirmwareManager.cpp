@@ -185,6 +185,21 @@ bool QuarvoFirmwareManager::LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver*
     return false;
 }
 
+QString QuarvoFirmwareManager::ReadVersionText(UsbDriver* usb, QuarvoBLEDriver* ble)
+{
+    if (!usb && !ble)
+        return {};
+    // Asked without the mutex, like the boot-mode question: the device is
+    // not in the vector, and a registration's own questions are not held up.
+    QuarvoFirmwareDevice asked(this);
+    asked.SetUsbDriver(usb);
+    asked.SetBleDriver(ble);
+    QString text;
+    if (!asked.ReadFirmwareInfo() || !asked.GetVersionText(text))
+        return {};
+    return text;
+}
+
 template <class Match>
 QuarvoFirmwareDevice* QuarvoFirmwareManager::FindDeviceWhere(Match match) const
 {

@@ -52,6 +52,7 @@ public:
     // keeps its record without drivers.
     void RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble = nullptr) override;
     bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble) override;
+    QString ReadVersionText(UsbDriver* usb, QuarvoBLEDriver* ble) override;
     // How long AddDevice and RemoveDevice wait for a running step of the
     // same device; they are called on the data-engine thread.
     void SetStepWaitLimit(std::chrono::milliseconds limit) { m_stepWaitLimit = limit; }

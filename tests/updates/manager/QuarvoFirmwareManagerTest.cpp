@@ -156,6 +156,34 @@ TEST_F(FirmwareManagerTest, TheCablesDeviceIsLinkedToTheNewWirelessDriver)
     EXPECT_EQ(manager.FindDeviceByBleDriver(&sensor.driver), device);
 }
 
+// The version text an interface shows is read from the device at the
+// question, by a device record of its own: nothing is registered, and a
+// registered record of the same drivers is neither asked nor changed.
+TEST_F(FirmwareManagerTest, TheVersionTextIsReadFromTheDeviceWithoutRegisteringIt)
+{
+    WirelessSensorRig sensor(1030, QStringLiteral("Wireless Force 0K2011A5"));
+    FakeFirmwareUsb cable(1030), silent(1030);
+    EXPECT_EQ(manager.ReadVersionText(&silent, nullptr), QString());
+    EXPECT_EQ(manager.ReadVersionText(nullptr, nullptr), QString());
+    EXPECT_TRUE(manager.GetDevices().isEmpty());
+
+    QuarvoFirmwareDevice* registered = Register(cable);
+    ASSERT_NE(registered, nullptr);
+    const QVector<FirmwareComponent> before = registered->Components();
+    probe.Answer(&cable, {0, true, {MakeComponent(1030, {1, 6, 0, 0}), MakeComponent(29, {2, 0, 0, 0})}});
+    const int reads = probe.componentReads;
+
+    const QString text = manager.ReadVersionText(&cable, &sensor.driver);
+
+    EXPECT_EQ(probe.componentReads, reads + 1);
+    // A line per component and the boot mode's.
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 2) << text.toStdString();
+    EXPECT_EQ(manager.GetDevices().size(), 1);
+    EXPECT_EQ(registered->Components().size(), before.size());
+    EXPECT_EQ(registered->GetBleDriver(), nullptr);
+    EXPECT_FALSE(registered->IsBootMode());
+}
+
 // New or returning, a device with a BLE driver goes by the BLE name.
 TEST_F(FirmwareManagerTest, AWirelessSensorGoesByItsBleName)
 {

@@ -111,11 +111,9 @@ QString BLEInterface::GetConnectionInfoText() const
 QString BLEInterface::GetFirmwareVersion() const
 {
     IFirmwareQueries* firmware = IFirmwareQueries::Installed();
-    IFirmwareDevice* device = firmware && m_driver ? firmware->FindDeviceByBleDriver(m_driver.get()) : nullptr;
-    QString text;
-    if (!device || !device->GetVersionText(text))
-        return {};
-    return text;
+    // Read from the device each time: a registered record may predate an
+    // update, and a device holding logged data has none.
+    return firmware && m_driver ? firmware->ReadVersionText(m_usbLink, m_driver.get()) : QString();
 }
 
 bool BLEInterface::CheckFirmware()
@@ -123,7 +121,7 @@ bool BLEInterface::CheckFirmware()
     if (!m_driver)
         return false;
     if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
-        firmware->AddDevice(nullptr, m_driver.get());
+        firmware->AddDevice(m_usbLink, m_driver.get());
     return true;
 }
 
@@ -270,6 +268,9 @@ bool BLEInterface::AttachUsbDriver(UsbDriver* link)
     m_driver->RequestBatteryInfo();
     if (const BLELogStatus status = m_driver->GetLogStatus(); status.answered)
         m_logMemorySize = status.memoryBytes;
+    // An update of the device known for the cable runs over the new driver.
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
+        firmware->LinkBleDriver(link, m_driver.get());
     CheckCartSubtype();
     ReadAccessoryPortFlag();
     ApplyFactoryCalibrations();
