@@ -5,6 +5,9 @@
 
 #include "hardware/bluetooth/protocol/SensorCommands.h"
 #include "hardware/wired/usb/WinUsbDriver.h"
+#include "sim/devices/bluetooth/SimulatedCabledSensor.h"
+#include "sim/devices/firmware/SimulatedBridgedSensor.h"
+#include "sim/devices/firmware/SimulatedCC26xxBootLoader.h"
 #include "sim/devices/firmware/SimulatedFirmwareDevice.h"
 #include "support/LogCapture.h"
 #include "updates/support/WirelessSensorRig.h"
@@ -30,8 +33,10 @@ const QString kBusImageFile = QStringLiteral("tarvex2_main.hex");
 void ShipFirmwareVersions()
 {
     FirmwareFolder shipped;
-    FirmwareTable::Instance().LoadVersions(
-        shipped.Write(QStringLiteral("versions.txt"), "tarvex2_main.hex 2.5\nwireless1_6.hex 2.9\n"));
+    const QByteArray versions = "tarvex2_main.hex 2.5\n"
+                                "wireless1_6.hex 2.9\n"
+                                "wireless_bridge2.hex 1.5\n";
+    FirmwareTable::Instance().LoadVersions(shipped.Write(QStringLiteral("versions.txt"), versions));
 }
 
 // The two ways a transfer is cut: the device goes away (pulled out, its
@@ -267,6 +272,164 @@ TEST_F(WirelessSensorFirmwareCut, ACutTransferIsToldToThePageAsAFailure)
         EXPECT_EQ(FirmwareUpdateRoad::Field(progress, "error"), "1");
         EXPECT_FALSE(here.WasAsked(SensorCommand::DoFirmwareUpgrade)) << "an unfinished image is not started";
     }
+}
+
+// ---- The wireless sensor on its cable, behind its USB bridge ----
+
+constexpr int kCabledSensorProduct = 1030;
+const QString kBridgeImageFile = QStringLiteral("wireless_bridge2.hex");
+constexpr quint32 kBridgeImageBase = 0xC000;
+// The second-generation bridge's stamped words, from the image's start.
+constexpr int kBridgeStampOffset = 0x1F80;
+
+// A wireless sensor (chip firmware 2.7) on its cable, behind a
+// second-generation USB bridge running 1.0 with the chip's ROM boot loader
+// behind it; met at every arrival as the hardware manager meets it.
+class CabledWirelessSensor {
+public:
+    CabledWirelessSensor()
+    {
+        bridge.SetHardwareGeneration(2);
+        bridge.SetDeviceInfo(0, 1, 0, QStringLiteral("N Mar 05 2021 09:30:15"));
+        bridge.AttachBleChip(&chip);
+    }
+    ~CabledWirelessSensor() { bridge.AttachBleChip(nullptr); }
+
+    // Plugged in: the interface makes its wireless driver on the cable and
+    // binds the firmware device known for the cable to it; then the cable
+    // and the driver are offered for firmware checks.
+    bool Arrive(Platform::SimulatedUsbBus& bus, QuarvoFirmwareManager& manager)
+    {
+        m_key = bus.Plug(device);
+        usb = std::make_unique<WinUsbDriver>(bus.Open(m_key), FirmwareSim::SimulatedFirmwareDevice::kVendorId,
+                                             kCabledSensorProduct, false);
+        ble = std::make_unique<QuarvoBLEDriver>();
+        ble->AttachUsbDriver(usb.get(), false);
+        manager.LinkBleDriver(usb.get(), ble.get());
+        return manager.AddDevice(usb.get(), ble.get());
+    }
+    // Pulled out, and then forgotten: the hardware manager forgets the
+    // cable, the interface lets go of its driver.
+    void Leave(Platform::SimulatedUsbBus& bus, QuarvoFirmwareManager& manager)
+    {
+        PullOut(bus);
+        Forget(manager);
+    }
+    void PullOut(Platform::SimulatedUsbBus& bus) { bus.Unplug(m_key); }
+    void Forget(QuarvoFirmwareManager& manager)
+    {
+        manager.RemoveDevice(usb.get(), nullptr);
+        ble->AttachUsbDriver(nullptr, false);
+        ble.reset();
+        usb.reset();
+    }
+
+    Platform::SimulatedClock clock{1'000'000'000};
+    Sim::SimulatedWirelessSensor sensor{&clock};
+    Sim::SimulatedCabledSensor cable{sensor, kCabledSensorProduct};
+    FirmwareSim::SimulatedFirmwareDevice bridge{kCabledSensorProduct};
+    FirmwareSim::SimulatedCC26xxBootLoader chip;
+    FirmwareSim::SimulatedBridgedSensor device{bridge, cable};
+    std::unique_ptr<WinUsbDriver> usb;
+    std::unique_ptr<QuarvoBLEDriver> ble;
+
+private:
+    std::uint64_t m_key = 0;
+};
+
+class CabledWirelessSensorFirmwareRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ShipFirmwareVersions(); }
+
+    CabledWirelessSensorFirmwareRoad()
+    {
+        road.WriteHex(kBridgeImageFile, kBridgeImageBase, bridgeImage);
+        road.WriteHex(kWirelessImageFile, 0, chipImage);
+    }
+    ~CabledWirelessSensorFirmwareRoad() override
+    {
+        if (sensor.usb)
+            sensor.Leave(bus, road.manager);
+    }
+
+    int State() const
+    {
+        const QVector<QuarvoFirmwareDevice*> devices = road.manager.GetDevices();
+        return devices.size() == 1 ? devices.front()->GetUpdateState() : -devices.size();
+    }
+
+    // Registered, started, sent into the bridge's boot loader, known again
+    // there, the bridge written, and back from its restart for the chip.
+    void WriteBridge()
+    {
+        ASSERT_TRUE(sensor.Arrive(bus, road.manager));
+        ASSERT_EQ(State(), FirmwareDeviceRegistered);
+        const QVector<FirmwareComponent> components = road.manager.GetDevices().front()->Components();
+        ASSERT_EQ(components.size(), 2);
+        EXPECT_EQ(components[0].type, 1030);
+        EXPECT_EQ(components[1].type, 40);
+        ASSERT_TRUE(road.OfferAndStart(false));
+
+        // Into the bridge's boot loader.
+        ASSERT_TRUE(road.PollAndWait());
+        EXPECT_TRUE(sensor.bridge.IsInBootLoader());
+        ASSERT_EQ(State(), FirmwareDeviceAwaitingReturn);
+        sensor.Leave(bus, road.manager);
+        ASSERT_TRUE(sensor.Arrive(bus, road.manager));
+        ASSERT_EQ(State(), FirmwareDeviceUpdateDue) << "known again by its unique ID";
+
+        // The bridge written; the sensor restarts for its chip.
+        ASSERT_TRUE(road.PollAndWait());
+        ASSERT_EQ(State(), FirmwareDeviceAwaitingReturn);
+        const QByteArray flashed = sensor.bridge.Bytes(Space::Memory, kBridgeImageBase, bridgeImage.size());
+        EXPECT_EQ(flashed.left(kBridgeStampOffset), bridgeImage.left(kBridgeStampOffset));
+        EXPECT_EQ(flashed.mid(kBridgeStampOffset + 8), bridgeImage.mid(kBridgeStampOffset + 8));
+        sensor.Leave(bus, road.manager);
+        sensor.bridge.StartFirmware();
+        ASSERT_TRUE(sensor.Arrive(bus, road.manager));
+        ASSERT_EQ(State(), FirmwareDeviceUpdateDue);
+    }
+
+    TestSupport::LogCapture log;
+    Platform::SimulatedUsbBus bus;
+    CabledWirelessSensor sensor;
+    FirmwareUpdateRoad road{sensor.clock};
+    const QByteArray bridgeImage = FirmwareUpdateRoad::Pattern(0x2000, 17);
+    const QByteArray chipImage = FirmwareUpdateRoad::Pattern(0x1800, 23);
+};
+
+TEST_F(CabledWirelessSensorFirmwareRoad, TheBridgeIsWrittenInItsBootLoaderThenTheChipThroughTheBridge)
+{
+    WriteBridge();
+    if (HasFatalFailure())
+        return;
+
+    // The chip through its ROM boot loader.
+    ASSERT_TRUE(road.PollAndWait());
+    EXPECT_EQ(State(), FirmwareDeviceFinished);
+    EXPECT_EQ(sensor.chip.Flash(0, chipImage.size()), chipImage);
+    const std::optional<JsonValue> progress = road.Page("getUpdateFirmwareProgress");
+    EXPECT_EQ(FirmwareUpdateRoad::Field(progress, "status"), "\"FINISHED\"");
+    EXPECT_EQ(FirmwareUpdateRoad::Field(progress, "error"), "<absent>");
+    // The next poll announces the device again.
+    ASSERT_TRUE(road.PollAndWait());
+    EXPECT_EQ(road.listener.arrived, std::vector<UsbDriver*>{sensor.usb.get()});
+}
+
+TEST_F(CabledWirelessSensorFirmwareRoad, ASensorPulledOutWhileItsChipIsWrittenIsToldToThePageAsAFailure)
+{
+    WriteBridge();
+    if (HasFatalFailure())
+        return;
+    AtFirmwareProgress pullOut(road.manager, kCutAtProgress, [this] { sensor.PullOut(bus); });
+    ASSERT_TRUE(road.PollAndWait());
+    ASSERT_TRUE(pullOut.Happened());
+    sensor.Forget(road.manager);
+
+    EXPECT_TRUE(road.manager.GetDevices().isEmpty());
+    const std::optional<JsonValue> progress = road.Page("getUpdateFirmwareProgress");
+    EXPECT_EQ(FirmwareUpdateRoad::Field(progress, "status"), "\"FINISHED\"");
+    EXPECT_EQ(FirmwareUpdateRoad::Field(progress, "error"), "1");
 }
 
 }  // namespace
