@@ -113,7 +113,8 @@ public:
         return {};
     }
     // The device known for the cable is now reached through that wireless
-    // driver as well; false when no device is known for the cable.
+    // driver as well (null: through none, as its interface deletes the
+    // driver); false when no device is known for the cable.
     virtual bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble)
     {
         (void)usb;

@@ -176,13 +176,20 @@ bool QuarvoFirmwareManager::LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver*
     if (usb == nullptr)
         return false;
     std::unique_lock<std::mutex> lock(m_mutex);
-    for (QuarvoFirmwareDevice* device : std::as_const(m_devices)) {
-        if (device->GetUsbDriver() == usb) {
-            device->SetBleDriver(ble);
-            return true;
-        }
+    for (;;) {
+        const auto found = std::find_if(m_devices.begin(), m_devices.end(),
+                                        [usb](const QuarvoFirmwareDevice* d) { return d->GetUsbDriver() == usb; });
+        if (found == m_devices.end())
+            return false;
+        QuarvoFirmwareDevice* device = *found;
+        // The driver that goes may be the one a step talks to; the vector
+        // may change meanwhile, so the search starts again. A step that does
+        // not end in time loses the link all the same.
+        if (m_steppingDeviceId == device->GetId() && WaitForStepOf(lock, device->GetId(), "LinkBleDriver"))
+            continue;
+        device->SetBleDriver(ble);
+        return true;
     }
-    return false;
 }
 
 QString QuarvoFirmwareManager::ReadVersionText(UsbDriver* usb, QuarvoBLEDriver* ble)

@@ -297,6 +297,10 @@ void BLEInterface::DeleteDriver()
 {
     if (!m_driver)
         return;
+    // The firmware side keeps a cabled device by its cable; it must not keep
+    // the driver that goes.
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed(); firmware && m_usbLink)
+        firmware->LinkBleDriver(m_usbLink, nullptr);
     // The handler stays hooked: the driver's destruction tells that its
     // device went away (OnInterfaceRemoved).
     m_driver.reset();

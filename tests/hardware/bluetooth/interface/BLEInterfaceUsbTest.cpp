@@ -122,7 +122,14 @@ TEST_F(BLEInterfaceUsbTest, TheFirmwareSideMeetsTheCabledSensorByItsCableAndItsN
     EXPECT_EQ(made.GetFirmwareVersion(), QStringLiteral("Wireless sensor 1.1"));
     EXPECT_EQ(made.GetFirmwareVersion(), QStringLiteral("Wireless sensor 1.2"));
     EXPECT_EQ(firmware.read, (std::vector<CableFirmware::Drivers>{drivers, drivers}));
+
+    // The driver that goes is unlinked first, the next one linked.
+    ASSERT_TRUE(made.AttachUsbDriver(cable.get()));
+    const CableFirmware::Drivers unlinked{cable.get(), nullptr};
+    const CableFirmware::Drivers next{cable.get(), made.GetBLEDriver()};
+    EXPECT_EQ(firmware.linked, (std::vector<CableFirmware::Drivers>{drivers, unlinked, next}));
     EXPECT_TRUE(made.AttachUsbDriver(nullptr));
+    EXPECT_EQ(firmware.linked.back(), unlinked);
 }
 
 TEST_F(BLEInterfaceUsbTest, TheDrivepodGetsItsOutputsAgainOverTheCable)
