@@ -22,6 +22,12 @@ namespace {
 
 constexpr int kTrevaxoMainFirmware = 4;
 
+// A null driver matches nothing.
+bool UsesEitherDriver(const QuarvoFirmwareDevice& device, const UsbDriver* usb, const QuarvoBLEDriver* ble)
+{
+    return (usb && device.GetUsbDriver() == usb) || (ble && device.GetBleDriver() == ble);
+}
+
 bool IsWaitingOrDue(int state)
 {
     return state == FirmwareDeviceAwaitingReturn || state == FirmwareDeviceUpdateDue;
@@ -128,7 +134,7 @@ void QuarvoFirmwareManager::RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
     int i = 0;
     while (i < m_devices.size()) {
         QuarvoFirmwareDevice* device = m_devices[i];
-        const bool uses = (usb && device->GetUsbDriver() == usb) || (ble && device->GetBleDriver() == ble);
+        const bool uses = UsesEitherDriver(*device, usb, ble);
         if (!uses) {
             ++i;
             continue;
@@ -196,6 +202,16 @@ QString QuarvoFirmwareManager::ReadVersionText(UsbDriver* usb, QuarvoBLEDriver* 
 {
     if (!usb && !ble)
         return {};
+    {
+        // A device being updated is not asked in the middle of the transfer:
+        // its record answers.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (QuarvoFirmwareDevice* device : std::as_const(m_devices)) {
+            const bool uses = UsesEitherDriver(*device, usb, ble);
+            if (uses && device->GetId() == m_steppingDeviceId)
+                return device->GetVersionText();
+        }
+    }
     // Asked without the mutex, like the boot-mode question: the device is
     // not in the vector, and a registration's own questions are not held up.
     QuarvoFirmwareDevice asked(this);

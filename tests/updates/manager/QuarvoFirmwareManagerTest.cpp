@@ -185,6 +185,34 @@ TEST_F(FirmwareManagerTest, TheVersionTextIsReadFromTheDeviceWithoutRegisteringI
     EXPECT_FALSE(registered->IsBootMode());
 }
 
+TEST_F(FirmwareManagerTest, ADeviceBeingUpdatedIsNotAskedForItsVersionText)
+{
+    FakeFirmwareUsb cable(2);
+    QuarvoFirmwareDevice* device = Register(cable);
+    ASSERT_NE(device, nullptr);
+    device->SetForced(true);
+    device->SetUpdateState(FirmwareDeviceUpdateDue);
+    const QString recorded = device->GetVersionText();
+    QSemaphore entered, release;
+    flows.script = [&](QuarvoFirmwareDevice&) {
+        entered.release();
+        release.acquire();
+        return true;
+    };
+    manager.PollDevices(listener);
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    probe.Answer(&cable, {0, true, {MakeComponent(1, {2, 0, 0, 0}), MakeComponent(3, {1, 5, 0, 0})}});
+    const int reads = probe.componentReads;
+
+    EXPECT_EQ(manager.ReadVersionText(&cable, nullptr), recorded);
+    EXPECT_EQ(probe.componentReads, reads) << "not asked mid-transfer";
+    release.release();
+    while (manager.IsBusy())
+        QThread::yieldCurrentThread();
+    EXPECT_NE(manager.ReadVersionText(&cable, nullptr), recorded) << "asked once the step ended";
+    EXPECT_EQ(probe.componentReads, reads + 1);
+}
+
 // New or returning, a device with a BLE driver goes by the BLE name.
 TEST_F(FirmwareManagerTest, AWirelessSensorGoesByItsBleName)
 {
