@@ -103,8 +103,18 @@ public:
         (void)usb;
         (void)ble;
     }
+    // The version text of the device on those drivers, read from the device
+    // now by a firmware device made for the question (not registered); empty
+    // when the device cannot be asked.
+    virtual QString ReadVersionText(UsbDriver* usb, QuarvoBLEDriver* ble)
+    {
+        (void)usb;
+        (void)ble;
+        return {};
+    }
     // The device known for the cable is now reached through that wireless
-    // driver as well; false when no device is known for the cable.
+    // driver as well (null: through none, as its interface deletes the
+    // driver); false when no device is known for the cable.
     virtual bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble)
     {
         (void)usb;

@@ -22,6 +22,12 @@ namespace {
 
 constexpr int kTrevaxoMainFirmware = 4;
 
+// A null driver matches nothing.
+bool UsesEitherDriver(const QuarvoFirmwareDevice& device, const UsbDriver* usb, const QuarvoBLEDriver* ble)
+{
+    return (usb && device.GetUsbDriver() == usb) || (ble && device.GetBleDriver() == ble);
+}
+
 bool IsWaitingOrDue(int state)
 {
     return state == FirmwareDeviceAwaitingReturn || state == FirmwareDeviceUpdateDue;
@@ -128,7 +134,7 @@ void QuarvoFirmwareManager::RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
     int i = 0;
     while (i < m_devices.size()) {
         QuarvoFirmwareDevice* device = m_devices[i];
-        const bool uses = (usb && device->GetUsbDriver() == usb) || (ble && device->GetBleDriver() == ble);
+        const bool uses = UsesEitherDriver(*device, usb, ble);
         if (!uses) {
             ++i;
             continue;
@@ -176,13 +182,45 @@ bool QuarvoFirmwareManager::LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver*
     if (usb == nullptr)
         return false;
     std::unique_lock<std::mutex> lock(m_mutex);
-    for (QuarvoFirmwareDevice* device : std::as_const(m_devices)) {
-        if (device->GetUsbDriver() == usb) {
-            device->SetBleDriver(ble);
-            return true;
+    for (;;) {
+        const auto found = std::find_if(m_devices.begin(), m_devices.end(),
+                                        [usb](const QuarvoFirmwareDevice* d) { return d->GetUsbDriver() == usb; });
+        if (found == m_devices.end())
+            return false;
+        QuarvoFirmwareDevice* device = *found;
+        // The driver that goes may be the one a step talks to; the vector
+        // may change meanwhile, so the search starts again. A step that does
+        // not end in time loses the link all the same.
+        if (m_steppingDeviceId == device->GetId() && WaitForStepOf(lock, device->GetId(), "LinkBleDriver"))
+            continue;
+        device->SetBleDriver(ble);
+        return true;
+    }
+}
+
+QString QuarvoFirmwareManager::ReadVersionText(UsbDriver* usb, QuarvoBLEDriver* ble)
+{
+    if (!usb && !ble)
+        return {};
+    {
+        // A device being updated is not asked in the middle of the transfer:
+        // its record answers.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (QuarvoFirmwareDevice* device : std::as_const(m_devices)) {
+            const bool uses = UsesEitherDriver(*device, usb, ble);
+            if (uses && device->GetId() == m_steppingDeviceId)
+                return device->GetVersionText();
         }
     }
-    return false;
+    // Asked without the mutex, like the boot-mode question: the device is
+    // not in the vector, and a registration's own questions are not held up.
+    QuarvoFirmwareDevice asked(this);
+    asked.SetUsbDriver(usb);
+    asked.SetBleDriver(ble);
+    QString text;
+    if (!asked.ReadFirmwareInfo() || !asked.GetVersionText(text))
+        return {};
+    return text;
 }
 
 template <class Match>

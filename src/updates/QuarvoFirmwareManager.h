@@ -51,7 +51,11 @@ public:
     // Forgets the device of either driver; one that waits for its return
     // keeps its record without drivers.
     void RemoveDevice(UsbDriver* usb, QuarvoBLEDriver* ble = nullptr) override;
+    // The cable's device is reached through that wireless driver from now
+    // on (none for null); waits, as RemoveDevice does, for a step of that
+    // device, which may use the driver that goes.
     bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble) override;
+    QString ReadVersionText(UsbDriver* usb, QuarvoBLEDriver* ble) override;
     // How long AddDevice and RemoveDevice wait for a running step of the
     // same device; they are called on the data-engine thread.
     void SetStepWaitLimit(std::chrono::milliseconds limit) { m_stepWaitLimit = limit; }

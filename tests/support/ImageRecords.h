@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 
 #include <cstdint>
 #include <vector>
@@ -58,6 +59,26 @@ inline QByteArray CyacdRow(std::uint8_t array, std::uint16_t row, const std::vec
     bytes.insert(bytes.end(), data.begin(), data.end());
     bytes.push_back(TwosComplement(bytes));
     return ':' + HexBytes(bytes);
+}
+
+// A whole Intel HEX file of the bytes from the address: 16-byte data
+// records, an extended linear address record wherever the upper half of the
+// address changes, and the end record.
+inline QList<QByteArray> HexFileLines(std::uint32_t address, const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    std::uint32_t upper = 0xFFFFFFFF;
+    for (int offset = 0; offset < bytes.size(); offset += 16) {
+        const std::uint32_t at = address + std::uint32_t(offset);
+        if (at >> 16 != upper) {
+            upper = at >> 16;
+            lines << HexRecord(0, 4, {std::uint8_t(upper >> 8), std::uint8_t(upper)});
+        }
+        const QByteArray piece = bytes.mid(offset, 16);
+        lines << HexRecord(std::uint16_t(at), 0, std::vector<std::uint8_t>(piece.begin(), piece.end()));
+    }
+    lines << HexRecord(0, 1, {});
+    return lines;
 }
 
 }  // namespace ImageRecords

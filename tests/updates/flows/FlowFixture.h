@@ -120,20 +120,7 @@ public:
     // A HEX file with the bytes from the address, in 16-byte records.
     QString WriteHex(const QString& name, quint32 address, const QByteArray& bytes) const
     {
-        QList<QByteArray> lines;
-        quint32 upper = 0xFFFFFFFF;
-        for (int offset = 0; offset < bytes.size(); offset += 16) {
-            const quint32 at = address + quint32(offset);
-            if (at >> 16 != upper) {
-                upper = at >> 16;
-                lines << ImageRecords::HexRecord(0, 4, {std::uint8_t(upper >> 8), std::uint8_t(upper)});
-            }
-            const QByteArray piece = bytes.mid(offset, 16);
-            lines << ImageRecords::HexRecord(std::uint16_t(at), 0,
-                                             std::vector<std::uint8_t>(piece.begin(), piece.end()));
-        }
-        lines << ImageRecords::HexRecord(0, 1, {});
-        return folder.WriteLines(name, lines);
+        return folder.WriteLines(name, ImageRecords::HexFileLines(address, bytes));
     }
 
     static QByteArray Pattern(int length, int seed = 7)

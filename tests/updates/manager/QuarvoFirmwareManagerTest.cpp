@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -154,6 +155,62 @@ TEST_F(FirmwareManagerTest, TheCablesDeviceIsLinkedToTheNewWirelessDriver)
     EXPECT_EQ(device->GetBleDriver(), nullptr);
     EXPECT_TRUE(manager.LinkBleDriver(&cable, &sensor.driver));
     EXPECT_EQ(manager.FindDeviceByBleDriver(&sensor.driver), device);
+}
+
+// The version text an interface shows is read from the device at the
+// question, by a device record of its own: nothing is registered, and a
+// registered record of the same drivers is neither asked nor changed.
+TEST_F(FirmwareManagerTest, TheVersionTextIsReadFromTheDeviceWithoutRegisteringIt)
+{
+    WirelessSensorRig sensor(1030, QStringLiteral("Wireless Force 0K2011A5"));
+    FakeFirmwareUsb cable(1030), silent(1030);
+    EXPECT_EQ(manager.ReadVersionText(&silent, nullptr), QString());
+    EXPECT_EQ(manager.ReadVersionText(nullptr, nullptr), QString());
+    EXPECT_TRUE(manager.GetDevices().isEmpty());
+
+    QuarvoFirmwareDevice* registered = Register(cable);
+    ASSERT_NE(registered, nullptr);
+    const QVector<FirmwareComponent> before = registered->Components();
+    probe.Answer(&cable, {0, true, {MakeComponent(1030, {1, 6, 0, 0}), MakeComponent(29, {2, 0, 0, 0})}});
+    const int reads = probe.componentReads;
+
+    const QString text = manager.ReadVersionText(&cable, &sensor.driver);
+
+    EXPECT_EQ(probe.componentReads, reads + 1);
+    // A line per component and the boot mode's.
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 2) << text.toStdString();
+    EXPECT_EQ(manager.GetDevices().size(), 1);
+    EXPECT_EQ(registered->Components().size(), before.size());
+    EXPECT_EQ(registered->GetBleDriver(), nullptr);
+    EXPECT_FALSE(registered->IsBootMode());
+}
+
+TEST_F(FirmwareManagerTest, ADeviceBeingUpdatedIsNotAskedForItsVersionText)
+{
+    FakeFirmwareUsb cable(2);
+    QuarvoFirmwareDevice* device = Register(cable);
+    ASSERT_NE(device, nullptr);
+    device->SetForced(true);
+    device->SetUpdateState(FirmwareDeviceUpdateDue);
+    const QString recorded = device->GetVersionText();
+    QSemaphore entered, release;
+    flows.script = [&](QuarvoFirmwareDevice&) {
+        entered.release();
+        release.acquire();
+        return true;
+    };
+    manager.PollDevices(listener);
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    probe.Answer(&cable, {0, true, {MakeComponent(1, {2, 0, 0, 0}), MakeComponent(3, {1, 5, 0, 0})}});
+    const int reads = probe.componentReads;
+
+    EXPECT_EQ(manager.ReadVersionText(&cable, nullptr), recorded);
+    EXPECT_EQ(probe.componentReads, reads) << "not asked mid-transfer";
+    release.release();
+    while (manager.IsBusy())
+        QThread::yieldCurrentThread();
+    EXPECT_NE(manager.ReadVersionText(&cable, nullptr), recorded) << "asked once the step ended";
+    EXPECT_EQ(probe.componentReads, reads + 1);
 }
 
 // New or returning, a device with a BLE driver goes by the BLE name.
@@ -320,32 +377,65 @@ TEST_F(FirmwareManagerTest, ThePollRunsTheStepOnTheManagersThread)
         QThread::yieldCurrentThread();
 }
 
-TEST_F(FirmwareManagerTest, RemovingTheDeviceOfARunningStepWaitsForIt)
+// The drivers a step talks to stay until it ended, whether the device is
+// removed or its interface lets go of the wireless driver on the cable.
+TEST_F(FirmwareManagerTest, TakingTheDriversOfARunningStepAwayWaitsForIt)
 {
-    FakeFirmwareUsb cablet(2);
-    QuarvoFirmwareDevice* device = Register(cablet);
-    device->SetForced(true);
-    device->SetUpdateState(FirmwareDeviceUpdateDue);
-    QSemaphore entered, release;
-    flows.script = [&](QuarvoFirmwareDevice& updating) {
-        entered.release();
-        release.acquire();
-        // The drivers are still there while the flow talks to the device.
-        return updating.GetUsbDriver() == &cablet;
+    struct Case {
+        const char* what;
+        std::function<void(QuarvoFirmwareManager&, FakeFirmwareUsb&)> takeAway;
+        bool forgotten;
     };
-    manager.PollDevices(listener);
-    ASSERT_TRUE(entered.tryAcquire(1, 10000));
-    std::atomic<bool> removed{false};
-    std::thread removal([&] {
-        manager.RemoveDevice(&cablet, nullptr);
-        removed = true;
-    });
-    EXPECT_FALSE(removed) << "the removal waits for the step";
-    release.release();
-    removal.join();
-    EXPECT_TRUE(manager.GetDevices().isEmpty()) << "finished, so forgotten once the step ended";
-    while (manager.IsBusy())
-        QThread::yieldCurrentThread();
+    const Case cases[] = {
+        {"removed", [](QuarvoFirmwareManager& m, FakeFirmwareUsb& usb) { m.RemoveDevice(&usb, nullptr); }, true},
+        {"wireless driver unlinked",
+         [](QuarvoFirmwareManager& m, FakeFirmwareUsb& usb) { EXPECT_TRUE(m.LinkBleDriver(&usb, nullptr)); }, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        FakeFirmwareUsb cablet(2);
+        FakeFirmwareBle wireless(1030);
+        QuarvoFirmwareDevice* device = Register(cablet);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(manager.LinkBleDriver(&cablet, &wireless));
+        device->SetForced(true);
+        device->SetUpdateState(FirmwareDeviceUpdateDue);
+        QSemaphore entered, release;
+        flows.script = [&](QuarvoFirmwareDevice& updating) {
+            entered.release();
+            release.acquire();
+            // The drivers are still there while the flow talks to the device.
+            return updating.GetUsbDriver() == &cablet && updating.GetBleDriver() == &wireless;
+        };
+        manager.PollDevices(listener);
+        ASSERT_TRUE(entered.tryAcquire(1, 10000));
+        std::atomic<bool> started{false};
+        std::atomic<bool> takenAway{false};
+        std::thread other([&] {
+            started = true;
+            test.takeAway(manager, cablet);
+            takenAway = true;
+        });
+        // Time for a call that does not wait to get through; it only makes
+        // the test slower where the call waits.
+        while (!started)
+            QThread::yieldCurrentThread();
+        for (int i = 0; i < 200 && !takenAway; ++i)
+            QThread::msleep(1);
+        EXPECT_FALSE(takenAway) << "it waits for the step";
+        release.release();
+        other.join();
+        while (manager.IsBusy())
+            QThread::yieldCurrentThread();
+        if (test.forgotten) {
+            EXPECT_TRUE(manager.GetDevices().isEmpty()) << "finished, so forgotten once the step ended";
+        } else {
+            ASSERT_EQ(manager.FindDeviceByDriver(&cablet), device);
+            EXPECT_EQ(device->GetBleDriver(), nullptr);
+            EXPECT_EQ(device->GetUpdateState(), FirmwareDeviceFinished);
+            manager.RemoveDevice(&cablet, nullptr);
+        }
+    }
 }
 
 // A step that hangs never holds the data-engine thread for long: adding the

@@ -121,6 +121,7 @@ JsonValue FirmwareUpdaterHandler::UpdateFirmware(bool updateRequestedByUser)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_progress = 0;
+    m_updateFailed = false;
     if (m_currentDeviceId != kNoCurrentFirmwareDevice) {
         m_manager.WithDevice(m_currentDeviceId, [updateRequestedByUser](QuarvoFirmwareDevice& device) {
             if (updateRequestedByUser)
@@ -146,13 +147,15 @@ JsonValue FirmwareUpdaterHandler::ProgressLocked()
                             });
     FirmwareProgressState progress = FirmwareProgressState::Running;
     if (!present)
-        progress = FirmwareProgressState::NoDevice;
+        progress = m_updateFailed ? FirmwareProgressState::Failed : FirmwareProgressState::NoDevice;
     else if (state == FirmwareDeviceFinished)
         progress = FirmwareProgressState::Finished;
     else if (state == FirmwareDeviceFailed)
         progress = FirmwareProgressState::Failed;
-    if (progress != FirmwareProgressState::Running)
+    if (progress != FirmwareProgressState::Running) {
         m_currentDeviceId = kNoCurrentFirmwareDevice;
+        m_updateFailed = false;
+    }
     return FirmwareProgressReply(progress, m_progress, m_statusText);
 }
 
@@ -188,4 +191,6 @@ void FirmwareUpdaterHandler::OnUpgradeStatus(QuarvoFirmwareUpgradeStatusEventArg
     std::lock_guard<std::mutex> lock(m_mutex);
     m_progress = std::max(m_progress, args.progress);
     m_statusText = args.componentLabel;
+    if (args.finished)
+        m_updateFailed = args.failed;
 }

@@ -46,7 +46,9 @@ public:
     // there, for update (forced when the user asked); answers the progress.
     JsonValue UpdateFirmware(bool updateRequestedByUser);
     // Finished (and the current device released) once the update ended or
-    // the device left; a failure is reported once, with "error" 1.
+    // the device left; a failure is reported once, with "error" 1, also when
+    // the device left after its update failed (a device pulled out
+    // mid-transfer is gone by the time the page asks).
     JsonValue GetUpdateFirmwareProgress();
     // Declines the current device's update and releases it.
     JsonValue IgnoreUpdates();
@@ -70,4 +72,7 @@ private:
     QString m_statusText;
     // The manager's id of the device last offered; 0 for none.
     int m_currentDeviceId = 0;
+    // The final status since the last update start said it failed. One
+    // update runs at a time, so the final status is the current device's.
+    bool m_updateFailed = false;
 };

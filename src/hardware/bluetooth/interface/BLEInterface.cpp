@@ -130,11 +130,9 @@ QString BLEInterface::GetConnectionInfoText() const
 QString BLEInterface::GetFirmwareVersion() const
 {
     IFirmwareQueries* firmware = IFirmwareQueries::Installed();
-    IFirmwareDevice* device = firmware && m_driver ? firmware->FindDeviceByBleDriver(m_driver.get()) : nullptr;
-    QString text;
-    if (!device || !device->GetVersionText(text))
-        return {};
-    return text;
+    // Read from the device each time: a registered record may predate an
+    // update, and a device holding logged data has none.
+    return firmware && m_driver ? firmware->ReadVersionText(m_usbLink, m_driver.get()) : QString();
 }
 
 bool BLEInterface::CheckFirmware()
@@ -142,7 +140,7 @@ bool BLEInterface::CheckFirmware()
     if (!m_driver)
         return false;
     if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
-        firmware->AddDevice(nullptr, m_driver.get());
+        firmware->AddDevice(m_usbLink, m_driver.get());
     return true;
 }
 
@@ -294,6 +292,9 @@ bool BLEInterface::AttachUsbDriver(UsbDriver* link)
     m_driver->RequestBatteryInfo();
     if (const BLELogStatus status = m_driver->GetLogStatus(); status.answered)
         m_logMemorySize = status.memoryBytes;
+    // An update of the device known for the cable runs over the new driver.
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
+        firmware->LinkBleDriver(link, m_driver.get());
     CheckCartSubtype();
     ReadAccessoryPortFlag();
     ApplyFactoryCalibrations();
@@ -320,6 +321,10 @@ void BLEInterface::DeleteDriver()
 {
     if (!m_driver)
         return;
+    // The firmware side keeps a cabled device by its cable; it must not keep
+    // the driver that goes.
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed(); firmware && m_usbLink)
+        firmware->LinkBleDriver(m_usbLink, nullptr);
     // The handler stays hooked: the driver's destruction tells that its
     // device went away (OnInterfaceRemoved).
     m_driver.reset();

@@ -163,10 +163,13 @@ void QuarvoHardware::AttachUsbDeviceForConnection(QuarvoInterface& interface, Us
 {
     interface.AttachUsbDriver(&driver);
     const BLELogStatus status = InterfaceLogStatus(interface);
-    // A logging device is not disturbed by a version check.
+    // A logging device is not disturbed by a version check. A wireless
+    // sensor's cable goes with the interface's wireless driver on it: its
+    // chip is read over that driver, and a device back from its bridge's
+    // boot loader is updated further over it.
     if (!status.loggingActive && !status.hasStoredData)
         if (IFirmwareQueries* firmware = IFirmwareQueries::Installed())
-            firmware->AddDevice(&driver);
+            firmware->AddDevice(&driver, interface.GetBLEDriver());
     interface.StopSampling();
 }
 

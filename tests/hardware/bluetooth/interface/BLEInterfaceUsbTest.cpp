@@ -5,6 +5,9 @@
 #include "hardware/wired/usb/WinUsbDriver.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/bluetooth/SimulatedCabledSensor.h"
+#include "updates/IFirmwareQueries.h"
+
+#include <utility>
 
 namespace WirelessInterfaceTest {
 namespace {
@@ -67,6 +70,66 @@ TEST_F(BLEInterfaceUsbTest, AttachingReadsTheDeviceAndThePollAnnouncesItWithoutT
     EXPECT_FALSE(made.IsConnected());
     EXPECT_EQ(made.GetUsbDriver(), nullptr);
     EXPECT_FALSE(made.SyncTime());
+}
+
+// The firmware side as a cabled sensor meets it: which cable and wireless
+// driver each question carries. Installed while it lives.
+class CableFirmware final : public IFirmwareQueries {
+public:
+    using Drivers = std::pair<const UsbDriver*, const QuarvoBLEDriver*>;
+
+    CableFirmware() { Install(this); }
+    ~CableFirmware() override { Install(nullptr); }
+    IFirmwareDevice* FindDeviceByDriver(const UsbDriver*) const override { return nullptr; }
+    IFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver*) const override { return nullptr; }
+    void PollDevices(UsbDriverEventHandler&) override {}
+    bool AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble) override
+    {
+        added.emplace_back(usb, ble);
+        return true;
+    }
+    bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble) override
+    {
+        linked.emplace_back(usb, ble);
+        return true;
+    }
+    QString ReadVersionText(UsbDriver* usb, QuarvoBLEDriver* ble) override
+    {
+        read.emplace_back(usb, ble);
+        return QStringLiteral("Wireless sensor 1.%1").arg(read.size());
+    }
+
+    std::vector<Drivers> added;
+    std::vector<Drivers> linked;
+    std::vector<Drivers> read;
+};
+
+TEST_F(BLEInterfaceUsbTest, TheFirmwareSideMeetsTheCabledSensorByItsCableAndItsNewDriver)
+{
+    CableFirmware firmware;
+    BLEInterface& made = Make(1025);
+    EXPECT_EQ(made.GetFirmwareVersion(), QString()) << "no device, no question";
+    EXPECT_FALSE(made.CheckFirmware());
+    ASSERT_TRUE(made.AttachUsbDriver(cable.get()));
+    const CableFirmware::Drivers drivers{cable.get(), made.GetBLEDriver()};
+    // The device known for the cable is updated over the new driver.
+    EXPECT_EQ(firmware.linked, std::vector<CableFirmware::Drivers>{drivers});
+
+    EXPECT_TRUE(made.CheckFirmware());
+    EXPECT_EQ(firmware.added, std::vector<CableFirmware::Drivers>{drivers});
+
+    // Each question reads the device again.
+    EXPECT_EQ(made.GetFirmwareVersion(), QStringLiteral("Wireless sensor 1.1"));
+    EXPECT_EQ(made.GetFirmwareVersion(), QStringLiteral("Wireless sensor 1.2"));
+    EXPECT_EQ(firmware.read, (std::vector<CableFirmware::Drivers>{drivers, drivers}));
+
+    // The driver that goes is unlinked first, the next one linked.
+    ASSERT_TRUE(made.AttachUsbDriver(cable.get()));
+    const CableFirmware::Drivers unlinked{cable.get(), nullptr};
+    const CableFirmware::Drivers next{cable.get(), made.GetBLEDriver()};
+    EXPECT_EQ(firmware.linked, (std::vector<CableFirmware::Drivers>{drivers, unlinked, next}));
+    EXPECT_TRUE(made.AttachUsbDriver(nullptr));
+    EXPECT_EQ(firmware.linked.back(), unlinked);
 }
 
 TEST_F(BLEInterfaceUsbTest, TheDrivepodGetsItsOutputsAgainOverTheCable)

@@ -179,9 +179,10 @@ public:
             polled();
     }
     bool HoldsDevice(const UsbDriver* driver) const override { return driver == held; }
-    bool AddDevice(UsbDriver* driver, QuarvoBLEDriver*) override
+    bool AddDevice(UsbDriver* driver, QuarvoBLEDriver* wireless) override
     {
         added.push_back(driver);
+        addedWireless.push_back(wireless);
         return true;
     }
     void RemoveDevice(UsbDriver* driver, QuarvoBLEDriver*) override { removed.push_back(driver); }
@@ -190,6 +191,8 @@ public:
     // Called from each poll of the devices.
     std::function<void()> polled;
     std::vector<UsbDriver*> added;
+    // The wireless driver given with each of them.
+    std::vector<QuarvoBLEDriver*> addedWireless;
     std::vector<UsbDriver*> removed;
 };
 

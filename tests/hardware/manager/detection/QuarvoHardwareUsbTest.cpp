@@ -149,6 +149,27 @@ TEST_F(QuarvoHardwareUsb, TheLoggedDataQuestionDecidesAWirelessSensorsConnection
     }
 }
 
+// A wireless sensor on its cable is offered for firmware checks with the
+// wireless driver its interface made on the cable, so that its update (and
+// its return from the bridge's boot loader) runs over both; a wired device
+// has none.
+TEST_F(QuarvoHardwareUsb, AWirelessSensorOnItsCableIsOfferedForFirmwareWithItsWirelessDriver)
+{
+    RecordingFirmwareSide firmware;
+    ScriptedBLEDriver wireless(ScriptedBLEDriver::Script{});
+    QuarvoHardware::RegisterInterfaceMaker(kUsbTestWirelessType, kUsbTestWirelessType, [&](int type, int subtype) {
+        auto* made = new ManagedInterface(type, subtype, 2, &hardware);
+        made->wirelessDriver = &wireless;
+        return made;
+    });
+    FakeUsbDevice sensor(kUsbTestVendor, kUsbTestWirelessType);
+    FakeUsbDevice wired(kUsbTestVendor, 0x0003);
+    hardware.OnUsbDeviceArrived(&sensor);
+    hardware.OnUsbDeviceArrived(&wired);
+    EXPECT_EQ(firmware.added, (std::vector<UsbDriver*>{&sensor, &wired}));
+    EXPECT_EQ(firmware.addedWireless, (std::vector<QuarvoBLEDriver*>{&wireless, nullptr}));
+}
+
 TEST_F(QuarvoHardwareUsb, ACartOnACableIsMappedByItsModeAndSubType)
 {
     ScriptedBLEDriverMaker drivers;

@@ -436,6 +436,12 @@ void SimulatedFirmwareDevice::EnterBootLoader()
     m_inBootLoader = true;
 }
 
+void SimulatedFirmwareDevice::StartFirmware()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_inBootLoader = false;
+}
+
 void SimulatedFirmwareDevice::AttachBleChip(SimulatedCC26xxBootLoader* chip)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

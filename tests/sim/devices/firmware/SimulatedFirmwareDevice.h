@@ -96,6 +96,9 @@ public:
     void SetHardwareGeneration(int generation) { m_generation = generation; }
     bool IsInBootLoader() const;
     void EnterBootLoader();
+    // The firmware starts again, as a USB bridge's does once its boot loader
+    // has written it (the bridge's own image is not checked here).
+    void StartFirmware();
     // An ID block write (index 0x2441) puts its first word at this memory
     // address.
     void SetIdBlockAddress(std::uint32_t address) { m_idBlockAddress = address; }
