@@ -7,6 +7,7 @@
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+#include "sim/devices/bluetooth/LoggedMemoryImage.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QtEndian>
@@ -225,7 +226,7 @@ TEST_F(BLEInterfaceLoggingTest, BlocksShorterThanTheirFieldsAreSkippedWithALogLi
     EXPECT_EQ(wireless->GetLoggedDataStartTime().toMSecsSinceEpoch(), 250);
 }
 
-TEST_F(BLEInterfaceLoggingTest, PeriodsGoToChannelsByListPositionAfterTheNextBlock)
+TEST_F(BLEInterfaceLoggingTest, PeriodsGoToChannelsByListPositionAtTheNextBlock)
 {
     Connected(1025);
     wireless->OnSensorID(1, 40);
@@ -239,6 +240,52 @@ TEST_F(BLEInterfaceLoggingTest, PeriodsGoToChannelsByListPositionAfterTheNextBlo
     EXPECT_DOUBLE_EQ(Counter()->GetSampleRate(true), 0.2);
     EXPECT_TRUE(Counter()->IsUserTurnedOn());
     EXPECT_FALSE(second->IsUserTurnedOn());
+}
+
+// A session whose samples follow its period blocks directly, with more
+// samples than one block holds: the read of its set-up before a harvest
+// and the harvest itself both take the logged periods, from the first
+// sample on.
+TEST_F(BLEInterfaceLoggingTest, SamplesRightAfterThePeriodsAreTimedAtTheLoggedPeriods)
+{
+    Connected(1025);
+    wireless->OnSensorID(1, 40);
+    wireless->PollForConnections();
+    ASSERT_NE(wireless->GetChannel(1)->GetSensor(), nullptr);
+    QuarvoSensor& fast = *wireless->GetChannel(1)->GetSensor();
+    const double counterPeriod = Counter()->GetSampleRate(true);
+    const double fastPeriod = fast.GetSampleRate(true);
+    ASSERT_NE(counterPeriod, 0.5);
+    ASSERT_NE(fastPeriod, 0.25);
+    std::vector<quint16> logged(130);
+    for (size_t i = 0; i < logged.size(); ++i)
+        logged[i] = quint16(1000 + 7 * i);
+    StoreLog(Sim::LoggedMemoryImage()
+                 .StartTime(StartMs)
+                 .Period(0, 500'000)
+                 .Period(1, 250'000)
+                 .TwoByteSamples(1, logged)
+                 .Stop()
+                 .Bytes());
+
+    ASSERT_TRUE(wireless->ExportLoggedData(true));
+    EXPECT_DOUBLE_EQ(Counter()->GetSampleRate(true), 0.5);
+    EXPECT_DOUBLE_EQ(fast.GetSampleRate(true), 0.25);
+
+    Counter()->ResetRatesTo(counterPeriod);
+    fast.ResetRatesTo(fastPeriod);
+    VirtualInterfaceTestSupport::DeliveryRecorder recorder;
+    recorder.Follow(*fast.FindMeasurementById(0));
+    ASSERT_TRUE(wireless->ExportLoggedData(false));
+    ASSERT_EQ(recorder.values.size(), logged.size());
+    // The raw counts come out scaled by the measurement's one factor.
+    const double perCount = recorder.values[0] / logged[0];
+    ASSERT_GT(perCount, 0.0);
+    for (size_t i = 0; i < logged.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(recorder.values[i], logged[i] * perCount, 1e-9);
+        EXPECT_NEAR(recorder.times[i], i * 0.25, 1e-9);
+    }
 }
 
 TEST_F(BLEInterfaceLoggingTest, LengthsOutsideTheMemoryDownloadNothing)
