@@ -67,6 +67,11 @@ void Read(const quint8* bytes, int length, ILoggedMemoryReader& reader)
             periods.push_back(qFromLittleEndian<quint32>(payload + 1));
             continue;
         }
+        // The periods take effect before the block that follows them: its
+        // samples are timed at them, and a reading that ends at it still
+        // has them. A trigger block reads its period from the same list.
+        if (!periods.empty())
+            reader.ApplyPeriods(periods);
         if (tag == StartTime) {
             reader.OnStartTime(qFromLittleEndian<quint64>(payload));
         } else if (tag == StartOffset) {
@@ -79,10 +84,7 @@ void Read(const quint8* bytes, int length, ILoggedMemoryReader& reader)
         } else if (tag != Version && tag != Stop) {
             qDebug("Unknown block at addr %06x: tag=0x%02x, len=%d", blockOffset, tag, size);
         }
-        if (!periods.empty()) {
-            reader.ApplyPeriods(periods);
-            periods.clear();
-        }
+        periods.clear();
     }
 }
 

@@ -19,8 +19,8 @@ public:
     virtual void OnStartTime(quint64 millisecondsSinceEpoch) = 0;
     virtual void OnStartOffset(quint32 milliseconds) = 0;
     virtual void OnTrigger(const Trigger& trigger, const std::vector<quint32>& periods) = 0;
-    // The periods (µs) of the period blocks before the block that follows
-    // them, one per channel in list order.
+    // The periods (µs) of the period blocks, one per channel in list order,
+    // before the block that follows them is handled.
     virtual void ApplyPeriods(const std::vector<quint32>& periods) = 0;
     // Sample bytes of a channel from the block at offset; false ends the
     // reading.

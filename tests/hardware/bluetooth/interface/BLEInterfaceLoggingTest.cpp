@@ -7,6 +7,7 @@
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+#include "sim/devices/bluetooth/LoggedMemoryImage.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QtEndian>
@@ -18,26 +19,6 @@ using BleProtocolTest::Bytes;
 using Command = Sim::SimulatedWirelessSensor::Command;
 
 constexpr quint64 StartMs = 1'700'000'000'000ull;
-
-std::vector<quint8> LogBlock(int tag, const std::vector<quint8>& payload)
-{
-    std::vector<quint8> block = {quint8(tag), quint8(payload.size())};
-    block.insert(block.end(), payload.begin(), payload.end());
-    return block;
-}
-
-template <typename T>
-std::vector<quint8> Little(T value)
-{
-    std::vector<quint8> bytes(sizeof(T));
-    qToLittleEndian<T>(value, bytes.data());
-    return bytes;
-}
-
-std::vector<quint8> PeriodBlock(int channel, quint32 microseconds)
-{
-    return LogBlock(4, Joined({{quint8(channel)}, Little<quint32>(microseconds)}));
-}
 
 // The copies of logged memory into burst RAM.
 std::vector<Command> LogCopies(const std::vector<Command>& commands)
@@ -53,9 +34,15 @@ std::vector<Command> LogCopies(const std::vector<Command>& commands)
 // 4-byte samples with the second cut across two blocks, and the stop.
 std::vector<quint8> ThreeSampleLog()
 {
-    return Joined({LogBlock(1, {3}), LogBlock(2, Little<quint64>(StartMs)), PeriodBlock(0, 100'000),
-                   LogBlock(5, Little<quint32>(500)), LogBlock(64, {0x10, 0, 0, 0, 0x20, 0}), LogBlock(64, {0, 0, 0x30, 0, 0, 0}),
-                   LogBlock(3, {0})});
+    return Sim::LoggedMemoryImage()
+        .Block(1, {3})
+        .StartTime(StartMs)
+        .Period(0, 100'000)
+        .StartOffset(500)
+        .Samples(0, {0x10, 0, 0, 0, 0x20, 0})
+        .Samples(0, {0, 0, 0x30, 0, 0, 0})
+        .Stop()
+        .Bytes();
 }
 
 // The harvest's progress events; a handler cancels from a percentage on.
@@ -186,8 +173,11 @@ TEST_F(BLEInterfaceLoggingTest, ATriggerBlockSetsTheTriggerAndReleasesTheHeldFra
         ring.Push(time, time * 10);
     ASSERT_TRUE(recorder.values.empty());
 
-    StoreLog(Joined({PeriodBlock(0, 100'000), LogBlock(6, {1, 0, 2, 0x34, 0x12, 2, 0, 3, 0}),
-                     LogBlock(64, {1, 0, 0, 0})}));
+    StoreLog(Sim::LoggedMemoryImage()
+                 .Period(0, 100'000)
+                 .Block(6, {1, 0, 2, 0x34, 0x12, 2, 0, 3, 0})
+                 .Samples(0, {1, 0, 0, 0})
+                 .Bytes());
     ASSERT_TRUE(wireless->ExportLoggedData(true));
     EXPECT_TRUE(log.Contains(
         QStringLiteral("ExportLogData: Trigger mode=1, index=0, src=2, level=4660, pre=2, post=3")));
@@ -203,8 +193,9 @@ TEST_F(BLEInterfaceLoggingTest, ATriggerBlockWithoutItsPeriodLeavesTheTriggerAlo
 {
     Connected(1025);
     // Index 1 lies outside the one-entry list; a zero period names no rate.
-    for (const std::vector<quint8>& memory : {Joined({PeriodBlock(0, 100'000), LogBlock(6, {1, 1, 0, 0, 0, 2, 0, 3, 0})}),
-                                           Joined({PeriodBlock(0, 0), LogBlock(6, {1, 0, 0, 0, 0, 2, 0, 3, 0})})}) {
+    for (const std::vector<quint8>& memory :
+         {Sim::LoggedMemoryImage().Period(0, 100'000).Block(6, {1, 1, 0, 0, 0, 2, 0, 3, 0}).Bytes(),
+          Sim::LoggedMemoryImage().Period(0, 0).Block(6, {1, 0, 0, 0, 0, 2, 0, 3, 0}).Bytes()}) {
         StoreLog(memory);
         ASSERT_TRUE(wireless->ExportLoggedData(true));
         EXPECT_FALSE(manager.trigger.triggerHandled);
@@ -215,8 +206,14 @@ TEST_F(BLEInterfaceLoggingTest, ATriggerBlockWithoutItsPeriodLeavesTheTriggerAlo
 TEST_F(BLEInterfaceLoggingTest, BlocksShorterThanTheirFieldsAreSkippedWithALogLine)
 {
     Connected(1025);
-    StoreLog(Joined({LogBlock(2, {1, 2, 3, 4}), LogBlock(4, {0, 1, 2}), LogBlock(6, {1, 2, 3, 4, 5, 6, 7, 8}),
-                     LogBlock(5, Little<quint32>(250)), LogBlock(0x70, {1}), LogBlock(64, {1, 2})}));
+    StoreLog(Sim::LoggedMemoryImage()
+                 .Block(2, {1, 2, 3, 4})
+                 .Block(4, {0, 1, 2})
+                 .Block(6, {1, 2, 3, 4, 5, 6, 7, 8})
+                 .StartOffset(250)
+                 .Block(0x70, {1})
+                 .Samples(0, {1, 2})
+                 .Bytes());
     ASSERT_TRUE(wireless->ExportLoggedData(false));
     EXPECT_TRUE(log.Contains(QStringLiteral("LoggedMemory::Read: block at addr 000000 (tag=0x02) has 4 of its 8")));
     EXPECT_TRUE(log.Contains(QStringLiteral("LoggedMemory::Read: block at addr 000006 (tag=0x04) has 3 of its 5")));
@@ -225,7 +222,7 @@ TEST_F(BLEInterfaceLoggingTest, BlocksShorterThanTheirFieldsAreSkippedWithALogLi
     EXPECT_EQ(wireless->GetLoggedDataStartTime().toMSecsSinceEpoch(), 250);
 }
 
-TEST_F(BLEInterfaceLoggingTest, PeriodsGoToChannelsByListPositionAfterTheNextBlock)
+TEST_F(BLEInterfaceLoggingTest, PeriodsGoToChannelsByListPositionAtTheNextBlock)
 {
     Connected(1025);
     wireless->OnSensorID(1, 40);
@@ -234,11 +231,57 @@ TEST_F(BLEInterfaceLoggingTest, PeriodsGoToChannelsByListPositionAfterTheNextBlo
     ASSERT_NE(second, nullptr);
     // Both period blocks name channel 0; the second applies to channel 1.
     // The trailing period block is never applied.
-    StoreLog(Joined({PeriodBlock(0, 200'000), PeriodBlock(0, 0), LogBlock(1, {1}), PeriodBlock(0, 500'000)}));
+    StoreLog(Sim::LoggedMemoryImage().Period(0, 200'000).Period(0, 0).Block(1, {1}).Period(0, 500'000).Bytes());
     ASSERT_TRUE(wireless->ExportLoggedData(false));
     EXPECT_DOUBLE_EQ(Counter()->GetSampleRate(true), 0.2);
     EXPECT_TRUE(Counter()->IsUserTurnedOn());
     EXPECT_FALSE(second->IsUserTurnedOn());
+}
+
+// A session whose samples follow its period blocks directly, with more
+// samples than one block holds: the read of its set-up before a harvest
+// and the harvest itself both take the logged periods, from the first
+// sample on.
+TEST_F(BLEInterfaceLoggingTest, SamplesRightAfterThePeriodsAreTimedAtTheLoggedPeriods)
+{
+    Connected(1025);
+    wireless->OnSensorID(1, 40);
+    wireless->PollForConnections();
+    ASSERT_NE(wireless->GetChannel(1)->GetSensor(), nullptr);
+    QuarvoSensor& fast = *wireless->GetChannel(1)->GetSensor();
+    const double counterPeriod = Counter()->GetSampleRate(true);
+    const double fastPeriod = fast.GetSampleRate(true);
+    ASSERT_NE(counterPeriod, 0.5);
+    ASSERT_NE(fastPeriod, 0.25);
+    std::vector<quint16> logged(130);
+    for (size_t i = 0; i < logged.size(); ++i)
+        logged[i] = quint16(1000 + 7 * i);
+    StoreLog(Sim::LoggedMemoryImage()
+                 .StartTime(StartMs)
+                 .Period(0, 500'000)
+                 .Period(1, 250'000)
+                 .TwoByteSamples(1, logged)
+                 .Stop()
+                 .Bytes());
+
+    ASSERT_TRUE(wireless->ExportLoggedData(true));
+    EXPECT_DOUBLE_EQ(Counter()->GetSampleRate(true), 0.5);
+    EXPECT_DOUBLE_EQ(fast.GetSampleRate(true), 0.25);
+
+    Counter()->ResetRatesTo(counterPeriod);
+    fast.ResetRatesTo(fastPeriod);
+    VirtualInterfaceTestSupport::DeliveryRecorder recorder;
+    recorder.Follow(*fast.FindMeasurementById(0));
+    ASSERT_TRUE(wireless->ExportLoggedData(false));
+    ASSERT_EQ(recorder.values.size(), logged.size());
+    // The raw counts come out scaled by the measurement's one factor.
+    const double perCount = recorder.values[0] / logged[0];
+    ASSERT_GT(perCount, 0.0);
+    for (size_t i = 0; i < logged.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(recorder.values[i], logged[i] * perCount, 1e-9);
+        EXPECT_NEAR(recorder.times[i], i * 0.25, 1e-9);
+    }
 }
 
 TEST_F(BLEInterfaceLoggingTest, LengthsOutsideTheMemoryDownloadNothing)
@@ -335,11 +378,14 @@ TEST_F(BLEInterfaceLoggingTest, HarvestOfAFullMemoryAtTwentyBytePackets)
     ASSERT_EQ(driver.GetRecvPacketSize(), 20);
     VirtualInterfaceTestSupport::DeliveryRecorder recorder;
     recorder.Follow(*Counter()->FindMeasurementById(0));
-    std::vector<quint8> memory = Joined({LogBlock(2, Little<quint64>(StartMs)), PeriodBlock(0, 10'000), LogBlock(1, {3})});
-    const std::vector<quint8> samples = LogBlock(64, std::vector<quint8>(248, 0x11));
-    while (memory.size() + samples.size() <= 128 * 1024)
-        memory.insert(memory.end(), samples.begin(), samples.end());
-    const size_t sampleCount = (memory.size() - 19) / samples.size() * 62;
+    Sim::LoggedMemoryImage image;
+    image.StartTime(StartMs).Period(0, 10'000).Block(1, {3});
+    const std::vector<quint8> samples(248, 0x11);
+    const size_t sampleBlockBytes = samples.size() + 2;
+    while (image.Bytes().size() + sampleBlockBytes <= 128 * 1024)
+        image.Samples(0, samples);
+    std::vector<quint8> memory = image.Bytes();
+    const size_t sampleCount = (memory.size() - 20) / sampleBlockBytes * 62;
     memory.resize(128 * 1024, 0);
     StoreLog(memory);
     QElapsedTimer elapsed;
@@ -379,8 +425,11 @@ TEST_F(BLEInterfaceLoggingTest, SamplesAfterATriggerBlockAreTimedFromTheTrigger)
     counted.GetMacro()->GetDeliveryBuffer().SetTriggerState(&manager.trigger);
     VirtualInterfaceTestSupport::DeliveryRecorder recorder;
     recorder.Follow(counted);
-    StoreLog(Joined({PeriodBlock(0, 100'000), LogBlock(6, {1, 0, 0, 0, 0, 2, 0, 3, 0}),
-                     LogBlock(64, {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0})}));
+    StoreLog(Sim::LoggedMemoryImage()
+                 .Period(0, 100'000)
+                 .Block(6, {1, 0, 0, 0, 0, 2, 0, 3, 0})
+                 .Samples(0, {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0})
+                 .Bytes());
     ASSERT_TRUE(wireless->ExportLoggedData(false));
     ASSERT_EQ(recorder.times.size(), 3u);
     EXPECT_NEAR(recorder.times[0], -0.2, 1e-9);
@@ -469,7 +518,7 @@ TEST_F(BLEInterfaceCompanionLoggingTest, TheCompanionTakesTheCountersLoggedPerio
         ASSERT_NE(made.GetChannel(channel)->GetSensor(), nullptr) << channel;
     }
     QuarvoSensor& companion = *made.GetChannel(1)->GetSensor();
-    StoreLog(Joined({PeriodBlock(0, 200'000), PeriodBlock(1, 0), LogBlock(1, {3}), LogBlock(64, {1, 0})}));
+    StoreLog(Sim::LoggedMemoryImage().Period(0, 200'000).Period(1, 0).Block(1, {3}).Samples(0, {1, 0}).Bytes());
     companion.ResetRatesTo(0.5);
     ASSERT_TRUE(made.ExportLoggedData(false));
     EXPECT_DOUBLE_EQ(companion.GetSampleRate(true), 0.5);

@@ -16,14 +16,15 @@ public:
     // Each value as two bytes, in blocks of whole samples.
     LoggedMemoryImage& TwoByteSamples(int channel, const std::vector<quint16>& values);
     LoggedMemoryImage& Stop();
+    // One block of a channel's sample bytes (at most 255), cut anywhere.
+    LoggedMemoryImage& Samples(int channel, const std::vector<quint8>& bytes);
+    // A block of any tag with the payload as given (at most 255 bytes): the
+    // blocks the calls above do not make, short or unknown ones among them.
+    LoggedMemoryImage& Block(int tag, const std::vector<quint8>& payload);
 
     const std::vector<quint8>& Bytes() const { return m_bytes; }
 
 private:
-    LoggedMemoryImage& Block(int tag, const std::vector<quint8>& payload);
-    // One block of a channel's sample bytes (at most 255).
-    LoggedMemoryImage& Samples(int channel, const std::vector<quint8>& bytes);
-
     std::vector<quint8> m_bytes;
 };
 
