@@ -292,9 +292,10 @@ TEST_F(ExperimentControlViewModelTest, InScopeModeApplyingOptionsOnlyMovesTheSen
         // Met again, an adjusted sensor that still samples gets its default
         // rate; the on-board sensors the scope mode left out are not moved.
         for (Drosk::ISensor* sensor : adjusted) {
-            if (sensor->IsActiveAndTurnedOn())
+            if (sensor->IsActiveAndTurnedOn()) {
                 EXPECT_NEAR(sensor->GetSampleRate(false), sensor->GetDefaultSampleRate(), 1e-12)
                     << sensor->GetName().toStdString();
+            }
         }
     });
 }
