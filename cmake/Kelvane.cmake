@@ -9,6 +9,10 @@ elseif(KELVANE_SANITIZE MATCHES "undefined|vptr")
   # UndefinedBehaviorSanitizer only prints and goes on unless told to stop.
   set(KELVANE_SANITIZER_ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
 endif()
+if(KELVANE_SANITIZE MATCHES "address")
+  # LeakSanitizer, leaving out what the window's libraries keep to the end.
+  list(APPEND KELVANE_SANITIZER_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+endif()
 
 # Libraries, tests and benchmarks collect their sources from their folders, so
 # adding a class never means editing a build file.
