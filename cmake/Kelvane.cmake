@@ -9,6 +9,10 @@ elseif(KELVANE_SANITIZE MATCHES "undefined|vptr")
   # UndefinedBehaviorSanitizer only prints and goes on unless told to stop.
   set(KELVANE_SANITIZER_ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
 endif()
+if(KELVANE_SANITIZE MATCHES "address")
+  # LeakSanitizer, leaving out what the window's libraries keep to the end.
+  list(APPEND KELVANE_SANITIZER_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+endif()
 
 # Libraries, tests and benchmarks collect their sources from their folders, so
 # adding a class never means editing a build file.
@@ -45,6 +49,14 @@ function(kelvane_library name)
   target_link_libraries(kelvane_${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
+# kelvane_test_code(<target>): a test program's own code compiles at -O1 in
+# the Release build. Its test cases are about two thirds of the build's
+# compile time, and -O2 costs them half again for code that runs once; the
+# libraries under test keep -O2.
+function(kelvane_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+endfunction()
+
 # kelvane_tests(<library> FOLDERS <folders under tests/>): one GoogleTest
 # executable per library; every test suite is its own ctest entry so ctest
 # runs them in parallel.
@@ -61,6 +73,7 @@ function(kelvane_tests library)
   set(target kelvane_${library}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE kelvane_test_support kelvane_${library})
+  kelvane_test_code(${target})
   set(environment)
   if(KELVANE_SANITIZER_ENVIRONMENT)
     set(environment ENVIRONMENT ${KELVANE_SANITIZER_ENVIRONMENT})
@@ -148,6 +161,7 @@ ${entries}    };
   endif()
   # No fuzz source declares a Qt object: automatic moc would only cost time.
   set_target_properties(${program} PROPERTIES AUTOMOC OFF)
+  kelvane_test_code(${program})
   set_source_files_properties(${generated}/FuzzTargetTable.cpp ${support}/FuzzTargetMain.cpp ${support}/ReplayMain.cpp
                               TARGET_DIRECTORY ${program} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${program} PRIVATE kelvane_fuzz_support ${ARG_LINKS})

@@ -121,13 +121,15 @@ void QuarvoMeasurementMacro::RunBlockSteps(MacroProcessingContext& context, cons
 {
     // The step's form is the same for every sample of the block: decided
     // once, so the loop of each form tests it no more.
+    // The calls name this-> because clang counts no implicit member call in
+    // a generic lambda as a use of the captured this.
     if (m_plainStep) {
         StepBlockSamples(context, block, [this, &evaluate](MacroProcessingContext& c, int k, auto outcome) {
-            RunPlainStep(c, [&evaluate, k](MacroProcessingContext& kc) { evaluate(kc, k); }, outcome);
+            this->RunPlainStep(c, [&evaluate, k](MacroProcessingContext& kc) { evaluate(kc, k); }, outcome);
         });
     } else {
         StepBlockSamples(context, block, [this, &evaluate](MacroProcessingContext& c, int k, auto outcome) {
-            RunFullStep(c, [&evaluate, k](MacroProcessingContext& kc) { evaluate(kc, k); }, outcome);
+            this->RunFullStep(c, [&evaluate, k](MacroProcessingContext& kc) { evaluate(kc, k); }, outcome);
         });
     }
 }

@@ -65,6 +65,7 @@ int ScaleFormula::EvaluateRow(const QUuid&, int row, ZData::IAlignedRowSource* b
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(rowMilliseconds);
     while (std::chrono::steady_clock::now() < until) {
         if (rowStoppable && stopRequested != nullptr && stopRequested->load()) {
+            ++stoppedRows;
             inRow = false;
             return StoppedStatus;
         }

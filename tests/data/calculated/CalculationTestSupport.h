@@ -43,6 +43,8 @@ public:
     QVector<int> EvaluatedRows() const;
     int Evaluations() const { return evaluations.load(); }
     bool InRow() const { return inRow.load(); }
+    // Rows a stop request ended before their time was up.
+    int StoppedRows() const { return stoppedRows.load(); }
 
     double scale;
     CalcInputList inputs;
@@ -69,6 +71,7 @@ private:
     QVector<int> m_rows;
     std::atomic<int> evaluations{0};
     std::atomic<bool> inRow{false};
+    std::atomic<int> stoppedRows{0};
 };
 
 // An owner that records each completed order and answers as told.

@@ -179,11 +179,10 @@ TEST_F(RunningThread, ALongRowEndsEarlyThroughTheStopFlag)
     formula.rowMilliseconds = 60000;
     ASSERT_TRUE(StartWith(3, 0, 0));
     ASSERT_TRUE(WaitUntil([this] { return formula.InRow(); }));
-    const Clock::time_point asked = Clock::now();
     bool ended = false;
     engine.Run([&] { ended = thread->Stop(); });
     EXPECT_TRUE(ended);
-    EXPECT_LT(MillisecondsSince(asked), 2000);
+    EXPECT_EQ(formula.StoppedRows(), 1) << "the row ended on the stop flag, not after its minute";
 }
 
 TEST_F(RunningThread, DestructionDuringASlowRowWaitsForItAndDropsItsCompletion)

@@ -437,6 +437,9 @@ TEST_F(TriggerRig, ParkedForeignAndContinuousSecondKindManagersAreNotConcerned)
     EXPECT_EQ(secondKind.UpdateTriggerImplementation(), 3);
     EXPECT_EQ(secondKind.GetFrameControl(secondKind.GetCurrentRunNumber()), nullptr);
     LeaveState();
+    // Only a live manager goes with the rig's DeleteAll: a parked one is its
+    // parker's to restore.
+    EXPECT_EQ(control->RestoreTriggerManager(&parked), Ok);
 }
 
 // While the shared hardware trigger exists only the manager with the

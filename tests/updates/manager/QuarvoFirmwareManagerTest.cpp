@@ -457,13 +457,16 @@ TEST_F(FirmwareManagerTest, AddingAndRemovingWaitForAHangingStepOnlyUpToTheLimit
     manager.PollDevices(listener);
     ASSERT_TRUE(entered.tryAcquire(1, 10000));
     TestSupport::LogCapture log;
-    const auto begin = std::chrono::steady_clock::now();
     probe.Answer(&returned, {77, false, {MakeComponent(1, {1, 0, 0, 0})}});
     EXPECT_FALSE(manager.AddDevice(&returned, nullptr));
     manager.RemoveDevice(&cablet, nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
-    EXPECT_TRUE(log.Contains(QStringLiteral("QuarvoFirmwareManager::AddDevice: the step of device")));
-    EXPECT_TRUE(log.Contains(QStringLiteral("QuarvoFirmwareManager::RemoveDevice: the step of device")));
+    // Both gave up on the limit set, not on the default one.
+    EXPECT_EQ(log.Count(QStringLiteral("QuarvoFirmwareManager::AddDevice: the step of device 1 did not end within "
+                                       "50 ms; not waiting longer")),
+              1);
+    EXPECT_EQ(log.Count(QStringLiteral("QuarvoFirmwareManager::RemoveDevice: the step of device 1 did not end "
+                                       "within 50 ms; not waiting longer")),
+              1);
     // The leaving cable is no longer reachable through the device.
     EXPECT_EQ(device->GetUsbDriver(), nullptr);
     release.release();

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class ZDataStatsResult;
+struct ZDataStatsResult;
 class ZPhysicalQuantity;
 
 namespace ZData {

@@ -180,7 +180,7 @@ bool QuadrinDriver::ConfigureForProduct()
 
 bool QuadrinDriver::CreateChannelFifos(int count)
 {
-    QMutexLocker lock(&m_fifoMutex);
+    std::lock_guard lock(m_fifoMutex);
     m_fifos.clear();
     m_fifoViews.clear();
     for (int i = 0; i < count; ++i) {
@@ -194,14 +194,14 @@ bool QuadrinDriver::CreateChannelFifos(int count)
 
 void QuadrinDriver::DeleteFifos()
 {
-    QMutexLocker lock(&m_fifoMutex);
+    std::lock_guard lock(m_fifoMutex);
     m_fifoViews.clear();
     m_fifos.clear();
 }
 
 int QuadrinDriver::GetFifoCount() const
 {
-    QMutexLocker lock(&m_fifoMutex);
+    std::lock_guard lock(m_fifoMutex);
     return int(m_fifos.size());
 }
 
@@ -219,7 +219,7 @@ bool QuadrinDriver::StartStreaming(const std::array<std::int16_t, kStreamChannel
     int fifoCount = 0;
     bool anySampled = false;
     {
-        QMutexLocker lock(&m_fifoMutex);
+        std::lock_guard lock(m_fifoMutex);
         m_demux.Reset();
         fifoCount = int(m_fifos.size());
         for (int channel = 0; channel < fifoCount; ++channel) {
@@ -274,7 +274,7 @@ bool QuadrinDriver::ReadChannelFifo(int channel, std::uint8_t* buffer, int capac
 {
     count = 0;
     {
-        QMutexLocker lock(&m_fifoMutex);
+        std::lock_guard lock(m_fifoMutex);
         ByteRingBuffer* fifo = FifoOf(channel);
         if (!fifo)
             return false;
@@ -301,7 +301,7 @@ void QuadrinDriver::ServiceStreamOnce(std::uint8_t* buffer, int capacity)
         qDebug() << "Quadrin stream read error";
         std::uint8_t channel = 0;
         {
-            QMutexLocker lock(&m_fifoMutex);
+            std::lock_guard lock(m_fifoMutex);
             channel = m_demux.CurrentChannel();
         }
         ChannelStatus status;
@@ -314,7 +314,7 @@ void QuadrinDriver::ServiceStreamOnce(std::uint8_t* buffer, int capacity)
     got = std::clamp(got, 0, capacity);
     int error = QuadrinStreamError::kNone;
     {
-        QMutexLocker lock(&m_fifoMutex);
+        std::lock_guard lock(m_fifoMutex);
         if (m_fifos.size() == 1)
             error = QuadrinStreamDemux::FeedRaw(buffer, got, *m_fifos.front());
         else if (!m_fifos.empty() && m_streamError.load() == QuadrinStreamError::kNone)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "hardware/wired/sensorbus/QuadrinStreamDemux.h"
@@ -225,7 +226,9 @@ private:
     std::atomic<bool> m_stopRequest{false};
     std::atomic<int> m_busyPasses{0};
 
-    mutable QMutex m_fifoMutex;
+    // A standard mutex, so ThreadSanitizer sees the hand-over of the FIFOs
+    // between the reader and the poll.
+    mutable std::mutex m_fifoMutex;
     std::vector<std::unique_ptr<ByteRingBuffer>> m_fifos;
     // The same FIFOs as the demultiplexer takes them.
     std::vector<ByteRingBuffer*> m_fifoViews;

@@ -89,6 +89,8 @@ public:
     // sensor that takes range commands; true without a request for any
     // other. False when the sensor is on no channel or without a driver.
     bool SetSensorRange(const QuarvoSensor* sensor, int range, int input);
+    // The interface's two-argument SetSensorRange stays visible beside it.
+    using QuarvoInterface::SetSensorRange;
 
     // ---- Sensor transactions ----
     bool FetchDatasheetFromSensor(int channelIndex, QDomElement& element) override;

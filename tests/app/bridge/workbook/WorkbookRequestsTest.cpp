@@ -212,8 +212,9 @@ TEST_F(WorkbookRequestsTest, TwoOpensAtOnceEachOpenWholeOneAfterTheOther)
     std::map<QString, std::map<QString, QByteArray>> trees;
     for (const char* name : {"first", "second"}) {
         QByteArray noise(8 * 1024 * 1024, '\0');
+        // Unsigned, so the product wraps instead of overflowing.
         for (int i = 0; i < noise.size(); ++i)
-            noise[i] = static_cast<char>((i * 7919 + name[0]) >> 3);
+            noise[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(name[0])) >> 3);
         WriteWorkbookFile(Config() + QStringLiteral("data/recorded.bin"), noise);
         WriteWorkbookFile(Config() + QStringLiteral("data/which"), name);
         const QString archive = Outside(QLatin1String(name) + QStringLiteral(".vrlab"));

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -507,14 +506,11 @@ TEST_F(AlignmentModeXmlTest, AnUnknownModeFromAFileIsLoggedAndBindsAndAlignsByIn
         SCOPED_TRACE(mode);
         TestSupport::LogCapture log;
         auto loaded = Fresh(2);
-        QElapsedTimer clock;
-        clock.start();
         loaded->LoadFromXml(Parse(QStringLiteral("<DataBundle BundleAlignmentMode=\"%1\">%2%3</DataBundle>")
                                       .arg(QString::fromLatin1(mode), Input(QString()),
                                            Input(QString()).replace(QStringLiteral("BundleIndex=\"0\""),
                                                                     QStringLiteral("BundleIndex=\"1\"")))));
         loaded->UpdateData(-1, false);
-        EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_EQ(log.Count(QStringLiteral("ZDataBundle::LoadFromXml: unknown alignment mode %1, aligning by index")
                                 .arg(QString::fromLatin1(mode))),
                   1);
@@ -549,11 +545,10 @@ TEST_F(AlignmentModeXmlTest, AnAlignmentThatMakesNoProgressEndsWithOneLogLine)
     bundle->SetAlignmentMode(4);
     ASSERT_EQ(bundle->GetEffectiveAlignmentMode(), 4);
     TestSupport::LogCapture log;
-    QElapsedTimer clock;
-    clock.start();
+    // Both calls return: an alignment that spun on would end the suite by
+    // its time-out instead.
     bundle->ProcessPendingChanges();
     bundle->UpdateData(-1, false);
-    EXPECT_LT(clock.elapsed(), 1000);
     const QStringList stuck = log.Messages().filter(QStringLiteral("ZDataBundle::RunStepsUnbounded: alignment mode 4 "
                                                                    "makes no progress"));
     ASSERT_EQ(stuck.size(), 2) << "one line for each pass: " << log.Messages().join('\n').toStdString();

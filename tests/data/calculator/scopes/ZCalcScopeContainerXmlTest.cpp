@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -176,13 +175,11 @@ TEST_F(ContainerXmlTest, AnIndexPastTheRoomOfTheElementsRowsIsSkippedAndLogged)
         << "without a count the number of rows bounds the index";
     EXPECT_EQ(Workbook().GetRowCount(), 3);
 
-    // The count is the file's claim: it makes no room for placeholders.
+    // The count is the file's claim: it makes no room for placeholders, which
+    // would leave two billion rows behind.
     Workbook().Clear(true);
-    QElapsedTimer timer;
-    timer.start();
     ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"2147483647\""),
                          {{0, QStringLiteral("a = 1")}, {2147483646, QStringLiteral("b = 2")}}));
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(Workbook().GetRowCount(), 1);
     EXPECT_EQ(TextOf(0), QStringLiteral("a = 1")) << "the valid row stays";
 }

@@ -43,6 +43,8 @@ public:
     void AssignSensorToPort(QuarvoSensor* sensor, int index) override;
     // The first record holding it becomes free and keeps its channels.
     bool DetachSensor(QuarvoSensor* sensor) override;
+    // The channel's DetachSensor stays visible beside the port's.
+    using IDigitalHub::DetachSensor;
     bool HoldsAnySensor() const override { return CountAttachedSensors() > 0; }
     int CountAttachedSensors() const;
     int IndexOfSensor(const QuarvoSensor* sensor) const override;
