@@ -201,6 +201,7 @@ public:
     // ---- The bundles the repository keeps ----
     // The bundle's owner is cleared and the bundle deleted on the next tick
     // of the deferred-delete timer; nothing for null or a bundle not kept.
+    // A curve fit stops at once and lets go of its fit function.
     virtual void DeleteBundle(IDataBundle* bundle) = 0;
     // The inside view of a kept bundle; null for null or a bundle not kept.
     virtual IBundleDetail* GetBundleDetail(IDataBundle* bundle) const = 0;

@@ -1,8 +1,10 @@
 #include "data/repository/RepositoryFixture.h"
 
+#include "data/analysis/FakeCurveFit.h"
 #include "data/bundles/base/IBundleDetail.h"
 #include "data/bundles/kinds/IDataBundle1D.h"
 #include "data/bundles/kinds/IDataBundle2D.h"
+#include "data/bundles/kinds/IDataBundleCurveFit.h"
 #include "data/bundles/base/IDataBundleOwner.h"
 #include "data/bundles/kinds/IDataBundlenD.h"
 
@@ -40,6 +42,25 @@ TEST_F(BundleKindsTest, EachFactoryKeepsABundleOfItsKindUntilItIsHandedBack)
     repository->DeleteBundle(made[1]);
     EXPECT_EQ(repository->GetBundleDetail(made[1]), nullptr);
     EXPECT_EQ(repository->GetBundles().size(), 2);
+}
+
+// The bundle is deleted on a later tick, but its caller may free the fit
+// function at once: no refit of the source until then may reach it.
+TEST_F(BundleKindsTest, AHandedBackCurveFitLetsGoOfItsFunctionAtOnce)
+{
+    SilentOwner owner;
+    AnalysisTests::LineFunction line;
+    ZData::IDataBundle2D* source = repository->CreateBundle2D(&owner);
+    ZData::IDataBundleCurveFit* fit = repository->CreateBundleCurveFit(&owner);
+    ASSERT_NE(fit, nullptr);
+    fit->SetSourceBundle(source);
+    fit->SetFitFunction(&line);
+    ASSERT_EQ(fit->GetFitFunctionType(), line.GetType());
+    repository->DeleteBundle(fit);
+    EXPECT_EQ(fit->GetFitFunctionType(), 0);
+    fit->StartFit();
+    EXPECT_FALSE(fit->IsFitRunning());
+    repository->DeleteBundle(source);
 }
 
 }  // namespace

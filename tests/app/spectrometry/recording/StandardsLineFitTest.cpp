@@ -109,7 +109,10 @@ protected:
         ZData::IDataBundle2D* pair = repository->CreateBundle2D(&m_graph);
         pair->SetInputSource(0, KeyedInColumn(QStringLiteral("Standard concentrations"), concentrations));
         pair->SetInputSource(1, KeyedInColumn(QStringLiteral("Standard absorbances"), absorbances));
-        EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return pair->GetPointCount() >= concentrations.size(); }));
+        // The fit reads the rows the pair has aligned, which trail its
+        // columns' committed points by a tick of its change timer.
+        const int rows = static_cast<int>(concentrations.size());
+        EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return pair->GetAlignedCount() >= rows; }));
 
         std::unique_ptr<ZData::IDataCurveFitFunction> line = CreateCurveFitFunction(ZCurveFitType::Polynomial);
         line->SetOrder(2);
