@@ -49,13 +49,7 @@ IBundleDetail* ZDataRepository::GetBundleDetail(ZData::IDataBundle* bundle) cons
 void ZDataRepository::ReleaseBundle(ZDataBundle* bundle)
 {
     bundle->ClearOwner();
-    // The delete waits for the timer, but whoever handed the bundle back may
-    // free a curve fit's function at once: until then a refit on a change of
-    // its source must not reach the function.
-    if (auto* fit = dynamic_cast<ZDataBundleCurveFit*>(bundle)) {
-        fit->StopFit();
-        fit->SetFitFunction(nullptr);
-    }
+    bundle->LetGoOfBorrowedParts();
     m_bundlesToDelete.append(bundle);
     m_deferredDeleteTimer->Start();
 }

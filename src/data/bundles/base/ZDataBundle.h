@@ -111,6 +111,9 @@ public:
     QUuid GetBundleId() const override { return m_bundleId; }
     ZData::IDataBundleOwner* GetOwner() const { return m_owner; }
     void ClearOwner() { m_owner = nullptr; }
+    // The owner has handed the bundle back; it waits for a later tick to be
+    // deleted, while what the owner lent it may already be freed.
+    virtual void LetGoOfBorrowedParts() {}
     double PrepareMaster() override;
     double GetMasterPeriod() const override;
 

@@ -42,6 +42,12 @@ void ZDataBundleCurveFit::SetFitFunction(ZData::IDataCurveFitFunction* function)
         m_fit->SetFitFunction(function);
 }
 
+void ZDataBundleCurveFit::LetGoOfBorrowedParts()
+{
+    StopFit();
+    SetFitFunction(nullptr);
+}
+
 void ZDataBundleCurveFit::SetParameters(const QVector<ZCurveFitParameter>& parameters)
 {
     if (m_fit)

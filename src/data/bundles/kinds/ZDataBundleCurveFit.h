@@ -28,6 +28,9 @@ public:
     void SetSourceBundle(ZData::IDataBundle* bundle) override;
     QString GetSourceColumnName() override;
     void SetFitFunction(ZData::IDataCurveFitFunction* function) override;
+    // The fit stops and forgets its function, which the owner may free at
+    // once: a refit on a change of the source must not reach it.
+    void LetGoOfBorrowedParts() override;
     void SetParameters(const QVector<ZCurveFitParameter>& parameters) override;
     void SetParametersAndStatus(const QVector<ZCurveFitParameter>& parameters, int status) override;
     QVector<ZCurveFitParameter> GetParameters() override;
