@@ -29,10 +29,12 @@
 
 namespace {
 
-// Save, open, import, move and openWorkspace each read or replace the
-// staging trees and the extraction folders beside them: one at a time, so
-// that an open never removes another's extraction nor swaps the tree a save
-// is archiving. Taken on the request's worker, never on the engine thread.
+// Save, open, import, move, openWorkspace, the hardware-state requests and
+// the reset each read or replace the staging trees and the extraction
+// folders beside them: one at a time, so that an open never removes
+// another's extraction nor swaps the tree a save is archiving, and a save
+// never archives a main document half rewritten. Taken on the request's
+// worker, never on the engine thread.
 std::mutex& WorkbookRequestMutex()
 {
     static std::mutex mutex;
@@ -221,6 +223,10 @@ void ApplicationService::closeApp(const JsonValue&, JSONRPCResponse& reply)
 
 void ApplicationService::resetSubsystems(const JsonValue&, JSONRPCResponse& reply)
 {
+    // Queued under the lock: the engine thread runs its work in order, so
+    // the reset comes after any save or open already holding it and before
+    // the work of any that takes it next.
+    const std::lock_guard<std::mutex> oneAtATime(WorkbookRequestMutex());
     DataEngineController::QueueResetSubsystems();
     reply.result = true;
 }
@@ -320,7 +326,8 @@ void ApplicationService::saveEpub(const JsonValue& params, JSONRPCResponse& repl
         WorkbookStaging::Root(WorkbookStaging::WorkbookFolderName()), target, error,
         [&savedCacheFiles](const QString& name, const QString& path) {
             return WorkbookStaging::ArchivedExtent(name, path, savedCacheFiles);
-        });
+        },
+        {}, WorkbookStaging::ArchiveNameCheck());
     if (!written)
         qDebug("ApplicationService::saveEpub: %s: %s", qUtf8Printable(target), qUtf8Printable(error));
     reply.result = written;
@@ -428,11 +435,13 @@ void ApplicationService::openWorkspace(const JsonValue& params, JSONRPCResponse&
 
 void ApplicationService::saveHardwareState(const JsonValue&, JSONRPCResponse& reply)
 {
+    const std::lock_guard<std::mutex> oneAtATime(WorkbookRequestMutex());
     reply.result = saveHardware();
 }
 
 void ApplicationService::restoreHardwareStateRequest(const JsonValue&, JSONRPCResponse& reply)
 {
+    const std::lock_guard<std::mutex> oneAtATime(WorkbookRequestMutex());
     reply.result = restoreHardwareState();
 }
 

@@ -4,7 +4,6 @@
 #include <QtCore/QLocale>
 #include <QtCore/QtGlobal>
 
-#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -68,13 +67,8 @@ void WindowsService::SetFileActivation(const std::string& path)
 
 std::string WindowsService::FileActivation()
 {
-    std::string path;
-    {
-        std::scoped_lock lock(g_fileActivationMutex);
-        path = g_fileActivation;
-    }
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
+    std::scoped_lock lock(g_fileActivationMutex);
+    return g_fileActivation;
 }
 
 void WindowsService::getSystemLanguageCodeRequest(const JsonValue&, JSONRPCResponse& reply)

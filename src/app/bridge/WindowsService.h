@@ -32,7 +32,8 @@ public:
     // The file the program was opened with, as the shell read it from its
     // command line; "" when there was none. Any thread may ask.
     static void SetFileActivation(const std::string& path);
-    // That path with every "\" turned into "/".
+    // That path as given: on this platform "\" is a character of a file
+    // name, not a separator.
     static std::string FileActivation();
 
 private:

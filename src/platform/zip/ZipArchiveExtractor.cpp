@@ -28,32 +28,6 @@ struct ExtractorEntry {
     qint64 size = 0;
 };
 
-// Null when the name is a relative path of plain components; a trailing "/"
-// marks a folder and is taken off.
-const char* RefusalOfEntryName(QString& name, bool& markedFolder, ZipNameComponentCheck checkComponent)
-{
-    markedFolder = name.endsWith(QLatin1Char('/'));
-    if (markedFolder)
-        name.chop(1);
-    if (name.isEmpty())
-        return "the name is empty";
-    if (name.contains(QLatin1Char('\\')))
-        return "the name holds a backslash";
-    if (name.startsWith(QLatin1Char('/')))
-        return "the name is absolute";
-    for (const QChar character : name) {
-        if (character.unicode() < 0x20 || character.unicode() == 0x7f)
-            return "the name holds a control character";
-    }
-    for (const QString& component : name.split(QLatin1Char('/'))) {
-        if (component.isEmpty())
-            return "the name has an empty part";
-        if (const char* refusal = checkComponent(component))
-            return refusal;
-    }
-    return nullptr;
-}
-
 // The entry's kind from what the archive says: a folder, a plain file, or
 // (null answer) something that must not be made.
 const char* RefusalOfEntryKind(zip_t* archive, zip_uint64_t index, bool markedFolder, bool& folder)
@@ -163,6 +137,7 @@ bool CheckExtractorEntries(zip_t* archive, ZipNameComponentCheck checkComponent,
             error = QStringLiteral("Entry \"%1\" is refused: %2").arg(shown, QLatin1String(refusal));
             return false;
         }
+        entry.name = ZipPathOfEntryName(entry.name);
         entry.size = static_cast<qint64>(stat.size);
         totalBytes += entry.size;
         if (totalBytes > limits.maxTotalBytes || totalBytes > freeBytes) {

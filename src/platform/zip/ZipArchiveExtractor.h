@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/zip/ZipEntryNames.h"
 #include "platform/zip/ZipLimits.h"
 
 #include <QtCore/QString>
@@ -7,15 +8,12 @@
 
 namespace Platform {
 
-// Why one component of an entry name is not a plain name, or null when it is
-// one. The caller supplies the program's one rule for names from outside.
-using ZipNameComponentCheck = const char* (*)(const QString& component);
-
 // Extracts a whole archive into a new folder, or nothing at all.
 //
 // Every entry is checked before anything is written: its name (relative,
 // "/"-separated, no "\" or control character, no empty component, each
-// component passing the caller's check), its kind (a folder, with or without the
+// component passing the caller's check: ZipEntryNames' rule, whose stand-ins
+// for ":" and "\" are turned back), its kind (a folder, with or without the
 // trailing "/", or a plain file; links are refused), no name twice (a file
 // and a folder of one path count as twice), stored or deflated and not
 // encrypted, and the sizes within the limits and the target's free space.

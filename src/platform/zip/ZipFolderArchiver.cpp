@@ -1,6 +1,7 @@
 #include "platform/zip/ZipFolderArchiver.h"
 
 #include "platform/zip/ZipDeflatePipeline.h"
+#include "platform/zip/ZipEntryNames.h"
 #include "platform/zip/ZipErrorText.h"
 
 #include <QtCore/QDateTime>
@@ -198,7 +199,7 @@ bool IsStoredEntry(const ArchiverEntry& entry)
 bool AddArchiverEntry(zip_t* archive, const ArchiverEntry& entry, ZipDeflatePipeline& pipeline, int file,
                       QString& error)
 {
-    const QByteArray name = entry.name.toUtf8();
+    const QByteArray name = ZipEntryNameOfPath(entry.name).toUtf8();
     if (entry.folder) {
         if (zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) < 0) {
             error = ArchiverLibraryError(archive);
@@ -235,6 +236,22 @@ bool AddArchiverEntry(zip_t* archive, const ArchiverEntry& entry, ZipDeflatePipe
         return false;
     }
     return true;
+}
+
+// The file a save to the target replaces: the target, or where its links
+// lead, so that a link stays a link; empty for links in a circle. A dangling
+// link leads to the file it names, which the save makes.
+QString ResolvedArchiverTarget(const QString& target)
+{
+    constexpr int maximumLinks = 40;
+    QString path = target;
+    for (int link = 0; link < maximumLinks; ++link) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            return path;
+        path = info.symLinkTarget();
+    }
+    return QString();
 }
 
 // The temporaries of one target are ".NAME.saving-" and a unique suffix.
@@ -286,9 +303,16 @@ QString CreateArchiverTemporary(const QFileInfo& target)
     return QString();
 }
 
-// What the extractor would refuse for the archive as a whole.
-QString ArchiverLimitRefusal(const QList<ArchiverEntry>& entries, const ZipExtractionLimits& limits)
+// What the extractor would refuse: a name it would not make again, or the
+// archive as a whole past the limits.
+QString ArchiverRefusal(const QList<ArchiverEntry>& entries, const ZipExtractionLimits& limits,
+                        ZipNameComponentCheck checkComponent)
 {
+    for (const ArchiverEntry& entry : entries) {
+        if (const char* refusal = RefusalOfArchivedPath(entry.name, checkComponent))
+            return QStringLiteral("The tree holds \"%1\", which an archive cannot carry: %2")
+                .arg(entry.name, QLatin1String(refusal));
+    }
     if (entries.size() > limits.maxEntries)
         return QStringLiteral("The tree holds %1 entries, more than the %2 an archive may hold")
             .arg(entries.size())
@@ -356,7 +380,8 @@ QStringList ZipFolderArchiver::EntryNames(const QString& root)
 }
 
 bool ZipFolderArchiver::Write(const QString& root, const QString& target, QString& error,
-                              const FileExtentRule& extentOf, const ZipExtractionLimits& limits)
+                              const FileExtentRule& extentOf, const ZipExtractionLimits& limits,
+                              ZipNameComponentCheck checkComponent)
 {
     if (!QFileInfo(root).isDir()) {
         error = QStringLiteral("The folder %1 is not there").arg(root);
@@ -368,10 +393,15 @@ bool ZipFolderArchiver::Write(const QString& root, const QString& target, QStrin
         error = QStringLiteral("The folder %1 holds nothing to archive").arg(root);
         return false;
     }
-    error = ArchiverLimitRefusal(entries, limits);
+    error = ArchiverRefusal(entries, limits, checkComponent);
     if (!error.isEmpty())
         return false;
-    const QFileInfo targetInfo(target);
+    const QString resolved = ResolvedArchiverTarget(target);
+    if (resolved.isEmpty()) {
+        error = QStringLiteral("The links from %1 lead round in a circle").arg(target);
+        return false;
+    }
+    const QFileInfo targetInfo(resolved);
     RemoveStaleArchiverTemporaries(targetInfo);
     const QString temporary = CreateArchiverTemporary(targetInfo);
     if (temporary.isEmpty()) {
@@ -383,7 +413,7 @@ bool ZipFolderArchiver::Write(const QString& root, const QString& target, QStrin
         error = QStringLiteral("The archive could not be put on the disk");
         written = false;
     }
-    if (written && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (written && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(resolved).constData()) != 0) {
         error = QStringLiteral("The archive could not replace %1").arg(target);
         written = false;
     }
@@ -391,7 +421,7 @@ bool ZipFolderArchiver::Write(const QString& root, const QString& target, QStrin
         QFile::remove(temporary);
         return false;
     }
-    SyncArchiverFile(QFileInfo(target).absolutePath());
+    SyncArchiverFile(targetInfo.absolutePath());
     return true;
 }
 

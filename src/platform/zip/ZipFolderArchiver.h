@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/zip/ZipEntryNames.h"
 #include "platform/zip/ZipLimits.h"
 
 #include <QtCore/QString>
@@ -16,7 +17,8 @@ namespace Platform {
 // file, named root-relative with "/". Breadth first from the root; within a
 // folder its entries in case-insensitive name order, ties in byte order.
 // Names starting with "." are archived like any other; links and special
-// files are left out and never followed. Files under StoredFileBytes bytes
+// files are left out and never followed. Names are carried as ZipEntryNames
+// says. Files under StoredFileBytes bytes
 // are stored, others deflated at DeflateLevel on worker threads
 // (ZipDeflatePipeline) while the library writes the archive.
 //
@@ -44,11 +46,14 @@ public:
     static QStringList EntryNames(const QString& root);
 
     // False, with a text saying why, when the tree cannot be read, holds
-    // more than the limits let an archive hold (so that the archive would not
+    // more than the limits let an archive hold or a name the extractor with
+    // the same component check would refuse (so that the archive would not
     // open again), or the archive cannot be written; the target is then
-    // untouched.
+    // untouched. A target that is a link is kept: the file it leads to is
+    // replaced, its temporary made beside that file.
     static bool Write(const QString& root, const QString& target, QString& error,
-                      const FileExtentRule& extentOf = {}, const ZipExtractionLimits& limits = {});
+                      const FileExtentRule& extentOf = {}, const ZipExtractionLimits& limits = {},
+                      ZipNameComponentCheck checkComponent = nullptr);
 };
 
 }  // namespace Platform

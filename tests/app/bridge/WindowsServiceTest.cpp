@@ -156,13 +156,15 @@ TEST_F(WindowsServiceRequestTest, TheLanguageRequestAnswersTheSystemsChoice)
     EXPECT_FALSE(code.AsString().empty());
 }
 
-TEST_F(WindowsServiceRequestTest, TheActivationFileIsAnsweredWithForwardSlashes)
+// On this platform "\\" is an ordinary character of a file name, so the path
+// is answered as the activation gave it.
+TEST_F(WindowsServiceRequestTest, TheActivationFileIsAnsweredAsThePlatformNamesIt)
 {
     EXPECT_EQ(Ask("none", "getFileActivation"), JsonValue(""));
-    WindowsService::SetFileActivation("C:\\Users\\ann\\Run 1.qmbl");
-    EXPECT_EQ(Ask("file", "getFileActivation"), JsonValue("C:/Users/ann/Run 1.qmbl"));
     WindowsService::SetFileActivation("/home/ann/run.qmbl");
     EXPECT_EQ(Ask("posix", "getFileActivation"), JsonValue("/home/ann/run.qmbl"));
+    WindowsService::SetFileActivation("/home/ann/Run\\1 a\\b.vrlab");
+    EXPECT_EQ(Ask("backslash", "getFileActivation"), JsonValue("/home/ann/Run\\1 a\\b.vrlab"));
 }
 
 TEST_F(WindowsServiceRequestTest, UnknownMethodsAreLoggedAndAnsweredNull)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -164,6 +165,72 @@ TEST_F(HostProcessTest, AClosedOutputEndsTheProgram)
     Write(kCommandLineRequest);
     Finish();
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_host.exitCode(), 0);
+}
+
+TEST_F(HostProcessTest, AnUnknownOptionIsRefusedAsTheWindowRefusesIt)
+{
+    m_host.setArguments({QStringLiteral("--stdio"), QStringLiteral("--no-such-option"), QStringLiteral("a.vrlab")});
+    m_host.start();
+    ASSERT_TRUE(m_host.waitForStarted());
+    Finish();
+    EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_host.exitCode(), 2);
+    EXPECT_TRUE(m_host.readAllStandardError().contains("kelvane: unknown option --no-such-option"));
+    EXPECT_TRUE(m_output.isEmpty());
+    EXPECT_FALSE(QFile::exists(DataFolder() + QStringLiteral("/Kelvane.Log")));
+}
+
+// The page asks the program for the file it was started with, absolute as a
+// later start would hand it over.
+TEST_F(HostProcessTest, TheFileItWasStartedWithIsWhatThePageIsGiven)
+{
+    m_host.setWorkingDirectory(m_home.path());
+    m_host.setArguments({QStringLiteral("--stdio"), QStringLiteral("Run 1.vrlab")});
+    m_host.start();
+    ASSERT_TRUE(m_host.waitForStarted());
+    Write(R"({"requestId":"f","object":"WindowsService","method":"getFileActivation","params":{}})");
+    m_host.closeWriteChannel();
+    Finish();
+    EXPECT_EQ(m_host.exitCode(), 0);
+    ASSERT_EQ(ReplyScripts().size(), 1u);
+    const auto reply = AppTestSupport::DecodeReplyScript(ReplyScripts()[0]);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->result, JsonValue(m_home.path().toStdString() + "/Run 1.vrlab"));
+}
+
+// One program per user's home: a later start, headless or not, runs no back
+// end of its own on the same staging folder and hands its file over.
+TEST_F(HostProcessTest, ALaterStartHandsItsFileToTheRunningHostAndEnds)
+{
+    m_host.start();
+    ASSERT_TRUE(m_host.waitForStarted());
+    Write(kCommandLineRequest);
+    ASSERT_TRUE(WaitForReplies(1));
+
+    QProcess later;
+    later.setProcessEnvironment(m_host.processEnvironment());
+    later.start(QStringLiteral(KELVANE_HOST_PATH), {QStringLiteral("--stdio"), QStringLiteral("/data/other.vrlab")});
+    ASSERT_TRUE(later.waitForStarted());
+    ASSERT_TRUE(later.waitForFinished(20000));
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_TRUE(later.readAllStandardError().contains("handed"));
+    EXPECT_TRUE(later.readAllStandardOutput().isEmpty());
+
+    const auto fileOpened = [this] {
+        const std::vector<std::string> scripts = Scripts();
+        return std::any_of(scripts.begin(), scripts.end(), [](const std::string& script) {
+            return script.find("OnFileOpen") != std::string::npos &&
+                   script.find("/data/other.vrlab") != std::string::npos;
+        });
+    };
+    for (int round = 0; round < 100 && !fileOpened(); ++round) {
+        m_host.waitForReadyRead(100);
+        m_output += m_host.readAllStandardOutput();
+    }
+    EXPECT_TRUE(fileOpened());
+    m_host.closeWriteChannel();
+    Finish();
     EXPECT_EQ(m_host.exitCode(), 0);
 }
 

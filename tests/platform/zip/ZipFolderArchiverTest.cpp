@@ -25,6 +25,16 @@ const char* RefuseDotNames(const QString& component)
     return component == QLatin1String(".") || component == QLatin1String("..") ? "a dot name" : nullptr;
 }
 
+// The workbook's rule in small: drive and stream marks refused as well.
+const char* RefuseDriveAndDotNames(const QString& component)
+{
+    if (component.contains(QLatin1Char(':')))
+        return "a drive or stream mark";
+    if (component == QLatin1String("refused"))
+        return "refused by the caller";
+    return RefuseDotNames(component);
+}
+
 void WriteTreeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -228,6 +238,89 @@ TEST_F(ZipFolderArchiverTest, ATreePastWhatAnArchiveMayHoldIsRefusedBeforeAnythi
         EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saved.vrlab")})
             << c.what;
     }
+}
+
+// Names the disk allows and an entry name may not come back as they were;
+// the archive holds none of the marks the extractor refuses.
+TEST_F(ZipFolderArchiverTest, NamesWithAColonOrABackslashComeBackAsTheyWere)
+{
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/images/Shot 10:30.png"), "colon");
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/images/a\\b.png"), "backslash");
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/C:/inside"), "drive-like folder");
+
+    QString error;
+    ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), Target(), error, {}, {}, &RefuseDriveAndDotNames))
+        << error.toStdString();
+    for (const ArchivedEntry& entry : ArchivedEntries(Target())) {
+        EXPECT_FALSE(entry.name.contains(QLatin1Char(':'))) << entry.name.toStdString();
+        EXPECT_FALSE(entry.name.contains(QLatin1Char('\\'))) << entry.name.toStdString();
+    }
+    const QString extracted = m_folder.filePath(QStringLiteral("extracted"));
+    ASSERT_TRUE(Platform::ZipArchiveExtractor(&RefuseDriveAndDotNames).ExtractInto(Target(), extracted, error))
+        << error.toStdString();
+    EXPECT_EQ(TreeContents(extracted), TreeContents(Root()));
+}
+
+// What opening would refuse is refused before anything is written.
+TEST_F(ZipFolderArchiverTest, NamesAnArchiveCannotCarryAreRefusedBeforeAnythingIsWritten)
+{
+    WriteTreeFile(Target(), "old workbook");
+    struct Case {
+        const char* what;
+        QString name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a control character", QStringLiteral("EPUB/line\nbreak"), "control character"},
+        {"the stand-in for a colon", QStringLiteral("EPUB/a") + QChar(0xF03A) + QStringLiteral("b"), "keeps for"},
+        {"the stand-in for a backslash", QStringLiteral("EPUB/a") + QChar(0xF05C) + QStringLiteral("b"), "keeps for"},
+        {"a name the caller's check refuses", QStringLiteral("EPUB/refused"), "refused by the caller"},
+    };
+    for (const Case& c : cases) {
+        QDir(Root()).removeRecursively();
+        WriteTreeFile(Root() + QStringLiteral("/EPUB/main.xml"), "<QuarvoSuiteApplication/>");
+        WriteTreeFile(Root() + QLatin1Char('/') + c.name, "x");
+        QString error;
+        EXPECT_FALSE(Platform::ZipFolderArchiver::Write(Root(), Target(), error, {}, {}, &RefuseDriveAndDotNames))
+            << c.what;
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(ReadTreeFile(Target()), QByteArray("old workbook")) << c.what;
+        EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saved.vrlab")})
+            << c.what;
+    }
+}
+
+// A save through a link replaces the file the link leads to, its temporary
+// beside that file, and leaves the link a link.
+TEST_F(ZipFolderArchiverTest, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink)
+{
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/config/main.xml"), "<QuarvoSuiteApplication/>");
+    const QString real = m_folder.filePath(QStringLiteral("kept/real.vrlab"));
+    struct Case {
+        const char* what;
+        QString linkTarget;
+    };
+    const Case cases[] = {{"absolute link", real}, {"relative link", QStringLiteral("kept/real.vrlab")}};
+    for (const Case& c : cases) {
+        WriteTreeFile(real, "old workbook");
+        const QString link = m_folder.filePath(QStringLiteral("link.vrlab"));
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.linkTarget).constData(), QFile::encodeName(link).constData()), 0);
+        QString error;
+        ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), link, error)) << c.what << error.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << c.what;
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real) << c.what;
+        EXPECT_EQ(ArchivedEntries(real).size(), 3u) << c.what;
+        EXPECT_EQ(QDir(m_folder.filePath(QStringLiteral("kept"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("real.vrlab")})
+            << c.what;
+    }
+    // Links in a circle lead to no file: nothing is written.
+    const QString circle = m_folder.filePath(QStringLiteral("circle.vrlab"));
+    ASSERT_EQ(::symlink("circle.vrlab", QFile::encodeName(circle).constData()), 0);
+    QString error;
+    EXPECT_FALSE(Platform::ZipFolderArchiver::Write(Root(), circle, error));
+    EXPECT_TRUE(QFileInfo(circle).isSymLink());
 }
 
 TEST_F(ZipFolderArchiverTest, ASavedFileTakesTheModeOfTheFileItReplacesOrTheUsualModeOfANewOne)

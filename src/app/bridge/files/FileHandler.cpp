@@ -3,6 +3,7 @@
 #include "app/bridge/files/FileAdapter.h"
 #include "app/bridge/files/RequiredParams.h"
 #include "app/bridge/files/SettingsFile.h"
+#include "app/bridge/workbook/WorkbookStaging.h"
 #include "app/engine/handler/HandlerParams.h"
 
 #include <QtCore/QtGlobal>
@@ -67,6 +68,9 @@ struct FileHandlerMethod {
     bool pendingReply;
     std::span<const RequiredParam> required;
     FileMethodOutcome (*run)(const FileMethodCall& call);
+    // The parameter naming the file or folder the method makes or writes;
+    // null when it writes none.
+    const char* writtenPath = nullptr;
 };
 
 constexpr RequiredParam::Kind kText = RequiredParam::Kind::Text;
@@ -157,25 +161,31 @@ const FileHandlerMethod kFileHandlerMethods[] = {
     {"saveScreenshotToDisk", false, kScreenshotParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
          return FileManager::saveScreenshotToDisk(CheckedText(c.params, "image"), CheckedText(c.params, "filePath"));
-     }},
+     },
+     "filePath"},
     {"copy", false, kCopyParams,
-     [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "copy", &FileManager::copy); }},
+     [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "copy", &FileManager::copy); },
+     "destinationFilePath"},
     {"move", false, kCopyParams,
-     [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "move", &FileManager::move); }},
+     [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "move", &FileManager::move); },
+     "destinationFilePath"},
     {"writeTextFile", false, kWriteParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
          return FileManager::writeTextFile(CheckedText(c.params, "destinationFilePath"),
                                            CheckedText(c.params, "contents"));
-     }},
+     },
+     "destinationFilePath"},
     {"append", false, kWriteParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
          return FileManager::append(CheckedText(c.params, "destinationFilePath"), CheckedText(c.params, "contents"));
-     }},
+     },
+     "destinationFilePath"},
     {"appendBase64", false, kWriteParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
          return FileManager::appendBase64(CheckedText(c.params, "destinationFilePath"),
                                           CheckedText(c.params, "contents"));
-     }},
+     },
+     "destinationFilePath"},
     {"remove", false, kFilePathParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
          return FileManager::remove(CheckedText(c.params, "filePath"));
@@ -190,7 +200,8 @@ const FileHandlerMethod kFileHandlerMethods[] = {
          if (FileManager::exists(path))
              FileManager::remove(path);
          return FileManager::createDirectory(path);
-     }},
+     },
+     "filePath"},
     {"emailAttachment", false, kEmailParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
          return FileManager::emailAttachment(CheckedText(c.params, "filePath"));
@@ -240,6 +251,15 @@ const FileHandlerMethod kFileHandlerMethods[] = {
          return JsonObject{{"error", !read || text.empty()}, {"fileContents", std::move(text)}};
      }},
 };
+
+// A file the page puts into the workbook's staging tree must be one a saved
+// workbook carries and opens again.
+const char* RefusalOfWrittenPath(const FileHandlerMethod& method, const JsonObject& params)
+{
+    if (method.writtenPath == nullptr)
+        return nullptr;
+    return WorkbookStaging::RefusalOfStagedPath(QString::fromStdString(CheckedText(params, method.writtenPath)));
+}
 
 const FileHandlerMethod* FindFileHandlerMethod(const std::string& name)
 {
@@ -292,6 +312,10 @@ void FileHandler::DoWork(const JSONRPCRequest& request, HandlerCallback& out)
         if (const RequiredParam* missing = FirstMissingParam(params, method->required)) {
             LogMalformedRequest(kFileHandlerName, *name,
                                 "missing or mistyped parameter \"" + std::string(missing->key) + "\"");
+        } else if (const char* refusal = RefusalOfWrittenPath(*method, params)) {
+            qWarning("FileHandler::%s: %s is refused: %s", name->c_str(),
+                     CheckedText(params, method->writtenPath).c_str(), refusal);
+            result = false;
         } else {
             result = method->run(FileMethodCall{*this, request, params});
             if (!result)

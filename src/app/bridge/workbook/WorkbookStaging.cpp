@@ -1,6 +1,7 @@
 #include "app/bridge/workbook/WorkbookStaging.h"
 
 #include "app/bridge/files/FileAdapter.h"
+#include "core/files/StagingFileResolver.h"
 #include "platform/zip/ZipFolderArchiver.h"
 
 #include <QtCore/QDir>
@@ -61,6 +62,20 @@ qint64 ArchivedExtent(const QString& name, const QString& path, const QHash<QStr
     if (saved == savedCacheFiles.constEnd())
         return Platform::ZipFolderArchiver::LeftOut;
     return static_cast<qint64>(std::min<quint64>(saved.value(), std::numeric_limits<qint64>::max()));
+}
+
+Platform::ZipNameComponentCheck ArchiveNameCheck()
+{
+    return &StagingFileResolver::RefusalOfPlainName;
+}
+
+const char* RefusalOfStagedPath(const QString& path)
+{
+    const QString root = QDir::cleanPath(QFileInfo(Root(WorkbookFolderName())).absoluteFilePath()) + QLatin1Char('/');
+    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!cleaned.startsWith(root))
+        return nullptr;
+    return Platform::RefusalOfArchivedPath(cleaned.mid(root.size()), ArchiveNameCheck());
 }
 
 void RemoveConfigJsonFiles()

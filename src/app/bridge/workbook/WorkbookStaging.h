@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/zip/ZipEntryNames.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
@@ -27,6 +29,15 @@ QString MainDocumentPathIn(const QString& epubFolder);
 // folder's "data") its stored bytes, or nothing when the document names it
 // not; every other file whole.
 qint64 ArchivedExtent(const QString& name, const QString& path, const QHash<QString, quint64>& savedCacheFiles);
+
+// The rule each part of a name in a workbook archive meets, on save and on
+// open alike: a plain name from outside (StagingFileResolver).
+Platform::ZipNameComponentCheck ArchiveNameCheck();
+
+// Why a file or folder at this path below the workbook's staging root could
+// not be saved in a workbook and come back from it as itself, or null when it
+// could or the path lies elsewhere.
+const char* RefusalOfStagedPath(const QString& path);
 
 // Deletes the plain files directly in the workbook's config folder whose
 // names end in ".json" exactly; subfolders and other names stay.

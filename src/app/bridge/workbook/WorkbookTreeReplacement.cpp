@@ -2,7 +2,6 @@
 
 #include "app/bridge/workbook/WorkbookMainDocument.h"
 #include "app/bridge/workbook/WorkbookStaging.h"
-#include "core/files/StagingFileResolver.h"
 #include "platform/zip/ZipArchiveExtractor.h"
 
 #include <QtCore/QDir>
@@ -64,7 +63,7 @@ bool WorkbookTreeReplacement::Prepare(const QString& archivePath, const QString&
         return false;
     }
     m_fresh = QFile::decodeName(pattern);
-    const Platform::ZipArchiveExtractor extractor(&StagingFileResolver::RefusalOfPlainName);
+    const Platform::ZipArchiveExtractor extractor(WorkbookStaging::ArchiveNameCheck());
     if (!extractor.ExtractInto(archivePath, ExtractedTree(), error))
         return false;
     if (!mainDocumentRoot.isEmpty()) {

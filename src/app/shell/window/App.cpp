@@ -1,10 +1,10 @@
 #include "app/shell/window/App.h"
 
-#include "app/bridge/WindowsService.h"
 #include "app/bridge/files/FileAdapter.h"
 #include "app/shell/CloseRequests.h"
 #include "app/shell/KelvaneViewModel.h"
 #include "app/shell/ShellArguments.h"
+#include "app/shell/ShellStart.h"
 #include "app/shell/window/AssetScheme.h"
 #include "app/shell/window/MainWindow.h"
 #include "core/files/ApplicationFolders.h"
@@ -19,31 +19,14 @@
 #include <QtCore/QtGlobal>
 #include <QtWidgets/QApplication>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-constexpr int kUsageExitCode = 2;
-
-int ExitWithMessage(const QString& message, int exitCode)
-{
-    std::fprintf(stderr, "kelvane: %s\n", qPrintable(message));
-    return exitCode;
-}
 
 bool HasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
-QStringList ArgumentList(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int index = 0; index < argc; ++index)
-        arguments.append(QString::fromLocal8Bit(argv[index]));
-    return arguments;
 }
 
 }  // namespace
@@ -91,26 +74,17 @@ int App::Run()
 
 int RunWindowedApp(int argc, char** argv)
 {
-    const QStringList arguments = ArgumentList(argc, argv);
+    const QStringList arguments = ProgramArguments(argc, argv);
     const ShellArguments parsed = ParseShellArguments(arguments.mid(1));
     if (!parsed.error.isEmpty())
         return ExitWithMessage(parsed.error, kUsageExitCode);
 
     Platform::SingleInstance instance;
-    if (!instance.Claim()) {
-        QCoreApplication application(argc, argv);
-        const Platform::Activation activation = Platform::ActivationFromArguments(parsed.files, QDir::currentPath());
-        if (!instance.Redirect(activation))
-            return ExitWithMessage(QStringLiteral("the running instance did not answer"), EXIT_FAILURE);
-        return EXIT_SUCCESS;
-    }
+    int exitCode = EXIT_SUCCESS;
+    if (!ClaimInstanceOrHandOver(instance, parsed.files, argc, argv, exitCode))
+        return exitCode;
     if (!HasDisplay())
         return ExitWithMessage(QStringLiteral("no display; use --stdio for the headless host"), kUsageExitCode);
-    // The page asks the first instance for the file it was started with,
-    // absolute as a later start would hand it over.
-    const Platform::Activation started = Platform::ActivationFromArguments(parsed.files, QDir::currentPath());
-    if (!started.files.isEmpty())
-        WindowsService::SetFileActivation(started.files.first().toStdString());
 
     AssetScheme::Register();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -1,6 +1,6 @@
 #include "app/shell/window/QuarvoSuiteWebView.h"
 
-#include "app/bridge/PageScriptText.h"
+#include "app/shell/FileOpenScript.h"
 #include "app/shell/QuarvoSuiteDispatcher.h"
 #include "app/shell/window/AssetPage.h"
 #include "app/shell/window/AssetScheme.h"
@@ -207,12 +207,3 @@ void QuarvoSuiteWebView::OnFileActivated(QStringList files)
         Qt::LowEventPriority);
 }
 
-std::string QuarvoSuiteWebView::BuildFileOpenScript(const QString& filePath)
-{
-    std::string script = "window.dispatchEvent(new CustomEvent('";
-    script += kFileOpenEvent;
-    script += "',{detail:{filePath:'";
-    AppendScriptLiteralText(filePath.toStdString(), script);
-    script += "'}}));";
-    return script;
-}

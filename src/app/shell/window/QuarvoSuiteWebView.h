@@ -28,8 +28,6 @@ class QWebEngineView;
 // the application may close it shuts the back end down and closes the view.
 class QuarvoSuiteWebView : public QWidget, public IJavascriptSink, public ZEventHandlerHost {
 public:
-    static constexpr const char* kFileOpenEvent = "OnFileOpen";
-
     // Registers itself as the script sink; the page loads on Open.
     explicit QuarvoSuiteWebView(const QString& assetFolder, QWidget* parent = nullptr);
     ~QuarvoSuiteWebView() override;
@@ -51,9 +49,6 @@ public:
     // UI thread: the current document's channel is up.
     bool IsConnected() const { return m_connection.IsConnected(); }
     QWebEngineView* View() const { return m_view; }
-
-    // "window.dispatchEvent(new CustomEvent('OnFileOpen',{detail:{filePath:'<path>'}}));"
-    static std::string BuildFileOpenScript(const QString& filePath);
 
 private:
     void RunOnPage(const std::string& script, ResultReceiver receiver);

@@ -8,6 +8,7 @@
 #include "app/support/BackEndFixture.h"
 #include "app/support/FakeEngineLibraries.h"
 #include "core/files/ApplicationFolders.h"
+#include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/ZipTestArchive.h"
 
@@ -94,6 +95,13 @@ std::string QuotedPath(const QString& path)
     return "\"" + path.toStdString() + "\"";
 }
 
+std::string ParamsText(const JsonObject& params)
+{
+    std::string text;
+    EXPECT_TRUE(WriteJson(params, text));
+    return text;
+}
+
 class WorkbookRequestsTest : public AppTestSupport::BackEndFixture {
 protected:
     std::unique_ptr<IDataEngineLibraries> MakeLibraries() override
@@ -119,6 +127,12 @@ protected:
         const auto reply = m_page->WaitReply(id, timeoutMs);
         EXPECT_TRUE(reply.has_value()) << method;
         return reply ? reply->result : JsonValue("no reply");
+    }
+
+    JsonValue AskFiles(const std::string& id, const std::string& method, const JsonObject& params)
+    {
+        m_page->Send(RequestText(id, "FileHandler", method, ParamsText(params)));
+        return Reply(id, method);
     }
 
     QString Staging() const { return WorkbookStaging::Root(WorkbookStaging::WorkbookFolderName()); }
@@ -235,6 +249,100 @@ TEST_F(WorkbookRequestsTest, TwoOpensAtOnceEachOpenWholeOneAfterTheOther)
                       .entryList({QStringLiteral(".workbook-opening-*")}, QDir::Dirs | QDir::Hidden),
                   QStringList())
             << round;
+    }
+}
+
+// The page names a picture as its user did; the saved workbook carries the
+// name and opens with it again.
+TEST_F(WorkbookRequestsTest, FilesThePageNamesWithAColonOrABackslashSurviveASaveAndAnOpen)
+{
+    const QString picture = Outside(QStringLiteral("picture.png"));
+    WriteWorkbookFile(picture, "png bytes");
+    const std::string colon = QString(Config() + QStringLiteral("images/Shot 10:30.png")).toStdString();
+    const std::string backslash = QString(Config() + QStringLiteral("images/Shot 10\\30.txt")).toStdString();
+    ASSERT_EQ(AskFiles("copy", "copy", {{"sourceFilePath", picture.toStdString()}, {"destinationFilePath", colon}}),
+              JsonValue(true));
+    ASSERT_EQ(AskFiles("write", "writeTextFile", {{"destinationFilePath", backslash}, {"contents", "notes"}}),
+              JsonValue(true));
+    const QString saved = Outside(QStringLiteral("named.vrlab"));
+    ASSERT_EQ(Ask("save", "save", ParamsText({{"sourceFilePath", saved.toStdString()}})), JsonValue(true));
+    const std::map<QString, QByteArray> savedTree = WorkbookTree(Staging());
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(colon)));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(backslash)));
+
+    ASSERT_EQ(Ask("open", "open", ParamsText({{"sourceFilePath", saved.toStdString()}})), JsonValue(true));
+    EXPECT_EQ(WorkbookTree(Staging()), savedTree);
+    EXPECT_EQ(ReadWorkbookFile(QString::fromStdString(colon)), QByteArray("png bytes"));
+    EXPECT_EQ(ReadWorkbookFile(QString::fromStdString(backslash)), QByteArray("notes"));
+}
+
+// A name no workbook could give back is refused where it comes in, and a
+// tree that holds one anyway is not saved, so no saved workbook fails to open.
+TEST_F(WorkbookRequestsTest, NamesNoWorkbookCouldGiveBackAreRefusedByTheFileRequestsAndTheSave)
+{
+    const QString picture = Outside(QStringLiteral("picture.png"));
+    WriteWorkbookFile(picture, "png bytes");
+    const QString unusable[] = {Config() + QStringLiteral("images/line\nbreak.png"),
+                                Config() + QStringLiteral("images/Shot 10") + QChar(0xF03A) + QStringLiteral("30.png")};
+    for (const QString& path : unusable) {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(AskFiles("write", "writeTextFile", {{"destinationFilePath", path.toStdString()}, {"contents", "x"}}),
+                  JsonValue(false));
+        EXPECT_EQ(AskFiles("copy", "copy",
+                           {{"sourceFilePath", picture.toStdString()}, {"destinationFilePath", path.toStdString()}}),
+                  JsonValue(false));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(log.Contains(QStringLiteral("FileHandler::writeTextFile: ") + path));
+        EXPECT_TRUE(log.Contains(QStringLiteral("FileHandler::copy: ") + path));
+    }
+    // Outside the staging tree the page names files as it likes.
+    const std::string outside = Outside(QStringLiteral("line\nbreak.txt")).toStdString();
+    EXPECT_EQ(AskFiles("out", "writeTextFile", {{"destinationFilePath", outside}, {"contents", "x"}}),
+              JsonValue(true));
+
+    // Put there by something other than the page.
+    WriteWorkbookFile(unusable[0], "x");
+    const QString saved = Outside(QStringLiteral("kept.vrlab"));
+    WriteWorkbookFile(saved, "the workbook saved before");
+    TestSupport::LogCapture log;
+    EXPECT_EQ(Ask("save", "save", ParamsText({{"sourceFilePath", saved.toStdString()}})), JsonValue(false));
+    EXPECT_TRUE(log.Contains(QStringLiteral("ApplicationService::saveEpub: ") + saved));
+    EXPECT_EQ(ReadWorkbookFile(saved), QByteArray("the workbook saved before"));
+}
+
+// A save holds the workbook until its archive is in place: the requests that
+// rewrite the main document or reset the libraries wait for it, so the
+// archive never holds two versions of the workbook.
+TEST_F(WorkbookRequestsTest, HardwareStateRequestsAndTheResetWaitForASaveInProgress)
+{
+    // Bytes deflate cannot shrink, enough that the archive takes a while.
+    QByteArray noise(64 * 1024 * 1024, '\0');
+    quint64 state = 88172645463325252ull;
+    for (char& byte : noise) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = static_cast<char>(state);
+    }
+    WriteWorkbookFile(Config() + QStringLiteral("videos/long.bin"), noise);
+    const QString saved = Outside(QStringLiteral("busy.vrlab"));
+    const QDir outside(m_outside.path());
+    for (const char* method : {"saveHardwareState", "restoreHardwareState", "resetSubsystems"}) {
+        QFile::remove(saved);
+        const std::string saveId = std::string("save before ") + method;
+        m_page->Send(RequestText(saveId, "ApplicationService", "save", "{\"sourceFilePath\":" + QuotedPath(saved) + "}"));
+        // The temporary beside the target shows the archive being written.
+        ASSERT_TRUE(TestSupport::ProcessEventsUntil(
+            [&outside] {
+                return !outside.entryList({QStringLiteral(".busy.vrlab.saving-*")}, QDir::Files | QDir::Hidden)
+                            .isEmpty();
+            },
+            60000))
+            << method;
+        EXPECT_EQ(Ask(method, method, "{}", 60000), JsonValue(true)) << method;
+        EXPECT_TRUE(QFileInfo(saved).isFile()) << method << " answered while the save was still archiving";
+        EXPECT_EQ(Reply(saveId, "save", 60000), JsonValue(true)) << method;
+        ASSERT_TRUE(WaitUntilDrained());
     }
 }
 
